@@ -1,0 +1,4 @@
+// The base library's whole public surface.
+#pragma once
+
+#include "zelTypes.h"
