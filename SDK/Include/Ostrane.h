@@ -37,3 +37,4 @@
 #include "zelGUID.h"
 #include "zelInit.h"
 #include "zelMath.h"
+#include "zelConsole.h"
