@@ -38,3 +38,6 @@
 #include "zelInit.h"
 #include "zelMath.h"
 #include "zelConsole.h"
+#include "zelEngine.h"
+#include "zelEngineContainer.h"
+#include "zelObjectLoader.h"
