@@ -41,3 +41,5 @@
 #include "zelEngine.h"
 #include "zelEngineContainer.h"
 #include "zelObjectLoader.h"
+#include "zelPlugIn.h"
+#include "zelPlugInMgr.h"
