@@ -43,3 +43,5 @@
 #include "zelObjectLoader.h"
 #include "zelPlugIn.h"
 #include "zelPlugInMgr.h"
+#include "zelProfile.h"
+#include "zelProfileHook.h"
