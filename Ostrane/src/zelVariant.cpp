@@ -409,7 +409,9 @@ void CZelVariant::VariantCopy(const CZelVariant& source, int deep)
     const ZELDWORD flags = source.m_dwFlags;
     if (source.m_eType == ZELVAR_BINARY)
     {
-        if (deep && source.m_nLength != 0 && source.m_Value.pVal != nullptr)
+        // Only data the source owns is duplicated: borrowed data stays borrowed, so that its
+        // owner alone decides how long it lives.
+        if (deep && source.m_bSelfDelete && source.m_nLength != 0 && source.m_Value.pVal != nullptr)
         {
             SetOwnedBytes(ZELVAR_BINARY, source.m_Value.pVal, source.m_nLength);
         }

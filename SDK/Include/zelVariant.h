@@ -134,8 +134,8 @@ public:
     void SetSelfDelete(int selfDelete) { m_bSelfDelete = selfDelete != 0; }
 
     // Makes this variant a copy of source's value (permitted values are not copied, this one's
-    // are discarded). Binary data is copied when deep is set and its length is non-zero, shared
-    // (borrowed) otherwise; texts and vectors are always copied.
+    // are discarded). Binary data the source owns is copied when deep is set and its length is
+    // non-zero; otherwise the pointer is shared, borrowed. Texts and vectors are always copied.
     void VariantCopy(const CZelVariant& source, int deep);
 
     ZelVarType GetType() const { return m_eType; }
