@@ -1,0 +1,25 @@
+// The viewer's command line. Each option has its value joined to it ("-width800");
+// options are tested in the order given and unknown arguments are ignored.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace scopewell {
+
+struct ViewerOptions {
+  int port = 17702;
+  bool fullscreen = false;
+  int width = 400;
+  int height = 400;
+  int bitsPerPixel = 16;
+  int refreshRate = 60;
+
+  // Values are read as by atoi: no digits give 0.
+  static ViewerOptions parse(const std::vector<std::string>& arguments);
+  // Replaces values the window system or the network cannot use by their defaults and
+  // says which ones it replaced.
+  std::vector<std::string> sanitize();
+};
+
+}  // namespace scopewell
