@@ -1,0 +1,185 @@
+#include "CVRTThread.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <new>
+
+#include "vrtRuntime.h"
+
+namespace
+{
+
+// The three hand-off locks rotate through these rows, indexed by the receive index on the
+// thread and by the send index on the owner (both equal while a message is in flight).
+constexpr int kThreadReleases[3] = {1, 0, 2};
+constexpr int kThreadWaitsOn[3] = {0, 2, 1};
+constexpr int kOwnerReleases[3] = {0, 2, 1};
+constexpr int kOwnerTakes[3] = {1, 0, 2};
+
+} // namespace
+
+CVRTThread::CVRTThread(VRTTHREADPROC procedure, void* data, bool autoDelete)
+    : m_procedure(procedure), m_data(data), m_autoDelete(autoDelete)
+{
+    for (VRTMUTEX& lock : m_handOff)
+        vrtCreateMutex(&lock);
+    // The owner starts holding locks 0 and 2, the thread takes lock 1 when it starts.
+    vrtLockMutex(&m_handOff[0]);
+    vrtLockMutex(&m_handOff[2]);
+}
+
+CVRTThread::~CVRTThread()
+{
+    End();
+    for (VRTMUTEX& lock : m_handOff)
+        vrtDestroyMutex(&lock);
+}
+
+void CVRTThread::Begin()
+{
+    if (m_hasHandle || !m_procedure)
+        return;
+    std::atomic<bool> running{false};
+    m_beginReport = &running;
+    if (pthread_create(&m_handle, nullptr, &CVRTThread::Entry, this) != 0)
+    {
+        m_beginReport = nullptr;
+        return;
+    }
+    m_hasHandle = true;
+    // Only the local flag is read here: a short procedure of a thread that deletes itself
+    // may already have freed the object.
+    while (!running.load())
+        vrtSleep(1);
+}
+
+void* CVRTThread::Entry(void* self)
+{
+    CVRTThread* thread = static_cast<CVRTThread*>(self);
+    thread->OnThreadCreate();
+    uint32_t exitCode = thread->m_procedure(thread->m_data);
+    (void)exitCode;
+    thread->OnThreadTerminate();
+    return nullptr;
+}
+
+void CVRTThread::OnThreadCreate()
+{
+    vrtLockMutex(&m_handOff[1]);
+    VRTMUTEX termination = nullptr;
+    vrtCreateMutex(&termination);
+    vrtLockMutex(&termination);
+    m_termination = termination;
+    m_waiting.store(false);
+    m_started.store(true);
+    std::atomic<bool>* report = m_beginReport;
+    m_beginReport = nullptr;
+    report->store(true);
+    // Gives the owner time to return from Begin before the procedure starts its work.
+    vrtSleep(50);
+}
+
+void CVRTThread::OnThreadTerminate()
+{
+    // A sender waiting for the thread to ask for its next message is let go.
+    if (m_waiting.load())
+        vrtUnlockMutex(&m_handOff[kThreadReleases[m_receiveIndex]]);
+    m_started.store(false);
+    m_waiting.store(false);
+    if (m_autoDelete.load())
+    {
+        // Nobody waits for this thread: it owns its object and frees it now.
+        pthread_detach(pthread_self());
+        m_hasHandle = false;
+        vrtDestroyMutex(&m_termination);
+        delete this;
+        return;
+    }
+    vrtUnlockMutex(&m_termination);
+}
+
+void CVRTThread::End()
+{
+    if (!m_termination)
+        return;
+    if (m_waiting.load())
+        SendMessage(VRT_THREAD_MESSAGE_END, nullptr);
+    vrtLockMutex(&m_termination);
+    if (m_hasHandle)
+        pthread_join(m_handle, nullptr);
+    m_hasHandle = false;
+    vrtDestroyMutex(&m_termination);
+}
+
+int CVRTThread::GetMessage(int32_t* id, void** data, uint32_t timeoutSeconds)
+{
+    m_waiting.store(true);
+    int r = m_receiveIndex;
+    if (m_lastWait[r] != -1)
+    {
+        // The previous message is done with: let its sender return.
+        vrtUnlockMutex(&m_handOff[kThreadReleases[r]]);
+        r = (r + 1) % 3;
+        m_receiveIndex = r;
+    }
+    int result = vrtLockMutexWait(&m_handOff[kThreadWaitsOn[r]], timeoutSeconds);
+    if (result == 0)
+    {
+        if (id)
+            *id = m_messageId;
+        if (data)
+            *data = m_messageData;
+        if (m_messageId == VRT_THREAD_MESSAGE_END)
+            result = -2;
+    }
+    m_lastWait[r] = result;
+    return result;
+}
+
+void CVRTThread::SendMessage(int32_t id, void* data)
+{
+    int s = m_sendIndex;
+    m_messageId = id;
+    m_messageData = data;
+    vrtUnlockMutex(&m_handOff[kOwnerReleases[s]]);
+    if (id == VRT_THREAD_MESSAGE_END)
+        return;
+    vrtLockMutex(&m_handOff[kOwnerTakes[s]]);
+    m_sendIndex = (s + 1) % 3;
+}
+
+bool CVRTThread::GetThreadHandle(pthread_t* handle) const
+{
+    if (!m_started.load() || !handle)
+        return false;
+    *handle = m_handle;
+    return true;
+}
+
+extern "C" {
+
+CVRTThread* vrtCreateThread(VRTTHREADPROC procedure, void* data, bool beginNow, bool autoDelete)
+{
+    CVRTThread* thread = new (std::nothrow) CVRTThread(procedure, data, autoDelete);
+    if (!thread)
+    {
+        vrtSetLastError(VRT_ERR_OUT_OF_MEMORY);
+        return nullptr;
+    }
+    if (beginNow)
+        thread->Begin();
+    return thread;
+}
+
+void vrtDestroyThread(CVRTThread* thread)
+{
+    delete thread;
+}
+
+uint64_t vrtGetCurrentThreadID()
+{
+    return static_cast<uint64_t>(syscall(SYS_gettid));
+}
+
+} // extern "C"

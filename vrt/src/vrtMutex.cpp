@@ -1,0 +1,118 @@
+#include "vrtMutex.h"
+
+#include <pthread.h>
+
+#include <cerrno>
+#include <ctime>
+
+// A mutex, a condition variable on the monotonic clock and a flag: unlike a plain mutex it
+// may be released by a thread that did not take it.
+struct VRTMutexObject
+{
+    pthread_mutex_t mutex;
+    pthread_cond_t signal;
+    bool free;
+};
+
+namespace
+{
+
+constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
+
+// Waits up to the given milliseconds; true when the lock was taken.
+bool Take(VRTMutexObject* lock, uint32_t milliseconds)
+{
+    pthread_mutex_lock(&lock->mutex);
+    if (milliseconds == kWaitForever)
+    {
+        while (!lock->free)
+            pthread_cond_wait(&lock->signal, &lock->mutex);
+    }
+    else
+    {
+        timespec deadline;
+        clock_gettime(CLOCK_MONOTONIC, &deadline);
+        deadline.tv_sec += milliseconds / 1000;
+        deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+        if (deadline.tv_nsec >= 1000000000L)
+        {
+            deadline.tv_sec += 1;
+            deadline.tv_nsec -= 1000000000L;
+        }
+        while (!lock->free)
+        {
+            if (pthread_cond_timedwait(&lock->signal, &lock->mutex, &deadline) == ETIMEDOUT && !lock->free)
+            {
+                pthread_mutex_unlock(&lock->mutex);
+                return false;
+            }
+        }
+    }
+    lock->free = false;
+    pthread_mutex_unlock(&lock->mutex);
+    return true;
+}
+
+} // namespace
+
+extern "C" {
+
+void vrtCreateMutex(VRTMUTEX* lock)
+{
+    if (!lock)
+        return;
+    VRTMutexObject* object = new VRTMutexObject;
+    pthread_mutex_init(&object->mutex, nullptr);
+    pthread_condattr_t attributes;
+    pthread_condattr_init(&attributes);
+    pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC);
+    pthread_cond_init(&object->signal, &attributes);
+    pthread_condattr_destroy(&attributes);
+    object->free = true;
+    *lock = object;
+}
+
+void vrtDestroyMutex(VRTMUTEX* lock)
+{
+    if (!lock || !*lock)
+        return;
+    VRTMutexObject* object = *lock;
+    *lock = nullptr;
+    pthread_cond_destroy(&object->signal);
+    pthread_mutex_destroy(&object->mutex);
+    delete object;
+}
+
+void vrtLockMutex(VRTMUTEX* lock)
+{
+    if (lock && *lock)
+        Take(*lock, kWaitForever);
+}
+
+int vrtLockMutexWait(VRTMUTEX* lock, uint32_t seconds)
+{
+    if (!lock || !*lock)
+        return 0;
+    return Take(*lock, seconds * 1000u) ? 0 : -1;
+}
+
+void vrtUnlockMutex(VRTMUTEX* lock)
+{
+    if (!lock || !*lock)
+        return;
+    VRTMutexObject* object = *lock;
+    pthread_mutex_lock(&object->mutex);
+    object->free = true;
+    pthread_cond_signal(&object->signal);
+    pthread_mutex_unlock(&object->mutex);
+}
+
+void vrtSleep(uint32_t milliseconds)
+{
+    timespec wait{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR)
+    {
+    }
+}
+
+} // extern "C"

@@ -1,0 +1,36 @@
+#include "vrtReportSettings.h"
+
+#include <mutex>
+
+#include "vrtGlobals.h"
+
+namespace
+{
+
+// Hosts set these once at start-up; the mutex only keeps a late setter from tearing a read.
+std::mutex g_settingsMutex;
+VRTUpdateLaunch g_launch;
+
+} // namespace
+
+VRTUpdateLaunch vrtGetUpdateLaunch()
+{
+    std::lock_guard<std::mutex> guard(g_settingsMutex);
+    return g_launch;
+}
+
+extern "C" {
+
+void vrtSetErrRepUpdateApp(const char16_t* program)
+{
+    std::lock_guard<std::mutex> guard(g_settingsMutex);
+    g_launch.program = program ? program : u"";
+}
+
+void vrtSetErrorRepAppPath(const char16_t* folder)
+{
+    std::lock_guard<std::mutex> guard(g_settingsMutex);
+    g_launch.folder = folder ? folder : u"";
+}
+
+} // extern "C"
