@@ -50,7 +50,8 @@ void CommandRunner::runGlFunction(DrawCommand& command) {
       if (!arrays_.canDraw(call.value(1).i, call.value(2).i)) break;
       call.invoke();
       return;
-    case GlSpecial::kNone: call.invoke(); return;
+    case GlSpecial::kNone:
+    case GlSpecial::kEnable: call.invoke(); return;
   }
   if (!command.refusalLogged) {
     command.refusalLogged = true;

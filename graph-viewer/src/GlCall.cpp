@@ -36,6 +36,11 @@ uint32_t typeBytes(uint32_t type) {
   }
 }
 
+bool isClientArrayCapability(uint32_t capability) {
+  return (capability >= GL_VERTEX_ARRAY && capability <= GL_EDGE_FLAG_ARRAY) ||
+         capability == GL_FOG_COORDINATE_ARRAY || capability == GL_SECONDARY_COLOR_ARRAY;
+}
+
 }  // namespace
 
 uint32_t clientArrayElementBytes(GlSpecial array, int32_t components, uint32_t type) {
@@ -135,6 +140,14 @@ std::optional<GlCall> GlCall::build(const GlFunctionInfo& info, void* address, c
       }
       break;
     }
+    case GlSpecial::kEnable:
+      // Some drivers also take client arrays through glEnable; those go through
+      // glEnableClientState, where they are tracked.
+      if (isClientArrayCapability(call.values_[0].u)) {
+        *error = "client arrays are enabled with glEnableClientState";
+        return std::nullopt;
+      }
+      break;
     case GlSpecial::kEnableClientState:
       // A draw reads every enabled array; only arrays whose pointers are tracked qualify.
       if (ClientArrayState::arrayOfCapability(call.values_[0].u) == ClientArrayState::kArrayCount) {

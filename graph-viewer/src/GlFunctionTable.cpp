@@ -39,7 +39,7 @@ constexpr std::array kTable = {
     GlFunctionInfo{"glDisable", GL, "u", 0, None},
     GlFunctionInfo{"glDisableClientState", GL, "u", 0, GlSpecial::kDisableClientState},
     GlFunctionInfo{"glDrawArrays", GL, "uii", 0, GlSpecial::kDrawArrays},
-    GlFunctionInfo{"glEnable", GL, "u", 0, None},
+    GlFunctionInfo{"glEnable", GL, "u", 0, GlSpecial::kEnable},
     GlFunctionInfo{"glEnableClientState", GL, "u", 0, GlSpecial::kEnableClientState},
     GlFunctionInfo{"glEnd", GL, "", 0, None},
     GlFunctionInfo{"glFinish", GL, "", 0, None},

@@ -14,6 +14,7 @@ enum class GlLibrary : uint8_t { kGL, kGLU };
 // How a command's run needs the viewer's own bookkeeping (see ClientArrayState).
 enum class GlSpecial : uint8_t {
   kNone,
+  kEnable,
   kVertexPointer,
   kColorPointer,
   kNormalPointer,

@@ -18,11 +18,11 @@ ViewerServer::ViewerServer(ViewerState& state, std::function<void()> onExit, Log
 
 ViewerServer::~ViewerServer() { stop(); }
 
-bool ViewerServer::start(uint16_t port) {
+ViewerServer::StartResult ViewerServer::start(uint16_t port) {
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listener_ < 0) {
     log_(std::string("cannot create the server socket: ") + std::strerror(errno));
-    return false;
+    return StartResult::kFailed;
   }
   const int reuse = 1;
   ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
@@ -39,7 +39,7 @@ bool ViewerServer::start(uint16_t port) {
     log_("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno));
     ::close(listener_);
     listener_ = -1;
-    return false;
+    return StartResult::kNotBound;
   }
   port_ = ntohs(address.sin_port);
   try {
@@ -48,10 +48,10 @@ bool ViewerServer::start(uint16_t port) {
     log_("cannot start the server thread");
     ::close(listener_);
     listener_ = -1;
-    return false;
+    return StartResult::kFailed;
   }
   log_("listening on 127.0.0.1:" + std::to_string(port_));
-  return true;
+  return StartResult::kListening;
 }
 
 void ViewerServer::stop() {

@@ -24,9 +24,13 @@ class ViewerServer {
   ViewerServer(const ViewerServer&) = delete;
   ViewerServer& operator=(const ViewerServer&) = delete;
 
-  // Binds 127.0.0.1:port (0: any free port) and starts accepting. False (logged) when the
-  // socket cannot be bound or listened on; the viewer then runs without connections.
-  bool start(uint16_t port);
+  enum class StartResult {
+    kListening,
+    kNotBound,  // port taken or refused: the viewer runs without connections
+    kFailed,    // no socket or no thread: the program cannot work as a viewer
+  };
+  // Binds 127.0.0.1:port (0: any free port) and starts accepting. Failures are logged.
+  StartResult start(uint16_t port);
   // The port actually bound, once started.
   uint16_t port() const { return port_; }
   // Closes the listener and every connection and waits for their threads.

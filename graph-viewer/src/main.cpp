@@ -32,8 +32,9 @@ int main(int argc, char** argv) {
   static CommandFactory factory(libraries, logLine);
   static ViewerState state(factory);
   static ViewerServer server(state, [] { quitViewer(); }, logLine);
-  // Without a listener the window still works, as it does when the port is taken.
-  server.start(static_cast<uint16_t>(options.port));
+  // A port that cannot be bound leaves a working window without connections; without a
+  // socket or a thread at all the program ends before opening any window.
+  if (server.start(static_cast<uint16_t>(options.port)) == ViewerServer::StartResult::kFailed) return 1;
 
   static ViewerWindow window(state, logLine);
   window.open(options, &argc, argv);

@@ -25,6 +25,7 @@ void fakeLookAt(GLdouble a, GLdouble b, GLdouble c, GLdouble d, GLdouble e, GLdo
                 GLdouble i) {
   record("gluLookAt", {a, b, c, d, e, f, g, h, i});
 }
+void fakeEnable(GLenum capability) { record("glEnable", {double(capability)}); }
 void fakeLoadIdentity() { record("glLoadIdentity", {}); }
 void fakeVertexPointer(GLint size, GLenum type, GLsizei stride, const void* data) {
   record("glVertexPointer", {double(size), double(type), double(stride)});
@@ -71,6 +72,7 @@ FakeResolver::FakeResolver() {
       {"glLoadMatrixf", reinterpret_cast<void*>(&fakeLoadMatrixf)},
       {"gluLookAt", reinterpret_cast<void*>(&fakeLookAt)},
       {"glLoadIdentity", reinterpret_cast<void*>(&fakeLoadIdentity)},
+      {"glEnable", reinterpret_cast<void*>(&fakeEnable)},
       {"glVertexPointer", reinterpret_cast<void*>(&fakeVertexPointer)},
       {"glColorPointer", reinterpret_cast<void*>(&fakeColorPointer)},
       {"glEnableClientState", reinterpret_cast<void*>(&fakeEnableClientState)},

@@ -39,7 +39,7 @@ int receiveByte(int sock) {
 
 class ViewerServerTest : public ::testing::Test, protected StateFixture {
  protected:
-  void SetUp() override { ASSERT_TRUE(server.start(0)); }
+  void SetUp() override { ASSERT_EQ(ViewerServer::StartResult::kListening, server.start(0)); }
 
   std::atomic<int> exits{0};
   ViewerServer server{state, [this] { ++exits; }, [](std::string_view) {}};
@@ -128,7 +128,7 @@ TEST_F(ViewerServerTest, StopEndsConnectionsThatAreStillOpen) {
 
 TEST_F(ViewerServerTest, PortInUseLeavesTheViewerWithoutAListener) {
   ViewerServer second(state, [] {}, [](std::string_view) {});
-  EXPECT_FALSE(second.start(server.port()));
+  EXPECT_EQ(ViewerServer::StartResult::kNotBound, second.start(server.port()));
 }
 
 }  // namespace
