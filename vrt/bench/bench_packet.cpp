@@ -15,6 +15,12 @@ using Clock = std::chrono::steady_clock;
 
 volatile uint64_t g_sink;
 
+// Keeps the optimiser from dropping work whose result nothing else reads.
+void Keep(uint64_t value)
+{
+    g_sink = g_sink + value;
+}
+
 template <typename Body>
 double PerSecond(Body&& body)
 {
@@ -51,7 +57,7 @@ void SmallPacket()
 
     Report("small request: encode (build)", size, PerSecond([&] {
                CVRTPacket* p = vrtBuildChannelMessageRequest(zone, channel, text);
-               g_sink += p->GetPacketSize();
+               Keep(p->GetPacketSize());
                delete p;
            }));
     Report("small request: decode (frame + fields)", size, PerSecond([&] {
@@ -63,14 +69,14 @@ void SmallPacket()
                        uint32_t left = packet.GetDataSize();
                        CVRTString c = CVRTPacket::ReadUnicodeString(cursor, left, 256);
                        CVRTString t = CVRTPacket::ReadUnicodeString(cursor, left, 1024);
-                       g_sink += static_cast<uint64_t>(c.GetLength() + t.GetLength());
+                       Keep(static_cast<uint64_t>(c.GetLength() + t.GetLength()));
                    },
                    nullptr);
            }));
     std::vector<uint8_t> copy(size);
     Report("small request: memcpy", size, PerSecond([&] {
                memcpy(copy.data(), wire.data(), size);
-               g_sink += copy[size / 2];
+               Keep(copy[size / 2]);
            }));
 }
 
@@ -98,7 +104,7 @@ void ContentChunk()
 
     Report("32 KB content chunk: encode", size, PerSecond([&] {
                CVRTPacket* p = build();
-               g_sink += p->GetPacketSize();
+               Keep(p->GetPacketSize());
                delete p;
            }));
     std::vector<uint8_t> out(VRT_CONTENT_CHUNK_SIZE);
@@ -116,7 +122,7 @@ void ContentChunk()
                            uint64_t index = CVRTPacket::ReadQWord(cursor, left);
                            CVRTPacket::ReadDWord(cursor, left);
                            memcpy(static_cast<uint8_t*>(user), cursor, left);
-                           g_sink += index;
+                           Keep(index);
                        },
                        out.data());
                }
@@ -124,7 +130,7 @@ void ContentChunk()
     std::vector<uint8_t> copy(size);
     Report("32 KB content chunk: memcpy", size, PerSecond([&] {
                memcpy(copy.data(), wire.data(), size);
-               g_sink += copy[size / 2];
+               Keep(copy[size / 2]);
            }));
 }
 

@@ -19,8 +19,12 @@ VRT_API VRTSOCKET vrtCreateSocket(uint8_t protocol, uint16_t port);
 VRT_API VRTSOCKET vrtCreateSocketBound(uint8_t protocol, uint32_t address, uint16_t port);
 // A TCP connection to an IPv4 address (network order) and port, or -1 with error 8.
 VRT_API VRTSOCKET vrtConnectSocket(uint32_t address, uint16_t port);
-// Shuts the socket down (waking any thread blocked on it) and closes it.
+// Shuts the socket down (waking any thread blocked on it) and closes it. A receiver that
+// has not yet entered its receive call could then meet a reused descriptor: owners that can,
+// wake their receivers with vrtShutdownSocket, wait for them, then close.
 VRT_API int vrtCloseSocket(VRTSOCKET socket);
+// Ends both directions without closing: a receive blocked on the socket returns 0.
+VRT_API int vrtShutdownSocket(VRTSOCKET socket);
 VRT_API int vrtSetReceiveTimeout(VRTSOCKET socket, uint32_t milliseconds);
 VRT_API int vrtSetSendTimeout(VRTSOCKET socket, uint32_t milliseconds);
 // Sends every byte, continuing after partial sends; the count, or -1 with error 9.

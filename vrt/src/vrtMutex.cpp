@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <new>
 
 // A mutex, a condition variable on the monotonic clock and a flag: unlike a plain mutex it
 // may be released by a thread that did not take it.
@@ -61,7 +62,12 @@ void vrtCreateMutex(VRTMUTEX* lock)
 {
     if (!lock)
         return;
-    VRTMutexObject* object = new VRTMutexObject;
+    VRTMutexObject* object = new (std::nothrow) VRTMutexObject;
+    if (!object)
+    {
+        *lock = nullptr;
+        return;
+    }
     pthread_mutex_init(&object->mutex, nullptr);
     pthread_condattr_t attributes;
     pthread_condattr_init(&attributes);

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "vrtGlobals.h"
+#include "vrtGuard.h"
 
 namespace
 {
@@ -23,14 +24,20 @@ extern "C" {
 
 void vrtSetErrRepUpdateApp(const char16_t* program)
 {
-    std::lock_guard<std::mutex> guard(g_settingsMutex);
-    g_launch.program = program ? program : u"";
+    vrtGuardVoid([&] {
+        CVRTString value(program ? program : u"");
+        std::lock_guard<std::mutex> guard(g_settingsMutex);
+        g_launch.program = value;
+    });
 }
 
 void vrtSetErrorRepAppPath(const char16_t* folder)
 {
-    std::lock_guard<std::mutex> guard(g_settingsMutex);
-    g_launch.folder = folder ? folder : u"";
+    vrtGuardVoid([&] {
+        CVRTString value(folder ? folder : u"");
+        std::lock_guard<std::mutex> guard(g_settingsMutex);
+        g_launch.folder = value;
+    });
 }
 
 } // extern "C"

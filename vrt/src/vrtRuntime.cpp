@@ -113,10 +113,12 @@ bool vrtNativePath(const char16_t* path, std::string& out)
 
 FILE* vrtOpenFile(const char16_t* path, const char16_t* mode)
 {
-    std::string nativePath, nativeMode;
-    if (!vrtNativePath(path, nativePath) || !vrtNativePath(mode, nativeMode))
-        return nullptr;
-    return fopen(nativePath.c_str(), nativeMode.c_str());
+    return vrtGuard<FILE*>(nullptr, [&]() -> FILE* {
+        std::string nativePath, nativeMode;
+        if (!vrtNativePath(path, nativePath) || !vrtNativePath(mode, nativeMode))
+            return nullptr;
+        return fopen(nativePath.c_str(), nativeMode.c_str());
+    });
 }
 
 extern "C" {
@@ -126,7 +128,16 @@ int vrtInit()
     if (g_initialised)
         return 1;
     for (VRTMUTEX& lock : g_locks)
+    {
         vrtCreateMutex(&lock);
+        if (!lock)
+        {
+            vrtSetLastError(VRT_ERR_OUT_OF_MEMORY);
+            for (VRTMUTEX& made : g_locks)
+                vrtDestroyMutex(&made);
+            return 0;
+        }
+    }
     g_initialised = true;
     return 1;
 }
@@ -284,11 +295,21 @@ uint32_t vrtGetFileSize32(const char16_t* path)
 
 int64_t vrtParseDateTime(const char16_t* text)
 {
-    std::string narrow;
-    if (!vrtNativePath(text, narrow))
+    // Dates are plain digits and separators: a fixed buffer is enough, and longer texts are
+    // cut where no date could still be.
+    char narrow[64];
+    if (!text)
         return 0;
+    int n = 0;
+    for (; n < 63 && text[n]; ++n)
+    {
+        if (text[n] > 0xFF)
+            return 0;
+        narrow[n] = static_cast<char>(text[n]);
+    }
+    narrow[n] = 0;
     int year, month, day, hour, minute, second;
-    if (sscanf(narrow.c_str(), "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second) != 6)
+    if (sscanf(narrow, "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second) != 6)
         return 0;
     // Out-of-range fields go to mktime, which normalises or refuses them; only the two
     // subtractions below could overflow an int.

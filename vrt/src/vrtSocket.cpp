@@ -10,6 +10,7 @@
 #include <string>
 
 #include "vrtGlobals.h"
+#include "vrtGuard.h"
 #include "vrtRuntime.h"
 
 namespace
@@ -95,6 +96,16 @@ int vrtCloseSocket(VRTSOCKET socket)
     // close() alone leaves a thread blocked in recv() waiting; shutdown() wakes it first.
     shutdown(socket, SHUT_RDWR);
     return close(socket);
+}
+
+int vrtShutdownSocket(VRTSOCKET socket)
+{
+    if (socket == VRT_INVALID_SOCKET)
+    {
+        vrtSetLastError(VRT_ERR_BAD_VALUE);
+        return -1;
+    }
+    return shutdown(socket, SHUT_RDWR);
 }
 
 int vrtSetReceiveTimeout(VRTSOCKET socket, uint32_t milliseconds)
@@ -187,31 +198,33 @@ uint16_t vrtGetSocketPort(VRTSOCKET socket)
 
 uint32_t vrtResolveHostName(const char16_t* name)
 {
-    std::string narrow;
-    for (const char16_t* p = name; p && *p; ++p)
-    {
-        if (*p > 0xFF)
-            return 0;
-        narrow.push_back(static_cast<char>(*p));
-    }
-    if (narrow.empty())
-        return 0;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(narrow.c_str(), nullptr, &hints, &found) != 0 || !found)
-        return 0;
-    uint32_t address = 0;
-    for (addrinfo* a = found; a; a = a->ai_next)
-    {
-        if (a->ai_family == AF_INET && a->ai_addr)
+    return vrtGuard<uint32_t>(0, [&]() -> uint32_t {
+        std::string narrow;
+        for (const char16_t* p = name; p && *p; ++p)
         {
-            address = reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr.s_addr;
-            break;
+            if (*p > 0xFF)
+                return 0;
+            narrow.push_back(static_cast<char>(*p));
         }
-    }
-    freeaddrinfo(found);
-    return address;
+        if (narrow.empty())
+            return 0;
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        addrinfo* found = nullptr;
+        if (getaddrinfo(narrow.c_str(), nullptr, &hints, &found) != 0 || !found)
+            return 0;
+        uint32_t address = 0;
+        for (addrinfo* a = found; a; a = a->ai_next)
+        {
+            if (a->ai_family == AF_INET && a->ai_addr)
+            {
+                address = reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr.s_addr;
+                break;
+            }
+        }
+        freeaddrinfo(found);
+        return address;
+    });
 }
 
 } // extern "C"

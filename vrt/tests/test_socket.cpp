@@ -197,6 +197,7 @@ TEST_F(Sockets, ClosingFromAnotherThreadWakesABlockedReceiver)
 
     for (VRTSOCKET blocked : {client, udp})
     {
+        // Closed outright from another thread: shutdown() inside the close wakes it.
         std::atomic<int> result{99};
         std::atomic<bool> returned{false};
         std::thread receiver([&] {
@@ -213,6 +214,22 @@ TEST_F(Sockets, ClosingFromAnotherThreadWakesABlockedReceiver)
         EXPECT_LE(result.load(), 0);
     }
     vrtCloseSocket(server);
+}
+
+TEST_F(Sockets, ShutdownWakesAReceiverBeforeTheOwnerCloses)
+{
+    VRTSOCKET udp = vrtCreateSocketBound(VRT_PROTOCOL_UDP, kLoopback, 0);
+    ASSERT_NE(udp, VRT_INVALID_SOCKET);
+    std::atomic<int> result{99};
+    std::thread receiver([&] {
+        uint8_t buffer[64];
+        result = vrtSocketReceive(udp, buffer, sizeof(buffer));
+    });
+    vrtSleep(100);
+    vrtShutdownSocket(udp);
+    receiver.join();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_EQ(vrtCloseSocket(udp), 0);
 }
 
 TEST_F(Sockets, AddressesAndHostNames)
