@@ -1,0 +1,121 @@
+// A face: one planar convex polygon with its plane and, on demand, one edge plane per side.
+//
+// The plane (a, b, c, d) holds the points with a x + b y + c z + d = 0. Side i runs from corner
+// i to corner i + 1 (the last side back to corner 0); its edge plane (a, b, c, e) holds the
+// points with a x + b y + c z − e = 0, and the inside of the face is where that expression is
+// not negative. Corners are indices into the vertex list of the face's partition or into the
+// face's own vertex array; a face without indices takes its vertices in order as corners.
+//
+// Faces come from a pool that zelVideoInit creates (zelVideoInit.h) and are reference counted.
+#pragma once
+
+#include <cstddef>
+
+#include "zelArray.h"
+#include "zelMathTypes.h"
+#include "zelObject.h"
+#include "zelTypes.h"
+
+class CZelVVtx3List;
+class CZelVVtx3List_Partition;
+struct FaceArrayElement;
+
+class ZEL_API CZelVFace : public CZelObject
+{
+public:
+    // A face over its own vertex array, without partition. With copyVertices the face copies
+    // the vertexCount vertices and owns the copy, else it shares the caller's array, which must
+    // outlive it (or be copied later with SetSelfSustaining). The indices are copied, minus
+    // indexBase (as a 16-bit value) when it is not 0; null indices make an unindexed face. The
+    // plane is the given one, or computed.
+    CZelVFace(ZELDWORD vertexCount, VTriple* vertices, ZELDWORD indexCount, const ZELWORD* indices,
+              int copyVertices, ZELWORD indexBase, const Plane4* plane);
+    // Frees owned vertices, the indices and the edge planes.
+    ~CZelVFace() override;
+
+    CZelVFace(const CZelVFace&) = delete;
+    CZelVFace& operator=(const CZelVFace&) = delete;
+
+    int AddRef() override;
+    int Release() override;
+
+    // The size of the vertex array (or of the partition's list).
+    ZELDWORD GetVertexCount() const { return m_nVertexCount; }
+    // The number of corners held as indices; 0 for an unindexed face.
+    ZELDWORD GetIndexCount() const { return m_nIndexCount; }
+    // The face's own vertex array; null for a face over a partition.
+    VTriple* GetVertices() const { return m_pVertices; }
+    ZELWORD* GetIndices() const { return m_pIndices; }
+    const Plane4& GetPlane() const { return m_Plane; }
+    void SetPlane(const Plane4& plane) { m_Plane = plane; }
+    // The partition holding the face (no reference), or null.
+    CZelVVtx3List_Partition* GetPartition() const { return m_pPartition; }
+    // The vertex list of the face's partition; null for a face without partition.
+    CZelVVtx3List* GetVertexListObject() const;
+    FaceArrayElement* GetFaceArrayElement() const { return m_pFaceArrayElement; }
+    void SetFaceArrayElement(FaceArrayElement* element) { m_pFaceArrayElement = element; }
+    // Checks nothing; kept for callers that assert a face between steps.
+    void AssertIsValid() const {}
+
+    // A face sharing its vertex array takes a copy it owns. 1 when the face depends on no
+    // outside array afterwards, 0 when the copy could not be allocated.
+    int SetSelfSustaining();
+
+    // Corner i's position; a zero vector when i is not a corner or the face has no vertex data.
+    VTriple GetVertex(ZELDWORD i) const;
+    // Corner i's normal and texture coordinate, read from the partition's list; zero for a face
+    // without list.
+    VTriple GetNormal(ZELDWORD i) const;
+    VDouble GetTexCoord(ZELDWORD i) const;
+
+    // The plane through corners 0, 1 and 2, its normal following their winding; (0, 0, 0, 0)
+    // without vertex data.
+    void CalculatePlane();
+    // Recomputes the plane and builds one edge plane per side, unless they are built already
+    // or the face has no vertex data.
+    void EnsureEdges();
+    // No edge planes, not built.
+    void ClearEdges();
+    ZELDWORD GetEdgeCount() const { return m_EdgePlanes.GetSize(); }
+    // Null past the end.
+    const Plane4* GetEdgePlane(ZELDWORD i) const;
+    // Set edge planes are not marked built, so the next EnsureEdges recomputes them.
+    void SetEdgeCount(ZELDWORD n);
+    void AddEdge(const Plane4& plane);
+    // Extends the edge count to i + 1 when needed.
+    void SetEdge(ZELDWORD i, const Plane4& plane);
+    int AreEdgesBuilt() const { return m_bEdgesBuilt; }
+
+    // Merges a triangle of the same vertex source and plane that adds one corner next to a side
+    // of this polygon: 1 when merged or when its corners are all corners of this polygon
+    // already, else 0. Faces without partition merge only when they share one vertex array.
+    int Merge(const CZelVFace* triangle);
+
+    // 1 unless b − a or c − a is shorter than the merge tolerance (squared length 0.00001).
+    static int IsValidFace(const VTriple& a, const VTriple& b, const VTriple& c);
+
+    // Faces come from the library's face pool, or from zelAllocateBuffer when there is none.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block);
+
+private:
+    // The number of corners: the index count, or the vertex count for an unindexed face.
+    ZELDWORD CornerCount() const;
+    // The vertex index of corner i (no range check).
+    ZELDWORD CornerIndex(ZELDWORD i) const;
+    // Corner i's position; 0 when it cannot be read.
+    int ReadCorner(ZELDWORD i, VTriple* position) const;
+    // Turns an unindexed face into an indexed one with the same corners.
+    int EnsureIndices();
+
+    int m_bOwnsVertices;
+    int m_bEdgesBuilt;
+    Plane4 m_Plane;
+    T_ZELArray<Plane4> m_EdgePlanes;
+    VTriple* m_pVertices;
+    ZELWORD* m_pIndices;
+    ZELDWORD m_nVertexCount;
+    ZELDWORD m_nIndexCount;
+    CZelVVtx3List_Partition* m_pPartition;
+    FaceArrayElement* m_pFaceArrayElement;
+};
