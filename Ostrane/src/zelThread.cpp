@@ -116,7 +116,6 @@ void CZELThread::SetPriority(int priority)
 
 int CZELThread::GetThreadMessage(int* id, void** data, int seconds)
 {
-    m_bReceiving.store(true);
     int r = m_nReceiveIndex;
     if (m_nResult[r] != -1)
     {
@@ -175,7 +174,6 @@ void* CZELThread::ThreadEntry(void* arg)
     zelLockMutex(&self->m_hHandOff[1]);
     self->m_hTermination = zelCreateMutex();
     zelLockMutex(&self->m_hTermination);
-    self->m_bReceiving.store(false);
     self->m_bStarted.store(true);
     zelSleep(50);
 
@@ -185,10 +183,12 @@ void* CZELThread::ThreadEntry(void* arg)
     while (!self->m_bBeginReturned.load())
         zelSleep(1);
 
-    if (self->m_bReceiving.load())
-        zelUnlockMutex(&self->m_hHandOff[kThreadReleases[self->m_nReceiveIndex]]);
+    // Every hand-off lock is released, not only the one a sender of the last message waits
+    // for: a message sent after the procedure returned (or while it was returning without
+    // asking for one) then returns at once instead of waiting for a thread that is gone.
+    for (ZELMUTEX& lock : self->m_hHandOff)
+        zelUnlockMutex(&lock);
     self->m_bStarted.store(false);
-    self->m_bReceiving.store(false);
     self->m_hThread.store(0);
     self->m_nSystemId.store(0);
 

@@ -165,6 +165,18 @@ TEST(Threads, ThreadReturningAfterAMessageFreesTheSender)
     zelDestroyThread(thread);
 }
 
+TEST(Threads, MessagesToAFinishedThreadDoNotBlock)
+{
+    std::atomic<bool> done{false};
+    CZELThread* thread = zelCreateThread(&ReturnAfterABit, &done, true, false);
+    thread->SendThreadMessage(1, nullptr);  // the procedure never asks: returns when it ends
+    EXPECT_TRUE(done.load());
+    EXPECT_EQ(thread->Wait(5), 0);
+    for (int i = 2; i < 6; ++i)
+        thread->SendThreadMessage(i, nullptr);
+    zelDestroyThread(thread);
+}
+
 TEST(Threads, WaitReportsFinishedOrTimeout)
 {
     std::atomic<bool> done{false};

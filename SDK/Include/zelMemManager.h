@@ -23,6 +23,12 @@ public:
     CZelMemManager();
     ~CZelMemManager() override;
 
+protected:
+    // The next allocation index.
+    virtual ZELDWORD GetNewIndex();
+
+public:
+
     // A block of the size from the general heap (a distinct block for size 0), or null when
     // the heap is exhausted. The source name and line say where the request was made.
     virtual void* Allocate(std::size_t size, const char* sourceName, int line);
@@ -43,9 +49,6 @@ public:
     static void operator delete(void* block);
 
 protected:
-    // The next allocation index.
-    virtual ZELDWORD GetNewIndex();
-
     CZelMemManager* m_pNext;
     ZELMUTEX m_hLock;
     T_ZELArray<CZelMemDebugInfo*> m_DebugInfo;

@@ -80,7 +80,6 @@ private:
     int m_nMessageId = 0;
     void* m_pMessageData = nullptr;
 
-    std::atomic<bool> m_bReceiving{false};
     std::atomic<bool> m_bStarted{false};
     std::atomic<bool> m_bBeginReturned{false};
 
