@@ -4,6 +4,32 @@
 #include "zelTime.h"
 #include "zelVariant.h"
 
+namespace
+{
+// Takes the module lock for a scope, except on the thread that is running a switch: module
+// callbacks (Deactivate, Activate, OnSize) run inside the switch, which already holds the lock,
+// and the lock is not re-entrant.
+class ModuleLockGuard
+{
+public:
+    ModuleLockGuard(ZELMUTEX* lock, bool heldBySwitch) : m_pLock(heldBySwitch ? nullptr : lock)
+    {
+        if (m_pLock != nullptr)
+            zelLockMutex(m_pLock);
+    }
+    ~ModuleLockGuard()
+    {
+        if (m_pLock != nullptr)
+            zelUnlockMutex(m_pLock);
+    }
+    ModuleLockGuard(const ModuleLockGuard&) = delete;
+    ModuleLockGuard& operator=(const ModuleLockGuard&) = delete;
+
+private:
+    ZELMUTEX* m_pLock;
+};
+}  // namespace
+
 CZelGameEngine::CZelGameEngine()
 {
     m_hModuleLock = zelCreateMutex();
@@ -126,11 +152,8 @@ bool CZelGameEngine::CalledFromSwitch() const
 
 void CZelGameEngine::RetireActiveModule(const CZelString& name, const CZelVariant& data, ERetireMode mode)
 {
-    // A retire from inside a switch (Deactivate, Activate, OnSize) runs on the switching thread,
-    // which already holds the lock; the lock is not re-entrant.
     const bool inSwitch = CalledFromSwitch();
-    if (!inSwitch)
-        zelLockMutex(&m_hModuleLock);
+    ModuleLockGuard lock(&m_hModuleLock, inSwitch);
 
     m_bSwitchPending.store(1);
     m_pNextModule = GetGameModule(name);
@@ -142,14 +165,11 @@ void CZelGameEngine::RetireActiveModule(const CZelString& name, const CZelVarian
     if (inSwitch)
         m_pPendingData->AddRef();
     m_eRetireMode = mode;
-
-    if (!inSwitch)
-        zelUnlockMutex(&m_hModuleLock);
 }
 
 void CZelGameEngine::SetInitialModule(const CZelString& name, const CZelVariant& data)
 {
-    CZELMutexLock lock(&m_hModuleLock);
+    ModuleLockGuard lock(&m_hModuleLock, CalledFromSwitch());
     if (m_pActiveModule != nullptr)
         return;
     m_pNextModule = GetGameModule(name);
@@ -161,13 +181,18 @@ void CZelGameEngine::SetInitialModule(const CZelString& name, const CZelVariant&
 
 int CZelGameEngine::RetiringActiveModule()
 {
-    CZELMutexLock lock(&m_hModuleLock);
+    ModuleLockGuard lock(&m_hModuleLock, CalledFromSwitch());
     return m_bSwitchPending.load();
 }
 
 void CZelGameEngine::PercolateGameModules()
 {
     CZELMutexLock lock(&m_hModuleLock);
+    // The recorded switch is consumed here, under the lock, rather than only by the idle step
+    // before it: a retire from another thread landing between that step's test and this lock
+    // would otherwise be performed now and then once more, with nothing recorded, by the next
+    // step, which would deactivate the module it had just activated.
+    m_bSwitchPending.store(0);
     CZelGameModule* previous = m_pActiveModule;
     m_nSwitchingThread.store(zelGetCurrentThreadID());
     m_bSwitching.store(1);
@@ -233,7 +258,7 @@ void CZelGameEngine::PercolateGameModules()
 
 void CZelGameEngine::OnIdle()
 {
-    if (m_bSwitchPending.exchange(0))
+    if (m_bSwitchPending.load())
         PercolateGameModules();
 
     const std::int64_t now = static_cast<std::int64_t>(zelGetTimeElapsed());
@@ -265,13 +290,13 @@ void CZelGameEngine::SetWrapMouseCursor(int wrap)
 
 int CZelGameEngine::IsConsoleVisible()
 {
-    CZELMutexLock lock(&m_hModuleLock);
+    ModuleLockGuard lock(&m_hModuleLock, CalledFromSwitch());
     return m_bConsoleVisible;
 }
 
 void CZelGameEngine::ShowConsole(int show)
 {
-    CZELMutexLock lock(&m_hModuleLock);
+    ModuleLockGuard lock(&m_hModuleLock, CalledFromSwitch());
     m_bConsoleVisible = show;
 }
 

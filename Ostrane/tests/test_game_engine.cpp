@@ -209,10 +209,14 @@ TEST_F(GameEngineTest, RetireInsideActivateRunsOnTheNextStepWithItsOwnData)
     RecordingModule* a = AddRecordingModule(host, "A", log);
     RecordingModule* b = AddRecordingModule(host, "B", log);
     AddRecordingModule(host, "C", log);
-    b->onActivate = [b](CZelGameActivateParam* param) {
+    b->onActivate = [this, b](CZelGameActivateParam* param) {
         // The data of this activation is read before the retire replaces it.
         EXPECT_STREQ(CZelString(*param->GetData()).GetString(), "for-b");
+        // The switch holds the module lock: these must not wait for it.
+        EXPECT_FALSE(b->IsRetiring());
+        EXPECT_FALSE(host.IsConsoleVisible());
         Retire(b, "C", ZEL_RETIRE_DEACTIVATE, "for-c");
+        EXPECT_TRUE(b->IsRetiring());
     };
     Start("A");
     Retire(a, "B", ZEL_RETIRE_DEACTIVATE, "for-b");
@@ -225,6 +229,22 @@ TEST_F(GameEngineTest, RetireInsideActivateRunsOnTheNextStepWithItsOwnData)
     log.clear();
     host.OnIdle();
     EXPECT_EQ(log, (Log{"B.Deactivate", "C.Activate(B,for-c)", "C.OnSize(640,480)"}));
+}
+
+// A retire recorded just before a switch runs (from another thread, between the idle step's test
+// and the switch) is performed by that switch, and only by it.
+TEST_F(GameEngineTest, ASwitchConsumesTheRecordedRetire)
+{
+    RecordingModule* a = AddRecordingModule(host, "A", log);
+    RecordingModule* b = AddRecordingModule(host, "B", log);
+    Start("A");
+    Retire(a, "B", ZEL_RETIRE_DEACTIVATE);
+    host.PercolateGameModules();
+    EXPECT_FALSE(host.RetiringActiveModule());
+    host.OnIdle();
+    host.OnIdle();
+    EXPECT_EQ(host.GetActiveModule(), b);
+    EXPECT_EQ(log.back(), "B.Action");
 }
 
 TEST_F(GameEngineTest, SetInitialModuleIsIgnoredWhileAModuleIsActive)
