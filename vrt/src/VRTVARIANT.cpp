@@ -37,17 +37,20 @@ VRTVARIANT& VRTVARIANT::operator=(const VRTVARIANT& other)
 {
     if (this == &other)
         return *this;
-    VRTVARIANT copy(other);
-    Clear();
-    type = other.type;
-    length = other.length;
-    if (HoldsBlock(type) && !other.owned)
+    if (HoldsBlock(other.type) && !other.owned)
     {
         // A borrowed block stays borrowed.
+        Clear();
+        type = other.type;
+        length = other.length;
         value.raw = other.value.raw;
-        owned = false;
         return *this;
     }
+    // Copy first: the source may live inside this variant's own block.
+    VRTVARIANT copy(other);
+    Clear();
+    type = copy.type;
+    length = copy.length;
     value.raw = copy.value.raw;
     owned = copy.owned;
     copy.owned = false;
