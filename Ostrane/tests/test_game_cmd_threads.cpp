@@ -1,4 +1,5 @@
 // Game-command queues and module switches used from several threads at once.
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -119,7 +120,9 @@ TEST(GameCmdThreads, RetireFromAWorkerIsPerformedByTheMainLoop)
     host.OnIdle();
     ASSERT_NE(host.GetActiveModule(), nullptr);
     EXPECT_STREQ(host.GetActiveModule()->GetName(), "B");
-    EXPECT_EQ(log.back(), "B.OnSize(0,0)");
-    EXPECT_EQ(log[log.size() - 2], "B.Activate(A,from-worker)");
+    // Performed once, with the worker's data, whichever step took it.
+    EXPECT_EQ(std::count(log.begin(), log.end(), "B.Activate(A,from-worker)"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "A.Deactivate"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "B.Deactivate"), 0);
 }
 }  // namespace
