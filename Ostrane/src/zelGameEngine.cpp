@@ -119,6 +119,10 @@ void CZelGameEngine::DestroyMenuModules()
 {
     for (ZELDWORD i = 0; i < m_MenuModules.GetSize(); ++i)
         m_MenuModules[i]->Destroy();
+    // Destroy released every entry: the entries remembered for stacked menus are gone with them,
+    // and a later pop must not hand a freed entry back to its menu.
+    for (ZELDWORD i = 0; i < m_MenuSelectionStack.GetSize(); ++i)
+        m_MenuSelectionStack[i] = nullptr;
 }
 
 CZelGameModule* CZelGameEngine::GetGameModule(ZELDWORD index)

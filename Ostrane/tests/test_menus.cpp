@@ -176,4 +176,24 @@ TEST_F(MenuStackTest, PopRestoresTheRememberedEntryWithoutActivate)
     EXPECT_TRUE(calls.empty());
     host.ExecuteActiveMenuSelection();  // no active menu: nothing
 }
+
+TEST_F(MenuStackTest, RebuildingTheMenusForgetsTheRememberedEntries)
+{
+    TestMenu* a = AddMenu("A");
+    AddMenu("B");
+    host.PushMenuModule(CZelString("A"));
+    a->_SetActiveSelection(2u);
+    host.ExecuteActiveMenuSelection();
+    host.PushMenuModule(CZelString("B"));
+
+    // A script change rebuilds every menu: their entries are released and made anew.
+    host.DestroyMenuModules();
+    for (ZELDWORD id = 1; id <= 3; ++id)
+        a->_AddMenuSelection(new CZelMenuSelection(id, CZelString("e")), -1);
+    host.InitMenuModules();
+    EXPECT_EQ(host.GetMenuSelectionStackItem(0), nullptr);
+    host.PopMenuModule();
+    EXPECT_EQ(host.GetActiveMenu(), a);
+    EXPECT_EQ(a->_GetActiveSelection(), nullptr);
+}
 }  // namespace

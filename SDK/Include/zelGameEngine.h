@@ -142,6 +142,8 @@ public:
     // Registers a menu; its Init waits for InitMenuModules.
     void AddMenuModule(CZelMenuModule* menu, CZelGameInitParam* param, int addRef);
     void InitMenuModules();
+    // Destroys every registered menu's entries and visuals (a menu rebuild); the entries remembered
+    // on the menu stack are forgotten with them.
     void DestroyMenuModules();
     // Remembers the active entry of the active menu for the stack, then executes it.
     void ExecuteActiveMenuSelection();
