@@ -11,8 +11,6 @@
 // viewport spans -1 to 1 on both axes with y up.
 #pragma once
 
-#include <cstdint>
-
 #include "zelArray.h"
 #include "zelConsole.h"
 #include "zelGameInput.h"
