@@ -53,7 +53,7 @@ public:
     // output may be null.
     int GetThreadMessage(int* id, void** data, int seconds);
     // On the owner: hands one message to the thread and returns when the thread asks for the
-    // next one; message -2 returns at once.
+    // next one, or once its procedure has returned; message -2 returns at once.
     void SendThreadMessage(int id, void* data);
 
     bool GetAutoDelete() const;
