@@ -1,0 +1,5 @@
+#include "zelPJoint.h"
+
+CZelPJoint::CZelPJoint() = default;
+
+CZelPJoint::~CZelPJoint() = default;

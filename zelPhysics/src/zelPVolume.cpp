@@ -1,0 +1,5 @@
+#include "zelPVolume.h"
+
+CZelPVolume::CZelPVolume() = default;
+
+CZelPVolume::~CZelPVolume() = default;

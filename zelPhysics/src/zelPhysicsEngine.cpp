@@ -1,0 +1,5 @@
+#include "zelPhysicsEngine.h"
+
+CZelPhysicsEngine::CZelPhysicsEngine() = default;
+
+CZelPhysicsEngine::~CZelPhysicsEngine() = default;
