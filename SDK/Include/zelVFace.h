@@ -91,7 +91,7 @@ public:
     // already, else 0. Faces without partition merge only when they share one vertex array.
     int Merge(const CZelVFace* triangle);
 
-    // 1 unless b − a or c − a is shorter than the merge tolerance (squared length 0.00001).
+    // 1 unless b − a or c − a has a squared length below 0.00001.
     static int IsValidFace(const VTriple& a, const VTriple& b, const VTriple& c);
 
     // Faces come from the library's face pool, or from zelAllocateBuffer when there is none.

@@ -99,12 +99,13 @@ public:
 
 protected:
     // Adds delta (modulo 2^16) to every index value v of the chain for which the value's place
-    // in the chain (heap depth × 0x10000 + v) lies in [first, last]. Each heap is changed under
-    // an index lock with flags 3; a heap whose index part is locked by someone else is left
-    // unchanged and the result is 0, else 1.
+    // in the chain (heap depth × 0x10000 + v) lies in [first, last], under an index lock with
+    // flags 3 on the whole chain. 0, changing nothing, while someone else holds an index lock.
     int RemapIndices(ZELDWORD first, ZELDWORD last, ZELWORD delta);
 
 private:
+    friend class CZelVVertexBufferMutexLock;
+
     // The heap of the chain holding the block named by handle, with the block's position there;
     // null for a handle that names no heap.
     CZelVVertexBuffer* Resolve(void* handle, ZELDWORD* position);

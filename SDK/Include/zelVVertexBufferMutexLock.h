@@ -18,4 +18,6 @@ public:
 
 private:
     CZelVVertexBuffer* m_pHeap;
+    // Whether the mutex was taken: a mode switched meanwhile must not unbalance it.
+    bool m_bTaken;
 };

@@ -1,0 +1,367 @@
+#include "zelVFace.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "zelMath.h"
+#include "zelMemory.h"
+#include "zelVideoPools.h"
+
+namespace
+{
+
+// Planes of a triangle that may merge into a polygon agree to this much in each value.
+constexpr float kPlaneTolerance = 0.001f;
+// Corners closer than this on every axis are the same corner.
+constexpr float kCornerTolerance = 0.0001f;
+constexpr float kMinEdgeLengthSquared = 0.00001f;
+
+VTriple Sub(const VTriple& a, const VTriple& b)
+{
+    return VTriple{a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+VTriple Cross(const VTriple& a, const VTriple& b)
+{
+    return VTriple{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+float Dot(const VTriple& a, const VTriple& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// A zero or non-finite vector stays zero: the estimate of 1 / sqrt(0) is not a number to
+// scale by.
+VTriple Normalise(const VTriple& v)
+{
+    const float lengthSquared = Dot(v, v);
+    if (!(lengthSquared > 0.0f) || !std::isfinite(lengthSquared))
+        return VTriple{0.0f, 0.0f, 0.0f};
+    const float scale = InvSqrt(lengthSquared);
+    return VTriple{v.x * scale, v.y * scale, v.z * scale};
+}
+
+bool SameCorner(const VTriple& a, const VTriple& b)
+{
+    return std::fabs(a.x - b.x) <= kCornerTolerance && std::fabs(a.y - b.y) <= kCornerTolerance &&
+           std::fabs(a.z - b.z) <= kCornerTolerance;
+}
+
+bool SamePlane(const Plane4& p, const Plane4& q)
+{
+    return std::fabs(p.a - q.a) <= kPlaneTolerance && std::fabs(p.b - q.b) <= kPlaneTolerance &&
+           std::fabs(p.c - q.c) <= kPlaneTolerance && std::fabs(p.d - q.d) <= kPlaneTolerance;
+}
+
+template <class T>
+T* AllocateArray(ZELDWORD count)
+{
+    const std::uint64_t bytes = static_cast<std::uint64_t>(count) * sizeof(T);
+    if (count == 0 || bytes > SIZE_MAX)
+        return nullptr;
+    return static_cast<T*>(zelAllocateBuffer(static_cast<std::size_t>(bytes), __FILE__, __LINE__));
+}
+
+} // namespace
+
+CZelVFace::CZelVFace(ZELDWORD vertexCount, VTriple* vertices, ZELDWORD indexCount, const ZELWORD* indices,
+                     int copyVertices, ZELWORD indexBase, const Plane4* plane)
+    : m_bOwnsVertices(0),
+      m_bEdgesBuilt(0),
+      m_Plane{0.0f, 0.0f, 0.0f, 0.0f},
+      m_pVertices(nullptr),
+      m_pIndices(nullptr),
+      m_nVertexCount(0),
+      m_nIndexCount(0),
+      m_pPartition(nullptr),
+      m_pFaceArrayElement(nullptr)
+{
+    if (vertices != nullptr && vertexCount != 0)
+    {
+        if (copyVertices)
+        {
+            // A face asked for its own copy must not fall back to the caller's array, which may
+            // be gone soon: without the copy it has no vertex data.
+            m_pVertices = AllocateArray<VTriple>(vertexCount);
+            if (m_pVertices != nullptr)
+            {
+                std::memcpy(static_cast<void*>(m_pVertices), vertices, vertexCount * sizeof(VTriple));
+                m_bOwnsVertices = 1;
+                m_nVertexCount = vertexCount;
+            }
+        }
+        else
+        {
+            m_pVertices = vertices;
+            m_nVertexCount = vertexCount;
+        }
+    }
+    if (indices != nullptr && indexCount != 0)
+    {
+        m_pIndices = AllocateArray<ZELWORD>(indexCount);
+        if (m_pIndices != nullptr)
+        {
+            for (ZELDWORD i = 0; i < indexCount; ++i)
+                m_pIndices[i] = static_cast<ZELWORD>(indices[i] - indexBase);
+            m_nIndexCount = indexCount;
+        }
+        else
+        {
+            // Without its corners the face must not pass for an unindexed one.
+            if (m_bOwnsVertices)
+                zelFree(m_pVertices);
+            m_pVertices = nullptr;
+            m_nVertexCount = 0;
+            m_bOwnsVertices = 0;
+        }
+    }
+    if (plane != nullptr)
+        m_Plane = *plane;
+    else
+        CalculatePlane();
+}
+
+CZelVFace::~CZelVFace()
+{
+    if (m_bOwnsVertices)
+        zelFree(m_pVertices);
+    zelFree(m_pIndices);
+}
+
+int CZelVFace::AddRef()
+{
+    return CZelObject::AddRef();
+}
+
+int CZelVFace::Release()
+{
+    return CZelObject::Release();
+}
+
+CZelVVtx3List* CZelVFace::GetVertexListObject() const
+{
+    // Faces are built over their own vertex arrays only, so none reads a list.
+    return nullptr;
+}
+
+int CZelVFace::SetSelfSustaining()
+{
+    if (m_bOwnsVertices || m_pVertices == nullptr)
+        return 1;
+    VTriple* copy = AllocateArray<VTriple>(m_nVertexCount);
+    if (copy == nullptr)
+        return 0;
+    std::memcpy(static_cast<void*>(copy), m_pVertices, m_nVertexCount * sizeof(VTriple));
+    m_pVertices = copy;
+    m_bOwnsVertices = 1;
+    return 1;
+}
+
+ZELDWORD CZelVFace::CornerCount() const
+{
+    if (m_pIndices != nullptr)
+        return m_nIndexCount;
+    return m_pVertices != nullptr ? m_nVertexCount : 0;
+}
+
+ZELDWORD CZelVFace::CornerIndex(ZELDWORD i) const
+{
+    return m_pIndices != nullptr ? m_pIndices[i] : i;
+}
+
+int CZelVFace::ReadCorner(ZELDWORD i, VTriple* position) const
+{
+    if (i >= CornerCount() || m_pVertices == nullptr)
+        return 0;
+    // An index past the vertex array names nothing; reading it would run off the array.
+    const ZELDWORD index = CornerIndex(i);
+    if (index >= m_nVertexCount)
+        return 0;
+    *position = m_pVertices[index];
+    return 1;
+}
+
+VTriple CZelVFace::GetVertex(ZELDWORD i) const
+{
+    VTriple position{0.0f, 0.0f, 0.0f};
+    if (!ReadCorner(i, &position))
+        return VTriple{0.0f, 0.0f, 0.0f};
+    return position;
+}
+
+VTriple CZelVFace::GetNormal(ZELDWORD) const
+{
+    // Only a list carries normals.
+    return VTriple{0.0f, 0.0f, 0.0f};
+}
+
+VDouble CZelVFace::GetTexCoord(ZELDWORD) const
+{
+    return VDouble{0.0f, 0.0f};
+}
+
+void CZelVFace::CalculatePlane()
+{
+    VTriple p0, p1, p2;
+    if (!ReadCorner(0, &p0) || !ReadCorner(1, &p1) || !ReadCorner(2, &p2))
+    {
+        m_Plane = Plane4{0.0f, 0.0f, 0.0f, 0.0f};
+        return;
+    }
+    const VTriple n = Normalise(Cross(Sub(p1, p0), Sub(p2, p0)));
+    m_Plane = Plane4{n.x, n.y, n.z, -Dot(n, p0)};
+}
+
+void CZelVFace::EnsureEdges()
+{
+    if (m_bEdgesBuilt)
+        return;
+    const ZELDWORD corners = CornerCount();
+    if (corners == 0)
+        return;
+    VTriple probe;
+    for (ZELDWORD i = 0; i < corners; ++i)
+        if (!ReadCorner(i, &probe))
+            return;
+    CalculatePlane();
+    const VTriple n{m_Plane.a, m_Plane.b, m_Plane.c};
+    m_EdgePlanes.Clear();
+    for (ZELDWORD i = 0; i < corners; ++i)
+    {
+        VTriple from, to;
+        ReadCorner(i, &from);
+        ReadCorner((i + 1) % corners, &to);
+        const VTriple u = Normalise(Sub(to, from));
+        const VTriple m = Cross(n, u);
+        m_EdgePlanes.Add(Plane4{m.x, m.y, m.z, Dot(m, from)});
+    }
+    m_bEdgesBuilt = 1;
+}
+
+void CZelVFace::ClearEdges()
+{
+    m_EdgePlanes.ClearAndFreeHeap();
+    m_bEdgesBuilt = 0;
+}
+
+const Plane4* CZelVFace::GetEdgePlane(ZELDWORD i) const
+{
+    return i < m_EdgePlanes.GetSize() ? &m_EdgePlanes[i] : nullptr;
+}
+
+void CZelVFace::SetEdgeCount(ZELDWORD n)
+{
+    m_EdgePlanes.SetSize(n);
+}
+
+void CZelVFace::AddEdge(const Plane4& plane)
+{
+    m_EdgePlanes.Add(plane);
+}
+
+void CZelVFace::SetEdge(ZELDWORD i, const Plane4& plane)
+{
+    m_EdgePlanes.SetAt(i, plane);
+}
+
+int CZelVFace::EnsureIndices()
+{
+    if (m_pIndices != nullptr)
+        return 1;
+    // Corners are 16-bit indices: a longer vertex array cannot be indexed.
+    if (m_nVertexCount > 0x10000u)
+        return 0;
+    ZELWORD* indices = AllocateArray<ZELWORD>(m_nVertexCount);
+    if (indices == nullptr)
+        return 0;
+    for (ZELDWORD i = 0; i < m_nVertexCount; ++i)
+        indices[i] = static_cast<ZELWORD>(i);
+    m_pIndices = indices;
+    m_nIndexCount = m_nVertexCount;
+    return 1;
+}
+
+int CZelVFace::Merge(const CZelVFace* triangle)
+{
+    if (triangle == nullptr || triangle->CornerCount() != 3)
+        return 0;
+    // Corners are inserted as indices, which mean the same only over the same vertex source.
+    if (triangle->m_pPartition != m_pPartition || m_pVertices == nullptr || triangle->m_pVertices != m_pVertices)
+        return 0;
+    if (!SamePlane(triangle->m_Plane, m_Plane))
+        return 0;
+
+    const ZELDWORD corners = CornerCount();
+    VTriple own[3];
+    for (int k = 0; k < 3; ++k)
+        if (!triangle->ReadCorner(static_cast<ZELDWORD>(k), &own[k]))
+            return 0;
+    int missing = -1;
+    int missingCount = 0;
+    for (int k = 0; k < 3; ++k)
+    {
+        bool found = false;
+        VTriple corner;
+        for (ZELDWORD j = 0; j < corners && !found; ++j)
+            found = ReadCorner(j, &corner) && SameCorner(corner, own[k]);
+        if (!found)
+        {
+            missing = k;
+            ++missingCount;
+        }
+    }
+    if (missingCount == 0)
+        return 1;
+    if (missingCount != 1)
+        return 0;
+
+    const VTriple& a = own[(missing + 1) % 3];
+    const VTriple& b = own[(missing + 2) % 3];
+    for (ZELDWORD j = 0; j < corners; ++j)
+    {
+        VTriple from, to;
+        if (!ReadCorner(j, &from) || !ReadCorner((j + 1) % corners, &to))
+            return 0;
+        const bool matches = (SameCorner(from, a) && SameCorner(to, b)) || (SameCorner(from, b) && SameCorner(to, a));
+        if (!matches)
+            continue;
+        const ZELDWORD inserted = triangle->CornerIndex(static_cast<ZELDWORD>(missing));
+        if (inserted >= m_nVertexCount || !EnsureIndices())
+            return 0;
+        ZELWORD* indices = AllocateArray<ZELWORD>(m_nIndexCount + 1);
+        if (indices == nullptr)
+            return 0;
+        std::memcpy(indices, m_pIndices, (j + 1) * sizeof(ZELWORD));
+        indices[j + 1] = static_cast<ZELWORD>(inserted);
+        std::memcpy(indices + j + 2, m_pIndices + j + 1, (m_nIndexCount - j - 1) * sizeof(ZELWORD));
+        zelFree(m_pIndices);
+        m_pIndices = indices;
+        ++m_nIndexCount;
+        ClearEdges();
+        return 1;
+    }
+    return 0;
+}
+
+int CZelVFace::IsValidFace(const VTriple& a, const VTriple& b, const VTriple& c)
+{
+    const VTriple ab = Sub(b, a);
+    const VTriple ac = Sub(c, a);
+    return (Dot(ab, ab) < kMinEdgeLengthSquared || Dot(ac, ac) < kMinEdgeLengthSquared) ? 0 : 1;
+}
+
+void* CZelVFace::operator new(std::size_t size)
+{
+    void* block = zelVideoAllocateFace(size);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return block;
+}
+
+void CZelVFace::operator delete(void* block)
+{
+    zelVideoFreeFace(block);
+}
