@@ -1,0 +1,35 @@
+// A convex primitive seen through a general affine map (non-uniform scale, shear).
+// Collision runs through its support function (GJK/EPA), so it is only used where
+// no native Bullet shape with a rigid placement can represent the part exactly.
+#pragma once
+
+#include <BulletCollision/CollisionShapes/btConvexInternalShape.h>
+
+#include "ConvexPart.h"
+
+namespace newton {
+
+class AffineConvexShape : public btConvexInternalShape {
+public:
+    AffineConvexShape(const ConvexPart& part, btScalar margin);
+
+    btVector3 localGetSupportingVertexWithoutMargin(const btVector3& dir) const override;
+    void batchedUnitVectorGetSupportingVertexWithoutMargin(const btVector3* dirs, btVector3* out,
+                                                           int count) const override;
+    void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override;
+    void calculateLocalInertia(btScalar mass, btVector3& inertia) const override;
+    void setLocalScaling(const btVector3&) override {}  // the affine map carries all scaling
+    const char* getName() const override { return "AffineConvex"; }
+    int getNumPreferredPenetrationDirections() const override { return 0; }
+    void getPreferredPenetrationDirection(int, btVector3&) const override {}
+
+private:
+    btVector3 primitiveSupport(const btVector3& dir) const;
+
+    ConvexPart m_part;
+    btMatrix3x3 m_linearTransposed;
+    btVector3 m_localMin;
+    btVector3 m_localMax;
+};
+
+}  // namespace newton

@@ -1,0 +1,127 @@
+#include "BodyShape.h"
+
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include <BulletCollision/CollisionShapes/btCylinderShape.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
+
+#include "AffineConvexShape.h"
+#include "Tuning.h"
+
+namespace newton {
+namespace {
+
+struct BuiltPart {
+    std::unique_ptr<btCollisionShape> shape;
+    btTransform local;
+    bool identity = true;
+};
+
+bool nearlyEqual(btScalar a, btScalar b) { return btFabs(a - b) <= btScalar(1e-5) * btMax(btFabs(a), btFabs(b)); }
+
+btScalar marginFor(btScalar smallestHalfExtent)
+{
+    return btMin(tuning::kConvexMargin, smallestHalfExtent * btScalar(0.2));
+}
+
+// A part whose linear map is a rotation after a scale along the primitive's own
+// axes maps onto a native Bullet shape with a rigid local transform; anything else
+// (shear, or a scale the primitive cannot take) goes through its support function.
+BuiltPart buildPart(const ConvexPart& part)
+{
+    BuiltPart out;
+    const btMatrix3x3& l = part.placement.linear;
+    btVector3 c[3] = {l.getColumn(0), l.getColumn(1), l.getColumn(2)};
+    btScalar d[3] = {c[0].length(), c[1].length(), c[2].length()};
+    if (!(d[0] > SIMD_EPSILON && d[1] > SIMD_EPSILON && d[2] > SIMD_EPSILON)) return out;
+
+    bool orthogonal = true;
+    for (int i = 0; i < 3 && orthogonal; ++i) {
+        for (int j = i + 1; j < 3; ++j) {
+            if (btFabs(c[i].dot(c[j])) > btScalar(1e-5) * d[i] * d[j]) orthogonal = false;
+        }
+    }
+    const btVector3& s = part.size;
+    bool native = orthogonal;
+    if (part.kind == PrimitiveKind::Sphere) native = native && nearlyEqual(d[0], d[1]) && nearlyEqual(d[0], d[2]);
+    if (part.kind == PrimitiveKind::Cylinder) native = native && nearlyEqual(d[1], d[2]);
+
+    if (!native) {
+        btVector3 axisLengths(d[0], d[1], d[2]);
+        btScalar smallest = (s * axisLengths).length() * btScalar(0.05);
+        out.shape = std::make_unique<AffineConvexShape>(part, marginFor(smallest));
+        out.local.setIdentity();
+        out.identity = true;
+        return out;
+    }
+
+    btMatrix3x3 rotation;
+    btVector3 r0 = c[0] / d[0], r1 = c[1] / d[1], r2 = c[2] / d[2];
+    // Every primitive is symmetric about its own planes, so a mirror is dropped.
+    if (r0.cross(r1).dot(r2) < 0) r2 = -r2;
+    rotation.setValue(r0.x(), r1.x(), r2.x(), r0.y(), r1.y(), r2.y(), r0.z(), r1.z(), r2.z());
+
+    switch (part.kind) {
+    case PrimitiveKind::Box: {
+        btVector3 half(s.x() * d[0], s.y() * d[1], s.z() * d[2]);
+        auto box = std::make_unique<btBoxShape>(half);
+        box->setMargin(marginFor(half[half.minAxis()]));
+        // With its faces known, a box meets triangles by clipping its face against
+        // the triangle (a whole contact patch per step) instead of by GJK points,
+        // which let tall boxes rock and creep on triangle floors.
+        box->initializePolyhedralFeatures();
+        out.shape = std::move(box);
+        break;
+    }
+    case PrimitiveKind::Sphere:
+        out.shape = std::make_unique<btSphereShape>(s.x() * d[0]);
+        break;
+    case PrimitiveKind::Cylinder: {
+        btVector3 half(s.x() * d[0], s.y() * d[1], s.y() * d[1]);
+        auto cylinder = std::make_unique<btCylinderShapeX>(half);
+        cylinder->setMargin(marginFor(btMin(half.x(), half.y())));
+        out.shape = std::move(cylinder);
+        break;
+    }
+    }
+    out.local = btTransform(rotation, part.placement.origin);
+    out.identity = part.placement.origin.fuzzyZero() && rotation == btMatrix3x3::getIdentity();
+    return out;
+}
+
+}  // namespace
+
+std::unique_ptr<BodyShape> BodyShape::fromParts(const std::vector<ConvexPart>& parts)
+{
+    if (parts.empty()) return nullptr;
+    auto result = std::unique_ptr<BodyShape>(new BodyShape);
+    std::vector<BuiltPart> built;
+    for (const ConvexPart& part : parts) {
+        BuiltPart b = buildPart(part);
+        if (!b.shape) return nullptr;
+        built.push_back(std::move(b));
+    }
+    if (built.size() == 1 && built[0].identity) {
+        result->m_root = built[0].shape.get();
+        result->m_owned.push_back(std::move(built[0].shape));
+        return result;
+    }
+    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(built.size()));
+    for (BuiltPart& b : built) {
+        compound->addChildShape(b.local, b.shape.get());
+        result->m_owned.push_back(std::move(b.shape));
+    }
+    result->m_root = compound.get();
+    result->m_owned.push_back(std::move(compound));
+    return result;
+}
+
+std::unique_ptr<BodyShape> BodyShape::borrow(btCollisionShape* shared)
+{
+    if (!shared) return nullptr;
+    auto result = std::unique_ptr<BodyShape>(new BodyShape);
+    result->m_root = shared;
+    return result;
+}
+
+}  // namespace newton

@@ -1,0 +1,27 @@
+// Bullet's discrete world with the two hooks the interface needs: contact
+// processing between the narrow phase and the solver, and sleeping bodies held
+// fixed while awake neighbours are solved against them.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+
+namespace newton {
+
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                  btCollisionConfiguration* configuration, std::function<void()> afterNarrowPhase);
+    ~DynamicsWorld() override;
+
+    void performDiscreteCollisionDetection() override;
+    void solveConstraints(btContactSolverInfo& solverInfo) override;
+
+private:
+    std::function<void()> m_afterNarrowPhase;
+    std::vector<btRigidBody*> m_pinned;
+};
+
+}  // namespace newton

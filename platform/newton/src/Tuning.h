@@ -1,0 +1,53 @@
+// The simulation's inner choices, sized for the game's units: lengths in model
+// units (a domino is 2.51 x 5.01 x 1), gravity about 980 units/s^2 (applied by
+// the game), a fixed step of 0.0125 s.
+#pragma once
+
+#include <LinearMath/btScalar.h>
+
+namespace newton::tuning {
+
+// Collision margin of convex shapes; smaller shapes use a fifth of their smallest
+// half extent. Box and cylinder margins lie inside the shape, so sizes are exact.
+inline constexpr btScalar kConvexMargin = 0.04f;
+
+// Solver iterations of the fast and the exact model. Tall thin boxes standing
+// side by side need more than Bullet's default of 10 to rest without creeping.
+inline constexpr int kFastIterations = 20;
+inline constexpr int kExactIterations = 40;
+
+// A body sleeps once it has stayed below both speeds for kSleepTime seconds.
+inline constexpr btScalar kSleepLinearSpeed = 3.0f;   // units/s
+inline constexpr btScalar kSleepAngularSpeed = 0.5f;  // rad/s
+inline constexpr btScalar kSleepTime = 0.5f;
+
+// Longest edge of a tree collision's triangles; longer ones are split.
+inline constexpr btScalar kMaxTriangleEdge = 10.0f;
+
+// Padding of a mesh triangle's bounds, so resting contacts are not lost to rounding.
+inline constexpr btScalar kTriangleBoundsPad = 0.1f;
+
+// Contact normals within this cosine of their mesh triangle's normal take it.
+inline constexpr btScalar kFaceNormalSnapCos = 0.98f;
+
+// Continuous collision: a body moving more than this fraction of its smallest
+// half extent in one step is swept with a sphere of the second fraction.
+inline constexpr btScalar kCcdThresholdFraction = 0.5f;
+inline constexpr btScalar kCcdSphereFraction = 0.5f;
+
+// Relative sliding speed below which a contact uses the static friction.
+inline constexpr btScalar kStaticFrictionSpeed = 1.0f;
+
+// Approach speeds below this get no bounce, so resting contacts stay quiet.
+inline constexpr btScalar kRestitutionThreshold = 5.0f;
+
+// Penetration recovery (fraction per step) of a contact with softness 0.
+inline constexpr btScalar kContactErp = 0.2f;
+
+// Library defaults of a material pair.
+inline constexpr btScalar kDefaultSoftness = 0.1f;
+inline constexpr btScalar kDefaultElasticity = 0.4f;
+inline constexpr btScalar kDefaultStaticFriction = 0.9f;
+inline constexpr btScalar kDefaultKineticFriction = 0.5f;
+
+}  // namespace newton::tuning

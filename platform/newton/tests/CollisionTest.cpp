@@ -1,0 +1,201 @@
+#include <cmath>
+
+#include "WorldFixture.h"
+
+namespace newton_test {
+namespace {
+
+struct ContactLog {
+    int pairs = 0;
+    int contacts = 0;
+    dFloat maxNormalSpeed = 0;
+    dFloat lastNormal[3] = {0, 0, 0};
+    dFloat lastPosition[3] = {0, 0, 0};
+    const NewtonBody* body0 = nullptr;
+    int answer = 1;
+};
+ContactLog contactLog;
+
+int logBegin(const NewtonMaterial*, const NewtonBody* b0, const NewtonBody*)
+{
+    ++contactLog.pairs;
+    contactLog.body0 = b0;
+    return 1;
+}
+
+int logProcess(const NewtonMaterial* material, const NewtonContact* contact)
+{
+    ++contactLog.contacts;
+    NewtonMaterialGetContactPositionAndNormal(material, contactLog.lastPosition, contactLog.lastNormal);
+    contactLog.maxNormalSpeed = std::max(contactLog.maxNormalSpeed, NewtonMaterialGetContactNormalSpeed(material, contact));
+    return contactLog.answer;
+}
+
+class CollisionTest : public WorldFixture {
+protected:
+    void SetUp() override
+    {
+        WorldFixture::SetUp();
+        contactLog = ContactLog{};
+        NewtonMaterialSetCollisionCallback(world, 0, 0, nullptr, logBegin, logProcess, nullptr);
+    }
+};
+
+TEST_F(CollisionTest, BoxComesToRestOnATreeFloor)
+{
+    NewtonBody* floor = makeFloor();
+    NewtonBody* box = makeBox(1, 1, 1, translation(0, 5, 0), 1);
+    step(240);
+    Matrix m = matrixOf(box);
+    EXPECT_NEAR(m[13], 0.5f, 0.02f);
+    EXPECT_NEAR(m[5], 1, 1e-3);  // still upright
+    dFloat v[3];
+    NewtonBodyGetVelocity(box, v);
+    EXPECT_LT(std::fabs(v[1]), 0.5f);
+
+    // The contacts were reported, with a vertical normal from body1 toward body0
+    // and a positive approach speed at the impact.
+    EXPECT_GT(contactLog.contacts, 0);
+    dFloat up = contactLog.body0 == box ? 1.0f : -1.0f;
+    EXPECT_NEAR(contactLog.lastNormal[1], up, 1e-3);
+    EXPECT_NEAR(contactLog.lastPosition[1], 0, 0.05f);
+    EXPECT_GT(contactLog.maxNormalSpeed, 50);
+    (void)floor;
+}
+
+TEST_F(CollisionTest, DroppedContactsLetTheBoxFallThrough)
+{
+    makeFloor();
+    NewtonBody* box = makeBox(1, 1, 1, translation(0, 5, 0), 1);
+    contactLog.answer = 0;
+    step(240);
+    EXPECT_GT(contactLog.contacts, 0);
+    EXPECT_LT(matrixOf(box)[13], -100);
+}
+
+TEST_F(CollisionTest, NonCollidablePairsPassThrough)
+{
+    int floorGroup = NewtonMaterialCreateGroupID(world);
+    NewtonBody* floor = makeFloor();
+    NewtonBodySetMaterialGroupID(floor, floorGroup);
+    NewtonBody* box = makeBox(1, 1, 1, translation(0, 5, 0), 1);
+    NewtonMaterialSetDefaultCollidable(world, 0, floorGroup, 0);
+    step(120);
+    EXPECT_LT(matrixOf(box)[13], -10);
+}
+
+// Modifiers are general affine maps: the scaled, rotated and sheared boxes rest at
+// the heights their shapes give.
+TEST_F(CollisionTest, HullModifierShapesRestAtTheirHeights)
+{
+    makeFloor();
+    struct Case {
+        Matrix modifier;
+        dFloat restingHeight;  // of the body origin
+    };
+    Matrix rotated = identity();  // 2 x 4 x 6 box turned so its 6 side stands up
+    rotated[0] = 2;
+    rotated[5] = 0;
+    rotated[6] = 4;
+    rotated[9] = -6;
+    rotated[10] = 0;
+    Matrix sheared = scale(2, 2, 2);  // a parallelepiped: the top slides along x
+    sheared[4] = 0.5f;
+    Matrix offset = scale(2, 2, 2);  // a cube hung 3 units below the origin
+    offset[13] = -3;
+    const Case cases[] = {
+        {scale(2, 4, 6), 2},
+        {rotated, 3},
+        {sheared, 1},
+        {offset, 4},
+    };
+    std::vector<NewtonBody*> bodies;
+    dFloat x = -60;
+    for (const Case& c : cases) {
+        NewtonCollision* unit = NewtonCreateBox(world, 1, 1, 1, nullptr);
+        NewtonCollision* hull = NewtonCreateConvexHullModifier(world, unit);
+        NewtonReleaseCollision(world, unit);
+        NewtonConvexHullModifierSetMatrix(hull, c.modifier.data());
+        NewtonBody* body = NewtonCreateBody(world, hull);
+        NewtonReleaseCollision(world, hull);
+        ASSERT_NE(body, nullptr);
+        Matrix at = translation(x, c.restingHeight + 0.5f, 0);
+        NewtonBodySetMatrix(body, at.data());
+        NewtonBodySetMassMatrix(body, 1, 1, 1, 1);
+        NewtonBodySetForceAndTorqueCallback(body, applyGravity);
+        bodies.push_back(body);
+        x += 30;
+    }
+    step(240);
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        EXPECT_NEAR(matrixOf(bodies[i])[13], cases[i].restingHeight, 0.08f) << "case " << i;
+    }
+}
+
+// The driver's cylinder: a radius-1, height-1 cylinder along x, scaled by
+// diag(1, 0.5, 0.5) and turned a quarter about z, stands on its flat end.
+TEST_F(CollisionTest, CylinderModifierStandsOnItsEnd)
+{
+    makeFloor();
+    NewtonCollision* cylinder = NewtonCreateCylinder(world, 1, 1, nullptr);
+    NewtonCollision* hull = NewtonCreateConvexHullModifier(world, cylinder);
+    NewtonReleaseCollision(world, cylinder);
+    // S * R: rows of R for a quarter turn about z are (0,-1,0), (1,0,0), (0,0,1).
+    Matrix m = {0, -1, 0, 0, 0.5f, 0, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1};
+    NewtonConvexHullModifierSetMatrix(hull, m.data());
+    NewtonBody* body = NewtonCreateBody(world, hull);
+    NewtonReleaseCollision(world, hull);
+    Matrix at = translation(0, 1, 0);
+    NewtonBodySetMatrix(body, at.data());
+    NewtonBodySetMassMatrix(body, 1, 0.1f, 0.1f, 0.1f);
+    NewtonBodySetForceAndTorqueCallback(body, applyGravity);
+    step(160);
+    EXPECT_NEAR(matrixOf(body)[13], 0.5f, 0.03f);
+    EXPECT_NEAR(matrixOf(body)[5], 1, 1e-3);
+}
+
+TEST_F(CollisionTest, CompoundRestsOnItsLowestPart)
+{
+    makeFloor();
+    Matrix low = translation(0, -2, 0), high = translation(3, 2, 0);
+    NewtonCollision* parts[2] = {NewtonCreateBox(world, 4, 1, 4, low.data()), NewtonCreateSphere(world, 1, 1, 1, high.data())};
+    NewtonCollision* compound = NewtonCreateCompoundCollision(world, 2, parts);
+    NewtonReleaseCollision(world, parts[0]);
+    NewtonReleaseCollision(world, parts[1]);
+    NewtonBody* body = NewtonCreateBody(world, compound);
+    NewtonReleaseCollision(world, compound);
+    ASSERT_NE(body, nullptr);
+    Matrix at = translation(0, 4, 0);
+    NewtonBodySetMatrix(body, at.data());
+    NewtonBodySetMassMatrix(body, 1, 2, 2, 2);
+    NewtonBodySetForceAndTorqueCallback(body, applyGravity);
+    step(240);
+    // The sphere off to the side tips the body; it still lies on the floor.
+    EXPECT_GT(matrixOf(body)[13], 0.4f);
+    EXPECT_LT(matrixOf(body)[13], 4.0f);
+}
+
+TEST_F(CollisionTest, RefusedShapesMakeNoBody)
+{
+    NewtonCollision* empty = NewtonCreateTreeCollision(world, nullptr);
+    NewtonTreeCollisionBeginBuild(empty);
+    NewtonTreeCollisionEndBuild(empty, 1);
+    EXPECT_EQ(NewtonCreateBody(world, empty), nullptr);
+    NewtonReleaseCollision(world, empty);
+    EXPECT_EQ(NewtonCreateBox(world, 0, 1, 1, nullptr), nullptr);
+    EXPECT_EQ(NewtonCreateSphere(world, 1, NAN, 1, nullptr), nullptr);
+    NewtonCollision* tree = NewtonCreateTreeCollision(world, nullptr);
+    EXPECT_EQ(NewtonCreateConvexHullModifier(world, tree), nullptr);
+    NewtonReleaseCollision(world, tree);
+
+    NewtonCollision* unit = NewtonCreateBox(world, 1, 1, 1, nullptr);
+    NewtonCollision* flat = NewtonCreateConvexHullModifier(world, unit);
+    Matrix zero = scale(1, 0, 1);
+    NewtonConvexHullModifierSetMatrix(flat, zero.data());
+    EXPECT_EQ(NewtonCreateBody(world, flat), nullptr);
+    NewtonReleaseCollision(world, flat);
+    NewtonReleaseCollision(world, unit);
+}
+
+}  // namespace
+}  // namespace newton_test

@@ -1,0 +1,100 @@
+// Rows of the game's dominoes: 2.51 wide, 5.01 high, 1 thick, standing 3 apart
+// along their thickness on a floor, with the game's materials, mass and push.
+#include <cmath>
+#include <vector>
+
+#include "WorldFixture.h"
+
+namespace newton_test {
+namespace {
+
+constexpr int kCount = 20;
+constexpr dFloat kSpacing = 3;
+constexpr dFloat kHeight = 5.01f;
+
+int keepPair(const NewtonMaterial*, const NewtonBody*, const NewtonBody*) { return 1; }
+int keepContact(const NewtonMaterial*, const NewtonContact*) { return 1; }
+
+class DominoTest : public WorldFixture {
+protected:
+    void SetUp() override
+    {
+        WorldFixture::SetUp();
+        // One material for dominoes and floor, paired with itself as the driver
+        // pairs it: softness 0.05, elasticity 0.5, friction 0.4+0.4 and 0.2+0.2.
+        int group = NewtonMaterialCreateGroupID(world);
+        NewtonMaterialSetDefaultSoftness(world, group, group, 0.05f);
+        NewtonMaterialSetDefaultElasticity(world, group, group, 0.5f);
+        NewtonMaterialSetDefaultFriction(world, group, group, 0.8f, 0.4f);
+        NewtonMaterialSetDefaultCollidable(world, group, group, 1);
+        NewtonMaterialSetCollisionCallback(world, group, group, nullptr, keepPair, keepContact, nullptr);
+        NewtonBody* floor = makeFloor(0, 200);
+        NewtonBodySetMaterialGroupID(floor, group);
+        for (int i = 0; i < kCount; ++i) {
+            NewtonBody* d = makeBox(2.51f, kHeight, 1, translation(0, kHeight / 2, i * kSpacing), 0.8f);
+            NewtonBodySetMassMatrix(d, 0.8f, 2.51f, 5.01f, 1.0f);  // as the game sets it
+            NewtonBodySetMaterialGroupID(d, group);
+            dominoes.push_back(d);
+        }
+    }
+
+    // Tilt from the vertical, in radians.
+    dFloat tilt(const NewtonBody* d) const { return std::acos(std::min(1.0f, matrixOf(d)[5])); }
+
+    std::vector<NewtonBody*> dominoes;
+};
+
+// Standing dominoes stay put for 800 steps: asleep from the start, as the game
+// starts them, not a bit moves; awake, they settle within a fraction of a
+// millimetre and fall asleep.
+TEST_F(DominoTest, UnpushedRowStandsStill)
+{
+    for (bool frozen : {true, false}) {
+        SCOPED_TRACE(frozen ? "frozen" : "awake");
+        std::vector<Matrix> start;
+        for (NewtonBody* d : dominoes) {
+            Matrix m = translation(0, kHeight / 2, start.size() * kSpacing);
+            NewtonBodySetMatrix(d, m.data());
+            if (frozen) NewtonWorldFreezeBody(world, d);
+            else NewtonWorldUnfreezeBody(world, d);
+            start.push_back(m);
+        }
+        step(800);
+        const dFloat tolerance = frozen ? 0 : 0.03f;
+        for (int i = 0; i < kCount; ++i) {
+            Matrix m = matrixOf(dominoes[i]);
+            EXPECT_NEAR(m[12], start[i][12], tolerance) << i;
+            EXPECT_NEAR(m[13], start[i][13], tolerance) << i;
+            EXPECT_NEAR(m[14], start[i][14], tolerance) << i;
+            EXPECT_LT(tilt(dominoes[i]), 0.002f) << i;
+            EXPECT_EQ(NewtonBodyGetSleepingState(dominoes[i]), 1) << i;
+        }
+    }
+}
+
+TEST_F(DominoTest, PushedRowTopplesInAChain)
+{
+    // The game starts standing dominoes asleep and pushes the first one forward.
+    for (NewtonBody* d : dominoes) NewtonWorldFreezeBody(world, d);
+    const dFloat push[3] = {0, 0, 70};
+    const dFloat at[3] = {0, kHeight / 2 + 1.67f, 0};
+    NewtonAddBodyImpulse(dominoes[0], push, at);
+
+    step(800);
+    for (int i = 0; i < kCount; ++i) {
+        Matrix m = matrixOf(dominoes[i]);
+        EXPECT_GT(tilt(dominoes[i]), 0.5f) << "domino " << i << " still stands";
+        EXPECT_GT(m[6], 0.9f) << "domino " << i << " does not lie forward";
+        // The push throws the first domino's foot back and aside; the rest follow the row.
+        EXPECT_NEAR(m[12], 0, i == 0 ? 1.5f : 1.0f) << "domino " << i << " left the row";
+        dFloat v[3], w[3];
+        NewtonBodyGetVelocity(dominoes[i], v);
+        NewtonBodyGetOmega(dominoes[i], w);
+        EXPECT_EQ(NewtonBodyGetSleepingState(dominoes[i]), 1)
+            << "domino " << i << " is still moving: v " << v[0] << " " << v[1] << " " << v[2] << " w " << w[0] << " "
+            << w[1] << " " << w[2];
+    }
+}
+
+}  // namespace
+}  // namespace newton_test
