@@ -186,6 +186,12 @@ CZelVVertexBuffer* CZelVVertexBuffer::CreateOverflowHeap()
         heap->m_pParent = this;
         heap->m_eThreadingMode.store(m_eThreadingMode.load());
         heap->m_bCanIncreaseSize = m_bCanIncreaseSize;
+        // Locks taken before the heap joined the chain cover it too: their unlocks reach it,
+        // and a clear must not free its arrays while they are held.
+        heap->m_nVertexLockCount = m_nVertexLockCount;
+        heap->m_nVertexLockMode = m_nVertexLockMode;
+        heap->m_nIndexLockCount = m_nIndexLockCount;
+        heap->m_nIndexLockMode = m_nIndexLockMode;
         m_pOverflow = heap;
     }
     return m_pOverflow;

@@ -281,6 +281,34 @@ TEST_F(HeapTest, LocksReachTheWholeChain)
     EXPECT_EQ(heap->GetOverflowHeap(), nullptr);
 }
 
+TEST_F(HeapTest, OverflowHeapMadeUnderALockIsCoveredByIt)
+{
+    std::vector<ZELWORD> many(0x10000, 1);
+    void* first = nullptr;
+    ASSERT_EQ(heap->LoadIndices(many.data(), 0x10000, &first), 1);
+    void* block = nullptr;
+    ASSERT_EQ(heap->LoadVertices(nullptr, nullptr, nullptr, 4, &block), 1);
+
+    // Two readers of the vertex part; the index part is free, so an index block still lands
+    // and opens the overflow heap.
+    ASSERT_EQ(heap->LockVertexBuffer(1), 1);
+    ASSERT_EQ(heap->LockVertexBuffer(1), 1);
+    void* tail = nullptr;
+    ASSERT_EQ(heap->LoadIndices(many.data(), 3, &tail), 1);
+    CZelVVertexBuffer* overflow = heap->GetOverflowHeap();
+    ASSERT_NE(overflow, nullptr);
+    EXPECT_EQ(overflow->IsLocked(), 1);
+
+    heap->UnlockVertexBuffer();
+    heap->Clear();
+    // One reader is left: the chain keeps the overflow heap and its vertex arrays.
+    EXPECT_EQ(heap->GetOverflowHeap(), overflow);
+    EXPECT_EQ(overflow->IsLocked(), 1);
+    EXPECT_EQ(overflow->GetVertexCapacity(), 128u);
+    heap->UnlockVertexBuffer();
+    EXPECT_EQ(overflow->IsLocked(), 0);
+}
+
 TEST_F(HeapTest, GrowthSwitchRefusesVertexBlocksOnly)
 {
     void* first = nullptr;
