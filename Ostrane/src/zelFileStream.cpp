@@ -12,6 +12,8 @@ namespace
 // Record reading asks the file for a few bytes at a time; a large stdio buffer turns that into
 // few system calls.
 constexpr std::size_t kFileBuffer = 65536;
+// Records are read through the read-ahead in blocks of this size.
+constexpr ZELDWORD kReadBlock = 65536;
 
 ZELDWORD FileSize(std::FILE* file)
 {
@@ -102,31 +104,47 @@ ZELDWORD CZelFileStream::GetTotalBytesProcessed()
     return m_nProcessed - GetReadAheadCount();
 }
 
+ZELDWORD CZelFileStream::GetReadAheadBlock() const
+{
+    return m_nMode == ZEL_FILESTREAM_READ ? kReadBlock : 0;
+}
+
 ZELDWORD CZelFileStream::ReadSource(ZELDWORD count, void* buffer)
 {
     if (!m_pFile || count == 0)
         return 0;
-    const std::size_t got = std::fread(buffer, 1, count, m_pFile);
-    if (got < count)
-    {
-        m_bEOF = 1;
-        if (std::ferror(m_pFile))
-        {
-            std::clearerr(m_pFile);
-            m_bEOF = 1;
-            if (got == 0)
-                return 0;
-        }
-    }
+    // A stream is used by one thread at a time: stdio's per-call locking buys nothing here.
+    const std::size_t got = fread_unlocked(buffer, 1, count, m_pFile);
+    if (got < count && std::ferror(m_pFile))
+        std::clearerr(m_pFile);
     m_nProcessed += ZELDWORD(got);
     return ZELDWORD(got);
+}
+
+ZELDWORD CZelFileStream::ReadDirect(ZELDWORD count, void* buffer)
+{
+    if (!m_pFile || !buffer)
+        return 0;
+    const ZELDWORD got = CZelStream::ReadDirect(count, buffer);
+    if (got < count)
+        m_bEOF = 1;
+    return got;
+}
+
+ZELDWORD CZelFileStream::ReadChunkHeader()
+{
+    const ZELDWORD size = CZelStream::ReadChunkHeader();
+    if (size == 0 && m_pFile &&
+        (GetInputChunkStatus() == ZEL_CHUNK_END || GetInputChunkStatus() == ZEL_CHUNK_TRUNCATED))
+        m_bEOF = 1;
+    return size;
 }
 
 ZELDWORD CZelFileStream::WriteDirect(ZELDWORD count, const void* bytes)
 {
     if (!m_pFile || !bytes || count == 0)
         return 0;
-    if (std::fwrite(bytes, 1, count, m_pFile) != count)
+    if (fwrite_unlocked(bytes, 1, count, m_pFile) != count)
     {
         std::clearerr(m_pFile);
         return 0;

@@ -113,6 +113,12 @@ ZELDWORD CZelMemoryStream::ReadSource(ZELDWORD count, void* buffer)
     return n;
 }
 
+const void* CZelMemoryStream::GetSourceView(ZELDWORD& available)
+{
+    available = m_nSize > m_nPosition ? m_nSize - m_nPosition : 0;
+    return m_pBuffer ? m_pBuffer + m_nPosition : nullptr;
+}
+
 ZELDWORD CZelMemoryStream::FastForward(ZELDWORD count)
 {
     const ZELDWORD rest = CZelStream::FastForward(count);

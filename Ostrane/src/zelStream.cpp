@@ -129,6 +129,14 @@ ZELDWORD CZelStream::FillReadAhead(ZELDWORD count, const unsigned char*& held)
         const ZELDWORD unread = total > processed ? total - processed : 0;
         if (count > unread)
             count = unread > m_nAheadCount ? unread : (m_nAheadCount ? m_nAheadCount : 1);
+        // Sources that prefer large reads fill a whole block while one is there to read.
+        const ZELDWORD block = GetReadAheadBlock();
+        if (block > count)
+        {
+            const ZELDWORD more = block < unread ? block : unread;
+            if (more > count)
+                count = more;
+        }
         if (count > m_nAheadCapacity)
         {
             ZELDWORD capacity = m_nAheadCapacity ? m_nAheadCapacity : 256;
@@ -182,7 +190,17 @@ ZELDWORD CZelStream::ReadDirect(ZELDWORD count, void* buffer)
     const ZELDWORD fromAhead = TakeReadAhead(count, buffer);
     if (fromAhead == count)
         return count;
-    return fromAhead + ReadSource(count - fromAhead, static_cast<unsigned char*>(buffer) + fromAhead);
+    unsigned char* rest = static_cast<unsigned char*>(buffer) + fromAhead;
+    const ZELDWORD wanted = count - fromAhead;
+    // Small reads from a source that prefers blocks go through one block of read-ahead; large
+    // ones straight into the caller's buffer.
+    if (wanted < GetReadAheadBlock())
+    {
+        const unsigned char* held = nullptr;
+        FillReadAhead(wanted, held);
+        return fromAhead + TakeReadAhead(wanted, rest);
+    }
+    return fromAhead + ReadSource(wanted, rest);
 }
 
 ZELDWORD CZelStream::FastForward(ZELDWORD count)
@@ -275,11 +293,41 @@ void CZelStream::RecordInput(const ZelChunkHeader& header)
     m_nInStatus = ZEL_CHUNK_OK;
 }
 
-EZelChunkStatus CZelStream::PeekHeader(ZELDWORD window, ZELDWORD nameLimit, ZelChunkHeader& header)
+ZELDWORD CZelStream::GetReadAheadBlock() const
+{
+    return 0;
+}
+
+const void* CZelStream::GetSourceView(ZELDWORD& available)
+{
+    available = 0;
+    return nullptr;
+}
+
+EZelChunkStatus CZelStream::PeekHeader(ZELDWORD window, ZELDWORD nameLimit, ZelChunkHeader& header,
+                                       bool& direct)
 {
     header = ZelChunkHeader();
+    direct = false;
+
+    // A source that is memory already is parsed in place; others through the read-ahead.
     const unsigned char* p = nullptr;
-    ZELDWORD held = FillReadAhead(8, p);
+    ZELDWORD held = 0;
+    ZELDWORD unread = 0;
+    if (m_nAheadCount == 0)
+    {
+        p = static_cast<const unsigned char*>(GetSourceView(held));
+        direct = p != nullptr;
+        unread = held;
+    }
+    if (!direct)
+    {
+        // Everything not yet consumed, the read-ahead included, is what the record may span.
+        const ZELDWORD total = GetTotalStreamSize();
+        const ZELDWORD processed = GetTotalBytesProcessed();
+        unread = total > processed ? total - processed : 0;
+        held = FillReadAhead(window < 8 ? 8 : window, p);
+    }
     if (held == 0)
         return ZEL_CHUNK_END;
     if (held < 8)
@@ -288,10 +336,6 @@ EZelChunkStatus CZelStream::PeekHeader(ZELDWORD window, ZELDWORD nameLimit, ZelC
     const ZELDWORD size = zelLoadLE32(p);
     if (size < ZEL_CHUNK_MIN_SIZE)
         return ZEL_CHUNK_SIZE_TOO_SMALL;
-    // Everything not yet consumed, the read-ahead included, is what the record may span.
-    const ZELDWORD total = GetTotalStreamSize();
-    const ZELDWORD processed = GetTotalBytesProcessed();
-    const ZELDWORD unread = total > processed ? total - processed : 0;
     if (size > unread)
         return ZEL_CHUNK_SIZE_TOO_LARGE;
 
@@ -300,12 +344,13 @@ EZelChunkStatus CZelStream::PeekHeader(ZELDWORD window, ZELDWORD nameLimit, ZelC
         nameBound = nameLimit;
     // Longest header this record can have: size and tag, the name, its NUL and the type byte.
     const ZELDWORD longest = ZEL_CHUNK_NAME_OFFSET + nameBound + 2;
-    if (window > longest)
+    if (direct)
+        window = held;
+    else if (window > longest)
         window = longest;
     ZELDWORD searched = ZEL_CHUNK_NAME_OFFSET;
     for (;;)
     {
-        held = FillReadAhead(window, p);
         // The NUL may sit at most at offset 8 + nameBound, leaving the type byte inside.
         const ZELDWORD searchEnd = held < longest - 1 ? held : longest - 1;
         const void* nul = searchEnd > searched ? std::memchr(p + searched, 0, searchEnd - searched) : nullptr;
@@ -323,33 +368,40 @@ EZelChunkStatus CZelStream::PeekHeader(ZELDWORD window, ZELDWORD nameLimit, ZelC
             header.dataSize = size - header.headerSize;
             return ZEL_CHUNK_OK;
         }
-        searched = searchEnd > searched ? searchEnd : searched;
-        if (held < window)
-            return ZEL_CHUNK_TRUNCATED;
+        if (searchEnd > searched)
+            searched = searchEnd;
+        if (held < window || direct)
+            return held >= longest ? ZEL_CHUNK_NAME_UNTERMINATED : ZEL_CHUNK_TRUNCATED;
         if (window >= longest)
             return ZEL_CHUNK_NAME_UNTERMINATED;
         window = window > longest / 2 ? longest : window * 2;
+        held = FillReadAhead(window, p);
     }
 }
 
 ZELDWORD CZelStream::ReadChunkHeader()
 {
     ZelChunkHeader header;
-    const EZelChunkStatus status = PeekHeader(kFirstHeaderWindow, ZEL_CHUNK_MAX_NAME_LENGTH, header);
+    bool direct = false;
+    const EZelChunkStatus status = PeekHeader(kFirstHeaderWindow, ZEL_CHUNK_MAX_NAME_LENGTH, header, direct);
     if (status != ZEL_CHUNK_OK)
     {
         ForgetInput(status);
         return 0;
     }
     RecordInput(header);
-    TakeReadAhead(header.headerSize, nullptr);
+    if (direct)
+        FastForward(header.headerSize);
+    else
+        TakeReadAhead(header.headerSize, nullptr);
     return m_nInSize;
 }
 
 ZELDWORD CZelStream::PreviewChunkHeader()
 {
     ZelChunkHeader header;
-    const EZelChunkStatus status = PeekHeader(kPreviewWindow, kPreviewNameLimit, header);
+    bool direct = false;
+    const EZelChunkStatus status = PeekHeader(kPreviewWindow, kPreviewNameLimit, header, direct);
     if (status != ZEL_CHUNK_OK)
     {
         ForgetInput(status);

@@ -32,6 +32,11 @@ public:
     ZELDWORD GetTotalStreamSize() override;
     // Bytes read, written or skipped in the file, less those still held in the read-ahead.
     ZELDWORD GetTotalBytesProcessed() override;
+    // The read-ahead first, then the file; a read that gets fewer bytes than asked sets the
+    // end-of-file flag.
+    ZELDWORD ReadDirect(ZELDWORD count, void* buffer) override;
+    // As the base; meeting the end of the file sets the end-of-file flag.
+    ZELDWORD ReadChunkHeader() override;
     // Returns count, or 0 when the write failed.
     ZELDWORD WriteDirect(ZELDWORD count, const void* bytes) override;
     // Skips held read-ahead bytes, then moves forward in the file (never past its end when
@@ -40,11 +45,13 @@ public:
     // Back to the start, end-of-file cleared, nothing processed, read-ahead dropped.
     int Rewind() override;
 
+    // Set when a read or skip asked for more than the file had left.
     int IsEOF() const { return m_bEOF; }
     void Close();
 
 protected:
     ZELDWORD ReadSource(ZELDWORD count, void* buffer) override;
+    ZELDWORD GetReadAheadBlock() const override;
 
 private:
     std::FILE* m_pFile = nullptr;

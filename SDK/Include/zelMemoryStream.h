@@ -42,6 +42,7 @@ public:
 
 protected:
     ZELDWORD ReadSource(ZELDWORD count, void* buffer) override;
+    const void* GetSourceView(ZELDWORD& available) override;
 
 private:
     void FreeOwned();

@@ -112,6 +112,12 @@ public:
 protected:
     // Raw reads from the source, behind the read-ahead. The base stream has no source.
     virtual ZELDWORD ReadSource(ZELDWORD count, void* buffer);
+    // Sources with a cost per read (files) name a block size: the read-ahead then takes whole
+    // blocks and small reads are served from it. 0: read exactly what is asked.
+    virtual ZELDWORD GetReadAheadBlock() const;
+    // A source held in memory shows its unread bytes in place (headers are then parsed without
+    // a copy) and FastForward consumes them; others answer null.
+    virtual const void* GetSourceView(ZELDWORD& available);
 
     // Bytes held in the read-ahead, not yet delivered.
     ZELDWORD GetReadAheadCount() const { return m_nAheadCount; }
@@ -126,7 +132,8 @@ private:
     // held to point at them.
     ZELDWORD FillReadAhead(ZELDWORD count, const unsigned char*& held);
     // Parses a header from the read-ahead without consuming; searches names up to nameLimit.
-    EZelChunkStatus PeekHeader(ZELDWORD window, ZELDWORD nameLimit, ZelChunkHeader& header);
+    // direct tells that the header was parsed in the source's own bytes rather than the read-ahead.
+    EZelChunkStatus PeekHeader(ZELDWORD window, ZELDWORD nameLimit, ZelChunkHeader& header, bool& direct);
     void RecordInput(const ZelChunkHeader& header);
     void ForgetInput(EZelChunkStatus status);
     ZELDWORD WritePieces(const void* header, ZELDWORD headerLength, const void* data,
