@@ -147,11 +147,10 @@ ZELDWORD CZelStream::FillReadAhead(ZELDWORD count, const unsigned char*& held)
             unsigned char* grown = static_cast<unsigned char*>(zelAllocateBuffer(capacity, kOrigin, __LINE__));
             if (!grown)
             {
-                held = m_pAhead + m_nAheadPos;
+                held = m_pAhead ? m_pAhead + m_nAheadPos : nullptr;
                 return m_nAheadCount;
             }
-            // Fresh storage is cleared so that a source which fills nothing (a counter) never
-            // exposes stale bytes.
+            // Fresh storage is cleared so that a short read never exposes stale bytes.
             std::memset(grown, 0, capacity);
             if (m_nAheadCount)
                 std::memcpy(grown, m_pAhead + m_nAheadPos, m_nAheadCount);
