@@ -357,7 +357,15 @@ EZelChunkStatus CZelStream::PeekHeader(ZELDWORD window, ZELDWORD nameLimit, ZelC
         {
             const ZELDWORD at = ZELDWORD(static_cast<const unsigned char*>(nul) - p);
             if (at + 1 >= held)
-                return ZEL_CHUNK_TRUNCATED;
+            {
+                // The NUL is the last byte held: fetch the type byte behind it.
+                if (direct || held < window)
+                    return ZEL_CHUNK_TRUNCATED;
+                window = at + 2;
+                searched = at;
+                held = FillReadAhead(window, p);
+                continue;
+            }
             header.size = size;
             header.tag = zelLoadLE32(p + ZEL_CHUNK_TAG_OFFSET);
             header.name = reinterpret_cast<const char*>(p + ZEL_CHUNK_NAME_OFFSET);

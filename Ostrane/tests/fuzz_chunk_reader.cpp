@@ -61,6 +61,22 @@ protected:
     }
 };
 
+// The same bytes without the in-place view, through a read-ahead filled in odd small blocks:
+// the path file streams take. Both paths must come to the same result.
+class BlockStream : public CZelMemoryStream
+{
+public:
+    using CZelMemoryStream::CZelMemoryStream;
+
+protected:
+    const void* GetSourceView(ZELDWORD& available) override
+    {
+        available = 0;
+        return nullptr;
+    }
+    ZELDWORD GetReadAheadBlock() const override { return 7; }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -78,6 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (status == ZEL_CHUNK_OK && stream.GetTotalBytesProcessed() != length)
             std::abort();
         (void)zelChunkStatusText(status);
+
+        BlockStream blocks(data, length, 0);
+        FuzzReader blockReader(&blocks);
+        if (blockReader.ReadAll() != status || blockReader.GetChunkCount() != reader.GetChunkCount() ||
+            blocks.GetTotalBytesProcessed() != stream.GetTotalBytesProcessed())
+            std::abort();
     }
     {
         ZelChunkHeader header;

@@ -215,6 +215,42 @@ TEST(StreamRead, HeadersDataAndPreview)
     EXPECT_EQ(0, in.IsChunk());
 }
 
+// A memory stream read the way file streams are: through the read-ahead, a few bytes at a time.
+class ReadAheadStream : public CZelMemoryStream
+{
+public:
+    using CZelMemoryStream::CZelMemoryStream;
+
+protected:
+    const void* GetSourceView(ZELDWORD& available) override
+    {
+        available = 0;
+        return nullptr;
+    }
+};
+
+TEST(StreamRead, NamesEndingAtEveryLookAheadBoundary)
+{
+    // The first look-ahead window is 64 bytes: names around 55 characters put the NUL and the
+    // type byte on either side of its end.
+    for (std::size_t length = 40; length < 140; ++length)
+    {
+        const std::string name(length, 'k');
+        Bytes bytes = Record(0x80000025u, name, 3, {1, 2, 3, 4});
+        const Bytes next = Record(0x80000026u, "", 0, {});
+        bytes.insert(bytes.end(), next.begin(), next.end());
+        ReadAheadStream in(bytes.data(), ZELDWORD(bytes.size()), 0);
+        ASSERT_EQ(14u + length, in.ReadChunkHeader()) << length;
+        EXPECT_EQ(name, in.GetInputChunkName()) << length;
+        EXPECT_EQ(ZELVAR_LONG, in.GetInputChunkType()) << length;
+        unsigned char data[4] = {};
+        EXPECT_EQ(4u, in.ReadChunkData(data)) << length;
+        EXPECT_EQ(4, data[3]) << length;
+        EXPECT_EQ(10u, in.ReadChunkHeader()) << length;
+        EXPECT_EQ(0x80000026u, in.GetInputChunkTag()) << length;
+    }
+}
+
 TEST(StreamRead, MalformedHeadersReturnZeroAndConsumeNothing)
 {
     const Bytes good = Record(0x80000030u, "name", 3, {1, 2, 3, 4});
@@ -247,13 +283,17 @@ TEST(StreamRead, MalformedHeadersReturnZeroAndConsumeNothing)
     };
     for (const Case& c : cases)
     {
-        CZelMemoryStream in(c.bytes.data(), ZELDWORD(c.bytes.size()), 0);
-        EXPECT_EQ(0u, in.ReadChunkHeader()) << c.what;
-        EXPECT_EQ(c.expected, in.GetInputChunkStatus()) << c.what;
-        EXPECT_EQ(0u, in.GetTotalBytesProcessed()) << c.what;
-        EXPECT_STREQ("", in.GetInputChunkName()) << c.what;
-        EXPECT_EQ(0u, in.GetInputChunkDataSize()) << c.what;
-        EXPECT_EQ(0u, in.PreviewChunkHeader()) << c.what;
+        CZelMemoryStream direct(c.bytes.data(), ZELDWORD(c.bytes.size()), 0);
+        ReadAheadStream throughReadAhead(c.bytes.data(), ZELDWORD(c.bytes.size()), 0);
+        for (CZelStream* in : {static_cast<CZelStream*>(&direct), static_cast<CZelStream*>(&throughReadAhead)})
+        {
+            EXPECT_EQ(0u, in->ReadChunkHeader()) << c.what;
+            EXPECT_EQ(c.expected, in->GetInputChunkStatus()) << c.what;
+            EXPECT_EQ(0u, in->GetTotalBytesProcessed()) << c.what;
+            EXPECT_STREQ("", in->GetInputChunkName()) << c.what;
+            EXPECT_EQ(0u, in->GetInputChunkDataSize()) << c.what;
+            EXPECT_EQ(0u, in->PreviewChunkHeader()) << c.what;
+        }
     }
 }
 
