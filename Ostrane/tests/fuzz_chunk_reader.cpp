@@ -77,6 +77,24 @@ protected:
     ZELDWORD GetReadAheadBlock() const override { return 7; }
 };
 
+// An independent walk over the bytes in place: whether the tree is whole, and how many records.
+bool WalkInPlace(const std::uint8_t* p, std::size_t n, int depth, ZELDWORD& records)
+{
+    while (n > 0)
+    {
+        ZelChunkHeader header;
+        if (zelParseChunkHeader(p, n, header) != ZEL_CHUNK_OK)
+            return false;
+        ++records;
+        if (header.type == ZEL_CHUNK_TYPE_NESTED &&
+            (depth >= ZEL_CHUNK_MAX_DEPTH || !WalkInPlace(p + header.headerSize, header.dataSize, depth + 1, records)))
+            return false;
+        p += header.size;
+        n -= header.size;
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -94,6 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (status == ZEL_CHUNK_OK && stream.GetTotalBytesProcessed() != length)
             std::abort();
         (void)zelChunkStatusText(status);
+
+        ZELDWORD records = 0;
+        const bool whole = WalkInPlace(data, size, 0, records);
+        if (whole != (status == ZEL_CHUNK_OK) || (whole && records != reader.GetChunkCount()))
+            std::abort();
 
         BlockStream blocks(data, length, 0);
         FuzzReader blockReader(&blocks);
