@@ -1,4 +1,5 @@
 #include "zelEngine.h"
+#include "PropertyTree.h"
 
 #include <strings.h>
 
@@ -40,33 +41,12 @@ CZelEngine::~CZelEngine()
 
 const CZelVariant* CZelEngine::GetProperty(const CZelString& name) const
 {
-    if (m_pProperties == nullptr)
-        return nullptr;
-    const auto* node = m_pProperties->FindNode(name);
-    if (node == nullptr || node->m_bRemoved)
-        return nullptr;
-    return node->m_Value;
+    return zelPropertyTreeGet(m_pProperties, name);
 }
 
 void CZelEngine::SetProperty(const CZelString& name, const CZelVariant& value)
 {
-    if (m_pProperties != nullptr)
-    {
-        auto* node = m_pProperties->FindNode(name);
-        // Assigning in place keeps pointers handed out by GetProperty valid.
-        if (node != nullptr && !node->m_bRemoved && node->m_Value != nullptr)
-        {
-            *node->m_Value = value;
-            return;
-        }
-    }
-    auto* copy = new CZelVariant(value);
-    if (m_pProperties == nullptr)
-        m_pProperties = new T_ZELAVL_REFCNT<CZelString, CZelVariant*>(name, copy);
-    else
-        m_pProperties->Insert(&m_pProperties, name, copy);
-    // The tree's reference is the only one.
-    copy->Release();
+    zelPropertyTreeSet(m_pProperties, name, value);
 }
 
 void CZelEngine::AddConsole(CZelConsole* console)

@@ -1,4 +1,5 @@
 #include "zelObjectLoader.h"
+#include "PropertyTree.h"
 
 CZelObjectLoader::CZelObjectLoader() = default;
 
@@ -17,31 +18,12 @@ CZelObjectLoader::~CZelObjectLoader()
 
 const CZelVariant* CZelObjectLoader::GetProperty(const CZelString& name) const
 {
-    if (m_pProperties == nullptr)
-        return nullptr;
-    const auto* node = m_pProperties->FindNode(name);
-    if (node == nullptr || node->m_bRemoved)
-        return nullptr;
-    return node->m_Value;
+    return zelPropertyTreeGet(m_pProperties, name);
 }
 
 void CZelObjectLoader::SetProperty(const CZelString& name, const CZelVariant& value)
 {
-    if (m_pProperties != nullptr)
-    {
-        auto* node = m_pProperties->FindNode(name);
-        if (node != nullptr && !node->m_bRemoved && node->m_Value != nullptr)
-        {
-            *node->m_Value = value;
-            return;
-        }
-    }
-    auto* copy = new CZelVariant(value);
-    if (m_pProperties == nullptr)
-        m_pProperties = new T_ZELAVL_REFCNT<CZelString, CZelVariant*>(name, copy);
-    else
-        m_pProperties->Insert(&m_pProperties, name, copy);
-    copy->Release();
+    zelPropertyTreeSet(m_pProperties, name, value);
 }
 
 void CZelObjectLoader::AddConsole(const T_ZELArray<CZelConsole*>& consoles)
