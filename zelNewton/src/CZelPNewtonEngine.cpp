@@ -8,6 +8,7 @@
 #include "CZelPNewtonCylinderVolume.h"
 #include "CZelPNewtonHingeJoint.h"
 #include "CZelPNewtonMaterial.h"
+#include "CZelPNewtonPolyVolume.h"
 #include "CZelPNewtonPulleyJoint.h"
 #include "CZelPNewtonSphereVolume.h"
 
@@ -199,8 +200,7 @@ CZelPVolume* CZelPNewtonEngine::CreateCylinderVolume(const float* matrix)
 
 CZelPVolume* CZelPNewtonEngine::CreatePolyVolume(T_ZELArray<CZelVFace*>& faces, const float* matrix)
 {
-    // Triangle meshes are built from the video engine's faces, which this build does not have yet.
-    return nullptr;
+    return new CZelPNewtonPolyVolume(m_pWorld, faces, matrix);
 }
 
 CZelPJoint* CZelPNewtonEngine::CreateBallAndSocketJoint(CZelPBody* body0, CZelPBody* body1, const VTriple& pivot,

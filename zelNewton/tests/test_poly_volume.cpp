@@ -1,0 +1,143 @@
+// The triangle-mesh volume: which polygons its tree gets, and a body resting on it.
+#include <vector>
+
+#include "CZelPNewtonPolyVolume.h"
+#include "PhysicsFixture.h"
+#include "zelVFace.h"
+
+using namespace physics_test;
+
+namespace {
+
+typedef std::vector<std::vector<float>> Polygons;
+
+void Collect(void* context, int count, const float* corners)
+{
+    static_cast<Polygons*>(context)->emplace_back(corners, corners + 3 * count);
+}
+
+// A face over a copy of the given vertices; null indices make it unindexed.
+CZelVFace* MakeFace(std::vector<VTriple> vertices, std::vector<ZELWORD> indices, const Plane4* plane = nullptr)
+{
+    return new CZelVFace(static_cast<ZELDWORD>(vertices.size()), vertices.data(),
+                         static_cast<ZELDWORD>(indices.size()), indices.empty() ? nullptr : indices.data(), 1, 0,
+                         plane);
+}
+
+Polygons PolygonsOf(CZelPNewtonEngine* engine, std::vector<CZelVFace*> faces, const float* matrix = nullptr)
+{
+    T_ZELArray<CZelVFace*> list;
+    for (CZelVFace* face : faces)
+        list.Add(face);
+    auto* volume = static_cast<CZelPNewtonPolyVolume*>(engine->CreatePolyVolume(list, matrix));
+    for (CZelVFace* face : faces)
+        if (face)
+            face->Release();  // the volume keeps its own references
+    Polygons polygons;
+    volume->ForEachPolygon(&Collect, &polygons);
+    volume->Release();
+    return polygons;
+}
+
+const std::vector<VTriple> kSquare = {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}};
+
+}  // namespace
+
+using PolyVolume = PhysicsFixture;
+
+TEST_F(PolyVolume, CoplanarFacesGetTheDeepPolygon)
+{
+    const Plane4 ground{0, 1, 0, 0};
+    const Plane4 nearly{0, 1, 0, 0.01f};
+    const Plane4 raised{0, 1, 0, 0.02f};
+    struct Case
+    {
+        const char* name;
+        std::vector<Plane4> planes;
+        size_t polygons;
+    } cases[] = {
+        {"one triangle", {ground}, 2},
+        {"within 0.01 in every value", {ground, nearly, ground}, 4},
+        {"distances 0.02 apart", {ground, raised}, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<CZelVFace*> faces;
+        for (const Plane4& plane : c.planes)
+            faces.push_back(MakeFace({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, {}, &plane));
+        Polygons polygons = PolygonsOf(engine, faces);
+        ASSERT_EQ(polygons.size(), c.polygons);
+        if (c.polygons > c.planes.size())
+        {
+            const std::vector<float> deep = {10, -9999, -10, -10, -9999, -10, -5, -4999, 10, 5, -4999, 10};
+            EXPECT_EQ(polygons.back(), deep);
+        }
+    }
+}
+
+TEST_F(PolyVolume, CornersFollowTheIndicesAndThePlacement)
+{
+    // Six indices over four vertices make one polygon of six corners.
+    Polygons polygons = PolygonsOf(engine, {MakeFace(kSquare, {0, 1, 2, 2, 3, 0})});
+    ASSERT_EQ(polygons.size(), 2u);
+    ASSERT_EQ(polygons[0].size(), 18u);
+    EXPECT_EQ(polygons[0][6], 1.0f);   // corner 2 = vertex 2 = (1, 0, 1)
+    EXPECT_EQ(polygons[0][8], 1.0f);
+    EXPECT_EQ(polygons[0][15], 0.0f);  // corner 5 = vertex 0
+
+    // Placed as row vectors and divided by w: here w = 2 everywhere.
+    const float placement[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 8, 0, 2};
+    polygons = PolygonsOf(engine, {MakeFace(kSquare, {})}, placement);
+    ASSERT_EQ(polygons[0].size(), 12u);
+    const std::vector<float> expected = {0, 4, 0, 0, 4, 1, 1, 4, 1, 1, 4, 0};
+    EXPECT_EQ(polygons[0], expected);
+
+    // A corner naming a vertex the face does not have leaves the face out; the others stay.
+    // (The broken face's plane is zero, so the two are not coplanar: no deep polygon.)
+    polygons = PolygonsOf(engine, {MakeFace(kSquare, {0, 1, 9}), MakeFace(kSquare, {0, 1, 2})});
+    ASSERT_EQ(polygons.size(), 1u);
+    const std::vector<float> triangle = {0, 0, 0, 0, 0, 1, 1, 0, 1};
+    EXPECT_EQ(polygons[0], triangle);
+}
+
+TEST_F(PolyVolume, HoldsItsFacesWhileItLives)
+{
+    CZelVFace* face = MakeFace(kSquare, {});
+    T_ZELArray<CZelVFace*> list;
+    list.Add(face);
+    list.Add(nullptr);
+    CZelPVolume* volume = engine->CreatePolyVolume(list, nullptr);
+    EXPECT_EQ(face->GetRefCount(), 2);
+    volume->Release();
+    EXPECT_EQ(face->GetRefCount(), 1);
+    face->Release();
+
+    T_ZELArray<CZelVFace*> none;
+    volume = engine->CreatePolyVolume(none, nullptr);
+    EXPECT_EQ(engine->CreateBody(volume), nullptr);  // no faces, no shape
+    volume->Release();
+}
+
+TEST_F(PolyVolume, BoxRestsOnAPlacedMesh)
+{
+    // A 40 x 40 floor of two triangles, lifted to y = 2 by the placement.
+    const std::vector<VTriple> corners = {{-20, 0, -20}, {-20, 0, 20}, {20, 0, 20}, {20, 0, -20}};
+    T_ZELArray<CZelVFace*> faces;
+    faces.Add(MakeFace(corners, {0, 1, 2}));
+    faces.Add(MakeFace(corners, {0, 2, 3}));
+    float lift[16];
+    Translation(lift, 0, 2, 0);
+    CZelPVolume* volume = engine->CreatePolyVolume(faces, lift);
+    for (ZELDWORD i = 0; i < faces.GetSize(); ++i)
+        faces[i]->Release();
+    CZelPBody* floor = engine->CreateBody(volume);
+    volume->Release();
+    ASSERT_NE(floor, nullptr);
+    bodies.Add(floor);
+
+    Owner owner;
+    CZelPBody* box = MakeBox(2, 2, 2, 0, 6, 0, 1.0f, &owner);
+    Run(2.0f);
+    EXPECT_NEAR(Position(box).y, 3.0f, 0.05f);
+}
