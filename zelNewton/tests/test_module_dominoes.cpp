@@ -9,6 +9,7 @@
 
 #include "zelEngineContainer.h"
 #include "zelPhysics.h"
+#include "zelVFace.h"
 
 namespace {
 
@@ -28,7 +29,9 @@ std::string ModulePath()
     return std::string(stage ? stage : ".") + "/zelnewton";
 }
 
-class DominoRow : public ::testing::Test
+enum class EFloor { Box, Mesh };
+
+class DominoRow : public ::testing::TestWithParam<EFloor>
 {
 protected:
     void SetUp() override
@@ -47,9 +50,25 @@ protected:
         engine->SetMaterialStaticFriction(material, 0.4f);
         engine->SetMaterialKineticFriction(material, 0.2f);
 
-        // The floor: an immobile box whose top is y = 0.
-        const float floorHull[16] = {120, 0, 0, 0, 0, 10, 0, 0, 0, 0, 120, 0, 0, -5, 30, 1};
-        CZelPVolume* volume = engine->CreateBoxVolume(floorHull);
+        // The floor, whose top is y = 0: an immobile box, or a level's mesh of two triangles.
+        CZelPVolume* volume = nullptr;
+        if (GetParam() == EFloor::Box)
+        {
+            const float floorHull[16] = {120, 0, 0, 0, 0, 10, 0, 0, 0, 0, 120, 0, 0, -5, 30, 1};
+            volume = engine->CreateBoxVolume(floorHull);
+        }
+        else
+        {
+            VTriple corners[4] = {{-200, 0, -200}, {-200, 0, 200}, {200, 0, 200}, {200, 0, -200}};
+            const ZELWORD first[3] = {0, 1, 2};
+            const ZELWORD second[3] = {0, 2, 3};
+            T_ZELArray<CZelVFace*> faces;
+            faces.Add(new CZelVFace(4, corners, 3, first, 1, 0, nullptr));
+            faces.Add(new CZelVFace(4, corners, 3, second, 1, 0, nullptr));
+            volume = engine->CreatePolyVolume(faces, nullptr);
+            for (ZELDWORD i = 0; i < faces.GetSize(); ++i)
+                faces[i]->Release();
+        }
         floor = engine->CreateBody(volume);
         volume->Release();
         ASSERT_NE(floor, nullptr);
@@ -111,7 +130,7 @@ protected:
 
 }  // namespace
 
-TEST_F(DominoRow, PushedFirstDominoTopplesTheWholeRow)
+TEST_P(DominoRow, PushedFirstDominoTopplesTheWholeRow)
 {
     // The game's push: 70 times the forward direction, at the centre raised by 1.67.
     const VTriple forward{0, 0, 1};
@@ -135,7 +154,7 @@ TEST_F(DominoRow, PushedFirstDominoTopplesTheWholeRow)
     EXPECT_LT(std::fabs(Uprightness(dominoes[kDominoCount - 1])), 0.2f);
 }
 
-TEST_F(DominoRow, UnpushedRowStandsStill)
+TEST_P(DominoRow, UnpushedRowStandsStill)
 {
     float before[kDominoCount][16];
     for (int i = 0; i < kDominoCount; ++i)
@@ -151,3 +170,8 @@ TEST_F(DominoRow, UnpushedRowStandsStill)
         EXPECT_EQ(dominoes[i]->IsFrozen(), 1);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Floors, DominoRow, ::testing::Values(EFloor::Box, EFloor::Mesh),
+                         [](const ::testing::TestParamInfo<EFloor>& info) {
+                             return info.param == EFloor::Box ? std::string("Box") : std::string("Mesh");
+                         });
