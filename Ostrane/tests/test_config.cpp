@@ -4,11 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
+#include "test_support.h"
 #include "zelConfig.h"
 #include "zelInit.h"
 #include "zelModule.h"
@@ -19,28 +17,11 @@ namespace fs = std::filesystem;
 namespace
 {
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 class Config : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/ostrane-config-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
         m_configHome = m_root / "config";  // not created: the library makes it
         m_registry = m_root / "registry" / "registry.ini";
         setenv("HOME", (m_root / "home").c_str(), 1);
@@ -49,11 +30,7 @@ protected:
         zelInit();
     }
 
-    void TearDown() override
-    {
-        zelDestroy();
-        fs::remove_all(m_root);
-    }
+    void TearDown() override { zelDestroy(); }
 
     // Installs the program's "InstallPath" value in the registry store.
     void SetInstallPath(const std::string& key, const std::string& folder)
@@ -61,7 +38,9 @@ protected:
         zelWriteRegString(ZEL_HKEY_LOCAL_MACHINE, key.c_str(), "InstallPath", folder.c_str());
     }
 
-    fs::path m_root;
+    // Outlives TearDown, so the library has let go of its files before they are removed.
+    const ScopedTempFolder m_temp{"ostrane-config"};
+    const fs::path m_root = m_temp.Path();
     fs::path m_configHome;
     fs::path m_registry;
 };
@@ -109,7 +88,8 @@ TEST_F(Config, WritingAValueKeepsEveryOtherLine)
               "Formula=a=b\r\n"
               "\r\n"
               "[Audio]\r\n"
-              "Volume=3\r\n");
+              "Volume=3\r\n",
+              ParentFolders::Create);
     EXPECT_EQ(zelReadUserConfigDWord("video", "WIDTH", 0), 1024u);
     EXPECT_STREQ(zelReadUserConfigString("Video", "Title", "").GetString(), "Quoted Name");
     EXPECT_STREQ(zelReadUserConfigString("Video", "Formula", "").GetString(), "a=b");
@@ -166,7 +146,7 @@ TEST_F(Config, RegistryValuesOfAnotherTypeOrSizeAreLeftAlone)
         "Number=dword:00000001\n"
         "Untyped=7\n"
         "TooLong=sz:" + longText + "\n";
-    WriteFile(m_registry, store);
+    WriteFile(m_registry, store, ParentFolders::Create);
 
     const struct
     {

@@ -10,14 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
+#include "test_support.h"
 #include "zelConfig.h"
 #include "zelConsole.h"
 #include "zelInit.h"
@@ -28,22 +26,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-fs::path MakeTempFolder()
-{
-    std::string pattern = (fs::temp_directory_path() / "zelconsole-XXXXXX").string();
-    const char* made = mkdtemp(pattern.data());
-    EXPECT_NE(made, nullptr);
-    return fs::path(pattern);
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // "[MM/DD/YY HH:MM:SS] ", the time stamp of the default locale.
 bool HasStamp(const std::string& line)
@@ -123,7 +105,8 @@ struct Recorder
 
 TEST(ConsoleLogFile, LineCarriesPrefixIndentTagAndText)
 {
-    const fs::path folder = MakeTempFolder();
+    const ScopedTempFolder temp("zelconsole");
+    const fs::path& folder = temp.Path();
     const fs::path file = folder / "log.txt";
     CZelConsole console("Main");
     console.SetLogFile(file.string().c_str());
@@ -148,12 +131,12 @@ TEST(ConsoleLogFile, LineCarriesPrefixIndentTagAndText)
     // A negative indent writes no tabs.
     EXPECT_EQ(lines[2], "TX : (!!) flat");
     EXPECT_EQ(lines[3], "(WW) bare");
-    fs::remove_all(folder);
 }
 
 TEST(ConsoleLogFile, PriorityFilterAndCommands)
 {
-    const fs::path folder = MakeTempFolder();
+    const ScopedTempFolder temp("zelconsole");
+    const fs::path& folder = temp.Path();
     struct Case
     {
         EZelConMsgPriority filePriority;
@@ -180,12 +163,12 @@ TEST(ConsoleLogFile, PriorityFilterAndCommands)
         else
             EXPECT_EQ(LogLines(file), c.expected);
     }
-    fs::remove_all(folder);
 }
 
 TEST(ConsoleLogFile, ConsolesShareOneFile)
 {
-    const fs::path folder = MakeTempFolder();
+    const ScopedTempFolder temp("zelconsole");
+    const fs::path& folder = temp.Path();
     const fs::path file = folder / "shared.txt";
     CZelConsole a("A"), b("B");
     for (CZelConsole* c : {&a, &b})
@@ -199,7 +182,6 @@ TEST(ConsoleLogFile, ConsolesShareOneFile)
     b.Log("two", ZEL_MSG_INFO, ZEL_PRI_NORMAL);
     a.Log("three", ZEL_MSG_INFO, ZEL_PRI_NORMAL);
     EXPECT_EQ(LogLines(file), (std::vector<std::string>{"AA : (II) one", "BB : (II) two", "AA : (II) three"}));
-    fs::remove_all(folder);
 }
 
 TEST(ConsoleMessages, KeptAndHandedToTheCallback)
@@ -352,7 +334,8 @@ TEST(ConsoleCommands, OtherThreadsStillWaitForTheLockDuringDispatch)
 
 TEST(TraceToDisk, FormatsAndCutsLongTexts)
 {
-    const fs::path folder = MakeTempFolder();
+    const ScopedTempFolder temp("zelconsole");
+    const fs::path& folder = temp.Path();
     const fs::path file = folder / "trace.txt";
     zelTraceToDisk(file.string().c_str(), "%s=%d", "answer", 42);
     const std::string longText(3000, 'x');
@@ -367,12 +350,12 @@ TEST(TraceToDisk, FormatsAndCutsLongTexts)
     // A file that cannot be opened is skipped quietly.
     zelTraceToDiskStd((folder / "missing" / "trace.txt").string().c_str(), "lost");
     EXPECT_FALSE(fs::exists(folder / "missing"));
-    fs::remove_all(folder);
 }
 
 TEST(TraceToDisk, UnwritableInstallFolderFallsBackToTheUserFolder)
 {
-    const fs::path folder = MakeTempFolder();
+    const ScopedTempFolder temp("zelconsole");
+    const fs::path& folder = temp.Path();
     setenv("OSTRANE_REGISTRY", (folder / "registry.ini").string().c_str(), 1);
     setenv("XDG_CONFIG_HOME", (folder / "config").string().c_str(), 1);
     // An installation folder that cannot take the file (here: it does not exist).
@@ -397,5 +380,4 @@ TEST(TraceToDisk, UnwritableInstallFolderFallsBackToTheUserFolder)
     EXPECT_EQ(LogLines(sysPath + "gamelog.txt"), std::vector<std::string>{"(II) home again"});
 
     zelDestroy();
-    fs::remove_all(folder);
 }

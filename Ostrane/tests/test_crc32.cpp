@@ -1,11 +1,11 @@
 // CRC-32 of blocks, words and files, with the caller carrying the running value.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "test_support.h"
 #include "zelCRC32.h"
 
 namespace
@@ -21,28 +21,16 @@ ZELDWORD BlockCrc(const std::string& text, ZELDWORD start)
 class Crc32Files : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        dir = std::filesystem::temp_directory_path() /
-              ("ostrane_crc32_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
+    // Writes a file inside the test's folder, making the folders on its way, and gives its path.
     std::string Write(const std::string& relative, const std::vector<unsigned char>& bytes)
     {
         const std::filesystem::path path = dir / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (!bytes.empty())
-            std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
+        WriteFile(path, bytes, ParentFolders::Create);
         return path.string();
     }
 
-    std::filesystem::path dir;
+    const ScopedTempFolder m_temp{"ostrane-crc32"};
+    const std::filesystem::path dir = m_temp.Path();
 };
 
 } // namespace

@@ -4,13 +4,12 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "test_support.h"
 #include "zelFile.h"
 
 namespace fs = std::filesystem;
@@ -18,33 +17,13 @@ namespace fs = std::filesystem;
 namespace
 {
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 class Files : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/ostrane-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_root); }
-
     std::string At(const std::string& relative) const { return (m_root / relative).string(); }
 
-    fs::path m_root;
+    const ScopedTempFolder m_temp{"ostrane-files"};
+    const fs::path m_root = m_temp.Path();
 };
 
 } // namespace
@@ -143,14 +122,12 @@ TEST_F(Files, RenameAcrossFileSystemsCopiesOverTheTarget)
     if (stat("/dev/shm", &shmInfo) != 0 || stat(m_root.c_str(), &tmpInfo) != 0 ||
         shmInfo.st_dev == tmpInfo.st_dev)
         GTEST_SKIP() << "needs /dev/shm on another file system";
-    char pattern[] = "/dev/shm/ostrane-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path other = pattern;
+    const ScopedTempFolder otherTemp("ostrane-files", "/dev/shm");
+    const fs::path& other = otherTemp.Path();
     WriteFile(other / "from", "moved");
     WriteFile(m_root / "to", "old");
     EXPECT_EQ(zelRenameFile((other / "from").c_str(), At("to").c_str()), 1);
     EXPECT_EQ(ReadFile(m_root / "to"), "moved");
     EXPECT_FALSE(fs::exists(other / "from"));
     EXPECT_EQ(std::distance(fs::directory_iterator(m_root), fs::directory_iterator()), 1);  // no temp left
-    fs::remove_all(other);
 }

@@ -1,13 +1,12 @@
 // Game modules: input maps turning keys into game commands, the keys that drive the active menu,
 // pixel and viewport coordinates, and the stored input-map file rule.
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "game_test_support.h"
+#include "test_support.h"
 #include "zelConfig.h"
 #include "zelConsole.h"
 #include "zelMenuModule.h"
@@ -214,9 +213,6 @@ class InputMapFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/zel-inputmap-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Dir = pattern;
         const char* old = std::getenv("XDG_CONFIG_HOME");
         m_bHadOld = old != nullptr;
         if (m_bHadOld)
@@ -230,10 +226,10 @@ protected:
             setenv("XDG_CONFIG_HOME", m_Old.c_str(), 1);
         else
             unsetenv("XDG_CONFIG_HOME");
-        std::filesystem::remove_all(m_Dir);
     }
 
-    std::string m_Dir;
+    const ScopedTempFolder m_Temp{"zel-inputmap"};
+    const std::string m_Dir = m_Temp.Path().string();
     std::string m_Old;
     bool m_bHadOld = false;
 };
@@ -249,10 +245,7 @@ TEST_F(InputMapFileTest, AStoredFileSuppressesTheDefaultBindings)
     EXPECT_TRUE(plain->defaultsLoaded);
     EXPECT_EQ(plain->GetInputChar('a'), 5);
 
-    std::FILE* f = std::fopen((user + "Stored.inputs.ini").c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("[Keys]\n", f);
-    std::fclose(f);
+    ASSERT_TRUE(WriteFile(user + "Stored.inputs.ini", "[Keys]\n"));
     RecordingModule* stored = AddRecordingModule(host, "Stored", log, Bindings);
     EXPECT_FALSE(stored->defaultsLoaded);
     EXPECT_EQ(stored->GetInputChar('a'), 0);

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
-#include <unistd.h>
 
+#include "test_support.h"
 #include "zelConfig.h"
 #include "zelException.h"
 #include "zelInit.h"
@@ -122,9 +122,8 @@ TEST_F(Library, StartUpState)
 
 TEST(LibraryTeardown, ForgetsPathsManagerAndException)
 {
-    char pattern[] = "/tmp/zelinit-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path folder(pattern);
+    const ScopedTempFolder temp("zelinit");
+    const fs::path& folder = temp.Path();
     setenv("OSTRANE_REGISTRY", (folder / "registry.ini").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
 
@@ -148,5 +147,4 @@ TEST(LibraryTeardown, ForgetsPathsManagerAndException)
     EXPECT_NE(zelGetMemManager(), nullptr);
     EXPECT_LT(zelGetTimeElapsed(), 100u);
     zelDestroy();
-    fs::remove_all(folder);
 }

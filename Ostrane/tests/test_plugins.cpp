@@ -6,10 +6,9 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
+#include "test_support.h"
 #include "zelMemoryStream.h"
 #include "zelModule.h"
 #include "zelPlugInMgr.h"
@@ -119,15 +118,14 @@ TEST_F(PlugIns, ImportRewindsBetweenPlugInsAndReturnsTheAnswer)
 
 TEST_F(PlugIns, FolderRules)
 {
-    char pattern[] = "/tmp/zelplugins-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path folder(pattern);
+    const ScopedTempFolder temp("zelplugins");
+    const fs::path& folder = temp.Path();
     const fs::path source = PlugInFolder();
     fs::copy_file(source / "plugin_b_accept.so", folder / "20_accept.SO");
     fs::copy_file(source / "plugin_a_decline.so", folder / "10_decline.so");
     // A longer suffix is not a plug-in; a file that does not load is skipped.
     fs::copy_file(source / "plugin_b_accept.so", folder / "30_accept.so.bak");
-    std::ofstream(folder / "40_text.so") << "not a module";
+    WriteFile(folder / "40_text.so", "not a module");
     fs::create_directory(folder / "50_folder.so");
 
     // Trailing separators, in either spelling, load the same files.
@@ -154,5 +152,4 @@ TEST_F(PlugIns, FolderRules)
 
     EXPECT_EQ(zelLoadPlugIns((folder / "missing").string().c_str()), 0u);
     EXPECT_EQ(zelLoadPlugIns(""), 0u);
-    fs::remove_all(folder);
 }

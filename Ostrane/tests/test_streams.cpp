@@ -5,11 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "test_support.h"
 #include "zelChunkSet.h"
 #include "zelCounterStream.h"
 #include "zelFileStream.h"
@@ -18,8 +17,6 @@
 
 namespace
 {
-
-using Bytes = std::vector<unsigned char>;
 
 Bytes Contents(CZelMemoryStream& stream)
 {
@@ -39,30 +36,16 @@ Bytes Record(ZELDWORD tag, const std::string& name, unsigned char type, const By
     return out;
 }
 
+// Files by their name inside the test's own folder.
 class TempDir : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        dir = std::filesystem::temp_directory_path() /
-              ("ostrane_streams_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
     CZelString Path(const std::string& name) const { return CZelString((dir / name).string().c_str()); }
-    void WriteFile(const std::string& name, const Bytes& bytes) const
-    {
-        std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-    Bytes ReadFile(const std::string& name) const
-    {
-        std::ifstream in(dir / name, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    void WriteFile(const std::string& name, const Bytes& bytes) const { ::WriteFile(dir / name, bytes); }
+    Bytes ReadFile(const std::string& name) const { return ReadBytes(dir / name); }
 
-    std::filesystem::path dir;
+    const ScopedTempFolder m_temp{"ostrane-streams"};
+    const std::filesystem::path dir = m_temp.Path();
 };
 
 } // namespace
