@@ -2,14 +2,13 @@
 
 #include "Affine.h"
 #include "Collision.h"
-#include "TreeCollision.h"
 #include "Tuning.h"
 #include "World.h"
 
 namespace newton {
 
 Body::Body(World& world, Collision& collision, std::unique_ptr<BodyShape> shape)
-    : m_world(world), m_collision(collision), m_tree(collision.asTree()), m_shape(std::move(shape))
+    : m_world(world), m_collision(collision), m_shape(std::move(shape))
 {
     m_collision.addRef();
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, m_shape->root(), btVector3(0, 0, 0));

@@ -15,7 +15,6 @@ namespace newton {
 class World;
 class Collision;
 class Joint;
-class TreeCollision;
 
 class Body {
 public:
@@ -30,8 +29,6 @@ public:
     btRigidBody& rigid() { return *m_rigid; }
     const btRigidBody& rigid() const { return *m_rigid; }
     bool isDynamic() const { return m_mass > 0; }
-    // The mesh of a body made from a tree collision, else null.
-    const TreeCollision* tree() const { return m_tree; }
 
     void setMatrix(const float* matrix);
     void setMassMatrix(float mass, const btVector3& inertia);
@@ -64,7 +61,6 @@ private:
 
     World& m_world;
     Collision& m_collision;
-    const TreeCollision* m_tree;
     std::unique_ptr<BodyShape> m_shape;
     std::unique_ptr<btRigidBody> m_rigid;
     float m_mass = 0;

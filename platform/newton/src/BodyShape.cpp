@@ -101,11 +101,10 @@ std::unique_ptr<BodyShape> BodyShape::fromParts(const std::vector<ConvexPart>& p
         if (!b.shape) return nullptr;
         built.push_back(std::move(b));
     }
-    if (built.size() == 1 && built[0].identity) {
-        result->m_root = built[0].shape.get();
-        result->m_owned.push_back(std::move(built[0].shape));
-        return result;
-    }
+    // Even a single part goes into a compound: triangle meshes are compounds too
+    // (see TreeCollision), and Bullet pairs two compounds through their bounding
+    // trees, touching only the children that overlap, where a plain convex against
+    // a compound would walk every triangle of the floor each step.
     auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(built.size()));
     for (BuiltPart& b : built) {
         compound->addChildShape(b.local, b.shape.get());

@@ -5,6 +5,9 @@
 #include "Body.h"
 #include "IslandManager.h"
 
+#include <BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
+
 namespace newton {
 
 DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
@@ -64,6 +67,87 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo)
         body->updateInertiaTensor();
         body->setLinearVelocity(btVector3(0, 0, 0));
         body->setAngularVelocity(btVector3(0, 0, 0));
+    }
+}
+
+namespace {
+
+// The closest hit of a body's swept sphere with anything it would collide with
+// and is not already touching, ignoring hits it moves away from.
+class SweepCallback : public btCollisionWorld::ClosestConvexResultCallback {
+public:
+    SweepCallback(btRigidBody& me, const btVector3& from, const btVector3& to, btOverlappingPairCache& pairs,
+                  btDispatcher& dispatcher, btScalar allowedPenetration)
+        : ClosestConvexResultCallback(from, to), m_me(me), m_pairs(pairs), m_dispatcher(dispatcher),
+          m_allowedPenetration(allowedPenetration)
+    {
+        m_collisionFilterGroup = me.getBroadphaseHandle()->m_collisionFilterGroup;
+        m_collisionFilterMask = me.getBroadphaseHandle()->m_collisionFilterMask;
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
+    {
+        if (result.m_hitCollisionObject == &m_me || !result.m_hitCollisionObject->hasContactResponse()) return 1;
+        btVector3 motion = m_convexToWorld - m_convexFromWorld;
+        if (result.m_hitNormalLocal.dot(motion) >= -m_allowedPenetration) return 1;
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        if (proxy->m_clientObject == &m_me) return false;
+        if (!ClosestConvexResultCallback::needsCollision(proxy)) return false;
+        auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!m_dispatcher.needsCollision(&m_me, other) || !m_dispatcher.needsResponse(&m_me, other)) return false;
+        // Bodies already in contact are left to the contact solver.
+        if (btBroadphasePair* pair = m_pairs.findPair(m_me.getBroadphaseHandle(), proxy)) {
+            if (pair->m_algorithm) {
+                btManifoldArray manifolds;
+                pair->m_algorithm->getAllContactManifolds(manifolds);
+                for (int i = 0; i < manifolds.size(); ++i) {
+                    if (manifolds[i]->getNumContacts() > 0) return false;
+                }
+            }
+        }
+        return true;
+    }
+
+private:
+    btRigidBody& m_me;
+    btOverlappingPairCache& m_pairs;
+    btDispatcher& m_dispatcher;
+    btScalar m_allowedPenetration;
+};
+
+}  // namespace
+
+// Bullet sweeps only convex bodies, but the sweep uses a sphere inside the body
+// whatever its shape, so compound bodies are swept the same way here.
+void DynamicsWorld::integrateTransforms(btScalar timeStep)
+{
+    btTransform predicted;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        body->setHitFraction(1);
+        if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
+        body->predictIntegratedTransform(timeStep, predicted);
+        btScalar squareMotion = (predicted.getOrigin() - body->getWorldTransform().getOrigin()).length2();
+        btScalar threshold = body->getCcdSquareMotionThreshold();
+        if (getDispatchInfo().m_useContinuous && threshold > 0 && threshold < squareMotion) {
+            SweepCallback sweep(*body, body->getWorldTransform().getOrigin(), predicted.getOrigin(),
+                                *getBroadphase()->getOverlappingPairCache(), *getDispatcher(),
+                                getDispatchInfo().m_allowedCcdPenetration);
+            btSphereShape sphere(body->getCcdSweptSphereRadius());
+            btTransform to = predicted;
+            to.setBasis(body->getWorldTransform().getBasis());
+            convexSweepTest(&sphere, body->getWorldTransform(), to, sweep);
+            if (sweep.hasHit() && sweep.m_closestHitFraction < 1) {
+                body->setHitFraction(sweep.m_closestHitFraction);
+                body->predictIntegratedTransform(timeStep * body->getHitFraction(), predicted);
+                body->setHitFraction(0);
+            }
+        }
+        body->proceedToTransform(predicted);
     }
 }
 

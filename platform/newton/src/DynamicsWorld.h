@@ -1,6 +1,7 @@
-// Bullet's discrete world with the two hooks the interface needs: contact
-// processing between the narrow phase and the solver, and sleeping bodies held
-// fixed while awake neighbours are solved against them.
+// Bullet's discrete world with the hooks the interface needs: contact processing
+// between the narrow phase and the solver, sleeping bodies held fixed while awake
+// neighbours are solved against them, and swept (continuous) motion for every
+// fast body, compound shapes included.
 #pragma once
 
 #include <functional>
@@ -18,6 +19,7 @@ public:
 
     void performDiscreteCollisionDetection() override;
     void solveConstraints(btContactSolverInfo& solverInfo) override;
+    void integrateTransforms(btScalar timeStep) override;
 
 private:
     std::function<void()> m_afterNarrowPhase;

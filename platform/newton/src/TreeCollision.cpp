@@ -1,6 +1,10 @@
 #include "TreeCollision.h"
 
+#include <array>
+#include <cmath>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "Tuning.h"
 
@@ -26,15 +30,18 @@ public:
 
 TreeCollision::TreeCollision(World& world) : Collision(world) {}
 
-// The compound refers to the triangles, so it goes first.
-TreeCollision::~TreeCollision() { m_shape.reset(); }
+// The compounds refer to the triangles, so they go first.
+TreeCollision::~TreeCollision()
+{
+    m_shape.reset();
+    m_chunks.clear();
+}
 
 // A tree is built once: bodies made from it share the finished mesh.
 void TreeCollision::beginBuild()
 {
     if (m_shape) return;
     m_triangleShapes.clear();
-    m_normals.clear();
     m_building = true;
 }
 
@@ -65,7 +72,6 @@ void TreeCollision::addTriangle(const btVector3& a, const btVector3& b, const bt
         // The floor's surface is the triangle itself; the moving shape carries the margin.
         triangle->setMargin(0);
         m_triangleShapes.push_back(std::move(triangle));
-        m_normals.push_back((b - a).cross(c - a).normalized());
         return;
     }
     if (longest == ab) {
@@ -88,10 +94,23 @@ void TreeCollision::endBuild()
     if (!m_building) return;
     m_building = false;
     if (m_triangleShapes.empty()) return;
-    m_shape = std::make_unique<btCompoundShape>(true, int(m_triangleShapes.size()));
-    // Child transforms are identities: the corners are already in the mesh's space.
-    for (auto& triangle : m_triangleShapes) m_shape->addChildShape(btTransform::getIdentity(), triangle.get());
-    m_shape->recalculateLocalAabb();
+    // Chunks are the cells of a grid over the triangles' centres.
+    std::map<std::array<long, 3>, std::vector<btTriangleShape*>> cells;
+    for (auto& triangle : m_triangleShapes) {
+        const btVector3* v = triangle->m_vertices1;
+        btVector3 centre = (v[0] + v[1] + v[2]) / 3;
+        std::array<long, 3> cell;
+        for (int k = 0; k < 3; ++k) cell[k] = long(std::floor(centre[k] / tuning::kTreeChunkSize));
+        cells[cell].push_back(triangle.get());
+    }
+    m_shape = std::make_unique<btCompoundShape>(true, int(cells.size()));
+    for (auto& [cell, triangles] : cells) {
+        auto chunk = std::make_unique<btCompoundShape>(true, int(triangles.size()));
+        // Child transforms are identities: the corners are already in the mesh's space.
+        for (btTriangleShape* triangle : triangles) chunk->addChildShape(btTransform::getIdentity(), triangle);
+        m_shape->addChildShape(btTransform::getIdentity(), chunk.get());
+        m_chunks.push_back(std::move(chunk));
+    }
 }
 
 std::unique_ptr<BodyShape> TreeCollision::makeBodyShape() { return BodyShape::borrow(m_shape.get()); }

@@ -1,11 +1,13 @@
 // A static triangle mesh built face by face. Faces are convex polygons and are
 // fanned into triangles.
 //
-// The triangles become the children of one compound shape rather than a Bullet
-// triangle mesh: a mesh shares one four-point contact manifold among all the
-// triangles a body touches, and on a floor split into triangles that manifold
-// keeps swapping points between neighbours, so tall boxes rock and creep. As
-// compound children every touched triangle keeps its own manifold.
+// The triangles become compound children rather than a Bullet triangle mesh: a
+// mesh shares one four-point contact manifold among all the triangles a body
+// touches, and on a floor split into triangles that manifold keeps swapping
+// points between neighbours, so tall boxes rock and creep. As compound children
+// every touched triangle keeps its own manifold. The triangles are grouped by
+// region into chunks, themselves the children of the top compound, because
+// Bullet sizes per-pair bookkeeping by the number of children it meets.
 #pragma once
 
 #include <memory>
@@ -28,13 +30,7 @@ public:
     void addFace(int vertexCount, const float* vertices, int strideInBytes);
     void endBuild();
 
-    int triangleCount() const { return int(m_normals.size()); }
-    // Unit normal of a triangle (the compound's child index) in the mesh's own
-    // space; zero for an unknown index.
-    btVector3 faceNormal(int triangle) const
-    {
-        return triangle >= 0 && triangle < int(m_normals.size()) ? m_normals[triangle] : btVector3(0, 0, 0);
-    }
+    int triangleCount() const { return int(m_triangleShapes.size()); }
     std::unique_ptr<BodyShape> makeBodyShape() override;
     TreeCollision* asTree() override { return this; }
 
@@ -42,8 +38,8 @@ private:
     void addTriangle(const btVector3& a, const btVector3& b, const btVector3& c);
 
     std::vector<std::unique_ptr<btTriangleShape>> m_triangleShapes;
+    std::vector<std::unique_ptr<btCompoundShape>> m_chunks;
     std::unique_ptr<btCompoundShape> m_shape;
-    std::vector<btVector3> m_normals;
     bool m_building = false;
 };
 

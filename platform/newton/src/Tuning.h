@@ -16,32 +16,39 @@ inline constexpr btScalar kConvexMargin = 0.04f;
 inline constexpr int kFastIterations = 20;
 inline constexpr int kExactIterations = 40;
 
-// A body sleeps once it has stayed below both speeds for kSleepTime seconds.
-inline constexpr btScalar kSleepLinearSpeed = 3.0f;   // units/s
-inline constexpr btScalar kSleepAngularSpeed = 0.5f;  // rad/s
+// A body sleeps once it has stayed below both speeds for kSleepTime seconds
+// (5 units/s is 5 cm/s in the game's units). Lower limits keep a row of
+// toppled dominoes leaning on each other awake for good: their contacts jitter
+// by a few units per second.
+inline constexpr btScalar kSleepLinearSpeed = 5.0f;   // units/s
+inline constexpr btScalar kSleepAngularSpeed = 1.0f;  // rad/s
 inline constexpr btScalar kSleepTime = 0.5f;
 
-// Longest edge of a tree collision's triangles; longer ones are split.
-inline constexpr btScalar kMaxTriangleEdge = 10.0f;
+// Longest edge of a tree collision's triangles; longer ones are split, because
+// GJK loses precision against triangles far larger than the shape it meets.
+inline constexpr btScalar kMaxTriangleEdge = 25.0f;
+
+// Edge of the cubic regions whose triangles form one chunk of a tree collision.
+inline constexpr btScalar kTreeChunkSize = 100.0f;
 
 // Padding of a mesh triangle's bounds, so resting contacts are not lost to rounding.
 inline constexpr btScalar kTriangleBoundsPad = 0.1f;
-
-// Contact normals within this cosine of their mesh triangle's normal take it.
-inline constexpr btScalar kFaceNormalSnapCos = 0.98f;
 
 // Continuous collision: a body moving more than this fraction of its smallest
 // half extent in one step is swept with a sphere of the second fraction.
 inline constexpr btScalar kCcdThresholdFraction = 0.5f;
 inline constexpr btScalar kCcdSphereFraction = 0.5f;
 
-// Relative sliding speed below which a contact uses the static friction.
-inline constexpr btScalar kStaticFrictionSpeed = 1.0f;
+// Relative sliding speed below which a contact uses the static friction. Below
+// the sleeping speed, so that contact jitter in a resting pile does not switch
+// it to kinetic friction and let the pile creep.
+inline constexpr btScalar kStaticFrictionSpeed = 5.0f;
 
 // Approach speeds below this get no bounce, so resting contacts stay quiet.
 inline constexpr btScalar kRestitutionThreshold = 5.0f;
 
-// Penetration recovery (fraction per step) of a contact with softness 0.
+// Penetration recovery (fraction per step, velocity level: split impulses are
+// off, see World) of a contact with softness 0; softness s scales it by (1 - s).
 inline constexpr btScalar kContactErp = 0.2f;
 
 // Library defaults of a material pair.

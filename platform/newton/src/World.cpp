@@ -7,7 +7,6 @@
 #include "BulletCheck.h"
 #include "Collision.h"
 #include "Joint.h"
-#include "TreeCollision.h"
 #include "Tuning.h"
 
 extern btScalar gDeactivationTime;
@@ -213,17 +212,6 @@ void World::reportMotion()
 
 namespace {
 
-// Contacts against a mesh come from GJK, whose normal tilts a little from the
-// face it touches; on a flat floor that tilt pushes resting boxes sideways step
-// after step. A normal close to its triangle's face normal is set to it.
-void snapToFace(btManifoldPoint& p, const Body& tree, int triangle)
-{
-    btVector3 face = tree.rigid().getWorldTransform().getBasis() * tree.tree()->faceNormal(triangle);
-    btScalar along = face.dot(p.m_normalWorldOnB);
-    if (btFabs(along) < tuning::kFaceNormalSnapCos) return;
-    p.m_normalWorldOnB = along > 0 ? face : -face;
-}
-
 btVector3 velocityAt(const btRigidBody& rigid, const btVector3& point)
 {
     return rigid.getVelocityInLocalPoint(point - rigid.getCenterOfMassPosition());
@@ -258,10 +246,8 @@ void World::processContacts()
             continue;
         }
         btScalar softness = btMax(btScalar(0), btMin(btScalar(1), btScalar(pair.softness)));
-        const Body* tree = a->tree() ? a : (b->tree() ? b : nullptr);
         for (int k = 0; k < m->getNumContacts(); ++k) {
             btManifoldPoint& p = m->getContactPoint(k);
-            if (tree) snapToFace(p, *tree, tree == a ? p.m_index0 : p.m_index1);
             btVector3 at = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * btScalar(0.5);
             btVector3 relative = velocityAt(a->rigid(), at) - velocityAt(b->rigid(), at);
             btVector3 slip = relative - p.m_normalWorldOnB * relative.dot(p.m_normalWorldOnB);

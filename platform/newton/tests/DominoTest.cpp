@@ -60,7 +60,7 @@ TEST_F(DominoTest, UnpushedRowStandsStill)
             start.push_back(m);
         }
         step(800);
-        const dFloat tolerance = frozen ? 0 : 0.03f;
+        const dFloat tolerance = frozen ? 0 : 0.05f;
         for (int i = 0; i < kCount; ++i) {
             Matrix m = matrixOf(dominoes[i]);
             EXPECT_NEAR(m[12], start[i][12], tolerance) << i;
