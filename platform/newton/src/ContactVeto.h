@@ -14,10 +14,12 @@ namespace newton {
 class ContactVeto {
 public:
     void clear() { m_pairs.clear(); }
-    void add(const btCollisionObject* a, const btCollisionObject* b)
+    void add(const btCollisionObject* a, const btCollisionObject* b) { m_pairs.push_back(ordered(a, b)); }
+    // Once all pairs of the step are in; contains() needs the order.
+    void seal()
     {
-        m_pairs.push_back(ordered(a, b));
         std::sort(m_pairs.begin(), m_pairs.end());
+        m_pairs.erase(std::unique(m_pairs.begin(), m_pairs.end()), m_pairs.end());
     }
     bool contains(const btCollisionObject* a, const btCollisionObject* b) const
     {

@@ -303,6 +303,7 @@ void World::processContacts()
         m_contact = ContactContext{};
         begin = end;
     }
+    m_veto.seal();
 }
 
 }  // namespace newton
