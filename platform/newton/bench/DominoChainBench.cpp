@@ -5,6 +5,7 @@
 // child process so that its peak memory is its own.
 //
 // Usage: newton_domino_bench [N ...]   (default: 1000 4096)
+// NEWTON_BENCH_ONLY=layer or =bullet runs one side only.
 // "fallen" counts the dominoes tilted past 0.5 rad when the last one got there;
 // the one before the last may still be on its way down at that moment.
 #include <sys/wait.h>
@@ -276,8 +277,9 @@ int main(int argc, char** argv)
     if (sizes.empty()) sizes = {1000, 4096};
     for (int n : sizes) {
         if (n < 2) continue;
-        report("layer", n, runLayer);
-        report("bullet", n, runBullet);
+        const char* only = std::getenv("NEWTON_BENCH_ONLY");
+        if (!only || std::strcmp(only, "bullet") != 0) report("layer", n, runLayer);
+        if (!only || std::strcmp(only, "layer") != 0) report("bullet", n, runBullet);
     }
     return 0;
 }

@@ -17,10 +17,18 @@ namespace {
 class PaddedTriangle : public btTriangleShape {
 public:
     using btTriangleShape::btTriangleShape;
+    // Straight from the corners: Bullet's generic box asks the support function
+    // six times, and the floor's boxes are asked for every step.
     void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override
     {
-        btTriangleShape::getAabb(t, aabbMin, aabbMax);
         const btVector3 pad(tuning::kTriangleBoundsPad, tuning::kTriangleBoundsPad, tuning::kTriangleBoundsPad);
+        btVector3 a = t * m_vertices1[0], b = t * m_vertices1[1], c = t * m_vertices1[2];
+        aabbMin = a;
+        aabbMin.setMin(b);
+        aabbMin.setMin(c);
+        aabbMax = a;
+        aabbMax.setMax(b);
+        aabbMax.setMax(c);
         aabbMin -= pad;
         aabbMax += pad;
     }
