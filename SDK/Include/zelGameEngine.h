@@ -63,7 +63,7 @@ public:
 
     // Display queries a host answers; the base answers 0, nothing, "" and 0.
     virtual ZELDWORD GetRenderFrameRate() const { return 0; }
-    virtual void GetSupportedDisplayModes(T_ZELArray<CZelString*>& modes) {}
+    virtual void GetSupportedDisplayModes(T_ZELArray<CZelString*>& /*modes*/) {}
     virtual CZelString GetCurrentDisplayMode() { return CZelString(""); }
     virtual int GetFullScreenMode() { return 0; }
     virtual ZELLONG GetDesiredAntiAliasingLevel() { return 0; }

@@ -82,7 +82,7 @@ public:
 
 protected:
     // A command answered non-zero here is never queued; the base queues every command.
-    virtual int IsNetworkCommand(ZELLONG cmd) const { return 0; }
+    virtual int IsNetworkCommand(ZELLONG /*cmd*/) const { return 0; }
 
 public:
     // Stores the engine, then loads the input map. Called once, by CZelGameEngine::AddGameModule.
@@ -90,7 +90,7 @@ public:
     // Deletes every top-level window.
     virtual void Destroy();
     // The parameters, and the data they carry, are valid only during the call.
-    virtual void Activate(CZelGameActivateParam* param) {}
+    virtual void Activate(CZelGameActivateParam* /*param*/) {}
     virtual void Deactivate() {}
     // Delivers the queued commands to OnGameCmd, oldest first. A derived Action calls this one.
     virtual void Action(CZelGameFrameParam* frame);
@@ -124,16 +124,16 @@ public:
     virtual void OnMouseBtnDown(EZelMouseButton button, int x, int y);
     virtual void OnMouseBtnUp(EZelMouseButton button, int x, int y);
     virtual void OnMouseMove(int x, int y);
-    virtual void OnMouseWheel(int value, int x, int y) {}
-    virtual void OnSize(int width, int height) {}
+    virtual void OnMouseWheel(int /*value*/, int /*x*/, int /*y*/) {}
+    virtual void OnSize(int /*width*/, int /*height*/) {}
     // The payload belongs to the queue and is freed when the call returns.
-    virtual void OnGameCmd(ZELLONG player, ZELLONG cmd, void* data, ZELDWORD size) {}
-    virtual int OnConsoleRecv(CZelEngine* engine, CZelConsole* console, const void* data, EZelConMsgFormat format,
-                              EZelConMsgType type, EZelConMsgPriority priority, void* userData)
+    virtual void OnGameCmd(ZELLONG /*player*/, ZELLONG /*cmd*/, void* /*data*/, ZELDWORD /*size*/) {}
+    virtual int OnConsoleRecv(CZelEngine* /*engine*/, CZelConsole* /*console*/, const void* /*data*/, EZelConMsgFormat /*format*/,
+                              EZelConMsgType /*type*/, EZelConMsgPriority /*priority*/, void* /*userData*/)
     {
         return 0;
     }
-    virtual void OnActiveConsoleChanged(CZelConsole* previous, CZelConsole* current) {}
+    virtual void OnActiveConsoleChanged(CZelConsole* /*previous*/, CZelConsole* /*current*/) {}
     // Appends a top-level window; the module takes it over and deletes it in Destroy.
     virtual void AddWindow(CZelGameWnd* window);
     // Drops the window from the list. Hover, focus, modal and tracking state that name the window

@@ -24,14 +24,14 @@ public:
 
     virtual int IsTabStop() const { return 0; }
     // Mouse positions are the host's screen pixels, as the module received them.
-    virtual void OnMouseMove(int x, int y) {}
-    virtual void OnMouseEnter(int x, int y) {}
+    virtual void OnMouseMove(int /*x*/, int /*y*/) {}
+    virtual void OnMouseEnter(int /*x*/, int /*y*/) {}
     virtual void OnMouseLeave() {}
-    virtual void OnMouseBtnDown(EZelMouseButton button, int x, int y) {}
-    virtual void OnMouseBtnUp(EZelMouseButton button, int x, int y) {}
+    virtual void OnMouseBtnDown(EZelMouseButton /*button*/, int /*x*/, int /*y*/) {}
+    virtual void OnMouseBtnUp(EZelMouseButton /*button*/, int /*x*/, int /*y*/) {}
     virtual void OnSetFocus() { m_bHasFocus = 1; }
     virtual void OnKillFocus() { m_bHasFocus = 0; }
-    virtual void OnCharDown(unsigned char c, EZelKeyboardState state) {}
+    virtual void OnCharDown(unsigned char /*c*/, EZelKeyboardState /*state*/) {}
     virtual void Render() {}
 
     int GetVisible() const { return m_bVisible; }

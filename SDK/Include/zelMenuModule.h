@@ -59,13 +59,13 @@ public:
     virtual void ExecuteActiveSelection() {}
     // Tells this menu that an entry of the menu stacked on it ran; parent is the entry that was
     // executed here to open that menu.
-    virtual void ExecuteParentSelection(CZelMenuSelection* parent, CZelMenuSelection* child) {}
+    virtual void ExecuteParentSelection(CZelMenuSelection* /*parent*/, CZelMenuSelection* /*child*/) {}
     virtual void Init() {}
     // Releases every visual, then every entry, and clears the active entry.
     virtual void Destroy();
     virtual void Activate() { m_pActiveSelection = nullptr; }
     virtual void Deactivate() { m_pActiveSelection = nullptr; }
-    virtual void Action(CZelGameFrameParam* frame) {}
+    virtual void Action(CZelGameFrameParam* /*frame*/) {}
     virtual void Render() {}
 
     CZelGameEngine* GetGameEngine() const { return m_pGameEngine; }
