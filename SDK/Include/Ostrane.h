@@ -7,6 +7,7 @@
 #include "zelArray.h"
 #include "zelMap.h"
 #include "zelAVL.h"
+#include "zelAVLBalance.h"
 #include "zelVariant.h"
 #include "zelMathTypes.h"
 #include "zelCRC32.h"

@@ -10,6 +10,7 @@
 // revives it. Keys are ordered by the key type's operator< and operator>.
 #pragma once
 
+#include "zelAVLBalance.h"
 #include "zelTypes.h"
 
 template <class K, class V>
@@ -138,62 +139,18 @@ protected:
     virtual void ReplaceValue(const V& value) { m_Value = value; }
 
 private:
-    static void RotateRight(T_ZELAVL_NORMAL*& node)
-    {
-        T_ZELAVL_NORMAL* left = node->m_pLeft;
-        node->m_pLeft = left->m_pRight;
-        left->m_pRight = node;
-        node->m_nBalance = 0;
-        left->m_nBalance = 0;
-        node = left;
-    }
-
-    static void RotateLeft(T_ZELAVL_NORMAL*& node)
-    {
-        T_ZELAVL_NORMAL* right = node->m_pRight;
-        node->m_pRight = right->m_pLeft;
-        right->m_pLeft = node;
-        node->m_nBalance = 0;
-        right->m_nBalance = 0;
-        node = right;
-    }
-
+    // Rotations are shared with the other AVL trees of the library; the member pointers are
+    // formed here, where the class is complete.
     static void RebalanceLeft(T_ZELAVL_NORMAL*& node)
     {
-        T_ZELAVL_NORMAL* left = node->m_pLeft;
-        if (left->m_nBalance == 1)
-        {
-            RotateRight(node);
-            return;
-        }
-        T_ZELAVL_NORMAL* middle = left->m_pRight;
-        left->m_pRight = middle->m_pLeft;
-        node->m_pLeft = middle->m_pRight;
-        middle->m_pLeft = left;
-        middle->m_pRight = node;
-        node->m_nBalance = middle->m_nBalance == 1 ? 2 : 0;
-        left->m_nBalance = middle->m_nBalance == 2 ? 1 : 0;
-        middle->m_nBalance = 0;
-        node = middle;
+        ZelAVLBalance<T_ZELAVL_NORMAL, &T_ZELAVL_NORMAL::m_pLeft, &T_ZELAVL_NORMAL::m_pRight,
+                      &T_ZELAVL_NORMAL::m_nBalance>::RebalanceLeft(node);
     }
 
     static void RebalanceRight(T_ZELAVL_NORMAL*& node)
     {
-        T_ZELAVL_NORMAL* right = node->m_pRight;
-        if (right->m_nBalance == 2)
-        {
-            RotateLeft(node);
-            return;
-        }
-        T_ZELAVL_NORMAL* middle = right->m_pLeft;
-        right->m_pLeft = middle->m_pRight;
-        node->m_pRight = middle->m_pLeft;
-        middle->m_pLeft = node;
-        middle->m_pRight = right;
-        node->m_nBalance = middle->m_nBalance == 2 ? 1 : 0;
-        right->m_nBalance = middle->m_nBalance == 1 ? 2 : 0;
-        middle->m_nBalance = 0;
-        node = middle;
+        ZelAVLBalance<T_ZELAVL_NORMAL, &T_ZELAVL_NORMAL::m_pLeft, &T_ZELAVL_NORMAL::m_pRight,
+                      &T_ZELAVL_NORMAL::m_nBalance>::RebalanceRight(node);
     }
 };
 

@@ -9,6 +9,7 @@
 // The map owns its nodes, not what the values point to.
 #pragma once
 
+#include "zelAVLBalance.h"
 #include "zelArray.h"
 #include "zelTypes.h"
 
@@ -231,73 +232,14 @@ protected:
         NodeAddToArray(node->right, nodes);
     }
 
-    // The right child rises; both end even (the right-right case of insertion).
-    static void SingleRotateLeft(Node*& node)
-    {
-        Node* right = node->right;
-        node->right = right->left;
-        right->left = node;
-        node->balance = 0;
-        right->balance = 0;
-        node = right;
-    }
-
-    // The left child rises; both end even (the left-left case of insertion).
-    static void SingleRotateRight(Node*& node)
-    {
-        Node* left = node->left;
-        node->left = left->right;
-        left->right = node;
-        node->balance = 0;
-        left->balance = 0;
-        node = left;
-    }
-
-    // The right child's left child rises (the right-left case).
-    static void DoubleRotateLeft(Node*& node)
-    {
-        Node* right = node->right;
-        Node* middle = right->left;
-        right->left = middle->right;
-        node->right = middle->left;
-        middle->left = node;
-        middle->right = right;
-        node->balance = middle->balance == 2 ? 1 : 0;
-        right->balance = middle->balance == 1 ? 2 : 0;
-        middle->balance = 0;
-        node = middle;
-    }
-
-    // The left child's right child rises (the left-right case).
-    static void DoubleRotateRight(Node*& node)
-    {
-        Node* left = node->left;
-        Node* middle = left->right;
-        left->right = middle->left;
-        node->left = middle->right;
-        middle->left = left;
-        middle->right = node;
-        node->balance = middle->balance == 1 ? 2 : 0;
-        left->balance = middle->balance == 2 ? 1 : 0;
-        middle->balance = 0;
-        node = middle;
-    }
-
-    static void RebalanceLeftTree(Node*& node)
-    {
-        if (node->left->balance == 1)
-            SingleRotateRight(node);
-        else
-            DoubleRotateRight(node);
-    }
-
-    static void RebalanceRightTree(Node*& node)
-    {
-        if (node->right->balance == 2)
-            SingleRotateLeft(node);
-        else
-            DoubleRotateLeft(node);
-    }
+    // Rotations and rebalancing are shared with the other AVL trees of the library.
+    typedef ZelAVLBalance<Node, &Node::left, &Node::right, &Node::balance> Balance;
+    static void SingleRotateLeft(Node*& node) { Balance::SingleRotateLeft(node); }
+    static void SingleRotateRight(Node*& node) { Balance::SingleRotateRight(node); }
+    static void DoubleRotateLeft(Node*& node) { Balance::DoubleRotateLeft(node); }
+    static void DoubleRotateRight(Node*& node) { Balance::DoubleRotateRight(node); }
+    static void RebalanceLeftTree(Node*& node) { Balance::RebalanceLeft(node); }
+    static void RebalanceRightTree(Node*& node) { Balance::RebalanceRight(node); }
 
 private:
     static void DeleteTree(Node* node)
