@@ -86,28 +86,13 @@ int64_t FindTerminator(const uint8_t* p, uint32_t left, uint32_t maxUnits)
     return -1;
 }
 
+// The wire form of a null text is its terminator alone, so texts are measured as written;
+// every other type takes the variant's own data size.
 uint32_t VariantValueSize(const VRTVARIANT& value)
 {
-    switch (value.type)
-    {
-    case VRT_VT_I1:
-    case VRT_VT_BOOL:
-        return 1;
-    case VRT_VT_I2:
-        return 2;
-    case VRT_VT_I4:
-    case VRT_VT_R4:
-        return 4;
-    case VRT_VT_I8:
-    case VRT_VT_R8:
-        return 8;
-    case VRT_VT_BLOB:
-        return value.length;
-    case VRT_VT_STRING:
+    if (value.type == VRT_VT_STRING)
         return CVRTPacket::UnicodeStringSize(value.value.string);
-    default:
-        return 0;
-    }
+    return value.GetDataSize();
 }
 
 } // namespace
