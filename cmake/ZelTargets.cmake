@@ -57,3 +57,26 @@ function(zel_add_benchmark name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
+
+# zel_add_version_notes(): gives every program, shared library and module of the tree the
+# version note (ELF note "Ostrane", type 1, text "a.b.c.d" of the project's version). Called once
+# at the end of the top-level CMakeLists.txt, after every folder has defined its targets.
+function(zel_add_version_notes)
+  set(ZEL_VERSION_TEXT "${PROJECT_VERSION}")
+  configure_file("${CMAKE_SOURCE_DIR}/cmake/ZelVersionNote.c.in"
+                 "${CMAKE_BINARY_DIR}/generated/ZelVersionNote.c" @ONLY)
+  add_library(ZelVersionNote OBJECT "${CMAKE_BINARY_DIR}/generated/ZelVersionNote.c")
+  set(pending "${CMAKE_SOURCE_DIR}")
+  while(pending)
+    list(POP_FRONT pending dir)
+    get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    list(APPEND pending ${subdirs})
+    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "EXECUTABLE" OR type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+        target_sources(${target} PRIVATE $<TARGET_OBJECTS:ZelVersionNote>)
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
