@@ -2,12 +2,18 @@
 #pragma once
 
 #include "CVRTAddress.h"
+#include "CVRTAuthority.h"
+#include "CVRTClient.h"
+#include "CVRTContentXfer.h"
+#include "CVRTErrReportXfer.h"
 #include "CVRTException.h"
 #include "CVRTPacket.h"
 #include "CVRTPacketAssembler.h"
 #include "CVRTString.h"
 #include "CVRTThread.h"
+#include "CVRTZone.h"
 #include "VRTVARIANT.h"
+#include "vrtClient.h"
 #include "vrtMutex.h"
 #include "vrtProperties.h"
 #include "vrtProtocol.h"
