@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "vrtCrashState.h"
 #include "vrtGlobals.h"
 #include "vrtGuard.h"
 
@@ -28,6 +29,7 @@ void vrtSetErrRepUpdateApp(const char16_t* program)
         CVRTString value(program ? program : u"");
         std::lock_guard<std::mutex> guard(g_settingsMutex);
         g_launch.program = value;
+        vrtCrashSetUpdateApp(program);
     });
 }
 
@@ -37,6 +39,7 @@ void vrtSetErrorRepAppPath(const char16_t* folder)
         CVRTString value(folder ? folder : u"");
         std::lock_guard<std::mutex> guard(g_settingsMutex);
         g_launch.folder = value;
+        vrtCrashSetAppFolder(folder);
     });
 }
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "CVRTAuthority.h"
+#include "CVRTZone.h"
 #include "vrtGlobals.h"
 #include "vrtGuard.h"
 #include "vrtMutex.h"
@@ -145,6 +147,8 @@ int vrtInit()
 void vrtDestroy()
 {
     vrtGuardVoid([] {
+        vrtZoneClearAll();
+        vrtAuthorityClearAll();
         vrtPropertiesClear();
         g_errorGeneration.fetch_add(1);
         for (VRTMUTEX& lock : g_locks)
