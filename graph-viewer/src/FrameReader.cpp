@@ -2,6 +2,10 @@
 
 namespace scopewell {
 
+namespace {
+constexpr size_t kKeptCapacity = 64 * 1024;
+}  // namespace
+
 bool FrameReader::feed(const uint8_t* data, size_t size, const std::function<void(Frame&&)>& onFrame) {
   if (failed_) return false;
   buffer_.insert(buffer_.end(), data, data + size);
@@ -24,6 +28,9 @@ bool FrameReader::feed(const uint8_t* data, size_t size, const std::function<voi
     onFrame(std::move(frame));
   }
   buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(position));
+  // A large frame that has been handed on must not keep its room for the rest of the
+  // connection's life: only pending bytes count against what peers may make us hold.
+  if (buffer_.capacity() > kKeptCapacity && buffer_.size() < buffer_.capacity() / 4) buffer_.shrink_to_fit();
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "ViewerOptions.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -12,11 +13,21 @@ bool takeValue(std::string_view argument, std::string_view option, int& value) {
   return true;
 }
 
+// The window system reads these from the same command line (glutInit takes them out
+// later); they are not unknown to the program as a whole.
+bool windowSystemOption(std::string_view argument, bool& takesValue) {
+  static constexpr std::string_view withValue[] = {"-display", "-geometry"};
+  static constexpr std::string_view alone[] = {"-direct", "-indirect", "-iconic", "-gldebug", "-sync"};
+  takesValue = std::find(std::begin(withValue), std::end(withValue), argument) != std::end(withValue);
+  return takesValue || std::find(std::begin(alone), std::end(alone), argument) != std::end(alone);
+}
+
 }  // namespace
 
 ViewerOptions ViewerOptions::parse(const std::vector<std::string>& arguments) {
   ViewerOptions options;
-  for (const std::string& argument : arguments) {
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
     if (takeValue(argument, "-port", options.port)) continue;
     if (argument == "-fullscreen") {
       options.fullscreen = true;
@@ -27,7 +38,18 @@ ViewerOptions ViewerOptions::parse(const std::vector<std::string>& arguments) {
     if (takeValue(argument, "-width", options.width)) continue;
     if (takeValue(argument, "-height", options.height)) continue;
     if (takeValue(argument, "-bpp", options.bitsPerPixel)) continue;
-    takeValue(argument, "-refreshrate", options.refreshRate);
+    if (takeValue(argument, "-refreshrate", options.refreshRate)) continue;
+    if (argument == "-help" || argument == "--help") {
+      options.help = true;
+      continue;
+    }
+    bool takesValue = false;
+    if (windowSystemOption(argument, takesValue)) {
+      if (takesValue) ++i;
+      continue;
+    }
+    if (std::find(options.unknown.begin(), options.unknown.end(), argument) == options.unknown.end())
+      options.unknown.push_back(argument);
   }
   return options;
 }
@@ -47,6 +69,22 @@ std::vector<std::string> ViewerOptions::sanitize() {
   check(bitsPerPixel, 1, 64, defaults.bitsPerPixel, "bits per pixel");
   check(refreshRate, 1, 1000, defaults.refreshRate, "refresh rate");
   return replaced;
+}
+
+std::string ViewerOptions::usage() {
+  return "Usage: Scopewell [options]\n"
+         "Draws the lines, spheres, planes and text that client programs send it over TCP\n"
+         "on 127.0.0.1. Needs an X display (under Xvfb: xvfb-run -a Scopewell).\n"
+         "Each option has its value joined to it, for example -width800.\n"
+         "  -portN          TCP port to listen on (default 17702; 0 lets the system choose)\n"
+         "  -fullscreen     full-screen mode; sets 800 x 600 where it stands\n"
+         "  -widthN         window or full-screen width (default 400)\n"
+         "  -heightN        window or full-screen height (default 400)\n"
+         "  -bppN           full-screen bits per pixel (default 16)\n"
+         "  -refreshrateN   full-screen refresh rate (default 60)\n"
+         "  -help, --help   print this text and end\n"
+         "Mouse: left drag rotates, middle drag zooms, right drag pans. Type a line and press\n"
+         "Enter to add a label; Escape ends the program.\n";
 }
 
 }  // namespace scopewell

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <system_error>
 
@@ -13,8 +14,8 @@
 
 namespace scopewell {
 
-ViewerServer::ViewerServer(ViewerState& state, std::function<void()> onExit, LogSink log)
-    : state_(state), onExit_(std::move(onExit)), log_(std::move(log)) {}
+ViewerServer::ViewerServer(ViewerState& state, std::function<void()> onExit, LogSink log, ServerLimits limits)
+    : state_(state), onExit_(std::move(onExit)), log_(std::move(log)), limits_(limits) {}
 
 ViewerServer::~ViewerServer() { stop(); }
 
@@ -34,7 +35,7 @@ ViewerServer::StartResult ViewerServer::start(uint16_t port) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
   if (::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener_, 5) != 0 ||
+      ::listen(listener_, SOMAXCONN) != 0 ||
       ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     log_("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno));
     ::close(listener_);
@@ -84,6 +85,11 @@ void ViewerServer::acceptLoop() {
       continue;
     }
     reapFinished();
+    if (connectionCount() >= limits_.maxConnections) {
+      ::close(socket);
+      log_("connection refused: already serving " + std::to_string(limits_.maxConnections) + " connections");
+      continue;
+    }
     auto connection = std::make_unique<Connection>();
     connection->socket = socket;
     Connection& served = *connection;
@@ -115,14 +121,39 @@ void ViewerServer::reapFinished() {
   }
 }
 
+size_t ViewerServer::connectionCount() {
+  std::lock_guard lock(connectionsMutex_);
+  size_t live = 0;
+  for (const auto& connection : connections_) live += connection->finished ? 0 : 1;
+  return live;
+}
+
+bool ViewerServer::reservePending(size_t bytes) {
+  size_t held = pendingBytes_.load();
+  do {
+    if (bytes > limits_.maxPendingBytes - std::min(held, limits_.maxPendingBytes)) return false;
+  } while (!pendingBytes_.compare_exchange_weak(held, held + bytes));
+  return true;
+}
+
 void ViewerServer::serve(Connection& connection) {
   FrameReader reader;
   uint8_t piece[2048];
   bool open = true;
+  // This connection's share of the pending-bytes budget: what its reader holds.
+  size_t reserved = 0;
   while (open) {
     const ssize_t got = ::recv(connection.socket, piece, sizeof piece, 0);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
+    // Reserve the whole piece first: at worst all of it stays pending. What the reader
+    // does not keep goes back right after.
+    if (!reservePending(static_cast<size_t>(got))) {
+      log_("connection closed: unfinished messages of all connections would hold more than " +
+           std::to_string(limits_.maxPendingBytes) + " bytes");
+      break;
+    }
+    reserved += static_cast<size_t>(got);
     const bool fine = reader.feed(piece, static_cast<size_t>(got), [&](Frame&& frame) {
       if (!open) return;
       const MessageOutcome outcome = state_.receive(frame.type, std::move(frame.payload));
@@ -132,11 +163,14 @@ void ViewerServer::serve(Connection& connection) {
       }
       if (outcome.exit) onExit_();
     });
+    pendingBytes_ -= reserved - reader.pendingBytes();
+    reserved = reader.pendingBytes();
     if (!fine) {
       log_("connection closed: a message announced more than " + std::to_string(kMaxPayload) + " bytes");
       break;
     }
   }
+  pendingBytes_ -= reserved;
   // The socket is closed by whoever joins this thread, so its number cannot be reused
   // while stop() might still shut it down.
   ::shutdown(connection.socket, SHUT_RDWR);

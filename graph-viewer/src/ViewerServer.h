@@ -16,10 +16,20 @@
 
 namespace scopewell {
 
+// What peers may make the server hold at once. Each connection costs a thread, and the
+// bytes of a frame that has not fully arrived stay buffered until it does, so both are
+// bounded across all peers, not only per connection.
+struct ServerLimits {
+  size_t maxConnections = 64;
+  // Bytes held for unfinished frames across every connection: four frames of the
+  // largest size a frame may have. The connection that would pass it is closed.
+  size_t maxPendingBytes = 4 * size_t{kMaxPayload};
+};
+
 class ViewerServer {
  public:
   // onExit runs on the connection thread that received an exit message.
-  ViewerServer(ViewerState& state, std::function<void()> onExit, LogSink log);
+  ViewerServer(ViewerState& state, std::function<void()> onExit, LogSink log, ServerLimits limits = {});
   ~ViewerServer();
   ViewerServer(const ViewerServer&) = delete;
   ViewerServer& operator=(const ViewerServer&) = delete;
@@ -36,6 +46,11 @@ class ViewerServer {
   // Closes the listener and every connection and waits for their threads.
   void stop();
 
+  // Bytes currently held for unfinished frames, over all connections.
+  size_t pendingBytes() const { return pendingBytes_; }
+  // Connections being served.
+  size_t connectionCount();
+
  private:
   struct Connection {
     int socket = -1;
@@ -46,10 +61,15 @@ class ViewerServer {
   void acceptLoop();
   void serve(Connection& connection);
   void reapFinished();
+  // Takes `bytes` from the shared budget for unfinished frames; false (nothing taken)
+  // when that would pass the limit.
+  bool reservePending(size_t bytes);
 
   ViewerState& state_;
   std::function<void()> onExit_;
   LogSink log_;
+  ServerLimits limits_;
+  std::atomic<size_t> pendingBytes_{0};
   int listener_ = -1;
   uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};

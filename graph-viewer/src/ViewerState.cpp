@@ -15,6 +15,16 @@ MessageOutcome ViewerState::receive(uint32_t type, std::vector<uint8_t> payload)
   // Recording is tested before pausing: while recording even replay, sync and pause are
   // queued. The record switch itself is never queued.
   if (recording_ && type != kMsgRecord) {
+    const size_t cost = payload.size() + recordingLimits_.chargePerMessage;
+    if (cost > recordingLimits_.maxBytes - recordedBytes_) {
+      // Dropped, like a message during a pause; said once per full queue.
+      if (!recordingOverflowLogged_ && log_)
+        log_("recording queue full (" + std::to_string(recordingLimits_.maxBytes) +
+             " bytes): later messages are dropped until a replay empties it");
+      recordingOverflowLogged_ = true;
+      return {};
+    }
+    recordedBytes_ += cost;
     replayQueue_.push_back(Queued{type, std::move(payload)});
     return {};
   }
@@ -59,6 +69,8 @@ void ViewerState::replayLocked(MessageOutcome& outcome) {
   // recorded finds an empty queue instead of replaying the queue it is part of forever.
   std::deque<Queued> queue;
   queue.swap(replayQueue_);
+  recordedBytes_ = 0;
+  recordingOverflowLogged_ = false;
   for (Queued& entry : queue) {
     // A recorded sync answers to no connection.
     const MessageOutcome inner = handleLocked(entry.type, std::move(entry.payload));

@@ -25,9 +25,17 @@ struct MessageOutcome {
   bool exit = false;        // end the process
 };
 
+// Room for messages recorded for a later replay: their payload bytes plus a fixed
+// charge per message for its bookkeeping, so that many empty messages are bounded too.
+struct RecordingLimits {
+  size_t maxBytes = 64u << 20;
+  size_t chargePerMessage = 64;
+};
+
 class ViewerState {
  public:
-  explicit ViewerState(CommandFactory& factory) : factory_(factory) {}
+  explicit ViewerState(CommandFactory& factory, LogSink log = {}, RecordingLimits limits = {})
+      : factory_(factory), log_(std::move(log)), recordingLimits_(limits) {}
 
   MessageOutcome receive(uint32_t type, std::vector<uint8_t> payload);
 
@@ -58,6 +66,10 @@ class ViewerState {
   void markRedrawLocked();
 
   CommandFactory& factory_;
+  LogSink log_;
+  RecordingLimits recordingLimits_;
+  size_t recordedBytes_ = 0;
+  bool recordingOverflowLogged_ = false;
   std::mutex mutex_;
   std::condition_variable work_;
   DisplayList list_;

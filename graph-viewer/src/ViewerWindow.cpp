@@ -64,10 +64,7 @@ void ViewerWindow::open(const ViewerOptions& options, int* argc, char** argv) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glShadeModel(GL_SMOOTH);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(45, 1, 0.1, 1000);
-  glMatrixMode(GL_MODELVIEW);
+  setProjection();
   glEnableClientState(GL_VERTEX_ARRAY);
   own_.init();
 }
@@ -94,7 +91,47 @@ void ViewerWindow::step() {
   if (!drew && once.empty()) state_.waitForWork(std::chrono::milliseconds(10));
 }
 
+void ViewerWindow::setProjection() {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  // Follows the window's shape, so a wide window shows more, not a stretched picture.
+  gluPerspective(45, static_cast<double>(width_) / height_, 0.1, 1000);
+  glMatrixMode(GL_MODELVIEW);
+}
+
+// Drawing commands change GL state that outlives the frame (and run-once commands change
+// it between frames). The viewer's own drawing starts every frame from the state it set
+// up at start-up, so that no client can hide the grid, the labels or its own commands'
+// starting point until a restart. Client arrays are left alone: the command runner keeps
+// its own record of them.
+void ViewerWindow::resetFrameState() {
+  glViewport(0, 0, width_, height_);
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
+  setProjection();
+  glLoadIdentity();
+  glClearColor(0, 0, 0, 0);
+  glClearDepth(1);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  static constexpr GLenum kOff[] = {GL_BLEND,        GL_LIGHTING,      GL_FOG,          GL_CULL_FACE,
+                                    GL_ALPHA_TEST,   GL_TEXTURE_1D,    GL_TEXTURE_2D,   GL_SCISSOR_TEST,
+                                    GL_STENCIL_TEST, GL_COLOR_LOGIC_OP, GL_COLOR_MATERIAL, GL_LINE_STIPPLE,
+                                    GL_POLYGON_OFFSET_FILL, GL_POLYGON_OFFSET_LINE, GL_CLIP_PLANE0,
+                                    GL_CLIP_PLANE1, GL_CLIP_PLANE2, GL_CLIP_PLANE3, GL_CLIP_PLANE4,
+                                    GL_CLIP_PLANE5};
+  for (GLenum capability : kOff) glDisable(capability);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glShadeModel(GL_SMOOTH);
+  glLineWidth(1);
+  glPointSize(1);
+  glFrontFace(GL_CCW);
+}
+
 void ViewerWindow::drawFrame(DisplayList& list) {
+  resetFrameState();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadIdentity();
   gluLookAt(camera_.eye[0], camera_.eye[1], camera_.eye[2], camera_.centre[0], camera_.centre[1],
@@ -157,14 +194,10 @@ void ViewerWindow::captureFrame() {
 void ViewerWindow::onReshape(int width, int height) {
   ViewerWindow& self = *instance_;
   if (height == 0) height = 1;
-  glViewport(0, 0, width, height);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  // The aspect ratio stays 1 whatever the window's shape.
-  gluPerspective(45, 1, 0.1, 1000);
-  glMatrixMode(GL_MODELVIEW);
   self.width_ = width > 0 ? width : 1;
   self.height_ = height;
+  glViewport(0, 0, self.width_, self.height_);
+  self.setProjection();
   self.state_.requestRedraw();
 }
 

@@ -32,6 +32,8 @@ class ViewerWindow {
 
   void step();
   void drawFrame(DisplayList& list);
+  void resetFrameState();
+  void setProjection();
   void drawGrid();
   void drawOverlay();
   void captureFrame();

@@ -25,12 +25,18 @@ void logLine(std::string_view line) {
 int main(int argc, char** argv) {
   using namespace scopewell;
   ViewerOptions options = ViewerOptions::parse(std::vector<std::string>(argv + 1, argv + argc));
+  if (options.help) {
+    std::fputs(ViewerOptions::usage().c_str(), stdout);
+    return 0;
+  }
+  for (const std::string& argument : options.unknown)
+    logLine("unknown option '" + printableText(argument) + "' ignored (-help lists the options)");
   for (const std::string& replaced : options.sanitize()) logLine(replaced);
 
   static GlLibraries libraries;
   if (!libraries.opened()) logLine("cannot open libGL.so.1 and libGLU.so.1; drawing commands will do nothing");
   static CommandFactory factory(libraries, logLine);
-  static ViewerState state(factory);
+  static ViewerState state(factory, logLine);
   static ViewerServer server(state, [] { quitViewer(); }, logLine);
   // A port that cannot be bound leaves a working window without connections; without a
   // socket or a thread at all the program ends before opening any window.

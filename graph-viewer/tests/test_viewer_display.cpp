@@ -14,7 +14,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -124,10 +126,10 @@ class ViewerProcess {
   std::string log_;
 };
 
-// Where a point lands in the viewer's 400 x 400 frame with its start camera:
-// gluLookAt((0, 50, 200), origin, y up) and gluPerspective(45, 1, ...). Column from the
-// left, row from the top.
-std::array<int, 2> pixelOf(float x, float y, float z) {
+// Where a point lands in a frame of width x height with the viewer's start camera:
+// gluLookAt((0, 50, 200), origin, y up) and gluPerspective(45, width / height, ...).
+// Column from the left, row from the top.
+std::array<int, 2> pixelOf(float x, float y, float z, int width = 400, int height = 400) {
   const double eye[3] = {0, 50, 200};
   const double length = std::hypot(eye[1], eye[2]);
   const double forward[3] = {0, -eye[1] / length, -eye[2] / length};
@@ -139,20 +141,42 @@ std::array<int, 2> pixelOf(float x, float y, float z) {
   const double ey = d[0] * upward[0] + d[1] * upward[1] + d[2] * upward[2];
   const double depth = d[0] * forward[0] + d[1] * forward[1] + d[2] * forward[2];
   const double focal = 1 / std::tan(22.5 * M_PI / 180);
-  const double nx = focal * ex / depth, ny = focal * ey / depth;
-  return {static_cast<int>((nx + 1) / 2 * 400), 399 - static_cast<int>((ny + 1) / 2 * 400)};
+  const double aspect = static_cast<double>(width) / height;
+  const double nx = focal / aspect * ex / depth, ny = focal * ey / depth;
+  return {static_cast<int>((nx + 1) / 2 * width), height - 1 - static_cast<int>((ny + 1) / 2 * height)};
 }
 
 // Whether a pixel within `radius` of (column, row) has the colour.
-bool colourNear(const std::vector<uint8_t>& rgb, int column, int row, int radius, std::array<int, 3> colour) {
+bool colourNear(const std::vector<uint8_t>& rgb, int column, int row, int radius, std::array<int, 3> colour,
+                int width = 400, int height = 400) {
   for (int r = row - radius; r <= row + radius; ++r)
     for (int c = column - radius; c <= column + radius; ++c) {
-      if (r < 0 || r >= 400 || c < 0 || c >= 400) continue;
-      const uint8_t* p = &rgb[(static_cast<size_t>(r) * 400 + c) * 3];
+      if (r < 0 || r >= height || c < 0 || c >= width) continue;
+      const uint8_t* p = &rgb[(static_cast<size_t>(r) * width + c) * 3];
       if (std::abs(p[0] - colour[0]) <= 2 && std::abs(p[1] - colour[1]) <= 2 && std::abs(p[2] - colour[2]) <= 2)
         return true;
     }
   return false;
+}
+
+// Waits for a captured frame of the given size that satisfies `good`.
+bool waitForFrame(const std::string& capture, int width, int height, std::vector<uint8_t>& rgb,
+                  const std::function<bool(const std::vector<uint8_t>&)>& good) {
+  const auto end = Clock::now() + std::chrono::seconds(60);
+  while (Clock::now() < end) {
+    int w = 0, h = 0;
+    if (scopewell::FrameCapture::read(capture, w, h, rgb) && w == width && h == height && good(rgb)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// Sends a sync and waits for its answer: every earlier message has been handled.
+bool synced(int sock) {
+  if (scopewellsendmsg(sock, SCW_MSG_SYNC, nullptr, 0) != 0) return false;
+  pollfd p{sock, POLLIN, 0};
+  uint8_t answer = 0xFF;
+  return ::poll(&p, 1, 30000) == 1 && ::recv(sock, &answer, 1, 0) == 1 && answer == 0;
 }
 
 void sendHostileCommands(int sock) {
@@ -244,6 +268,98 @@ TEST(ScopewellProgram, DrawsALineInItsColourAndSurvivesHostileCommands) {
   EXPECT_EQ(0, viewer.waitForExit(std::chrono::seconds(30))) << viewer.log();
   scw_disconnect(sock);
   std::filesystem::remove_all(folder);
+}
+
+// A client that leaves hostile GL state behind (in commands kept in the list and in
+// run-once commands, whose effect outlives them) cannot hide the viewer's own drawing:
+// after a clear the grid is back. The window is twice as wide as high, and the grid
+// lands where a projection with that aspect ratio puts it.
+TEST(ScopewellProgram, GridSurvivesStateClientsLeaveBehindAndFollowsTheWindowShape) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X server";
+  const char* stage = std::getenv("ZEL_STAGE_DIR");
+  ASSERT_NE(nullptr, stage);
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("scopewell-state-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string capture = (folder / "frame.ppm").string();
+  constexpr int kWidth = 600, kHeight = 300;
+
+  ViewerProcess viewer;
+  ASSERT_TRUE(viewer.start(std::string(stage) + "/Scopewell", {"-port0", "-width600", "-height300"}, capture));
+  const uint16_t port = viewer.waitForPort(std::chrono::seconds(30));
+  ASSERT_NE(0, port) << viewer.log();
+  scw::setConnectPortForTesting(port);
+  const int sock = scw_connect();
+  scw::setConnectPortForTesting(SCW_DEFAULT_PORT);
+  ASSERT_GE(sock, 0);
+
+  const uint32_t zero = 0, one = 1, projection = GL_PROJECTION, texture = GL_TEXTURE, blend = GL_BLEND,
+                 cull = GL_CULL_FACE, lighting = GL_LIGHTING, fog = GL_FOG, never = GL_NEVER, depthTest = GL_DEPTH_TEST;
+  const float white = 1.0f, nothing = 0.0f;
+  uint32_t whiteWord, nothingWord;
+  std::memcpy(&whiteWord, &white, 4);
+  std::memcpy(&nothingWord, &nothing, 4);
+  for (const uint32_t flags : {0u, static_cast<uint32_t>(SCW_FLAG_RUN_ONCE)}) {
+    scw_gfx_cmd(sock, "glClearColor", flags, 4, 4u, &whiteWord, 4u, &whiteWord, 4u, &whiteWord, 4u, &whiteWord);
+    scw_gfx_cmd(sock, "glEnable", flags, 1, 4u, &blend);
+    scw_gfx_cmd(sock, "glBlendFunc", flags, 2, 4u, &zero, 4u, &zero);
+    scw_gfx_cmd(sock, "glEnable", flags, 1, 4u, &cull);
+    scw_gfx_cmd(sock, "glEnable", flags, 1, 4u, &lighting);
+    scw_gfx_cmd(sock, "glEnable", flags, 1, 4u, &fog);
+    scw_gfx_cmd(sock, "glDisable", flags, 1, 4u, &depthTest);
+    scw_gfx_cmd(sock, "glDepthFunc", flags, 1, 4u, &never);
+    scw_gfx_cmd(sock, "glViewport", flags, 4, 4u, &zero, 4u, &zero, 4u, &one, 4u, &one);
+    scw_gfx_cmd(sock, "glMatrixMode", flags, 1, 4u, &texture);
+    scw_gfx_cmd(sock, "glScalef", flags, 3, 4u, &nothingWord, 4u, &nothingWord, 4u, &nothingWord);
+    scw_gfx_cmd(sock, "glMatrixMode", flags, 1, 4u, &projection);
+    scw_gfx_cmd(sock, "glScalef", flags, 3, 4u, &nothingWord, 4u, &nothingWord, 4u, &nothingWord);
+    scw_gfx_cmd(sock, "glColorMask", flags, 4, 4u, &zero, 4u, &zero, 4u, &zero, 4u, &zero);
+  }
+  ASSERT_TRUE(synced(sock)) << viewer.log();
+  ASSERT_EQ(0, scw_clear(sock));
+  ASSERT_TRUE(synced(sock)) << viewer.log();
+
+  // Grid lines: the centre ones in (0.5, 0.5, 0.5), the others in (0.2, 0.2, 0.2), on black.
+  const std::array<int, 3> centre{128, 128, 128}, line{51, 51, 51}, black{0, 0, 0};
+  struct Spot {
+    std::array<float, 3> point;
+    std::array<int, 3> colour;
+  };
+  const Spot spots[] = {
+      {{0, 0, 110}, centre}, {{100, 0, 50}, line}, {{-160, 0, -70}, line}, {{130, 0, 0}, centre}};
+  std::vector<uint8_t> rgb;
+  const bool drawn = waitForFrame(capture, kWidth, kHeight, rgb, [&](const std::vector<uint8_t>& frame) {
+    for (const Spot& spot : spots) {
+      const auto at = pixelOf(spot.point[0], spot.point[1], spot.point[2], kWidth, kHeight);
+      if (!colourNear(frame, at[0], at[1], 1, spot.colour, kWidth, kHeight)) return false;
+    }
+    return colourNear(frame, 2, 2, 0, black, kWidth, kHeight);
+  });
+  EXPECT_TRUE(drawn) << viewer.log();
+
+  ASSERT_EQ(0, scopewellsendmsg(sock, SCW_MSG_EXIT, nullptr, 0));
+  EXPECT_EQ(0, viewer.waitForExit(std::chrono::seconds(30))) << viewer.log();
+  scw_disconnect(sock);
+  std::filesystem::remove_all(folder);
+}
+
+// Asking for help needs no display: the usage text on standard output, status 0.
+TEST(ScopewellProgram, HelpPrintsTheOptionsAndEnds) {
+  const char* stage = std::getenv("ZEL_STAGE_DIR");
+  ASSERT_NE(nullptr, stage);
+  for (const char* option : {"-help", "--help"}) {
+    const std::string command = "DISPLAY= '" + std::string(stage) + "/Scopewell' " + option;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(nullptr, pipe);
+    std::string out;
+    char buffer[512];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+    const int status = ::pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << option;
+    EXPECT_NE(std::string::npos, out.find("-widthN")) << out;
+    EXPECT_NE(std::string::npos, out.find("xvfb-run")) << out;
+  }
 }
 
 }  // namespace

@@ -52,5 +52,29 @@ TEST(ViewerOptions, UnusableValuesFallBackToDefaults) {
   EXPECT_EQ(0, fullscreen.port) << "port 0 lets the system choose";
 }
 
+TEST(ViewerOptions, HelpAndUnknownArguments) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool help;
+    std::vector<std::string> unknown;
+  };
+  const Case cases[] = {
+      {{"-help"}, true, {}},
+      {{"-width800", "--help"}, true, {}},
+      {{"-Help", "help"}, false, {"-Help", "help"}},
+      // Each unknown argument is named once, however often it appears.
+      {{"-wdith800", "-port1", "-wdith800", "640"}, false, {"-wdith800", "640"}},
+      // The window system's own options, with their values, are not unknown.
+      {{"-display", ":3", "-geometry", "800x600", "-iconic", "-sync"}, false, {}},
+  };
+  for (const Case& c : cases) {
+    const ViewerOptions options = ViewerOptions::parse(c.arguments);
+    const std::string line = ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(c.help, options.help) << line;
+    EXPECT_EQ(c.unknown, options.unknown) << line;
+  }
+  EXPECT_NE(std::string::npos, ViewerOptions::usage().find("-refreshrateN"));
+}
+
 }  // namespace
 }  // namespace scopewell

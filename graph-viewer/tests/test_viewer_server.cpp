@@ -6,6 +6,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +133,111 @@ TEST_F(ViewerServerTest, StopEndsConnectionsThatAreStillOpen) {
 TEST_F(ViewerServerTest, PortInUseLeavesTheViewerWithoutAListener) {
   ViewerServer second(state, [] {}, [](std::string_view) {});
   EXPECT_EQ(ViewerServer::StartResult::kNotBound, second.start(server.port()));
+}
+
+// A server with small limits, so the tests reach them with little traffic.
+class LimitedServerTest : public ::testing::Test, protected StateFixture {
+ protected:
+  static constexpr size_t kPendingLimit = 64 * 1024;
+  void SetUp() override { ASSERT_EQ(ViewerServer::StartResult::kListening, server.start(0)); }
+
+  // Waits (generously) until the condition holds.
+  static bool eventually(const std::function<bool()>& condition) {
+    for (int i = 0; i < 2000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return condition();
+  }
+  bool logged(const std::string& text) {
+    std::lock_guard lock(serverLogMutex);
+    for (const auto& line : serverLog)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+  bool answersSync(int sock) {
+    const Bytes sync = Writer().frame(kMsgSync, {}).bytes;
+    return ::send(sock, sync.data(), sync.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(sync.size()) &&
+           receiveByte(sock) == 0;
+  }
+
+  std::mutex serverLogMutex;
+  std::vector<std::string> serverLog;
+  ViewerServer server{state, [] {},
+                      [this](std::string_view line) {
+                        std::lock_guard lock(serverLogMutex);
+                        serverLog.emplace_back(line);
+                      },
+                      ServerLimits{4, kPendingLimit}};
+};
+
+TEST_F(LimitedServerTest, UnfinishedFramesOfAllConnectionsShareOneLimit) {
+  // Two peers each start a frame of 60 KiB; together they would hold more than 64 KiB.
+  const Bytes start = Writer().word(kMsgDrawCommand).word(60 * 1024).bytes;
+  const Bytes part(40 * 1024, 0);
+  const int first = connectTo(server.port());
+  sendBytes(first, start.data(), start.size());
+  sendBytes(first, part.data(), part.size());
+  ASSERT_TRUE(eventually([&] { return server.pendingBytes() >= 40 * 1024; }));
+
+  const int second = connectTo(server.port());
+  sendBytes(second, start.data(), start.size());
+  sendBytes(second, part.data(), part.size());
+  EXPECT_EQ(-1, receiveByte(second)) << "the connection that would pass the limit is closed";
+  EXPECT_TRUE(logged("unfinished messages of all connections")) << "the closing is logged";
+  ::close(second);
+  EXPECT_TRUE(eventually([&] { return server.pendingBytes() <= 41 * 1024; })) << "its bytes are given back";
+
+  // The first peer finishes its frame and goes on working; so does a new one.
+  const Bytes rest(20 * 1024, 0);
+  sendBytes(first, rest.data(), rest.size());
+  EXPECT_TRUE(answersSync(first));
+  EXPECT_TRUE(eventually([&] { return server.pendingBytes() == 0; }));
+  const int third = connectTo(server.port());
+  EXPECT_TRUE(answersSync(third));
+  ::close(first);
+  ::close(third);
+  EXPECT_TRUE(eventually([&] { return server.pendingBytes() == 0; }));
+}
+
+TEST_F(LimitedServerTest, ConnectionsPastTheLimitAreRefused) {
+  std::vector<int> served;
+  for (int i = 0; i < 4; ++i) {
+    served.push_back(connectTo(server.port()));
+    ASSERT_TRUE(answersSync(served.back()));
+  }
+  const int refused = connectTo(server.port());
+  EXPECT_FALSE(answersSync(refused));
+  EXPECT_TRUE(logged("connection refused")) << "the refusal is logged";
+  ::close(refused);
+
+  // A place that comes free is taken again.
+  ::close(served.back());
+  served.pop_back();
+  EXPECT_TRUE(eventually([&] { return server.connectionCount() < 4; }));
+  const int next = connectTo(server.port());
+  EXPECT_TRUE(answersSync(next));
+  ::close(next);
+  for (int sock : served) EXPECT_TRUE(answersSync(sock)) << "the others were not disturbed";
+  for (int sock : served) ::close(sock);
+}
+
+// The kernel shows a listening socket's backlog as its send queue. A burst of connects
+// must not wait on a backlog of a handful of entries.
+TEST_F(ViewerServerTest, ListensWithTheSystemsFullBacklog) {
+  const std::string command = "ss -Hltn 'sport = :" + std::to_string(server.port()) + "' 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(nullptr, pipe);
+  char line[512] = {};
+  const bool got = std::fgets(line, sizeof line, pipe) != nullptr;
+  ::pclose(pipe);
+  ASSERT_TRUE(got) << "ss (iproute2) lists the listener";
+  char state[32] = {};
+  unsigned long receiveQueue = 0, backlog = 0;
+  ASSERT_EQ(3, std::sscanf(line, "%31s %lu %lu", state, &receiveQueue, &backlog)) << line;
+  unsigned long systemMaximum = SOMAXCONN;
+  if (FILE* f = std::fopen("/proc/sys/net/core/somaxconn", "r")) {
+    if (std::fscanf(f, "%lu", &systemMaximum) != 1) systemMaximum = SOMAXCONN;
+    std::fclose(f);
+  }
+  EXPECT_EQ(std::min<unsigned long>(SOMAXCONN, systemMaximum), backlog) << line;
 }
 
 }  // namespace

@@ -169,5 +169,38 @@ TEST_F(ViewerStateTest, RedrawOnlyAfterChangesThatShow) {
   EXPECT_TRUE(draw());
 }
 
+// The replay queue holds a bounded amount: past it recorded messages are dropped (and
+// said once), and a replay makes room again.
+TEST(ViewerStateRecording, QueueIsBoundedAndAReplayMakesRoom) {
+  StateFixture fixture;
+  std::vector<std::string> lines;
+  // Room for three empty-argument records of this size and their charge, not four.
+  const size_t recordSize = record("c0", {}).size();
+  ViewerState state(fixture.factory, [&](std::string_view line) { lines.emplace_back(line); },
+                    RecordingLimits{3 * (recordSize + 10) + 5, 10});
+  auto names = [&] {
+    Names out;
+    state.inspect([&](const DisplayList& list) {
+      for (const auto& command : list) out.push_back(command->name);
+    });
+    return out;
+  };
+  auto recordRound = [&](int count) {
+    state.receive(kMsgRecord, Writer().word(1).bytes);
+    for (int i = 0; i < count; ++i) state.receive(kMsgDrawCommand, record("c" + std::to_string(i), {}));
+    state.receive(kMsgRecord, Writer().word(0).bytes);
+    state.receive(kMsgReplay, {});
+  };
+  recordRound(6);
+  EXPECT_EQ((Names{"c0", "c1", "c2"}), names());
+  ASSERT_EQ(1u, lines.size());
+  EXPECT_NE(std::string::npos, lines[0].find("recording queue full"));
+
+  state.receive(kMsgClear, {});
+  recordRound(2);
+  EXPECT_EQ((Names{"c0", "c1"}), names()) << "the replay emptied the queue's account";
+  EXPECT_EQ(1u, lines.size());
+}
+
 }  // namespace
 }  // namespace scopewell
