@@ -1,7 +1,7 @@
 // Writes and reads back a file of 100,000 mixed chunk records (about 10 MB), and copies the same
 // bytes with memcpy in the same run; prints the throughputs and how reading compares with the
-// copy. Run a Release build without sanitizers:
-//   build-rel/bench/ostrane_bench_chunks [folder for the temporary file]
+// copy. Run it from the optimised build without sanitizers that scripts/build makes:
+//   bash scripts/build && build/release/bench/ostrane_bench_chunks [folder for the temporary file]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -3,11 +3,12 @@
  * crash, a read past the data or a large allocation.
  *
  * Under g++ this file is linked with fuzz_corpus_driver.cpp and run by ctest over the corpus in
- * corpus/chunk_reader, every input also cut at every byte boundary:
- *   build-chunks/tests/ostrane_fuzz_chunk_reader --prefixes Ostrane/tests/corpus/chunk_reader
+ * corpus/chunk_reader, every input also cut at every byte boundary. After bash scripts/test
+ * (which makes the sanitizer build in build/test) it runs by hand as:
+ *   build/test/tests/ostrane_fuzz_chunk_reader --prefixes Ostrane/tests/corpus/chunk_reader
  *
- * For open-ended runs, build with clang and libFuzzer (the library gets coverage
- * instrumentation through ZEL_SANITIZE, the target links libFuzzer's main):
+ * For open-ended runs, build with clang and libFuzzer (apt-get install clang libclang-rt-14-dev; the library gets
+ * coverage instrumentation through ZEL_SANITIZE, the target links libFuzzer's main):
  *   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZEL_ONLY=Ostrane \
  *       -DZEL_BUILD_BENCHMARKS=OFF -DZEL_SANITIZE=fuzzer-no-link,address,undefined -DZEL_LIBFUZZER=ON
  *   cmake --build build-fuzz --target ostrane_fuzz_chunk_reader

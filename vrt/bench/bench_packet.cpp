@@ -1,6 +1,6 @@
 // Packets encoded and decoded per second, for a typical small request and for a full content
-// chunk, next to a plain memcpy of the same bytes for scale. Not a test: run it by hand on a
-// Release build without sanitizers.
+// chunk, next to a plain memcpy of the same bytes for scale. Not a test: run it by hand from
+// the optimised build without sanitizers: bash scripts/build && build/release/bench/vrt_bench_packet
 #include <chrono>
 #include <cstdio>
 #include <cstring>
