@@ -1,0 +1,5 @@
+#include "zelABuffer.h"
+
+CZelABuffer::CZelABuffer(CZelAudioEngine* /*engine*/) {}
+
+CZelABuffer::~CZelABuffer() = default;
