@@ -1,0 +1,101 @@
+#include "CTxCatalogFile.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "ElfVersionNote.h"
+#include "FileDigest.h"
+#include "UpdateFiles.h"
+
+bool CTxCatalogFile::IsUpToDate(const std::string& installFolder) const
+{
+    const std::string path = installFolder + Name();
+    const int64_t fileSize = GetFileSizeByName(path);
+    if (fileSize == -1 || fileSize != size)
+        return false;
+    const std::string fileVersion = GetFileVersionText(path);
+    if (fileVersion.empty() || fileVersion != version)
+        return false;
+    const std::string fileMd5 = GetFileMD5(path);
+    return !fileMd5.empty() && fileMd5 == md5;
+}
+
+bool CTxCatalogFile::MatchesCopy(const std::string& path) const
+{
+    const int64_t fileSize = GetFileSizeByName(path);
+    if (fileSize == -1 || fileSize != size || GetFileVersionText(path) != version)
+        return false;
+    const std::string fileMd5 = GetFileMD5(path);
+    if (fileMd5.empty() || fileMd5 != md5)
+        return false;
+    const std::string fileSha = GetFileSHA256(path);
+    return IsWellFormedSha256(sha256) && fileSha == sha256;
+}
+
+int32_t CTxCatalogFile::ParseSize(const std::string& text)
+{
+    int64_t value = 0;
+    for (const char c : text)
+    {
+        if (c < '0' || c > '9')
+            break;
+        value = value * 10 + (c - '0');
+        if (value > INT32_MAX)
+            return INT32_MAX;
+    }
+    return static_cast<int32_t>(value);
+}
+
+std::string CTxCatalogFile::ToSlashes(std::string path)
+{
+    for (char& c : path)
+    {
+        if (c == '\\')
+            c = '/';
+    }
+    return path;
+}
+
+bool CTxCatalogFile::IsSafeName(const std::string& fileName, const std::string& relativePath)
+{
+    if (fileName.empty())
+        return false;
+    for (const std::string* text : {&fileName, &relativePath})
+    {
+        const std::string& part = *text;
+        if (part.empty())
+            continue;
+        if (part[0] == '/' || part[0] == '\\')
+            return false;
+        if (part.size() >= 2 && std::isalpha(static_cast<unsigned char>(part[0])) && part[1] == ':')
+            return false;
+        for (const char c : part)
+        {
+            if (c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                return false;
+        }
+        size_t start = 0;
+        while (start <= part.size())
+        {
+            size_t end = part.find_first_of("/\\", start);
+            if (end == std::string::npos)
+                end = part.size();
+            if (part.compare(start, end - start, "..") == 0 && end - start == 2)
+                return false;
+            start = end + 1;
+        }
+    }
+    return true;
+}
+
+bool CTxCatalogFile::IsWellFormedSha256(const std::string& text)
+{
+    if (text.size() != 64)
+        return false;
+    for (const char c : text)
+    {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,80 @@
+// The updater's worker: reads the update store, updates the updater itself when a newer one is
+// published, asks the user, fetches and verifies the out-of-date files and swaps them in.
+//
+// It runs on its own thread and reaches the window only through IUpdaterWindow; the window
+// reaches it only through the WorkerInbox. Settings come from UpdaterSettings.
+//
+// Authenticity: beside "catalog.xml" the store publishes "catalog.xml.sig", the Ed25519
+// signature of the catalogue's exact bytes as 128 hexadecimal digits, checked against the
+// installed key "UpdatePublicKey". The catalogue's root element carries serial="N"; a serial
+// lower than the highest one accepted before ("UpdateCatalogSerial") is a rollback and refused.
+// Every entry carries "sha256"; a fetched file counts only when its SHA-256 matches. The
+// locator and the change log install nothing and are not signed.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CTxCatalogFile.h"
+#include "CXmlDocument.h"
+
+class IProgramStarter;
+class InstallTransaction;
+class IUpdaterWindow;
+class WorkerInbox;
+
+using CatalogList = std::vector<CTxCatalogFile>;
+
+class CTxUpdateWorker
+{
+public:
+    CTxUpdateWorker(IUpdaterWindow& window, WorkerInbox& inbox, IProgramStarter& starter);
+
+    // The whole run; every way out posts the close command to the window.
+    void RunUpdate();
+
+    // True while files are being swapped in: a window that closes then waits for the worker,
+    // because an install is never abandoned half-way.
+    bool IsInstalling() const { return m_installing.load(); }
+
+    // The steps of a run, in the order RunUpdate takes them. The installation folder is read by
+    // RunUpdate; callers of single steps set it first.
+    void SetInstallFolder(const std::string& folder) { m_installFolder = folder; }
+    std::string ReadLocator(const std::string& locatorUrl);
+    bool ReadCatalog(const std::string& baseUrl, CatalogList& list);
+    bool CheckSelfUpdate(const std::string& baseUrl, CatalogList& list);
+    bool RemoveUpToDateFiles(CatalogList& list);
+    std::string ReadChangeLog(const std::string& baseUrl);
+    bool DownloadCatalogFiles(const std::string& baseUrl, CatalogList& list);
+    bool DownloadCatalogFile(const std::string& baseUrl, CTxCatalogFile& entry, long row);
+    // Installs every entry or, on a failure, none.
+    bool InstallCatalogFiles(const CatalogList& list);
+    bool CheckForStop();
+
+    // "http://" in front of a base URL that starts with neither "http://" nor "https://" (any case).
+    static std::string NormaliseBaseUrl(const std::string& baseUrl);
+
+    // The updater's own file in the catalogue (any case, installation folder's root).
+    static const char* const kSelfName;   // "txdemoupdate"
+
+private:
+    void Status(const std::string& text);
+    void Error(const std::string& text);
+    bool Ask(const std::string& text, bool questionIcon);
+    void Close();
+
+    bool FetchWithStatus(const std::string& location, const std::string& label, size_t maxBytes, std::string& bytes);
+    std::unique_ptr<CXmlDocument> LoadXmlWithStatus(const std::string& location, const std::string& label);
+    bool CheckCatalogAuthenticity(const std::string& baseUrl, const std::string& bytes, const CXmlDocument& document);
+    void ReadCatalogNode(const CXmlDocument& document, const CXmlDocument::Node& node, CatalogList& list);
+    void ReadChangeNode(const CXmlDocument& document, const CXmlDocument::Node& node, std::string& text, int& count, bool& full);
+    bool InstallCatalogFile(const CTxCatalogFile& entry, InstallTransaction& transaction);
+
+    IUpdaterWindow& m_window;
+    WorkerInbox& m_inbox;
+    IProgramStarter& m_starter;
+    std::string m_installFolder;
+    std::atomic<bool> m_installing{false};
+};

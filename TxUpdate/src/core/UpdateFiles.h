@@ -1,0 +1,29 @@
+// File and folder helpers of the updater. Every folder path ends in '/'.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The installation folder's "Temp/": fetched copies and parked old files live in a tree under
+// it that mirrors the installation tree.
+std::string GetUpdateTempFolder(const std::string& installFolder);
+
+// Creates the folder and every missing folder above it; true when it exists afterwards.
+bool CreateFolderPath(const std::string& path);
+
+// The file's size, or -1 when it is missing or cannot be read.
+int64_t GetFileSizeByName(const std::string& path);
+bool FileExists(const std::string& path);
+// The path up to and including its last '/', or empty.
+std::string FolderOf(const std::string& path);
+
+// Milliseconds of the monotonic clock: the tick count in parked file names.
+uint64_t MonotonicMilliseconds();
+
+// Deletes every "*.deleteme" directly in the temporary folder (subfolders are left alone),
+// collecting the names first. Does nothing while an unfinished install journal is there: its
+// parked files are still needed to put the installation back.
+void CleanParkedFiles(const std::string& tempFolder);
+
+// Percent-encodes every byte of a catalogue name except unreserved characters and '/'.
+std::string EncodeUrlPath(const std::string& name);
