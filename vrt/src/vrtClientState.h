@@ -1,0 +1,94 @@
+// Internal: what a client holds, shared by the client, its C interface and the report posters.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CVRTClient.h"
+#include "CVRTString.h"
+
+class CVRTContentXfer;
+class CVRTErrReportXfer;
+class CVRTPacket;
+class CVRTThread;
+class CVRTZone;
+
+// One open socket. Whoever holds a reference may send on it; the descriptor is closed when
+// the last reference goes, so a receiver never meets a reused descriptor.
+struct VRTConnection
+{
+    explicit VRTConnection(int descriptor) : fd(descriptor) {}
+    ~VRTConnection();
+    int fd;
+};
+
+struct VRTReceiver;
+
+struct CVRTClient::State
+{
+    struct Request
+    {
+        CVRTPacket* packet = nullptr;
+        uint32_t tasks = 0;
+        bool owns = false;
+    };
+
+    CVRTClient* self = nullptr;
+    std::mutex lock;
+    std::condition_variable threadsDone;
+    // Serialises sending, so one packet goes out whole before the next and a packet being
+    // sent is never deleted under the sender.
+    std::mutex sendLock;
+    // One thread at a time hands the worker a message.
+    std::mutex postLock;
+
+    CVRTString gameName;
+    CVRTString homeZone;
+    int64_t lastRegistration = 0;
+    uint32_t lifetime = 600;
+    std::vector<uint8_t> description;
+    VRTCLIENTCALLBACK callback = nullptr;
+    void* userData = nullptr;
+    uint32_t zoneId = 0;
+    uint32_t disconnectFlags = 0;
+    std::shared_ptr<VRTConnection> tcp;
+    std::shared_ptr<VRTConnection> udp;
+    uint16_t localTcpPort = 20345;
+    uint16_t localUdpPort = 0;
+    bool hosting = false;
+    CVRTContentXfer* download = nullptr;
+    uint64_t askedFirst = 0;
+    uint64_t askedEnd = 0;
+    std::deque<Request> queue;
+    bool hasPending = false;
+    Request pending;
+    CVRTString loginName, loginPassword, chatNickname, chatPassword;
+    std::vector<uint8_t> loginData;
+    CVRTThread* worker = nullptr;
+    VRTReceiver* tcpReceiver = nullptr;
+    VRTReceiver* udpReceiver = nullptr;
+    // Receive threads and report posters still running; the client waits for them at its end.
+    int liveThreads = 0;
+    CVRTErrReportXfer* rows = nullptr;
+    CVRTClient::Clock clock = nullptr;
+
+    int64_t Now() const;
+    CVRTString GameZone() const; // game name "." home zone
+};
+
+// Starts a report post on a thread of its own (vrtReportPoster.cpp). False with last error 4
+// when the thread cannot be started.
+bool vrtStartReportPost(CVRTClient* client, uint32_t purpose, const CVRTString& address, uint16_t port,
+                        const CVRTString& tag, std::string body);
+// The user report XML of a post, values escaped.
+std::string vrtBuildUserReport(const CVRTString& name, const CVRTString& email, const CVRTString& report,
+                               const CVRTString& duplicate);
+// For the posters: a thread of the client starts or ends.
+void vrtClientThreadStarted(CVRTClient* client);
+void vrtClientThreadEnded(CVRTClient* client);
