@@ -22,6 +22,7 @@
 #include "vrtGuard.h"
 #include "vrtMutex.h"
 #include "vrtText16.h"
+#include "server/vrtServerInternal.h"
 
 extern char** environ;
 
@@ -147,6 +148,8 @@ int vrtInit()
 void vrtDestroy()
 {
     vrtGuardVoid([] {
+        // Plug-ins first, then the listeners, whose sessions still reach zones and users.
+        vrtServerTeardown();
         vrtZoneClearAll();
         vrtAuthorityClearAll();
         vrtPropertiesClear();

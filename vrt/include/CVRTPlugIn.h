@@ -1,0 +1,48 @@
+// The base of every server plug-in. A plug-in module exports
+//   extern "C" CVRTPlugIn* VRT_CreatePlugIn(void* handle, uint32_t reserved);
+// The host calls it with (module handle, 0) after loading the module and takes the new
+// object (null refuses the load); before unloading the module it calls it again with
+// (the plug-in, 0), and the module destroys that object. Consoles connect to a plug-in and
+// pass it command lines; the base class only keeps track of the connections.
+#pragma once
+
+#include "CVRTStore.h"
+#include "CVRTString.h"
+#include "VRTVARIANT.h"
+#include "vrtTypes.h"
+
+class CVRTConsole;
+
+typedef class CVRTPlugIn* (*VRTCREATEPLUGIN)(void* handle, uint32_t reserved);
+
+class VRT_API CVRTPlugIn : public CVRTStore
+{
+public:
+    CVRTPlugIn(void* module, uint32_t reserved);
+    ~CVRTPlugIn() override;
+
+    // Connection errors (32 unknown connection id) are kept here, not in the thread's last
+    // error.
+    virtual void SetLastError(uint32_t code);
+    virtual uint32_t GetLastError();
+    // The next connection id (1, 2, 3 ...) for the console; 0 refuses.
+    virtual uint32_t Connect(CVRTConsole* console, uint32_t reserved);
+    // False (last error 32) for an id that is not connected.
+    virtual bool Disconnect(uint32_t connection, uint32_t reserved);
+    // The base answers a boolean: true for a connected id, false (last error 32) otherwise.
+    virtual VRTVARIANT Execute(uint32_t connection, const char16_t* command);
+
+    void SetName(const char16_t* name);
+    CVRTString GetName();
+    void* GetModule() const { return m_module; }
+
+private:
+    struct Connections;
+
+    CVRTString m_name;
+    Connections* m_connections;
+    VRTMUTEX m_lock = nullptr;
+    void* m_module;
+    uint32_t m_lastError = 0;
+    uint32_t m_nextConnection = 1;
+};

@@ -1,0 +1,74 @@
+// The C interface a host runs the game-services server through: its limits and clock, its
+// log, the listener table, the home zone and the plug-ins. None of these functions throws.
+#pragma once
+
+#include "vrtTypes.h"
+
+class CVRTNetListener;
+class CVRTPlugIn;
+
+// Time-outs and limits of the server. Every session reads them from here, so tests can
+// shorten them; vrtServerSetSettings(null) restores the defaults.
+struct VRTSERVERSETTINGS
+{
+    // Receive and send time-out of a TCP connection: a peer silent this long is dropped.
+    uint32_t tcpIdleMilliseconds = 60000;
+    // Seconds a login stays valid.
+    uint32_t loginLifetime = 600;
+    // Seconds a chat membership counts as alive after joining.
+    uint32_t chatTimeout = 300;
+    // Seconds after a UDP sender's last datagram when its session may serve another sender
+    // (once its login and chat membership have lapsed as well).
+    uint32_t udpIdleSeconds = 60;
+    // Sessions a listener keeps at most; connections and new senders beyond are refused.
+    uint32_t maxTcpSessions = 4096;
+    uint32_t maxUdpSessions = 1024;
+    // Local IPv4 address (network order) new listeners bind; 0 is every address.
+    uint32_t listenAddress = 0;
+};
+
+// Receives each server log line (with its line end) in place of standard output.
+typedef void (*VRTSERVERLOGCALLBACK)(const char* line, void* userData);
+
+extern "C" {
+
+VRT_API void vrtServerGetSettings(VRTSERVERSETTINGS* settings);
+VRT_API void vrtServerSetSettings(const VRTSERVERSETTINGS* settings);
+// The server's clock: seconds since 1970 (UTC) plus the offset tests advance it by.
+VRT_API int64_t vrtServerGetTime();
+VRT_API void vrtServerAdvanceClock(int64_t seconds);
+// Null sends the lines to standard output again.
+VRT_API void vrtServerSetLogCallback(VRTSERVERLOGCALLBACK callback, void* userData);
+
+// The listener table: at most one listener per protocol (1 TCP, 2 UDP) and port. Adding an
+// existing one logs a warning and returns it; a new one listens before this returns (port 0:
+// the system chooses; CVRTNetListener::GetBoundPort tells which). Not for concurrent use.
+VRT_API CVRTNetListener* vrtServerAddListener(uint8_t protocol, uint16_t port);
+// Closes the listener (its thread and sessions end before this returns) and deletes it.
+VRT_API void vrtServerRemoveListener(uint8_t protocol, uint16_t port);
+VRT_API CVRTNetListener* vrtServerGetListener(uint8_t protocol, uint16_t port);
+// Closes and deletes every listener, in the order they were added.
+VRT_API void vrtServerRemoveAllListeners();
+
+// The home zone's dotted name; null sets it empty.
+VRT_API void vrtServerSetHomeZone(const char16_t* name);
+VRT_API const char16_t* vrtServerGetHomeZone();
+// True when the name is not null and equals the home zone's name exactly.
+VRT_API bool vrtServerIsHomeZone(const char16_t* name);
+
+// Loads a plug-in module (its "VRT_CreatePlugIn" makes the object) and names it; null when the
+// module cannot be loaded, lacks the function or refuses.
+VRT_API CVRTPlugIn* vrtServerLoadPlugIn(const char16_t* name, const char16_t* path);
+// The first loaded plug-in of exactly that name, or null.
+VRT_API CVRTPlugIn* vrtServerGetPlugIn(const char16_t* name);
+// Lets the module destroy the plug-in, then unloads the module; unknown ones are ignored.
+VRT_API void vrtServerUnloadPlugIn(CVRTPlugIn* plugIn);
+// Unloads every plug-in, first loaded first; returns 0.
+VRT_API int vrtServerUnloadAllPlugins();
+
+// The system loader over UTF-16 names (the Latin-1 form reaches dlopen and dlsym).
+VRT_API void* vrtLoadModule(const char16_t* path);
+VRT_API void* vrtGetModuleFunction(void* module, const char16_t* name);
+VRT_API void vrtFreeModule(void* module);
+
+} // extern "C"

@@ -1,0 +1,373 @@
+#include "CVRTNetListener.h"
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+#include "CVRTNetResponder.h"
+#include "CVRTThread.h"
+#include "vrtMutex.h"
+#include "vrtProtocol.h"
+#include "vrtRuntime.h"
+#include "vrtSocket.h"
+#include "vrtServerInternal.h"
+
+struct CVRTNetListener::Pool
+{
+    // Guards the session list (other sessions' handlers read it) and the socket value.
+    std::mutex lock;
+    std::vector<CVRTNetResponder*> sessions;
+    // UDP senders (address and port) to their sessions; only the listener thread uses it.
+    std::unordered_map<uint64_t, CVRTNetResponder*> senders;
+    std::atomic<bool> stopping{false};
+
+    // Set by the listener thread once its socket listens or has failed.
+    std::mutex readyLock;
+    std::condition_variable readyWake;
+    bool ready = false;
+
+    void SignalReady()
+    {
+        {
+            std::lock_guard<std::mutex> guard(readyLock);
+            ready = true;
+        }
+        readyWake.notify_all();
+    }
+};
+
+namespace
+{
+
+// Room for a burst of connecting clients; the kernel caps it at its own maximum.
+constexpr int kBacklog = 128;
+
+uint64_t SenderKey(const sockaddr_in& address)
+{
+    return static_cast<uint64_t>(address.sin_addr.s_addr) << 16 | address.sin_port;
+}
+
+std::string PeerText(const sockaddr_in& peer)
+{
+    return vrtServerUtf8(vrtAddressToString(peer.sin_addr.s_addr).GetString());
+}
+
+// A bound socket for the listener; a TCP socket may rebind a port whose old connections
+// linger, so a restarted server listens again at once.
+VRTSOCKET CreateListeningSocket(uint8_t protocol, uint16_t port, uint32_t address)
+{
+    int type = protocol == VRT_PROTOCOL_TCP ? SOCK_STREAM : SOCK_DGRAM;
+    VRTSOCKET s = socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    if (s < 0)
+    {
+        vrtSetLastError(VRT_ERR_SOCKET_CREATE);
+        return VRT_INVALID_SOCKET;
+    }
+    if (protocol == VRT_PROTOCOL_TCP)
+    {
+        int on = 1;
+        setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    }
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = address;
+    local.sin_port = htons(port);
+    if (bind(s, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0 ||
+        (protocol == VRT_PROTOCOL_TCP && listen(s, kBacklog) != 0))
+    {
+        close(s);
+        vrtSetLastError(VRT_ERR_SOCKET_CREATE);
+        return VRT_INVALID_SOCKET;
+    }
+    return s;
+}
+
+} // namespace
+
+CVRTNetListener::CVRTNetListener(uint8_t protocol, uint16_t port)
+    : m_port(port), m_protocol(protocol), m_pool(new Pool)
+{
+    VRTTHREADPROC procedure = nullptr;
+    if (protocol == VRT_PROTOCOL_TCP)
+        procedure = &CVRTNetListener::TcpThread;
+    else if (protocol == VRT_PROTOCOL_UDP)
+        procedure = &CVRTNetListener::UdpThread;
+    if (!procedure)
+        return;
+    m_thread = vrtCreateThread(procedure, this, false, false);
+    if (!m_thread)
+        return;
+    m_thread->Begin();
+    if (!m_thread->IsStarted())
+    {
+        delete m_thread;
+        m_thread = nullptr;
+        return;
+    }
+    std::unique_lock<std::mutex> guard(m_pool->readyLock);
+    m_pool->readyWake.wait(guard, [this] { return m_pool->ready; });
+}
+
+CVRTNetListener::~CVRTNetListener()
+{
+    Close();
+    delete m_pool;
+}
+
+void CVRTNetListener::Close()
+{
+    if (!m_thread)
+        return;
+    m_pool->stopping.store(true);
+    VRTSOCKET socket = GetSocket();
+    // Shutting the socket down wakes a blocked accept or receive; the descriptor is closed
+    // only once the thread is gone, so it never reads a reused one.
+    if (socket != VRT_INVALID_SOCKET)
+        shutdown(socket, SHUT_RDWR);
+    vrtDestroyThread(m_thread);
+    m_thread = nullptr;
+    socket = GetSocket();
+    SetSocket(VRT_INVALID_SOCKET);
+    if (socket != VRT_INVALID_SOCKET)
+        close(socket);
+}
+
+uint16_t CVRTNetListener::GetBoundPort()
+{
+    VRTSOCKET socket = GetSocket();
+    return socket == VRT_INVALID_SOCKET ? 0 : vrtGetSocketPort(socket);
+}
+
+VRTSOCKET CVRTNetListener::GetSocket()
+{
+    std::lock_guard<std::mutex> guard(m_pool->lock);
+    return m_socket;
+}
+
+void CVRTNetListener::SetSocket(VRTSOCKET socket)
+{
+    std::lock_guard<std::mutex> guard(m_pool->lock);
+    m_socket = socket;
+}
+
+uint32_t CVRTNetListener::GetResponderCount()
+{
+    std::lock_guard<std::mutex> guard(m_pool->lock);
+    return static_cast<uint32_t>(m_pool->sessions.size());
+}
+
+CVRTNetResponder* CVRTNetListener::GetResponder(uint32_t index)
+{
+    std::lock_guard<std::mutex> guard(m_pool->lock);
+    return index < m_pool->sessions.size() ? m_pool->sessions[index] : nullptr;
+}
+
+uint32_t CVRTNetListener::TcpThread(void* data)
+{
+    static_cast<CVRTNetListener*>(data)->RunTcp();
+    return 0;
+}
+
+uint32_t CVRTNetListener::UdpThread(void* data)
+{
+    static_cast<CVRTNetListener*>(data)->RunUdp();
+    return 0;
+}
+
+void CVRTNetListener::DestroySessions()
+{
+    std::vector<CVRTNetResponder*> sessions;
+    {
+        std::lock_guard<std::mutex> guard(m_pool->lock);
+        sessions.swap(m_pool->sessions);
+        m_pool->senders.clear();
+    }
+    // Handlers of one session may reach the others: every session thread ends before any
+    // session is deleted.
+    for (CVRTNetResponder* session : sessions)
+        session->Close();
+    for (CVRTNetResponder* session : sessions)
+        delete session;
+}
+
+void CVRTNetListener::RunTcp()
+{
+    VRTSERVERSETTINGS settings = vrtServerCurrentSettings();
+    VRTSOCKET listening = CreateListeningSocket(VRT_PROTOCOL_TCP, m_port, settings.listenAddress);
+    SetSocket(listening);
+    if (listening != VRT_INVALID_SOCKET)
+        vrtServerLog("(II) listening on port %d using TCP protocol\r\n", vrtGetSocketPort(listening));
+    m_pool->SignalReady();
+    if (listening == VRT_INVALID_SOCKET)
+        return;
+
+    while (!m_pool->stopping.load())
+    {
+        sockaddr_in peer{};
+        socklen_t length = sizeof(peer);
+        VRTSOCKET connection = accept4(listening, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+        if (connection < 0)
+        {
+            if (m_pool->stopping.load() || errno == EINVAL || errno == EBADF)
+                break;
+            // Out of descriptors or a connection that went away before it was taken: try
+            // the next one, without spinning on a persistent failure.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                vrtSleep(10);
+            continue;
+        }
+        vrtServerLog("(!!) NetListenerThread_TCP: Accepted connection from %s:%d\n", PeerText(peer).c_str(),
+                     ntohs(peer.sin_port));
+
+        settings = vrtServerCurrentSettings();
+        CVRTNetResponder* session = nullptr;
+        size_t count;
+        {
+            std::lock_guard<std::mutex> guard(m_pool->lock);
+            count = m_pool->sessions.size();
+        }
+        for (size_t i = 0; i < count && !session; ++i)
+        {
+            CVRTNetResponder* candidate = GetResponder(static_cast<uint32_t>(i));
+            if (candidate->IsFree())
+                session = candidate;
+        }
+        if (!session && count >= settings.maxTcpSessions)
+        {
+            vrtServerLog("(WW) NetListenerThread_TCP: %u sessions in use; refused connection from %s:%d\r\n",
+                         static_cast<unsigned>(count), PeerText(peer).c_str(), ntohs(peer.sin_port));
+            close(connection);
+            continue;
+        }
+        if (!session)
+        {
+            session = new (std::nothrow) CVRTNetResponder(this, nullptr);
+            if (session)
+            {
+                std::lock_guard<std::mutex> guard(m_pool->lock);
+                m_pool->sessions.push_back(session);
+            }
+        }
+        if (!session)
+        {
+            vrtServerLog("(EE) NetListenerThread_TCP: no available reader for incoming data. Memory assumed "
+                         "exhausted. Closing TCP reader thread.");
+            close(connection);
+            break;
+        }
+        session->ResetSession();
+        if (!session->Attach(VRT_PROTOCOL_TCP, connection, peer))
+            close(connection);
+    }
+    DestroySessions();
+}
+
+CVRTNetResponder* CVRTNetListener::FindUdpSession(const void* senderAddress)
+{
+    const sockaddr_in& sender = *static_cast<const sockaddr_in*>(senderAddress);
+    uint64_t key = SenderKey(sender);
+    int64_t now = vrtServerGetTime();
+    auto known = m_pool->senders.find(key);
+    if (known != m_pool->senders.end())
+    {
+        CVRTNetResponder* session = known->second;
+        // A sender back after a long silence starts a fresh stream.
+        VRTSERVERSETTINGS settings = vrtServerCurrentSettings();
+        session->DetachIfIdle(now, settings.udpIdleSeconds);
+        if (session->HasSocket())
+        {
+            session->NoteDatagram(now);
+            return session;
+        }
+        // The same peer keeps its login; only its stale partial packet is gone.
+        session->Attach(VRT_PROTOCOL_UDP, GetSocket(), sender);
+        return session;
+    }
+
+    // A new sender: senders silent for too long give up their sessions first.
+    VRTSERVERSETTINGS settings = vrtServerCurrentSettings();
+    CVRTNetResponder* session = nullptr;
+    size_t count;
+    {
+        std::lock_guard<std::mutex> guard(m_pool->lock);
+        count = m_pool->sessions.size();
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        CVRTNetResponder* candidate = GetResponder(static_cast<uint32_t>(i));
+        if (candidate->DetachIfIdle(now, settings.udpIdleSeconds))
+        {
+            sockaddr_in old = candidate->GetPeerAddress();
+            auto entry = m_pool->senders.find(SenderKey(old));
+            if (entry != m_pool->senders.end() && entry->second == candidate)
+                m_pool->senders.erase(entry);
+        }
+        if (!session && candidate->IsFree())
+            session = candidate;
+    }
+    if (!session)
+    {
+        // Beyond the limit new senders are dropped until older ones fall silent.
+        if (count >= settings.maxUdpSessions)
+            return nullptr;
+        session = new (std::nothrow) CVRTNetResponder(this, nullptr);
+        if (!session)
+        {
+            vrtServerLog("(EE) NetListenerThread_UDP: no available reader for incoming data. Memory assumed "
+                         "exhausted. Closing UDP reader thread.");
+            m_pool->stopping.store(true);
+            return nullptr;
+        }
+        std::lock_guard<std::mutex> guard(m_pool->lock);
+        m_pool->sessions.push_back(session);
+    }
+    session->ResetSession();
+    session->Attach(VRT_PROTOCOL_UDP, GetSocket(), sender);
+    m_pool->senders[key] = session;
+    return session;
+}
+
+void CVRTNetListener::RunUdp()
+{
+    VRTSERVERSETTINGS settings = vrtServerCurrentSettings();
+    VRTSOCKET socket = CreateListeningSocket(VRT_PROTOCOL_UDP, m_port, settings.listenAddress);
+    SetSocket(socket);
+    if (socket != VRT_INVALID_SOCKET)
+        vrtServerLog("(II) listening on port %d using UDP protocol\r\n", vrtGetSocketPort(socket));
+    m_pool->SignalReady();
+    if (socket == VRT_INVALID_SOCKET)
+        return;
+
+    uint8_t* block = new (std::nothrow) uint8_t[VRT_RECEIVE_BLOCK_SIZE];
+    while (block && !m_pool->stopping.load())
+    {
+        sockaddr_in sender{};
+        socklen_t length = sizeof(sender);
+        ssize_t count;
+        do
+            count = recvfrom(socket, block, VRT_RECEIVE_BLOCK_SIZE, 0, reinterpret_cast<sockaddr*>(&sender), &length);
+        while (count < 0 && errno == EINTR);
+        if (m_pool->stopping.load())
+            break;
+        if (count < 0)
+        {
+            vrtServerLog("(EE) NetListenerThread_UDP: recvfrom returned an error. Last error code = %d\r\n", errno);
+            continue;
+        }
+        if (length < sizeof(sender) || sender.sin_family != AF_INET)
+            continue;
+        CVRTNetResponder* session = FindUdpSession(&sender);
+        if (session)
+            session->ReceiveBytes(static_cast<uint32_t>(count), block, nullptr, nullptr);
+    }
+    delete[] block;
+    DestroySessions();
+}

@@ -1,0 +1,77 @@
+#include "CVRTPlugIn.h"
+
+#include <map>
+
+#include "vrtMutex.h"
+
+struct CVRTPlugIn::Connections
+{
+    std::map<uint32_t, CVRTConsole*> byId;
+};
+
+CVRTPlugIn::CVRTPlugIn(void* module, uint32_t reserved) : m_connections(new Connections), m_module(module)
+{
+    vrtCreateMutex(&m_lock);
+}
+
+CVRTPlugIn::~CVRTPlugIn()
+{
+    delete m_connections;
+    vrtDestroyMutex(&m_lock);
+}
+
+void CVRTPlugIn::SetLastError(uint32_t code)
+{
+    m_lastError = code;
+}
+
+uint32_t CVRTPlugIn::GetLastError()
+{
+    return m_lastError;
+}
+
+uint32_t CVRTPlugIn::Connect(CVRTConsole* console, uint32_t reserved)
+{
+    CVRTMutexLock guard(&m_lock);
+    uint32_t id = m_nextConnection++;
+    m_connections->byId[id] = console;
+    return id;
+}
+
+bool CVRTPlugIn::Disconnect(uint32_t connection, uint32_t reserved)
+{
+    bool known;
+    {
+        CVRTMutexLock guard(&m_lock);
+        known = m_connections->byId.erase(connection) != 0;
+    }
+    // Outside the lock: a derived plug-in may guard its last error with it.
+    if (!known)
+        SetLastError(VRT_ERR_PLUGIN_CONNECTION);
+    return known;
+}
+
+VRTVARIANT CVRTPlugIn::Execute(uint32_t connection, const char16_t* command)
+{
+    VRTVARIANT result;
+    result.type = VRT_VT_BOOL;
+    {
+        CVRTMutexLock guard(&m_lock);
+        result.value.b = m_connections->byId.count(connection) != 0;
+    }
+    if (!result.value.b)
+        SetLastError(VRT_ERR_PLUGIN_CONNECTION);
+    return result;
+}
+
+void CVRTPlugIn::SetName(const char16_t* name)
+{
+    CVRTMutexLock guard(&m_lock);
+    m_name = name;
+}
+
+CVRTString CVRTPlugIn::GetName()
+{
+    CVRTMutexLock guard(&m_lock);
+    return m_name;
+}

@@ -1,0 +1,5 @@
+#include "CVRTStore.h"
+
+CVRTStore::~CVRTStore() = default;
+
+CVRTConsumer::~CVRTConsumer() = default;

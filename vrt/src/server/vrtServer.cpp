@@ -1,0 +1,384 @@
+// The server's host interface: settings and clock, log lines, the listener table, the home
+// zone, the plug-in list and the module loader.
+#include "vrtServer.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CVRTNetListener.h"
+#include "CVRTPlugIn.h"
+#include "CVRTString.h"
+#include "vrtGlobals.h"
+#include "vrtGuard.h"
+#include "vrtMutex.h"
+#include "vrtServerInternal.h"
+
+namespace
+{
+
+std::mutex g_settingsLock;
+VRTSERVERSETTINGS g_settings;
+std::atomic<int64_t> g_clockOffset{0};
+
+std::mutex g_logLock;
+VRTSERVERLOGCALLBACK g_logCallback = nullptr;
+void* g_logUserData = nullptr;
+
+// The listener table has a lock of its own so that a lookup never meets a half-changed
+// table; closing a listener happens outside it.
+std::mutex g_listenersLock;
+std::vector<CVRTNetListener*> g_listeners;
+
+std::mutex g_homeZoneLock;
+CVRTString g_homeZone;
+
+std::vector<CVRTPlugIn*> g_plugIns;
+
+VRTMUTEX PlugInLock()
+{
+    return vrtGlobalLock(VRT_LOCK_PLUGINS);
+}
+
+CVRTNetListener* FindListener(uint8_t protocol, uint16_t port)
+{
+    for (CVRTNetListener* listener : g_listeners)
+    {
+        if (listener->GetProtocol() == protocol && listener->GetPort() == port)
+            return listener;
+    }
+    return nullptr;
+}
+
+bool EndsWithNoCase(const std::string& text, const char* suffix)
+{
+    size_t n = strlen(suffix);
+    if (text.size() < n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+    {
+        char a = text[text.size() - n + i];
+        if (a >= 'A' && a <= 'Z')
+            a = static_cast<char>(a - 'A' + 'a');
+        if (a != suffix[i])
+            return false;
+    }
+    return true;
+}
+
+VRTCREATEPLUGIN FindCreateFunction(void* module)
+{
+    return reinterpret_cast<VRTCREATEPLUGIN>(vrtGetModuleFunction(module, u"VRT_CreatePlugIn"));
+}
+
+} // namespace
+
+void vrtServerLog(const char* format, ...)
+{
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    int length = vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    if (length < 0)
+        return;
+    if (static_cast<size_t>(length) >= sizeof(line))
+        length = sizeof(line) - 1;
+    std::lock_guard<std::mutex> guard(g_logLock);
+    if (g_logCallback)
+    {
+        g_logCallback(line, g_logUserData);
+        return;
+    }
+    // One write per line keeps the lines of several threads apart.
+    ssize_t written = write(STDOUT_FILENO, line, static_cast<size_t>(length));
+    (void)written;
+}
+
+VRTSERVERSETTINGS vrtServerCurrentSettings()
+{
+    std::lock_guard<std::mutex> guard(g_settingsLock);
+    return g_settings;
+}
+
+CVRTUser* vrtServerAnonymousUser()
+{
+    return nullptr;
+}
+
+std::string vrtServerUtf8(const char16_t* text)
+{
+    std::string out;
+    for (const char16_t* p = text; p && *p; ++p)
+    {
+        uint32_t c = *p;
+        if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF)
+        {
+            c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
+            ++p;
+        }
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            c = 0xFFFD;
+        if (c < 0x80)
+            out.push_back(static_cast<char>(c));
+        else if (c < 0x800)
+        {
+            out.push_back(static_cast<char>(0xC0 | c >> 6));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+        else if (c < 0x10000)
+        {
+            out.push_back(static_cast<char>(0xE0 | c >> 12));
+            out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+        else
+        {
+            out.push_back(static_cast<char>(0xF0 | c >> 18));
+            out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+void vrtServerTeardown()
+{
+    vrtServerUnloadAllPlugins();
+    vrtServerRemoveAllListeners();
+    vrtServerSetHomeZone(nullptr);
+}
+
+extern "C" {
+
+void vrtServerGetSettings(VRTSERVERSETTINGS* settings)
+{
+    if (settings)
+        *settings = vrtServerCurrentSettings();
+}
+
+void vrtServerSetSettings(const VRTSERVERSETTINGS* settings)
+{
+    std::lock_guard<std::mutex> guard(g_settingsLock);
+    g_settings = settings ? *settings : VRTSERVERSETTINGS();
+}
+
+int64_t vrtServerGetTime()
+{
+    return static_cast<int64_t>(time(nullptr)) + g_clockOffset.load();
+}
+
+void vrtServerAdvanceClock(int64_t seconds)
+{
+    g_clockOffset.fetch_add(seconds);
+}
+
+void vrtServerSetLogCallback(VRTSERVERLOGCALLBACK callback, void* userData)
+{
+    std::lock_guard<std::mutex> guard(g_logLock);
+    g_logCallback = callback;
+    g_logUserData = userData;
+}
+
+CVRTNetListener* vrtServerAddListener(uint8_t protocol, uint16_t port)
+{
+    return vrtGuard<CVRTNetListener*>(nullptr, [&]() -> CVRTNetListener* {
+        {
+            std::lock_guard<std::mutex> guard(g_listenersLock);
+            if (CVRTNetListener* existing = FindListener(protocol, port))
+            {
+                vrtServerLog("(WW) Tried to add an already existent listener. Protocol = %d Port = %d\r\n", protocol,
+                             port);
+                return existing;
+            }
+        }
+        CVRTNetListener* listener = new (std::nothrow) CVRTNetListener(protocol, port);
+        if (!listener)
+        {
+            vrtSetLastError(VRT_ERR_OUT_OF_MEMORY);
+            return nullptr;
+        }
+        std::lock_guard<std::mutex> guard(g_listenersLock);
+        g_listeners.push_back(listener);
+        return listener;
+    });
+}
+
+void vrtServerRemoveListener(uint8_t protocol, uint16_t port)
+{
+    CVRTNetListener* listener;
+    {
+        std::lock_guard<std::mutex> guard(g_listenersLock);
+        listener = FindListener(protocol, port);
+        if (!listener)
+            return;
+        for (auto it = g_listeners.begin(); it != g_listeners.end(); ++it)
+        {
+            if (*it == listener)
+            {
+                g_listeners.erase(it);
+                break;
+            }
+        }
+    }
+    listener->Close();
+    delete listener;
+}
+
+CVRTNetListener* vrtServerGetListener(uint8_t protocol, uint16_t port)
+{
+    std::lock_guard<std::mutex> guard(g_listenersLock);
+    return FindListener(protocol, port);
+}
+
+void vrtServerRemoveAllListeners()
+{
+    std::vector<CVRTNetListener*> listeners;
+    {
+        std::lock_guard<std::mutex> guard(g_listenersLock);
+        listeners.swap(g_listeners);
+    }
+    for (CVRTNetListener* listener : listeners)
+    {
+        listener->Close();
+        delete listener;
+    }
+}
+
+void vrtServerSetHomeZone(const char16_t* name)
+{
+    std::lock_guard<std::mutex> guard(g_homeZoneLock);
+    g_homeZone = name ? name : u"";
+}
+
+const char16_t* vrtServerGetHomeZone()
+{
+    std::lock_guard<std::mutex> guard(g_homeZoneLock);
+    return g_homeZone.GetString();
+}
+
+bool vrtServerIsHomeZone(const char16_t* name)
+{
+    if (!name)
+        return false;
+    std::lock_guard<std::mutex> guard(g_homeZoneLock);
+    return g_homeZone == name;
+}
+
+void* vrtLoadModule(const char16_t* path)
+{
+    return vrtGuard<void*>(nullptr, [&]() -> void* {
+        std::string native;
+        if (!vrtNativePath(path, native) || native.empty())
+        {
+            vrtSetLastError(VRT_ERR_NULL_ARGUMENT);
+            return nullptr;
+        }
+        // A stored Windows module name stands for the shared object of the same name.
+        if (EndsWithNoCase(native, ".dll"))
+            native.replace(native.size() - 4, 4, ".so");
+        void* module = dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module && !EndsWithNoCase(native, ".so"))
+            module = dlopen((native + ".so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module)
+            vrtSetLastError(VRT_ERR_ACCESS_DENIED);
+        return module;
+    });
+}
+
+void* vrtGetModuleFunction(void* module, const char16_t* name)
+{
+    std::string native;
+    if (!module || !vrtNativePath(name, native))
+    {
+        vrtSetLastError(VRT_ERR_NULL_ARGUMENT);
+        return nullptr;
+    }
+    return dlsym(module, native.c_str());
+}
+
+void vrtFreeModule(void* module)
+{
+    if (module)
+        dlclose(module);
+}
+
+CVRTPlugIn* vrtServerLoadPlugIn(const char16_t* name, const char16_t* path)
+{
+    return vrtGuard<CVRTPlugIn*>(nullptr, [&]() -> CVRTPlugIn* {
+        VRTMUTEX lock = PlugInLock();
+        CVRTMutexLock guard(&lock);
+        void* module = vrtLoadModule(path);
+        if (!module)
+            return nullptr;
+        VRTCREATEPLUGIN create = FindCreateFunction(module);
+        CVRTPlugIn* plugIn = create ? create(module, 0) : nullptr;
+        if (!plugIn)
+        {
+            vrtFreeModule(module);
+            return nullptr;
+        }
+        plugIn->SetName(name);
+        g_plugIns.push_back(plugIn);
+        return plugIn;
+    });
+}
+
+CVRTPlugIn* vrtServerGetPlugIn(const char16_t* name)
+{
+    if (!name)
+        return nullptr;
+    VRTMUTEX lock = PlugInLock();
+    CVRTMutexLock guard(&lock);
+    for (CVRTPlugIn* plugIn : g_plugIns)
+    {
+        if (plugIn->GetName() == name)
+            return plugIn;
+    }
+    return nullptr;
+}
+
+void vrtServerUnloadPlugIn(CVRTPlugIn* plugIn)
+{
+    VRTMUTEX lock = PlugInLock();
+    CVRTMutexLock guard(&lock);
+    for (auto it = g_plugIns.begin(); it != g_plugIns.end(); ++it)
+    {
+        if (*it != plugIn)
+            continue;
+        void* module = plugIn->GetModule();
+        // The module made the object, so the module destroys it.
+        if (VRTCREATEPLUGIN create = FindCreateFunction(module))
+            create(plugIn, 0);
+        vrtFreeModule(module);
+        g_plugIns.erase(it);
+        return;
+    }
+}
+
+int vrtServerUnloadAllPlugins()
+{
+    for (;;)
+    {
+        CVRTPlugIn* first;
+        {
+            VRTMUTEX lock = PlugInLock();
+            CVRTMutexLock guard(&lock);
+            if (g_plugIns.empty())
+                return 0;
+            first = g_plugIns.front();
+        }
+        vrtServerUnloadPlugIn(first);
+    }
+}
+
+} // extern "C"

@@ -1,0 +1,20 @@
+// Internal: what the server's parts share inside the library.
+#pragma once
+
+#include <string>
+
+#include "vrtServer.h"
+#include "vrtTypes.h"
+
+class CVRTUser;
+
+// One log line, printf-style, to the log callback or standard output (one write per line).
+void vrtServerLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The settings as they are now (a copy: other threads may change them).
+VRTSERVERSETTINGS vrtServerCurrentSettings();
+// The user a session acts as while nobody is logged in: none until the user table exists.
+CVRTUser* vrtServerAnonymousUser();
+// The UTF-8 form of UTF-16 text (log lines print their %ls values this way).
+std::string vrtServerUtf8(const char16_t* text);
+// Library teardown, first steps: unloads every plug-in, then closes every listener.
+void vrtServerTeardown();
