@@ -26,7 +26,7 @@ void PutId(Bytes& out, const char* id)
 }
 }  // namespace
 
-std::vector<std::int16_t> MakeTonePcm16(const ToneSpec& tone)
+std::vector<std::int16_t> MakeTonePcm16(const ToneSet& tone)
 {
     const std::size_t frames = std::size_t(tone.seconds * tone.rate);
     const std::size_t channels = tone.frequencies.size();
@@ -38,26 +38,26 @@ std::vector<std::int16_t> MakeTonePcm16(const ToneSpec& tone)
     return pcm;
 }
 
-Bytes MakeWav(const WavSpec& spec)
+Bytes MakeWav(const WavLayout& layout)
 {
     Bytes fmt;
-    const std::uint32_t blockAlign = std::uint32_t(spec.channels * spec.bits / 8);
-    Put16(fmt, spec.extensible ? 0xFFFE : 1);
-    Put16(fmt, std::uint32_t(spec.channels));
-    Put32(fmt, std::uint32_t(spec.rate));
-    Put32(fmt, std::uint32_t(spec.rate) * blockAlign);
+    const std::uint32_t blockAlign = std::uint32_t(layout.channels * layout.bits / 8);
+    Put16(fmt, layout.extensible ? 0xFFFE : 1);
+    Put16(fmt, std::uint32_t(layout.channels));
+    Put32(fmt, std::uint32_t(layout.rate));
+    Put32(fmt, std::uint32_t(layout.rate) * blockAlign);
     Put16(fmt, blockAlign);
-    Put16(fmt, std::uint32_t(spec.bits));
-    if (spec.extensible)
+    Put16(fmt, std::uint32_t(layout.bits));
+    if (layout.extensible)
     {
         Put16(fmt, 22);
-        Put16(fmt, std::uint32_t(spec.bits));
-        Put32(fmt, spec.channelMask);
+        Put16(fmt, std::uint32_t(layout.bits));
+        Put32(fmt, layout.channelMask);
         // The PCM sub-format identifier.
         const unsigned char pcmGuid[16] = {1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
         fmt.insert(fmt.end(), pcmGuid, pcmGuid + 16);
     }
-    const std::uint32_t fmtSize = spec.fmtSize ? spec.fmtSize : std::uint32_t(fmt.size());
+    const std::uint32_t fmtSize = layout.fmtSize ? layout.fmtSize : std::uint32_t(fmt.size());
     fmt.resize(fmtSize, 0);
 
     Bytes body;
@@ -66,15 +66,15 @@ Bytes MakeWav(const WavSpec& spec)
     Put32(body, fmtSize);
     body.insert(body.end(), fmt.begin(), fmt.end());
     PutId(body, "data");
-    Put32(body, spec.dataSizeField >= 0 ? std::uint32_t(spec.dataSizeField) : std::uint32_t(spec.pcm.size()));
-    body.insert(body.end(), spec.pcm.begin(), spec.pcm.end());
-    if (spec.pcm.size() & 1)
+    Put32(body, layout.dataSizeField >= 0 ? std::uint32_t(layout.dataSizeField) : std::uint32_t(layout.pcm.size()));
+    body.insert(body.end(), layout.pcm.begin(), layout.pcm.end());
+    if (layout.pcm.size() & 1)
         body.push_back(0);
-    if (!spec.chunkAfterData.empty())
+    if (!layout.chunkAfterData.empty())
     {
         PutId(body, "junk");
-        Put32(body, std::uint32_t(spec.chunkAfterData.size()));
-        body.insert(body.end(), spec.chunkAfterData.begin(), spec.chunkAfterData.end());
+        Put32(body, std::uint32_t(layout.chunkAfterData.size()));
+        body.insert(body.end(), layout.chunkAfterData.begin(), layout.chunkAfterData.end());
     }
     Bytes out;
     PutId(out, "RIFF");
@@ -83,18 +83,18 @@ Bytes MakeWav(const WavSpec& spec)
     return out;
 }
 
-Bytes MakeToneWav(const ToneSpec& tone)
+Bytes MakeToneWav(const ToneSet& tone)
 {
-    WavSpec spec;
-    spec.channels = int(tone.frequencies.size());
-    spec.rate = tone.rate;
+    WavLayout layout;
+    layout.channels = int(tone.frequencies.size());
+    layout.rate = tone.rate;
     const std::vector<std::int16_t> pcm = MakeTonePcm16(tone);
-    spec.pcm.resize(pcm.size() * 2);
-    std::memcpy(spec.pcm.data(), pcm.data(), spec.pcm.size());
-    return MakeWav(spec);
+    layout.pcm.resize(pcm.size() * 2);
+    std::memcpy(layout.pcm.data(), pcm.data(), layout.pcm.size());
+    return MakeWav(layout);
 }
 
-Bytes MakeToneOgg(const ToneSpec& tone)
+Bytes MakeToneOgg(const ToneSet& tone)
 {
     const int channels = int(tone.frequencies.size());
     vorbis_info vi;

@@ -9,7 +9,7 @@
 using Bytes = std::vector<unsigned char>;
 
 // A sine of the frequency per channel; amplitude in [0, 1] of full scale.
-struct ToneSpec
+struct ToneSet
 {
     std::vector<double> frequencies;  // one per channel
     int rate = 44100;
@@ -18,9 +18,9 @@ struct ToneSpec
 };
 
 // Interleaved 16-bit PCM of the tones.
-std::vector<std::int16_t> MakeTonePcm16(const ToneSpec& tone);
+std::vector<std::int16_t> MakeTonePcm16(const ToneSet& tone);
 
-struct WavSpec
+struct WavLayout
 {
     int channels = 1;
     int rate = 44100;
@@ -33,13 +33,13 @@ struct WavSpec
     std::int64_t dataSizeField = -1;  // the size written in the "data" header; -1: the real size
 };
 
-Bytes MakeWav(const WavSpec& spec);
+Bytes MakeWav(const WavLayout& layout);
 // A WAV of the tone as 16-bit PCM (plain format).
-Bytes MakeToneWav(const ToneSpec& tone);
+Bytes MakeToneWav(const ToneSet& tone);
 
 // An Ogg Vorbis file of the tone, channels in Vorbis order (for 6: front left, centre, front
 // right, rear left, rear right, low frequency).
-Bytes MakeToneOgg(const ToneSpec& tone);
+Bytes MakeToneOgg(const ToneSet& tone);
 
 // Measurements over one channel of interleaved stereo float output.
 double Rms(const std::vector<float>& stereo, int channel, std::size_t firstFrame, std::size_t frames);

@@ -26,11 +26,11 @@ class HeardTest : public EngineTest
 protected:
     Bytes MonoWav(double frequency = kTone, double seconds = 0.5)
     {
-        return MakeToneWav(ToneSpec{{frequency}, kLoopbackRate, seconds, 0.5});
+        return MakeToneWav(ToneSet{{frequency}, kLoopbackRate, seconds, 0.5});
     }
     Bytes MonoOgg(double frequency = kTone, double seconds = 0.5)
     {
-        return MakeToneOgg(ToneSpec{{frequency}, kLoopbackRate, seconds, 0.5});
+        return MakeToneOgg(ToneSet{{frequency}, kLoopbackRate, seconds, 0.5});
     }
 };
 
@@ -118,7 +118,7 @@ TEST_F(HeardTest, FiveOneOggKeepsItsSides)
 {
     // Vorbis order: front left, centre, front right, rear left, rear right, low frequency.
     const double fl = 300, centre = 500, fr = 700;
-    const Bytes ogg = MakeToneOgg(ToneSpec{{fl, centre, fr, 900, 1100, 60}, kLoopbackRate, 1.0, 0.3});
+    const Bytes ogg = MakeToneOgg(ToneSet{{fl, centre, fr, 900, 1100, 60}, kLoopbackRate, 1.0, 0.3});
     CZelASoundClip* clip = Load("surround", ogg);
     CZelAOpenALSource* source = NewSource();
     source->PlaySoundClip(clip, 1);
@@ -135,12 +135,12 @@ TEST_F(HeardTest, FiveOneOggKeepsItsSides)
 TEST_F(HeardTest, WavPlaysOnlyItsDataChunk)
 {
     // Loud constant bytes after the data: heard only if the reader ran past the data chunk.
-    WavSpec spec;
-    const std::vector<std::int16_t> pcm = MakeTonePcm16(ToneSpec{{kTone}, kLoopbackRate, 0.25, 0.25});
-    spec.pcm.resize(pcm.size() * 2);
-    std::memcpy(spec.pcm.data(), pcm.data(), spec.pcm.size());
-    spec.chunkAfterData.assign(44100, 0x70);
-    CZelASoundClip* clip = Load("bounded", MakeWav(spec));
+    WavLayout layout;
+    const std::vector<std::int16_t> pcm = MakeTonePcm16(ToneSet{{kTone}, kLoopbackRate, 0.25, 0.25});
+    layout.pcm.resize(pcm.size() * 2);
+    std::memcpy(layout.pcm.data(), pcm.data(), layout.pcm.size());
+    layout.chunkAfterData.assign(44100, 0x70);
+    CZelASoundClip* clip = Load("bounded", MakeWav(layout));
 
     CZelAOpenALSource* once = NewSource();
     once->PlaySoundClip(clip, 0);
