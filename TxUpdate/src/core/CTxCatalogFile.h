@@ -15,6 +15,9 @@ struct CTxCatalogFile
     std::string sha256;         // "sha256": 64 lower-case hexadecimal digits
     int32_t size = 0;           // "size"
     std::string localPath;      // the fetched, verified copy; empty until fetched
+    // The name in the store when it differs from Name() (the updater's own file, installed under
+    // the program's own spelling whatever case the catalogue uses).
+    std::string storeName;
 
     // Relative path + file name: the file's place below the installation folder.
     std::string Name() const { return relativePath + fileName; }

@@ -347,7 +347,13 @@ bool CTxUpdateWorker::CheckSelfUpdate(const std::string& baseUrl, CatalogList& l
             ++entry;
         }
     }
-    if (!found || self.IsUpToDate(m_installFolder))
+    if (!found)
+        return false;
+    // File names are case-sensitive here: the running program's own file is the one to compare
+    // and replace, whatever spelling the catalogue uses.
+    self.storeName = self.Name();
+    self.fileName = kSelfName;
+    if (self.IsUpToDate(m_installFolder))
         return false;
     if (!Ask("A new version of the Tumblix Updater is available! Would you like to install it now?", false))
     {
@@ -476,7 +482,7 @@ bool CTxUpdateWorker::DownloadCatalogFile(const std::string& baseUrl, CTxCatalog
 
     Status("Starting download for " + name + "...");
     HttpClient::Download download;
-    download.url = baseUrl + EncodeUrlPath(name);
+    download.url = baseUrl + EncodeUrlPath(entry.storeName.empty() ? name : entry.storeName);
     download.filePath = copy + ".tmp";
     download.expectedSize = entry.size;
     download.keepGoing = [this] { return CheckForStop(); };

@@ -188,9 +188,9 @@ bool NormaliseVersion(std::string text, std::string& out)
             ++at;
         }
         const size_t start = at;
-        unsigned long value = 0;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 6)
-            value = value * 10 + static_cast<unsigned long>(text[at++] - '0');
+        unsigned long long value = 0;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 10)
+            value = value * 10 + static_cast<unsigned long long>(text[at++] - '0');
         if (at == start || value > 65535)
             return false;
         parts[i] = static_cast<unsigned>(value);

@@ -1,0 +1,212 @@
+#include "LoopbackHttpServer.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace
+{
+
+bool SendAll(int socket, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        const ssize_t sent = send(socket, data, size, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        data += sent;
+        size -= static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string Decode(const std::string& path)
+{
+    std::string out;
+    for (size_t i = 0; i < path.size(); ++i)
+    {
+        if (path[i] == '%' && i + 2 < path.size() + 0 && HexValue(path[i + 1]) >= 0 && HexValue(path[i + 2]) >= 0)
+        {
+            out += static_cast<char>(HexValue(path[i + 1]) * 16 + HexValue(path[i + 2]));
+            i += 2;
+        }
+        else
+        {
+            out += path[i];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+LoopbackHttpServer::LoopbackHttpServer(std::string rootFolder) : m_root(std::move(rootFolder))
+{
+    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof(address);
+    if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        listen(m_listener, 16) != 0 || getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("loopback server: cannot listen");
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] { Serve(); });
+}
+
+LoopbackHttpServer::~LoopbackHttpServer()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_stopping = true;
+        m_released.notify_all();
+    }
+    shutdown(m_listener, SHUT_RDWR);
+    m_thread.join();
+    close(m_listener);
+}
+
+std::string LoopbackHttpServer::BaseUrl() const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port) + "/";
+}
+
+void LoopbackHttpServer::SetStatus(const std::string& path, int status)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_overrides[path].status = status;
+}
+
+void LoopbackHttpServer::SetContentLength(const std::string& path, int64_t length)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_overrides[path].contentLength = length;
+}
+
+void LoopbackHttpServer::StallAfter(const std::string& path, size_t bytes)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_overrides[path].stallAfter = static_cast<long>(bytes);
+}
+
+void LoopbackHttpServer::Release()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_releasedFlag = true;
+    m_released.notify_all();
+}
+
+std::vector<std::string> LoopbackHttpServer::Requests() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_requests;
+}
+
+bool LoopbackHttpServer::WasRequested(const std::string& path) const
+{
+    for (const std::string& request : Requests())
+    {
+        if (request == path)
+            return true;
+    }
+    return false;
+}
+
+void LoopbackHttpServer::Serve()
+{
+    for (;;)
+    {
+        const int client = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (m_stopping)
+                return;
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
+        }
+        Answer(client);
+        shutdown(client, SHUT_RDWR);
+        close(client);
+    }
+}
+
+void LoopbackHttpServer::Answer(int client)
+{
+    std::string request;
+    char block[4096];
+    while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536)
+    {
+        const ssize_t got = recv(client, block, sizeof(block), 0);
+        if (got <= 0)
+            return;
+        request.append(block, static_cast<size_t>(got));
+    }
+    std::istringstream line(request.substr(0, request.find("\r\n")));
+    std::string method, target;
+    line >> method >> target;
+    const std::string path = target.size() > 1 ? target.substr(1) : std::string();
+
+    Override answer;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_requests.push_back(path);
+        const auto found = m_overrides.find(path);
+        if (found != m_overrides.end())
+            answer = found->second;
+    }
+
+    std::string body;
+    int status = answer.status;
+    const std::string decoded = Decode(path);
+    std::ifstream file(m_root + "/" + decoded, std::ios::binary);
+    if (decoded.find("..") != std::string::npos || !file)
+    {
+        if (status == 200)
+            status = 404;
+    }
+    else
+    {
+        body.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    if (status != 200)
+        body = "not here";
+    const int64_t length = answer.contentLength >= 0 ? answer.contentLength : static_cast<int64_t>(body.size());
+    const std::string header = "HTTP/1.1 " + std::to_string(status) + (status == 200 ? " OK" : " Other") +
+                               "\r\nContent-Length: " + std::to_string(length) +
+                               "\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
+    if (!SendAll(client, header.data(), header.size()))
+        return;
+    if (answer.stallAfter >= 0 && status == 200)
+    {
+        const size_t first = std::min(body.size(), static_cast<size_t>(answer.stallAfter));
+        if (!SendAll(client, body.data(), first))
+            return;
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_released.wait(guard, [this] { return m_stopping || m_releasedFlag; });
+        return;   // the rest never comes
+    }
+    SendAll(client, body.data(), std::min<size_t>(body.size(), static_cast<size_t>(std::max<int64_t>(length, 0))));
+}
