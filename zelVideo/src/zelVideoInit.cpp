@@ -4,20 +4,25 @@
 #include <mutex>
 #include <new>
 
+#include "zelContigMemMgr.h"
 #include "zelFixedMemMgr.h"
 #include "zelMemory.h"
 #include "zelVFace.h"
+#include "zelVMaterial.h"
+#include "zelVTempMaterial.h"
 #include "zelVideoPools.h"
 
 namespace
 {
 
 constexpr int kFacesPerPool = 4096;
+constexpr int kMaterialsPerPool = 512;
+constexpr int kTempMaterialsPerPool = 512;
 
 // A pool together with the number of its blocks in use. A pool deleted by zelVideoDestroy while
-// faces are still alive is retired instead and goes with its last face, so that no face is ever
-// left in freed memory.
-struct FacePool
+// objects are still alive is retired instead and goes with its last object, so that no object is
+// ever left in freed memory.
+struct FixedPool
 {
     CZelFixedMemMgr* memory;
     long live;
@@ -28,36 +33,39 @@ struct FacePool
 // allocator). It is padded so the object behind it keeps the strictest alignment.
 struct alignas(alignof(std::max_align_t)) BlockHeader
 {
-    FacePool* pool;
+    FixedPool* pool;
 };
 
-// Rounded so that every block of a pool starts on the header's alignment.
-constexpr std::size_t kFaceBlockSize =
-    (sizeof(BlockHeader) + sizeof(CZelVFace) + alignof(BlockHeader) - 1) / alignof(BlockHeader) * alignof(BlockHeader);
+constexpr std::size_t RoundedBlock(std::size_t objectSize)
+{
+    return (sizeof(BlockHeader) + objectSize + alignof(BlockHeader) - 1) / alignof(BlockHeader) * alignof(BlockHeader);
+}
 
-// Faces are created and released by the model's thread and by loader and baker threads alike.
+constexpr std::size_t kFaceBlockSize = RoundedBlock(sizeof(CZelVFace));
+constexpr std::size_t kMaterialBlockSize = RoundedBlock(sizeof(CZelVMaterial));
+constexpr std::size_t kTempMaterialBlockSize = RoundedBlock(sizeof(CZelVTempMaterial));
+
+// Faces and materials are created and released by the model's thread and by loader and baker
+// threads alike.
 std::mutex g_poolMutex;
-FacePool* g_pFacePool = nullptr;
+FixedPool* g_pFacePool = nullptr;
+FixedPool* g_pMaterialPool = nullptr;
+CZelContigMemMgr* g_pTempMaterials = nullptr;
 
-void DeletePool(FacePool* pool)
+void DeletePool(FixedPool* pool)
 {
     delete pool->memory;
     delete pool;
 }
 
-} // namespace
-
-void zelVideoInit()
+FixedPool* CreatePool(std::size_t blockSize, int count)
 {
-    std::lock_guard<std::mutex> guard(g_poolMutex);
-    if (g_pFacePool != nullptr)
-        return;
-    FacePool* pool = new (std::nothrow) FacePool{nullptr, 0, false};
+    FixedPool* pool = new (std::nothrow) FixedPool{nullptr, 0, false};
     if (pool == nullptr)
-        return;
+        return nullptr;
     try
     {
-        pool->memory = new CZelFixedMemMgr(kFaceBlockSize, kFacesPerPool);
+        pool->memory = new CZelFixedMemMgr(blockSize, count);
     }
     catch (const std::bad_alloc&)
     {
@@ -65,33 +73,32 @@ void zelVideoInit()
     }
     if (pool->memory == nullptr || pool->memory->GetBase() == nullptr)
     {
-        // Without a pool faces come from the general allocator.
+        // Without a pool the objects come from the general allocator.
         DeletePool(pool);
-        return;
+        return nullptr;
     }
-    g_pFacePool = pool;
+    return pool;
 }
 
-void zelVideoDestroy()
+void RetirePool(FixedPool*& pool)
 {
-    std::lock_guard<std::mutex> guard(g_poolMutex);
-    FacePool* pool = g_pFacePool;
-    g_pFacePool = nullptr;
-    if (pool == nullptr)
+    FixedPool* old = pool;
+    pool = nullptr;
+    if (old == nullptr)
         return;
-    if (pool->live > 0)
-        pool->retired = true;
+    if (old->live > 0)
+        old->retired = true;
     else
-        DeletePool(pool);
+        DeletePool(old);
 }
 
-void* zelVideoAllocateFace(std::size_t size)
+void* AllocateFrom(FixedPool* const& current, std::size_t limit, std::size_t size)
 {
     BlockHeader* header = nullptr;
     {
         std::lock_guard<std::mutex> guard(g_poolMutex);
-        FacePool* pool = g_pFacePool;
-        if (pool != nullptr && size <= sizeof(CZelVFace))
+        FixedPool* pool = current;
+        if (pool != nullptr && size <= limit)
         {
             header = static_cast<BlockHeader*>(pool->memory->Allocate());
             if (header != nullptr)
@@ -111,12 +118,12 @@ void* zelVideoAllocateFace(std::size_t size)
     return header + 1;
 }
 
-void zelVideoFreeFace(void* block)
+void FreeTo(void* block)
 {
     if (block == nullptr)
         return;
     BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
-    FacePool* pool = header->pool;
+    FixedPool* pool = header->pool;
     if (pool == nullptr)
     {
         zelFree(header);
@@ -126,4 +133,70 @@ void zelVideoFreeFace(void* block)
     pool->memory->Free(header);
     if (--pool->live == 0 && pool->retired)
         DeletePool(pool);
+}
+
+} // namespace
+
+void zelVideoInit()
+{
+    std::lock_guard<std::mutex> guard(g_poolMutex);
+    if (g_pMaterialPool == nullptr)
+        g_pMaterialPool = CreatePool(kMaterialBlockSize, kMaterialsPerPool);
+    if (g_pTempMaterials == nullptr)
+    {
+        try
+        {
+            g_pTempMaterials = new CZelContigMemMgr(kTempMaterialBlockSize, kTempMaterialsPerPool);
+        }
+        catch (const std::bad_alloc&)
+        {
+            g_pTempMaterials = nullptr;
+        }
+    }
+    if (g_pFacePool == nullptr)
+        g_pFacePool = CreatePool(kFaceBlockSize, kFacesPerPool);
+}
+
+void zelVideoDestroy()
+{
+    std::lock_guard<std::mutex> guard(g_poolMutex);
+    RetirePool(g_pFacePool);
+    RetirePool(g_pMaterialPool);
+    delete g_pTempMaterials;
+    g_pTempMaterials = nullptr;
+}
+
+void* zelVideoAllocateFace(std::size_t size)
+{
+    return AllocateFrom(g_pFacePool, sizeof(CZelVFace), size);
+}
+
+void zelVideoFreeFace(void* block)
+{
+    FreeTo(block);
+}
+
+void* zelVideoAllocateMaterial(std::size_t size)
+{
+    return AllocateFrom(g_pMaterialPool, kMaterialBlockSize - sizeof(BlockHeader), size);
+}
+
+void zelVideoFreeMaterial(void* block)
+{
+    FreeTo(block);
+}
+
+void* zelVideoAllocateTempMaterial(std::size_t size)
+{
+    std::lock_guard<std::mutex> guard(g_poolMutex);
+    if (g_pTempMaterials == nullptr || size > g_pTempMaterials->GetBlockSize())
+        return nullptr;
+    return g_pTempMaterials->AllocateMultiple(1);
+}
+
+void zelVideoEmptyFramePools()
+{
+    std::lock_guard<std::mutex> guard(g_poolMutex);
+    if (g_pTempMaterials != nullptr)
+        g_pTempMaterials->FreeAll();
 }
