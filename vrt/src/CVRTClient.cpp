@@ -95,7 +95,13 @@ CVRTClient::~CVRTClient()
 {
     State& s = *m_state;
     vrtClientHost(this, false);
-    s.worker->End();
+    // A handled message guarantees the worker waits for messages, so End reaches it even when
+    // the client is destroyed right after it was made.
+    vrtClientPost(this, VRT_WORKER_SEND_NEXT);
+    {
+        std::lock_guard<std::mutex> guard(s.postLock);
+        s.worker->End();
+    }
     delete s.worker;
     s.worker = nullptr;
     vrtClientCloseConnections(this, false);
