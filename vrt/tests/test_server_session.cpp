@@ -507,3 +507,39 @@ TEST_F(Session, FreeOnlyWithoutLoginChatPeerOrPartialPacket)
     vrtServerAdvanceClock(-301);
     s.SetChatMember(nullptr, 0, 0);
 }
+
+TEST_F(Session, TransfersEndOnTheirEndRequestsAndOnARefusedStart)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes packet;
+        bool replied;
+    };
+    const Case cases[] = {
+        {"refused start", PacketBytes(VRT_PACKET_ERROR, VRT_PURPOSE_START_DOWNLOAD, u"z", U32(21)), false},
+        {"end of transfer", Request(VRT_PURPOSE_END_TRANSFER, {}, u"z"), true},
+        {"cancel", Request(VRT_PURPOSE_END_DOWNLOAD, {}, u"z"), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        session->SetContentXfer(new CVRTContentXfer(CVRTString(u"file"), 0, 0, 0));
+        Reply r = Only(c.packet);
+        EXPECT_EQ(session->GetContentXfer(), nullptr);
+        if (c.replied)
+        {
+            EXPECT_EQ(r.type, VRT_PACKET_REPLY);
+            EXPECT_EQ(r.zone, u"z");
+            EXPECT_TRUE(r.data.empty());
+        }
+        else
+            EXPECT_EQ(r.type, 0);
+    }
+    // Other error replies leave the transfer alone.
+    session->SetContentXfer(new CVRTContentXfer(CVRTString(u"file"), 0, 0, 0));
+    Only(PacketBytes(VRT_PACKET_ERROR, VRT_PURPOSE_CONTENT_CHUNK, u"z", U32(21)));
+    EXPECT_NE(session->GetContentXfer(), nullptr);
+    // Without a transfer the end requests are answered all the same.
+    EXPECT_EQ(Only(Request(VRT_PURPOSE_END_OF_ROWS)).purpose, uint32_t(VRT_PURPOSE_END_OF_ROWS));
+}
