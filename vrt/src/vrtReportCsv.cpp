@@ -117,9 +117,10 @@ public:
     }
     bool AtEnd() const { return m_end >= m_length; }
     void Emit(const char16_t* text) { m_out += text; }
-    void DropLast()
+    // Drops the comma after the last stack address (nothing else, should that be missing).
+    void DropComma()
     {
-        if (!m_out.empty())
+        if (!m_out.empty() && m_out.back() == u',')
             m_out.pop_back();
     }
     const std::u16string& Result() const { return m_out; }
@@ -202,7 +203,7 @@ CVRTString vrtReportTextToCsv(const char16_t* report)
     reader.SkipLine();
     for (int i = 0; i < 4; ++i)
         reader.Stack();
-    reader.DropLast();
+    reader.DropComma();
     reader.Emit(u"\r\n");
     reader.SkipLine();
     while (!reader.AtEnd() && reader.Module())
