@@ -200,7 +200,8 @@ CZelVMaterial* CZelVTestEngine::CreateMaterial(const char* name, EMaterialType t
 CZelVMaterial* CZelVTestEngine::CreateMaterial(const char* name, const CZelVMaterial* source, const zelGUID* guid)
 {
     LogCall(Named("CreateMaterialFrom", name));
-    if (name == nullptr)
+    // Without a name: a new unregistered material, which the caller deletes.
+    if (name == nullptr || name[0] == '\0')
         return new CZelVTestMaterial(this, source, nullptr);
     CZelVMaterial* existing = nullptr;
     if (MaterialTreeLookup(CZelString(name), existing))
