@@ -22,6 +22,7 @@
 #include "vrtMutex.h"
 #include "vrtProperties.h"
 #include "vrtProtocol.h"
+#include "vrtReportPoster.h"
 #include "vrtReportSettings.h"
 #include "vrtRequests.h"
 #include "vrtRuntime.h"
