@@ -486,6 +486,9 @@ bool CTxUpdateWorker::DownloadCatalogFile(const std::string& baseUrl, CTxCatalog
     download.filePath = copy + ".tmp";
     download.expectedSize = entry.size;
     download.keepGoing = [this] { return CheckForStop(); };
+    // The digest is taken from the bytes as they are written, so the file is not read again.
+    Sha256Stream digest;
+    download.onData = [&digest](const char* data, size_t size) { digest.Add(data, size); };
     download.onBlock = [&](uint64_t received, uint64_t total) {
         char text[64];
         snprintf(text, sizeof(text), ": %llu / %llu KB read", static_cast<unsigned long long>(received / 1024),
@@ -539,7 +542,7 @@ bool CTxUpdateWorker::DownloadCatalogFile(const std::string& baseUrl, CTxCatalog
     entry.localPath = download.filePath;
 
     // The catalogue is signed, so its digest is the trusted one; MD5 only decides what is stale.
-    if (GetFileSHA256(entry.localPath) != entry.sha256)
+    if (digest.FinishHex() != entry.sha256)
     {
         unlink(entry.localPath.c_str());
         entry.localPath.clear();

@@ -9,6 +9,18 @@
 namespace
 {
 
+std::string Hex(const unsigned char* value, unsigned int length)
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i)
+    {
+        text += kHex[value[i] >> 4];
+        text += kHex[value[i] & 15];
+    }
+    return text;
+}
+
 std::string DigestHex(const std::string& path, const EVP_MD* kind)
 {
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
@@ -42,14 +54,7 @@ std::string DigestHex(const std::string& path, const EVP_MD* kind)
     unsigned int length = 0;
     if (!ok || EVP_DigestFinal_ex(context.get(), value, &length) != 1)
         return std::string();
-    static const char kHex[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned int i = 0; i < length; ++i)
-    {
-        text += kHex[value[i] >> 4];
-        text += kHex[value[i] & 15];
-    }
-    return text;
+    return Hex(value, length);
 }
 
 } // namespace
@@ -62,4 +67,30 @@ std::string GetFileMD5(const std::string& path)
 std::string GetFileSHA256(const std::string& path)
 {
     return DigestHex(path, EVP_sha256());
+}
+
+Sha256Stream::Sha256Stream() : m_context(EVP_MD_CTX_new())
+{
+    m_ok = m_context && EVP_DigestInit_ex(m_context, EVP_sha256(), nullptr) == 1;
+}
+
+Sha256Stream::~Sha256Stream()
+{
+    EVP_MD_CTX_free(m_context);
+}
+
+void Sha256Stream::Add(const void* data, size_t size)
+{
+    if (m_ok)
+        m_ok = EVP_DigestUpdate(m_context, data, size) == 1;
+}
+
+std::string Sha256Stream::FinishHex()
+{
+    unsigned char value[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!m_ok || EVP_DigestFinal_ex(m_context, value, &length) != 1)
+        return std::string();
+    m_ok = false;
+    return Hex(value, length);
 }

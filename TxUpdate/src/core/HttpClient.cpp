@@ -1,5 +1,6 @@
 #include "HttpClient.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <curl/curl.h>
@@ -8,6 +9,10 @@
 
 namespace
 {
+
+// The socket is read in large pieces; the file is written, and the stop test made, per block.
+const long kReceiveBuffer = 64 * 1024;
+const size_t kBlock = 8192;
 
 void GlobalInit()
 {
@@ -38,7 +43,7 @@ struct CurlHandle
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, HttpClient::kLowSpeedSeconds);
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-        curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 8192L);
+        curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBuffer);
     }
     ~CurlHandle()
     {
@@ -130,6 +135,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
         transfer->report.error = errno;
         return 0;
     }
+    // Fewer, larger writes; the blocks handed to the stop test stay at 8192 bytes.
+    setvbuf(transfer->file, nullptr, _IOFBF, 1 << 16);
     transfer->failed = false;
     return bytes;
 }
@@ -151,8 +158,6 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
     const size_t bytes = size * count;
     if (!transfer->file || transfer->failed)
         return 0;
-    if (!KeepGoing(transfer))
-        return 0;
     const uint64_t total = static_cast<uint64_t>(transfer->report.contentLength);
     if (transfer->received + bytes > total)
     {
@@ -161,16 +166,25 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
         transfer->report.message = "The server sent more data than it announced.";
         return 0;
     }
-    if (fwrite(data, 1, bytes, transfer->file) != bytes)
+    for (size_t done = 0; done < bytes;)
     {
-        transfer->failed = true;
-        transfer->report.outcome = HttpClient::Outcome::FileError;
-        transfer->report.error = errno;
-        return 0;
+        if (!KeepGoing(transfer))
+            return 0;
+        const size_t block = std::min(kBlock, bytes - done);
+        if (fwrite(data + done, 1, block, transfer->file) != block)
+        {
+            transfer->failed = true;
+            transfer->report.outcome = HttpClient::Outcome::FileError;
+            transfer->report.error = errno;
+            return 0;
+        }
+        transfer->received += block;
+        if (transfer->download->onData)
+            transfer->download->onData(data + done, block);
+        if (transfer->download->onBlock)
+            transfer->download->onBlock(transfer->received, total);
+        done += block;
     }
-    transfer->received += bytes;
-    if (transfer->download->onBlock)
-        transfer->download->onBlock(transfer->received, total);
     return bytes;
 }
 

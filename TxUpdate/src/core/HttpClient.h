@@ -36,6 +36,8 @@ public:
         int64_t expectedSize = 0;
         // Called between blocks (and while waiting for data); false stops the download.
         std::function<bool()> keepGoing;
+        // Each block as it is written to the file.
+        std::function<void(const char* data, size_t size)> onData;
         // After each block is written: bytes so far and the announced length.
         std::function<void(uint64_t received, uint64_t total)> onBlock;
     };
@@ -49,7 +51,8 @@ public:
         std::string message;
     };
 
-    // Streams the answer into the file in blocks of at most 8192 bytes.
+    // Streams the answer into the file in blocks of at most 8192 bytes, with the stop test
+    // before each block.
     static Report Get(const Download& download);
 
     static const long kConnectTimeoutSeconds = 30;

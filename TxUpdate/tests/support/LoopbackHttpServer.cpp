@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
+#include <algorithm>
 
 namespace
 {
@@ -181,7 +183,8 @@ void LoopbackHttpServer::Answer(int client)
     std::string body;
     int status = answer.status;
     const std::string decoded = Decode(path);
-    std::ifstream file(m_root + "/" + decoded, std::ios::binary);
+    std::ifstream file(m_root + "/" + decoded, std::ios::binary | std::ios::ate);
+    int64_t fileSize = 0;
     if (decoded.find("..") != std::string::npos || !file)
     {
         if (status == 200)
@@ -189,24 +192,40 @@ void LoopbackHttpServer::Answer(int client)
     }
     else
     {
-        body.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        fileSize = static_cast<int64_t>(file.tellg());
+        file.seekg(0);
     }
     if (status != 200)
+    {
         body = "not here";
-    const int64_t length = answer.contentLength >= 0 ? answer.contentLength : static_cast<int64_t>(body.size());
+        fileSize = static_cast<int64_t>(body.size());
+    }
+    const int64_t length = answer.contentLength >= 0 ? answer.contentLength : fileSize;
     const std::string header = "HTTP/1.1 " + std::to_string(status) + (status == 200 ? " OK" : " Other") +
                                "\r\nContent-Length: " + std::to_string(length) +
                                "\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
     if (!SendAll(client, header.data(), header.size()))
         return;
-    if (answer.stallAfter >= 0 && status == 200)
+    if (status != 200)
     {
-        const size_t first = std::min(body.size(), static_cast<size_t>(answer.stallAfter));
-        if (!SendAll(client, body.data(), first))
+        SendAll(client, body.data(), std::min<size_t>(body.size(), static_cast<size_t>(std::max<int64_t>(length, 0))));
+        return;
+    }
+    // The file streams in blocks; a stalled answer stops after its first bytes.
+    int64_t remaining = std::min(length, fileSize);
+    if (answer.stallAfter >= 0)
+        remaining = std::min<int64_t>(remaining, answer.stallAfter);
+    std::vector<char> chunk(65536);
+    while (remaining > 0)
+    {
+        const size_t want = static_cast<size_t>(std::min<int64_t>(remaining, static_cast<int64_t>(chunk.size())));
+        if (!file.read(chunk.data(), static_cast<std::streamsize>(want)) || !SendAll(client, chunk.data(), want))
             return;
+        remaining -= static_cast<int64_t>(want);
+    }
+    if (answer.stallAfter >= 0)
+    {
         std::unique_lock<std::mutex> guard(m_lock);
         m_released.wait(guard, [this] { return m_stopping || m_releasedFlag; });
-        return;   // the rest never comes
     }
-    SendAll(client, body.data(), std::min<size_t>(body.size(), static_cast<size_t>(std::max<int64_t>(length, 0))));
 }

@@ -1,0 +1,249 @@
+// Timing of the updater's two heavy paths against plain library calls on the same bytes, in the
+// same run:
+//   check   - 1000 up-to-date files through the up-to-date test (size, version note, MD5) against
+//             OpenSSL MD5 over the same files;
+//   fetch   - a 100 MB catalogue file through the worker's fetch (8192-byte blocks, stop test,
+//             status and progress per block, SHA-256 check) against a plain libcurl download
+//             to a file, both from a loopback server.
+// Each round times baseline and subject back to back; the report gives the mean of each, the
+// mean speed ratio (baseline time / subject time, 1.0 = as fast) and the worst round's ratio.
+// Usage: bench_updater [check|fetch] [rounds]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <functional>
+#include <openssl/evp.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "CTxUpdateWorker.h"
+#include "FileDigest.h"
+#include "LoopbackHttpServer.h"
+#include "ProgramStarter.h"
+#include "UpdateFiles.h"
+#include "UpdaterMessages.h"
+#include "WorkerInbox.h"
+
+namespace
+{
+
+class NullWindow : public IUpdaterWindow
+{
+public:
+    long Send(const UpdaterMessage&) override { return 0; }
+    void Post(const UpdaterMessage&) override {}
+};
+
+class NoStarter : public IProgramStarter
+{
+public:
+    bool Start(const std::string&) override { return false; }
+};
+
+double Seconds(const std::function<void()>& run)
+{
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Report(const char* name, const std::vector<double>& baseline, const std::vector<double>& subject)
+{
+    double baseSum = 0, subjectSum = 0, worstRatio = 1e9;
+    for (size_t i = 0; i < baseline.size(); ++i)
+    {
+        baseSum += baseline[i];
+        subjectSum += subject[i];
+        worstRatio = std::min(worstRatio, baseline[i] / subject[i]);
+    }
+    const double n = static_cast<double>(baseline.size());
+    printf("%-6s baseline mean %.4f s  updater mean %.4f s  speed ratio mean %.2fx  worst round %.2fx  (target 0.80x)\n",
+           name, baseSum / n, subjectSum / n, baseSum / subjectSum, worstRatio);
+}
+
+void WriteBytes(const std::string& path, size_t size, unsigned seed)
+{
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 131 + seed * 7919) >> 3);
+    FILE* file = fopen(path.c_str(), "wb");
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+}
+
+std::string PlainMd5(const std::string& path)
+{
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(context, EVP_md5(), nullptr);
+    const int fd = open(path.c_str(), O_RDONLY);
+    unsigned char block[8192];
+    ssize_t got;
+    while ((got = read(fd, block, sizeof(block))) > 0)
+        EVP_DigestUpdate(context, block, static_cast<size_t>(got));
+    close(fd);
+    unsigned char value[16];
+    unsigned int size = 0;
+    EVP_DigestFinal_ex(context, value, &size);
+    EVP_MD_CTX_free(context);
+    return std::string(reinterpret_cast<char*>(value), size);
+}
+
+void BenchCheck(const std::string& root, int rounds)
+{
+    const std::string install = root + "/install/";
+    CreateFolderPath(install + "Data/");
+    const size_t kFiles = 1000, kSize = 64 * 1024;
+    CatalogList list;
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < kFiles; ++i)
+    {
+        CTxCatalogFile entry;
+        entry.fileName = "file" + std::to_string(i) + ".dat";
+        entry.relativePath = "Data/";
+        WriteBytes(install + entry.Name(), kSize, static_cast<unsigned>(i));
+        entry.size = static_cast<int32_t>(kSize);
+        entry.version = "0.0.0.0";
+        entry.md5 = GetFileMD5(install + entry.Name());
+        paths.push_back(install + entry.Name());
+        list.push_back(entry);
+    }
+    NullWindow window;
+    WorkerInbox inbox;
+    NoStarter starter;
+    CTxUpdateWorker worker(window, inbox, starter);
+    worker.SetInstallFolder(install);
+
+    std::vector<double> baseline, subject;
+    size_t sink = 0;
+    for (int round = 0; round <= rounds; ++round)
+    {
+        const double b = Seconds([&] {
+            for (const std::string& path : paths)
+                sink += PlainMd5(path).size();
+        });
+        CatalogList copy = list;
+        const double s = Seconds([&] { worker.RemoveUpToDateFiles(copy); });
+        if (!copy.empty())
+        {
+            fprintf(stderr, "check: %zu files were not up to date\n", copy.size());
+            exit(1);
+        }
+        if (round > 0)   // round 0 warms the page cache
+        {
+            baseline.push_back(b);
+            subject.push_back(s);
+        }
+    }
+    Report("check", baseline, subject);
+    if (sink == 0)
+        printf("(no bytes)\n");
+}
+
+size_t WriteToFile(char* data, size_t size, size_t count, void* file)
+{
+    return fwrite(data, size, count, static_cast<FILE*>(file)) * size;
+}
+
+void PlainCurlDownload(const std::string& url, const std::string& path)
+{
+    FILE* file = fopen(path.c_str(), "wb");
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteToFile);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+    curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    fclose(file);
+}
+
+void BenchFetch(const std::string& root, int rounds)
+{
+    const std::string install = root + "/install/";
+    const std::string store = root + "/store/";
+    CreateFolderPath(install);
+    CreateFolderPath(store);
+    const size_t kSize = 100u * 1000u * 1000u;
+    WriteBytes(store + "big.dat", kSize, 1);
+    CTxCatalogFile entry;
+    entry.fileName = "big.dat";
+    entry.size = static_cast<int32_t>(kSize);
+    entry.version = "0.0.0.0";
+    entry.md5 = GetFileMD5(store + "big.dat");
+    entry.sha256 = GetFileSHA256(store + "big.dat");
+
+    LoopbackHttpServer server(store);
+    NullWindow window;
+    WorkerInbox inbox;
+    NoStarter starter;
+    CTxUpdateWorker worker(window, inbox, starter);
+    worker.SetInstallFolder(install);
+    const std::string temp = GetUpdateTempFolder(install);
+
+    std::vector<double> baseline, subject;
+    for (int round = 0; round <= rounds; ++round)
+    {
+        // The two alternate in going first, so neither always pays for the other's dirty pages.
+        CTxCatalogFile copy = entry;
+        const auto plain = [&] {
+            return Seconds([&] { PlainCurlDownload(server.BaseUrl() + "big.dat", root + "/plain.dat"); });
+        };
+        const auto updater = [&] {
+            return Seconds([&] {
+                if (!worker.DownloadCatalogFile(server.BaseUrl(), copy, 0))
+                {
+                    fprintf(stderr, "fetch failed\n");
+                    exit(1);
+                }
+            });
+        };
+        double b = 0, s = 0;
+        if (round % 2)
+        {
+            b = plain();
+            s = updater();
+        }
+        else
+        {
+            s = updater();
+            b = plain();
+        }
+        unlink(copy.localPath.c_str());
+        unlink((root + "/plain.dat").c_str());
+        if (round > 0)
+        {
+            baseline.push_back(b);
+            subject.push_back(s);
+        }
+    }
+    Report("fetch", baseline, subject);
+}
+
+int RemoveEntry(const char* path, const struct stat*, int, FTW*)
+{
+    return remove(path);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string which = argc > 1 ? argv[1] : "all";
+    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+    setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    const char* base = getenv("TMPDIR");
+    std::string root = std::string(base && *base ? base : "/tmp") + "/txupdate-bench-XXXXXX";
+    if (!mkdtemp(root.data()))
+        return 1;
+    if (which == "all" || which == "check")
+        BenchCheck(root, rounds);
+    if (which == "all" || which == "fetch")
+        BenchFetch(root, rounds);
+    nftw(root.c_str(), &RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    return 0;
+}
