@@ -156,6 +156,7 @@ void CZelAOpenALSource::StartClip(CZelAOpenALSoundClip* clip, int loop)
         return;
     }
     alSourcePlay(m_nCurrent);
+    m_bPlayIssued = true;
 }
 
 bool CZelAOpenALSource::StartWaveStream()
@@ -205,6 +206,7 @@ bool CZelAOpenALSource::StartWaveStream()
         alSourceQueueBuffers(m_nCurrent, 1, &name);
         if (alGetError() != AL_NO_ERROR)
             break;
+        ++m_nQueued;
     }
     return true;
 }
@@ -265,6 +267,7 @@ bool CZelAOpenALSource::StartOggStream()
         const ALuint name = m_aBuffers[i]->GetALBuffer();
         alBufferData(name, m_nFormat, m_pDecode, ALsizei(bytes), ALsizei(m_nRate));
         alSourceQueueBuffers(m_nCurrent, 1, &name);
+        ++m_nQueued;
     }
     return true;
 }
@@ -286,15 +289,21 @@ void CZelAOpenALSource::Poll()
         return;
     ALint processed = 0;
     alGetSourcei(m_nCurrent, AL_BUFFERS_PROCESSED, &processed);
+    // A source told to play stops only once every queued buffer is processed: nothing processed
+    // means it plays on, without asking OpenAL for its state.
+    if (processed == 0 && m_nQueued > 0 && m_bPlayIssued)
+        return;
     for (; processed > 0; --processed)
     {
         ALuint name = 0;
         alSourceUnqueueBuffers(m_nCurrent, 1, &name);
+        --m_nQueued;
         const ZELDWORD bytes = m_bOgg ? DecodeOgg() : ReadWave();
         if (bytes == 0)
             continue;
         alBufferData(name, m_nFormat, m_bOgg ? m_pDecode : m_pWaveBuffer, ALsizei(bytes), ALsizei(m_nRate));
         alSourceQueueBuffers(m_nCurrent, 1, &name);
+        ++m_nQueued;
     }
     ALint state = 0;
     alGetSourcei(m_nCurrent, AL_SOURCE_STATE, &state);
@@ -304,8 +313,9 @@ void CZelAOpenALSource::Poll()
     alGetSourcei(m_nCurrent, AL_BUFFERS_QUEUED, &queued);
     if (queued > 0)
     {
-        // The stream ran dry between polls: go on with what is queued.
+        // The stream ran dry between polls, or a list entry waits for its start.
         alSourcePlay(m_nCurrent);
+        m_bPlayIssued = true;
         return;
     }
     const bool track = m_bOgg && m_aTrack.GetSize() > 0;
@@ -386,6 +396,8 @@ void CZelAOpenALSource::StopPlayback()
     m_pWaveBuffer = nullptr;
     m_nWaveBufferSize = 0;
     m_nCurrent = 0;
+    m_nQueued = 0;
+    m_bPlayIssued = false;
     m_nDecodeSize = 0;
     m_nChannels = 0;
     m_nRate = 0;

@@ -98,6 +98,10 @@ private:
     ZELDWORD m_nBlockAlign = 0;
 
     int m_bLoop = 0;
+    // Buffers this stream has queued on its OpenAL source, and whether it was told to play: a
+    // poll that finds nothing processed on such a source knows it still plays.
+    int m_nQueued = 0;
+    bool m_bPlayIssued = false;
     ALuint m_nMonoSource = 0;
     ALuint m_nMultiSource = 0;
     ALuint m_nCurrent = 0;
