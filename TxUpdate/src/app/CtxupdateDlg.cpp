@@ -36,10 +36,11 @@ wxBitmap DrawFrame(int frame)
 
 } // namespace
 
-CtxupdateDlg::CtxupdateDlg()
+CtxupdateDlg::CtxupdateDlg(IUserPrompt* prompt, IProgramStarter* starter)
     : wxDialog(nullptr, wxID_ANY, "Tumblix Updater", wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
-      m_prompt(this), m_model(m_prompt), m_timer(this, kAnimationTimer)
+      m_wxPrompt(this), m_model(prompt ? *prompt : m_wxPrompt),
+      m_starter(starter ? *starter : m_spawnStarter), m_timer(this, kAnimationTimer)
 {
     OnInitDialog();
 }
@@ -155,6 +156,16 @@ void CtxupdateDlg::OnCancel(wxCommandEvent&)
 void CtxupdateDlg::OnClose(wxCloseEvent&)
 {
     EndDialog();
+}
+
+wxString CtxupdateDlg::GetStatusText() const
+{
+    return m_status->GetLabel();
+}
+
+int CtxupdateDlg::GetRowCount() const
+{
+    return m_list->GetItemCount();
 }
 
 bool CtxupdateDlg::StopWorker()

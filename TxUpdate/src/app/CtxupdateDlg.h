@@ -20,12 +20,17 @@ class wxStaticText;
 class CtxupdateDlg : public wxDialog
 {
 public:
-    CtxupdateDlg();
+    // The prompt and the starter default to wxWidgets message boxes and posix_spawn.
+    explicit CtxupdateDlg(IUserPrompt* prompt = nullptr, IProgramStarter* starter = nullptr);
     ~CtxupdateDlg() override;
 
     // Closes the message queue, asks the worker to stop and waits up to 5 seconds for it (and
     // for as long as it is installing). True when the worker has ended.
     bool StopWorker();
+
+    // What the status line shows.
+    wxString GetStatusText() const;
+    int GetRowCount() const;
 
 private:
     void OnInitDialog();
@@ -37,10 +42,11 @@ private:
     long HandleMessage(const UpdaterMessage& message);
     void EndDialog();
 
-    WxUserPrompt m_prompt;
+    WxUserPrompt m_wxPrompt;
     UpdaterDialogModel m_model;
     UpdaterQueue m_queue;
-    SpawnProgramStarter m_starter;
+    SpawnProgramStarter m_spawnStarter;
+    IProgramStarter& m_starter;
     std::unique_ptr<UpdateThread> m_worker;
 
     wxStaticBitmap* m_icon = nullptr;
