@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "CZelAOpenALEngine.h"
@@ -293,8 +295,11 @@ void RoundTrip(const Bytes& wav)
 
 }  // namespace
 
-int main()
+// Arguments (optional): "wav" or "ogg" and a source count, to run that one case.
+int main(int argc, char** argv)
 {
+    const std::string onlyKind = argc > 1 ? argv[1] : "";
+    const int onlyCount = argc > 2 ? std::atoi(argv[2]) : 0;
     const ToneSet tone{{441}, kRate, 3.0, 0.3};
     const Bytes wav = MakeToneWav(tone);
     const Bytes ogg = MakeToneOgg(tone);
@@ -307,6 +312,8 @@ int main()
     {
         for (int count : {16, 64, 256})
         {
+            if ((!onlyKind.empty() && onlyKind != (isOgg ? "ogg" : "wav")) || (onlyCount && onlyCount != count))
+                continue;
             // The machine is shared: each side runs three times, alternating, and the run least
             // disturbed (lowest mean) stands for it.
             Figures driver{1e9, 0}, bare{1e9, 0};
