@@ -11,8 +11,8 @@
 #include "CVRTContentXfer.h"
 #include "CVRTErrReportXfer.h"
 #include "CVRTException.h"
+#include "CVRTNetResponder.h"
 #include "CVRTPacket.h"
-#include "CVRTPacketAssembler.h"
 #include "CVRTThread.h"
 #include "CVRTZone.h"
 #include "vrtClientInternal.h"
@@ -281,9 +281,11 @@ void vrtClientQueueOwned(CVRTClient* client, CVRTPacket* packet, uint32_t tasks)
 
 // ---- Connections ----------------------------------------------------------------------
 
-static void ReceiverSink(CVRTPacket& packet, void* data)
+// The client's private sessions frame the bytes and hand each packet here before their own
+// dispatch (which only serves requests).
+static void SessionSink(CVRTClient* client, int, CVRTPacket* packet, void*)
 {
-    static_cast<VRTReceiver*>(data)->client->OnPacket(&packet);
+    client->OnPacket(packet);
 }
 
 static bool IsHomeAuthority(CVRTClient::State& s, const sockaddr_in& from)
@@ -316,19 +318,19 @@ static void ReceiveLoop(VRTReceiver* receiver)
     uint8_t buffer[VRT_RECEIVE_BLOCK_SIZE];
     if (!receiver->udp)
     {
-        CVRTPacketAssembler assembler;
+        CVRTNetResponder session(nullptr, client);
         for (;;)
         {
             int got = vrtSocketReceive(fd, buffer, sizeof(buffer));
             if (got <= 0 || receiver->stopping.load())
                 break;
-            assembler.Feed(buffer, static_cast<uint32_t>(got), ReceiverSink, receiver);
+            session.ReceiveBytes(static_cast<uint32_t>(got), buffer, SessionSink, nullptr);
         }
     }
     else
     {
         // Datagrams are framed per sender, and only the home zone's authorities are heard.
-        std::map<uint64_t, std::unique_ptr<CVRTPacketAssembler>> senders;
+        std::map<uint64_t, std::unique_ptr<CVRTNetResponder>> senders;
         for (;;)
         {
             sockaddr_in from{};
@@ -338,10 +340,10 @@ static void ReceiveLoop(VRTReceiver* receiver)
             if (got == 0 || !IsHomeAuthority(s, from))
                 continue;
             uint64_t key = uint64_t(from.sin_addr.s_addr) << 16 | ntohs(from.sin_port);
-            auto& assembler = senders[key];
-            if (!assembler)
-                assembler.reset(new CVRTPacketAssembler);
-            assembler->Feed(buffer, static_cast<uint32_t>(got), ReceiverSink, receiver);
+            auto& session = senders[key];
+            if (!session)
+                session.reset(new CVRTNetResponder(nullptr, client));
+            session->ReceiveBytes(static_cast<uint32_t>(got), buffer, SessionSink, nullptr);
         }
     }
     bool closedByPeer = false;
