@@ -121,6 +121,32 @@ TEST_F(InstallTest, ThirdOfFiveFailingLeavesAllFiveAsTheyWere)
     EXPECT_NE(m_prompt.boxes.back().text, "The update completed successfully!");
 }
 
+TEST_F(InstallTest, StopDuringTheInstallIsNotTakenUntilEveryFileIsIn)
+{
+    InstallOldFive();
+    Publish(kFive);
+    m_window.onMessage = [&](const UpdaterMessage& message) {
+        if (message.id == WM_UPDATER_STATUS && message.text == "Updating one.dat...")
+            m_inbox.Post(WM_UPDATER_STOP);   // the user pressed Cancel
+    };
+    RunUpdate();
+    EXPECT_TRUE(ErrorTexts().empty());
+    for (const StoreFile& file : kFive)
+        EXPECT_EQ(ReadInstalled(file.name), file.content);
+    EXPECT_FALSE(FileExists(InstallTransaction::JournalPath(m_temp)));
+}
+
+TEST_F(InstallTest, FolderWhereTheFileBelongsFailsTheRunAndStays)
+{
+    WriteInstalled("one.dat", "old 1");
+    WriteInstalled("Data/two.dat/inside.dat", "kept");
+    Publish({{"one.dat", "new 1"}, {"Data/two.dat", "new 2"}});
+    RunUpdate();
+    ASSERT_EQ(ErrorTexts().size(), 1u);
+    EXPECT_EQ(ReadInstalled("one.dat"), "old 1");
+    EXPECT_EQ(ReadInstalled("Data/two.dat/inside.dat"), "kept");
+}
+
 TEST_F(InstallTest, FailureRemovesFilesThatHadNoEarlierVersion)
 {
     WriteInstalled("one.dat", "old 1");

@@ -110,6 +110,12 @@ bool InstallTransaction::Install(const CTxCatalogFile& entry, std::string& error
     struct stat installed;
     if (lstat(destination.c_str(), &installed) == 0)
     {
+        // A folder where the file belongs is not something to park and later delete.
+        if (S_ISDIR(installed.st_mode))
+        {
+            error = MoveError(entry.localPath, destination, EISDIR);
+            return false;
+        }
         // The new copy takes over the installed file's permissions (an updated program stays
         // runnable).
         chmod(entry.localPath.c_str(), installed.st_mode & 07777);

@@ -8,9 +8,12 @@ void UpdaterQueue::SetWakeFunction(std::function<void()> wake)
 
 void UpdaterQueue::Push(Item item)
 {
+    // One wake per batch: while messages wait, a drain is already due or running, and it takes
+    // everything up to the empty queue. A download posts two messages per block.
+    const bool wasEmpty = m_items.empty();
     m_items.push_back(std::move(item));
     m_changed.notify_all();
-    if (m_wake)
+    if (wasEmpty && m_wake)
         m_wake();
 }
 

@@ -17,8 +17,9 @@
 class UpdaterQueue : public IUpdaterWindow
 {
 public:
-    // Called (under the queue's lock, from the worker's thread) whenever a message is queued, so
-    // a toolkit can schedule a drain on its own thread. Must not call back into the queue.
+    // Called (under the queue's lock, from the worker's thread) when a message arrives in an
+    // empty queue, so a toolkit can schedule a drain on its own thread. Must not call back into
+    // the queue.
     void SetWakeFunction(std::function<void()> wake);
 
     long Send(const UpdaterMessage& message) override;
