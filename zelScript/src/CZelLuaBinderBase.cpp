@@ -16,10 +16,11 @@ const char kDoNotTrashTable[] = "do not trash";
 class DetachRegistry
 {
 public:
+    // Never destroyed: bound objects with static lifetime detach themselves during exit.
     static DetachRegistry& Get()
     {
-        static DetachRegistry registry;
-        return registry;
+        static DetachRegistry* registry = new DetachRegistry();
+        return *registry;
     }
 
     void Add(const void* object, void** block)

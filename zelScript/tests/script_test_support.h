@@ -31,7 +31,9 @@ inline ScriptRun RunGuarded(lua_State* L, const char* code)
 inline std::string GlobalText(lua_State* L, const char* name)
 {
     lua_getglobal(L, name);
-    std::string text = lua_isnil(L, -1) ? "nil" : ZelLuaGetSafeString(L, -1, "?");
+    std::string text = lua_isnil(L, -1)       ? "nil"
+                       : lua_isboolean(L, -1) ? (lua_toboolean(L, -1) ? "true" : "false")
+                                              : ZelLuaGetSafeString(L, -1, "?");
     lua_pop(L, 1);
     return text;
 }
