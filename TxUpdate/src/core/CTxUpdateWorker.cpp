@@ -532,8 +532,8 @@ bool CTxUpdateWorker::DownloadCatalogFile(const std::string& baseUrl, CTxCatalog
         Error(text);
         return false;
     case HttpClient::Outcome::FileError:
-        Error(std::string("An unspecified file exception has occured.") +
-              (report.error ? std::string(" ") + strerror(report.error) : std::string()));
+        Error(report.error ? std::string(strerror(report.error))
+                           : std::string("An unspecified file exception has occured."));
         return false;
     case HttpClient::Outcome::TransferError:
         Error(report.message.empty() ? std::string("An unspecified internet exception has occured.") : report.message);
