@@ -66,6 +66,8 @@ function(zel_add_version_notes)
   configure_file("${CMAKE_SOURCE_DIR}/cmake/ZelVersionNote.c.in"
                  "${CMAKE_BINARY_DIR}/generated/ZelVersionNote.c" @ONLY)
   add_library(ZelVersionNote OBJECT "${CMAKE_BINARY_DIR}/generated/ZelVersionNote.c")
+  # Data only: no sanitizer code, so programs built without sanitizers can carry it too.
+  target_compile_options(ZelVersionNote PRIVATE -fno-sanitize=all)
   set(pending "${CMAKE_SOURCE_DIR}")
   while(pending)
     list(POP_FRONT pending dir)
