@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Body.h"
+#include "JointSolver.h"
 #include "UserConstraint.h"
 #include "World.h"
 
@@ -13,10 +14,12 @@ Joint::Joint(World& world, Kind kind, Body& child, Body* parent)
 {
     m_child.joints.push_back(this);
     if (m_parent) m_parent->joints.push_back(this);
+    m_world.jointSolver().add(this);
 }
 
 Joint::~Joint()
 {
+    m_world.jointSolver().remove(this);
     removeConstraint();
     for (Body* body : {&m_child, m_parent}) {
         if (!body) continue;
@@ -64,6 +67,20 @@ void Joint::setCollisionState(int state)
     removeConstraint();
     m_collisionState = normalised;
     addConstraint();
+}
+
+void Joint::setFrames(const btTransform& inChild, const btTransform& inParent)
+{
+    m_frameInChild = inChild;
+    m_frameInParent = inParent;
+}
+
+void Joint::setLimits(btScalar cone, btScalar twist)
+{
+    m_cone = cone;
+    m_twist = twist;
+    m_child.rigid().activate(true);
+    if (m_parent && m_parent->isDynamic()) m_parent->rigid().activate(true);
 }
 
 void Joint::localFrames(const btVector3& pivot, const btVector3& direction, int axisIndex, btTransform& inChild,

@@ -1,6 +1,8 @@
 // A constraint between a child body and a parent body (or the static world),
-// owning its Bullet constraint. A ball joint swaps its point constraint for a
-// cone-twist one when limits are set.
+// owning its Bullet constraint. Ball, hinge and slider joints also keep their
+// frame in both bodies, from which the world's JointSolver puts them back
+// together exactly at the end of every step; a ball joint's cone and twist
+// limits live there only.
 #pragma once
 
 #include <memory>
@@ -44,9 +46,22 @@ public:
     void localFrames(const btVector3& pivot, const btVector3& direction, int axisIndex, btTransform& inChild,
                      btTransform& inParent) const;
 
+    // The joint's frame in the child's space and in the parent's (the world's
+    // without a parent): origin at the pivot, x along the pin (a hinge's axis,
+    // a slider's direction, the centre of a ball's cone).
+    void setFrames(const btTransform& inChild, const btTransform& inParent);
+    const btTransform& frameInChild() const { return m_frameInChild; }
+    const btTransform& frameInParent() const { return m_frameInParent; }
+
+    // Ball joints: the largest swing of the pin and twist about it (radians);
+    // 0 holds that motion still. Without limits both are negative.
+    void setLimits(btScalar cone, btScalar twist);
+    bool limited() const { return m_cone >= 0; }
+    btScalar coneLimit() const { return m_cone; }
+    btScalar twistLimit() const { return m_twist; }
+
     void* userData = nullptr;
     NewtonConstraintDestructor destructor = nullptr;
-    btVector3 pivotInChild{0, 0, 0};  // ball joints: the pivot in the child's space
 
 private:
     void removeConstraint();
@@ -59,6 +74,10 @@ private:
     std::unique_ptr<btTypedConstraint> m_constraint;
     UserConstraint* m_user = nullptr;
     int m_collisionState = 0;
+    btTransform m_frameInChild = btTransform::getIdentity();
+    btTransform m_frameInParent = btTransform::getIdentity();
+    btScalar m_cone = -1;
+    btScalar m_twist = -1;
 };
 
 }  // namespace newton

@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <vector>
 
-#include <BulletDynamics/ConstraintSolver/btConeTwistConstraint.h>
 #include <BulletDynamics/ConstraintSolver/btHingeConstraint.h>
 #include <BulletDynamics/ConstraintSolver/btPoint2PointConstraint.h>
 #include <BulletDynamics/ConstraintSolver/btSliderConstraint.h>
@@ -467,26 +466,28 @@ NewtonJoint* NewtonConstraintCreateBall(const NewtonWorld* w, const dFloat* pivo
     Joint* j = makeJoint(w, Joint::Kind::Ball, childBody, parentBody);
     btTransform inChild, inParent;
     j->localFrames(vec(pivotPoint), btVector3(1, 0, 0), 0, inChild, inParent);
-    j->pivotInChild = inChild.getOrigin();
+    j->setFrames(inChild, inParent);
     j->setConstraint(std::make_unique<btPoint2PointConstraint>(j->childRigid(), j->parentRigid(), inChild.getOrigin(),
                                                                inParent.getOrigin()));
     return handle(j);
 }
 
+// The limits are kept by the world's joint solver; Bullet's solver keeps only
+// the point, so the two never disagree about where a limit lies.
 void NewtonBallSetConeLimits(const NewtonJoint* ball, const dFloat* pin, dFloat maxConeAngle, dFloat maxTwistAngle)
 {
     if (!ball || !finite3(pin) || !std::isfinite(maxConeAngle) || !std::isfinite(maxTwistAngle)) return;
     Joint* j = joint(ball);
     if (j->kind() != Joint::Kind::Ball || vec(pin).length2() < SIMD_EPSILON) return;
-    // The joint's pivot, carried along by the child since the joint was made.
-    btVector3 pivot = j->childRigid().getWorldTransform() * j->pivotInChild;
+    // The joint's pivot, carried along by the child since the joint was made;
+    // the pin is fixed in both bodies as they are now.
+    btVector3 pivot = j->childRigid().getWorldTransform() * j->frameInChild().getOrigin();
     btTransform inChild, inParent;
     j->localFrames(pivot, vec(pin), 0, inChild, inParent);
-    auto cone = std::make_unique<btConeTwistConstraint>(j->childRigid(), j->parentRigid(), inChild, inParent);
+    j->setFrames(inChild, inParent);
     btScalar swing = btMax(btScalar(0), btMin(SIMD_PI, maxConeAngle));
     btScalar twist = btMax(btScalar(0), btMin(SIMD_PI, maxTwistAngle));
-    cone->setLimit(swing, swing, twist);
-    j->setConstraint(std::move(cone));
+    j->setLimits(swing, twist);
 }
 
 NewtonJoint* NewtonConstraintCreateHinge(const NewtonWorld* w, const dFloat* pivotPoint, const dFloat* pinDir,
@@ -496,6 +497,9 @@ NewtonJoint* NewtonConstraintCreateHinge(const NewtonWorld* w, const dFloat* piv
     if (vec(pinDir).length2() < SIMD_EPSILON) return nullptr;
     Joint* j = makeJoint(w, Joint::Kind::Hinge, childBody, parentBody);
     btTransform inChild, inParent;
+    j->localFrames(vec(pivotPoint), vec(pinDir), 0, inChild, inParent);
+    j->setFrames(inChild, inParent);
+    // Bullet's hinge turns about the z axis of its frames.
     j->localFrames(vec(pivotPoint), vec(pinDir), 2, inChild, inParent);
     j->setConstraint(std::make_unique<btHingeConstraint>(j->childRigid(), j->parentRigid(), inChild, inParent));
     return handle(j);
@@ -509,6 +513,7 @@ NewtonJoint* NewtonConstraintCreateSlider(const NewtonWorld* w, const dFloat* pi
     Joint* j = makeJoint(w, Joint::Kind::Slider, childBody, parentBody);
     btTransform inChild, inParent;
     j->localFrames(vec(pivotPoint), vec(pinDir), 0, inChild, inParent);
+    j->setFrames(inChild, inParent);
     // Bullet's slider runs along the x axis of its frames; lower > upper leaves it free.
     auto slider = std::make_unique<btSliderConstraint>(j->childRigid(), j->parentRigid(), inChild, inParent, true);
     slider->setLowerLinLimit(1);

@@ -7,6 +7,7 @@
 #include "BulletCheck.h"
 #include "Collision.h"
 #include "Joint.h"
+#include "JointSolver.h"
 #include "Tuning.h"
 
 extern btScalar gDeactivationTime;
@@ -31,9 +32,12 @@ World::World()
     m_configuration->setConvexConvexMultipointIterations(3, 3);
     m_dispatcher = std::make_unique<CollisionDispatcher>(m_configuration.get(), m_materials, m_veto);
     m_broadphase = std::make_unique<btDbvtBroadphase>();
-    m_solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    auto solver = std::make_unique<JointSolver>();
+    m_jointSolver = solver.get();
+    m_solver = std::move(solver);
     m_dynamics = std::make_unique<DynamicsWorld>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(),
                                                  m_configuration.get(), [this] { processContacts(); });
+    m_jointSolver->attach(*m_dynamics);
     // Boxes with known faces meet triangles by face clipping (see BodyShape).
     m_dynamics->getDispatchInfo().m_enableSatConvex = true;
     // Gravity and every other force come from the force callbacks.

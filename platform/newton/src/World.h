@@ -22,6 +22,7 @@ namespace newton {
 class Body;
 class Collision;
 class Joint;
+class JointSolver;
 
 class World {
 public:
@@ -32,6 +33,7 @@ public:
     World& operator=(const World&) = delete;
 
     DynamicsWorld& dynamics() { return *m_dynamics; }
+    JointSolver& jointSolver() { return *m_jointSolver; }
     MaterialTable& materials() { return m_materials; }
     const MaterialTable& materials() const { return m_materials; }
 
@@ -73,6 +75,7 @@ private:
     std::unique_ptr<btDbvtBroadphase> m_broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> m_solver;
     std::unique_ptr<DynamicsWorld> m_dynamics;
+    JointSolver* m_jointSolver = nullptr;  // m_solver itself: Bullet's solver with the joints' finish
     MaterialTable m_materials;
     ContactVeto m_veto;
 
