@@ -1,9 +1,10 @@
 // Cost of the driver against bare OpenAL, on a loopback device (no sound card, no real time).
 //
-// Streams: 16, 64 and 256 looping sources of one WAV or one Ogg clip, 10 s of audio rendered in
-// steps of 1024 frames. The driver serves each step as a request on its audio thread and polls
-// its sources after it; the bare run renders on the calling thread and refills its own queued
-// buffers after each step (Ogg decoded with vorbisfile). Reported: CPU seconds per second of
+// Streams: 16, 64 and 256 looping sources of one WAV or one Ogg clip, 10 s of audio rendered.
+// Both sides refill their streams every 1024 frames: the driver inside its render requests (a
+// tenth of a second each, served on its audio thread, which polls its sources between periods as
+// it polls while a real device mixes), the bare run after each 1024-frame render on the calling
+// thread (Ogg decoded with vorbisfile). Reported: CPU seconds per second of
 // audio for the whole process, mean over the run and the worst 1-second window, and the ratio;
 // each side runs three times and the least disturbed run is reported.
 //
@@ -32,7 +33,8 @@ namespace
 {
 
 constexpr int kRate = 44100;
-constexpr int kStep = 1024;
+constexpr int kStep = 1024;     // frames between two polls, both sides
+constexpr int kRequest = 4410;  // frames of one render request to the driver
 constexpr double kSeconds = 10.0;
 constexpr int kRounds = 3;
 
@@ -49,26 +51,32 @@ struct Figures
     double worst = 0;  // the same, worst 1-second window
 };
 
-// Renders the seconds in steps; render(frames) makes one step. CPU is sampled per audio second.
+// Renders the seconds, step frames a call; render(frames) makes one call. CPU is sampled at each
+// whole audio second.
 template <class Render>
-Figures Measure(Render render)
+Figures Measure(int step, Render render)
 {
     std::vector<double> windows;
-    const int stepsPerSecond = kRate / kStep;
-    const int steps = int(kSeconds * kRate / kStep);
-    double start = CpuSeconds(), windowStart = start;
-    for (int i = 1; i <= steps; ++i)
+    const long total = long(kSeconds * kRate);
+    const double start = CpuSeconds();
+    double windowStart = start;
+    long windowFrames = 0;
+    for (long done = 0; done < total;)
     {
-        render(kStep);
-        if (i % stepsPerSecond == 0)
+        const int n = int(std::min<long>(step, total - done));
+        render(n);
+        done += n;
+        windowFrames += n;
+        if (windowFrames >= kRate)
         {
             const double now = CpuSeconds();
-            windows.push_back((now - windowStart) / (double(stepsPerSecond) * kStep / kRate));
+            windows.push_back((now - windowStart) / (double(windowFrames) / kRate));
             windowStart = now;
+            windowFrames = 0;
         }
     }
     Figures f;
-    f.mean = (CpuSeconds() - start) / (double(steps) * kStep / kRate);
+    f.mean = (CpuSeconds() - start) / kSeconds;
     f.worst = windows.empty() ? f.mean : *std::max_element(windows.begin(), windows.end());
     return f;
 }
@@ -89,8 +97,10 @@ Figures RunDriver(const Bytes& file, int count)
             std::fprintf(stderr, "source %d does not play\n", i);
         sources.push_back(source);
     }
-    std::vector<float> out(kStep * 2);
-    const Figures f = Measure([&](int frames) { engine->RenderLoopback(out.data(), frames); });
+    // The worker polls every kStep frames inside a request, as it polls a real device between
+    // requests; one request carries a tenth of a second.
+    std::vector<float> out(kRequest * 2);
+    const Figures f = Measure(kRequest, [&](int frames) { engine->RenderLoopback(out.data(), frames); });
     for (CZelASource* source : sources)
         engine->DestroySource(source);
     engine->Destroy();
@@ -205,7 +215,7 @@ Figures RunBare(const Bytes& file, bool isOgg, const std::vector<std::int16_t>& 
         alSourcePlay(s.source);
     }
     std::vector<float> out(kStep * 2);
-    const Figures f = Measure([&](int frames) {
+    const Figures f = Measure(kStep, [&](int frames) {
         render(device, out.data(), frames);
         for (BareStream& s : streams)
         {
@@ -295,7 +305,8 @@ void RoundTrip(const Bytes& wav)
 
 }  // namespace
 
-// Arguments (optional): "wav" or "ogg" and a source count, to run that one case.
+// Arguments (optional): "wav" or "ogg" and a source count (0 measures the request hand-off alone),
+// to run that one case.
 int main(int argc, char** argv)
 {
     const std::string onlyKind = argc > 1 ? argv[1] : "";
@@ -310,9 +321,12 @@ int main(int argc, char** argv)
     std::printf("%-5s %8s %22s %22s %8s\n", "kind", "sources", "driver", "bare OpenAL", "ratio");
     for (bool isOgg : {false, true})
     {
-        for (int count : {16, 64, 256})
+        std::vector<int> counts = {16, 64, 256};
+        if (argc > 2)
+            counts = {onlyCount};
+        for (int count : counts)
         {
-            if ((!onlyKind.empty() && onlyKind != (isOgg ? "ogg" : "wav")) || (onlyCount && onlyCount != count))
+            if (!onlyKind.empty() && onlyKind != (isOgg ? "ogg" : "wav"))
                 continue;
             // The machine is shared: each side runs three times, alternating, and the run least
             // disturbed (lowest mean) stands for it.

@@ -17,6 +17,8 @@ namespace
 constexpr int kPollSeconds = 1;
 // Init waits this long for the worker to open the device.
 constexpr int kReadySeconds = 100;
+// Frames a loopback render mixes between two polls.
+constexpr int kRenderPeriod = 1024;
 
 struct LoadSoundClipThreadParam
 {
@@ -332,8 +334,7 @@ void CZelAOpenALEngine::RunWorker()
             break;
         if (got == 0)
             Serve(id, data);
-        for (ZELDWORD i = 0; i < m_aLiveSources.GetSize(); ++i)
-            m_aLiveSources[i]->Poll();
+        PollSources();
     }
 
     // The live sources belong to their creators: they only lose their OpenAL state here.
@@ -353,6 +354,12 @@ void CZelAOpenALEngine::RunWorker()
     CloseDevice();
     m_Vorbis.Unload();
     m_nOggAvailable = 0;
+}
+
+void CZelAOpenALEngine::PollSources()
+{
+    for (ZELDWORD i = 0; i < m_aLiveSources.GetSize(); ++i)
+        m_aLiveSources[i]->Poll();
 }
 
 void CZelAOpenALEngine::Serve(int id, void* data)
@@ -488,7 +495,17 @@ void CZelAOpenALEngine::Serve(int id, void* data)
         auto* param = static_cast<RenderThreadParam*>(data);
         if (device && m_nLoopbackFrequency > 0 && param->samples && param->frames > 0)
         {
-            reinterpret_cast<LPALCRENDERSAMPLESSOFT>(m_pRenderSamples)(m_pDevice, param->samples, param->frames);
+            // A device mixes on its own while the worker polls; a long render is cut into
+            // device-sized periods with a poll between them, so streams refill as they would.
+            auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(m_pRenderSamples);
+            for (int done = 0; done < param->frames;)
+            {
+                const int n = param->frames - done < kRenderPeriod ? param->frames - done : kRenderPeriod;
+                render(m_pDevice, param->samples + std::size_t(done) * 2, n);
+                done += n;
+                if (done < param->frames)
+                    PollSources();
+            }
             param->result = param->frames;
         }
         break;

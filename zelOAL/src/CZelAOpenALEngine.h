@@ -85,8 +85,9 @@ public:
     void SetDecoderLibraryName(const char* name);
     // Opens a loopback device rendering stereo float at the rate, HRTF off.
     void UseLoopbackDevice(int frequency);
-    // Renders frames of the loopback device (two floats a frame) on the worker, which then polls
-    // the sources as after any request. Returns the frames rendered, 0 without a loopback device.
+    // Renders frames of the loopback device (two floats a frame) on the worker, polling the
+    // sources after every 1024 frames and, as after any request, at the end. Returns the frames
+    // rendered, 0 without a loopback device.
     int RenderLoopback(float* samples, int frames);
     // Runs the function on the worker between requests (OpenAL state is readable there).
     void CallOnWorker(void (*function)(void* data), void* data);
@@ -104,6 +105,7 @@ private:
     void OpenDevice();
     void CloseDevice();
     void Serve(int id, void* data);
+    void PollSources();
     // Hands a request to the worker; false when no worker runs.
     bool Send(int id, void* data);
 
