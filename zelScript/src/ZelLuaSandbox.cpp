@@ -74,10 +74,12 @@ void PassStopOn(lua_State* L, int status)
         lua_error(L);
 }
 
+// The coarse monotonic clock: a few milliseconds of resolution at a tenth of the precise clock's
+// cost, plenty for a limit of seconds.
 std::int64_t NowNs()
 {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
@@ -102,19 +104,26 @@ std::int64_t NowNs()
     std::abort();  // lua_error does not return
 }
 
-// Looks at the clock; while the instructions of this thread are slow, looks more often.
+// Looks at the clock; while the instructions of this thread are slow, looks more often. The
+// call's deadline starts at its first look, so a call that never reaches the hook (most handlers)
+// never reads the clock.
 void CheckTime(lua_State* L, ZelLuaSandboxState* state, bool adapt)
 {
     const std::int64_t now = NowNs();
-    if (now > state->m_nDeadlineNs)
+    if (state->m_nDeadlineNs == 0)
+        state->m_nDeadlineNs = now + std::int64_t(state->m_nTimeLimitMs) * 1000000;
+    else if (now > state->m_nDeadlineNs)
         RaiseStop(L, state, ZEL_LUA_STOP_TIME);
     if (!adapt)
         return;
-    const std::int64_t elapsed = now - state->m_nLastHookNs;
+    const std::int64_t last = state->m_nLastHookNs;
     state->m_nLastHookNs = now;
+    if (last == 0)
+        return;  // the call's first look: nothing to compare with yet
+    const std::int64_t elapsed = now - last;
     const int period = lua_gethookcount(L);
     int wanted = period;
-    if (elapsed > 1000000 && period > 1)
+    if (elapsed >= 1000000 && period > 1)
         wanted = period / 16 > 0 ? period / 16 : 1;
     else if (elapsed < 100000 && period < ZEL_LUA_HOOK_PERIOD)
         wanted = period * 4 < ZEL_LUA_HOOK_PERIOD ? period * 4 : ZEL_LUA_HOOK_PERIOD;
@@ -520,8 +529,8 @@ public:
         {
             m_pState->m_nUsed = 0;
             m_pState->m_eStop = ZEL_LUA_STOP_NONE;
-            m_pState->m_nLastHookNs = NowNs();
-            m_pState->m_nDeadlineNs = m_pState->m_nLastHookNs + std::int64_t(m_pState->m_nTimeLimitMs) * 1000000;
+            m_pState->m_nLastHookNs = 0;
+            m_pState->m_nDeadlineNs = 0;
         }
         ++m_pState->m_nDepth;
     }
