@@ -17,9 +17,17 @@
 #include "zelTypes.h"
 #include "zelVideoTypes.h"
 
+class CZelChunkSet;
 class CZelVStateNode;
 class CZelVVertexBuffer;
 class CZelVVtx3List_Partition;
+
+// Records of a list's chunk set inside a model file.
+constexpr ZELDWORD ZEL_CHUNK_VTXLIST = 0xC000011Au;
+constexpr ZELDWORD ZEL_CHUNK_VTXLIST_TEXCOORDS = 0xC0000113u;
+constexpr ZELDWORD ZEL_CHUNK_VTXLIST_INDICES = 0xC0000114u;
+constexpr ZELDWORD ZEL_CHUNK_VTXLIST_COUNT = 0xC000011Cu;
+constexpr ZELDWORD ZEL_CHUNK_VTXLIST_PLAIN_TEXCOORDS = 0xC000011Du;
 
 class ZEL_API CZelVVtx3List : public CZelObject
 {
@@ -114,6 +122,20 @@ public:
     int FreeVtxAry();
     // 1 when the list is indexed, so that every index could get its own vertex.
     int CanExpandVertices() const { return m_nIdxCount != 0 ? 1 : 0; }
+
+    // The list's chunk set (tag 0xC000011A, no name), a new set the caller deletes: texture
+    // coordinates (a heap list always, empty without vertices; a plain list when it has them),
+    // the vertex count, the plain texture-coordinate count (0 for a heap list) and the local
+    // indices (stored value minus the index value base). Read under a read lock of the heap.
+    CZelChunkSet* Save();
+    // The reading of those records, one record's data at a time, for the model reader. Each
+    // answers 1 when it took the record and 0 when it skipped it: a plain list or one without a
+    // heap, an empty record, a size that is not a whole number of values, a count of 0x10000 or
+    // more, index values at or past the vertex count, or a heap that refuses the block or the
+    // lock. The plain texture-coordinate count is read and ignored.
+    int ReadTexCoordRecord(const void* data, ZELDWORD size);
+    int ReadVertexCountRecord(const void* data, ZELDWORD size);
+    int ReadIndexRecord(const void* data, ZELDWORD size);
 
     // The partitions drawing from this list, each once, without references.
     ZELDWORD GetRelatedPartitionCount() const { return m_RelatedPartitions.GetSize(); }
