@@ -427,6 +427,9 @@ void CZelAOpenALEngine::Serve(int id, void* data)
         if (GetSoundClip(clip->GetName()) == clip)
             m_mapClips.SetAt(CZelString(clip->GetName()), nullptr);
         m_aOwnedClips.EnsureNotExists(clip);
+        // A track list keeps no reference on its entries: a later turn must not reach this clip.
+        for (ZELDWORD i = 0; i < m_aLiveSources.GetSize(); ++i)
+            m_aLiveSources[i]->ForgetClip(clip);
         clip->Release();
         break;
     }

@@ -365,6 +365,24 @@ void CZelAOpenALSource::StartTrack(const T_ZELArray<CZelAOpenALSoundClip*>& clip
         StartTrackEntry(0);
 }
 
+void CZelAOpenALSource::ForgetClip(CZelAOpenALSoundClip* clip)
+{
+    for (ZELDWORD i = 0; i < m_aTrack.GetSize();)
+    {
+        if (m_aTrack[i] != clip)
+        {
+            ++i;
+            continue;
+        }
+        m_aTrack.RemoveAt(i);
+        if (i < m_nTrackIndex)
+            --m_nTrackIndex;
+    }
+    // The entry after the one playing is what the next turn takes.
+    if (m_aTrack.GetSize() > 0 && m_nTrackIndex >= m_aTrack.GetSize())
+        m_nTrackIndex = m_aTrack.GetSize() - 1;
+}
+
 void CZelAOpenALSource::StopPlayback()
 {
     if (m_nCurrent)

@@ -49,6 +49,8 @@ public:
     ZELDWORD DecodeOgg();
     // Stops and deletes the OpenAL sources before the context goes; the object lives on silent.
     void ReleaseDevice();
+    // Takes a clip that is being destroyed out of the track list.
+    void ForgetClip(CZelAOpenALSoundClip* clip);
 
     // The byte reader over the attached clip's data.
     std::size_t ReadData(void* destination, std::size_t size, std::size_t count)

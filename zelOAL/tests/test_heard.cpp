@@ -202,6 +202,22 @@ TEST_F(HeardTest, TrackPlaysItsClipsInOrderAndRepeats)
     EXPECT_EQ(std::vector<int>(heard.begin(), heard.begin() + 4), (std::vector<int>{0, 1, 2, 0}));
 }
 
+TEST_F(HeardTest, DestroyedClipLeavesTheTrack)
+{
+    const double tones[] = {400, 800, 1200};
+    T_ZELArray<CZelASoundClip*> clips;
+    for (int i = 0; i < 3; ++i)
+        clips.Add(Load(("track" + std::to_string(i)).c_str(), MonoOgg(tones[i], 0.3)));
+    CZelAOpenALSource* source = NewSource();
+    source->PlaySoundTrack(clips, 0);
+    Render(0.1);
+    engine->DestroySoundClip(clips[1]);
+    const std::vector<float> out = Render(1.5);
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_LT(ToneAmplitude(out, 0, 0, out.size() / 2, 800, kLoopbackRate), 0.01);
+    EXPECT_GT(ToneAmplitude(out, 0, 0, out.size() / 2, 1200, kLoopbackRate), 0.02);
+}
+
 TEST_F(HeardTest, TrackOnABusySourceReplacesTheRunningStream)
 {
     CZelASoundClip* tone = Load("tone", MonoWav(kTone, 0.5));
