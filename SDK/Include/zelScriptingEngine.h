@@ -39,7 +39,9 @@ public:
     void LuaParse(const char* name, const char* text);
     // 1 when the text compiles in a fresh state; nothing runs.
     int LuaTestParse(const char* text);
-    // Closes the named state and forgets the name; nothing when absent.
+    // Closes the named state and forgets the name; nothing when absent. A state that is running
+    // script code (a handler that led to a menu rebuild) is forgotten at once and closed once
+    // its calls have returned.
     void LuaFreeState(const char* name);
 
     // The prefix a menu's functions get in the shared state: "ZEL", the full address in
@@ -56,5 +58,9 @@ public:
     int CallGuarded(lua_State* L, int nargs, int nresults);
 
 private:
+    // Closes the forgotten states whose calls have all returned.
+    void CloseRetiredStates();
+
     T_ZELMap<CZelString, lua_State*> m_States;
+    T_ZELArray<lua_State*> m_RetiredStates;
 };

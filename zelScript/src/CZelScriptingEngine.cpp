@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ZelLuaSandboxState.h"
 #include "ZelScriptChunkReader.h"
 #include "zelLuaBinder.h"
 #include "zelLuaMenuModule.h"
@@ -41,6 +42,23 @@ void CZelScriptingEngine::Destroy()
             lua_close(L);
     }
     m_States.Clear();
+    for (ZELDWORD i = 0; i < m_RetiredStates.GetSize(); ++i)
+        lua_close(m_RetiredStates[i]);
+    m_RetiredStates.Clear();
+}
+
+void CZelScriptingEngine::CloseRetiredStates()
+{
+    for (ZELDWORD i = m_RetiredStates.GetSize(); i-- > 0;)
+    {
+        lua_State* L = m_RetiredStates[i];
+        const ZelLuaSandboxState* state = ZelLuaSandboxState::Of(L);
+        if (state == nullptr || state->m_nDepth == 0)
+        {
+            m_RetiredStates.RemoveAt(i, 1);
+            lua_close(L);
+        }
+    }
 }
 
 lua_State* CZelScriptingEngine::GetLuaState(const char* name)
@@ -49,6 +67,7 @@ lua_State* CZelScriptingEngine::GetLuaState(const char* name)
     lua_State* L = nullptr;
     if (m_States.Lookup(key, L) && L != nullptr)
         return L;
+    CloseRetiredStates();
     L = ZelLuaNewSandbox();
     if (L == nullptr)
         return nullptr;
@@ -108,7 +127,11 @@ void CZelScriptingEngine::LuaFreeState(const char* name)
     if (!m_States.Lookup(key, L) || L == nullptr)
         return;
     m_States.RemoveKey(key);
-    lua_close(L);
+    const ZelLuaSandboxState* state = ZelLuaSandboxState::Of(L);
+    if (state != nullptr && state->m_nDepth > 0)
+        m_RetiredStates.Add(L);  // its script is still on the C stack below us
+    else
+        lua_close(L);
 }
 
 CZelString CZelScriptingEngine::CalculateLuaScriptPrefix(const void* address)

@@ -2,6 +2,7 @@
 // rendering, entries, sounds, console commands, rebuilds, broken scripts and runaway handlers.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,8 @@ public:
     {
         const CZelString text(static_cast<const zelwchar*>(data));
         commands.push_back(text.GetString());
+        if (onCommand)
+            onCommand(commands.back());
         EXPECT_EQ(engine, nullptr);
         EXPECT_EQ(console, nullptr);
         EXPECT_EQ(format, ZEL_MSGFMT_TEXT);
@@ -111,6 +114,7 @@ public:
     CZelScriptingEngine scripting;
     RecordingAudio audio;
     std::vector<std::string> commands;
+    std::function<void(const std::string&)> onCommand;
 };
 
 // Every menu logs its handler calls into the shared global "log" as "<menu>:<event>". The helper
@@ -319,6 +323,25 @@ TEST_F(MenuTest, ARebuildDestroysEveryMenuThenInitialisesEveryMenu)
     main->SetScript(CZelString(script("New").c_str()), 1);
     EXPECT_EQ(host.commands, (std::vector<std::string>{"Main:destroy", "Sub:destroy", "New:init", "Sub:init"}));
     EXPECT_STREQ(main->GetScript().GetString(), script("New").c_str());
+}
+
+TEST_F(MenuTest, AHandlerMayRebuildTheStateItRunsIn)
+{
+    const char* script = "function OnInit(m) m:Execute('init') end\n"
+                         "function OnActivate(m) m:Execute('rebuild') after = 1 end";
+    CZelLuaMenuModule* main = AddMenu("Main", script);
+    Start();
+    host.onCommand = [&](const std::string& command) {
+        if (command == "rebuild")
+            main->SetScript(CZelString(script), 1);
+    };
+    host.commands.clear();
+    host.PushMenuModule(CZelString("Main"));  // the old state stays open until its call returns
+    EXPECT_EQ(host.commands, (std::vector<std::string>{"rebuild", "init"}));
+    host.onCommand = nullptr;
+    host.PopMenuModule();
+    host.PushMenuModule(CZelString("Main"));
+    EXPECT_EQ(host.commands.back(), "rebuild");
 }
 
 TEST_F(MenuTest, AMenuTextThatDoesNotCompileLeavesMenusWithoutHandlers)
