@@ -66,6 +66,7 @@ TEST_F(CatalogTest, WalkKeepsSafeEntriesAtAnyDepthInDocumentOrder)
              Entry("d.dat", "", "99999999999"),
          {"|a.dat|12", "|b.dat|0", "|c.dat|0", "|d.dat|2147483647"}},
         {"an entry without a file name is dropped", "<file><relativepath>Data\\</relativepath></file>", {}},
+        {"texts are cut to 2047 bytes", Entry(std::string(3000, 'n'), ""), {"|" + std::string(2047, 'n') + "|1"}},
     };
     for (const WalkCase& test : cases)
         EXPECT_EQ(Walk(test.body), test.expected) << test.what;
