@@ -569,3 +569,36 @@ TEST_F(ClientTest, ReportRowsAreFetchedOneByOneThenEnded)
         vrtClientDestroy(c);
     }
 }
+
+TEST_F(ClientTest, WhileHostingOnlyHomeZoneAuthoritiesAreHeardOverUdp)
+{
+    VRTSOCKET probe = vrtCreateSocket(VRT_PROTOCOL_UDP, 0);
+    uint16_t udpPort = vrtGetSocketPort(probe);
+    vrtCloseSocket(probe);
+    vrtClientSetLocalUDPPort(client, udpPort);
+    ASSERT_TRUE(vrtClientHostGame(client, true));
+    ASSERT_TRUE(log.WaitForCount(5));
+
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = kLoopback;
+    to.sin_port = htons(udpPort);
+    // The same port number as the authority's TCP endpoint, but over UDP.
+    VRTSOCKET authority = vrtCreateSocketBound(VRT_PROTOCOL_UDP, kLoopback, server.Port());
+    VRTSOCKET stranger = vrtCreateSocketBound(VRT_PROTOCOL_UDP, kLoopback, 0);
+    ASSERT_NE(authority, VRT_INVALID_SOCKET);
+    const Bytes fromStranger = MakePacket(2, VRT_PURPOSE_PRIVATE_MESSAGE, u"stranger");
+    const Bytes fromAuthority = MakePacket(2, VRT_PURPOSE_PRIVATE_MESSAGE, u"authority");
+    vrtSocketSendTo(stranger, fromStranger.data(), static_cast<uint32_t>(fromStranger.size()), &to);
+    // Framed per sender: a packet in two datagrams still arrives whole.
+    const uint32_t half = static_cast<uint32_t>(fromAuthority.size() / 2);
+    vrtSocketSendTo(authority, fromAuthority.data(), half, &to);
+    vrtSocketSendTo(stranger, fromStranger.data(), 7, &to);
+    vrtSocketSendTo(authority, fromAuthority.data() + half, static_cast<uint32_t>(fromAuthority.size()) - half, &to);
+    ASSERT_TRUE(log.WaitForCount(6));
+    std::vector<Event> events = log.Events();
+    EXPECT_EQ(events.size(), 6u);
+    EXPECT_EQ(events.back().zone, u"authority");
+    vrtCloseSocket(authority);
+    vrtCloseSocket(stranger);
+}
