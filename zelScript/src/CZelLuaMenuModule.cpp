@@ -86,7 +86,9 @@ void CZelLuaMenuModule::CallHandler(const char* name, PushArguments push)
     if (L == nullptr)
         return;
     const int top = lua_gettop(L);
-    const CZelString global = m_pScriptingEngine->CalculateLuaScriptPrefix(this) + CZelString(name);
+    // The same address ParseMenuScripts sees: the menu as a CZelMenuModule.
+    const CZelMenuModule* self = this;
+    const CZelString global = m_pScriptingEngine->CalculateLuaScriptPrefix(self) + CZelString(name);
     // A raw read: a metatable a script gave its globals must not run outside a guarded call.
     lua_pushlstring(L, global.GetString(), std::size_t(global.GetLength()));
     lua_rawget(L, LUA_GLOBALSINDEX);
