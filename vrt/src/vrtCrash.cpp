@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "CVRTString.h"
 #include "vrtCrashState.h"
@@ -60,6 +61,7 @@ Login g_loginName, g_loginPassword;
 char g_notes[kNotesCapacity + 1] = {};
 char g_log[kLogCapacity] = {};
 std::atomic<size_t> g_logLength{0};
+std::mutex g_logAppend; // appenders only; the handler reads up to the published length
 // The thread id of the thread handling a crash, 0 while none does.
 std::atomic<long> g_handler{0};
 char g_errorText[160][80] = {};
@@ -621,6 +623,7 @@ void vrtExceptionAppLog(const char* text)
         return;
     // Only the first 64000 characters ever reach a dump, so only those are kept; the length
     // is published after the bytes, so the handler never reads a half-written line.
+    std::lock_guard<std::mutex> guard(g_logAppend);
     size_t length = g_logLength.load(std::memory_order_relaxed);
     for (const char* p = text; *p && length < kLogCapacity; ++p)
         g_log[length++] = *p == '\\' ? '/' : *p;
