@@ -1,5 +1,6 @@
 #include "TreeCollision.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -62,7 +63,77 @@ void TreeCollision::addFace(int vertexCount, const float* vertices, int strideIn
         return btVector3(p[0], p[1], p[2]);
     };
     btVector3 first = corner(0);
-    for (int i = 1; i + 1 < vertexCount; ++i) addTriangle(first, corner(i), corner(i + 1));
+    for (int i = 1; i + 1 < vertexCount; ++i) addCutTriangle(first, corner(i), corner(i + 1));
+}
+
+namespace {
+
+// Keeps the part of a convex polygon where coordinate `axis` is at least `bound`
+// (side +1) or at most `bound` (side -1). Points made on the line lie exactly on it.
+void clipPolygon(std::vector<btVector3>& polygon, int axis, btScalar bound, btScalar side,
+                 std::vector<btVector3>& scratch)
+{
+    scratch.clear();
+    const std::size_t n = polygon.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const btVector3& a = polygon[i];
+        const btVector3& b = polygon[(i + 1) % n];
+        btScalar da = side * (a[axis] - bound), db = side * (b[axis] - bound);
+        if (da >= 0) scratch.push_back(a);
+        if ((da >= 0) != (db >= 0)) {
+            btVector3 cut = a + (b - a) * (da / (da - db));
+            cut[axis] = bound;
+            scratch.push_back(cut);
+        }
+    }
+    polygon.swap(scratch);
+}
+
+}  // namespace
+
+// A long thin triangle split only along its longest edge turns into a fan of
+// slivers, and a body resting anywhere on it overlaps dozens of them: one
+// contact manifold each, every step. Cutting by a grid in the plane the face
+// faces most keeps the pieces compact, so a resting body meets one to four.
+// Grid cells one triangle may be cut into; coordinates of the grid stay below it too.
+constexpr double kMaxCells = 1e6;
+
+void TreeCollision::addCutTriangle(const btVector3& a, const btVector3& b, const btVector3& c)
+{
+    btVector3 normal = (b - a).cross(c - a);
+    if (!(normal.length2() > SIMD_EPSILON * SIMD_EPSILON) || !std::isfinite(normal.length2())) return;
+    const int up = normal.absolute().maxAxis();
+    const int axes[2] = {(up + 1) % 3, (up + 2) % 3};
+    const btScalar cell = tuning::kTreeCellSize;
+    long first[2], last[2];
+    double cells = 1;
+    for (int k = 0; k < 2; ++k) {
+        double lo = btMin(a[axes[k]], btMin(b[axes[k]], c[axes[k]])) / cell;
+        double hi = btMax(a[axes[k]], btMax(b[axes[k]], c[axes[k]])) / cell;
+        // Far outside any level: left whole rather than cut into countless pieces.
+        if (!(std::fabs(lo) < kMaxCells && std::fabs(hi) < kMaxCells)) {
+            addTriangle(a, b, c);
+            return;
+        }
+        first[k] = long(std::floor(lo));
+        last[k] = std::max(long(std::ceil(hi)) - 1, first[k]);
+        cells *= double(last[k] - first[k] + 1);
+    }
+    if (cells == 1 || cells > kMaxCells) {
+        addTriangle(a, b, c);
+        return;
+    }
+    std::vector<btVector3> piece, scratch;
+    for (long i = first[0]; i <= last[0]; ++i) {
+        for (long j = first[1]; j <= last[1]; ++j) {
+            piece = {a, b, c};
+            clipPolygon(piece, axes[0], btScalar(i) * cell, 1, scratch);
+            clipPolygon(piece, axes[0], btScalar(i + 1) * cell, -1, scratch);
+            clipPolygon(piece, axes[1], btScalar(j) * cell, 1, scratch);
+            clipPolygon(piece, axes[1], btScalar(j + 1) * cell, -1, scratch);
+            for (std::size_t k = 1; k + 1 < piece.size(); ++k) addTriangle(piece[0], piece[k], piece[k + 1]);
+        }
+    }
 }
 
 // GJK loses precision against triangles far larger than the convex it meets

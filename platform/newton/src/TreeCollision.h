@@ -1,5 +1,5 @@
-// A static triangle mesh built face by face. Faces are convex polygons and are
-// fanned into triangles.
+// A static triangle mesh built face by face. Faces are convex polygons; they are
+// fanned into triangles, and those are cut into compact pieces by a grid.
 //
 // The triangles become compound children rather than a Bullet triangle mesh: a
 // mesh shares one four-point contact manifold among all the triangles a body
@@ -35,6 +35,7 @@ public:
     TreeCollision* asTree() override { return this; }
 
 private:
+    void addCutTriangle(const btVector3& a, const btVector3& b, const btVector3& c);
     void addTriangle(const btVector3& a, const btVector3& b, const btVector3& c);
 
     std::vector<std::unique_ptr<btTriangleShape>> m_triangleShapes;

@@ -28,6 +28,10 @@ inline constexpr btScalar kSleepTime = 0.5f;
 // GJK loses precision against triangles far larger than the shape it meets.
 inline constexpr btScalar kMaxTriangleEdge = 25.0f;
 
+// Tree faces are cut by a grid of squares of this size in the plane they face
+// most; the two triangles of a square have edges up to kMaxTriangleEdge.
+inline constexpr btScalar kTreeCellSize = kMaxTriangleEdge * btScalar(0.70710678);
+
 // Edge of the cubic regions whose triangles form one chunk of a tree collision.
 inline constexpr btScalar kTreeChunkSize = 100.0f;
 
