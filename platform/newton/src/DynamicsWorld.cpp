@@ -26,6 +26,18 @@ DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* br
 
 DynamicsWorld::~DynamicsWorld() = default;
 
+// Bullet predicts the motion of every body, asleep or not; a sleeping body has
+// no velocity and nothing reads its prediction, so only awake bodies are visited.
+void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep)
+{
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
+        body->applyDamping(timeStep);
+        body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+}
+
 void DynamicsWorld::performDiscreteCollisionDetection()
 {
     btDiscreteDynamicsWorld::performDiscreteCollisionDetection();

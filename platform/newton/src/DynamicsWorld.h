@@ -17,6 +17,7 @@ public:
                   btCollisionConfiguration* configuration, std::function<void()> afterNarrowPhase);
     ~DynamicsWorld() override;
 
+    void predictUnconstraintMotion(btScalar timeStep) override;
     void performDiscreteCollisionDetection() override;
     void solveConstraints(btContactSolverInfo& solverInfo) override;
     void integrateTransforms(btScalar timeStep) override;
