@@ -10,7 +10,7 @@
 namespace
 {
 
-// The socket is read in large pieces; the file is written, and the stop test made, per block.
+// The socket is read in large pieces; the stop test and the progress go per 8192-byte block.
 const long kReceiveBuffer = 64 * 1024;
 const size_t kBlock = 8192;
 
@@ -135,8 +135,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
         transfer->report.error = errno;
         return 0;
     }
-    // Fewer, larger writes; the blocks handed to the stop test stay at 8192 bytes.
-    setvbuf(transfer->file, nullptr, _IOFBF, 1 << 16);
+    // Each received piece goes to the file in one write, without a second copy.
+    setvbuf(transfer->file, nullptr, _IONBF, 0);
     transfer->failed = false;
     return bytes;
 }
@@ -166,25 +166,26 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
         transfer->report.message = "The server sent more data than it announced.";
         return 0;
     }
+    // The stop test and the progress go block by block; the piece is written in one call.
     for (size_t done = 0; done < bytes;)
     {
         if (!KeepGoing(transfer))
             return 0;
         const size_t block = std::min(kBlock, bytes - done);
-        if (fwrite(data + done, 1, block, transfer->file) != block)
-        {
-            transfer->failed = true;
-            transfer->report.outcome = HttpClient::Outcome::FileError;
-            transfer->report.error = errno;
-            return 0;
-        }
-        transfer->received += block;
         if (transfer->download->onData)
             transfer->download->onData(data + done, block);
-        if (transfer->download->onBlock)
-            transfer->download->onBlock(transfer->received, total);
         done += block;
+        if (transfer->download->onBlock)
+            transfer->download->onBlock(transfer->received + done, total);
     }
+    if (fwrite(data, 1, bytes, transfer->file) != bytes)
+    {
+        transfer->failed = true;
+        transfer->report.outcome = HttpClient::Outcome::FileError;
+        transfer->report.error = errno;
+        return 0;
+    }
+    transfer->received += bytes;
     return bytes;
 }
 
