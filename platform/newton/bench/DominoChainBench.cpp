@@ -1,27 +1,53 @@
-// Domino chain benchmark: a straight row of N of the game's dominoes (2.51 x 5.01
-// x 1), 3 units apart on a static floor, the first one pushed, simulated in steps
-// of 0.0125 s until the last one falls. Runs each scene through the Newton-style
-// layer and, for comparison, built directly on Bullet; each run happens in a
-// child process so that its peak memory is its own.
+// Domino chain benchmark: N of the game's dominoes (2.51 x 5.01 x 1), 3 units
+// apart, the first one pushed, simulated in steps of 0.0125 s until the last one
+// falls. Two scenes:
+//   row         a straight row on a static floor (one tree-collision face);
+//   serpentine  rows joined by half-circle turns, as a level lays them out, on a
+//               level floor of triangles made through the physics driver's
+//               triangle-mesh volume (the way a level's floor reaches physics).
+// Each scene runs through the Newton-style layer and, for comparison, built
+// directly on Bullet. Every run happens in a child process so that its peak
+// memory is its own.
+//
+// Steps per second are measured over windows of 100 steps: the slowest window,
+// the median window and the mean over whole windows, in wall-clock time and in
+// the process's processor time (which other programs on a busy machine do not
+// inflate). The 1-minute load average is printed beside each line; pin the
+// program to one core with taskset for comparable figures.
 //
 // Usage: newton_domino_bench [N ...]   (default: 1000 4096)
+// NEWTON_BENCH_SCENE=row or =serpentine runs one scene only.
 // NEWTON_BENCH_ONLY=layer or =bullet runs one side only.
+// NEWTON_BENCH_STEPS=k stops after k steps (for profiling a part of the run).
+// NEWTON_BENCH_STILL=1 pushes nothing, runs 10 simulated seconds through the
+// layer, and reports how many dominoes moved and how many are not asleep.
+// NEWTON_BENCH_WINDOWS=1 prints every window with the number of awake bodies.
 // "fallen" counts the dominoes tilted past 0.5 rad when the last one got there;
-// the one before the last may still be on its way down at that moment.
+// the one before the last may still be on its way down at that moment. "front"
+// is the speed of the wave along the dominoes' path, in units per simulated second.
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleMesh.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "Newton.h"
+#ifdef NEWTON_BENCH_LEVEL_FLOOR
+#include "CZelPNewtonPolyVolume.h"
+#include "zelVFace.h"
+#endif
 
 namespace {
 
@@ -31,17 +57,140 @@ constexpr float kSpacing = 3.0f;
 constexpr float kWidth = 2.51f, kHeight = 5.01f, kThickness = 1.0f;
 constexpr float kMass = 0.8f;
 constexpr float kFallenTilt = 0.5f;  // radians from the vertical
-constexpr float kFloorHalfWidth = 10.0f;
+constexpr int kWindow = 100;          // steps per measured window
+constexpr long kStillSteps = 800;     // 10 simulated seconds
 
-// The row runs along the diagonal of the xz plane so that a row of 4096 dominoes
-// (12285 units long) stays inside the world's +-5000.
-const float kDir[3] = {float(M_SQRT1_2), 0, float(M_SQRT1_2)};
+enum class Scene { Row, Serpentine };
+
+const char* sceneName(Scene s) { return s == Scene::Row ? "row" : "serpentine"; }
+
+// ---- Layout -------------------------------------------------------------------------
+
+// The straight row runs along the diagonal of the xz plane so that a row of 4096
+// dominoes (12285 units long) stays inside the world's +-5000.
+const float kDiagonal[2] = {float(M_SQRT1_2), float(M_SQRT1_2)};
+constexpr float kRowFloorHalfWidth = 10.0f;
+
+// The serpentine: straight rows of 64 dominoes joined by half circles of radius 8.
+constexpr float kSerpentineRow = 63 * kSpacing;
+constexpr float kTurnRadius = 8.0f;
+constexpr float kFloorMargin = 20.0f;
+constexpr float kFloorCell = 50.0f;  // the level mesh is a grid of squares of two triangles
+
+// A domino's foot position on the floor and its direction of travel.
+struct Spot {
+    float x, z;
+    float dx, dz;
+};
+
+float pathLength(int n) { return (n - 1) * kSpacing; }
+
+int serpentineRows(int n)
+{
+    float period = kSerpentineRow + float(M_PI) * kTurnRadius;
+    return int(pathLength(n) / period) + 1;
+}
+
+// The serpentine is centred on the origin.
+void serpentineOffset(int n, float* ox, float* oz)
+{
+    *ox = -kSerpentineRow / 2;
+    *oz = -(serpentineRows(n) - 1) * kTurnRadius;
+}
+
+Spot spotOf(Scene scene, int i, int n)
+{
+    float s = i * kSpacing;
+    if (scene == Scene::Row) {
+        float along = s - pathLength(n) / 2;
+        return {kDiagonal[0] * along, kDiagonal[1] * along, kDiagonal[0], kDiagonal[1]};
+    }
+    const float period = kSerpentineRow + float(M_PI) * kTurnRadius;
+    const int row = int(s / period);
+    const float u = s - row * period;
+    const bool forward = row % 2 == 0;
+    const float z0 = row * 2 * kTurnRadius;
+    float ox, oz;
+    serpentineOffset(n, &ox, &oz);
+    Spot p;
+    if (u <= kSerpentineRow) {
+        p = {forward ? u : kSerpentineRow - u, z0, forward ? 1.0f : -1.0f, 0};
+    } else {
+        float angle = (u - kSerpentineRow) / kTurnRadius;
+        float sx = std::sin(angle), cz = std::cos(angle);
+        p = forward ? Spot{kSerpentineRow + kTurnRadius * sx, z0 + kTurnRadius - kTurnRadius * cz, cz, sx}
+                    : Spot{-kTurnRadius * sx, z0 + kTurnRadius - kTurnRadius * cz, -cz, sx};
+    }
+    p.x += ox;
+    p.z += oz;
+    return p;
+}
+
+// Rows: local x across the path, y up, z (the thickness) along the path.
+void dominoMatrix(Scene scene, int i, int n, float* m)
+{
+    Spot p = spotOf(scene, i, n);
+    float rows[16] = {p.dz, 0, -p.dx, 0, 0, 1, 0, 0, p.dx, 0, p.dz, 0, p.x, kHeight / 2, p.z, 1};
+    std::memcpy(m, rows, sizeof rows);
+}
+
+// Where the first domino is pushed: above its centre, forward along the path.
+void pushOf(Scene scene, int n, float* at, float* dv)
+{
+    Spot p = spotOf(scene, 0, n);
+    at[0] = p.x;
+    at[1] = kHeight / 2 + 1.67f;
+    at[2] = p.z;
+    dv[0] = 70 * p.dx;
+    dv[1] = 0;
+    dv[2] = 70 * p.dz;
+}
+
+// The row's floor: one strip under the row, as four corners.
+void rowFloorCorners(int n, float* corners)
+{
+    float half = pathLength(n) / 2 + 20;
+    const float side[2] = {kDiagonal[1], -kDiagonal[0]};
+    const float signs[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+    for (int k = 0; k < 4; ++k) {
+        corners[k * 3 + 0] = kDiagonal[0] * half * signs[k][0] + side[0] * kRowFloorHalfWidth * signs[k][1];
+        corners[k * 3 + 1] = 0;
+        corners[k * 3 + 2] = kDiagonal[1] * half * signs[k][0] + side[1] * kRowFloorHalfWidth * signs[k][1];
+    }
+}
+
+// The serpentine's level floor: triangles over a grid of squares covering the
+// layout, wound counter-clockwise seen from above (normals up).
+std::vector<btVector3> serpentineFloorTriangles(int n)
+{
+    float ox, oz;
+    serpentineOffset(n, &ox, &oz);
+    const float x0 = ox - kTurnRadius - kFloorMargin, x1 = ox + kSerpentineRow + kTurnRadius + kFloorMargin;
+    const float z0 = oz - kFloorMargin, z1 = oz + (serpentineRows(n) - 1) * 2 * kTurnRadius + kFloorMargin;
+    const int cx = int(std::ceil((x1 - x0) / kFloorCell)), cz = int(std::ceil((z1 - z0) / kFloorCell));
+    std::vector<btVector3> corners;
+    for (int i = 0; i < cx; ++i) {
+        for (int k = 0; k < cz; ++k) {
+            btVector3 a(x0 + i * kFloorCell, 0, z0 + k * kFloorCell);
+            btVector3 b = a + btVector3(0, 0, kFloorCell), c = a + btVector3(kFloorCell, 0, kFloorCell);
+            btVector3 d = a + btVector3(kFloorCell, 0, 0);
+            for (const btVector3& v : {a, b, c, a, c, d}) corners.push_back(v);
+        }
+    }
+    return corners;
+}
+
+// ---- Measuring ----------------------------------------------------------------------
 
 struct Result {
     long steps = 0;
-    double seconds = 0;
     int fallen = 0;
+    int moved = 0;   // still runs: dominoes whose placement changed at all
+    int awake = 0;   // still runs: dominoes not asleep at the end
     long peakKb = 0;
+    std::vector<double> windows;     // wall-clock seconds per window of kWindow steps
+    std::vector<double> cpuWindows;  // the process's processor seconds per window
+    std::vector<int> awakeInWindow;
 };
 
 long peakRssKb()
@@ -57,35 +206,58 @@ long peakRssKb()
     return kb;
 }
 
-float rowLength(int n) { return (n - 1) * kSpacing; }
-
-void position(int i, int n, float y, float* out)
+double loadAverage()
 {
-    float s = i * kSpacing - rowLength(n) / 2;
-    out[0] = kDir[0] * s;
-    out[1] = y;
-    out[2] = kDir[2] * s;
+    double load = -1;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = -1;
+        std::fclose(f);
+    }
+    return load;
 }
 
-// Rows: local x across the row, y up, z (the thickness) along the row.
-void dominoMatrix(int i, int n, float* m)
+bool still() { return std::getenv("NEWTON_BENCH_STILL") != nullptr; }
+bool printWindows() { return std::getenv("NEWTON_BENCH_WINDOWS") != nullptr; }
+
+long stepLimit(int n)
 {
-    const float side[3] = {kDir[2], 0, -kDir[0]};
-    float p[3];
-    position(i, n, kHeight / 2, p);
-    float rows[16] = {side[0], side[1], side[2], 0, 0, 1, 0, 0, kDir[0], kDir[1], kDir[2], 0, p[0], p[1], p[2], 1};
-    std::memcpy(m, rows, sizeof rows);
+    if (still()) return kStillSteps;
+    if (const char* s = std::getenv("NEWTON_BENCH_STEPS")) return std::atol(s);
+    return long(n) * 40 + 2000;
 }
 
-// The floor: one strip under the row, as four corners.
-void floorCorners(int n, float* corners)
+double cpuSeconds()
 {
-    float half = rowLength(n) / 2 + 20;
-    const float side[3] = {kDir[2], 0, -kDir[0]};
-    const float signs[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
-    for (int k = 0; k < 4; ++k) {
-        for (int c = 0; c < 3; ++c)
-            corners[k * 3 + c] = kDir[c] * half * signs[k][0] + side[c] * kFloorHalfWidth * signs[k][1];
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Runs `step` until `done` or the limit, timing every window of kWindow steps.
+template <class Step, class Done, class Awake>
+void runSteps(Result& r, long limit, Step step, Done done, Awake awake)
+{
+    using Clock = std::chrono::steady_clock;
+    auto windowStart = Clock::now();
+    double cpuStart = cpuSeconds();
+    int awakeMax = 0;
+    while (r.steps < limit) {
+        step();
+        ++r.steps;
+        if (r.steps % kWindow == 0) {
+            auto now = Clock::now();
+            r.windows.push_back(std::chrono::duration<double>(now - windowStart).count());
+            r.cpuWindows.push_back(cpuSeconds() - cpuStart);
+        }
+        // The awake count is not part of a window.
+        if (printWindows()) awakeMax = std::max(awakeMax, awake());
+        if (r.steps % kWindow == 0) {
+            r.awakeInWindow.push_back(awakeMax);
+            awakeMax = 0;
+            windowStart = Clock::now();
+            cpuStart = cpuSeconds();
+        }
+        if (!still() && done()) break;
     }
 }
 
@@ -109,7 +281,47 @@ int keepContact(const NewtonMaterial* material, const NewtonContact* contact)
     return 1;
 }
 
-Result runLayer(int n)
+// What the game does with a moved body's placement: copies it out.
+void keepTransform(const NewtonBody* body, const float* matrix)
+{
+    auto* store = static_cast<float*>(NewtonBodyGetUserData(body));
+    std::memcpy(store, matrix, 16 * sizeof(float));
+}
+
+// The row's floor, one tree face plus the deep face, as the driver builds it for a flat level.
+NewtonCollision* rowFloor(NewtonWorld* world, int n)
+{
+    NewtonCollision* tree = NewtonCreateTreeCollision(world, nullptr);
+    NewtonTreeCollisionBeginBuild(tree);
+    float corners[12];
+    rowFloorCorners(n, corners);
+    NewtonTreeCollisionAddFace(tree, 4, corners, 12, 1);
+    float deep[12] = {10, -9999, -10, -10, -9999, -10, -5, -4999, 10, 5, -4999, 10};
+    NewtonTreeCollisionAddFace(tree, 4, deep, 12, 1);
+    NewtonTreeCollisionEndBuild(tree, 1);
+    return tree;
+}
+
+// The serpentine's floor through the driver's triangle-mesh volume, from video faces.
+NewtonCollision* levelFloor(NewtonWorld* world, int n)
+{
+#ifndef NEWTON_BENCH_LEVEL_FLOOR
+    return nullptr;
+#else
+    std::vector<btVector3> corners = serpentineFloorTriangles(n);
+    T_ZELArray<CZelVFace*> faces;
+    for (std::size_t t = 0; t + 2 < corners.size(); t += 3) {
+        VTriple v[3];
+        for (int k = 0; k < 3; ++k) v[k] = {corners[t + k].x(), corners[t + k].y(), corners[t + k].z()};
+        faces.Add(new CZelVFace(3, v, 0, nullptr, 1, 0, nullptr));
+    }
+    CZelPNewtonPolyVolume volume(world, faces, nullptr);
+    for (ZELDWORD i = 0; i < faces.GetSize(); ++i) faces[i]->Release();
+    return volume.CreateCollision();
+#endif
+}
+
+Result runLayer(Scene scene, int n)
 {
     Result r;
     NewtonWorld* world = NewtonCreate(nullptr, nullptr);
@@ -124,19 +336,15 @@ Result runLayer(int n)
     NewtonMaterialSetDefaultFriction(world, group, group, 0.8f, 0.4f);
     NewtonMaterialSetCollisionCallback(world, group, group, nullptr, keepPair, keepContact, nullptr);
 
-    NewtonCollision* tree = NewtonCreateTreeCollision(world, nullptr);
-    NewtonTreeCollisionBeginBuild(tree);
-    float corners[12];
-    floorCorners(n, corners);
-    NewtonTreeCollisionAddFace(tree, 4, corners, 12, 1);
-    float deep[12] = {10, -9999, -10, -10, -9999, -10, -5, -4999, 10, 5, -4999, 10};
-    NewtonTreeCollisionAddFace(tree, 4, deep, 12, 1);
-    NewtonTreeCollisionEndBuild(tree, 1);
+    NewtonCollision* tree = scene == Scene::Row ? rowFloor(world, n) : levelFloor(world, n);
+    if (!tree) std::exit(1);
     NewtonBody* floor = NewtonCreateBody(world, tree);
     NewtonReleaseCollision(world, tree);
     NewtonBodySetMaterialGroupID(floor, group);
 
     std::vector<NewtonBody*> dominoes;
+    std::vector<float> placements(std::size_t(n) * 16);
+    std::vector<float> start(std::size_t(n) * 16);
     float scale[16] = {kWidth, 0, 0, 0, 0, kHeight, 0, 0, 0, 0, kThickness, 0, 0, 0, 0, 1};
     for (int i = 0; i < n; ++i) {
         NewtonCollision* unit = NewtonCreateBox(world, 1, 1, 1, nullptr);
@@ -145,34 +353,41 @@ Result runLayer(int n)
         NewtonConvexHullModifierSetMatrix(hull, scale);
         NewtonBody* d = NewtonCreateBody(world, hull);
         NewtonReleaseCollision(world, hull);
-        float m[16];
-        dominoMatrix(i, n, m);
+        float* m = &start[std::size_t(i) * 16];
+        dominoMatrix(scene, i, n, m);
         NewtonBodySetMatrix(d, m);
         NewtonBodySetMassMatrix(d, kMass, kWidth, kHeight, kThickness);
         NewtonBodySetMaterialGroupID(d, group);
+        NewtonBodySetUserData(d, &placements[std::size_t(i) * 16]);
         NewtonBodySetForceAndTorqueCallback(d, gravity);
+        NewtonBodySetTransformCallback(d, keepTransform);
         NewtonWorldFreezeBody(world, d);
         dominoes.push_back(d);
     }
-    float push[3] = {70 * kDir[0], 0, 70 * kDir[2]}, at[3];
-    position(0, n, kHeight / 2 + 1.67f, at);
-    NewtonAddBodyImpulse(dominoes[0], push, at);
-
-    const long limit = std::getenv("NEWTON_BENCH_BUILD_ONLY") ? 0 : long(n) * 40 + 2000;
-    auto start = std::chrono::steady_clock::now();
-    while (r.steps < limit) {
-        NewtonUpdate(world, kStep);
-        ++r.steps;
-        float m[16];
-        NewtonBodyGetMatrix(dominoes[n - 1], m);
-        if (m[5] < std::cos(kFallenTilt)) break;
+    if (!still()) {
+        float at[3], dv[3];
+        pushOf(scene, n, at, dv);
+        NewtonAddBodyImpulse(dominoes[0], dv, at);
     }
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    for (NewtonBody* d : dominoes) {
+
+    auto tilted = [](const NewtonBody* d) {
         float m[16];
         NewtonBodyGetMatrix(d, m);
-        r.fallen += m[5] < std::cos(kFallenTilt);
+        return m[5] < std::cos(kFallenTilt);
+    };
+    auto awake = [&] {
+        int count = 0;
+        for (NewtonBody* d : dominoes) count += !NewtonBodyGetSleepingState(d);
+        return count;
+    };
+    runSteps(r, stepLimit(n), [&] { NewtonUpdate(world, kStep); }, [&] { return tilted(dominoes[n - 1]); }, awake);
+    for (int i = 0; i < n; ++i) {
+        r.fallen += tilted(dominoes[i]);
+        float m[16];
+        NewtonBodyGetMatrix(dominoes[i], m);
+        r.moved += std::memcmp(m, &start[std::size_t(i) * 16], sizeof m) != 0;
     }
+    r.awake = awake();
     r.peakKb = peakRssKb();
     NewtonDestroy(world);
     return r;
@@ -180,7 +395,7 @@ Result runLayer(int n)
 
 // ---- Directly on Bullet -------------------------------------------------------------
 
-Result runBullet(int n)
+Result runBullet(Scene scene, int n)
 {
     Result r;
     btDefaultCollisionConfiguration configuration;
@@ -191,15 +406,27 @@ Result runBullet(int n)
     world.setGravity(btVector3(0, -kGravity, 0));
     world.getSolverInfo().m_numIterations = 20;
 
-    // Plain Bullet's natural flat floor is a static box: on a triangle mesh the
-    // standing dominoes rock and fall over on their own (the layer's tree
-    // collision exists to avoid that). Marked asleep, as the layer marks its
-    // static bodies, so resting dominoes are not collided with it every step.
-    btBoxShape floorShape(btVector3(rowLength(n) / 2 + 20, 1, kFloorHalfWidth));
-    btRigidBody floor(0, nullptr, &floorShape);
-    const btVector3 side(kDir[2], 0, -kDir[0]);
-    btMatrix3x3 floorBasis(kDir[0], 0, side.x(), 0, 1, 0, kDir[2], 0, side.z());
-    floor.setWorldTransform(btTransform(floorBasis, btVector3(0, -1, 0)));
+    // The row stands on a static box: on Bullet's own triangle mesh the standing
+    // dominoes rock and fall over on their own (the layer's tree collision exists
+    // to avoid that). The serpentine's floor is the same triangles as the layer's,
+    // in Bullet's triangle mesh. Floors are marked asleep, as the layer marks its
+    // static bodies, so resting dominoes are not collided with them every step.
+    std::unique_ptr<btCollisionShape> floorShape;
+    std::unique_ptr<btTriangleMesh> mesh;
+    btTransform floorPlace = btTransform::getIdentity();
+    if (scene == Scene::Row) {
+        floorShape = std::make_unique<btBoxShape>(btVector3(pathLength(n) / 2 + 20, 1, kRowFloorHalfWidth));
+        const btVector3 side(kDiagonal[1], 0, -kDiagonal[0]);
+        btMatrix3x3 basis(kDiagonal[0], 0, side.x(), 0, 1, 0, kDiagonal[1], 0, side.z());
+        floorPlace = btTransform(basis, btVector3(0, -1, 0));
+    } else {
+        mesh = std::make_unique<btTriangleMesh>();
+        std::vector<btVector3> corners = serpentineFloorTriangles(n);
+        for (std::size_t t = 0; t + 2 < corners.size(); t += 3) mesh->addTriangle(corners[t], corners[t + 1], corners[t + 2]);
+        floorShape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
+    }
+    btRigidBody floor(0, nullptr, floorShape.get());
+    floor.setWorldTransform(floorPlace);
     floor.setFriction(std::sqrt(0.8f));
     floor.setRestitution(std::sqrt(0.5f));
     world.addRigidBody(&floor);
@@ -209,7 +436,7 @@ Result runBullet(int n)
     std::vector<btRigidBody*> dominoes;
     for (int i = 0; i < n; ++i) {
         float m[16];
-        dominoMatrix(i, n, m);
+        dominoMatrix(scene, i, n, m);
         btTransform t;
         t.setFromOpenGLMatrix(m);
         auto* body = new btRigidBody(kMass, nullptr, &box, btVector3(kWidth, kHeight, kThickness));
@@ -222,27 +449,28 @@ Result runBullet(int n)
         dominoes.push_back(body);
     }
     gDeactivationTime = 0.5f;
-    // The same push: a velocity change of 70 along the row at the raised point.
+    // The same push: a velocity change of 70 along the path at the raised point.
     {
         btRigidBody* first = dominoes[0];
-        float at[3];
-        position(0, n, kHeight / 2 + 1.67f, at);
-        btVector3 nrm(kDir[0], kDir[1], kDir[2]);
+        float at[3], dv[3];
+        pushOf(scene, n, at, dv);
+        btVector3 nrm = btVector3(dv[0], dv[1], dv[2]).normalized();
         btVector3 rel = btVector3(at[0], at[1], at[2]) - first->getCenterOfMassPosition();
         btScalar k = first->getInvMass() + nrm.dot((first->getInvInertiaTensorWorld() * rel.cross(nrm)).cross(rel));
         first->activate(true);
         first->applyImpulse(nrm * (70 / k), rel);
     }
 
-    const long limit = std::getenv("NEWTON_BENCH_BUILD_ONLY") ? 0 : long(n) * 40 + 2000;
-    auto start = std::chrono::steady_clock::now();
-    while (r.steps < limit) {
-        world.stepSimulation(kStep, 0, kStep);
-        ++r.steps;
-        if (dominoes[n - 1]->getWorldTransform().getBasis()[1][1] < std::cos(kFallenTilt)) break;
-    }
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    for (btRigidBody* body : dominoes) r.fallen += body->getWorldTransform().getBasis()[1][1] < std::cos(kFallenTilt);
+    auto tilted = [](const btRigidBody* d) { return d->getWorldTransform().getBasis()[1][1] < std::cos(kFallenTilt); };
+    auto awake = [&] {
+        int count = 0;
+        for (btRigidBody* d : dominoes) count += d->isActive();
+        return count;
+    };
+    runSteps(
+        r, stepLimit(n), [&] { world.stepSimulation(kStep, 0, kStep); }, [&] { return tilted(dominoes[n - 1]); },
+        awake);
+    for (btRigidBody* body : dominoes) r.fallen += tilted(body);
     r.peakKb = peakRssKb();
     for (btRigidBody* body : dominoes) {
         world.removeRigidBody(body);
@@ -252,17 +480,58 @@ Result runBullet(int n)
     return r;
 }
 
-// Runs one scene in a child process and prints its line.
-void report(const char* name, int n, Result (*run)(int))
+// ---- Report -------------------------------------------------------------------------
+
+// Runs one scene in a child process (unless NEWTON_BENCH_INPROCESS is set, for
+// memory profilers that do not follow children) and prints its line.
+void report(const char* side, Scene scene, int n, Result (*run)(Scene, int))
 {
     std::fflush(stdout);
-    pid_t child = fork();
-    if (child == 0) {
-        Result r = run(n);
-        std::printf("%-7s N=%5d  steps=%6ld  wall=%7.2f s  steps/s=%8.1f  fallen=%d/%d  peak RSS=%6.1f MB\n", name, n,
-                    r.steps, r.seconds, r.steps / r.seconds, r.fallen, n, r.peakKb / 1024.0);
+    const double loadBefore = loadAverage();
+    const bool inProcess = std::getenv("NEWTON_BENCH_INPROCESS") != nullptr;
+    pid_t child = inProcess ? 0 : fork();
+    auto finish = [inProcess] {
         std::fflush(stdout);
-        std::_Exit(0);
+        if (!inProcess) std::_Exit(0);
+    };
+    if (child == 0) {
+        Result r = run(scene, n);
+        const double load = std::max(loadBefore, loadAverage());
+        if (still()) {
+            std::printf("%-6s %-10s N=%5d  still: steps=%ld  moved=%d  awake=%d  peak RSS=%6.1f MB  load=%.1f\n", side,
+                        sceneName(scene), n, r.steps, r.moved, r.awake, r.peakKb / 1024.0, load);
+            finish();
+            return;
+        }
+        // Slowest window, median window, and the mean over whole windows.
+        auto figures = [](const std::vector<double>& windows, double* f) {
+            std::vector<double> rates;
+            double total = 0;
+            for (double w : windows) {
+                rates.push_back(kWindow / w);
+                total += w;
+            }
+            std::sort(rates.begin(), rates.end());
+            f[0] = rates.empty() ? 0 : rates.front();
+            f[1] = rates.empty() ? 0 : rates[rates.size() / 2];
+            f[2] = total > 0 ? kWindow * windows.size() / total : 0;
+        };
+        double wall[3], cpu[3];
+        figures(r.windows, wall);
+        figures(r.cpuWindows, cpu);
+        const double front = r.steps > 0 ? pathLength(n) / (r.steps * kStep) : 0;
+        std::printf("%-6s %-10s N=%5d  steps=%6ld  steps/s min=%7.1f median=%7.1f mean=%7.1f  "
+                    "(processor time: %7.1f %7.1f %7.1f)  front=%5.1f u/s  fallen=%d/%d  peak RSS=%6.1f MB  "
+                    "load=%.1f\n",
+                    side, sceneName(scene), n, r.steps, wall[0], wall[1], wall[2], cpu[0], cpu[1], cpu[2], front,
+                    r.fallen, n, r.peakKb / 1024.0, load);
+        if (printWindows()) {
+            for (std::size_t w = 0; w < r.windows.size(); ++w)
+                std::printf("  window %4zu  %7.1f steps/s  (processor %7.1f)  awake %d\n", w, kWindow / r.windows[w],
+                            kWindow / r.cpuWindows[w], r.awakeInWindow[w]);
+        }
+        finish();
+        return;
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -275,11 +544,20 @@ int main(int argc, char** argv)
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {1000, 4096};
-    for (int n : sizes) {
-        if (n < 2) continue;
-        const char* only = std::getenv("NEWTON_BENCH_ONLY");
-        if (!only || std::strcmp(only, "bullet") != 0) report("layer", n, runLayer);
-        if (!only || std::strcmp(only, "layer") != 0) report("bullet", n, runBullet);
+    const char* only = std::getenv("NEWTON_BENCH_ONLY");
+    const char* sceneOnly = std::getenv("NEWTON_BENCH_SCENE");
+    for (Scene scene : {Scene::Row, Scene::Serpentine}) {
+        if (sceneOnly && std::strcmp(sceneOnly, sceneName(scene)) != 0) continue;
+#ifndef NEWTON_BENCH_LEVEL_FLOOR
+        // Built without the physics driver: no level floor.
+        if (scene == Scene::Serpentine) continue;
+#endif
+        for (int n : sizes) {
+            if (n < 2) continue;
+            if (!only || std::strcmp(only, "bullet") != 0) report("layer", scene, n, runLayer);
+            if (still()) continue;
+            if (!only || std::strcmp(only, "layer") != 0) report("bullet", scene, n, runBullet);
+        }
     }
     return 0;
 }
