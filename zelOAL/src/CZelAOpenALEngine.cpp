@@ -119,6 +119,9 @@ void CZelAOpenALEngine::Init()
     CZelAudioEngine::Init();
     if (m_pWorker)
         return;
+    // An engine started again after Destroy waits for its new worker, not the old signal.
+    zelDestroyEvent(&m_hReady);
+    m_hReady = zelCreateEvent();
     // The worker reads m_pWorker for its messages: store it before the thread runs.
     m_pWorker = zelCreateThread(&CZelAOpenALEngine::WorkerProc, this, false, false);
     if (!m_pWorker)

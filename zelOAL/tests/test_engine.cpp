@@ -32,6 +32,18 @@ TEST_F(DriverTest, InitReturnsWithTheDeviceOpen)
                  "Audio files (.wav;.ogg)|*.wav;*.ogg|Wave Files (.wav)|*.wav|Ogg Vorbis Files (.ogg)|*.ogg||");
 }
 
+TEST_F(DriverTest, DestroyedEngineStartsAgain)
+{
+    engine->Destroy();
+    EXPECT_FALSE(engine->HasContext());
+    engine->Init();
+    EXPECT_TRUE(engine->HasContext());
+    CZelASoundClip* clip = Load("again", ShortWav());
+    CZelAOpenALSource* source = NewSource();
+    source->PlaySoundClip(clip, 1);
+    EXPECT_TRUE(source->IsPlaying());
+}
+
 TEST_F(DriverTest, LoadingAKnownNameReloadsOnlyWhenAsked)
 {
     const Bytes first = ShortWav(0.1), second = ShortWav(0.2);
