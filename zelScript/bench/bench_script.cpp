@@ -4,10 +4,9 @@
 //  2. a bound method called through the class binder, against a bare C closure doing the same;
 //  3. a loop of 10^7 instructions with the count hook, against the same loop without it.
 // Windows of the two sides alternate so that drift hits both; each line gives the mean and the
-// worst window per operation and the ratio of the means. Run it from a build without sanitizers:
-//   cmake -S . -B build/script-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEL_SANITIZE= \
-//     -DZEL_ONLY="Ostrane;zelAudio;zelScript" && cmake --build build/script-rel --target zelscript_bench
-//   build/script-rel/bench/zelscript_bench
+// worst window per operation and the ratio of the means. Run it from the optimised build without
+// sanitizers that scripts/build makes:
+//   bash scripts/build && build/release/bench/zelscript_bench
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
