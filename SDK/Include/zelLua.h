@@ -5,7 +5,7 @@
 //
 // Scripts are untrusted: levels and machine templates that players share carry them. A sandboxed
 // state therefore opens only the base, table, string and math libraries (no io, os, package,
-// debug, dofile, loadfile, require, newproxy), refuses precompiled chunks, and has two caps:
+// debug, dofile, loadfile, require, newproxy), refuses precompiled chunks, and has three caps:
 //  - memory: the state's own allocator refuses growth past the cap while script code runs (Lua
 //    raises "not enough memory"); host allocations outside a call are never refused, because an
 //    allocation error outside a protected call ends the process;
@@ -16,6 +16,8 @@
 //    or searching long strings, concatenations whose result already exists). The hook looks at
 //    the clock, and looks more often (down to every instruction) while instructions are slow.
 // A cap stop cannot be caught by the script: pcall, xpcall, coroutine.resume and load pass it on.
+// Outside every cap: a single pattern match (string.find, match, gmatch, gsub) on a long subject;
+// patterns are limited to 200 quantifiers so the matcher cannot overflow the C stack.
 //
 // Lua errors are C++ exceptions here (the library links Lua built as C++), so a Lua error raised
 // inside a bound method unwinds its C++ frames. Never catch (...) around Lua calls without
