@@ -1,5 +1,6 @@
 // What the listener hears, rendered through a loopback device: frequency, gain, pitch, panning,
 // distance, channel order of 5.1 Ogg, WAV data bounds, looping and sound tracks.
+#include <algorithm>
 #include <cmath>
 
 #include "engine_fixture.h"
@@ -169,24 +170,16 @@ TEST_F(HeardTest, LoopingOggSoundsPastItsEnd)
     EXPECT_TRUE(source->IsPlaying());
 }
 
-TEST_F(HeardTest, TrackPlaysItsClipsInOrderAndRepeats)
+// Which of the tones sounds, window by window; silent windows between entries are left out.
+std::vector<int> HeardSequence(const std::vector<float>& out, const double* tones, int count)
 {
-    const double tones[] = {400, 800, 1200};
-    T_ZELArray<CZelASoundClip*> clips;
-    for (int i = 0; i < 3; ++i)
-        clips.Add(Load(("track" + std::to_string(i)).c_str(), MonoOgg(tones[i], 0.4)));
-    CZelAOpenALSource* source = NewSource();
-    source->PlaySoundTrack(clips, 0);
-    const std::vector<float> out = Render(2.5);
-
-    // Which clip sounds in each window; silent windows between entries are left out.
     std::vector<int> heard;
     const std::size_t window = 2048;
     for (std::size_t at = 0; at + window <= out.size() / 2; at += window)
     {
         int best = -1;
         double bestAmp = 0.05;
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < count; ++i)
         {
             const double a = ToneAmplitude(out, 0, at, window, tones[i], kLoopbackRate);
             if (a > bestAmp)
@@ -198,8 +191,36 @@ TEST_F(HeardTest, TrackPlaysItsClipsInOrderAndRepeats)
         if (best >= 0 && (heard.empty() || heard.back() != best))
             heard.push_back(best);
     }
+    return heard;
+}
+
+TEST_F(HeardTest, TrackPlaysItsClipsInOrderAndRepeats)
+{
+    const double tones[] = {400, 800, 1200};
+    T_ZELArray<CZelASoundClip*> clips;
+    for (int i = 0; i < 3; ++i)
+        clips.Add(Load(("track" + std::to_string(i)).c_str(), MonoOgg(tones[i], 0.4)));
+    CZelAOpenALSource* source = NewSource();
+    source->PlaySoundTrack(clips, 0);
+    const std::vector<int> heard = HeardSequence(Render(2.5), tones, 3);
     ASSERT_GE(heard.size(), 4u);
     EXPECT_EQ(std::vector<int>(heard.begin(), heard.begin() + 4), (std::vector<int>{0, 1, 2, 0}));
+}
+
+TEST_F(HeardTest, ShuffledTrackKeepsOneOrder)
+{
+    const double tones[] = {400, 800, 1200};
+    T_ZELArray<CZelASoundClip*> clips;
+    for (int i = 0; i < 3; ++i)
+        clips.Add(Load(("track" + std::to_string(i)).c_str(), MonoOgg(tones[i], 0.3)));
+    CZelAOpenALSource* source = NewSource();
+    source->PlaySoundTrack(clips, 1);
+    const std::vector<int> heard = HeardSequence(Render(2.5), tones, 3);
+    ASSERT_GE(heard.size(), 6u);
+    std::vector<int> first(heard.begin(), heard.begin() + 3);
+    EXPECT_EQ(std::vector<int>(heard.begin() + 3, heard.begin() + 6), first);
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(first, (std::vector<int>{0, 1, 2}));
 }
 
 TEST_F(HeardTest, DestroyedClipLeavesTheTrack)
