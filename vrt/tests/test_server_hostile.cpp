@@ -161,11 +161,10 @@ TEST_F(Hostile, ServerKeepsServingWithinBounds)
         ASSERT_TRUE(client.Next(r));
         EXPECT_EQ(r.data, Bytes{0x42});
 
+        // The flood may have filled the UDP pool (the socket drops what the listener cannot
+        // take in time, so how far it got varies): its senders then have to fall silent first.
         if (attack.udpPoolFull)
-        {
-            EXPECT_EQ(udp->GetResponderCount(), Settings().maxUdpSessions);
             vrtServerAdvanceClock(Settings().udpIdleSeconds + 1);
-        }
         UdpPeer udpClient;
         // A ping sent while the listener still works through the attack's datagrams may be
         // dropped by the socket: ask again until one is answered.

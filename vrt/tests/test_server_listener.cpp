@@ -116,6 +116,7 @@ TEST_F(Listeners, SilentTcpPeersAreDisconnectedAndTheirSessionsServeAgain)
     TcpPeer silent(port);
     ASSERT_TRUE(silent.Connected());
     EXPECT_TRUE(silent.ClosedByServer());
+    ASSERT_TRUE(Eventually([&] { return listener->GetResponderCount() == 1 && listener->GetResponder(0)->IsFree(); }));
 
     // Half a header, then nothing: the partial packet goes with the connection.
     TcpPeer half(port);
