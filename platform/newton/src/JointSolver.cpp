@@ -17,8 +17,8 @@ namespace {
 constexpr int kPositionIterations = 10;
 // Position errors below this (units or radians) are left alone.
 constexpr btScalar kPositionTolerance = 1e-5f;
-// The most one step moves a joint back: larger errors (a body placed far from
-// its joint by hand) are closed over several steps instead of with a jump.
+// The most one iteration of the position pass moves a joint back, so a body
+// placed far from its joint by hand is drawn back over a few iterations.
 constexpr btScalar kMaxLinearCorrection = 2.0f;
 constexpr btScalar kMaxAngularCorrection = 0.25f;
 // A group whose fastest body turns more than this in a step moves in substeps
@@ -365,74 +365,76 @@ void JointSolver::addRows(const Link& link, Pass pass)
     if (all || -twist > twistLimit) addRow(link, zero, -t, zero, t, -twist - twistLimit, false, true);
 }
 
-// Solves K lambda = rhs for the rows, K = J M^-1 J^T, by an LDL^T factorisation
-// restricted to each row's envelope (rows of one joint and of joints sharing a
-// body): a chain made link by link gives a narrow band. Answers false when
-// there is nothing to solve.
+// Solves (K + damping diag K) lambda = rhs for the rows, K = J M^-1 J^T, by an
+// LDL^T factorisation kept to each row's envelope: from the first row that
+// shares a body with it. Rows come joint by joint, so a chain made link by
+// link gives a narrow band, and the work grows with the rows, not their square.
+// Answers false when there is nothing to solve.
 bool JointSolver::solveRows(std::vector<double>& rhs, std::vector<double>& lambda, double damping)
 {
     const int n = int(m_rows.size());
     if (n == 0) return false;
-    for (Row& row : m_rows) {
+    m_firstRowOf.assign(m_states.size(), -1);
+    m_first.assign(n, 0);
+    m_offset.assign(n + 1, 0);
+    for (int i = 0; i < n; ++i) {
+        Row& row = m_rows[i];
+        m_first[i] = i;
         for (int s = 0; s < 2; ++s) {
             if (row.body[s] < 0) continue;
             const BodyState& st = m_states[row.body[s]];
             row.linW[s] = row.lin[s] * st.invMass;
             row.angW[s] = st.invInertia * row.ang[s];
+            int& first = m_firstRowOf[row.body[s]];
+            if (first < 0) first = i;
+            m_first[i] = std::min(m_first[i], first);
         }
+        m_offset[i + 1] = m_offset[i] + (i - m_first[i] + 1);
     }
-    m_first.assign(n, 0);
-    m_matrix.assign(std::size_t(n) * n, 0.0);
+    // Row i of the envelope holds columns m_first[i] .. i.
+    auto at = [this](int i, int j) -> double& { return m_matrix[m_offset[i] + (j - m_first[i])]; };
+    m_matrix.assign(m_offset[n], 0.0);
     m_diagonal.assign(n, 0.0);
-    std::vector<double> weight(n);
+    m_weight.assign(n, 0.0);
     for (int i = 0; i < n; ++i) {
         const Row& ri = m_rows[i];
-        m_first[i] = i;
-        for (int j = 0; j <= i; ++j) {
+        for (int j = m_first[i]; j <= i; ++j) {
             const Row& rj = m_rows[j];
             double k = 0;
-            bool shared = false;
             for (int s = 0; s < 2; ++s) {
                 if (ri.body[s] < 0) continue;
                 for (int t = 0; t < 2; ++t) {
-                    if (rj.body[t] != ri.body[s]) continue;
-                    shared = true;
-                    k += double(ri.lin[s].dot(rj.linW[t])) + double(ri.ang[s].dot(rj.angW[t]));
+                    if (rj.body[t] == ri.body[s])
+                        k += double(ri.lin[s].dot(rj.linW[t])) + double(ri.ang[s].dot(rj.angW[t]));
                 }
             }
-            if (!shared) continue;
-            if (j < m_first[i]) m_first[i] = j;
-            m_matrix[std::size_t(i) * n + j] = k;
+            at(i, j) = k;
         }
-        weight[i] = m_matrix[std::size_t(i) * n + i];
-        m_matrix[std::size_t(i) * n + i] *= 1 + damping;
+        m_weight[i] = at(i, i);
+        at(i, i) *= 1 + damping;
     }
 
-    // L (unit lower) over K's lower triangle, D apart.
+    // L (unit lower) in place of K's lower triangle, D apart.
     for (int i = 0; i < n; ++i) {
-        double* li = &m_matrix[std::size_t(i) * n];
         for (int j = m_first[i]; j <= i; ++j) {
-            const double* lj = &m_matrix[std::size_t(j) * n];
-            double s = li[j];
-            for (int k = std::max(m_first[i], m_first[j]); k < j; ++k) s -= li[k] * lj[k] * m_diagonal[k];
+            double s = at(i, j);
+            for (int k = std::max(m_first[i], m_first[j]); k < j; ++k) s -= at(i, k) * at(j, k) * m_diagonal[k];
             if (j < i) {
-                li[j] = m_diagonal[j] != 0 ? s / m_diagonal[j] : 0;
+                at(i, j) = m_diagonal[j] != 0 ? s / m_diagonal[j] : 0;
             } else {
-                m_diagonal[i] = s > kRedundantPivot * weight[i] ? s : 0;
+                m_diagonal[i] = s > kRedundantPivot * m_weight[i] ? s : 0;
             }
         }
     }
     lambda.assign(n, 0.0);
     for (int i = 0; i < n; ++i) {
-        const double* li = &m_matrix[std::size_t(i) * n];
         double s = rhs[i];
-        for (int k = m_first[i]; k < i; ++k) s -= li[k] * lambda[k];
+        for (int k = m_first[i]; k < i; ++k) s -= at(i, k) * lambda[k];
         lambda[i] = s;
     }
     for (int i = 0; i < n; ++i) lambda[i] = m_diagonal[i] != 0 ? lambda[i] / m_diagonal[i] : 0;
     for (int i = n - 1; i >= 0; --i) {
-        const double* li = &m_matrix[std::size_t(i) * n];
-        for (int k = m_first[i]; k < i; ++k) lambda[k] -= li[k] * lambda[i];
+        for (int k = m_first[i]; k < i; ++k) lambda[k] -= at(i, k) * lambda[i];
     }
     return true;
 }

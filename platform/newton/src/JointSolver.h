@@ -119,9 +119,12 @@ private:
     std::vector<int> m_parent;                                  // union-find over states
     std::vector<Link> m_links;
     std::vector<Row> m_rows;
-    std::vector<double> m_matrix;  // lower triangle, factored in place
+    std::vector<double> m_matrix;  // the rows' envelopes one after another, factored in place
     std::vector<double> m_diagonal;
+    std::vector<double> m_weight;  // K's diagonal before damping
     std::vector<int> m_first;      // first column of each row's envelope
+    std::vector<std::size_t> m_offset;  // where each row's envelope starts in m_matrix
+    std::vector<int> m_firstRowOf;      // per state: the first row that moves it
     std::vector<btVector3> m_shift, m_turn;  // position pass: per-state moves
     std::vector<int> m_members;              // the states of one group
 };

@@ -90,7 +90,7 @@ TEST_P(BallJointTest, SocketStaysTogether)
             worstStep = i;
         }
     }
-    measure("ball %-28s stretch %.4f (%.2f %% of reach) at step %d", c.name, worst, 100 * worst / kReach,
+    measure("ball %-28s stretch %.2e (%.3f %% of reach) at step %d", c.name, worst, 100 * worst / kReach,
             worstStep);
     EXPECT_LE(worst, std::max(0.01f * kReach, 0.05f)) << "worst at step " << worstStep;
     // The swing stays free: the rod falls well below the pivot.

@@ -88,7 +88,7 @@ TEST_P(ConeLimitTest, LimitHolds)
         lastError = std::fabs(value - bound);
         if (lastError > kSettleBand) settled = i + 1;
     }
-    measure("cone %-24s overshoot %.4f  settled at step %d (error %.4f)  energy gain %.3f", c.name, overshoot,
+    measure("cone %-24s overshoot %.2e  settled at step %d (error %.2e)  energy gain %.3f", c.name, overshoot,
             settled, lastError, gained);
     EXPECT_LE(overshoot, kOvershoot);
     if (c.steady) {

@@ -63,7 +63,7 @@ TEST_P(HingeJointTest, KeepsItsAxis)
         turned = std::max(turned, std::fabs(a.twist));
         worstGap = std::max(worstGap, gap(pivot));
     }
-    measure("hinge %-24s off-axis %.5f rad  stretch %.4f (%.2f %% of reach)", c.name, worstAxis, worstGap,
+    measure("hinge %-24s off-axis %.2e rad  stretch %.2e (%.3f %% of reach)", c.name, worstAxis, worstGap,
             100 * worstGap / reach);
     EXPECT_LE(worstAxis, kOffAxis);
     EXPECT_LE(worstGap, std::max(0.01f * reach, 0.05f));
