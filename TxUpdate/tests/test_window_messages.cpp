@@ -5,6 +5,7 @@
 
 #include "UpdaterDialogModel.h"
 #include "UpdaterFixture.h"
+#include "UpdateThread.h"
 #include "UpdaterQueue.h"
 
 namespace
@@ -108,6 +109,35 @@ TEST(UpdaterDialogModel, MessagesBecomeStatusRowsProgressAndBoxes)
     EXPECT_FALSE(model.CloseRequested());
     model.Handle(Message(WM_UPDATER_CLOSE));
     EXPECT_TRUE(model.CloseRequested());
+}
+
+// The whole run as the window sees it: the worker on its own thread, the messages drained on
+// this one, the boxes answered by the prompt, until the close command arrives.
+class QueuedRunTest : public UpdaterFixture
+{
+};
+
+TEST_F(QueuedRunTest, WorkerThreadRunsToTheCloseCommand)
+{
+    WriteInstalled("a.dat", "old a");
+    Publish({{"a.dat", "new a"}});
+    WriteLocator();
+
+    UpdaterQueue queue;
+    UpdateThread thread(queue, m_starter);
+    thread.Start();
+    while (!m_model.CloseRequested() && queue.WaitForMessage())
+        queue.Drain([&](const UpdaterMessage& message) { return m_model.Handle(message); });
+    queue.Close();
+    thread.RequestStop();
+    EXPECT_TRUE(thread.WaitForEnd(std::chrono::minutes(5)));
+
+    EXPECT_EQ(ReadInstalled("a.dat"), "new a");
+    EXPECT_EQ(m_model.Status(), "Upgrade complete");
+    ASSERT_EQ(m_model.Rows().size(), 1u);
+    EXPECT_EQ(m_model.Rows()[0].progress, 100);
+    ASSERT_EQ(m_prompt.questions.size(), 1u);
+    EXPECT_EQ(m_prompt.boxes.back().text, "The update completed successfully!");
 }
 
 } // namespace
