@@ -5,6 +5,7 @@
 #pragma once
 
 #include "CVRTAddress.h"
+#include "CVRTStore.h"
 #include "CVRTString.h"
 #include "vrtTypes.h"
 
@@ -13,7 +14,7 @@ class CVRTZone;
 // Lifetime value of an authority that never expires.
 constexpr uint32_t VRT_LIFETIME_FOREVER = 0xFFFFFFFF;
 
-class VRT_API CVRTAuthority
+class VRT_API CVRTAuthority : public CVRTStore
 {
 public:
     CVRTAuthority(uint32_t id, CVRTZone* zone, uint16_t order, const CVRTAddress& address, uint8_t protocol,

@@ -14,6 +14,12 @@ public:
     CVRTStore& operator=(const CVRTStore&) = delete;
 };
 
+// A zone's sub-zone, property and authority factories: targets whose create right allows
+// making that kind of thing inside the zone.
+class VRT_API CVRTStoreFactory : public CVRTStore
+{
+};
+
 class VRT_API CVRTConsumer
 {
 public:

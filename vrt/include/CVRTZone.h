@@ -10,12 +10,14 @@
 #pragma once
 
 #include "CVRTAddress.h"
+#include "CVRTStore.h"
 #include "CVRTString.h"
 #include "vrtTypes.h"
 
 class CVRTAuthority;
+class CVRTUser;
 
-class VRT_API CVRTZone
+class VRT_API CVRTZone : public CVRTStore
 {
 public:
     CVRTZone(const CVRTString& name, CVRTZone* parent);
@@ -62,6 +64,17 @@ public:
 
     static uint32_t MakeKey();
 
+    // The zone's users, by exact name. AddUser throws CVRTException 13 when the name is taken
+    // and 4 when the user cannot be made. FindUser gives null, with error 14 when the zone has
+    // users but none of that name.
+    CVRTUser* AddUser(uint32_t id, const CVRTString& name, const CVRTString& password, uint8_t flag,
+                      const CVRTString& extraText);
+    CVRTUser* FindUser(const CVRTString& name);
+    // Permission targets standing for creating sub-zones, properties and authorities here.
+    CVRTStoreFactory* GetSubZoneFactory() { return &m_factories[0]; }
+    CVRTStoreFactory* GetPropertyFactory() { return &m_factories[1]; }
+    CVRTStoreFactory* GetAuthorityFactory() { return &m_factories[2]; }
+
 private:
     struct Lists;
 
@@ -70,6 +83,7 @@ private:
     CVRTString m_name;
     CVRTZone* m_parent;
     Lists* m_lists;
+    CVRTStoreFactory m_factories[3];
 };
 
 extern "C" {

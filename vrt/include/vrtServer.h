@@ -25,6 +25,8 @@ struct VRTSERVERSETTINGS
     uint32_t maxUdpSessions = 1024;
     // Local IPv4 address (network order) new listeners bind; 0 is every address.
     uint32_t listenAddress = 0;
+    // PBKDF2-HMAC-SHA256 rounds for users created from now on (each user keeps its own).
+    uint32_t passwordIterations = 100000;
 };
 
 // Receives each server log line (with its line end) in place of standard output.

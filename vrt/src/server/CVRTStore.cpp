@@ -1,5 +1,13 @@
 #include "CVRTStore.h"
 
-CVRTStore::~CVRTStore() = default;
+#include "vrtServerInternal.h"
 
-CVRTConsumer::~CVRTConsumer() = default;
+CVRTStore::~CVRTStore()
+{
+    vrtPermissionForgetTarget(this);
+}
+
+CVRTConsumer::~CVRTConsumer()
+{
+    vrtPermissionForgetConsumer(this);
+}

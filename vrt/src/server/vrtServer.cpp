@@ -20,6 +20,7 @@
 #include "vrtGlobals.h"
 #include "vrtGuard.h"
 #include "vrtMutex.h"
+#include "vrtPermissions.h"
 #include "vrtServerInternal.h"
 
 namespace
@@ -109,11 +110,6 @@ VRTSERVERSETTINGS vrtServerCurrentSettings()
     return g_settings;
 }
 
-CVRTUser* vrtServerAnonymousUser()
-{
-    return nullptr;
-}
-
 std::string vrtServerUtf8(const char16_t* text)
 {
     std::string out;
@@ -155,6 +151,8 @@ void vrtServerTeardown()
 {
     vrtServerUnloadAllPlugins();
     vrtServerRemoveAllListeners();
+    // Groups, then users: no session is left to act as one of them.
+    vrtUsersClearAll();
     vrtServerSetHomeZone(nullptr);
 }
 

@@ -12,8 +12,15 @@ class CVRTUser;
 void vrtServerLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The settings as they are now (a copy: other threads may change them).
 VRTSERVERSETTINGS vrtServerCurrentSettings();
-// The user a session acts as while nobody is logged in: none until the user table exists.
+// The user a session acts as while nobody is logged in: "anonymous" of the zone ".", or none.
+// Leaves the last error alone.
 CVRTUser* vrtServerAnonymousUser();
+// Destroyed permission targets and holders leave the permission table; a destroyed zone's
+// users forget it.
+class CVRTStore;
+class CVRTConsumer;
+void vrtPermissionForgetTarget(const CVRTStore* target);
+void vrtPermissionForgetConsumer(const CVRTConsumer* consumer);
 // The UTF-8 form of UTF-16 text (log lines print their %ls values this way).
 std::string vrtServerUtf8(const char16_t* text);
 // Library teardown, first steps: unloads every plug-in, then closes every listener.
