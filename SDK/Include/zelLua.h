@@ -16,8 +16,9 @@
 //    or searching long strings, concatenations whose result already exists). The hook looks at
 //    the clock, and looks more often (down to every instruction) while instructions are slow.
 // A cap stop cannot be caught by the script: pcall, xpcall, coroutine.resume and load pass it on.
-// Outside every cap: a single pattern match (string.find, match, gmatch, gsub) on a long subject;
-// patterns are limited to 200 quantifiers so the matcher cannot overflow the C stack.
+// Library work that allocates little is charged by hand: every step of the pattern matcher
+// (string.find, match, gmatch, gsub, whose recursion is also bounded), sort comparisons, the
+// shifts of table.insert and table.remove, collections, print.
 //
 // Lua errors are C++ exceptions here (the library links Lua built as C++), so a Lua error raised
 // inside a bound method unwinds its C++ frames. Never catch (...) around Lua calls without

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "ZelLuaPatterns.h"
 #include "ZelLuaSandboxState.h"
 #include "zelLua.h"
 
@@ -16,10 +17,6 @@ const char kInstructionStop[] = "script stopped: instruction limit reached";
 const char kMemoryStop[] = "not enough memory: script memory limit reached";
 const char kTimeStop[] = "script stopped: time limit reached";
 const char kBinaryRefused[] = "precompiled chunks are not accepted";
-
-// Most quantifiers a pattern may hold. The matcher recurses once per quantifier, so a pattern of
-// a hundred thousand "a?" would overflow the C stack; this is the depth later Lua versions allow.
-constexpr int kMaxPatternQuantifiers = 200;
 
 void* SandboxAlloc(void* ud, void* block, std::size_t oldSize, std::size_t newSize)
 {
@@ -151,6 +148,16 @@ void Charge(lua_State* L, std::uint64_t units)
     state->m_nUsed += units;
     CountHook(L, nullptr);
 }
+
+}  // namespace
+
+void ZelLuaChargeWork(lua_State* L, std::uint64_t units)
+{
+    Charge(L, units);
+}
+
+namespace
+{
 
 int SafePcall(lua_State* L)
 {
@@ -315,37 +322,6 @@ int SafeRep(lua_State* L)
     return 1;
 }
 
-int CountQuantifiers(const char* pattern, std::size_t length)
-{
-    int count = 0;
-    for (std::size_t i = 0; i < length; ++i)
-    {
-        const char c = pattern[i];
-        if (c == '?' || c == '*' || c == '+' || c == '-')
-            ++count;
-    }
-    return count;
-}
-
-// string.find, match, gmatch and gsub: the pattern is bounded before the library's matcher sees
-// it (upvalue 1: the library function; upvalue 2: true for find, whose fourth argument asks for
-// a plain search).
-int SafePatternCall(lua_State* L)
-{
-    const bool plain = lua_toboolean(L, lua_upvalueindex(2)) && lua_toboolean(L, 4);
-    if (!plain && lua_type(L, 2) == LUA_TSTRING)
-    {
-        std::size_t length = 0;
-        const char* pattern = lua_tolstring(L, 2, &length);
-        if (CountQuantifiers(pattern, length) > kMaxPatternQuantifiers)
-            return luaL_error(L, "pattern too complex");
-    }
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
-}
-
 // The order function handed to table.sort: charges each comparison, so a sort without a Lua
 // comparator (or with a C one) counts too. Upvalue 1: the script's comparator or nil.
 int ChargedLess(lua_State* L)
@@ -373,6 +349,18 @@ int SafeSort(lua_State* L)
     lua_insert(L, 1);
     lua_call(L, 2, 0);
     return 0;
+}
+
+// table.insert and table.remove: moving the elements above the position is one instruction for
+// the script, whatever the table's length.
+int ChargedShift(lua_State* L)
+{
+    if (lua_istable(L, 1))
+        Charge(L, lua_objlen(L, 1) / 4);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
 }
 
 // collectgarbage: a full collection or a step walks the whole heap in one instruction.
@@ -436,16 +424,14 @@ int OpenSandboxLibraries(lua_State* L)
 
     lua_getglobal(L, LUA_TABLIBNAME);
     Wrap(L, lua_gettop(L), "sort", SafeSort);
+    Wrap(L, lua_gettop(L), "insert", ChargedShift);
+    Wrap(L, lua_gettop(L), "remove", ChargedShift);
     lua_pop(L, 1);
 
     lua_getglobal(L, LUA_STRLIBNAME);
     const int strings = lua_gettop(L);
     Wrap(L, strings, "rep", SafeRep);
-    for (const char* name : {"find", "match", "gmatch", "gsub"})
-    {
-        lua_pushboolean(L, std::strcmp(name, "find") == 0);
-        Wrap(L, strings, name, SafePatternCall, 1);
-    }
+    ZelLuaInstallPatterns(L, strings);
     lua_settop(L, 0);
     return 0;
 }

@@ -124,7 +124,12 @@ TEST_F(SandboxTest, RunawayScriptsAreStopped)
         {"local t = {} for i = 1, 20000 do t[i] = (i * 7919) % 20011 end while true do table.sort(t) end",
          ZEL_LUA_STOP_INSTRUCTIONS},
         {"local s = string.rep('x', 1000000) while true do local y = s .. 'a' end", ZEL_LUA_STOP_TIME},
-        {"local s = string.rep('x', 1000000) while true do local y = s:find('y', 1, true) end", ZEL_LUA_STOP_TIME},
+        {"local s = string.rep('x', 1000000) while true do local y = s:find('y', 1, true) end",
+         ZEL_LUA_STOP_INSTRUCTIONS},
+        {"local t = {} for i = 1, 100000 do t[i] = i end while true do table.insert(t, 1, 0) table.remove(t, 1) end",
+         ZEL_LUA_STOP_INSTRUCTIONS},
+        {"local s = string.rep('x', 1000000) local t = s:sub(1, -2) .. 'y' while true do local b = s < t end",
+         ZEL_LUA_STOP_TIME},
     };
     for (const Case& c : cases)
     {
@@ -204,8 +209,8 @@ TEST_F(SandboxTest, LibraryFunctionsWithoutInstructionsAreBounded)
     // An empty text repeated without end would loop inside the library.
     EXPECT_EQ(RunGuarded(L, "r = string.rep('', 2^52)").status, 0);
     EXPECT_EQ(GlobalText(L, "r"), "");
-    // A pattern of many quantifiers would recurse past the C stack.
-    const ScriptRun deep = RunGuarded(L, "string.find(string.rep('a', 10), string.rep('a?', 100000))");
+    // A pattern that nests deeper than the matcher allows would recurse past the C stack.
+    const ScriptRun deep = RunGuarded(L, "string.find(string.rep('a', 1000), string.rep('a?', 100000))");
     EXPECT_NE(deep.status, 0);
     EXPECT_NE(deep.message.find("pattern too complex"), std::string::npos) << deep.message;
     // Ordinary patterns, plain searches and replacements keep working.
