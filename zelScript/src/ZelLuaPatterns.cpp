@@ -2,6 +2,9 @@
 // step of the matcher charged to the running call's budget, so a pattern that backtracks over a
 // long subject meets the instruction (or time) cap like any loop. The recursion depth is bounded
 // as well, so no pattern can overflow the C stack.
+//
+// The matcher follows the one of Lua 5.1's string library step for step, so that scripts see the
+// same results: Lua 5.1, Copyright (C) 1994-2012 Lua.org, PUC-Rio, under the MIT licence.
 #include "ZelLuaPatterns.h"
 
 #include <cctype>
