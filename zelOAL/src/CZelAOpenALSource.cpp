@@ -174,9 +174,6 @@ bool CZelAOpenALSource::StartWaveStream()
     m_nWaveBufferSize = zelAWaveBufferSize(*info);
     if (m_nWaveBufferSize == 0)
         return false;
-    m_pWaveBuffer = static_cast<unsigned char*>(zelAllocateBuffer(m_nWaveBufferSize, "oalsource", __LINE__));
-    if (!m_pWaveBuffer)
-        return false;
     m_nBlockAlign = info->format.blockAlign;
     m_nChannels = info->format.channels;
     m_nRate = rate;
@@ -198,11 +195,12 @@ bool CZelAOpenALSource::StartWaveStream()
     m_Reader.SetLoop(m_bLoop != 0);
     for (ZELDWORD i = 0; i < m_aBuffers.GetSize(); ++i)
     {
-        const ZELDWORD bytes = ReadWave();
+        const unsigned char* pcm = nullptr;
+        const ZELDWORD bytes = ReadWave(pcm);
         if (bytes == 0)
             break;
         const ALuint name = m_aBuffers[i]->GetALBuffer();
-        alBufferData(name, m_nFormat, m_pWaveBuffer, ALsizei(bytes), ALsizei(m_nRate));
+        alBufferData(name, m_nFormat, pcm, ALsizei(bytes), ALsizei(m_nRate));
         alSourceQueueBuffers(m_nCurrent, 1, &name);
         if (alGetError() != AL_NO_ERROR)
             break;
@@ -211,9 +209,10 @@ bool CZelAOpenALSource::StartWaveStream()
     return true;
 }
 
-ZELDWORD CZelAOpenALSource::ReadWave()
+ZELDWORD CZelAOpenALSource::ReadWave(const unsigned char*& pcm)
 {
-    ZELDWORD bytes = ZELDWORD(m_Reader.Read(m_pWaveBuffer, 1, m_nWaveBufferSize));
+    // OpenAL copies what it is given: the clip's own bytes need no read buffer of their own.
+    ZELDWORD bytes = ZELDWORD(m_Reader.Take(m_nWaveBufferSize, pcm));
     // OpenAL takes whole frames only; a ragged tail of the data is not played.
     if (m_nBlockAlign)
         bytes -= bytes % m_nBlockAlign;
@@ -298,10 +297,11 @@ void CZelAOpenALSource::Poll()
         ALuint name = 0;
         alSourceUnqueueBuffers(m_nCurrent, 1, &name);
         --m_nQueued;
-        const ZELDWORD bytes = m_bOgg ? DecodeOgg() : ReadWave();
+        const unsigned char* pcm = m_pDecode;
+        const ZELDWORD bytes = m_bOgg ? DecodeOgg() : ReadWave(pcm);
         if (bytes == 0)
             continue;
-        alBufferData(name, m_nFormat, m_bOgg ? m_pDecode : m_pWaveBuffer, ALsizei(bytes), ALsizei(m_nRate));
+        alBufferData(name, m_nFormat, pcm, ALsizei(bytes), ALsizei(m_nRate));
         alSourceQueueBuffers(m_nCurrent, 1, &name);
         ++m_nQueued;
     }
@@ -410,8 +410,6 @@ void CZelAOpenALSource::StopPlayback()
     m_Reader.Reset();
     zelFree(m_pDecode);
     m_pDecode = nullptr;
-    zelFree(m_pWaveBuffer);
-    m_pWaveBuffer = nullptr;
     m_nWaveBufferSize = 0;
     m_nCurrent = 0;
     m_nQueued = 0;

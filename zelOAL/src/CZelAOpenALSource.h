@@ -74,7 +74,8 @@ private:
     void ReleaseContent();
     // Starts the Ogg stream of the track entry at the index; false leaves the source stopped.
     bool StartTrackEntry(ZELDWORD index);
-    ZELDWORD ReadWave();
+    // The next stretch of PCM bytes, whole frames, in place in the clip's data.
+    ZELDWORD ReadWave(const unsigned char*& bytes);
     bool IsOggStream() const { return m_bOgg; }
 
     CZelAOpenALEngine* m_pEngine;
@@ -95,7 +96,7 @@ private:
     ZELDWORD m_nRate = 0;
     ALenum m_nFormat = 0;
 
-    unsigned char* m_pWaveBuffer = nullptr;
+    // Bytes handed to OpenAL per WAV buffer (one second); they are read in place from the clip.
     ZELDWORD m_nWaveBufferSize = 0;
     ZELDWORD m_nBlockAlign = 0;
 

@@ -42,6 +42,21 @@ std::size_t ZelAClipReader::Read(void* destination, std::size_t size, std::size_
     return bytes / size;
 }
 
+std::size_t ZelAClipReader::Take(std::size_t count, const unsigned char*& bytes)
+{
+    bytes = nullptr;
+    if (count == 0 || !m_pData)
+        return 0;
+    if (m_bLoop && m_nPosition >= m_nEnd)
+        m_nPosition = m_nStart;
+    const std::size_t left = m_nPosition < m_nEnd ? m_nEnd - m_nPosition : 0;
+    if (count > left)
+        count = left;
+    bytes = m_pData + m_nPosition;
+    m_nPosition += ZELDWORD(count);
+    return count;
+}
+
 int ZelAClipReader::Seek(std::int64_t offset, int origin)
 {
     std::int64_t target;

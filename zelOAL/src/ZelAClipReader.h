@@ -20,6 +20,9 @@ public:
 
     // Copies up to size * count bytes from the position on; returns whole items read.
     std::size_t Read(void* destination, std::size_t size, std::size_t count);
+    // The same without a copy: points bytes at up to count bytes of the data in place and moves
+    // past them; returns how many.
+    std::size_t Take(std::size_t count, const unsigned char*& bytes);
     // 0 with the position moved; -1 (position kept) for a target outside the window.
     int Seek(std::int64_t offset, int origin);
     std::int64_t Tell() const { return std::int64_t(m_nPosition); }

@@ -97,6 +97,11 @@ void WalkWave(const std::uint8_t* data, std::size_t size)
         {
             const std::size_t got = reader.Read(buffer.data(), 1, buffer.size());
             Check(got <= buffer.size());
+            const unsigned char* view = nullptr;
+            const std::size_t taken = reader.Take(second, view);
+            Check(taken <= second);
+            Check(taken == 0 || (view >= data + info.pcmDataOffset &&
+                                 view + taken <= data + info.pcmDataOffset + info.pcmDataSize));
             Check(reader.Tell() >= info.pcmDataOffset && reader.Tell() <= info.pcmDataOffset + info.pcmDataSize);
         }
     }

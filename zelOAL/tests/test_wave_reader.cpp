@@ -166,6 +166,13 @@ TEST(ClipReader, ReadsAndSeeksInsideItsWindowOnly)
     EXPECT_EQ(reader.Read(out, 1, 3), 3u);
     EXPECT_EQ(out[0], 4);
 
+    // Taken in place: the same bytes, the same wrap.
+    const unsigned char* view = nullptr;
+    EXPECT_EQ(reader.Take(100, view), 7u);
+    EXPECT_EQ(view, data + 7);
+    EXPECT_EQ(reader.Take(2, view), 2u);
+    EXPECT_EQ(view, data + 4);
+
     // A window reaching past the data ends where the data ends.
     reader.SetWindow(data, sizeof(data), 15, 1000);
     EXPECT_EQ(reader.Read(out, 1, 32), 5u);
