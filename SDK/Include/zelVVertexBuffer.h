@@ -114,6 +114,9 @@ private:
     int GrowIndices(ZELDWORD needed);
     void FreeVertexArrays();
     void FreeIndexArray();
+    // Empty the part (count and capacity 0) but keep its arrays for the next loads.
+    void EmptyVertexArrays();
+    void EmptyIndexArray();
 
     ZELDWORD m_nVertexCapacity;
     ZELDWORD m_nIndexCapacity;
@@ -131,6 +134,12 @@ private:
     ZELLONG m_nIndexLockCount;
     ZELDWORD m_nIndexLockMode;
     CZelVVertexBuffer* m_pOverflow;  // one reference held
+    // Clear keeps what it empties for reuse: the arrays' real sizes (at least the capacities)
+    // and the overflow heap it took out of the chain (one reference held, or null). A heap that
+    // is filled again after a clear then neither allocates nor faults its memory in anew.
+    ZELDWORD m_nVertexAllocated = 0;
+    ZELDWORD m_nIndexAllocated = 0;
+    CZelVVertexBuffer* m_pSpareOverflow = nullptr;
     std::atomic<zelVideoNamespace::EZelVThreadingMode> m_eThreadingMode;
     ZELMUTEX m_hModeMutex;
     ZELMUTEX m_hThreadSafeMutex;

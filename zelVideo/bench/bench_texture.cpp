@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,16 +50,19 @@ std::vector<std::uint8_t> EncodePng(const CxImage& image)
     return out;
 }
 
-void DecodeWithLibpng(const std::vector<std::uint8_t>& png, bool alpha, std::vector<std::uint8_t>& pixels)
+// Decodes into a new buffer each time, as a loader does (uninitialised: libpng writes it all).
+std::size_t DecodeWithLibpng(const std::vector<std::uint8_t>& png, bool alpha)
 {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, png.data(), png.size()))
         std::abort();
     image.format = alpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
-    pixels.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+    const std::size_t size = PNG_IMAGE_SIZE(image);
+    std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[size]);
+    if (!png_image_finish_read(&image, nullptr, pixels.get(), 0, nullptr))
         std::abort();
+    return pixels[size - 1];
 }
 
 void Report(const char* what, double megabytes, const Timing& t, const Timing& baseline)
@@ -85,9 +89,9 @@ int main(int argc, char** argv)
     {
         const std::vector<std::uint8_t> png = EncodePng(MakePicture(c.side, c.alpha));
         const double megabytes = double(c.side) * c.side * (c.alpha ? 4 : 3) / 1e6;
-        std::vector<std::uint8_t> pixels;
-        const Timing libpng = TimeRuns(runs, [&] { DecodeWithLibpng(png, c.alpha, pixels); });
-        std::printf("%u x %u, %d-bit, PNG of %zu bytes:\n", c.side, c.side, c.alpha ? 32 : 24, png.size());
+        std::size_t sink = 0;
+        const Timing libpng = TimeRuns(runs, [&] { sink += DecodeWithLibpng(png, c.alpha); });
+        std::printf("%u x %u, %d-bit, PNG of %zu bytes (%zu):\n", c.side, c.side, c.alpha ? 32 : 24, png.size(), sink % 10);
         Report("  libpng alone", megabytes, libpng, libpng);
 
         const Timing load = TimeRuns(runs, [&] {

@@ -1,7 +1,8 @@
 // The vertex heap against std::vector, in the same run: 10,000 blocks of 64 vertices (positions,
 // normals, texture coordinates) loaded into a heap and then Clear, against the same data
-// appended to three std::vectors and then cleared. Prints the mean and worst run and the ratio
-// of the mean times. Run it from a build without sanitizers:
+// appended to three std::vectors and then cleared: once keeping their capacity (clear) and once
+// releasing it, as the heap's Clear releases its arrays. Prints the mean and worst run and the
+// ratio of the mean times. Run it from a build without sanitizers:
 //   build/<dir>/bench/zelvideo_bench_vertex_heap [runs]
 #include <cstdio>
 #include <cstdlib>
@@ -57,13 +58,27 @@ int main(int argc, char** argv)
         n.clear();
         t.clear();
     });
+    const Timing releasedTime = TimeRuns(runs, [&] {
+        std::vector<VTriple> fp, fn;
+        std::vector<VDouble> ft;
+        for (int b = 0; b < kBlocks; ++b)
+        {
+            fp.insert(fp.end(), positions.begin(), positions.end());
+            fn.insert(fn.end(), normals.begin(), normals.end());
+            ft.insert(ft.end(), texCoords.begin(), texCoords.end());
+        }
+        checksum += fp.size();
+    });
     heap->Release();
 
     const double vertices = double(kBlocks) * kBlockVertices;
     std::printf("%d blocks of %u vertices, load then clear (%zu):\n", kBlocks, kBlockVertices, checksum % 10);
     std::printf("  std::vector   %7.3f ms mean %7.3f ms worst  %6.1f M vertices/s\n", vectorTime.mean * 1e3,
                 vectorTime.worst * 1e3, vertices / vectorTime.mean / 1e6);
-    std::printf("  vertex heap   %7.3f ms mean %7.3f ms worst  %6.1f M vertices/s   %.2fx std::vector\n",
-                heapTime.mean * 1e3, heapTime.worst * 1e3, vertices / heapTime.mean / 1e6, heapTime.mean / vectorTime.mean);
+    std::printf("  std::vector, memory released at clear   %7.3f ms mean %7.3f ms worst  %6.1f M vertices/s\n",
+                releasedTime.mean * 1e3, releasedTime.worst * 1e3, vertices / releasedTime.mean / 1e6);
+    std::printf("  vertex heap   %7.3f ms mean %7.3f ms worst  %6.1f M vertices/s   %.2fx std::vector, %.2fx released\n",
+                heapTime.mean * 1e3, heapTime.worst * 1e3, vertices / heapTime.mean / 1e6, heapTime.mean / vectorTime.mean,
+                heapTime.mean / releasedTime.mean);
     return 0;
 }

@@ -46,8 +46,9 @@ std::uint64_t GrownCapacity(ZELDWORD current, std::uint64_t needed)
     return capacity;
 }
 
-// A fresh array holding the first count elements of the old one and zeros after them, so that
-// a block reserved without source data never exposes stale memory.
+// A fresh array holding the first count elements of the old one. The rest is left unwritten:
+// every block is filled when it is handed out (from its source, or with zeros), so storage past
+// the count is never read, and touching it here only cost page faults on every growth.
 template <class T>
 T* Regrow(const T* old, ZELDWORD count, std::uint64_t capacity)
 {
@@ -56,8 +57,17 @@ T* Regrow(const T* old, ZELDWORD count, std::uint64_t capacity)
         return nullptr;
     if (old != nullptr && count != 0)
         std::memcpy(static_cast<void*>(fresh), old, count * sizeof(T));
-    std::memset(static_cast<void*>(fresh + count), 0, static_cast<std::size_t>(capacity - count) * sizeof(T));
     return fresh;
+}
+
+// Fills a block from its source, or with zeros when there is none.
+template <class T>
+void FillBlock(T* block, const T* source, ZELDWORD count)
+{
+    if (source != nullptr)
+        std::memcpy(static_cast<void*>(block), source, count * sizeof(T));
+    else
+        std::memset(static_cast<void*>(block), 0, count * sizeof(T));
 }
 
 } // namespace
@@ -96,6 +106,11 @@ CZelVVertexBuffer::~CZelVVertexBuffer()
         m_pOverflow->Release();
         m_pOverflow = nullptr;
     }
+    if (m_pSpareOverflow != nullptr)
+    {
+        m_pSpareOverflow->Release();
+        m_pSpareOverflow = nullptr;
+    }
     FreeVertexArrays();
     FreeIndexArray();
     zelDestroyMutex(&m_hThreadSafeMutex);
@@ -114,12 +129,26 @@ void CZelVVertexBuffer::FreeVertexArrays()
     m_pTangents = nullptr;
     m_nVertexCount = 0;
     m_nVertexCapacity = 0;
+    m_nVertexAllocated = 0;
 }
 
 void CZelVVertexBuffer::FreeIndexArray()
 {
     zelFree(m_pIndices);
     m_pIndices = nullptr;
+    m_nIndexCount = 0;
+    m_nIndexCapacity = 0;
+    m_nIndexAllocated = 0;
+}
+
+void CZelVVertexBuffer::EmptyVertexArrays()
+{
+    m_nVertexCount = 0;
+    m_nVertexCapacity = 0;
+}
+
+void CZelVVertexBuffer::EmptyIndexArray()
+{
     m_nIndexCount = 0;
     m_nIndexCapacity = 0;
 }
@@ -129,6 +158,12 @@ int CZelVVertexBuffer::GrowVertices(ZELDWORD needed)
     if (m_nVertexCapacity >= needed && m_pPositions != nullptr)
         return 1;
     const std::uint64_t capacity = GrownCapacity(m_nVertexCapacity, needed);
+    if (m_pPositions != nullptr && m_nVertexAllocated >= capacity)
+    {
+        // Arrays kept by a clear are large enough: they take the new capacity as they are.
+        m_nVertexCapacity = static_cast<ZELDWORD>(capacity);
+        return 1;
+    }
     VTriple* positions = Regrow(m_pPositions, m_nVertexCount, capacity);
     VTriple* normals = Regrow(m_pNormals, m_nVertexCount, capacity);
     VDouble* texCoords = Regrow(m_pTexCoords, m_nVertexCount, capacity);
@@ -150,6 +185,7 @@ int CZelVVertexBuffer::GrowVertices(ZELDWORD needed)
     m_pTangents = tangents;
     m_nVertexCount = count;
     m_nVertexCapacity = static_cast<ZELDWORD>(capacity);
+    m_nVertexAllocated = m_nVertexCapacity;
     return 1;
 }
 
@@ -160,12 +196,18 @@ int CZelVVertexBuffer::GrowIndices(ZELDWORD needed)
     const std::uint64_t capacity = GrownCapacity(m_nIndexCapacity, needed);
     if (capacity > UINT32_MAX)
         return 0;
+    if (m_pIndices != nullptr && m_nIndexAllocated >= capacity)
+    {
+        m_nIndexCapacity = static_cast<ZELDWORD>(capacity);
+        return 1;
+    }
     ZELWORD* indices = Regrow(m_pIndices, m_nIndexCount, capacity);
     if (indices == nullptr)
         return 0;
     zelFree(m_pIndices);
     m_pIndices = indices;
     m_nIndexCapacity = static_cast<ZELDWORD>(capacity);
+    m_nIndexAllocated = m_nIndexCapacity;
     return 1;
 }
 
@@ -174,14 +216,19 @@ CZelVVertexBuffer* CZelVVertexBuffer::CreateOverflowHeap()
     if (m_pOverflow == nullptr)
     {
         // Heap operations report failure by their result, never by an exception.
-        CZelVVertexBuffer* heap = nullptr;
-        try
+        // A heap taken out of the chain by a clear comes back with its arrays.
+        CZelVVertexBuffer* heap = m_pSpareOverflow;
+        m_pSpareOverflow = nullptr;
+        if (heap == nullptr)
         {
-            heap = new CZelVVertexBuffer;
-        }
-        catch (const std::bad_alloc&)
-        {
-            return nullptr;
+            try
+            {
+                heap = new CZelVVertexBuffer;
+            }
+            catch (const std::bad_alloc&)
+            {
+                return nullptr;
+            }
         }
         heap->m_pParent = this;
         heap->m_eThreadingMode.store(m_eThreadingMode.load());
@@ -208,14 +255,17 @@ void CZelVVertexBuffer::Clear()
         // clear finds it free.
         if (m_pOverflow->m_nVertexLockCount <= 0 && m_pOverflow->m_nIndexLockCount <= 0)
         {
-            m_pOverflow->Release();
+            if (m_pSpareOverflow == nullptr)
+                m_pSpareOverflow = m_pOverflow;
+            else
+                m_pOverflow->Release();
             m_pOverflow = nullptr;
         }
     }
     if (m_nVertexLockCount <= 0)
-        FreeVertexArrays();
+        EmptyVertexArrays();
     if (m_nIndexLockCount <= 0)
-        FreeIndexArray();
+        EmptyIndexArray();
 }
 
 int CZelVVertexBuffer::LoadVertices(const VTriple* positions, const VTriple* normals, const VDouble* texCoords,
@@ -239,12 +289,10 @@ int CZelVVertexBuffer::LoadVertices(const VTriple* positions, const VTriple* nor
             return 0;
         }
         const ZELDWORD at = m_nVertexCount;
-        if (positions != nullptr)
-            std::memcpy(static_cast<void*>(m_pPositions + at), positions, count * sizeof(VTriple));
-        if (normals != nullptr)
-            std::memcpy(static_cast<void*>(m_pNormals + at), normals, count * sizeof(VTriple));
-        if (texCoords != nullptr)
-            std::memcpy(static_cast<void*>(m_pTexCoords + at), texCoords, count * sizeof(VDouble));
+        FillBlock(m_pPositions + at, positions, count);
+        FillBlock(m_pNormals + at, normals, count);
+        FillBlock(m_pTexCoords + at, texCoords, count);
+        FillBlock(m_pTangents + at, static_cast<const VTriple*>(nullptr), count);
         m_nVertexCount += count;
         *handle = MakeHandle(static_cast<std::uint64_t>(at) + 1);
         return 1;
@@ -277,8 +325,7 @@ int CZelVVertexBuffer::LoadIndices(const ZELWORD* indices, ZELDWORD count, void*
             return 0;
         }
         const ZELDWORD at = m_nIndexCount;
-        if (indices != nullptr)
-            std::memcpy(m_pIndices + at, indices, count * sizeof(ZELWORD));
+        FillBlock(m_pIndices + at, indices, count);
         m_nIndexCount += count;
         *handle = MakeHandle(static_cast<std::uint64_t>(at) + 1);
         return 1;

@@ -506,3 +506,49 @@ TEST(VertexHeapRemap, ShiftsValuesInRangeUnlessReadersHoldIndices)
     heap->UnlockIndexBuffer();
     heap->Release();
 }
+
+TEST_F(HeapTest, RefillAfterClearStartsFromTheInitialCapacityAndNeverShowsOldData)
+{
+    // Fill a chain of two heaps with marked data, clear, and load blocks without sources again:
+    // the kept arrays must read as fresh storage.
+    const std::vector<VTriple> marked = Positions(60000, 5.0f);
+    const std::vector<VDouble> tex(60000, VDouble{3.0f, 4.0f});
+    for (int round = 0; round < 2; ++round)
+    {
+        void* a = nullptr;
+        void* b = nullptr;
+        ASSERT_EQ(heap->LoadVertices(marked.data(), marked.data(), tex.data(), 60000, &a), 1);
+        ASSERT_EQ(heap->LoadVertices(marked.data(), marked.data(), tex.data(), 60000, &b), 1);
+        ASSERT_NE(heap->GetOverflowHeap(), nullptr);
+        const ZELWORD indices[3] = {9, 9, 9};
+        void* ix = nullptr;
+        ASSERT_EQ(heap->LoadIndices(indices, 3, &ix), 1);
+        heap->Clear();
+        EXPECT_EQ(heap->GetVertexCount(), 0u);
+        EXPECT_EQ(heap->GetVertexCapacity(), 0u);
+        EXPECT_EQ(heap->GetIndexCapacity(), 0u);
+        EXPECT_EQ(heap->GetOverflowHeap(), nullptr);
+    }
+    void* fresh = nullptr;
+    ASSERT_EQ(heap->LoadVertices(nullptr, nullptr, nullptr, 100, &fresh), 1);
+    EXPECT_EQ(V(fresh), 1u);
+    EXPECT_EQ(heap->GetVertexCapacity(), 128u);
+    void* second = nullptr;
+    ASSERT_EQ(heap->LoadVertices(nullptr, nullptr, nullptr, 65500, &second), 1);
+    ASSERT_NE(heap->GetOverflowHeap(), nullptr);
+    EXPECT_EQ(heap->GetOverflowHeap()->GetParentHeap(), heap);
+    for (void* handle : {fresh, second})
+    {
+        const ZELDWORD count = handle == fresh ? 100 : 65500;
+        for (ZELDWORD i = 0; i < count; i += 97)
+        {
+            EXPECT_EQ(heap->GetVertices(handle)[i].x, 0.0f);
+            EXPECT_EQ(heap->GetNormals(handle)[i].x, 0.0f);
+            EXPECT_EQ(heap->GetTexCoords(handle)[i].x, 0.0f);
+            EXPECT_EQ(heap->GetTangents(handle)[i].x, 0.0f);
+        }
+    }
+    void* ix = nullptr;
+    ASSERT_EQ(heap->LoadIndices(nullptr, 3, &ix), 1);
+    EXPECT_EQ(heap->GetIndices(ix)[2], 0);
+}

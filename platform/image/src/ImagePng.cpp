@@ -24,6 +24,7 @@ struct PngRead
     std::vector<std::uint8_t> rows;
     std::vector<png_bytep> rowPointers;
     bool tooLarge = false;
+    bool split = false;  // colour and alpha already in place
 };
 
 void ReadBytes(png_structp png, png_bytep buffer, png_size_t count)
@@ -78,6 +79,29 @@ bool ReadInto(png_structp png, png_infop info, PngRead& state)
         return false;
     if (!zelImageAllocate(*state.out, width, height, channels == 4))
         return false;
+    if (channels == 4 && png_get_interlace_type(png, info) == PNG_INTERLACE_NONE)
+    {
+        // One row at a time, split into colour and alpha at once: no whole-image copy.
+        state.rows.resize(rowBytes);
+        for (png_uint_32 y = 0; y < height; ++y)
+        {
+            png_read_row(png, state.rows.data(), nullptr);
+            const std::size_t target = std::size_t(height - 1 - y) * width;
+            std::uint8_t* bits = state.out->bits.data() + target * 3;
+            std::uint8_t* alpha = state.out->alpha.data() + target;
+            const std::uint8_t* row = state.rows.data();
+            for (png_uint_32 x = 0; x < width; ++x)
+            {
+                bits[x * 3 + 0] = row[x * 4 + 0];
+                bits[x * 3 + 1] = row[x * 4 + 1];
+                bits[x * 3 + 2] = row[x * 4 + 2];
+                alpha[x] = row[x * 4 + 3];
+            }
+        }
+        png_read_end(png, nullptr);
+        state.split = true;
+        return true;
+    }
     if (channels == 4)
         state.rows.resize(rowBytes * height);
     state.rowPointers.resize(height);
@@ -163,7 +187,7 @@ bool zelDecodePng(const std::uint8_t* data, std::size_t size, ZelRawImage& out)
     png_destroy_read_struct(&png, &info, nullptr);
     if (!ok)
         return false;
-    if (!out.alpha.empty())
+    if (!out.alpha.empty() && !state.split)
     {
         const std::size_t pixels = std::size_t(out.width) * out.height;
         for (std::size_t i = 0; i < pixels; ++i)
