@@ -1,6 +1,7 @@
 // The user, group and permission tables, and the zones' user maps.
 #include "vrtPermissions.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <new>
@@ -42,8 +43,19 @@ private:
     VRTMUTEX m_lock;
 };
 
+// Moves on whenever a zone's user map changes, so the built-in users can be remembered per
+// thread: every request asks for the anonymous user.
+std::atomic<uint64_t> g_userGeneration{1};
+
+struct BuiltInCache
+{
+    uint64_t generation = 0;
+    CVRTUser* user = nullptr;
+    int error = 0;
+};
+
 // The zone "."'s user of that name, without touching the last error.
-CVRTUser* BuiltInUser(const char16_t* name, int* error)
+CVRTUser* FindBuiltInUser(const char16_t* name, int* error)
 {
     int saved = vrtGetLastError();
     CVRTZone* top = vrtZoneFindExact(u".");
@@ -63,6 +75,21 @@ CVRTUser* BuiltInUser(const char16_t* name, int* error)
     }
     *error = VRT_ERR_USER_NOT_FOUND;
     return nullptr;
+}
+
+CVRTUser* BuiltInUser(const char16_t* name, int* error)
+{
+    static thread_local BuiltInCache anonymous, root;
+    BuiltInCache& cache = name[0] == u'a' ? anonymous : root;
+    uint64_t generation = g_userGeneration.load();
+    if (cache.generation != generation)
+    {
+        cache.error = 0;
+        cache.user = FindBuiltInUser(name, &cache.error);
+        cache.generation = generation;
+    }
+    *error = cache.error;
+    return cache.user;
 }
 
 bool IsRoot(const CVRTConsumer* consumer)
@@ -103,6 +130,7 @@ void vrtPermissionForgetTarget(const CVRTStore* target)
     for (auto& user : zone->second)
         user.second->ForgetZone();
     g_zoneUsers.erase(zone);
+    g_userGeneration.fetch_add(1);
 }
 
 void vrtPermissionForgetConsumer(const CVRTConsumer* consumer)
@@ -133,6 +161,7 @@ CVRTUser* CVRTZone::AddUser(uint32_t id, const CVRTString& name, const CVRTStrin
         throw CVRTException(VRT_ERR_OUT_OF_MEMORY);
     std::lock_guard<std::mutex> guard(g_tableLock);
     g_zoneUsers[this][name] = user;
+    g_userGeneration.fetch_add(1);
     return user;
 }
 
@@ -187,7 +216,7 @@ CVRTUser* vrtUserFind(uint32_t id)
 CVRTUser* vrtGetRootUser()
 {
     int error = 0;
-    CVRTUser* user = BuiltInUser(u"vrtroot", &error);
+    CVRTUser* user = FindBuiltInUser(u"vrtroot", &error);
     if (!user)
         vrtSetLastError(error);
     return user;
@@ -196,7 +225,7 @@ CVRTUser* vrtGetRootUser()
 CVRTUser* vrtGetAnonymousUser()
 {
     int error = 0;
-    CVRTUser* user = BuiltInUser(u"anonymous", &error);
+    CVRTUser* user = FindBuiltInUser(u"anonymous", &error);
     if (!user)
         vrtSetLastError(error);
     return user;
@@ -318,6 +347,7 @@ void vrtUsersClearAll()
         g_nextUserId = 0;
         g_nextGroupId = 1;
         g_groupsMade = false;
+        g_userGeneration.fetch_add(1);
     }
     for (auto& group : groups)
         delete group.second;
