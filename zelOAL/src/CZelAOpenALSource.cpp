@@ -1,6 +1,7 @@
 #include "CZelAOpenALSource.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "CZelAOpenALBuffer.h"
@@ -216,7 +217,28 @@ ZELDWORD CZelAOpenALSource::ReadWave(const unsigned char*& pcm)
     // OpenAL takes whole frames only; a ragged tail of the data is not played.
     if (m_nBlockAlign)
         bytes -= bytes % m_nBlockAlign;
-    return bytes;
+    if (!m_bLoop || bytes == 0 || bytes >= m_nWaveBufferSize)
+        return bytes;
+    if (!m_pLoopBuffer)
+        m_pLoopBuffer = static_cast<unsigned char*>(zelAllocateBuffer(m_nWaveBufferSize, "oalsource", __LINE__));
+    if (!m_pLoopBuffer)
+        return bytes;
+    // Each turn of the loop is copied in whole frames, so the frames stay aligned across turns.
+    std::memcpy(m_pLoopBuffer, pcm, bytes);
+    ZELDWORD filled = bytes;
+    while (filled < m_nWaveBufferSize)
+    {
+        const unsigned char* piece = nullptr;
+        ZELDWORD n = ZELDWORD(m_Reader.Take(m_nWaveBufferSize - filled, piece));
+        if (m_nBlockAlign)
+            n -= n % m_nBlockAlign;
+        if (n == 0)
+            break;
+        std::memcpy(m_pLoopBuffer + filled, piece, n);
+        filled += n;
+    }
+    pcm = m_pLoopBuffer;
+    return filled;
 }
 
 bool CZelAOpenALSource::StartOggStream()
@@ -411,6 +433,8 @@ void CZelAOpenALSource::StopPlayback()
     zelFree(m_pDecode);
     m_pDecode = nullptr;
     m_nWaveBufferSize = 0;
+    zelFree(m_pLoopBuffer);
+    m_pLoopBuffer = nullptr;
     m_nCurrent = 0;
     m_nQueued = 0;
     m_bPlayIssued = false;

@@ -96,8 +96,11 @@ private:
     ZELDWORD m_nRate = 0;
     ALenum m_nFormat = 0;
 
-    // Bytes handed to OpenAL per WAV buffer (one second); they are read in place from the clip.
+    // Bytes handed to OpenAL per WAV buffer (one second); they are read in place from the clip,
+    // except that a looping clip shorter than that is repeated into a buffer of its own, so that
+    // four buffers still cover the gap between two polls.
     ZELDWORD m_nWaveBufferSize = 0;
+    unsigned char* m_pLoopBuffer = nullptr;
     ZELDWORD m_nBlockAlign = 0;
 
     int m_bLoop = 0;

@@ -110,6 +110,28 @@ TEST_F(DriverTest, ShortClipEndsByItselfAndALoopingOneGoesOn)
     EXPECT_FALSE(looping->IsPlaying());
 }
 
+TEST_F(DriverTest, ShortLoopsFillWholeBuffers)
+{
+    // One second a buffer whatever the clip's length, so that four buffers outlast a poll gap;
+    // a one-shot clip queues just its own frames.
+    CZelASoundClip* clip = Load("blip", ShortWav(0.05));
+    for (int loop : {1, 0})
+    {
+        SCOPED_TRACE(loop);
+        CZelAOpenALSource* source = NewSource();
+        source->PlaySoundClip(clip, loop);
+        OnWorker([&] {
+            ALint queued = 0;
+            alGetSourcei(source->GetCurrentALSource(), AL_BUFFERS_QUEUED, &queued);
+            EXPECT_EQ(queued, loop ? 4 : 1);
+            ALint size = 0;
+            alGetBufferi(source->GetBuffers()[0]->GetALBuffer(), AL_SIZE, &size);
+            EXPECT_EQ(size, loop ? 22050 * 2 : 1102 * 2);
+        });
+        source->Stop();
+    }
+}
+
 TEST_F(DriverTest, BusySourceIgnoresAPlayUntilStopped)
 {
     CZelASoundClip* first = Load("first", ShortWav());
