@@ -20,11 +20,15 @@ DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* br
         btAlignedFree(m_islandManager);
     }
     void* memory = btAlignedAlloc(sizeof(IslandManager), 16);
-    m_islandManager = new (memory) IslandManager;
+    m_islandManager = new (memory) IslandManager(m_pairs);
     m_ownsIslandManager = true;
+    getBroadphase()->getOverlappingPairCache()->setInternalGhostPairCallback(&m_pairs);
 }
 
-DynamicsWorld::~DynamicsWorld() = default;
+DynamicsWorld::~DynamicsWorld()
+{
+    getBroadphase()->getOverlappingPairCache()->setInternalGhostPairCallback(nullptr);
+}
 
 // Bullet predicts the motion of every body, asleep or not; a sleeping body has
 // no velocity and nothing reads its prediction, so only awake bodies are visited.
@@ -40,8 +44,32 @@ void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep)
 
 void DynamicsWorld::performDiscreteCollisionDetection()
 {
-    btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
+    updateAabbs();
+    computeOverlappingPairs();
+    dispatchAwakePairs();
     if (m_afterNarrowPhase) m_afterNarrowPhase();
+}
+
+// Bullet's dispatcher walks every pair of the world and skips those where both
+// bodies sleep, which in a level of resting bodies is nearly all of them. The
+// same pairs are found from the awake bodies instead: each pair once, from the
+// first of its awake bodies in the world's order.
+void DynamicsWorld::dispatchAwakePairs()
+{
+    auto* dispatcher = static_cast<btCollisionDispatcher*>(getDispatcher());
+    btOverlappingPairCache* cache = getBroadphase()->getOverlappingPairCache();
+    btDispatcherInfo& info = getDispatchInfo();
+    btNearCallback nearCallback = dispatcher->getNearCallback();
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* object = m_collisionObjects[i];
+        btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        if (!object->isActive() || !proxy) continue;
+        for (btBroadphaseProxy* other : m_pairs.partners(proxy)) {
+            auto* partner = static_cast<const btCollisionObject*>(other->m_clientObject);
+            if (partner && partner->isActive() && partner->getWorldArrayIndex() < i) continue;
+            if (btBroadphasePair* pair = cache->findPair(proxy, other)) nearCallback(*pair, *dispatcher, info);
+        }
+    }
 }
 
 // A sleeping body touching an awake one is not in the awake body's island (see

@@ -1,13 +1,16 @@
 // Bullet's discrete world with the hooks the interface needs: contact processing
 // between the narrow phase and the solver, sleeping bodies held fixed while awake
 // neighbours are solved against them, and swept (continuous) motion for every
-// fast body, compound shapes included.
+// fast body, compound shapes included. The narrow phase visits the pairs of awake
+// bodies only.
 #pragma once
 
 #include <functional>
 #include <vector>
 
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+
+#include "PairIndex.h"
 
 namespace newton {
 
@@ -23,7 +26,10 @@ public:
     void integrateTransforms(btScalar timeStep) override;
 
 private:
+    void dispatchAwakePairs();
+
     std::function<void()> m_afterNarrowPhase;
+    PairIndex m_pairs;
     std::vector<btRigidBody*> m_pinned;
 };
 

@@ -1,7 +1,8 @@
 #include "IslandManager.h"
 
-#include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
+
+#include "PairIndex.h"
 
 namespace newton {
 namespace {
@@ -26,15 +27,14 @@ void IslandManager::updateActivationState(btCollisionWorld* world, btDispatcher*
     }
     initUnionFind(index);
 
-    btOverlappingPairCache* pairs = world->getPairCache();
-    int count = pairs->getNumOverlappingPairs();
-    btBroadphasePair* pair = count ? pairs->getOverlappingPairArrayPtr() : nullptr;
-    for (int i = 0; i < count; ++i) {
-        auto* a = static_cast<btCollisionObject*>(pair[i].m_pProxy0->m_clientObject);
-        auto* b = static_cast<btCollisionObject*>(pair[i].m_pProxy1->m_clientObject);
-        if (!a || !b || !a->mergesSimulationIslands() || !b->mergesSimulationIslands()) continue;
-        if (settled(a) && settled(b)) continue;
-        getUnionFind().unite(a->getIslandTag(), b->getIslandTag());
+    for (int i = 0; i < objects.size(); ++i) {
+        btCollisionObject* a = objects[i];
+        const btBroadphaseProxy* proxy = a->getBroadphaseHandle();
+        if (settled(a) || !a->mergesSimulationIslands() || !proxy) continue;
+        for (const btBroadphaseProxy* other : m_pairs.partners(proxy)) {
+            auto* b = static_cast<const btCollisionObject*>(other->m_clientObject);
+            if (b && b->mergesSimulationIslands()) getUnionFind().unite(a->getIslandTag(), b->getIslandTag());
+        }
     }
 }
 
