@@ -3,6 +3,7 @@
 // with and without cone limits, against the world or a moving parent of 1/50 to
 // 50 times the child's mass.
 #include <algorithm>
+#include <vector>
 #include <ostream>
 #include <string>
 
@@ -121,6 +122,46 @@ const BallCase kBallCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Loads, BallJointTest, testing::ValuesIn(kBallCases),
                          [](const testing::TestParamInfo<BallCase>& info) { return std::string(info.param.name); });
+
+// What levels do with a pendulum: a block on a line swung from 45 degrees into
+// a row of the game's dominoes (with the game's material and inertia). Contacts
+// and the joint share the step: the row falls and the line holds.
+int keepPair(const NewtonMaterial*, const NewtonBody*, const NewtonBody*) { return 1; }
+int keepContact(const NewtonMaterial*, const NewtonContact*) { return 1; }
+
+TEST_F(BallJointTest, PendulumKnocksOverDominoes)
+{
+    int group = NewtonMaterialCreateGroupID(world);
+    NewtonMaterialSetDefaultSoftness(world, group, group, 0.05f);
+    NewtonMaterialSetDefaultElasticity(world, group, group, 0.5f);
+    NewtonMaterialSetDefaultFriction(world, group, group, 0.8f, 0.4f);
+    NewtonMaterialSetCollisionCallback(world, group, group, nullptr, keepPair, keepContact, nullptr);
+    NewtonBodySetMaterialGroupID(makeFloor(0, 200), group);
+    std::vector<NewtonBody*> dominoes;
+    for (int i = 0; i < 6; ++i) {
+        NewtonBody* d = makeLoadedBox(1, 5.01f, 2.51f, translation(3.0f * i, 2.505f, 0), 0.8f);
+        NewtonBodySetMassMatrix(d, 0.8f, 1.0f, 5.01f, 2.51f);
+        NewtonBodySetMaterialGroupID(d, group);
+        dominoes.push_back(d);
+    }
+    // Hanging straight, the block's face would rest just short of the first domino.
+    const Vec pivot{-1.6f, 11.5f, 0};
+    const dFloat start = dFloat(M_PI / 4);
+    Vec centre = pivot + Vec{-8 * std::sin(start), -8 * std::cos(start), 0};
+    NewtonBody* block = makeLoadedBox(2, 2, 2, placed(rotation({0, 0, 1}, -start), centre), 2);
+    NewtonBodySetMaterialGroupID(block, group);
+    ASSERT_NE(NewtonConstraintCreateBall(world, &pivot.x, block, nullptr), nullptr);
+    const Anchor line = anchorAt(pivot, block, nullptr);
+    dFloat worst = 0;
+    for (int i = 0; i < 320; ++i) {
+        step();
+        worst = std::max(worst, gap(line));
+    }
+    measure("ball %-28s stretch %.2e (%.3f %% of reach)", "PendulumIntoDominoes", worst, 100 * worst / 8);
+    EXPECT_LE(worst, 0.08f);  // 1 % of the line
+    for (std::size_t i = 0; i < dominoes.size(); ++i)
+        EXPECT_LT(matrixOf(dominoes[i])[5], std::cos(0.5f)) << "domino " << i << " still stands";
+}
 
 }  // namespace
 }  // namespace newton_test
