@@ -239,22 +239,18 @@ void JointSolver::gather()
 // Groups of joined bodies, each in the order its first joint was made.
 void JointSolver::forEachGroup(void (JointSolver::*work)(const std::vector<Link>&))
 {
-    std::vector<int> groupOf(m_links.size());
-    std::vector<int> rootOfGroup;
+    // Group number of each union-find root, in order of first appearance.
+    std::vector<int> groupOfRoot(m_states.size(), -1);
+    int groups = 0;
+    m_groupOf.resize(m_links.size());
     for (std::size_t i = 0; i < m_links.size(); ++i) {
         int root = find(m_links[i].child >= 0 ? m_links[i].child : m_links[i].parent);
-        auto at = std::find(rootOfGroup.begin(), rootOfGroup.end(), root);
-        groupOf[i] = int(at - rootOfGroup.begin());
-        if (at == rootOfGroup.end()) rootOfGroup.push_back(root);
+        if (groupOfRoot[root] < 0) groupOfRoot[root] = groups++;
+        m_groupOf[i] = groupOfRoot[root];
     }
-    std::vector<Link> group;
-    for (int g = 0; g < int(rootOfGroup.size()); ++g) {
-        group.clear();
-        for (std::size_t i = 0; i < m_links.size(); ++i) {
-            if (groupOf[i] == g) group.push_back(m_links[i]);
-        }
-        (this->*work)(group);
-    }
+    std::vector<std::vector<Link>> grouped(groups);
+    for (std::size_t i = 0; i < m_links.size(); ++i) grouped[m_groupOf[i]].push_back(m_links[i]);
+    for (const std::vector<Link>& group : grouped) (this->*work)(group);
 }
 
 void JointSolver::addRow(const Link& link, const btVector3& lin0, const btVector3& ang0, const btVector3& lin1,
@@ -443,12 +439,15 @@ bool JointSolver::solveRows(std::vector<double>& rhs, std::vector<double>& lambd
 void JointSolver::collectMembers(const std::vector<Link>& links)
 {
     m_members.clear();
+    m_listed.resize(m_states.size(), 0);
     for (const Link& link : links) {
         for (int index : {link.child, link.parent}) {
-            if (index >= 0 && std::find(m_members.begin(), m_members.end(), index) == m_members.end())
-                m_members.push_back(index);
+            if (index < 0 || m_listed[index]) continue;
+            m_listed[index] = 1;
+            m_members.push_back(index);
         }
     }
+    for (int index : m_members) m_listed[index] = 0;
 }
 
 // Rebuilds the position rows; answers the largest error.

@@ -127,6 +127,8 @@ private:
     std::vector<int> m_firstRowOf;      // per state: the first row that moves it
     std::vector<btVector3> m_shift, m_turn;  // position pass: per-state moves
     std::vector<int> m_members;              // the states of one group
+    std::vector<char> m_listed;              // per state: already among the members
+    std::vector<int> m_groupOf;              // per link: its group
 };
 
 }  // namespace newton
