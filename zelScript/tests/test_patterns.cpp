@@ -119,7 +119,9 @@ TEST(SandboxPatterns, BacktrackingAndDeepPatternsAreBounded)
 {
     CZelScriptingEngine engine;
     lua_State* L = engine.GetLuaState("patterns");
-    ZelLuaSetLimits(L, 0, 2000000, 1000);
+    // The time cap is out of reach: every stop here must be the instruction cap's, however loaded
+    // the machine.
+    ZelLuaSetLimits(L, 0, 2000000, 600000);
     struct Case
     {
         const char* code;

@@ -12,6 +12,9 @@ constexpr std::uint64_t kTestInstructions = 2000000;
 constexpr std::size_t kTestMemory = std::size_t(8) << 20;
 // Well above what the instruction cap takes at normal speed, even on a loaded machine.
 constexpr std::uint32_t kTestMilliseconds = 1000;
+// Caps a test wants out of the way, whatever the machine's load.
+constexpr std::uint64_t kOutOfReachInstructions = std::uint64_t(1) << 50;
+constexpr std::uint32_t kOutOfReachMilliseconds = 600000;
 
 class SandboxTest : public ::testing::Test
 {
@@ -133,6 +136,12 @@ TEST_F(SandboxTest, RunawayScriptsAreStopped)
     };
     for (const Case& c : cases)
     {
+        // Which cap a row meets must not depend on how fast this machine is: the cap a row is
+        // not about is set far out of reach.
+        if (c.stop == ZEL_LUA_STOP_TIME)
+            ZelLuaSetLimits(L, 0, kOutOfReachInstructions, kTestMilliseconds);
+        else
+            ZelLuaSetLimits(L, 0, kTestInstructions, kOutOfReachMilliseconds);
         const ScriptRun run = RunGuarded(L, c.code);
         EXPECT_NE(run.status, 0) << c.code;
         EXPECT_EQ(run.stop, c.stop) << c.code << ": " << run.message;
