@@ -53,6 +53,18 @@ public:
     // session-side record sends it through its session.
     void SendPending();
 
+    // Sending side (a server session's record): opens the served file at the start and makes
+    // the reusable chunk reply (22 when already started, 1 when the file cannot be opened or
+    // positioned). Throws CVRTException.
+    void StartSending();
+    // A chunk request (type 1, purpose 21) on the sending side: reads the chunk (empty at or
+    // beyond the end) and sends it with its index and CRC. Throws 24 without a file, 27 for a
+    // short request, 21 when the file gives fewer bytes than its range.
+    void ServeChunk(const CVRTPacket* packet);
+    // The content authority, by id, whose open transfers count this record; 0 for none.
+    void SetAuthorityID(uint32_t id) { m_authorityId = id; }
+    uint32_t GetAuthorityID() const { return m_authorityId; }
+
     // Chunk bytes in one reply.
     static constexpr uint32_t ChunkSize = 32768;
 
@@ -70,4 +82,5 @@ protected:
     bool m_done = false;
     // The index the receiving side asked for last.
     uint64_t m_nextIndex = 0;
+    uint32_t m_authorityId = 0;
 };

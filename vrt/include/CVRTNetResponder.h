@@ -27,6 +27,7 @@ class CVRTErrReportXfer;
 class CVRTNetListener;
 class CVRTPacket;
 class CVRTSecurity;
+class CVRTString;
 class CVRTThread;
 class CVRTUser;
 struct VRTVARIANT;
@@ -109,6 +110,13 @@ public:
     // one releases the previous one.
     CVRTContentXfer* GetContentXfer() const { return m_contentXfer; }
     void SetContentXfer(CVRTContentXfer* transfer);
+    // Opens the transfer of a file below the zone's content folder and replies with the
+    // range (purpose 19). Throws CVRTException: 5 no zone, 25 no content authority, 1 a path
+    // that leaves the folder or a user without the read right, 21 a missing or empty file,
+    // 23 when the authority serves 500 transfers already.
+    void OpenContentXfer(const char16_t* zoneName, const CVRTString& path, uint64_t start, uint64_t end,
+                         uint32_t flags);
+    // Ends the transfer and takes it off its authority's open transfers.
     void DropContentXfer();
     CVRTErrReportXfer* GetErrReportXfer() const { return m_errReportXfer; }
     void SetErrReportXfer(CVRTErrReportXfer* transfer);
@@ -117,6 +125,8 @@ public:
     // The packet handlers (one per purpose; each throws CVRTException with its error code).
     void OnSecurityHandshake(const CVRTPacket& packet);
     void OnPing(const CVRTPacket& packet);
+    void OnStartDownload(const CVRTPacket& packet);
+    void OnContentChunk(const CVRTPacket& packet);
     void OnEndTransfer(const CVRTPacket& packet);
     void OnEndOfRows(const CVRTPacket& packet);
 

@@ -58,6 +58,11 @@ void CVRTContentXfer::OnChunk(const CVRTPacket* packet)
         throw CVRTException(VRT_ERR_NULL_ARGUMENT);
     if (!m_file || !m_pending)
         throw CVRTException(VRT_ERR_NO_TRANSFER);
+    if (packet->GetType() == VRT_PACKET_REQUEST && packet->GetPurpose() == VRT_PURPOSE_CONTENT_CHUNK)
+    {
+        ServeChunk(packet);
+        return;
+    }
     if (packet->GetType() != VRT_PACKET_REPLY || packet->GetPurpose() != VRT_PURPOSE_CONTENT_CHUNK)
         return;
     const uint8_t* cursor = packet->GetData();

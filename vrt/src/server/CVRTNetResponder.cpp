@@ -223,13 +223,6 @@ void CVRTNetResponder::SetContentXfer(CVRTContentXfer* transfer)
     m_contentXfer = transfer;
 }
 
-void CVRTNetResponder::DropContentXfer()
-{
-    CVRTContentXfer* transfer = m_contentXfer;
-    m_contentXfer = nullptr;
-    delete transfer;
-}
-
 void CVRTNetResponder::SetErrReportXfer(CVRTErrReportXfer* transfer)
 {
     if (transfer != m_errReportXfer)

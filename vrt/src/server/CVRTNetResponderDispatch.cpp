@@ -24,6 +24,8 @@ struct HandlerTable
     constexpr HandlerTable()
     {
         entries[VRT_PURPOSE_HANDSHAKE] = &CVRTNetResponder::OnSecurityHandshake;
+        entries[VRT_PURPOSE_START_DOWNLOAD] = &CVRTNetResponder::OnStartDownload;
+        entries[VRT_PURPOSE_CONTENT_CHUNK] = &CVRTNetResponder::OnContentChunk;
         entries[VRT_PURPOSE_END_TRANSFER] = &CVRTNetResponder::OnEndTransfer;
         entries[VRT_PURPOSE_END_DOWNLOAD] = &CVRTNetResponder::OnEndTransfer;
         entries[VRT_PURPOSE_PING] = &CVRTNetResponder::OnPing;
@@ -78,8 +80,9 @@ void CVRTNetResponder::Dispatch(CVRTPacket* packet)
     EndPacket();
     if (code != 0)
     {
-        vrtSetLastError(code);
         SendError(purpose, packet->GetFQGN(), static_cast<uint32_t>(code));
+        // The handler's code stays the last error even when the reply cannot be sent.
+        vrtSetLastError(code);
     }
 }
 
