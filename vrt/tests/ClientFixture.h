@@ -60,6 +60,20 @@ inline uint64_t GetQWord(const Bytes& in, size_t at)
     return v;
 }
 
+// For states no event announces: checks now and then, generously.
+template <typename Predicate>
+bool Eventually(Predicate done)
+{
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 struct Received
 {
     uint8_t type = 0;
@@ -238,11 +252,12 @@ public:
         std::function<void(CVRTClient*, const Event&)> hook;
         {
             std::lock_guard<std::mutex> guard(log.m_mutex);
-            log.m_events.push_back(e);
             hook = log.m_hook;
         }
         if (hook)
             hook(client, e);
+        std::lock_guard<std::mutex> guard(log.m_mutex);
+        log.m_events.push_back(e);
         log.m_changed.notify_all();
     }
     void SetHook(std::function<void(CVRTClient*, const Event&)> hook)

@@ -250,7 +250,7 @@ TEST_F(ClientTest, DisconnectWhenIdleWaitsForTheLastReply)
     EXPECT_TRUE(vrtClientIsConnected(client));
     server.Send(MakePacket(2, 9, u"*.x"));
     ASSERT_TRUE(log.WaitForCount(5));
-    ASSERT_TRUE(log.WaitFor([&](const std::vector<Event>&) { return !vrtClientIsConnected(client); }));
+    ASSERT_TRUE(Eventually([&] { return !vrtClientIsConnected(client); }));
 }
 
 TEST_F(ClientTest, DisconnectInsideTheCallbackIsDeferredAndDropsTheQueue)
@@ -268,7 +268,7 @@ TEST_F(ClientTest, DisconnectInsideTheCallbackIsDeferredAndDropsTheQueue)
     ASSERT_TRUE(log.WaitForCount(4));
     server.Send(MakePacket(2, 9, u"*.x"));
     ASSERT_TRUE(log.WaitForCount(5));
-    ASSERT_TRUE(log.WaitFor([&](const std::vector<Event>&) { return !vrtClientIsConnected(client); }));
+    ASSERT_TRUE(Eventually([&] { return !vrtClientIsConnected(client); }));
     // The leave request was dropped with the disconnect; the next request reconnects.
     log.SetHook(nullptr);
     ASSERT_TRUE(vrtClientConsoleLogout(client));

@@ -231,12 +231,14 @@ TEST_F(ReportPost, TheMarkerCountsAnywhereInTheReply)
         SCOPED_TRACE(row.name);
         HttpFixture http(row.reply);
         EventLog events;
-        vrtClientSetEventCallback(client, EventLog::Callback, &events);
-        ASSERT_TRUE(vrtClientSendErrorReport(client, 1, Address(http.Port(), "r").c_str(), http.Port(), u"z", "x", 1));
+        // Destroying the client waits for its poster, which may still be leaving the callback.
+        CVRTClient* poster = vrtClientCreate(nullptr);
+        vrtClientSetEventCallback(poster, EventLog::Callback, &events);
+        ASSERT_TRUE(vrtClientSendErrorReport(poster, 1, Address(http.Port(), "r").c_str(), http.Port(), u"z", "x", 1));
         ASSERT_TRUE(events.WaitFor([](const std::vector<Event>& e) { return !e.empty() && e.back().event == 4; }));
+        vrtClientDestroy(poster);
         EXPECT_EQ(events.Events().back().type, row.type);
     }
-    vrtClientSetEventCallback(client, EventLog::Callback, &log);
 }
 
 TEST_F(ReportPost, NoServerGivesEventTwoOnly)
