@@ -1,5 +1,5 @@
 // A program that installs the crash handler and then crashes as its first argument says:
-//   vrt_crash_program <write16|divide|threads> <report folder> <application folder>
+//   vrt_crash_program <write16|divide|threads|abort> <report folder> <application folder>
 // Built without sanitizers: it relies on its own signal handlers.
 #include <pthread.h>
 #include <unistd.h>
@@ -64,6 +64,13 @@ int main(int argc, char** argv)
         *reinterpret_cast<volatile int*>(g_sixteen) = 1;
     else if (mode == "divide")
         printf("%d\n", 7 / g_divisor);
+    else if (mode == "abort")
+    {
+        // Notes longer than the buffer, starting with a byte that is not a letter.
+        std::string notes = "\xe9" + std::string(2100, 'a');
+        vrtSetExceptionInternalNotes(notes.c_str());
+        abort();
+    }
     else if (mode == "threads")
     {
         pthread_t threads[2];

@@ -169,6 +169,19 @@ TEST_F(CrashTest, ADivisionByZeroHasItsCodeAndNoAccess)
     WaitForReporter(reporter);
 }
 
+TEST_F(CrashTest, AnAbortIsReportedWithItsCodeAndTheNotesCut)
+{
+    CrashRun run = Crash("abort", folder, reporter);
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_EQ(WEXITSTATUS(run.status), 255);
+    const std::string dump = ReadAll(folder + "/vrtdmp.tmp");
+    EXPECT_EQ(Element(dump, "exception"), "1073741845");
+    EXPECT_EQ(Element(dump, "accesstype"), "N/A");
+    // Encoding stops once the notes hold 1980 characters.
+    EXPECT_EQ(Element(dump, "internalnotes"), "%e9" + std::string(1977, 'a'));
+    WaitForReporter(reporter);
+}
+
 TEST_F(CrashTest, TwoThreadsFaultingLeaveOneDumpAndOneReporter)
 {
     CrashRun run = Crash("threads", folder, reporter);
