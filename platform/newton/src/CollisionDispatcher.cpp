@@ -1,5 +1,9 @@
 #include "CollisionDispatcher.h"
 
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
+
 #include "Body.h"
 #include "ContactVeto.h"
 #include "MaterialTable.h"
@@ -10,6 +14,17 @@ CollisionDispatcher::CollisionDispatcher(btCollisionConfiguration* configuration
                                          const ContactVeto& veto)
     : btCollisionDispatcher(configuration), m_materials(materials), m_veto(veto)
 {
+    registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE, &m_compoundPairs);
+}
+
+btCollisionAlgorithm* CollisionDispatcher::CompoundPairs::CreateCollisionAlgorithm(
+    btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b)
+{
+    auto* first = static_cast<const btCompoundShape*>(a->getCollisionShape());
+    auto* second = static_cast<const btCompoundShape*>(b->getCollisionShape());
+    bool swapped = first->getNumChildShapes() > second->getNumChildShapes();
+    void* memory = info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(btCompoundCompoundCollisionAlgorithm));
+    return new (memory) btCompoundCompoundCollisionAlgorithm(info, a, b, swapped);
 }
 
 bool CollisionDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b)

@@ -2,6 +2,7 @@
 // contacts were refused in this step.
 #pragma once
 
+#include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 
 namespace newton {
@@ -16,6 +17,17 @@ public:
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
 
 private:
+    // Bullet's algorithm for two compounds sizes a table it never uses by the
+    // first compound's children. A floor's compound has hundreds, and every body
+    // on the floor would carry that table: the side with fewer children goes first
+    // (the algorithm treats both sides alike).
+    struct CompoundPairs : btCollisionAlgorithmCreateFunc {
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
+                                                       const btCollisionObjectWrapper* a,
+                                                       const btCollisionObjectWrapper* b) override;
+    };
+
+    CompoundPairs m_compoundPairs;
     const MaterialTable& m_materials;
     const ContactVeto& m_veto;
 };
