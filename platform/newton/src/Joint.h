@@ -1,8 +1,7 @@
 // A constraint between a child body and a parent body (or the static world),
 // owning its Bullet constraint. Ball, hinge and slider joints also keep their
-// frame in both bodies, from which the world's JointSolver puts them back
-// together exactly at the end of every step; a ball joint's cone and twist
-// limits live there only.
+// frame in both bodies, from which the world's JointSolver holds them exactly
+// in every step; a ball joint's cone and twist limits live there only.
 #pragma once
 
 #include <memory>
