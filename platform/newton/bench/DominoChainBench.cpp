@@ -364,6 +364,8 @@ Result runLayer(Scene scene, int n)
         NewtonWorldFreezeBody(world, d);
         dominoes.push_back(d);
     }
+    // Placements as the layer holds them, to tell later whether anything moved.
+    for (int i = 0; i < n; ++i) NewtonBodyGetMatrix(dominoes[i], &start[std::size_t(i) * 16]);
     if (!still()) {
         float at[3], dv[3];
         pushOf(scene, n, at, dv);
