@@ -117,6 +117,9 @@ private:
     // Empty the part (count and capacity 0) but keep its arrays for the next loads.
     void EmptyVertexArrays();
     void EmptyIndexArray();
+    // Tangents are zeroed when first asked for rather than when a block is handed out (no load
+    // has a tangent source): this clears the tangents of the blocks loaded since the last call.
+    void ZeroNewTangents();
 
     ZELDWORD m_nVertexCapacity;
     ZELDWORD m_nIndexCapacity;
@@ -140,6 +143,9 @@ private:
     ZELDWORD m_nVertexAllocated = 0;
     ZELDWORD m_nIndexAllocated = 0;
     CZelVVertexBuffer* m_pSpareOverflow = nullptr;
+    // Tangents below this count are zero or written by callers; the rest are not yet cleared.
+    std::atomic<ZELDWORD> m_nTangentsZeroed{0};
+    ZELMUTEX m_hTangentMutex = nullptr;
     std::atomic<zelVideoNamespace::EZelVThreadingMode> m_eThreadingMode;
     ZELMUTEX m_hModeMutex;
     ZELMUTEX m_hThreadSafeMutex;

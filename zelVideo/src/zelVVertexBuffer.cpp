@@ -93,6 +93,7 @@ CZelVVertexBuffer::CZelVVertexBuffer()
       m_hModeMutex(zelCreateMutex()),
       m_hThreadSafeMutex(zelCreateMutex())
 {
+    m_hTangentMutex = zelCreateMutex();
     // A heap whose first arrays could not be had starts with capacity 0 and allocates on its
     // first load instead.
     GrowVertices(kInitialCapacity);
@@ -115,6 +116,7 @@ CZelVVertexBuffer::~CZelVVertexBuffer()
     FreeIndexArray();
     zelDestroyMutex(&m_hThreadSafeMutex);
     zelDestroyMutex(&m_hModeMutex);
+    zelDestroyMutex(&m_hTangentMutex);
 }
 
 void CZelVVertexBuffer::FreeVertexArrays()
@@ -130,6 +132,7 @@ void CZelVVertexBuffer::FreeVertexArrays()
     m_nVertexCount = 0;
     m_nVertexCapacity = 0;
     m_nVertexAllocated = 0;
+    m_nTangentsZeroed.store(0);
 }
 
 void CZelVVertexBuffer::FreeIndexArray()
@@ -145,6 +148,22 @@ void CZelVVertexBuffer::EmptyVertexArrays()
 {
     m_nVertexCount = 0;
     m_nVertexCapacity = 0;
+    m_nTangentsZeroed.store(0);
+}
+
+void CZelVVertexBuffer::ZeroNewTangents()
+{
+    if (m_nTangentsZeroed.load() >= m_nVertexCount)
+        return;
+    // Several readers may ask at once under their read locks; one of them clears.
+    zelLockMutex(&m_hTangentMutex);
+    const ZELDWORD clean = m_nTangentsZeroed.load();
+    if (clean < m_nVertexCount && m_pTangents != nullptr)
+    {
+        std::memset(static_cast<void*>(m_pTangents + clean), 0, (m_nVertexCount - clean) * sizeof(VTriple));
+        m_nTangentsZeroed.store(m_nVertexCount);
+    }
+    zelUnlockMutex(&m_hTangentMutex);
 }
 
 void CZelVVertexBuffer::EmptyIndexArray()
@@ -292,7 +311,6 @@ int CZelVVertexBuffer::LoadVertices(const VTriple* positions, const VTriple* nor
         FillBlock(m_pPositions + at, positions, count);
         FillBlock(m_pNormals + at, normals, count);
         FillBlock(m_pTexCoords + at, texCoords, count);
-        FillBlock(m_pTangents + at, static_cast<const VTriple*>(nullptr), count);
         m_nVertexCount += count;
         *handle = MakeHandle(static_cast<std::uint64_t>(at) + 1);
         return 1;
@@ -409,6 +427,7 @@ VTriple* CZelVVertexBuffer::GetTangents(void* handle)
     CZelVVertexBuffer* heap = Resolve(handle, &position);
     if (heap == nullptr || heap->m_pTangents == nullptr || position >= heap->m_nVertexCount)
         return nullptr;
+    heap->ZeroNewTangents();
     return heap->m_pTangents + position;
 }
 

@@ -520,6 +520,14 @@ TEST_F(HeapTest, RefillAfterClearStartsFromTheInitialCapacityAndNeverShowsOldDat
         ASSERT_EQ(heap->LoadVertices(marked.data(), marked.data(), tex.data(), 60000, &a), 1);
         ASSERT_EQ(heap->LoadVertices(marked.data(), marked.data(), tex.data(), 60000, &b), 1);
         ASSERT_NE(heap->GetOverflowHeap(), nullptr);
+        for (void* handle : {a, b})
+        {
+            VTriple* tangents = heap->GetTangents(handle);
+            ASSERT_NE(tangents, nullptr);
+            EXPECT_EQ(tangents[59999].y, 0.0f);  // blocks come with zero tangents
+            for (ZELDWORD i = 0; i < 60000; ++i)
+                tangents[i] = VTriple{7.0f, 7.0f, 7.0f};
+        }
         const ZELWORD indices[3] = {9, 9, 9};
         void* ix = nullptr;
         ASSERT_EQ(heap->LoadIndices(indices, 3, &ix), 1);
