@@ -613,6 +613,7 @@ void vrtClientSendNext(CVRTClient* client)
     s.pending = s.queue.front();
     s.queue.pop_front();
     s.hasPending = true;
+    ++s.pendingSerial;
     CVRTClient::State::Request request = s.pending;
     CVRTString home = s.homeZone;
     guard.unlock();
@@ -749,9 +750,13 @@ void CVRTClient::OnPacket(CVRTPacket* packet)
     const uint8_t type = packet->GetType();
     const uint32_t purpose = packet->GetPurpose();
     bool answers;
+    bool hadPending;
+    uint64_t serial;
     {
         std::lock_guard<std::mutex> guard(s.lock);
         answers = s.hasPending && s.pending.packet && s.pending.packet->GetPurpose() == purpose;
+        hadPending = s.hasPending;
+        serial = s.pendingSerial;
     }
     if (type == VRT_PACKET_REPLY && !answers && !IsNotification(purpose))
     {
@@ -805,7 +810,7 @@ void CVRTClient::OnPacket(CVRTPacket* packet)
     {
         std::lock_guard<std::mutex> sending(s.sendLock);
         std::lock_guard<std::mutex> guard(s.lock);
-        if (s.hasPending)
+        if (hadPending && s.hasPending && s.pendingSerial == serial)
         {
             if (s.pending.owns)
                 delete s.pending.packet;

@@ -68,6 +68,9 @@ struct CVRTClient::State
     std::deque<Request> queue;
     bool hasPending = false;
     Request pending;
+    // Grows whenever a request becomes pending, so a packet completes only the request that
+    // was pending when it arrived.
+    uint64_t pendingSerial = 0;
     CVRTString loginName, loginPassword, chatNickname, chatPassword;
     std::vector<uint8_t> loginData;
     CVRTThread* worker = nullptr;
