@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <vector>
 
 #include "CVRTContentXfer.h"
 #include "CVRTErrReportXfer.h"
@@ -43,6 +44,9 @@ struct CVRTNetResponder::Sync
     std::thread::id gateOwner;
     // Data bytes the open packet still owes; touched only by the gate's owner.
     uint32_t gateRemaining = 0;
+    // A TCP header waiting to go out with the packet's first data, so a small reply is one
+    // write; touched only by the gate's owner.
+    std::vector<uint8_t> heldHeader;
 
     // Hand-off between the listener (Attach, Close) and the session thread.
     std::mutex handoff;
@@ -525,6 +529,15 @@ int CVRTNetResponder::SendHeader(uint8_t type, uint32_t purpose, const char16_t*
     StoreU32(word, static_cast<uint32_t>(type) << 24 | (purpose & 0x00FFFFFFu));
     const void* pieces[4] = {magic, size, word, zoneName};
     uint32_t sizes[4] = {4, 4, 4, 2 * units + 2};
+    if (dataSize > 0 && GetProtocol() == VRT_PROTOCOL_TCP)
+    {
+        std::vector<uint8_t>& held = m_sync->heldHeader;
+        held.clear();
+        for (int i = 0; i < 4; ++i)
+            held.insert(held.end(), static_cast<const uint8_t*>(pieces[i]),
+                        static_cast<const uint8_t*>(pieces[i]) + sizes[i]);
+        return static_cast<int>(sizes[3]);
+    }
     bool ok = WritePieces(pieces, sizes, 4);
     if (dataSize == 0)
         EndPacket();
@@ -545,8 +558,19 @@ int CVRTNetResponder::SendRaw(uint32_t size, const void* bytes)
     }
     if (size == 0)
         return 0;
-    const void* pieces[1] = {bytes};
-    bool ok = WritePieces(pieces, &size, 1);
+    const void* pieces[2];
+    uint32_t sizes[2];
+    int count = 0;
+    std::vector<uint8_t>& held = m_sync->heldHeader;
+    if (!held.empty())
+    {
+        pieces[count] = held.data();
+        sizes[count++] = static_cast<uint32_t>(held.size());
+    }
+    pieces[count] = bytes;
+    sizes[count++] = size;
+    bool ok = WritePieces(pieces, sizes, count);
+    held.clear();
     m_sync->gateRemaining -= size;
     if (m_sync->gateRemaining == 0)
         EndPacket();
@@ -627,6 +651,14 @@ void CVRTNetResponder::EndPacket()
         std::lock_guard<std::mutex> gate(m_sync->gate);
         if (!m_sync->gateBusy || m_sync->gateOwner != std::this_thread::get_id())
             return;
+    }
+    std::vector<uint8_t>& held = m_sync->heldHeader;
+    if (!held.empty())
+    {
+        const void* pieces[1] = {held.data()};
+        uint32_t size = static_cast<uint32_t>(held.size());
+        WritePieces(pieces, &size, 1);
+        held.clear();
     }
     // The peer's framing expects the declared size: a packet left short is filled up.
     static const uint8_t kZeros[1024] = {};
