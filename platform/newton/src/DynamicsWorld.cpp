@@ -9,6 +9,21 @@
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 
 namespace newton {
+namespace {
+
+// Whether a pair's contact manifolds hold a point.
+bool touching(btBroadphasePair* pair, btManifoldArray& manifolds)
+{
+    if (!pair || !pair->m_algorithm) return false;
+    manifolds.resize(0);
+    pair->m_algorithm->getAllContactManifolds(manifolds);
+    for (int i = 0; i < manifolds.size(); ++i) {
+        if (manifolds[i]->getNumContacts() > 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
                              btCollisionConfiguration* configuration, std::function<void()> afterNarrowPhase)
@@ -79,18 +94,17 @@ void DynamicsWorld::dispatchAwakePairs()
 void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo)
 {
     m_pinned.clear();
-    btDispatcher* dispatcher = getDispatcher();
-    for (int i = 0, n = dispatcher->getNumManifolds(); i < n; ++i) {
-        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
-        if (m->getNumContacts() == 0) continue;
-        auto* a = const_cast<btRigidBody*>(btRigidBody::upcast(m->getBody0()));
-        auto* b = const_cast<btRigidBody*>(btRigidBody::upcast(m->getBody1()));
-        if (!a || !b) continue;
-        bool aSleeps = a->getActivationState() == ISLAND_SLEEPING && a->getInvMass() > 0;
-        bool bSleeps = b->getActivationState() == ISLAND_SLEEPING && b->getInvMass() > 0;
+    btOverlappingPairCache* cache = getBroadphase()->getOverlappingPairCache();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* mover = m_nonStaticRigidBodies[i];
         // A partner that still moves shares the sleeper's island and wakes it.
-        if (aSleeps && b->getActivationState() == WANTS_DEACTIVATION) m_pinned.push_back(a);
-        if (bSleeps && a->getActivationState() == WANTS_DEACTIVATION) m_pinned.push_back(b);
+        if (mover->getActivationState() != WANTS_DEACTIVATION || !mover->getBroadphaseHandle()) continue;
+        for (btBroadphaseProxy* other : m_pairs.partners(mover->getBroadphaseHandle())) {
+            auto* sleeper = btRigidBody::upcast(static_cast<btCollisionObject*>(other->m_clientObject));
+            if (!sleeper || sleeper->getActivationState() != ISLAND_SLEEPING || !(sleeper->getInvMass() > 0)) continue;
+            if (touching(cache->findPair(mover->getBroadphaseHandle(), other), m_manifolds))
+                m_pinned.push_back(sleeper);
+        }
     }
     std::sort(m_pinned.begin(), m_pinned.end());
     m_pinned.erase(std::unique(m_pinned.begin(), m_pinned.end()), m_pinned.end());

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include <BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 
 #include "PairIndex.h"
@@ -31,6 +32,7 @@ private:
     std::function<void()> m_afterNarrowPhase;
     PairIndex m_pairs;
     std::vector<btRigidBody*> m_pinned;
+    btManifoldArray m_manifolds;  // scratch
 };
 
 }  // namespace newton
