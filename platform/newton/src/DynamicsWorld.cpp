@@ -75,6 +75,7 @@ void DynamicsWorld::dispatchAwakePairs()
     btOverlappingPairCache* cache = getBroadphase()->getOverlappingPairCache();
     btDispatcherInfo& info = getDispatchInfo();
     btNearCallback nearCallback = dispatcher->getNearCallback();
+    m_awakeManifolds.resize(0);
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
         btCollisionObject* object = m_collisionObjects[i];
         btBroadphaseProxy* proxy = object->getBroadphaseHandle();
@@ -82,7 +83,10 @@ void DynamicsWorld::dispatchAwakePairs()
         for (btBroadphaseProxy* other : m_pairs.partners(proxy)) {
             auto* partner = static_cast<const btCollisionObject*>(other->m_clientObject);
             if (partner && partner->isActive() && partner->getWorldArrayIndex() < i) continue;
-            if (btBroadphasePair* pair = cache->findPair(proxy, other)) nearCallback(*pair, *dispatcher, info);
+            btBroadphasePair* pair = cache->findPair(proxy, other);
+            if (!pair) continue;
+            nearCallback(*pair, *dispatcher, info);
+            if (pair->m_algorithm) pair->m_algorithm->getAllContactManifolds(m_awakeManifolds);
         }
     }
 }

@@ -26,6 +26,10 @@ public:
     void solveConstraints(btContactSolverInfo& solverInfo) override;
     void integrateTransforms(btScalar timeStep) override;
 
+    // The contact manifolds of this step's pairs with an awake body, empty ones
+    // included; valid from the end of the narrow phase to the end of the step.
+    const btManifoldArray& awakeManifolds() const { return m_awakeManifolds; }
+
 private:
     void dispatchAwakePairs();
 
@@ -33,6 +37,7 @@ private:
     PairIndex m_pairs;
     std::vector<btRigidBody*> m_pinned;
     btManifoldArray m_manifolds;  // scratch
+    btManifoldArray m_awakeManifolds;
 };
 
 }  // namespace newton

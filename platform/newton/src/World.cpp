@@ -225,13 +225,14 @@ btVector3 velocityAt(const btRigidBody& rigid, const btVector3& point)
 
 // Runs between Bullet's narrow phase and its solver: applies each pair's
 // material to its contact points, then lets the pair's callbacks veto the pair
-// or single contacts. Pairs where nothing is awake are left alone.
+// or single contacts. Pairs where nothing is awake are left alone (the world
+// hands over only the manifolds of pairs with an awake body).
 void World::processContacts()
 {
     m_touches.clear();
-    btDispatcher* dispatcher = m_dynamics->getDispatcher();
-    for (int i = 0, n = dispatcher->getNumManifolds(); i < n; ++i) {
-        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+    const btManifoldArray& manifolds = m_dynamics->awakeManifolds();
+    for (int i = 0; i < manifolds.size(); ++i) {
+        btPersistentManifold* m = manifolds[i];
         if (m->getNumContacts() == 0) continue;
         Body* a = Body::of(m->getBody0());
         Body* b = Body::of(m->getBody1());
