@@ -216,6 +216,8 @@ void World::reportMotion()
 
 namespace {
 
+int broadphaseId(const Body* body) { return body->rigid().getBroadphaseHandle()->m_uniqueId; }
+
 btVector3 velocityAt(const btRigidBody& rigid, const btVector3& point)
 {
     return rigid.getVelocityInLocalPoint(point - rigid.getCenterOfMassPosition());
@@ -263,12 +265,18 @@ void World::processContacts()
             p.m_contactERP = tuning::kContactErp * (1 - softness);
             p.m_contactPointFlags |= BT_CONTACT_FLAG_HAS_CONTACT_ERP;
         }
-        if (pair.hasCallbacks()) m_touches.push_back({std::min(a, b), std::max(a, b), m});
+        if (pair.hasCallbacks()) {
+            Body* lower = broadphaseId(a) < broadphaseId(b) ? a : b;
+            m_touches.push_back({lower, lower == a ? b : a, m});
+        }
     }
     if (m_touches.empty()) return;
 
+    // By the bodies' broadphase ids, which follow the order bodies were made in:
+    // the callbacks run in the same order in every run, whatever the addresses.
     std::stable_sort(m_touches.begin(), m_touches.end(), [](const Touch& x, const Touch& y) {
-        return x.first != y.first ? x.first < y.first : x.second < y.second;
+        return x.first != y.first ? broadphaseId(x.first) < broadphaseId(y.first)
+                                  : broadphaseId(x.second) < broadphaseId(y.second);
     });
     const auto* material = reinterpret_cast<const NewtonMaterial*>(&m_contact);
     for (std::size_t begin = 0; begin < m_touches.size();) {
