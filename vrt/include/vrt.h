@@ -21,6 +21,7 @@
 #include "CVRTZone.h"
 #include "VRTVARIANT.h"
 #include "vrtClient.h"
+#include "vrtContent.h"
 #include "vrtMutex.h"
 #include "vrtPermissions.h"
 #include "vrtProperties.h"
