@@ -1,5 +1,7 @@
 #include "CVRTZone.h"
 
+#include <sys/random.h>
+
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -100,8 +102,14 @@ CVRTZone::~CVRTZone()
 
 uint32_t CVRTZone::MakeKey()
 {
-    uint32_t key = static_cast<uint32_t>(rand()) * static_cast<uint32_t>(rand());
-    return key ? key : 1;
+    // The key is what lets a host change its zone: it must not be guessable.
+    uint32_t key = 0;
+    while (key == 0)
+    {
+        if (getrandom(&key, sizeof(key), 0) != static_cast<ssize_t>(sizeof(key)))
+            key = 0;
+    }
+    return key;
 }
 
 CVRTAuthority* CVRTZone::AddAuthority(uint32_t id, uint16_t order, const CVRTAddress& address, uint8_t protocol,

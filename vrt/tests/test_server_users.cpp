@@ -1,6 +1,8 @@
 // Users, groups and the permission table.
 #include "server_test_support.h"
 
+#include <set>
+
 using namespace servertest;
 
 namespace
@@ -207,4 +209,19 @@ TEST_F(Users, SessionsActAsTheAnonymousUserOfTheTopZone)
     session.ReceiveBytes(uint32_t(ping.size()), ping.data(), nullptr, nullptr);
     vrtServerAdvanceClock(-601);
     EXPECT_EQ(session.GetUser(), anonymous);
+}
+
+TEST_F(Users, ZoneKeysAreDrawnAfreshAndNeverZero)
+{
+    std::set<uint32_t> keys;
+    for (int i = 0; i < 64; ++i)
+    {
+        std::u16string name = u"z" + std::u16string(1, char16_t(u'a' + i % 26)) + std::u16string(1, char16_t(u'a' + i / 26));
+        CVRTZone* zone = vrtZoneFindOrCreateLocked(name.c_str());
+        ASSERT_NE(zone, nullptr);
+        EXPECT_NE(zone->GetKey(), 0u);
+        keys.insert(zone->GetKey());
+    }
+    // Independent 32-bit draws: a repeat among 64 is all but impossible.
+    EXPECT_EQ(keys.size(), 64u);
 }
