@@ -1,6 +1,7 @@
 // The reporter's command line, the usage message, the login hand-over and the run from start
 // to end with the dialogs scripted: declining, a missing display and the update program.
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -241,3 +242,48 @@ TEST(LoginHandOverTest, NameAndPasswordComeFromThePipe)
 }
 
 } // namespace
+
+#ifdef REPORTER_PROGRAM
+namespace
+{
+
+// The program itself, started as the crash handler starts it but without a display.
+int RunProgram(const std::vector<std::string>& args, std::string& stderrText)
+{
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" REPORTER_PROGRAM "'";
+    for (const std::string& arg : args)
+        command += " '" + arg + "'";
+    command += " </dev/null 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        stderrText.append(buffer, got);
+    int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ProgramBinaryTest, ArgumentsAsTheCrashHandlerPassesThem)
+{
+    rtest::ScratchFolder folder;
+    const std::string dump = folder.Write("vrtdmp.tmp", rtest::SampleDump());
+
+    std::string usage;
+    EXPECT_EQ(RunProgram({"-dump", dump, "-method", "0", "-zone", "reports", "-addr", "", "-port", "1"}, usage), 0);
+    EXPECT_NE(usage.find("Unrecognized command string: '-dump \"" + dump +
+                         "\" -method \"0\" -zone \"reports\" -addr \"\" -port \"1\"'\n\nUsage: vrterrrp"),
+              std::string::npos)
+        << usage;
+
+    std::string noDisplay;
+    EXPECT_EQ(RunProgram({"-dump", dump, "-method", "0", "-zone", "reports", "-addr", "127.0.0.1", "-port", "1",
+                          "-updateapp", ""},
+                         noDisplay),
+              1);
+    EXPECT_EQ(rtest::ReadFile(dump), rtest::SampleDump());
+}
+
+} // namespace
+#endif
