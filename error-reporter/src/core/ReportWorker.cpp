@@ -203,6 +203,8 @@ void ReportWorker::HandleEvent(int event, CVRTPacket* packet)
         break;
     case VRT_EVENT_PACKET:
     {
+        if (!packet)
+            break;
         uint8_t type = vrtPacketGetType(packet);
         if (type == VRT_PACKET_REPLY && vrtPacketGetPurpose(packet) == VRT_PURPOSE_SUBMIT_ERROR_REPORT)
         {
