@@ -1,5 +1,11 @@
 #include "BodyShape.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <mutex>
+
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletCollision/CollisionShapes/btCylinderShape.h>
@@ -12,7 +18,7 @@ namespace newton {
 namespace {
 
 struct BuiltPart {
-    std::unique_ptr<btCollisionShape> shape;
+    std::shared_ptr<btCollisionShape> shape;
     btTransform local;
     bool identity = true;
 };
@@ -22,6 +28,34 @@ bool nearlyEqual(btScalar a, btScalar b) { return btFabs(a - b) <= btScalar(1e-5
 btScalar marginFor(btScalar smallestHalfExtent)
 {
     return btMin(tuning::kConvexMargin, smallestHalfExtent * btScalar(0.2));
+}
+
+// Bodies made from boxes of one size share one box shape: its face data is the
+// largest part of a box body's memory, and a level holds thousands of equal
+// dominoes. Shapes never change once built; a shape goes with its last body.
+std::shared_ptr<btCollisionShape> sharedBox(const btVector3& half, btScalar margin)
+{
+    static std::mutex lock;
+    static std::map<std::array<std::uint32_t, 4>, std::weak_ptr<btBoxShape>> boxes;
+    std::array<std::uint32_t, 4> key;
+    const float values[4] = {float(half.x()), float(half.y()), float(half.z()), float(margin)};
+    std::memcpy(key.data(), values, sizeof values);
+
+    std::lock_guard<std::mutex> guard(lock);
+    if (std::shared_ptr<btBoxShape> found = boxes[key].lock()) return found;
+    // Bullet's own allocation keeps the shape aligned.
+    std::shared_ptr<btBoxShape> box(new btBoxShape(half));
+    box->setMargin(margin);
+    // With its faces known, a box meets triangles by clipping its face against
+    // the triangle (a whole contact patch per step) instead of by GJK points,
+    // which let tall boxes rock and creep on triangle floors.
+    box->initializePolyhedralFeatures();
+    boxes[key] = box;
+    // Sizes no body uses any more are dropped now and then.
+    if ((boxes.size() & (boxes.size() - 1)) == 0) {
+        for (auto it = boxes.begin(); it != boxes.end();) it = it->second.expired() ? boxes.erase(it) : std::next(it);
+    }
+    return box;
 }
 
 // A part whose linear map is a rotation after a scale along the primitive's own
@@ -64,13 +98,7 @@ BuiltPart buildPart(const ConvexPart& part)
     switch (part.kind) {
     case PrimitiveKind::Box: {
         btVector3 half(s.x() * d[0], s.y() * d[1], s.z() * d[2]);
-        auto box = std::make_unique<btBoxShape>(half);
-        box->setMargin(marginFor(half[half.minAxis()]));
-        // With its faces known, a box meets triangles by clipping its face against
-        // the triangle (a whole contact patch per step) instead of by GJK points,
-        // which let tall boxes rock and creep on triangle floors.
-        box->initializePolyhedralFeatures();
-        out.shape = std::move(box);
+        out.shape = sharedBox(half, marginFor(half[half.minAxis()]));
         break;
     }
     case PrimitiveKind::Sphere:

@@ -20,7 +20,8 @@ public:
     btCollisionShape* root() const { return m_root; }
 
 private:
-    std::vector<std::unique_ptr<btCollisionShape>> m_owned;
+    // Box shapes are shared between bodies of the same size.
+    std::vector<std::shared_ptr<btCollisionShape>> m_owned;
     btCollisionShape* m_root = nullptr;
 };
 
