@@ -23,7 +23,9 @@ public:
     virtual ~CVRTThread();
 
     // Starts the thread and returns once it runs; does nothing when it cannot be created.
-    void Begin();
+    // True when the thread was created. The object is not touched after the thread runs, so
+    // a thread that deletes itself may end at any time after the call.
+    bool Begin();
     // Posts the end message when the thread waits for messages, then waits until its
     // procedure has returned. Never call on the thread itself.
     void End();
@@ -59,8 +61,13 @@ private:
     int m_sendIndex = 0;
     std::atomic<bool> m_autoDelete;
     std::atomic<bool> m_started{false};
-    // Set by Begin for the new thread to report that it runs; lives on Begin's stack.
-    std::atomic<bool>* m_beginReport = nullptr;
+    // Begin's meeting with the new thread; lives on Begin's stack.
+    struct BeginHandshake
+    {
+        std::atomic<bool> handleStored{false};
+        std::atomic<bool> running{false};
+    };
+    BeginHandshake* m_beginReport = nullptr;
     int32_t m_messageId = 0;
     void* m_messageData = nullptr;
     VRTMUTEX m_termination = nullptr;

@@ -36,22 +36,29 @@ CVRTThread::~CVRTThread()
         vrtDestroyMutex(&lock);
 }
 
-void CVRTThread::Begin()
+bool CVRTThread::Begin()
 {
     if (m_hasHandle || !m_procedure)
-        return;
-    std::atomic<bool> running{false};
-    m_beginReport = &running;
-    if (pthread_create(&m_handle, nullptr, &CVRTThread::Entry, this) != 0)
+        return false;
+    // Begin and the new thread meet twice: the thread waits until the handle is stored (a
+    // thread that deletes itself could otherwise be gone before Begin writes it), and Begin
+    // waits until the thread has started and is done with this frame's flags.
+    BeginHandshake handshake;
+    m_beginReport = &handshake;
+    pthread_t handle;
+    if (pthread_create(&handle, nullptr, &CVRTThread::Entry, this) != 0)
     {
         m_beginReport = nullptr;
-        return;
+        return false;
     }
+    m_handle = handle;
     m_hasHandle = true;
-    // Only the local flag is read here: a short procedure of a thread that deletes itself
-    // may already have freed the object.
-    while (!running.load())
+    handshake.handleStored.store(true);
+    // Only the local flags are read from here on: a short procedure of a thread that deletes
+    // itself may already have freed the object.
+    while (!handshake.running.load())
         vrtSleep(1);
+    return true;
 }
 
 void* CVRTThread::Entry(void* self)
@@ -73,9 +80,12 @@ void CVRTThread::OnThreadCreate()
     m_termination = termination;
     m_waiting.store(false);
     m_started.store(true);
-    std::atomic<bool>* report = m_beginReport;
+    BeginHandshake* report = m_beginReport;
     m_beginReport = nullptr;
-    report->store(true);
+    while (!report->handleStored.load())
+        vrtSleep(1);
+    // The last touch of Begin's frame: Begin returns once it sees this.
+    report->running.store(true);
     // Gives the owner time to return from Begin before the procedure starts its work.
     vrtSleep(50);
 }
@@ -103,8 +113,12 @@ void CVRTThread::End()
 {
     if (!m_termination)
         return;
-    if (m_waiting.load())
-        SendMessage(VRT_THREAD_MESSAGE_END, nullptr);
+    // The end message is posted even before the thread first asks for messages: a procedure
+    // that is about to (it sleeps a moment after starting) would otherwise wait out its whole
+    // time-out while End waits for it. A procedure that never asks returns by itself and never
+    // sees the message; the hand-off indexes are still at their start then, so the post lands
+    // where a first GetMessage looks.
+    SendMessage(VRT_THREAD_MESSAGE_END, nullptr);
     vrtLockMutex(&m_termination);
     if (m_hasHandle)
         pthread_join(m_handle, nullptr);

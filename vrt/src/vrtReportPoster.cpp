@@ -203,8 +203,10 @@ bool vrtStartReportPost(CVRTClient* client, uint32_t purpose, const CVRTString& 
     job->tag = tag;
     job->body = std::move(body);
     vrtClientThreadStarted(client);
-    CVRTThread* thread = vrtCreateThread(PosterThread, job, true, true);
-    if (!thread || !thread->IsStarted())
+    // The poster deletes itself when done, possibly before Begin's caller looks again: only
+    // Begin's answer says whether it started.
+    CVRTThread* thread = vrtCreateThread(PosterThread, job, false, true);
+    if (!thread || !thread->Begin())
     {
         delete thread;
         delete job;

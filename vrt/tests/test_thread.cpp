@@ -150,6 +150,42 @@ TEST(Thread, EndWaitsForAProcedureThatNeverAsksForMessages)
     vrtDestroyThread(nullptr);
 }
 
+namespace
+{
+
+// Asks for its first message with a time-out far longer than any test, as the client's
+// worker does.
+struct LongWaiter
+{
+    CVRTThread* thread = nullptr;
+    std::atomic<int> result{99};
+
+    static uint32_t Run(void* data)
+    {
+        LongWaiter* self = static_cast<LongWaiter*>(data);
+        int32_t id = 0;
+        void* payload = nullptr;
+        self->result = self->thread->GetMessage(&id, &payload, 3600);
+        return 0;
+    }
+};
+
+} // namespace
+
+TEST(Thread, EndRightAfterBeginReachesAThreadNotYetWaiting)
+{
+    // The thread has not asked for a message yet when End runs (it pauses after starting):
+    // the end message must still reach its first GetMessage instead of waiting out the hour.
+    LongWaiter waiter;
+    CVRTThread* thread = vrtCreateThread(&LongWaiter::Run, &waiter, false, false);
+    waiter.thread = thread;
+    thread->Begin();
+    thread->End();
+    EXPECT_EQ(waiter.result.load(), -2);
+    EXPECT_FALSE(thread->IsStarted());
+    vrtDestroyThread(thread);
+}
+
 TEST(Thread, AThreadSetToDeleteItselfFreesItsObject)
 {
     // Under AddressSanitizer a leak or a double free of the object fails the run.
