@@ -58,6 +58,31 @@ function(zel_add_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
 
+# zel_add_fuzz_target(name SOURCES ... LIBS ... CORPUS dir [DRIVER_ARGS ...] [LABELS ...] [TIMEOUT s])
+# A fuzz target. With ZEL_LIBFUZZER it links libFuzzer (clang only); otherwise it links the base
+# library's corpus driver and ctest runs it as <name>_corpus over CORPUS, DRIVER_ARGS first.
+function(zel_add_fuzz_target name)
+  cmake_parse_arguments(ARG "" "CORPUS;TIMEOUT" "SOURCES;LIBS;LABELS;DRIVER_ARGS" ${ARGN})
+  if(ZEL_LIBFUZZER)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${name} ${ARG_SOURCES} "${CMAKE_SOURCE_DIR}/Ostrane/tests/fuzz_corpus_driver.cpp")
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  if(NOT ZEL_LIBFUZZER)
+    if(NOT ARG_TIMEOUT)
+      set(ARG_TIMEOUT 300)
+    endif()
+    add_test(NAME ${name}_corpus COMMAND ${name} ${ARG_DRIVER_ARGS} "${ARG_CORPUS}")
+    set_tests_properties(${name}_corpus PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    if(ARG_LABELS)
+      set_tests_properties(${name}_corpus PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+  endif()
+endfunction()
+
 # zel_add_version_notes(): gives every program, shared library and module of the tree the
 # version note (ELF note "Ostrane", type 1, text "a.b.c.d" of the project's version). Called once
 # at the end of the top-level CMakeLists.txt, after every folder has defined its targets.
