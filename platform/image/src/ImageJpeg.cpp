@@ -26,6 +26,16 @@ struct JpegError
 void NoMessage(j_common_ptr) {}
 void NoEmit(j_common_ptr, int) {}
 
+// The error manager of every decode and encode: errors jump back to the caller, messages are dropped.
+jpeg_error_mgr* QuietErrors(JpegError& error)
+{
+    jpeg_error_mgr* manager = jpeg_std_error(&error.manager);
+    manager->error_exit = ErrorExit;
+    manager->output_message = NoMessage;
+    manager->emit_message = NoEmit;
+    return manager;
+}
+
 struct JpegRead
 {
     ZelRawImage* out;
@@ -127,10 +137,7 @@ bool zelDecodeJpeg(const std::uint8_t* data, std::size_t size, ZelRawImage& out)
     jpeg_decompress_struct cinfo;
     JpegError error;
     std::memset(&cinfo, 0, sizeof cinfo);
-    cinfo.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = ErrorExit;
-    error.manager.output_message = NoMessage;
-    error.manager.emit_message = NoEmit;
+    cinfo.err = QuietErrors(error);
     JpegRead state{&out, {}};
     const bool ok = ReadInto(cinfo, error, data, size, state);
     jpeg_destroy_decompress(&cinfo);
@@ -142,10 +149,7 @@ bool zelEncodeJpeg(const ZelRawImage& image, std::vector<std::uint8_t>& out)
     jpeg_compress_struct cinfo;
     JpegError error;
     std::memset(&cinfo, 0, sizeof cinfo);
-    cinfo.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = ErrorExit;
-    error.manager.output_message = NoMessage;
-    error.manager.emit_message = NoEmit;
+    cinfo.err = QuietErrors(error);
     JpegWrite state;
     const bool ok = WriteFrom(cinfo, error, image, state);
     jpeg_destroy_compress(&cinfo);
