@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio_test_support.h"
+#include "chunk_record_bytes.h"
 #include "zelChunkSet.h"
 #include "zelFileStream.h"
 #include "zelMemoryStream.h"
@@ -18,38 +19,11 @@
 namespace
 {
 
-using Bytes = std::vector<unsigned char>;
+using namespace chunkbytes;
 
 Bytes Text(const char* text, std::size_t size)
 {
     return Bytes(text, text + size);
-}
-
-void Put32(Bytes& out, ZELDWORD v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-
-// One record in the chunk format: size, tag, name and its NUL, type byte, data.
-Bytes Record(ZELDWORD tag, const std::string& name, unsigned char type, const Bytes& data)
-{
-    Bytes out;
-    Put32(out, ZELDWORD(4 + 4 + name.size() + 1 + 1 + data.size()));
-    Put32(out, tag);
-    out.insert(out.end(), name.begin(), name.end());
-    out.push_back(0);
-    out.push_back(type);
-    out.insert(out.end(), data.begin(), data.end());
-    return out;
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
 }
 
 Bytes TypeRecord(ZELDWORD type)

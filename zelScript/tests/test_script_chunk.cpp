@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "chunk_record_bytes.h"
 #include "zelChunkSet.h"
 #include "zelMemoryStream.h"
 #include "zelScript.h"
@@ -13,31 +14,12 @@
 namespace
 {
 
-using Bytes = std::vector<unsigned char>;
-
-void PutU32(Bytes& out, ZELDWORD value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
-}
-
-// One record: total size, tag, name and its NUL, value type, data.
-Bytes Record(ZELDWORD tag, const std::string& name, unsigned char type, const Bytes& data)
-{
-    Bytes out;
-    PutU32(out, ZELDWORD(4 + 4 + name.size() + 1 + 1 + data.size()));
-    PutU32(out, tag);
-    out.insert(out.end(), name.begin(), name.end());
-    out.push_back(0);
-    out.push_back(type);
-    out.insert(out.end(), data.begin(), data.end());
-    return out;
-}
+using namespace chunkbytes;
 
 Bytes U32(ZELDWORD value)
 {
     Bytes out;
-    PutU32(out, value);
+    Put32(out, value);
     return out;
 }
 
@@ -46,14 +28,6 @@ Bytes Text(const std::string& text, bool terminated = true)
     Bytes out(text.begin(), text.end());
     if (terminated)
         out.push_back(0);
-    return out;
-}
-
-Bytes Join(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
     return out;
 }
 
@@ -91,7 +65,7 @@ TEST(ScriptChunk, LuaScriptsAreStoredByteForByte)
         CZelLuaScript* script = new CZelLuaScript();
         script->SetName("intro");
         script->SetContent(CZelString(c.text));
-        const Bytes expected = Root("intro", Join({Record(ZEL_CHUNK_SCRIPT_TYPE, "", 3, U32(2)),
+        const Bytes expected = Root("intro", Concat({Record(ZEL_CHUNK_SCRIPT_TYPE, "", 3, U32(2)),
                                                    Record(ZEL_CHUNK_SCRIPT_SOURCE, "", 9, Text(c.text))}));
         const Bytes saved = Saved(script);
         EXPECT_EQ(saved, expected) << c.text;
@@ -115,7 +89,7 @@ TEST(ScriptChunk, ModuleScriptsAreStoredByteForByte)
     script->SetConstructorParam(CZelVariant(long(7)));
     script->SetDestructorName(CZelString("Free"));
     const Bytes expected =
-        Root("machine", Join({Record(ZEL_CHUNK_SCRIPT_TYPE, "", 3, U32(1)),
+        Root("machine", Concat({Record(ZEL_CHUNK_SCRIPT_TYPE, "", 3, U32(1)),
                               Record(ZEL_CHUNK_SCRIPT_FILENAME, "", 9, Text("gears.dll")),
                               Record(ZEL_CHUNK_SCRIPT_CONSTRUCTOR, "", 9, Text("Make")),
                               Record(ZEL_CHUNK_SCRIPT_CONSTRUCTOR_PARAM, "", 3, U32(7)),
@@ -147,21 +121,21 @@ TEST(ScriptChunk, RecordsThatDoNotFitTheKindAreDropped)
     const Bytes param = Record(ZEL_CHUNK_SCRIPT_CONSTRUCTOR_PARAM, "", 3, U32(5));
 
     // A Lua script with a module file name: the name is dropped.
-    CZelScript* lua = Load(Root("s", Join({kindLua, file, source})));
+    CZelScript* lua = Load(Root("s", Concat({kindLua, file, source})));
     ASSERT_NE(lua, nullptr);
     EXPECT_EQ(lua->GetType(), ZEL_SCRIPT_LUA);
     EXPECT_STREQ(static_cast<CZelLuaScript*>(lua)->GetContent().GetString(), "y = 2");
     lua->Release();
 
     // A parameter before the kind record is ignored.
-    CZelScript* module = Load(Root("s", Join({param, kindModule, file})));
+    CZelScript* module = Load(Root("s", Concat({param, kindModule, file})));
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(static_cast<CZelDLLScript*>(module)->GetConstructorParam().GetType(), ZELVAR_EMPTY);
     EXPECT_STREQ(static_cast<CZelDLLScript*>(module)->GetScriptFilename().GetString(), "x.dll");
     module->Release();
 
     // No kind (or an unknown one): no script.
-    EXPECT_EQ(Load(Root("s", Join({source, file}))), nullptr);
+    EXPECT_EQ(Load(Root("s", Concat({source, file}))), nullptr);
     EXPECT_EQ(Load(Root("s", Record(ZEL_CHUNK_SCRIPT_TYPE, "", 3, U32(9)))), nullptr);
     EXPECT_EQ(Load({}), nullptr);
 }
@@ -169,7 +143,7 @@ TEST(ScriptChunk, RecordsThatDoNotFitTheKindAreDropped)
 TEST(ScriptChunk, DamagedRecordsAreNeverReadPast)
 {
     // A text without its NUL ends at its record.
-    CZelScript* script = Load(Join({Root("s", Join({Record(ZEL_CHUNK_SCRIPT_TYPE, "", 3, U32(2)),
+    CZelScript* script = Load(Concat({Root("s", Concat({Record(ZEL_CHUNK_SCRIPT_TYPE, "", 3, U32(2)),
                                                      Record(ZEL_CHUNK_SCRIPT_SOURCE, "", 9, Text("abc", false))})),
                                     Record(0x1234, "", 9, Text("def"))}));
     ASSERT_NE(script, nullptr);
@@ -178,7 +152,7 @@ TEST(ScriptChunk, DamagedRecordsAreNeverReadPast)
 
     // A value shorter than its type, and every cut of a whole module chunk: read as far as the
     // bytes go (the memory checker watches the rest).
-    const Bytes shortValue = Root("s", Join({Record(ZEL_CHUNK_SCRIPT_TYPE, "", 3, U32(1)),
+    const Bytes shortValue = Root("s", Concat({Record(ZEL_CHUNK_SCRIPT_TYPE, "", 3, U32(1)),
                                              Record(ZEL_CHUNK_SCRIPT_CONSTRUCTOR_PARAM, "", 5, Bytes{1, 2}),
                                              Record(ZEL_CHUNK_SCRIPT_DESTRUCTOR_PARAM, "", 10, Bytes{'a', 0, 'b'})}));
     CZelScript* shortScript = Load(shortValue);
