@@ -63,6 +63,23 @@ CZelString RecordText(const std::vector<unsigned char>& data)
     return CZelString(reinterpret_cast<const char*>(data.data()), int(length));
 }
 
+// The layer's texture; a layer without one gets a new texture with the flags. Null when the
+// engine makes none.
+CZelVTexture* LayerTexture(CZelVMaterial& material, ZELDWORD layer, int textureFlags)
+{
+    CZelVTexture* texture = material.GetTexture(layer);
+    if (texture == nullptr)
+    {
+        texture = material.CreateTexture();
+        if (texture == nullptr)
+            return nullptr;
+        texture->SetFlags(textureFlags);
+        material.SetTexture(layer, texture);
+        texture->Release();
+    }
+    return texture;
+}
+
 } // namespace
 
 // Reads the material chunk format into a material.
@@ -476,16 +493,9 @@ void CZelVMaterial::Load(EMaterialType type, CZelStream* stream, long size, ZELD
     }
     else
     {
-        CZelVTexture* texture = GetTexture(layer);
+        CZelVTexture* texture = LayerTexture(*this, layer, textureFlags);
         if (texture == nullptr)
-        {
-            texture = CreateTexture();
-            if (texture == nullptr)
-                return;
-            texture->SetFlags(textureFlags);
-            SetTexture(layer, texture);
-            texture->Release();
-        }
+            return;
         texture->Load(type == ZEL_MATERIAL_IMAGE ? ZEL_MATERIAL_DETECT : type, stream, size);
     }
     if (type != ZEL_MATERIAL_BITMAP)
@@ -495,17 +505,9 @@ void CZelVMaterial::Load(EMaterialType type, CZelStream* stream, long size, ZELD
 void CZelVMaterial::Load(ZELDWORD width, ZELDWORD height, ZELDWORD bpp, const void* bits, ZELDWORD layer,
                          int textureFlags)
 {
-    CZelVTexture* texture = GetTexture(layer);
-    if (texture == nullptr)
-    {
-        texture = CreateTexture();
-        if (texture == nullptr)
-            return;
-        texture->SetFlags(textureFlags);
-        SetTexture(layer, texture);
-        texture->Release();
-    }
-    texture->Load(width, height, bpp, bits);
+    CZelVTexture* texture = LayerTexture(*this, layer, textureFlags);
+    if (texture != nullptr)
+        texture->Load(width, height, bpp, bits);
 }
 
 void CZelVMaterial::LoadZelMaterial(CZelStream* stream, long size)
