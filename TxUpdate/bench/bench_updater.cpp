@@ -7,7 +7,8 @@
 //             to a file, both from a loopback server.
 // Each round times baseline and subject back to back; the report gives the mean of each, the
 // mean speed ratio (baseline time / subject time, 1.0 = as fast) and the worst round's ratio.
-// Usage: bench_updater [check|fetch] [rounds]
+// Usage, from the optimised build without sanitizers that scripts/build makes:
+//   bash scripts/build && build/release/bench/txupdate_bench_updater [check|fetch] [rounds]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

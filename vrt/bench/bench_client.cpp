@@ -2,7 +2,7 @@
 // at once by a local server, against a bare TCP socket that sends the same packet and reads
 // the reply, in the same run. Each side runs several rounds; the worst window of 1,000
 // requests is given beside the mean. Not a test: run it by hand from the optimised build
-// without sanitizers: build/<dir>-rel/bench/vrt_bench_client
+// without sanitizers: bash scripts/build && build/release/bench/vrt_bench_client
 #include <arpa/inet.h>
 #include <sys/socket.h>
 #include <unistd.h>

@@ -10,6 +10,9 @@
 //
 // Round trip: SetPosition on a playing source (a request to the audio thread and back) against a
 // bare alSource3f, mean and worst window of 1000 calls.
+//
+// Run it from the optimised build without sanitizers that scripts/build makes:
+//   bash scripts/build && build/release/bench/zeloal_bench_sources
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>

@@ -2,8 +2,8 @@
 // through CZelVTexture::Load and through LoadZelMaterial of a material file holding it, and a
 // 1000 × 1000 PNG that Load also resamples to 1024 × 1024, reported apart. Prints MB/s of
 // decoded pixels (mean and worst run) and the ratio of the mean times to libpng's.
-// Run it from a build without sanitizers:
-//   build/<dir>/bench/zelvideo_bench_texture [runs]
+// Run it from the optimised build without sanitizers that scripts/build makes:
+//   bash scripts/build && build/release/bench/zelvideo_bench_texture [runs]
 #include <png.h>
 
 #include <cstdio>

@@ -2,8 +2,8 @@
 // normals, texture coordinates) loaded into a heap and then Clear, against the same data
 // appended to three std::vectors and then cleared: once keeping their capacity (clear) and once
 // releasing it, as the heap's Clear releases its arrays. Prints the mean and worst run and the
-// ratio of the mean times. Run it from a build without sanitizers:
-//   build/<dir>/bench/zelvideo_bench_vertex_heap [runs]
+// ratio of the mean times. Run it from the optimised build without sanitizers that scripts/build makes:
+//   bash scripts/build && build/release/bench/zelvideo_bench_vertex_heap [runs]
 #include <cstdio>
 #include <cstdlib>
 #include <vector>

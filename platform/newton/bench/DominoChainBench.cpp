@@ -15,7 +15,8 @@
 // inflate). The 1-minute load average is printed beside each line; pin the
 // program to one core with taskset for comparable figures.
 //
-// Usage: newton_domino_bench [N ...]   (default: 1000 4096)
+// Usage, from the optimised build without sanitizers that scripts/build makes:
+//   bash scripts/build && taskset -c 2 build/release/bench/newton_domino_bench [N ...]   (default: 1000 4096)
 // NEWTON_BENCH_SCENE=row or =serpentine runs one scene only.
 // NEWTON_BENCH_ONLY=layer or =bullet runs one side only.
 // NEWTON_BENCH_STEPS=k stops after k steps (for profiling a part of the run).
