@@ -37,6 +37,8 @@ public:
     // The packet the transfer fills and sends for every chunk; null before it starts.
     CVRTPacket* GetPendingPacket() const { return m_pending; }
     void CloseFile();
+    // Positions the open file at the range's first byte; closes it and throws when it cannot.
+    void SeekToStart();
 
     // Receiving side: opens the target ("rb+", else created "wb"; 1 when neither works),
     // seeks to the start (1 when that fails) and sends the request for chunk 0. 22 when the

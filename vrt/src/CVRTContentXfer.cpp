@@ -26,6 +26,18 @@ void CVRTContentXfer::CloseFile()
     m_file = nullptr;
 }
 
+// Both directions start at the first byte of the range; a file that cannot be positioned there
+// ends the transfer before any packet goes out.
+void CVRTContentXfer::SeekToStart()
+{
+    if (m_start > static_cast<uint64_t>(INT64_MAX) || fseeko(m_file, static_cast<off_t>(m_start), SEEK_SET) != 0 ||
+        static_cast<uint64_t>(ftello(m_file)) != m_start)
+    {
+        CloseFile();
+        throw CVRTException(VRT_ERR_ACCESS_DENIED);
+    }
+}
+
 void CVRTContentXfer::StartReceiving()
 {
     if (m_file || m_pending)
@@ -35,12 +47,7 @@ void CVRTContentXfer::StartReceiving()
         m_file = vrtOpenFile(m_path.GetString(), u"wb");
     if (!m_file)
         throw CVRTException(VRT_ERR_ACCESS_DENIED);
-    if (m_start > static_cast<uint64_t>(INT64_MAX) || fseeko(m_file, static_cast<off_t>(m_start), SEEK_SET) != 0 ||
-        static_cast<uint64_t>(ftello(m_file)) != m_start)
-    {
-        CloseFile();
-        throw CVRTException(VRT_ERR_ACCESS_DENIED);
-    }
+    SeekToStart();
     std::unique_ptr<CVRTPacket> packet(new CVRTPacket(VRT_PACKET_REQUEST, VRT_PURPOSE_CONTENT_CHUNK, m_zoneName, 8, nullptr));
     if (!packet->IsValid())
         throw CVRTException(VRT_ERR_OUT_OF_MEMORY);

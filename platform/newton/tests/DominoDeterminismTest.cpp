@@ -25,20 +25,13 @@ constexpr int kCount = 24;
 constexpr int kSteps = 300;
 constexpr dFloat kHeight = 5.01f;
 
-int keepPair(const NewtonMaterial*, const NewtonBody*, const NewtonBody*) { return 1; }
-int keepContact(const NewtonMaterial*, const NewtonContact*) { return 1; }
-
 class DominoDeterminismTest : public WorldFixture {
 protected:
     // A row of dominoes that bends halfway, asleep as the game starts them, the
     // first one pushed; every placement and sleeping state after kSteps steps.
     std::vector<dFloat> runChain()
     {
-        int group = NewtonMaterialCreateGroupID(world);
-        NewtonMaterialSetDefaultSoftness(world, group, group, 0.05f);
-        NewtonMaterialSetDefaultElasticity(world, group, group, 0.5f);
-        NewtonMaterialSetDefaultFriction(world, group, group, 0.8f, 0.4f);
-        NewtonMaterialSetCollisionCallback(world, group, group, nullptr, keepPair, keepContact, nullptr);
+        int group = makeDominoMaterial();
         NewtonBodySetMaterialGroupID(makeFloor(0, 200), group);
         std::vector<NewtonBody*> dominoes;
         dFloat x = 0, z = 0, heading = 0;

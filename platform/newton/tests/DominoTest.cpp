@@ -12,9 +12,6 @@ constexpr int kCount = 20;
 constexpr dFloat kSpacing = 3;
 constexpr dFloat kHeight = 5.01f;
 
-int keepPair(const NewtonMaterial*, const NewtonBody*, const NewtonBody*) { return 1; }
-int keepContact(const NewtonMaterial*, const NewtonContact*) { return 1; }
-
 class DominoTest : public WorldFixture {
 protected:
     void SetUp() override
@@ -22,12 +19,7 @@ protected:
         WorldFixture::SetUp();
         // One material for dominoes and floor, paired with itself as the driver
         // pairs it: softness 0.05, elasticity 0.5, friction 0.4+0.4 and 0.2+0.2.
-        int group = NewtonMaterialCreateGroupID(world);
-        NewtonMaterialSetDefaultSoftness(world, group, group, 0.05f);
-        NewtonMaterialSetDefaultElasticity(world, group, group, 0.5f);
-        NewtonMaterialSetDefaultFriction(world, group, group, 0.8f, 0.4f);
-        NewtonMaterialSetDefaultCollidable(world, group, group, 1);
-        NewtonMaterialSetCollisionCallback(world, group, group, nullptr, keepPair, keepContact, nullptr);
+        int group = makeDominoMaterial();
         NewtonBody* floor = makeFloor(0, 200);
         NewtonBodySetMaterialGroupID(floor, group);
         for (int i = 0; i < kCount; ++i) {

@@ -126,16 +126,9 @@ INSTANTIATE_TEST_SUITE_P(Loads, BallJointTest, testing::ValuesIn(kBallCases),
 // What levels do with a pendulum: a block on a line swung from 45 degrees into
 // a row of the game's dominoes (with the game's material and inertia). Contacts
 // and the joint share the step: the row falls and the line holds.
-int keepPair(const NewtonMaterial*, const NewtonBody*, const NewtonBody*) { return 1; }
-int keepContact(const NewtonMaterial*, const NewtonContact*) { return 1; }
-
 TEST_F(BallJointTest, PendulumKnocksOverDominoes)
 {
-    int group = NewtonMaterialCreateGroupID(world);
-    NewtonMaterialSetDefaultSoftness(world, group, group, 0.05f);
-    NewtonMaterialSetDefaultElasticity(world, group, group, 0.5f);
-    NewtonMaterialSetDefaultFriction(world, group, group, 0.8f, 0.4f);
-    NewtonMaterialSetCollisionCallback(world, group, group, nullptr, keepPair, keepContact, nullptr);
+    int group = makeDominoMaterial();
     NewtonBodySetMaterialGroupID(makeFloor(0, 200), group);
     std::vector<NewtonBody*> dominoes;
     for (int i = 0; i < 6; ++i) {

@@ -87,4 +87,20 @@ Matrix WorldFixture::matrixOf(const NewtonBody* body) const
     return m;
 }
 
+namespace {
+int keepPair(const NewtonMaterial*, const NewtonBody*, const NewtonBody*) { return 1; }
+int keepContact(const NewtonMaterial*, const NewtonContact*) { return 1; }
+}  // namespace
+
+int WorldFixture::makeDominoMaterial()
+{
+    int group = NewtonMaterialCreateGroupID(world);
+    NewtonMaterialSetDefaultSoftness(world, group, group, 0.05f);
+    NewtonMaterialSetDefaultElasticity(world, group, group, 0.5f);
+    NewtonMaterialSetDefaultFriction(world, group, group, 0.8f, 0.4f);
+    NewtonMaterialSetDefaultCollidable(world, group, group, 1);
+    NewtonMaterialSetCollisionCallback(world, group, group, nullptr, keepPair, keepContact, nullptr);
+    return group;
+}
+
 }  // namespace newton_test

@@ -33,6 +33,10 @@ protected:
     // A dynamic box made like the game makes bodies: unit box, hull modifier with
     // the scale, placed at the position; inertia of a solid box unless given.
     NewtonBody* makeBox(dFloat sx, dFloat sy, dFloat sz, const Matrix& placement, dFloat mass);
+    // One material for dominoes and floor, paired with itself as the driver pairs
+    // it: softness 0.05, elasticity 0.5, friction 0.8 and 0.4, collidable, with
+    // callbacks that keep every pair and contact.
+    int makeDominoMaterial();
     void step(int count = 1);
     Matrix matrixOf(const NewtonBody* body) const;
 

@@ -80,12 +80,7 @@ void CVRTContentXfer::StartSending()
     m_file = vrtOpenFile(m_path.GetString(), u"rb");
     if (!m_file)
         throw CVRTException(VRT_ERR_ACCESS_DENIED);
-    if (m_start > static_cast<uint64_t>(INT64_MAX) || fseeko(m_file, static_cast<off_t>(m_start), SEEK_SET) != 0 ||
-        static_cast<uint64_t>(ftello(m_file)) != m_start)
-    {
-        CloseFile();
-        throw CVRTException(VRT_ERR_ACCESS_DENIED);
-    }
+    SeekToStart();
     // One packet for every chunk, read straight into.
     std::unique_ptr<CVRTPacket> packet(
         new CVRTPacket(VRT_PACKET_REPLY, VRT_PURPOSE_CONTENT_CHUNK, m_zoneName, kChunkHead + ChunkSize, nullptr));
