@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "chunk_record_bytes.h"
 #include "zelChunk.h"
 #include "zelChunkReader.h"
 #include "zelChunkSet.h"
@@ -14,7 +15,7 @@
 namespace
 {
 
-using Bytes = std::vector<unsigned char>;
+using chunkbytes::Bytes;
 
 Bytes RawOf(const CZelChunkSet& set)
 {
@@ -22,32 +23,10 @@ Bytes RawOf(const CZelChunkSet& set)
     return Bytes(p, p + set.GetTotalSize());
 }
 
-void PutLE32(Bytes& out, ZELDWORD v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-
-// A record built by hand, independently of the code under test.
-Bytes Record(ZELDWORD tag, const std::string& name, unsigned char type, const Bytes& data)
-{
-    Bytes out;
-    PutLE32(out, ZELDWORD(10 + name.size() + data.size()));
-    PutLE32(out, tag);
-    out.insert(out.end(), name.begin(), name.end());
-    out.push_back(0);
-    out.push_back(type);
-    out.insert(out.end(), data.begin(), data.end());
-    return out;
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
+using chunkbytes::Concat;
+using chunkbytes::Put32;
+// Records built by hand, independently of the code under test.
+using chunkbytes::Record;
 
 // Records every record it meets as "depth:tag:name:type:size", descending into nested ones.
 class CollectingReader : public CZelChunkReader
@@ -355,8 +334,8 @@ TEST(ChunkReader, DeepNestingIsBoundedWithoutExhaustingTheStack)
         tree.reserve(std::size_t(levels + 1) * 10);
         for (int i = 0; i < levels; ++i)
         {
-            PutLE32(tree, ZELDWORD(10 * (levels - i + 1)));
-            PutLE32(tree, 0x80000091u);
+            Put32(tree, ZELDWORD(10 * (levels - i + 1)));
+            Put32(tree, 0x80000091u);
             tree.push_back(0);
             tree.push_back(7);
         }

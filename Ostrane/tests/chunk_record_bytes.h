@@ -1,6 +1,6 @@
 // Test-side writer of chunk records, byte for byte as the chunk set stores them, so tests can
 // compare a saved record with the layout or feed a reader hand-made and damaged records.
-// Shared by the sound clip and script chunk tests.
+// Shared by the chunk, sound clip and script chunk tests.
 #pragma once
 
 #include <initializer_list>
