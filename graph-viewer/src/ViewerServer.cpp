@@ -86,8 +86,9 @@ void ViewerServer::acceptLoop() {
     }
     reapFinished();
     if (connectionCount() >= limits_.maxConnections) {
-      ::close(socket);
+      // Said before the peer can see the close.
       log_("connection refused: already serving " + std::to_string(limits_.maxConnections) + " connections");
+      ::close(socket);
       continue;
     }
     auto connection = std::make_unique<Connection>();

@@ -205,7 +205,7 @@ TEST_F(LimitedServerTest, ConnectionsPastTheLimitAreRefused) {
   }
   const int refused = connectTo(server.port());
   EXPECT_FALSE(answersSync(refused));
-  EXPECT_TRUE(logged("connection refused")) << "the refusal is logged";
+  EXPECT_TRUE(eventually([&] { return logged("connection refused"); })) << "the refusal is logged";
   ::close(refused);
 
   // A place that comes free is taken again.
