@@ -83,6 +83,14 @@ inline bool Readable(int fd, int milliseconds)
     return poll(&p, 1, milliseconds) == 1;
 }
 
+// Whether the socket has something to read before the deadline passes.
+inline bool ReadableBefore(int fd, std::chrono::steady_clock::time_point end)
+{
+    int left = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+    return left > 0 && Readable(fd, left);
+}
+
 // A packet as the peer received it.
 struct Reply
 {
@@ -153,9 +161,7 @@ struct UdpPeer
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         while (!reader.Pop(reply))
         {
-            int left = static_cast<int>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
-            if (left <= 0 || !Readable(fd, left))
+            if (!ReadableBefore(fd, end))
                 return false;
             uint8_t block[65536];
             ssize_t n = recv(fd, block, sizeof(block), 0);
@@ -188,9 +194,7 @@ struct TcpPeer
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         while (!reader.Pop(reply))
         {
-            int left = static_cast<int>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
-            if (left <= 0 || !Readable(fd, left))
+            if (!ReadableBefore(fd, end))
                 return false;
             uint8_t block[16384];
             ssize_t n = recv(fd, block, sizeof(block), 0);
@@ -206,9 +210,7 @@ struct TcpPeer
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         for (;;)
         {
-            int left = static_cast<int>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
-            if (left <= 0 || !Readable(fd, left))
+            if (!ReadableBefore(fd, end))
                 return false;
             uint8_t block[4096];
             ssize_t n = recv(fd, block, sizeof(block), 0);
