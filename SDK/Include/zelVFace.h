@@ -30,6 +30,11 @@ public:
     // plane is the given one, or computed.
     CZelVFace(ZELDWORD vertexCount, VTriple* vertices, ZELDWORD indexCount, const ZELWORD* indices,
               int copyVertices, ZELWORD indexBase, const Plane4* plane);
+    // A face over a partition: its corners index the partition's vertex list, counted from the
+    // list's first vertex, and are copied minus indexBase (as a 16-bit value) when it is not 0.
+    // The plane is the given one, or computed from the list.
+    CZelVFace(CZelVVtx3List_Partition* partition, ZELDWORD indexCount, const ZELWORD* indices, ZELWORD indexBase,
+              const Plane4* plane);
     // Frees owned vertices, the indices and the edge planes.
     ~CZelVFace() override;
 
@@ -93,6 +98,12 @@ public:
 
     // 1 unless b − a or c − a has a squared length below 0.00001.
     static int IsValidFace(const VTriple& a, const VTriple& b, const VTriple& c);
+    // Appends to faces (each with one reference, for the caller) the optimised faces of the
+    // partition's index range [start, end): the triangles grouped by plane, adjacent ones of a
+    // plane merged while the outline stays convex. Faces are made only for a list on a heap. 0
+    // without partition, list or vertex data, else 1.
+    static int BuildFaceArray(CZelVVtx3List_Partition* partition, T_ZELArray<CZelVFace*>& faces, ZELDWORD start,
+                              ZELDWORD end);
 
     // Faces come from the library's face pool, or from zelAllocateBuffer when there is none.
     static void* operator new(std::size_t size);

@@ -122,6 +122,23 @@ public:
     int FreeVtxAry();
     // 1 when the list is indexed, so that every index could get its own vertex.
     int CanExpandVertices() const { return m_nIdxCount != 0 ? 1 : 0; }
+    // Gives every index position of a heap list its own vertex: the list becomes unindexed with
+    // one vertex per former index, each related partition keeps its range and takes originals
+    // for its new vertices, then re-applies its matrices. The old blocks are abandoned on the
+    // heap. 1 when done; 0 (nothing changed) for a plain or unindexed list or a refused block.
+    int ExpandVertices();
+    // The inverse: within each related partition, vertices that agree in position, normal,
+    // texture coordinate and light-map coordinate (0.0001 per component) with the first of
+    // their run in position order become one, and the list becomes indexed. Only for an
+    // unindexed heap list whose partitions tile its vertices exactly; 1 when done, 0 (nothing
+    // changed) otherwise.
+    int CollapseVertices();
+    // Removes vertices [firstVertex, firstVertex + vertexCount) from the plain arrays and index
+    // positions [indexStart, indexStart + indexCount) from the plain indices, moving what
+    // follows down; index values past the removed vertices drop by vertexCount so that they
+    // name the same vertices. Only for a list without heap; 0 (nothing changed) when a range
+    // runs past the list or removed vertices are still named by a remaining index.
+    int RemovePlainRange(ZELDWORD firstVertex, ZELDWORD vertexCount, ZELDWORD indexStart, ZELDWORD indexCount);
 
     // The list's chunk set (tag 0xC000011A, no name), a new set the caller deletes: texture
     // coordinates (a heap list always, empty without vertices; a plain list when it has them),

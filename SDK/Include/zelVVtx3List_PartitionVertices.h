@@ -1,0 +1,77 @@
+// Locked access to exactly the vertices a partition uses: a plain stack object.
+//
+// The view's first vertex is, for an indexed list, the lowest local index the range uses (the
+// whole list when the range is the list's whole index range and reaches its vertex count), and
+// for a list without indices the range's start. The pointers below point at that vertex; the
+// partition's originals are indexed from it too.
+//
+// The view is checked against the list before anything is handed out: a range past the list's
+// indices or vertices, an index naming a vertex past the list, or originals shorter than the
+// view give an empty view (count 0, every pointer null), so no caller walks off an array.
+#pragma once
+
+#include "zelMathTypes.h"
+#include "zelTypes.h"
+
+class CZelVVtx3List;
+class CZelVVtx3List_Partition;
+
+class ZEL_API CZelVVtx3List_PartitionVertices
+{
+public:
+    // Locks the list's vertex and index parts with the flags (heap lists only) and records the
+    // view.
+    CZelVVtx3List_PartitionVertices(CZelVVtx3List_Partition* partition, int flags);
+    // Unlocks the index and then the vertex part.
+    ~CZelVVtx3List_PartitionVertices();
+
+    CZelVVtx3List_PartitionVertices(const CZelVVtx3List_PartitionVertices&) = delete;
+    CZelVVtx3List_PartitionVertices& operator=(const CZelVVtx3List_PartitionVertices&) = delete;
+
+    CZelVVtx3List_Partition* GetPartition() const { return m_pPartition; }
+    CZelVVtx3List* GetList() const { return m_pList; }
+    // The number of vertices in the view and the list position of its first vertex.
+    ZELDWORD GetCount() const { return m_nCount; }
+    ZELDWORD GetFirst() const { return m_nFirst; }
+
+    // The view's vertices (tangents only on a heap list); null when absent.
+    VTriple* GetPositions() const { return m_pPositions; }
+    VTriple* GetNormals() const { return m_pNormals; }
+    VDouble* GetTexCoords() const { return m_pTexCoords; }
+    VTriple* GetTangents() const { return m_pTangents; }
+    // The list's own arrays from vertex 0, its stored indices and their value base.
+    VTriple* GetListPositions() const { return m_pListPositions; }
+    VTriple* GetListNormals() const { return m_pListNormals; }
+    VDouble* GetListTexCoords() const { return m_pListTexCoords; }
+    VTriple* GetListTangents() const { return m_pListTangents; }
+    ZELWORD* GetIndices() const { return m_pIndices; }
+    ZELDWORD GetIndexCount() const { return m_nIndexCount; }
+    ZELWORD GetIndexValueBase() const { return m_nIndexBase; }
+    ZELDWORD GetListVertexCount() const { return m_nListVertexCount; }
+    // The partition's originals for the view's first vertex; null when the partition has fewer
+    // than GetCount of them.
+    VTriple* GetOriginalPositions() const { return m_pOriginalPositions; }
+    VTriple* GetOriginalNormals() const { return m_pOriginalNormals; }
+
+private:
+    CZelVVtx3List_Partition* m_pPartition = nullptr;
+    CZelVVtx3List* m_pList = nullptr;
+    ZELDWORD m_nCount = 0;
+    ZELDWORD m_nFirst = 0;
+    VTriple* m_pListPositions = nullptr;
+    VTriple* m_pListNormals = nullptr;
+    VDouble* m_pListTexCoords = nullptr;
+    VTriple* m_pListTangents = nullptr;
+    ZELWORD* m_pIndices = nullptr;
+    ZELDWORD m_nIndexCount = 0;
+    ZELWORD m_nIndexBase = 0;
+    ZELDWORD m_nListVertexCount = 0;
+    VTriple* m_pOriginalPositions = nullptr;
+    VTriple* m_pOriginalNormals = nullptr;
+    VTriple* m_pPositions = nullptr;
+    VTriple* m_pNormals = nullptr;
+    VDouble* m_pTexCoords = nullptr;
+    VTriple* m_pTangents = nullptr;
+    int m_bVertexLocked = 0;
+    int m_bIndexLocked = 0;
+};
