@@ -9,6 +9,10 @@
 #include "zelMemory.h"
 #include "zelVFace.h"
 #include "zelVMaterial.h"
+#include "zelFixedRenderArray.h"
+#include "zelVFixedStateNode.h"
+#include "zelVFixedVtx3List.h"
+#include "zelVPassAVL.h"
 #include "zelVTempMaterial.h"
 #include "zelVideoPools.h"
 
@@ -18,6 +22,12 @@ namespace
 constexpr int kFacesPerPool = 4096;
 constexpr int kMaterialsPerPool = 512;
 constexpr int kTempMaterialsPerPool = 512;
+constexpr int kOpaqueTreeNodesPerPool = 2048;
+constexpr int kBlendedTreeNodesPerPool = 512;
+constexpr int kStateNodesPerPool = 1024;
+constexpr int kTemporaryListsPerPool = 1024;
+constexpr int kRenderArrayObjectsPerPool = 1024;
+constexpr int kRenderArrayBlocksPerPool = 1024;
 
 // A pool together with the number of its blocks in use. A pool deleted by zelVideoDestroy while
 // objects are still alive is retired instead and goes with its last object, so that no object is
@@ -51,6 +61,68 @@ std::mutex g_poolMutex;
 FixedPool* g_pFacePool = nullptr;
 FixedPool* g_pMaterialPool = nullptr;
 CZelContigMemMgr* g_pTempMaterials = nullptr;
+
+// The per-frame pools. They belong to the drawing thread (a render context is used only by its
+// creator thread and the pools are emptied by its frame's end), so taking blocks does not lock.
+// Each pool is made by zelVideoInit, or on first need when a host draws without it.
+enum EFramePool
+{
+    kOpaqueTreeNodes,
+    kBlendedTreeNodes,
+    kStateNodes,
+    kTemporaryLists,
+    kRenderArrayObjects,
+    kRenderArrayBlocks,
+    kFramePoolCount
+};
+
+struct FramePoolShape
+{
+    std::size_t blockSize;
+    int blockCount;
+};
+
+constexpr FramePoolShape kFramePoolShapes[kFramePoolCount] = {
+    {sizeof(ZelVPass1Tree), kOpaqueTreeNodesPerPool},
+    {sizeof(ZelVPass3Tree), kBlendedTreeNodesPerPool},
+    {sizeof(CZelVFixedStateNode), kStateNodesPerPool},
+    {sizeof(CZelVFixedVtx3List), kTemporaryListsPerPool},
+    {sizeof(T_ZELFixedRenderArray<void*>), kRenderArrayObjectsPerPool},
+    {sizeof(void*), kRenderArrayBlocksPerPool},
+};
+
+CZelFixedMemMgr* g_pFramePools[kFramePoolCount] = {};
+
+CZelFixedMemMgr* CreateFramePool(int kind)
+{
+    try
+    {
+        CZelFixedMemMgr* pool = new CZelFixedMemMgr(kFramePoolShapes[kind].blockSize, kFramePoolShapes[kind].blockCount);
+        if (pool->GetBase() != nullptr)
+            return pool;
+        delete pool;
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    return nullptr;
+}
+
+CZelFixedMemMgr* FramePool(int kind)
+{
+    CZelFixedMemMgr*& pool = g_pFramePools[kind];
+    if (pool == nullptr)
+        pool = CreateFramePool(kind);
+    return pool;
+}
+
+void* AllocateFrameBlock(int kind, std::size_t size)
+{
+    if (size > kFramePoolShapes[kind].blockSize)
+        return nullptr;
+    CZelFixedMemMgr* pool = FramePool(kind);
+    return pool != nullptr ? pool->Allocate() : nullptr;
+}
 
 void DeletePool(FixedPool* pool)
 {
@@ -142,6 +214,9 @@ void zelVideoInit()
     std::lock_guard<std::mutex> guard(g_poolMutex);
     if (g_pMaterialPool == nullptr)
         g_pMaterialPool = CreatePool(kMaterialBlockSize, kMaterialsPerPool);
+    FramePool(kOpaqueTreeNodes);
+    FramePool(kBlendedTreeNodes);
+    FramePool(kStateNodes);
     if (g_pTempMaterials == nullptr)
     {
         try
@@ -153,8 +228,11 @@ void zelVideoInit()
             g_pTempMaterials = nullptr;
         }
     }
+    FramePool(kTemporaryLists);
+    FramePool(kRenderArrayObjects);
     if (g_pFacePool == nullptr)
         g_pFacePool = CreatePool(kFaceBlockSize, kFacesPerPool);
+    FramePool(kRenderArrayBlocks);
 }
 
 void zelVideoDestroy()
@@ -164,6 +242,11 @@ void zelVideoDestroy()
     RetirePool(g_pMaterialPool);
     delete g_pTempMaterials;
     g_pTempMaterials = nullptr;
+    for (CZelFixedMemMgr*& pool : g_pFramePools)
+    {
+        delete pool;
+        pool = nullptr;
+    }
 }
 
 void* zelVideoAllocateFace(std::size_t size)
@@ -196,7 +279,40 @@ void* zelVideoAllocateTempMaterial(std::size_t size)
 
 void zelVideoEmptyFramePools()
 {
-    std::lock_guard<std::mutex> guard(g_poolMutex);
-    if (g_pTempMaterials != nullptr)
-        g_pTempMaterials->FreeAll();
+    {
+        std::lock_guard<std::mutex> guard(g_poolMutex);
+        if (g_pTempMaterials != nullptr)
+            g_pTempMaterials->FreeAll();
+    }
+    for (CZelFixedMemMgr* pool : g_pFramePools)
+        if (pool != nullptr)
+            pool->FreeAll();
+}
+
+void* zelVideoAllocatePassTreeNode(int blended, std::size_t size)
+{
+    return AllocateFrameBlock(blended != 0 ? kBlendedTreeNodes : kOpaqueTreeNodes, size);
+}
+
+void* zelVideoAllocateFixedStateNode(std::size_t size)
+{
+    return AllocateFrameBlock(kStateNodes, size);
+}
+
+void* zelVideoAllocateTemporaryList(std::size_t size)
+{
+    return AllocateFrameBlock(kTemporaryLists, size);
+}
+
+void* zelVideoAllocateRenderArrayObject(std::size_t size)
+{
+    return AllocateFrameBlock(kRenderArrayObjects, size);
+}
+
+void* zelVideoAllocateRenderArrayBlocks(int n)
+{
+    if (n < 1)
+        return nullptr;
+    CZelFixedMemMgr* pool = FramePool(kRenderArrayBlocks);
+    return pool != nullptr ? pool->AllocateMultiple(n) : nullptr;
 }
