@@ -129,6 +129,23 @@ public:
     void OnContentChunk(const CVRTPacket& packet);
     void OnEndTransfer(const CVRTPacket& packet);
     void OnEndOfRows(const CVRTPacket& packet);
+    void OnLogin(const CVRTPacket& packet);
+    // Logout and leaving the chat server: the login always ends, a chat membership too.
+    void OnLogout(const CVRTPacket& packet);
+    void OnHostGame(const CVRTPacket& packet);
+    void OnHostPulse(const CVRTPacket& packet);
+    void OnRemoveAuthority(const CVRTPacket& packet);
+    void OnStopHosting(const CVRTPacket& packet);
+    void OnSetZoneProperty(const CVRTPacket& packet);
+    void OnListZones(const CVRTPacket& packet);
+    void OnJoinChat(const CVRTPacket& packet);
+    void OnJoinChannel(const CVRTPacket& packet);
+    void OnLeaveChannel(const CVRTPacket& packet);
+    void OnChatUserProperty(const CVRTPacket& packet);
+    void OnListChannels(const CVRTPacket& packet);
+    void OnListChannelMembers(const CVRTPacket& packet);
+    void OnChannelMessage(const CVRTPacket& packet);
+    void OnPrivateMessage(const CVRTPacket& packet);
 
     // Internal state kept out of this header (locks, the send gate, the thread hand-off).
     struct Sync;

@@ -15,7 +15,9 @@
 #include "vrtTypes.h"
 
 class CVRTAuthority;
+class CVRTChatServer;
 class CVRTUser;
+struct VRTVARIANT;
 
 class VRT_API CVRTZone : public CVRTStore
 {
@@ -38,8 +40,9 @@ public:
     CVRTAuthority* AddAuthority(uint32_t id, uint16_t order, const CVRTAddress& address, uint8_t protocol,
                                 uint16_t port, uint32_t lifetime, uint32_t tasks, uint32_t key, const void* userData,
                                 uint32_t userDataSize, const CVRTString& contentPath);
-    // Takes the authority out of the list (it stays in the table); unknown ones are ignored.
-    void RemoveAuthority(CVRTAuthority* authority);
+    // Takes the authority out of the list (it stays in the table). False when it was not
+    // listed, so of two threads removing one authority only one goes on to destroy it.
+    bool RemoveAuthority(CVRTAuthority* authority);
     // The n-th listed authority (from 0) whose tasks share a bit with the mask; null if none.
     CVRTAuthority* FindAuthority(uint32_t taskMask, uint32_t n);
     // The first listed authority whose tasks hold the bit; null when the value is not one of
@@ -70,6 +73,16 @@ public:
     CVRTUser* AddUser(uint32_t id, const CVRTString& name, const CVRTString& password, uint8_t flag,
                       const CVRTString& extraText);
     CVRTUser* FindUser(const CVRTString& name);
+    // Named properties, under the zone lock. Each stored property is a permission target of
+    // its own, which keeps its identity (and so its rights) when its value is replaced.
+    bool GetProperty(const CVRTString& name, VRTVARIANT* value);
+    void SetProperty(const CVRTString& name, const VRTVARIANT& value);
+    // The property's permission target, or null when the zone has no property of that name.
+    CVRTStore* GetPropertyTarget(const CVRTString& name);
+    // The zone's chat server, made on first call and named after the zone's full name (at
+    // most 511 characters). The zone's destruction destroys it.
+    CVRTChatServer* GetChatServer();
+
     // Permission targets standing for creating sub-zones, properties and authorities here.
     CVRTStoreFactory* GetSubZoneFactory() { return &m_factories[0]; }
     CVRTStoreFactory* GetPropertyFactory() { return &m_factories[1]; }

@@ -7,15 +7,30 @@
 #include <vector>
 
 #include "CVRTAuthority.h"
+#include "CVRTChatServer.h"
 #include "CVRTException.h"
+#include "VRTVARIANT.h"
 #include "vrtGlobals.h"
 #include "vrtGuard.h"
 #include "vrtMutex.h"
+
+namespace
+{
+
+// A stored zone property: the value and the permission target that stands for it.
+struct ZoneProperty : CVRTStore
+{
+    VRTVARIANT value;
+};
+
+} // namespace
 
 struct CVRTZone::Lists
 {
     std::vector<CVRTAuthority*> authorities; // ascending by order; not owned
     std::map<CVRTString, CVRTZone*> subZones; // owned
+    std::map<CVRTString, ZoneProperty*> properties; // owned
+    CVRTChatServer* chat = nullptr;               // owned
 };
 
 namespace
@@ -93,6 +108,10 @@ CVRTZone::~CVRTZone()
 {
     for (auto& entry : m_lists->subZones)
         delete entry.second;
+    // The chat server lets go of the sessions still joined before it goes.
+    delete m_lists->chat;
+    for (auto& entry : m_lists->properties)
+        delete entry.second;
     for (CVRTAuthority* authority : m_lists->authorities)
         if (authority->GetZone() == this)
             authority->ForgetZone();
@@ -149,7 +168,7 @@ CVRTAuthority* CVRTZone::AddAuthority(uint32_t id, uint16_t order, const CVRTAdd
     return authority;
 }
 
-void CVRTZone::RemoveAuthority(CVRTAuthority* authority)
+bool CVRTZone::RemoveAuthority(CVRTAuthority* authority)
 {
     CVRTMutexLock guard(&m_lock);
     std::vector<CVRTAuthority*>& list = m_lists->authorities;
@@ -157,8 +176,48 @@ void CVRTZone::RemoveAuthority(CVRTAuthority* authority)
         if (list[i] == authority)
         {
             list.erase(list.begin() + static_cast<long>(i));
-            return;
+            return true;
         }
+    return false;
+}
+
+bool CVRTZone::GetProperty(const CVRTString& name, VRTVARIANT* value)
+{
+    CVRTMutexLock guard(&m_lock);
+    auto it = m_lists->properties.find(name);
+    if (it == m_lists->properties.end())
+        return false;
+    if (value)
+        *value = VRTVARIANT(it->second->value);
+    return true;
+}
+
+void CVRTZone::SetProperty(const CVRTString& name, const VRTVARIANT& value)
+{
+    VRTVARIANT copy(value);
+    CVRTMutexLock guard(&m_lock);
+    ZoneProperty*& property = m_lists->properties[name];
+    if (!property)
+        property = new ZoneProperty;
+    property->value = copy;
+}
+
+CVRTStore* CVRTZone::GetPropertyTarget(const CVRTString& name)
+{
+    CVRTMutexLock guard(&m_lock);
+    auto it = m_lists->properties.find(name);
+    return it == m_lists->properties.end() ? nullptr : it->second;
+}
+
+CVRTChatServer* CVRTZone::GetChatServer()
+{
+    // The name is made before the zone lock: it takes the zone-tree lock.
+    char16_t fullName[512] = {};
+    vrtZoneGetFullName(this, fullName, 512);
+    CVRTMutexLock guard(&m_lock);
+    if (!m_lists->chat)
+        m_lists->chat = new CVRTChatServer(CVRTString(fullName));
+    return m_lists->chat;
 }
 
 CVRTAuthority* CVRTZone::FindAuthority(uint32_t taskMask, uint32_t n)

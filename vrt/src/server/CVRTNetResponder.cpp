@@ -176,13 +176,6 @@ void CVRTNetResponder::ResetSession()
     m_socket = VRT_INVALID_SOCKET;
 }
 
-void CVRTNetResponder::ReleaseChatMember()
-{
-    // The chat server owns its members; leaving it is the chat server's step.
-    std::lock_guard<std::mutex> state(m_sync->state);
-    m_chatMember = nullptr;
-}
-
 void CVRTNetResponder::ReleaseConsoles()
 {
     // Consoles opened through this session are closed here once users can open them.

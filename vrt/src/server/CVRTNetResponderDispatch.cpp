@@ -30,6 +30,23 @@ struct HandlerTable
         entries[VRT_PURPOSE_END_DOWNLOAD] = &CVRTNetResponder::OnEndTransfer;
         entries[VRT_PURPOSE_PING] = &CVRTNetResponder::OnPing;
         entries[VRT_PURPOSE_END_OF_ROWS] = &CVRTNetResponder::OnEndOfRows;
+        entries[VRT_PURPOSE_LOGIN] = &CVRTNetResponder::OnLogin;
+        entries[VRT_PURPOSE_LOGOUT] = &CVRTNetResponder::OnLogout;
+        entries[VRT_PURPOSE_HOST_GAME] = &CVRTNetResponder::OnHostGame;
+        entries[VRT_PURPOSE_HOST_PULSE] = &CVRTNetResponder::OnHostPulse;
+        entries[VRT_PURPOSE_REMOVE_AUTHORITY] = &CVRTNetResponder::OnRemoveAuthority;
+        entries[VRT_PURPOSE_STOP_HOSTING] = &CVRTNetResponder::OnStopHosting;
+        entries[VRT_PURPOSE_SET_ZONE_PROPERTY] = &CVRTNetResponder::OnSetZoneProperty;
+        entries[VRT_PURPOSE_LIST_ZONES] = &CVRTNetResponder::OnListZones;
+        entries[VRT_PURPOSE_JOIN_CHAT] = &CVRTNetResponder::OnJoinChat;
+        entries[VRT_PURPOSE_LEAVE_CHAT] = &CVRTNetResponder::OnLogout;
+        entries[VRT_PURPOSE_JOIN_CHANNEL] = &CVRTNetResponder::OnJoinChannel;
+        entries[VRT_PURPOSE_LEAVE_CHANNEL] = &CVRTNetResponder::OnLeaveChannel;
+        entries[VRT_PURPOSE_CHAT_USER_PROPERTY] = &CVRTNetResponder::OnChatUserProperty;
+        entries[VRT_PURPOSE_LIST_CHANNELS] = &CVRTNetResponder::OnListChannels;
+        entries[VRT_PURPOSE_LIST_CHANNEL_MEMBERS] = &CVRTNetResponder::OnListChannelMembers;
+        entries[VRT_PURPOSE_CHANNEL_MESSAGE] = &CVRTNetResponder::OnChannelMessage;
+        entries[VRT_PURPOSE_PRIVATE_MESSAGE] = &CVRTNetResponder::OnPrivateMessage;
     }
 };
 
