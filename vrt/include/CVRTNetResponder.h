@@ -97,7 +97,8 @@ public:
 
     // Per-peer values the handlers read and change (on the session's own thread).
     CVRTUser* GetUser() const { return m_user; }
-    // Every change of the session's user goes through here.
+    // Every change of the session's user goes through here; the consoles the earlier user
+    // opened through this session close when the user changes.
     void SetUser(CVRTUser* user);
     // Starts a login of lifetime seconds at time now (server clock), or ends it (0).
     void SetLogin(uint32_t lifetime, int64_t now);
@@ -146,6 +147,9 @@ public:
     void OnListChannelMembers(const CVRTPacket& packet);
     void OnChannelMessage(const CVRTPacket& packet);
     void OnPrivateMessage(const CVRTPacket& packet);
+    void OnConsoleLogin(const CVRTPacket& packet);
+    void OnConsoleLogout(const CVRTPacket& packet);
+    void OnConsoleCommand(const CVRTPacket& packet);
 
     // Internal state kept out of this header (locks, the send gate, the thread hand-off).
     struct Sync;

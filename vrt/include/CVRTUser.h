@@ -4,9 +4,11 @@
 
 #include "CVRTStore.h"
 #include "CVRTString.h"
+#include "VRTVARIANT.h"
 #include "vrtTypes.h"
 
 class CVRTGroup;
+class CVRTNetResponder;
 class CVRTZone;
 
 class VRT_API CVRTUser : public CVRTConsumer
@@ -35,11 +37,25 @@ public:
     void ForgetGroup(CVRTGroup* group);
     void ForgetZone();
 
+    // The user's remote consoles, each bound to the session it was opened through. The
+    // user owns them; the operations throw CVRTException (3 an id already in use, 28 a
+    // console already open for OpenOnlyConsole, 29 an unknown id). A console runs its line
+    // under the user's console lock, so it cannot be closed while it runs.
+    void AddConsole(uint32_t id, const CVRTString& zoneName, CVRTNetResponder* session);
+    // AddConsole, refused with 28 while the user has a console open (checked and added at once).
+    void OpenOnlyConsole(uint32_t id, const CVRTString& zoneName, CVRTNetResponder* session);
+    void RemoveConsole(uint32_t id);
+    // Closes every console bound to the session.
+    void RemoveSessionConsoles(const CVRTNetResponder* session);
+    VRTVARIANT ExecuteConsole(uint32_t id, const VRTVARIANT& command);
+    uint32_t GetConsoleCount();
+
     static constexpr uint32_t SaltSize = 16;
     static constexpr uint32_t HashSize = 32;
 
 private:
     struct Groups;
+    struct Consoles;
 
     uint32_t m_id;
     CVRTZone* m_zone;
@@ -50,5 +66,6 @@ private:
     uint8_t m_flag;
     CVRTString m_extraText;
     Groups* m_groups;
+    Consoles* m_consoles;
     VRTMUTEX m_lock = nullptr;
 };

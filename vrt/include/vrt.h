@@ -4,6 +4,7 @@
 #include "CVRTAddress.h"
 #include "CVRTAuthority.h"
 #include "CVRTClient.h"
+#include "CVRTConsole.h"
 #include "CVRTContentXfer.h"
 #include "CVRTErrReportXfer.h"
 #include "CVRTException.h"

@@ -6,6 +6,7 @@
 
 class CVRTNetListener;
 class CVRTPlugIn;
+class CVRTZone;
 
 // Time-outs and limits of the server. Every session reads them from here, so tests can
 // shorten them; vrtServerSetSettings(null) restores the defaults.
@@ -57,6 +58,8 @@ VRT_API void vrtServerSetHomeZone(const char16_t* name);
 VRT_API const char16_t* vrtServerGetHomeZone();
 // True when the name is not null and equals the home zone's name exactly.
 VRT_API bool vrtServerIsHomeZone(const char16_t* name);
+// The zone the home-zone name names, or null (no name set, or no such zone).
+VRT_API CVRTZone* vrtZoneGetHome();
 
 // Loads a plug-in module (its "VRT_CreatePlugIn" makes the object) and names it; null when the
 // module cannot be loaded, lacks the function or refuses.

@@ -18,6 +18,7 @@
 #include "CVRTPacketAssembler.h"
 #include "CVRTSecurity.h"
 #include "CVRTThread.h"
+#include "CVRTUser.h"
 #include "VRTVARIANT.h"
 #include "vrtMutex.h"
 #include "vrtProtocol.h"
@@ -178,11 +179,17 @@ void CVRTNetResponder::ResetSession()
 
 void CVRTNetResponder::ReleaseConsoles()
 {
-    // Consoles opened through this session are closed here once users can open them.
+    if (m_user)
+        m_user->RemoveSessionConsoles(this);
 }
 
 void CVRTNetResponder::SetUser(CVRTUser* user)
 {
+    // A console stays bound to the session it was opened through; once the session serves
+    // another user (logout, a new login, an expired login) the earlier user's consoles here
+    // must not outlive that change.
+    if (m_user && m_user != user)
+        m_user->RemoveSessionConsoles(this);
     m_user = user;
 }
 

@@ -47,6 +47,9 @@ struct HandlerTable
         entries[VRT_PURPOSE_LIST_CHANNEL_MEMBERS] = &CVRTNetResponder::OnListChannelMembers;
         entries[VRT_PURPOSE_CHANNEL_MESSAGE] = &CVRTNetResponder::OnChannelMessage;
         entries[VRT_PURPOSE_PRIVATE_MESSAGE] = &CVRTNetResponder::OnPrivateMessage;
+        entries[VRT_PURPOSE_CONSOLE_LOGIN] = &CVRTNetResponder::OnConsoleLogin;
+        entries[VRT_PURPOSE_CONSOLE_LOGOUT] = &CVRTNetResponder::OnConsoleLogout;
+        entries[VRT_PURPOSE_CONSOLE_COMMAND] = &CVRTNetResponder::OnConsoleCommand;
     }
 };
 

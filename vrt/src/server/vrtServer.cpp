@@ -17,6 +17,7 @@
 #include "CVRTNetListener.h"
 #include "CVRTPlugIn.h"
 #include "CVRTString.h"
+#include "CVRTZone.h"
 #include "vrtGlobals.h"
 #include "vrtGuard.h"
 #include "vrtMutex.h"
@@ -93,15 +94,41 @@ void vrtServerLog(const char* format, ...)
         return;
     if (static_cast<size_t>(length) >= sizeof(line))
         length = sizeof(line) - 1;
+    vrtServerLogText(line, static_cast<size_t>(length));
+}
+
+void vrtServerLogText(const char* text, size_t length)
+{
     std::lock_guard<std::mutex> guard(g_logLock);
     if (g_logCallback)
     {
-        g_logCallback(line, g_logUserData);
+        // The callback takes NUL-terminated text.
+        g_logCallback(std::string(text, length).c_str(), g_logUserData);
         return;
     }
     // One write per line keeps the lines of several threads apart.
-    ssize_t written = write(STDOUT_FILENO, line, static_cast<size_t>(length));
-    (void)written;
+    while (length > 0)
+    {
+        ssize_t written = write(STDOUT_FILENO, text, length);
+        if (written <= 0)
+            return;
+        text += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
+bool vrtServerHasPlugIn(const CVRTPlugIn* plugIn)
+{
+    VRTMUTEX lock = PlugInLock();
+    if (!plugIn || !lock)
+        return false;
+    CVRTMutexLock guard(&lock);
+    for (CVRTPlugIn* loaded : g_plugIns)
+    {
+        if (loaded == plugIn)
+            return true;
+    }
+    return false;
 }
 
 VRTSERVERSETTINGS vrtServerCurrentSettings()
@@ -270,6 +297,18 @@ bool vrtServerIsHomeZone(const char16_t* name)
         return false;
     std::lock_guard<std::mutex> guard(g_homeZoneLock);
     return g_homeZone == name;
+}
+
+CVRTZone* vrtZoneGetHome()
+{
+    CVRTString name;
+    {
+        std::lock_guard<std::mutex> guard(g_homeZoneLock);
+        name = g_homeZone;
+    }
+    if (name.IsEmpty())
+        return nullptr;
+    return vrtZoneFindExact(name.GetString());
 }
 
 void* vrtLoadModule(const char16_t* path)
