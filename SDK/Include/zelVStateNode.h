@@ -14,7 +14,9 @@ class CZelChunkSet;
 class CZelVCollisionInfo;
 class CZelVMaterial;
 class CZelVModel;
+class CZelVSubdivisionInfo;
 class CZelVVtx3List;
+class CZelVVtx3List_Partition;
 
 // Records of a state node's chunk set inside a model file.
 constexpr ZELDWORD ZEL_CHUNK_STATE = 0xC0000110u;
@@ -82,15 +84,37 @@ public:
 
     // Links the list at the front of the chain and makes this node its state. Null is ignored.
     void AddVertexList(CZelVVtx3List* list);
-    // Unlinks the list from the chain without releasing it; its state and next link are cleared
-    // even when it was not in the chain. Answers 1 when it was in the chain.
-    int RemoveVertexList(CZelVVtx3List* list);
+    // The same; with both a partition and a subdivision name, the model's subdivision of that
+    // name takes the partition (AddPartition), or, when the model has none of that name, is
+    // created by CZelVModel::AddSubdivision over the list and the partition's range.
+    void AddVertexList(CZelVVtx3List* list, CZelVVtx3List_Partition* partition, const char* subdivisionName);
+    // First removes from every subdivision of the model the given partition, or, without one,
+    // every partition drawing from the list. Then unlinks the list from the chain without
+    // releasing it; its state and next link are cleared even when it was not in the chain.
+    // Answers 1 when it was in the chain.
+    int RemoveVertexList(CZelVVtx3List* list, CZelVVtx3List_Partition* partition = nullptr);
     CZelVVtx3List* GetVertexLists() const { return m_pVertexLists; }
+
+    // Copies the source's vertices (positions, normals, texture coordinates when it has them)
+    // and indices into a new list of this node on the model's heap, at the front of the chain.
+    // The source's plain arrays are read with stride bytes between vertices (0: packed). With a
+    // subdivision, answers the partition it gets over the whole new list; else null. Null, and
+    // nothing added, without a source, a model or its heap, when the heap refuses the blocks or
+    // when an index is not below the vertex count. The last argument has no effect.
+    CZelVVtx3List_Partition* AddPolygon(const CZelVVtx3List* source, CZelVSubdivisionInfo* subdivision, long stride,
+                                        int unused);
+    // Merges compatible lists of the chain (plain arrays owned by the list, same mesh type,
+    // vertices and indices, below 65000 of each together, the same arrays present) into the
+    // earlier one; the model's partitions follow their vertices. Only for a node of a model.
+    void DefragmentVertexData();
+    // Kept for callers that check the chain between steps; checks nothing.
+    void AssertValidVertexLists() const {}
 
     // The state chunk set (tag 0xC0000110, named by the node), a new set the caller deletes: each
     // list's set in chain order, the colours, the five switches by name, and the material by
-    // GUID, or by name when its GUID is zero.
-    CZelChunkSet* Save() const;
+    // GUID, or by name when its GUID is zero. An unnamed node first takes the model's next
+    // unique state name ("unnamed" without a model).
+    CZelChunkSet* Save();
     // A collision block sized for the chain's triangles (corners / 3), its arrays unfilled, or
     // null when the chain holds no corners or memory runs out. The caller owns it.
     CZelVCollisionInfo* AllocateCollisionNode();
@@ -125,6 +149,8 @@ public:
 
 private:
     void ReleaseLists();
+    // Merges list b (later in the chain) into a; 0 when memory runs out, changing nothing.
+    int MergeLists(CZelVVtx3List* a, CZelVVtx3List* b);
 
     CZelVVtx3List* m_pVertexLists = nullptr;
     Color4 m_Ambient{1, 1, 1, 1};

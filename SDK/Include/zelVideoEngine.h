@@ -149,12 +149,13 @@ public:
     void* AllocateTempData(unsigned long size);
     void FreeTempData();
 
-    // Models, lights and the render context's side of several operations come with those classes:
-    // until then CreateModel answers null, IsModelValid 0, and FreeModel and TextureTransform
-    // change nothing.
+    // A new empty model of this engine with one reference, or null when it cannot be made.
     CZelVModel* CreateModel();
+    // Releases one reference; null is ignored.
     void FreeModel(CZelVModel* model);
+    // 1 for a model that reports itself valid (it has a state node), else 0.
     int IsModelValid(CZelVModel* model) const;
+    // The render context's side comes with the context: until then this changes nothing.
     void TextureTransform(float matrix[16]);
 
     int IsMaterialValid(CZelVMaterial* material) const;

@@ -6,8 +6,13 @@
 #include "zelChunkSet.h"
 #include "zelGUID.h"
 #include "zelVCollisionInfo.h"
+#include "zelMemory.h"
 #include "zelVMaterial.h"
+#include "zelVModel.h"
+#include "zelVSubdivisionInfo.h"
+#include "zelVVertexBuffer.h"
 #include "zelVVtx3List.h"
+#include "zelVVtx3List_Partition.h"
 
 namespace
 {
@@ -28,6 +33,49 @@ int CompareInts(int a, int b)
 bool HasShader(const CZelVMaterial* material)
 {
     return material != nullptr && material->GetShader() != nullptr;
+}
+
+// Element i of an array of elementBytes-sized values laid out with stride bytes between them
+// (0: packed). The stride is taken in whole floats.
+const void* Element(const void* array, ZELDWORD i, long stride, std::size_t elementBytes)
+{
+    const std::size_t step = stride > 0 ? std::size_t(stride) / sizeof(float) * sizeof(float) : elementBytes;
+    return static_cast<const unsigned char*>(array) + std::size_t(i) * step;
+}
+
+// Lists DefragmentVertexData may join: plain arrays the lists own, the same layout, and room
+// for both in 16-bit indices.
+bool CanMergeLists(const CZelVVtx3List* a, const CZelVVtx3List* b)
+{
+    // A heap list keeps its data on the heap, so it has no plain arrays to join.
+    if (a->GetVertexHeap() != nullptr || b->GetVertexHeap() != nullptr)
+        return false;
+    if (!a->GetSelfDelete() || !b->GetSelfDelete() || a->GetMeshType() != b->GetMeshType())
+        return false;
+    if (a->GetVtxCount() == 0 || b->GetVtxCount() == 0 || a->GetIdxCount() == 0 || b->GetIdxCount() == 0)
+        return false;
+    if (a->GetVtxAry() == nullptr || b->GetVtxAry() == nullptr || a->GetIndices() == nullptr ||
+        b->GetIndices() == nullptr)
+        return false;
+    if (a->GetVtxCount() + b->GetVtxCount() >= 65000 || a->GetIdxCount() + b->GetIdxCount() >= 65000)
+        return false;
+    return (a->GetNormalAry() == nullptr) == (b->GetNormalAry() == nullptr) &&
+           (a->GetTexCoordAry() == nullptr) == (b->GetTexCoordAry() == nullptr) &&
+           (a->GetTangentAry() == nullptr) == (b->GetTangentAry() == nullptr);
+}
+
+// A new array of a's elements followed by b's, or null when a has none or memory runs out.
+template <class T>
+T* Joined(const T* a, ZELDWORD na, const T* b, ZELDWORD nb)
+{
+    if (a == nullptr)
+        return nullptr;
+    T* out = static_cast<T*>(zelAllocateBuffer(sizeof(T) * (na + nb), __FILE__, __LINE__));
+    if (out == nullptr)
+        return nullptr;
+    std::memcpy(out, a, sizeof(T) * na);
+    std::memcpy(out + na, b, sizeof(T) * nb);
+    return out;
 }
 
 } // namespace
@@ -153,10 +201,40 @@ void CZelVStateNode::AddVertexList(CZelVVtx3List* list)
     m_pVertexLists = list;
 }
 
-int CZelVStateNode::RemoveVertexList(CZelVVtx3List* list)
+void CZelVStateNode::AddVertexList(CZelVVtx3List* list, CZelVVtx3List_Partition* partition,
+                                   const char* subdivisionName)
+{
+    if (list == nullptr)
+        return;
+    AddVertexList(list);
+    if (partition == nullptr || subdivisionName == nullptr || m_pModel == nullptr)
+        return;
+    CZelVSubdivisionInfo* subdivision = m_pModel->GetSubdivision(subdivisionName);
+    if (subdivision != nullptr)
+        subdivision->AddPartition(partition);
+    else
+        m_pModel->AddSubdivision(subdivisionName, list, partition->GetStart(), partition->GetEnd());
+}
+
+int CZelVStateNode::RemoveVertexList(CZelVVtx3List* list, CZelVVtx3List_Partition* partition)
 {
     if (list == nullptr)
         return 0;
+    if (m_pModel != nullptr)
+    {
+        for (CZelVSubdivisionInfo* sub = m_pModel->GetFirstSubdivision(); sub != nullptr; sub = sub->GetNext())
+        {
+            for (ZELDWORD n = 0; n < sub->GetPartitionCount();)
+            {
+                CZelVVtx3List_Partition* p = sub->GetPartition(n);
+                const bool remove = partition != nullptr ? p == partition : p->GetVtx3List() == list;
+                if (remove)
+                    sub->DeletePartition(n);  // the next partition moves into place n
+                else
+                    ++n;
+            }
+        }
+    }
     int found = 0;
     if (m_pVertexLists == list)
     {
@@ -180,8 +258,21 @@ int CZelVStateNode::RemoveVertexList(CZelVVtx3List* list)
     return found;
 }
 
-CZelChunkSet* CZelVStateNode::Save() const
+CZelChunkSet* CZelVStateNode::Save()
 {
+    if (GetName()[0] == '\0')
+    {
+        if (m_pModel != nullptr)
+        {
+            char* name = m_pModel->GetUniqueStateName(GetName());
+            SetName(name != nullptr ? name : "unnamed");
+            zelFree(name);
+        }
+        else
+        {
+            SetName("unnamed");
+        }
+    }
     CZelChunkSet* set = new CZelChunkSet(GetName(), ZEL_CHUNK_STATE);
     for (CZelVVtx3List* list = m_pVertexLists; list != nullptr; list = list->GetNext())
     {
@@ -235,4 +326,155 @@ CZelVCollisionInfo* CZelVStateNode::AllocateCollisionNode()
     }
     info->owner = this;
     return info;
+}
+
+CZelVVtx3List_Partition* CZelVStateNode::AddPolygon(const CZelVVtx3List* source, CZelVSubdivisionInfo* subdivision,
+                                                    long stride, int /*unused*/)
+{
+    if (source == nullptr || m_pModel == nullptr || m_pModel->GetVertexHeap() == nullptr)
+        return nullptr;
+    const ZELDWORD count = source->GetVtxCount();
+    const VTriple* positions = source->GetVtxAry();
+    const VTriple* normals = source->GetNormalAry();
+    const VDouble* texCoords = source->GetTexCoordAry();
+    const ZELWORD* indices = source->GetIndices();
+    const ZELDWORD indexCount = indices != nullptr ? source->GetIdxCount() : 0;
+    if (positions == nullptr || count == 0)
+        return nullptr;
+    for (ZELDWORD i = 0; i < indexCount; ++i)
+    {
+        if (indices[i] >= count)
+            return nullptr;
+    }
+
+    CZelVVtx3List* list = new CZelVVtx3List(m_pModel->GetVertexHeap());
+    list->SetMeshType(source->GetMeshType());
+    if (!list->LoadVertices(nullptr, nullptr, nullptr, count) || (indexCount != 0 && !list->LoadIndices(nullptr, indexCount)))
+    {
+        list->Release();
+        return nullptr;
+    }
+    if (!list->LockVertexBuffer(3))
+    {
+        list->Release();
+        return nullptr;
+    }
+    VTriple* toPositions = list->GetBufferVertices();
+    VTriple* toNormals = list->GetBufferNormals();
+    VDouble* toTexCoords = list->GetBufferTexCoords();
+    for (ZELDWORD i = 0; i < count; ++i)
+    {
+        std::memcpy(&toPositions[i], Element(positions, i, stride, sizeof(VTriple)), sizeof(VTriple));
+        if (normals != nullptr)
+            std::memcpy(&toNormals[i], Element(normals, i, stride, sizeof(VTriple)), sizeof(VTriple));
+        if (texCoords != nullptr)
+            std::memcpy(&toTexCoords[i], Element(texCoords, i, stride, sizeof(VDouble)), sizeof(VDouble));
+    }
+    list->UnlockVertexBuffer();
+    if (indexCount != 0)
+    {
+        if (!list->LockIndexBuffer(2))
+        {
+            list->Release();
+            return nullptr;
+        }
+        const ZELWORD base = list->GetIndexValueBase();
+        ZELWORD* toIndices = list->GetBufferIndices();
+        for (ZELDWORD i = 0; i < indexCount; ++i)
+            toIndices[i] = ZELWORD(indices[i] + base);
+        list->UnlockIndexBuffer();
+    }
+    AddVertexList(list);
+    if (subdivision == nullptr)
+        return nullptr;
+    return subdivision->AddPartition(list, 0, indexCount != 0 ? indexCount : count, 0, nullptr, nullptr);
+}
+
+void CZelVStateNode::DefragmentVertexData()
+{
+    if (m_pModel == nullptr)
+        return;
+    // After a merge the chain has changed (and b is gone): the scan starts again from its head.
+    for (bool merged = true; merged;)
+    {
+        merged = false;
+        for (CZelVVtx3List* a = m_pVertexLists; a != nullptr && !merged; a = a->GetNext())
+        {
+            for (CZelVVtx3List* b = a->GetNext(); b != nullptr; b = b->GetNext())
+            {
+                if (CanMergeLists(a, b) && MergeLists(a, b))
+                {
+                    merged = true;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+int CZelVStateNode::MergeLists(CZelVVtx3List* a, CZelVVtx3List* b)
+{
+    const ZELDWORD va = a->GetVtxCount();
+    const ZELDWORD vb = b->GetVtxCount();
+    const ZELDWORD ia = a->GetIdxCount();
+    const ZELDWORD ib = b->GetIdxCount();
+    VTriple* positions = Joined(a->GetVtxAry(), va, b->GetVtxAry(), vb);
+    VTriple* normals = Joined(a->GetNormalAry(), va, b->GetNormalAry(), vb);
+    VDouble* texCoords = Joined(a->GetTexCoordAry(), va, b->GetTexCoordAry(), vb);
+    VTriple* tangents = Joined(a->GetTangentAry(), va, b->GetTangentAry(), vb);
+    ZELWORD* indices = Joined(a->GetIndices(), ia, b->GetIndices(), ib);
+    const bool complete = positions != nullptr && indices != nullptr &&
+                          (normals != nullptr) == (a->GetNormalAry() != nullptr) &&
+                          (texCoords != nullptr) == (a->GetTexCoordAry() != nullptr) &&
+                          (tangents != nullptr) == (a->GetTangentAry() != nullptr);
+    if (!complete)
+    {
+        zelFree(positions);
+        zelFree(normals);
+        zelFree(texCoords);
+        zelFree(tangents);
+        zelFree(indices);
+        return 0;
+    }
+    for (ZELDWORD i = 0; i < ib; ++i)
+        indices[ia + i] = ZELWORD(indices[ia + i] + va);
+
+    zelFree(a->GetVtxAry());
+    zelFree(a->GetNormalAry());
+    zelFree(a->GetTexCoordAry());
+    zelFree(a->GetTangentAry());
+    zelFree(a->GetIndices());
+    a->SetVtxAry(positions);
+    a->SetNormalAry(normals);
+    a->SetTexCoordAry(texCoords);
+    a->SetTangentAry(tangents);
+    a->SetIndices(indices);
+    a->SetVtxCount(va + vb);
+    a->SetIdxCount(ia + ib);
+
+    // B's ranges now lie after A's indices.
+    for (CZelVSubdivisionInfo* sub = m_pModel->GetFirstSubdivision(); sub != nullptr; sub = sub->GetNext())
+    {
+        for (ZELDWORD n = 0; n < sub->GetPartitionCount(); ++n)
+        {
+            CZelVVtx3List_Partition* p = sub->GetPartition(n);
+            if (p->GetVtx3List() != b)
+                continue;
+            p->SetVtx3List(a);
+            p->SetStart(p->GetStart() + ia);
+            p->SetEnd(p->GetEnd() + ia);
+        }
+    }
+    for (CZelVVtx3List* walk = a; walk != nullptr; walk = walk->GetNext())
+    {
+        if (walk->GetNext() == b)
+        {
+            walk->SetNext(b->GetNext());
+            break;
+        }
+    }
+    b->SetNext(nullptr);
+    b->SetStateNode(nullptr);
+    b->Release();
+    return 1;
 }

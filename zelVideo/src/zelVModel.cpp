@@ -1,0 +1,217 @@
+#include "zelVModel.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "zelMemory.h"
+#include "zelVStateNode.h"
+#include "zelVSubdivisionInfo.h"
+#include "zelVVertexBuffer.h"
+#include "zelVVtx3List.h"
+#include "zelVVtx3List_Partition.h"
+#include "zelVideoEngine.h"
+
+namespace
+{
+
+constexpr std::size_t kNameBuffer = 256;
+
+// What the heap can take: fewer than 0x10000 vertices, every index naming one of them.
+bool IsAcceptablePolygonSet(ZELDWORD vertexCount, const float* positions, const ZELWORD* indices,
+                            ZELDWORD indexCount)
+{
+    if (positions == nullptr || vertexCount == 0 || vertexCount >= 0x10000)
+        return false;
+    if (indices != nullptr)
+    {
+        for (ZELDWORD i = 0; i < indexCount; ++i)
+        {
+            if (indices[i] >= vertexCount)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+CZelVModel::CZelVModel(CZelVideoEngine* engine) : m_pEngine(engine)
+{
+    if (engine != nullptr)
+        m_pHeap = engine->CreateVertexBuffer();
+}
+
+CZelVModel::~CZelVModel()
+{
+    // Partitions point at the lists the state nodes own, so they go first.
+    while (m_pSubdivisions != nullptr)
+    {
+        CZelVSubdivisionInfo* next = m_pSubdivisions->GetNext();
+        m_pSubdivisions->SetNext(nullptr);
+        m_pSubdivisions->Release();
+        m_pSubdivisions = next;
+    }
+    while (m_pStates != nullptr)
+    {
+        CZelVStateNode* next = m_pStates->GetNextState();
+        m_pStates->SetNextState(nullptr);
+        m_pStates->Release();
+        m_pStates = next;
+    }
+    if (m_pHeap != nullptr)
+        m_pHeap->Release();
+    m_pHeap = nullptr;
+}
+
+void CZelVModel::AddState(CZelVStateNode* node)
+{
+    if (node == nullptr)
+        return;
+    node->SetModel(this);
+    node->SetNextState(m_pStates);
+    m_pStates = node;
+}
+
+CZelVStateNode* CZelVModel::FindMatchingState(const CZelVStateNode* node) const
+{
+    if (node == nullptr)
+        return nullptr;
+    for (CZelVStateNode* walk = m_pStates; walk != nullptr; walk = walk->GetNextState())
+    {
+        if (walk->Compare(node) == 0)
+            return walk;
+    }
+    return nullptr;
+}
+
+template <class Taken>
+void CZelVModel::MakeUniqueName(const char* name, char* out, Taken taken)
+{
+    const char* base = (name != nullptr && name[0] != '\0') ? name : "unnamed";
+    std::snprintf(out, kNameBuffer, "%s", base);
+    for (unsigned n = 1; taken(out); ++n)
+    {
+        char suffix[16];
+        const int suffixLength = std::snprintf(suffix, sizeof suffix, "_%u", n);
+        // The base gives way to the suffix, so a long name still yields distinct candidates.
+        const int room = int(kNameBuffer) - 1 - suffixLength;
+        std::snprintf(out, kNameBuffer, "%.*s%s", room, base, suffix);
+    }
+}
+
+char* CZelVModel::GetUniqueStateName(const char* name) const
+{
+    char* out = static_cast<char*>(zelAllocateBuffer(kNameBuffer, __FILE__, __LINE__));
+    if (out == nullptr)
+        return nullptr;
+    MakeUniqueName(name, out, [this](const char* candidate) {
+        for (const CZelVStateNode* walk = m_pStates; walk != nullptr; walk = walk->GetNextState())
+        {
+            if (std::strcmp(walk->GetName(), candidate) == 0)
+                return true;
+        }
+        return false;
+    });
+    return out;
+}
+
+CZelVSubdivisionInfo* CZelVModel::GetSubdivision(const char* name) const
+{
+    if (name == nullptr)
+        return nullptr;
+    for (CZelVSubdivisionInfo* walk = m_pSubdivisions; walk != nullptr; walk = walk->GetNext())
+    {
+        if (std::strcmp(walk->GetName(), name) == 0)
+            return walk;
+    }
+    return nullptr;
+}
+
+CZelString CZelVModel::GetUniqueSubdivisionName(const char* name) const
+{
+    char out[kNameBuffer];
+    MakeUniqueName(name, out, [this](const char* candidate) { return GetSubdivision(candidate) != nullptr; });
+    return CZelString(out);
+}
+
+CZelVSubdivisionInfo* CZelVModel::FindOrCreateSubdivision(const char* name)
+{
+    CZelVSubdivisionInfo* subdivision = GetSubdivision(name);
+    if (subdivision != nullptr)
+        return subdivision;
+    subdivision = new CZelVSubdivisionInfo(this);
+    subdivision->SetName(name);
+    subdivision->SetNext(m_pSubdivisions);
+    m_pSubdivisions = subdivision;
+    // A new part is kept outside the octree until the octree is built again.
+    DisplaceOctreeSubdivision(subdivision);
+    return subdivision;
+}
+
+CZelVSubdivisionInfo* CZelVModel::AddSubdivision(const char* name, CZelVVtx3List* list, ZELDWORD start, ZELDWORD end)
+{
+    CZelVSubdivisionInfo* subdivision = FindOrCreateSubdivision(name);
+    subdivision->AddPartition(list, start, end, 0, nullptr, nullptr);
+    return subdivision;
+}
+
+CZelVSubdivisionInfo* CZelVModel::ReadSubdivisionRecord(const char* name)
+{
+    CZelVSubdivisionInfo* subdivision = new CZelVSubdivisionInfo(this);
+    subdivision->SetName(name);
+    if (m_pSubdivisions == nullptr)
+    {
+        m_pSubdivisions = subdivision;
+        return subdivision;
+    }
+    CZelVSubdivisionInfo* tail = m_pSubdivisions;
+    while (tail->GetNext() != nullptr)
+        tail = tail->GetNext();
+    tail->SetNext(subdivision);
+    return subdivision;
+}
+
+CZelVVtx3List_Partition* CZelVModel::AddPolygonToModel(EZelMeshType type, ZELDWORD vertexCount,
+                                                       const float* positions, const float* normals,
+                                                       const float* texCoords, const float* /*tangents*/,
+                                                       const ZELWORD* indices, ZELDWORD indexCount,
+                                                       const char* subdivisionName, long stride,
+                                                       const CZelVStateNode* state)
+{
+    // Checked before the subdivision is made, so a refused set leaves no empty subdivision.
+    if (state == nullptr || m_pHeap == nullptr || !IsAcceptablePolygonSet(vertexCount, positions, indices, indexCount))
+        return nullptr;
+    return AddPolygonToSubdivision(type, vertexCount, positions, normals, texCoords, indices, indexCount,
+                                   FindOrCreateSubdivision(subdivisionName), stride, state);
+}
+
+CZelVVtx3List_Partition* CZelVModel::AddPolygonToSubdivision(EZelMeshType type, ZELDWORD vertexCount,
+                                                             const float* positions, const float* normals,
+                                                             const float* texCoords, const ZELWORD* indices,
+                                                             ZELDWORD indexCount, CZelVSubdivisionInfo* subdivision,
+                                                             long stride, const CZelVStateNode* state)
+{
+    if (state == nullptr || m_pHeap == nullptr || !IsAcceptablePolygonSet(vertexCount, positions, indices, indexCount))
+        return nullptr;
+    CZelVStateNode* target = FindMatchingState(state);
+    if (target == nullptr)
+    {
+        target = new CZelVStateNode(state, 0);
+        target->SetSelfDelete(1);
+        AddState(target);
+    }
+    // A list over the caller's arrays that owns nothing; AddPolygon copies from it.
+    CZelVVtx3List* source = new CZelVVtx3List();
+    source->SetSelfDelete(0);
+    source->SetMeshType(type);
+    source->SetVtxCount(vertexCount);
+    source->SetVtxAry(reinterpret_cast<VTriple*>(const_cast<float*>(positions)));
+    source->SetNormalAry(reinterpret_cast<VTriple*>(const_cast<float*>(normals)));
+    source->SetTexCoordAry(reinterpret_cast<VDouble*>(const_cast<float*>(texCoords)));
+    source->SetIndices(const_cast<ZELWORD*>(indices));
+    source->SetIdxCount(indices != nullptr ? indexCount : 0);
+    source->SetStateNode(target);
+    CZelVVtx3List_Partition* partition = target->AddPolygon(source, subdivision, stride, 1);
+    source->Release();
+    return partition;
+}
