@@ -721,59 +721,32 @@ void CZelVSubdivisionInfo::ReleasePartitionVertexData(CZelVVtx3List_Partition* p
     InvalidateIdentityBounds();
     if (start >= end)
         return;
-    ZELWORD* indices = list->GetIndices();
-
-    // The vertices to cut: the partition's own vertex range, or the span its indices use.
-    ZELDWORD low = start;
-    ZELDWORD high = end;  // one past the last
+    bool removed = false;
     if (indexed)
     {
-        low = 0xFFFFFFFFu;
-        high = 0;
+        // The vertices to cut are the span the range's indices use; the list renumbers the index
+        // values past them.
+        const ZELWORD* indices = list->GetIndices();
+        ZELDWORD low = 0xFFFFFFFFu;
+        ZELDWORD high = 0;  // one past the last
         for (ZELDWORD j = start; j < end; ++j)
         {
             low = std::min<ZELDWORD>(low, indices[j]);
             high = std::max<ZELDWORD>(high, ZELDWORD(indices[j]) + 1);
         }
         high = std::min(high, vertexCount);
-        // Vertices still named by indices outside the range stay, and only the indices go.
-        for (ZELDWORD j = 0; j < indexCount && low < high; ++j)
-        {
-            if ((j < start || j >= end) && indices[j] >= low && indices[j] < high)
-                high = low;
-        }
-    }
-    const ZELDWORD removedVertices = high > low ? high - low : 0;
-    if (removedVertices != 0)
-    {
-        auto cut = [&](auto* array) {
-            if (array != nullptr)
-                std::memmove(array + low, array + high, sizeof(*array) * (vertexCount - high));
-        };
-        cut(list->GetVtxAry());
-        cut(list->GetNormalAry());
-        cut(list->GetTexCoordAry());
-        cut(list->GetTangentAry());
-        list->SetVtxCount(vertexCount - removedVertices);
-    }
-    ZELDWORD shift = end - start;  // what later ranges move down by
-    if (indexed)
-    {
-        std::memmove(indices + start, indices + end, sizeof(ZELWORD) * (indexCount - end));
-        list->SetIdxCount(indexCount - shift);
-        // Index values past the cut vertices follow them down.
-        for (ZELDWORD j = 0; j < indexCount - shift; ++j)
-        {
-            if (removedVertices != 0 && indices[j] >= high)
-                indices[j] = ZELWORD(indices[j] - removedVertices);
-        }
+        // Vertices that another range still names stay; then only the indices go.
+        removed = (low < high && list->RemovePlainRange(low, high - low, start, end - start)) ||
+                  list->RemovePlainRange(0, 0, start, end - start);
     }
     else
     {
-        shift = removedVertices;
+        removed = list->RemovePlainRange(start, end - start, 0, 0) != 0;
     }
-    if (m_pModel == nullptr)
+    if (!removed || m_pModel == nullptr)
         return;
+    // Later ranges over the list move down by the index positions (or vertices) removed.
+    const ZELDWORD shift = end - start;
     for (CZelVSubdivisionInfo* sub = m_pModel->GetFirstSubdivision(); sub != nullptr; sub = sub->GetNext())
     {
         for (ZELDWORD n = 0; n < sub->GetPartitionCount(); ++n)
