@@ -141,10 +141,10 @@ CZelVSubdivisionInfo* CZelVModel::FindOrCreateSubdivision(const char* name)
         return subdivision;
     subdivision = new CZelVSubdivisionInfo(this);
     subdivision->SetName(name);
+    // New parts go in front. Once the model has an octree they are to be registered with it as
+    // displaced until it is built again; without one there is nothing to tell.
     subdivision->SetNext(m_pSubdivisions);
     m_pSubdivisions = subdivision;
-    // A new part is kept outside the octree until the octree is built again.
-    DisplaceOctreeSubdivision(subdivision);
     return subdivision;
 }
 

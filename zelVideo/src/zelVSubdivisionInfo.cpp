@@ -103,7 +103,12 @@ CZelVSubdivisionInfo::~CZelVSubdivisionInfo()
         m_pAnimInfo->Release();
     m_pAnimInfo = nullptr;
     for (ZELDWORD i = 0; i < m_Partitions.GetSize(); ++i)
+    {
+        // A partition someone else still holds must not keep pointing at this subdivision.
+        if (m_Partitions[i]->GetRefCount() > 1 && m_Partitions[i]->GetSubInfo() == this)
+            m_Partitions[i]->SetSubInfo(nullptr);
         m_Partitions[i]->Release();
+    }
     m_Partitions.ClearAndFreeHeap();
 }
 

@@ -12,6 +12,7 @@
 #include "zelVEnvMirror.h"
 #include "zelVMath.h"
 #include "zelVVtx3List_AnimInfo.h"
+#include "zelVVtx3List_Keyframe.h"
 
 namespace
 {
@@ -276,6 +277,52 @@ TEST_F(Subdivision, AnimationSettingsNeedAnimationInformation)
     EXPECT_EQ(info->GetLastFrame(), 0.75f);
     sub->SetAnimationInfo(nullptr);
     EXPECT_EQ(info->GetRefCount(), 1);
+    info->Release();
+}
+
+// A position track from (from) at frame 0 to (to) at frame 1.
+CZelVVtx3List_AnimInfo* Track(const VTriple& from, const VTriple& to)
+{
+    CZelVVtx3List_AnimInfo* info = new CZelVVtx3List_AnimInfo();
+    for (const auto& [time, p] : {std::pair<float, VTriple>{0.0f, from}, std::pair<float, VTriple>{1.0f, to}})
+    {
+        CZelVVtx3List_Keyframe* key = new CZelVVtx3List_Keyframe();
+        key->SetTime(time);
+        key->SetData(&p.x, 3);
+        info->AddPositionKey(key);
+    }
+    return info;
+}
+
+TEST_F(Subdivision, AnimationFramesMoveThePartitionsThroughTheirTrack)
+{
+    ASSERT_NE(AddCube("wheel"), nullptr);
+    CZelVSubdivisionInfo* sub = model->GetSubdivision("wheel");
+    CZelVVtx3List_AnimInfo* info = Track(VTriple{0, 0, 0}, VTriple{10, 0, 0});
+    sub->SetAnimationInfo(info);
+    sub->SetSupportsAnimation(1);
+    VTriple lo, hi;
+
+    // A new node's range is 0..0: every frame evaluates at frame 0.
+    sub->SetAnimationFrame(0.5f, 1);
+    sub->GetBounds(lo, hi);
+    EXPECT_TRUE(Near(lo, VTriple{0, 0, 0}));
+    EXPECT_EQ(sub->GetAnimationFrame(), 0.5f);
+
+    sub->SetMaxAnimationFrame(1);
+    sub->SetAnimationFrame(0.5f, 1);
+    sub->GetBounds(lo, hi);
+    EXPECT_TRUE(Near(lo, VTriple{5, 0, 0}));
+    EXPECT_TRUE(Near(hi, VTriple{6, 1, 1}));
+
+    // A parent's motion is followed; the parent is held while the child needs it.
+    CZelVVtx3List_AnimInfo* parent = Track(VTriple{0, 3, 0}, VTriple{0, 3, 0});
+    parent->SetLastFrame(1);
+    info->SetParent(parent);
+    parent->Release();
+    sub->SetAnimationFrame(0.5f, 1);
+    sub->GetBounds(lo, hi);
+    EXPECT_TRUE(Near(lo, VTriple{5, 3, 0}));
     info->Release();
 }
 
