@@ -219,10 +219,12 @@ TEST_F(Subdivision, FrustumTestAndItsCache)
     EXPECT_EQ(sub->FrustumIntersectsBounds(planes.data()), 1);
 
     // Moved behind the x = 10 plane: the same planes must not answer from the cache once the
-    // bounds have changed.
+    // bounds have changed, even when something else brought the bounds up to date first.
     for (ZELDWORD i = 0; i < 3; ++i)
         list->GetVtxAry()[i].x += 20;
     sub->InvalidateBounds();
+    VTriple lo, hi;
+    sub->GetBounds(lo, hi);
     EXPECT_EQ(sub->FrustumIntersectsBounds(planes.data()), 0);
     EXPECT_EQ(sub->FrustumIntersectsBounds(planes.data()), 0);
 
@@ -376,6 +378,51 @@ TEST_F(Subdivision, MergeLeavesUnlikeAndFacelessPartitionsAsTheyAre)
     EXPECT_EQ(plain->GetPartitionVtxList(0), a);
     EXPECT_EQ(plain->GetPartitionVtxList(1), b);
     EXPECT_EQ(a->GetVtxCount(), 3u);
+}
+
+TEST_F(Subdivision, MergeKeepsTheVerticesOfAListThatAnotherPartitionDraws)
+{
+    // Two halves of one cube list alike in "halves", and the whole list again in "whole"; an
+    // empty range has no faces and stays.
+    CZelVVtx3List_Partition* cube = AddCube("halves");
+    ASSERT_NE(cube, nullptr);
+    CZelVVtx3List* list = cube->GetVtx3List();
+    CZelVSubdivisionInfo* halves = model->GetSubdivision("halves");
+    cube->SetEnd(18);
+    halves->AddPartition(list, 18, 36, 0, nullptr, nullptr);
+    CZelVVtx3List_Partition* empty = halves->AddPartition(list, 5, 5, 0, nullptr, nullptr);
+    model->AddSubdivision("whole", list, 0, 36);
+    const auto before = WorldTriangles(model->GetSubdivision("whole"));
+
+    halves->MergeLikePartitions();
+
+    ASSERT_EQ(halves->GetPartitionCount(), 2u);
+    EXPECT_EQ(halves->GetPartition(0), empty);
+    EXPECT_NE(halves->GetPartition(1)->GetVtx3List(), list);
+    EXPECT_EQ(WorldTriangles(halves), before);
+    // The other subdivision still draws the whole cube from the old list.
+    EXPECT_EQ(list->GetVtxCount(), 8u);
+    EXPECT_EQ(list->GetIdxCount(), 36u);
+    EXPECT_EQ(WorldTriangles(model->GetSubdivision("whole")), before);
+}
+
+TEST_F(Subdivision, ChangeStateMovesEveryPartitionToAnEqualStateOfTheModel)
+{
+    ASSERT_NE(AddCube("box"), nullptr);
+    ASSERT_NE(AddCube("box"), nullptr);
+    ASSERT_NE(AddCube("box"), nullptr);
+    CZelVSubdivisionInfo* box = model->GetSubdivision("box");
+    CZelVStateNode blended;
+    blended.SetSrcBlend(ZEL_BLEND_SRC_ALPHA);
+    blended.SetDstBlend(ZEL_BLEND_INV_SRC_ALPHA);
+    box->ChangeState(&blended);
+    box->ChangeState(nullptr);
+    ASSERT_EQ(box->GetPartitionCount(), 3u);
+    CZelVStateNode* target = model->FindMatchingState(&blended);
+    ASSERT_NE(target, nullptr);
+    EXPECT_NE(target, &blended);
+    for (ZELDWORD n = 0; n < 3; ++n)
+        EXPECT_EQ(box->GetPartitionVtxList(n)->GetStateNode(), target) << n;
 }
 
 TEST_F(Subdivision, ReleasingVertexDataOfAPlainListKeepsTheOtherRangesDrawingTheSame)
