@@ -180,9 +180,11 @@ public:
     // Two partitions are alike when their lists' states compare equal, neither has a light map
     // and their visible, ray-collision and self-illuminate values are equal.
     int HasLikePartitions() const;
-    // Joins each group of alike partitions into one indexed partition with the same world
-    // triangles. A partition without faces (an empty range, a list of plain arrays) is left as
-    // it was, and so is every member of a group in which none has faces.
+    // Joins each group of alike partitions into one indexed partition (in partition 0's space,
+    // with its matrices) drawing the same world triangles; the members' heap blocks go back
+    // unless another partition still draws from their list. A partition without faces (an empty
+    // range, a list of plain arrays) is left as it was, and so is a group in which fewer than
+    // two members have faces.
     void MergeLikePartitions();
 
     // The subdivision's chunk set (tag 0xC0000150, named by the subdivision), a new set the
