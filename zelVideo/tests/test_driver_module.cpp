@@ -34,7 +34,9 @@ TEST(VideoTestModule, CreatesAndDestroysAnEngineThroughItsExports)
         ASSERT_NE(material, nullptr);
         EXPECT_EQ(engine->GetMaterial("module material"), material);
         material->Release();  // the registry keeps it until the engine is destroyed
-        EXPECT_EQ(engine->CreateContext(nullptr), nullptr);
+        CZelVContext* context = engine->CreateContext(nullptr);
+        ASSERT_NE(context, nullptr);
+        engine->DestroyContext(context);
     }
     zelVideoDestroy();
 }

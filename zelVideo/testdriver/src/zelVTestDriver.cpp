@@ -1,5 +1,7 @@
 #include "zelVTestDriver.h"
 
+#include "zelVTestContext.h"
+
 #include <cstring>
 
 #include "CxImage.h"
@@ -119,21 +121,26 @@ CZelVTestEngine::~CZelVTestEngine()
         ReleaseEnvMirror(m_aMirrors[0]);
 }
 
-CZelVContext* CZelVTestEngine::CreateContext(CZelVContext*, ZELHDC, ZELHWND)
+CZelVContext* CZelVTestEngine::CreateContext(CZelVContext* share, ZELHDC, ZELHWND)
 {
     LogCall("CreateContext(window)");
-    return nullptr;
+    return new CZelVTestContext(this, share);
 }
 
-CZelVContext* CZelVTestEngine::CreateContext(CZelVContext*)
+CZelVContext* CZelVTestEngine::CreateContext(CZelVContext* share)
 {
     LogCall("CreateContext");
-    return nullptr;
+    return new CZelVTestContext(this, share);
 }
 
-void CZelVTestEngine::DestroyContext(CZelVContext*)
+void CZelVTestEngine::DestroyContext(CZelVContext* context)
 {
     LogCall("DestroyContext");
+    if (context == nullptr)
+        return;
+    if (GetContext() == context)
+        SetContext(nullptr);
+    context->Release();
 }
 
 void CZelVTestEngine::BindUnboundMaterials(CZelVContext* context)
