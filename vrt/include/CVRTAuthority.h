@@ -9,6 +9,7 @@
 #include "CVRTString.h"
 #include "vrtTypes.h"
 
+class CVRTThread;
 class CVRTZone;
 
 // Lifetime value of an authority that never expires.
@@ -52,6 +53,21 @@ public:
     // Called by the zone when its list is destroyed before the authority.
     void ForgetZone() { m_zone = nullptr; }
 
+    // The published catalogue of a content authority's folder (purpose 29): empty until a
+    // build completes, and while one runs.
+    CVRTString GetCatalog();
+    void SetCatalog(const CVRTString& text);
+    uint32_t GetCatalogNumber();
+    CVRTString GetCatalogRoot();
+    bool GetCatalogFlag();
+    bool IsCatalogStopping() const { return m_catalogStop; }
+    // Builds the catalogue of root on a thread of its own: number holds the catalogue's field
+    // flags (vrtContent.h), recursive walks sub-folders. Does nothing while a build runs; a
+    // finished build's thread is let go first, so the catalogue can be built again.
+    void StartCatalog(const CVRTString& root, uint32_t number, bool recursive);
+    // Stops a running build (its text is discarded) and waits for its thread.
+    void StopCatalog();
+
 protected:
     VRTMUTEX m_lock = nullptr;
 
@@ -68,6 +84,15 @@ private:
     CVRTString m_contentPath;
     uint32_t m_lifetime;
     int64_t m_lastPulse;
+    CVRTString m_catalog;
+    CVRTString m_catalogRoot;
+    uint32_t m_catalogNumber = 0;
+    bool m_catalogRecursive = false;
+    bool m_catalogRunning = false;
+    volatile bool m_catalogStop = false;
+    CVRTThread* m_catalogThread = nullptr;
+
+    static uint32_t CatalogThread(void* self);
 };
 
 extern "C" {

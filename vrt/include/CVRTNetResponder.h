@@ -130,6 +130,12 @@ public:
     void OnContentChunk(const CVRTPacket& packet);
     void OnEndTransfer(const CVRTPacket& packet);
     void OnEndOfRows(const CVRTPacket& packet);
+    // Report store and catalogue (CVRTNetResponderReports.cpp): 28, 29, 30, 31, and 33 to 35.
+    void OnSubmitErrorReport(const CVRTPacket& packet);
+    void OnContentCatalogue(const CVRTPacket& packet);
+    void OnQueryErrorReports(const CVRTPacket& packet);
+    void OnErrorReportRow(const CVRTPacket& packet);
+    void OnReportDetails(const CVRTPacket& packet);
     void OnLogin(const CVRTPacket& packet);
     // Logout and leaving the chat server: the login always ends, a chat membership too.
     void OnLogout(const CVRTPacket& packet);

@@ -31,6 +31,10 @@ public:
     virtual bool Disconnect(uint32_t connection, uint32_t reserved);
     // The base answers a boolean: true for a connected id, false (last error 32) otherwise.
     virtual VRTVARIANT Execute(uint32_t connection, const char16_t* command);
+    // Runs a statement whose "?" placeholders take the values in order; the plug-in binds
+    // them, so no value is ever part of the statement's text. The base answers as Execute.
+    virtual VRTVARIANT ExecuteParams(uint32_t connection, const char16_t* statement, const VRTVARIANT* values,
+                                     uint32_t count);
 
     void SetName(const char16_t* name);
     CVRTString GetName();

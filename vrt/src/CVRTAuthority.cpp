@@ -6,6 +6,8 @@
 #include <map>
 
 #include "CVRTException.h"
+#include "CVRTThread.h"
+#include "vrtContent.h"
 #include "vrtGlobals.h"
 #include "vrtGuard.h"
 #include "vrtMutex.h"
@@ -56,6 +58,7 @@ CVRTAuthority::CVRTAuthority(uint32_t id, CVRTZone* zone, uint16_t order, const 
 
 CVRTAuthority::~CVRTAuthority()
 {
+    StopCatalog();
     free(m_userData);
     vrtDestroyMutex(&m_lock);
 }
@@ -123,6 +126,98 @@ bool CVRTAuthority::IsExpired(int64_t now)
     if (m_lifetime == VRT_LIFETIME_FOREVER)
         return false;
     return now - GetLastPulse() > static_cast<int64_t>(m_lifetime);
+}
+
+CVRTString CVRTAuthority::GetCatalog()
+{
+    CVRTMutexLock guard(&m_lock);
+    return m_catalog;
+}
+
+void CVRTAuthority::SetCatalog(const CVRTString& text)
+{
+    CVRTMutexLock guard(&m_lock);
+    m_catalog = text;
+}
+
+uint32_t CVRTAuthority::GetCatalogNumber()
+{
+    CVRTMutexLock guard(&m_lock);
+    return m_catalogNumber;
+}
+
+CVRTString CVRTAuthority::GetCatalogRoot()
+{
+    CVRTMutexLock guard(&m_lock);
+    return m_catalogRoot;
+}
+
+bool CVRTAuthority::GetCatalogFlag()
+{
+    CVRTMutexLock guard(&m_lock);
+    return m_catalogRecursive;
+}
+
+void CVRTAuthority::StartCatalog(const CVRTString& root, uint32_t number, bool recursive)
+{
+    CVRTThread* finished = nullptr;
+    {
+        CVRTMutexLock guard(&m_lock);
+        if (m_catalogRunning)
+            return;
+        // Taken at once, so two requests never start two builds.
+        m_catalogRunning = true;
+        finished = m_catalogThread;
+        m_catalogThread = nullptr;
+    }
+    // The last build has returned from its procedure; its thread only has to be joined.
+    vrtDestroyThread(finished);
+    CVRTThread* thread = vrtCreateThread(&CVRTAuthority::CatalogThread, this, false, false);
+    {
+        CVRTMutexLock guard(&m_lock);
+        m_catalogRoot = root;
+        m_catalogNumber = number;
+        m_catalogRecursive = recursive;
+        m_catalogStop = false;
+        m_catalogThread = thread;
+        if (!thread)
+            m_catalogRunning = false;
+    }
+    if (thread && !thread->Begin())
+    {
+        CVRTMutexLock guard(&m_lock);
+        m_catalogRunning = false;
+    }
+}
+
+void CVRTAuthority::StopCatalog()
+{
+    CVRTThread* thread;
+    {
+        CVRTMutexLock guard(&m_lock);
+        thread = m_catalogThread;
+        m_catalogThread = nullptr;
+        m_catalogStop = true;
+    }
+    vrtDestroyThread(thread);
+    CVRTMutexLock guard(&m_lock);
+    m_catalogRunning = false;
+}
+
+uint32_t CVRTAuthority::CatalogThread(void* self)
+{
+    CVRTAuthority* authority = static_cast<CVRTAuthority*>(self);
+    CVRTString root = authority->GetCatalogRoot();
+    uint32_t number = authority->GetCatalogNumber();
+    bool recursive = authority->GetCatalogFlag();
+    authority->SetCatalog(CVRTString());
+    CVRTString text = vrtContentBuildCatalog(root.GetString(), number, recursive, &authority->m_catalogStop);
+    CVRTMutexLock guard(&authority->m_lock);
+    // A stopped build publishes nothing.
+    if (!authority->m_catalogStop)
+        authority->m_catalog = text;
+    authority->m_catalogRunning = false;
+    return 0;
 }
 
 bool CVRTAuthority::HasEndpoint(const CVRTAddress& address, uint16_t port, uint8_t protocol) const

@@ -30,6 +30,13 @@ struct HandlerTable
         entries[VRT_PURPOSE_END_DOWNLOAD] = &CVRTNetResponder::OnEndTransfer;
         entries[VRT_PURPOSE_PING] = &CVRTNetResponder::OnPing;
         entries[VRT_PURPOSE_END_OF_ROWS] = &CVRTNetResponder::OnEndOfRows;
+        entries[VRT_PURPOSE_SUBMIT_ERROR_REPORT] = &CVRTNetResponder::OnSubmitErrorReport;
+        entries[VRT_PURPOSE_CONTENT_CATALOGUE] = &CVRTNetResponder::OnContentCatalogue;
+        entries[VRT_PURPOSE_QUERY_ERROR_REPORTS] = &CVRTNetResponder::OnQueryErrorReports;
+        entries[VRT_PURPOSE_ERROR_REPORT_ROW] = &CVRTNetResponder::OnErrorReportRow;
+        entries[VRT_PURPOSE_REPORT_MODULES] = &CVRTNetResponder::OnReportDetails;
+        entries[VRT_PURPOSE_REPORT_CALL_STACK] = &CVRTNetResponder::OnReportDetails;
+        entries[VRT_PURPOSE_REPORT_REGISTERS] = &CVRTNetResponder::OnReportDetails;
         entries[VRT_PURPOSE_LOGIN] = &CVRTNetResponder::OnLogin;
         entries[VRT_PURPOSE_LOGOUT] = &CVRTNetResponder::OnLogout;
         entries[VRT_PURPOSE_HOST_GAME] = &CVRTNetResponder::OnHostGame;

@@ -64,6 +64,12 @@ VRTVARIANT CVRTPlugIn::Execute(uint32_t connection, const char16_t* command)
     return result;
 }
 
+VRTVARIANT CVRTPlugIn::ExecuteParams(uint32_t connection, const char16_t* statement, const VRTVARIANT* values,
+                                     uint32_t count)
+{
+    return Execute(connection, statement);
+}
+
 void CVRTPlugIn::SetName(const char16_t* name)
 {
     CVRTMutexLock guard(&m_lock);

@@ -1,0 +1,224 @@
+// The report store over MariaDB (or MySQL) through the MariaDB client library: every
+// statement is prepared and its values bound, integers as unsigned 64-bit numbers.
+#include <mysql.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "StoreBackend.h"
+
+namespace
+{
+
+constexpr unsigned int kConnectSeconds = 10;
+
+bool IsIntegerField(enum_field_types type)
+{
+    switch (type)
+    {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONGLONG:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Values bound to one statement, kept alive until it has run.
+struct BoundValues
+{
+    std::vector<MYSQL_BIND> binds;
+    std::vector<std::string> texts;
+    std::vector<unsigned long long> numbers;
+    std::vector<double> reals;
+    std::vector<unsigned long> lengths;
+};
+
+bool BindValues(const VRTVARIANT* values, uint32_t count, BoundValues& bound)
+{
+    bound.binds.assign(count, MYSQL_BIND{});
+    bound.texts.resize(count);
+    bound.numbers.assign(count, 0);
+    bound.reals.assign(count, 0);
+    bound.lengths.assign(count, 0);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        MYSQL_BIND& bind = bound.binds[i];
+        const VRTVARIANT& value = values[i];
+        switch (value.type)
+        {
+        case VRT_VT_EMPTY:
+            bind.buffer_type = MYSQL_TYPE_NULL;
+            break;
+        case VRT_VT_I1:
+        case VRT_VT_I2:
+        case VRT_VT_I4:
+        case VRT_VT_BOOL:
+            bound.numbers[i] = value.type == VRT_VT_I1   ? static_cast<unsigned long long>(value.value.i1)
+                               : value.type == VRT_VT_I2 ? static_cast<unsigned long long>(value.value.i2)
+                               : value.type == VRT_VT_I4 ? static_cast<unsigned long long>(value.value.i4)
+                                                         : (value.value.b ? 1 : 0);
+            bind.buffer_type = MYSQL_TYPE_LONGLONG;
+            bind.buffer = &bound.numbers[i];
+            break;
+        case VRT_VT_I8:
+            // Addresses and registers: the full unsigned 64-bit range.
+            bound.numbers[i] = static_cast<unsigned long long>(value.value.i8);
+            bind.buffer_type = MYSQL_TYPE_LONGLONG;
+            bind.is_unsigned = 1;
+            bind.buffer = &bound.numbers[i];
+            break;
+        case VRT_VT_R4:
+        case VRT_VT_R8:
+            bound.reals[i] = value.type == VRT_VT_R4 ? value.value.r4 : value.value.r8;
+            bind.buffer_type = MYSQL_TYPE_DOUBLE;
+            bind.buffer = &bound.reals[i];
+            break;
+        case VRT_VT_STRING:
+        case VRT_VT_BLOB:
+            if (value.type == VRT_VT_STRING)
+            {
+                const char16_t* text = value.value.string ? value.value.string : u"";
+                bound.texts[i] = StoreUtf8(text, std::char_traits<char16_t>::length(text));
+                bind.buffer_type = MYSQL_TYPE_STRING;
+            }
+            else
+            {
+                bound.texts[i].assign(reinterpret_cast<const char*>(value.value.blob), value.length);
+                bind.buffer_type = MYSQL_TYPE_BLOB;
+            }
+            bound.lengths[i] = bound.texts[i].size();
+            bind.buffer = bound.texts[i].data();
+            bind.buffer_length = bound.lengths[i];
+            bind.length = &bound.lengths[i];
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+class MariaDBBackend : public StoreBackend
+{
+public:
+    ~MariaDBBackend() override
+    {
+        if (m_db)
+            mysql_close(m_db);
+    }
+
+    bool Open(const StoreConnectSettings& settings) override
+    {
+        m_db = mysql_init(nullptr);
+        if (!m_db)
+            return false;
+        unsigned int seconds = kConnectSeconds;
+        mysql_options(m_db, MYSQL_OPT_CONNECT_TIMEOUT, &seconds);
+        mysql_options(m_db, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+        return mysql_real_connect(m_db, settings.host.empty() ? nullptr : settings.host.c_str(),
+                                  settings.user.c_str(), settings.password.c_str(), settings.database.c_str(),
+                                  settings.port, nullptr, 0) != nullptr;
+    }
+
+    bool Run(const std::string& text, const VRTVARIANT* values, uint32_t count, StoreRows& rows) override
+    {
+        rows.clear();
+        std::unique_ptr<MYSQL_STMT, decltype(&mysql_stmt_close)> statement(mysql_stmt_init(m_db), &mysql_stmt_close);
+        if (!statement || mysql_stmt_prepare(statement.get(), text.data(), text.size()) != 0)
+            return false;
+        if (mysql_stmt_param_count(statement.get()) != count)
+            return false;
+        BoundValues bound;
+        if (!BindValues(values, count, bound) ||
+            (count && mysql_stmt_bind_param(statement.get(), bound.binds.data()) != 0))
+            return false;
+        if (mysql_stmt_execute(statement.get()) != 0)
+            return false;
+        m_insertId = mysql_stmt_insert_id(statement.get());
+        std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> meta(mysql_stmt_result_metadata(statement.get()),
+                                                                       &mysql_free_result);
+        if (!meta)
+            return true; // a statement without rows
+        my_bool update = 1;
+        mysql_stmt_attr_set(statement.get(), STMT_ATTR_UPDATE_MAX_LENGTH, &update);
+        if (mysql_stmt_store_result(statement.get()) != 0)
+            return false;
+        unsigned int columns = mysql_num_fields(meta.get());
+        MYSQL_FIELD* fields = mysql_fetch_fields(meta.get());
+        std::vector<MYSQL_BIND> out(columns, MYSQL_BIND{});
+        std::vector<std::string> buffers(columns);
+        std::vector<unsigned long> lengths(columns, 0);
+        std::vector<my_bool> nulls(columns, 0);
+        for (unsigned int c = 0; c < columns; ++c)
+        {
+            buffers[c].resize(fields[c].max_length + 1);
+            out[c].buffer_type = MYSQL_TYPE_STRING;
+            out[c].buffer = buffers[c].data();
+            out[c].buffer_length = buffers[c].size();
+            out[c].length = &lengths[c];
+            out[c].is_null = &nulls[c];
+        }
+        if (columns && mysql_stmt_bind_result(statement.get(), out.data()) != 0)
+            return false;
+        int fetched;
+        while ((fetched = mysql_stmt_fetch(statement.get())) == 0)
+        {
+            std::vector<VRTVARIANT>& row = rows.emplace_back();
+            row.resize(columns);
+            for (unsigned int c = 0; c < columns; ++c)
+            {
+                if (nulls[c])
+                    continue;
+                std::string value(buffers[c].data(), lengths[c]);
+                if (IsIntegerField(fields[c].type))
+                {
+                    row[c].type = VRT_VT_I8;
+                    row[c].value.i8 = (fields[c].flags & UNSIGNED_FLAG)
+                                          ? static_cast<int64_t>(strtoull(value.c_str(), nullptr, 10))
+                                          : strtoll(value.c_str(), nullptr, 10);
+                }
+                else
+                {
+                    std::u16string wide = StoreUtf16(value.data(), value.size());
+                    row[c].SetString(wide.c_str());
+                }
+            }
+        }
+        if (fetched != MYSQL_NO_DATA)
+        {
+            rows.clear();
+            return false;
+        }
+        return true;
+    }
+
+    bool TableExists(const std::string& name) override
+    {
+        VRTVARIANT value;
+        std::u16string wide = StoreUtf16(name.data(), name.size());
+        value.SetString(wide.c_str());
+        StoreRows rows;
+        return Run("SELECT 1 FROM information_schema.tables WHERE table_schema = DATABASE() AND table_name = ?",
+                   &value, 1, rows) &&
+               !rows.empty();
+    }
+
+    uint64_t LastInsertId() override { return m_insertId; }
+
+private:
+    MYSQL* m_db = nullptr;
+    uint64_t m_insertId = 0;
+};
+
+} // namespace
+
+StoreBackend* MakeStoreBackend()
+{
+    return new MariaDBBackend;
+}
