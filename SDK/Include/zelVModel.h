@@ -70,8 +70,9 @@ public:
     // the named subdivision (created at the front when missing) gets over the whole list. The
     // arrays are read with stride bytes between vertices (0: packed); normals, texture
     // coordinates and indices may be null, tangents are not copied. Null without a state, a
-    // heap, positions or vertices, for 0x10000 vertices or more, or when an index is not below
-    // the vertex count.
+    // heap, positions or vertices, for 0x10000 vertices or more, when an index is not below the
+    // vertex count, or when the heap refuses the blocks; a refused set leaves no new
+    // subdivision or state behind.
     CZelVVtx3List_Partition* AddPolygonToModel(EZelMeshType type, ZELDWORD vertexCount, const float* positions,
                                                const float* normals, const float* texCoords, const float* tangents,
                                                const ZELWORD* indices, ZELDWORD indexCount,

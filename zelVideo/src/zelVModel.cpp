@@ -181,8 +181,18 @@ CZelVVtx3List_Partition* CZelVModel::AddPolygonToModel(EZelMeshType type, ZELDWO
     // Checked before the subdivision is made, so a refused set leaves no empty subdivision.
     if (state == nullptr || m_pHeap == nullptr || !IsAcceptablePolygonSet(vertexCount, positions, indices, indexCount))
         return nullptr;
-    return AddPolygonToSubdivision(type, vertexCount, positions, normals, texCoords, indices, indexCount,
-                                   FindOrCreateSubdivision(subdivisionName), stride, state);
+    const bool existed = GetSubdivision(subdivisionName) != nullptr;
+    CZelVSubdivisionInfo* subdivision = FindOrCreateSubdivision(subdivisionName);
+    CZelVVtx3List_Partition* partition = AddPolygonToSubdivision(type, vertexCount, positions, normals, texCoords,
+                                                                 indices, indexCount, subdivision, stride, state);
+    if (partition == nullptr && !existed && subdivision->GetPartitionCount() == 0)
+    {
+        // The heap refused the blocks: the subdivision made for them goes again (it is in front).
+        m_pSubdivisions = subdivision->GetNext();
+        subdivision->SetNext(nullptr);
+        subdivision->Release();
+    }
+    return partition;
 }
 
 CZelVVtx3List_Partition* CZelVModel::AddPolygonToSubdivision(EZelMeshType type, ZELDWORD vertexCount,
@@ -194,7 +204,8 @@ CZelVVtx3List_Partition* CZelVModel::AddPolygonToSubdivision(EZelMeshType type, 
     if (state == nullptr || m_pHeap == nullptr || !IsAcceptablePolygonSet(vertexCount, positions, indices, indexCount))
         return nullptr;
     CZelVStateNode* target = FindMatchingState(state);
-    if (target == nullptr)
+    const bool created = target == nullptr;
+    if (created)
     {
         target = new CZelVStateNode(state, 0);
         target->SetSelfDelete(1);
@@ -213,5 +224,12 @@ CZelVVtx3List_Partition* CZelVModel::AddPolygonToSubdivision(EZelMeshType type, 
     source->SetStateNode(target);
     CZelVVtx3List_Partition* partition = target->AddPolygon(source, subdivision, stride, 1);
     source->Release();
+    if (created && target->GetVertexLists() == nullptr && partition == nullptr)
+    {
+        // Refused by the heap: a state made for these polygons alone goes again.
+        m_pStates = target->GetNextState();
+        target->SetNextState(nullptr);
+        target->Release();
+    }
     return partition;
 }

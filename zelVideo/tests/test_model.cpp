@@ -198,6 +198,11 @@ TEST_F(ModelContents, RefusedPolygonsLeaveNoTrace)
         EXPECT_EQ(model->GetFirstSubdivision(), nullptr);
         EXPECT_EQ(model->GetFirstStateNode(), nullptr);
     }
+    // A heap that may not grow refuses the blocks after the subdivision and state were made.
+    model->GetVertexHeap()->SetCanIncreaseSize(0);
+    EXPECT_EQ(AddCube("refused"), nullptr);
+    EXPECT_EQ(model->GetFirstSubdivision(), nullptr);
+    EXPECT_EQ(model->GetFirstStateNode(), nullptr);
 }
 
 TEST_F(ModelContents, ReleasingTheModelReleasesWhatItHolds)
