@@ -101,6 +101,9 @@ void CZelVContext::ResetMatrices()
             m_nUntransformMark[mode][unit] = -1;
         }
     }
+    // Saved matrices point into the emptied pools: a pop after the frame must not bring them back.
+    for (T_ZELArray<float*>& stack : m_aMatrixStack)
+        stack.Clear();
     m_nActiveUnit = 0;
     m_pCurrentMatrix[kModelView] = static_cast<float*>(m_pMatrixPool[kModelView]->GetBlock(0));
     m_pCurrentMatrix[kProjection] = static_cast<float*>(m_pMatrixPool[kProjection]->GetBlock(0));
