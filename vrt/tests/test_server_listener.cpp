@@ -74,7 +74,8 @@ TEST_F(Listeners, TcpSessionIsReusedForTheNextConnectionStartingAnonymous)
     CVRTNetListener* listener = Add(VRT_PROTOCOL_TCP);
     ASSERT_NE(listener, nullptr);
     uint16_t port = listener->GetBoundPort();
-    int marker = 0;
+    CVRTUser* earlier = vrtUserCreate(0, u"earlier", u"pw", u"games", 0, nullptr);
+    ASSERT_NE(earlier, nullptr);
     {
         TcpPeer peer(port);
         ASSERT_TRUE(peer.Connected());
@@ -85,7 +86,7 @@ TEST_F(Listeners, TcpSessionIsReusedForTheNextConnectionStartingAnonymous)
         EXPECT_TRUE(session->HasSocket());
         EXPECT_FALSE(session->IsFree());
         // A user left behind by the earlier peer must not reach the next one.
-        session->SetUser(reinterpret_cast<CVRTUser*>(&marker));
+        session->SetUser(earlier);
     }
     ASSERT_TRUE(log.WaitFor("(!!) NetResponderThread_TCP: Closing connection from 127.0.0.1:"));
     CVRTNetResponder* session = listener->GetResponder(0);

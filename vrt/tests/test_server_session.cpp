@@ -464,8 +464,8 @@ TEST_F(Session, AClientSessionHasNoSocketToWriteTo)
 
 TEST_F(Session, ExpiredLoginMakesTheSessionAnonymousBeforeTheHandlerRuns)
 {
-    int marker = 0;
-    CVRTUser* someone = reinterpret_cast<CVRTUser*>(&marker);
+    CVRTUser* someone = vrtUserCreate(0, u"someone", u"pw", u"games", 0, nullptr);
+    ASSERT_NE(someone, nullptr);
     session->SetUser(someone);
     session->SetLogin(600, vrtServerGetTime());
     EXPECT_TRUE(session->IsLoggedIn());
