@@ -85,7 +85,8 @@ public:
     virtual void DestroyContext(CZelVContext* context) = 0;
     // The base changes nothing and answers null; a driver attaches the device context.
     virtual CZelVContext* SetContext(CZelVContext* context, ZELHDC deviceContext);
-    // Makes the context current (null allowed) and answers the previous one.
+    // Clears the queued render data of the current context, makes the given one current (null
+    // allowed) and answers the previous one.
     virtual CZelVContext* SetContext(CZelVContext* context);
     virtual void BindUnboundMaterials(CZelVContext* context) = 0;
     virtual int SupportsShaders() const = 0;
@@ -155,7 +156,8 @@ public:
     void FreeModel(CZelVModel* model);
     // 1 for a model that reports itself valid (it has a state node), else 0.
     int IsModelValid(CZelVModel* model) const;
-    // The render context's side comes with the context: until then this changes nothing.
+    // Multiplies the current context's texture matrix (active unit) by the matrix; the matrix
+    // mode is kept. Nothing without a current context.
     void TextureTransform(float matrix[16]);
 
     int IsMaterialValid(CZelVMaterial* material) const;

@@ -16,6 +16,7 @@
 #include "zelPlugInMgr.h"
 #include "zelStream.h"
 #include "zelVCollisionInfo.h"
+#include "zelVContext.h"
 #include "zelVEnvMirror.h"
 #include "zelVModel.h"
 #include "zelVMaterial.h"
@@ -100,9 +101,9 @@ int CZelVideoEngine::OnConsoleRecv(CZelConsole* console, const void* data, EZelC
     else if (command.CompareNoCase("report frameinfo") == 0 && m_pContext != nullptr)
     {
         // The next frame of the current context is written to a fresh file.
-        CZelString path = zelGetSysPath();
-        path += "frameinfo.txt";
-        std::remove(path.GetString());
+        std::remove(CZelVContext::GetFrameInfoPath().GetString());
+        m_pContext->SetDebugState(ZEL_VDEBUG_FRAMEINFO);
+        m_pContext->LogFrameInfoString(CZelString("*** NEW FRAME INFO REPORT REQUESTED ***"));
     }
     return handled;
 }
@@ -114,6 +115,9 @@ CZelVContext* CZelVideoEngine::SetContext(CZelVContext*, ZELHDC)
 
 CZelVContext* CZelVideoEngine::SetContext(CZelVContext* context)
 {
+    // A frame is never carried from one context to another.
+    if (m_pContext != nullptr)
+        m_pContext->ClearRenderData();
     CZelVContext* previous = m_pContext;
     m_pContext = context;
     return previous;
@@ -193,6 +197,9 @@ void CZelVideoEngine::SetUnboundMaterial(CZelVMaterial* material)
         material->SetShader(nullptr);
         ReleaseShader(shader);
     }
+    // Inside a frame the drawing thread holds the render control: bind at once.
+    if (m_pContext != nullptr && m_pContext->IsRenderInProgress())
+        BindUnboundMaterials(m_pContext);
 }
 
 int CZelVideoEngine::RemoveUnboundMaterial(CZelVMaterial* material)
@@ -287,7 +294,15 @@ int CZelVideoEngine::IsModelValid(CZelVModel* model) const
     return model != nullptr && model->IsValid() ? 1 : 0;
 }
 
-void CZelVideoEngine::TextureTransform(float*) {}
+void CZelVideoEngine::TextureTransform(float matrix[16])
+{
+    if (m_pContext == nullptr || matrix == nullptr)
+        return;
+    const EAstMatrixType mode = m_pContext->GetMatrixMode();
+    m_pContext->SetMatrixMode(ZEL_MATRIX_TEXTURE);
+    m_pContext->MatMul(matrix);
+    m_pContext->SetMatrixMode(mode);
+}
 
 int CZelVideoEngine::IsMaterialValid(CZelVMaterial* material) const
 {
