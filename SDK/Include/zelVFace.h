@@ -101,7 +101,7 @@ public:
     // Appends to faces (each with one reference, for the caller) the optimised faces of the
     // partition's index range [start, end): the triangles grouped by plane, adjacent ones of a
     // plane merged while the outline stays convex. Faces are made only for a list on a heap. 0
-    // without partition, list or vertex data, else 1.
+    // without partition, list or vertex data, or for a range past the list; else 1.
     static int BuildFaceArray(CZelVVtx3List_Partition* partition, T_ZELArray<CZelVFace*>& faces, ZELDWORD start,
                               ZELDWORD end);
 
@@ -110,12 +110,16 @@ public:
     static void operator delete(void* block);
 
 private:
+    // Where corners are read: the face's own vertices, or its partition's list held under a
+    // read lock for as long as the source lives.
+    class CornerSource;
+
     // The number of corners: the index count, or the vertex count for an unindexed face.
     ZELDWORD CornerCount() const;
     // The vertex index of corner i (no range check).
     ZELDWORD CornerIndex(ZELDWORD i) const;
     // Corner i's position; 0 when it cannot be read.
-    int ReadCorner(ZELDWORD i, VTriple* position) const;
+    int ReadCorner(const CornerSource& source, ZELDWORD i, VTriple* position) const;
     // Turns an unindexed face into an indexed one with the same corners.
     int EnsureIndices();
 

@@ -202,8 +202,6 @@ public:
 
 private:
     void FreeOriginalTangents();
-    // The new matrices applied to the originals; the caller holds no view.
-    void ApplyMatrices(const float* matrix, const float* normalMatrix, int recompute);
 
     ZELDWORD m_nID;
     CZelVSubdivisionInfo* m_pSubdivision;

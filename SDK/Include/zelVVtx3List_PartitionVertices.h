@@ -54,6 +54,9 @@ public:
     VTriple* GetOriginalNormals() const { return m_pOriginalNormals; }
 
 private:
+    // Fills in the view's vertex and originals; 0 when the range does not fit the list.
+    int Describe(CZelVVtx3List_Partition* partition);
+
     CZelVVtx3List_Partition* m_pPartition = nullptr;
     CZelVVtx3List* m_pList = nullptr;
     ZELDWORD m_nCount = 0;

@@ -7,6 +7,10 @@
 
 #include "zelMath.h"
 #include "zelMemory.h"
+#include "zelVVertexBuffer.h"
+#include "zelVVtx3List.h"
+#include "zelVVtx3List_Partition.h"
+#include "zelVVtxBufferLock.h"
 #include "zelVideoPools.h"
 
 namespace
@@ -66,6 +70,77 @@ T* AllocateArray(ZELDWORD count)
 }
 
 } // namespace
+
+class CZelVFace::CornerSource
+{
+public:
+    explicit CornerSource(const CZelVFace& face)
+    {
+        if (face.m_pPartition == nullptr)
+        {
+            positions = face.m_pVertices;
+            count = positions != nullptr ? face.m_nVertexCount : 0;
+            return;
+        }
+        CZelVVtx3List* list = face.m_pPartition->GetVtx3List();
+        if (list == nullptr)
+            return;
+        // Vertices are counted from the list's first vertex; the list's count bounds them, so a
+        // corner read from a file never reaches past the list.
+        count = list->GetVtxCount();
+        if (list->GetVertexHeap() != nullptr)
+        {
+            lock.Lock(list->GetVertexHeap(), CZelVVertexBuffer::kLockRead);
+            positions = list->GetBufferVertices();
+            normals = list->GetBufferNormals();
+            texCoords = list->GetBufferTexCoords();
+        }
+        else
+        {
+            positions = list->GetVtxAry();
+            normals = list->GetNormalAry();
+            texCoords = list->GetTexCoordAry();
+        }
+        if (positions == nullptr)
+            count = 0;
+    }
+
+    CZelVVtxBufferLock lock;
+    const VTriple* positions = nullptr;
+    const VTriple* normals = nullptr;
+    const VDouble* texCoords = nullptr;
+    ZELDWORD count = 0;
+};
+
+CZelVFace::CZelVFace(CZelVVtx3List_Partition* partition, ZELDWORD indexCount, const ZELWORD* indices,
+                     ZELWORD indexBase, const Plane4* plane)
+    : m_bOwnsVertices(0),
+      m_bEdgesBuilt(0),
+      m_Plane{0.0f, 0.0f, 0.0f, 0.0f},
+      m_pVertices(nullptr),
+      m_pIndices(nullptr),
+      m_nVertexCount(0),
+      m_nIndexCount(0),
+      m_pPartition(partition),
+      m_pFaceArrayElement(nullptr)
+{
+    if (partition != nullptr && partition->GetVtx3List() != nullptr)
+        m_nVertexCount = partition->GetVtx3List()->GetVtxCount();
+    if (indices != nullptr && indexCount != 0)
+    {
+        m_pIndices = AllocateArray<ZELWORD>(indexCount);
+        if (m_pIndices != nullptr)
+        {
+            for (ZELDWORD i = 0; i < indexCount; ++i)
+                m_pIndices[i] = static_cast<ZELWORD>(indices[i] - indexBase);
+            m_nIndexCount = indexCount;
+        }
+    }
+    if (plane != nullptr)
+        m_Plane = *plane;
+    else
+        CalculatePlane();
+}
 
 CZelVFace::CZelVFace(ZELDWORD vertexCount, VTriple* vertices, ZELDWORD indexCount, const ZELWORD* indices,
                      int copyVertices, ZELWORD indexBase, const Plane4* plane)
@@ -143,8 +218,7 @@ int CZelVFace::Release()
 
 CZelVVtx3List* CZelVFace::GetVertexListObject() const
 {
-    // Faces are built over their own vertex arrays only, so none reads a list.
-    return nullptr;
+    return m_pPartition != nullptr ? m_pPartition->GetVtx3List() : nullptr;
 }
 
 int CZelVFace::SetSelfSustaining()
@@ -164,7 +238,8 @@ ZELDWORD CZelVFace::CornerCount() const
 {
     if (m_pIndices != nullptr)
         return m_nIndexCount;
-    return m_pVertices != nullptr ? m_nVertexCount : 0;
+    // A face over a partition names its corners by index: without them it has none.
+    return m_pPartition == nullptr && m_pVertices != nullptr ? m_nVertexCount : 0;
 }
 
 ZELDWORD CZelVFace::CornerIndex(ZELDWORD i) const
@@ -172,41 +247,50 @@ ZELDWORD CZelVFace::CornerIndex(ZELDWORD i) const
     return m_pIndices != nullptr ? m_pIndices[i] : i;
 }
 
-int CZelVFace::ReadCorner(ZELDWORD i, VTriple* position) const
+int CZelVFace::ReadCorner(const CornerSource& source, ZELDWORD i, VTriple* position) const
 {
-    if (i >= CornerCount() || m_pVertices == nullptr)
+    if (i >= CornerCount() || source.positions == nullptr)
         return 0;
     // An index past the vertex array names nothing; reading it would run off the array.
     const ZELDWORD index = CornerIndex(i);
-    if (index >= m_nVertexCount)
+    if (index >= source.count)
         return 0;
-    *position = m_pVertices[index];
+    *position = source.positions[index];
     return 1;
 }
 
 VTriple CZelVFace::GetVertex(ZELDWORD i) const
 {
+    const CornerSource source(*this);
     VTriple position{0.0f, 0.0f, 0.0f};
-    if (!ReadCorner(i, &position))
+    if (!ReadCorner(source, i, &position))
         return VTriple{0.0f, 0.0f, 0.0f};
     return position;
 }
 
-VTriple CZelVFace::GetNormal(ZELDWORD) const
+VTriple CZelVFace::GetNormal(ZELDWORD i) const
 {
     // Only a list carries normals.
-    return VTriple{0.0f, 0.0f, 0.0f};
+    const CornerSource source(*this);
+    if (m_pPartition == nullptr || source.normals == nullptr || i >= CornerCount() || CornerIndex(i) >= source.count)
+        return VTriple{0.0f, 0.0f, 0.0f};
+    return source.normals[CornerIndex(i)];
 }
 
-VDouble CZelVFace::GetTexCoord(ZELDWORD) const
+VDouble CZelVFace::GetTexCoord(ZELDWORD i) const
 {
-    return VDouble{0.0f, 0.0f};
+    const CornerSource source(*this);
+    if (m_pPartition == nullptr || source.texCoords == nullptr || i >= CornerCount() ||
+        CornerIndex(i) >= source.count)
+        return VDouble{0.0f, 0.0f};
+    return source.texCoords[CornerIndex(i)];
 }
 
 void CZelVFace::CalculatePlane()
 {
+    const CornerSource source(*this);
     VTriple p0, p1, p2;
-    if (!ReadCorner(0, &p0) || !ReadCorner(1, &p1) || !ReadCorner(2, &p2))
+    if (!ReadCorner(source, 0, &p0) || !ReadCorner(source, 1, &p1) || !ReadCorner(source, 2, &p2))
     {
         m_Plane = Plane4{0.0f, 0.0f, 0.0f, 0.0f};
         return;
@@ -222,9 +306,10 @@ void CZelVFace::EnsureEdges()
     const ZELDWORD corners = CornerCount();
     if (corners == 0)
         return;
+    const CornerSource source(*this);
     VTriple probe;
     for (ZELDWORD i = 0; i < corners; ++i)
-        if (!ReadCorner(i, &probe))
+        if (!ReadCorner(source, i, &probe))
             return;
     CalculatePlane();
     const VTriple n{m_Plane.a, m_Plane.b, m_Plane.c};
@@ -232,8 +317,8 @@ void CZelVFace::EnsureEdges()
     for (ZELDWORD i = 0; i < corners; ++i)
     {
         VTriple from, to;
-        ReadCorner(i, &from);
-        ReadCorner((i + 1) % corners, &to);
+        ReadCorner(source, i, &from);
+        ReadCorner(source, (i + 1) % corners, &to);
         const VTriple u = Normalise(Sub(to, from));
         const VTriple m = Cross(n, u);
         m_EdgePlanes.Add(Plane4{m.x, m.y, m.z, Dot(m, from)});
@@ -289,15 +374,18 @@ int CZelVFace::Merge(const CZelVFace* triangle)
     if (triangle == nullptr || triangle->CornerCount() != 3)
         return 0;
     // Corners are inserted as indices, which mean the same only over the same vertex source.
-    if (triangle->m_pPartition != m_pPartition || m_pVertices == nullptr || triangle->m_pVertices != m_pVertices)
+    if (triangle->m_pPartition != m_pPartition)
+        return 0;
+    if (m_pPartition == nullptr && (m_pVertices == nullptr || triangle->m_pVertices != m_pVertices))
         return 0;
     if (!SamePlane(triangle->m_Plane, m_Plane))
         return 0;
 
+    const CornerSource source(*this);
     const ZELDWORD corners = CornerCount();
     VTriple own[3];
     for (int k = 0; k < 3; ++k)
-        if (!triangle->ReadCorner(static_cast<ZELDWORD>(k), &own[k]))
+        if (!triangle->ReadCorner(source, static_cast<ZELDWORD>(k), &own[k]))
             return 0;
     int missing = -1;
     int missingCount = 0;
@@ -306,7 +394,7 @@ int CZelVFace::Merge(const CZelVFace* triangle)
         bool found = false;
         VTriple corner;
         for (ZELDWORD j = 0; j < corners && !found; ++j)
-            found = ReadCorner(j, &corner) && SameCorner(corner, own[k]);
+            found = ReadCorner(source, j, &corner) && SameCorner(corner, own[k]);
         if (!found)
         {
             missing = k;
@@ -323,13 +411,13 @@ int CZelVFace::Merge(const CZelVFace* triangle)
     for (ZELDWORD j = 0; j < corners; ++j)
     {
         VTriple from, to;
-        if (!ReadCorner(j, &from) || !ReadCorner((j + 1) % corners, &to))
+        if (!ReadCorner(source, j, &from) || !ReadCorner(source, (j + 1) % corners, &to))
             return 0;
         const bool matches = (SameCorner(from, a) && SameCorner(to, b)) || (SameCorner(from, b) && SameCorner(to, a));
         if (!matches)
             continue;
         const ZELDWORD inserted = triangle->CornerIndex(static_cast<ZELDWORD>(missing));
-        if (inserted >= m_nVertexCount || !EnsureIndices())
+        if (inserted >= source.count || !EnsureIndices())
             return 0;
         ZELWORD* indices = AllocateArray<ZELWORD>(m_nIndexCount + 1);
         if (indices == nullptr)

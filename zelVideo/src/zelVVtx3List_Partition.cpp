@@ -1,13 +1,70 @@
 #include "zelVVtx3List_Partition.h"
 
+#include <cmath>
+#include <cstring>
+
+#include "zelCRC32.h"
+#include "zelMath.h"
+#include "zelMemory.h"
+#include "zelVFace.h"
+#include "zelVGeometryArrays.h"
 #include "zelVMath.h"
+#include "zelVModel.h"
+#include "zelVStateNode.h"
+#include "zelVSubdivisionInfo.h"
+#include "zelVTexture.h"
+#include "zelVVertexBuffer.h"
+#include "zelVVtx3List.h"
+#include "zelVVtx3List_AnimInfo.h"
+#include "zelVVtx3List_PartitionVertices.h"
+#include "zelVVtxBufferLock.h"
+
+using zelVideoGeometry::AllocateZeroed;
+using zelVideoGeometry::Duplicate;
+
+namespace
+{
+
+// The product that applies first, then second (first × second is second applied first).
+void Then(const float* first, const float* second, float* out)
+{
+    MatrixMultiply(first, second, out);
+}
+
+// The point through the matrix, divided by w; zero where w is 0.
+VTriple TransformPoint(const float* m, const VTriple& p)
+{
+    VTriple out;
+    TransformPoints(&p, &out, m, 1);
+    return out;
+}
+
+// A direction through the matrix's linear part: normals and tangents are not moved by a
+// translation.
+VTriple TransformDirection(const float* m, const VTriple& v)
+{
+    return VTriple{v.x * m[0] + v.y * m[4] + v.z * m[8], v.x * m[1] + v.y * m[5] + v.z * m[9],
+                   v.x * m[2] + v.y * m[6] + v.z * m[10]};
+}
+
+// A zero or non-finite vector stays as it is rather than turning into a non-number.
+VTriple Normalised(const VTriple& v)
+{
+    const float lengthSquared = v.x * v.x + v.y * v.y + v.z * v.z;
+    if (!(lengthSquared > 0.0f) || !std::isfinite(lengthSquared))
+        return v;
+    const float scale = InvSqrt(lengthSquared);
+    return VTriple{v.x * scale, v.y * scale, v.z * scale};
+}
+
+} // namespace
 
 CZelVVtx3List_Partition::CZelVVtx3List_Partition(CZelVSubdivisionInfo* subdivision, CZelVVtx3List* list,
-                                                 ZELDWORD start, ZELDWORD end, ZELDWORD, const VTriple*,
-                                                 const VTriple*)
-    : m_nID(1),
+                                                 ZELDWORD start, ZELDWORD end, ZELDWORD originalCount,
+                                                 const VTriple* originalPositions, const VTriple* originalNormals)
+    : m_nID(subdivision != nullptr ? subdivision->GetNewPartitionID() : 1),
       m_pSubdivision(subdivision),
-      m_pList(list),
+      m_pList(nullptr),
       m_nStart(start),
       m_nEnd(end),
       m_bVisible(1),
@@ -28,74 +85,503 @@ CZelVVtx3List_Partition::CZelVVtx3List_Partition(CZelVSubdivisionInfo* subdivisi
     MatrixIdentity(m_TrackMatrix);
     MatrixIdentity(m_Matrix);
     MatrixIdentity(m_NormalMatrix);
-    for (auto& m : m_TextureMatrices)
+    for (float* m : m_TextureMatrices)
         MatrixIdentity(m);
+    if (start == 0 && end == 0 && list != nullptr)
+        m_nEnd = list->GetIdxCount() != 0 ? list->GetIdxCount() : list->GetVtxCount();
+    SetVtx3List(list);
+    if (originalCount != 0)
+    {
+        m_pOriginalPositions = Duplicate(originalPositions, originalCount);
+        m_pOriginalNormals = Duplicate(originalNormals, originalCount);
+        if (m_pOriginalPositions != nullptr || m_pOriginalNormals != nullptr)
+            m_nOriginalCount = originalCount;
+    }
 }
 
-CZelVVtx3List_Partition::~CZelVVtx3List_Partition() = default;
+CZelVVtx3List_Partition::~CZelVVtx3List_Partition()
+{
+    for (ZELDWORD i = 0; i < m_Faces.GetSize(); ++i)
+        m_Faces[i]->Release();
+    m_Faces.ClearAndFreeHeap();
+    ClearLightMap();
+    FreeOriginalTangents();
+    ClearOriginalLists();
+    // The list must not keep a pointer to a partition that is gone.
+    if (m_pList != nullptr)
+        m_pList->RemovePartitionDependency(this);
+}
 
-void CZelVVtx3List_Partition::SetVtx3List(CZelVVtx3List* list) { m_pList = list; }
+void CZelVVtx3List_Partition::SetVtx3List(CZelVVtx3List* list)
+{
+    if (list == m_pList)
+        return;
+    if (m_pList != nullptr)
+        m_pList->RemovePartitionDependency(this);
+    m_pList = list;
+    if (list != nullptr)
+        list->AddPartitionDependency(this);
+}
+
 const float* CZelVVtx3List_Partition::GetTextureMatrix(ZELDWORD layer) const
 {
     return layer < kTextureLayers ? m_TextureMatrices[layer] : nullptr;
 }
-void CZelVVtx3List_Partition::SetTextureMatrix(const float*, ZELDWORD) {}
-void CZelVVtx3List_Partition::TextureTransform(const float*, ZELDWORD) {}
-void CZelVVtx3List_Partition::SetLightMap(CZelVTexture*) {}
-int CZelVVtx3List_Partition::SetLightMapCoords(const VDouble*, ZELDWORD) { return 0; }
-void CZelVVtx3List_Partition::ClearLightMap() {}
-int CZelVVtx3List_Partition::SetOriginalLists(ZELDWORD, const VTriple*, const VTriple*) { return 0; }
-void CZelVVtx3List_Partition::ClearOriginalLists() {}
-void CZelVVtx3List_Partition::EnsureOriginalLists() {}
-void CZelVVtx3List_Partition::SetMatrix(const float*, const float*, int) {}
-void CZelVVtx3List_Partition::Transform(const float*, const float*, int) {}
-void CZelVVtx3List_Partition::SetAnimationFrame(float, int) {}
-float CZelVVtx3List_Partition::GetAnimationFrame() const { return 0.0f; }
-void CZelVVtx3List_Partition::EnsureTangentVectors() {}
-void CZelVVtx3List_Partition::GetChecksum(ZELDWORD&) {}
-void CZelVVtx3List_Partition::ChangeState(CZelVStateNode*) {}
-void CZelVVtx3List_Partition::RemoveTriangle(ZELDWORD) {}
-CZelVVtx3List_Partition* CZelVVtx3List_Partition::Split(ZELDWORD, int) { return nullptr; }
-CZelVFace* CZelVVtx3List_Partition::GetFace(ZELDWORD) const { return nullptr; }
-int CZelVVtx3List_Partition::GetFaceIndex(const CZelVFace*) const { return -1; }
-void CZelVVtx3List_Partition::AddFace(CZelVFace*) {}
-void CZelVVtx3List_Partition::ClearFaceList() {}
-void CZelVVtx3List_Partition::EnsureFaceList(int) {}
-void CZelVVtx3List_Partition::EnsureEdgeList() {}
-int CZelVVtx3List_Partition::LoadFaces(const void*, ZELDWORD) { return 0; }
-void CZelVVtx3List_Partition::SaveFaces(T_ZELArray<unsigned char>&) const {}
-CZelChunkSet* CZelVVtx3List_Partition::Save(const T_ZELMap<CZelVTexture*, ZELDWORD>*) const { return nullptr; }
-int CZelVVtx3List_Partition::ReadRecord(ZELDWORD, const void*, ZELDWORD) { return 0; }
-int CZelVVtx3List_Partition::ReadListRecord(const char*, const void*, ZELDWORD, CZelVStateNode*) { return 0; }
-int CZelVVtx3List_Partition::ReadLightMapRecord(const void*, ZELDWORD, const T_ZELMap<ZELDWORD, CZelVTexture*>&)
-{
-    return 0;
-}
-void CZelVVtx3List_Partition::FreeOriginalTangents() {}
-void CZelVVtx3List_Partition::ApplyMatrices(const float*, const float*, int) {}
 
-#include "zelVVtx3List_PartitionVertices.h"
-CZelVVtx3List_PartitionVertices::CZelVVtx3List_PartitionVertices(CZelVVtx3List_Partition* partition, int)
-    : m_pPartition(partition)
+void CZelVVtx3List_Partition::SetTextureMatrix(const float* matrix, ZELDWORD layer)
 {
+    if (matrix != nullptr && layer < kTextureLayers)
+        MatrixCopy(m_TextureMatrices[layer], matrix);
 }
-CZelVVtx3List_PartitionVertices::~CZelVVtx3List_PartitionVertices() = default;
 
-#include "zelVFace.h"
-#include "zelVVtx3List.h"
-CZelVFace::CZelVFace(CZelVVtx3List_Partition* partition, ZELDWORD, const ZELWORD*, ZELWORD, const Plane4*)
-    : m_bOwnsVertices(0),
-      m_bEdgesBuilt(0),
-      m_Plane{0, 0, 0, 0},
-      m_pVertices(nullptr),
-      m_pIndices(nullptr),
-      m_nVertexCount(0),
-      m_nIndexCount(0),
-      m_pPartition(partition),
-      m_pFaceArrayElement(nullptr)
+void CZelVVtx3List_Partition::TextureTransform(const float* matrix, ZELDWORD layer)
 {
+    if (matrix == nullptr || layer >= kTextureLayers)
+        return;
+    float product[16];
+    Then(m_TextureMatrices[layer], matrix, product);
+    MatrixCopy(m_TextureMatrices[layer], product);
 }
-int CZelVFace::BuildFaceArray(CZelVVtx3List_Partition*, T_ZELArray<CZelVFace*>&, ZELDWORD, ZELDWORD) { return 0; }
-int CZelVVtx3List::ExpandVertices() { return 0; }
-int CZelVVtx3List::CollapseVertices() { return 0; }
-int CZelVVtx3List::RemovePlainRange(ZELDWORD, ZELDWORD, ZELDWORD, ZELDWORD) { return 0; }
+
+void CZelVVtx3List_Partition::SetLightMap(CZelVTexture* lightMap)
+{
+    if (lightMap != nullptr)
+        lightMap->AddRef();
+    if (m_pLightMap != nullptr)
+        m_pLightMap->Release();
+    m_pLightMap = lightMap;
+}
+
+int CZelVVtx3List_Partition::SetLightMapCoords(const VDouble* coords, ZELDWORD count)
+{
+    VDouble* copy = nullptr;
+    if (coords != nullptr && count != 0)
+    {
+        copy = Duplicate(coords, count);
+        if (copy == nullptr)
+            return 0;
+    }
+    zelFree(m_pLightMapCoords);
+    m_pLightMapCoords = copy;
+    m_nLightMapCoordCount = copy != nullptr ? count : 0;
+    return 1;
+}
+
+void CZelVVtx3List_Partition::ClearLightMap()
+{
+    if (m_pLightMap != nullptr)
+        m_pLightMap->Release();
+    m_pLightMap = nullptr;
+    zelFree(m_pLightMapCoords);
+    m_pLightMapCoords = nullptr;
+    m_nLightMapCoordCount = 0;
+}
+
+int CZelVVtx3List_Partition::SetOriginalLists(ZELDWORD count, const VTriple* positions, const VTriple* normals)
+{
+    VTriple* newPositions = nullptr;
+    VTriple* newNormals = nullptr;
+    if (count != 0)
+    {
+        newPositions = Duplicate(positions, count);
+        newNormals = Duplicate(normals, count);
+        if ((positions != nullptr && newPositions == nullptr) || (normals != nullptr && newNormals == nullptr))
+        {
+            zelFree(newPositions);
+            zelFree(newNormals);
+            return 0;
+        }
+    }
+    ClearOriginalLists();
+    m_pOriginalPositions = newPositions;
+    m_pOriginalNormals = newNormals;
+    m_nOriginalCount = (newPositions != nullptr || newNormals != nullptr) ? count : 0;
+    m_bOwnsOriginals = 1;
+    // Tangents built for the old originals no longer match them.
+    if (m_nOriginalTangentCount != m_nOriginalCount)
+        FreeOriginalTangents();
+    return 1;
+}
+
+void CZelVVtx3List_Partition::ClearOriginalLists()
+{
+    if (m_bOwnsOriginals)
+    {
+        zelFree(m_pOriginalPositions);
+        zelFree(m_pOriginalNormals);
+    }
+    // Shared arrays belong to the partition that made them: only the pointers go.
+    m_pOriginalPositions = nullptr;
+    m_pOriginalNormals = nullptr;
+    m_nOriginalCount = 0;
+    m_bOwnsOriginals = 1;
+}
+
+void CZelVVtx3List_Partition::FreeOriginalTangents()
+{
+    zelFree(m_pOriginalTangents);
+    m_pOriginalTangents = nullptr;
+    m_nOriginalTangentCount = 0;
+}
+
+void CZelVVtx3List_Partition::EnsureOriginalLists()
+{
+    if (m_pSubdivision != nullptr && !m_pSubdivision->GetUseOriginalPartitionVertices())
+        return;
+    if (m_nOriginalCount != 0 || m_pList == nullptr)
+        return;
+    VTriple* positions = nullptr;
+    VTriple* normals = nullptr;
+    ZELDWORD count = 0;
+    {
+        CZelVVtx3List_PartitionVertices view(this, CZelVVertexBuffer::kLockRead);
+        count = view.GetCount();
+        if (count == 0 || view.GetPositions() == nullptr)
+            return;
+        positions = AllocateZeroed<VTriple>(count);
+        if (positions == nullptr)
+            return;
+        float inverse[16];
+        MatrixInverse(m_Matrix, inverse);
+        for (ZELDWORD i = 0; i < count; ++i)
+            positions[i] = TransformPoint(inverse, view.GetPositions()[i]);
+        if (view.GetNormals() != nullptr)
+        {
+            normals = AllocateZeroed<VTriple>(count);
+            if (normals != nullptr)
+            {
+                float normalInverse[16];
+                MatrixInverse(m_NormalMatrix, normalInverse);
+                for (ZELDWORD i = 0; i < count; ++i)
+                    normals[i] = TransformDirection(normalInverse, view.GetNormals()[i]);
+            }
+        }
+    }
+    if (!m_bOwnsOriginals)
+        ClearOriginalLists();
+    m_pOriginalPositions = positions;
+    m_pOriginalNormals = normals;
+    m_nOriginalCount = count;
+    m_bOwnsOriginals = 1;
+    if (m_pSubdivision != nullptr)
+        m_pSubdivision->InvalidateIdentityBounds();
+}
+
+void CZelVVtx3List_Partition::SetMatrix(const float* matrix, const float* normalMatrix, int recompute)
+{
+    EnsureOriginalLists();
+    {
+        CZelVVtx3List_PartitionVertices view(this, CZelVVertexBuffer::kLockWrite);
+        const ZELDWORD count = view.GetCount();
+        if (matrix != nullptr)
+            MatrixCopy(m_Matrix, matrix);
+        const bool normalsKept = m_pOriginalNormals != nullptr && view.GetNormals() != nullptr;
+        if (normalMatrix != nullptr && normalsKept)
+            MatrixCopy(m_NormalMatrix, normalMatrix);
+
+        if (matrix != nullptr && view.GetPositions() != nullptr && view.GetOriginalPositions() != nullptr)
+        {
+            float world[16];
+            Then(m_TrackMatrix, m_Matrix, world);
+            TransformPoints(view.GetOriginalPositions(), view.GetPositions(), world, count);
+        }
+        if (normalMatrix != nullptr)
+        {
+            if (view.GetNormals() != nullptr && view.GetOriginalNormals() != nullptr)
+                for (ZELDWORD i = 0; i < count; ++i)
+                    view.GetNormals()[i] = Normalised(TransformDirection(m_NormalMatrix, view.GetOriginalNormals()[i]));
+            if (m_pOriginalTangents != nullptr && view.GetTangents() != nullptr && count == m_nOriginalTangentCount)
+                for (ZELDWORD i = 0; i < count; ++i)
+                    view.GetTangents()[i] = Normalised(TransformDirection(m_NormalMatrix, m_pOriginalTangents[i]));
+        }
+    }
+    if (recompute)
+        for (ZELDWORD i = 0; i < m_Faces.GetSize(); ++i)
+        {
+            m_Faces[i]->CalculatePlane();
+            m_Faces[i]->ClearEdges();
+        }
+}
+
+void CZelVVtx3List_Partition::Transform(const float* matrix, const float* normalMatrix, int recompute)
+{
+    float newMatrix[16];
+    float newNormalMatrix[16];
+    if (matrix != nullptr)
+        Then(m_Matrix, matrix, newMatrix);
+    if (normalMatrix != nullptr)
+        Then(m_NormalMatrix, normalMatrix, newNormalMatrix);
+    SetMatrix(matrix != nullptr ? newMatrix : nullptr, normalMatrix != nullptr ? newNormalMatrix : nullptr,
+              recompute);
+}
+
+void CZelVVtx3List_Partition::SetAnimationFrame(float frame, int recompute)
+{
+    if (m_pSubdivision != nullptr && m_pSubdivision->GetAnimationInfo() != nullptr)
+        m_pSubdivision->GetAnimationInfo()->GetTrackMatrix(frame, m_TrackMatrix);
+    float identity[16];
+    MatrixIdentity(identity);
+    Transform(identity, identity, recompute);
+}
+
+float CZelVVtx3List_Partition::GetAnimationFrame() const
+{
+    return m_pSubdivision != nullptr ? m_pSubdivision->GetAnimationFrame() : 0.0f;
+}
+
+void CZelVVtx3List_Partition::EnsureTangentVectors()
+{
+    if (m_pOriginalTangents != nullptr || m_pList == nullptr || m_pList->GetIdxCount() == 0)
+        return;
+    EnsureOriginalLists();
+    {
+        CZelVVtx3List_PartitionVertices view(this, CZelVVertexBuffer::kLockRead);
+        const ZELDWORD count = view.GetCount();
+        const VTriple* originals = view.GetOriginalPositions();
+        if (count == 0 || originals == nullptr || view.GetIndices() == nullptr)
+            return;
+        VTriple* tangents = AllocateZeroed<VTriple>(count);
+        if (tangents == nullptr)
+            return;
+        const ZELWORD* indices = view.GetIndices();
+        const ZELWORD base = view.GetIndexValueBase();
+        const ZELDWORD first = view.GetFirst();
+        // The view has checked that every index of the range lies in [first, first + count).
+        for (ZELDWORD i = m_nStart; i + 3 <= m_nEnd; i += 3)
+        {
+            ZELDWORD corner[3];
+            for (int k = 0; k < 3; ++k)
+                corner[k] = static_cast<ZELWORD>(indices[i + k] - base) - first;
+            VTriple d{originals[corner[1]].x - originals[corner[0]].x, originals[corner[1]].y - originals[corner[0]].y,
+                      originals[corner[1]].z - originals[corner[0]].z};
+            d = Normalised(d);
+            for (int k = 0; k < 3; ++k)
+            {
+                tangents[corner[k]].x += d.x;
+                tangents[corner[k]].y += d.y;
+                tangents[corner[k]].z += d.z;
+            }
+        }
+        for (ZELDWORD i = 0; i < count; ++i)
+            tangents[i] = Normalised(tangents[i]);
+        m_pOriginalTangents = tangents;
+        m_nOriginalTangentCount = count;
+    }
+    SetMatrix(m_Matrix, m_NormalMatrix, 0);
+}
+
+void CZelVVtx3List_Partition::GetChecksum(ZELDWORD& running)
+{
+    EnsureOriginalLists();
+    zelCalcDWordChecksum32(m_nOriginalCount, running);
+    if (m_pOriginalPositions != nullptr)
+        zelCalcBlockChecksum32(m_pOriginalPositions, m_nOriginalCount * ZELDWORD(sizeof(VTriple)), running);
+    if (m_pOriginalNormals != nullptr)
+        zelCalcBlockChecksum32(m_pOriginalNormals, m_nOriginalCount * ZELDWORD(sizeof(VTriple)), running);
+    zelCalcBlockChecksum32(m_Matrix, ZELDWORD(sizeof(m_Matrix)), running);
+}
+
+void CZelVVtx3List_Partition::ChangeState(CZelVStateNode* state)
+{
+    if (state == nullptr || m_pList == nullptr)
+        return;
+    CZelVStateNode* old = m_pList->GetStateNode();
+    if (state == old || (old != nullptr && old->Compare(state) == 0))
+        return;
+    CZelVModel* model = m_pSubdivision != nullptr ? m_pSubdivision->GetModel() : nullptr;
+    if (model == nullptr && old != nullptr)
+        model = old->GetModel();
+    if (model == nullptr)
+        return;
+    CZelVStateNode* target = model->FindMatchingState(state);
+    if (target == nullptr)
+    {
+        target = new CZelVStateNode(state, 0);
+        model->AddState(target);
+    }
+    // Removing the list from its node may release this partition's last holder.
+    AddRef();
+    CZelVVtx3List* list = m_pList;
+    const char* name = m_pSubdivision != nullptr ? m_pSubdivision->GetName() : nullptr;
+    if (old != nullptr)
+        old->RemoveVertexList(list, this);
+    target->AddVertexList(list, this, name);
+    Release();
+}
+
+void CZelVVtx3List_Partition::RemoveTriangle(ZELDWORD position)
+{
+    if (position < m_nStart || position >= m_nEnd || m_nEnd - m_nStart <= 2)
+        return;
+    // The triangle holding the position; a range that ends inside it has nothing to remove.
+    const ZELDWORD triangle = m_nStart + (position - m_nStart) / 3 * 3;
+    if (triangle + 3 > m_nEnd)
+        return;
+    ClearFaceList();
+    {
+        CZelVVtx3List_PartitionVertices view(this, CZelVVertexBuffer::kLockRead | CZelVVertexBuffer::kLockWrite);
+        const ZELDWORD last = m_nEnd - 3;
+        if (triangle < last && m_pList != nullptr)
+        {
+            if (view.GetIndexCount() > 0)
+            {
+                // The view has checked the range against the index array.
+                ZELWORD* indices = view.GetIndices();
+                if (indices == nullptr)
+                    return;
+                for (int k = 0; k < 3; ++k)
+                    indices[triangle + k] = indices[last + k];
+            }
+            else
+            {
+                if (view.GetCount() == 0)
+                    return;
+                for (int k = 0; k < 3; ++k)
+                {
+                    const ZELDWORD to = triangle + k;
+                    const ZELDWORD from = last + k;
+                    if (view.GetListPositions() != nullptr)
+                        view.GetListPositions()[to] = view.GetListPositions()[from];
+                    if (view.GetListNormals() != nullptr)
+                        view.GetListNormals()[to] = view.GetListNormals()[from];
+                    if (view.GetListTexCoords() != nullptr)
+                        view.GetListTexCoords()[to] = view.GetListTexCoords()[from];
+                    const ZELDWORD oTo = to - m_nStart;
+                    const ZELDWORD oFrom = from - m_nStart;
+                    if (view.GetOriginalPositions() != nullptr)
+                        view.GetOriginalPositions()[oTo] = view.GetOriginalPositions()[oFrom];
+                    if (view.GetOriginalNormals() != nullptr)
+                        view.GetOriginalNormals()[oTo] = view.GetOriginalNormals()[oFrom];
+                    if (m_pOriginalTangents != nullptr && oFrom < m_nOriginalTangentCount)
+                        m_pOriginalTangents[oTo] = m_pOriginalTangents[oFrom];
+                    if (m_pLightMapCoords != nullptr && oFrom < m_nLightMapCoordCount)
+                        m_pLightMapCoords[oTo] = m_pLightMapCoords[oFrom];
+                }
+            }
+        }
+    }
+    m_nEnd -= 3;
+}
+
+CZelVVtx3List_Partition* CZelVVtx3List_Partition::Split(ZELDWORD position, int rebuildOriginals)
+{
+    if (position < m_nStart || position >= m_nEnd)
+        return nullptr;
+    if (m_pSubdivision != nullptr && m_pSubdivision->GetAnimationInfo() != nullptr)
+        return nullptr;
+    EnsureOriginalLists();
+    CZelVVtx3List_Partition* split =
+        new CZelVVtx3List_Partition(m_pSubdivision, m_pList, position, m_nEnd, 0, nullptr, nullptr);
+    MatrixCopy(split->m_TrackMatrix, m_TrackMatrix);
+    MatrixCopy(split->m_Matrix, m_Matrix);
+    MatrixCopy(split->m_NormalMatrix, m_NormalMatrix);
+    for (ZELDWORD layer = 0; layer < kTextureLayers; ++layer)
+        MatrixCopy(split->m_TextureMatrices[layer], m_TextureMatrices[layer]);
+    split->m_bVisible = m_bVisible;
+    split->m_bAllowRayCollisions = m_bAllowRayCollisions;
+    split->m_nSelfIlluminate = m_nSelfIlluminate;
+    split->m_bOwnsOriginals = m_bOwnsOriginals;
+    if (!m_bOwnsOriginals)
+    {
+        split->m_pOriginalPositions = m_pOriginalPositions;
+        split->m_pOriginalNormals = m_pOriginalNormals;
+        split->m_nOriginalCount = m_nOriginalCount;
+    }
+    else if (rebuildOriginals)
+    {
+        split->EnsureOriginalLists();
+    }
+    m_nEnd = position;
+    if (m_bOwnsOriginals && rebuildOriginals)
+    {
+        FreeOriginalTangents();
+        ClearOriginalLists();
+        EnsureOriginalLists();
+    }
+    ClearFaceList();
+    if (m_pSubdivision != nullptr)
+    {
+        // The subdivision takes its own reference; the new partition is the subdivision's.
+        m_pSubdivision->AddPartition(split);
+        split->Release();
+    }
+    return split;
+}
+
+CZelVFace* CZelVVtx3List_Partition::GetFace(ZELDWORD n) const
+{
+    return n < m_Faces.GetSize() ? m_Faces[n] : nullptr;
+}
+
+int CZelVVtx3List_Partition::GetFaceIndex(const CZelVFace* face) const
+{
+    for (ZELDWORD i = 0; i < m_Faces.GetSize(); ++i)
+        if (m_Faces[i] == face)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void CZelVVtx3List_Partition::AddFace(CZelVFace* face)
+{
+    if (face == nullptr)
+        return;
+    face->AddRef();
+    m_Faces.Add(face);
+}
+
+void CZelVVtx3List_Partition::ClearFaceList()
+{
+    if (m_pSubdivision != nullptr && m_pSubdivision->GetModel() != nullptr)
+        m_pSubdivision->GetModel()->DisplaceOctreeSubdivision(m_pSubdivision);
+    for (ZELDWORD i = 0; i < m_Faces.GetSize(); ++i)
+        m_Faces[i]->Release();
+    m_Faces.ClearAndFreeHeap();
+}
+
+void CZelVVtx3List_Partition::EnsureFaceList(int optimise)
+{
+    if (m_Faces.GetSize() != 0 || m_pList == nullptr || m_nStart >= m_nEnd || m_pList->GetVtxCount() == 0)
+        return;
+    if (optimise)
+    {
+        CZelVFace::BuildFaceArray(this, m_Faces, m_nStart, m_nEnd);
+        return;
+    }
+    CZelVVertexBuffer* heap = m_pList->GetVertexHeap();
+    CZelVVtxBufferLock lock(heap, CZelVVertexBuffer::kLockRead);
+    const VTriple* positions = heap != nullptr ? m_pList->GetBufferVertices() : m_pList->GetVtxAry();
+    if (positions == nullptr)
+        return;
+    const ZELDWORD indexCount = m_pList->GetIdxCount();
+    const ZELWORD* indices = nullptr;
+    ZELWORD base = 0;
+    if (indexCount > 0)
+    {
+        indices = heap != nullptr ? m_pList->GetBufferIndices() : m_pList->GetIndices();
+        base = heap != nullptr ? m_pList->GetIndexValueBase() : 0;
+        if (indices == nullptr)
+            return;
+    }
+    // A range past the list (from a damaged file) has no geometry to build from.
+    const ZELDWORD limit = indexCount > 0 ? indexCount : m_pList->GetVtxCount();
+    if (m_nEnd > limit)
+        return;
+    for (ZELDWORD i = m_nStart; i + 3 <= m_nEnd; i += 3)
+    {
+        ZELWORD corners[3];
+        for (int k = 0; k < 3; ++k)
+            corners[k] = indices != nullptr ? indices[i + k] : static_cast<ZELWORD>(i + k);
+        CZelVFace* face = nullptr;
+        if (heap != nullptr)
+            face = new CZelVFace(this, 3, corners, base, nullptr);
+        else
+            face = new CZelVFace(m_pList->GetVtxCount(), m_pList->GetVtxAry(), 3, corners, 0, 0, nullptr);
+        m_Faces.Add(face);
+    }
+}
+
+void CZelVVtx3List_Partition::EnsureEdgeList()
+{
+    for (ZELDWORD i = 0; i < m_Faces.GetSize(); ++i)
+        m_Faces[i]->EnsureEdges();
+}

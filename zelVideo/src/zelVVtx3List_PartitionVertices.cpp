@@ -1,0 +1,128 @@
+#include "zelVVtx3List_PartitionVertices.h"
+
+#include "zelVVertexBuffer.h"
+#include "zelVVtx3List.h"
+#include "zelVVtx3List_Partition.h"
+
+CZelVVtx3List_PartitionVertices::CZelVVtx3List_PartitionVertices(CZelVVtx3List_Partition* partition, int flags)
+    : m_pPartition(partition)
+{
+    if (partition == nullptr || partition->GetVtx3List() == nullptr)
+        return;
+    CZelVVtx3List* list = partition->GetVtx3List();
+    m_pList = list;
+    m_nListVertexCount = list->GetVtxCount();
+    m_nIndexCount = list->GetIdxCount();
+    if (list->GetVertexHeap() != nullptr)
+    {
+        // A refused lock does not stop a reader: the arrays do not move while anyone holds one.
+        m_bVertexLocked = list->LockVertexBuffer(flags);
+        if (list->HasBufferIndices())
+            m_bIndexLocked = list->LockIndexBuffer(flags);
+        m_pListPositions = list->GetBufferVertices();
+        m_pListNormals = list->GetBufferNormals();
+        m_pListTexCoords = list->GetBufferTexCoords();
+        m_pListTangents = list->GetBufferTangents();
+        m_pIndices = list->GetBufferIndices();
+        m_nIndexBase = list->GetIndexValueBase();
+    }
+    else
+    {
+        m_pListPositions = list->GetVtxAry();
+        m_pListNormals = list->GetNormalAry();
+        m_pListTexCoords = list->GetTexCoordAry();
+        m_pIndices = list->GetIndices();
+    }
+
+    // Ranges and index values come from files and callers: everything handed out is checked
+    // against the list first, and a view that does not fit hands out nothing.
+    if (!Describe(partition))
+    {
+        m_pListPositions = nullptr;
+        m_pListNormals = nullptr;
+        m_pListTexCoords = nullptr;
+        m_pListTangents = nullptr;
+        m_pIndices = nullptr;
+        m_nIndexCount = 0;
+        m_nCount = 0;
+    }
+}
+
+int CZelVVtx3List_PartitionVertices::Describe(CZelVVtx3List_Partition* partition)
+{
+    const ZELDWORD start = partition->GetStart();
+    const ZELDWORD end = partition->GetEnd();
+    if (start > end)
+        return 0;
+    ZELDWORD first = 0;
+    ZELDWORD count = 0;
+    if (m_nIndexCount > 0)
+    {
+        if (m_pIndices == nullptr || end > m_nIndexCount)
+            return 0;
+        if (start == 0 && end == m_nIndexCount && end >= m_nListVertexCount)
+        {
+            first = 0;
+            count = m_nListVertexCount;
+        }
+        else
+        {
+            ZELDWORD lowest = 0xFFFF;
+            ZELDWORD highest = 0;
+            for (ZELDWORD i = start; i < end; ++i)
+            {
+                const ZELDWORD local = static_cast<ZELWORD>(m_pIndices[i] - m_nIndexBase);
+                lowest = local < lowest ? local : lowest;
+                highest = local > highest ? local : highest;
+            }
+            first = lowest;
+            count = start < end ? highest + 1 - lowest : 0;
+        }
+        // Every vertex the range names must lie inside the list.
+        for (ZELDWORD i = start; i < end; ++i)
+            if (static_cast<ZELWORD>(m_pIndices[i] - m_nIndexBase) >= m_nListVertexCount)
+                return 0;
+    }
+    else
+    {
+        if (end > m_nListVertexCount)
+            return 0;
+        first = start;
+        count = end - start;
+    }
+    if (count > 0 && first + count > m_nListVertexCount)
+        return 0;
+    m_nFirst = first;
+    m_nCount = count;
+    if (count == 0)
+        return 1;
+
+    if (m_pListPositions != nullptr)
+        m_pPositions = m_pListPositions + first;
+    if (m_pListNormals != nullptr)
+        m_pNormals = m_pListNormals + first;
+    if (m_pListTexCoords != nullptr)
+        m_pTexCoords = m_pListTexCoords + first;
+    if (m_pListTangents != nullptr)
+        m_pTangents = m_pListTangents + first;
+
+    // Originals shared with another partition cover the list from vertex 0.
+    const ZELDWORD offset = (m_nIndexCount == 0 && !partition->GetOwnsOriginals()) ? start : 0;
+    const ZELDWORD originals = partition->GetOriginalVtxCount();
+    if (offset <= originals && count <= originals - offset)
+    {
+        if (partition->GetOriginalVertices() != nullptr)
+            m_pOriginalPositions = partition->GetOriginalVertices() + offset;
+        if (partition->GetOriginalNormals() != nullptr)
+            m_pOriginalNormals = partition->GetOriginalNormals() + offset;
+    }
+    return 1;
+}
+
+CZelVVtx3List_PartitionVertices::~CZelVVtx3List_PartitionVertices()
+{
+    if (m_bIndexLocked)
+        m_pList->UnlockIndexBuffer();
+    if (m_bVertexLocked)
+        m_pList->UnlockVertexBuffer();
+}
