@@ -14,6 +14,7 @@
 #include "CVRTPacket.h"
 #include "CVRTPacketAssembler.h"
 #include "CVRTPlugIn.h"
+#include "CVRTReportStore.h"
 #include "CVRTSecurity.h"
 #include "CVRTStore.h"
 #include "CVRTString.h"
