@@ -1,7 +1,8 @@
 // The server as administrators run it: the host program reads a configuration file (home
 // zone, the built-in users, groups, permissions, authorities for every task, a TCP and a UDP
-// listener), then clients over TCP and over UDP log in, list zones, chat, download, open a
-// remote console, and the host stops cleanly on SIGTERM.
+// listener, the report store), then clients over TCP and over UDP log in, list zones,
+// download, submit and query crash reports, chat, open a remote console, and the host stops
+// cleanly on SIGTERM.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -85,13 +86,28 @@ private:
     UdpPeer m_peer;
 };
 
-// The host program in the stage folder: ctest names the folder; a test run by hand finds it
-// beside its own folder, as the build lays them out.
-std::string HostProgram()
+// The build folder: ctest names its stage folder; a test run by hand finds it above its own
+// folder, as the build lays them out.
+fs::path BuildFolder()
 {
     if (const char* stage = getenv("ZEL_STAGE_DIR"); stage && *stage)
-        return std::string(stage) + "/vrtHost";
-    return (fs::canonical("/proc/self/exe").parent_path().parent_path() / "stage" / "vrtHost").string();
+        return fs::path(stage).parent_path();
+    return fs::canonical("/proc/self/exe").parent_path().parent_path();
+}
+
+std::string HostProgram()
+{
+    return (BuildFolder() / "stage" / "vrtHost").string();
+}
+
+// A crash report in the store's text form: the first line of 23 values, the stack line and
+// the module list.
+std::string ReportText(const std::string& module)
+{
+    std::string text = "\"" + module + "\",\"1.0\",3221225477,4096,\"read\",4096";
+    for (int i = 1; i <= 16; ++i)
+        text += "," + std::to_string(1000 + i);
+    return text + ",\"player@example.org\"\r\n1,2\r\n4194304,\"" + module + "\"";
 }
 
 // The host program on its own configuration file, its standard output collected.
@@ -198,7 +214,10 @@ protected:
              << "auth 10 0 vrt 127.0.0.1 2 " << udpPort << " -1 none ping\n"
              << "zonegroupperm vrt 3 players\n"
                 "authgroupperm 0 39 players\n"
-                "propnumber greeting_count 1\n";
+                "# The report store: SQLite in the server's data folder.\n"
+             << "propstring data_folder " << folder.string() << "\n"
+             << "propstring bugrep_mysql_db reports.db\n"
+             << "loadplugin vrtMySQL " << (BuildFolder() / "plugins" / "vrtMySQL.so").string() << "\n";
     }
     void TearDown() override
     {
@@ -234,6 +253,31 @@ protected:
         EXPECT_EQ(done.type, VRT_PACKET_REPLY);
     }
 
+    // Submits a report, then finds it among the stored ones by its module and reads its row.
+    void SubmitAndQueryReport(Client& client, const std::string& module)
+    {
+        std::string text = ReportText(module);
+        Reply submitted = client.Ask(Sent(vrtBuildSubmitErrorReportRequest(
+            CVRTString(u"vrt"), text.data(), static_cast<uint32_t>(text.size()))));
+        EXPECT_EQ(submitted.type, VRT_PACKET_REPLY) << (submitted.data.size() == 4 ? submitted.data[0] : 0);
+        EXPECT_EQ(submitted.purpose, static_cast<uint32_t>(VRT_PURPOSE_SUBMIT_ERROR_REPORT));
+
+        std::string filter = "Module = \"" + module + "\"";
+        Reply query = client.Ask(Sent(vrtBuildQueryErrorReportsRequest(CVRTString(u"vrt"), VRT_ROW_ID | VRT_ROW_MODULE,
+                                                                       CVRTString(filter.c_str()))));
+        EXPECT_EQ(query.type, VRT_PACKET_REPLY);
+        EXPECT_EQ(query.data, U32(1));
+        Reply row = client.Ask(Request(VRT_PURPOSE_ERROR_REPORT_ROW, U32(0), u"vrt"));
+        EXPECT_EQ(row.purpose, static_cast<uint32_t>(VRT_PURPOSE_ERROR_REPORT_ROW));
+        ASSERT_GE(row.data.size(), 12u);
+        Bytes head = U32(0);
+        Append(head, U32(VRT_ROW_ID | VRT_ROW_MODULE));
+        EXPECT_EQ(Bytes(row.data.begin(), row.data.begin() + 8), head);
+        EXPECT_EQ(Bytes(row.data.begin() + 12, row.data.end()), Text(std::u16string(module.begin(), module.end())));
+        Reply ended = client.Ask(Request(VRT_PURPOSE_END_OF_ROWS, {}, u"vrt"));
+        EXPECT_EQ(ended.type, VRT_PACKET_REPLY);
+    }
+
     fs::path folder;
     uint16_t tcpPort = 0;
     uint16_t udpPort = 0;
@@ -256,6 +300,8 @@ TEST_F(EndToEnd, ClientsOverTcpAndUdpUseTheConfiguredServer)
     UdpClient udp(udpPort);
     LogInListAndDownload(tcp);
     LogInListAndDownload(udp);
+    SubmitAndQueryReport(tcp, "tcp-game.exe");
+    SubmitAndQueryReport(udp, "udp-game.exe");
 
     // Chat: both join the zone's chat server under one nickname; the second gets it with 2.
     Reply joined = tcp.Ask(Sent(vrtBuildJoinChatRequest(CVRTString(u"vrt"), CVRTString(u"pat"), CVRTString(u""))));
