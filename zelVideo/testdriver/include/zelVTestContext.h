@@ -33,7 +33,9 @@ public:
         Color4 specular;
         CZelVStateNode* state;
         CZelVVtx3List_Partition* partition;
-        CZelVVtx3List* list;
+        CZelVVtx3List* list;  // temporary lists are gone after the flush: read the counts below
+        unsigned long vertexCount;
+        unsigned long indexCount;
         long start;
         long end;
         EZelMeshType meshType;

@@ -7,6 +7,7 @@
 #include "zelVPass2Node.h"
 #include "zelVPass3Node.h"
 #include "zelVPassAVL.h"
+#include "zelVVtx3List.h"
 #include "zelVideoEngine.h"
 
 using namespace zelVideoNamespace;
@@ -108,6 +109,11 @@ void CZelVTestContext::Rasterize(CZelVVtx3List_Partition* partition, CZelVVtx3Li
     draw.state = state;
     draw.partition = partition;
     draw.list = list;
+    if (list != nullptr)
+    {
+        draw.vertexCount = list->GetVtxCount();
+        draw.indexCount = list->GetIdxCount();
+    }
     draw.start = start;
     draw.end = end;
     draw.meshType = meshType;
