@@ -82,7 +82,9 @@ public:
         if (m_tcp)
             EXPECT_TRUE(m_tcp->Send(bytes));
         else
-            m_udp->SendTo(m_port, bytes);
+            // Larger packets than one datagram holds arrive in pieces that the stream joins.
+            for (size_t at = 0; at < bytes.size(); at += 8192)
+                m_udp->SendTo(m_port, Bytes(bytes.begin() + long(at), bytes.begin() + long(std::min(bytes.size(), at + 8192))));
     }
     Reply Ask(const Bytes& request, uint32_t purpose)
     {
@@ -111,6 +113,14 @@ public:
             m_kept.push_back(r);
         }
         ADD_FAILURE() << "ping not answered";
+    }
+    // Everything received so far (after a Sync); taken away.
+    std::vector<Reply> TakeAll()
+    {
+        Sync();
+        std::vector<Reply> out;
+        out.swap(m_kept);
+        return out;
     }
     // The packets of the purpose received so far (after a Sync), oldest first; taken away.
     std::vector<Reply> Take(uint32_t purpose)
