@@ -651,3 +651,27 @@ TEST_F(RemoteConsoleTest, RequestsAreCheckedInOrder)
     ExpectError(Ask(Sent(vrtBuildConsoleLoginRequest(CVRTString(u"vrt")))), VRT_PURPOSE_CONSOLE_LOGIN,
                 VRT_ERR_ACCESS_DENIED);
 }
+
+TEST_F(ConsoleTest, CatalogBuildsTheAuthoritysFolderRecursiveOnlyWhenAsked)
+{
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("vrt_console_catalog_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "sub");
+    std::ofstream(root / "a.txt") << "abc";
+    std::ofstream(root / "sub" / "b.txt") << "def";
+    Run("auth 0 0 vrt localhost 1 7000 -1 " + root.string() + " content");
+    CVRTAuthority* authority = vrtAuthorityFind(0);
+    ASSERT_NE(authority, nullptr);
+
+    EXPECT_EQ(Run("catalog 0 1").output, "(!!) Cataloging '" + root.string() + "'\r\n");
+    ASSERT_TRUE(Eventually([&] { return !authority->GetCatalog().IsEmpty(); }));
+    EXPECT_FALSE(authority->GetCatalogFlag());
+    EXPECT_EQ(authority->GetCatalog(), CVRTString("1,\"a.txt\""));
+
+    Run("catalog 0 1 1");
+    ASSERT_TRUE(Eventually([&] { return authority->GetCatalog().Find(CVRTString("b.txt")) >= 0; }));
+    EXPECT_TRUE(authority->GetCatalogFlag());
+    authority->StopCatalog();
+    fs::remove_all(root);
+}

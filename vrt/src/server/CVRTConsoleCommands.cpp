@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 #include "CVRTAuthority.h"
@@ -32,6 +33,15 @@ const char* const kDenied = "(EE) Access denied.\r\n";
 CVRTString Wide(const char* text)
 {
     return CVRTString(text);
+}
+
+// The listener table is not made for concurrent additions; consoles of several sessions may
+// add listeners at the same time.
+CVRTNetListener* AddListener(uint8_t protocol, uint16_t port)
+{
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
+    return vrtServerAddListener(protocol, port);
 }
 
 const char* ProtocolName(long protocol)
@@ -116,14 +126,6 @@ bool ResolveInsideContentRoot(const char* path, std::string& resolved)
         return false;
     resolved = candidateText;
     return true;
-}
-
-// The authority's catalogue builder, where the library has one.
-template <typename Authority>
-void StartCatalog(Authority* authority, const CVRTString& folder, uint32_t number, bool flag)
-{
-    if constexpr (requires { authority->StartCatalog(folder, number, flag); })
-        authority->StartCatalog(folder, number, flag);
 }
 
 } // namespace
@@ -499,7 +501,7 @@ void CVRTConsole::DoAuth(const char* line)
          port, static_cast<unsigned long>(tasks));
     if (vrtServerIsHomeZone(zoneText.GetString()))
     {
-        if (vrtServerAddListener(static_cast<uint8_t>(protocol), static_cast<uint16_t>(port)))
+        if (AddListener(static_cast<uint8_t>(protocol), static_cast<uint16_t>(port)))
             Echo("(!!) Added listener Proto = %s Port = %ld Tasks = 0x%02lx\r\n", ProtocolName(protocol), port,
                  static_cast<unsigned long>(tasks));
         else
@@ -532,7 +534,7 @@ void CVRTConsole::DoListen(const char* line)
     uint8_t protocol = authority->GetProtocol();
     long port = authority->GetPort();
     unsigned long tasks = authority->GetTasks();
-    if (vrtServerAddListener(protocol, static_cast<uint16_t>(port)))
+    if (AddListener(protocol, static_cast<uint16_t>(port)))
         Echo("(!!) Added listener Proto = %s Port = %ld Tasks = 0x%02lx\r\n", ProtocolName(protocol), port, tasks);
     else
         Echo("(EE) Failed to create listener for Proto = %s Port = %ld Tasks = 0x%02lx\r\n", ProtocolName(protocol),
@@ -612,6 +614,6 @@ void CVRTConsole::DoCatalog(const char* line)
         return;
     }
     CVRTString folder = authority->GetContentPath();
-    StartCatalog(authority, folder, static_cast<uint32_t>(number), flag != 0);
+    authority->StartCatalog(folder, static_cast<uint32_t>(number), flag != 0);
     Echo("(!!) Cataloging '%s'\r\n", folder.GetString8());
 }
