@@ -252,3 +252,31 @@ TEST_F(Content, ATransferOutlivesItsZoneSafely)
     session->DropContentXfer();
     EXPECT_EQ(session->GetContentXfer(), nullptr);
 }
+
+TEST_F(Content, ADestroyedZoneLeavesNothingDangling)
+{
+    Feed(StartRequest(0, 0, 0, u"file:\\\\70000.bin"));
+    ASSERT_EQ(Next().type, VRT_PACKET_REPLY);
+    uint32_t id = authority->GetID();
+    // A catalogue build in progress belongs to the authority, not to the zone.
+    authority->StartCatalog(CVRTString(Utf16(folder).c_str()), 15, true);
+    vrtZoneDestroy(zone);
+
+    // The authority stays in the table, reachable by id, and knows its zone has gone.
+    ASSERT_EQ(vrtAuthorityFind(id), authority);
+    EXPECT_EQ(authority->GetZone(), nullptr);
+    EXPECT_EQ(Chunk(0).data.size(), 12u + 32768);
+
+    // Destroying the authority ends its catalogue build; the session then ends its transfer
+    // with nothing left to reach.
+    vrtAuthorityDestroy(authority);
+    EXPECT_EQ(vrtAuthorityFind(id), nullptr);
+    Feed(Request(VRT_PURPOSE_END_DOWNLOAD, {}, u"games"));
+    Reply end = Next();
+    EXPECT_EQ(end.type, VRT_PACKET_REPLY);
+    EXPECT_EQ(end.purpose, uint32_t(VRT_PURPOSE_END_DOWNLOAD));
+    EXPECT_EQ(session->GetContentXfer(), nullptr);
+    // A chunk request after the end finds no transfer.
+    Feed(Request(VRT_PURPOSE_CONTENT_CHUNK, U64(1), u"games"));
+    EXPECT_EQ(Next().data, U32(VRT_ERR_NO_TRANSFER));
+}
