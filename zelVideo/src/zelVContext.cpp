@@ -75,6 +75,9 @@ CZelVContext::CZelVContext(CZelVideoEngine* engine, CZelVContext*)
 
 CZelVContext::~CZelVContext()
 {
+    // A context destroyed inside its frame must not leave loaders waiting for ever.
+    if (m_bHoldsRenderControl && m_pEngine != nullptr)
+        m_pEngine->ReleaseRenderControl();
     delete m_pShadowTree1;
     delete m_pShadowTree2;
     for (auto& kind : m_VertexPools)

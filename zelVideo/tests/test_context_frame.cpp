@@ -313,6 +313,27 @@ TEST_F(ContextFrameTest, RenderControlIsHeldForTheFrameAndReleasedOnlyByTheConte
     EXPECT_EQ(second.load(), 1);
 }
 
+TEST_F(ContextFrameTest, TheEngineClearsTheContextItLeavesAndBindsMaterialsQueuedInsideAFrame)
+{
+    DrawTriangle();
+    ASSERT_EQ(context->GetPass1NodesInUse(), 1u);
+    CZelVContext* other = engine->CreateContext(nullptr);
+    EXPECT_EQ(engine->SetContext(other), context);
+    EXPECT_EQ(context->GetPass1NodesInUse(), 0u);
+    engine->SetContext(context);
+
+    CZelVMaterial* material = engine->CreateMaterial("late", nullptr, nullptr);
+    engine->SetUnboundMaterial(material);
+    EXPECT_EQ(engine->GetUnboundMaterials().GetSize(), 1u);  // waits for the next frame
+    context->BeginRender();
+    EXPECT_EQ(engine->GetUnboundMaterials().GetSize(), 0u);
+    engine->SetUnboundMaterial(material);
+    EXPECT_EQ(engine->GetUnboundMaterials().GetSize(), 0u);  // bound at once inside the frame
+    context->EndRender();
+    material->Release();
+    engine->DestroyContext(other);
+}
+
 TEST(ContextFrameRate, WholeFramesPerSecondOfTheFrameLength)
 {
     const struct
