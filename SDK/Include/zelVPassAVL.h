@@ -61,6 +61,8 @@ private:
 
     unsigned char m_nFlags = 0;
     CZelVFixedStateNode* m_pKey;
+    // The key's sequence number, kept here so that a search reads no state node.
+    unsigned long long m_nSequence;
     V m_Value;
     T_ZELPassAVL* m_pLeft = nullptr;
     T_ZELPassAVL* m_pRight = nullptr;

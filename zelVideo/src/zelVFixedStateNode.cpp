@@ -1,6 +1,5 @@
 #include "zelVFixedStateNode.h"
 
-#include <atomic>
 #include <new>
 
 #include "zelVideoPools.h"
@@ -8,11 +7,12 @@
 namespace
 {
 // Never reset: numbers only grow, so the order they give holds across frames and pool pages.
-std::atomic<std::uint64_t> g_nextSequence{1};
+// Per-draw states are made on the drawing thread only (their pool does not lock either).
+std::uint64_t g_nextSequence = 1;
 } // namespace
 
 CZelVFixedStateNode::CZelVFixedStateNode()
-    : m_nSequence(g_nextSequence.fetch_add(1, std::memory_order_relaxed))
+    : m_nSequence(g_nextSequence++)
 {
     // A per-draw state owns neither its material nor lists.
     SetSelfDelete(0);

@@ -7,16 +7,9 @@
 #include "zelVPass3Node.h"
 #include "zelVideoPools.h"
 
-namespace
-{
-bool Before(const CZelVFixedStateNode* a, const CZelVFixedStateNode* b)
-{
-    return a->GetSequence() < b->GetSequence();
-}
-} // namespace
-
 template <class V>
-T_ZELPassAVL<V>::T_ZELPassAVL(CZelVFixedStateNode* key, V value) : m_pKey(key), m_Value(value)
+T_ZELPassAVL<V>::T_ZELPassAVL(CZelVFixedStateNode* key, V value)
+    : m_pKey(key), m_nSequence(key->GetSequence()), m_Value(value)
 {
 }
 
@@ -35,11 +28,14 @@ void T_ZELPassAVL<V>::operator delete(void*) noexcept
 template <class V>
 T_ZELPassAVL<V>* T_ZELPassAVL<V>::Find(T_ZELPassAVL* root, const CZelVFixedStateNode* key)
 {
-    while (root != nullptr && key != nullptr)
+    if (key == nullptr)
+        return nullptr;
+    const unsigned long long sequence = key->GetSequence();
+    while (root != nullptr)
     {
         if (root->m_pKey == key)
             return root;
-        root = Before(key, root->m_pKey) ? root->m_pLeft : root->m_pRight;
+        root = sequence < root->m_nSequence ? root->m_pLeft : root->m_pRight;
     }
     return nullptr;
 }
@@ -92,7 +88,7 @@ T_ZELPassAVL<V>* T_ZELPassAVL<V>::Insert(T_ZELPassAVL*& node, int& grown, CZelVF
 
     // Keys arrive mostly in ascending order, so the right side is the usual path; the depth
     // stays logarithmic, so recursion is bounded.
-    const bool left = Before(key, node->m_pKey);
+    const bool left = key->GetSequence() < node->m_nSequence;
     T_ZELPassAVL* found = Insert(left ? node->m_pLeft : node->m_pRight, grown, key, value);
     if (grown == 0)
         return found;

@@ -92,6 +92,11 @@ constexpr FramePoolShape kFramePoolShapes[kFramePoolCount] = {
 };
 
 CZelFixedMemMgr* g_pFramePools[kFramePoolCount] = {};
+// Per pool, the chained pool that served the last single block. A full pool hands each request
+// down its chain one pool at a time, so starting at the pool that is filling keeps a frame of
+// thousands of blocks from walking the chain for every one of them. Back to the head when the
+// pools are emptied.
+CZelFixedMemMgr* g_pFrameCursors[kFramePoolCount] = {};
 
 CZelFixedMemMgr* CreateFramePool(int kind)
 {
@@ -112,16 +117,40 @@ CZelFixedMemMgr* FramePool(int kind)
 {
     CZelFixedMemMgr*& pool = g_pFramePools[kind];
     if (pool == nullptr)
+    {
         pool = CreateFramePool(kind);
+        g_pFrameCursors[kind] = pool;
+    }
     return pool;
+}
+
+bool HoldsBlock(const CZelFixedMemMgr* pool, const void* block, int blockCount)
+{
+    const auto* base = static_cast<const unsigned char*>(pool->GetBase());
+    const auto* address = static_cast<const unsigned char*>(block);
+    return address >= base && address < base + pool->GetBlockSize() * std::size_t(blockCount);
+}
+
+// n consecutive blocks from the pool that is filling. The cursor moves on to the pool that
+// served them; a pool larger than the head's (made for one long run of blocks) is passed over
+// then, which wastes the rest of it for this frame only.
+void* AllocateFrameBlocks(int kind, int n)
+{
+    if (FramePool(kind) == nullptr)
+        return nullptr;
+    CZelFixedMemMgr*& cursor = g_pFrameCursors[kind];
+    void* block = n == 1 ? cursor->Allocate() : cursor->AllocateMultiple(n);
+    while (block != nullptr && !HoldsBlock(cursor, block, kFramePoolShapes[kind].blockCount) &&
+           cursor->GetNext() != nullptr)
+        cursor = static_cast<CZelFixedMemMgr*>(cursor->GetNext());
+    return block;
 }
 
 void* AllocateFrameBlock(int kind, std::size_t size)
 {
     if (size > kFramePoolShapes[kind].blockSize)
         return nullptr;
-    CZelFixedMemMgr* pool = FramePool(kind);
-    return pool != nullptr ? pool->Allocate() : nullptr;
+    return AllocateFrameBlocks(kind, 1);
 }
 
 void DeletePool(FixedPool* pool)
@@ -242,10 +271,11 @@ void zelVideoDestroy()
     RetirePool(g_pMaterialPool);
     delete g_pTempMaterials;
     g_pTempMaterials = nullptr;
-    for (CZelFixedMemMgr*& pool : g_pFramePools)
+    for (int kind = 0; kind < kFramePoolCount; ++kind)
     {
-        delete pool;
-        pool = nullptr;
+        delete g_pFramePools[kind];
+        g_pFramePools[kind] = nullptr;
+        g_pFrameCursors[kind] = nullptr;
     }
 }
 
@@ -284,9 +314,12 @@ void zelVideoEmptyFramePools()
         if (g_pTempMaterials != nullptr)
             g_pTempMaterials->FreeAll();
     }
-    for (CZelFixedMemMgr* pool : g_pFramePools)
-        if (pool != nullptr)
-            pool->FreeAll();
+    for (int kind = 0; kind < kFramePoolCount; ++kind)
+    {
+        if (g_pFramePools[kind] != nullptr)
+            g_pFramePools[kind]->FreeAll();
+        g_pFrameCursors[kind] = g_pFramePools[kind];
+    }
 }
 
 void* zelVideoAllocatePassTreeNode(int blended, std::size_t size)
@@ -313,6 +346,5 @@ void* zelVideoAllocateRenderArrayBlocks(int n)
 {
     if (n < 1)
         return nullptr;
-    CZelFixedMemMgr* pool = FramePool(kRenderArrayBlocks);
-    return pool != nullptr ? pool->AllocateMultiple(n) : nullptr;
+    return AllocateFrameBlocks(kRenderArrayBlocks, n);
 }
