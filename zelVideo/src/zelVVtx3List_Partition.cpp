@@ -1,7 +1,13 @@
 #include "zelVVtx3List_Partition.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "zelCRC32.h"
 #include "zelMath.h"
@@ -47,14 +53,70 @@ VTriple TransformDirection(const float* m, const VTriple& v)
                    v.x * m[2] + v.y * m[6] + v.z * m[10]};
 }
 
-// A zero or non-finite vector stays as it is rather than turning into a non-number.
-VTriple Normalised(const VTriple& v)
+// A zero vector stays zero rather than turning into a non-number: the squared length is kept
+// within the finite positive floats. Every partition's normals go through here each time it
+// moves, so it is written without branches, for the loops over them to vectorise.
+inline VTriple Normalised(const VTriple& v)
 {
     const float lengthSquared = v.x * v.x + v.y * v.y + v.z * v.z;
-    if (!(lengthSquared > 0.0f) || !std::isfinite(lengthSquared))
-        return v;
-    const float scale = InvSqrt(lengthSquared);
+    const float bounded = std::min(std::max(lengthSquared, std::numeric_limits<float>::min()),
+                                   std::numeric_limits<float>::max());
+    const float scale = 1.0f / std::sqrt(bounded);
     return VTriple{v.x * scale, v.y * scale, v.z * scale};
+}
+
+// Points through the matrix with the division by w. A matrix whose last row is (0, 0, 0, 1)
+// gives w = 1 exactly, so the division changes nothing and is left out.
+void TransformPositions(const float* matrix, const VTriple* source, VTriple* target, ZELDWORD count)
+{
+    float m[16];
+    std::memcpy(m, matrix, sizeof(m));
+    if (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f)
+    {
+        TransformPoints(source, target, m, count);
+        return;
+    }
+    for (ZELDWORD i = 0; i < count; ++i)
+    {
+        const VTriple p = source[i];
+        target[i] = VTriple{p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12], p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],
+                            p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14]};
+    }
+}
+
+// Directions through the matrix's linear part, made unit length; target and source do not
+// overlap. Every partition's normals go through here each time it moves: the square roots and
+// divisions of a run of directions are done four at a time, with the same results as one by one.
+void TransformDirections(const float* matrix, const VTriple* source, VTriple* target, ZELDWORD count)
+{
+    float m[16];
+    std::memcpy(m, matrix, sizeof(m));
+    constexpr ZELDWORD kRun = 64;
+    alignas(16) float scale[kRun];
+    for (ZELDWORD done = 0; done < count; done += kRun)
+    {
+        const ZELDWORD n = count - done < kRun ? count - done : kRun;
+        for (ZELDWORD i = 0; i < n; ++i)
+        {
+            const VTriple d = TransformDirection(m, source[done + i]);
+            target[done + i] = d;
+            // A zero direction stays zero: the squared length is kept within the finite floats.
+            scale[i] = std::min(std::max(d.x * d.x + d.y * d.y + d.z * d.z, std::numeric_limits<float>::min()),
+                                std::numeric_limits<float>::max());
+        }
+        ZELDWORD i = 0;
+#if defined(__SSE2__)
+        for (; i + 4 <= n; i += 4)
+            _mm_store_ps(scale + i, _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(_mm_load_ps(scale + i))));
+#endif
+        for (; i < n; ++i)
+            scale[i] = 1.0f / std::sqrt(scale[i]);
+        for (i = 0; i < n; ++i)
+        {
+            VTriple& d = target[done + i];
+            d = VTriple{d.x * scale[i], d.y * scale[i], d.z * scale[i]};
+        }
+    }
 }
 
 } // namespace
@@ -269,7 +331,9 @@ void CZelVVtx3List_Partition::EnsureOriginalLists()
 
 void CZelVVtx3List_Partition::SetMatrix(const float* matrix, const float* normalMatrix, int recompute)
 {
-    EnsureOriginalLists();
+    // Moving partitions is the per-frame path: most already hold their originals.
+    if (m_nOriginalCount == 0)
+        EnsureOriginalLists();
     {
         CZelVVtx3List_PartitionVertices view(this, CZelVVertexBuffer::kLockWrite);
         const ZELDWORD count = view.GetCount();
@@ -283,16 +347,14 @@ void CZelVVtx3List_Partition::SetMatrix(const float* matrix, const float* normal
         {
             float world[16];
             Then(m_TrackMatrix, m_Matrix, world);
-            TransformPoints(view.GetOriginalPositions(), view.GetPositions(), world, count);
+            TransformPositions(world, view.GetOriginalPositions(), view.GetPositions(), count);
         }
         if (normalMatrix != nullptr)
         {
             if (view.GetNormals() != nullptr && view.GetOriginalNormals() != nullptr)
-                for (ZELDWORD i = 0; i < count; ++i)
-                    view.GetNormals()[i] = Normalised(TransformDirection(m_NormalMatrix, view.GetOriginalNormals()[i]));
+                TransformDirections(m_NormalMatrix, view.GetOriginalNormals(), view.GetNormals(), count);
             if (m_pOriginalTangents != nullptr && view.GetTangents() != nullptr && count == m_nOriginalTangentCount)
-                for (ZELDWORD i = 0; i < count; ++i)
-                    view.GetTangents()[i] = Normalised(TransformDirection(m_NormalMatrix, m_pOriginalTangents[i]));
+                TransformDirections(m_NormalMatrix, m_pOriginalTangents, view.GetTangents(), count);
         }
     }
     if (recompute)

@@ -60,6 +60,17 @@ int CZelVVtx3List_PartitionVertices::Describe(CZelVVtx3List_Partition* partition
     {
         if (m_pIndices == nullptr || end > m_nIndexCount)
             return 0;
+        // Every vertex the range names must lie inside the list.
+        ZELWORD lowest = 0xFFFF;
+        ZELWORD highest = 0;
+        for (ZELDWORD i = start; i < end; ++i)
+        {
+            const ZELWORD local = static_cast<ZELWORD>(m_pIndices[i] - m_nIndexBase);
+            lowest = local < lowest ? local : lowest;
+            highest = local > highest ? local : highest;
+        }
+        if (start < end && highest >= m_nListVertexCount)
+            return 0;
         if (start == 0 && end == m_nIndexCount && end >= m_nListVertexCount)
         {
             first = 0;
@@ -67,21 +78,9 @@ int CZelVVtx3List_PartitionVertices::Describe(CZelVVtx3List_Partition* partition
         }
         else
         {
-            ZELDWORD lowest = 0xFFFF;
-            ZELDWORD highest = 0;
-            for (ZELDWORD i = start; i < end; ++i)
-            {
-                const ZELDWORD local = static_cast<ZELWORD>(m_pIndices[i] - m_nIndexBase);
-                lowest = local < lowest ? local : lowest;
-                highest = local > highest ? local : highest;
-            }
             first = lowest;
-            count = start < end ? highest + 1 - lowest : 0;
+            count = start < end ? ZELDWORD(highest) + 1 - lowest : 0;
         }
-        // Every vertex the range names must lie inside the list.
-        for (ZELDWORD i = start; i < end; ++i)
-            if (static_cast<ZELWORD>(m_pIndices[i] - m_nIndexBase) >= m_nListVertexCount)
-                return 0;
     }
     else
     {
