@@ -34,6 +34,8 @@
 #include "zelVVtx3List.h"
 #include "zelVVtx3List_AnimInfo.h"
 #include "zelVVtx3List_Keyframe.h"
+#include "zelVVtx3List_Partition.h"
+#include "zelVVtx3List_PartitionVertices.h"
 #include "zelVVtxBufferLock.h"
 #include "zelVideoEngine.h"
 #include "zelVideoEngineMaterialMgr.h"
