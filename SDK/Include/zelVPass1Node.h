@@ -21,7 +21,7 @@ class ZEL_API CZelVPass1Node
 {
 public:
     explicit CZelVPass1Node(CZelVContext* context);
-    ~CZelVPass1Node() = default;
+    virtual ~CZelVPass1Node() = default;
     CZelVPass1Node(const CZelVPass1Node&) = delete;
     CZelVPass1Node& operator=(const CZelVPass1Node&) = delete;
 
@@ -45,8 +45,9 @@ public:
     // Attaches the record to the last temporary list of the mesh type; nothing without one.
     void SetDataEx(EZelMeshType meshType, void* record);
 
-    // Draws everything queued here with the state.
-    void Render(CZelVStateNode* state);
+    // Draws everything queued here with the state. Virtual so that a blended node reached
+    // through this class still draws as a blended node.
+    virtual void Render(CZelVStateNode* state);
     // Draws one frame array (mirror passes test each partition against the frustum).
     void RenderFrames(const T_ZELArray<_ZelVPass1Frame>& frames, CZelVStateNode* state);
     // While the environment cube is rendered: updates the environment maps of the queued

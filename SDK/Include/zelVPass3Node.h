@@ -11,5 +11,5 @@ public:
 
     // Turns the state's depth mode 0 into 2 and 1 into 3 (the state node itself changes), then
     // draws the queued lists and the view frames.
-    void Render(CZelVStateNode* state);
+    void Render(CZelVStateNode* state) override;
 };

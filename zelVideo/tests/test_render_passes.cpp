@@ -8,9 +8,12 @@
 #include "zelFixedRenderArray.h"
 #include "zelVFixedStateNode.h"
 #include "zelVFixedVtx3List.h"
+#include "zelVModel.h"
 #include "zelVPass1Node.h"
 #include "zelVPass3Node.h"
 #include "zelVPassAVL.h"
+#include "zelVSubdivisionInfo.h"
+#include "zelVVtx3List_Partition.h"
 
 using namespace zelVideoNamespace;
 
@@ -349,6 +352,98 @@ TEST_F(RenderPassTest, FixedRenderArrayGrowsByDoublingAndKeepsItsElements)
         types.Add(EZelMeshType(i % 8));
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(types[ZELDWORD(i)], EZelMeshType(i % 8));
+}
+
+// ---- Partition frames -------------------------------------------------------------------------
+
+// A model of two single-triangle subdivisions: "near" at the origin, inside the frustum of the
+// identity matrices, and "far" well outside it.
+class PassFrameTest : public RenderTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        model = new CZelVModel(engine);
+        CZelVStateNode state;
+        const float nearTriangle[9] = {0, 0, 0, 0.5f, 0, 0, 0, 0.5f, 0};
+        const float farTriangle[9] = {100, 0, 0, 100.5f, 0, 0, 100, 0.5f, 0};
+        const ZELWORD indices[3] = {0, 1, 2};
+        nearPartition = model->AddPolygonToModel(ZEL_MESH_TRIANGLES, 3, nearTriangle, nullptr, nullptr, nullptr,
+                                                 indices, 3, "near", 0, &state);
+        farPartition = model->AddPolygonToModel(ZEL_MESH_TRIANGLES, 3, farTriangle, nullptr, nullptr, nullptr, indices,
+                                                3, "far", 0, &state);
+        ASSERT_NE(nearPartition, nullptr);
+        ASSERT_NE(farPartition, nullptr);
+    }
+
+    void TearDown() override
+    {
+        context->ClearRenderData();
+        model->Release();
+        RenderTest::TearDown();
+    }
+
+    std::vector<CZelVVtx3List_Partition*> Render(CZelVPass1Node& node, int mirror)
+    {
+        context->SetRenderingPerfectMirror(mirror);
+        context->ClearLog();
+        CZelVFixedStateNode* state = new CZelVFixedStateNode();
+        node.Render(state);
+        context->SetRenderingPerfectMirror(0);
+        std::vector<CZelVVtx3List_Partition*> drawn;
+        for (const auto& draw : context->GetDraws())
+            drawn.push_back(draw.partition);
+        return drawn;
+    }
+
+    CZelVModel* model = nullptr;
+    CZelVVtx3List_Partition* nearPartition = nullptr;
+    CZelVVtx3List_Partition* farPartition = nullptr;
+};
+
+// Outside mirror passes every view frame is drawn, untested, and no reflection-only frame; in a
+// mirror pass frames outside the frustum are skipped and the reflection-only ones join.
+TEST_F(PassFrameTest, ReflectionOnlyFramesAndFrustumTestsBelongToMirrorPasses)
+{
+    CZelVPass1Node node(context);
+    node.AddPermanentVertexList(nearPartition, 1);
+    node.AddPermanentVertexList(farPartition, 1);
+    node.AddPermanentVertexList(nearPartition, 0);
+    node.AddPermanentVertexList(farPartition, 0);
+
+    using List = std::vector<CZelVVtx3List_Partition*>;
+    EXPECT_EQ(Render(node, 0), (List{nearPartition, farPartition}));
+    EXPECT_EQ(Render(node, 1), (List{nearPartition, nearPartition}));
+
+    // The blended pass draws its view frames only, never testing them.
+    CZelVPass3Node blended(context);
+    blended.AddPermanentVertexList(farPartition, 1);
+    blended.AddPermanentVertexList(nearPartition, 0);
+    EXPECT_EQ(Render(blended, 1), (List{farPartition}));
+}
+
+// A frame's range is its partition's; a partition of start and end 0 draws its whole list.
+TEST_F(PassFrameTest, FrameOfAnEmptyRangeDrawsTheWholeList)
+{
+    CZelVPass1Node node(context);
+    node.AddPermanentVertexList(nearPartition, 1);
+    context->LockRenderMesh(ZEL_MESH_POINTS);
+    node.AddPermanentVertexList(farPartition, 1);
+    context->UnlockRenderMesh();
+    farPartition->SetStart(0);
+    farPartition->SetEnd(0);
+    nearPartition->SetStart(0);
+    nearPartition->SetEnd(2);
+    Render(node, 0);
+    const auto& draws = context->GetDraws();
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].start, 0);
+    EXPECT_EQ(draws[0].end, 2);
+    EXPECT_EQ(draws[0].meshType, ZEL_MESH_TRIANGLES);
+    EXPECT_EQ(draws[1].start, 0);
+    EXPECT_EQ(draws[1].end, 3);
+    EXPECT_EQ(draws[1].meshType, ZEL_MESH_POINTS) << "the mesh type locked at queue time";
 }
 
 } // namespace
