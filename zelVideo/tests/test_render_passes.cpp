@@ -446,4 +446,38 @@ TEST_F(PassFrameTest, FrameOfAnEmptyRangeDrawsTheWholeList)
     EXPECT_EQ(draws[1].meshType, ZEL_MESH_POINTS) << "the mesh type locked at queue time";
 }
 
+// While the environment cube renders, subdivisions in view start the environment mapping their
+// file asked for and their mirror looks out from the centre of their bounds; nothing happens
+// outside that pass or for subdivisions out of view.
+TEST_F(PassFrameTest, EnvironmentMapsUpdateOnlyForViewFramesInTheCubePass)
+{
+    CZelVSubdivisionInfo* nearSubdivision = nearPartition->GetSubInfo();
+    CZelVSubdivisionInfo* farSubdivision = farPartition->GetSubInfo();
+    nearSubdivision->SetNeedInitEnvMapping(1);
+    farSubdivision->SetNeedInitEnvMapping(1);
+    CZelVPass1Node node(context);
+    node.AddPermanentVertexList(nearPartition, 1);
+    node.AddPermanentVertexList(farPartition, 1);
+
+    node.UpdateEnvironmentMaps();
+    EXPECT_EQ(nearSubdivision->GetEnvironmentMappingEnabled(), 0) << "not in the cube pass";
+
+    context->SetRenderingEnvMirror(1);
+    node.UpdateEnvironmentMaps();
+    context->SetRenderingEnvMirror(0);
+    EXPECT_EQ(nearSubdivision->GetNeedInitEnvMapping(), 0);
+    EXPECT_EQ(nearSubdivision->GetEnvironmentMappingEnabled(), 1);
+    ASSERT_NE(nearSubdivision->GetEnvMirror(), nullptr);
+    // The test mirror's update clears the face scheduled for it.
+    nearSubdivision->GetEnvMirror()->SetScheduledUpdateTarget(2);
+    context->SetRenderingEnvMirror(1);
+    node.UpdateEnvironmentMaps();
+    context->SetRenderingEnvMirror(0);
+    EXPECT_EQ(nearSubdivision->GetEnvMirror()->GetScheduledUpdateTarget(), -1);
+    EXPECT_FLOAT_EQ(context->GetEnvViewMatrix()[12], -0.25f);
+    EXPECT_FLOAT_EQ(context->GetEnvViewMatrix()[13], -0.25f);
+    EXPECT_EQ(farSubdivision->GetNeedInitEnvMapping(), 1) << "out of view";
+    EXPECT_EQ(farSubdivision->GetEnvironmentMappingEnabled(), 0);
+}
+
 } // namespace
