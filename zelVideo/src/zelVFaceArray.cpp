@@ -1,5 +1,6 @@
 // Optimised faces of a partition: triangles grouped by plane, then adjacent triangles of a plane
 // merged into convex polygons.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -91,19 +92,26 @@ public:
                 continue;
             polygons.push_back(Outline{{a, b}, {b, c}, {c, a}});
         }
+        // Two polygons share a side only when their boxes meet: polygons far apart are passed
+        // over without comparing their sides.
+        std::vector<Box> boxes;
+        boxes.reserve(polygons.size());
+        for (const Outline& outline : polygons)
+            boxes.push_back(BoxOf(outline));
         std::vector<bool> alive(polygons.size(), true);
+        Outline merged;
         for (std::size_t a = 0; a < polygons.size(); ++a)
         {
             if (!alive[a])
                 continue;
             for (std::size_t b = a + 1; b < polygons.size(); ++b)
             {
-                if (!alive[b])
+                if (!alive[b] || !boxes[a].Meets(boxes[b]))
                     continue;
-                Outline merged;
                 if (TryMerge(polygons[a], polygons[b], merged))
                 {
                     polygons[a].swap(merged);
+                    boxes[a].Add(boxes[b]);
                     alive[b] = false;
                 }
             }
@@ -116,6 +124,33 @@ public:
     }
 
 private:
+    struct Box
+    {
+        VTriple low;
+        VTriple high;
+
+        bool Meets(const Box& other) const
+        {
+            const float t = kSharedCornerTolerance;
+            return low.x <= other.high.x + t && other.low.x <= high.x + t && low.y <= other.high.y + t &&
+                   other.low.y <= high.y + t && low.z <= other.high.z + t && other.low.z <= high.z + t;
+        }
+
+        void Add(const Box& other)
+        {
+            low = VTriple{std::min(low.x, other.low.x), std::min(low.y, other.low.y), std::min(low.z, other.low.z)};
+            high = VTriple{std::max(high.x, other.high.x), std::max(high.y, other.high.y), std::max(high.z, other.high.z)};
+        }
+    };
+
+    Box BoxOf(const Outline& outline) const
+    {
+        Box box{m_pPositions[outline[0].from], m_pPositions[outline[0].from]};
+        for (const ZelTmpEdge& side : outline)
+            box.Add(Box{m_pPositions[side.from], m_pPositions[side.from]});
+        return box;
+    }
+
     // The outline of a and b joined along their first shared side, when it is a convex polygon.
     bool TryMerge(const Outline& a, const Outline& b, Outline& merged) const
     {
