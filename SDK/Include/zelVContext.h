@@ -436,7 +436,10 @@ private:
     void MakeCurrent(int mode, int unit, int index);
     void QueuePartitionShadows(CZelVVtx3List_Partition* partition, int queuedOpaque);
     void NoteMirrorMaterial(const CZelVStateNode* state);
-    CZelVFixedStateNode* NewDrawState(const CZelVStateNode* source);
+    // The per-draw state of a model's list: its model state under the context's locks, then the
+    // rasterisation rules, with the context's lighting.
+    CZelVFixedStateNode* CalculateModelDrawState(const CZelVStateNode* modelState);
+    void ApplyRasterizationRules(EZelMeshType meshType, CZelVStateNode* draw);
 
     ZELDWORD m_nCreatorThread;
     CZelVFrameStatistics m_Statistics;
@@ -504,6 +507,11 @@ private:
     ZELDWORD m_nChangedMask = ZEL_STATE_ALL;
     CZelVStateNode m_DeviceStateNode;
     int m_bLightMapping = 1;
-    // Number given to the next per-draw state of the frame.
-    ZELDWORD m_nNextStateSequence = 0;
+    // The pass node of the last queued partition, its per-draw state and its in-view flag: a
+    // following partition whose state comes out the same joins that node (one state load for a
+    // run of equal partitions). Forgotten by every other queueing and by ClearRenderData.
+    CZelVStateNode* m_pRunState = nullptr;
+    CZelVPass1Node* m_pRunOpaque = nullptr;
+    CZelVPass3Node* m_pRunBlended = nullptr;
+    int m_nRunInView = 0;
 };

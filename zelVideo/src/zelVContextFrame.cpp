@@ -2,6 +2,8 @@
 // polygons, and the flush to the driver in its fixed pass order.
 #include <unistd.h>
 
+#include <cstring>
+
 #include "zelConfig.h"
 #include "zelConsole.h"
 #include "zelContigMemMgr.h"
@@ -68,6 +70,16 @@ T* ExtendPoolArray(CZelContigMemMgr* pool, T* current, long count, int newList)
     if (after == before || current == nullptr)
         return current;
     return reinterpret_cast<T*>(after + (reinterpret_cast<unsigned char*>(current) - before));
+}
+
+// Whether two per-draw states draw identically (colours compared as their bytes).
+bool SameDrawState(const CZelVStateNode& a, const CZelVStateNode& b)
+{
+    const Color4 ca[3] = {a.GetAmbient(), a.GetDiffuse(), a.GetSpecular()};
+    const Color4 cb[3] = {b.GetAmbient(), b.GetDiffuse(), b.GetSpecular()};
+    return a.GetLighting() == b.GetLighting() && a.GetCull() == b.GetCull() && a.GetDepth() == b.GetDepth() &&
+           a.GetSrcBlend() == b.GetSrcBlend() && a.GetDstBlend() == b.GetDstBlend() &&
+           a.GetMaterial() == b.GetMaterial() && std::memcmp(ca, cb, sizeof(ca)) == 0;
 }
 
 int ListHasVertices(const CZelVVtx3List* list)
@@ -241,6 +253,9 @@ void CZelVContext::ClearRenderData()
     m_nChangedMask = ZEL_STATE_ALL;
     m_pPolygonOpaque = nullptr;
     m_pPolygonBlended = nullptr;
+    m_pRunState = nullptr;
+    m_pRunOpaque = nullptr;
+    m_pRunBlended = nullptr;
     m_pShadowTree1->GetNode()->Clear();
     m_pShadowTree2->GetNode()->Clear();
     if (m_pActivePass2 != nullptr)
@@ -256,8 +271,6 @@ void CZelVContext::ClearRenderData()
 CZelVFixedStateNode* CZelVContext::CalculateModelState(const CZelVStateNode* modelState)
 {
     auto* draw = new CZelVFixedStateNode();
-    if (draw == nullptr)
-        return nullptr;
     const CZelVStateNode& model = modelState != nullptr ? *modelState : static_cast<const CZelVStateNode&>(*draw);
     const CZelVStateNode& mine = m_CurrentState;
     const ZELDWORD locked = m_nLockMask;
@@ -295,8 +308,21 @@ CZelVFixedStateNode* CZelVContext::CalculateModelState(const CZelVStateNode* mod
 CZelVFixedStateNode* CZelVContext::CalculateRasterizationState(EZelMeshType meshType, const CZelVStateNode* state)
 {
     auto* draw = new CZelVFixedStateNode(state);
-    if (draw == nullptr)
-        return nullptr;
+    ApplyRasterizationRules(meshType, draw);
+    return draw;
+}
+
+CZelVFixedStateNode* CZelVContext::CalculateModelDrawState(const CZelVStateNode* modelState)
+{
+    // CalculateRasterizationState (none, CalculateModelState (model state)) in one per-draw node.
+    CZelVFixedStateNode* draw = CalculateModelState(modelState);
+    ApplyRasterizationRules(ZEL_MESH_NONE, draw);
+    draw->SetLighting(m_CurrentState.GetLighting());
+    return draw;
+}
+
+void CZelVContext::ApplyRasterizationRules(EZelMeshType meshType, CZelVStateNode* draw)
+{
     CZelVMaterial* material = draw->GetMaterial();
     if (material != nullptr && material->GetZeroAlphaPelsTransparent())
     {
@@ -332,7 +358,6 @@ CZelVFixedStateNode* CZelVContext::CalculateRasterizationState(EZelMeshType mesh
         draw->SetSrcBlend(ZEL_BLEND_SRC_ALPHA);
         draw->SetDstBlend(ZEL_BLEND_INV_SRC_ALPHA);
     }
-    return draw;
 }
 
 int CZelVContext::IsOpaqueState(const CZelVStateNode* state) const
@@ -481,14 +506,11 @@ void CZelVContext::CallMesh(CZelVModel* model)
     else
     {
         // Models without subdivisions are drawn whole: no visibility test, no shadows.
+        m_pRunState = nullptr;
         for (CZelVStateNode* modelState = model->GetFirstStateNode(); modelState != nullptr;
              modelState = modelState->GetNextState())
         {
-            CZelVFixedStateNode* draw =
-                CalculateRasterizationState(ZEL_MESH_NONE, CalculateModelState(modelState));
-            if (draw == nullptr)
-                continue;
-            draw->SetLighting(m_CurrentState.GetLighting());
+            CZelVFixedStateNode* draw = CalculateModelDrawState(modelState);
             CZelVPass1Node* opaque = nullptr;
             CZelVPass3Node* blended = nullptr;
             if (IsOpaqueState(draw))
@@ -544,17 +566,30 @@ void CZelVContext::CallMeshPartition(CZelVVtx3List_Partition* partition, int inV
         return;
 
     const CZelVStateNode* listState = list->GetStateNode();
-    CZelVFixedStateNode* draw = CalculateRasterizationState(ZEL_MESH_NONE, CalculateModelState(listState));
-    if (draw == nullptr)
-        return;
-    draw->SetLighting(m_CurrentState.GetLighting());
+    CZelVFixedStateNode* draw = CalculateModelDrawState(listState);
     const int opaque = IsOpaqueState(draw);
     CZelVPass1Node* opaqueNode = nullptr;
     CZelVPass3Node* blendedNode = nullptr;
-    if (opaque)
-        opaqueNode = EnsureRenderNode(m_pOpaqueTree, draw);
+    // A run of partitions drawn the same way (the dominoes of a level) shares one pass node:
+    // nothing else was queued since the run's node was made, so the order stays that of the calls.
+    if (m_pRunState != nullptr && (inView != 0) == (m_nRunInView != 0) && SameDrawState(*draw, *m_pRunState) &&
+        (opaque ? m_pRunOpaque != nullptr : m_pRunBlended != nullptr))
+    {
+        NoteMirrorMaterial(draw);
+        opaqueNode = opaque ? m_pRunOpaque : nullptr;
+        blendedNode = opaque ? nullptr : m_pRunBlended;
+    }
     else
-        blendedNode = EnsureRenderNode(m_pBlendedTree, draw);
+    {
+        if (opaque)
+            opaqueNode = EnsureRenderNode(m_pOpaqueTree, draw);
+        else
+            blendedNode = EnsureRenderNode(m_pBlendedTree, draw);
+        m_pRunState = draw;
+        m_pRunOpaque = opaqueNode;
+        m_pRunBlended = blendedNode;
+        m_nRunInView = inView;
+    }
 
     CZelVMaterial* material = draw->GetMaterial();
     if (material != nullptr && material->GetShader() != nullptr)
@@ -599,6 +634,7 @@ void CZelVContext::DrawPolygon(EZelMeshType meshType, long vertexCount, const Po
         return;
     if (meshType < ZEL_MESH_POINTS || meshType > ZEL_MESH_TEXT)
         return;
+    m_pRunState = nullptr;
     if (m_nChangedMask != 0 || meshType == ZEL_MESH_TEXT || m_pPolygonState == nullptr)
     {
         CZelVFixedStateNode* draw = CalculateRasterizationState(meshType, &m_CurrentState);
@@ -606,13 +642,10 @@ void CZelVContext::DrawPolygon(EZelMeshType meshType, long vertexCount, const Po
         m_nChangedMask = 0;
         m_pPolygonOpaque = nullptr;
         m_pPolygonBlended = nullptr;
-        if (draw != nullptr)
-        {
-            if (IsOpaqueState(draw))
-                m_pPolygonOpaque = EnsureRenderNode(m_pOpaqueTree, draw);
-            else
-                m_pPolygonBlended = EnsureRenderNode(m_pBlendedTree, draw);
-        }
+        if (IsOpaqueState(draw))
+            m_pPolygonOpaque = EnsureRenderNode(m_pOpaqueTree, draw);
+        else
+            m_pPolygonBlended = EnsureRenderNode(m_pBlendedTree, draw);
     }
     if (m_pPolygonOpaque != nullptr)
         m_pPolygonOpaque->AddTemporaryVertexList(meshType, vertexCount, vertices, indexCount, indices);

@@ -1,5 +1,7 @@
 // Models queued by the render context: which partitions are queued, the state they are drawn
 // with, reflection-only frames and mirror passes, and shadow receivers and casters.
+#include <string>
+
 #include "context_test_support.h"
 #include "zelVMaterial.h"
 #include "zelVModel.h"
@@ -81,6 +83,39 @@ TEST_F(ContextModelTest, ModelsTakeTheContextsLightingAndUnderTheScreenLockKeepO
     EXPECT_EQ(draw.cull, ZEL_CULL_BACK);
     EXPECT_EQ(draw.depth, ZEL_DEPTH_TEST);
     EXPECT_EQ(draw.ambient.r, 0.5f);
+}
+
+TEST_F(ContextModelTest, RunsOfPartitionsDrawnAlikeShareOneStateLoadAndKeepTheirOrder)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(AddTriangle(("box" + std::to_string(i)).c_str(), 0.1f * float(i)), nullptr);
+    context->BeginRender();
+    context->CallMesh(model);
+    context->SetMaterialColor(ZEL_MATCLR_AMBIENT, 0.5f, 0.5f, 0.5f, 1);
+    context->LockRenderState(ZEL_STATE_COLORS);  // the next partitions come out differently
+    context->CallMesh(model);
+    context->UnlockRenderState();
+    DrawTriangle();  // anything queued between ends a run
+    context->CallMesh(model);
+    context->EndRender();
+
+    int loads = 0;
+    for (const auto& call : context->GetCallLog())
+        loads += call == "LoadRenderState" ? 1 : 0;
+    EXPECT_EQ(loads, 4);  // three runs of partitions and the polygon
+    const auto& draws = context->GetDraws();
+    ASSERT_EQ(draws.size(), 10u);
+    // Subdivisions are queued front to back: the last added comes first.
+    const CZelVSubdivisionInfo* first = model->GetFirstSubdivision();
+    for (int run : {0, 3, 7})
+    {
+        SCOPED_TRACE(run);
+        const auto* subdivision = first;
+        for (int i = 0; i < 3; ++i, subdivision = subdivision->GetNext())
+            EXPECT_EQ(draws[std::size_t(run + i)].partition, subdivision->GetPartition(0));
+    }
+    EXPECT_EQ(draws[3].ambient.r, 0.5f);
+    EXPECT_EQ(draws[6].partition, nullptr);  // the polygon
 }
 
 TEST_F(ContextModelTest, PartitionsWithoutSomethingToDrawAreSkipped)
