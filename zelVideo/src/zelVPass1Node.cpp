@@ -15,7 +15,6 @@ using namespace zelVideoNamespace;
 namespace
 {
 constexpr int kTemporaryMeshTypes = 8;
-constexpr std::size_t kTextureMatrixBlockBytes = 4 * 16 * sizeof(float);
 
 // The primitive a queued list or frame is drawn with: the context's locked type, else its own.
 EZelMeshType ChooseMeshType(const CZelVContext* context, EZelMeshType own)
@@ -116,30 +115,42 @@ void CZelVPass1Node::AddTemporaryVertexList(EZelMeshType meshType, long vertexCo
 
     float* modelMatrix = m_pContext->GetCurrentModelMatrix();
     float* projMatrix = m_pContext->GetCurrentProjMatrix();
-    float* textureMatrices = m_pContext->AllocateNewRenderTextureMatrix();
-    if (textureMatrices == nullptr)
-        return;
+    const float* textureMatrices[4];
     for (unsigned long unit = 0; unit < 4; ++unit)
     {
-        const float* current = m_pContext->GetCurrentTextureMatrix(unit);
-        std::memcpy(textureMatrices + 16 * unit, current != nullptr ? current : m_pContext->GetIdentityMatrix(),
-                    16 * sizeof(float));
+        textureMatrices[unit] = m_pContext->GetCurrentTextureMatrix(unit);
+        if (textureMatrices[unit] == nullptr)
+            textureMatrices[unit] = m_pContext->GetIdentityMatrix();
     }
+    auto sameTextureMatrices = [&](const float* saved) {
+        for (int unit = 0; unit < 4; ++unit)
+            if (std::memcmp(saved + 16 * unit, textureMatrices[unit], 16 * sizeof(float)) != 0)
+                return false;
+        return true;
+    };
 
     CZelVVtx3List* list = nullptr;
     const ZELLONG candidate = m_LastTemporaryList[meshType];
     if (candidate >= 0 && IsJoinable(meshType) && indexCount == 0)
     {
-        CZelVVtx3List* last = m_VertexLists[ZELDWORD(candidate)];
-        if (last->GetMeshType() == meshType && last->GetIdxCount() == 0 && m_Data[ZELDWORD(candidate)] == nullptr &&
-            m_ModelMatrices[ZELDWORD(candidate)] == modelMatrix && m_ProjMatrices[ZELDWORD(candidate)] == projMatrix &&
-            std::memcmp(m_TexMatrices[ZELDWORD(candidate)], textureMatrices, kTextureMatrixBlockBytes) == 0)
+        const ZELDWORD c = ZELDWORD(candidate);
+        CZelVVtx3List* last = m_VertexLists[c];
+        if (last->GetMeshType() == meshType && last->GetIdxCount() == 0 && m_Data[c] == nullptr &&
+            m_ModelMatrices[c] == modelMatrix && m_ProjMatrices[c] == projMatrix && sameTextureMatrices(m_TexMatrices[c]))
             list = last;
     }
 
+    // A new list keeps a copy of the four texture matrices of its queue time; a joined draw
+    // matched the copy its list already has.
+    float* textureBlock = nullptr;
     const bool newList = list == nullptr;
     if (newList)
     {
+        textureBlock = m_pContext->AllocateNewRenderTextureMatrix();
+        if (textureBlock == nullptr)
+            return;
+        for (int unit = 0; unit < 4; ++unit)
+            std::memcpy(textureBlock + 16 * unit, textureMatrices[unit], 16 * sizeof(float));
         list = new CZelVFixedVtx3List();
         list->SetMeshType(meshType);
         list->SetVtxCount(0);
@@ -163,7 +174,7 @@ void CZelVPass1Node::AddTemporaryVertexList(EZelMeshType meshType, long vertexCo
         m_VertexLists.Add(list);
         m_ModelMatrices.Add(modelMatrix);
         m_ProjMatrices.Add(projMatrix);
-        m_TexMatrices.Add(textureMatrices);
+        m_TexMatrices.Add(textureBlock);
         m_Data.Add(nullptr);
         m_MeshTypes.Add(meshType);
         m_VertexStarts.Add(0);
