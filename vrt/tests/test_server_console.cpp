@@ -309,6 +309,15 @@ TEST_F(ConsoleTest, RemoteAdministratorsActOnlyWithinTheirRights)
     EXPECT_EQ(RunAs(admin, "group staff").output, "(!!) Added group staff (3)\r\n");
     EXPECT_EQ(RunAs(admin, "groupmember staff 2").output, "(!!) Added user 2 to group staff\r\n");
 
+    // The server's own folders and the root user's name stay with the configuration, whatever
+    // rights on the manager authority say.
+    const char* reserved[] = {"propstring content_root /", "propnumber content_root 1",
+                              "propstring data_folder /etc", "user 0 vrtroot mine . 0 -"};
+    for (const char* line : reserved)
+        EXPECT_EQ(RunAs(admin, line).output, "(EE) Access denied.\r\n") << line;
+    EXPECT_EQ(vrtGetPropertyString(u"content_root", nullptr), nullptr);
+    EXPECT_EQ(RunAs(root, "propstring content_root /srv").output, "(!!) Property 'content_root' set to '/srv'\r\n");
+
     // The root user may listen and catalogue, but the home zone and plug-ins stay the
     // server console's.
     EXPECT_EQ(RunAs(root, "home elsewhere").output, "(EE) Access denied.\r\n");

@@ -49,6 +49,13 @@ const char* ProtocolName(long protocol)
     return protocol == VRT_PROTOCOL_UDP ? "UDP" : "TCP";
 }
 
+// Properties that name the server's own folders: a remote administrator who could move them
+// could serve or write any folder of the machine.
+bool NamesServerFolder(const char* property)
+{
+    return strcmp(property, "content_root") == 0 || strcmp(property, "data_folder") == 0;
+}
+
 // The first authority of the home zone that serves the manager task: users, groups and
 // server properties are rights on it.
 CVRTAuthority* ManagerAuthority()
@@ -228,6 +235,14 @@ void CVRTConsole::DoUser(const char* line)
         explicit_bzero(password, sizeof(password));
         Echo("(EE) Could not read user command; parameter count is less than 6 (Count = %ld)\r\n",
              static_cast<long>(count));
+        return;
+    }
+    // The root user's name is the configuration's to give: a remote administrator who could
+    // create it would hold every right.
+    if (!IsRootOrServer() && strcmp(name, "vrtroot") == 0)
+    {
+        explicit_bzero(password, sizeof(password));
+        Echo("%s", kDenied);
         return;
     }
     // Only the exact word "null" writes the empty password; "nullify42" is a password.
@@ -557,6 +572,11 @@ void CVRTConsole::DoPropString(const char* line)
              static_cast<long>(count));
         return;
     }
+    if (!IsRootOrServer() && NamesServerFolder(name))
+    {
+        Echo("%s", kDenied);
+        return;
+    }
     vrtSetPropertyString(Wide(name).GetString(), Wide(value).GetString());
     // The report store's database password never reaches a log or a remote screen.
     if (strcmp(name, "bugrep_mysql_pwd") == 0)
@@ -582,6 +602,11 @@ void CVRTConsole::DoPropNumber(const char* line)
     {
         Echo("(EE) Could not read propnumber command; parameter count is less than 2 (Count = %ld)\r\n",
              static_cast<long>(count));
+        return;
+    }
+    if (!IsRootOrServer() && NamesServerFolder(name))
+    {
+        Echo("%s", kDenied);
         return;
     }
     int32_t number = static_cast<int32_t>(static_cast<uint32_t>(value));
