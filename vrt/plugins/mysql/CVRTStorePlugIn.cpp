@@ -15,6 +15,8 @@ thread_local uint32_t t_lastError = 0;
 
 // The error code of a statement or command the database refused.
 constexpr uint32_t kStatementFailed = VRT_ERR_BAD_VALUE;
+// Idle databases kept open at most.
+constexpr size_t kMaxIdle = 16;
 
 VRTVARIANT Success(bool ok)
 {
@@ -82,6 +84,7 @@ struct CVRTStorePlugIn::Connection
 {
     std::mutex lock;
     std::unique_ptr<StoreBackend> backend;
+    std::string identity;
     StoreRows rows;
     // The row the last "mysql_fetch_row" reached; -1 before the first.
     int64_t current = -1;
@@ -91,7 +94,12 @@ CVRTStorePlugIn::CVRTStorePlugIn(void* module, uint32_t reserved) : CVRTPlugIn(m
 {
 }
 
-CVRTStorePlugIn::~CVRTStorePlugIn() = default;
+CVRTStorePlugIn::~CVRTStorePlugIn()
+{
+    // Connections and idle databases close before the base goes.
+    m_connections.clear();
+    m_idle.clear();
+}
 
 void CVRTStorePlugIn::SetLastError(uint32_t code)
 {
@@ -126,7 +134,17 @@ bool CVRTStorePlugIn::Disconnect(uint32_t connection, uint32_t reserved)
             m_connections.erase(found);
         }
     }
-    // The database connection closes when its last user lets go of it.
+    if (gone)
+    {
+        std::lock_guard<std::mutex> stateGuard(gone->lock);
+        if (gone->backend)
+        {
+            std::lock_guard<std::mutex> guard(m_connectionsLock);
+            if (m_idle.size() < kMaxIdle)
+                m_idle.emplace(gone->identity, std::move(gone->backend));
+        }
+        gone->backend.reset();
+    }
     return CVRTPlugIn::Disconnect(connection, reserved);
 }
 
@@ -164,14 +182,37 @@ VRTVARIANT CVRTStorePlugIn::Execute(uint32_t connection, const char16_t* command
             return Success(false);
         }
         std::unique_ptr<StoreBackend> backend(MakeStoreBackend());
-        bool open = backend && backend->Open(settings);
+        std::string identity = backend ? backend->Identity(settings) : std::string();
+        std::unique_ptr<StoreBackend> idle;
+        {
+            std::lock_guard<std::mutex> guard(m_connectionsLock);
+            auto found = m_idle.find(identity);
+            if (found != m_idle.end())
+            {
+                idle = std::move(found->second);
+                m_idle.erase(found);
+            }
+        }
+        bool open = false;
+        if (idle && idle->Reusable())
+        {
+            backend = std::move(idle);
+            open = true;
+        }
+        else
+        {
+            idle.reset();
+            open = backend && backend->Open(settings);
+        }
         explicit_bzero(settings.password.data(), settings.password.size());
         if (!open)
         {
+            explicit_bzero(identity.data(), identity.size());
             SetLastError(VRT_ERR_STORE_CONNECT);
             return Success(false);
         }
         state->backend = std::move(backend);
+        state->identity = std::move(identity);
         state->rows.clear();
         state->current = -1;
         return Success(true);

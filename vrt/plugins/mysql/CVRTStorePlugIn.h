@@ -11,6 +11,8 @@
 
 #include "CVRTPlugIn.h"
 
+class StoreBackend;
+
 class CVRTStorePlugIn : public CVRTPlugIn
 {
 public:
@@ -34,4 +36,7 @@ private:
 
     std::mutex m_connectionsLock;
     std::map<uint32_t, std::shared_ptr<Connection>> m_connections;
+    // Open databases no connection uses now, by identity, kept for the next "connect": every
+    // store operation connects afresh, and opening a database costs more than its work.
+    std::multimap<std::string, std::unique_ptr<StoreBackend>> m_idle;
 };

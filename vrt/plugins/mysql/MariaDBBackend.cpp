@@ -211,6 +211,16 @@ public:
 
     uint64_t LastInsertId() override { return m_insertId; }
 
+    std::string Identity(const StoreConnectSettings& settings) override
+    {
+        std::string key;
+        for (const std::string* part : {&settings.host, &settings.user, &settings.password, &settings.database})
+            key += *part + '\0';
+        return key + std::to_string(settings.port);
+    }
+
+    bool Reusable() override { return m_db && mysql_ping(m_db) == 0; }
+
 private:
     MYSQL* m_db = nullptr;
     uint64_t m_insertId = 0;

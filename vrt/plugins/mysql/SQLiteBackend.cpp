@@ -110,6 +110,13 @@ public:
 
     uint64_t LastInsertId() override { return static_cast<uint64_t>(sqlite3_last_insert_rowid(m_db)); }
 
+    std::string Identity(const StoreConnectSettings& settings) override
+    {
+        return DataFolder() + "/" + settings.database;
+    }
+
+    bool Reusable() override { return m_db && sqlite3_get_autocommit(m_db) != 0; }
+
 private:
     bool Exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 

@@ -33,6 +33,11 @@ public:
     virtual bool Run(const std::string& statement, const VRTVARIANT* values, uint32_t count, StoreRows& rows) = 0;
     virtual bool TableExists(const std::string& name) = 0;
     virtual uint64_t LastInsertId() = 0;
+    // What makes two connections interchangeable (the database file, or the server, login
+    // and database), so an idle one can serve the next "connect" with the same settings.
+    virtual std::string Identity(const StoreConnectSettings& settings) = 0;
+    // An idle connection still fit for use: no transaction left open, the server reachable.
+    virtual bool Reusable() = 0;
 };
 
 // Made by the module: the SQLite or the MariaDB backend.

@@ -160,6 +160,13 @@ std::u16string Fit(std::u16string text, uint32_t width)
     return text;
 }
 
+// The plug-in's code for its last failure; one that gives none fails with the fallback.
+uint32_t PlugInError(CVRTPlugIn* plugIn, uint32_t fallback)
+{
+    uint32_t code = plugIn->GetLastError();
+    return code ? code : fallback;
+}
+
 void Refuse()
 {
     throw CVRTException(VRT_ERR_BAD_VALUE);
@@ -316,8 +323,7 @@ public:
     }
     [[noreturn]] void Fail()
     {
-        uint32_t code = m_plugIn->GetLastError();
-        throw CVRTException(code ? code : VRT_ERR_BAD_VALUE);
+        throw CVRTException(PlugInError(m_plugIn, VRT_ERR_BAD_VALUE));
     }
 
 private:
@@ -352,14 +358,14 @@ uint32_t CVRTReportStore::OpenStore(CVRTPlugIn* plugIn)
     try
     {
         if (!Succeeded(result))
-            throw CVRTException(plugIn->GetLastError() ? plugIn->GetLastError() : VRT_ERR_STORE_CONNECT);
+            throw CVRTException(PlugInError(plugIn, VRT_ERR_STORE_CONNECT));
         for (const auto& table : kCreateTables)
         {
             std::u16string exists = u"doestableexist " + std::u16string(table[0]);
             if (Succeeded(plugIn->Execute(id, exists.c_str())))
                 continue;
             if (!Succeeded(plugIn->ExecuteParams(id, table[1], nullptr, 0)))
-                throw CVRTException(plugIn->GetLastError() ? plugIn->GetLastError() : VRT_ERR_BAD_VALUE);
+                throw CVRTException(PlugInError(plugIn, VRT_ERR_BAD_VALUE));
             if (table[0] != kCreateTables[0][0])
             {
                 std::u16string index = u"CREATE INDEX " + std::u16string(table[0]) + u"_report ON " +
