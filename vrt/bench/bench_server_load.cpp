@@ -202,6 +202,10 @@ Result Drive(uint16_t port, int clients, int rounds, const std::vector<uint8_t>&
         for (int k = 0; k < n; ++k)
         {
             Client& c = all[events[k].data.u32];
+            // A finished client waits for the others without reading; the server may close it
+            // meanwhile for its idle time.
+            if (c.done == rounds)
+                continue;
             ssize_t got = recv(c.fd, block, sizeof(block), 0);
             if (got <= 0)
             {
@@ -219,6 +223,7 @@ Result Drive(uint16_t port, int clients, int rounds, const std::vector<uint8_t>&
                 if (++c.done == rounds)
                 {
                     --active;
+                    epoll_ctl(poll, EPOLL_CTL_DEL, c.fd, nullptr);
                     break;
                 }
                 c.sent = now;
