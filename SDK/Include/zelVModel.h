@@ -13,17 +13,46 @@
 // Subdivisions and state nodes are looked up by name byte for byte.
 #pragma once
 
+#include "zelArray.h"
+#include "zelMathTypes.h"
 #include "zelObject.h"
 #include "zelString.h"
 #include "zelTypes.h"
 #include "zelVideoTypes.h"
 
+template <class K, class V>
+class T_ZELMap;
+
+class CZelChunkSet;
+class CZelStream;
+class CZelVCamera;
+class CZelVEnvNode;
+class CZelVLight;
+class CZelVMaterial;
 class CZelVStateNode;
 class CZelVSubdivisionInfo;
+class CZelVTexture;
+class CZelVariant;
 class CZelVVertexBuffer;
 class CZelVVtx3List;
 class CZelVVtx3List_Partition;
 class CZelVideoEngine;
+
+class CZelVModel;
+// Host callbacks: the last release, and taking over animation frames and frame ranges.
+typedef void (*ZELONMODELFINALRELEASE)(CZelVModel* model);
+typedef void (*ZELSETANIMATIONFRAME)(CZelVModel* model, const char* subdivision, float frame, bool recompute);
+typedef void (*ZELGETANIMATIONFRAMERANGE)(CZelVModel* model, float& minimum, float& maximum);
+
+// Records of the model file's own containers.
+constexpr ZELDWORD ZEL_CHUNK_MODEL = 0xC0000100u;
+constexpr ZELDWORD ZEL_CHUNK_MODEL_MATERIAL = 0xC0000120u;
+constexpr ZELDWORD ZEL_CHUNK_LIGHTMAP_SET = 0xC0000184u;
+constexpr ZELDWORD ZEL_CHUNK_LIGHTMAP_NUMBER = 0xC0000185u;
+constexpr ZELDWORD ZEL_CHUNK_OCTREE = 0xC0000190u;
+constexpr ZELDWORD ZEL_CHUNK_OCTREE_OLD_NODES = 0xC0000191u;
+constexpr ZELDWORD ZEL_CHUNK_OCTREE_DISPLACED = 0xC0000192u;
+constexpr ZELDWORD ZEL_CHUNK_OCTREE_NODES = 0xC0000193u;
 
 class ZEL_API CZelVModel : public CZelObject
 {
@@ -31,15 +60,111 @@ public:
     // An empty model of the engine, with its vertex heap from the engine's CreateVertexBuffer
     // (null when that fails: such a model cannot hold geometry).
     explicit CZelVModel(CZelVideoEngine* engine);
-    // Releases every subdivision, then every state node (and with them the lists), then the
-    // heap.
+    // A model of the engine loaded from the stream (Load).
+    CZelVModel(CZelVideoEngine* engine, zelVideoNamespace::EModelType type, CZelStream* stream,
+               unsigned long byteCount);
+    // Calls the final-release callback, clears the model, then releases the heap.
     ~CZelVModel() override;
+
+    // --- lifetime, file, contents (zelVModelLoad.cpp, zelVModelFile.cpp) ---
+    // Empties the model: search paths, cameras, properties, lights, subdivisions, state nodes,
+    // loaded materials, the heaps held for merged lists; the heap is cleared. Stays usable.
+    void Clear();
+    // Reads byteCount bytes from the stream's position: type 0 detects, 5 is this model format;
+    // 2 (empty) and 3 read nothing; 4 belongs to the 3DS reader, not built yet, and reads
+    // nothing. Any other type leaves the model untouched.
+    void Load(zelVideoNamespace::EModelType type, CZelStream* stream, unsigned long byteCount);
+    // The model chunk format; never throws. A load that ends before its byte count keeps what
+    // was read and logs the failure message.
+    void LoadZelModel(CZelStream* stream, unsigned long byteCount);
+    // The model's chunk tree, a new set the caller deletes; bit 0 of flags leaves the materials
+    // out. Null when it cannot be built.
+    CZelChunkSet* Save(int flags) const;
+
+    // Releases every state node that no partition draws from.
+    void FreePartitionlessStates();
+    void FreeStateInfo();
+    void FreeSubdivisionInfo();
+    void FreeEnvironmentalInfo();
+    void FreeLoadedMaterials();
+    void FreeCollisionInfo();
+    // Subdivisions become 1, 2, ... in list order (their partitions too); the next ID is the
+    // count + 1.
+    void ReindexIDs();
+    ZELDWORD GetNextSubdivisionID() const { return m_nNextSubdivisionID; }
+    void GetChecksum(unsigned int& running);
+    void FreeModelSubdivision(const char*) {}
+
+    // Materials of the state nodes.
+    int MaterialInModel(const CZelVMaterial* material) const;
+    void ReplaceMaterial(CZelVMaterial* oldMaterial, CZelVMaterial* newMaterial);
+    // The distinct materials of the state nodes in list order; the array is emptied first.
+    void GetRelatedMaterials(T_ZELArray<CZelVMaterial*>& out) const;
+    void AddMaterialPath(const CZelString& path);
+    const T_ZELArray<CZelString*>& GetMaterialPaths() const { return m_aMaterialPaths; }
+    const T_ZELArray<CZelVMaterial*>& GetLoadedMaterials() const { return m_aLoadedMaterials; }
+    // Binds the materials and light maps to the device; only with a current render context.
+    void BindUnboundMaterials();
+
+    // Lights: AddLight makes a driver light (copying source when given) that the model holds;
+    // null without a render context or while a light map is baked.
+    CZelVLight* AddLight(CZelVLight* source);
+    void Delete(CZelVLight* light);
+    CZelVEnvNode* GetEnvNode() const { return m_pEnvNode; }
+    void SetModelLightProperty(long, unsigned long, float*) {}
+
+    // Cameras, owned by the model.
+    void AddCamera(const char* name, const VTriple& eye, const VTriple& center, const VTriple& up);
+    // The up vector is made square to the view and the world's Y axis.
+    void AddCamera(const char* name, const VTriple& eye, const VTriple& center);
+    ZELDWORD GetCameraCount() const { return m_aCameras.GetSize(); }
+    CZelVCamera* GetCamera(ZELDWORD index) const;
+
+    // Named properties: the stored value (no reference added) or null; SetProperty assigns an
+    // existing entry or stores a copy.
+    virtual CZelVariant* GetProperty(const CZelString& name);
+    virtual void SetProperty(const CZelString& name, const CZelVariant& value);
+
+    // Host callbacks.
+    void SetCallback_OnFinalRelease(ZELONMODELFINALRELEASE callback) { m_pfnFinalRelease = callback; }
+    void SetCallback_SetAnimationFrame(ZELSETANIMATIONFRAME callback) { m_pfnSetAnimationFrame = callback; }
+    void SetCallback_GetAnimationFrameRange(ZELGETANIMATIONFRAMERANGE callback) { m_pfnGetFrameRange = callback; }
+
+    // The heap forwarded settings; they also reach the heaps held for merged lists.
+    void SetThreadingMode(zelVideoNamespace::EZelVThreadingMode mode);
+    void SetCanIncreaseSize(int canIncrease);
+
+    // Moves the other model's state nodes and subdivisions to the end of this model's lists
+    // (clashing subdivision names made unique) and releases the other model once. The other
+    // model's lists stay on its heap, which this model holds until it is cleared. Nothing when
+    // a name is given.
+    void Merge(CZelVModel* other, const char* name, bool unused);
+
+    // --- transforms and animation (zelVModelTransform.cpp) ---
+    // A null name means every subdivision. The normal matrix is the inverse-transpose of M
+    // without translation; a singular M keeps the normals as they are.
+    void Transform(const char* name, const float matrix[16], int recomputePlanes);
+    void SetMatrix(const char* name, const float matrix[16], int recomputePlanes);
+    // Partition 0's matrix of that subdivision; null for a null or unknown name.
+    const float* GetMatrix(const char* name) const;
+    // Layers above 3 do nothing.
+    void TextureTransform(const char* name, const float matrix[16], unsigned long layer);
+    void SetTextureMatrix(const char* name, const float matrix[16], unsigned long layer);
+    const float* GetTextureMatrix(const char* name, unsigned long layer) const;
+    void SetAnimationFrame(const char* name, float frame, int recomputePlanes);
+    // Always contains 0.
+    void GetAnimationFrameRange(float& minimum, float& maximum);
+    // Every partition rebuilds its heap vertices from its originals.
+    void EnsureActiveVertexLists();
+    // The normal matrix of M: inverse-transpose without translation; 0 (and the identity) when
+    // M is singular.
+    static int ComputeNormalMatrix(const float matrix[16], float normalMatrix[16]);
 
     CZelVModel(const CZelVModel&) = delete;
     CZelVModel& operator=(const CZelVModel&) = delete;
 
-    // Non-zero once the model has a state node.
-    int IsValid() const { return m_pStates != nullptr ? 1 : 0; }
+    // Non-zero once the model has a state node or a light list.
+    int IsValid() const { return (m_pStates != nullptr || m_pEnvNode != nullptr) ? 1 : 0; }
     CZelVideoEngine* GetVideoEngine() const { return m_pEngine; }
     CZelVVertexBuffer* GetVertexHeap() const { return m_pHeap; }
 
@@ -98,6 +223,18 @@ public:
     void DisplaceOctreeSubdivision(CZelVSubdivisionInfo*) {}
 
 private:
+    // Reader steps (zelVModelFile.cpp).
+    struct ReaderState;
+    void ProcessChunk(CZelStream* stream, ReaderState& state);
+    void ProcessLightMapBitsChunk(CZelStream* stream, ZELDWORD dataSize);
+    void SkipEmbeddedMaterial(CZelStream* stream);
+    // A file without subdivisions: one per state node, named after it, in reverse node order.
+    void AutoCreateSubdivisions();
+    // Drops partitions whose list, range, indices or originals disagree, with a log line.
+    void DropInconsistentPartitions();
+    void LogError(const char* text);
+    void ReleaseLightMapTable();
+
     CZelVSubdivisionInfo* FindOrCreateSubdivision(const char* name);
     // Candidate names: base, then base_1, base_2, ... until taken(candidate) is false.
     template <class Taken>
@@ -110,4 +247,21 @@ private:
     CZelVVertexBuffer* m_pHeap = nullptr;
     int m_bDirtyBoxRendering = 0;
     int m_bOctreeValid = 0;
+
+    T_ZELArray<CZelString*> m_aMaterialPaths;
+    T_ZELArray<CZelVMaterial*> m_aLoadedMaterials;
+    // Light-map number -> texture (one reference each), only while a file is read.
+    T_ZELMap<ZELDWORD, CZelVTexture*>* m_pLightMapTable = nullptr;
+    T_ZELArray<CZelVCamera*> m_aCameras;
+    CZelVEnvNode* m_pEnvNode = nullptr;
+    // Named properties: parallel arrays of owned names and referenced values.
+    T_ZELArray<CZelString*> m_aPropertyNames;
+    T_ZELArray<CZelVariant*> m_aPropertyValues;
+    // Heaps of merged models whose lists this model now draws, one reference each.
+    T_ZELArray<CZelVVertexBuffer*> m_aHeldHeaps;
+    // The last SetCanIncreaseSize value, -1 before the first; merged heaps take it over.
+    int m_nHeapCanGrow = -1;
+    ZELONMODELFINALRELEASE m_pfnFinalRelease = nullptr;
+    ZELSETANIMATIONFRAME m_pfnSetAnimationFrame = nullptr;
+    ZELGETANIMATIONFRAMERANGE m_pfnGetFrameRange = nullptr;
 };

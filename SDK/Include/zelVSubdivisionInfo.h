@@ -52,6 +52,8 @@ public:
     void SetID(ZELDWORD id) { m_nID = id; }
     // The owning model, without a reference.
     CZelVModel* GetModel() const { return m_pModel; }
+    // For a subdivision moved to another model whole.
+    void SetModel(CZelVModel* model) { m_pModel = model; }
     // The model's chain.
     CZelVSubdivisionInfo* GetNext() const { return m_pNext; }
     void SetNext(CZelVSubdivisionInfo* next) { m_pNext = next; }

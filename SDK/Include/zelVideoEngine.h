@@ -152,6 +152,50 @@ public:
 
     // A new empty model of this engine with one reference, or null when it cannot be made.
     CZelVModel* CreateModel();
+    // A new model loaded from the stream with the type; answered when valid, else null. No
+    // plug-ins are asked.
+    CZelVModel* CreateModel(zelVideoNamespace::EModelType type, CZelStream* stream, long size);
+    // Loads with the type (0 detects); a name becomes the model's name. Type 2 answers the empty
+    // model; an invalid one is offered to the import plug-ins in loading order, the stream
+    // rewound after each refusal but not before the first. Null when nothing reads it; a null
+    // stream reaches no plug-in.
+    CZelVModel* LoadModel(CZelStream* stream, long size, const char* name, zelVideoNamespace::EModelType type,
+                          int flag);
+    // Type 5 writes the model's chunk tree (Save with the flags) to the stream; type 3 belongs
+    // to the VRML writer, not built yet; other types write nothing. A failed write is logged.
+    void SaveModel(zelVideoNamespace::EModelType type, CZelStream* stream, CZelVModel* model, int saveFlags,
+                   float matrix[16]);
+    // Type 5 into a buffer: the tree's size in *size and, unless sizeOnly, its bytes in buffer.
+    // 0, or kFailed for another type, a null size or model, or a null buffer without sizeOnly.
+    ZELDWORD SaveModel(zelVideoNamespace::EModelType type, void* model, void* buffer, unsigned long* size,
+                       unsigned char sizeOnly, int saveFlags, float matrix[16]);
+    // Through the export plug-ins by format name; false for a null name or an invalid model.
+    bool SaveModel(const char* formatName, CZelStream* stream, CZelVModel* model, int, float*);
+    // A new font loaded from the stream with its material queued for binding; null when the
+    // font has no sheet.
+    CZelVFont* LoadFont(CZelStream* stream, long size, int textureFlags);
+
+    // The model reader's and writer's calls of the hooks above.
+    void NotifyReadingModelChunk(CZelVModel* model, const CZelChunk& chunk)
+    {
+        if (m_pfnReadingModelChunk != nullptr)
+            m_pfnReadingModelChunk(model, chunk, m_pReadingModelChunkData);
+    }
+    void NotifyLoadingModelMaterial(const CZelString& name, CZelStream* stream)
+    {
+        if (m_pfnLoadingModelMaterial != nullptr)
+            m_pfnLoadingModelMaterial(name, stream, m_pLoadingModelMaterialData);
+    }
+    void NotifyModelMaterialLoaded(CZelVMaterial* material, CZelStream* stream)
+    {
+        for (ZELDWORD i = 0; i < m_aMaterialLoaded.GetSize(); ++i)
+            m_aMaterialLoaded[i](material, stream, m_aMaterialLoadedData[i]);
+    }
+    void NotifySavingModelMaterial(CZelVMaterial* material, int* save)
+    {
+        if (m_pfnSavingModelMaterial != nullptr)
+            m_pfnSavingModelMaterial(material, save, m_pSavingModelMaterialData);
+    }
     // Releases one reference; null is ignored.
     void FreeModel(CZelVModel* model);
     // 1 for a model that reports itself valid (it has a state node), else 0.

@@ -43,21 +43,11 @@ CZelVModel::CZelVModel(CZelVideoEngine* engine) : m_pEngine(engine)
 
 CZelVModel::~CZelVModel()
 {
-    // Partitions point at the lists the state nodes own, so they go first.
-    while (m_pSubdivisions != nullptr)
-    {
-        CZelVSubdivisionInfo* next = m_pSubdivisions->GetNext();
-        m_pSubdivisions->SetNext(nullptr);
-        m_pSubdivisions->Release();
-        m_pSubdivisions = next;
-    }
-    while (m_pStates != nullptr)
-    {
-        CZelVStateNode* next = m_pStates->GetNextState();
-        m_pStates->SetNextState(nullptr);
-        m_pStates->Release();
-        m_pStates = next;
-    }
+    if (m_pfnFinalRelease != nullptr)
+        m_pfnFinalRelease(this);
+    // Clear releases the subdivisions before the state nodes: partitions point at the lists the
+    // state nodes own.
+    Clear();
     if (m_pHeap != nullptr)
         m_pHeap->Release();
     m_pHeap = nullptr;

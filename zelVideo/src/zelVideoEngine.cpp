@@ -594,7 +594,8 @@ CZelVMaterial* CZelVideoEngine::LoadMaterial(CZelStream* stream, long size, cons
         if (material != nullptr)
             material->Release();
         material = nullptr;
-        for (ZELDWORD i = 0; i < zelGetPlugInCount() && material == nullptr; ++i)
+        // Without a stream there is nothing a plug-in could read, and nothing to rewind.
+        for (ZELDWORD i = 0; stream != nullptr && i < zelGetPlugInCount() && material == nullptr; ++i)
         {
             CZelPlugIn* plugIn = zelGetPlugIn(i);
             if (plugIn == nullptr || !plugIn->IsValid() || !plugIn->SupportsContentImports())

@@ -4,7 +4,8 @@
 // It records every driver operation it is asked for in a call log. A texture "bound" by
 // BindPending keeps a simulated device copy of its pixels in place of its image, as a real
 // driver's upload does, so the read-back paths of GetBits and of the material writer run too.
-// Contexts are CZelVTestContext objects (zelVTestContext.h); CreateLight answers null.
+// Contexts are CZelVTestContext objects (zelVTestContext.h); CreateLight answers a plain
+// CZelVLight of the current context (null without one).
 #pragma once
 
 #include <string>

@@ -6,6 +6,7 @@
 
 #include "CxImage.h"
 #include "zelVFont.h"
+#include "zelVLight.h"
 #include "zelVMaterial.h"
 #include "zelVShader.h"
 
@@ -178,10 +179,13 @@ void CZelVTestEngine::BindPending()
     m_aUnbound.Clear();
 }
 
-CZelVLight* CZelVTestEngine::CreateLight(CZelVLight*)
+CZelVLight* CZelVTestEngine::CreateLight(CZelVLight* source)
 {
     LogCall("CreateLight");
-    return nullptr;
+    // As a driver does: a light needs the render context it belongs to.
+    if (m_pContext == nullptr)
+        return nullptr;
+    return new CZelVLight(this, m_pContext, source);
 }
 
 CZelVFont* CZelVTestEngine::CreateFontA()

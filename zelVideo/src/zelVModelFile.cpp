@@ -1,0 +1,653 @@
+// The model file: one chunk tree under 0xC0000100, written by Save and read back record by
+// record by LoadZelModel. The reader is flat: a container's children arrive as the records that
+// follow it, and a cursor (state node, vertex list, subdivision, light) says where they belong.
+//
+// Files travel between users, so the reader takes nothing on trust: every record is bounded by
+// the load's byte count, embedded materials are skipped to their own end whatever their loader
+// did, and after reading every partition is checked against its list before the heap vertices
+// are rebuilt from it.
+#include <cstdio>
+#include <cstring>
+
+#include "zelChunk.h"
+#include "zelChunkSet.h"
+#include "zelConsole.h"
+#include "zelGUID.h"
+#include "zelMap.h"
+#include "zelMemory.h"
+#include "zelStream.h"
+#include "zelVEnvNode.h"
+#include "zelVLight.h"
+#include "zelVMaterial.h"
+#include "zelVModel.h"
+#include "zelVStateNode.h"
+#include "zelVSubdivisionInfo.h"
+#include "zelVTexture.h"
+#include "zelVVertexBuffer.h"
+#include "zelVVtx3List.h"
+#include "zelVVtx3List_Partition.h"
+#include "zelVVtx3List_PartitionVertices.h"
+#include "zelVideoEngine.h"
+
+using namespace zelVideoNamespace;
+
+struct CZelVModel::ReaderState
+{
+    CZelVStateNode* state = nullptr;
+    CZelVVtx3List* list = nullptr;
+    CZelVSubdivisionInfo* subdivision = nullptr;
+    CZelVLight* light = nullptr;
+    // Where the load's bytes end; no record may reach past it.
+    ZELDWORD end = 0;
+    // The last previewed record, for the failure message.
+    ZELDWORD lastSize = 0;
+    ZELDWORD lastTag = 0;
+    CZelString lastName;
+    // Set when a record could not be read whole: reading stops there.
+    bool broken = false;
+};
+
+namespace
+{
+
+// Thrown inside the reader only; caught by LoadZelModel.
+struct ReadFailure
+{
+};
+
+CZelVStateNode* LastState(CZelVStateNode* first)
+{
+    while (first != nullptr && first->GetNextState() != nullptr)
+        first = first->GetNextState();
+    return first;
+}
+
+// The record's own data, owned for the length of one record.
+class RecordData
+{
+public:
+    explicit RecordData(ZELDWORD size)
+        : m_pData(size > 0 ? static_cast<unsigned char*>(zelAllocateBuffer(size, __FILE__, __LINE__)) : nullptr)
+    {
+    }
+    ~RecordData()
+    {
+        if (m_pData != nullptr)
+            zelFree(m_pData);
+    }
+    RecordData(const RecordData&) = delete;
+    RecordData& operator=(const RecordData&) = delete;
+    unsigned char* Get() const { return m_pData; }
+
+private:
+    unsigned char* m_pData;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+CZelChunkSet* CZelVModel::Save(int flags) const
+{
+    CZelChunkSet* root = new CZelChunkSet(static_cast<const char*>(nullptr), ZEL_CHUNK_MODEL);
+
+    if ((flags & 1) == 0 && m_pEngine != nullptr)
+    {
+        T_ZELArray<CZelVMaterial*> materials;
+        GetRelatedMaterials(materials);
+        for (ZELDWORD i = 0; i < materials.GetSize(); ++i)
+        {
+            int save = 1;
+            m_pEngine->NotifySavingModelMaterial(materials[i], &save);
+            if (save != 0)
+                m_pEngine->SaveMaterial(root, materials[i]);
+        }
+    }
+
+    // Light maps are numbered from 1 in the order the partitions first use them, and the sets
+    // are written in that order.
+    ZelLightMapNumbers numbers;
+    T_ZELArray<CZelVTexture*> lightMaps;
+    for (const CZelVSubdivisionInfo* s = m_pSubdivisions; s != nullptr; s = s->GetNext())
+    {
+        for (ZELDWORD p = 0; p < s->GetPartitionCount(); ++p)
+        {
+            CZelVTexture* map = s->GetPartition(p)->GetLightMap();
+            ZELDWORD known;
+            if (map == nullptr || numbers.Lookup(map, known))
+                continue;
+            lightMaps.Add(map);
+            numbers.SetAt(map, lightMaps.GetSize());
+        }
+    }
+    for (ZELDWORD i = 0; i < lightMaps.GetSize() && m_pEngine != nullptr; ++i)
+    {
+        CZelVMaterial* temporary = m_pEngine->CreateMaterial(nullptr, nullptr, nullptr);
+        if (temporary == nullptr)
+            continue;
+        temporary->SetTexture(0, lightMaps[i]);
+        CZelChunkSet* tree = temporary->Save(1);
+        temporary->SetTexture(0, nullptr);
+        temporary->Release();
+        // The number goes first: a reader knows it before the material arrives.
+        CZelChunkSet set(static_cast<const char*>(nullptr), ZEL_CHUNK_LIGHTMAP_SET);
+        const ZELDWORD number = i + 1;
+        set.Append(4, ZEL_CHUNK_LIGHTMAP_NUMBER, nullptr, ZELVAR_LONG, &number);
+        if (tree != nullptr)
+            set.Append(tree);
+        delete tree;
+        root->Append(&set);
+    }
+
+    for (CZelVStateNode* node = m_pStates; node != nullptr; node = node->GetNextState())
+    {
+        CZelChunkSet* set = node->Save();
+        root->Append(set);
+        delete set;
+    }
+    for (CZelVSubdivisionInfo* s = m_pSubdivisions; s != nullptr; s = s->GetNext())
+    {
+        CZelChunkSet* set = s->Save(&numbers);
+        root->Append(set);
+        delete set;
+    }
+    for (ZELDWORD i = 0; m_pEnvNode != nullptr && i < m_pEnvNode->GetLightCount(); ++i)
+    {
+        CZelChunkSet* set = m_pEnvNode->GetLightByIndex(i)->Save();
+        root->Append(set);
+        delete set;
+    }
+    return root;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+void CZelVModel::LogError(const char* text)
+{
+    zelTrace("%s", text);
+    if (m_pEngine != nullptr)
+        m_pEngine->Log(CZelString(text), ZEL_MSG_ERROR, ZEL_PRI_NORMAL);
+}
+
+void CZelVModel::LoadZelModel(CZelStream* stream, unsigned long byteCount)
+{
+    if (stream == nullptr)
+        return;
+    ReaderState state;
+    const unsigned long long end = (unsigned long long)stream->GetTotalBytesProcessed() + byteCount;
+    state.end = end > 0xFFFFFFFFull ? 0xFFFFFFFFu : ZELDWORD(end);
+    bool failed = false;
+    try
+    {
+        while (stream->GetTotalBytesProcessed() < state.end && !state.broken)
+        {
+            if (stream->PreviewChunkHeader() == 0)
+            {
+                state.broken = true;
+                break;
+            }
+            state.lastSize = stream->GetInputChunkDataSize();
+            state.lastTag = stream->GetInputChunkTag();
+            state.lastName = CZelString(stream->GetInputChunkName());
+            if (state.lastTag == ZEL_CHUNK_LIGHTMAP_SET)
+                ProcessLightMapBitsChunk(stream, state.end);
+            else
+                ProcessChunk(stream, state);
+            if (m_pEngine != nullptr)
+                m_pEngine->LogProgress(stream);
+        }
+    }
+    catch (...)
+    {
+        failed = true;
+    }
+    // A load that ends before its byte count (an exception, a short stream, a record that does
+    // not fit) keeps what it read and says so.
+    if (failed || state.broken)
+    {
+        char message[512];
+        const ZELDWORD processed = stream->GetTotalBytesProcessed();
+        std::snprintf(message, sizeof message,
+                      "Ostrane model object load failed.\nBytes processed before failure: %lu (%08x)\n"
+                      "Last chunk size: %lu (%08x) bytes\nLast chunk tag: %lu (%08x)\nLast chunk name: %s\n",
+                      (unsigned long)processed, processed, (unsigned long)state.lastSize, state.lastSize,
+                      (unsigned long)state.lastTag, state.lastTag, state.lastName.GetString());
+        LogError(message);
+    }
+    DropInconsistentPartitions();
+    if (m_pSubdivisions == nullptr)
+        AutoCreateSubdivisions();
+    for (const CZelVSubdivisionInfo* s = m_pSubdivisions; s != nullptr; s = s->GetNext())
+    {
+        if (s->GetID() != 0xFFFFFFFFu && s->GetID() + 1 > m_nNextSubdivisionID)
+            m_nNextSubdivisionID = s->GetID() + 1;
+    }
+    FreePartitionlessStates();
+}
+
+void CZelVModel::SkipEmbeddedMaterial(CZelStream* stream)
+{
+    // Header not consumed: the material reader takes the whole record.
+    const ZELDWORD start = stream->GetTotalBytesProcessed();
+    const ZELDWORD total = stream->GetInputChunkSize();
+    const char* recordName = stream->GetInputChunkName();
+    const CZelString name(recordName);
+    if (m_pEngine == nullptr)
+    {
+        stream->ReadChunkHeader();
+        stream->FastForward(stream->GetInputChunkDataSize());
+        return;
+    }
+    if (m_pEngine->GetMaterial(name.GetString()) != nullptr)
+    {
+        stream->ReadChunkHeader();
+        stream->FastForward(stream->GetInputChunkDataSize());
+    }
+    else
+    {
+        m_pEngine->NotifyLoadingModelMaterial(name, stream);
+        CZelVMaterial* material = nullptr;
+        try
+        {
+            material = m_pEngine->LoadMaterial(stream, long(total), name.GetString(), ZEL_MATERIAL_DETECT, 0, 0,
+                                               nullptr);
+        }
+        catch (...)
+        {
+            material = nullptr;
+        }
+        if (material != nullptr)
+        {
+            m_pEngine->NotifyModelMaterialLoaded(material, stream);
+            m_aLoadedMaterials.Add(material);
+        }
+    }
+    // Whatever the material reader consumed, reading goes on at the record's end, so nothing of
+    // the material's own records reaches this reader.
+    const ZELDWORD now = stream->GetTotalBytesProcessed();
+    if (now < start + total)
+        stream->FastForward(start + total - now);
+}
+
+void CZelVModel::ProcessLightMapBitsChunk(CZelStream* stream, ZELDWORD loadEnd)
+{
+    // The set's header has only been previewed.
+    const ZELDWORD start = stream->GetTotalBytesProcessed();
+    if (stream->ReadChunkHeader() == 0)
+        return;
+    const ZELDWORD total = stream->GetInputChunkSize();
+    const ZELDWORD setEnd = (total > loadEnd - start) ? loadEnd : start + total;
+    ZELDWORD number = 0;
+    CZelVMaterial* material = nullptr;
+    while (stream->GetTotalBytesProcessed() < setEnd && stream->PreviewChunkHeader() != 0)
+    {
+        const ZELDWORD at = stream->GetTotalBytesProcessed();
+        const ZELDWORD size = stream->GetInputChunkSize();
+        if (size > setEnd - at)
+            break;
+        const ZELDWORD tag = stream->GetInputChunkTag();
+        if (tag == ZEL_CHUNK_MODEL_MATERIAL && m_pEngine != nullptr)
+        {
+            CZelVMaterial* loaded = nullptr;
+            try
+            {
+                loaded = m_pEngine->LoadMaterial(stream, long(size), nullptr, ZEL_MATERIAL_ZEL, 0, 0, nullptr);
+            }
+            catch (...)
+            {
+                loaded = nullptr;
+            }
+            if (loaded != nullptr)
+            {
+                m_pEngine->GetRenderControl(__FILE__, __LINE__);
+                m_pEngine->RemoveUnboundMaterial(loaded);
+                m_pEngine->ReleaseRenderControl();
+                if (material != nullptr)
+                    material->Release();
+                material = loaded;
+            }
+        }
+        else
+        {
+            stream->ReadChunkHeader();
+            const ZELDWORD dataSize = stream->GetInputChunkDataSize();
+            if (tag == ZEL_CHUNK_LIGHTMAP_NUMBER && dataSize == 4)
+            {
+                unsigned char bytes[4];
+                if (stream->ReadDirect(4, bytes) == 4)
+                    number = zelLoadLE32(bytes);
+            }
+            else if (stream->GetInputChunkType() != ZELVAR_CHUNKSET)
+            {
+                stream->FastForward(dataSize);
+            }
+            else
+            {
+                stream->FastForward(dataSize);  // nothing else belongs in a light-map set
+            }
+        }
+        // Resume at the child's end whatever its reader did.
+        const ZELDWORD now = stream->GetTotalBytesProcessed();
+        if (now < at + size)
+            stream->FastForward(at + size - now);
+        if (m_pEngine != nullptr)
+            m_pEngine->LogProgress(stream);
+    }
+    const ZELDWORD now = stream->GetTotalBytesProcessed();
+    if (now < setEnd)
+        stream->FastForward(setEnd - now);
+    if (material != nullptr && number != 0 && material->GetTexture(0) != nullptr)
+    {
+        if (m_pLightMapTable == nullptr)
+            m_pLightMapTable = new T_ZELMap<ZELDWORD, CZelVTexture*>();
+        CZelVTexture* texture = material->GetTexture(0);
+        CZelVTexture* earlier = nullptr;
+        if (m_pLightMapTable->Lookup(number, earlier) && earlier != nullptr)
+            earlier->Release();
+        texture->AddRef();
+        m_pLightMapTable->SetAt(number, texture);
+    }
+    if (material != nullptr)
+        material->Release();
+}
+
+void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
+{
+    const ZELDWORD at = stream->GetTotalBytesProcessed();
+    const ZELDWORD total = stream->GetInputChunkSize();
+    const ZELDWORD tag = stream->GetInputChunkTag();
+    const ZelVarType type = stream->GetInputChunkType();
+    // A record that reaches past the load belongs to something else: reading stops before it.
+    // A container only needs its header inside, its children are checked one by one.
+    // An embedded material is read whole, so it must fit whole.
+    const bool inPlace = type == ZELVAR_CHUNKSET && tag != ZEL_CHUNK_MODEL_MATERIAL;
+    const ZELDWORD needed = inPlace ? total - stream->GetInputChunkDataSize() : total;
+    if (needed > state.end - at)
+    {
+        state.broken = true;
+        return;
+    }
+    if (tag == ZEL_CHUNK_MODEL_MATERIAL)
+    {
+        if (m_pEngine != nullptr)
+        {
+            const CZelChunk chunk(stream->GetInputChunkDataSize(), tag, CZelString(stream->GetInputChunkName()),
+                                  type, nullptr);
+            m_pEngine->NotifyReadingModelChunk(this, chunk);
+        }
+        SkipEmbeddedMaterial(stream);
+        return;
+    }
+    if (stream->ReadChunkHeader() == 0)
+    {
+        state.broken = true;
+        return;
+    }
+    const ZELDWORD size = stream->GetInputChunkDataSize();
+    const CZelString name(stream->GetInputChunkName());
+    RecordData data(type != ZELVAR_CHUNKSET ? size : 0);
+    if (type != ZELVAR_CHUNKSET && size > 0)
+    {
+        if (data.Get() == nullptr || stream->ReadChunkData(data.Get()) != size)
+        {
+            state.broken = true;
+            return;
+        }
+    }
+    const ZELDWORD dataSize = type != ZELVAR_CHUNKSET ? size : 0;
+    if (m_pEngine != nullptr)
+        m_pEngine->NotifyReadingModelChunk(this, CZelChunk(dataSize, tag, name, type, data.Get()));
+
+    CZelVVtx3List_Partition* partition = nullptr;
+    if (state.subdivision != nullptr && state.subdivision->GetPartitionCount() > 0)
+        partition = state.subdivision->GetPartition(state.subdivision->GetPartitionCount() - 1);
+    const unsigned char* bytes = data.Get();
+
+    switch (tag)
+    {
+    case ZEL_CHUNK_MODEL:
+        state.state = nullptr;
+        state.subdivision = nullptr;
+        break;
+    case ZEL_CHUNK_STATE:
+    {
+        const char* base = name.GetString()[0] != '\0' ? name.GetString() : "unnamed";
+        char candidate[300];
+        std::snprintf(candidate, sizeof candidate, "%.255s", base);
+        for (unsigned n = 2;; ++n)
+        {
+            bool taken = false;
+            for (const CZelVStateNode* walk = m_pStates; walk != nullptr && !taken; walk = walk->GetNextState())
+                taken = std::strcmp(walk->GetName(), candidate) == 0;
+            if (!taken)
+                break;
+            std::snprintf(candidate, sizeof candidate, "%.255s_%u", base, n);
+        }
+        CZelVStateNode* node = new CZelVStateNode(nullptr, 0);
+        node->SetSelfDelete(1);
+        node->SetName(candidate);
+        node->SetModel(this);
+        if (CZelVStateNode* last = LastState(m_pStates))
+            last->SetNextState(node);
+        else
+            m_pStates = node;
+        state.state = node;
+        state.list = nullptr;
+        break;
+    }
+    case ZEL_CHUNK_VTXLIST:
+    {
+        if (state.state == nullptr || m_pHeap == nullptr)
+            break;
+        CZelVVtx3List* list = new CZelVVtx3List(m_pHeap);
+        list->SetStateNode(state.state);
+        if (state.list != nullptr && state.list->GetStateNode() == state.state)
+        {
+            list->SetNext(state.list->GetNext());
+            state.list->SetNext(list);
+        }
+        else
+        {
+            // The first list of the node: the chain is empty here, so front and back agree.
+            CZelVVtx3List* tail = state.state->GetVertexLists();
+            if (tail == nullptr)
+            {
+                state.state->AddVertexList(list);
+            }
+            else
+            {
+                while (tail->GetNext() != nullptr)
+                    tail = tail->GetNext();
+                tail->SetNext(list);
+            }
+        }
+        state.list = list;
+        break;
+    }
+    case ZEL_CHUNK_VTXLIST_TEXCOORDS:
+        if (state.list != nullptr)
+            state.list->ReadTexCoordRecord(bytes, dataSize);
+        break;
+    case ZEL_CHUNK_VTXLIST_COUNT:
+        if (state.list != nullptr)
+            state.list->ReadVertexCountRecord(bytes, dataSize);
+        break;
+    case ZEL_CHUNK_VTXLIST_INDICES:
+        if (state.list != nullptr)
+            state.list->ReadIndexRecord(bytes, dataSize);
+        break;
+    case ZEL_CHUNK_STATE_COLOURS:
+        if (state.state != nullptr && dataSize == 48)
+        {
+            Color4 colours[3];
+            std::memcpy(colours, bytes, 48);
+            state.state->SetAmbient(colours[0]);
+            state.state->SetDiffuse(colours[1]);
+            state.state->SetSpecular(colours[2]);
+        }
+        break;
+    case ZEL_CHUNK_STATE_FIELD:
+        if (state.state != nullptr && dataSize == 4)
+        {
+            const int value = int(zelLoadLE32(bytes));
+            const char* field = name.GetString();
+            if (std::strcmp(field, "Lighting") == 0)
+                state.state->SetLighting(value);
+            else if (std::strcmp(field, "Cull") == 0)
+                state.state->SetCull(ECullState(value));
+            else if (std::strcmp(field, "Depth") == 0)
+                state.state->SetDepth(EDepthState(value));
+            else if (std::strcmp(field, "SrcBlend") == 0)
+                state.state->SetSrcBlend(EBlendState(value));
+            else if (std::strcmp(field, "DstBlend") == 0)
+                state.state->SetDstBlend(EBlendState(value));
+        }
+        break;
+    case ZEL_CHUNK_STATE_MATERIAL_NAME:
+    case ZEL_CHUNK_STATE_MATERIAL_GUID:
+    {
+        if (state.state == nullptr || m_pEngine == nullptr)
+            break;
+        CZelVMaterial* material = nullptr;
+        char message[400];
+        if (tag == ZEL_CHUNK_STATE_MATERIAL_NAME)
+        {
+            material = m_pEngine->GetMaterial(name.GetString());
+            std::snprintf(message, sizeof message, "Could not find material matching name '%s' for model\r\n",
+                          name.GetString());
+        }
+        else
+        {
+            if (dataSize != 16)
+                break;
+            zelGUID guid;
+            std::memcpy(&guid, bytes, 16);
+            if (!zelIsValidGUID(&guid))
+                break;
+            material = m_pEngine->GetMaterial(guid);
+            std::snprintf(message, sizeof message, "Could not find material matching GUID %s for model\r\n",
+                          zelFormatGUID(&guid).GetString());
+        }
+        if (material == nullptr)
+        {
+            LogError(message);
+            break;
+        }
+        material->AddRef();
+        // A second material record replaces the first without leaking its reference.
+        if (CZelVMaterial* earlier = state.state->GetMaterial())
+            earlier->Release();
+        state.state->SetMaterial(material);
+        break;
+    }
+    case ZEL_CHUNK_LIGHT:
+        state.light = AddLight(nullptr);
+        break;
+    case ZEL_CHUNK_LIGHT_TYPE:
+    case ZEL_CHUNK_LIGHT_DYNAMIC:
+    case ZEL_CHUNK_LIGHT_LIGHTMAP:
+    case ZEL_CHUNK_LIGHT_AMBIENT:
+    case ZEL_CHUNK_LIGHT_DIFFUSE:
+    case ZEL_CHUNK_LIGHT_SPECULAR:
+    case ZEL_CHUNK_LIGHT_POSITION:
+    case ZEL_CHUNK_LIGHT_DIRECTION:
+    case ZEL_CHUNK_LIGHT_CUTOFF:
+    case ZEL_CHUNK_LIGHT_CONSTANT:
+    case ZEL_CHUNK_LIGHT_LINEAR:
+    case ZEL_CHUNK_LIGHT_QUADRATIC:
+        if (state.light != nullptr)
+            state.light->ReadRecord(tag, bytes, dataSize);
+        break;
+    case ZEL_CHUNK_SUBDIVISION:
+        state.subdivision = ReadSubdivisionRecord(name.GetString());
+        break;
+    case ZEL_CHUNK_SUBDIVISION_ID:
+        if (state.subdivision != nullptr)
+            state.subdivision->ReadIDRecord(bytes, dataSize);
+        break;
+    case ZEL_CHUNK_SUBDIVISION_ENVMAP:
+        if (state.subdivision != nullptr)
+            state.subdivision->ReadEnvMappingRecord(bytes, dataSize);
+        break;
+    case ZEL_CHUNK_PARTITION:
+        if (state.subdivision != nullptr)
+            state.subdivision->AddPartition(nullptr, 0, 0, 0, nullptr, nullptr);
+        break;
+    case ZEL_CHUNK_PARTITION_LIST:
+        if (partition != nullptr)
+            partition->ReadListRecord(name.GetString(), bytes, dataSize, m_pStates);
+        break;
+    case ZEL_CHUNK_LIGHTMAP_NUMBER:
+        if (partition != nullptr && m_pLightMapTable != nullptr)
+            partition->ReadLightMapRecord(bytes, dataSize, *m_pLightMapTable);
+        break;
+    case ZEL_CHUNK_PARTITION_ID:
+    case ZEL_CHUNK_PARTITION_START:
+    case ZEL_CHUNK_PARTITION_END:
+    case ZEL_CHUNK_PARTITION_POSITIONS:
+    case ZEL_CHUNK_PARTITION_NORMALS:
+    case ZEL_CHUNK_PARTITION_MATRIX:
+    case ZEL_CHUNK_PARTITION_NORMAL_MATRIX:
+    case ZEL_CHUNK_PARTITION_TEXTURE_MATRICES:
+    case ZEL_CHUNK_PARTITION_TRACK_MATRIX:
+    case ZEL_CHUNK_PARTITION_CAST_GROUP:
+    case ZEL_CHUNK_PARTITION_CAPTURE_GROUP:
+    case ZEL_CHUNK_PARTITION_LIGHTMAP_COORDS:
+    case ZEL_CHUNK_PARTITION_FACES:
+        if (partition != nullptr)
+            partition->ReadRecord(tag, bytes, dataSize);
+        break;
+    default:
+        // Unknown leaves are consumed; unknown containers are read in place, child by child.
+        break;
+    }
+}
+
+void CZelVModel::AutoCreateSubdivisions()
+{
+    for (CZelVStateNode* node = m_pStates; node != nullptr; node = node->GetNextState())
+    {
+        CZelVSubdivisionInfo* subdivision = new CZelVSubdivisionInfo(this);
+        subdivision->SetName(node->GetName());
+        subdivision->SetNext(m_pSubdivisions);
+        m_pSubdivisions = subdivision;
+        for (CZelVVtx3List* list = node->GetVertexLists(); list != nullptr; list = list->GetNext())
+        {
+            const ZELDWORD end = list->GetIdxCount() != 0 ? list->GetIdxCount() : list->GetVtxCount();
+            subdivision->AddPartition(list, 0, end, 0, nullptr, nullptr);
+        }
+    }
+}
+
+void CZelVModel::DropInconsistentPartitions()
+{
+    for (CZelVSubdivisionInfo* s = m_pSubdivisions; s != nullptr; s = s->GetNext())
+    {
+        for (ZELDWORD p = s->GetPartitionCount(); p-- > 0;)
+        {
+            CZelVVtx3List_Partition* partition = s->GetPartition(p);
+            CZelVVtx3List* list = partition->GetVtx3List();
+            bool ok = list != nullptr && list->GetVertexHeap() == m_pHeap && partition->GetStart() <= partition->GetEnd();
+            if (ok)
+            {
+                // The view checks range, index values and originals against the list together.
+                CZelVVtx3List_PartitionVertices view(partition, CZelVVertexBuffer::kLockRead);
+                const bool originalsFit = partition->GetOriginalVtxCount() == 0 ||
+                                          view.GetOriginalPositions() != nullptr ||
+                                          view.GetOriginalNormals() != nullptr;
+                ok = view.GetCount() > 0 && originalsFit;
+            }
+            if (ok)
+                continue;
+            char message[400];
+            std::snprintf(message, sizeof message,
+                          "Model '%.200s': partition %u of subdivision '%.100s' does not fit its vertex list and "
+                          "was dropped.\r\n",
+                          GetName(), partition->GetID(), s->GetName());
+            LogError(message);
+            s->DeletePartition(p);
+        }
+    }
+}
