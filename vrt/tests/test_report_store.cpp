@@ -4,7 +4,9 @@
 #include "server_test_support.h"
 #include "store_test_support.h"
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include <ctime>
 
@@ -218,6 +220,30 @@ TEST_P(ReportStore, ConnectionFailuresAndAMissingPlugIn)
     vrtServerUnloadPlugIn(store.PlugIn());
     EXPECT_EQ(Code([&] { Store(ReportText("m", "v", 1, "1", "")); }), uint32_t(VRT_ERR_STORE_NOT_LOADED));
     EXPECT_EQ(Code([&] { CVRTReportStore::GetReportModules(1); }), uint32_t(VRT_ERR_STORE_NOT_LOADED));
+}
+
+TEST_P(ReportStore, SessionsStoreAtTheSameTimeEachOnItsOwnConnection)
+{
+    constexpr int kThreads = 4, kEach = 15;
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i)
+            {
+                std::string text = ReportText("thread" + std::to_string(t), std::to_string(i), 1, "1,2", "1,\"a\"");
+                if (Code([&] { Store(text); }) != 0)
+                    ++failures;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    std::vector<VRTReportRow> rows = CVRTReportStore::QueryReports(VRT_ROW_ID | VRT_ROW_MODULE, u"");
+    ASSERT_EQ(rows.size(), size_t(kThreads * kEach));
+    // Every report kept its own stack rows.
+    for (const VRTReportRow& row : rows)
+        EXPECT_EQ(CVRTReportStore::GetReportCallStack(row.id), (std::vector<uint64_t>{1, 2})) << row.id;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReportStore, ::testing::Values(Backend::SQLite, Backend::MariaDB),
