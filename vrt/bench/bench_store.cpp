@@ -1,9 +1,9 @@
-// Reports stored per second by the report store (through the "vrtMySQL" plug-in: a connection
-// per report, tables checked, every value bound) on SQLite and on MariaDB, against the same
+// Reports stored per second by the report store (through the "vrtMySQL" plug-in: a connect per
+// report, served from the module's idle databases, tables checked, every value bound) on SQLite and on MariaDB, against the same
 // inserts made directly through each library on one open connection with statements prepared
 // once, in the same run. Each report is one transaction: the report row, 16 stack rows and 8
 // module rows. Not a test: run it by hand from the optimised build without sanitizers:
-//   build/<dir>-rel/bench/vrt_bench_store
+//   bash scripts/build && build/release/bench/vrt_bench_store
 // MariaDB: the server the tests' fixture starts (VRT_TEST_MARIADB names its login file), or,
 // without one, a private server this program starts and stops itself.
 #include <arpa/inet.h>
