@@ -5,6 +5,7 @@
 #include "server_requests_support.h"
 
 #include "CVRTChatServer.h"
+#include "CVRTReportStore.h"
 
 #include <sys/stat.h>
 
@@ -239,6 +240,19 @@ protected:
         std::ofstream(content + "/file.txt") << "served";
         ASSERT_EQ(symlink((folder + "/secret.txt").c_str(), (content + "/link").c_str()), 0);
 
+        // The report store on SQLite, holding one report that the filters can reach.
+        std::u16string data(folder.begin(), folder.end());
+        vrtSetPropertyString(u"data_folder", data.c_str());
+        vrtSetPropertyString(u"bugrep_mysql_db", u"reports.db");
+        ASSERT_NE(vrtServerLoadPlugIn(u"vrtMySQL", u"" STORE_PLUGIN_SQLITE), nullptr);
+        std::string report = "\"game.exe\",\"1.0\",3221225477,4096,\"read\",0";
+        for (int i = 1; i <= 16; ++i)
+            report += "," + std::to_string(i);
+        report += ",\"\"\r\n4096\r\n4096,\"game.exe\"";
+        CVRTReportStore::StoreReport(kLoopback, report.data(), uint32_t(report.size()));
+        storedBefore = StoredRows();
+        ASSERT_EQ(storedBefore.size(), 1u);
+
         ASSERT_NE(vrtUserCreate(0, u"vrtroot", u"rootpw", u".", 0, nullptr), nullptr);
         anonymous = vrtUserCreate(0, u"anonymous", u"null", u".", 0, nullptr);
         ASSERT_NE(anonymous, nullptr);
@@ -366,12 +380,20 @@ protected:
                          VRT_ERR_BAD_VALUE});
         return cases;
     }
+    static std::vector<std::pair<uint32_t, std::u16string>> StoredRows()
+    {
+        std::vector<std::pair<uint32_t, std::u16string>> rows;
+        for (const VRTReportRow& row : CVRTReportStore::QueryReports(0x1F, u""))
+            rows.emplace_back(row.id, std::u16string(row.module.GetString()));
+        return rows;
+    }
     static Bytes Host(const _VRT_AUTHORITY_RECORD& record, const char16_t* zone)
     {
         return Wire(vrtBuildHostGameRequest(zone, record, CVRTAddress(), nullptr, 0));
     }
 
     std::string folder, content;
+    std::vector<std::pair<uint32_t, std::u16string>> storedBefore;
     CVRTUser* anonymous = nullptr;
     CVRTNetListener* tcp = nullptr;
     CVRTNetListener* udp = nullptr;
@@ -428,4 +450,5 @@ TEST_F(HostileRequests, EveryCaseIsAnsweredOrIgnoredAndThePingStillAnswered)
         EXPECT_EQ(r.type, VRT_PACKET_REPLY) << ErrorCode(r);
         check.Ask(Request(VRT_PURPOSE_END_DOWNLOAD, {}, kGames), VRT_PURPOSE_END_DOWNLOAD);
     }
+    EXPECT_EQ(StoredRows(), storedBefore);
 }
