@@ -1,0 +1,359 @@
+// The model file: what Save writes reads back field for field and re-saves to the same bytes;
+// the reader's naming rules, skipped and failing materials, light-map sets, unknown containers,
+// short and damaged input, and partitions that do not fit their lists.
+#include <algorithm>
+#include <cstring>
+
+#include "model_file_test_support.h"
+#include "zelVMaterial.h"
+#include "zelVTexture.h"
+
+using namespace zelVideoNamespace;
+
+namespace
+{
+
+const float kShift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, -2, 0.5f, 1};
+
+bool HasMessageStartingWith(const std::vector<std::string>& messages, const std::string& start)
+{
+    for (const std::string& m : messages)
+        if (m.compare(0, start.size(), start) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+class ModelFileRoundTrip : public ModelFileTest
+{
+protected:
+    // Two subdivisions in two states, one moved, one light with every field changed.
+    void Build()
+    {
+        CZelVStateNode plain;
+        plain.SetName("plain");
+        CZelVStateNode tinted;
+        tinted.SetName("tinted");
+        tinted.SetAmbient(Color4{0.1f, 0.2f, 0.3f, 0.4f});
+        tinted.SetDiffuse(Color4{0.5f, 0.6f, 0.7f, 0.8f});
+        tinted.SetCull(ZEL_CULL_FRONT);
+        tinted.SetDepth(ZEL_DEPTH_TEST);
+        tinted.SetSrcBlend(ZEL_BLEND_SRC_ALPHA);
+        tinted.SetDstBlend(ZEL_BLEND_INV_SRC_ALPHA);
+        tinted.SetLighting(1);
+        ASSERT_NE(AddCube("door", &plain), nullptr);
+        ASSERT_NE(AddCube("wheel", &tinted), nullptr);
+        model->GetSubdivision("wheel")->SetID(41);
+        model->SetMatrix("wheel", kShift, 1);
+
+        CZelVLight* light = model->AddLight(nullptr);
+        ASSERT_NE(light, nullptr);
+        light->SetType(ZEL_LIGHT_SPOT);
+        light->SetIlluminateDynamic(0);
+        light->SetAmbientColor(Color4{0.25f, 0.5f, 0.75f, 1});
+        light->SetDiffuseColor(Color4{1, 0.5f, 0.25f, 0.125f});
+        light->SetSpecularColor(Color4{0.3f, 0.3f, 0.3f, 0.3f});
+        light->SetPosition(VTriple{1, 2, 3});
+        light->SetDirection(VTriple{0, 0, 1});
+        light->SetSpotCutoff(30);
+        light->SetConstantAttenuation(0.5f);
+        light->SetLinearAttenuation(0.25f);
+        light->SetQuadraticAttenuation(0.125f);
+        light->SetEnabled(0);
+        // As after its own load: every partition holds its originals.
+        model->EnsureActiveVertexLists();
+    }
+};
+
+TEST_F(ModelFileRoundTrip, EveryFieldReadsBackAndTheModelResavesToTheSameBytes)
+{
+    Build();
+    const std::vector<std::uint8_t> bytes = SavedBytes(model);
+    CZelVModel* loaded = Read(bytes);
+
+    EXPECT_EQ(StateNames(loaded), StateNames(model));
+    EXPECT_EQ(SubdivisionNames(loaded), SubdivisionNames(model));
+    const CZelVStateNode* a = model->GetFirstStateNode();
+    const CZelVStateNode* b = loaded->GetFirstStateNode();
+    for (; a != nullptr && b != nullptr; a = a->GetNextState(), b = b->GetNextState())
+    {
+        EXPECT_EQ(a->Compare(b), 0) << a->GetName();
+        const Color4 sa = a->GetSpecular(), sb = b->GetSpecular();
+        EXPECT_EQ(std::memcmp(&sa, &sb, sizeof(Color4)), 0);
+    }
+
+    for (const char* name : {"door", "wheel"})
+    {
+        CZelVSubdivisionInfo* before = model->GetSubdivision(name);
+        CZelVSubdivisionInfo* after = loaded->GetSubdivision(name);
+        ASSERT_NE(after, nullptr) << name;
+        EXPECT_EQ(after->GetID(), before->GetID());
+        ASSERT_EQ(after->GetPartitionCount(), before->GetPartitionCount());
+        EXPECT_EQ(std::memcmp(after->GetMatrix(), before->GetMatrix(), 64), 0) << name;
+        CZelVVtx3List* listBefore = before->GetPartitionVtxList(0);
+        CZelVVtx3List* listAfter = after->GetPartitionVtxList(0);
+        ASSERT_NE(listAfter, nullptr);
+        EXPECT_EQ(HeapIndices(listAfter), HeapIndices(listBefore));
+        const std::vector<VTriple> p = HeapPositions(listBefore), q = HeapPositions(listAfter);
+        ASSERT_EQ(p.size(), q.size());
+        for (std::size_t i = 0; i < p.size(); ++i)
+            EXPECT_TRUE(Near(p[i], q[i])) << name << " vertex " << i;
+    }
+    // New subdivisions never reuse an ID that was read.
+    EXPECT_GT(loaded->GetNextSubdivisionID(), 41u);
+
+    ASSERT_NE(loaded->GetEnvNode(), nullptr);
+    ASSERT_EQ(loaded->GetEnvNode()->GetLightCount(), 1u);
+    const CZelVLight* original = model->GetEnvNode()->GetLightByIndex(0);
+    const CZelVLight* read = loaded->GetEnvNode()->GetLightByIndex(0);
+    EXPECT_EQ(read->Compare(*original), 0);
+    EXPECT_EQ(read->GetType(), ZEL_LIGHT_SPOT);
+    EXPECT_EQ(read->GetIlluminateDynamic(), 0);
+    EXPECT_EQ(read->GetIlluminateLightMap(), 1);
+    EXPECT_EQ(read->GetEnabled(), 1) << "the enabled flag is not stored and reads back on";
+
+    EXPECT_EQ(SavedBytes(loaded), bytes);
+}
+
+TEST_F(ModelFileRoundTrip, SaveWritesTheTreeInItsOrder)
+{
+    Build();
+    const std::vector<std::uint8_t> bytes = SavedBytes(model);
+    std::vector<ZELDWORD> tags;
+    ZelChunkHeader root;
+    ASSERT_EQ(zelParseChunkHeader(bytes.data(), bytes.size(), root), ZEL_CHUNK_OK);
+    EXPECT_EQ(root.tag, ZEL_CHUNK_MODEL);
+    for (std::size_t at = root.headerSize; at < bytes.size();)
+    {
+        ZelChunkHeader h;
+        ASSERT_EQ(zelParseChunkHeader(bytes.data() + at, bytes.size() - at, h), ZEL_CHUNK_OK);
+        tags.push_back(h.tag);
+        at += h.size;
+    }
+    const std::vector<ZELDWORD> expected = {ZEL_CHUNK_STATE, ZEL_CHUNK_STATE, ZEL_CHUNK_SUBDIVISION,
+                                            ZEL_CHUNK_SUBDIVISION, ZEL_CHUNK_LIGHT};
+    EXPECT_EQ(tags, expected);
+}
+
+TEST_F(ModelFileTest, StateContainersAreNamedUniquelyAndGetOneSubdivisionEachInReverse)
+{
+    RecordWriter file;
+    for (const char* name : {"A", "A", "", "A"})
+        file.Add(RecordWriter::State(name));
+    CZelVModel* loaded = Read(file.Bytes());
+    EXPECT_EQ(StateNames(loaded), (std::vector<std::string>{"A", "A_2", "unnamed", "A_3"}));
+    EXPECT_EQ(SubdivisionNames(loaded), (std::vector<std::string>{"A_3", "unnamed", "A_2", "A"}));
+    for (const CZelVSubdivisionInfo* s = loaded->GetFirstSubdivision(); s != nullptr; s = s->GetNext())
+        EXPECT_EQ(s->GetPartitionCount(), 1u) << s->GetName();
+    // The model's own rule for new names starts at _1.
+    char* unique = loaded->GetUniqueStateName("A");
+    EXPECT_STREQ(unique, "A_1");
+    zelFree(unique);
+}
+
+TEST_F(ModelFileTest, UnknownContainersAreReadInPlace)
+{
+    RecordWriter file;
+    auto* wrapper = new CZelChunkSet("wrapper", 0xC0000999u);
+    CZelChunkSet* state = RecordWriter::State("inside");
+    wrapper->Append(state);
+    delete state;
+    file.Add(wrapper);
+    CZelVModel* loaded = Read(file.Bytes());
+    EXPECT_EQ(StateNames(loaded), std::vector<std::string>{"inside"});
+}
+
+TEST_F(ModelFileTest, EmbeddedMaterialsAreSkippedWholeWhetherKnownLoadedOrFailing)
+{
+    CZelVMaterial* stone = engine->CreateMaterial("stone", nullptr, nullptr);
+    ASSERT_NE(stone, nullptr);
+
+    // Each material record hides a subdivision record inside it: whatever happens to the
+    // material, the model reader must not see it.
+    auto material = [](const char* name) {
+        auto* record = new CZelChunkSet(name, ZEL_CHUNK_MODEL_MATERIAL);
+        CZelChunkSet inner("hidden", ZEL_CHUNK_SUBDIVISION);
+        record->Append(&inner);
+        RecordWriter::U32(*record, ZEL_CHUNK_LIGHTMAP_NUMBER, 1);
+        return record;
+    };
+    RecordWriter file;
+    file.Add(material("stone"));    // known by name: skipped
+    file.Add(material("unknown"));  // loaded from the record
+    CZelChunkSet* state = RecordWriter::State("after");
+    state->Append(0, ZEL_CHUNK_STATE_MATERIAL_NAME, "stone", ZELVAR_EMPTY, nullptr);
+    file.Add(state);
+    CZelChunkSet* missing = RecordWriter::State("missing");
+    missing->Append(0, ZEL_CHUNK_STATE_MATERIAL_NAME, "nope", ZELVAR_EMPTY, nullptr);
+    file.Add(missing);
+
+    CZelVModel* loaded = Read(file.Bytes());
+    EXPECT_EQ(StateNames(loaded), (std::vector<std::string>{"after", "missing"}));
+    EXPECT_EQ(SubdivisionNames(loaded), (std::vector<std::string>{"missing", "after"}));
+    ASSERT_EQ(loaded->GetLoadedMaterials().GetSize(), 1u);
+    EXPECT_STREQ(loaded->GetLoadedMaterials()[0]->GetName(), "unknown");
+    EXPECT_EQ(loaded->GetFirstStateNode()->GetMaterial(), stone);
+    EXPECT_EQ(loaded->GetFirstStateNode()->GetNextState()->GetMaterial(), nullptr);
+    const std::vector<std::string> messages = Messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "Could not find material matching name 'nope' for model\r\n"),
+              messages.end());
+    stone->Release();
+}
+
+TEST_F(ModelFileTest, LightMapsTravelInSetsAndIncompleteSetsAddNothing)
+{
+    ASSERT_NE(AddCube("lit"), nullptr);
+    ASSERT_NE(AddCube("dark"), nullptr);
+    CZelVTexture* map = engine->Internal_CreateTexture();
+    std::vector<std::uint8_t> pixels(4 * 4 * 3, 200);
+    map->Load(4, 4, 24, pixels.data());
+    model->GetSubdivision("lit")->GetPartition(0)->SetLightMap(map);
+    map->Release();
+
+    const std::vector<std::uint8_t> bytes = SavedBytes(model);
+    CZelVModel* loaded = Read(bytes);
+    CZelVTexture* read = loaded->GetSubdivision("lit")->GetPartition(0)->GetLightMap();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetWidth(), 4u);
+    EXPECT_EQ(loaded->GetSubdivision("dark")->GetPartition(0)->GetLightMap(), nullptr);
+
+    // The same file with the set's number made 0: the partition naming number 1 finds nothing.
+    std::vector<std::uint8_t> zeroed = bytes;
+    ZelChunkHeader root;
+    ASSERT_EQ(zelParseChunkHeader(zeroed.data(), zeroed.size(), root), ZEL_CHUNK_OK);
+    ZelChunkHeader set, number;
+    ASSERT_EQ(zelParseChunkHeader(zeroed.data() + root.headerSize, zeroed.size() - root.headerSize, set), ZEL_CHUNK_OK);
+    ASSERT_EQ(set.tag, ZEL_CHUNK_LIGHTMAP_SET);
+    const std::size_t numberAt = root.headerSize + set.headerSize;
+    ASSERT_EQ(zelParseChunkHeader(zeroed.data() + numberAt, zeroed.size() - numberAt, number), ZEL_CHUNK_OK);
+    ASSERT_EQ(number.tag, ZEL_CHUNK_LIGHTMAP_NUMBER);
+    std::memset(zeroed.data() + numberAt + number.headerSize, 0, 4);
+    CZelVModel* withoutNumber = Read(zeroed);
+    EXPECT_EQ(withoutNumber->GetSubdivision("lit")->GetPartition(0)->GetLightMap(), nullptr);
+    EXPECT_EQ(SubdivisionNames(withoutNumber).size(), 2u);
+}
+
+TEST_F(ModelFileTest, ALoadEndingEarlyKeepsWhatItReadAndSaysSo)
+{
+    ASSERT_NE(AddCube("first"), nullptr);
+    ASSERT_NE(AddCube("second"), nullptr);
+    const std::vector<std::uint8_t> whole = SavedBytes(model);
+    const std::size_t before = Messages().size();
+
+    // The byte count ends inside the last record of the last subdivision: everything before it
+    // remains.
+    CZelVModel* cut = Read(whole, whole.size() - 8);
+    EXPECT_TRUE(HasMessageStartingWith(Messages(), "Ostrane model object load failed.\nBytes processed before failure: "));
+    EXPECT_GT(Messages().size(), before);
+    EXPECT_EQ(StateNames(cut).size(), 1u);
+    ASSERT_NE(cut->GetSubdivision("first"), nullptr);
+    ASSERT_NE(cut->GetSubdivision("second"), nullptr);
+    EXPECT_EQ(cut->GetSubdivision("first")->GetPartitionCount(), 1u);
+    EXPECT_EQ(cut->GetSubdivision("first")->GetPartition(0)->GetFaceCount(),
+              model->GetSubdivision("first")->GetPartition(0)->GetFaceCount());
+
+    // A stream shorter than the byte count: the root itself does not fit, nothing is read, and
+    // the failure is logged rather than passed over.
+    const std::size_t afterCount = Messages().size();
+    CZelVModel* shortStream =
+        Read(std::vector<std::uint8_t>(whole.begin(), whole.begin() + whole.size() / 2), whole.size());
+    EXPECT_GT(Messages().size(), afterCount);
+    EXPECT_FALSE(shortStream->IsValid());
+
+    // The whole file read again with its exact count logs nothing.
+    const std::size_t afterCut = Messages().size();
+    Read(whole);
+    EXPECT_EQ(Messages().size(), afterCut);
+}
+
+TEST_F(ModelFileTest, PartitionsThatDoNotFitTheirListAreDroppedWithALogLine)
+{
+    // One state with a 3-vertex list; three subdivisions whose partitions name it: one fits, one
+    // runs past its vertices, one has originals for fewer vertices than it draws.
+    RecordWriter file;
+    file.Add(RecordWriter::State("S"));
+    auto subdivision = [](const char* name, ZELDWORD end, ZELDWORD originals) {
+        auto* s = new CZelChunkSet(name, ZEL_CHUNK_SUBDIVISION);
+        CZelChunkSet partition(static_cast<const char*>(nullptr), ZEL_CHUNK_PARTITION);
+        RecordWriter::U32(partition, ZEL_CHUNK_PARTITION_LIST, 0, "S");
+        RecordWriter::U32(partition, ZEL_CHUNK_PARTITION_START, 0);
+        RecordWriter::U32(partition, ZEL_CHUNK_PARTITION_END, end);
+        if (originals != 0)
+        {
+            std::vector<VTriple> positions(originals, VTriple{1, 1, 1});
+            partition.Append(ZELDWORD(originals * sizeof(VTriple)), ZEL_CHUNK_PARTITION_POSITIONS, nullptr, ZELVAR_FLOAT,
+                             positions.data());
+        }
+        s->Append(&partition);
+        return s;
+    };
+    file.Add(subdivision("fits", 3, 0));
+    file.Add(subdivision("past", 7, 0));
+    file.Add(subdivision("short", 3, 2));
+    CZelVModel* loaded = Read(file.Bytes());
+    ASSERT_EQ(SubdivisionNames(loaded), (std::vector<std::string>{"fits", "past", "short"}));
+    EXPECT_EQ(loaded->GetSubdivision("fits")->GetPartitionCount(), 1u);
+    EXPECT_EQ(loaded->GetSubdivision("past")->GetPartitionCount(), 0u);
+    EXPECT_EQ(loaded->GetSubdivision("short")->GetPartitionCount(), 0u);
+    int dropped = 0;
+    for (const std::string& m : Messages())
+        dropped += m.find("does not fit its vertex list") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(dropped, 2);
+}
+
+TEST_F(ModelFileTest, OctreeRecordsOfEitherLayoutAreReadPast)
+{
+    RecordWriter file;
+    auto* octree = new CZelChunkSet(static_cast<const char*>(nullptr), ZEL_CHUNK_OCTREE);
+    const std::uint8_t junk[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    octree->Append(sizeof junk, ZEL_CHUNK_OCTREE_OLD_NODES, nullptr, ZELVAR_BINARY, junk);
+    octree->Append(sizeof junk, ZEL_CHUNK_OCTREE_NODES, nullptr, ZELVAR_BINARY, junk);
+    octree->Append(0, ZEL_CHUNK_OCTREE_DISPLACED, "nobody", ZELVAR_EMPTY, nullptr);
+    file.Add(octree);
+    file.Add(RecordWriter::State("after"));
+    CZelVModel* loaded = Read(file.Bytes());
+    EXPECT_EQ(StateNames(loaded), std::vector<std::string>{"after"});
+}
+
+TEST_F(ModelFileTest, MaterialsAreWrittenUnlessFlagOneAndResolveThroughTheRegistry)
+{
+    CZelVMaterial* stone = engine->CreateMaterial("stone", nullptr, nullptr);
+    CZelVTexture* texture = engine->Internal_CreateTexture();
+    std::vector<std::uint8_t> pixels(2 * 2 * 3, 90);
+    texture->Load(2, 2, 24, pixels.data());
+    stone->SetTexture(0, texture);
+    texture->Release();
+    CZelVStateNode state;
+    stone->AddRef();
+    state.SetMaterial(stone);
+    ASSERT_NE(AddCube("c", &state), nullptr);
+    state.SetMaterial(nullptr);
+    stone->Release();
+
+    auto countMaterials = [](const std::vector<std::uint8_t>& bytes) {
+        int n = 0;
+        ZelChunkHeader root;
+        zelParseChunkHeader(bytes.data(), bytes.size(), root);
+        for (std::size_t at = root.headerSize; at < bytes.size();)
+        {
+            ZelChunkHeader h;
+            if (zelParseChunkHeader(bytes.data() + at, bytes.size() - at, h) != ZEL_CHUNK_OK)
+                break;
+            n += h.tag == ZEL_CHUNK_MODEL_MATERIAL ? 1 : 0;
+            at += h.size;
+        }
+        return n;
+    };
+    EXPECT_EQ(countMaterials(SavedBytes(model, 0)), 1);
+    EXPECT_EQ(countMaterials(SavedBytes(model, 1)), 0);
+    // Either way the reader finds the material already registered.
+    for (int flags : {0, 1})
+    {
+        CZelVModel* loaded = Read(SavedBytes(model, flags));
+        ASSERT_NE(loaded->GetFirstStateNode(), nullptr);
+        EXPECT_EQ(loaded->GetFirstStateNode()->GetMaterial(), engine->GetMaterial("stone")) << flags;
+        EXPECT_EQ(loaded->GetLoadedMaterials().GetSize(), 0u);
+    }
+    stone->Release();
+}
