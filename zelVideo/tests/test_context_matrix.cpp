@@ -168,6 +168,18 @@ TEST_F(ContextMatrixTest, QueuedDrawsKeepTheirQueueTimeMatricesAndTheFrameResets
     EXPECT_TRUE(IsIdentity(context->GetCurrentModelMatrix()));
 }
 
+TEST_F(ContextMatrixTest, EnvironmentCubeRaysSetTheViewOnlyWhileTheCubeIsRendered)
+{
+    context->SetEnvTexCubeRay(0, 0, 5, 0, 0, 0, 0, 1, 0);
+    EXPECT_TRUE(IsIdentity(context->GetEnvViewMatrix()));
+    context->SetRenderingEnvMirror(1);
+    context->SetEnvTexCubeRay(0, 0, 5, 0, 0, 0, 0, 1, 0);
+    context->SetRenderingEnvMirror(0);
+    // The LookAt rotation (identity here) times the translation by -eye.
+    ExpectMatrix(context->GetEnvViewMatrix(), {{0, 1}, {5, 1}, {10, 1}, {15, 1}, {14, -5}});
+    EXPECT_TRUE(IsIdentity(context->GetCurrentModelMatrix()));
+}
+
 TEST_F(ContextMatrixTest, TestDriverFrustumAndWindowProjectionFollowTheMatrices)
 {
     context->Perspective(90, 1, 1, 10);

@@ -70,7 +70,6 @@ TEST_F(ContextModelTest, ModelsTakeTheContextsLightingAndUnderTheScreenLockKeepO
     context->LockRenderState(120);
     context->GetFrameStatistics().Enable(1);
     context->BeginRender();
-    context->GetFrameStatistics().BeginRender();
     context->CallMesh(model);
     EXPECT_EQ(context->GetFrameStatistics().GetMeshCount(), 1u);
     EXPECT_EQ(context->GetFrameStatistics().GetPartitionCount(), 1u);

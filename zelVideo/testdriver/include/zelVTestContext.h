@@ -56,6 +56,12 @@ public:
     unsigned long GetRasterizeCount() const { return m_nRasterized; }
     void ClearLog();
 
+    // Around the base as a driver does: the statistics' frame begin and setup time, and the
+    // shutdown time and frame end.
+    void BeginRender() override;
+    void EndRender() override;
+    using CZelVContext::EndRender;
+
     const Plane4* GetFrustumPlanes() override;
     void LoadRenderState(CZelVStateNode* state) override;
     void Rasterize(CZelVVtx3List_Partition* partition, CZelVVtx3List* list, long start, long end,

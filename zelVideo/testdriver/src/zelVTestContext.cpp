@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "zelTime.h"
 #include "zelVPass1Node.h"
 #include "zelVPass2Node.h"
 #include "zelVPass3Node.h"
@@ -57,6 +58,24 @@ void CZelVTestContext::Record(const char* call)
     ++m_nCalls;
     if (!m_bCountingOnly)
         m_Calls.emplace_back(call);
+}
+
+void CZelVTestContext::BeginRender()
+{
+    CZelVFrameStatistics& statistics = GetFrameStatistics();
+    statistics.BeginRender();
+    CZelVContext::BeginRender();
+    if (statistics.IsEnabled())
+        statistics.SetFrameSetupTime(int64_t(zelGetTimeElapsed()) - statistics.GetFrameBeginTime());
+}
+
+void CZelVTestContext::EndRender()
+{
+    const uint64_t started = zelGetTimeElapsed();
+    CZelVContext::EndRender();
+    CZelVFrameStatistics& statistics = GetFrameStatistics();
+    statistics.SetFrameShutdownTime(int64_t(zelGetTimeElapsed() - started));
+    statistics.EndRender();
 }
 
 const Plane4* CZelVTestContext::GetFrustumPlanes()
