@@ -1,5 +1,6 @@
 #include "zelVideoInit.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <mutex>
 #include <new>
@@ -131,18 +132,28 @@ bool HoldsBlock(const CZelFixedMemMgr* pool, const void* block, int blockCount)
     return address >= base && address < base + pool->GetBlockSize() * std::size_t(blockCount);
 }
 
-// n consecutive blocks from the pool that is filling. The cursor moves on to the pool that
-// served them; a pool larger than the head's (made for one long run of blocks) is passed over
-// then, which wastes the rest of it for this frame only.
+// n consecutive blocks from the pool that is filling. The cursor moves on to the chained pool
+// that served them when it can tell which one did: every pool holds at least the head's count of
+// blocks, and one made for a longer run at least n. When it cannot tell, it stays, which costs a
+// walk down the chain but never passes over a pool with room.
 void* AllocateFrameBlocks(int kind, int n)
 {
     if (FramePool(kind) == nullptr)
         return nullptr;
     CZelFixedMemMgr*& cursor = g_pFrameCursors[kind];
     void* block = n == 1 ? cursor->Allocate() : cursor->AllocateMultiple(n);
-    while (block != nullptr && !HoldsBlock(cursor, block, kFramePoolShapes[kind].blockCount) &&
-           cursor->GetNext() != nullptr)
-        cursor = static_cast<CZelFixedMemMgr*>(cursor->GetNext());
+    const int known = std::max(kFramePoolShapes[kind].blockCount, n);
+    if (block == nullptr || HoldsBlock(cursor, block, known))
+        return block;
+    for (auto* pool = static_cast<CZelFixedMemMgr*>(cursor->GetNext()); pool != nullptr;
+         pool = static_cast<CZelFixedMemMgr*>(pool->GetNext()))
+    {
+        if (HoldsBlock(pool, block, known))
+        {
+            cursor = pool;
+            break;
+        }
+    }
     return block;
 }
 

@@ -246,4 +246,30 @@ TEST_F(VideoInterfaceTest, PerFrameObjectsComeFromPoolsEmptiedWithTheFrame)
     context->ClearRenderData();
 }
 
+// A frame whose render arrays outgrow a pool page, one of them past a page on its own, takes
+// the same blocks frame after frame: the pools stop growing once they have served one frame.
+TEST_F(VideoInterfaceTest, FramePoolsServeTheSameBlocksEveryFrame)
+{
+    auto frame = [&] {
+        std::vector<void*> blocks;
+        auto* big = new T_ZELFixedRenderArray<void*>();
+        for (int i = 0; i < 1500; ++i)
+            big->Add(nullptr);
+        blocks.push_back(&(*big)[0]);
+        for (int a = 0; a < 3000; ++a)
+        {
+            auto* small = new T_ZELFixedRenderArray<void*>();
+            small->Add(nullptr);
+            blocks.push_back(&(*small)[0]);
+            blocks.push_back(new CZelVFixedStateNode());
+        }
+        context->ClearRenderData();
+        return blocks;
+    };
+    frame();
+    const std::vector<void*> second = frame();
+    const std::vector<void*> third = frame();
+    EXPECT_EQ(second, third);
+}
+
 } // namespace
