@@ -8,10 +8,10 @@
 //
 // Reports the mean and the worst frame, the ratio of the means, and the heap allocations per
 // frame after the first (operator new and malloc both counted; the timing loop's own record of
-// run times grows about log2(frames) times, which shows as a few hundredths per frame). Run it from the optimised build
-// without sanitizers:
-//   cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEL_BUILD_BENCHMARKS=ON
-//   cmake --build build/rel --target zelvideo_bench_render && build/rel/bench/zelvideo_bench_render [frames]
+// run times grows about log2(frames) times, which shows as a few hundredths per frame). The
+// counting replaces malloc, so a build with sanitizers counts nothing. Run it from the optimised
+// build without sanitizers that scripts/build makes:
+//   bash scripts/build && build/release/bench/zelvideo_bench_render [frames]
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +48,13 @@ void BeginFrame(CZelVContext* context)
 }
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZEL_BENCH_COUNTS_ALLOCATIONS 0
+#else
+#define ZEL_BENCH_COUNTS_ALLOCATIONS 1
+#endif
+
+#if ZEL_BENCH_COUNTS_ALLOCATIONS
 extern "C" void* __libc_malloc(std::size_t);
 extern "C" void* __libc_calloc(std::size_t, std::size_t);
 extern "C" void* __libc_realloc(void*, std::size_t);
@@ -113,6 +120,7 @@ void operator delete[](void* block, std::size_t) noexcept
 {
     free(block);
 }
+#endif
 
 namespace
 {
@@ -357,6 +365,8 @@ int main(int argc, char** argv)
         double(g_allocations.load() - before - g_harnessAllocations) / double(frames + 1);
 
     std::printf("render pipeline, %d frames each (driver counting calls only)\n", frames);
+    if (!ZEL_BENCH_COUNTS_ALLOCATIONS)
+        std::printf("(built with sanitizers: heap allocations are not counted)\n");
     Report("4096 boxes, CallMesh + flush", pipeline);
     Report("4096 boxes, built directly (baseline)", directTime);
     std::printf("%-40s %9.2f x (aim <= 4)\n", "ratio of the means", pipeline.mean / directTime.mean);
