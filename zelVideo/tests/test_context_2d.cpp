@@ -267,6 +267,18 @@ TEST_F(Context2DTest, EachPrintKeepsItsOwnRecord)
     EXPECT_STREQ(static_cast<const _RASTER_TEXT_PARAMS*>(draws[2].data)->szText, "two");
 }
 
+// With the transparent depth mask set, text goes to the opaque pass and takes its record from
+// that pass's pool; the record reaches the driver all the same.
+TEST_F(Context2DTest, PrintInTheOpaquePassKeepsItsRecord)
+{
+    context->SetTransparentDepthMask(1);
+    context->Print(0, 0, 0, "opaque", 0x80);
+    ASSERT_NE(context->GetPolygonOpaqueNode(), nullptr);
+    const _RASTER_TEXT_PARAMS* record = TextRecord(DrawQueued());
+    ASSERT_NE(record, nullptr);
+    EXPECT_STREQ(record->szText, "opaque");
+}
+
 // ---- Measuring text ---------------------------------------------------------------------------
 
 class TextSizeTest : public RenderTest
