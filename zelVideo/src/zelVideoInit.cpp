@@ -7,12 +7,12 @@
 
 #include "zelContigMemMgr.h"
 #include "zelFixedMemMgr.h"
+#include "zelFixedRenderArray.h"
 #include "zelMemory.h"
 #include "zelVFace.h"
-#include "zelVMaterial.h"
-#include "zelFixedRenderArray.h"
 #include "zelVFixedStateNode.h"
 #include "zelVFixedVtx3List.h"
+#include "zelVMaterial.h"
 #include "zelVPassAVL.h"
 #include "zelVTempMaterial.h"
 #include "zelVideoPools.h"
@@ -93,7 +93,7 @@ constexpr FramePoolShape kFramePoolShapes[kFramePoolCount] = {
 };
 
 CZelFixedMemMgr* g_pFramePools[kFramePoolCount] = {};
-// Per pool, the chained pool that served the last single block. A full pool hands each request
+// Per pool, the chained pool that served the last blocks. A full pool hands each request
 // down its chain one pool at a time, so starting at the pool that is filling keeps a frame of
 // thousands of blocks from walking the chain for every one of them. Back to the head when the
 // pools are emptied.
