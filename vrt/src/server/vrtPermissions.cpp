@@ -54,27 +54,39 @@ struct BuiltInCache
     int error = 0;
 };
 
-// The zone "."'s user of that name, without touching the last error.
+// The zone "."'s user of that name, without touching the last error. The zone is found
+// among the zones that have users, by its empty label under the root, so no zone-tree lock is
+// taken: permission lookups run under that lock and under zones' locks, which come after it.
+// A zone's label and parent never change, and a zone leaves this table before it is freed.
 CVRTUser* FindBuiltInUser(const char16_t* name, int* error)
 {
-    int saved = vrtGetLastError();
-    CVRTZone* top = vrtZoneFindExact(u".");
-    vrtSetLastError(saved);
-    if (!top)
-    {
-        *error = VRT_ERR_ZONE_NOT_FOUND;
-        return nullptr;
-    }
     std::lock_guard<std::mutex> guard(g_tableLock);
-    auto zone = g_zoneUsers.find(top);
-    if (zone != g_zoneUsers.end())
+    bool topExists = false;
+    for (auto& zone : g_zoneUsers)
     {
-        auto user = zone->second.find(CVRTString(name));
-        if (user != zone->second.end())
+        const CVRTZone* candidate = dynamic_cast<const CVRTZone*>(zone.first);
+        if (!candidate || !candidate->GetName().IsEmpty() || !candidate->GetParent() ||
+            candidate->GetParent()->GetParent())
+            continue;
+        topExists = true;
+        auto user = zone.second.find(CVRTString(name));
+        if (user != zone.second.end())
             return user->second;
     }
-    *error = VRT_ERR_USER_NOT_FOUND;
+    // A zone "." without users is told from a missing one by the exported lookups.
+    *error = topExists ? VRT_ERR_USER_NOT_FOUND : VRT_ERR_ZONE_NOT_FOUND;
     return nullptr;
+}
+
+// The error of a built-in user's lookup for callers that hold no lock.
+int BuiltInUserError(int error)
+{
+    if (error != VRT_ERR_ZONE_NOT_FOUND)
+        return error;
+    int saved = vrtGetLastError();
+    bool topExists = vrtZoneFindExact(u".") != nullptr;
+    vrtSetLastError(saved);
+    return topExists ? VRT_ERR_USER_NOT_FOUND : VRT_ERR_ZONE_NOT_FOUND;
 }
 
 CVRTUser* BuiltInUser(const char16_t* name, int* error)
@@ -218,7 +230,7 @@ CVRTUser* vrtGetRootUser()
     int error = 0;
     CVRTUser* user = FindBuiltInUser(u"vrtroot", &error);
     if (!user)
-        vrtSetLastError(error);
+        vrtSetLastError(BuiltInUserError(error));
     return user;
 }
 
@@ -227,7 +239,7 @@ CVRTUser* vrtGetAnonymousUser()
     int error = 0;
     CVRTUser* user = FindBuiltInUser(u"anonymous", &error);
     if (!user)
-        vrtSetLastError(error);
+        vrtSetLastError(BuiltInUserError(error));
     return user;
 }
 

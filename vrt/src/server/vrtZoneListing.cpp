@@ -67,17 +67,6 @@ void WriteAuthorities(CVRTZone* zone, CVRTUser* user, std::vector<uint8_t>& out)
         if (zone->RemoveAuthority(authority))
             vrtAuthorityDestroy(authority);
 
-    // Rights are looked up outside the zone lock (the lookup may need the zone tree, which is
-    // taken before a zone's lock); the records are written under it.
-    std::vector<CVRTAuthority*> readable;
-    {
-        CVRTMutexLock guard(zone->GetLock());
-        for (uint32_t i = 0; i < zone->GetAuthorityCount(); ++i)
-            readable.push_back(zone->GetAuthorityAt(i));
-    }
-    readable.erase(std::remove_if(readable.begin(), readable.end(),
-                                  [user](CVRTAuthority* authority) { return !MayRead(authority, user); }),
-                   readable.end());
     CVRTMutexLock guard(zone->GetLock());
     size_t countAt = out.size();
     PutLE(out, 0, 4);
@@ -85,7 +74,7 @@ void WriteAuthorities(CVRTZone* zone, CVRTUser* user, std::vector<uint8_t>& out)
     for (uint32_t i = 0; i < zone->GetAuthorityCount(); ++i)
     {
         CVRTAuthority* authority = zone->GetAuthorityAt(i);
-        if (std::find(readable.begin(), readable.end(), authority) == readable.end())
+        if (!MayRead(authority, user))
             continue;
         WriteRecord(out, authority);
         ++count;
@@ -94,46 +83,25 @@ void WriteAuthorities(CVRTZone* zone, CVRTUser* user, std::vector<uint8_t>& out)
         out[countAt + i] = static_cast<uint8_t>(count >> (8 * i));
 }
 
-// The shape of the tree taken under the zone-tree lock; rights and authorities are read
-// after it has been let go, since the permission lookup may itself need the zone tree.
-struct Node
+void WriteLevel(CVRTZone* parent, CVRTUser* user, uint32_t flags, std::vector<uint8_t>& out)
 {
-    CVRTZone* zone = nullptr;
-    CVRTString name;
-    bool hasSubZones = false;
-    std::vector<Node> children;
-};
-
-void Snapshot(CVRTZone* parent, std::vector<Node>& out)
-{
-    out.resize(parent->GetSubZoneCount());
-    for (uint32_t i = 0; i < out.size(); ++i)
+    for (uint32_t i = 0; i < parent->GetSubZoneCount(); ++i)
     {
         CVRTZone* zone = parent->GetSubZoneAt(i);
-        out[i].zone = zone;
-        out[i].name = zone->GetName();
-        out[i].hasSubZones = zone->GetSubZoneCount() != 0;
-        Snapshot(zone, out[i].children);
-    }
-}
-
-void WriteLevel(const std::vector<Node>& level, CVRTUser* user, uint32_t flags, std::vector<uint8_t>& out)
-{
-    for (const Node& node : level)
-    {
-        if (!MayRead(node.zone, user))
+        if (!MayRead(zone, user))
             continue;
-        PutBytes(out, node.name.GetString(), 2 * static_cast<size_t>(node.name.GetLength()));
+        const CVRTString& name = zone->GetName();
+        PutBytes(out, name.GetString(), 2 * static_cast<size_t>(name.GetLength()));
         PutLE(out, 0, 2);
         if (flags & 0x01)
-            WriteAuthorities(node.zone, user, out);
-        if (!node.hasSubZones)
+            WriteAuthorities(zone, user, out);
+        if (zone->GetSubZoneCount() == 0)
         {
             out.push_back(0);
             continue;
         }
         out.push_back(1);
-        WriteLevel(node.children, user, flags, out);
+        WriteLevel(zone, user, flags, out);
         out.push_back(0xFF);
     }
 }
@@ -144,20 +112,18 @@ void vrtZoneWriteTree(CVRTZone* parent, CVRTUser* user, uint32_t flags, std::vec
 {
     if (!parent)
         return;
-    std::vector<Node> level;
+    // No zone of the walk can be destroyed meanwhile. The permission lookup takes no zone-tree
+    // lock, so it may run under it (and under a zone's lock).
+    VRTMUTEX tree = vrtGlobalLock(VRT_LOCK_ZONES);
+    vrtLockMutex(&tree);
+    try
     {
-        VRTMUTEX tree = vrtGlobalLock(VRT_LOCK_ZONES);
-        vrtLockMutex(&tree);
-        try
-        {
-            Snapshot(parent, level);
-        }
-        catch (...)
-        {
-            vrtUnlockMutex(&tree);
-            throw;
-        }
-        vrtUnlockMutex(&tree);
+        WriteLevel(parent, user, flags, out);
     }
-    WriteLevel(level, user, flags, out);
+    catch (...)
+    {
+        vrtUnlockMutex(&tree);
+        throw;
+    }
+    vrtUnlockMutex(&tree);
 }

@@ -13,7 +13,6 @@ class CVRTZone;
 // authority block (a u32 count of the authorities the user may read, then for each the
 // 21-byte record, the address kind and value, the user-data size and the user data); then
 // the byte 1, the sub-zones' listing and the byte 0xFF, or the byte 0 when it has none.
-// Expired authorities of a listed zone are removed and destroyed first. The tree's shape is
-// taken under the zone-tree lock and rights are looked up after it, since the permission
-// lookup may need the tree itself.
+// Expired authorities of a listed zone are removed and destroyed first. Runs under the
+// zone-tree lock.
 void vrtZoneWriteTree(CVRTZone* parent, CVRTUser* user, uint32_t flags, std::vector<uint8_t>& out);
