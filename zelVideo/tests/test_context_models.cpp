@@ -260,16 +260,20 @@ TEST_F(ContextModelTest, ShadowReceiversAndCastersComeFromTheMarkerListsOfLitPar
         const char* name;
         EShadowMode mode;
         int blended;
+        int unlitList;
         const char* firstShadowPass;
         const char* secondShadowPass;
     } cases[] = {
-        {"opaque caster", ZEL_SHADOW_STENCIL, 0, "RenderShadows(1,1)", "RenderShadows(1,0)"},
-        {"blended caster", ZEL_SHADOW_STENCIL, 1, "RenderShadows(1,0)", "RenderShadows(1,1)"},
-        {"no shadows", ZEL_SHADOW_NONE, 0, "RenderShadows(0,0)", "RenderShadows(0,0)"},
+        {"opaque caster", ZEL_SHADOW_STENCIL, 0, 0, "RenderShadows(1,1)", "RenderShadows(1,0)"},
+        {"blended caster", ZEL_SHADOW_STENCIL, 1, 0, "RenderShadows(1,0)", "RenderShadows(1,1)"},
+        {"no shadows", ZEL_SHADOW_NONE, 0, 0, "RenderShadows(0,0)", "RenderShadows(0,0)"},
+        {"unlit list", ZEL_SHADOW_STENCIL, 0, 1, "RenderShadows(0,0)", "RenderShadows(0,0)"},
     };
     for (const auto& test : cases)
     {
         SCOPED_TRACE(test.name);
+        // The list's own state decides, whatever lighting the context draws with.
+        partition->GetVtx3List()->GetStateNode()->SetLighting(test.unlitList);
         context->SetShadowMode(test.mode);
         // Locked blend factors make the partition's state blended.
         context->SrcBlendFunc(ZEL_BLEND_SRC_ALPHA);
