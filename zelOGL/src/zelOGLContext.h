@@ -1,0 +1,202 @@
+// The OpenGL render context. The base queues a frame's draws into its pass trees; this class
+// gives them a device: a GLX rendering context (its own, on a window, or the one current when it
+// was made), the one-time GL set-up with the "Graphics" settings, the default font and flat normal
+// map, the frame bracket, a cache of GL switches and matrices sent lazily before each draw.
+//
+// Windows: the device context of CreateContext is the X display and the window handle the GLX
+// drawable. The GL context is made from the frame-buffer configuration of the window's visual,
+// sharing textures with the share context. Multisampling asks the configuration chooser for
+// GLX_SAMPLES = "DesiredAntiAliasingLevel", halving the level until a configuration exists.
+#pragma once
+
+#include <GL/gl.h>
+#include <GL/glx.h>
+
+#include "zelOGLAttribs.h"
+#include "zelVContext.h"
+
+class CZelVOpenGLEngine;
+class CZelVOpenGLShader;
+class CZelVTexture;
+
+// Picks frame-buffer configurations (glXChooseFBConfig's contract: an XFree-able array or null).
+typedef GLXFBConfig* (*ZelFBConfigChooser)(Display* display, int screen, const int* attributes, int* count);
+
+class CZelVOpenGLContext : public CZelVContext
+{
+public:
+    // With a display and a drawable: an own GL context for that window. With neither: the GL
+    // context current on this thread (none current: the context cannot draw, IsValid is 0).
+    CZelVOpenGLContext(CZelVOpenGLEngine* engine, CZelVContext* share, Display* display, GLXDrawable drawable);
+    // Undoes the shader set-up when this context ran it, then Destroy.
+    ~CZelVOpenGLContext() override;
+
+    // Releases the default resources and the lights; deletes an own GL context.
+    void Destroy();
+
+    // A display makes the own GL context current on it; null makes no GL context current.
+    void SetRenderDevice(ZELHDC deviceContext) override;
+    // 0 (with a warning when it was made) for a context that has no GL context to draw into.
+    int IsValid() const override { return m_bValid; }
+    void SetViewport(long x, long y, long width, long height) override;
+    void GetViewport(long& x, long& y, long& width, long& height) override;
+    float GetViewportAspect() override;
+    float GetFontXScale() override { return m_fFontXScale; }
+    float GetFontYScale() override { return m_fFontYScale; }
+    void SetFontXScale(float scale) override { m_fFontXScale = scale; }
+    void SetFontYScale(float scale) override { m_fFontYScale = scale; }
+    void GetGammaRamp(ZELWORD*, ZELWORD*, ZELWORD*) override {}
+    void SetGammaRamp(const ZELWORD*, const ZELWORD*, const ZELWORD*) override {}
+    void EnableAntialiasing(int on) override;
+
+    void BeginRender() override;
+    // Base EndRender, then glXSwapBuffers on the own drawable when a display is given.
+    void EndRender(ZELHDC deviceContext) override;
+    void EndRender() override;
+
+    void SetClearColor(float r, float g, float b, float a) override;
+    void GetDepthRange(float& zNear, float& zFar) override;
+    void SetDepthRange(float zNear, float zFar) override;
+    // Bits: 1 colour, 2 depth, 4 stencil, 8 no flush first. Depth clears with depth writes on.
+    void Clear(unsigned long buffers) override;
+    // Tight rows (pack alignment 1), bottom row first; format 1 blue-green-red, else RGB.
+    void ReadFrameBuffer(long x, long y, long width, long height, void* out,
+                         zelVideoNamespace::EPixelFormatType format) override;
+    void ColorMask(int r, int g, int b, int a) override;
+    // Tight rows of 3 or 4 bytes a pixel in and out; other depths do nothing.
+    void ScalePixels(long sourceWidth, long sourceHeight, long targetWidth, long targetHeight, const void* source,
+                     void* target, long bytesPerPixel) override;
+    void SetPolygonOffset(float factor, float units) override;
+    void SetGlobalAmbientFactor(const Color4& factor) override;
+    void SetGlobalDiffuseFactor(const Color4& factor) override;
+    void SetGlobalSpecularFactor(const Color4& factor) override;
+
+    // ---- States and matrices --------------------------------------------------------------------
+    const Plane4* GetFrustumPlanes() override;
+    void LoadRenderState(CZelVStateNode* state) override;
+    // Out: window x, rows counted from the top, depth.
+    void ProjectToWindow(const PolyVert& point, const float* projection, const float* modelView,
+                         VTriple& out) override;
+    void ProjectToWindow(const VTriple& point, const float* projection, const float* modelView, VTriple& out) override;
+    void GetRayFromViewport(float x, float y, VTriple* out, const float* projection, const float* modelView,
+                            float zNear, float zFar) override;
+    void Internal_MatrixMode(zelVideoNamespace::EAstMatrixType mode) override;
+    void Internal_LoadMatrix(const float* matrix) override;
+    void Internal_LoadAuxTextureMatrix(const float* matrices) override;
+    void SelectMaterial(CZelVMaterial* material) override;
+    void AssociateMaterial(CZelVModel* model, CZelVMaterial* material) override;
+    void UnassociateMaterial(CZelVModel* model, CZelVMaterial* material) override;
+    void BindUnboundMaterial(CZelVMaterial* material) override;
+
+    // The draw path proper comes later: these only keep the matrices and states true.
+    void Rasterize(CZelVVtx3List_Partition* partition, CZelVVtx3List* list, long start, long end,
+                   EZelMeshType meshType, CZelVStateNode* state, void* data) override;
+    void RenderShadows(CZelVPass2Node* node) override;
+    void RenderEnvMirrorTextureCube() override;
+    void RenderPerfectMirror() override;
+
+    // Sends the model-view and projection matrices that changed (and the texture matrices of the
+    // selected material) before a draw.
+    void PreRasterize_EnsureMatrices(EZelMeshType meshType);
+    // Binds the texture's GL name and sets the environment (1 replace, 2 add, 3 modulate,
+    // 4 decal, 5 blend; other values keep it).
+    void BindTexture(CZelVTexture* texture, int texEnv);
+    // Uploads a texture that has no device copy yet (nothing for null).
+    void BindTextureToDevice(CZelVTexture* texture, CZelVMaterial* material);
+
+    // Cached switches: GL is called only when the value differs from the active record.
+    void Internal_GLEnableLighting(int on);
+    void Internal_GLEnableLight(int index, int on);
+    void Internal_GLEnableCullFace(int on);
+    void Internal_GLCullFace(GLenum face);
+    void Internal_GLEnableBlend(int on);
+    void Internal_GLBlendFunc(GLenum source, GLenum destination);
+    void Internal_GLEnableDepthTest(int on);
+    void Internal_GLDepthFunc(GLenum function);
+    void Internal_GLDepthMask(int on);
+
+    // The record the cache works on; answers the previous one.
+    CZelVOpenGLAttribs* SetActiveGLAttribs(CZelVOpenGLAttribs* attribs);
+    CZelVOpenGLAttribs* GetActiveGLAttribs() const { return m_pActiveAttribs; }
+    int IsGLExtensionSupported(const char* name) const;
+
+    // Default GL state of a fresh context (also for off-screen buffers).
+    static void SetDefaultGLState();
+
+    // The chooser of frame-buffer configurations (null restores glXChooseFBConfig); tests inject
+    // one to see the multisample levels asked.
+    static void SetFBConfigChooser(ZelFBConfigChooser chooser);
+
+    int GetAntiAliasingLevel() const { return m_nAntiAliasingLevel; }
+    int GetMaxLights() const { return m_nMaxLights; }
+    int GetTextureUnits() const { return m_nTextureUnits; }
+    int GetBlendingSetting() const { return m_bBlending; }
+    int GetMipmappingSetting() const { return m_bMipmapping; }
+    int GetAnisotropicSetting() const { return m_bAnisotropic; }
+    CZelVMaterial* GetDefaultNormalMap() const { return m_pDefaultNormalMap; }
+    CZelVMaterial* GetSelectedMaterial() const { return m_pSelectedMaterial; }
+    GLXContext GetGLContext() const { return m_hGLContext; }
+    int GetRenderTarget() const { return m_nRenderTarget; }
+    int GetRasterizingShadows() const { return m_bRasterizingShadows; }
+    int GetLightingModified() const { return m_bLightingModified; }
+
+    // The optional entry points; each does nothing when GL does not offer it.
+    void glActiveTextureARB_Safe(GLenum unit);
+    void glClientActiveTextureARB_Safe(GLenum unit);
+    void glBlendColorEXT_Safe(float r, float g, float b, float a);
+    void glLockArraysEXT_Safe(GLint first, GLsizei count);
+    void glUnlockArraysEXT_Safe();
+
+private:
+    GLXFBConfig CalculatePixelFormat(Display* display, int screen);
+    void CreateDeviceContext(CZelVContext* share, Display* display, GLXDrawable drawable);
+    void InitGL();
+    void LoadEntryPoints();
+    void CreateDefaultResources();
+    CZelVMaterial* CreateSolidMaterial(ZELDWORD side, unsigned char b, unsigned char g, unsigned char r);
+    void ApplyMirrorMatrixToGL();
+    void ComposeRenderTargetModelView();
+    void TraceRenderState(const CZelVStateNode* state);
+
+    CZelVOpenGLEngine* m_pGLEngine;
+    GLXContext m_hGLContext = nullptr;
+    // The GL context that was current when a context without its own was made (for sharing).
+    GLXContext m_hBorrowedGLContext = nullptr;
+    Display* m_pDisplay = nullptr;
+    GLXDrawable m_hDrawable = 0;
+    int m_bValid = 1;
+    int m_bCountsCg = 0;
+    int m_bAnisotropic = 1;
+    int m_bMipmapping = 1;
+    int m_bBlending = 1;
+    CZelVOpenGLShader* m_pActiveShader = nullptr;
+    int m_nRenderTarget = 0;
+    int m_nSoftShadowMapTarget = 0;
+    int m_nSoftShadowBufferTarget = 0;
+    float m_fFontXScale = 1.0f;
+    float m_fFontYScale = 1.0f;
+    int m_nAntiAliasingLevel = 0;
+    CZelVMaterial* m_pSelectedMaterial = nullptr;
+    CZelVVtx3List_Partition* m_pPartition = nullptr;
+    CZelVTexture* m_pLightMapTexture = nullptr;
+    CZelVOpenGLAttribs m_Attribs;
+    CZelVOpenGLAttribs* m_pActiveAttribs = &m_Attribs;
+    int m_nMaxLights = 8;
+    int m_nTextureUnits = 1;
+    int m_bRasterizingShadows = 0;
+    CZelVMaterial* m_pDefaultNormalMap = nullptr;
+    CZelVMaterial* m_pDefaultSoftShadowBuffer = nullptr;
+    const float* m_pModelView = nullptr;
+    const float* m_pProjection = nullptr;
+    const float* m_pPartitionTextureMatrices = nullptr;
+    const float* m_pAuxTextureMatrices = nullptr;
+    int m_bModelViewChanged = 1;
+    int m_bProjectionChanged = 1;
+    int m_bMaterialChanged = 1;
+    int m_bLightingModified = 1;
+    void (*m_pfnActiveTexture)(GLenum) = nullptr;
+    void (*m_pfnClientActiveTexture)(GLenum) = nullptr;
+    void (*m_pfnBlendColor)(GLfloat, GLfloat, GLfloat, GLfloat) = nullptr;
+    void (*m_pfnLockArrays)(GLint, GLsizei) = nullptr;
+    void (*m_pfnUnlockArrays)() = nullptr;
+};
