@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "StoreBackend.h"
 
@@ -13,6 +14,7 @@ namespace
 {
 
 constexpr unsigned int kConnectSeconds = 10;
+constexpr size_t kMaxStatements = 64;
 
 bool IsIntegerField(enum_field_types type)
 {
@@ -109,6 +111,7 @@ class MariaDBBackend : public StoreBackend
 public:
     ~MariaDBBackend() override
     {
+        CloseStatements();
         if (m_db)
             mysql_close(m_db);
     }
@@ -129,25 +132,66 @@ public:
     bool Run(const std::string& text, const VRTVARIANT* values, uint32_t count, StoreRows& rows) override
     {
         rows.clear();
-        std::unique_ptr<MYSQL_STMT, decltype(&mysql_stmt_close)> statement(mysql_stmt_init(m_db), &mysql_stmt_close);
-        if (!statement || mysql_stmt_prepare(statement.get(), text.data(), text.size()) != 0)
+        MYSQL_STMT* statement = Prepared(text);
+        if (!statement)
             return false;
-        if (mysql_stmt_param_count(statement.get()) != count)
+        bool ok = Execute(statement, values, count, rows);
+        mysql_stmt_free_result(statement);
+        if (!ok)
+        {
+            // A statement that failed is prepared afresh next time.
+            rows.clear();
+            m_statements.erase(text);
+            mysql_stmt_close(statement);
+        }
+        return ok;
+    }
+
+private:
+    // Statements stay prepared on the server for the connection's next use of the same text.
+    MYSQL_STMT* Prepared(const std::string& text)
+    {
+        auto found = m_statements.find(text);
+        if (found != m_statements.end())
+            return found->second;
+        if (m_statements.size() >= kMaxStatements)
+            CloseStatements();
+        MYSQL_STMT* statement = mysql_stmt_init(m_db);
+        if (!statement)
+            return nullptr;
+        if (mysql_stmt_prepare(statement, text.data(), text.size()) != 0)
+        {
+            mysql_stmt_close(statement);
+            return nullptr;
+        }
+        m_statements.emplace(text, statement);
+        return statement;
+    }
+
+    void CloseStatements()
+    {
+        for (auto& entry : m_statements)
+            mysql_stmt_close(entry.second);
+        m_statements.clear();
+    }
+
+    bool Execute(MYSQL_STMT* statement, const VRTVARIANT* values, uint32_t count, StoreRows& rows)
+    {
+        if (mysql_stmt_param_count(statement) != count)
             return false;
         BoundValues bound;
-        if (!BindValues(values, count, bound) ||
-            (count && mysql_stmt_bind_param(statement.get(), bound.binds.data()) != 0))
+        if (!BindValues(values, count, bound) || (count && mysql_stmt_bind_param(statement, bound.binds.data()) != 0))
             return false;
-        if (mysql_stmt_execute(statement.get()) != 0)
+        if (mysql_stmt_execute(statement) != 0)
             return false;
-        m_insertId = mysql_stmt_insert_id(statement.get());
-        std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> meta(mysql_stmt_result_metadata(statement.get()),
+        m_insertId = mysql_stmt_insert_id(statement);
+        std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> meta(mysql_stmt_result_metadata(statement),
                                                                        &mysql_free_result);
         if (!meta)
             return true; // a statement without rows
         my_bool update = 1;
-        mysql_stmt_attr_set(statement.get(), STMT_ATTR_UPDATE_MAX_LENGTH, &update);
-        if (mysql_stmt_store_result(statement.get()) != 0)
+        mysql_stmt_attr_set(statement, STMT_ATTR_UPDATE_MAX_LENGTH, &update);
+        if (mysql_stmt_store_result(statement) != 0)
             return false;
         unsigned int columns = mysql_num_fields(meta.get());
         MYSQL_FIELD* fields = mysql_fetch_fields(meta.get());
@@ -164,10 +208,10 @@ public:
             out[c].length = &lengths[c];
             out[c].is_null = &nulls[c];
         }
-        if (columns && mysql_stmt_bind_result(statement.get(), out.data()) != 0)
+        if (columns && mysql_stmt_bind_result(statement, out.data()) != 0)
             return false;
         int fetched;
-        while ((fetched = mysql_stmt_fetch(statement.get())) == 0)
+        while ((fetched = mysql_stmt_fetch(statement)) == 0)
         {
             std::vector<VRTVARIANT>& row = rows.emplace_back();
             row.resize(columns);
@@ -198,6 +242,7 @@ public:
         return true;
     }
 
+public:
     bool TableExists(const std::string& name) override
     {
         VRTVARIANT value;
@@ -219,11 +264,14 @@ public:
         return key + std::to_string(settings.port);
     }
 
-    bool Reusable() override { return m_db && mysql_ping(m_db) == 0; }
+    // The round trip that proves the server is there also ends any transaction a failed
+    // operation left open, so nothing of it is committed by the next user.
+    bool Reusable() override { return m_db && mysql_query(m_db, "ROLLBACK") == 0; }
 
 private:
     MYSQL* m_db = nullptr;
     uint64_t m_insertId = 0;
+    std::unordered_map<std::string, MYSQL_STMT*> m_statements;
 };
 
 } // namespace

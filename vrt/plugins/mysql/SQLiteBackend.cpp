@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <string>
+#include <unordered_map>
 
 #include "StoreBackend.h"
 #include "vrtProperties.h"
@@ -14,6 +15,7 @@ namespace
 {
 
 constexpr int kBusyMilliseconds = 30000;
+constexpr size_t kMaxStatements = 64;
 
 // A name without any folder part: the store never opens a file outside the data folder.
 bool IsPlainName(const std::string& name)
@@ -56,7 +58,12 @@ std::string ToSQLite(const std::string& statement)
 class SQLiteBackend : public StoreBackend
 {
 public:
-    ~SQLiteBackend() override { sqlite3_close(m_db); }
+    ~SQLiteBackend() override
+    {
+        for (auto& entry : m_statements)
+            sqlite3_finalize(entry.second);
+        sqlite3_close(m_db);
+    }
 
     bool Open(const StoreConnectSettings& settings) override
     {
@@ -76,9 +83,8 @@ public:
     bool Run(const std::string& text, const VRTVARIANT* values, uint32_t count, StoreRows& rows) override
     {
         rows.clear();
-        sqlite3_stmt* statement = nullptr;
-        std::string sql = ToSQLite(text);
-        if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK)
+        sqlite3_stmt* statement = Prepared(text);
+        if (!statement)
             return false;
         bool ok = sqlite3_bind_parameter_count(statement) == static_cast<int>(count);
         for (uint32_t i = 0; ok && i < count; ++i)
@@ -93,7 +99,8 @@ public:
                 Column(statement, c, row[static_cast<size_t>(c)]);
         }
         ok = ok && step == SQLITE_DONE;
-        sqlite3_finalize(statement);
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
         if (!ok)
             rows.clear();
         return ok;
@@ -118,6 +125,30 @@ public:
     bool Reusable() override { return m_db && sqlite3_get_autocommit(m_db) != 0; }
 
 private:
+    // Statements stay prepared for the connection's next use of the same text (SQLite
+    // prepares them again by itself when the tables change).
+    sqlite3_stmt* Prepared(const std::string& text)
+    {
+        auto found = m_statements.find(text);
+        if (found != m_statements.end())
+            return found->second;
+        if (m_statements.size() >= kMaxStatements)
+        {
+            for (auto& entry : m_statements)
+                sqlite3_finalize(entry.second);
+            m_statements.clear();
+        }
+        std::string sql = ToSQLite(text);
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK)
+        {
+            sqlite3_finalize(statement);
+            return nullptr;
+        }
+        m_statements.emplace(text, statement);
+        return statement;
+    }
+
     bool Exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
     static bool Bind(sqlite3_stmt* statement, int index, const VRTVARIANT& value)
@@ -182,6 +213,7 @@ private:
     }
 
     sqlite3* m_db = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
 };
 
 } // namespace

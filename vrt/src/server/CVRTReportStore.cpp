@@ -25,6 +25,7 @@ namespace
 constexpr int kFirstLineValues = 23;
 constexpr uint32_t kTextWidth = 255;
 constexpr uint32_t kAccessTypeWidth = 45;
+constexpr int kStoreAttempts = 3;
 
 const char16_t* const kCreateTables[][2] = {
     {u"vrtdump",
@@ -368,7 +369,7 @@ uint32_t CVRTReportStore::OpenStore(CVRTPlugIn* plugIn)
                 throw CVRTException(PlugInError(plugIn, VRT_ERR_BAD_VALUE));
             if (table[0] != kCreateTables[0][0])
             {
-                std::u16string index = u"CREATE INDEX " + std::u16string(table[0]) + u"_report ON " +
+                std::u16string index = u"CREATE INDEX IF NOT EXISTS " + std::u16string(table[0]) + u"_report ON " +
                                        std::u16string(table[0]) + u" (vrtdumpid)";
                 plugIn->ExecuteParams(id, index.c_str(), nullptr, 0);
             }
@@ -391,7 +392,6 @@ uint64_t CVRTReportStore::StoreReport(uint32_t peerAddress, const char* text, ui
         throw CVRTException(VRT_ERR_STORE_NOT_LOADED);
     // A text out of form is refused before anything reaches the store.
     ParsedReport report = ParseReport(text ? text : "", size);
-    Connection store;
 
     char dotted[INET_ADDRSTRLEN] = {};
     in_addr address{};
@@ -409,17 +409,32 @@ uint64_t CVRTReportStore::StoreReport(uint32_t peerAddress, const char* text, ui
     values.push_back(Text(report.texts[3]));
     values.push_back(Text(Decode(dotted)));
 
-    // One report is stored whole or not at all.
-    store.Begin();
-    store.Run(kInsertReport, values);
-    uint64_t id = AsNumber(store.Command(u"mysql_insert_id"));
-    uint64_t index = 1;
-    for (uint64_t address64 : report.stack)
-        store.Run(kInsertStack, {Number(id), Number(index++), Number(address64)});
-    for (const auto& module : report.modules)
-        store.Run(kInsertModule, {Number(id), Text(module.second), Number(module.first)});
-    store.Commit();
-    return id;
+    // One report is stored whole or not at all. A database may give up a transaction that
+    // meets another (a deadlock, tables being made at that moment): it is tried again, and
+    // as nothing of it was kept, at most once more than that.
+    for (int attempt = 1;; ++attempt)
+    {
+        try
+        {
+            Connection store;
+            store.Begin();
+            store.Run(kInsertReport, values);
+            uint64_t id = AsNumber(store.Command(u"mysql_insert_id"));
+            uint64_t index = 1;
+            for (uint64_t address64 : report.stack)
+                store.Run(kInsertStack, {Number(id), Number(index++), Number(address64)});
+            for (const auto& module : report.modules)
+                store.Run(kInsertModule, {Number(id), Text(module.second), Number(module.first)});
+            store.Commit();
+            return id;
+        }
+        catch (const CVRTException& e)
+        {
+            uint32_t code = e.GetErrorCode();
+            if (attempt >= kStoreAttempts || code == VRT_ERR_STORE_NOT_LOADED || code == VRT_ERR_STORE_CONNECT)
+                throw;
+        }
+    }
 }
 
 std::vector<VRTReportRow> CVRTReportStore::QueryReports(uint32_t flags, const char16_t* filter)
