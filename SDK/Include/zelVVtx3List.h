@@ -35,7 +35,8 @@ public:
     // An empty list on the heap (null: a list of plain arrays): self-owned, triangles, no data;
     // then Copy(source, deep) when a source is given.
     explicit CZelVVtx3List(CZelVVertexBuffer* heap = nullptr, const CZelVVtx3List* source = nullptr, int deep = 0);
-    // Frees the plain arrays when self-owned. Heap blocks stay on the heap.
+    // Frees the plain arrays when self-owned. Heap blocks stay on the heap. Partitions still
+    // drawing from the list are left without a list.
     ~CZelVVtx3List() override;
 
     // Copying field by field would free the plain arrays twice: use Copy.

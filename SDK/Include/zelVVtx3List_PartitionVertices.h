@@ -13,6 +13,7 @@
 #include "zelMathTypes.h"
 #include "zelTypes.h"
 
+class CZelVVertexBuffer;
 class CZelVVtx3List;
 class CZelVVtx3List_Partition;
 
@@ -59,6 +60,7 @@ private:
 
     CZelVVtx3List_Partition* m_pPartition = nullptr;
     CZelVVtx3List* m_pList = nullptr;
+    CZelVVertexBuffer* m_pHeap = nullptr;
     ZELDWORD m_nCount = 0;
     ZELDWORD m_nFirst = 0;
     VTriple* m_pListPositions = nullptr;

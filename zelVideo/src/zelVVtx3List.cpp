@@ -5,6 +5,7 @@
 
 #include "zelMemory.h"
 #include "zelVVertexBuffer.h"
+#include "zelVVtx3List_Partition.h"
 
 namespace
 {
@@ -49,6 +50,14 @@ CZelVVtx3List::CZelVVtx3List(CZelVVertexBuffer* heap, const CZelVVtx3List* sourc
 
 CZelVVtx3List::~CZelVVtx3List()
 {
+    // A partition that still draws from the list must not keep a pointer to it.
+    while (m_RelatedPartitions.GetSize() != 0)
+    {
+        CZelVVtx3List_Partition* partition = m_RelatedPartitions[m_RelatedPartitions.GetSize() - 1];
+        m_RelatedPartitions.RemoveAt(m_RelatedPartitions.GetSize() - 1);
+        if (partition->GetVtx3List() == this)
+            partition->SetVtx3List(nullptr);
+    }
     FreePlainArrays();
 }
 

@@ -15,16 +15,21 @@ CZelVVtx3List_PartitionVertices::CZelVVtx3List_PartitionVertices(CZelVVtx3List_P
     m_nIndexCount = list->GetIdxCount();
     if (list->GetVertexHeap() != nullptr)
     {
-        // A refused lock does not stop a reader: the arrays do not move while anyone holds one.
-        m_bVertexLocked = list->LockVertexBuffer(flags);
-        if (list->HasBufferIndices())
-            m_bIndexLocked = list->LockIndexBuffer(flags);
-        m_pListPositions = list->GetBufferVertices();
-        m_pListNormals = list->GetBufferNormals();
-        m_pListTexCoords = list->GetBufferTexCoords();
-        m_pListTangents = list->GetBufferTangents();
-        m_pIndices = list->GetBufferIndices();
-        m_nIndexBase = list->GetIndexValueBase();
+        // The heap is asked directly with the list's handles: every moving partition takes a
+        // view each frame. A refused lock does not stop a reader: the arrays do not move while
+        // anyone holds one.
+        m_pHeap = list->GetVertexHeap();
+        void* vertices = list->GetVertexHandle();
+        void* indices = list->GetIndexHandle();
+        m_bVertexLocked = m_pHeap->LockVertexBuffer(flags);
+        if (indices != nullptr)
+            m_bIndexLocked = m_pHeap->LockIndexBuffer(flags);
+        m_pListPositions = m_pHeap->GetVertices(vertices);
+        m_pListNormals = m_pHeap->GetNormals(vertices);
+        m_pListTexCoords = m_pHeap->GetTexCoords(vertices);
+        m_pListTangents = m_pHeap->GetTangents(vertices);
+        m_pIndices = indices != nullptr ? m_pHeap->GetIndices(indices) : nullptr;
+        m_nIndexBase = m_pHeap->GetIndexValueBase(vertices);
     }
     else
     {
@@ -121,7 +126,7 @@ int CZelVVtx3List_PartitionVertices::Describe(CZelVVtx3List_Partition* partition
 CZelVVtx3List_PartitionVertices::~CZelVVtx3List_PartitionVertices()
 {
     if (m_bIndexLocked)
-        m_pList->UnlockIndexBuffer();
+        m_pHeap->UnlockIndexBuffer();
     if (m_bVertexLocked)
-        m_pList->UnlockVertexBuffer();
+        m_pHeap->UnlockVertexBuffer();
 }

@@ -11,6 +11,7 @@
 #include "zelVStateNode.h"
 #include "zelVSubdivisionInfo.h"
 #include "zelVVtx3List_AnimInfo.h"
+#include "zelVVtx3List_Keyframe.h"
 #include "zelVVtx3List_PartitionVertices.h"
 
 namespace
@@ -344,4 +345,46 @@ TEST_F(Partitions, ShadowCapOverrideStartsOffAndIsNotSaved)
     EXPECT_EQ(back->GetUseShadowCapYOverride(), 0u);
     EXPECT_EQ(back->GetShadowCapYOverride(), 0.0f);
     delete saved;
+}
+
+TEST_F(Partitions, AnimationFramePlacesTheTrackBeforeTheMatrix)
+{
+    CZelVVtx3List* list = HeapList(kStrip, kStripIndices, kUp);
+    CZelVSubdivisionInfo* sub = new CZelVSubdivisionInfo(nullptr);
+    CZelVVtx3List_Partition* p = sub->AddPartition(list, 0, 0, 0, nullptr, nullptr);
+    p->SetMatrix(Translation(0, 1, 0).data(), nullptr, 1);
+    p->SetAnimationFrame(0.5f, 1);
+    EXPECT_EQ(p->GetAnimTrackMatrix()[12], 0.0f) << "no animation: the track stays the identity";
+
+    CZelVVtx3List_AnimInfo* animation = new CZelVVtx3List_AnimInfo();
+    animation->SetLastFrame(1.0f);
+    for (float time : {0.0f, 1.0f})
+    {
+        CZelVVtx3List_Keyframe* key = new CZelVVtx3List_Keyframe();
+        key->SetTime(time);
+        const float at[3] = {10.0f * time, 0, 0};
+        key->SetData(at, 3);
+        animation->AddPositionKey(key);
+    }
+    sub->SetAnimationInfo(animation);
+    animation->Release();
+    p->SetAnimationFrame(0.5f, 1);
+    EXPECT_FLOAT_EQ(p->GetAnimTrackMatrix()[12], 5.0f);
+    ExpectNear3(Positions(list)[1], VTriple{6, 1, 0});
+    p->SetAnimationFrame(0.0f, 1);
+    ExpectNear3(Positions(list)[1], VTriple{1, 1, 0});
+    sub->Release();
+}
+
+TEST_F(Partitions, AListThatGoesFirstLeavesItsPartitionsWithoutList)
+{
+    CZelVVtx3List* list = new CZelVVtx3List(heap);
+    list->LoadVertices(kStrip.data(), kUp.data(), nullptr, 6);
+    CZelVVtx3List_Partition* p = Partition(list);
+    p->EnsureFaceList(0);
+    list->Release();
+    EXPECT_EQ(p->GetVtx3List(), nullptr);
+    EXPECT_EQ(p->GetFace(0)->GetVertexListObject(), nullptr);
+    ExpectNear3(p->GetFace(0)->GetVertex(1), VTriple{0, 0, 0});
+    p->SetMatrix(Translation(1, 0, 0).data(), nullptr, 1);
 }

@@ -6,6 +6,7 @@
 #include "zelMemory.h"
 #include "zelVVertexBuffer.h"
 #include "zelVVtx3List.h"
+#include "zelVVtx3List_Partition.h"
 #include "zelVVtxBufferLock.h"
 
 namespace
@@ -162,17 +163,21 @@ TEST(VertexList, PlainPositionArrayAllocation)
 
 TEST(VertexList, RelatedPartitionsAreKeptOnce)
 {
-    CZelVVtx3List list;
-    auto* p1 = reinterpret_cast<CZelVVtx3List_Partition*>(std::uintptr_t{0x100});
-    auto* p2 = reinterpret_cast<CZelVVtx3List_Partition*>(std::uintptr_t{0x200});
-    list.AddPartitionDependency(p1);
-    list.AddPartitionDependency(p2);
-    list.AddPartitionDependency(p1);
-    list.AddPartitionDependency(nullptr);
-    ASSERT_EQ(list.GetRelatedPartitionCount(), 2u);
-    EXPECT_EQ(list.GetRelatedPartition(1), p2);
-    EXPECT_EQ(list.GetRelatedPartition(2), nullptr);
-    list.RemovePartitionDependency(p1);
-    ASSERT_EQ(list.GetRelatedPartitionCount(), 1u);
-    EXPECT_EQ(list.GetRelatedPartition(0), p2);
+    auto* p1 = new CZelVVtx3List_Partition(nullptr, nullptr, 0, 0, 0, nullptr, nullptr);
+    auto* p2 = new CZelVVtx3List_Partition(nullptr, nullptr, 0, 0, 0, nullptr, nullptr);
+    {
+        CZelVVtx3List list;
+        list.AddPartitionDependency(p1);
+        list.AddPartitionDependency(p2);
+        list.AddPartitionDependency(p1);
+        list.AddPartitionDependency(nullptr);
+        ASSERT_EQ(list.GetRelatedPartitionCount(), 2u);
+        EXPECT_EQ(list.GetRelatedPartition(1), p2);
+        EXPECT_EQ(list.GetRelatedPartition(2), nullptr);
+        list.RemovePartitionDependency(p1);
+        ASSERT_EQ(list.GetRelatedPartitionCount(), 1u);
+        EXPECT_EQ(list.GetRelatedPartition(0), p2);
+    }
+    p1->Release();
+    p2->Release();
 }

@@ -60,6 +60,24 @@ TEST_F(VertexListEdit, ExpandGivesEveryIndexItsOwnVertexAndKeepsRanges)
     EXPECT_EQ(list->ExpandVertices(), 0) << "an unindexed list has nothing to expand";
 }
 
+TEST_F(VertexListEdit, RefusedBlocksLeaveTheListAndItsPartitionsAsTheyWere)
+{
+    CZelVVtx3List* indexed = HeapList(CubeCorners(), CubeIndices());
+    CZelVVtx3List_Partition* cube = Partition(indexed);
+    CZelVVtx3List* soup = HeapList(kSquareSoup, {});
+    CZelVVtx3List_Partition* square = Partition(soup);
+    square->EnsureOriginalLists();
+    heap->SetCanIncreaseSize(0);
+    EXPECT_EQ(indexed->ExpandVertices(), 0);
+    EXPECT_EQ(indexed->GetIdxCount(), 36u);
+    EXPECT_EQ(indexed->GetVtxCount(), 8u);
+    EXPECT_EQ(cube->GetEnd(), 36u);
+    EXPECT_EQ(soup->CollapseVertices(), 0);
+    EXPECT_EQ(soup->GetIdxCount(), 0u);
+    EXPECT_EQ(square->GetOriginalVtxCount(), 6u);
+    ExpectSameTriangles(Triangles(soup), kSquareSoup);
+}
+
 TEST_F(VertexListEdit, CollapseMergesVerticesWithinTheToleranceOnly)
 {
     struct Case
