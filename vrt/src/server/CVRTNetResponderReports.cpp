@@ -2,6 +2,7 @@
 // catalogue (29), query reports and page their rows (30, 31), and a report's modules, call
 // stack and registers (33 to 35).
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "CVRTAuthority.h"
@@ -95,8 +96,18 @@ void CVRTNetResponder::OnQueryErrorReports(const CVRTPacket& packet)
     std::unique_ptr<VRTReportRow[]> rows(new VRTReportRow[count]);
     for (uint32_t i = 0; i < count; ++i)
         rows[i] = found[i];
-    CVRTErrReportXfer* transfer = new CVRTErrReportXfer(this, rows.get(), count, CVRTString(packet.GetFQGN()));
-    rows.release();
+    // The transfer owns the rows from its start, and frees them itself when it refuses.
+    VRTReportRow* owned = rows.release();
+    CVRTErrReportXfer* transfer = nullptr;
+    try
+    {
+        transfer = new CVRTErrReportXfer(this, owned, count, CVRTString(packet.GetFQGN()));
+    }
+    catch (const std::bad_alloc&)
+    {
+        delete[] owned;
+        throw;
+    }
     SetErrReportXfer(transfer);
     uint8_t reply[4] = {static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count >> 16),
                         static_cast<uint8_t>(count >> 24)};
