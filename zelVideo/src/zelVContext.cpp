@@ -6,6 +6,7 @@
 #include "zelContigMemMgr.h"
 #include "zelFixedMemMgr.h"
 #include "zelModule.h"
+#include "zelVLight.h"
 #include "zelVMaterial.h"
 #include "zelVPass1Node.h"
 #include "zelVPass2Tree.h"
@@ -372,8 +373,14 @@ void CZelVContext::GetVertexIntensity(Color4* ambient, Color4* diffuse, Color4* 
     for (Color4* out : {ambient, diffuse, specular})
         if (out != nullptr)
             *out = zero;
-    // Light 0's colours would be copied here when both float pointers are given; the library has
-    // no light class yet, so the driver's lights cannot be read and every output stays zero.
-    (void)p;
-    (void)q;
+    // The colours of light 0 only when both float pointers are given (they are not written).
+    if (p == nullptr || q == nullptr || m_aLights.GetSize() == 0 || m_aLights[0] == nullptr)
+        return;
+    const CZelVLight* light = m_aLights[0];
+    if (ambient != nullptr)
+        *ambient = light->GetAmbientColor();
+    if (diffuse != nullptr)
+        *diffuse = light->GetDiffuseColor();
+    if (specular != nullptr)
+        *specular = light->GetSpecularColor();
 }

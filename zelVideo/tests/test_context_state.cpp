@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "context_test_support.h"
+#include "zelVLight.h"
 #include "zelVMaterial.h"
 
 using namespace zelVideoNamespace;
@@ -170,6 +171,28 @@ TEST_F(ContextStateTest, StateStackRestoresEveryFieldAndKeepsPushedMaterialsAliv
     EXPECT_EQ(material->GetRefCount(), references);
     context->ClearRenderData();
     material->Release();
+}
+
+TEST_F(ContextStateTest, VertexIntensityGivesLightZerosColoursOnlyWhenAskedWithBothFactors)
+{
+    Color4 ambient{9, 9, 9, 9}, diffuse{9, 9, 9, 9}, specular{9, 9, 9, 9};
+    float p = 0, q = 0;
+    context->GetVertexIntensity(&ambient, &diffuse, &specular, &p, &q);
+    EXPECT_EQ(ambient.r, 0.0f);  // no light
+
+    CZelVLight source(engine, context);
+    source.SetAmbientColor(Color4{0.1f, 0.2f, 0.3f, 1});
+    source.SetDiffuseColor(Color4{0.4f, 0.5f, 0.6f, 1});
+    ASSERT_NE(context->AddLight(&source), nullptr);
+    EXPECT_EQ(context->GetLightCount(), 1u);
+    EXPECT_EQ(context->GetLight(1), nullptr);
+
+    context->GetVertexIntensity(&ambient, &diffuse, nullptr, nullptr, &q);
+    EXPECT_EQ(ambient.g, 0.0f);
+    EXPECT_EQ(diffuse.b, 0.0f);
+    context->GetVertexIntensity(&ambient, &diffuse, &specular, &p, &q);
+    EXPECT_EQ(ambient.g, 0.2f);
+    EXPECT_EQ(diffuse.b, 0.6f);
 }
 
 } // namespace

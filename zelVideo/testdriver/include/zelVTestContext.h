@@ -47,6 +47,8 @@ public:
     };
 
     CZelVTestContext(CZelVideoEngine* engine, CZelVContext* share);
+    // Releases the lights it made.
+    ~CZelVTestContext() override;
 
     // Keep only counts (no call log, no draw records).
     void SetCountingOnly(int on) { m_bCountingOnly = on; }
@@ -82,6 +84,8 @@ public:
     void Internal_MatrixMode(zelVideoNamespace::EAstMatrixType mode) override;
     void Internal_LoadMatrix(const float* matrix) override;
     void Internal_LoadAuxTextureMatrix(const float* matrices) override;
+    // As a driver: draws what is queued, then appends a copy of the light (null: defaults).
+    CZelVLight* AddLight(CZelVLight* light) override;
     void GetGammaRamp(ZELWORD*, ZELWORD*, ZELWORD*) override {}
     void SetGammaRamp(const ZELWORD*, const ZELWORD*, const ZELWORD*) override {}
     void EnableAntialiasing(int) override {}

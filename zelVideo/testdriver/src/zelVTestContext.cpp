@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "zelTime.h"
+#include "zelVLight.h"
 #include "zelVPass1Node.h"
 #include "zelVPass2Node.h"
 #include "zelVPass3Node.h"
@@ -43,6 +44,22 @@ CZelVTestContext::CZelVTestContext(CZelVideoEngine* engine, CZelVContext* share)
 {
     std::memcpy(m_DeviceModelView, GetIdentityMatrix(), sizeof(m_DeviceModelView));
     std::memcpy(m_DeviceProjection, GetIdentityMatrix(), sizeof(m_DeviceProjection));
+}
+
+CZelVTestContext::~CZelVTestContext()
+{
+    for (ZELDWORD i = 0; i < m_aLights.GetSize(); ++i)
+        m_aLights[i]->Release();
+    m_aLights.Clear();
+}
+
+CZelVLight* CZelVTestContext::AddLight(CZelVLight* light)
+{
+    Record("AddLight");
+    Flush(nullptr);
+    auto* copy = new CZelVLight(GetEngine(), this, light);
+    m_aLights.Add(copy);
+    return copy;
 }
 
 void CZelVTestContext::ClearLog()
