@@ -222,6 +222,22 @@ TEST_P(ReportStore, ConnectionFailuresAndAMissingPlugIn)
     EXPECT_EQ(Code([&] { CVRTReportStore::GetReportModules(1); }), uint32_t(VRT_ERR_STORE_NOT_LOADED));
 }
 
+TEST_P(ReportStore, AMissingTableIsMadeAgain)
+{
+    Store(ReportText("m", "v", 1, "1", "1,\"a\""));
+    // Another program drops a table between two reports.
+    CVRTPlugIn* plugIn = store.PlugIn();
+    uint32_t connection = CVRTReportStore::OpenStore(plugIn);
+    VRTVARIANT dropped = plugIn->ExecuteParams(connection, u"DROP TABLE vrtdumpmodules", nullptr, 0);
+    plugIn->Disconnect(connection, 0);
+    ASSERT_TRUE(dropped.value.b);
+    uint64_t id = Store(ReportText("m", "v", 1, "1", "2,\"b\""));
+    std::vector<VRTReportModule> modules = CVRTReportStore::GetReportModules(uint32_t(id));
+    ASSERT_EQ(modules.size(), 1u);
+    EXPECT_EQ(Utf8(modules[0].name), "b");
+    EXPECT_EQ(ReportCount(), 2u);
+}
+
 TEST_P(ReportStore, SessionsStoreAtTheSameTimeEachOnItsOwnConnection)
 {
     constexpr int kThreads = 4, kEach = 15;
