@@ -37,6 +37,9 @@ struct CZelVModel::ReaderState
     CZelVVtx3List* list = nullptr;
     CZelVSubdivisionInfo* subdivision = nullptr;
     CZelVLight* light = nullptr;
+    // The ends of the two lists, so that appending does not walk them again for every record.
+    CZelVStateNode* lastState = nullptr;
+    CZelVSubdivisionInfo* lastSubdivision = nullptr;
     // Where the load's bytes end; no record may reach past it.
     ZELDWORD end = 0;
     // The last previewed record, for the failure message.
@@ -176,6 +179,10 @@ void CZelVModel::LoadZelModel(CZelStream* stream, unsigned long byteCount)
     if (stream == nullptr)
         return;
     ReaderState state;
+    state.lastState = LastState(m_pStates);
+    for (state.lastSubdivision = m_pSubdivisions;
+         state.lastSubdivision != nullptr && state.lastSubdivision->GetNext() != nullptr;)
+        state.lastSubdivision = state.lastSubdivision->GetNext();
     const unsigned long long end = (unsigned long long)stream->GetTotalBytesProcessed() + byteCount;
     state.end = end > 0xFFFFFFFFull ? 0xFFFFFFFFu : ZELDWORD(end);
     bool failed = false;
@@ -429,10 +436,11 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
         node->SetSelfDelete(1);
         node->SetName(candidate);
         node->SetModel(this);
-        if (CZelVStateNode* last = LastState(m_pStates))
-            last->SetNextState(node);
+        if (state.lastState != nullptr)
+            state.lastState->SetNextState(node);
         else
             m_pStates = node;
+        state.lastState = node;
         state.state = node;
         state.list = nullptr;
         break;
@@ -561,8 +569,18 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
             state.light->ReadRecord(tag, bytes, dataSize);
         break;
     case ZEL_CHUNK_SUBDIVISION:
-        state.subdivision = ReadSubdivisionRecord(name.GetString());
+    {
+        // Named as the record says, no uniqueness check, at the end of the list.
+        CZelVSubdivisionInfo* subdivision = new CZelVSubdivisionInfo(this);
+        subdivision->SetName(name.GetString());
+        if (state.lastSubdivision != nullptr)
+            state.lastSubdivision->SetNext(subdivision);
+        else
+            m_pSubdivisions = subdivision;
+        state.lastSubdivision = subdivision;
+        state.subdivision = subdivision;
         break;
+    }
     case ZEL_CHUNK_SUBDIVISION_ID:
         if (state.subdivision != nullptr)
             state.subdivision->ReadIDRecord(bytes, dataSize);
