@@ -1,30 +1,34 @@
 #include "zelOGLShaderRuntime.h"
 
+#include "zelCg.h"
+
 namespace zelOGLShaderRuntime
 {
 
 int ProfilesSupported()
 {
-    return 0;
+    return cgGLIsProfileSupported(CG_PROFILE_VP30) && cgGLIsProfileSupported(CG_PROFILE_FP30) ? 1 : 0;
 }
 
 void* CreateContext()
 {
-    return nullptr;
+    return cgCreateContext();
 }
 
-void DestroyContext(void*)
+void DestroyContext(void* context)
 {
+    if (context != nullptr)
+        cgDestroyContext(static_cast<CGcontext>(context));
 }
 
 int VertexProfile()
 {
-    return 0;
+    return CG_PROFILE_VP30;
 }
 
 int FragmentProfile()
 {
-    return 0;
+    return CG_PROFILE_FP30;
 }
 
 } // namespace zelOGLShaderRuntime
