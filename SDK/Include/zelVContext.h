@@ -4,9 +4,9 @@
 // Drawing never touches the device directly. Every model, polygon, text and billboard call
 // computes a per-draw render state (a fresh node from the per-frame state pool, numbered in the
 // order of computation) and queues its geometry into the pass trees of the frame: opaque, first
-// shadow, blended, second shadow. FlushToDevice walks them in that order at the end of the frame
-// or when a setting that cannot change under queued work changes (fog, shadow mode, light
-// mapping).
+// shadow, blended, second shadow; a run of model partitions that come out in the same state
+// shares one pass node. FlushToDevice walks the trees in that order at the end of the frame or
+// when a setting that cannot change under queued work changes (fog, shadow mode, light mapping).
 //
 // Matrices are never changed in place: each change writes a new block of the mode's per-frame
 // pool, so a queued draw keeps pointers to the matrices current when it was queued, and pointer
@@ -434,7 +434,6 @@ protected:
 private:
     float* NewMatrixBlock(int mode);
     void MakeCurrent(int mode, int unit, int index);
-    void QueuePartitionShadows(CZelVVtx3List_Partition* partition, int queuedOpaque);
     void NoteMirrorMaterial(const CZelVStateNode* state);
     // The per-draw state of a model's list: its model state under the context's locks, then the
     // rasterisation rules, with the context's lighting.
