@@ -24,7 +24,9 @@
 // layer, and reports how many dominoes moved and how many are not asleep.
 // NEWTON_BENCH_WINDOWS=1 prints every window with the number of awake bodies.
 // "fallen" counts the dominoes tilted past 0.5 rad when the last one got there;
-// the one before the last may still be on its way down at that moment. "front"
+// the one before the last may still be on its way down at that moment (the first
+// one standing is printed below the line, and so is the number of dominoes that
+// fell through the floor). "front"
 // is the speed of the wave along the dominoes' path, in units per simulated second.
 #include <sys/wait.h>
 #include <time.h>
@@ -186,6 +188,8 @@ std::vector<btVector3> serpentineFloorTriangles(int n)
 struct Result {
     long steps = 0;
     int fallen = 0;
+    int firstStanding = -1;  // the first domino not tilted at the end, if any
+    int below = 0;           // dominoes whose centre ended below the floor (fell through)
     int moved = 0;   // still runs: dominoes whose placement changed at all
     int awake = 0;   // still runs: dominoes not asleep at the end
     long peakKb = 0;
@@ -386,8 +390,10 @@ Result runLayer(Scene scene, int n)
     runSteps(r, stepLimit(n), [&] { NewtonUpdate(world, kStep); }, [&] { return tilted(dominoes[n - 1]); }, awake);
     for (int i = 0; i < n; ++i) {
         r.fallen += tilted(dominoes[i]);
+        if (r.firstStanding < 0 && !tilted(dominoes[i])) r.firstStanding = i;
         float m[16];
         NewtonBodyGetMatrix(dominoes[i], m);
+        r.below += m[13] < 0;
         r.moved += std::memcmp(m, &start[std::size_t(i) * 16], sizeof m) != 0;
     }
     r.awake = awake();
@@ -473,7 +479,11 @@ Result runBullet(Scene scene, int n)
     runSteps(
         r, stepLimit(n), [&] { world.stepSimulation(kStep, 0, kStep); }, [&] { return tilted(dominoes[n - 1]); },
         awake);
-    for (btRigidBody* body : dominoes) r.fallen += tilted(body);
+    for (int i = 0; i < n; ++i) {
+        r.fallen += tilted(dominoes[i]);
+        if (r.firstStanding < 0 && !tilted(dominoes[i])) r.firstStanding = i;
+        r.below += dominoes[i]->getWorldTransform().getOrigin().y() < 0;
+    }
     r.peakKb = peakRssKb();
     for (btRigidBody* body : dominoes) {
         world.removeRigidBody(body);
@@ -528,6 +538,8 @@ void report(const char* side, Scene scene, int n, Result (*run)(Scene, int))
                     "load=%.1f\n",
                     side, sceneName(scene), n, r.steps, wall[0], wall[1], wall[2], cpu[0], cpu[1], cpu[2], front,
                     r.fallen, n, r.peakKb / 1024.0, load);
+        if (r.firstStanding >= 0) std::printf("  first domino standing: %d\n", r.firstStanding);
+        if (r.below > 0) std::printf("  dominoes below the floor: %d\n", r.below);
         if (printWindows()) {
             for (std::size_t w = 0; w < r.windows.size(); ++w)
                 std::printf("  window %4zu  %7.1f steps/s  (processor %7.1f)  awake %d\n", w, kWindow / r.windows[w],

@@ -83,6 +83,11 @@ void Body::freeze()
     m_rigid->setLinearVelocity(btVector3(0, 0, 0));
     m_rigid->setAngularVelocity(btVector3(0, 0, 0));
     m_rigid->forceActivationState(ISLAND_SLEEPING);
+    // Inside a step the pairs may still be in use; they go when it ends.
+    if (m_world.stepping())
+        m_world.dynamics().noteSleeping(*m_rigid);
+    else
+        m_world.dynamics().releaseRestingPairs(*m_rigid);
 }
 
 void Body::unfreeze()

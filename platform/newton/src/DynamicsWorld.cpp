@@ -57,12 +57,47 @@ void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep)
     }
 }
 
+// Islands are built before the narrow phase rather than after it, so that the
+// sleeping bodies a moving island is about to wake are collided in the same step:
+// their resting pairs may have been released (see releaseRestingPairs), and
+// without them a woken body would be solved for one step with no support.
 void DynamicsWorld::performDiscreteCollisionDetection()
 {
     updateAabbs();
     computeOverlappingPairs();
+    btDiscreteDynamicsWorld::calculateSimulationIslands();
+    wakeMovingIslands();
+    m_islandsBuilt = true;
     dispatchAwakePairs();
     if (m_afterNarrowPhase) m_afterNarrowPhase();
+}
+
+void DynamicsWorld::calculateSimulationIslands()
+{
+    if (!m_islandsBuilt) btDiscreteDynamicsWorld::calculateSimulationIslands();
+    m_islandsBuilt = false;
+}
+
+// Bullet wakes the sleeping members of an island holding a moving body when it
+// solves the islands; this does the same, earlier.
+void DynamicsWorld::wakeMovingIslands()
+{
+    auto moving = [](const btCollisionObject* o) {
+        int state = o->getActivationState();
+        return state == ACTIVE_TAG || state == DISABLE_DEACTIVATION;
+    };
+    m_movingIslands.assign(std::size_t(m_collisionObjects.size()), 0);
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        const btCollisionObject* o = m_collisionObjects[i];
+        if (o->getIslandTag() >= 0 && moving(o)) m_movingIslands[std::size_t(o->getIslandTag())] = 1;
+    }
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (o->getIslandTag() < 0 || !m_movingIslands[std::size_t(o->getIslandTag())]) continue;
+        if (o->getActivationState() != ISLAND_SLEEPING) continue;
+        o->setActivationState(WANTS_DEACTIVATION);
+        o->setDeactivationTime(0);
+    }
 }
 
 // Bullet's dispatcher walks every pair of the world and skips those where both
@@ -76,10 +111,12 @@ void DynamicsWorld::dispatchAwakePairs()
     btDispatcherInfo& info = getDispatchInfo();
     btNearCallback nearCallback = dispatcher->getNearCallback();
     m_awakeManifolds.resize(0);
+    m_dispatched.clear();
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
         btCollisionObject* object = m_collisionObjects[i];
         btBroadphaseProxy* proxy = object->getBroadphaseHandle();
         if (!object->isActive() || !proxy) continue;
+        m_dispatched.push_back(object);
         for (btBroadphaseProxy* other : m_pairs.partners(proxy)) {
             auto* partner = static_cast<const btCollisionObject*>(other->m_clientObject);
             if (partner && partner->isActive() && partner->getWorldArrayIndex() < i) continue;
@@ -89,6 +126,29 @@ void DynamicsWorld::dispatchAwakePairs()
             if (pair->m_algorithm) pair->m_algorithm->getAllContactManifolds(m_awakeManifolds);
         }
     }
+}
+
+void DynamicsWorld::releaseRestingPairs(btCollisionObject& object)
+{
+    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    if (!proxy || object.isActive()) return;
+    btOverlappingPairCache* cache = getBroadphase()->getOverlappingPairCache();
+    for (btBroadphaseProxy* other : m_pairs.partners(proxy)) {
+        auto* partner = static_cast<const btCollisionObject*>(other->m_clientObject);
+        if (partner && partner->isActive()) continue;
+        btBroadphasePair* pair = cache->findPair(proxy, other);
+        if (pair && pair->m_algorithm) cache->cleanOverlappingPair(*pair, getDispatcher());
+    }
+}
+
+void DynamicsWorld::releaseSleepingPairs()
+{
+    // The list of this step's manifolds would point at freed ones.
+    m_awakeManifolds.resize(0);
+    for (btCollisionObject* object : m_dispatched) {
+        if (object->getActivationState() == ISLAND_SLEEPING) releaseRestingPairs(*object);
+    }
+    m_dispatched.clear();
 }
 
 // A sleeping body touching an awake one is not in the awake body's island (see

@@ -2,7 +2,7 @@
 // between the narrow phase and the solver, sleeping bodies held fixed while awake
 // neighbours are solved against them, and swept (continuous) motion for every
 // fast body, compound shapes included. The narrow phase visits the pairs of awake
-// bodies only.
+// bodies only, and pairs where every body rests give their memory back.
 #pragma once
 
 #include <functional>
@@ -23,14 +23,30 @@ public:
 
     void predictUnconstraintMotion(btScalar timeStep) override;
     void performDiscreteCollisionDetection() override;
+    void calculateSimulationIslands() override;
     void solveConstraints(btContactSolverInfo& solverInfo) override;
     void integrateTransforms(btScalar timeStep) override;
 
     // The contact manifolds of this step's pairs with an awake body, empty ones
-    // included; valid from the end of the narrow phase to the end of the step.
+    // included; valid from the end of the narrow phase until releaseSleepingPairs.
     const btManifoldArray& awakeManifolds() const { return m_awakeManifolds; }
 
+    // Pairs where no body is awake are never dispatched, yet their collision
+    // algorithms and contact manifolds (about a kilobyte for every floor triangle
+    // a body touches) would stay for good: a level's toppled dominoes would hold
+    // most of the world's memory. They are freed once both bodies rest; a pair is
+    // made again from scratch when one of its bodies wakes, as for a body that has
+    // never moved.
+    // Frees the pairs of `object` with every partner that is not awake.
+    void releaseRestingPairs(btCollisionObject& object);
+    // Frees the resting pairs of every body dispatched in this step (or noted)
+    // that is now asleep. Runs once the step's callbacks are done.
+    void releaseSleepingPairs();
+    // A body put to sleep inside a step; its pairs are looked at when the step ends.
+    void noteSleeping(btCollisionObject& object) { m_dispatched.push_back(&object); }
+
 private:
+    void wakeMovingIslands();
     void dispatchAwakePairs();
 
     std::function<void()> m_afterNarrowPhase;
@@ -38,6 +54,9 @@ private:
     std::vector<btRigidBody*> m_pinned;
     btManifoldArray m_manifolds;  // scratch
     btManifoldArray m_awakeManifolds;
+    std::vector<btCollisionObject*> m_dispatched;  // awake at this step's narrow phase
+    std::vector<char> m_movingIslands;              // scratch, by island id
+    bool m_islandsBuilt = false;                    // this step's islands are known
 };
 
 }  // namespace newton

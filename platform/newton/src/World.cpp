@@ -166,6 +166,7 @@ void World::step(float timestep)
     applyForces();
     m_dynamics->stepSimulation(timestep, 0, timestep);
     reportMotion();
+    m_dynamics->releaseSleepingPairs();
     m_stepping = false;
     finishDeferred();
 }

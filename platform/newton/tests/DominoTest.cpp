@@ -1,5 +1,6 @@
 // Rows of the game's dominoes: 2.51 wide, 5.01 high, 1 thick, standing 3 apart
 // along their thickness on a floor, with the game's materials, mass and push.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -28,6 +29,15 @@ protected:
             NewtonBodySetMaterialGroupID(d, group);
             dominoes.push_back(d);
         }
+    }
+
+    // The game starts standing dominoes asleep and pushes the first one forward.
+    void pushRow()
+    {
+        for (NewtonBody* d : dominoes) NewtonWorldFreezeBody(world, d);
+        const dFloat push[3] = {0, 0, 70};
+        const dFloat at[3] = {0, kHeight / 2 + 1.67f, 0};
+        NewtonAddBodyImpulse(dominoes[0], push, at);
     }
 
     // Tilt from the vertical, in radians.
@@ -66,12 +76,7 @@ TEST_F(DominoTest, UnpushedRowStandsStill)
 
 TEST_F(DominoTest, PushedRowTopplesInAChain)
 {
-    // The game starts standing dominoes asleep and pushes the first one forward.
-    for (NewtonBody* d : dominoes) NewtonWorldFreezeBody(world, d);
-    const dFloat push[3] = {0, 0, 70};
-    const dFloat at[3] = {0, kHeight / 2 + 1.67f, 0};
-    NewtonAddBodyImpulse(dominoes[0], push, at);
-
+    pushRow();
     step(800);
     for (int i = 0; i < kCount; ++i) {
         Matrix m = matrixOf(dominoes[i]);
@@ -85,6 +90,45 @@ TEST_F(DominoTest, PushedRowTopplesInAChain)
         EXPECT_EQ(NewtonBodyGetSleepingState(dominoes[i]), 1)
             << "domino " << i << " is still moving: v " << v[0] << " " << v[1] << " " << v[2] << " w " << w[0] << " "
             << w[1] << " " << w[2];
+    }
+}
+
+// Once a toppled row sleeps, its resting contacts are dropped; bodies woken
+// again (by the game, or by a moving neighbour) must find their supports in the
+// step they wake: none sinks into the floor or is thrown off it. The leaning
+// row may settle a little further before it sleeps again.
+TEST_F(DominoTest, ToppledRowWokenAgainStaysWhereItLies)
+{
+    pushRow();
+    step(800);
+    std::vector<Matrix> rest;
+    for (NewtonBody* d : dominoes) {
+        ASSERT_EQ(NewtonBodyGetSleepingState(d), 1);
+        rest.push_back(matrixOf(d));
+    }
+    // Every other domino first, so woken ones lean on sleeping ones too; then all.
+    for (int stride : {2, 1}) {
+        SCOPED_TRACE(stride == 2 ? "every other one woken" : "all woken");
+        for (int i = 0; i < kCount; i += stride) NewtonWorldUnfreezeBody(world, dominoes[i]);
+        // Height of each domino's lowest corner above the floor, and how far it slid.
+        dFloat highest = 0, lowest = 0, slide = 0;
+        for (int s = 0; s < 400; ++s) {
+            step();
+            for (int i = 0; i < kCount; ++i) {
+                Matrix m = matrixOf(dominoes[i]);
+                dFloat foot = m[13] - (1.255f * std::fabs(m[1]) + 2.505f * std::fabs(m[5]) + 0.5f * std::fabs(m[9]));
+                highest = std::max(highest, foot);
+                lowest = std::min(lowest, foot);
+                slide = std::max(slide, std::hypot(m[12] - rest[i][12], m[14] - rest[i][14]));
+            }
+        }
+        EXPECT_GT(lowest, -0.1f) << "a woken domino sank into the floor";
+        EXPECT_LT(highest, 0.05f) << "a woken domino was thrown up";
+        EXPECT_LT(slide, 2.0f);
+        for (int i = 0; i < kCount; ++i) {
+            EXPECT_EQ(NewtonBodyGetSleepingState(dominoes[i]), 1) << i;
+            rest[i] = matrixOf(dominoes[i]);
+        }
     }
 }
 
