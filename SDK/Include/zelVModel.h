@@ -29,6 +29,7 @@ class CZelVCamera;
 class CZelVEnvNode;
 class CZelVLight;
 class CZelVMaterial;
+class CZelVOctree;
 class CZelVStateNode;
 class CZelVSubdivisionInfo;
 class CZelVTexture;
@@ -37,6 +38,8 @@ class CZelVVertexBuffer;
 class CZelVVtx3List;
 class CZelVVtx3List_Partition;
 class CZelVideoEngine;
+struct ZelFindPolyIn;
+struct ZelFindPolyResult;
 
 class CZelVModel;
 // Host callbacks: the last release, and taking over animation frames and frame ranges.
@@ -217,10 +220,39 @@ public:
     int GetUseDirtyBoxRendering() const { return m_bDirtyBoxRendering; }
     void SetUseDirtyBoxRendering(int use) { m_bDirtyBoxRendering = use; }
 
-    // The octree comes later: until then there is none, so these only keep the valid flag.
-    int HasOctree() const { return 0; }
+    // --- octree and picking (zelVModelPick.cpp) ---
+    // A new octree over the subdivisions included in it (the others displaced), in the model's
+    // bounds; the valid flag becomes 1.
+    void BuildOctree();
+    // Deletes the octree and clears the valid flag.
+    void FreeOctree();
+    // Clears the valid flag only: the tree stays and still answers.
     void InvalidateOctree() { m_bOctreeValid = 0; }
-    void DisplaceOctreeSubdivision(CZelVSubdivisionInfo*) {}
+    int IsOctreeValid() const { return m_bOctreeValid; }
+    int HasOctree() const { return m_pOctree != nullptr ? 1 : 0; }
+    CZelVOctree* GetOctree() const { return m_pOctree; }
+    // The subdivision moved: its faces leave the octree and queries test it directly.
+    void DisplaceOctreeSubdivision(CZelVSubdivisionInfo* subdivision);
+    // The nearest face the ray hits: through the octree when the query has neither matrix nor
+    // subdivision name, else over the subdivisions (none when the flags hold 2). Ties keep the
+    // earlier subdivision. 1 on a hit; the result is written only then.
+    int FindClosestPolygon(const ZelFindPolyIn& query, ZelFindPolyResult& result);
+    // The ray through a window position: from the eye, or for an orthographic projection
+    // (element 15 exactly 1) from the window point carried back through the inverse view.
+    int FindClosestPolygonByViewport(const float* matrix, float x, float y, const VTriple& eye,
+                                     const float* projection, const float* view, float nearPlane, float farPlane,
+                                     const char* subdivisionName, ZelFindPolyResult& result, int flags);
+
+    // --- editing and bounds (zelVModelEdit*.cpp) ---
+    // The named subdivision's bounds; with a null or unknown name the union over every
+    // subdivision that has bounds. 0 and two zero corners when there are none.
+    int GetBounds(const char* name, VTriple& minimum, VTriple& maximum);
+    // As GetBounds over the untransformed bounds.
+    int GetIdentityBounds(const char* name, VTriple& minimum, VTriple& maximum);
+    // The middle of GetBounds; 0 (centre untouched) without bounds.
+    int GetCenter(const char* name, VTriple& centre);
+    void InvalidateBounds();
+    void InvalidateIdentityBounds();
 
 private:
     // Reader steps (zelVModelFile.cpp).
@@ -247,6 +279,8 @@ private:
     CZelVVertexBuffer* m_pHeap = nullptr;
     int m_bDirtyBoxRendering = 0;
     int m_bOctreeValid = 0;
+    // Owned; null when the model has none.
+    CZelVOctree* m_pOctree = nullptr;
 
     T_ZELArray<CZelString*> m_aMaterialPaths;
     T_ZELArray<CZelVMaterial*> m_aLoadedMaterials;

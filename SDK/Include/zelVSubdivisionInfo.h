@@ -24,6 +24,8 @@ class CZelVTexture;
 class CZelVVtx3List;
 class CZelVVtx3List_AnimInfo;
 class CZelVVtx3List_Partition;
+struct ZelFindPolyIn;
+struct ZelFindPolyResult;
 
 // Records of a subdivision's chunk set inside a model file.
 constexpr ZELDWORD ZEL_CHUNK_SUBDIVISION = 0xC0000150u;
@@ -166,6 +168,10 @@ public:
     const VTriple* GetTransformedCorners() const { return m_TransformedCorners; }
     VTriple GetCenter();
     int RayIntersectsBounds(const VTriple& origin, const VTriple& direction);
+    // The nearest hit over the partitions, the earlier partition winning a tie
+    // (zelVModelPick.cpp); 1 on a hit. Nothing with ray detection off, nor, without a query
+    // matrix, when the ray misses the bounds.
+    int FindClosestPolygon(const ZelFindPolyIn& query, ZelFindPolyResult& result);
     // 0 when all eight corners of the bounds lie outside one of the six planes (a corner p is
     // outside when a p.x + b p.y + c p.z < -d), else 1. With the model's dirty-box rendering on,
     // the same planes as last time give the last answer while the bounds have not changed.

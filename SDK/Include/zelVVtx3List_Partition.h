@@ -29,6 +29,8 @@ class CZelVStateNode;
 class CZelVSubdivisionInfo;
 class CZelVTexture;
 class CZelVVtx3List;
+struct ZelFindPolyIn;
+struct ZelFindPolyResult;
 
 // Records of a partition's chunk set inside a model file.
 constexpr ZELDWORD ZEL_CHUNK_PARTITION = 0xC0000151u;
@@ -186,6 +188,9 @@ public:
     int LoadFaces(const void* data, ZELDWORD size);
     // The face chunk's data for the current faces.
     void SaveFaces(T_ZELArray<unsigned char>& out) const;
+    // The nearest face of the partition the ray hits (zelVModelPick.cpp); 1 on a hit. Nothing
+    // when ray collisions are off.
+    int FindClosestPolygon(const ZelFindPolyIn& query, ZelFindPolyResult& result);
 
     // The partition's chunk set (tag 0xC0000151), a new set the caller deletes. lightMapNumbers
     // gives the number of each light map in the model's light-map table (null: none written).

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "zelMemory.h"
+#include "zelVOctree.h"
 #include "zelVStateNode.h"
 #include "zelVSubdivisionInfo.h"
 #include "zelVVertexBuffer.h"
@@ -45,6 +46,8 @@ CZelVModel::~CZelVModel()
 {
     if (m_pfnFinalRelease != nullptr)
         m_pfnFinalRelease(this);
+    // The octree points into the subdivisions' faces: it goes first.
+    FreeOctree();
     // Clear releases the subdivisions before the state nodes: partitions point at the lists the
     // state nodes own.
     Clear();
@@ -131,10 +134,11 @@ CZelVSubdivisionInfo* CZelVModel::FindOrCreateSubdivision(const char* name)
         return subdivision;
     subdivision = new CZelVSubdivisionInfo(this);
     subdivision->SetName(name);
-    // New parts go in front. Once the model has an octree they are to be registered with it as
-    // displaced until it is built again; without one there is nothing to tell.
+    // New parts go in front. An existing octree tests them directly until it is built again.
     subdivision->SetNext(m_pSubdivisions);
     m_pSubdivisions = subdivision;
+    if (m_pOctree != nullptr)
+        m_pOctree->AddDisplacedSubdivision(subdivision);
     return subdivision;
 }
 

@@ -77,6 +77,7 @@ void CZelVModel::Clear()
     }
     m_aPropertyNames.ClearAndFreeHeap();
     m_aPropertyValues.ClearAndFreeHeap();
+    FreeOctree();
     FreeCollisionInfo();
     FreeEnvironmentalInfo();
     FreeSubdivisionInfo();
@@ -369,6 +370,8 @@ void CZelVModel::Merge(CZelVModel* other, const char* name, bool /*unused*/)
 {
     if (other == nullptr || other == this || name != nullptr)
         return;
+    // The tree would not know the incoming faces: it is built again when wanted.
+    FreeOctree();
     // State nodes go to the end of this model's list.
     for (CZelVStateNode* walk = other->m_pStates; walk != nullptr; walk = walk->GetNextState())
         walk->SetModel(this);

@@ -1,0 +1,805 @@
+#include "zelVOctree.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "zelChunk.h"
+#include "zelChunkSet.h"
+#include "zelMap.h"
+#include "zelMath.h"
+#include "zelVFace.h"
+#include "zelVFindPoly.h"
+#include "zelVMath.h"
+#include "zelVModel.h"
+#include "zelVStateNode.h"
+#include "zelVSubdivisionInfo.h"
+#include "zelVVertexBuffer.h"
+#include "zelVVtx3List.h"
+#include "zelVVtx3List_Partition.h"
+#include "zelVVtxBufferLock.h"
+#include "zelVOctreeFaceCorners.h"
+
+namespace
+{
+constexpr float kNeighborTolerance = 0.001f;
+constexpr float kExitTolerance = 0.0001f;
+constexpr float kStepPastExit = 0.001f;
+constexpr float kCellWidening = 0.0001f;
+constexpr float kEdgeTolerance = -0.00001f;
+// Splitting limits: the root splits above 32 faces and extents above 1, inner nodes from 64
+// faces with extents above 20. NaN and infinite extents never split, so a broken box cannot
+// recurse without end.
+constexpr ZELDWORD kRootMaxFaces = 32;
+constexpr float kRootMinExtent = 1.0f;
+constexpr ZELDWORD kNodeSplitFaces = 64;
+constexpr float kNodeMinExtent = 20.0f;
+
+int ExtentsAbove(const VBox& box, float limit)
+{
+    const float e[3] = {box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z};
+    for (float v : e)
+        if (!(v > limit) || !std::isfinite(v))
+            return 0;
+    return 1;
+}
+
+float Coord(const VTriple& v, int axis)
+{
+    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
+
+VTriple Along(const VTriple& origin, const VTriple& direction, float t)
+{
+    return VTriple{origin.x + t * direction.x, origin.y + t * direction.y, origin.z + t * direction.z};
+}
+
+// Bounds of the face's corners; 0 when it has no readable corner.
+int ComputeFaceBounds(CZelVFace* face, int lock, VTriple& minimum, VTriple& maximum)
+{
+    ZelOctreeFaceCorners corners(face, lock);
+    const ZELDWORD n = corners.GetCornerCount();
+    if (n == 0)
+        return 0;
+    for (ZELDWORD i = 0; i < n; ++i)
+    {
+        const VTriple* p = corners.GetCorner(i);
+        if (p == nullptr)
+            return 0;
+        if (i == 0)
+        {
+            minimum = maximum = *p;
+            continue;
+        }
+        minimum.x = std::fmin(minimum.x, p->x);
+        minimum.y = std::fmin(minimum.y, p->y);
+        minimum.z = std::fmin(minimum.z, p->z);
+        maximum.x = std::fmax(maximum.x, p->x);
+        maximum.y = std::fmax(maximum.y, p->y);
+        maximum.z = std::fmax(maximum.z, p->z);
+    }
+    return 1;
+}
+
+// Little-endian reading that never passes the end.
+struct Reader
+{
+    const unsigned char*& cursor;
+    const unsigned char* end;
+
+    int U32(ZELDWORD& value)
+    {
+        if (end - cursor < 4)
+            return 0;
+        value = zelLoadLE32(cursor);
+        cursor += 4;
+        return 1;
+    }
+    int F32(float& value)
+    {
+        ZELDWORD bits = 0;
+        if (!U32(bits))
+            return 0;
+        std::memcpy(&value, &bits, 4);
+        return 1;
+    }
+    int U8(unsigned char& value)
+    {
+        if (end - cursor < 1)
+            return 0;
+        value = *cursor++;
+        return 1;
+    }
+};
+
+void PutU32(T_ZELArray<unsigned char>& out, ZELDWORD value)
+{
+    unsigned char b[4];
+    zelStoreLE32(b, value);
+    for (unsigned char c : b)
+        out.Add(c);
+}
+
+void PutF32(T_ZELArray<unsigned char>& out, float value)
+{
+    ZELDWORD bits = 0;
+    std::memcpy(&bits, &value, 4);
+    PutU32(out, bits);
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Node
+
+CZelVOctreeNode::CZelVOctreeNode(CZelVOctree* tree) : m_pOctree(tree)
+{
+    if (tree != nullptr)
+        m_nID = tree->GetNewNodeID();
+}
+
+CZelVOctreeNode::~CZelVOctreeNode()
+{
+    DeleteChildren();
+}
+
+void CZelVOctreeNode::DeleteChildren()
+{
+    for (CZelVOctreeNode*& child : m_pChildren)
+    {
+        delete child;
+        child = nullptr;
+    }
+}
+
+void CZelVOctreeNode::CreateChildren(CZelVOctree* tree)
+{
+    for (CZelVOctreeNode*& child : m_pChildren)
+        child = new CZelVOctreeNode(tree);
+}
+
+VTriple CZelVOctreeNode::GetCenter() const
+{
+    return VTriple{(m_Bounds.min.x + m_Bounds.max.x) * 0.5f, (m_Bounds.min.y + m_Bounds.max.y) * 0.5f,
+                   (m_Bounds.min.z + m_Bounds.max.z) * 0.5f};
+}
+
+EZelBoxTestResult CZelVOctreeNode::BoxTest(const VBox& a, const VBox& b)
+{
+    if (a.min.x > b.max.x || a.max.x < b.min.x || a.min.y > b.max.y || a.max.y < b.min.y || a.min.z > b.max.z ||
+        a.max.z < b.min.z)
+        return ZEL_BOXTEST_OUTSIDE;
+    if (a.min.x <= b.min.x && a.min.y <= b.min.y && a.min.z <= b.min.z && b.max.x <= a.max.x &&
+        b.max.y <= a.max.y && b.max.z <= a.max.z)
+        return ZEL_BOXTEST_INSIDE;
+    return ZEL_BOXTEST_PARTIAL;
+}
+
+void CZelVOctreeNode::GetChildBounds(const VBox& box, VBox out[8])
+{
+    const VTriple c{(box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f, (box.min.z + box.max.z) * 0.5f};
+    for (int i = 0; i < 8; ++i)
+    {
+        out[i].min.x = (i & 4) ? c.x : box.min.x;
+        out[i].max.x = (i & 4) ? box.max.x : c.x;
+        out[i].min.y = (i & 2) ? c.y : box.min.y;
+        out[i].max.y = (i & 2) ? box.max.y : c.y;
+        out[i].min.z = (i & 1) ? c.z : box.min.z;
+        out[i].max.z = (i & 1) ? box.max.z : c.z;
+    }
+}
+
+void CZelVOctreeNode::Build(const VBox& box, T_ZELArray<ZelOctreeFace>& parentFaces, int depth, int& deepest)
+{
+    m_Bounds = box;
+    if (depth > deepest)
+        deepest = depth;
+    for (ZELDWORD i = 0; i < parentFaces.GetSize();)
+    {
+        const ZelOctreeFace& record = parentFaces[i];
+        const EZelBoxTestResult r = BoxTest(box, VBox{record.min, record.max});
+        if (r == ZEL_BOXTEST_OUTSIDE)
+        {
+            ++i;
+            continue;
+        }
+        m_Faces.Add(record);
+        // A face held whole by this child is not offered to its later siblings.
+        if (r == ZEL_BOXTEST_INSIDE)
+            parentFaces.RemoveAt(i);
+        else
+            ++i;
+    }
+    // The depth cap keeps every built tree readable (the reader refuses deeper data).
+    if (m_Faces.GetSize() < kNodeSplitFaces || !ExtentsAbove(box, kNodeMinExtent) ||
+        depth >= CZelVOctree::kMaxReadDepth)
+        return;
+    VBox boxes[8];
+    GetChildBounds(box, boxes);
+    CreateChildren(m_pOctree);
+    for (int i = 0; i < 8; ++i)
+        m_pChildren[i]->Build(boxes[i], m_Faces, depth + 1, deepest);
+    m_Faces.ClearAndFreeHeap();
+}
+
+CZelVOctreeNode* CZelVOctreeNode::GetLeafNodeContainingPoint(const VTriple& point)
+{
+    if (!PointIntersectsBox(point, m_Bounds))
+        return nullptr;
+    if (IsLeaf())
+        return this;
+    for (CZelVOctreeNode* child : m_pChildren)
+    {
+        CZelVOctreeNode* leaf = child->GetLeafNodeContainingPoint(point);
+        if (leaf != nullptr)
+            return leaf;
+    }
+    return nullptr;
+}
+
+int CZelVOctreeNode::RayIntersectsBounds(const VTriple& origin, const VTriple& direction) const
+{
+    if (PointIntersectsBox(origin, m_Bounds))
+        return 1;
+    float t[3] = {-1.0f, -1.0f, -1.0f};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float o = Coord(origin, axis);
+        const float d = Coord(direction, axis);
+        float plane = 0.0f;
+        if (o < Coord(m_Bounds.min, axis))
+            plane = Coord(m_Bounds.min, axis);
+        else if (o > Coord(m_Bounds.max, axis))
+            plane = Coord(m_Bounds.max, axis);
+        else
+            continue;
+        if (d != 0.0f)
+            t[axis] = (plane - o) / d;
+    }
+    int which = 0;
+    for (int axis = 1; axis < 3; ++axis)
+        if (t[axis] > t[which])
+            which = axis;
+    if (!(t[which] >= 0.0f))
+        return 0;
+    const VTriple hit = Along(origin, direction, t[which]);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (axis == which)
+            continue;
+        const float h = Coord(hit, axis);
+        if (h < Coord(m_Bounds.min, axis) || h > Coord(m_Bounds.max, axis))
+            return 0;
+    }
+    return 1;
+}
+
+void CZelVOctreeNode::ProcSubtree_Slow(const CProcSubtreeParam& param)
+{
+    if (!RayIntersectsBounds(param.origin, param.direction))
+        return;
+    if (IsLeaf())
+    {
+        param.leaves->Add(this);
+        return;
+    }
+    for (CZelVOctreeNode* child : m_pChildren)
+        child->ProcSubtree_Slow(param);
+}
+
+void CZelVOctreeNode::DisplaceSubdivision(const CZelVSubdivisionInfo* subdivision)
+{
+    for (ZELDWORD i = 0; i < m_Faces.GetSize();)
+    {
+        const CZelVVtx3List_Partition* p = m_Faces[i].partition;
+        if (p != nullptr && p->GetSubInfo() == subdivision)
+            m_Faces.RemoveAt(i);
+        else
+            ++i;
+    }
+    if (!IsLeaf())
+        for (CZelVOctreeNode* child : m_pChildren)
+            child->DisplaceSubdivision(subdivision);
+}
+
+int CZelVOctreeNode::FaceExists(const CZelVFace* face) const
+{
+    for (ZELDWORD i = 0; i < m_Faces.GetSize(); ++i)
+        if (m_Faces[i].face == face)
+            return 1;
+    if (!IsLeaf())
+        for (const CZelVOctreeNode* child : m_pChildren)
+            if (child->FaceExists(face))
+                return 1;
+    return 0;
+}
+
+void CZelVOctreeNode::GetNodeArrayRecursive(T_ZELArray<CZelVOctreeNode*>& nodes, int leavesOnly)
+{
+    if (!leavesOnly || IsLeaf())
+        nodes.Add(this);
+    if (!IsLeaf())
+        for (CZelVOctreeNode* child : m_pChildren)
+            child->GetNodeArrayRecursive(nodes, leavesOnly);
+}
+
+void CZelVOctreeNode::GetConstNodeArrayRecursive(T_ZELArray<const CZelVOctreeNode*>& nodes, int leavesOnly,
+                                                 int depth, int depthLimit) const
+{
+    if (!leavesOnly || IsLeaf())
+        nodes.Add(this);
+    if (IsLeaf() || (depthLimit >= 0 && depth >= depthLimit))
+        return;
+    for (const CZelVOctreeNode* child : m_pChildren)
+        child->GetConstNodeArrayRecursive(nodes, leavesOnly, depth + 1, depthLimit);
+}
+
+int CZelVOctreeNode::Read(const unsigned char*& cursor, const unsigned char* end, const ZelOctreeSubdivisionMap& map,
+                          CZelVOctree* tree, int depth, int recalculate, T_ZELArray<CZelVOctreeNode*>& table)
+{
+    if (depth > CZelVOctree::kMaxReadDepth)
+        return 0;
+    Reader in{cursor, end};
+    ZELDWORD id = 0;
+    if (!in.U32(id))
+        return 0;
+    // IDs index the table, which was sized from the stored node count: 1..N, each once.
+    if (id == 0 || id >= table.GetSize() || table[id] != nullptr)
+        return 0;
+    table[id] = this;
+    m_nID = id;
+    float b[6];
+    for (float& v : b)
+        if (!in.F32(v))
+            return 0;
+    m_Bounds = VBox{{b[0], b[1], b[2]}, {b[3], b[4], b[5]}};
+    ZELDWORD faceCount = 0;
+    if (!in.U32(faceCount) || faceCount > ZELDWORD(end - cursor) / 12)
+        return 0;
+    for (ZELDWORD i = 0; i < faceCount; ++i)
+    {
+        ZELDWORD subID = 0, partID = 0, faceIndex = 0;
+        in.U32(subID);
+        in.U32(partID);
+        in.U32(faceIndex);
+        CZelVSubdivisionInfo* sub = nullptr;
+        if (!map.Lookup(subID, sub) || sub == nullptr)
+            return 0;
+        CZelVVtx3List_Partition* partition = sub->GetPartitionByID(partID);
+        if (partition == nullptr || faceIndex >= partition->GetFaceCount())
+            return 0;
+        ZelOctreeFace record{partition->GetFace(faceIndex), partition, {0, 0, 0}, {0, 0, 0}};
+        ComputeFaceBounds(record.face, 1, record.min, record.max);
+        m_Faces.Add(record);
+        sub->SetInOctree(1);
+    }
+    unsigned char hasChildren = 0;
+    if (!in.U8(hasChildren) || hasChildren > 1)
+        return 0;
+    if (hasChildren)
+    {
+        if (end - cursor < 32)
+            return 0;
+        cursor += 32;
+        CreateChildren(tree);
+        for (CZelVOctreeNode* child : m_pChildren)
+            if (!child->Read(cursor, end, map, tree, depth + 1, recalculate, table))
+                return 0;
+        return 1;
+    }
+    if (recalculate)
+        return 1;
+    // Neighbour IDs for now, stored in the pointer slots; ResolveNeighbors swaps in the nodes.
+    for (T_ZELArray<CZelVOctreeNode*>& list : m_Neighbors)
+    {
+        ZELDWORD count = 0;
+        if (!in.U32(count) || count > ZELDWORD(end - cursor) / 4)
+            return 0;
+        for (ZELDWORD i = 0; i < count; ++i)
+        {
+            ZELDWORD nid = 0;
+            in.U32(nid);
+            list.Add(reinterpret_cast<CZelVOctreeNode*>(static_cast<std::uintptr_t>(nid)));
+        }
+    }
+    return 1;
+}
+
+int CZelVOctreeNode::ResolveNeighbors(const T_ZELArray<CZelVOctreeNode*>& table)
+{
+    if (!IsLeaf())
+    {
+        for (CZelVOctreeNode* child : m_pChildren)
+            if (!child->ResolveNeighbors(table))
+                return 0;
+        return 1;
+    }
+    for (T_ZELArray<CZelVOctreeNode*>& list : m_Neighbors)
+    {
+        for (ZELDWORD i = 0; i < list.GetSize(); ++i)
+        {
+            const std::uintptr_t id = reinterpret_cast<std::uintptr_t>(list[i]);
+            if (id == 0 || id >= table.GetSize())
+                return 0;
+            CZelVOctreeNode* node = table[ZELDWORD(id)];
+            // A neighbour is always another leaf: an inner node would take the walk nowhere.
+            if (node == nullptr || node == this || !node->IsLeaf())
+                return 0;
+            list[i] = node;
+        }
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tree
+
+CZelVOctree::CZelVOctree() : CZelVOctreeNode(nullptr)
+{
+    m_nID = 1;
+}
+
+CZelVOctree::~CZelVOctree() = default;
+
+int CZelVOctree::Build(const VTriple& minimum, const VTriple& maximum,
+                       const T_ZELArray<CZelVSubdivisionInfo*>& subdivisions)
+{
+    DeleteChildren();
+    m_Faces.ClearAndFreeHeap();
+    for (T_ZELArray<CZelVOctreeNode*>& list : m_Neighbors)
+        list.ClearAndFreeHeap();
+    m_Bounds = VBox{minimum, maximum};
+
+    for (ZELDWORD s = 0; s < subdivisions.GetSize(); ++s)
+    {
+        CZelVSubdivisionInfo* sub = subdivisions[s];
+        if (sub == nullptr || !sub->GetAllowRayDetection())
+            continue;
+        for (ZELDWORD p = 0; p < sub->GetPartitionCount(); ++p)
+        {
+            CZelVVtx3List_Partition* partition = sub->GetPartition(p);
+            partition->EnsureFaceList(1);
+            for (ZELDWORD f = 0; f < partition->GetFaceCount(); ++f)
+            {
+                ZelOctreeFace record{partition->GetFace(f), partition, {0, 0, 0}, {0, 0, 0}};
+                if (ComputeFaceBounds(record.face, 1, record.min, record.max))
+                    m_Faces.Add(record);
+            }
+        }
+        sub->SetInOctree(1);
+    }
+
+    if (m_Faces.GetSize() <= kRootMaxFaces || !ExtentsAbove(m_Bounds, kRootMinExtent))
+        return 1;
+    VBox boxes[8];
+    GetChildBounds(m_Bounds, boxes);
+    CreateChildren(this);
+    int deepest = 0;
+    for (int i = 0; i < 8; ++i)
+        m_pChildren[i]->Build(boxes[i], m_Faces, 1, deepest);
+    CalculateNeighbors();
+    return 1;
+}
+
+int CZelVOctree::Build(ZELDWORD dataSize, const void* data, const ZelOctreeSubdivisionMap& subdivisions,
+                       int recalculate)
+{
+    DeleteChildren();
+    m_Faces.ClearAndFreeHeap();
+    for (T_ZELArray<CZelVOctreeNode*>& list : m_Neighbors)
+        list.ClearAndFreeHeap();
+    if (data == nullptr)
+        return 0;
+    const unsigned char* cursor = static_cast<const unsigned char*>(data);
+    const unsigned char* end = cursor + dataSize;
+    Reader in{cursor, end};
+    ZELDWORD count = 0;
+    // Every record takes at least 33 bytes, which bounds the table before it is allocated.
+    if (!in.U32(count) || count == 0 || count > ZELDWORD(end - cursor) / 33)
+        return 0;
+    T_ZELArray<CZelVOctreeNode*> table;
+    table.SetSize(count + 1);
+    for (ZELDWORD i = 0; i <= count; ++i)
+        table[i] = nullptr;
+    int ok = Read(cursor, end, subdivisions, this, 0, recalculate, table);
+    if (ok)
+    {
+        // The stored count and the records read must agree, or IDs could be missing.
+        for (ZELDWORD i = 1; i <= count && ok; ++i)
+            ok = table[i] != nullptr;
+    }
+    if (ok && !recalculate)
+        ok = ResolveNeighbors(table);
+    if (!ok)
+    {
+        // No half-read tree: no node keeps records that were not read whole.
+        DeleteChildren();
+        m_Faces.ClearAndFreeHeap();
+        for (T_ZELArray<CZelVOctreeNode*>& list : m_Neighbors)
+            list.ClearAndFreeHeap();
+        m_nID = 1;
+        return 0;
+    }
+    m_nNextID = count + 1;
+    if (recalculate && !IsLeaf())
+        CalculateNeighbors();
+    return 1;
+}
+
+CZelChunkSet* CZelVOctree::Save() const
+{
+    // Every node is listed, however many: a listing cut short would leave inner nodes without
+    // the children a reader expects after them.
+    T_ZELArray<const CZelVOctreeNode*> nodes;
+    GetConstNodeArrayRecursive(nodes, 0, 1, -1);
+    T_ZELArray<unsigned char> out;
+    PutU32(out, nodes.GetSize());
+    for (ZELDWORD n = 0; n < nodes.GetSize(); ++n)
+    {
+        const CZelVOctreeNode* node = nodes[n];
+        PutU32(out, node->GetID());
+        const VBox& b = node->GetBounds();
+        PutF32(out, b.min.x);
+        PutF32(out, b.min.y);
+        PutF32(out, b.min.z);
+        PutF32(out, b.max.x);
+        PutF32(out, b.max.y);
+        PutF32(out, b.max.z);
+        const T_ZELArray<ZelOctreeFace>& faces = node->GetFaces();
+        PutU32(out, faces.GetSize());
+        for (ZELDWORD f = 0; f < faces.GetSize(); ++f)
+        {
+            const ZelOctreeFace& record = faces[f];
+            const int index = record.partition != nullptr ? record.partition->GetFaceIndex(record.face) : -1;
+            if (index < 0 || record.partition->GetSubInfo() == nullptr)
+                return nullptr;
+            PutU32(out, record.partition->GetSubInfo()->GetID());
+            PutU32(out, record.partition->GetID());
+            PutU32(out, ZELDWORD(index));
+        }
+        out.Add(node->IsLeaf() ? 0 : 1);
+        if (!node->IsLeaf())
+        {
+            for (int i = 0; i < 8; ++i)
+                PutU32(out, node->GetChild(i)->GetID());
+            continue;
+        }
+        for (int side = 0; side < kSideCount; ++side)
+        {
+            const T_ZELArray<CZelVOctreeNode*>& list = node->GetNeighbors(side);
+            PutU32(out, list.GetSize());
+            for (ZELDWORD i = 0; i < list.GetSize(); ++i)
+                PutU32(out, list[i]->GetID());
+        }
+    }
+    auto* set = new CZelChunkSet(static_cast<const char*>(nullptr), ZEL_CHUNK_OCTREE);
+    set->Append(out.GetSize(), ZEL_CHUNK_OCTREE_NODES, nullptr, ZELVAR_BINARY, out.GetData());
+    for (ZELDWORD i = 0; i < m_Displaced.GetSize(); ++i)
+        set->Append(0, ZEL_CHUNK_OCTREE_DISPLACED, m_Displaced[i]->GetName(), ZELVAR_EMPTY, nullptr);
+    return set;
+}
+
+void CZelVOctree::CalculateNeighbors()
+{
+    T_ZELArray<CZelVOctreeNode*> leaves;
+    GetNodeArrayRecursive(leaves, 1);
+    for (ZELDWORD i = 0; i < leaves.GetSize(); ++i)
+        for (T_ZELArray<CZelVOctreeNode*>& list : leaves[i]->m_Neighbors)
+            list.ClearAndFreeHeap();
+
+    auto near = [](float a, float b) { return std::fabs(a - b) < kNeighborTolerance; };
+    auto overlap = [](const VBox& q, const VBox& p, int axis) {
+        return Coord(q.max, axis) + kNeighborTolerance > Coord(p.min, axis) &&
+               Coord(q.min, axis) - kNeighborTolerance < Coord(p.max, axis);
+    };
+    // One candidate pairing: p's plane on q's side qSide (p takes the opposite side).
+    struct Pairing
+    {
+        int axis;
+        int pUpper;  // p's max plane (else its min)
+        int qSide;
+        int pSide;
+    };
+    static const Pairing kGroups[2][3] = {
+        {{0, 1, kMinX, kMaxX}, {0, 0, kMaxX, kMinX}, {1, 1, kMinY, kMaxY}},
+        {{1, 0, kMaxY, kMinY}, {2, 1, kMinZ, kMaxZ}, {2, 0, kMaxZ, kMinZ}},
+    };
+    for (ZELDWORD qi = 0; qi < leaves.GetSize(); ++qi)
+    {
+        CZelVOctreeNode* q = leaves[qi];
+        for (ZELDWORD pi = qi + 1; pi < leaves.GetSize(); ++pi)
+        {
+            CZelVOctreeNode* p = leaves[pi];
+            for (const auto& group : kGroups)
+            {
+                for (const Pairing& pair : group)
+                {
+                    const float pPlane = pair.pUpper ? Coord(p->m_Bounds.max, pair.axis) : Coord(p->m_Bounds.min, pair.axis);
+                    const float qPlane = pair.pUpper ? Coord(q->m_Bounds.min, pair.axis) : Coord(q->m_Bounds.max, pair.axis);
+                    if (!near(pPlane, qPlane))
+                        continue;
+                    const int a1 = (pair.axis + 1) % 3;
+                    const int a2 = (pair.axis + 2) % 3;
+                    if (overlap(q->m_Bounds, p->m_Bounds, a1) && overlap(q->m_Bounds, p->m_Bounds, a2))
+                    {
+                        q->m_Neighbors[pair.qSide].Add(p);
+                        p->m_Neighbors[pair.pSide].Add(q);
+                    }
+                    break;
+                }
+            }
+        }
+    }
+}
+
+int CZelVOctree::FindClosestPolygon(const ZelFindPolyIn& query, ZelFindPolyResult& result)
+{
+    float best = -1.0f;
+    if (!ProcSubtree_Linear(query, result, best))
+    {
+        T_ZELArray<CZelVOctreeNode*> leaves;
+        if (IsLeaf())
+            leaves.Add(this);
+        else
+            ProcSubtree_Slow(CProcSubtreeParam{&leaves, query.origin, query.direction});
+        for (ZELDWORD i = 0; i < leaves.GetSize(); ++i)
+            FindClosestPolygonInNode(leaves[i], query, result, best);
+    }
+    if ((query.flags & ZEL_FINDPOLY_OCTREE_ONLY) == 0)
+    {
+        for (ZELDWORD i = 0; i < m_Displaced.GetSize(); ++i)
+        {
+            ZelFindPolyResult fresh;
+            if (m_Displaced[i]->FindClosestPolygon(query, fresh) && (best == -1.0f || fresh.distance < best))
+            {
+                best = fresh.distance;
+                result = fresh;
+            }
+        }
+    }
+    return best != -1.0f ? 1 : 0;
+}
+
+int CZelVOctree::ProcSubtree_Linear(const ZelFindPolyIn& query, ZelFindPolyResult& result, float& best)
+{
+    CZelVOctreeNode* leaf = query.octreeNode != nullptr ? query.octreeNode : GetLeafNodeContainingPoint(query.origin);
+    if (leaf == nullptr)
+        return 0;
+    VTriple current = query.origin;
+    for (int step = 0; step < kMaxWalk; ++step)
+    {
+        FindClosestPolygonInNode(leaf, query, result, best);
+        if (best != -1.0f)
+            return 1;
+        VTriple exitPoint;
+        if (!RayIntersectsBox(current, query.direction, leaf->m_Bounds, &exitPoint))
+            return 0;
+        int side = -1;
+        for (int s = 0; s < kSideCount && side < 0; ++s)
+        {
+            const float plane = (s & 1) ? Coord(leaf->m_Bounds.max, s / 2) : Coord(leaf->m_Bounds.min, s / 2);
+            if (std::fabs(Coord(exitPoint, s / 2) - plane) <= kExitTolerance)
+                side = s;
+        }
+        if (side < 0)
+            return 0;
+        current = Along(exitPoint, query.direction, kStepPastExit);
+        const T_ZELArray<CZelVOctreeNode*>& neighbours = leaf->m_Neighbors[side];
+        CZelVOctreeNode* next = nullptr;
+        for (ZELDWORD i = 0; i < neighbours.GetSize() && next == nullptr; ++i)
+            if (PointIntersectsBox(current, neighbours[i]->m_Bounds))
+                next = neighbours[i];
+        // No neighbour across that side: the ray has left the tree.
+        if (next == nullptr)
+            return 1;
+        leaf = next;
+    }
+    return 0;
+}
+
+int CZelVOctree::FindClosestPolygonInNode(CZelVOctreeNode* node, const ZelFindPolyIn& query,
+                                          ZelFindPolyResult& result, float& best)
+{
+    const T_ZELArray<ZelOctreeFace>& faces = node->m_Faces;
+    const VBox& cell = node->m_Bounds;
+    int hit = 0;
+    for (ZELDWORD i = 0; i < faces.GetSize(); ++i)
+    {
+        const ZelOctreeFace& record = faces[i];
+        CZelVFace* face = record.face;
+        CZelVVtx3List_Partition* partition = record.partition;
+        CZelVSubdivisionInfo* sub = partition != nullptr ? partition->GetSubInfo() : nullptr;
+        if (face == nullptr || sub == nullptr || !sub->GetAllowRayDetection())
+            continue;
+        CZelVVtx3List* list = partition->GetVtx3List();
+        CZelVStateNode* state = list != nullptr ? list->GetStateNode() : nullptr;
+        if ((query.flags & ZEL_FINDPOLY_OPAQUE_ONLY) && state != nullptr &&
+            (state->GetAmbient().a < 1.0f || state->GetDiffuse().a < 1.0f))
+            continue;
+        if ((query.flags & ZEL_FINDPOLY_LIGHTMAP_CAST) && sub->GetHideFromLightMapRayCast())
+            continue;
+        const Plane4& plane = face->GetPlane();
+        const VTriple n{plane.a, plane.b, plane.c};
+        const float s = VectorDotProduct(n, query.direction);
+        if (s == 0.0f)
+            continue;
+        if (s > 0.0f && (query.flags & (ZEL_FINDPOLY_BACK_FACES | ZEL_FINDPOLY_ALL)) == 0 && state != nullptr &&
+            state->GetCull() != ZEL_CULL_NONE)
+            continue;
+        const float t = -(VectorDotProduct(n, query.origin) + plane.d) / s;
+        if (!(t > 0.0f))
+            continue;
+        const VTriple h = Along(query.origin, query.direction, t);
+        if (h.x < cell.min.x - kCellWidening || h.x > cell.max.x + kCellWidening || h.y < cell.min.y - kCellWidening ||
+            h.y > cell.max.y + kCellWidening || h.z < cell.min.z - kCellWidening || h.z > cell.max.z + kCellWidening)
+            continue;
+        ZelOctreeFaceCorners corners(face, (query.flags & ZEL_FINDPOLY_NO_LOCK) == 0);
+        face->EnsureEdges();
+        const ZELDWORD edges = face->GetEdgeCount();
+        if (edges == 0)
+            continue;
+        int inside = 1;
+        for (ZELDWORD e = 0; e < edges && inside; ++e)
+        {
+            const Plane4* ep = face->GetEdgePlane(e);
+            inside = PlaneNormalDot(h, *ep) - ep->d >= kEdgeTolerance;
+        }
+        if (!inside)
+            continue;
+        if (query.flags & (ZEL_FINDPOLY_COLLECT | ZEL_FINDPOLY_ALL))
+        {
+            if (!result.hitSubdivisions.DoesExist(sub))
+            {
+                result.hitSubdivisions.Add(sub);
+                result.hitDistances.Add(t);
+            }
+        }
+        if (best == -1.0f || t < best)
+        {
+            result.subdivisionName = sub->GetName();
+            result.vertices = corners.GetPositions();
+            result.indices = face->GetIndices();
+            result.plane = &face->GetPlane();
+            result.hitPoint[0] = h.x;
+            result.hitPoint[1] = h.y;
+            result.hitPoint[2] = h.z;
+            result.value16 = 0;
+            result.partition = partition;
+            result.face = face;
+            result.distance = t;
+            best = t;
+            hit = 1;
+        }
+    }
+    return hit;
+}
+
+void CZelVOctree::DisplaceSubdivision(CZelVSubdivisionInfo* subdivision)
+{
+    if (subdivision == nullptr)
+        return;
+    CZelVOctreeNode::DisplaceSubdivision(subdivision);
+    m_Displaced.EnsureExists(subdivision);
+    subdivision->SetInOctree(0);
+}
+
+void CZelVOctree::DeleteSubdivision(CZelVSubdivisionInfo* subdivision)
+{
+    if (subdivision == nullptr)
+        return;
+    CZelVOctreeNode::DisplaceSubdivision(subdivision);
+    m_Displaced.EnsureNotExists(subdivision);
+    subdivision->SetInOctree(0);
+}
+
+void CZelVOctree::AddDisplacedSubdivision(CZelVSubdivisionInfo* subdivision)
+{
+    if (subdivision == nullptr)
+        return;
+    m_Displaced.EnsureExists(subdivision);
+    subdivision->SetInOctree(0);
+}
+
+void CZelVOctree::LoadDisplacedSubdivision(CZelVSubdivisionInfo* subdivision)
+{
+    if (subdivision != nullptr)
+        m_Displaced.Add(subdivision);
+}

@@ -1,0 +1,33 @@
+// Where a picked face's corner positions are read: its partition's list (on the vertex heap,
+// read-locked while the reader lives unless told not to lock, or the list's own array) or the
+// face's own vertices. Corners outside the array read as null.
+#pragma once
+
+#include "zelVVtxBufferLock.h"
+#include "zelMathTypes.h"
+#include "zelTypes.h"
+
+class CZelVFace;
+
+class ZelOctreeFaceCorners
+{
+public:
+    ZelOctreeFaceCorners(CZelVFace* face, int lock);
+
+    ZelOctreeFaceCorners(const ZelOctreeFaceCorners&) = delete;
+    ZelOctreeFaceCorners& operator=(const ZelOctreeFaceCorners&) = delete;
+
+    // The array the face's indices refer to; null without vertex data.
+    const VTriple* GetPositions() const { return m_pPositions; }
+    // The face's corners: its indices, or every vertex of an unindexed face.
+    ZELDWORD GetCornerCount() const { return m_nCorners; }
+    // Null when the corner lies past the array.
+    const VTriple* GetCorner(ZELDWORD i) const;
+
+private:
+    CZelVVtxBufferLock m_Lock;
+    const CZelVFace* m_pFace = nullptr;
+    const VTriple* m_pPositions = nullptr;
+    ZELDWORD m_nCount = 0;
+    ZELDWORD m_nCorners = 0;
+};
