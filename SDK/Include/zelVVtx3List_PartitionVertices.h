@@ -35,16 +35,17 @@ public:
     ZELDWORD GetCount() const { return m_nCount; }
     ZELDWORD GetFirst() const { return m_nFirst; }
 
-    // The view's vertices (tangents only on a heap list); null when absent.
+    // The view's vertices (tangents only on a heap list); null when absent. Texture coordinates
+    // and tangents are asked of the heap when first wanted: moving a partition needs neither.
     VTriple* GetPositions() const { return m_pPositions; }
     VTriple* GetNormals() const { return m_pNormals; }
-    VDouble* GetTexCoords() const { return m_pTexCoords; }
-    VTriple* GetTangents() const { return m_pTangents; }
+    VDouble* GetTexCoords() const;
+    VTriple* GetTangents() const;
     // The list's own arrays from vertex 0, its stored indices and their value base.
     VTriple* GetListPositions() const { return m_pListPositions; }
     VTriple* GetListNormals() const { return m_pListNormals; }
-    VDouble* GetListTexCoords() const { return m_pListTexCoords; }
-    VTriple* GetListTangents() const { return m_pListTangents; }
+    VDouble* GetListTexCoords() const;
+    VTriple* GetListTangents() const;
     ZELWORD* GetIndices() const { return m_pIndices; }
     ZELDWORD GetIndexCount() const { return m_nIndexCount; }
     ZELWORD GetIndexValueBase() const { return m_nIndexBase; }
@@ -57,6 +58,8 @@ public:
 private:
     // Fills in the view's vertex and originals; 0 when the range does not fit the list.
     int Describe(CZelVVtx3List_Partition* partition);
+    // Asks the heap for the texture coordinates and tangents once.
+    void FetchTexCoordsAndTangents() const;
 
     CZelVVtx3List_Partition* m_pPartition = nullptr;
     CZelVVtx3List* m_pList = nullptr;
@@ -65,8 +68,10 @@ private:
     ZELDWORD m_nFirst = 0;
     VTriple* m_pListPositions = nullptr;
     VTriple* m_pListNormals = nullptr;
-    VDouble* m_pListTexCoords = nullptr;
-    VTriple* m_pListTangents = nullptr;
+    void* m_hVertices = nullptr;
+    mutable int m_bFetched = 1;
+    mutable VDouble* m_pListTexCoords = nullptr;
+    mutable VTriple* m_pListTangents = nullptr;
     ZELWORD* m_pIndices = nullptr;
     ZELDWORD m_nIndexCount = 0;
     ZELWORD m_nIndexBase = 0;
@@ -75,8 +80,8 @@ private:
     VTriple* m_pOriginalNormals = nullptr;
     VTriple* m_pPositions = nullptr;
     VTriple* m_pNormals = nullptr;
-    VDouble* m_pTexCoords = nullptr;
-    VTriple* m_pTangents = nullptr;
+    mutable VDouble* m_pTexCoords = nullptr;
+    mutable VTriple* m_pTangents = nullptr;
     int m_bVertexLocked = 0;
     int m_bIndexLocked = 0;
 };

@@ -26,8 +26,8 @@ CZelVVtx3List_PartitionVertices::CZelVVtx3List_PartitionVertices(CZelVVtx3List_P
             m_bIndexLocked = m_pHeap->LockIndexBuffer(flags);
         m_pListPositions = m_pHeap->GetVertices(vertices);
         m_pListNormals = m_pHeap->GetNormals(vertices);
-        m_pListTexCoords = m_pHeap->GetTexCoords(vertices);
-        m_pListTangents = m_pHeap->GetTangents(vertices);
+        m_hVertices = vertices;
+        m_bFetched = 0;
         m_pIndices = indices != nullptr ? m_pHeap->GetIndices(indices) : nullptr;
         m_nIndexBase = m_pHeap->GetIndexValueBase(vertices);
     }
@@ -47,6 +47,7 @@ CZelVVtx3List_PartitionVertices::CZelVVtx3List_PartitionVertices(CZelVVtx3List_P
         m_pListNormals = nullptr;
         m_pListTexCoords = nullptr;
         m_pListTangents = nullptr;
+        m_bFetched = 1;
         m_pIndices = nullptr;
         m_nIndexCount = 0;
         m_nCount = 0;
@@ -105,10 +106,8 @@ int CZelVVtx3List_PartitionVertices::Describe(CZelVVtx3List_Partition* partition
         m_pPositions = m_pListPositions + first;
     if (m_pListNormals != nullptr)
         m_pNormals = m_pListNormals + first;
-    if (m_pListTexCoords != nullptr)
+    if (m_bFetched && m_pListTexCoords != nullptr)
         m_pTexCoords = m_pListTexCoords + first;
-    if (m_pListTangents != nullptr)
-        m_pTangents = m_pListTangents + first;
 
     // Originals shared with another partition cover the list from vertex 0.
     const ZELDWORD offset = (m_nIndexCount == 0 && !partition->GetOwnsOriginals()) ? start : 0;
@@ -129,4 +128,43 @@ CZelVVtx3List_PartitionVertices::~CZelVVtx3List_PartitionVertices()
         m_pHeap->UnlockIndexBuffer();
     if (m_bVertexLocked)
         m_pHeap->UnlockVertexBuffer();
+}
+
+void CZelVVtx3List_PartitionVertices::FetchTexCoordsAndTangents() const
+{
+    if (m_bFetched)
+        return;
+    m_bFetched = 1;
+    m_pListTexCoords = m_pHeap->GetTexCoords(m_hVertices);
+    m_pListTangents = m_pHeap->GetTangents(m_hVertices);
+    if (m_nCount == 0)
+        return;
+    if (m_pListTexCoords != nullptr)
+        m_pTexCoords = m_pListTexCoords + m_nFirst;
+    if (m_pListTangents != nullptr)
+        m_pTangents = m_pListTangents + m_nFirst;
+}
+
+VDouble* CZelVVtx3List_PartitionVertices::GetTexCoords() const
+{
+    FetchTexCoordsAndTangents();
+    return m_pTexCoords;
+}
+
+VTriple* CZelVVtx3List_PartitionVertices::GetTangents() const
+{
+    FetchTexCoordsAndTangents();
+    return m_pTangents;
+}
+
+VDouble* CZelVVtx3List_PartitionVertices::GetListTexCoords() const
+{
+    FetchTexCoordsAndTangents();
+    return m_pListTexCoords;
+}
+
+VTriple* CZelVVtx3List_PartitionVertices::GetListTangents() const
+{
+    FetchTexCoordsAndTangents();
+    return m_pListTangents;
 }
