@@ -1,0 +1,521 @@
+// The model's octree: build limits, faces kept across cells, neighbour lists, queries that agree
+// with the plain subdivision search from inside and outside the tree, displacement, the query
+// flags, and the stored node table: round trips of both layouts, large trees, refused data.
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "octree_test_support.h"
+#include "zelMap.h"
+#include "zelVMath.h"
+
+namespace
+{
+
+// The node table of a saved octree without displaced subdivisions.
+std::vector<std::uint8_t> NodeTable(const CZelChunkSet* set)
+{
+    const ZELDWORD header = CZelChunkSet::GetChunkSize(nullptr, 0);
+    const auto* bytes = static_cast<const std::uint8_t*>(set->GetData());
+    return std::vector<std::uint8_t>(bytes + header, bytes + set->GetDataSize());
+}
+
+// A little-endian writer of node tables, for data the writer would never produce.
+struct TableWriter
+{
+    std::vector<std::uint8_t> bytes;
+    void U32(ZELDWORD v)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(std::uint8_t(v >> (8 * i)));
+    }
+    void F32(float f)
+    {
+        ZELDWORD v;
+        std::memcpy(&v, &f, 4);
+        U32(v);
+    }
+    void Node(ZELDWORD id, const VBox& b, bool inner)
+    {
+        U32(id);
+        for (float f : {b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z})
+            F32(f);
+        U32(0);
+        bytes.push_back(inner ? 1 : 0);
+        for (int i = 0; inner && i < 8; ++i)
+            U32(0);
+    }
+    void NoNeighbours()
+    {
+        for (int s = 0; s < 6; ++s)
+            U32(0);
+    }
+};
+
+// The old layout (no neighbour lists) from a parsed new-layout table.
+std::vector<std::uint8_t> WithoutNeighbours(const std::vector<std::uint8_t>& table)
+{
+    std::vector<std::uint8_t> out(table.begin(), table.begin() + 4);
+    size_t at = 4;
+    auto u32 = [&](size_t p) { return ZELDWORD(table[p]) | ZELDWORD(table[p + 1]) << 8 | ZELDWORD(table[p + 2]) << 16 | ZELDWORD(table[p + 3]) << 24; };
+    const ZELDWORD count = u32(0);
+    for (ZELDWORD n = 0; n < count; ++n)
+    {
+        const ZELDWORD faces = u32(at + 28);
+        const size_t fixed = 32 + 12 * faces + 1;
+        const bool inner = table[at + fixed - 1] == 1;
+        const size_t keep = fixed + (inner ? 32 : 0);
+        out.insert(out.end(), table.begin() + at, table.begin() + at + keep);
+        at += keep;
+        if (!inner)
+            for (int s = 0; s < 6; ++s)
+                at += 4 + 4 * size_t(u32(at));
+    }
+    return out;
+}
+
+using Shape = std::map<ZELDWORD, std::pair<std::vector<CZelVFace*>, std::vector<std::vector<ZELDWORD>>>>;
+
+// Every leaf by ID: its faces in order and its neighbour IDs per side.
+Shape ShapeOf(const CZelVOctreeNode* root)
+{
+    Shape shape;
+    T_ZELArray<const CZelVOctreeNode*> leaves;
+    root->GetConstNodeArrayRecursive(leaves, 1, 1, -1);
+    for (ZELDWORD i = 0; i < leaves.GetSize(); ++i)
+    {
+        auto& entry = shape[leaves[i]->GetID()];
+        for (ZELDWORD f = 0; f < leaves[i]->GetFaces().GetSize(); ++f)
+            entry.first.push_back(leaves[i]->GetFaces()[f].face);
+        for (int s = 0; s < 6; ++s)
+        {
+            entry.second.emplace_back();
+            for (ZELDWORD k = 0; k < leaves[i]->GetNeighbors(s).GetSize(); ++k)
+                entry.second.back().push_back(leaves[i]->GetNeighbors(s)[k]->GetID());
+        }
+    }
+    return shape;
+}
+
+}  // namespace
+
+class OctreeScatter : public OctreeTest
+{
+protected:
+    // Three subdivisions, 1,500 triangles in a 200-unit cube: a tree several levels deep.
+    void BuildScatter()
+    {
+        ASSERT_NE(AddScatter("a", 500, 200, 4, 1), nullptr);
+        ASSERT_NE(AddScatter("b", 500, 200, 4, 2), nullptr);
+        ASSERT_NE(AddScatter("c", 500, 200, 8, 3), nullptr);
+        model->BuildOctree();
+        ASSERT_TRUE(model->HasOctree());
+        tree = model->GetOctree();
+    }
+
+    std::unique_ptr<CZelChunkSet> Saved() { return std::unique_ptr<CZelChunkSet>(tree->Save()); }
+
+    void SubdivisionMap(ZelOctreeSubdivisionMap& map)
+    {
+        for (CZelVSubdivisionInfo* s = model->GetFirstSubdivision(); s != nullptr; s = s->GetNext())
+            map.SetAt(s->GetID(), s);
+    }
+
+    // Rays from inside and from outside the tree, in every direction.
+    void ExpectQueriesAgree(int rays, unsigned seed)
+    {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<float> inside(0, 200), outside(-150, 350), dir(-1, 1);
+        int hits = 0;
+        for (int i = 0; i < rays; ++i)
+        {
+            const bool fromOutside = i % 2 == 1;
+            VTriple o{(fromOutside ? outside : inside)(rng), (fromOutside ? outside : inside)(rng),
+                      (fromOutside ? outside : inside)(rng)};
+            VTriple target{inside(rng), inside(rng), inside(rng)};
+            VTriple d{target.x - o.x, target.y - o.y, target.z - o.z};
+            if (i % 5 == 0)
+                d = VTriple{dir(rng), 0, 0};  // along an axis: zero direction components
+            const ZelFindPolyIn q = Ray(o, d);
+            ZelFindPolyResult viaTree, plain;
+            const int a = tree->FindClosestPolygon(q, viaTree);
+            const int b = SearchSubdivisions(q, plain);
+            ASSERT_EQ(a, b) << "ray " << i;
+            if (!a)
+                continue;
+            ++hits;
+            EXPECT_NEAR(viaTree.distance, plain.distance, 1e-4f * (1 + plain.distance)) << "ray " << i;
+            if (viaTree.face != plain.face)
+                EXPECT_NEAR(viaTree.distance, plain.distance, 1e-5f) << "different faces only on a tie, ray " << i;
+        }
+        EXPECT_GT(hits, rays / 8);  // enough hits for the comparison to mean something
+    }
+
+    CZelVOctree* tree = nullptr;
+};
+
+TEST_F(OctreeTest, ThirtyTwoFacesOrFewerMakeOneLeafThatAnswersEveryFace)
+{
+    ASSERT_NE(AddScatter("few", 32, 100, 4, 7), nullptr);
+    model->BuildOctree();
+    CZelVOctree* tree = model->GetOctree();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->IsLeaf());
+    EXPECT_EQ(tree->GetFaces().GetSize(), 32u);
+    EXPECT_TRUE(model->GetSubdivision("few")->IsInOctree());
+    // Any ray that hits one of the faces finds it through the single leaf.
+    CZelVVtx3List_Partition* p = model->GetSubdivision("few")->GetPartition(0);
+    for (ZELDWORD f = 0; f < p->GetFaceCount(); f += 7)
+    {
+        const CZelVFace* face = p->GetFace(f);
+        VTriple c{0, 0, 0};
+        for (int k = 0; k < 3; ++k)
+        {
+            const VTriple v = face->GetVertex(k);
+            c = VTriple{c.x + v.x / 3, c.y + v.y / 3, c.z + v.z / 3};
+        }
+        const Plane4& n = face->GetPlane();
+        const VTriple o{c.x + 500 * n.a, c.y + 500 * n.b, c.z + 500 * n.c};
+        ZelFindPolyResult viaTree, plain;
+        ASSERT_EQ(tree->FindClosestPolygon(Ray(o, VTriple{-n.a, -n.b, -n.c}), viaTree),
+                  SearchSubdivisions(Ray(o, VTriple{-n.a, -n.b, -n.c}), plain));
+        EXPECT_EQ(viaTree.face, plain.face);
+    }
+}
+
+TEST_F(OctreeScatter, SplitsWithinItsLimitsAndKeepsEveryFaceInTheLeavesItCrosses)
+{
+    BuildScatter();
+    ASSERT_FALSE(tree->IsLeaf());
+    // Root faces are those no single child took whole; inner nodes below keep none.
+    T_ZELArray<CZelVOctreeNode*> nodes;
+    tree->GetNodeArrayRecursive(nodes, 0);
+    std::set<ZELDWORD> ids;
+    for (ZELDWORD i = 0; i < nodes.GetSize(); ++i)
+    {
+        CZelVOctreeNode* n = nodes[i];
+        EXPECT_TRUE(ids.insert(n->GetID()).second) << "IDs are unique";
+        if (n != tree && !n->IsLeaf())
+            EXPECT_EQ(n->GetFaces().GetSize(), 0u);
+        if (n->IsLeaf() && n != tree)
+        {
+            const VBox& b = n->GetBounds();
+            const bool small = b.max.x - b.min.x <= 20 || b.max.y - b.min.y <= 20 || b.max.z - b.min.z <= 20;
+            EXPECT_TRUE(n->GetFaces().GetSize() < 64 || small) << "leaf " << n->GetID() << " should have split";
+        }
+    }
+    EXPECT_GT(tree->GetFaces().GetSize(), 0u);
+    // Every face lies in every leaf its bounds overlap.
+    for (const CZelVOctreeNode* leaf : Leaves(tree))
+        for (CZelVSubdivisionInfo* s = model->GetFirstSubdivision(); s != nullptr; s = s->GetNext())
+            for (ZELDWORD f = 0; f < s->GetPartition(0)->GetFaceCount(); f += 13)
+            {
+                CZelVFace* face = s->GetPartition(0)->GetFace(f);
+                VBox fb{face->GetVertex(0), face->GetVertex(0)};
+                for (int k = 1; k < 3; ++k)
+                {
+                    const VTriple v = face->GetVertex(k);
+                    fb.min = VTriple{std::fmin(fb.min.x, v.x), std::fmin(fb.min.y, v.y), std::fmin(fb.min.z, v.z)};
+                    fb.max = VTriple{std::fmax(fb.max.x, v.x), std::fmax(fb.max.y, v.y), std::fmax(fb.max.z, v.z)};
+                }
+                if (CZelVOctreeNode::BoxTest(leaf->GetBounds(), fb) == ZEL_BOXTEST_OUTSIDE)
+                    continue;
+                bool held = false;
+                for (ZELDWORD k = 0; k < leaf->GetFaces().GetSize() && !held; ++k)
+                    held = leaf->GetFaces()[k].face == face;
+                EXPECT_TRUE(held) << "leaf " << leaf->GetID();
+            }
+}
+
+TEST_F(OctreeScatter, NeighboursAreTouchingLeavesOnBothSidesAndCoverEverySide)
+{
+    BuildScatter();
+    const std::vector<const CZelVOctreeNode*> leaves = Leaves(tree);
+    const VBox& world = tree->GetBounds();
+    for (const CZelVOctreeNode* leaf : leaves)
+    {
+        const VBox& b = leaf->GetBounds();
+        for (int side = 0; side < 6; ++side)
+        {
+            const int axis = side / 2;
+            const float* lo = &b.min.x;
+            const float* hi = &b.max.x;
+            const float plane = (side & 1) ? hi[axis] : lo[axis];
+            for (ZELDWORD k = 0; k < leaf->GetNeighbors(side).GetSize(); ++k)
+            {
+                const CZelVOctreeNode* n = leaf->GetNeighbors(side)[k];
+                EXPECT_TRUE(n->IsLeaf());
+                const float* nlo = &n->GetBounds().min.x;
+                const float* nhi = &n->GetBounds().max.x;
+                EXPECT_NEAR((side & 1) ? nlo[axis] : nhi[axis], plane, 0.001f);
+                const int opposite = side ^ 1;
+                EXPECT_TRUE(n->GetNeighbors(opposite).DoesExist(const_cast<CZelVOctreeNode*>(leaf)));
+            }
+            // A point just past the middle of the side lies in one of the listed leaves, unless it
+            // left the tree.
+            VTriple p = leaf->GetCenter();
+            float* pc = &p.x;
+            pc[axis] = plane + ((side & 1) ? 0.01f : -0.01f);
+            if (!PointIntersectsBox(p, world))
+            {
+                EXPECT_EQ(leaf->GetNeighbors(side).GetSize(), 0u);
+                continue;
+            }
+            bool found = false;
+            for (ZELDWORD k = 0; k < leaf->GetNeighbors(side).GetSize() && !found; ++k)
+                found = PointIntersectsBox(p, leaf->GetNeighbors(side)[k]->GetBounds()) != 0;
+            EXPECT_TRUE(found) << "leaf " << leaf->GetID() << " side " << side;
+        }
+    }
+}
+
+TEST_F(OctreeScatter, QueriesAgreeWithTheSubdivisionSearchFromInsideAndOutside)
+{
+    BuildScatter();
+    ExpectQueriesAgree(600, 11);
+}
+
+TEST_F(OctreeScatter, DisplacedSubdivisionIsHitOnlyWhereItNowIs)
+{
+    BuildScatter();
+    ASSERT_NE(AddFloorTriangle("mover", 10, 10, 20, -5), nullptr);
+    model->BuildOctree();
+    tree = model->GetOctree();
+    CZelVSubdivisionInfo* mover = model->GetSubdivision("mover");
+    ASSERT_TRUE(mover->IsInOctree());
+    const float up[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 300, 1};
+    model->Transform("mover", up, 1);
+    EXPECT_FALSE(mover->IsInOctree());
+    EXPECT_TRUE(tree->GetDisplacedSubdivisions().DoesExist(mover));
+    EXPECT_FALSE(tree->FaceExists(mover->GetPartition(0)->GetFace(0)));
+
+    ZelFindPolyResult r;
+    // Down onto its new place (above the tree) and onto the old one below everything else.
+    ASSERT_TRUE(model->FindClosestPolygon(Ray(VTriple{15, 15, 400}, VTriple{0, 0, -1}), r));
+    EXPECT_EQ(r.partition->GetSubInfo(), mover);
+    EXPECT_NEAR(r.distance, 105, 1e-3);
+    ZelFindPolyResult below;
+    EXPECT_FALSE(model->FindClosestPolygon(Ray(VTriple{15, 15, -100}, VTriple{0, 0, 1}, ZEL_FINDPOLY_OCTREE_ONLY),
+                                           below) &&
+                 below.partition->GetSubInfo() == mover);
+    // Flag 2 leaves displaced subdivisions out.
+    ZelFindPolyResult treeOnly;
+    if (model->FindClosestPolygon(Ray(VTriple{15, 15, 400}, VTriple{0, 0, -1}, ZEL_FINDPOLY_OCTREE_ONLY), treeOnly))
+        EXPECT_NE(treeOnly.partition->GetSubInfo(), mover);
+    // Queries still agree with the plain search after the move.
+    ExpectQueriesAgree(200, 12);
+
+    // Deleting forgets it everywhere; geometry added later joins as displaced.
+    tree->DeleteSubdivision(mover);
+    EXPECT_FALSE(tree->GetDisplacedSubdivisions().DoesExist(mover));
+    ASSERT_NE(AddFloorTriangle("late", 0, 0, 5, 250), nullptr);
+    EXPECT_TRUE(tree->GetDisplacedSubdivisions().DoesExist(model->GetSubdivision("late")));
+}
+
+TEST_F(OctreeTest, FlagsChooseWhichFacesCount)
+{
+    // Three stacked floors under a ray going down: a translucent one on top, a culled one
+    // facing away, an opaque one at the bottom; 40 filler triangles make the tree split.
+    CZelVStateNode glass, culledDown, plain;
+    glass.SetDiffuse(Color4{1, 1, 1, 0.5f});
+    culledDown.SetCull(ZEL_CULL_BACK);
+    ASSERT_NE(AddScatter("filler", 40, 100, 3, 5), nullptr);
+    ASSERT_NE(AddFloorTriangle("glass", 40, 40, 20, 60, &glass), nullptr);
+    // Wound clockwise seen from above: its front faces down.
+    ASSERT_NE(AddTriangles("underside", {40, 40, 55, 40, 60, 55, 60, 40, 55}, {0, 1, 2}, &culledDown), nullptr);
+    ASSERT_NE(AddFloorTriangle("ground", 40, 40, 20, 50, &plain), nullptr);
+    model->GetSubdivision("ground")->SetHideFromLightMapRayCast(1);
+    model->BuildOctree();
+    ASSERT_FALSE(model->GetOctree()->IsLeaf());
+
+    struct Case
+    {
+        ZELDWORD flags;
+        const char* expected;  // null: nothing
+    } cases[] = {
+        {0, "glass"},
+        {ZEL_FINDPOLY_OPAQUE_ONLY, "ground"},                                      // culled back face skipped
+        {ZEL_FINDPOLY_OPAQUE_ONLY | ZEL_FINDPOLY_BACK_FACES, "underside"},         // back faces count
+        {ZEL_FINDPOLY_OPAQUE_ONLY | ZEL_FINDPOLY_LIGHTMAP_CAST, nullptr},          // ground hidden from bakes
+        {ZEL_FINDPOLY_ALL | ZEL_FINDPOLY_OPAQUE_ONLY, "underside"},
+    };
+    for (const Case& c : cases)
+    {
+        ZelFindPolyResult r;
+        const int hit = model->FindClosestPolygon(Ray(VTriple{45, 45, 90}, VTriple{0, 0, -1}, c.flags), r);
+        // The filler may lie under the ground; only the three floors are above z = 45.
+        if (c.expected == nullptr)
+        {
+            EXPECT_TRUE(!hit || r.distance > 45) << "flags " << c.flags;
+            continue;
+        }
+        ASSERT_TRUE(hit) << "flags " << c.flags;
+        EXPECT_STREQ(r.subdivisionName, c.expected) << "flags " << c.flags;
+    }
+}
+
+TEST_F(OctreeScatter, SavedTableReadsBackWithTheSameLeavesFacesAndNeighbours)
+{
+    BuildScatter();
+    const Shape before = ShapeOf(tree);
+    std::unique_ptr<CZelChunkSet> set = Saved();
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->GetTag(), ZEL_CHUNK_OCTREE);
+    const std::vector<std::uint8_t> table = NodeTable(set.get());
+
+    ZelOctreeSubdivisionMap map;
+    SubdivisionMap(map);
+    CZelVOctree stored, recalculated;
+    ASSERT_TRUE(stored.Build(ZELDWORD(table.size()), table.data(), map, 0));
+    EXPECT_EQ(ShapeOf(&stored), before);
+    // The node table of the read tree is the same bytes.
+    std::unique_ptr<CZelChunkSet> again(stored.Save());
+    EXPECT_EQ(NodeTable(again.get()), table);
+
+    const std::vector<std::uint8_t> old = WithoutNeighbours(table);
+    ASSERT_TRUE(recalculated.Build(ZELDWORD(old.size()), old.data(), map, 1));
+    EXPECT_EQ(ShapeOf(&recalculated), before);
+}
+
+TEST_F(OctreeScatter, DamagedTablesLeaveNoTree)
+{
+    BuildScatter();
+    std::unique_ptr<CZelChunkSet> set = Saved();
+    const std::vector<std::uint8_t> table = NodeTable(set.get());
+    ZelOctreeSubdivisionMap map;
+    SubdivisionMap(map);
+    auto u32At = [&](const std::vector<std::uint8_t>& t, size_t at, ZELDWORD v) {
+        std::vector<std::uint8_t> out = t;
+        for (int i = 0; i < 4; ++i)
+            out[at + i] = std::uint8_t(v >> (8 * i));
+        return out;
+    };
+    // Offsets in the root's record: ID at 4, face count at 32, then face references.
+    ASSERT_GT(tree->GetFaces().GetSize(), 0u);
+    struct Case
+    {
+        const char* what;
+        std::vector<std::uint8_t> data;
+    } cases[] = {
+        {"node count above the records", u32At(table, 0, tree->GetNewNodeID() + 5)},
+        {"node count of zero", u32At(table, 0, 0)},
+        {"ID zero", u32At(table, 4, 0)},
+        {"ID past the count", u32At(table, 4, 100000)},
+        {"unknown subdivision", u32At(table, 36, 999)},
+        {"unknown partition", u32At(table, 40, 999)},
+        {"face index past the faces", u32At(table, 44, 100000)},
+        {"face count past the data", u32At(table, 32, 0x7FFFFFFF)},
+    };
+    for (const Case& c : cases)
+    {
+        CZelVOctree read;
+        EXPECT_FALSE(read.Build(ZELDWORD(c.data.size()), c.data.data(), map, 0)) << c.what;
+        EXPECT_TRUE(read.IsLeaf()) << c.what;
+        EXPECT_EQ(read.GetFaces().GetSize(), 0u) << c.what;
+    }
+    // Every cut is refused, and nothing is read past it (the sanitizer sees any overrun).
+    for (size_t cut = 0; cut < table.size(); cut += (cut < 2000 ? 1 : 97))
+    {
+        std::vector<std::uint8_t> part(table.begin(), table.begin() + cut);
+        CZelVOctree read;
+        EXPECT_FALSE(read.Build(ZELDWORD(part.size()), part.data(), map, 0)) << "cut at " << cut;
+    }
+}
+
+TEST_F(OctreeTest, HandMadeTablesWithBadIdsNeighboursOrDepthAreRefused)
+{
+    ZelOctreeSubdivisionMap map;
+    const VBox box{{0, 0, 0}, {8, 8, 8}};
+    VBox kids[8];
+    CZelVOctreeNode::GetChildBounds(box, kids);
+    // A root with eight leaves; the leaves' neighbour lists as given (IDs 2..9).
+    auto twoLevels = [&](ZELDWORD secondId, ZELDWORD neighbour) {
+        TableWriter w;
+        w.U32(9);
+        w.Node(1, box, true);
+        for (int i = 0; i < 8; ++i)
+        {
+            w.Node(i == 1 ? secondId : ZELDWORD(i + 2), kids[i], false);
+            w.U32(i == 0 ? 1 : 0);
+            if (i == 0)
+                w.U32(neighbour);
+            for (int s = 1; s < 6; ++s)
+                w.U32(0);
+        }
+        return w.bytes;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<std::uint8_t> data;
+        int ok;
+    } cases[] = {
+        {"sound", twoLevels(3, 3), 1},
+        {"duplicate ID", twoLevels(2, 3), 0},
+        {"neighbour naming the inner root", twoLevels(3, 1), 0},
+        {"neighbour naming no node", twoLevels(3, 77), 0},
+        {"neighbour naming itself", twoLevels(3, 2), 0},
+    };
+    for (const Case& c : cases)
+    {
+        CZelVOctree read;
+        EXPECT_EQ(read.Build(ZELDWORD(c.data.size()), c.data.data(), map, 0), c.ok) << c.what;
+    }
+    // A chain of inner nodes deeper than any tree the build makes.
+    for (int depth : {CZelVOctree::kMaxReadDepth, CZelVOctree::kMaxReadDepth + 1})
+    {
+        TableWriter w;
+        w.U32(ZELDWORD(1 + 8 * depth));
+        ZELDWORD id = 1;
+        std::function<void(int)> node = [&](int level) {
+            w.Node(id++, box, level < depth);
+            if (level == depth)
+            {
+                w.NoNeighbours();
+                return;
+            }
+            node(level + 1);
+            for (int i = 1; i < 8; ++i)
+            {
+                w.Node(id++, box, false);
+                w.NoNeighbours();
+            }
+        };
+        node(0);
+        CZelVOctree read;
+        EXPECT_EQ(read.Build(ZELDWORD(w.bytes.size()), w.bytes.data(), map, 0), depth <= CZelVOctree::kMaxReadDepth)
+            << "depth " << depth;
+    }
+}
+
+TEST_F(OctreeTest, TreesOfMoreThanTenThousandNodesAreWrittenWhole)
+{
+    // Four full levels below the root, and 800 of the deepest nodes split once more: 11,081
+    // nodes, stored in the old layout so that the reader calculates the neighbours.
+    TableWriter w;
+    w.U32(1 + 8 + 64 + 512 + 4096 + 800 * 8);
+    ZELDWORD id = 1;
+    int split = 0;
+    std::function<void(const VBox&, int)> node = [&](const VBox& b, int level) {
+        const bool inner = level < 4 || (level == 4 && split < 800 && ++split);
+        w.Node(id++, b, inner);
+        if (!inner)
+            return;
+        VBox kids[8];
+        CZelVOctreeNode::GetChildBounds(b, kids);
+        for (const VBox& k : kids)
+            node(k, level + 1);
+    };
+    node(VBox{{0, 0, 0}, {1024, 1024, 1024}}, 0);
+    ZelOctreeSubdivisionMap map;
+    CZelVOctree read;
+    ASSERT_TRUE(read.Build(ZELDWORD(w.bytes.size()), w.bytes.data(), map, 1));
+
+    std::unique_ptr<CZelChunkSet> set(read.Save());
+    ASSERT_NE(set, nullptr);
+    const std::vector<std::uint8_t> table = NodeTable(set.get());
+    EXPECT_EQ(ZELDWORD(table[0] | table[1] << 8 | table[2] << 16 | table[3] << 24), 11081u);
+    CZelVOctree back;
+    ASSERT_TRUE(back.Build(ZELDWORD(table.size()), table.data(), map, 0));
+    EXPECT_EQ(ShapeOf(&back), ShapeOf(&read));
+}
