@@ -1,0 +1,164 @@
+// Polygon picking: one triangle's hits and misses, ray switches of partitions and subdivisions,
+// transformed queries, and the model's choice between its octree and its subdivisions, ties and
+// collected hits.
+#include "octree_test_support.h"
+
+namespace
+{
+const float kUp5[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 5, 1};
+}
+
+class PickingTest : public OctreeTest
+{
+protected:
+    // The counter-clockwise triangle (0,0,0), (1,0,0), (0,1,0) in a state culling as given.
+    CZelVVtx3List_Partition* AddUnitTriangle(const char* name, ECullState cull, float z = 0)
+    {
+        CZelVStateNode state;
+        state.SetCull(cull);
+        return AddFloorTriangle(name, 0, 0, 1, z, &state);
+    }
+};
+
+TEST_F(PickingTest, OneTriangleHitsAndMisses)
+{
+    CZelVVtx3List_Partition* culled = AddUnitTriangle("culled", ZEL_CULL_BACK);
+    CZelVVtx3List_Partition* open = AddUnitTriangle("open", ZEL_CULL_NONE);
+    ASSERT_NE(culled, nullptr);
+    ASSERT_NE(open, nullptr);
+    struct Case
+    {
+        const char* what;
+        CZelVVtx3List_Partition* partition;
+        VTriple origin, direction;
+        ZELDWORD flags;
+        int hit;
+        float t;
+        VTriple point;
+    } cases[] = {
+        {"from above", culled, {0.25f, 0.25f, 5}, {0, 0, -1}, 0, 1, 5, {0.25f, 0.25f, 0}},
+        {"the corner", culled, {0, 0, 5}, {0, 0, -1}, 0, 1, 5, {0, 0, 0}},
+        {"direction not of unit length", culled, {0.25f, 0.25f, 5}, {0, 0, -2}, 0, 1, 2.5f, {0.25f, 0.25f, 0}},
+        {"just outside an edge", culled, {0.5f, -0.000001f, 5}, {0, 0, -1}, 0, 1, 5, {0.5f, -0.000001f, 0}},
+        {"clearly outside", culled, {0.5f, -0.01f, 5}, {0, 0, -1}, 0, 0, 0, {}},
+        {"from below, culled", culled, {0.25f, 0.25f, -5}, {0, 0, 1}, 0, 0, 0, {}},
+        {"from below, back faces", culled, {0.25f, 0.25f, -5}, {0, 0, 1}, ZEL_FINDPOLY_BACK_FACES, 1, 5, {0.25f, 0.25f, 0}},
+        {"from below, all", culled, {0.25f, 0.25f, -5}, {0, 0, 1}, ZEL_FINDPOLY_ALL, 1, 5, {0.25f, 0.25f, 0}},
+        {"from below, culling off", open, {0.25f, 0.25f, -5}, {0, 0, 1}, 0, 1, 5, {0.25f, 0.25f, 0}},
+        {"starting on the plane", open, {0.25f, 0.25f, 0}, {0, 0, -1}, 0, 0, 0, {}},
+        {"pointing away", open, {0.25f, 0.25f, 5}, {0, 0, 1}, 0, 0, 0, {}},
+        {"parallel", open, {-1, 0.25f, 0}, {1, 0, 0}, 0, 0, 0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        ZelFindPolyResult r;
+        ASSERT_EQ(c.partition->FindClosestPolygon(Ray(c.origin, c.direction, c.flags), r), c.hit) << c.what;
+        if (!c.hit)
+            continue;
+        EXPECT_FLOAT_EQ(r.distance, c.t) << c.what;
+        EXPECT_TRUE(Near(VTriple{r.hitPoint[0], r.hitPoint[1], r.hitPoint[2]}, c.point, 1e-6f)) << c.what;
+        EXPECT_EQ(r.partition, c.partition);
+        EXPECT_EQ(r.face, c.partition->GetFace(0));
+        EXPECT_STREQ(r.subdivisionName, c.partition->GetSubInfo()->GetName());
+        ASSERT_NE(r.vertices, nullptr);
+        ASSERT_NE(r.indices, nullptr);
+        EXPECT_TRUE(Near(r.vertices[r.indices[1]], VTriple{1, 0, 0}));
+        EXPECT_EQ(r.plane, &r.face->GetPlane());
+        EXPECT_EQ(r.value16, 0);
+    }
+}
+
+TEST_F(PickingTest, SwitchedOffPartsAreNeverHit)
+{
+    CZelVVtx3List_Partition* p = AddUnitTriangle("t", ZEL_CULL_NONE);
+    const ZelFindPolyIn down = Ray(VTriple{0.25f, 0.25f, 5}, VTriple{0, 0, -1});
+    ZelFindPolyResult r;
+    p->SetAllowRayCollisions(0);
+    EXPECT_FALSE(p->FindClosestPolygon(down, r));
+    EXPECT_FALSE(model->FindClosestPolygon(down, r));
+    p->SetAllowRayCollisions(1);
+    p->GetSubInfo()->SetAllowRayDetection(0);
+    EXPECT_FALSE(p->GetSubInfo()->FindClosestPolygon(down, r));
+    EXPECT_FALSE(model->FindClosestPolygon(down, r));
+    p->GetSubInfo()->SetAllowRayDetection(1);
+    EXPECT_TRUE(model->FindClosestPolygon(down, r));
+}
+
+TEST_F(PickingTest, AQueryMatrixMovesTheFacesAndSkipsTheBounds)
+{
+    AddUnitTriangle("t", ZEL_CULL_BACK);
+    ZelFindPolyIn q = Ray(VTriple{0.25f, 0.25f, 10}, VTriple{0, 0, -1});
+    ZelFindPolyResult r;
+    ASSERT_TRUE(model->FindClosestPolygon(q, r));
+    EXPECT_FLOAT_EQ(r.distance, 10);
+    q.matrix = kUp5;
+    ASSERT_TRUE(model->FindClosestPolygon(q, r));
+    EXPECT_FLOAT_EQ(r.distance, 5);
+    EXPECT_FLOAT_EQ(r.hitPoint[2], 5);
+    // Outside the moved edges.
+    q.origin = VTriple{0.75f, 0.75f, 10};
+    EXPECT_FALSE(model->FindClosestPolygon(q, r));
+}
+
+TEST_F(PickingTest, ModelChoosesOctreeOrSubdivisionsAndKeepsTheEarlierOfATie)
+{
+    // Two triangles at the same height: "back" is added first, so "front" heads the list.
+    AddUnitTriangle("back", ZEL_CULL_NONE);
+    AddUnitTriangle("front", ZEL_CULL_NONE);
+    const ZelFindPolyIn down = Ray(VTriple{0.25f, 0.25f, 5}, VTriple{0, 0, -1});
+    ZelFindPolyResult r;
+    ASSERT_TRUE(model->FindClosestPolygon(down, r));
+    EXPECT_STREQ(r.subdivisionName, "front");
+
+    // Without an octree, flag 2 finds nothing; a name matching nothing finds nothing.
+    EXPECT_FALSE(model->FindClosestPolygon(Ray(down.origin, down.direction, ZEL_FINDPOLY_OCTREE_ONLY), r));
+    ZelFindPolyIn named = down;
+    named.subdivisionName = "nobody";
+    EXPECT_FALSE(model->FindClosestPolygon(named, r));
+    named.subdivisionName = "back";
+    ASSERT_TRUE(model->FindClosestPolygon(named, r));
+    EXPECT_STREQ(r.subdivisionName, "back");
+
+    // With an octree the plain query goes through it: a subdivision left out of the tree after
+    // the build is only found by the tree's direct test of displaced parts, which flag 2 skips.
+    model->BuildOctree();
+    ASSERT_TRUE(model->HasOctree());
+    AddFloorTriangle("above", 0, 0, 1, 2);
+    ASSERT_TRUE(model->FindClosestPolygon(down, r));
+    EXPECT_STREQ(r.subdivisionName, "above");
+    ASSERT_TRUE(model->FindClosestPolygon(Ray(down.origin, down.direction, ZEL_FINDPOLY_OCTREE_ONLY), r));
+    EXPECT_STRNE(r.subdivisionName, "above");
+    named.subdivisionName = "nobody";
+    EXPECT_FALSE(model->FindClosestPolygon(named, r));
+
+    // A miss leaves the result as it was.
+    ZelFindPolyResult untouched;
+    untouched.distance = 42;
+    EXPECT_FALSE(model->FindClosestPolygon(Ray(VTriple{5, 5, 5}, VTriple{0, 0, -1}), untouched));
+    EXPECT_EQ(untouched.distance, 42);
+}
+
+TEST_F(PickingTest, CollectingListsEveryHitSubdivisionOnce)
+{
+    AddUnitTriangle("low", ZEL_CULL_NONE, 0);
+    AddUnitTriangle("high", ZEL_CULL_NONE, 2);
+    // A second partition of "high" further down is still one entry.
+    CZelVStateNode other;
+    other.SetDiffuse(Color4{1, 0, 0, 1});
+    AddFloorTriangle("high", 0, 0, 1, 1, &other);
+    for (bool withTree : {false, true})
+    {
+        if (withTree)
+            model->BuildOctree();
+        ZelFindPolyResult r;
+        ASSERT_TRUE(model->FindClosestPolygon(Ray(VTriple{0.25f, 0.25f, 5}, VTriple{0, 0, -1}, ZEL_FINDPOLY_COLLECT), r));
+        EXPECT_STREQ(r.subdivisionName, "high");
+        ASSERT_EQ(r.hitSubdivisions.GetSize(), 2u) << "tree " << withTree;
+        ASSERT_EQ(r.hitDistances.GetSize(), 2u);
+        for (ZELDWORD i = 0; i < 2; ++i)
+        {
+            const bool high = std::strcmp(r.hitSubdivisions[i]->GetName(), "high") == 0;
+            EXPECT_FLOAT_EQ(r.hitDistances[i], high ? 3.0f : 5.0f);
+        }
+    }
+}
