@@ -87,6 +87,9 @@ public:
     void AssociateMaterial(CZelVModel* model, CZelVMaterial* material) override;
     void UnassociateMaterial(CZelVModel* model, CZelVMaterial* material) override;
     void BindUnboundMaterial(CZelVMaterial* material) override;
+    // Writes layer 0 as an image file (types 3 BMP, 4 JPEG, 5 PNG, 6 TIFF; others write nothing),
+    // uploading the layer first when the device has no copy (zelOGLMaterial.cpp).
+    void SaveMaterialFile(CZelVMaterial* material, zelVideoNamespace::EMaterialType type, const char* path) override;
 
     // The draw path proper comes later: these only keep the matrices and states true.
     void Rasterize(CZelVVtx3List_Partition* partition, CZelVVtx3List* list, long start, long end,
