@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "model_file_test_support.h"
+#include "zelGUID.h"
 #include "zelVMaterial.h"
 #include "zelVTexture.h"
 
@@ -188,9 +189,14 @@ TEST_F(ModelFileTest, EmbeddedMaterialsAreSkippedWholeWhetherKnownLoadedOrFailin
     missing->Append(0, ZEL_CHUNK_STATE_MATERIAL_NAME, "nope", ZELVAR_EMPTY, nullptr);
     file.Add(missing);
 
+    CZelChunkSet* byGuid = RecordWriter::State("byGuid");
+    zelGUID guid{0x12345678u, 0x9abc, 0xdef0, {1, 2, 3, 4, 5, 6, 7, 8}};
+    byGuid->Append(16, ZEL_CHUNK_STATE_MATERIAL_GUID, nullptr, ZelVarType(13), &guid);
+    file.Add(byGuid);
+
     CZelVModel* loaded = Read(file.Bytes());
-    EXPECT_EQ(StateNames(loaded), (std::vector<std::string>{"after", "missing"}));
-    EXPECT_EQ(SubdivisionNames(loaded), (std::vector<std::string>{"missing", "after"}));
+    EXPECT_EQ(StateNames(loaded), (std::vector<std::string>{"after", "missing", "byGuid"}));
+    EXPECT_EQ(SubdivisionNames(loaded), (std::vector<std::string>{"byGuid", "missing", "after"}));
     ASSERT_EQ(loaded->GetLoadedMaterials().GetSize(), 1u);
     EXPECT_STREQ(loaded->GetLoadedMaterials()[0]->GetName(), "unknown");
     EXPECT_EQ(loaded->GetFirstStateNode()->GetMaterial(), stone);
@@ -198,6 +204,9 @@ TEST_F(ModelFileTest, EmbeddedMaterialsAreSkippedWholeWhetherKnownLoadedOrFailin
     const std::vector<std::string> messages = Messages();
     EXPECT_NE(std::find(messages.begin(), messages.end(), "Could not find material matching name 'nope' for model\r\n"),
               messages.end());
+    const std::string guidMessage =
+        std::string("Could not find material matching GUID ") + zelFormatGUID(&guid).GetString() + " for model\r\n";
+    EXPECT_NE(std::find(messages.begin(), messages.end(), guidMessage), messages.end());
     stone->Release();
 }
 
