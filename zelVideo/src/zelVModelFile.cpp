@@ -20,6 +20,7 @@
 #include "zelVLight.h"
 #include "zelVMaterial.h"
 #include "zelVModel.h"
+#include "zelVOctree.h"
 #include "zelVStateNode.h"
 #include "zelVSubdivisionInfo.h"
 #include "zelVTexture.h"
@@ -159,6 +160,13 @@ CZelChunkSet* CZelVModel::Save(int flags) const
     {
         CZelChunkSet* set = m_pEnvNode->GetLightByIndex(i)->Save();
         root->Append(set);
+        delete set;
+    }
+    if (m_pOctree != nullptr)
+    {
+        CZelChunkSet* set = m_pOctree->Save();
+        if (set != nullptr)
+            root->Append(set);
         delete set;
     }
     return root;
@@ -617,6 +625,40 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
         if (partition != nullptr)
             partition->ReadRecord(tag, bytes, dataSize);
         break;
+    case ZEL_CHUNK_OCTREE:
+        FreeOctree();
+        m_pOctree = new CZelVOctree();
+        break;
+    case ZEL_CHUNK_OCTREE_NODES:
+    case ZEL_CHUNK_OCTREE_OLD_NODES:
+    {
+        if (m_pOctree == nullptr)
+            break;
+        // The faces are placed where the subdivisions' matrices put them, and found by ID.
+        ZelOctreeSubdivisionMap map;
+        for (CZelVSubdivisionInfo* s = m_pSubdivisions; s != nullptr; s = s->GetNext())
+        {
+            const float* current = s->GetMatrix();
+            if (current != nullptr)
+            {
+                float matrix[16], normalMatrix[16];
+                std::memcpy(matrix, current, sizeof matrix);
+                ComputeNormalMatrix(matrix, normalMatrix);
+                s->SetMatrix(matrix, normalMatrix, 0);
+            }
+            map.SetAt(s->GetID(), s);
+        }
+        if (!m_pOctree->Build(dataSize, bytes, map, tag == ZEL_CHUNK_OCTREE_OLD_NODES ? 1 : 0))
+            FreeOctree();
+        break;
+    }
+    case ZEL_CHUNK_OCTREE_DISPLACED:
+        if (m_pOctree != nullptr)
+        {
+            if (CZelVSubdivisionInfo* s = GetSubdivision(name.GetString()))
+                m_pOctree->LoadDisplacedSubdivision(s);
+        }
+        break;
     default:
         // Unknown leaves are consumed; unknown containers are read in place, child by child.
         break;
@@ -665,6 +707,8 @@ void CZelVModel::DropInconsistentPartitions()
                           "was dropped.\r\n",
                           GetName(), partition->GetID(), s->GetName());
             LogError(message);
+            // A tree read earlier may hold the partition's faces: it goes with it.
+            FreeOctree();
             s->DeletePartition(p);
         }
     }

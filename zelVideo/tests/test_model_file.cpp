@@ -64,6 +64,7 @@ protected:
         light->SetEnabled(0);
         // As after its own load: every partition holds its originals.
         model->EnsureActiveVertexLists();
+        model->BuildOctree();
     }
 };
 
@@ -113,6 +114,7 @@ TEST_F(ModelFileRoundTrip, EveryFieldReadsBackAndTheModelResavesToTheSameBytes)
     EXPECT_EQ(read->GetIlluminateDynamic(), 0);
     EXPECT_EQ(read->GetIlluminateLightMap(), 1);
     EXPECT_EQ(read->GetEnabled(), 1) << "the enabled flag is not stored and reads back on";
+    EXPECT_TRUE(loaded->HasOctree());
 
     EXPECT_EQ(SavedBytes(loaded), bytes);
 }
@@ -133,7 +135,7 @@ TEST_F(ModelFileRoundTrip, SaveWritesTheTreeInItsOrder)
         at += h.size;
     }
     const std::vector<ZELDWORD> expected = {ZEL_CHUNK_STATE, ZEL_CHUNK_STATE, ZEL_CHUNK_SUBDIVISION,
-                                            ZEL_CHUNK_SUBDIVISION, ZEL_CHUNK_LIGHT};
+                                            ZEL_CHUNK_SUBDIVISION, ZEL_CHUNK_LIGHT, ZEL_CHUNK_OCTREE};
     EXPECT_EQ(tags, expected);
 }
 
@@ -311,7 +313,7 @@ TEST_F(ModelFileTest, PartitionsThatDoNotFitTheirListAreDroppedWithALogLine)
     EXPECT_EQ(dropped, 2);
 }
 
-TEST_F(ModelFileTest, OctreeRecordsOfEitherLayoutAreReadPast)
+TEST_F(ModelFileTest, DamagedOctreeRecordsOfEitherLayoutLeaveNoTreeAndReadingGoesOn)
 {
     RecordWriter file;
     auto* octree = new CZelChunkSet(static_cast<const char*>(nullptr), ZEL_CHUNK_OCTREE);
@@ -323,6 +325,7 @@ TEST_F(ModelFileTest, OctreeRecordsOfEitherLayoutAreReadPast)
     file.Add(RecordWriter::State("after"));
     CZelVModel* loaded = Read(file.Bytes());
     EXPECT_EQ(StateNames(loaded), std::vector<std::string>{"after"});
+    EXPECT_FALSE(loaded->HasOctree()) << "a node table that does not read leaves no tree";
 }
 
 TEST_F(ModelFileTest, MaterialsAreWrittenUnlessFlagOneAndResolveThroughTheRegistry)
