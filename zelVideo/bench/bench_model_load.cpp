@@ -1,8 +1,10 @@
-// Model loading from memory: a 100,000-triangle model in 1,000 subdivisions, saved once, then read
-// back from a memory stream again and again, against memcpy of the same bytes in the same run.
-// The load is split into reading the records (LoadZelModel) and rebuilding the heap vertices
-// from the partitions' originals (EnsureActiveVertexLists). Reports MB/s, the mean and the
-// worst run of each, and the ratio to memcpy.
+// Model loading from memory: a 100,000-triangle model in 1,000 subdivisions with its octree, saved
+// once, then read back from a memory stream again and again, against memcpy of the same bytes in
+// the same run. The load is split into reading the records (LoadZelModel, which rebuilds the
+// octree from its node table), the octree's part of that (the node table rebuilt alone over the
+// loaded model), and rebuilding the heap vertices from the partitions' originals
+// (EnsureActiveVertexLists). Reports MB/s, the mean and the worst run of each, and the ratio to
+// memcpy.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +14,8 @@
 #include "zelChunkSet.h"
 #include "zelMemoryStream.h"
 #include "zelVModel.h"
+#include "zelVOctree.h"
+#include "zelMap.h"
 #include "zelVStateNode.h"
 #include "zelVSubdivisionInfo.h"
 #include "zelVTestDriver.h"
@@ -71,12 +75,35 @@ std::vector<std::uint8_t> BuildFile(CZelVideoEngine* engine)
         model->SetMatrix(name, place, 1);
         model->GetSubdivision(name)->BuildCollisionInfo();
     }
+    model->BuildOctree();
     CZelChunkSet* set = model->Save(1);
     const auto* raw = static_cast<const std::uint8_t*>(set->GetRawChunk());
     std::vector<std::uint8_t> bytes(raw, raw + set->GetTotalSize());
     delete set;
     model->Release();
     return bytes;
+}
+
+// The octree's node table inside the saved file.
+bool FindNodeTable(const std::vector<std::uint8_t>& bytes, const std::uint8_t*& data, ZELDWORD& size)
+{
+    ZelChunkHeader root;
+    if (zelParseChunkHeader(bytes.data(), bytes.size(), root) != ZEL_CHUNK_OK)
+        return false;
+    for (std::size_t at = root.headerSize; at < bytes.size();)
+    {
+        ZelChunkHeader h;
+        if (zelParseChunkHeader(bytes.data() + at, bytes.size() - at, h) != ZEL_CHUNK_OK)
+            return false;
+        if (h.tag == ZEL_CHUNK_OCTREE_NODES)
+        {
+            data = bytes.data() + at + h.headerSize;
+            size = h.dataSize;
+            return true;
+        }
+        at += h.tag == ZEL_CHUNK_OCTREE ? h.headerSize : h.size;
+    }
+    return false;
 }
 
 void Report(const char* what, const Phase& phase, double megabytes, double baseline)
@@ -93,10 +120,14 @@ int main()
     CZelVTestEngine* engine = new CZelVTestEngine();
     const std::vector<std::uint8_t> bytes = BuildFile(engine);
     const double megabytes = double(bytes.size()) / (1024.0 * 1024.0);
-    std::printf("model: %d subdivisions, %d triangles, %.2f MB (no octree: the model file carries none yet)\n",
-                kSubdivisions, kSubdivisions * kTrianglesEach, megabytes);
+    const std::uint8_t* table = nullptr;
+    ZELDWORD tableSize = 0;
+    if (!FindNodeTable(bytes, table, tableSize))
+        return 1;
+    std::printf("model: %d subdivisions, %d triangles, %.2f MB, octree node table %.2f MB\n", kSubdivisions,
+                kSubdivisions * kTrianglesEach, megabytes, tableSize / (1024.0 * 1024.0));
 
-    Phase copy, reading, rebuild, whole;
+    Phase copy, reading, octree, rebuild, whole;
     std::vector<std::uint8_t> target(bytes.size());
     for (int run = 0; run <= kRuns; ++run)
     {
@@ -114,19 +145,31 @@ int main()
         model->EnsureActiveVertexLists();
         const auto t4 = Clock::now();
         stream->Release();
-        if (model->GetSubdivision("part999") == nullptr)
+        if (model->GetSubdivision("part999") == nullptr || !model->HasOctree())
+            return 1;
+        ZelOctreeSubdivisionMap map;
+        for (CZelVSubdivisionInfo* s = model->GetFirstSubdivision(); s != nullptr; s = s->GetNext())
+            map.SetAt(s->GetID(), s);
+        CZelVOctree* tree = new CZelVOctree();
+        const auto t5 = Clock::now();
+        const int built = tree->Build(tableSize, table, map, 0);
+        const auto t6 = Clock::now();
+        delete tree;
+        if (!built)
             return 1;
         model->Release();
         if (run == 0)
             continue;  // warm-up
         copy.Add(t0, t1);
         reading.Add(t2, t3);
+        octree.Add(t5, t6);
         rebuild.Add(t3, t4);
         whole.Add(t2, t4);
     }
     const double baseline = copy.Mean();
     Report("memcpy (baseline)", copy, megabytes, baseline);
     Report("reading records", reading, megabytes, baseline);
+    Report("  of which octree", octree, megabytes, baseline);
     Report("heap rebuild", rebuild, megabytes, baseline);
     Report("whole load", whole, megabytes, baseline);
     engine->Destroy();
