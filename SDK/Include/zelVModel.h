@@ -258,7 +258,8 @@ private:
     // Reader steps (zelVModelFile.cpp).
     struct ReaderState;
     void ProcessChunk(CZelStream* stream, ReaderState& state);
-    void ProcessLightMapBitsChunk(CZelStream* stream, ZELDWORD dataSize);
+    // A light-map set (header only previewed), read child by child, none past loadEnd.
+    void ProcessLightMapBitsChunk(CZelStream* stream, ZELDWORD loadEnd);
     void SkipEmbeddedMaterial(CZelStream* stream);
     // A file without subdivisions: one per state node, named after it, in reverse node order.
     void AutoCreateSubdivisions();
