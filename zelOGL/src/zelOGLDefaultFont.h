@@ -3,3 +3,5 @@
 
 extern const unsigned char g_zelOGLDefaultFont[];
 extern const unsigned long g_zelOGLDefaultFontSize;
+// The font's licence notice, carried with it in the module.
+extern const char g_zelOGLDefaultFontNotice[];

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "zelOGLDefaultFont.h"
 #include "zelVFont.h"
 #include "zelVMaterial.h"
 #include "zelVTexture.h"
@@ -164,6 +165,8 @@ TEST_F(ContextTest, DefaultFontAndFlatNormalMap)
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->GetWidth(), 512u);
     EXPECT_EQ(sheet->GetHeight(), 512u);
+    EXPECT_NE(std::strstr(g_zelOGLDefaultFontNotice, "Bitstream Vera is a trademark"), nullptr)
+        << "the face's licence notice travels with the font";
 
     CZelVMaterial* normalMap = context->GetDefaultNormalMap();
     ASSERT_NE(normalMap, nullptr);
@@ -269,6 +272,34 @@ TEST_F(ContextTest, ReadFrameBufferGivesTightRowsBottomFirst)
         EXPECT_EQ(out[45], 0xEE) << "nothing written past the rows";
     }
     context->ReadFrameBuffer(0, 0, 5, 3, nullptr, zelVideoNamespace::ZEL_PIXEL_BGR);
+    DestroyContext(context);
+}
+
+TEST_F(ContextTest, ScalePixelsReadsAndWritesTightRows)
+{
+    CZelVOpenGLContext* context = MakeContext();
+    // Three pixels a row (9 or 12 bytes: no padding), each row one colour; widened to five.
+    for (long bits : {24L, 32L})
+    {
+        const long bytes = bits / 8;
+        std::vector<unsigned char> source;
+        const unsigned char rows[2][4] = {{10, 20, 30, 255}, {200, 100, 50, 0}};
+        for (const auto& row : rows)
+            for (int x = 0; x < 3; ++x)
+                source.insert(source.end(), row, row + bytes);
+        std::vector<unsigned char> target(std::size_t(5 * 2 * bytes) + 4, 0xEE);
+        context->ScalePixels(3, 2, 5, 2, source.data(), target.data(), bits);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 5; ++x)
+                for (long k = 0; k < bytes; ++k)
+                    EXPECT_NEAR(target[std::size_t((y * 5 + x) * bytes + k)], rows[y][k], 2)
+                        << bits << " bits, pixel " << x << "," << y << " byte " << k;
+        EXPECT_EQ(target[std::size_t(10 * bytes)], 0xEE) << "nothing written past the pixels";
+    }
+    std::vector<unsigned char> untouched(16, 0xEE);
+    const unsigned char one[2] = {1, 2};
+    context->ScalePixels(1, 1, 2, 2, one, untouched.data(), 16);
+    EXPECT_EQ(untouched[0], 0xEE) << "other depths do nothing";
     DestroyContext(context);
 }
 

@@ -1,8 +1,9 @@
 // Build-time generator of the driver's default font: renders the first 128 character codes of a
 // TrueType face with FreeType onto a 512 × 512 glyph sheet and writes the font chunk stream
-// (root "Font", sheet, 128 glyph records) as a C++ source holding it as a byte array.
+// (root "Font", sheet, 128 glyph records) as a C++ source holding it as a byte array, with the
+// face's licence notice beside it (the licence asks for the notice to go with every copy).
 //
-//   zelOGLMakeFont <font.ttf> <out.cpp>
+//   zelOGLMakeFont <font.ttf> <licence.txt> <out.cpp>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -52,10 +53,22 @@ std::uint32_t HeaderSize(const char* name)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 4)
     {
-        std::fprintf(stderr, "usage: %s <font.ttf> <out.cpp>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <font.ttf> <licence.txt> <out.cpp>\n", argv[0]);
         return 2;
+    }
+    std::vector<char> notice;
+    if (std::FILE* in = std::fopen(argv[2], "rb"))
+    {
+        for (int c = std::fgetc(in); c != EOF; c = std::fgetc(in))
+            notice.push_back(char(c));
+        std::fclose(in);
+    }
+    else
+    {
+        std::fprintf(stderr, "cannot read licence %s\n", argv[2]);
+        return 1;
     }
     FT_Library library = nullptr;
     FT_Face face = nullptr;
@@ -129,7 +142,7 @@ int main(int argc, char** argv)
         PutLE32(stream, bits);
     }
 
-    std::FILE* out = std::fopen(argv[2], "w");
+    std::FILE* out = std::fopen(argv[3], "w");
     if (out == nullptr)
         return 1;
     std::fprintf(out, "// Generated at build time from %s; do not edit.\n", argv[1]);
@@ -137,5 +150,9 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < stream.size(); ++i)
         std::fprintf(out, "%u,%s", unsigned(stream[i]), (i % 32 == 31) ? "\n" : "");
     std::fprintf(out, "};\nconst unsigned long g_zelOGLDefaultFontSize = %zuul;\n", stream.size());
+    std::fprintf(out, "const char g_zelOGLDefaultFontNotice[] = {\n");
+    for (std::size_t i = 0; i < notice.size(); ++i)
+        std::fprintf(out, "%d,%s", int(notice[i]), (i % 32 == 31) ? "\n" : "");
+    std::fprintf(out, "0};\n");
     return std::fclose(out) == 0 ? 0 : 1;
 }
