@@ -17,6 +17,9 @@
 #define GL_BGR_EXT 0x80E0
 #define GL_BGRA_EXT 0x80E1
 #endif
+#ifndef GL_GENERATE_MIPMAP
+#define GL_GENERATE_MIPMAP 0x8191
+#endif
 #ifndef GL_TEXTURE_MAX_ANISOTROPY_EXT
 #define GL_TEXTURE_MAX_ANISOTROPY_EXT 0x84FE
 #define GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT 0x84FF
@@ -52,6 +55,11 @@ private:
     GLint m_nPack = 4;
     GLint m_nUnpack = 4;
 };
+
+bool IsPowerOfTwo(ZELDWORD side)
+{
+    return side != 0 && (side & (side - 1)) == 0;
+}
 
 bool HaveGLContext()
 {
@@ -207,9 +215,15 @@ int CZelVOpenGLTexture::Upload(CZelVOpenGLContext* context, const CZelVMaterial*
     const bool alpha = GetBpp() == 32;
     const GLint components = alpha ? 4 : 3;
     const GLenum format = alpha ? GL_BGRA_EXT : GL_BGR_EXT;
+    // gluBuild2DMipmaps scales a side that is not a power of two and replaces level 0 with the
+    // scaled image, so read-back would no longer give the texture's pixels: such textures (raw
+    // pixels of any size) let GL derive the chain from level 0 instead.
+    const bool powerOfTwo = IsPowerOfTwo(GetWidth()) && IsPowerOfTwo(GetHeight());
+    if (mipmaps && !powerOfTwo)
+        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
     glTexImage2D(GL_TEXTURE_2D, 0, components, GLsizei(GetWidth()), GLsizei(GetHeight()), 0, format,
                  GL_UNSIGNED_BYTE, bits.data());
-    if (mipmaps)
+    if (mipmaps && powerOfTwo)
         gluBuild2DMipmaps(GL_TEXTURE_2D, components, GLint(GetWidth()), GLint(GetHeight()), format, GL_UNSIGNED_BYTE,
                           bits.data());
     SetDeviceHandle(int(name));
