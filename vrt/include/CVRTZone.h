@@ -9,6 +9,8 @@
 // zone's authority for the request's task.
 #pragma once
 
+#include <atomic>
+
 #include "CVRTAddress.h"
 #include "CVRTStore.h"
 #include "CVRTString.h"
@@ -18,6 +20,12 @@ class CVRTAuthority;
 class CVRTChatServer;
 class CVRTUser;
 struct VRTVARIANT;
+class CVRTZone;
+
+extern "C" VRT_API void vrtZoneDestroy(CVRTZone* zone);
+VRT_API CVRTZone* vrtZoneHoldExact(const char16_t* name);
+VRT_API CVRTZone* vrtZoneHoldParentExact(const char16_t* name);
+VRT_API void vrtZoneRelease(CVRTZone* zone);
 
 class VRT_API CVRTZone : public CVRTStore
 {
@@ -30,7 +38,8 @@ public:
 
     uint32_t GetKey() const { return m_key; }
     const CVRTString& GetName() const { return m_name; }
-    CVRTZone* GetParent() const { return m_parent; }
+    // Null once the zone has been destroyed while a request still held it.
+    CVRTZone* GetParent() const { return m_parent.load(std::memory_order_acquire); }
     VRTMUTEX* GetLock() { return &m_lock; }
 
     // Under the zone lock. Throws CVRTException: 11 when key is not the zone's key while any
@@ -90,13 +99,24 @@ public:
 
 private:
     struct Lists;
+    friend CVRTZone* vrtZoneHoldExact(const char16_t* name);
+    friend CVRTZone* vrtZoneHoldParentExact(const char16_t* name);
+    friend void vrtZoneRelease(CVRTZone* zone);
+    friend void vrtZoneDestroy(CVRTZone* zone);
+    // Frees the zone, or, while a request holds it, leaves it detached for the last release.
+    static void Discard(CVRTZone* zone);
 
     VRTMUTEX m_lock = nullptr;
     uint32_t m_key;
     CVRTString m_name;
-    CVRTZone* m_parent;
+    // Read without the zone-tree lock by permission lookups; cleared under it.
+    std::atomic<CVRTZone*> m_parent;
     Lists* m_lists;
     CVRTStoreFactory m_factories[3];
+    // Under the zone-tree lock: the requests using the zone, and whether it has been
+    // destroyed (taken out of the tree) while one still did.
+    uint32_t m_holds = 0;
+    bool m_destroyed = false;
 };
 
 extern "C" {
@@ -126,6 +146,35 @@ VRT_API void vrtZoneDestroy(CVRTZone* zone);
 VRT_API void vrtZoneClearAll();
 
 } // extern "C"
+
+// Internal to the server: a request handler holds the zones it uses, so that a zone
+// destroyed meanwhile (by another session or a console) leaves the tree at once but is freed
+// only when its last holder lets go. Looked up as vrtZoneFindExact and
+// vrtZoneParentFindExact do (same results and errors); a non-null zone must be released.
+VRT_API CVRTZone* vrtZoneHoldExact(const char16_t* name);
+VRT_API CVRTZone* vrtZoneHoldParentExact(const char16_t* name);
+VRT_API void vrtZoneRelease(CVRTZone* zone);
+
+// Holds a zone until the end of the scope.
+class CVRTZoneHold
+{
+public:
+    CVRTZoneHold() = default;
+    explicit CVRTZoneHold(CVRTZone* held) : m_zone(held) {}
+    ~CVRTZoneHold() { vrtZoneRelease(m_zone); }
+    CVRTZoneHold(const CVRTZoneHold&) = delete;
+    CVRTZoneHold& operator=(const CVRTZoneHold&) = delete;
+    CVRTZone* Get() const { return m_zone; }
+    // Lets go of the zone held so far and keeps this one.
+    void Reset(CVRTZone* held)
+    {
+        vrtZoneRelease(m_zone);
+        m_zone = held;
+    }
+
+private:
+    CVRTZone* m_zone = nullptr;
+};
 
 // Internal to the library and its server: throw CVRTException (2, 3, 4, 5).
 VRT_API CVRTZone* vrtZoneFindOrCreate(const char16_t* name);        // caller holds the zone-tree lock

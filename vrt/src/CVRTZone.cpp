@@ -107,7 +107,7 @@ CVRTZone::CVRTZone(const CVRTString& name, CVRTZone* parent)
 CVRTZone::~CVRTZone()
 {
     for (auto& entry : m_lists->subZones)
-        delete entry.second;
+        Discard(entry.second);
     // The chat server lets go of the sessions still joined before it goes.
     delete m_lists->chat;
     for (auto& entry : m_lists->properties)
@@ -117,6 +117,18 @@ CVRTZone::~CVRTZone()
             authority->ForgetZone();
     delete m_lists;
     vrtDestroyMutex(&m_lock);
+}
+
+void CVRTZone::Discard(CVRTZone* zone)
+{
+    if (zone->m_holds == 0)
+    {
+        delete zone;
+        return;
+    }
+    // Its parent goes first: the last holder finds no way back into the tree.
+    zone->m_parent.store(nullptr, std::memory_order_release);
+    zone->m_destroyed = true;
 }
 
 uint32_t CVRTZone::MakeKey()
@@ -341,6 +353,40 @@ CVRTZone* vrtZoneFindOrCreate(const char16_t* name)
     return zone;
 }
 
+CVRTZone* vrtZoneHoldExact(const char16_t* name)
+{
+    return vrtGuard<CVRTZone*>(nullptr, [&] {
+        TreeLock guard;
+        CVRTZone* zone = FindExact(name);
+        if (zone)
+            ++zone->m_holds;
+        return zone;
+    });
+}
+
+CVRTZone* vrtZoneHoldParentExact(const char16_t* name)
+{
+    return vrtGuard<CVRTZone*>(nullptr, [&]() -> CVRTZone* {
+        const char16_t* rest = ParentPart(name);
+        if (!rest || !*rest)
+            return nullptr;
+        TreeLock guard;
+        CVRTZone* zone = FindExact(rest);
+        if (zone)
+            ++zone->m_holds;
+        return zone;
+    });
+}
+
+void vrtZoneRelease(CVRTZone* zone)
+{
+    if (!zone)
+        return;
+    TreeLock guard;
+    if (--zone->m_holds == 0 && zone->m_destroyed)
+        delete zone;
+}
+
 CVRTZone* vrtZoneFindOrCreateLocked(const char16_t* name)
 {
     TreeLock guard;
@@ -478,9 +524,12 @@ void vrtZoneDestroy(CVRTZone* zone)
             g_root = nullptr;
             return;
         }
+        // A zone already destroyed while held is only waiting for its last holder.
+        if (zone->m_destroyed)
+            return;
         if (CVRTZone* parent = zone->GetParent())
             parent->DetachSubZone(zone->GetName());
-        delete zone;
+        CVRTZone::Discard(zone);
     });
 }
 

@@ -135,7 +135,8 @@ void CVRTContentXfer::ServeChunk(const CVRTPacket* packet)
 void CVRTNetResponder::OpenContentXfer(const char16_t* zoneName, const CVRTString& path, uint64_t start, uint64_t end,
                                        uint32_t flags)
 {
-    CVRTZone* zone = zoneName ? vrtZoneFindExact(zoneName) : nullptr;
+    CVRTZoneHold held(zoneName ? vrtZoneHoldExact(zoneName) : nullptr);
+    CVRTZone* zone = held.Get();
     if (!zone)
         throw CVRTException(VRT_ERR_ZONE_NOT_FOUND);
     CVRTString folder = zone->GetContentPath();
@@ -245,7 +246,8 @@ void CVRTNetResponder::OnStartDownload(const CVRTPacket& packet)
     const uint64_t limit = 1ull << 32;
     if (start >= limit || end >= limit || !(start < end || (start == 0 && end == 0)))
         throw CVRTException(VRT_ERR_BAD_VALUE);
-    CVRTZone* zone = vrtZoneFindExact(packet.GetFQGN());
+    CVRTZoneHold held(vrtZoneHoldExact(packet.GetFQGN()));
+    CVRTZone* zone = held.Get();
     if (!zone)
         throw CVRTException(VRT_ERR_ZONE_NOT_FOUND);
     CVRTAuthority* authority = zone->FindAuthority(VRT_TASK_CONTENT, 0);

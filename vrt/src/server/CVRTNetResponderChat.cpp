@@ -85,7 +85,8 @@ void CVRTNetResponder::OnJoinChat(const CVRTPacket& packet)
     CVRTString nickname = CVRTPacket::ReadUnicodeString(cursor, left, kStringLimit);
     // The chat password is read and not used: chat servers have none.
     CVRTPacket::ReadUnicodeString(cursor, left, kStringLimit);
-    CVRTZone* zone = vrtRequireZone(packet.GetFQGN());
+    CVRTZoneHold held;
+    CVRTZone* zone = vrtRequireZone(packet.GetFQGN(), held);
     CVRTAuthority* authority = vrtRequireAuthority(zone, VRT_TASK_CHAT);
     CVRTUser* user = vrtRequireUser(GetUser());
     vrtRequireRight(authority, user, 0);
@@ -176,7 +177,8 @@ void CVRTNetResponder::OnListChannels(const CVRTPacket& packet)
     uint32_t flags = CVRTPacket::ReadDWord(cursor, left);
     if (flags != 1)
         throw CVRTException(VRT_ERR_BAD_VALUE);
-    CVRTZone* zone = vrtRequireZone(packet.GetFQGN());
+    CVRTZoneHold held;
+    CVRTZone* zone = vrtRequireZone(packet.GetFQGN(), held);
     CVRTChatServer* server = zone->GetChatServer();
     ReplyListing(this, packet, flags, [&](uint8_t* out) {
         if (!CVRTChatServer::IsLive(server))
@@ -193,7 +195,8 @@ void CVRTNetResponder::OnListChannelMembers(const CVRTPacket& packet)
     if (flags != 1)
         throw CVRTException(VRT_ERR_BAD_VALUE);
     CVRTString name = CVRTPacket::ReadUnicodeString(cursor, left, kStringLimit);
-    CVRTZone* zone = vrtRequireZone(packet.GetFQGN());
+    CVRTZoneHold held;
+    CVRTZone* zone = vrtRequireZone(packet.GetFQGN(), held);
     CVRTChatServer* server = zone->GetChatServer();
     CVRTChatChannel* channel = nullptr;
     ReplyListing(this, packet, flags, [&](uint8_t* out) {

@@ -23,7 +23,8 @@ struct ConsoleTarget
 
 ConsoleTarget RequireConsoleTarget(const CVRTPacket& packet, CVRTUser* user)
 {
-    CVRTZone* zone = vrtZoneFindExact(packet.GetFQGN());
+    CVRTZoneHold held(vrtZoneHoldExact(packet.GetFQGN()));
+    CVRTZone* zone = held.Get();
     if (!zone)
         throw CVRTException(VRT_ERR_ZONE_NOT_FOUND);
     CVRTAuthority* authority = zone->FindAuthority(VRT_TASK_CONSOLE, 0);

@@ -24,7 +24,8 @@ constexpr uint32_t kStringLimit = 4096;
 // authority of the task (6), a user (14), and the right on that authority (1).
 CVRTAuthority* CheckedAuthority(const CVRTPacket& packet, CVRTUser* user, uint32_t task, uint32_t right)
 {
-    CVRTZone* zone = vrtZoneFindExact(packet.GetFQGN());
+    CVRTZoneHold held(vrtZoneHoldExact(packet.GetFQGN()));
+    CVRTZone* zone = held.Get();
     if (!zone)
         throw CVRTException(VRT_ERR_ZONE_NOT_FOUND);
     CVRTAuthority* authority = zone->FindAuthority(task, 0);

@@ -54,7 +54,8 @@ void CVRTNetResponder::OnLogin(const CVRTPacket& packet)
     uint32_t left = packet.GetDataSize();
     CVRTString name = CVRTPacket::ReadUnicodeString(cursor, left, kStringLimit);
     CVRTString password = CVRTPacket::ReadUnicodeString(cursor, left, kStringLimit);
-    CVRTZone* zone = vrtRequireZone(packet.GetFQGN());
+    CVRTZoneHold held;
+    CVRTZone* zone = vrtRequireZone(packet.GetFQGN(), held);
     if (!name.IsEmpty())
     {
         CVRTUser* user = zone->FindUser(name);
@@ -105,7 +106,8 @@ void CVRTNetResponder::OnHostGame(const CVRTPacket& packet)
     const uint8_t* userData = cursor;
     CVRTUser* user = vrtRequireUser(GetUser());
     const char16_t* name = packet.GetFQGN();
-    CVRTZone* parent = vrtZoneParentFindExact(name);
+    CVRTZoneHold heldParent(vrtZoneHoldParentExact(name));
+    CVRTZone* parent = heldParent.Get();
     if (!parent)
         throw CVRTException(VRT_ERR_ZONE_NOT_FOUND);
     bool root = user == vrtGetRootUser();
@@ -116,7 +118,8 @@ void CVRTNetResponder::OnHostGame(const CVRTPacket& packet)
             address.SetFromSocketAddress(GetPeerAddress());
     };
 
-    CVRTZone* zone = vrtZoneFindExact(name);
+    CVRTZoneHold held(vrtZoneHoldExact(name));
+    CVRTZone* zone = held.Get();
     if (zone)
     {
         CVRTAuthority* existing = zone->FindAuthority(record.tasks, 0);
@@ -144,6 +147,11 @@ void CVRTNetResponder::OnHostGame(const CVRTPacket& packet)
                           record.tasks, userDataSize ? userData : nullptr, userDataSize, nullptr);
         if (!zone)
             throw CVRTException(vrtGetLastError());
+        // Held from here on; destroyed before that by another thread, it is no longer there.
+        held.Reset(vrtZoneHoldExact(name));
+        zone = held.Get();
+        if (!zone)
+            throw CVRTException(VRT_ERR_ZONE_NOT_FOUND);
         if (!root)
         {
             PassOn(parent, zone, user, VRT_RIGHT_DELETE);
@@ -181,7 +189,8 @@ void CVRTNetResponder::OnHostPulse(const CVRTPacket& packet)
     uint32_t key = CVRTPacket::ReadDWord(cursor, left);
     uint32_t tasks = CVRTPacket::ReadDWord(cursor, left);
     CVRTUser* user = vrtRequireUser(GetUser());
-    CVRTZone* zone = vrtRequireZone(packet.GetFQGN());
+    CVRTZoneHold held;
+    CVRTZone* zone = vrtRequireZone(packet.GetFQGN(), held);
     if (key != zone->GetKey())
         throw CVRTException(VRT_ERR_ZONE_ID_MISMATCH);
     CVRTAuthority* authority = vrtRequireAuthority(zone, tasks);
@@ -203,7 +212,8 @@ void CVRTNetResponder::OnRemoveAuthority(const CVRTPacket& packet)
     uint32_t key = CVRTPacket::ReadDWord(cursor, left);
     uint32_t tasks = CVRTPacket::ReadDWord(cursor, left);
     CVRTUser* user = vrtRequireUser(GetUser());
-    CVRTZone* zone = vrtRequireZone(packet.GetFQGN());
+    CVRTZoneHold held;
+    CVRTZone* zone = vrtRequireZone(packet.GetFQGN(), held);
     if (key != zone->GetKey())
         throw CVRTException(VRT_ERR_ZONE_ID_MISMATCH);
     CVRTAuthority* authority = vrtRequireAuthority(zone, tasks);
@@ -219,17 +229,21 @@ void CVRTNetResponder::OnStopHosting(const CVRTPacket& packet)
     uint32_t left = packet.GetDataSize();
     uint32_t key = CVRTPacket::ReadDWord(cursor, left);
     CVRTUser* user = vrtRequireUser(GetUser());
-    CVRTZone* zone = vrtRequireZone(packet.GetFQGN());
+    CVRTZoneHold held;
+    CVRTZone* zone = vrtRequireZone(packet.GetFQGN(), held);
     if (key != zone->GetKey())
         throw CVRTException(VRT_ERR_ZONE_ID_MISMATCH);
     vrtRequireRight(zone, user, VRT_RIGHT_DELETE);
     vrtZoneDestroy(zone);
+    // Freed (its chat members let go) before the reply, unless another request still holds it.
+    held.Reset(nullptr);
     SendHeader(VRT_PACKET_REPLY, VRT_PURPOSE_STOP_HOSTING, packet.GetFQGN(), 0);
 }
 
 void CVRTNetResponder::OnSetZoneProperty(const CVRTPacket& packet)
 {
-    CVRTZone* zone = vrtRequireZone(packet.GetFQGN());
+    CVRTZoneHold held;
+    CVRTZone* zone = vrtRequireZone(packet.GetFQGN(), held);
     const uint8_t* cursor = packet.GetData();
     uint32_t left = packet.GetDataSize();
     uint32_t key = CVRTPacket::ReadDWord(cursor, left);
@@ -256,7 +270,8 @@ void CVRTNetResponder::OnListZones(const CVRTPacket& packet)
         throw CVRTException(VRT_ERR_BAD_VALUE);
     const char16_t* rest = query + 2;
     vrtResetLastError();
-    CVRTZone* zone = *rest ? vrtZoneFindExact(rest) : nullptr;
+    CVRTZoneHold held(*rest ? vrtZoneHoldExact(rest) : nullptr);
+    CVRTZone* zone = held.Get();
     if (!zone)
     {
         int code = vrtGetLastError();

@@ -8,13 +8,14 @@
 #include "vrtPermissions.h"
 #include "vrtRuntime.h"
 
-// The zone whose full dotted name the request carries (5 when there is none).
-inline CVRTZone* vrtRequireZone(const char16_t* name)
+// The zone whose full dotted name the request carries (5 when there is none), held by hold
+// so that it outlives a destruction by another thread while the handler uses it.
+inline CVRTZone* vrtRequireZone(const char16_t* name, CVRTZoneHold& hold)
 {
-    CVRTZone* zone = vrtZoneFindExact(name);
-    if (!zone)
+    hold.Reset(vrtZoneHoldExact(name));
+    if (!hold.Get())
         throw CVRTException(VRT_ERR_ZONE_NOT_FOUND);
-    return zone;
+    return hold.Get();
 }
 
 // The zone's first authority serving the task (6 when there is none).
