@@ -110,6 +110,8 @@ int main(int argc, char** argv)
     Times bare;
     for (int round = 0; round < rounds; ++round)
     {
+        // The two sides take turns at going first, so neither always meets a cold or warm GL.
+        auto runDriver = [&]() {
         // The driver: materials queued by their load, bound in one call, read back one by one.
         std::vector<CZelVMaterial*> materials;
         for (int i = 0; i < kMaterials; ++i)
@@ -134,10 +136,12 @@ int main(int argc, char** argv)
         for (CZelVMaterial* material : materials)
             material->Release();
 
+        };
+        auto runBare = [&]() {
         // Bare GL with the same calls the driver's upload makes.
         std::vector<GLuint> names(kMaterials);
         glFinish();
-        start = Clock::now();
+        Clock::time_point start = Clock::now();
         for (GLuint& name : names)
         {
             glGenTextures(1, &name);
@@ -155,6 +159,17 @@ int main(int argc, char** argv)
         }
         bare.readBack.push_back(Seconds(start));
         glDeleteTextures(GLsizei(names.size()), names.data());
+        };
+        if (round % 2 == 0)
+        {
+            runDriver();
+            runBare();
+        }
+        else
+        {
+            runBare();
+            runDriver();
+        }
     }
 
     std::printf("%d materials of %d x %d, 24 bits, mipmapped; %d rounds\n", kMaterials, kSide, kSide, rounds);
