@@ -4,8 +4,10 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "StoreBackend.h"
@@ -76,7 +78,7 @@ public:
         sqlite3_busy_timeout(m_db, kBusyMilliseconds);
         sqlite3_create_function(m_db, "UNIX_TIMESTAMP", 0, SQLITE_UTF8, nullptr, &UnixTimestamp, nullptr, nullptr);
         // Readers and one writer at a time; sessions each hold their own connection.
-        return Exec("PRAGMA journal_mode=WAL") && Exec("PRAGMA synchronous=NORMAL") &&
+        return ExecWaiting("PRAGMA journal_mode=WAL") && Exec("PRAGMA synchronous=NORMAL") &&
                Exec("PRAGMA foreign_keys=ON");
     }
 
@@ -150,6 +152,22 @@ private:
     }
 
     bool Exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+    // Changing the journal mode while other connections open the same new file can be refused
+    // as busy without SQLite calling the busy handler; it is tried again for as long as the
+    // busy timeout would have waited, so a connection is not refused for another's opening.
+    bool ExecWaiting(const char* sql)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyMilliseconds);
+        for (;;)
+        {
+            int result = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+            int primary = result & 0xFF;
+            if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) || std::chrono::steady_clock::now() >= deadline)
+                return result == SQLITE_OK;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
 
     static bool Bind(sqlite3_stmt* statement, int index, const VRTVARIANT& value)
     {
