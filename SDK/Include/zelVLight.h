@@ -13,6 +13,8 @@
 
 class CZelChunkSet;
 class CZelVContext;
+class CZelVModel;
+class CZelVStateNode;
 class CZelVideoEngine;
 
 namespace zelVideoNamespace
@@ -108,7 +110,18 @@ public:
     CZelVideoEngine* GetVideoEngine() const { return m_pEngine; }
     CZelVContext* GetContext() const { return m_pContext; }
 
+    // The light's colour at a vertex of the model's subdivision of that name, for point lights
+    // (zelVModelPickLight.cpp): one ray from the light through the model's octree (flags 1 and 2
+    // added to the given ones). Another subdivision nearer the light than the vertex shadows it
+    // (the ambient colour); otherwise ambient plus attenuated diffuse, clamped to 0..1. 0 with
+    // the colour untouched for other lights and when the ray meets nothing (as without octree).
+    int CalculateVertexIntensity(CZelVModel* model, CZelVStateNode* state, const VTriple& position,
+                                 const VTriple& normal, const char* subdivisionName, Color4& colour, ZELDWORD flags);
+
 protected:
+    int CalculateVertexIntensity_PointSource(CZelVModel* model, const VTriple& position, const VTriple& normal,
+                                             const char* subdivisionName, Color4& colour, ZELDWORD flags);
+
     CZelVideoEngine* m_pEngine = nullptr;
     CZelVContext* m_pContext = nullptr;
     int m_bEnabled = 1;
