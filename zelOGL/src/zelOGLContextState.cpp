@@ -627,12 +627,17 @@ void CZelVOpenGLContext::BindUnboundMaterial(CZelVMaterial* material)
     if (engine->GetShadersEnabled() && engine->SupportsShaders() && material->GetEnableShaders() &&
         material->GetShader() == nullptr)
     {
+        // A cached pair comes back with a reference for the caller; a new one shares the
+        // engine list's reference, which must stay.
+        const bool cached = engine->GetShader(material->GetVertexShaderScript(), material->GetPixelShaderScript()) !=
+                            nullptr;
         CZelVShader* shader = engine->CreateShader(CZelString(material->GetName()), material->GetVertexShaderScript(),
                                                    material->GetPixelShaderScript());
         if (shader != nullptr)
         {
             material->SetShader(shader);
-            engine->ReleaseShader(shader);
+            if (cached)
+                shader->Release();
         }
     }
 }

@@ -216,3 +216,25 @@ TEST_F(ShaderTest, RawBitsMakeImagesAt24And32BitsOnly)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ShaderTest, BindingAMaterialWithNewProgramTextsKeepsItsShaderAlive)
+{
+    CZelVMaterial* material = engine->CreateMaterial(nullptr, static_cast<const CZelVMaterial*>(nullptr), nullptr);
+    const unsigned char pixel[3] = {1, 2, 3};
+    material->Load(1, 1, 24, pixel, 0, 0);
+    material->SetVertexShaderScript(CZelString("#version 120\nvoid main() { gl_Position = gl_Vertex; }\n"));
+    material->SetPixelShaderScript(CZelString("#version 120\nvoid main() { gl_FragColor = vec4(1.0); }\n"));
+    material->SetEnableShaders(1);
+    engine->SetUnboundMaterial(material);
+    engine->BindUnboundMaterials(context);
+    ASSERT_NE(material->GetShader(), nullptr);
+    EXPECT_GE(material->GetShader()->GetRefCount(), 1);
+    EXPECT_EQ(engine->GetShader(material->GetVertexShaderScript(), material->GetPixelShaderScript()),
+              material->GetShader());
+    material->Release();
+}
+
+} // namespace
