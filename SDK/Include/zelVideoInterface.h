@@ -47,7 +47,10 @@ public:
     CZelVMaterial* gfxLoadMaterial(CZelStream* stream, long size, const char* name,
                                    zelVideoNamespace::EMaterialType type, int reload, const zelGUID* guid);
     CZelVMaterial* gfxCreateMaterial(const char* name);
+    CZelVModel* gfxLoadModel(CZelStream* stream, long size, const char* name, zelVideoNamespace::EModelType type,
+                             int flags);
     CZelVFont* gfxCreateFont();
+    CZelVFont* gfxLoadFont(CZelStream* stream, long size, int textureFlags);
     CZelVMaterial* gfxGetMaterial(const char* name);
     const char* gfxGetSupportedMaterialFormats();
     const char* gfxGetSupportedModelFormats();

@@ -32,7 +32,16 @@ CZelVMaterial* CZelVideoInterface::gfxCreateMaterial(const char* name)
 {
     return m_pVideoEngine->CreateMaterial(name, nullptr, nullptr);
 }
+CZelVModel* CZelVideoInterface::gfxLoadModel(CZelStream* stream, long size, const char* name, EModelType type,
+                                             int flags)
+{
+    return m_pVideoEngine->LoadModel(stream, size, name, type, flags);
+}
 CZelVFont* CZelVideoInterface::gfxCreateFont() { return m_pVideoEngine->CreateFontA(); }
+CZelVFont* CZelVideoInterface::gfxLoadFont(CZelStream* stream, long size, int textureFlags)
+{
+    return m_pVideoEngine->LoadFont(stream, size, textureFlags);
+}
 CZelVMaterial* CZelVideoInterface::gfxGetMaterial(const char* name) { return m_pVideoEngine->GetMaterial(name); }
 const char* CZelVideoInterface::gfxGetSupportedMaterialFormats() { return CZelVideoEngine::GetSupportedMaterialFormats(); }
 const char* CZelVideoInterface::gfxGetSupportedModelFormats() { return CZelVideoEngine::GetSupportedModelFormats(); }

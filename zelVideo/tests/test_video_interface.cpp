@@ -39,6 +39,11 @@ TEST_F(VideoInterfaceTest, EngineOperationsReachTheEngine)
     CZelVFont* font = gfx.gfxCreateFont();
     ASSERT_NE(font, nullptr);
     font->Release();
+    // Loading without a stream: the empty model type still gives a model, a font needs its sheet.
+    CZelVModel* model = gfx.gfxLoadModel(nullptr, 0, "empty", ZEL_MODEL_EMPTY, 0);
+    ASSERT_NE(model, nullptr);
+    engine->FreeModel(model);
+    EXPECT_EQ(gfx.gfxLoadFont(nullptr, 0, 0), nullptr);
     const auto& log = engine->GetCallLog();
     EXPECT_NE(std::find(log.begin(), log.end(), "DestroyContext"), log.end());
     EXPECT_NE(std::find(log.begin(), log.end(), "CreateFont"), log.end());
