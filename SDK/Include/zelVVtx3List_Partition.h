@@ -206,6 +206,26 @@ public:
     int ReadLightMapRecord(const void* data, ZELDWORD size, const T_ZELMap<ZELDWORD, CZelVTexture*>& table);
 
 private:
+    // The moving view reads and writes the range check remembered below.
+    friend class CZelVVtx3List_PartitionVertices;
+
+    // The last range check of a moving heap partition, with what it was made from: the vertex
+    // range of an indexed range is found by walking its index values, which a moving partition
+    // need not repeat while the list's blocks, counts and the range stay the same.
+    struct SMoveCheck
+    {
+        const CZelVVtx3List* list = nullptr;
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        ZELDWORD listVertexCount = 0;
+        ZELDWORD indexCount = 0;
+        ZELDWORD start = 0;
+        ZELDWORD end = 0;
+        ZELDWORD first = 0;
+        ZELDWORD count = 0;
+        bool valid = false;
+    };
+
     void FreeOriginalTangents();
 
     ZELDWORD m_nID;
@@ -234,4 +254,5 @@ private:
     ZELDWORD m_nOriginalTangentCount;
     ZELDWORD m_nUseShadowCapY;
     float m_fShadowCapY;
+    SMoveCheck m_MoveCheck;
 };

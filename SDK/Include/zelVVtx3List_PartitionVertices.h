@@ -23,6 +23,14 @@ public:
     // Locks the list's vertex and index parts with the flags (heap lists only) and records the
     // view.
     CZelVVtx3List_PartitionVertices(CZelVVtx3List_Partition* partition, int flags);
+    // The view a moving partition writes through: vertices only, no index lock held and no
+    // indices handed out (GetIndices is null). On a heap list the range's index values are
+    // walked only when the list's blocks, counts or the range differ from the last such view of
+    // the partition; the vertex range found then is checked against the list every time.
+    struct SMoving
+    {
+    };
+    CZelVVtx3List_PartitionVertices(CZelVVtx3List_Partition* partition, int flags, SMoving);
     // Unlocks the index and then the vertex part.
     ~CZelVVtx3List_PartitionVertices();
 
@@ -58,6 +66,13 @@ public:
 private:
     // Fills in the view's vertex and originals; 0 when the range does not fit the list.
     int Describe(CZelVVtx3List_Partition* partition);
+    // The vertex range the partition's range uses; 0 when it does not fit the list.
+    int FindRange(CZelVVtx3List_Partition* partition, ZELDWORD& first, ZELDWORD& count) const;
+    // Points the view at first..first + count of the list and the originals; 0 when that does
+    // not fit the list.
+    int Place(CZelVVtx3List_Partition* partition, ZELDWORD first, ZELDWORD count);
+    // Hands out nothing.
+    void Empty();
     // Asks the heap for the texture coordinates and tangents once.
     void FetchTexCoordsAndTangents() const;
 

@@ -335,7 +335,8 @@ void CZelVVtx3List_Partition::SetMatrix(const float* matrix, const float* normal
     if (m_nOriginalCount == 0)
         EnsureOriginalLists();
     {
-        CZelVVtx3List_PartitionVertices view(this, CZelVVertexBuffer::kLockWrite);
+        CZelVVtx3List_PartitionVertices view(this, CZelVVertexBuffer::kLockWrite,
+                                             CZelVVtx3List_PartitionVertices::SMoving{});
         const ZELDWORD count = view.GetCount();
         if (matrix != nullptr)
             MatrixCopy(m_Matrix, matrix);

@@ -42,26 +42,107 @@ CZelVVtx3List_PartitionVertices::CZelVVtx3List_PartitionVertices(CZelVVtx3List_P
     // Ranges and index values come from files and callers: everything handed out is checked
     // against the list first, and a view that does not fit hands out nothing.
     if (!Describe(partition))
+        Empty();
+}
+
+CZelVVtx3List_PartitionVertices::CZelVVtx3List_PartitionVertices(CZelVVtx3List_Partition* partition, int flags,
+                                                                 SMoving)
+    : m_pPartition(partition)
+{
+    if (partition == nullptr || partition->GetVtx3List() == nullptr)
+        return;
+    CZelVVtx3List* list = partition->GetVtx3List();
+    m_pList = list;
+    m_nListVertexCount = list->GetVtxCount();
+    m_nIndexCount = list->GetIdxCount();
+    if (list->GetVertexHeap() == nullptr)
     {
-        m_pListPositions = nullptr;
-        m_pListNormals = nullptr;
-        m_pListTexCoords = nullptr;
-        m_pListTangents = nullptr;
-        m_bFetched = 1;
+        m_pListPositions = list->GetVtxAry();
+        m_pListNormals = list->GetNormalAry();
+        m_pListTexCoords = list->GetTexCoordAry();
+        m_pIndices = list->GetIndices();
+        if (!Describe(partition))
+            Empty();
         m_pIndices = nullptr;
-        m_nIndexCount = 0;
-        m_nCount = 0;
+        return;
     }
+
+    m_pHeap = list->GetVertexHeap();
+    void* vertices = list->GetVertexHandle();
+    void* indices = list->GetIndexHandle();
+    m_bVertexLocked = m_pHeap->LockVertexBuffer(flags);
+    m_pListPositions = m_pHeap->GetVertices(vertices);
+    m_pListNormals = m_pHeap->GetNormals(vertices);
+    m_hVertices = vertices;
+    m_bFetched = 0;
+    m_nIndexBase = m_pHeap->GetIndexValueBase(vertices);
+
+    CZelVVtx3List_Partition::SMoveCheck& check = partition->m_MoveCheck;
+    const bool same = check.valid && check.list == list && check.vertices == vertices && check.indices == indices &&
+                      check.listVertexCount == m_nListVertexCount && check.indexCount == m_nIndexCount &&
+                      check.start == partition->GetStart() && check.end == partition->GetEnd();
+    ZELDWORD first = 0;
+    ZELDWORD count = 0;
+    int fits = 0;
+    if (same)
+    {
+        first = check.first;
+        count = check.count;
+        fits = 1;
+    }
+    else
+    {
+        check.valid = false;
+        // The index part is locked only while its values are walked.
+        const int indexLocked = indices != nullptr ? m_pHeap->LockIndexBuffer(flags) : 0;
+        m_pIndices = indices != nullptr ? m_pHeap->GetIndices(indices) : nullptr;
+        fits = FindRange(partition, first, count);
+        m_pIndices = nullptr;
+        if (indexLocked)
+            m_pHeap->UnlockIndexBuffer();
+        if (fits)
+            check = CZelVVtx3List_Partition::SMoveCheck{list,          vertices,      indices,
+                                                        m_nListVertexCount, m_nIndexCount, partition->GetStart(),
+                                                        partition->GetEnd(), first, count, true};
+    }
+    // The remembered range is placed with the same checks against the list as a fresh one.
+    if (!fits || !Place(partition, first, count))
+        Empty();
+}
+
+void CZelVVtx3List_PartitionVertices::Empty()
+{
+    m_pListPositions = nullptr;
+    m_pListNormals = nullptr;
+    m_pListTexCoords = nullptr;
+    m_pListTangents = nullptr;
+    m_bFetched = 1;
+    m_pIndices = nullptr;
+    m_nIndexCount = 0;
+    m_nCount = 0;
+    m_nFirst = 0;
+    m_pPositions = nullptr;
+    m_pNormals = nullptr;
+    m_pTexCoords = nullptr;
+    m_pTangents = nullptr;
+    m_pOriginalPositions = nullptr;
+    m_pOriginalNormals = nullptr;
 }
 
 int CZelVVtx3List_PartitionVertices::Describe(CZelVVtx3List_Partition* partition)
+{
+    ZELDWORD first = 0;
+    ZELDWORD count = 0;
+    return FindRange(partition, first, count) && Place(partition, first, count);
+}
+
+int CZelVVtx3List_PartitionVertices::FindRange(CZelVVtx3List_Partition* partition, ZELDWORD& first,
+                                               ZELDWORD& count) const
 {
     const ZELDWORD start = partition->GetStart();
     const ZELDWORD end = partition->GetEnd();
     if (start > end)
         return 0;
-    ZELDWORD first = 0;
-    ZELDWORD count = 0;
     if (m_nIndexCount > 0)
     {
         if (m_pIndices == nullptr || end > m_nIndexCount)
@@ -95,7 +176,12 @@ int CZelVVtx3List_PartitionVertices::Describe(CZelVVtx3List_Partition* partition
         first = start;
         count = end - start;
     }
-    if (count > 0 && first + count > m_nListVertexCount)
+    return 1;
+}
+
+int CZelVVtx3List_PartitionVertices::Place(CZelVVtx3List_Partition* partition, ZELDWORD first, ZELDWORD count)
+{
+    if (count > 0 && (first > m_nListVertexCount || count > m_nListVertexCount - first))
         return 0;
     m_nFirst = first;
     m_nCount = count;
@@ -110,7 +196,7 @@ int CZelVVtx3List_PartitionVertices::Describe(CZelVVtx3List_Partition* partition
         m_pTexCoords = m_pListTexCoords + first;
 
     // Originals shared with another partition cover the list from vertex 0.
-    const ZELDWORD offset = (m_nIndexCount == 0 && !partition->GetOwnsOriginals()) ? start : 0;
+    const ZELDWORD offset = (m_nIndexCount == 0 && !partition->GetOwnsOriginals()) ? partition->GetStart() : 0;
     const ZELDWORD originals = partition->GetOriginalVtxCount();
     if (offset <= originals && count <= originals - offset)
     {

@@ -151,6 +151,35 @@ TEST_F(Partitions, OriginalsAreTakenOnceSoTransformsNeverAccumulate)
     ExpectNear3(Positions(list)[6], VTriple{6, 1, 1}, 0.0f);
 }
 
+TEST_F(Partitions, AMovedPartitionWhoseRangeChangesIsCheckedAfresh)
+{
+    CZelVVtx3List* list = HeapList(kStrip, kStripIndices, kUp);
+    CZelVVtx3List_Partition* p = Partition(list, 0, 3);
+    p->SetMatrix(Translation(5, 0, 0).data(), nullptr, 0);
+    ASSERT_EQ(p->GetOriginalVtxCount(), 3u);
+    ExpectNear3(Positions(list)[0], VTriple{5, 0, 0});
+
+    // The last triangle uses vertices 1 to 5: more than the three originals taken, so nothing
+    // moves, and the range the first move found is not reused.
+    p->SetStart(6);
+    p->SetEnd(9);
+    p->SetMatrix(Translation(9, 0, 0).data(), nullptr, 0);
+    ExpectNear3(Positions(list)[0], VTriple{5, 0, 0});
+    ExpectNear3(Positions(list)[4], kStrip[4]);
+
+    // A range past the list's indices moves nothing either.
+    p->SetStart(0);
+    p->SetEnd(12);
+    p->SetMatrix(Translation(9, 0, 0).data(), nullptr, 0);
+    ExpectNear3(Positions(list)[0], VTriple{5, 0, 0});
+
+    // Back on the first range the partition moves again.
+    p->SetEnd(3);
+    p->SetMatrix(Translation(7, 0, 0).data(), nullptr, 0);
+    ExpectNear3(Positions(list)[0], VTriple{7, 0, 0});
+    EXPECT_EQ(heap->IsLocked(), 0);
+}
+
 TEST_F(Partitions, TangentsRunAlongEachTriangleFirstSide)
 {
     // A square in the x-y plane: every first side runs along +x or diagonally up and right.
