@@ -190,13 +190,16 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo)
 
 namespace {
 
-// The closest hit of a body's swept sphere with anything it would collide with
-// and is not already touching, ignoring hits it moves away from.
+// The closest hit of a body's swept sphere with anything it would collide with,
+// ignoring hits it moves away from. Bodies already in contact are left to the
+// contact solver unless the step would carry the body's centre (nearly) through
+// the surface it meets: a solve under a hard blow (a flat domino struck from above)
+// can leave a body moving into its support fast enough to pass through it.
 class SweepCallback : public btCollisionWorld::ClosestConvexResultCallback {
 public:
-    SweepCallback(btRigidBody& me, const btVector3& from, const btVector3& to, btOverlappingPairCache& pairs,
-                  btDispatcher& dispatcher, btScalar allowedPenetration)
-        : ClosestConvexResultCallback(from, to), m_me(me), m_pairs(pairs), m_dispatcher(dispatcher),
+    SweepCallback(btRigidBody& me, const btVector3& from, const btVector3& to, btScalar radius,
+                  btOverlappingPairCache& pairs, btDispatcher& dispatcher, btScalar allowedPenetration)
+        : ClosestConvexResultCallback(from, to), m_me(me), m_radius(radius), m_pairs(pairs), m_dispatcher(dispatcher),
           m_allowedPenetration(allowedPenetration)
     {
         m_collisionFilterGroup = me.getBroadphaseHandle()->m_collisionFilterGroup;
@@ -207,7 +210,14 @@ public:
     {
         if (result.m_hitCollisionObject == &m_me || !result.m_hitCollisionObject->hasContactResponse()) return 1;
         btVector3 motion = m_convexToWorld - m_convexFromWorld;
-        if (result.m_hitNormalLocal.dot(motion) >= -m_allowedPenetration) return 1;
+        btVector3 normal = normalInWorldSpace
+                               ? result.m_hitNormalLocal
+                               : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        btScalar approach = -normal.dot(motion);
+        if (approach <= m_allowedPenetration) return 1;
+        // The sphere would end (1 - f) of the approach past where it touches; its
+        // centre within half a radius of the surface is about to cross it.
+        if (inContact(result.m_hitCollisionObject) && (1 - result.m_hitFraction) * approach <= m_radius / 2) return 1;
         return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
     }
 
@@ -216,22 +226,25 @@ public:
         if (proxy->m_clientObject == &m_me) return false;
         if (!ClosestConvexResultCallback::needsCollision(proxy)) return false;
         auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (!m_dispatcher.needsCollision(&m_me, other) || !m_dispatcher.needsResponse(&m_me, other)) return false;
-        // Bodies already in contact are left to the contact solver.
-        if (btBroadphasePair* pair = m_pairs.findPair(m_me.getBroadphaseHandle(), proxy)) {
-            if (pair->m_algorithm) {
-                btManifoldArray manifolds;
-                pair->m_algorithm->getAllContactManifolds(manifolds);
-                for (int i = 0; i < manifolds.size(); ++i) {
-                    if (manifolds[i]->getNumContacts() > 0) return false;
-                }
-            }
-        }
-        return true;
+        return m_dispatcher.needsCollision(&m_me, other) && m_dispatcher.needsResponse(&m_me, other);
     }
 
 private:
+    bool inContact(const btCollisionObject* other) const
+    {
+        btBroadphasePair* pair = m_pairs.findPair(m_me.getBroadphaseHandle(),
+                                                  const_cast<btBroadphaseProxy*>(other->getBroadphaseHandle()));
+        if (!pair || !pair->m_algorithm) return false;
+        btManifoldArray manifolds;
+        pair->m_algorithm->getAllContactManifolds(manifolds);
+        for (int i = 0; i < manifolds.size(); ++i) {
+            if (manifolds[i]->getNumContacts() > 0) return true;
+        }
+        return false;
+    }
+
     btRigidBody& m_me;
+    btScalar m_radius;
     btOverlappingPairCache& m_pairs;
     btDispatcher& m_dispatcher;
     btScalar m_allowedPenetration;
@@ -253,7 +266,8 @@ void DynamicsWorld::integrateTransforms(btScalar timeStep)
         btScalar threshold = body->getCcdSquareMotionThreshold();
         if (getDispatchInfo().m_useContinuous && threshold > 0 && threshold < squareMotion) {
             SweepCallback sweep(*body, body->getWorldTransform().getOrigin(), predicted.getOrigin(),
-                                *getBroadphase()->getOverlappingPairCache(), *getDispatcher(),
+                                body->getCcdSweptSphereRadius(), *getBroadphase()->getOverlappingPairCache(),
+                                *getDispatcher(),
                                 getDispatchInfo().m_allowedCcdPenetration);
             btSphereShape sphere(body->getCcdSweptSphereRadius());
             btTransform to = predicted;

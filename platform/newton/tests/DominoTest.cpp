@@ -134,3 +134,44 @@ TEST_F(DominoTest, ToppledRowWokenAgainStaysWhereItLies)
 
 }  // namespace
 }  // namespace newton_test
+
+namespace newton_test {
+namespace {
+
+// A domino lying flat on the floor, struck from above by a falling body. Under
+// a hard blow the contact solve can leave it moving down by more than half its
+// thickness in a step; it must still stop on the floor, as must the striker.
+class FlatDominoStruckTest : public WorldFixture {};
+
+TEST_F(FlatDominoStruckTest, NeitherPassesThroughTheFloor)
+{
+    struct Case {
+        dFloat strikerMass, speed;
+    };
+    for (Case c : {Case{0.8f, 100}, Case{0.8f, 200}, Case{8, 100}, Case{8, 200}}) {
+        SCOPED_TRACE(testing::Message() << "striker of mass " << c.strikerMass << " at " << c.speed);
+        TearDown();
+        SetUp();
+        int group = makeDominoMaterial();
+        NewtonBodySetMaterialGroupID(makeFloor(0, 200), group);
+        NewtonBody* lying = makeBox(2.51f, 1, 5.01f, translation(0, 0.5f, 0), 0.8f);
+        NewtonBodySetMaterialGroupID(lying, group);
+        step(20);
+        NewtonBody* striker = makeBox(2.51f, 1, 5.01f, translation(0.3f, 1.6f, 0.5f), c.strikerMass);
+        NewtonBodySetMaterialGroupID(striker, group);
+        const dFloat down[3] = {0, -c.speed, 0};
+        NewtonBodySetVelocity(striker, down);
+        dFloat lowest = 1, strikerLowest = 2;
+        for (int s = 0; s < 200; ++s) {
+            step();
+            lowest = std::min(lowest, matrixOf(lying)[13]);
+            strikerLowest = std::min(strikerLowest, matrixOf(striker)[13]);
+        }
+        // Centres, half a unit above the floor when lying on it.
+        EXPECT_GT(lowest, 0.2f) << "the struck domino went through the floor";
+        EXPECT_GT(strikerLowest, 0.2f) << "the striker went through the floor";
+    }
+}
+
+}  // namespace
+}  // namespace newton_test
