@@ -204,9 +204,14 @@ float InvSqrt(float x)
     return a;
 }
 
-float MatrixAdjugate(const float m[16], float adjugate[16])
+namespace
 {
-    float inv[16];
+
+// Cofactors in the element type the caller asks for, so a double caller keeps its precision.
+template <typename T>
+T Adjugate(const T* m, T* adjugate)
+{
+    T inv[16];
     inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] + m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
     inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] - m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
     inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] + m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
@@ -226,6 +231,18 @@ float MatrixAdjugate(const float m[16], float adjugate[16])
     for (int i = 0; i < 16; ++i)
         adjugate[i] = inv[i];
     return m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
+}
+
+} // namespace
+
+float MatrixAdjugate(const float m[16], float adjugate[16])
+{
+    return Adjugate(m, adjugate);
+}
+
+double MatrixAdjugate(const double m[16], double adjugate[16])
+{
+    return Adjugate(m, adjugate);
 }
 
 void MatrixToQuaternion(const float m[16], Quat& q)

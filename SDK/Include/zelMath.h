@@ -16,6 +16,7 @@ ZEL_API float InvSqrt(float x);
 // The adjugate of m (its cofactor matrix transposed) and, as the result, its determinant: the
 // inverse is the adjugate over the determinant. Callers choose how a singular matrix ends.
 ZEL_API float MatrixAdjugate(const float m[16], float adjugate[16]);
+ZEL_API double MatrixAdjugate(const double m[16], double adjugate[16]);
 
 // The quaternion of the rotation part of m.
 ZEL_API void MatrixToQuaternion(const float m[16], Quat& q);
