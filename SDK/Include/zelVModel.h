@@ -17,6 +17,7 @@
 #include "zelMathTypes.h"
 #include "zelObject.h"
 #include "zelString.h"
+#include "zelSync.h"
 #include "zelTypes.h"
 #include "zelVideoTypes.h"
 
@@ -24,10 +25,13 @@ template <class K, class V>
 class T_ZELMap;
 
 class CZelChunkSet;
+class CZELThread;
 class CZelStream;
 class CZelVCamera;
 class CZelVEnvNode;
 class CZelVLight;
+class CZelVLightMapParameters;
+class CZelVLightMapProcessor;
 class CZelVMaterial;
 class CZelVOctree;
 class CZelVStateNode;
@@ -254,6 +258,30 @@ public:
     void InvalidateBounds();
     void InvalidateIdentityBounds();
 
+    // --- light-map bake (zelVModelLightMap.cpp) ---
+    // Idle: no bake thread; baking: the thread runs; finished: it has ended, the processor and
+    // thread stay until the next bake or a cancel.
+    enum ELightMapBakeState
+    {
+        kBakeIdle = 0,
+        kBakeRunning = 1,
+        kBakeFinished = 2,
+    };
+    // Starts a bake on a worker thread (parameters may be null: the defaults) unless one runs;
+    // the first steps run on the calling thread. Always answers null.
+    void* BakeLightMap(const CZelVLightMapParameters* parameters);
+    // 1 while the bake thread runs. Editing operations and AddLight refuse meanwhile.
+    int IsBakingLightMap() const;
+    ELightMapBakeState GetLightMapBakeState() const;
+    // Signals the cancel event, waits for the bake thread to end, clears the light maps and
+    // deletes the processor; nothing without a bake thread.
+    void CancelLightMapBake();
+    // Every partition's light map and coordinates go, unless a bake runs.
+    void ClearLightMaps();
+    // Appends each distinct light map of the partitions in order (no reference added; the
+    // array is not emptied first).
+    void GetLightMapTextures(T_ZELArray<CZelVTexture*>& out) const;
+
 private:
     // Reader steps (zelVModelFile.cpp).
     struct ReaderState;
@@ -267,6 +295,8 @@ private:
     void DropInconsistentPartitions();
     void LogError(const char* text);
     void ReleaseLightMapTable();
+    // Every partition of every subdivision clears its light map (no lock taken).
+    void Internal_ClearLightMaps();
 
     CZelVSubdivisionInfo* FindOrCreateSubdivision(const char* name);
     // Candidate names: base, then base_1, base_2, ... until taken(candidate) is false.
@@ -299,4 +329,10 @@ private:
     ZELONMODELFINALRELEASE m_pfnFinalRelease = nullptr;
     ZELSETANIMATIONFRAME m_pfnSetAnimationFrame = nullptr;
     ZELGETANIMATIONFRAMERANGE m_pfnGetFrameRange = nullptr;
+    // The bake: its lock guards the three fields after it and the light-map queries; the bake
+    // thread never takes it.
+    mutable ZELMUTEX m_hBakeLock = zelCreateMutex();
+    CZelVLightMapProcessor* m_pLightMapProcessor = nullptr;
+    CZELThread* m_pBakeThread = nullptr;
+    ZELEVENT m_hBakeCancel = nullptr;
 };

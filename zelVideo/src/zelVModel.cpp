@@ -44,6 +44,8 @@ CZelVModel::CZelVModel(CZelVideoEngine* engine) : m_pEngine(engine)
 
 CZelVModel::~CZelVModel()
 {
+    // A running bake works on this model's geometry: it ends before anything goes.
+    CancelLightMapBake();
     if (m_pfnFinalRelease != nullptr)
         m_pfnFinalRelease(this);
     // The octree points into the subdivisions' faces: it goes first.
@@ -54,6 +56,7 @@ CZelVModel::~CZelVModel()
     if (m_pHeap != nullptr)
         m_pHeap->Release();
     m_pHeap = nullptr;
+    zelDestroyMutex(&m_hBakeLock);
 }
 
 void CZelVModel::AddState(CZelVStateNode* node)

@@ -268,7 +268,8 @@ void CZelVModel::BindUnboundMaterials()
 
 CZelVLight* CZelVModel::AddLight(CZelVLight* source)
 {
-    if (m_pEngine == nullptr)
+    // The bake reads the light list on its own threads.
+    if (m_pEngine == nullptr || IsBakingLightMap())
         return nullptr;
     CZelVLight* light = m_pEngine->CreateLight(source);
     if (light == nullptr)
