@@ -144,7 +144,7 @@ public:
     // Moves the other model's state nodes and subdivisions to the end of this model's lists
     // (clashing subdivision names made unique) and releases the other model once. The other
     // model's lists stay on its heap, which this model holds until it is cleared. Nothing when
-    // a name is given.
+    // a name is given or while a light map is baked (the other model is then not released).
     void Merge(CZelVModel* other, const char* name, bool unused);
 
     // --- transforms and animation (zelVModelTransform.cpp) ---
@@ -195,7 +195,8 @@ public:
     // A name no subdivision has, by the rule of GetUniqueStateName.
     CZelString GetUniqueSubdivisionName(const char* name) const;
     // Finds the subdivision of that name or puts a new one at the front of the chain, then gives
-    // it a partition over [start, end) of the list; answers the subdivision.
+    // it a partition over [start, end) of the list; answers the subdivision. Null while a light
+    // map is baked.
     CZelVSubdivisionInfo* AddSubdivision(const char* name, CZelVVtx3List* list, ZELDWORD start, ZELDWORD end);
     // Copies the polygons onto the model's heap as a new list of the first state node equal to
     // the given one (a copy of it is added when there is none) and answers the partition that
@@ -258,6 +259,71 @@ public:
     void InvalidateBounds();
     void InvalidateIdentityBounds();
 
+    // Building. Subdivision names match byte for byte; a null name means every subdivision
+    // unless said otherwise. Operations that change a partition's originals end with its
+    // SetMatrix with its own matrices, planes recomputed.
+    //
+    // Copies the subdivisions of source named subdivisionName (every one when null), partition
+    // by partition, as triangles into this model: under newName (each its own name when null),
+    // in the first state equal to the source list's. With a new name the copies keep the
+    // source partitions' IDs. Matrices, texture matrices, shadow groups and animation go
+    // along; light maps do not. The source may be this model.
+    void Append(const CZelVModel* source, const char* subdivisionName, const char* newName, int unused);
+    // Copies one partition, of any model, as triangles into the named subdivision (its own
+    // subdivision's name when null) in the first state equal to state (its list's when null),
+    // with its light map and light-map coordinates. Null for a partition without vertex list
+    // or when the polygons are refused.
+    CZelVVtx3List_Partition* Append(CZelVVtx3List_Partition* partition, const char* subdivisionName,
+                                    CZelVStateNode* state);
+    // Clears this model and appends the source's subdivision of that name (every one when null)
+    // under its own name: with a name the partition IDs are kept, else they are new. Nothing
+    // for this model itself or while a light map is baked.
+    void Copy(const CZelVModel* source, const char* name, bool unused);
+    // A new model of the same engine holding a copy of the named subdivision, which leaves this
+    // model; the caller owns the one reference. Null, changing nothing, when no subdivision has
+    // that name or the copy cannot be made.
+    CZelVModel* Cut(const char* name);
+    // Moves the partitions of the source subdivision into the target, re-expressed in the
+    // target's partition-0 matrices so that they stay where they were; the source goes. Nothing
+    // when either name has no subdivision or both name the same one.
+    void Merge(const char* target, const char* source);
+    // Removes the subdivision, then every list left without vertices and every state left
+    // without lists. Lists another subdivision still draws from keep their vertices.
+    void Delete(const char* name);
+    // Moves the triangles of the named subdivision that lie on the plane (normal and distance
+    // within 0.001) into a new subdivision named after it with "_copy" (made unique when taken),
+    // one triangle per partition; answers it, or null when nothing moved. A partition of one
+    // triangle, or of an animated subdivision, takes no part.
+    CZelVSubdivisionInfo* SeparatePartitionFacesFromPlane(const char* name, const Plane4& plane);
+    // Each subdivision's (all when null) or the named one's faces and edge planes rebuilt.
+    void BuildCollisionInfo(const char* name);
+
+    // Normals and vertex layout.
+    enum EZelSmoothNormalsType
+    {
+        // Equal vertices merged, then each normal the mean (not renormalised) of its faces'.
+        ZEL_SMOOTH_NORMALS_AVERAGE = 0,
+        // Each normal points from the origin of the untransformed data to the vertex.
+        ZEL_SMOOTH_NORMALS_FROM_CENTRE = 1,
+    };
+    void SmoothNormals(const char* name, EZelSmoothNormalsType type);
+    // Every corner its own vertex with its face's normal; a null name does nothing.
+    void FlattenNormals(const char* name);
+    void FlipNormals(const char* name);
+    // A state drawing both faces (cull 0) culls back faces from now on and each partition
+    // drawn with it gains a copy with the winding and normals reversed in its subdivision.
+    // Nothing for a state that culls already.
+    void SplitTwoSidedState(CZelVStateNode* state);
+    // Each partition's list of the matching subdivisions: every corner its own vertex, or
+    // equal vertices shared (CZelVVtx3List ExpandVertices, CollapseVertices).
+    void ExpandVertexLists(const char* name);
+    void CollapseVertexLists(const char* name);
+    // Frees the octree; each subdivision joins its alike partitions.
+    void MergeLikePartitions();
+    // State nodes that compare equal become one: the later node's lists join the end of the
+    // earlier node's chain and the later node goes.
+    void DefragmentStateData();
+
     // --- light-map bake (zelVModelLightMap.cpp) ---
     // Idle: no bake thread; baking: the thread runs; finished: it has ended, the processor and
     // thread stay until the next bake or a cancel.
@@ -281,6 +347,12 @@ public:
     // Appends each distinct light map of the partitions in order (no reference added; the
     // array is not emptied first).
     void GetLightMapTextures(T_ZELArray<CZelVTexture*>& out) const;
+
+protected:
+    // The first list of this model (states in order, chains in order) with the given list's
+    // vertex and index counts and byte-equal own position and index arrays; null when none.
+    // The model argument is not used.
+    CZelVVtx3List* FindMatchingList(const CZelVModel* unused, const CZelVVtx3List* list) const;
 
 private:
     // Reader steps (zelVModelFile.cpp).

@@ -147,6 +147,9 @@ CZelVSubdivisionInfo* CZelVModel::FindOrCreateSubdivision(const char* name)
 
 CZelVSubdivisionInfo* CZelVModel::AddSubdivision(const char* name, CZelVVtx3List* list, ZELDWORD start, ZELDWORD end)
 {
+    // The bake works on the subdivisions' partitions: none come or go meanwhile.
+    if (IsBakingLightMap())
+        return nullptr;
     CZelVSubdivisionInfo* subdivision = FindOrCreateSubdivision(name);
     subdivision->AddPartition(list, start, end, 0, nullptr, nullptr);
     return subdivision;
@@ -182,6 +185,9 @@ CZelVVtx3List_Partition* CZelVModel::AddPolygonToModel(EZelMeshType type, ZELDWO
     CZelVSubdivisionInfo* subdivision = FindOrCreateSubdivision(subdivisionName);
     CZelVVtx3List_Partition* partition = AddPolygonToSubdivision(type, vertexCount, positions, normals, texCoords,
                                                                  indices, indexCount, subdivision, stride, state);
+    // Faces added to a subdivision in the octree are not in the tree: it is tested directly.
+    if (partition != nullptr && existed && subdivision->IsInOctree())
+        DisplaceOctreeSubdivision(subdivision);
     if (partition == nullptr && !existed && subdivision->GetPartitionCount() == 0)
     {
         // The heap refused the blocks: the subdivision made for them goes again (it is in front).

@@ -369,7 +369,7 @@ void CZelVModel::SetCanIncreaseSize(int canIncrease)
 
 void CZelVModel::Merge(CZelVModel* other, const char* name, bool /*unused*/)
 {
-    if (other == nullptr || other == this || name != nullptr)
+    if (other == nullptr || other == this || name != nullptr || IsBakingLightMap())
         return;
     // The tree would not know the incoming faces: it is built again when wanted.
     FreeOctree();
