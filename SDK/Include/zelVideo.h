@@ -33,6 +33,7 @@
 #include "zelVTexture.h"
 #include "zelVVertexBuffer.h"
 #include "zelVVertexBufferMutexLock.h"
+#include "zelVVRML.h"
 #include "zelVVtx3List.h"
 #include "zelVVtx3List_AnimInfo.h"
 #include "zelVVtx3List_Keyframe.h"

@@ -161,8 +161,9 @@ public:
     // stream reaches no plug-in.
     CZelVModel* LoadModel(CZelStream* stream, long size, const char* name, zelVideoNamespace::EModelType type,
                           int flag);
-    // Type 5 writes the model's chunk tree (Save with the flags) to the stream; type 3 belongs
-    // to the VRML writer, not built yet; other types write nothing. A failed write is logged.
+    // Type 5 writes the model's chunk tree (Save with the flags) to the stream; type 3 writes
+    // VRML text with the textures beside it (CZelVRML, zelVVRML.h); other types write nothing.
+    // A failed write is logged.
     void SaveModel(zelVideoNamespace::EModelType type, CZelStream* stream, CZelVModel* model, int saveFlags,
                    float matrix[16]);
     // Type 5 into a buffer: the tree's size in *size and, unless sizeOnly, its bytes in buffer.

@@ -8,6 +8,7 @@
 #include "zelStream.h"
 #include "zelVFont.h"
 #include "zelVModel.h"
+#include "zelVVRML.h"
 #include "zelVideoEngine.h"
 
 using namespace zelVideoNamespace;
@@ -54,8 +55,17 @@ CZelVModel* CZelVideoEngine::LoadModel(CZelStream* stream, long size, const char
 void CZelVideoEngine::SaveModel(EModelType type, CZelStream* stream, CZelVModel* model, int saveFlags,
                                 float* /*matrix*/)
 {
-    if (type != ZEL_MODEL_ZEL || stream == nullptr || model == nullptr)
-        return;  // type 3 belongs to the VRML writer, which the engine does not have yet
+    if (stream == nullptr || model == nullptr)
+        return;
+    if (type == ZEL_MODEL_VRML)
+    {
+        CZelVRML writer;
+        writer.AddConsole(GetConsoles());
+        writer.Save(this, stream, model);
+        return;
+    }
+    if (type != ZEL_MODEL_ZEL)
+        return;
     CZelChunkSet* set = model->Save(saveFlags);
     if (set == nullptr)
     {

@@ -93,6 +93,9 @@ public:
     void AssociateMaterial(CZelVModel*, CZelVMaterial*) override {}
     void UnassociateMaterial(CZelVModel*, CZelVMaterial*) override {}
     void BindUnboundMaterial(CZelVMaterial* material) override;
+    // As a driver: binds layer 0's texture when it is not yet, reads its pixels back and saves
+    // them as BMP, JPEG, PNG or TIFF (types 3 to 6); anything else writes nothing.
+    void SaveMaterialFile(CZelVMaterial* material, zelVideoNamespace::EMaterialType type, const char* path) override;
     void RenderShadows(CZelVPass2Node* node) override;
     void RenderEnvMirrorTextureCube() override;
     void RenderPerfectMirror() override;

@@ -2,13 +2,17 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
+#include "CxImage.h"
 #include "zelTime.h"
 #include "zelVLight.h"
+#include "zelVMaterial.h"
 #include "zelVPass1Node.h"
 #include "zelVPass2Node.h"
 #include "zelVPass3Node.h"
 #include "zelVPassAVL.h"
+#include "zelVTexture.h"
 #include "zelVVtx3List.h"
 #include "zelVideoEngine.h"
 
@@ -268,6 +272,36 @@ void CZelVTestContext::Internal_LoadAuxTextureMatrix(const float*) {}
 void CZelVTestContext::BindUnboundMaterial(CZelVMaterial*)
 {
     Record("BindUnboundMaterial");
+}
+
+void CZelVTestContext::SaveMaterialFile(CZelVMaterial* material, EMaterialType type, const char* path)
+{
+    Record("SaveMaterialFile");
+    if (material == nullptr || path == nullptr || path[0] == '\0' || material->GetTexture(0) == nullptr)
+        return;
+    int format = ZEL_IMAGE_FORMAT_UNKNOWN;
+    switch (type)
+    {
+    case ZEL_MATERIAL_BMP: format = ZEL_IMAGE_FORMAT_BMP; break;
+    case ZEL_MATERIAL_JPEG: format = ZEL_IMAGE_FORMAT_JPEG; break;
+    case ZEL_MATERIAL_PNG: format = ZEL_IMAGE_FORMAT_PNG; break;
+    case ZEL_MATERIAL_TIFF: format = ZEL_IMAGE_FORMAT_TIFF; break;
+    default: return;
+    }
+    CZelVTexture* texture = material->GetTexture(0);
+    if (texture->GetDeviceHandle() <= 0)
+    {
+        GetEngine()->SetUnboundMaterial(material);
+        GetEngine()->BindUnboundMaterials(this);
+    }
+    std::vector<unsigned char> pixels(std::size_t(texture->GetRowBytes()) * texture->GetHeight());
+    if (pixels.empty())
+        return;
+    texture->GetBits(pixels.data());
+    std::unique_ptr<CxImage> image(
+        GetEngine()->Internal_LoadRawBits(texture->GetWidth(), texture->GetHeight(), texture->GetBpp(), pixels.data()));
+    if (image != nullptr && image->IsValid())
+        image->Save(path, format);
 }
 
 void CZelVTestContext::RenderShadows(CZelVPass2Node* node)
