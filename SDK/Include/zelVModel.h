@@ -78,12 +78,15 @@ public:
     // loaded materials, the heaps held for merged lists; the heap is cleared. Stays usable.
     void Clear();
     // Reads byteCount bytes from the stream's position: type 0 detects, 5 is this model format;
-    // 2 (empty) and 3 read nothing; 4 belongs to the 3DS reader, not built yet, and reads
-    // nothing. Any other type leaves the model untouched.
+    // 2 (empty) and 3 read nothing; 4 is read by the 3DS reader (Load3DS). Any other type
+    // leaves the model untouched.
     void Load(zelVideoNamespace::EModelType type, CZelStream* stream, unsigned long byteCount);
     // The model chunk format; never throws. A load that ends before its byte count keeps what
     // was read and logs the failure message.
     void LoadZelModel(CZelStream* stream, unsigned long byteCount);
+    // A 3DS file through the 3DS reader, with the engine's consoles and the model's material
+    // folders; never throws.
+    void Load3DS(CZelStream* stream, unsigned long byteCount);
     // The model's chunk tree, a new set the caller deletes; bit 0 of flags leaves the materials
     // out. Null when it cannot be built.
     CZelChunkSet* Save(int flags) const;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "zelMap.h"
+#include "zelV3DS.h"
 #include "zelVCamera.h"
 #include "zelVEnvNode.h"
 #include "zelVLight.h"
@@ -35,7 +36,9 @@ void CZelVModel::Load(EModelType type, CZelStream* stream, unsigned long byteCou
     case ZEL_MODEL_ZEL:
         LoadZelModel(stream, byteCount);
         break;
-    case ZEL_MODEL_3DS:    // the 3DS reader is not part of the engine yet: nothing is read
+    case ZEL_MODEL_3DS:
+        Load3DS(stream, byteCount);
+        break;
     case ZEL_MODEL_EMPTY:  // built in code
     case ZEL_MODEL_VRML:   // no loading path reaches the VRML reader
         break;
@@ -44,6 +47,16 @@ void CZelVModel::Load(EModelType type, CZelStream* stream, unsigned long byteCou
     }
     EnsureActiveVertexLists();
     ReleaseLightMapTable();
+}
+
+void CZelVModel::Load3DS(CZelStream* stream, unsigned long byteCount)
+{
+    if (stream == nullptr || m_pEngine == nullptr)
+        return;
+    CZel3DS reader;
+    reader.AddConsole(m_pEngine->GetConsoles());
+    reader.AddMaterialPaths(m_aMaterialPaths);
+    reader.Load(m_pEngine, stream, ZELDWORD(byteCount), this);
 }
 
 void CZelVModel::ReleaseLightMapTable()

@@ -7,8 +7,10 @@
 #include "CxImage.h"
 #include "zelConsole.h"
 #include "zelMemory.h"
+#include "zelMemoryStream.h"
 #include "zelStream.h"
 #include "zelTime.h"
+#include "zelV3DF.h"
 #include "zelVideoEngine.h"
 
 using namespace zelVideoNamespace;
@@ -130,7 +132,11 @@ CxImage* CZelVTexture::DecodeStream(EMaterialType type, CZelStream* stream, long
     const ZELDWORD read = count != 0 ? stream->ReadDirect(count, buffer) : 0;
     if (type == ZEL_MATERIAL_3DF)
     {
-        // 3DF textures are recognised and load no image.
+        // 3DF textures are recognised by their header and load no image.
+        CZelMemoryStream* header = new CZelMemoryStream(buffer, read, 0);
+        CZel3DF reader;
+        reader.Load(m_pEngine, header, read, this);
+        header->Release();
         zelFree(buffer);
         return nullptr;
     }
