@@ -111,6 +111,13 @@ public:
     void GetConstNodeArrayRecursive(T_ZELArray<const CZelVOctreeNode*>& nodes, int leavesOnly, int depth,
                                     int depthLimit) const;
 
+    // Debug drawing through the engine's current render context (nothing without one): every
+    // leaf's cell as a translucent box tinted by the node's address; this cell alone; every
+    // leaf's faces as flat-coloured triangle fans, with no render state changed.
+    void Render(CZelVideoEngine* engine);
+    void RenderBoundingBox(CZelVideoEngine* engine);
+    void RenderFaces(CZelVideoEngine* engine);
+
     // 1 when a and b do not overlap, 2 when they overlap partly, 3 when b lies inside a.
     static EZelBoxTestResult BoxTest(const VBox& a, const VBox& b);
     // The eight half-boxes in child order: bits 4, 2, 1 of the index pick the upper x, y, z half.
@@ -173,12 +180,21 @@ public:
 
     ZELDWORD GetNewNodeID() { return m_nNextID++; }
 
+    // The leaves' cells blended over the scene (source alpha, inverse source alpha); the render
+    // state is pushed before and popped after.
+    void Render(CZelVideoEngine* engine);
+    // A white line from start to start + 1000 × direction, then the cells the ray meets, each
+    // batch flushed to the driver at once.
+    void RenderPath(const VTriple& start, const VTriple& direction, CZelVideoEngine* engine);
+
 protected:
     // Tests the node's faces; best is the best distance so far (-1: none).
     int FindClosestPolygonInNode(CZelVOctreeNode* node, const ZelFindPolyIn& query, ZelFindPolyResult& result,
                                  float& best);
-    // Walks from leaf to leaf along the ray; 0 when it cannot (no start leaf, no exit side,
-    // too many leaves), and the caller falls back to collecting the leaves.
+    // Walks from leaf to leaf along the ray, in the order the ray crosses them, through edges
+    // and corners too; a cell on no neighbour list is found from the root. 1 on a hit or once
+    // the ray leaves the root's box; 0 when it cannot go on (no start leaf, no direction, too
+    // many leaves), and the caller falls back to collecting the leaves.
     int ProcSubtree_Linear(const ZelFindPolyIn& query, ZelFindPolyResult& result, float& best);
     void CalculateNeighbors();
 

@@ -1,7 +1,8 @@
 // Picking: 10,000 rays through a model's octree against the same rays through the subdivision
 // search with the octree freed, in the same run, on one subdivision of 10,000 scattered
-// triangles and on 1,000 subdivisions of 20, each around its own centre. Reports rays/s of the mean and of the worst window
-// of 1,000 rays, and the octree's ratio to the subdivision search.
+// triangles and on 1,000 subdivisions of 20, each around its own centre (picking_scene.h, shared
+// with the octree tests). Reports rays/s of the mean and of the worst window of 1,000 rays, and
+// the octree's ratio to the subdivision search.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,43 +14,13 @@
 #include "zelVStateNode.h"
 #include "zelVTestDriver.h"
 #include "zelVideoInit.h"
+#include "picking_scene.h"
 
 namespace
 {
 using Clock = std::chrono::steady_clock;
 constexpr int kRays = 10000;
 constexpr int kWindow = 1000;
-constexpr float kExtent = 1000;
-
-// count triangles around centre within radius (the whole model when radius is 0).
-void AddScatter(CZelVModel* model, const char* name, int count, std::mt19937& rng, VTriple centre, float radius)
-{
-    std::uniform_real_distribution<float> whole(10, kExtent - 10), near(-radius, radius), offset(-6, 6);
-    auto where = [&](int axis) {
-        const float c = axis == 0 ? centre.x : (axis == 1 ? centre.y : centre.z);
-        return radius > 0 ? c + near(rng) : whole(rng);
-    };
-    std::vector<float> positions;
-    std::vector<ZELWORD> indices;
-    CZelVStateNode state;
-    for (int t = 0; t < count; ++t)
-    {
-        const float c[3] = {where(0), where(1), where(2)};
-        for (int k = 0; k < 3; ++k)
-        {
-            positions.insert(positions.end(), {c[0] + offset(rng), c[1] + offset(rng), c[2] + offset(rng)});
-            indices.push_back(ZELWORD(indices.size()));
-        }
-        // One list holds at most 0xFFFF vertices.
-        if (indices.size() + 3 > 0xFFF0 || t + 1 == count)
-        {
-            model->AddPolygonToModel(ZEL_MESH_TRIANGLES, ZELDWORD(positions.size() / 3), positions.data(), nullptr,
-                                     nullptr, nullptr, indices.data(), ZELDWORD(indices.size()), name, 0, &state);
-            positions.clear();
-            indices.clear();
-        }
-    }
-}
 
 struct Timing
 {
@@ -82,25 +53,7 @@ Timing Run(CZelVModel* model, const std::vector<ZelFindPolyIn>& rays)
 void Scenario(CZelVideoEngine* engine, const char* title, int subdivisions, int trianglesEach)
 {
     CZelVModel* model = engine->CreateModel();
-    std::mt19937 rng(17);
-    char name[32];
-    std::uniform_real_distribution<float> place(40, kExtent - 40);
-    for (int s = 0; s < subdivisions; ++s)
-    {
-        std::snprintf(name, sizeof name, "part%d", s);
-        // Objects of many parts sit in their own places; a single part spans the model.
-        const VTriple centre{place(rng), place(rng), place(rng)};
-        AddScatter(model, name, trianglesEach, rng, centre, subdivisions > 1 ? 25.0f : 0.0f);
-    }
-    // Rays from inside the model towards random points, as a shadow ray or a pick would run.
-    std::uniform_real_distribution<float> inside(0, kExtent);
-    std::vector<ZelFindPolyIn> rays(kRays);
-    for (ZelFindPolyIn& q : rays)
-    {
-        q.origin = VTriple{inside(rng), inside(rng), inside(rng)};
-        const VTriple to{inside(rng), inside(rng), inside(rng)};
-        q.direction = VTriple{to.x - q.origin.x, to.y - q.origin.y, to.z - q.origin.z};
-    }
+    const std::vector<ZelFindPolyIn> rays = picking_scene::Build(model, subdivisions, trianglesEach, kRays);
     const Clock::time_point b0 = Clock::now();
     model->BuildOctree();
     const double build = std::chrono::duration<double>(Clock::now() - b0).count();

@@ -1,5 +1,6 @@
 #include "zelVOctree.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include "zelChunkSet.h"
 #include "zelMap.h"
 #include "zelMath.h"
+#include "zelVContext.h"
 #include "zelVFace.h"
 #include "zelVFindPoly.h"
 #include "zelVMath.h"
@@ -17,13 +19,16 @@
 #include "zelVVtx3List.h"
 #include "zelVVtx3List_Partition.h"
 #include "zelVVtxBufferLock.h"
+#include "zelVideoEngine.h"
 #include "zelVOctreeFaceCorners.h"
 
 namespace
 {
 constexpr float kNeighborTolerance = 0.001f;
-constexpr float kExitTolerance = 0.0001f;
-constexpr float kStepPastExit = 0.001f;
+// How far the walk pushes an exit point past the side it leaves through: enough to move a float
+// of that size off the plane, small beside any cell.
+constexpr float kExitPush = 0.0001f;
+constexpr float kExitPushRelative = 4.0f * FLT_EPSILON;
 constexpr float kCellWidening = 0.0001f;
 constexpr float kEdgeTolerance = -0.00001f;
 // Splitting limits: the root splits above 32 faces and extents above 1, inner nodes from 64
@@ -663,34 +668,72 @@ int CZelVOctree::ProcSubtree_Linear(const ZelFindPolyIn& query, ZelFindPolyResul
     CZelVOctreeNode* leaf = query.octreeNode != nullptr ? query.octreeNode : GetLeafNodeContainingPoint(query.origin);
     if (leaf == nullptr)
         return 0;
-    VTriple current = query.origin;
+    const VTriple& o = query.origin;
+    const VTriple& d = query.direction;
+    // How far along the ray the walk has come. Exits are measured from the origin, not from the
+    // last exit point, so that no error builds up from cell to cell.
+    float walked = 0.0f;
     for (int step = 0; step < kMaxWalk; ++step)
     {
         FindClosestPolygonInNode(leaf, query, result, best);
         if (best != -1.0f)
             return 1;
-        VTriple exitPoint;
-        if (!RayIntersectsBox(current, query.direction, leaf->m_Bounds, &exitPoint))
-            return 0;
-        int side = -1;
-        for (int s = 0; s < kSideCount && side < 0; ++s)
+        const VBox& cell = leaf->m_Bounds;
+        float leave[3];
+        float exit = INFINITY;
+        for (int axis = 0; axis < 3; ++axis)
         {
-            const float plane = (s & 1) ? Coord(leaf->m_Bounds.max, s / 2) : Coord(leaf->m_Bounds.min, s / 2);
-            if (std::fabs(Coord(exitPoint, s / 2) - plane) <= kExitTolerance)
-                side = s;
+            const float dv = Coord(d, axis);
+            leave[axis] = INFINITY;
+            if (dv != 0.0f)
+                leave[axis] = ((dv > 0.0f ? Coord(cell.max, axis) : Coord(cell.min, axis)) - Coord(o, axis)) / dv;
+            exit = std::fmin(exit, leave[axis]);
         }
-        if (side < 0)
+        if (!std::isfinite(exit))
             return 0;
-        current = Along(exitPoint, query.direction, kStepPastExit);
-        const T_ZELArray<CZelVOctreeNode*>& neighbours = leaf->m_Neighbors[side];
-        CZelVOctreeNode* next = nullptr;
-        for (ZELDWORD i = 0; i < neighbours.GetSize() && next == nullptr; ++i)
-            if (PointIntersectsBox(current, neighbours[i]->m_Bounds))
-                next = neighbours[i];
-        // No neighbour across that side: the ray has left the tree.
-        if (next == nullptr)
+        exit = std::fmax(exit, walked);
+        // The point where the ray leaves, pushed just past the side (or the sides, at an edge or
+        // a corner) it leaves through and held inside the cell on the other axes: it lies in the
+        // cell the ray enters next, whichever side list that cell is on.
+        float p[3];
+        int sides[3];
+        int sideCount = 0;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const float dv = Coord(d, axis);
+            const float lo = Coord(cell.min, axis);
+            const float hi = Coord(cell.max, axis);
+            if (dv != 0.0f && leave[axis] <= exit)
+            {
+                const float plane = dv > 0.0f ? hi : lo;
+                const float push = std::fmax(kExitPush, std::fabs(plane) * kExitPushRelative);
+                p[axis] = dv > 0.0f ? plane + push : plane - push;
+                sides[sideCount++] = axis * 2 + (dv > 0.0f ? 1 : 0);
+            }
+            else
+            {
+                p[axis] = std::fmin(std::fmax(Coord(o, axis) + exit * dv, lo), hi);
+            }
+        }
+        const VTriple next{p[0], p[1], p[2]};
+        // Past the root's box the ray has left the tree: nothing further to hit.
+        if (!PointIntersectsBox(next, m_Bounds))
             return 1;
-        leaf = next;
+        CZelVOctreeNode* nextLeaf = nullptr;
+        for (int k = 0; k < sideCount && nextLeaf == nullptr; ++k)
+        {
+            const T_ZELArray<CZelVOctreeNode*>& neighbours = leaf->m_Neighbors[sides[k]];
+            for (ZELDWORD i = 0; i < neighbours.GetSize() && nextLeaf == nullptr; ++i)
+                if (PointIntersectsBox(next, neighbours[i]->m_Bounds))
+                    nextLeaf = neighbours[i];
+        }
+        // Still inside the tree but on no listed neighbour: find the cell from the root.
+        if (nextLeaf == nullptr)
+            nextLeaf = GetLeafNodeContainingPoint(next);
+        if (nextLeaf == nullptr || nextLeaf == leaf)
+            return 0;
+        leaf = nextLeaf;
+        walked = exit;
     }
     return 0;
 }
@@ -802,4 +845,132 @@ void CZelVOctree::LoadDisplacedSubdivision(CZelVSubdivisionInfo* subdivision)
 {
     if (subdivision != nullptr)
         m_Displaced.Add(subdivision);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Debug drawing through the engine's current render context: the leaves' cells as translucent
+// boxes, a ray with the cells it crosses, and the faces each leaf holds. Colours come from node
+// addresses so that neighbouring cells (and faces) tell apart on screen.
+
+namespace
+{
+// A grey of 0.5 tinted by the three low bytes of a value, up to just under 1.
+Color4 TintFrom(std::uintptr_t value, float alpha)
+{
+    return Color4{0.5f + float(value & 0xFF) / 512.0f, 0.5f + float((value >> 8) & 0xFF) / 512.0f,
+                  0.5f + float((value >> 16) & 0xFF) / 512.0f, alpha};
+}
+
+CZelVContext* ContextOf(CZelVideoEngine* engine)
+{
+    return engine != nullptr ? engine->GetContext() : nullptr;
+}
+
+PolyVert Plain(const VTriple& position, const Color4& colour)
+{
+    PolyVert v{};
+    v.pos = position;
+    v.color = colour;
+    return v;
+}
+}  // namespace
+
+void CZelVOctreeNode::Render(CZelVideoEngine* engine)
+{
+    if (IsLeaf())
+    {
+        RenderBoundingBox(engine);
+        return;
+    }
+    for (CZelVOctreeNode* child : m_pChildren)
+        child->Render(engine);
+}
+
+void CZelVOctreeNode::RenderBoundingBox(CZelVideoEngine* engine)
+{
+    CZelVContext* context = ContextOf(engine);
+    if (context == nullptr)
+        return;
+    // Corner i takes the upper x, y, z bound when bit 1, 2, 4 of i is set; its normal points out
+    // along all three axes.
+    const Color4 colour = TintFrom(reinterpret_cast<std::uintptr_t>(this), 0.5f);
+    PolyVert corners[8];
+    for (int i = 0; i < 8; ++i)
+    {
+        const VTriple p{(i & 1) ? m_Bounds.max.x : m_Bounds.min.x, (i & 2) ? m_Bounds.max.y : m_Bounds.min.y,
+                        (i & 4) ? m_Bounds.max.z : m_Bounds.min.z};
+        corners[i] = Plain(p, colour);
+        corners[i].normal = VTriple{(i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f};
+    }
+    // Two triangles per side, wound counter-clockwise seen from outside.
+    static const ZELWORD kIndices[36] = {0, 2, 3, 0, 3, 1,  4, 5, 7, 4, 7, 6,  0, 1, 5, 0, 5, 4,
+                                         2, 6, 7, 2, 7, 3,  0, 4, 6, 0, 6, 2,  1, 3, 7, 1, 7, 5};
+    context->DrawPolygon(ZEL_MESH_TRIANGLES, 8, corners, 36, kIndices);
+}
+
+void CZelVOctreeNode::RenderFaces(CZelVideoEngine* engine)
+{
+    if (!IsLeaf())
+    {
+        for (CZelVOctreeNode* child : m_pChildren)
+            child->RenderFaces(engine);
+        return;
+    }
+    CZelVContext* context = ContextOf(engine);
+    if (context == nullptr)
+        return;
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(this);
+    for (ZELDWORD j = 0; j < m_Faces.GetSize(); ++j)
+    {
+        if (m_Faces[j].face == nullptr)
+            continue;
+        const Color4 colour = TintFrom(std::uintptr_t(j) * address, 1.0f);
+        ZelOctreeFaceCorners corners(m_Faces[j].face, 1);
+        const VTriple* first = corners.GetCorner(0);
+        // A fan of separate triangles: corners 0, k - 1, k.
+        for (ZELDWORD k = 2; first != nullptr && k < corners.GetCornerCount(); ++k)
+        {
+            const VTriple* b = corners.GetCorner(k - 1);
+            const VTriple* c = corners.GetCorner(k);
+            if (b == nullptr || c == nullptr)
+                break;
+            const PolyVert triangle[3] = {Plain(*first, colour), Plain(*b, colour), Plain(*c, colour)};
+            context->DrawPolygon(ZEL_MESH_TRIANGLES, 3, triangle, 0, nullptr);
+        }
+    }
+}
+
+void CZelVOctree::Render(CZelVideoEngine* engine)
+{
+    CZelVContext* context = ContextOf(engine);
+    if (context == nullptr)
+        return;
+    context->PushState();
+    context->SrcBlendFunc(ZEL_BLEND_SRC_ALPHA);
+    context->DstBlendFunc(ZEL_BLEND_INV_SRC_ALPHA);
+    CZelVOctreeNode::Render(engine);
+    context->PopState();
+}
+
+void CZelVOctree::RenderPath(const VTriple& start, const VTriple& direction, CZelVideoEngine* engine)
+{
+    CZelVContext* context = ContextOf(engine);
+    if (context == nullptr)
+        return;
+    T_ZELArray<CZelVOctreeNode*> leaves;
+    ProcSubtree_Slow(CProcSubtreeParam{&leaves, start, direction});
+    context->PushState();
+    context->EnableLighting(0);
+    context->SrcBlendFunc(ZEL_BLEND_SRC_ALPHA);
+    context->DstBlendFunc(ZEL_BLEND_INV_SRC_ALPHA);
+    const Color4 white{1, 1, 1, 1};
+    const VTriple end{start.x + 1000 * direction.x, start.y + 1000 * direction.y, start.z + 1000 * direction.z};
+    const PolyVert line[2] = {Plain(start, white), Plain(end, white)};
+    context->DrawPolygon(ZEL_MESH_LINES, 2, line, 0, nullptr);
+    context->SetMaterialColor(zelVideoNamespace::ZEL_MATCLR_AMBIENT, 1, 1, 1, 1);
+    context->Flush("octree path");
+    for (ZELDWORD i = 0; i < leaves.GetSize(); ++i)
+        leaves[i]->RenderBoundingBox(engine);
+    context->PopState();
+    context->Flush("octree path");
 }

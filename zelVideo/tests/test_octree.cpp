@@ -1,13 +1,18 @@
 // The model's octree: build limits, faces kept across cells, neighbour lists, queries that agree
-// with the plain subdivision search from inside and outside the tree, displacement, the query
-// flags, and the stored node table: round trips of both layouts, large trees, refused data.
+// with the plain subdivision search from inside and outside the tree (the picking benchmark's
+// rays among them), displacement, the query flags, the stored node table (round trips of both
+// layouts, large trees, refused data) and the debug drawing.
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
+#include <tuple>
 
+#include "../bench/picking_scene.h"
 #include "octree_test_support.h"
 #include "zelMap.h"
 #include "zelVMath.h"
+#include "zelVTestContext.h"
 
 namespace
 {
@@ -275,6 +280,45 @@ TEST_F(OctreeScatter, QueriesAgreeWithTheSubdivisionSearchFromInsideAndOutside)
     ExpectQueriesAgree(600, 11);
 }
 
+// The picking benchmark's own scenes and rays: long rays (directions of up to 1,700 units) that
+// cross many cells, some of them close to the cells' edges and corners. Every ray must find what
+// the plain search finds; a walk that takes an edge crossing for the ray leaving the tree misses.
+TEST_F(OctreeTest, BenchmarkRaysAgreeWithTheSubdivisionSearch)
+{
+    struct Scene
+    {
+        int subdivisions, trianglesEach, rays;
+    } scenes[] = {{1000, 20, 3000}, {1, 4000, 1500}};
+    for (const Scene& scene : scenes)
+    {
+        CZelVModel* built = engine->CreateModel();
+        std::swap(model, built);
+        const std::vector<ZelFindPolyIn> rays =
+            picking_scene::Build(model, scene.subdivisions, scene.trianglesEach, scene.rays);
+        model->BuildOctree();
+        CZelVOctree* tree = model->GetOctree();
+        ASSERT_FALSE(tree->IsLeaf());
+        int hits = 0, disagreements = 0;
+        for (size_t i = 0; i < rays.size(); ++i)
+        {
+            ZelFindPolyResult viaTree, plain;
+            const int a = tree->FindClosestPolygon(rays[i], viaTree);
+            const int b = SearchSubdivisions(rays[i], plain);
+            hits += b;
+            if (a != b || (a && std::fabs(viaTree.distance - plain.distance) > 1e-5f))
+            {
+                ++disagreements;
+                ADD_FAILURE() << scene.subdivisions << " subdivisions, ray " << i << ": octree " << a << " at "
+                              << viaTree.distance << ", search " << b << " at " << plain.distance;
+            }
+        }
+        EXPECT_EQ(disagreements, 0) << scene.subdivisions << " subdivisions, " << hits << " hits";
+        EXPECT_GT(hits, 30) << "enough hits for the comparison to mean something";
+        std::swap(model, built);
+        engine->FreeModel(built);
+    }
+}
+
 TEST_F(OctreeScatter, DisplacedSubdivisionIsHitOnlyWhereItNowIs)
 {
     BuildScatter();
@@ -518,4 +562,143 @@ TEST_F(OctreeTest, TreesOfMoreThanTenThousandNodesAreWrittenWhole)
     CZelVOctree back;
     ASSERT_TRUE(back.Build(ZELDWORD(table.size()), table.data(), map, 0));
     EXPECT_EQ(ShapeOf(&back), ShapeOf(&read));
+}
+
+// Debug drawing through the headless driver, which records every list it is handed.
+class OctreeDrawing : public OctreeScatter
+{
+protected:
+    void SetUp() override
+    {
+        OctreeScatter::SetUp();
+        context = static_cast<CZelVTestContext*>(engine->CreateContext(nullptr));
+        engine->SetContext(context);
+    }
+
+    void TearDown() override
+    {
+        context->ClearRenderData();
+        engine->DestroyContext(context);
+        OctreeScatter::TearDown();
+    }
+
+    // Every vertex position the driver was handed, list after list.
+    std::vector<VTriple> DrawnPositions(const std::vector<CZelVTestContext::Draw>& draws)
+    {
+        std::vector<VTriple> out;
+        for (const CZelVTestContext::Draw& d : draws)
+            out.insert(out.end(), d.list->GetVtxAry(), d.list->GetVtxAry() + d.list->GetVtxCount());
+        return out;
+    }
+
+    // What the drawing may change only between a push and its pop.
+    using StateSnapshot = std::tuple<int, int, int, int, float, float>;
+    StateSnapshot Snapshot() const
+    {
+        const CZelVStateNode& s = context->GetCurrentState();
+        return {context->GetStateDepth(), int(s.GetSrcBlend()), int(s.GetDstBlend()), s.GetLighting(),
+                s.GetAmbient().r, s.GetAmbient().a};
+    }
+
+    CZelVTestContext* context = nullptr;
+};
+
+TEST_F(OctreeDrawing, LeafCellsAreBlendedBoxesWoundOutwardsAndTheStateIsRestored)
+{
+    BuildScatter();
+    const std::vector<const CZelVOctreeNode*> leaves = Leaves(tree);
+    const StateSnapshot before = Snapshot();
+    context->ClearLog();
+    tree->Render(engine);
+    EXPECT_EQ(Snapshot(), before);
+    context->FlushToDevice("test");
+    const auto& draws = context->GetDraws();
+    ASSERT_FALSE(draws.empty());
+    for (const CZelVTestContext::Draw& d : draws)
+    {
+        EXPECT_EQ(d.meshType, ZEL_MESH_TRIANGLES);
+        EXPECT_EQ(d.srcBlend, ZEL_BLEND_SRC_ALPHA);
+        EXPECT_EQ(d.dstBlend, ZEL_BLEND_INV_SRC_ALPHA);
+        // Eight corners and twelve triangles per cell; every triangle faces away from its cell.
+        ASSERT_EQ(d.list->GetVtxCount() % 8, 0u);
+        ASSERT_EQ(d.list->GetIdxCount(), d.list->GetVtxCount() / 8 * 36);
+        const VTriple* v = d.list->GetVtxAry();
+        const ZELWORD* index = d.list->GetIndices();
+        for (ZELDWORD i = 0; i < d.list->GetIdxCount(); i += 3)
+        {
+            const ZELDWORD cell = index[i] / 8;
+            VTriple centre{0, 0, 0};
+            for (int k = 0; k < 8; ++k)
+                centre = VTriple{centre.x + v[cell * 8 + k].x / 8, centre.y + v[cell * 8 + k].y / 8,
+                                 centre.z + v[cell * 8 + k].z / 8};
+            const VTriple a = v[index[i]], b = v[index[i + 1]], c = v[index[i + 2]];
+            VTriple n;
+            VectorCrossProduct(n, VTriple{b.x - a.x, b.y - a.y, b.z - a.z}, VTriple{c.x - a.x, c.y - a.y, c.z - a.z});
+            EXPECT_GT(n.x * (a.x - centre.x) + n.y * (a.y - centre.y) + n.z * (a.z - centre.z), 0) << "index " << i;
+            EXPECT_EQ(index[i + 1] / 8, cell);
+            EXPECT_EQ(index[i + 2] / 8, cell);
+        }
+    }
+    // The cells drawn are the leaves, in order.
+    const std::vector<VTriple> drawn = DrawnPositions(draws);
+    ASSERT_EQ(drawn.size(), 8 * leaves.size());
+    for (size_t l = 0; l < leaves.size(); ++l)
+    {
+        const VBox& b = leaves[l]->GetBounds();
+        EXPECT_TRUE(Near(drawn[8 * l], b.min, 0) && Near(drawn[8 * l + 7], b.max, 0)) << "leaf " << l;
+    }
+}
+
+TEST_F(OctreeDrawing, PathIsAWhiteUnlitLineThenTheCellsTheRayMeets)
+{
+    BuildScatter();
+    const VTriple start{-50, 100, 100}, direction{1, 0.1f, 0.05f};
+    T_ZELArray<CZelVOctreeNode*> crossed;
+    tree->ProcSubtree_Slow(CProcSubtreeParam{&crossed, start, direction});
+    ASSERT_GT(crossed.GetSize(), 1u);
+    const StateSnapshot before = Snapshot();
+    context->ClearLog();
+    tree->RenderPath(start, direction, engine);
+    EXPECT_EQ(Snapshot(), before);
+
+    const auto& draws = context->GetDraws();
+    ASSERT_GE(draws.size(), 2u);
+    EXPECT_EQ(draws[0].meshType, ZEL_MESH_LINES);
+    EXPECT_EQ(draws[0].vertexCount, 2u);
+    EXPECT_NE(draws[0].lighting, 0);  // non-zero: unlit
+    EXPECT_EQ(draws[0].srcBlend, ZEL_BLEND_SRC_ALPHA);
+    unsigned long cells = 0;
+    for (size_t i = 1; i < draws.size(); ++i)
+    {
+        EXPECT_EQ(draws[i].meshType, ZEL_MESH_TRIANGLES);
+        EXPECT_NE(draws[i].lighting, 0);
+        EXPECT_EQ(draws[i].ambient.r, 1.0f);
+        EXPECT_EQ(draws[i].ambient.a, 1.0f);
+        cells += draws[i].vertexCount / 8;
+    }
+    EXPECT_EQ(cells, crossed.GetSize());
+}
+
+TEST_F(OctreeDrawing, FacesAreDrawnLeafByLeafWithTheirOwnCorners)
+{
+    BuildScatter();
+    const StateSnapshot before = Snapshot();
+    context->ClearLog();
+    tree->RenderFaces(engine);
+    EXPECT_EQ(Snapshot(), before);
+    context->FlushToDevice("test");
+    std::vector<VTriple> expected;
+    for (const CZelVOctreeNode* leaf : Leaves(tree))
+        for (ZELDWORD f = 0; f < leaf->GetFaces().GetSize(); ++f)
+            for (int k = 0; k < 3; ++k)
+                expected.push_back(leaf->GetFaces()[f].face->GetVertex(k));
+    for (const CZelVTestContext::Draw& d : context->GetDraws())
+    {
+        EXPECT_EQ(d.meshType, ZEL_MESH_TRIANGLES);
+        EXPECT_EQ(d.indexCount, 0u);
+    }
+    const std::vector<VTriple> drawn = DrawnPositions(context->GetDraws());
+    ASSERT_EQ(drawn.size(), expected.size());
+    for (size_t i = 0; i < drawn.size(); ++i)
+        ASSERT_TRUE(Near(drawn[i], expected[i], 0)) << "vertex " << i;
 }

@@ -1,7 +1,11 @@
 // Polygon picking: one triangle's hits and misses, ray switches of partitions and subdivisions,
-// transformed queries, and the model's choice between its octree and its subdivisions, ties and
-// collected hits.
+// transformed queries, the model's choice between its octree and its subdivisions, ties,
+// collected hits, and rays from window positions.
+#include <algorithm>
+#include <cmath>
+
 #include "octree_test_support.h"
+#include "zelVContext.h"
 
 namespace
 {
@@ -161,4 +165,79 @@ TEST_F(PickingTest, CollectingListsEveryHitSubdivisionOnce)
             EXPECT_FLOAT_EQ(r.hitDistances[i], high ? 3.0f : 5.0f);
         }
     }
+}
+
+// Rays from a window position: a perspective projection (element 15 not 1) starts the ray at the
+// eye, an orthographic one (element 15 exactly 1) at the window point carried back through the
+// inverse view; the direction always comes from the render context.
+TEST_F(PickingTest, ViewportRaysStartAtTheEyeOrAtTheInverseViewOfTheWindowPoint)
+{
+    CZelVContext* context = engine->CreateContext(nullptr);
+    engine->SetContext(context);
+    // A floor of two triangles over [-10, 10]^2 at z = 0, facing up.
+    ASSERT_NE(AddTriangles("floor", {-10, -10, 0, 10, -10, 0, 10, 10, 0, -10, 10, 0}, {0, 1, 2, 0, 2, 3}), nullptr);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // World to eye for a camera at z = 5 looking down.
+    const float cameraAt5[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1};
+    const float perspective[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, -1, 0, 0, -2, 0};
+    float nearlyOrtho[16];
+    std::copy(perspective, perspective + 16, nearlyOrtho);
+    nearlyOrtho[15] = 0.999f;
+    const float ortho[16] = {0.1f, 0, 0, 0, 0, 0.1f, 0, 0, 0, 0, -0.1f, 0, 0, 0, 0, 1};
+    const float nearPlane = 1, farPlane = 11;
+    const float slant = std::sqrt(1 + 0.25f + 25);  // from (1, 2, 5) to (2, 2.5, 0)
+    struct Case
+    {
+        const char* what;
+        const float* projection;
+        const float* view;
+        VTriple eye;
+        float x, y;
+        const char* name;
+        int hit;
+        VTriple point;
+        float distance;  // the context gives directions of unit length
+    } cases[] = {
+        // From the eye (1, 2, 5) along (0.2, 0.1, -1) × 10: the floor at (2, 2.5, 0).
+        {"perspective from the eye", perspective, identity, {1, 2, 5}, 0.2f, 0.1f, nullptr, 1, {2, 2.5f, 0}, slant},
+        // The inverse view of the window point lies on the floor: only the eye gives a hit.
+        {"element 15 near 1 is still perspective", nearlyOrtho, identity, {1, 2, 5}, 0.2f, 0.1f, nullptr, 1,
+         {2, 2.5f, 0}, slant},
+        // The window point (3, -4, 0) carried back to (3, -4, 5), straight down; the eye is ignored.
+        {"orthographic from the inverse view", ortho, cameraAt5, {50, 50, 50}, 3, -4, nullptr, 1, {3, -4, 0}, 5},
+        {"subdivision name passed on", perspective, identity, {1, 2, 5}, 0.2f, 0.1f, "floor", 1, {2, 2.5f, 0}, slant},
+        {"a name matching nothing", perspective, identity, {1, 2, 5}, 0.2f, 0.1f, "nobody", 0, {}, 0},
+        {"projection missing", nullptr, identity, {1, 2, 5}, 0.2f, 0.1f, nullptr, 0, {}, 0},
+        {"view missing", perspective, nullptr, {1, 2, 5}, 0.2f, 0.1f, nullptr, 0, {}, 0},
+    };
+    for (bool withTree : {false, true})
+    {
+        if (withTree)
+            model->BuildOctree();
+        for (const Case& c : cases)
+        {
+            ZelFindPolyResult r;
+            const int hit = model->FindClosestPolygonByViewport(nullptr, c.x, c.y, c.eye, c.projection, c.view,
+                                                               nearPlane, farPlane, c.name, r, 0);
+            ASSERT_EQ(hit, c.hit) << c.what << (withTree ? " (octree)" : "");
+            if (!hit)
+                continue;
+            EXPECT_TRUE(Near(VTriple{r.hitPoint[0], r.hitPoint[1], r.hitPoint[2]}, c.point)) << c.what;
+            EXPECT_NEAR(r.distance, c.distance, 1e-4f) << c.what;
+            EXPECT_STREQ(r.subdivisionName, "floor");
+        }
+    }
+    // A query matrix is passed on: the floor raised by 4 is met one unit below the start.
+    const float up4[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 4, 1};
+    ZelFindPolyResult r;
+    ASSERT_TRUE(model->FindClosestPolygonByViewport(up4, 3, -4, VTriple{}, ortho, cameraAt5, nearPlane, farPlane,
+                                                    nullptr, r, 0));
+    EXPECT_NEAR(r.hitPoint[2], 4, 1e-5f);
+    EXPECT_NEAR(r.distance, 1, 1e-5f);
+
+    // Without a render context there is no ray.
+    engine->SetContext(nullptr);
+    EXPECT_FALSE(model->FindClosestPolygonByViewport(nullptr, 0.2f, 0.1f, VTriple{1, 2, 5}, perspective, identity,
+                                                     nearPlane, farPlane, nullptr, r, 0));
+    engine->DestroyContext(context);
 }
