@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -371,4 +372,24 @@ TEST_F(ThreeDSMapTest, MapsAreFoundByBaseNameBesideTheFileThenInMaterialFolders)
     EXPECT_EQ(escapeState->GetMaterial(), nullptr);
     EXPECT_TRUE(Contains(Messages(), "Could not open material '..'!"));
     EXPECT_TRUE(Contains(Messages(), "Loading material 'C:\\art\\WOOD.png'..."));
+}
+
+// The fuzz seed with every kind of chunk: everything in it arrives together.
+TEST_F(ThreeDSTest, TheFullSeedSceneLoadsWhole)
+{
+    const char* source = std::getenv("ZEL_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::ifstream in(std::string(source) + "/zelVideo/tests/corpus/3ds_reader/full_scene", std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    CZelVModel* loaded = Load3DS(bytes);
+    EXPECT_EQ(SubdivisionNames(loaded), (std::vector<std::string>{"Box.copy", "Lid", "Box"}));
+    EXPECT_EQ(loaded->GetSubdivision("Box")->GetPartitionCount(), 3u);
+    EXPECT_NE(loaded->GetSubdivision("Box")->GetAnimationInfo(), nullptr);
+    EXPECT_EQ(loaded->GetSubdivision("Lid")->GetAnimationInfo(), nullptr);
+    ASSERT_NE(loaded->GetEnvNode(), nullptr);
+    EXPECT_EQ(loaded->GetEnvNode()->GetLightCount(), 1u);
+    EXPECT_EQ(loaded->GetCameraCount(), 1u);
+    EXPECT_TRUE(Contains(Messages(), "(7001) - Chunk ignored"));
+    EXPECT_TRUE(Contains(Messages(), "Could not open material 'C:\\maps\\wood.png'!"));
 }
