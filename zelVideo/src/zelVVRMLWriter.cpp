@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "zelStream.h"
@@ -94,6 +95,87 @@ bool SameVertex(const VRMLVtx& a, const VRMLVtx& b)
     }
     return true;
 }
+
+// The records of one partition: a corner reuses the first record (in the order they were
+// made) that is within 0.001 in every number, else it becomes a new record. Records are filed
+// by their position in cells 0.002 wide, so a corner is compared only with the records of its
+// own and the neighbouring cells instead of with every record.
+class CVertexRecords
+{
+public:
+    int Add(const VRMLVtx& vertex)
+    {
+        long long cell[3];
+        const bool filed = CellOf(vertex, cell);
+        if (filed)
+        {
+            int found = -1;
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dz = -1; dz <= 1; ++dz)
+                    {
+                        const auto entry = m_Cells.find(Key{cell[0] + dx, cell[1] + dy, cell[2] + dz});
+                        if (entry == m_Cells.end())
+                            continue;
+                        // Each cell lists its records in the order they were made.
+                        for (int index : entry->second)
+                        {
+                            if (found >= 0 && index >= found)
+                                break;
+                            if (SameVertex(m_Records[std::size_t(index)], vertex))
+                            {
+                                found = index;
+                                break;
+                            }
+                        }
+                    }
+            if (found >= 0)
+                return found;
+        }
+        const int index = int(m_Records.size());
+        m_Records.push_back(vertex);
+        // A position that is not finite matches nothing, so it need not be found again.
+        if (filed)
+            m_Cells[Key{cell[0], cell[1], cell[2]}].push_back(index);
+        return index;
+    }
+
+    const std::vector<VRMLVtx>& Records() const { return m_Records; }
+
+private:
+    struct Key
+    {
+        long long x, y, z;
+        bool operator==(const Key& other) const { return x == other.x && y == other.y && z == other.z; }
+    };
+    struct KeyHash
+    {
+        std::size_t operator()(const Key& k) const
+        {
+            std::size_t h = std::hash<long long>()(k.x);
+            h = h * 1000003u ^ std::hash<long long>()(k.y);
+            return h * 1000003u ^ std::hash<long long>()(k.z);
+        }
+    };
+
+    // Values within 0.001 of each other land in the same or neighbouring cells; the clamp keeps
+    // that true for huge values (they merely share a cell).
+    static bool CellOf(const VRMLVtx& vertex, long long cell[3])
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            const double scaled = std::floor(double(vertex.v[i]) * 500.0);
+            if (!std::isfinite(scaled))
+                return false;
+            const double limit = 1e15;
+            cell[i] = static_cast<long long>(scaled < -limit ? -limit : (scaled > limit ? limit : scaled));
+        }
+        return true;
+    }
+
+    std::vector<VRMLVtx> m_Records;
+    std::unordered_map<Key, std::vector<int>, KeyHash> m_Cells;
+};
 
 // A material name as a file name and url: separators and control characters become '_', so
 // the image lands in the output's folder and the url line stays one quoted string.
@@ -226,7 +308,7 @@ CornerArrays ArraysOf(const CZelVFace* face)
 }
 
 // The partition's faces as rows of record numbers, merging equal vertices into one record.
-void CollectFaces(CZelVVtx3List_Partition* partition, CZelVVertexBuffer* heldHeap, std::vector<VRMLVtx>& records,
+void CollectFaces(CZelVVtx3List_Partition* partition, CZelVVertexBuffer* heldHeap, CVertexRecords& records,
                   std::vector<std::vector<int>>& rows)
 {
     partition->EnsureFaceList(1);
@@ -263,12 +345,7 @@ void CollectFaces(CZelVVtx3List_Partition* partition, CZelVVertexBuffer* heldHea
                 vertex.v[6] = arrays.texCoords[index].x;
                 vertex.v[7] = arrays.texCoords[index].y;
             }
-            std::size_t found = 0;
-            while (found < records.size() && !SameVertex(records[found], vertex))
-                ++found;
-            if (found == records.size())
-                records.push_back(vertex);
-            row.push_back(int(found));
+            row.push_back(records.Add(vertex));
         }
     }
 }
@@ -293,9 +370,10 @@ void WriteShape(CTextOut& out, const CZelVSubdivisionInfo* subdivision, CZelVVtx
     out.Add("        ccw TRUE\r\n");
     out.Add("        solid TRUE\r\n");
 
-    std::vector<VRMLVtx> records;
+    CVertexRecords merged;
     std::vector<std::vector<int>> rows;
-    CollectFaces(partition, heap, records, rows);
+    CollectFaces(partition, heap, merged, rows);
+    const std::vector<VRMLVtx>& records = merged.Records();
     if (!records.empty())
     {
         out.Add("        coord DEF \"%s-Coord\" Coordinate { point [\r\n", s);

@@ -234,6 +234,9 @@ TEST_F(VrmlWriterTest, CornersWithinAThousandthShareTheFirstMatchingRecord)
         {"texture v 0.002 apart", 7, {0.0f, 0.001953125f}, {0, 1, 2}, 2, "           0, 0, 1,  -1,"},
         // Vertex 2 lies within 0.001 of both earlier records: the first one wins.
         {"first of two matches", 0, {0.0015f, 0.0008f}, {0, 1, 2}, 2, "           0, 1, 0,  -1,"},
+        // The same with the first match further down in x (positions are filed 0.002 apart).
+        {"first match below", 0, {-0.0016f, -0.0008f}, {0, 1, 2}, 2, "           0, 1, 0,  -1,"},
+        {"matches across a filing boundary", 0, {-0.0005f, 0.0f}, {0, 1, 2}, 1, "           0, 0, 0,  -1,"},
     };
     for (const MergeCase& c : cases)
     {
@@ -263,6 +266,70 @@ TEST_F(VrmlWriterTest, CornersWithinAThousandthShareTheFirstMatchingRecord)
         ASSERT_EQ(geometry.rows.size(), 1u);
         EXPECT_EQ(geometry.rows[0] + "\n", std::string(c.row) + "\r\n");
     }
+}
+
+TEST_F(VrmlWriterTest, ManyCloseCornersGiveTheRecordsOfTheFirstMatchSearch)
+{
+    // Numbers on a 0.0004 grid, so most corners have several records within 0.001.
+    std::uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return float((seed >> 16) % 12) * 0.0004f - 0.002f;
+    };
+    const int vertexCount = 600;
+    std::vector<float> positions, normals, texCoords;
+    std::vector<std::vector<float>> vertices;
+    for (int i = 0; i < vertexCount; ++i)
+    {
+        std::vector<float> v(8);
+        for (float& x : v)
+            x = next();
+        vertices.push_back(v);
+        positions.insert(positions.end(), {v[0], v[1], v[2]});
+        normals.insert(normals.end(), {v[3], v[4], v[5]});
+        texCoords.insert(texCoords.end(), {v[6], v[7]});
+    }
+    std::vector<ZELWORD> all(vertexCount);
+    for (int i = 0; i < vertexCount; ++i)
+        all[std::size_t(i)] = ZELWORD(i);
+    CZelVStateNode state;
+    CZelVVtx3List_Partition* partition = AddTriangles("many", positions, normals, texCoords, all, state);
+    ASSERT_NE(partition, nullptr);
+    partition->ClearFaceList();
+    for (int f = 0; f < vertexCount / 3; ++f)
+    {
+        CZelVFace* face = new CZelVFace(partition, 3, &all[std::size_t(3 * f)], 0, nullptr);
+        partition->AddFace(face);
+        face->Release();
+    }
+
+    // The plain search: the first record within 0.001 in all eight numbers.
+    std::vector<std::vector<float>> records;
+    std::vector<std::string> rows;
+    for (int f = 0; f < vertexCount / 3; ++f)
+    {
+        std::string row = "           ";
+        for (int k = 0; k < 3; ++k)
+        {
+            const std::vector<float>& v = vertices[std::size_t(3 * f + k)];
+            std::size_t r = 0;
+            for (; r < records.size(); ++r)
+            {
+                bool same = true;
+                for (int i = 0; i < 8; ++i)
+                    same = same && std::fabs(records[r][std::size_t(i)] - v[std::size_t(i)]) <= 0.001f;
+                if (same)
+                    break;
+            }
+            if (r == records.size())
+                records.push_back(v);
+            row += std::to_string(r) + ", ";
+        }
+        rows.push_back(row + " -1,\r");
+    }
+    const ShapeGeometry geometry = GeometryOf(Write());
+    EXPECT_EQ(geometry.records, int(records.size()));
+    EXPECT_EQ(geometry.rows, rows);
 }
 
 TEST_F(VrmlWriterTest, APartitionWithoutFacesWritesNoVertexLists)
