@@ -69,8 +69,18 @@ CZelVMaterial* CZel3DSWalk::LoadMapFile(const std::string& path, const std::stri
     if (file->IsValid())
     {
         Log(Format("Loading material '%s'...", name), ZEL_MSG_NOTICE, ZEL_PRI_NORMAL);
-        material = m_pEngine->LoadMaterial(file, long(file->GetTotalStreamSize()), name.c_str(),
-                                           zelVideoNamespace::ZEL_MATERIAL_DETECT, 0, 0, nullptr);
+        try
+        {
+            material = m_pEngine->LoadMaterial(file, long(file->GetTotalStreamSize()), name.c_str(),
+                                               zelVideoNamespace::ZEL_MATERIAL_DETECT, 0, 0, nullptr);
+        }
+        catch (...)
+        {
+            material = nullptr;
+        }
+        // Hosts count the materials a model brings against the model's own stream.
+        if (material != nullptr)
+            m_pEngine->NotifyModelMaterialLoaded(material, m_pStream);
     }
     file->Release();
     return material;
