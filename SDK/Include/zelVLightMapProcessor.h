@@ -104,9 +104,14 @@ public:
     ZELDWORD GetElementCount() const { return m_nElementCount; }
     const T_ZELArray<SubdivisionLightMapData>& GetSubdivisions() const { return m_Subdivisions; }
 
-    // The cancel check of the lumel loops: the event is fixed before the lumel threads start,
-    // so it is read without the settings lock.
-    int IsCancelledNow();
+    // The cancel check of the lumel loops. Cancel marks the bake cancelled at once; a cancel
+    // event set by anyone else is looked at every kEventPollLumels calls (a look at the event
+    // is a system call), counted down in the caller's countdown. The event is fixed before the
+    // lumel threads start, so it is read without the settings lock.
+    int IsCancelledNow(int& countdown);
+    static constexpr int kEventPollLumels = 256;
+    // Sets the cancel event and marks the bake cancelled for every lumel thread's next lumel.
+    void Cancel();
     // The model for the lumel threads: set before the bake thread starts, never changed during it.
     CZelVModel* GetModelUnlocked() const { return m_pModel; }
 
@@ -114,6 +119,9 @@ private:
     static ZELDWORD LumelThreadProc(void* data);
     // The per-light octree leaves, looked up before any lumel thread starts.
     void FindLightLeaves();
+    // Every face of the model builds its edge planes, which shadow rays would otherwise build
+    // lazily from several threads at once.
+    void EnsureEdgePlanes();
 
     std::int64_t m_nStartTime;
     ZELMUTEX m_hSettingsLock = nullptr;

@@ -155,16 +155,28 @@ int CZelVLightMapProcessor::IsCancelled()
     return 0;
 }
 
-int CZelVLightMapProcessor::IsCancelledNow()
+int CZelVLightMapProcessor::IsCancelledNow(int& countdown)
 {
     if (m_bCancelSeen.load(std::memory_order_relaxed))
         return 1;
+    if (--countdown > 0)
+        return 0;
+    countdown = kEventPollLumels;
     if (m_hCancel != nullptr && zelWaitEvent(&m_hCancel, 0) == 0)
     {
         m_bCancelSeen.store(1, std::memory_order_release);
         return 1;
     }
     return 0;
+}
+
+void CZelVLightMapProcessor::Cancel()
+{
+    {
+        CZELMutexLock lock(&m_hSettingsLock);
+        zelSetEvent(&m_hCancel);
+    }
+    m_bCancelSeen.store(1, std::memory_order_release);
 }
 
 void CZelVLightMapProcessor::Log(const CZelString& text, int type, int priority)
@@ -177,6 +189,20 @@ void CZelVLightMapProcessor::Log(const CZelString& text, int type, int priority)
         elapsed = 0;
     const CZelString line = FormatString("[%02d:%02d] %s", int(elapsed / 60), int(elapsed % 60), text.GetString());
     engine->Log(line, static_cast<EZelConMsgType>(type), static_cast<EZelConMsgPriority>(priority));
+}
+
+void CZelVLightMapProcessor::EnsureEdgePlanes()
+{
+    CZelVModel* model = GetModel();
+    for (CZelVSubdivisionInfo* s = model != nullptr ? model->GetFirstSubdivision() : nullptr; s != nullptr;
+         s = s->GetNext())
+    {
+        for (ZELDWORD p = 0; p < s->GetPartitionCount(); ++p)
+        {
+            if (CZelVVtx3List_Partition* partition = s->GetPartition(p))
+                partition->EnsureEdgeList();
+        }
+    }
 }
 
 void CZelVLightMapProcessor::LogProgress(ZELDWORD done, ZELDWORD total)
@@ -518,8 +544,10 @@ void CZelVLightMapProcessor::PopulateLumels()
     }
     for (CLightRectNode* tree : todo)
         AddLumelArea(tree);
-    // Every lumel thread shares these leaves: they are found here, once, before any starts.
+    // Every lumel thread shares these leaves and the faces' edge planes that shadow rays test:
+    // both are made here, once, before any thread starts.
     FindLightLeaves();
+    EnsureEdgePlanes();
 
     std::mutex mutex;
     std::condition_variable ended;

@@ -312,7 +312,8 @@ void CLightRectNode::ComputeLightMapUVs()
 
 void CLightRectNode::PopulateLumels(unsigned char** lumels)
 {
-    if (lumels == nullptr || *lumels == nullptr || m_pProcessor->IsCancelledNow())
+    int countdown = 0;
+    if (lumels == nullptr || *lumels == nullptr || m_pProcessor->IsCancelledNow(countdown))
         return;
     if (m_pElement != nullptr)
         ShadeElement(*lumels);
@@ -396,6 +397,7 @@ void CLightRectNode::ShadeElement(unsigned char* lumels)
     const T_ZELArray<LightMapLightInfo>& lights = m_pProcessor->GetLights();
     const int width = int(texWidth);
     ZELDWORD rays = 0;
+    int countdown = CZelVLightMapProcessor::kEventPollLumels;
 
     for (ZELDWORD l = 0; l < lights.GetSize(); ++l)
     {
@@ -416,7 +418,7 @@ void CLightRectNode::ShadeElement(unsigned char* lumels)
         {
             for (int column = int(m_fX0); column < int(m_fX1); ++column)
             {
-                if (m_pProcessor->IsCancelledNow())
+                if (m_pProcessor->IsCancelledNow(countdown))
                 {
                     m_pProcessor->AddRays(rays);
                     return;

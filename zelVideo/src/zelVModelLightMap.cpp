@@ -74,8 +74,11 @@ void* CZelVModel::BakeLightMap(const CZelVLightMapParameters* parameters)
     m_pBakeThread = zelCreateThread(BakeProc, processor, true, false);
     if (m_pBakeThread == nullptr)
     {
-        // Without a thread nothing will run the rest: the bake ends here, as a finished one.
+        // Without a thread nothing runs the rest: the bake ends here and leaves nothing behind.
         processor->Cleanup();
+        processor->Release();
+        m_pLightMapProcessor = nullptr;
+        zelDestroyEvent(&m_hBakeCancel);
         SetThreadingMode(zelVideoNamespace::ZEL_VTHREADING_NONE);
     }
     return nullptr;
@@ -101,6 +104,9 @@ void CZelVModel::CancelLightMapBake()
     if (m_pBakeThread == nullptr)
         return;
     zelSetEvent(&m_hBakeCancel);
+    // The lumel threads look at the event only now and then: the processor tells them at once.
+    if (m_pLightMapProcessor != nullptr)
+        m_pLightMapProcessor->Cancel();
     zelDestroyThread(m_pBakeThread);
     m_pBakeThread = nullptr;
     Internal_ClearLightMaps();
