@@ -35,27 +35,27 @@ CGprogram Compile(CGcontext context, const CZelString& source, int profile, CZel
     return program;
 }
 
-void Set4(CGprogram program, const char* name, float x, float y, float z, float w)
+void Set4(CGparameter parameter, float x, float y, float z, float w)
 {
-    if (CGparameter parameter = cgGetNamedParameter(program, name))
+    if (parameter != nullptr)
         cgGLSetParameter4f(parameter, x, y, z, w);
 }
 
-void Set1(CGprogram program, const char* name, float x)
+void Set1(CGparameter parameter, float x)
 {
-    if (CGparameter parameter = cgGetNamedParameter(program, name))
+    if (parameter != nullptr)
         cgGLSetParameter1f(parameter, x);
 }
 
-void SetState(CGprogram program, const char* name, CGGLenum matrix)
+void SetState(CGparameter parameter, CGGLenum matrix)
 {
-    if (CGparameter parameter = cgGetNamedParameter(program, name))
+    if (parameter != nullptr)
         cgGLSetStateMatrixParameter(parameter, matrix, CG_GL_MATRIX_IDENTITY);
 }
 
-void SetMatrix(CGprogram program, const char* name, const float* matrix)
+void SetMatrix(CGparameter parameter, const float* matrix)
 {
-    if (CGparameter parameter = cgGetNamedParameter(program, name))
+    if (parameter != nullptr)
         cgGLSetMatrixParameterfc(parameter, matrix);
 }
 
@@ -116,6 +116,8 @@ CZelVOpenGLShader::CZelVOpenGLShader(CZelVOpenGLEngine* engine, const char* name
     CGcontext context = static_cast<CGcontext>(cgContext);
     m_hVertexProgram = Compile(context, vertexSource, vertexProfile, m_strVertexListing);
     m_hPixelProgram = Compile(context, pixelSource, fragmentProfile, m_strPixelListing);
+    m_VertexParameters = LookUpVertexParameters(m_hVertexProgram);
+    m_FragmentParameters = LookUpFragmentParameters(m_hPixelProgram);
     SetName(name != nullptr ? name : "");
     if (engine == nullptr)
         return;
@@ -150,7 +152,7 @@ void CZelVOpenGLShader::Bind(CZelVOpenGLContext* context)
     {
         cgGLBindProgram(m_hVertexProgram);
         cgGLEnableProfile(cgGetProgramProfile(m_hVertexProgram));
-        SetDefaultVertexParameters(context, m_hVertexProgram);
+        SetVertexParameters(context, m_VertexParameters);
     }
     else
         cgGLDisableProfile(CG_PROFILE_VP30);
@@ -158,7 +160,7 @@ void CZelVOpenGLShader::Bind(CZelVOpenGLContext* context)
     {
         cgGLBindProgram(m_hPixelProgram);
         cgGLEnableProfile(cgGetProgramProfile(m_hPixelProgram));
-        SetDefaultFragmentParameters(context, m_hPixelProgram);
+        SetFragmentParameters(context, m_FragmentParameters);
     }
 }
 
@@ -168,81 +170,140 @@ void CZelVOpenGLShader::Unbind()
     cgGLDisableProfile(CG_PROFILE_FP30);
 }
 
+CZelVOpenGLShader::SVertexParameters CZelVOpenGLShader::LookUpVertexParameters(CGprogram program)
+{
+    SVertexParameters parameters;
+    if (!cgIsProgram(program))
+        return parameters;
+    parameters.modelViewProj = cgGetNamedParameter(program, "mModelViewProj");
+    parameters.textureView = cgGetNamedParameter(program, "mTextureView");
+    parameters.mvp = cgGetNamedParameter(program, "Mvp");
+    parameters.projTex = cgGetNamedParameter(program, "Mprojtex");
+    parameters.eyePosition = cgGetNamedParameter(program, "eyePositionW");
+    parameters.light = cgGetNamedParameter(program, "vLight");
+    parameters.view = cgGetNamedParameter(program, "vView");
+    parameters.diffuse = cgGetNamedParameter(program, "cDiffuse");
+    parameters.specular = cgGetNamedParameter(program, "cSpecular");
+    parameters.shininess = cgGetNamedParameter(program, "nShininess");
+    return parameters;
+}
+
+CZelVOpenGLShader::SFragmentParameters CZelVOpenGLShader::LookUpFragmentParameters(CGprogram program)
+{
+    SFragmentParameters parameters;
+    if (!cgIsProgram(program))
+        return parameters;
+    parameters.time = cgGetNamedParameter(program, "tm");
+    parameters.eyePosition = cgGetNamedParameter(program, "eyePositionW");
+    parameters.ambient = cgGetNamedParameter(program, "cAmbient");
+    parameters.light = cgGetNamedParameter(program, "Plight");
+    parameters.shininess = cgGetNamedParameter(program, "shininess");
+    return parameters;
+}
+
+void CZelVOpenGLShader::RefreshParameters(CZelVOpenGLContext* context)
+{
+    if (context == nullptr)
+        return;
+    if (IsVertexProgramValid())
+        SetVertexParameters(context, m_VertexParameters);
+    if (IsPixelProgramValid())
+        SetFragmentParameters(context, m_FragmentParameters);
+}
+
 void CZelVOpenGLShader::SetDefaultVertexParameters(CZelVOpenGLContext* context, CGprogram program)
 {
     if (context == nullptr || !cgIsProgram(program))
         return;
-    SetState(program, "mModelViewProj", CG_GL_MODELVIEW_PROJECTION_MATRIX);
-    context->glActiveTextureARB_Safe(GL_TEXTURE0_ARB);
-    SetState(program, "mTextureView", CG_GL_TEXTURE_MATRIX);
-    SetState(program, "Mvp", CG_GL_MODELVIEW_PROJECTION_MATRIX);
-
-    float modelView[16];
-    float projection[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    static const float kBias[16] = {0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f,
-                                    0.0f, 0.0f, 0.5f, 0.0f, 0.5f, 0.5f, 0.5f, 1.0f};
-    float biasProjection[16];
-    float projTex[16];
-    Multiply(kBias, projection, biasProjection);
-    Multiply(biasProjection, modelView, projTex);
-    SetMatrix(program, "Mprojtex", projTex);
-
-    const VTriple eye = EyePosition();
-    Set4(program, "eyePositionW", eye.x, eye.y, eye.z, 1.0f);
-
-    const CZelVLight* light = FirstLight(context);
-    float lightVector[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    if (light != nullptr)
-        LightVector(light, lightVector);
-    Set4(program, "vLight", lightVector[0], lightVector[1], lightVector[2], lightVector[3]);
-    if (CGparameter view = cgGetNamedParameter(program, "vView"))
-        cgGLSetParameter3f(view, 0.0f, 0.0f, -1.0f);
-
-    const CZelVMaterial* material = context->GetSelectedMaterial();
-    if (light == nullptr)
-    {
-        Set4(program, "cDiffuse", 0.0f, 0.0f, 0.0f, 0.0f);
-        Set4(program, "cSpecular", 0.0f, 0.0f, 0.0f, 0.0f);
-        Set1(program, "nShininess", 0.0f);
-        return;
-    }
-    // Without a selected material the light's colour passes unchanged.
-    const Color4 white{1.0f, 1.0f, 1.0f, 1.0f};
-    const Color4 diffuse = material != nullptr ? material->GetDiffuseColor() : white;
-    const Color4 lightDiffuse = light->GetDiffuseColor();
-    Set4(program, "cDiffuse", diffuse.r * lightDiffuse.r, diffuse.g * lightDiffuse.g, diffuse.b * lightDiffuse.b,
-         diffuse.a * lightDiffuse.a);
-    const Color4 specular = material != nullptr ? material->GetSpecularColor() : white;
-    Set4(program, "cSpecular", specular.r, specular.g, specular.b, specular.a);
-    Set1(program, "nShininess", 10.0f);
+    SetVertexParameters(context, LookUpVertexParameters(program));
 }
 
 void CZelVOpenGLShader::SetDefaultFragmentParameters(CZelVOpenGLContext* context, CGprogram program)
 {
     if (context == nullptr || !cgIsProgram(program))
         return;
-    Set1(program, "tm", float(double(zelGetTimeElapsed()) * 0.001));
-    const VTriple eye = EyePosition();
-    Set4(program, "eyePositionW", eye.x, eye.y, eye.z, 1.0f);
+    SetFragmentParameters(context, LookUpFragmentParameters(program));
+}
+
+void CZelVOpenGLShader::SetVertexParameters(CZelVOpenGLContext* context, const SVertexParameters& p)
+{
+    SetState(p.modelViewProj, CG_GL_MODELVIEW_PROJECTION_MATRIX);
+    context->glActiveTextureARB_Safe(GL_TEXTURE0_ARB);
+    SetState(p.textureView, CG_GL_TEXTURE_MATRIX);
+    SetState(p.mvp, CG_GL_MODELVIEW_PROJECTION_MATRIX);
+
+    float modelView[16];
+    float projection[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    if (p.projTex != nullptr)
+    {
+        static const float kBias[16] = {0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f,
+                                        0.0f, 0.0f, 0.5f, 0.0f, 0.5f, 0.5f, 0.5f, 1.0f};
+        float biasProjection[16];
+        float projTex[16];
+        Multiply(kBias, projection, biasProjection);
+        Multiply(biasProjection, modelView, projTex);
+        SetMatrix(p.projTex, projTex);
+    }
+    if (p.eyePosition != nullptr)
+    {
+        const VTriple eye = EyePosition();
+        Set4(p.eyePosition, eye.x, eye.y, eye.z, 1.0f);
+    }
+
+    const CZelVLight* light = FirstLight(context);
+    float lightVector[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    if (light != nullptr)
+        LightVector(light, lightVector);
+    Set4(p.light, lightVector[0], lightVector[1], lightVector[2], lightVector[3]);
+    if (p.view != nullptr)
+        cgGLSetParameter3f(p.view, 0.0f, 0.0f, -1.0f);
+
+    const CZelVMaterial* material = context->GetSelectedMaterial();
+    if (light == nullptr)
+    {
+        Set4(p.diffuse, 0.0f, 0.0f, 0.0f, 0.0f);
+        Set4(p.specular, 0.0f, 0.0f, 0.0f, 0.0f);
+        Set1(p.shininess, 0.0f);
+        return;
+    }
+    // Without a selected material the light's colour passes unchanged.
+    const Color4 white{1.0f, 1.0f, 1.0f, 1.0f};
+    const Color4 diffuse = material != nullptr ? material->GetDiffuseColor() : white;
+    const Color4 lightDiffuse = light->GetDiffuseColor();
+    Set4(p.diffuse, diffuse.r * lightDiffuse.r, diffuse.g * lightDiffuse.g, diffuse.b * lightDiffuse.b,
+         diffuse.a * lightDiffuse.a);
+    const Color4 specular = material != nullptr ? material->GetSpecularColor() : white;
+    Set4(p.specular, specular.r, specular.g, specular.b, specular.a);
+    Set1(p.shininess, 10.0f);
+}
+
+void CZelVOpenGLShader::SetFragmentParameters(CZelVOpenGLContext* context, const SFragmentParameters& p)
+{
+    Set1(p.time, float(double(zelGetTimeElapsed()) * 0.001));
+    if (p.eyePosition != nullptr)
+    {
+        const VTriple eye = EyePosition();
+        Set4(p.eyePosition, eye.x, eye.y, eye.z, 1.0f);
+    }
     const CZelVLight* light = FirstLight(context);
     const CZelVMaterial* material = context->GetSelectedMaterial();
     if (light == nullptr)
     {
-        Set4(program, "cAmbient", 0.0f, 0.0f, 0.0f, 0.0f);
-        Set4(program, "Plight", 0.0f, 0.0f, 0.0f, 0.0f);
+        Set4(p.ambient, 0.0f, 0.0f, 0.0f, 0.0f);
+        Set4(p.light, 0.0f, 0.0f, 0.0f, 0.0f);
     }
     else
     {
         const Color4 white{1.0f, 1.0f, 1.0f, 1.0f};
         const Color4 ambient = material != nullptr ? material->GetAmbientColor() : white;
         const Color4 lightAmbient = light->GetAmbientColor();
-        Set4(program, "cAmbient", ambient.r * lightAmbient.r, ambient.g * lightAmbient.g, ambient.b * lightAmbient.b,
+        Set4(p.ambient, ambient.r * lightAmbient.r, ambient.g * lightAmbient.g, ambient.b * lightAmbient.b,
              ambient.a * lightAmbient.a);
         float lightVector[4];
         LightVector(light, lightVector);
-        Set4(program, "Plight", lightVector[0], lightVector[1], lightVector[2], lightVector[3]);
+        Set4(p.light, lightVector[0], lightVector[1], lightVector[2], lightVector[3]);
     }
-    Set1(program, "shininess", material != nullptr ? material->GetShininess() : 10.0f);
+    Set1(p.shininess, material != nullptr ? material->GetShininess() : 10.0f);
 }

@@ -33,6 +33,9 @@ public:
     void Bind(CZelVOpenGLContext* context);
     // Back to fixed function for both stages.
     static void Unbind();
+    // Fills the parameters of the bound pair again for the next draw (its matrices, light and
+    // material), through the parameter handles looked up once at construction.
+    void RefreshParameters(CZelVOpenGLContext* context);
 
     // The parameters of ordinary draws ("mModelViewProj", "mTextureView", "Mvp", "Mprojtex",
     // "eyePositionW", "vLight", "vView", "cDiffuse", "cSpecular", "nShininess").
@@ -40,8 +43,37 @@ public:
     // "tm", "eyePositionW", "cAmbient", "Plight", "shininess".
     static void SetDefaultFragmentParameters(CZelVOpenGLContext* context, CGprogram program);
 
+    // The handles of the named parameters (null where a program does not declare the name).
+    struct SVertexParameters
+    {
+        CGparameter modelViewProj = nullptr;
+        CGparameter textureView = nullptr;
+        CGparameter mvp = nullptr;
+        CGparameter projTex = nullptr;
+        CGparameter eyePosition = nullptr;
+        CGparameter light = nullptr;
+        CGparameter view = nullptr;
+        CGparameter diffuse = nullptr;
+        CGparameter specular = nullptr;
+        CGparameter shininess = nullptr;
+    };
+    struct SFragmentParameters
+    {
+        CGparameter time = nullptr;
+        CGparameter eyePosition = nullptr;
+        CGparameter ambient = nullptr;
+        CGparameter light = nullptr;
+        CGparameter shininess = nullptr;
+    };
+    static SVertexParameters LookUpVertexParameters(CGprogram program);
+    static SFragmentParameters LookUpFragmentParameters(CGprogram program);
+    static void SetVertexParameters(CZelVOpenGLContext* context, const SVertexParameters& parameters);
+    static void SetFragmentParameters(CZelVOpenGLContext* context, const SFragmentParameters& parameters);
+
 private:
     CZelVOpenGLEngine* m_pGLEngine;
+    SVertexParameters m_VertexParameters;
+    SFragmentParameters m_FragmentParameters;
     CGprogram m_hVertexProgram = nullptr;
     CGprogram m_hPixelProgram = nullptr;
     CZelString m_strVertexListing;
