@@ -26,6 +26,7 @@ class CZelVSubdivisionInfo;
 class CZelVVtx3List_Partition;
 class CZelVideoEngine;
 struct ZelFindPolyIn;
+struct ZelOctreeReadContext;
 struct ZelFindPolyResult;
 
 // Subdivision ID -> subdivision, for reading stored node tables.
@@ -127,8 +128,7 @@ protected:
     friend class CZelVOctree;
 
     // Reads this node's record and its subtree from the stored table; 0 on any fault.
-    int Read(const unsigned char*& cursor, const unsigned char* end, const ZelOctreeSubdivisionMap& map,
-             CZelVOctree* tree, int depth, int recalculate, T_ZELArray<CZelVOctreeNode*>& table);
+    int Read(const unsigned char*& cursor, const unsigned char* end, ZelOctreeReadContext& context, int depth);
     // Leaf neighbour IDs read from a table, resolved once every node is known.
     int ResolveNeighbors(const T_ZELArray<CZelVOctreeNode*>& table);
     void CreateChildren(CZelVOctree* tree);

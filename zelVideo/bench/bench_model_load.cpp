@@ -18,6 +18,8 @@
 #include "zelMap.h"
 #include "zelVStateNode.h"
 #include "zelVSubdivisionInfo.h"
+#include "zelVFace.h"
+#include "zelVVtx3List_Partition.h"
 #include "zelVTestDriver.h"
 #include "zelVideoInit.h"
 
@@ -126,6 +128,19 @@ int main()
         return 1;
     std::printf("model: %d subdivisions, %d triangles, %.2f MB, octree node table %.2f MB\n", kSubdivisions,
                 kSubdivisions * kTrianglesEach, megabytes, tableSize / (1024.0 * 1024.0));
+    {
+        CZelMemoryStream* stream = new CZelMemoryStream(bytes.data(), ZELDWORD(bytes.size()), 0);
+        CZelVModel* model = engine->CreateModel();
+        model->LoadZelModel(stream, static_cast<unsigned long>(bytes.size()));
+        stream->Release();
+        unsigned long faces = 0, corners = 0;
+        for (CZelVSubdivisionInfo* s = model->GetFirstSubdivision(); s != nullptr; s = s->GetNext())
+            for (ZELDWORD p = 0; p < s->GetPartitionCount(); ++p)
+                for (ZELDWORD f = 0; f < s->GetPartition(p)->GetFaceCount(); ++f, ++faces)
+                    corners += s->GetPartition(p)->GetFace(f)->GetIndexCount();
+        std::printf("stored faces: %lu with %lu corners\n", faces, corners);
+        model->Release();
+    }
 
     Phase copy, reading, octree, rebuild, whole;
     std::vector<std::uint8_t> target(bytes.size());

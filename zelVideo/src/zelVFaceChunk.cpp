@@ -3,6 +3,7 @@
 // width (u8: 8, 16 or 32) | face count | per face: corner count, corners (u16 each), plane
 // (4 floats), edge count (0 for a face of 128 or more edge planes), edge planes (4 floats each).
 // Counts are width bits wide.
+#include <algorithm>
 #include <cstring>
 
 #include "zelVFace.h"
@@ -118,6 +119,11 @@ int CZelVVtx3List_Partition::LoadFaces(const void* data, ZELDWORD size)
         return 1;
     // Corners are checked against the list as it is now; faces are checked again when read.
     const ZELDWORD vertices = m_pList != nullptr ? m_pList->GetVtxCount() : 0x10000;
+    // Room for the faces the data can hold (a face takes at least a count, three corners and a
+    // plane), so that the list does not grow face by face.
+    const ZELDWORD room = std::min(faces, reader.Remaining() / (ZELDWORD(bytes) + 6 + 16));
+    m_Faces.SetSize(m_Faces.GetSize() + room);
+    m_Faces.SetSize(m_Faces.GetSize() - room);
     T_ZELArray<ZELWORD> corners;
     for (ZELDWORD f = 0; f < faces; ++f)
     {
@@ -147,9 +153,12 @@ int CZelVVtx3List_Partition::LoadFaces(const void* data, ZELDWORD size)
             continue;
         }
         CZelVFace* face = new CZelVFace(this, count, corners.GetData(), 0, &plane);
+        // As many edge planes as are stored and the data holds, sized once.
+        const ZELDWORD stored = haveEdges ? std::min(edges, reader.Remaining() / 16) : 0;
+        face->SetEdgeCount(stored);
         Plane4 edge{};
-        for (ZELDWORD e = 0; haveEdges && e < edges && reader.GetPlane(edge); ++e)
-            face->AddEdge(edge);
+        for (ZELDWORD e = 0; e < stored && reader.GetPlane(edge); ++e)
+            face->SetEdge(e, edge);
         m_Faces.Add(face);
         if (!haveEdges)
             break;

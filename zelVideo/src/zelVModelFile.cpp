@@ -8,6 +8,11 @@
 // are rebuilt from it.
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "zelChunk.h"
 #include "zelChunkSet.h"
@@ -46,9 +51,51 @@ struct CZelVModel::ReaderState
     // The last previewed record, for the failure message.
     ZELDWORD lastSize = 0;
     ZELDWORD lastTag = 0;
-    CZelString lastName;
+    std::string lastName;
     // Set when a record could not be read whole: reading stops there.
     bool broken = false;
+    // The current record's name and data, kept from record to record so that reading a record
+    // allocates nothing once they are large enough.
+    std::string name;
+    std::unique_ptr<unsigned char[]> data;
+    ZELDWORD dataCapacity = 0;
+    // Every state's vertex lists in chain order, by state name (the first state of a name), for
+    // the partitions' list records; rebuilt after a state or list record.
+    std::unordered_map<std::string, std::vector<CZelVVtx3List*>> lists;
+    bool listsKnown = false;
+
+    // The list at that place in the chain of the state named like the current record; null past
+    // the chain's end, and no answer (found false) when no state has that name.
+    CZelVVtx3List* ListAt(CZelVStateNode* firstState, ZELDWORD position, bool& found)
+    {
+        if (!listsKnown)
+        {
+            lists.clear();
+            for (CZelVStateNode* node = firstState; node != nullptr; node = node->GetNextState())
+            {
+                auto added = lists.emplace(node->GetName() != nullptr ? node->GetName() : "",
+                                           std::vector<CZelVVtx3List*>());
+                if (!added.second)
+                    continue;  // the first state of a name is the one meant
+                for (CZelVVtx3List* list = node->GetVertexLists(); list != nullptr; list = list->GetNext())
+                    added.first->second.push_back(list);
+            }
+            listsKnown = true;
+        }
+        const auto entry = lists.find(name);
+        found = entry != lists.end();
+        return found && position < entry->second.size() ? entry->second[position] : nullptr;
+    }
+
+    unsigned char* Data(ZELDWORD size)
+    {
+        if (size > dataCapacity)
+        {
+            data.reset(new (std::nothrow) unsigned char[size]);
+            dataCapacity = data != nullptr ? size : 0;
+        }
+        return data.get();
+    }
 };
 
 namespace
@@ -65,27 +112,6 @@ CZelVStateNode* LastState(CZelVStateNode* first)
         first = first->GetNextState();
     return first;
 }
-
-// The record's own data, owned for the length of one record.
-class RecordData
-{
-public:
-    explicit RecordData(ZELDWORD size)
-        : m_pData(size > 0 ? static_cast<unsigned char*>(zelAllocateBuffer(size, __FILE__, __LINE__)) : nullptr)
-    {
-    }
-    ~RecordData()
-    {
-        if (m_pData != nullptr)
-            zelFree(m_pData);
-    }
-    RecordData(const RecordData&) = delete;
-    RecordData& operator=(const RecordData&) = delete;
-    unsigned char* Get() const { return m_pData; }
-
-private:
-    unsigned char* m_pData;
-};
 
 } // namespace
 
@@ -205,7 +231,8 @@ void CZelVModel::LoadZelModel(CZelStream* stream, unsigned long byteCount)
             }
             state.lastSize = stream->GetInputChunkDataSize();
             state.lastTag = stream->GetInputChunkTag();
-            state.lastName = CZelString(stream->GetInputChunkName());
+            const char* lastName = stream->GetInputChunkName();
+            state.lastName.assign(lastName != nullptr ? lastName : "");
             if (state.lastTag == ZEL_CHUNK_LIGHTMAP_SET)
                 ProcessLightMapBitsChunk(stream, state.end);
             else
@@ -228,7 +255,7 @@ void CZelVModel::LoadZelModel(CZelStream* stream, unsigned long byteCount)
                       "Ostrane model object load failed.\nBytes processed before failure: %lu (%08x)\n"
                       "Last chunk size: %lu (%08x) bytes\nLast chunk tag: %lu (%08x)\nLast chunk name: %s\n",
                       (unsigned long)processed, processed, (unsigned long)state.lastSize, state.lastSize,
-                      (unsigned long)state.lastTag, state.lastTag, state.lastName.GetString());
+                      (unsigned long)state.lastTag, state.lastTag, state.lastName.c_str());
         LogError(message);
     }
     DropInconsistentPartitions();
@@ -401,24 +428,23 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
         return;
     }
     const ZELDWORD size = stream->GetInputChunkDataSize();
-    const CZelString name(stream->GetInputChunkName());
-    RecordData data(type != ZELVAR_CHUNKSET ? size : 0);
-    if (type != ZELVAR_CHUNKSET && size > 0)
-    {
-        if (data.Get() == nullptr || stream->ReadChunkData(data.Get()) != size)
-        {
-            state.broken = true;
-            return;
-        }
-    }
+    const char* recordName = stream->GetInputChunkName();
+    state.name.assign(recordName != nullptr ? recordName : "");
     const ZELDWORD dataSize = type != ZELVAR_CHUNKSET ? size : 0;
+    unsigned char* data = dataSize > 0 ? state.Data(dataSize) : nullptr;
+    if (dataSize > 0 && (data == nullptr || stream->ReadChunkData(data) != dataSize))
+    {
+        state.broken = true;
+        return;
+    }
     if (m_pEngine != nullptr)
-        m_pEngine->NotifyReadingModelChunk(this, CZelChunk(dataSize, tag, name, type, data.Get()));
+        m_pEngine->NotifyReadingModelChunk(this, CZelChunk(dataSize, tag, CZelString(state.name.c_str()), type, data));
 
     CZelVVtx3List_Partition* partition = nullptr;
     if (state.subdivision != nullptr && state.subdivision->GetPartitionCount() > 0)
         partition = state.subdivision->GetPartition(state.subdivision->GetPartitionCount() - 1);
-    const unsigned char* bytes = data.Get();
+    const unsigned char* bytes = data;
+    const char* const name = state.name.c_str();
 
     switch (tag)
     {
@@ -428,7 +454,7 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
         break;
     case ZEL_CHUNK_STATE:
     {
-        const char* base = name.GetString()[0] != '\0' ? name.GetString() : "unnamed";
+        const char* base = name[0] != '\0' ? name : "unnamed";
         char candidate[300];
         std::snprintf(candidate, sizeof candidate, "%.255s", base);
         for (unsigned n = 2;; ++n)
@@ -451,6 +477,7 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
         state.lastState = node;
         state.state = node;
         state.list = nullptr;
+        state.listsKnown = false;
         break;
     }
     case ZEL_CHUNK_VTXLIST:
@@ -480,6 +507,7 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
             }
         }
         state.list = list;
+        state.listsKnown = false;
         break;
     }
     case ZEL_CHUNK_VTXLIST_TEXCOORDS:
@@ -508,7 +536,7 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
         if (state.state != nullptr && dataSize == 4)
         {
             const int value = int(zelLoadLE32(bytes));
-            const char* field = name.GetString();
+            const char* field = name;
             if (std::strcmp(field, "Lighting") == 0)
                 state.state->SetLighting(value);
             else if (std::strcmp(field, "Cull") == 0)
@@ -530,9 +558,9 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
         char message[400];
         if (tag == ZEL_CHUNK_STATE_MATERIAL_NAME)
         {
-            material = m_pEngine->GetMaterial(name.GetString());
+            material = m_pEngine->GetMaterial(name);
             std::snprintf(message, sizeof message, "Could not find material matching name '%s' for model\r\n",
-                          name.GetString());
+                          name);
         }
         else
         {
@@ -580,7 +608,7 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
     {
         // Named as the record says, no uniqueness check, at the end of the list.
         CZelVSubdivisionInfo* subdivision = new CZelVSubdivisionInfo(this);
-        subdivision->SetName(name.GetString());
+        subdivision->SetName(name);
         if (state.lastSubdivision != nullptr)
             state.lastSubdivision->SetNext(subdivision);
         else
@@ -602,8 +630,15 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
             state.subdivision->AddPartition(nullptr, 0, 0, 0, nullptr, nullptr);
         break;
     case ZEL_CHUNK_PARTITION_LIST:
-        if (partition != nullptr)
-            partition->ReadListRecord(name.GetString(), bytes, dataSize, m_pStates);
+        // The list's place in the chain of the state named like the record. The chains are
+        // listed once, not walked again for every partition.
+        if (partition != nullptr && bytes != nullptr && dataSize == 4)
+        {
+            bool found = false;
+            CZelVVtx3List* list = state.ListAt(m_pStates, zelLoadLE32(bytes), found);
+            if (found)
+                partition->SetVtx3List(list);
+        }
         break;
     case ZEL_CHUNK_LIGHTMAP_NUMBER:
         if (partition != nullptr && m_pLightMapTable != nullptr)
@@ -655,7 +690,7 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
     case ZEL_CHUNK_OCTREE_DISPLACED:
         if (m_pOctree != nullptr)
         {
-            if (CZelVSubdivisionInfo* s = GetSubdivision(name.GetString()))
+            if (CZelVSubdivisionInfo* s = GetSubdivision(name))
                 m_pOctree->LoadDisplacedSubdivision(s);
         }
         break;

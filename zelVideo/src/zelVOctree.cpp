@@ -2,7 +2,12 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "zelChunk.h"
 #include "zelChunkSet.h"
@@ -58,6 +63,17 @@ VTriple Along(const VTriple& origin, const VTriple& direction, float t)
     return VTriple{origin.x + t * direction.x, origin.y + t * direction.y, origin.z + t * direction.z};
 }
 
+// fmin and fmax without the library call: a NaN on either side gives the other value.
+inline float Lower(float a, float b)
+{
+    return (b < a || a != a) ? b : a;
+}
+
+inline float Higher(float a, float b)
+{
+    return (b > a || a != a) ? b : a;
+}
+
 // Bounds of the face's corners; 0 when it has no readable corner.
 int ComputeFaceBounds(CZelVFace* face, int lock, VTriple& minimum, VTriple& maximum)
 {
@@ -75,12 +91,12 @@ int ComputeFaceBounds(CZelVFace* face, int lock, VTriple& minimum, VTriple& maxi
             minimum = maximum = *p;
             continue;
         }
-        minimum.x = std::fmin(minimum.x, p->x);
-        minimum.y = std::fmin(minimum.y, p->y);
-        minimum.z = std::fmin(minimum.z, p->z);
-        maximum.x = std::fmax(maximum.x, p->x);
-        maximum.y = std::fmax(maximum.y, p->y);
-        maximum.z = std::fmax(maximum.z, p->z);
+        minimum.x = Lower(minimum.x, p->x);
+        minimum.y = Lower(minimum.y, p->y);
+        minimum.z = Lower(minimum.z, p->z);
+        maximum.x = Higher(maximum.x, p->x);
+        maximum.y = Higher(maximum.y, p->y);
+        maximum.z = Higher(maximum.z, p->z);
     }
     return 1;
 }
@@ -131,6 +147,90 @@ void PutF32(T_ZELArray<unsigned char>& out, float value)
     PutU32(out, bits);
 }
 }  // namespace
+
+// What reading a node table needs besides the data: the subdivisions by ID, the tree, the
+// table of nodes by ID, and caches that keep a stored reference cheap. A face is usually listed
+// in several cells; its bounds are computed once, with its partition's. The vertex heaps of the faces' lists stay
+// read-locked until the read ends, instead of being locked again for every face.
+struct ZelOctreeReadContext
+{
+    struct Bounds
+    {
+        VTriple min{0, 0, 0};
+        VTriple max{0, 0, 0};
+    };
+    struct Partition
+    {
+        CZelVVtx3List_Partition* partition = nullptr;
+        std::vector<Bounds> faces;
+    };
+
+    ZelOctreeReadContext(const ZelOctreeSubdivisionMap& subdivisions, CZelVOctree* octree, int recalculateNeighbours,
+                         T_ZELArray<CZelVOctreeNode*>& nodes)
+        : map(subdivisions), tree(octree), recalculate(recalculateNeighbours), table(nodes)
+    {
+    }
+
+    // The partition of that subdivision and partition ID; null when either is unknown.
+    Partition* Find(ZELDWORD subID, ZELDWORD partID)
+    {
+        if (last != nullptr && subID == lastSub && partID == lastPart)
+            return last;
+        const std::uint64_t key = std::uint64_t(subID) << 32 | partID;
+        auto found = partitions.find(key);
+        if (found == partitions.end())
+        {
+            CZelVSubdivisionInfo* sub = nullptr;
+            if (!map.Lookup(subID, sub) || sub == nullptr)
+                return nullptr;
+            CZelVVtx3List_Partition* partition = sub->GetPartitionByID(partID);
+            if (partition == nullptr)
+                return nullptr;
+            sub->SetInOctree(1);
+            HoldHeap(partition);
+            // The bounds of all its faces at once, in order: faces and positions are then read
+            // front to back rather than in the order the cells happen to list them.
+            Partition entry;
+            entry.partition = partition;
+            entry.faces.resize(partition->GetFaceCount());
+            for (ZELDWORD f = 0; f < entry.faces.size(); ++f)
+                ComputeFaceBounds(partition->GetFace(f), 0, entry.faces[f].min, entry.faces[f].max);
+            found = partitions.emplace(key, std::move(entry)).first;
+        }
+        last = &found->second;
+        lastSub = subID;
+        lastPart = partID;
+        return last;
+    }
+
+    // The face's bounds from its current vertex positions (zero when it has none).
+    static const Bounds& FaceBounds(const Partition& entry, ZELDWORD index) { return entry.faces[index]; }
+
+    const ZelOctreeSubdivisionMap& map;
+    CZelVOctree* tree;
+    int recalculate;
+    T_ZELArray<CZelVOctreeNode*>& table;
+
+private:
+    void HoldHeap(CZelVVtx3List_Partition* partition)
+    {
+        CZelVVtx3List* list = partition->GetVtx3List();
+        CZelVVertexBuffer* heap = list != nullptr ? list->GetVertexHeap() : nullptr;
+        if (heap == nullptr)
+            return;
+        for (const auto& held : locks)
+            if (held.first == heap)
+                return;
+        locks.emplace_back(heap, std::make_unique<CZelVVtxBufferLock>());
+        locks.back().second->Lock(heap, CZelVVertexBuffer::kLockRead);
+    }
+
+    std::unordered_map<std::uint64_t, Partition> partitions;
+    Partition* last = nullptr;
+    ZELDWORD lastSub = 0;
+    ZELDWORD lastPart = 0;
+    std::vector<std::pair<CZelVVertexBuffer*, std::unique_ptr<CZelVVtxBufferLock>>> locks;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Node
@@ -337,11 +437,12 @@ void CZelVOctreeNode::GetConstNodeArrayRecursive(T_ZELArray<const CZelVOctreeNod
         child->GetConstNodeArrayRecursive(nodes, leavesOnly, depth + 1, depthLimit);
 }
 
-int CZelVOctreeNode::Read(const unsigned char*& cursor, const unsigned char* end, const ZelOctreeSubdivisionMap& map,
-                          CZelVOctree* tree, int depth, int recalculate, T_ZELArray<CZelVOctreeNode*>& table)
+int CZelVOctreeNode::Read(const unsigned char*& cursor, const unsigned char* end, ZelOctreeReadContext& context,
+                          int depth)
 {
     if (depth > CZelVOctree::kMaxReadDepth)
         return 0;
+    T_ZELArray<CZelVOctreeNode*>& table = context.table;
     Reader in{cursor, end};
     ZELDWORD id = 0;
     if (!in.U32(id))
@@ -359,22 +460,26 @@ int CZelVOctreeNode::Read(const unsigned char*& cursor, const unsigned char* end
     ZELDWORD faceCount = 0;
     if (!in.U32(faceCount) || faceCount > ZELDWORD(end - cursor) / 12)
         return 0;
+    // Room for every record at once; the count is bounded by the data left.
+    m_Faces.SetSize(faceCount);
     for (ZELDWORD i = 0; i < faceCount; ++i)
     {
         ZELDWORD subID = 0, partID = 0, faceIndex = 0;
         in.U32(subID);
         in.U32(partID);
         in.U32(faceIndex);
-        CZelVSubdivisionInfo* sub = nullptr;
-        if (!map.Lookup(subID, sub) || sub == nullptr)
+        ZelOctreeReadContext::Partition* known = context.Find(subID, partID);
+        if (known == nullptr || faceIndex >= known->partition->GetFaceCount())
+        {
+            m_Faces.SetSize(i);
             return 0;
-        CZelVVtx3List_Partition* partition = sub->GetPartitionByID(partID);
-        if (partition == nullptr || faceIndex >= partition->GetFaceCount())
-            return 0;
-        ZelOctreeFace record{partition->GetFace(faceIndex), partition, {0, 0, 0}, {0, 0, 0}};
-        ComputeFaceBounds(record.face, 1, record.min, record.max);
-        m_Faces.Add(record);
-        sub->SetInOctree(1);
+        }
+        ZelOctreeFace& record = m_Faces[i];
+        record.face = known->partition->GetFace(faceIndex);
+        record.partition = known->partition;
+        const ZelOctreeReadContext::Bounds& bounds = context.FaceBounds(*known, faceIndex);
+        record.min = bounds.min;
+        record.max = bounds.max;
     }
     unsigned char hasChildren = 0;
     if (!in.U8(hasChildren) || hasChildren > 1)
@@ -384,13 +489,13 @@ int CZelVOctreeNode::Read(const unsigned char*& cursor, const unsigned char* end
         if (end - cursor < 32)
             return 0;
         cursor += 32;
-        CreateChildren(tree);
+        CreateChildren(context.tree);
         for (CZelVOctreeNode* child : m_pChildren)
-            if (!child->Read(cursor, end, map, tree, depth + 1, recalculate, table))
+            if (!child->Read(cursor, end, context, depth + 1))
                 return 0;
         return 1;
     }
-    if (recalculate)
+    if (context.recalculate)
         return 1;
     // Neighbour IDs for now, stored in the pointer slots; ResolveNeighbors swaps in the nodes.
     for (T_ZELArray<CZelVOctreeNode*>& list : m_Neighbors)
@@ -398,11 +503,12 @@ int CZelVOctreeNode::Read(const unsigned char*& cursor, const unsigned char* end
         ZELDWORD count = 0;
         if (!in.U32(count) || count > ZELDWORD(end - cursor) / 4)
             return 0;
+        list.SetSize(count);
         for (ZELDWORD i = 0; i < count; ++i)
         {
             ZELDWORD nid = 0;
             in.U32(nid);
-            list.Add(reinterpret_cast<CZelVOctreeNode*>(static_cast<std::uintptr_t>(nid)));
+            list[i] = reinterpret_cast<CZelVOctreeNode*>(static_cast<std::uintptr_t>(nid));
         }
     }
     return 1;
@@ -504,7 +610,8 @@ int CZelVOctree::Build(ZELDWORD dataSize, const void* data, const ZelOctreeSubdi
     table.SetSize(count + 1);
     for (ZELDWORD i = 0; i <= count; ++i)
         table[i] = nullptr;
-    int ok = Read(cursor, end, subdivisions, this, 0, recalculate, table);
+    ZelOctreeReadContext context(subdivisions, this, recalculate, table);
+    int ok = Read(cursor, end, context, 0);
     if (ok)
     {
         // The stored count and the records read must agree, or IDs could be missing.

@@ -10,6 +10,8 @@ ZelOctreeFaceCorners::ZelOctreeFaceCorners(CZelVFace* face, int lock) : m_pFace(
     if (face == nullptr)
         return;
     m_nCorners = face->GetIndexCount() != 0 ? face->GetIndexCount() : face->GetVertexCount();
+    if (face->GetIndexCount() != 0)
+        m_pIndices = face->GetIndices();
     CZelVVtx3List* list = face->GetPartition() != nullptr ? face->GetPartition()->GetVtx3List() : nullptr;
     if (face->GetPartition() == nullptr)
     {
@@ -32,13 +34,4 @@ ZelOctreeFaceCorners::ZelOctreeFaceCorners(CZelVFace* face, int lock) : m_pFace(
     }
     if (m_pPositions == nullptr)
         m_nCount = m_nCorners = 0;
-}
-
-const VTriple* ZelOctreeFaceCorners::GetCorner(ZELDWORD i) const
-{
-    if (i >= m_nCorners)
-        return nullptr;
-    const ZELWORD* indices = m_pFace->GetIndices();
-    const ZELDWORD v = (m_pFace->GetIndexCount() != 0 && indices != nullptr) ? indices[i] : i;
-    return v < m_nCount ? &m_pPositions[v] : nullptr;
 }

@@ -21,12 +21,21 @@ public:
     const VTriple* GetPositions() const { return m_pPositions; }
     // The face's corners: its indices, or every vertex of an unindexed face.
     ZELDWORD GetCornerCount() const { return m_nCorners; }
-    // Null when the corner lies past the array.
-    const VTriple* GetCorner(ZELDWORD i) const;
+    // Null when the corner lies past the array. Inline: bounds of whole models read every
+    // corner through here.
+    const VTriple* GetCorner(ZELDWORD i) const
+    {
+        if (i >= m_nCorners)
+            return nullptr;
+        const ZELDWORD v = m_pIndices != nullptr ? m_pIndices[i] : i;
+        return v < m_nCount ? &m_pPositions[v] : nullptr;
+    }
 
 private:
     CZelVVtxBufferLock m_Lock;
     const CZelVFace* m_pFace = nullptr;
+    // The face's indices, null for an unindexed face.
+    const ZELWORD* m_pIndices = nullptr;
     const VTriple* m_pPositions = nullptr;
     ZELDWORD m_nCount = 0;
     ZELDWORD m_nCorners = 0;
