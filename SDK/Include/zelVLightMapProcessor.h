@@ -17,6 +17,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 #include "zelArray.h"
 #include "zelObject.h"
@@ -25,6 +27,7 @@
 #include "zelVLightMapTypes.h"
 
 class CLightRectNode;
+struct ZelLightMapRay;
 class CZelString;
 class CZelVModel;
 class CZelVideoEngine;
@@ -112,6 +115,17 @@ public:
     static constexpr int kEventPollLumels = 256;
     // Sets the cancel event and marks the bake cancelled for every lumel thread's next lumel.
     void Cancel();
+
+    // Timing aid: every every-th shadow ray that queries the model is appended to the log (null:
+    // none), so that the same rays can be cast again directly. The log belongs to the caller
+    // and must outlive the bake.
+    void SetShadowRayLog(std::vector<ZelLightMapRay>* log, ZELDWORD every);
+    // Called for each shadow ray that queries the model.
+    void NoteShadowRay(const ZelLightMapRay& ray)
+    {
+        if (m_pRayLog != nullptr)
+            LogShadowRay(ray);
+    }
     // The model for the lumel threads: set before the bake thread starts, never changed during it.
     CZelVModel* GetModelUnlocked() const { return m_pModel; }
 
@@ -122,6 +136,7 @@ private:
     // Every face of the model builds its edge planes, which shadow rays would otherwise build
     // lazily from several threads at once.
     void EnsureEdgePlanes();
+    void LogShadowRay(const ZelLightMapRay& ray);
 
     std::int64_t m_nStartTime;
     ZELMUTEX m_hSettingsLock = nullptr;
@@ -144,4 +159,8 @@ private:
     float m_fTextureWidth = 1024.0f;
     float m_fTextureHeight = 1024.0f;
     ZELDWORD m_nLumelThreads = kDefaultLumelThreads;
+    std::vector<ZelLightMapRay>* m_pRayLog = nullptr;
+    ZELDWORD m_nRayLogEvery = 1;
+    ZELDWORD m_nRayLogSeen = 0;
+    std::mutex m_RayLogMutex;
 };

@@ -191,6 +191,21 @@ void CZelVLightMapProcessor::Log(const CZelString& text, int type, int priority)
     engine->Log(line, static_cast<EZelConMsgType>(type), static_cast<EZelConMsgPriority>(priority));
 }
 
+void CZelVLightMapProcessor::SetShadowRayLog(std::vector<ZelLightMapRay>* log, ZELDWORD every)
+{
+    std::lock_guard<std::mutex> guard(m_RayLogMutex);
+    m_pRayLog = log;
+    m_nRayLogEvery = every == 0 ? 1 : every;
+    m_nRayLogSeen = 0;
+}
+
+void CZelVLightMapProcessor::LogShadowRay(const ZelLightMapRay& ray)
+{
+    std::lock_guard<std::mutex> guard(m_RayLogMutex);
+    if (m_pRayLog != nullptr && m_nRayLogSeen++ % m_nRayLogEvery == 0)
+        m_pRayLog->push_back(ray);
+}
+
 void CZelVLightMapProcessor::EnsureEdgePlanes()
 {
     CZelVModel* model = GetModel();

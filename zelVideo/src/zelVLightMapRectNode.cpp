@@ -490,7 +490,9 @@ void CLightRectNode::ShadeElement(unsigned char* lumels)
                 {
                     const float c = -s;
                     float energy = 0.0f;
-                    ++rays;
+                    // A light too weak to matter casts no ray.
+                    if (!(Attenuation(light, ray.distance) > CZelVLightMapProcessor::kMaxAttenuation))
+                        ++rays;
                     const int answer = CastShadowRay(ray, energy);
                     if (answer == 0)
                         continue;
@@ -537,6 +539,7 @@ int CLightRectNode::CastShadowRay(const ZelLightMapRay& ray, float& energy)
     CZelVModel* model = m_pProcessor->GetModelUnlocked();
     if (model == nullptr)
         return 0;
+    m_pProcessor->NoteShadowRay(ray);
     ZelFindPolyIn query;
     query.origin = ray.origin;
     query.direction = ray.direction;

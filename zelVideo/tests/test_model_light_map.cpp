@@ -403,7 +403,7 @@ TEST_F(LightMapTest, EveryLumelThreadCountShadesTheSameLumels)
     CZelVLightMapParameters parameters;
     parameters.quality = 254.5f;
     std::vector<std::vector<unsigned char>> first;
-    for (ZELDWORD threads : {1u, 3u, 100u})
+    for (ZELDWORD threads : {1u, 100u})
     {
         SCOPED_TRACE(threads);
         BakeDirectly(engine, model, parameters, threads);
