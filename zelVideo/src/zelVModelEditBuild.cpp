@@ -174,8 +174,13 @@ CZelVModel* CZelVModel::Cut(const char* name)
     if (cut == nullptr)
         return nullptr;
     cut->Copy(this, name, false);
-    // Only what arrived in the new model may leave this one.
-    if (cut->GetSubdivision(name) == nullptr)
+    // Only what arrived in the new model may leave this one: geometry the new model refused
+    // stays here.
+    bool hasGeometry = false;
+    const CZelVSubdivisionInfo* sub = GetSubdivision(name);
+    for (ZELDWORD n = 0; n < sub->GetPartitionCount() && !hasGeometry; ++n)
+        hasGeometry = sub->GetPartitionVtxList(n) != nullptr;
+    if (hasGeometry && cut->GetSubdivision(name) == nullptr)
     {
         cut->Release();
         return nullptr;
@@ -238,6 +243,8 @@ void CZelVModel::Merge(const char* target, const char* source)
             TransformPoints(positions, positions, toFrame, unsigned(count));
         if (VTriple* normals = moving->GetOriginalNormals())
             TransformPoints(normals, normals, normalsToFrame, unsigned(count));
+        if (VTriple* tangents = moving->GetOriginalTangents())
+            TransformPoints(tangents, tangents, normalsToFrame, unsigned(moving->GetOriginalTanCount()));
         moving->SetMatrix(matrix, normalMatrix, 1);
     }
 

@@ -222,11 +222,14 @@ CZelVSubdivisionInfo* CZelVModel::SeparatePartitionFacesFromPlane(const char* na
             const PlaneRun run = ScanPartition(partition, plane);
             if (!run.found || (run.last == partition->GetStart() && (run.stop == 0 || run.stop == partition->GetEnd())))
                 continue;
-            CZelVVtx3List_Partition* single = partition->Split(run.last, 1);
+            // A run starting at the partition's start is cut off behind it alone: splitting at
+            // the start too would leave an empty partition behind.
+            CZelVVtx3List_Partition* single =
+                run.last == partition->GetStart() ? partition : partition->Split(run.last, 1);
             if (single == nullptr)
                 continue;
-            if (run.stop > run.last)
-                single->Split(run.stop, 1);
+            if (run.stop > run.last && single->Split(run.stop, 1) == nullptr)
+                continue;
             if (target == nullptr)
             {
                 const CZelString wanted = CZelString(source->GetName()) + "_copy";

@@ -8,7 +8,10 @@
 
 #include "model_test_support.h"
 #include "zelMathTypes.h"
+#include "zelVContext.h"
 #include "zelVFindPoly.h"
+#include "zelVLight.h"
+#include "zelVLightMapParameters.h"
 #include "zelVVtx3List_PartitionVertices.h"
 
 namespace
@@ -320,6 +323,8 @@ TEST_F(PlaneSeparation, TrianglesOnThePlaneMoveOneByOne)
         {{false, false, true, true, false, false}, {0, 1, 0, 0}, {{9, 12}, {6, 9}}, {{0, 6}, {12, 18}}},
         // The first stays behind as a one-triangle partition, which takes no further part.
         {{true, true, false, false, false, false}, {0, 1, 0, 0}, {{3, 6}}, {{0, 3}, {6, 18}}},
+        // A single triangle at the start moves itself, leaving no empty partition behind.
+        {{true, false, false, false, false, false}, {0, 1, 0, 0}, {{0, 3}}, {{3, 18}}},
         // A run at the end moves from the back.
         {{false, false, false, false, true, true}, {0, 1, 0, 0}, {{15, 18}, {12, 15}}, {{0, 12}}},
         // Tolerance: 0.001 holds, bounds included; more does not.
@@ -590,6 +595,81 @@ TEST_F(ModelEdit, DefragmentJoinsEqualStatesKeepingListOrder)
     EXPECT_EQ(chain, (std::vector<CZelVVtx3List*>{a1, c2, c1}));
     EXPECT_EQ(d->GetVertexLists(), d1);
     EXPECT_EQ(d1->GetNext(), nullptr) << "the empty equal node went without adding anything";
+}
+
+// Lights are made by the engine's render context; the model goes before it, as its bake thread
+// logs through the engine.
+class ModelEditWhileBaking : public ModelEdit
+{
+protected:
+    void SetUp() override
+    {
+        ModelEdit::SetUp();
+        context = engine->CreateContext(nullptr);
+        engine->SetContext(context);
+    }
+
+    void TearDown() override
+    {
+        engine->FreeModel(model);
+        model = nullptr;
+        engine->DestroyContext(context);
+        ModelEdit::TearDown();
+    }
+
+    CZelVContext* context = nullptr;
+};
+
+TEST_F(ModelEditWhileBaking, CopyAddSubdivisionAndMergeAreRefused)
+{
+    // Sixteen large floor tiles under four point lights at a high quality: a bake of many seconds.
+    CZelVStateNode state;
+    for (int i = 0; i < 16; ++i)
+    {
+        const float x = float(i % 4) * 5.0f, z = float(i / 4) * 5.0f;
+        const std::vector<float> quad = {x, 0, z, x, 0, z + 4, x + 4, 0, z + 4, x, 0, z, x + 4, 0, z + 4, x + 4, 0, z};
+        const std::vector<float> up = {0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0};
+        const std::string name = "tile" + std::to_string(i);
+        ASSERT_NE(model->AddPolygonToModel(ZEL_MESH_TRIANGLES, 6, quad.data(), up.data(), nullptr, nullptr, nullptr, 0,
+                                           name.c_str(), 0, &state),
+                  nullptr);
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        CZelVLight* light = model->AddLight(nullptr);
+        ASSERT_NE(light, nullptr);
+        light->SetType(zelVideoNamespace::ZEL_LIGHT_POINT);
+        light->SetPosition(VTriple{float(i) * 6.0f, 10.0f, 8.0f});
+    }
+    CZelVModel* other = engine->CreateModel();
+    const CubeMesh cube;
+    ASSERT_NE(other->AddPolygonToModel(ZEL_MESH_TRIANGLES, 8, cube.positions.data(), cube.normals.data(), nullptr,
+                                       nullptr, cube.indices.data(), 36, "extra", 0, &state),
+              nullptr);
+    const std::vector<std::string> names = SubdivisionNames(model);
+    CZelVLightMapParameters parameters;
+    parameters.quality = 40.0f;
+
+    model->BakeLightMap(&parameters);
+    model->Copy(other, nullptr, false);
+    CZelVSubdivisionInfo* added = model->AddSubdivision("added", nullptr, 0, 0);
+    model->Merge(other, nullptr, false);
+    // Still running after the three calls: each of them met a running bake.
+    const bool bakedThroughout = model->IsBakingLightMap() != 0;
+    model->CancelLightMapBake();
+    if (!bakedThroughout)
+    {
+        other->Release();
+        GTEST_SKIP() << "the bake ended before the calls were made";
+    }
+    EXPECT_EQ(added, nullptr);
+    EXPECT_EQ(SubdivisionNames(model), names);
+    EXPECT_EQ(SubdivisionNames(other), std::vector<std::string>{"extra"}) << "the other model is kept whole";
+
+    // Idle again, the same calls go through.
+    EXPECT_NE(model->AddSubdivision("added", nullptr, 0, 0), nullptr);
+    model->Merge(other, nullptr, false);
+    EXPECT_NE(model->GetSubdivision("extra"), nullptr);
 }
 
 class ListMatching : public CZelVModel
