@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model_test_support.h"
@@ -12,6 +13,8 @@
 #include "zelVFindPoly.h"
 #include "zelVLight.h"
 #include "zelVLightMapParameters.h"
+#include "zelVVtx3List_AnimInfo.h"
+#include "zelVVtx3List_Keyframe.h"
 #include "zelVVtx3List_PartitionVertices.h"
 
 namespace
@@ -192,6 +195,44 @@ TEST_F(ModelEdit, AppendCarriesPlacementTextureMatricesGroupsAndAnimation)
     // A model appended to itself copies what it had, once.
     model->Append(model, "part", nullptr, 0);
     EXPECT_EQ(model->GetSubdivision("part")->GetPartitionCount(), 2u);
+    source->Release();
+}
+
+TEST_F(ModelEdit, AppendGivesAnUnanimatedTargetTheSourcesAnimationAndFrame)
+{
+    CZelVModel* source = engine->CreateModel();
+    CZelVStateNode state;
+    const CubeMesh cube;
+    ASSERT_NE(source->AddPolygonToModel(ZEL_MESH_TRIANGLES, 8, cube.positions.data(), cube.normals.data(), nullptr,
+                                        nullptr, cube.indices.data(), 36, "door", 0, &state),
+              nullptr);
+    CZelVSubdivisionInfo* door = source->GetSubdivision("door");
+    CZelVVtx3List_AnimInfo* animation = new CZelVVtx3List_AnimInfo();
+    const float from[3] = {0, 0, 0}, to[3] = {10, 0, 0};
+    for (const auto& [time, values] : {std::pair<float, const float*>{0.0f, from}, {1.0f, to}})
+    {
+        CZelVVtx3List_Keyframe* key = new CZelVVtx3List_Keyframe();
+        key->SetTime(time);
+        key->SetData(values, 3);
+        animation->AddPositionKey(key);
+    }
+    animation->SetFirstFrame(0.0f);
+    animation->SetLastFrame(1.0f);
+    door->SetAnimationInfo(animation);
+    animation->Release();
+    door->SetAnimationFrame(0.5f, 1);
+
+    model->Append(source, "door", "copy", 0);
+    CZelVSubdivisionInfo* copy = model->GetSubdivision("copy");
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->GetAnimationInfo(), nullptr);
+    EXPECT_NE(copy->GetAnimationInfo(), door->GetAnimationInfo()) << "a copy, not shared";
+    EXPECT_EQ(copy->GetAnimationInfo()->GetPositionKeyCount(), 2u);
+    EXPECT_EQ(copy->GetSupportsAnimation(), 1u);
+    EXPECT_EQ(copy->GetAnimationFrame(), 0.5f);
+    EXPECT_TRUE(NearAll(DrawnCorners(copy), DrawnCorners(door)));
+    // Halfway along the track: the corner at the origin is drawn 5 units along X.
+    EXPECT_TRUE(Near(DrawnCorners(copy)[0], VTriple{5, 0, 0}));
     source->Release();
 }
 
