@@ -241,6 +241,9 @@ public:
     CZelVOctree* GetOctree() const { return m_pOctree; }
     // The subdivision moved: its faces leave the octree and queries test it directly.
     void DisplaceOctreeSubdivision(CZelVSubdivisionInfo* subdivision);
+    // Draws the octree's cells through the engine's current render context (debugging aid);
+    // nothing without an octree.
+    void RenderOctree();
     // The nearest face the ray hits: through the octree when the query has neither matrix nor
     // subdivision name, else over the subdivisions (none when the flags hold 2). Ties keep the
     // earlier subdivision. 1 on a hit; the result is written only then.
@@ -353,8 +356,9 @@ public:
 
 protected:
     // The first list of this model (states in order, chains in order) with the given list's
-    // vertex and index counts and byte-equal own position and index arrays; null when none.
-    // The model argument is not used.
+    // vertex and index counts, byte-equal positions and byte-equal indices counted from the
+    // list's first vertex (a heap list's from its blocks); null when none. The model argument
+    // is not used.
     CZelVVtx3List* FindMatchingList(const CZelVModel* unused, const CZelVVtx3List* list) const;
 
 private:

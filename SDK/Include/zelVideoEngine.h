@@ -176,7 +176,9 @@ public:
     // font has no sheet.
     CZelVFont* LoadFont(CZelStream* stream, long size, int textureFlags);
 
-    // The model reader's and writer's calls of the hooks above.
+    // The model reader's and writer's calls of the hooks above. The reader asks first whether a
+    // host wants its records, so that it only makes them for one.
+    int HasReadingModelChunkHook() const { return m_pfnReadingModelChunk != nullptr ? 1 : 0; }
     void NotifyReadingModelChunk(CZelVModel* model, const CZelChunk& chunk)
     {
         if (m_pfnReadingModelChunk != nullptr)

@@ -413,7 +413,7 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
     }
     if (tag == ZEL_CHUNK_MODEL_MATERIAL)
     {
-        if (m_pEngine != nullptr)
+        if (m_pEngine != nullptr && m_pEngine->HasReadingModelChunkHook())
         {
             const CZelChunk chunk(stream->GetInputChunkDataSize(), tag, CZelString(stream->GetInputChunkName()),
                                   type, nullptr);
@@ -437,7 +437,7 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
         state.broken = true;
         return;
     }
-    if (m_pEngine != nullptr)
+    if (m_pEngine != nullptr && m_pEngine->HasReadingModelChunkHook())
         m_pEngine->NotifyReadingModelChunk(this, CZelChunk(dataSize, tag, CZelString(state.name.c_str()), type, data));
 
     CZelVVtx3List_Partition* partition = nullptr;

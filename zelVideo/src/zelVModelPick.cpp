@@ -282,6 +282,12 @@ void CZelVModel::BuildOctree()
     m_bOctreeValid = 1;
 }
 
+void CZelVModel::RenderOctree()
+{
+    if (m_pOctree != nullptr)
+        m_pOctree->Render(m_pEngine);
+}
+
 void CZelVModel::FreeOctree()
 {
     if (m_pOctree != nullptr)

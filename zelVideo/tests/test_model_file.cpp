@@ -3,6 +3,7 @@
 // short and damaged input, and partitions that do not fit their lists.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "model_file_test_support.h"
 #include "zelGUID.h"
@@ -368,4 +369,50 @@ TEST_F(ModelFileTest, MaterialsAreWrittenUnlessFlagOneAndResolveThroughTheRegist
         EXPECT_EQ(loaded->GetLoadedMaterials().GetSize(), 0u);
     }
     stone->Release();
+}
+
+// A host hook hears of every record the reader reads, in file order, with its name and data;
+// containers come with no data. The records are only made when a hook is set.
+TEST_F(ModelFileRoundTrip, AReadingHookHearsEveryRecordWithItsNameAndData)
+{
+    Build();
+    const std::vector<std::uint8_t> bytes = SavedBytes(model);
+    struct Heard
+    {
+        ZELDWORD tag;
+        std::string name;
+        std::vector<std::uint8_t> data;
+        bool operator==(const Heard& o) const { return tag == o.tag && name == o.name && data == o.data; }
+    };
+    std::vector<Heard> expected;
+    std::function<void(std::size_t, std::size_t)> walk = [&](std::size_t at, std::size_t end) {
+        while (at < end)
+        {
+            ZelChunkHeader h;
+            ASSERT_EQ(zelParseChunkHeader(bytes.data() + at, end - at, h), ZEL_CHUNK_OK);
+            const bool container = h.type == ZELVAR_CHUNKSET;
+            const std::uint8_t* data = bytes.data() + at + h.headerSize;
+            expected.push_back({h.tag, std::string(h.name, h.nameLength),
+                                container ? std::vector<std::uint8_t>() : std::vector<std::uint8_t>(data, data + h.dataSize)});
+            if (container)
+                walk(at + h.headerSize, at + h.size);
+            at += h.size;
+        }
+    };
+    walk(0, bytes.size());
+
+    std::vector<Heard> heard;
+    engine->SetOnReadingModelChunk(
+        [](CZelVModel*, const CZelChunk& chunk, void* user) {
+            const auto* data = static_cast<const std::uint8_t*>(chunk.GetData());
+            static_cast<std::vector<Heard>*>(user)->push_back(
+                {chunk.GetTag(), chunk.GetName().GetString(),
+                 data != nullptr ? std::vector<std::uint8_t>(data, data + chunk.GetDataSize()) : std::vector<std::uint8_t>()});
+        },
+        &heard);
+    CZelVModel* loaded = Read(bytes);
+    engine->SetOnReadingModelChunk(nullptr, nullptr);
+    ASSERT_GT(expected.size(), 20u);
+    EXPECT_TRUE(heard == expected) << heard.size() << " records heard of " << expected.size();
+    EXPECT_EQ(SavedBytes(loaded), bytes);
 }

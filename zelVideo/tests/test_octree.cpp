@@ -647,6 +647,19 @@ TEST_F(OctreeDrawing, LeafCellsAreBlendedBoxesWoundOutwardsAndTheStateIsRestored
         const VBox& b = leaves[l]->GetBounds();
         EXPECT_TRUE(Near(drawn[8 * l], b.min, 0) && Near(drawn[8 * l + 7], b.max, 0)) << "leaf " << l;
     }
+
+    // The model draws its octree the same way, and nothing once it has none.
+    context->ClearRenderData();
+    context->ClearLog();
+    model->RenderOctree();
+    context->FlushToDevice("test");
+    EXPECT_EQ(DrawnPositions(context->GetDraws()).size(), 8 * leaves.size());
+    context->ClearRenderData();
+    context->ClearLog();
+    model->FreeOctree();
+    model->RenderOctree();
+    context->FlushToDevice("test");
+    EXPECT_TRUE(context->GetDraws().empty());
 }
 
 TEST_F(OctreeDrawing, PathIsAWhiteUnlitLineThenTheCellsTheRayMeets)
