@@ -12,6 +12,8 @@
 #include "zelMemoryStream.h"
 #include "zelOGLDefaultFont.h"
 #include "zelOGLEngine.h"
+#include "zelOGLEnvMirror.h"
+#include "zelOGLMirrorPerfect.h"
 #include "zelTime.h"
 #include "zelVFont.h"
 #include "zelVLight.h"
@@ -142,6 +144,7 @@ CZelVOpenGLContext::~CZelVOpenGLContext()
 
 void CZelVOpenGLContext::Destroy()
 {
+    DestroyMirrorResources();
     if (m_pDefaultNormalMap != nullptr)
     {
         m_pGLEngine->RemoveUnboundMaterial(m_pDefaultNormalMap);
@@ -320,6 +323,7 @@ void CZelVOpenGLContext::InitGL()
 
     m_bCountsCg = m_pGLEngine->InitCg();
     CreateDefaultResources();
+    CreateMirrorResources();
 
     m_nRenderTarget = 0;
     m_nSoftShadowMapTarget = 0;
@@ -452,6 +456,8 @@ void CZelVOpenGLContext::BeginRender()
     m_pAuxTextureMatrices = nullptr;
     m_pPartition = nullptr;
     m_pLightMapTexture = nullptr;
+    // Texture units are set up afresh by the frame's first draw.
+    m_nLastFirstUnused = -1;
     Clear(14);
     if (m_nAntiAliasingLevel > 0)
         glEnable(GL_MULTISAMPLE_ARB);
@@ -570,6 +576,10 @@ void CZelVOpenGLContext::GetDepthRange(float& zNear, float& zFar)
 void CZelVOpenGLContext::SetClearColor(float r, float g, float b, float a)
 {
     glClearColor(r, g, b, a);
+    if (auto* mirror = dynamic_cast<CZelVOpenGLEnvMirror*>(m_pDefaultEnvMirror))
+        mirror->SetClearColor(this, r, g, b, a);
+    if (m_pPerfectMirror != nullptr)
+        m_pPerfectMirror->SetClearColor(this, r, g, b, a);
 }
 
 void CZelVOpenGLContext::ColorMask(int r, int g, int b, int a)

@@ -15,9 +15,27 @@
 #include "zelOGLAttribs.h"
 #include "zelVContext.h"
 
+class CZelVEnvMirror;
 class CZelVOpenGLEngine;
+class CZelVOpenGLLight;
+class CZelVOpenGLPBuffer;
+class CZelVOpenGLPerfectMirror;
 class CZelVOpenGLShader;
 class CZelVTexture;
+class CZelVStateNode;
+
+// What a mirror or soft-shadow render gives back to the frame: the selected material, the active
+// render state and the four matrix pointers. The active shader is not among it: each pass's
+// cleanup unbinds the program, and the context must then say so.
+struct ZelOGLSavedDrawState
+{
+    CZelVMaterial* material = nullptr;
+    CZelVStateNode* state = nullptr;
+    const float* modelView = nullptr;
+    const float* projection = nullptr;
+    const float* partitionTextures = nullptr;
+    const float* auxTextures = nullptr;
+};
 
 // Picks frame-buffer configurations (glXChooseFBConfig's contract: an XFree-able array or null).
 typedef GLXFBConfig* (*ZelFBConfigChooser)(Display* display, int screen, const int* attributes, int* count);
@@ -91,12 +109,87 @@ public:
     // uploading the layer first when the device has no copy (zelOGLMaterial.cpp).
     void SaveMaterialFile(CZelVMaterial* material, zelVideoNamespace::EMaterialType type, const char* path) override;
 
-    // The draw path proper comes later: these only keep the matrices and states true.
+    // ---- Draw path (zelOGLRasterize.cpp, zelOGLDrawUnits.cpp, zelOGLText.cpp, zelOGLLights.cpp) --
+    // One queued draw: matrices, shader, texture units and lights, arrays, then one GL call.
     void Rasterize(CZelVVtx3List_Partition* partition, CZelVVtx3List* list, long start, long end,
                    EZelMeshType meshType, CZelVStateNode* state, void* data) override;
+    // After each pass: the perfect mirror leaves unit 2, no client array and no program stays on.
+    void PostPassCleanup() override;
+    // Forgets the array-binding cache and disables every client array of every unit.
+    void ResetVertexBuffers();
+    // Positions only, as triangles (mesh type 4) or fans (6) of the list's range (the whole list
+    // when start and end are 0); other types draw nothing. For the stencil shadow volumes.
+    void RenderShadowFace(CZelVVtx3List* list, long start, long end);
+    // Binds the program the draw wants (none, the material's) and fills its parameters before
+    // every draw that runs one.
+    void PreRasterize_EnsureShaders();
+    // Texture units, lighting and the lights' GL parameters for the selected material and the
+    // current partition. Fills units with those that got a spot projection (count in spotCount).
+    void PreRasterize_EnsureMaterialAndLights(int* spotUnits, int& spotCount);
+    // Sets up (or removes) the spot projection on the active texture unit.
+    void EnableTexturedSpotlight(int on, CZelVOpenGLLight* light);
+    int CalculateMaterialTextureCount() const;
+    int CalculateNormalOrBumpTextureCount() const;
+    int CalculateLightMapTextureCount() const;
+    int CalculateSpotlightTextureCount() const;
+    int CalculateFirstUnusedTextureIndex() const;
+
+    // Each flushes first, so that queued draws keep the lights they were queued with.
+    CZelVLight* AddLight(CZelVLight* light) override;
+    void SetLight(CZelVModel* model) override;
+    void ResetAllLights() override;
+    // The lights' GL parameters are sent again before the next lit draw.
+    void SetLightingModified(int modified) { m_bLightingModified = modified; }
+
+    // What the effects hand the draw path. Perfect mirror: the GL texture name of its image (0
+    // for none); the draw path binds it on unit 2 for perfect-mirror materials and lets it go
+    // after each pass. Default environment mirror: bound on unit 2 for environment-mirror
+    // materials whose subdivision has no mirror of its own (null: nothing is bound).
+    void SetPerfectMirrorTexture(GLuint texture) { m_nPerfectMirrorTexture = texture; }
+    GLuint GetPerfectMirrorTexture() const { return m_nPerfectMirrorTexture; }
+    int IsPerfectMirrorBound() const { return m_bPerfectMirrorBound; }
+    void UnbindPerfectMirror();
+    void SetDefaultEnvMirror(CZelVEnvMirror* mirror) { m_pDefaultEnvMirror = mirror; }
+    CZelVEnvMirror* GetDefaultEnvMirror() const { return m_pDefaultEnvMirror; }
+    // Render targets the effects set while they draw into their buffers: a cube face or the
+    // perfect mirror (render target), the soft-shadow depth map and scene buffer (their texture
+    // names), and the stencil shadow pass.
+    void SetRenderTarget(int target) { m_nRenderTarget = target; }
+    void SetSoftShadowMapTarget(int target) { m_nSoftShadowMapTarget = target; }
+    int GetSoftShadowMapTarget() const { return m_nSoftShadowMapTarget; }
+    void SetSoftShadowBufferTarget(int target) { m_nSoftShadowBufferTarget = target; }
+    int GetSoftShadowBufferTarget() const { return m_nSoftShadowBufferTarget; }
+    void SetRasterizingShadows(int on) { m_bRasterizingShadows = on; }
+    CZelVOpenGLShader* GetActiveShader() const { return m_pActiveShader; }
+    CZelVVtx3List_Partition* GetCurrentPartition() const { return m_pPartition; }
+    // Planar stencil shadows of the node's casters on its horizontal receivers
+    // (zelOGLStencilShadows.cpp).
     void RenderShadows(CZelVPass2Node* node) override;
+    // The mirror views, each in its off-screen buffer; nothing without shader support
+    // (zelOGLMirrorHooks.cpp).
     void RenderEnvMirrorTextureCube() override;
     void RenderPerfectMirror() override;
+    // Renders the first light's soft shadow map and scene buffer; keeps the draw state as it was
+    // (zelOGLShadowSoft.cpp).
+    void PrepareSoftShadows() override;
+
+    // ---- Off-screen buffers, mirrors and soft shadows (zelOGLMirrorHooks.cpp) ------------------
+    // Null without shader support.
+    CZelVOpenGLPBuffer* GetPerfectMirrorBuffer() const { return m_pPerfectMirrorBuffer; }
+    CZelVOpenGLPBuffer* GetEnvMirrorBuffer() const { return m_pEnvMirrorBuffer; }
+    // The planar mirror; it exists from construction, initialised only with shader support (its
+    // texture is then the perfect-mirror texture above). The default environment mirror above
+    // is this context's own CZelVOpenGLEnvMirror, initialised likewise.
+    CZelVOpenGLPerfectMirror* GetPerfectMirror() const { return m_pPerfectMirror; }
+    // The light whose soft shadow map or scene buffer renders now (null otherwise).
+    void SetSoftShadowLight(CZelVLight* light) { m_pSoftShadowLight = light; }
+    CZelVLight* GetSoftShadowLight() const { return m_pSoftShadowLight; }
+    // After GL state was changed behind the caches' back (an off-screen render): the next draw
+    // sends matrices, material and lights again.
+    void MarkDeviceStateChanged();
+    // The frame's queued passes again, into whatever is bound: opaque, shadows, blended, blended
+    // shadows (the shadow passes only with withShadows), each followed by PostPassCleanup.
+    void RenderQueuedPasses(int withShadows);
 
     // Sends the model-view and projection matrices that changed (and the texture matrices of the
     // selected material) before a draw.
@@ -156,8 +249,33 @@ private:
     void InitGL();
     void LoadEntryPoints();
     void CreateDefaultResources();
+    // The two mirror buffers and mirrors of the GL set-up, and their release.
+    void CreateMirrorResources();
+    void DestroyMirrorResources();
+    // The draw state an off-screen render must give back: selected material, active render state,
+    // the four matrix pointers.
+    void SaveDrawState(ZelOGLSavedDrawState& out) const;
+    void RestoreDrawState(const ZelOGLSavedDrawState& saved);
     CZelVMaterial* CreateSolidMaterial(ZELDWORD side, unsigned char b, unsigned char g, unsigned char r);
     void ApplyMirrorMatrixToGL();
+    // Multiplies the reflection about the mirror plane in while the perfect mirror renders.
+    void ApplyPerfectMirrorReflection();
+    // Draw-path helpers (zelOGLRasterize.cpp, zelOGLDrawUnits.cpp, zelOGLText.cpp).
+    int PreRasterize_EnsureVertices(CZelVVtx3List* list, long first, long end, EZelMeshType meshType,
+                                    long& count, long& firstIndex, const ZELWORD*& indices);
+    void BindVertices(CZelVVtx3List* list, const ZELWORD* indices);
+    void SetVertexArray(const void* pointer);
+    void SetNormalArray(const void* pointer);
+    void SetColorArray(const void* pointer);
+    void SetTexCoordArray(int unit, const void* pointer, int components);
+    void BindLayer(int unit, CZelVMaterial* material, ZELDWORD layer);
+    void BindTexture2D(int unit, GLuint texture, GLint environment);
+    void DisableCubeMap(int unit);
+    void BindCubeMap(int unit, CZelVEnvMirror* mirror);
+    void SendLightParameters();
+    void RasterizeText(CZelVStateNode* state, const zelVideoNamespace::_RASTER_TEXT_PARAMS* params,
+                       const VTriple* anchor);
+    void TraceRasterize();
     void ComposeRenderTargetModelView();
     void TraceRenderState(const CZelVStateNode* state);
 
@@ -176,6 +294,10 @@ private:
     int m_nRenderTarget = 0;
     int m_nSoftShadowMapTarget = 0;
     int m_nSoftShadowBufferTarget = 0;
+    CZelVLight* m_pSoftShadowLight = nullptr;
+    CZelVOpenGLPBuffer* m_pPerfectMirrorBuffer = nullptr;
+    CZelVOpenGLPBuffer* m_pEnvMirrorBuffer = nullptr;
+    CZelVOpenGLPerfectMirror* m_pPerfectMirror = nullptr;
     float m_fFontXScale = 1.0f;
     float m_fFontYScale = 1.0f;
     int m_nAntiAliasingLevel = 0;
@@ -197,6 +319,19 @@ private:
     int m_bProjectionChanged = 1;
     int m_bMaterialChanged = 1;
     int m_bLightingModified = 1;
+    // Array-binding cache: the pointers GL was last given (null: the array is off).
+    const void* m_pBoundVertices = nullptr;
+    const void* m_pBoundNormals = nullptr;
+    const void* m_pBoundColors = nullptr;
+    const void* m_pBoundTexCoords[kTextureUnits] = {};
+    GLuint m_nPerfectMirrorTexture = 0;
+    int m_bPerfectMirrorBound = 0;
+    CZelVEnvMirror* m_pDefaultEnvMirror = nullptr;
+    // Units whose cube-map target is on (environment mirrors), so that a later 2D binding there
+    // is not hidden by it.
+    int m_bCubeMapOn[kTextureUnits] = {};
+    // The first unit the last draw left unused (-1: unknown, every unused unit is switched off).
+    int m_nLastFirstUnused = -1;
     void (*m_pfnActiveTexture)(GLenum) = nullptr;
     void (*m_pfnClientActiveTexture)(GLenum) = nullptr;
     void (*m_pfnBlendColor)(GLfloat, GLfloat, GLfloat, GLfloat) = nullptr;

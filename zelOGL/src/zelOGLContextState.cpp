@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "zelOGLEngine.h"
+#include "zelOGLMirrorPerfect.h"
 #include "zelOGLStateCalls.h"
 #include "zelOGLTexture.h"
 #include "zelMath.h"
@@ -416,6 +417,18 @@ void CZelVOpenGLContext::ComposeRenderTargetModelView()
         glMultMatrixf(GetEnvViewMatrix());
     else if (m_pModelView != nullptr)
         glMultMatrixf(m_pModelView);
+    ApplyPerfectMirrorReflection();
+}
+
+void CZelVOpenGLContext::ApplyPerfectMirrorReflection()
+{
+    // The perfect mirror's view: the scene reflected about the horizontal mirror plane
+    // y = -d, applied to the vertices before the model-view.
+    if (m_pPerfectMirror == nullptr || !GetRenderingPerfectMirror() ||
+        !m_pPerfectMirror->IsActiveRenderTarget(m_nRenderTarget))
+        return;
+    glTranslatef(0.0f, -2.0f * GetMirrorPlane().d, 0.0f);
+    glScalef(1.0f, -1.0f, 1.0f);
 }
 
 void CZelVOpenGLContext::PreRasterize_EnsureMatrices(EZelMeshType meshType)
@@ -449,6 +462,15 @@ void CZelVOpenGLContext::PreRasterize_EnsureMatrices(EZelMeshType meshType)
         return;
     }
     glMatrixMode(GL_TEXTURE);
+    if (m_nSoftShadowBufferTarget != 0)
+    {
+        // The scene buffer's pass samples the shadow map on unit 0 untransformed.
+        glActiveTextureARB_Safe(GL_TEXTURE0_ARB);
+        zelOGLStateCalls::LoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        g_eMatrixMode = ZEL_MATRIX_MODELVIEW;
+        return;
+    }
     int units = 0;
     if (m_pSelectedMaterial != nullptr)
     {
@@ -495,6 +517,7 @@ const Plane4* CZelVOpenGLContext::GetFrustumPlanes()
             glMultMatrixf(GetEnvViewMatrix());
         else if (current != nullptr)
             glMultMatrixf(current);
+        ApplyPerfectMirrorReflection();
         glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
         glPopMatrix();
         glPopAttrib();
@@ -615,23 +638,4 @@ void CZelVOpenGLContext::BindTextureToDevice(CZelVTexture* texture, CZelVMateria
 {
     if (auto* own = dynamic_cast<CZelVOpenGLTexture*>(texture))
         own->Upload(this, material);
-}
-
-void CZelVOpenGLContext::Rasterize(CZelVVtx3List_Partition* partition, CZelVVtx3List*, long, long,
-                                   EZelMeshType meshType, CZelVStateNode*, void*)
-{
-    m_pPartition = partition;
-    PreRasterize_EnsureMatrices(meshType);
-}
-
-void CZelVOpenGLContext::RenderShadows(CZelVPass2Node*)
-{
-}
-
-void CZelVOpenGLContext::RenderEnvMirrorTextureCube()
-{
-}
-
-void CZelVOpenGLContext::RenderPerfectMirror()
-{
 }

@@ -1,5 +1,7 @@
 #include "zelOGLEngine.h"
 
+#include "zelOGLLight.h"
+
 #include <GL/gl.h>
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include "CxImage.h"
 #include "zelConfig.h"
 #include "zelOGLContext.h"
+#include "zelOGLEnvMirror.h"
 #include "zelOGLMaterial.h"
 #include "zelOGLShaderRuntime.h"
 #include "zelOGLShader.h"
@@ -109,9 +112,9 @@ void CZelVOpenGLEngine::BindUnboundMaterials(CZelVContext* context)
         context->BindUnboundMaterial(pending[i]);
 }
 
-CZelVLight* CZelVOpenGLEngine::CreateLight(CZelVLight*)
+CZelVLight* CZelVOpenGLEngine::CreateLight(CZelVLight* source)
 {
-    return nullptr;
+    return new CZelVOpenGLLight(this, GetContext(), source);
 }
 
 CZelVFont* CZelVOpenGLEngine::CreateFontA()
@@ -177,7 +180,11 @@ CZelVShader* CZelVOpenGLEngine::CreateShader(const CZelString& name, const CZelS
 
 CZelVEnvMirror* CZelVOpenGLEngine::CreateEnvMirror()
 {
-    return nullptr;
+    // The engine's list and the caller share the one reference; the owner hands the mirror back
+    // through ReleaseEnvMirror.
+    auto* mirror = new CZelVOpenGLEnvMirror();
+    AddEnvMirror(mirror);
+    return mirror;
 }
 
 CxImage* CZelVOpenGLEngine::Internal_LoadRawBits(ZELDWORD width, ZELDWORD height, ZELDWORD bpp, const void* bits)

@@ -28,7 +28,7 @@ public:
     CZelVContext* SetContext(CZelVContext* context) override;
     void BindUnboundMaterials(CZelVContext* context) override;
     int SupportsShaders() const override { return m_bShadersSupported; }
-    // Lights come with the draw path: null until then.
+    // A light of the driver for the current context, a copy of the source when it is given.
     CZelVLight* CreateLight(CZelVLight* source) override;
     CZelVFont* CreateFontA() override;
     CZelVMaterial* CreateMaterial(const char* name, zelVideoNamespace::EMaterialType type, CZelStream* stream,
@@ -36,7 +36,7 @@ public:
     CZelVMaterial* CreateMaterial(const char* name, const CZelVMaterial* source, const zelGUID* guid) override;
     CZelVShader* CreateShader(const CZelString& name, const CZelString& vertexSource,
                               const CZelString& pixelSource) override;
-    // Mirrors come with the draw path: null until then.
+    // A new environment mirror (zelOGLEnvMirror.h), also appended to the engine's mirror list.
     CZelVEnvMirror* CreateEnvMirror() override;
     CxImage* Internal_LoadRawBits(ZELDWORD width, ZELDWORD height, ZELDWORD bpp, const void* bits) override;
     void Internal_GetThumbnail(CZelVMaterial* material, void* out, long width, long height) override;

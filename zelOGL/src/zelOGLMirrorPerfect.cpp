@@ -1,0 +1,88 @@
+#include "zelOGLMirrorPerfect.h"
+
+#include "zelOGLBuffer.h"
+#include "zelOGLContext.h"
+
+namespace
+{
+
+CZelVOpenGLPBuffer* BufferOf(CZelVContext* context)
+{
+    auto* own = dynamic_cast<CZelVOpenGLContext*>(context);
+    return own != nullptr ? own->GetPerfectMirrorBuffer() : nullptr;
+}
+
+} // namespace
+
+int CZelVOpenGLPerfectMirror::Initialize(CZelVOpenGLContext* context)
+{
+    CZelVOpenGLPBuffer* buffer = context != nullptr ? context->GetPerfectMirrorBuffer() : nullptr;
+    if (buffer == nullptr || !buffer->IsValid())
+        return 0;
+    m_nTexture = buffer->GetTextureHandle();
+    m_bInitialized = m_nTexture != 0 ? 1 : 0;
+    return m_bInitialized;
+}
+
+void CZelVOpenGLPerfectMirror::Destroy()
+{
+    m_nTexture = 0;
+    m_bInitialized = 0;
+}
+
+void CZelVOpenGLPerfectMirror::SetClearColor(CZelVContext* context, float r, float g, float b, float a)
+{
+    CZelVOpenGLPBuffer* buffer = BufferOf(context);
+    if (buffer == nullptr || !buffer->IsValid())
+        return;
+    // Every mirror render starts from the default GL state: the colour is applied when it clears.
+    m_ClearColor[0] = r;
+    m_ClearColor[1] = g;
+    m_ClearColor[2] = b;
+    m_ClearColor[3] = a;
+    m_nClearFlags |= 1;
+}
+
+void CZelVOpenGLPerfectMirror::Clear()
+{
+    if (m_nClearFlags == 0)
+        return;
+    GLbitfield mask = 0;
+    if (m_nClearFlags & 1)
+    {
+        glClearColor(m_ClearColor[0], m_ClearColor[1], m_ClearColor[2], m_ClearColor[3]);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (m_nClearFlags & 4)
+        mask |= GL_STENCIL_BUFFER_BIT;
+    if (m_nClearFlags & 2)
+    {
+        glPushAttrib(GL_DEPTH_BUFFER_BIT);
+        glDepthMask(GL_TRUE);
+        glClear(mask | GL_DEPTH_BUFFER_BIT);
+        glPopAttrib();
+    }
+    else
+        glClear(mask);
+}
+
+int CZelVOpenGLPerfectMirror::Update(CZelVContext* context)
+{
+    auto* own = dynamic_cast<CZelVOpenGLContext*>(context);
+    CZelVOpenGLPBuffer* buffer = BufferOf(context);
+    if (!m_bInitialized || buffer == nullptr || !buffer->MakeContextCurrent(own, &m_Attribs))
+        return 0;
+    Clear();
+    const GLuint offered = own->GetPerfectMirrorTexture();
+    own->SetPerfectMirrorTexture(0);
+    own->SetRenderTarget(int(m_nTexture));
+    own->InvalidateFrustumPlanes();
+    glEnable(GL_CLIP_PLANE0);
+    own->RenderQueuedPasses(1);
+    own->SetRenderTarget(0);
+    own->InvalidateFrustumPlanes();
+    glDisable(GL_CLIP_PLANE0);
+    own->SetPerfectMirrorTexture(offered);
+    buffer->RestoreContext();
+    return 1;
+}
