@@ -7,8 +7,10 @@
 #include "zelVModel.h"
 #include "zelVStateNode.h"
 #include "zelVSubdivisionInfo.h"
+#include "zelVVertexBuffer.h"
 #include "zelVVtx3List.h"
 #include "zelVVtx3List_Partition.h"
+#include "zelVVtxBufferLock.h"
 
 namespace
 {
@@ -28,12 +30,48 @@ void ForEachList(CZelVSubdivisionInfo* first, const char* name, Visit visit)
     }
 }
 
-// Both absent, or both present and byte-equal.
-bool SameBytes(const void* a, const void* b, std::size_t bytes)
+// A list's positions and its indices counted from its first vertex: a heap list's from its
+// blocks (read under a read lock), a plain list's from its own arrays.
+struct ListContents
 {
-    if (a == nullptr || b == nullptr)
-        return a == b;
-    return std::memcmp(a, b, bytes) == 0;
+    std::vector<VTriple> positions;
+    std::vector<ZELWORD> indices;
+};
+
+ListContents ReadContents(CZelVVtx3List* list)
+{
+    ListContents out;
+    const ZELDWORD vertexCount = list->GetVtxCount();
+    const ZELDWORD indexCount = list->GetIdxCount();
+    if (list->GetVertexHeap() == nullptr)
+    {
+        if (const VTriple* positions = list->GetVtxAry())
+            out.positions.assign(positions, positions + vertexCount);
+        if (const ZELWORD* indices = list->GetIndices())
+            out.indices.assign(indices, indices + indexCount);
+        return out;
+    }
+    CZelVVtxBufferLock lock(list->GetVertexHeap(), CZelVVertexBuffer::kLockRead);
+    if (const VTriple* positions = list->GetBufferVertices())
+        out.positions.assign(positions, positions + vertexCount);
+    if (const ZELWORD* indices = list->GetBufferIndices())
+    {
+        const ZELWORD base = list->GetIndexValueBase();
+        for (ZELDWORD i = 0; i < indexCount; ++i)
+            out.indices.push_back(ZELWORD(indices[i] - base));
+    }
+    return out;
+}
+
+template <class T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+bool SameBytes(const ListContents& a, const ListContents& b)
+{
+    return SameBytes(a.positions, b.positions) && SameBytes(a.indices, b.indices);
 }
 
 } // namespace
@@ -117,13 +155,15 @@ CZelVVtx3List* CZelVModel::FindMatchingList(const CZelVModel* /*unused*/, const 
 {
     if (list == nullptr)
         return nullptr;
+    // Lists on a heap are compared by what their blocks hold, so that a plain list finds its
+    // copy on the heap and two heap lists are not equal merely for having no plain arrays.
+    const ListContents wanted = ReadContents(const_cast<CZelVVtx3List*>(list));
     for (const CZelVStateNode* state = m_pStates; state != nullptr; state = state->GetNextState())
     {
         for (CZelVVtx3List* walk = state->GetVertexLists(); walk != nullptr; walk = walk->GetNext())
         {
             if (walk->GetVtxCount() == list->GetVtxCount() && walk->GetIdxCount() == list->GetIdxCount() &&
-                SameBytes(walk->GetVtxAry(), list->GetVtxAry(), std::size_t(list->GetVtxCount()) * sizeof(VTriple)) &&
-                SameBytes(walk->GetIndices(), list->GetIndices(), std::size_t(list->GetIdxCount()) * sizeof(ZELWORD)))
+                SameBytes(ReadContents(walk), wanted))
                 return walk;
         }
     }

@@ -612,7 +612,7 @@ TEST_F(ModelEdit, DefragmentJoinsEqualStatesKeepingListOrder)
         return list;
     };
     CZelVStateNode* c = addNode(0.5f);
-    CZelVStateNode* empty = addNode(0.25f);
+    addNode(0.25f);  // "empty": equal to d, without lists
     CZelVStateNode* b = addNode(0.0f);
     CZelVStateNode* a = addNode(0.5f);  // front: a, b, empty, c
     CZelVStateNode* d = addNode(0.25f); // front: d, a, b, empty, c
@@ -744,6 +744,36 @@ TEST_F(ModelEdit, FindMatchingListComparesCountsPositionsAndIndices)
     EXPECT_EQ(matching->FindMatchingList(nullptr, nullptr), nullptr);
     for (CZelVVtx3List* l : {same, otherOrder, moved, unindexed})
         l->Release();
+    matching->Release();
+}
+
+TEST_F(ModelEdit, FindMatchingListComparesHeapListsByTheirBlocks)
+{
+    ListMatching* matching = new ListMatching(engine);
+    CZelVStateNode state;
+    const CubeMesh cube;
+    CubeMesh shifted;
+    for (float& coordinate : shifted.positions)
+        coordinate += 2.0f;
+    CZelVVtx3List* lists[2] = {};
+    int n = 0;
+    const CubeMesh* meshes[] = {&cube, &shifted};
+    for (const CubeMesh* mesh : meshes)
+    {
+        CZelVVtx3List_Partition* p =
+            matching->AddPolygonToModel(ZEL_MESH_TRIANGLES, 8, mesh->positions.data(), nullptr, nullptr, nullptr,
+                                        mesh->indices.data(), 36, "part", 0, &state);
+        ASSERT_NE(p, nullptr);
+        lists[n++] = p->GetVtx3List();
+    }
+    // Heap lists have no plain arrays: equal counts alone must not make them equal.
+    EXPECT_EQ(matching->FindMatchingList(nullptr, lists[1]), lists[1]);
+    EXPECT_EQ(matching->FindMatchingList(nullptr, lists[0]), lists[0]);
+    std::vector<VTriple> positions(8);
+    std::memcpy(positions.data(), shifted.positions.data(), 8 * sizeof(VTriple));
+    CZelVVtx3List* plain = PlainList(positions, shifted.indices);
+    EXPECT_EQ(matching->FindMatchingList(nullptr, plain), lists[1]);
+    plain->Release();
     matching->Release();
 }
 
