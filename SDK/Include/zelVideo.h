@@ -14,6 +14,8 @@
 #include "zelVFixedVtx3List.h"
 #include "zelVFont.h"
 #include "zelVFrameStatistics.h"
+#include "zelVLightMapParameters.h"
+#include "zelVLightMapProcessor.h"
 #include "zelVMaterial.h"
 #include "zelVModel.h"
 #include "zelVMath.h"
