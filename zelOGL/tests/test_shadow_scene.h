@@ -155,7 +155,7 @@ protected:
         context->SetMatrixMode(zelVideoNamespace::ZEL_MATRIX_PROJECTION);
         context->Perspective(60.0f, float(kWidth) / float(kHeight), 0.5f, 100.0f);
         context->SetMatrixMode(zelVideoNamespace::ZEL_MATRIX_MODELVIEW);
-        context->LookAt(eye.x, eye.y, eye.z, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f);
+        context->LookAt(eye.x, eye.y, eye.z, 0.0f, 0.0f, 0.0f, up.x, up.y, up.z);
     }
 
     // One frame of the model (colour cleared to clear), without presenting it.
@@ -183,7 +183,7 @@ protected:
         glMatrixMode(GL_MODELVIEW);
         glPushMatrix();
         glLoadIdentity();
-        gluLookAt(eye.x, eye.y, eye.z, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+        gluLookAt(eye.x, eye.y, eye.z, 0.0, 0.0, 0.0, up.x, up.y, up.z);
         GLdouble view[16];
         glGetDoublev(GL_MODELVIEW_MATRIX, view);
         glPopMatrix();
@@ -222,4 +222,5 @@ protected:
     CZelVModel* model = nullptr;
     std::vector<CZelVStateNode*> states;
     VTriple eye{0.0f, 3.0f, 8.0f};
+    VTriple up{0.0f, 1.0f, 0.0f};
 };

@@ -78,6 +78,22 @@ TEST_F(StencilShadowTest, DarknessFollowsTheLightsAngle)
     }
 }
 
+// Seen from straight above the floor has no depth slope: the layer still lies in front of it.
+TEST_F(StencilShadowTest, ShadowStaysWhenTheFloorIsSeenFaceOn)
+{
+    eye = VTriple{0.0f, 8.0f, 0.0f};
+    up = VTriple{0.0f, 0.0f, -1.0f};
+    AddReceiver();
+    AddCaster("box", VTriple{-1.0f, 1.0f, -1.0f}, VTriple{1.0f, 2.0f, 1.0f});
+    // Slanted so that the shadow (x from -2 to 0.5) shows beside the box.
+    AddLight(VTriple{0.5f, 1.0f, 0.0f});
+    DrawFrame();
+    const Rgb lit = ColourAt(VTriple{2.5f, 0.0f, 0.0f});
+    const Rgb shadowed = ColourAt(VTriple{-1.6f, 0.0f, 0.0f});
+    ASSERT_GT(lit.r, 40);
+    EXPECT_NEAR(float(shadowed.r) / float(lit.r), 0.55f, 0.03f);
+}
+
 TEST_F(StencilShadowTest, OverlappingCastersDarkenOnce)
 {
     AddReceiver();
