@@ -44,6 +44,8 @@ struct Phase
         return sum / double(seconds.size());
     }
     double Worst() const { return *std::max_element(seconds.begin(), seconds.end()); }
+    // The fastest run: what the code costs when nothing else on the machine gets in the way.
+    double Best() const { return *std::min_element(seconds.begin(), seconds.end()); }
 };
 
 std::vector<std::uint8_t> BuildFile(CZelVideoEngine* engine)
@@ -108,10 +110,11 @@ bool FindNodeTable(const std::vector<std::uint8_t>& bytes, const std::uint8_t*& 
     return false;
 }
 
-void Report(const char* what, const Phase& phase, double megabytes, double baseline)
+void Report(const char* what, const Phase& phase, double megabytes, const Phase& baseline)
 {
-    std::printf("%-22s mean %8.3f ms  worst %8.3f ms  %9.1f MB/s  %6.1fx memcpy\n", what, phase.Mean() * 1e3,
-                phase.Worst() * 1e3, megabytes / phase.Mean(), phase.Mean() / baseline);
+    std::printf("%-22s mean %8.3f ms  worst %8.3f ms  %9.1f MB/s  %6.1fx memcpy  (best %7.3f ms, %5.1fx best memcpy)\n",
+                what, phase.Mean() * 1e3, phase.Worst() * 1e3, megabytes / phase.Mean(), phase.Mean() / baseline.Mean(),
+                phase.Best() * 1e3, phase.Best() / baseline.Best());
 }
 
 } // namespace
@@ -181,7 +184,7 @@ int main()
         rebuild.Add(t3, t4);
         whole.Add(t2, t4);
     }
-    const double baseline = copy.Mean();
+    const Phase& baseline = copy;
     Report("memcpy (baseline)", copy, megabytes, baseline);
     Report("reading records", reading, megabytes, baseline);
     Report("  of which octree", octree, megabytes, baseline);

@@ -48,15 +48,15 @@ struct CZelVModel::ReaderState
     CZelVSubdivisionInfo* lastSubdivision = nullptr;
     // Where the load's bytes end; no record may reach past it.
     ZELDWORD end = 0;
-    // The last previewed record, for the failure message.
+    // The last previewed record, for the failure message; its name is also the current record's
+    // name while it is processed.
     ZELDWORD lastSize = 0;
     ZELDWORD lastTag = 0;
     std::string lastName;
     // Set when a record could not be read whole: reading stops there.
     bool broken = false;
-    // The current record's name and data, kept from record to record so that reading a record
-    // allocates nothing once they are large enough.
-    std::string name;
+    // The current record's data, kept from record to record so that reading a record allocates
+    // nothing once it is large enough.
     std::unique_ptr<unsigned char[]> data;
     ZELDWORD dataCapacity = 0;
     // Every state's vertex lists in chain order, by state name (the first state of a name), for
@@ -82,7 +82,7 @@ struct CZelVModel::ReaderState
             }
             listsKnown = true;
         }
-        const auto entry = lists.find(name);
+        const auto entry = lists.find(lastName);
         found = entry != lists.end();
         return found && position < entry->second.size() ? entry->second[position] : nullptr;
     }
@@ -428,8 +428,6 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
         return;
     }
     const ZELDWORD size = stream->GetInputChunkDataSize();
-    const char* recordName = stream->GetInputChunkName();
-    state.name.assign(recordName != nullptr ? recordName : "");
     const ZELDWORD dataSize = type != ZELVAR_CHUNKSET ? size : 0;
     unsigned char* data = dataSize > 0 ? state.Data(dataSize) : nullptr;
     if (dataSize > 0 && (data == nullptr || stream->ReadChunkData(data) != dataSize))
@@ -438,13 +436,14 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
         return;
     }
     if (m_pEngine != nullptr && m_pEngine->HasReadingModelChunkHook())
-        m_pEngine->NotifyReadingModelChunk(this, CZelChunk(dataSize, tag, CZelString(state.name.c_str()), type, data));
+        m_pEngine->NotifyReadingModelChunk(this, CZelChunk(dataSize, tag, CZelString(state.lastName.c_str()), type, data));
 
     CZelVVtx3List_Partition* partition = nullptr;
     if (state.subdivision != nullptr && state.subdivision->GetPartitionCount() > 0)
         partition = state.subdivision->GetPartition(state.subdivision->GetPartitionCount() - 1);
     const unsigned char* bytes = data;
-    const char* const name = state.name.c_str();
+    // The header read is the one previewed: its name is the one kept for the failure message.
+    const char* const name = state.lastName.c_str();
 
     switch (tag)
     {

@@ -193,8 +193,17 @@ struct ZelOctreeReadContext
             Partition entry;
             entry.partition = partition;
             entry.faces.resize(partition->GetFaceCount());
-            for (ZELDWORD f = 0; f < entry.faces.size(); ++f)
+            const ZELDWORD faceCount = ZELDWORD(entry.faces.size());
+            for (ZELDWORD f = 0; f < faceCount; ++f)
+            {
+                // Faces and their corner arrays are separate small blocks: ask for the next
+                // ones early, while this face is measured.
+                if (f + 2 < faceCount)
+                    __builtin_prefetch(partition->GetFace(f + 2));
+                if (f + 1 < faceCount)
+                    __builtin_prefetch(partition->GetFace(f + 1)->GetIndices());
                 ComputeFaceBounds(partition->GetFace(f), 0, entry.faces[f].min, entry.faces[f].max);
+            }
             found = partitions.emplace(key, std::move(entry)).first;
         }
         last = &found->second;
