@@ -211,6 +211,7 @@ int CZelVOpenGLPBuffer::MakeContextCurrent(CZelVOpenGLContext* context, CZelVOpe
     glGetIntegerv(GL_VIEWPORT, m_SavedViewport);
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    context->SaveArrayCache(m_ArrayCache);
     gl.BindFramebuffer(GL_FRAMEBUFFER, m_nFramebuffer);
     glViewport(0, 0, m_nWidth, m_nHeight);
     CZelVOpenGLContext::SetDefaultGLState();
@@ -240,5 +241,6 @@ void CZelVOpenGLPBuffer::RestoreContext()
     glPopClientAttrib();
     glPopAttrib();
     glViewport(m_SavedViewport[0], m_SavedViewport[1], m_SavedViewport[2], m_SavedViewport[3]);
+    context->RestoreArrayCache(m_ArrayCache);
     context->MarkDeviceStateChanged();
 }

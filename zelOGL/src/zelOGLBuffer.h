@@ -19,9 +19,8 @@
 #include <GL/glx.h>
 
 #include "zelOGLAttribs.h"
+#include "zelOGLContext.h"
 #include "zelObject.h"
-
-class CZelVOpenGLContext;
 
 class CZelVOpenGLPBuffer : public CZelObject
 {
@@ -81,6 +80,8 @@ protected:
 
 private:
     CZelVOpenGLContext* m_pEnteredContext = nullptr;
+    // The frame's array-binding cache: it matches the client arrays popped on leaving.
+    ZelOGLArrayCache m_ArrayCache;
     CZelVOpenGLAttribs* m_pPreviousAttribs = nullptr;
     GLint m_nSavedDraw = 0;
     GLint m_nSavedRead = 0;

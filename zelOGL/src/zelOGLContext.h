@@ -37,6 +37,15 @@ struct ZelOGLSavedDrawState
     const float* auxTextures = nullptr;
 };
 
+// The pointers the array-binding cache last gave GL (null: the array is off).
+struct ZelOGLArrayCache
+{
+    const void* vertices = nullptr;
+    const void* normals = nullptr;
+    const void* colours = nullptr;
+    const void* texCoords[4] = {};
+};
+
 // Picks frame-buffer configurations (glXChooseFBConfig's contract: an XFree-able array or null).
 typedef GLXFBConfig* (*ZelFBConfigChooser)(Display* display, int screen, const int* attributes, int* count);
 
@@ -187,6 +196,10 @@ public:
     // After GL state was changed behind the caches' back (an off-screen render): the next draw
     // sends matrices, material and lights again.
     void MarkDeviceStateChanged();
+    // The array-binding cache, kept across an off-screen render whose GL client state is pushed
+    // and popped around it.
+    void SaveArrayCache(ZelOGLArrayCache& out) const;
+    void RestoreArrayCache(const ZelOGLArrayCache& saved);
     // The frame's queued passes again, into whatever is bound: opaque, shadows, blended, blended
     // shadows (the shadow passes only with withShadows), each followed by PostPassCleanup.
     void RenderQueuedPasses(int withShadows);

@@ -82,6 +82,29 @@ void CZelVOpenGLContext::MarkDeviceStateChanged()
     m_bProjectionChanged = 1;
     m_bMaterialChanged = 1;
     m_bLightingModified = 1;
+    // The draw path's unit caches describe what the off-screen passes left, not what came back:
+    // every cube map may be on and every unused unit must be switched off again.
+    m_nLastFirstUnused = -1;
+    for (int& on : m_bCubeMapOn)
+        on = 1;
+}
+
+void CZelVOpenGLContext::SaveArrayCache(ZelOGLArrayCache& out) const
+{
+    out.vertices = m_pBoundVertices;
+    out.normals = m_pBoundNormals;
+    out.colours = m_pBoundColors;
+    for (int unit = 0; unit < kTextureUnits; ++unit)
+        out.texCoords[unit] = m_pBoundTexCoords[unit];
+}
+
+void CZelVOpenGLContext::RestoreArrayCache(const ZelOGLArrayCache& saved)
+{
+    m_pBoundVertices = saved.vertices;
+    m_pBoundNormals = saved.normals;
+    m_pBoundColors = saved.colours;
+    for (int unit = 0; unit < kTextureUnits; ++unit)
+        m_pBoundTexCoords[unit] = saved.texCoords[unit];
 }
 
 void CZelVOpenGLContext::RenderQueuedPasses(int withShadows)
