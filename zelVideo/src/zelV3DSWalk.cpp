@@ -86,7 +86,7 @@ CZel3DSWalk::CZel3DSWalk(CZel3DS& loader, CZelVideoEngine* engine, CZelStream* s
     : m_Loader(loader), m_pEngine(engine), m_pStream(stream), m_pModel(model), m_MaterialPaths(materialPaths)
 {
     const std::string source = stream->GetSourceLocation().GetString();
-    const std::size_t cut = source.find_last_of('/');
+    const std::size_t cut = source.find_last_of("/\\");
     if (cut != std::string::npos)
         m_StreamFolder = source.substr(0, cut + 1);
     m_nStart = stream->GetTotalBytesProcessed();
