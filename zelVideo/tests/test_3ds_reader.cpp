@@ -91,6 +91,15 @@ TEST_F(ThreeDSTest, OnlyVersionThreeIsRead)
     CZelMemoryStream* stream = Stream(bytes);
     EXPECT_EQ(engine->LoadModel(stream, long(bytes.size()), "refused", ZEL_MODEL_DETECT, 0), nullptr);
     stream->Release();
+    // A level's world model from a 3DS file, the way the level loader asks for it.
+    const auto good = File(box);
+    stream = Stream(good);
+    CZelVModel* level = engine->LoadModel(stream, long(good.size()), "level", ZEL_MODEL_3DS, 0);
+    stream->Release();
+    ASSERT_NE(level, nullptr);
+    EXPECT_STREQ(level->GetName(), "level");
+    EXPECT_NE(level->GetSubdivision("Box"), nullptr);
+    engine->FreeModel(level);
 }
 
 TEST_F(ThreeDSTest, EachMaterialOfAnObjectIsOnePartitionWithItsOwnState)
@@ -323,16 +332,30 @@ protected:
     }
 
     // The fixture's model read from the file, with the material folder given.
+    // Hosts count materials loaded with a model against the model's stream.
+    static void CountMaterial(CZelVMaterial* material, CZelStream* stream, void* user)
+    {
+        auto* self = static_cast<ThreeDSMapTest*>(user);
+        self->loadedMaterials.push_back(material->GetName());
+        self->reportedStreams.push_back(stream);
+    }
+
     void LoadFile(const std::filesystem::path& path)
     {
         model->AddMaterialPath(CZelString((folder / "maps").string().c_str()));
         CZelFileStream* stream = new CZelFileStream(CZelString(path.string().c_str()), ZEL_FILESTREAM_READ);
         ASSERT_TRUE(stream->IsValid());
+        engine->AddModelMaterialLoadedCallback(&CountMaterial, this);
         model->Load(ZEL_MODEL_3DS, stream, stream->GetTotalStreamSize());
+        engine->RemoveModelMaterialLoadedCallback(&CountMaterial);
+        for (CZelStream* reported : reportedStreams)
+            EXPECT_EQ(reported, stream);
         stream->Release();
     }
 
     std::filesystem::path folder;
+    std::vector<std::string> loadedMaterials;
+    std::vector<CZelStream*> reportedStreams;
 };
 
 TEST_F(ThreeDSMapTest, MapsAreFoundByBaseNameBesideTheFileThenInMaterialFolders)
@@ -372,6 +395,7 @@ TEST_F(ThreeDSMapTest, MapsAreFoundByBaseNameBesideTheFileThenInMaterialFolders)
     EXPECT_EQ(escapeState->GetMaterial(), nullptr);
     EXPECT_TRUE(Contains(Messages(), "Could not open material '..'!"));
     EXPECT_TRUE(Contains(Messages(), "Loading material 'C:\\art\\WOOD.png'..."));
+    EXPECT_EQ(loadedMaterials, (std::vector<std::string>{"C:\\art\\WOOD.png", "../stone.png"}));
 }
 
 // The fuzz seed with every kind of chunk: everything in it arrives together.
