@@ -4,7 +4,7 @@
 // thread, in the same run. Reports, per thread count, the lumel step's rays/s in all and per
 // thread, its speed-up over one thread and the whole bake's time; mean and worst of the runs.
 //
-// Usage: zelvideo_bench_light_map [runs] [quality]   (defaults 3 and 24)
+// Usage: zelvideo_bench_light_map [runs] [quality]   (defaults 1 and 4)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -67,10 +67,12 @@ void AddPanel(CZelVModel* model, const char* name, VTriple corner, VTriple a, VT
                              name, 0, state);
 }
 
+// A room of 160 x 80 x 160 units: large enough for the octree to split into cells of 40 x 20 x 40
+// (cells stop splitting at extents of 20), so that a shadow ray tests a few dozen faces.
 void BuildRoom(CZelVModel* model)
 {
     CZelVStateNode state;
-    const float size = 40.0f, height = 10.0f;
+    const float size = 160.0f, height = 80.0f, box = 10.0f, spacing = 15.0f;
     AddPanel(model, "floor", {0, 0, 0}, {0, 0, size}, {size, 0, 0}, &state);
     AddPanel(model, "wall north", {0, 0, 0}, {size, 0, 0}, {0, height, 0}, &state);
     AddPanel(model, "wall south", {0, 0, size}, {0, height, 0}, {size, 0, 0}, &state);
@@ -81,11 +83,12 @@ void BuildRoom(CZelVModel* model)
         for (int column = 0; column < 10; ++column)
             for (int level = 0; level < 2; ++level)
             {
-                const float x = 1.5f + float(column) * 3.8f, z = 1.5f + float(row) * 3.8f, y = float(level) * 2.5f;
+                const float x = 6.0f + float(column) * spacing, z = 6.0f + float(row) * spacing;
+                const float y = float(level) * box;
                 const std::string name = "box" + std::to_string(n++);
-                AddBox(model, name.c_str(), {x, y, z}, {x + 2.5f, y + 2.5f, z + 2.5f}, &state);
+                AddBox(model, name.c_str(), {x, y, z}, {x + box, y + box, z + box}, &state);
             }
-    const VTriple lights[4] = {{10, 9, 10}, {30, 9, 10}, {10, 9, 30}, {30, 9, 30}};
+    const VTriple lights[4] = {{40, 60, 40}, {120, 60, 40}, {40, 60, 120}, {120, 60, 120}};
     for (const VTriple& position : lights)
     {
         CZelVLight* light = model->AddLight(nullptr);
@@ -93,7 +96,7 @@ void BuildRoom(CZelVModel* model)
         light->SetPosition(position);
         light->SetAmbientColor({0.05f, 0.05f, 0.05f, 1});
         light->SetDiffuseColor({0.8f, 0.8f, 0.7f, 1});
-        light->SetLinearAttenuation(0.05f);
+        light->SetLinearAttenuation(0.01f);
     }
 }
 
@@ -184,9 +187,9 @@ struct Series
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
     CZelVLightMapParameters parameters;
-    parameters.quality = argc > 2 ? float(std::atof(argv[2])) : 24.0f;
+    parameters.quality = argc > 2 ? float(std::atof(argv[2])) : 4.0f;
 
     zelVideoInit();
     CZelVTestEngine* engine = new CZelVTestEngine();

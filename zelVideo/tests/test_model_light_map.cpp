@@ -70,7 +70,16 @@ TEST_F(LightMapTest, BakeLogsEveryStepInOrderAndEndsWithItsRayCount)
     EXPECT_EQ(map->GetBpp(), 24u);
     EXPECT_EQ(map->GetTexEnv(), CZelVTexture::TEXENV_DECAL);
     EXPECT_EQ(map->GetFlags(), CZelVTexture::kFlagOpaque);
-    EXPECT_EQ(floor->GetLightMapCoordCount(), 6u);
+    // The floor lies on the x-z plane (axis 1, planar axes x and z) in the first rectangle of
+    // its texture: u = (x0 + 2 + (x - 0) x 0.75) / 1024, so its corners sit 2 and 9.5 lumels in.
+    ASSERT_EQ(floor->GetLightMapCoordCount(), 6u);
+    const float low = 2.0f / 1024.0f, high = 9.5f / 1024.0f;
+    for (ZELDWORD i = 0; i < 6; ++i)
+    {
+        const VDouble uv = floor->GetLightMapCoords()[i];
+        EXPECT_TRUE(uv.x == low || uv.x == high) << uv.x;
+        EXPECT_TRUE(uv.y == low || uv.y == high) << uv.y;
+    }
 }
 
 TEST_F(LightMapTest, WithoutLightsFacesBakeBlackAndNoRayIsCast)
