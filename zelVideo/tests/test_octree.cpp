@@ -280,6 +280,54 @@ TEST_F(OctreeScatter, QueriesAgreeWithTheSubdivisionSearchFromInsideAndOutside)
     ExpectQueriesAgree(600, 11);
 }
 
+// Rays that leave a cell through one side a hair's breadth from an edge, or from a corner, of
+// the cell: the walk goes on into the cell across that side, then into the next, and finds the
+// wall behind them instead of taking the crossing for the ray's way out of the tree.
+TEST_F(OctreeTest, RaysLeavingACellNextToAnEdgeOrCornerWalkOn)
+{
+    CZelVStateNode open;
+    open.SetCull(ZEL_CULL_NONE);
+    // Tiny triangles at two far corners fix the model's box to [0, 40]^3; 40 more in the upper
+    // z half make the root split once into eight cells of 20.
+    std::vector<float> positions = {0, 0, 0, 0.5f, 0, 0, 0, 0.5f, 0, 40, 40, 40, 39.5f, 40, 40, 40, 39.5f, 40};
+    for (int i = 0; i < 40; ++i)
+        positions.insert(positions.end(), {25 + 0.3f * i, 25, 30, 25.2f + 0.3f * i, 25, 30, 25 + 0.3f * i, 25.2f, 30});
+    std::vector<ZELWORD> indices;
+    for (size_t i = 0; i < positions.size() / 3; ++i)
+        indices.push_back(ZELWORD(i));
+    ASSERT_NE(AddTriangles("filler", positions, indices, &open), nullptr);
+    // The wall: the plane y = 30 over x from 20 on, in the cells of upper x and y.
+    ASSERT_NE(AddTriangles("wall", {20, 30, 0.5f, 39.5f, 30, 0.5f, 20, 30, 39.5f}, {0, 1, 2}, &open), nullptr);
+    model->BuildOctree();
+    CZelVOctree* tree = model->GetOctree();
+    ASSERT_EQ(Leaves(tree).size(), 8u);
+    ASSERT_FLOAT_EQ(tree->GetBounds().max.x, 40);
+
+    struct Case
+    {
+        const char* what;
+        VTriple origin, direction;
+    } cases[] = {
+        // Leaves its first cell through y = 20 at x = 19.99995, crosses x = 20 a little later.
+        {"next to an edge", {19.89995f, 10, 10}, {0.01f, 1, 0}},
+        // Leaves through y = 20 at x = z = 19.99995, next to the corner of three cells.
+        {"next to a corner", {19.89995f, 10, 19.89995f}, {0.01f, 1, 0.01f}},
+    };
+    for (const Case& c : cases)
+    {
+        ZelFindPolyResult viaTree, plain;
+        ASSERT_TRUE(SearchSubdivisions(Ray(c.origin, c.direction), plain)) << c.what;
+        ASSERT_STREQ(plain.subdivisionName, "wall") << c.what;
+        if (!tree->FindClosestPolygon(Ray(c.origin, c.direction), viaTree))
+        {
+            ADD_FAILURE() << c.what << ": the walk missed the wall";
+            continue;
+        }
+        EXPECT_EQ(viaTree.face, plain.face) << c.what;
+        EXPECT_NEAR(viaTree.distance, 20, 1e-3f) << c.what;
+    }
+}
+
 // The picking benchmark's own scenes and rays: long rays (directions of up to 1,700 units) that
 // cross many cells, some of them close to the cells' edges and corners. Every ray must find what
 // the plain search finds; a walk that takes an edge crossing for the ray leaving the tree misses.
