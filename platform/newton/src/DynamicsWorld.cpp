@@ -217,7 +217,13 @@ public:
         if (approach <= m_allowedPenetration) return 1;
         // The sphere would end (1 - f) of the approach past where it touches; its
         // centre within half a radius of the surface is about to cross it.
-        if (inContact(result.m_hitCollisionObject) && (1 - result.m_hitFraction) * approach <= m_radius / 2) return 1;
+        if (inContact(result.m_hitCollisionObject)) {
+            if ((1 - result.m_hitFraction) * approach <= m_radius / 2) return 1;
+            // The sphere is already inside a static surface the body touches: a
+            // stop here would hold the body still for good while its velocity
+            // grows; its contacts keep its centre off that surface instead.
+            if (result.m_hitFraction <= 0 && result.m_hitCollisionObject->isStaticObject()) return 1;
+        }
         return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
     }
 
@@ -279,8 +285,59 @@ void DynamicsWorld::integrateTransforms(btScalar timeStep)
                 body->setHitFraction(0);
             }
         }
+        // Marked like a swept body, so that a jointed group keeps this motion.
+        if (holdOffStaticSurfaces(*body, predicted)) body->setHitFraction(0);
         body->proceedToTransform(predicted);
     }
+}
+
+// The contact solve does not always hold a body up: one rocking on a narrow
+// edge of a mesh floor, touching it at one end per step, sinks a little every
+// step, too slowly to be swept. Once its centre has crossed a floor triangle,
+// the triangle's contact pushes it out on the far side and it falls through.
+// So the step never brings a body's centre within half its sweep radius of a
+// static surface it touches (the contact's plane); the part of the motion that
+// would, and the velocity into that surface, are taken away. A body resting or
+// landing normally keeps its centre much farther off and is never held.
+bool DynamicsWorld::holdOffStaticSurfaces(btRigidBody& body, btTransform& predicted)
+{
+    const btScalar limit = body.getCcdSweptSphereRadius() / 2;
+    btBroadphaseProxy* proxy = body.getBroadphaseHandle();
+    if (!(limit > 0) || !proxy) return false;
+    btOverlappingPairCache* cache = getBroadphase()->getOverlappingPairCache();
+    const btVector3 from = body.getWorldTransform().getOrigin();
+    btVector3 to = predicted.getOrigin();
+    btVector3 velocity = body.getLinearVelocity();
+    bool held = false;
+    for (btBroadphaseProxy* other : m_pairs.partners(proxy)) {
+        auto* surface = static_cast<const btCollisionObject*>(other->m_clientObject);
+        if (!surface || !surface->isStaticObject()) continue;
+        btBroadphasePair* pair = cache->findPair(proxy, other);
+        if (!pair || !pair->m_algorithm) continue;
+        m_manifolds.resize(0);
+        pair->m_algorithm->getAllContactManifolds(m_manifolds);
+        for (int m = 0; m < m_manifolds.size(); ++m) {
+            const btPersistentManifold* manifold = m_manifolds[m];
+            const bool surfaceIsA = manifold->getBody0() == surface;
+            for (int k = 0; k < manifold->getNumContacts(); ++k) {
+                const btManifoldPoint& point = manifold->getContactPoint(k);
+                // Bullet's normal points from B to A; this one from the surface to the body.
+                const btVector3 normal = surfaceIsA ? -point.m_normalWorldOnB : point.m_normalWorldOnB;
+                const btVector3& onSurface = surfaceIsA ? point.getPositionWorldOnA() : point.getPositionWorldOnB();
+                const btScalar before = (from - onSurface).dot(normal);
+                const btScalar after = (to - onSurface).dot(normal);
+                if (after >= limit || after >= before) continue;
+                to += normal * (btMin(before, limit) - after);
+                const btScalar into = velocity.dot(normal);
+                if (into < 0) velocity -= normal * into;
+                held = true;
+            }
+        }
+    }
+    if (!held) return false;
+    predicted.setOrigin(to);
+    body.setLinearVelocity(velocity);
+    return true;
 }
 
 }  // namespace newton

@@ -1,7 +1,8 @@
 // Bullet's discrete world with the hooks the interface needs: contact processing
 // between the narrow phase and the solver, sleeping bodies held fixed while awake
-// neighbours are solved against them, and swept (continuous) motion for every
-// fast body, compound shapes included. The narrow phase visits the pairs of awake
+// neighbours are solved against them, swept (continuous) motion for every fast
+// body, compound shapes included, and no step that carries a body's centre into
+// a static surface it touches. The narrow phase visits the pairs of awake
 // bodies only, and pairs where every body rests give their memory back.
 #pragma once
 
@@ -48,6 +49,7 @@ public:
 private:
     void wakeMovingIslands();
     void dispatchAwakePairs();
+    bool holdOffStaticSurfaces(btRigidBody& body, btTransform& predicted);
 
     std::function<void()> m_afterNarrowPhase;
     PairIndex m_pairs;

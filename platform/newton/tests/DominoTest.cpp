@@ -175,3 +175,90 @@ TEST_F(FlatDominoStruckTest, NeitherPassesThroughTheFloor)
 
 }  // namespace
 }  // namespace newton_test
+
+namespace newton_test {
+namespace {
+
+// A toppled domino that keeps rocking on a level's triangle floor touches it at
+// one end per step and sinks a little every step, too slowly to be swept. These
+// are placements and velocities it went through in a long chain (at a turn of a
+// serpentine, on the level floor's 50-unit squares of two triangles); from each
+// of them it once passed its centre through the floor and fell out of the world,
+// or sat frozen below the surface with a growing velocity. It must come to rest
+// lying on the floor.
+class RockingDominoTest : public WorldFixture {
+protected:
+    struct State {
+        Matrix placement;
+        dFloat velocity[3], omega[3];
+    };
+
+    // The level floor's squares around the spot, wound to face up, built as the
+    // driver builds a level floor (its faces, then the deep face).
+    NewtonBody* makeLevelFloor()
+    {
+        NewtonCollision* tree = NewtonCreateTreeCollision(world, nullptr);
+        NewtonTreeCollisionBeginBuild(tree);
+        for (int i = 0; i < 3; ++i) {
+            for (int k = 0; k < 3; ++k) {
+                const dFloat x = 27.5f + 50 * i, z = 324 + 50 * k;
+                const dFloat first[9] = {x, 0, z, x, 0, z + 50, x + 50, 0, z + 50};
+                const dFloat second[9] = {x, 0, z, x + 50, 0, z + 50, x + 50, 0, z};
+                NewtonTreeCollisionAddFace(tree, 3, first, 12, 1);
+                NewtonTreeCollisionAddFace(tree, 3, second, 12, 1);
+            }
+        }
+        const dFloat deep[12] = {10, -9999, -10, -10, -9999, -10, -5, -4999, 10, 5, -4999, 10};
+        NewtonTreeCollisionAddFace(tree, 4, deep, 12, 1);
+        NewtonTreeCollisionEndBuild(tree, 1);
+        NewtonBody* floor = NewtonCreateBody(world, tree);
+        NewtonReleaseCollision(world, tree);
+        return floor;
+    }
+};
+
+TEST_F(RockingDominoTest, ComesToRestOnTheFloor)
+{
+    const State states[] = {
+        {{-0.113690615f, -0.816750884f, -0.565678716f, 0, -0.957689643f, -0.0614287853f, 0.281170785f, 0,
+          -0.264395446f, 0.573711157f, -0.775209904f, 0, 98.029808f, 1.02285957f, 385.855408f, 1},
+         {-3.58495641f, -5.85053587f, -8.03304863f},
+         {-1.30244923f, 1.13539398f, 8.61424828f}},
+        {{-0.243851662f, -0.853563011f, -0.460398406f, 0, -0.911993921f, 0.04036057f, 0.408213496f, 0,
+          -0.329853922f, 0.519424021f, -0.788286209f, 0, 98.1754913f, 0.988239348f, 385.391296f, 1},
+         {6.69502354f, 0.996068001f, -15.0252304f},
+         {-3.69499683f, 4.09877777f, -6.85327244f}},
+        {{-0.205914259f, -0.857559025f, -0.471372366f, 0, -0.926430404f, 0.0157001615f, 0.376138657f, 0,
+          -0.315160453f, 0.51414597f, -0.797701597f, 0, 98.5512619f, 1.16092014f, 384.683716f, 1},
+         {2.07862878f, 8.9405365f, -7.42089748f},
+         {2.35096741f, -3.19331789f, 1.95520735f}},
+        {{-0.367333889f, -0.31808719f, -0.874005914f, 0, -0.925424337f, 0.0309997797f, 0.377662331f, 0,
+          -0.0930355489f, 0.947554588f, -0.305752993f, 0, 98.6352463f, 0.478834867f, 383.590302f, 1},
+         {1.39831913f, -8.21572685f, -5.00470686f},
+         {8.05384827f, 3.61629391f, -8.42135239f}},
+    };
+    for (const State& state : states) {
+        SCOPED_TRACE(testing::Message() << "from a centre at height " << state.placement[13]);
+        TearDown();
+        SetUp();
+        int group = makeDominoMaterial();
+        NewtonBodySetMaterialGroupID(makeLevelFloor(), group);
+        NewtonBody* d = makeBox(2.51f, kHeight, 1, state.placement, 0.8f);
+        NewtonBodySetMassMatrix(d, 0.8f, 2.51f, 5.01f, 1.0f);
+        NewtonBodySetMaterialGroupID(d, group);
+        NewtonBodySetVelocity(d, state.velocity);
+        NewtonBodySetOmega(d, state.omega);
+        dFloat lowest = state.placement[13];
+        for (int s = 0; s < 800; ++s) {
+            step();
+            lowest = std::min(lowest, matrixOf(d)[13]);
+        }
+        EXPECT_GT(lowest, 0) << "the domino's centre went below the floor";
+        // Lying on its face: the centre half its thickness above the floor.
+        EXPECT_NEAR(matrixOf(d)[13], 0.5f, 0.05f);
+        EXPECT_EQ(NewtonBodyGetSleepingState(d), 1);
+    }
+}
+
+}  // namespace
+}  // namespace newton_test
