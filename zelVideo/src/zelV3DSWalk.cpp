@@ -109,6 +109,9 @@ void CZel3DSWalk::Run()
     FinishObject();
     BuildKeyframes();
     m_pModel->FreePartitionlessStates();
+    // Objects sharing a material made state nodes that compare equal; one node each keeps
+    // the drawing to one state change per material.
+    m_pModel->DefragmentStateData();
     m_pModel->InvalidateIdentityBounds();
     m_pModel->InvalidateBounds();
     WhitenTexturedStates();

@@ -102,7 +102,7 @@ TEST_F(ThreeDSTest, OnlyVersionThreeIsRead)
     engine->FreeModel(level);
 }
 
-TEST_F(ThreeDSTest, EachMaterialOfAnObjectIsOnePartitionWithItsOwnState)
+TEST_F(ThreeDSTest, EachMaterialOfAnObjectIsOnePartitionAndEqualStatesAreJoined)
 {
     const auto bytes = File({Material("Red", 255, 0, 0), Material("Blue", 0, 0, 255),
                              Mesh("Box", kCorner, {{0, 1, 2}, {0, 2, 3}, {1, 2, 3}}, {{"Red", {0}}, {"Blue", {1}}}),
@@ -112,17 +112,17 @@ TEST_F(ThreeDSTest, EachMaterialOfAnObjectIsOnePartitionWithItsOwnState)
     CZelVSubdivisionInfo* box = loaded->GetSubdivision("Box");
     // Red, Blue, then the face without a group in the object's own material-less state.
     ASSERT_EQ(box->GetPartitionCount(), 3u);
-    EXPECT_STREQ(StateOf(box->GetPartition(0))->GetName(), "Box---===***===---Red");
     EXPECT_STREQ(StateOf(box->GetPartition(1))->GetName(), "Box---===***===---Blue");
     EXPECT_STREQ(StateOf(box->GetPartition(2))->GetName(), "Box---===***===---");
     EXPECT_FLOAT_EQ(StateOf(box->GetPartition(0))->GetDiffuse().r, 1.0f);
     EXPECT_FLOAT_EQ(StateOf(box->GetPartition(1))->GetDiffuse().b, 1.0f);
     for (ZELDWORD p = 0; p < 3; ++p)
         EXPECT_EQ(box->GetPartition(p)->GetVtx3List()->GetIdxCount(), 3u);
-    // The same material in another object is another state.
+    // The same material in another object makes a state that compares equal: after the import
+    // both objects draw through one node, the one made last (the front of the state list).
     CZelVSubdivisionInfo* lid = loaded->GetSubdivision("Lid");
-    EXPECT_STREQ(StateOf(lid->GetPartition(0))->GetName(), "Lid---===***===---Red");
-    EXPECT_NE(StateOf(lid->GetPartition(0)), StateOf(box->GetPartition(0)));
+    EXPECT_EQ(StateOf(lid->GetPartition(0)), StateOf(box->GetPartition(0)));
+    EXPECT_STREQ(StateOf(box->GetPartition(0))->GetName(), "Lid---===***===---Red");
 }
 
 TEST_F(ThreeDSTest, TransparencySetsBlendingAndAlpha)
