@@ -668,17 +668,18 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
     {
         if (m_pOctree == nullptr)
             break;
-        // The faces are placed where the subdivisions' matrices put them, and found by ID.
+        // The faces are placed where the subdivisions' matrices put them, and found by ID. Only
+        // positions are needed here: normals (with the normal matrix as read) are made with the
+        // rest of the active vertices once the load ends, as for a model without a tree.
         ZelOctreeSubdivisionMap map;
         for (CZelVSubdivisionInfo* s = m_pSubdivisions; s != nullptr; s = s->GetNext())
         {
             const float* current = s->GetMatrix();
             if (current != nullptr)
             {
-                float matrix[16], normalMatrix[16];
+                float matrix[16];
                 std::memcpy(matrix, current, sizeof matrix);
-                ComputeNormalMatrix(matrix, normalMatrix);
-                s->SetMatrix(matrix, normalMatrix, 0);
+                s->SetMatrix(matrix, nullptr, 0);
             }
             map.SetAt(s->GetID(), s);
         }
