@@ -460,6 +460,16 @@ TEST_F(OctreeScatter, SavedTableReadsBackWithTheSameLeavesFacesAndNeighbours)
     CZelVOctree stored, recalculated;
     ASSERT_TRUE(stored.Build(ZELDWORD(table.size()), table.data(), map, 0));
     EXPECT_EQ(ShapeOf(&stored), before);
+    // Each record's bounds are measured afresh from its face's corners, as the build did.
+    const std::vector<const CZelVOctreeNode*> built = Leaves(tree), read = Leaves(&stored);
+    ASSERT_EQ(built.size(), read.size());
+    for (size_t l = 0; l < built.size(); ++l)
+        for (ZELDWORD f = 0; f < built[l]->GetFaces().GetSize() && f < read[l]->GetFaces().GetSize(); ++f)
+        {
+            const ZelOctreeFace& a = built[l]->GetFaces()[f];
+            const ZelOctreeFace& b = read[l]->GetFaces()[f];
+            ASSERT_TRUE(Near(a.min, b.min, 0) && Near(a.max, b.max, 0)) << "leaf " << l << " record " << f;
+        }
     // The node table of the read tree is the same bytes.
     std::unique_ptr<CZelChunkSet> again(stored.Save());
     EXPECT_EQ(NodeTable(again.get()), table);
