@@ -69,8 +69,9 @@ private:
     void DoPropString(const char* line);
     void DoPropNumber(const char* line);
     void DoCatalog(const char* line);
-    // The plug-in, or null (and forgotten) when it has been unloaded meanwhile.
-    CVRTPlugIn* LivePlugIn();
+    // The plug-in, held for the caller (CVRTPlugInHold), or null (and forgotten) when it has
+    // been unloaded meanwhile.
+    CVRTPlugIn* HoldPlugIn();
     bool HasRight(const CVRTStore* target, uint32_t needed) const;
 
     CVRTUser* m_user;
@@ -78,6 +79,7 @@ private:
     CVRTString m_zoneName;
     CVRTNetResponder* m_session;
     CVRTPlugIn* m_plugIn = nullptr;
+    uint64_t m_plugInSerial = 0;
     uint32_t m_connection = 0;
 };
 

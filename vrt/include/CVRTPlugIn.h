@@ -21,8 +21,9 @@ public:
     CVRTPlugIn(void* module, uint32_t reserved);
     ~CVRTPlugIn() override;
 
-    // Connection errors (32 unknown connection id) are kept here, not in the thread's last
-    // error.
+    // Connection errors (32 unknown connection id) are kept here, not in the library's last
+    // error. Each thread reads the code of its own last failure on this plug-in, as sessions
+    // call one plug-in at the same time; 0 before any.
     virtual void SetLastError(uint32_t code);
     virtual uint32_t GetLastError();
     // The next connection id (1, 2, 3 ...) for the console; 0 refuses.
@@ -39,6 +40,8 @@ public:
     void SetName(const char16_t* name);
     CVRTString GetName();
     void* GetModule() const { return m_module; }
+    // Different for every plug-in the process makes, even at an address used before.
+    uint64_t GetSerial() const { return m_serial; }
 
 private:
     struct Connections;
@@ -47,6 +50,33 @@ private:
     Connections* m_connections;
     VRTMUTEX m_lock = nullptr;
     void* m_module;
-    uint32_t m_lastError = 0;
+    uint64_t m_serial;
     uint32_t m_nextConnection = 1;
+};
+
+extern "C" VRT_API CVRTPlugIn* vrtServerHoldPlugIn(const char16_t* name);
+extern "C" VRT_API void vrtServerReleasePlugIn(CVRTPlugIn* plugIn);
+
+// Holds a plug-in (from vrtServerHoldPlugIn) until the end of the scope, so that it is not
+// unloaded while this thread calls into it.
+class CVRTPlugInHold
+{
+public:
+    CVRTPlugInHold() = default;
+    explicit CVRTPlugInHold(CVRTPlugIn* held) : m_plugIn(held) {}
+    ~CVRTPlugInHold() { vrtServerReleasePlugIn(m_plugIn); }
+    CVRTPlugInHold(const CVRTPlugInHold&) = delete;
+    CVRTPlugInHold& operator=(const CVRTPlugInHold&) = delete;
+    CVRTPlugIn* Get() const { return m_plugIn; }
+    CVRTPlugIn* operator->() const { return m_plugIn; }
+    explicit operator bool() const { return m_plugIn != nullptr; }
+    // Lets go of the plug-in held so far and keeps this one.
+    void Reset(CVRTPlugIn* held)
+    {
+        vrtServerReleasePlugIn(m_plugIn);
+        m_plugIn = held;
+    }
+
+private:
+    CVRTPlugIn* m_plugIn = nullptr;
 };

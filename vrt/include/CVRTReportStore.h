@@ -28,7 +28,8 @@ public:
 
     // Connects the plug-in with the "bugrep_mysql_*" server properties (port 3306 when
     // unset) and makes the three tables when missing. The connect command, which holds the
-    // password, is never printed or logged. Returns the connection; the caller disconnects.
+    // password, is never printed or logged. Returns the connection; the caller disconnects,
+    // and holds the plug-in (CVRTPlugInHold) until then.
     static uint32_t OpenStore(CVRTPlugIn* plugIn);
 
     // Stores one report text (first line of 23 values, the stack line, the module list) with

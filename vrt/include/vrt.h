@@ -36,3 +36,4 @@
 #include "vrtSocket.h"
 #include "vrtText16.h"
 #include "vrtTypes.h"
+#include "vrtUtf8.h"

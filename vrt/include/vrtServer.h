@@ -64,9 +64,18 @@ VRT_API CVRTZone* vrtZoneGetHome();
 // Loads a plug-in module (its "VRT_CreatePlugIn" makes the object) and names it; null when the
 // module cannot be loaded, lacks the function or refuses.
 VRT_API CVRTPlugIn* vrtServerLoadPlugIn(const char16_t* name, const char16_t* path);
-// The first loaded plug-in of exactly that name, or null.
+// The first loaded plug-in of exactly that name, or null. Only for a caller that also
+// decides when it is unloaded; code that calls into it holds it instead.
 VRT_API CVRTPlugIn* vrtServerGetPlugIn(const char16_t* name);
-// Lets the module destroy the plug-in, then unloads the module; unknown ones are ignored.
+// As vrtServerGetPlugIn, and holds the plug-in: it stays loaded until released (see
+// CVRTPlugInHold). A hold is released once, by the thread that took it.
+VRT_API CVRTPlugIn* vrtServerHoldPlugIn(const char16_t* name);
+// Null does nothing.
+VRT_API void vrtServerReleasePlugIn(CVRTPlugIn* plugIn);
+// Takes the plug-in out of the list at once (nobody finds or holds it from then on), waits
+// until every hold taken before has been released, lets the module destroy the plug-in and
+// unloads the module; unknown ones are ignored. A thread that holds the plug-in itself does
+// not wait: the last release destroys and unloads it.
 VRT_API void vrtServerUnloadPlugIn(CVRTPlugIn* plugIn);
 // Unloads every plug-in, first loaded first; returns 0.
 VRT_API int vrtServerUnloadAllPlugins();

@@ -1,7 +1,8 @@
 // A server plug-in module for the plug-in host's tests, built in several kinds from one
 // source: PLUGIN_TAG names it, PLUGIN_BARE leaves out the creation function, PLUGIN_REFUSE
-// makes it refuse. It reports what happens to it through "ServerTestPluginEvent", which the
-// test program exports.
+// makes it refuse. It reports what happens to it through "ServerTestPluginEvent", and hands
+// each command line to "ServerTestPluginExecute" before answering it, when the test program
+// exports them.
 #include <dlfcn.h>
 
 #include <string>
@@ -13,6 +14,7 @@ namespace
 {
 
 typedef void (*EventSink)(const char* text);
+typedef void (*ExecuteHook)(const char16_t* command);
 
 void Report(const std::string& text)
 {
@@ -25,6 +27,15 @@ class TestPlugIn : public CVRTPlugIn
 {
 public:
     explicit TestPlugIn(void* module) : CVRTPlugIn(module, 0) {}
+
+    // The hook may keep the line here, as a plug-in busy with slow work would; the answer
+    // comes from this object and this module's code afterwards.
+    VRTVARIANT Execute(uint32_t connection, const char16_t* command) override
+    {
+        if (ExecuteHook hook = reinterpret_cast<ExecuteHook>(dlsym(RTLD_DEFAULT, "ServerTestPluginExecute")))
+            hook(command);
+        return CVRTPlugIn::Execute(connection, command);
+    }
 };
 
 // Runs when the system unloads the module.

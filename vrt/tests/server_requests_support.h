@@ -143,4 +143,20 @@ private:
     uint8_t m_mark = 0;
 };
 
+// The library up for request handlers: cheap password hashing and the user "anonymous" of
+// the zone ".", whom sessions act as until they log in.
+class RequestTest : public ServerTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        CheapPasswordHashing();
+        anonymous = vrtUserCreate(0, u"anonymous", u"null", u".", 0, nullptr);
+        ASSERT_NE(anonymous, nullptr);
+    }
+
+    CVRTUser* anonymous = nullptr;
+};
+
 } // namespace servertest

@@ -288,6 +288,14 @@ protected:
         vrtServerGetSettings(&settings);
         return settings;
     }
+    // Users made from now on hash their passwords as cheaply as it goes: the hashing's cost
+    // is not what the server tests look at.
+    static void CheapPasswordHashing()
+    {
+        VRTSERVERSETTINGS settings = Settings();
+        settings.passwordIterations = 1;
+        Configure(settings);
+    }
 };
 
 // Waits generously for a condition.

@@ -14,17 +14,14 @@ namespace
 
 const char16_t* const kZone = u"lobby.games";
 
-class Chat : public ServerTest
+class Chat : public RequestTest
 {
 protected:
     void SetUp() override
     {
-        ServerTest::SetUp();
-        VRTSERVERSETTINGS settings = Settings();
-        settings.passwordIterations = 1000;
-        Configure(settings);
-        anonymous = vrtUserCreate(0, u"anonymous", u"null", u".", 0, nullptr);
-        ASSERT_NE(anonymous, nullptr);
+        RequestTest::SetUp();
+        if (HasFatalFailure())
+            return;
         tcp = vrtServerAddListener(VRT_PROTOCOL_TCP, 0);
         udp = vrtServerAddListener(VRT_PROTOCOL_UDP, 0);
         ASSERT_TRUE(tcp && udp);
@@ -61,7 +58,6 @@ protected:
     }
 
     LogCapture quiet;
-    CVRTUser* anonymous = nullptr;
     CVRTNetListener* tcp = nullptr;
     CVRTNetListener* udp = nullptr;
     CVRTZone* zone = nullptr;

@@ -13,17 +13,14 @@ namespace
 const char16_t* const kZone = u"lobby.games";
 constexpr int kPeers = 8;
 
-class ChatThreads : public ServerTest
+class ChatThreads : public RequestTest
 {
 protected:
     void SetUp() override
     {
-        ServerTest::SetUp();
-        VRTSERVERSETTINGS settings = Settings();
-        settings.passwordIterations = 1000;
-        Configure(settings);
-        anonymous = vrtUserCreate(0, u"anonymous", u"null", u".", 0, nullptr);
-        ASSERT_NE(anonymous, nullptr);
+        RequestTest::SetUp();
+        if (HasFatalFailure())
+            return;
         tcp = vrtServerAddListener(VRT_PROTOCOL_TCP, 0);
         ASSERT_NE(tcp, nullptr);
         MakeZone();
@@ -59,7 +56,6 @@ protected:
     }
 
     LogCapture quiet;
-    CVRTUser* anonymous = nullptr;
     CVRTNetListener* tcp = nullptr;
 };
 

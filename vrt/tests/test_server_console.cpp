@@ -71,9 +71,7 @@ protected:
     void SetUp() override
     {
         ServerTest::SetUp();
-        VRTSERVERSETTINGS settings = Settings();
-        settings.passwordIterations = 1;
-        Configure(settings);
+        CheapPasswordHashing();
     }
     void TearDown() override
     {

@@ -17,9 +17,7 @@ protected:
     void SetUp() override
     {
         ServerTest::SetUp();
-        VRTSERVERSETTINGS settings = Settings();
-        settings.passwordIterations = 1;
-        Configure(settings);
+        CheapPasswordHashing();
         // Quiet: console output would go to standard output otherwise.
         vrtServerSetLogCallback([](const char*, void*) {}, nullptr);
         for (const char16_t* line : {u"home vrt", u"user 0 vrtroot pw . 0 -", u"user 0 anonymous null . 0 -",

@@ -35,9 +35,7 @@ protected:
     void SetUp() override
     {
         ServerTest::SetUp();
-        VRTSERVERSETTINGS settings = Settings();
-        settings.passwordIterations = 1000;
-        Configure(settings);
+        CheapPasswordHashing();
         char pattern[] = "/tmp/vrt-content-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;

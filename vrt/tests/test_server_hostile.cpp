@@ -227,9 +227,7 @@ protected:
     void SetUp() override
     {
         Hostile::SetUp();
-        VRTSERVERSETTINGS settings = Settings();
-        settings.passwordIterations = 1000;
-        Configure(settings);
+        CheapPasswordHashing();
         char pattern[] = "/tmp/vrt-hostile-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;

@@ -8,19 +8,17 @@ using namespace servertest;
 namespace
 {
 
-class Requests : public ServerTest
+class Requests : public RequestTest
 {
 protected:
     void SetUp() override
     {
-        ServerTest::SetUp();
-        VRTSERVERSETTINGS settings = Settings();
-        settings.passwordIterations = 1000;
-        Configure(settings);
-        anonymous = vrtUserCreate(0, u"anonymous", u"null", u".", 0, nullptr);
+        RequestTest::SetUp();
+        if (HasFatalFailure())
+            return;
         host = vrtUserCreate(0, u"host", u"pw", u"games", 0, nullptr);
         guest = vrtUserCreate(0, u"guest", u"pw", u"games", 0, nullptr);
-        ASSERT_TRUE(anonymous && host && guest);
+        ASSERT_TRUE(host && guest);
         games = vrtZoneFindExact(u"games");
         ASSERT_NE(games, nullptr);
         vrtPermissionSet(games, anonymous, VRT_RIGHT_CONNECT | VRT_RIGHT_READ);
@@ -69,7 +67,6 @@ public:
 
 protected:
     LogCapture quiet;
-    CVRTUser* anonymous = nullptr;
     CVRTUser* host = nullptr;
     CVRTUser* guest = nullptr;
     CVRTZone* games = nullptr;

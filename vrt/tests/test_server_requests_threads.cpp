@@ -8,17 +8,14 @@ using namespace servertest;
 namespace
 {
 
-class RequestThreads : public ServerTest
+class RequestThreads : public RequestTest
 {
 protected:
     void SetUp() override
     {
-        ServerTest::SetUp();
-        VRTSERVERSETTINGS settings = Settings();
-        settings.passwordIterations = 1;
-        Configure(settings);
-        anonymous = vrtUserCreate(0, u"anonymous", u"null", u".", 0, nullptr);
-        ASSERT_NE(anonymous, nullptr);
+        RequestTest::SetUp();
+        if (HasFatalFailure())
+            return;
         CVRTAddress address = CVRTAddress::FromIPv4(kLoopback);
         CVRTZone* games = vrtZoneAdd(0, u"sub.games", 0, &address, VRT_PROTOCOL_TCP, 1, VRT_LIFETIME_FOREVER,
                                      VRT_TASK_ZONE, nullptr, 0, nullptr);
@@ -31,7 +28,6 @@ protected:
     }
 
     LogCapture quiet;
-    CVRTUser* anonymous = nullptr;
     CVRTNetListener* tcp = nullptr;
 };
 

@@ -14,10 +14,7 @@ protected:
     void SetUp() override
     {
         ServerTest::SetUp();
-        VRTSERVERSETTINGS settings = Settings();
-        // Hashing cost is not what these tests look at.
-        settings.passwordIterations = 1000;
-        Configure(settings);
+        CheapPasswordHashing();
     }
     static uint32_t Rights(const CVRTStore* target, CVRTUser* user)
     {

@@ -10,17 +10,14 @@ namespace
 
 constexpr const char16_t* kRaced = u"race.games";
 
-class ZoneThreads : public ServerTest
+class ZoneThreads : public RequestTest
 {
 protected:
     void SetUp() override
     {
-        ServerTest::SetUp();
-        VRTSERVERSETTINGS settings = Settings();
-        settings.passwordIterations = 1;
-        Configure(settings);
-        CVRTUser* anonymous = vrtUserCreate(0, u"anonymous", u"null", u".", 0, nullptr);
-        ASSERT_NE(anonymous, nullptr);
+        RequestTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_NE(AddRaced(u"games"), nullptr);
         vrtPermissionSet(vrtZoneFindExact(u"games"), anonymous, VRT_RIGHT_READ);
         tcp = vrtServerAddListener(VRT_PROTOCOL_TCP, 0);

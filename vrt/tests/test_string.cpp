@@ -1,4 +1,4 @@
-// The services string and the 16-bit text functions.
+// The services string, the 16-bit text functions and UTF-8 output.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -271,4 +271,33 @@ TEST(Text16, FormatterNeverWritesPastItsBuffer)
     EXPECT_EQ(swprintf16(buffer, 1, u"abc"), 3);
     EXPECT_EQ(buffer[0], 0);
     EXPECT_EQ(buffer[1], u'#');
+}
+
+TEST(Utf8, EncodesEveryWidthAndReplacesUnpairedSurrogates)
+{
+    struct Case
+    {
+        std::u16string text;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {u"", ""},
+        {u"ping", "ping"},
+        {u"\u00E9t\u00E9", "\xC3\xA9t\xC3\xA9"},
+        {u"\u20AC", "\xE2\x82\xAC"},
+        {u"\U0001F600", "\xF0\x9F\x98\x80"},
+        // Halves without their partner, at the end, before another unit and reversed.
+        {u"a\xD83D", "a\xEF\xBF\xBD"},
+        {std::u16string{0xD83D, u'b'}, "\xEF\xBF\xBD" "b"},
+        {std::u16string{0xDE00, 0xD83D}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(vrtUtf8(c.text.c_str(), c.text.size()), c.utf8);
+        EXPECT_EQ(vrtUtf8(c.text.c_str()), c.utf8);
+    }
+    // A length that cuts a pair leaves its first half unpaired; null is empty.
+    const std::u16string pair = u"\U0001F600";
+    EXPECT_EQ(vrtUtf8(pair.c_str(), 1), "\xEF\xBF\xBD");
+    EXPECT_EQ(vrtUtf8(nullptr), "");
 }

@@ -11,8 +11,6 @@
 namespace
 {
 
-thread_local uint32_t t_lastError = 0;
-
 // The error code of a statement or command the database refused.
 constexpr uint32_t kStatementFailed = VRT_ERR_BAD_VALUE;
 // Idle databases kept open at most.
@@ -101,16 +99,6 @@ CVRTStorePlugIn::~CVRTStorePlugIn()
     m_idle.clear();
 }
 
-void CVRTStorePlugIn::SetLastError(uint32_t code)
-{
-    t_lastError = code;
-}
-
-uint32_t CVRTStorePlugIn::GetLastError()
-{
-    return t_lastError;
-}
-
 uint32_t CVRTStorePlugIn::Connect(CVRTConsole* console, uint32_t reserved)
 {
     uint32_t id = CVRTPlugIn::Connect(console, reserved);
@@ -168,7 +156,7 @@ VRTVARIANT CVRTStorePlugIn::Execute(uint32_t connection, const char16_t* command
         SetLastError(VRT_ERR_NULL_ARGUMENT);
         return Success(false);
     }
-    std::string text = StoreUtf8(command, std::char_traits<char16_t>::length(command));
+    std::string text = vrtUtf8(command);
     std::lock_guard<std::mutex> guard(state->lock);
 
     if (StartsWith(text, "connect "))
@@ -287,51 +275,13 @@ VRTVARIANT CVRTStorePlugIn::ExecuteParams(uint32_t connection, const char16_t* s
         return Success(false);
     }
     state->current = -1;
-    std::string text = StoreUtf8(statement, std::char_traits<char16_t>::length(statement));
+    std::string text = vrtUtf8(statement);
     if (!state->backend->Run(text, values, count, state->rows))
     {
         SetLastError(kStatementFailed);
         return Success(false);
     }
     return Success(true);
-}
-
-std::string StoreUtf8(const char16_t* text, size_t length)
-{
-    std::string out;
-    out.reserve(length);
-    for (size_t i = 0; i < length; ++i)
-    {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-        {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
-        else if (c >= 0xD800 && c <= 0xDFFF)
-            c = 0xFFFD;
-        if (c < 0x80)
-            out.push_back(static_cast<char>(c));
-        else if (c < 0x800)
-        {
-            out.push_back(static_cast<char>(0xC0 | c >> 6));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-        else if (c < 0x10000)
-        {
-            out.push_back(static_cast<char>(0xE0 | c >> 12));
-            out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-        else
-        {
-            out.push_back(static_cast<char>(0xF0 | c >> 18));
-            out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
 }
 
 std::u16string StoreUtf16(const char* text, size_t length)

@@ -2,7 +2,9 @@
 // Commands (Execute): "connect <host> <user> <password> <database> <port>",
 // "doestableexist <table>", "mysql_insert_id", "mysql_num_rows", "mysql_fetch_row",
 // "mysql_fetch_field_direct <n>", "mysql_free_result", or a statement without values;
-// ExecuteParams runs a statement whose "?" placeholders take the given values.
+// ExecuteParams runs a statement whose "?" placeholders take the given values. Sessions use
+// the store at the same time; each reads the last error of its own thread (the base keeps it
+// so).
 #pragma once
 
 #include <map>
@@ -19,10 +21,6 @@ public:
     CVRTStorePlugIn(void* module, uint32_t reserved);
     ~CVRTStorePlugIn() override;
 
-    // The last error of the calling thread: sessions use the store at the same time, each
-    // reading the code of its own failure.
-    void SetLastError(uint32_t code) override;
-    uint32_t GetLastError() override;
     uint32_t Connect(CVRTConsole* console, uint32_t reserved) override;
     bool Disconnect(uint32_t connection, uint32_t reserved) override;
     VRTVARIANT Execute(uint32_t connection, const char16_t* command) override;

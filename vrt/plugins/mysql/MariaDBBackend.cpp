@@ -86,7 +86,7 @@ bool BindValues(const VRTVARIANT* values, uint32_t count, BoundValues& bound)
             if (value.type == VRT_VT_STRING)
             {
                 const char16_t* text = value.value.string ? value.value.string : u"";
-                bound.texts[i] = StoreUtf8(text, std::char_traits<char16_t>::length(text));
+                bound.texts[i] = vrtUtf8(text);
                 bind.buffer_type = MYSQL_TYPE_STRING;
             }
             else

@@ -30,7 +30,7 @@ std::string DataFolder()
 {
     const char16_t* folder = vrtGetPropertyString(u"data_folder", nullptr);
     if (folder && *folder)
-        return StoreUtf8(folder, std::char_traits<char16_t>::length(folder));
+        return vrtUtf8(folder);
     char cwd[PATH_MAX];
     return getcwd(cwd, sizeof(cwd)) ? std::string(cwd) : std::string(".");
 }
@@ -195,7 +195,7 @@ private:
                                      SQLITE_TRANSIENT) == SQLITE_OK;
         case VRT_VT_STRING: {
             const char16_t* text = value.value.string ? value.value.string : u"";
-            std::string utf8 = StoreUtf8(text, std::char_traits<char16_t>::length(text));
+            std::string utf8 = vrtUtf8(text);
             return sqlite3_bind_text(statement, index, utf8.data(), static_cast<int>(utf8.size()),
                                      SQLITE_TRANSIENT) == SQLITE_OK;
         }

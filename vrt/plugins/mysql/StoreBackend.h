@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "VRTVARIANT.h"
+#include "vrtUtf8.h"
 
 struct StoreConnectSettings
 {
@@ -43,6 +44,6 @@ public:
 // Made by the module: the SQLite or the MariaDB backend.
 StoreBackend* MakeStoreBackend();
 
-// UTF-16 text as UTF-8 and back (unpaired surrogates become U+FFFD).
-std::string StoreUtf8(const char16_t* text, size_t length);
+// UTF-8 text as UTF-16 (bytes that are not UTF-8 become U+FFFD); the other way is the
+// library's vrtUtf8.
 std::u16string StoreUtf16(const char* text, size_t length);

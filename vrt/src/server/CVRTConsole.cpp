@@ -72,7 +72,7 @@ CVRTConsole::CVRTConsole(CVRTUser* user, uint32_t id, const CVRTString& zoneName
 
 CVRTConsole::CVRTConsole(const CVRTConsole& other)
     : m_user(other.m_user), m_id(other.m_id), m_zoneName(other.m_zoneName), m_session(other.m_session),
-      m_plugIn(other.m_plugIn), m_connection(other.m_connection)
+      m_plugIn(other.m_plugIn), m_plugInSerial(other.m_plugInSerial), m_connection(other.m_connection)
 {
 }
 
@@ -83,6 +83,7 @@ CVRTConsole& CVRTConsole::operator=(const CVRTConsole& other)
     m_zoneName = other.m_zoneName;
     m_session = other.m_session;
     m_plugIn = other.m_plugIn;
+    m_plugInSerial = other.m_plugInSerial;
     m_connection = other.m_connection;
     return *this;
 }
@@ -91,18 +92,22 @@ CVRTConsole::~CVRTConsole()
 {
     // A plug-in keeps the consoles connected to it; leaving one behind would let it write to
     // a console that is gone.
-    if (CVRTPlugIn* plugIn = LivePlugIn())
+    CVRTPlugInHold plugIn(HoldPlugIn());
+    if (plugIn)
         plugIn->Disconnect(m_connection, 0);
 }
 
-CVRTPlugIn* CVRTConsole::LivePlugIn()
+CVRTPlugIn* CVRTConsole::HoldPlugIn()
 {
-    if (m_plugIn && !vrtServerHasPlugIn(m_plugIn))
+    if (!m_plugIn)
+        return nullptr;
+    CVRTPlugIn* held = vrtServerHoldLoadedPlugIn(m_plugIn, m_plugInSerial);
+    if (!held)
     {
         m_plugIn = nullptr;
         m_connection = 0;
     }
-    return m_plugIn;
+    return held;
 }
 
 bool CVRTConsole::IsRootOrServer() const
@@ -183,9 +188,10 @@ VRTVARIANT CVRTConsole::Execute(const VRTVARIANT& command)
     if (line.empty())
         return Boolean(true);
 
+    // The plug-in stays loaded while this line runs in it.
+    CVRTPlugInHold plugIn(HoldPlugIn());
     if (IsSessionEnding(line.c_str()))
     {
-        CVRTPlugIn* plugIn = LivePlugIn();
         if (!plugIn)
             return Boolean(false);
         plugIn->Disconnect(m_connection, 0);
@@ -194,7 +200,7 @@ VRTVARIANT CVRTConsole::Execute(const VRTVARIANT& command)
         Echo("(!!) Disconnected from plug-in.\r\n");
         return Boolean(true);
     }
-    if (CVRTPlugIn* plugIn = LivePlugIn())
+    if (plugIn)
         return plugIn->Execute(m_connection, wide.GetString());
 
     CLocaleScope scope;

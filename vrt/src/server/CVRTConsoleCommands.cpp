@@ -61,9 +61,10 @@ bool NamesServerFolder(const char* property)
 CVRTAuthority* ManagerAuthority()
 {
     int saved = vrtGetLastError();
-    CVRTZone* home = vrtZoneGetHome();
+    CVRTString name(vrtServerGetHomeZone());
+    CVRTZoneHold home(name.IsEmpty() ? nullptr : vrtZoneHoldExact(name.GetString()));
     vrtSetLastError(saved);
-    return home ? home->FindAuthority(VRT_TASK_MANAGER, 0) : nullptr;
+    return home.Get() ? home.Get()->FindAuthority(VRT_TASK_MANAGER, 0) : nullptr;
 }
 
 struct TaskWord
@@ -194,13 +195,13 @@ void CVRTConsole::DoInterface(const char* line)
              static_cast<long>(count));
         return;
     }
-    CVRTPlugIn* plugIn = vrtServerGetPlugIn(Wide(name).GetString());
+    CVRTPlugInHold plugIn(vrtServerHoldPlugIn(Wide(name).GetString()));
     if (!plugIn)
     {
         Echo("(EE) Plug-In '%s' does not exist\r\n", name);
         return;
     }
-    if (!HasRight(plugIn, VRT_RIGHT_CONNECT))
+    if (!HasRight(plugIn.Get(), VRT_RIGHT_CONNECT))
     {
         Echo("(EE) Access denied\r\n");
         return;
@@ -211,7 +212,8 @@ void CVRTConsole::DoInterface(const char* line)
         Echo("(EE) Failed to connect to plug-in '%s'\r\n", name);
         return;
     }
-    m_plugIn = plugIn;
+    m_plugIn = plugIn.Get();
+    m_plugInSerial = plugIn->GetSerial();
     m_connection = connection;
     Echo("(II) Now interfacing with plug-in '%s'\r\n", name);
 }
@@ -318,7 +320,9 @@ void CVRTConsole::DoZoneGroupPerm(const char* line)
              static_cast<long>(count));
         return;
     }
-    CVRTZone* zone = vrtZoneFindExact(Wide(zoneName).GetString());
+    // Held, so that a session destroying the zone meanwhile cannot free it under this line.
+    CVRTZoneHold held(vrtZoneHoldExact(Wide(zoneName).GetString()));
+    CVRTZone* zone = held.Get();
     if (!HasRight(zone, VRT_RIGHT_GRANT))
     {
         Echo("%s", kDenied);
@@ -378,8 +382,9 @@ void CVRTConsole::DoPlugInGroupPerm(const char* line)
              static_cast<long>(count));
         return;
     }
-    CVRTPlugIn* plugIn = vrtServerGetPlugIn(Wide(plugInName).GetString());
-    if (!HasRight(plugIn, VRT_RIGHT_GRANT))
+    // Held, so that an unload cannot leave a right behind on a plug-in already destroyed.
+    CVRTPlugInHold plugIn(vrtServerHoldPlugIn(Wide(plugInName).GetString()));
+    if (!HasRight(plugIn.Get(), VRT_RIGHT_GRANT))
     {
         Echo("%s", kDenied);
         return;
@@ -391,7 +396,7 @@ void CVRTConsole::DoPlugInGroupPerm(const char* line)
              groupName, plugInName);
         return;
     }
-    vrtPermissionSetObject(plugIn, group, static_cast<uint32_t>(rights));
+    vrtPermissionSetObject(plugIn.Get(), group, static_cast<uint32_t>(rights));
     Echo("(!!) Set plug-in '%s' permissions 0x%08lx for group '%s'\r\n", plugInName,
          static_cast<unsigned long>(static_cast<uint32_t>(rights)), groupName);
 }
@@ -425,10 +430,13 @@ void CVRTConsole::DoAuth(const char* line)
     for (int i = 0; i < count - 8; ++i)
         tasks |= TaskOf(words[i]);
 
+    // The zones this line looks at stay in memory until it ends, whatever sessions destroy.
     int saved = vrtGetLastError();
-    CVRTZone* zone = vrtZoneFindExact(zoneText.GetString());
-    CVRTZone* parent = vrtZoneParentFindExact(zoneText.GetString());
+    CVRTZoneHold heldZone(vrtZoneHoldExact(zoneText.GetString()));
+    CVRTZoneHold heldParent(vrtZoneHoldParentExact(zoneText.GetString()));
     vrtSetLastError(saved);
+    CVRTZone* zone = heldZone.Get();
+    CVRTZone* parent = heldParent.Get();
     bool grantNewZone = false;
     bool grantNewAuthority = false;
     if (zone)
@@ -487,7 +495,10 @@ void CVRTConsole::DoAuth(const char* line)
                                  static_cast<uint16_t>(order), &address, static_cast<uint8_t>(protocol),
                                  static_cast<uint16_t>(port), static_cast<uint32_t>(lifetime), tasks, nullptr, 0,
                                  folder.GetString());
-    if (!added || vrtGetLastError() != 0)
+    // Held from here on; destroyed before that by a session, it is no longer there.
+    if (added && vrtGetLastError() == 0)
+        heldZone.Reset(vrtZoneHoldExact(zoneText.GetString()));
+    if (!added || vrtGetLastError() != 0 || heldZone.Get() != added)
     {
         Echo("(EE) Failed to add authority for zone %s\r\n", zoneName);
         return;

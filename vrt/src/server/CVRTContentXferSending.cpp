@@ -20,6 +20,7 @@
 #include "vrtProtocol.h"
 #include "vrtRuntime.h"
 #include "vrtServerInternal.h"
+#include "vrtUtf8.h"
 #include "vrtText16.h"
 
 namespace
@@ -162,7 +163,7 @@ void CVRTNetResponder::OpenContentXfer(const char16_t* zoneName, const CVRTStrin
     {
         if (file)
             fclose(file);
-        vrtServerLog("(EE) Failed to open file '%s' for content transfer\r\n", vrtServerUtf8(full.GetString()).c_str());
+        vrtServerLog("(EE) Failed to open file '%s' for content transfer\r\n", vrtUtf8(full.GetString()).c_str());
         throw CVRTException(VRT_ERR_CONTENT_FILE);
     }
     fclose(file);
@@ -170,7 +171,7 @@ void CVRTNetResponder::OpenContentXfer(const char16_t* zoneName, const CVRTStrin
     if (size == 0)
     {
         vrtServerLog("(EE) Invalid size for file '%s' in content transfer operation\r\n",
-                     vrtServerUtf8(full.GetString()).c_str());
+                     vrtUtf8(full.GetString()).c_str());
         throw CVRTException(VRT_ERR_CONTENT_FILE);
     }
     if (end == 0 || end > size)

@@ -19,6 +19,7 @@
 #include "vrtRuntime.h"
 #include "vrtSocket.h"
 #include "vrtServerInternal.h"
+#include "vrtUtf8.h"
 
 struct CVRTNetListener::Pool
 {
@@ -57,7 +58,7 @@ uint64_t SenderKey(const sockaddr_in& address)
 
 std::string PeerText(const sockaddr_in& peer)
 {
-    return vrtServerUtf8(vrtAddressToString(peer.sin_addr.s_addr).GetString());
+    return vrtUtf8(vrtAddressToString(peer.sin_addr.s_addr).GetString());
 }
 
 // A bound socket for the listener; a TCP socket may rebind a port whose old connections

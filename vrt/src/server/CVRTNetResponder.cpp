@@ -26,6 +26,7 @@
 #include "vrtSocket.h"
 #include "vrtText16.h"
 #include "vrtServerInternal.h"
+#include "vrtUtf8.h"
 
 struct CVRTNetResponder::Sync
 {
@@ -357,7 +358,7 @@ void CVRTNetResponder::ServeConnection()
             ReceiveBytes(static_cast<uint32_t>(count), m_sync->block, nullptr, nullptr);
     }
     vrtServerLog("(!!) NetResponderThread_TCP: Closing connection from %s:%d\n",
-                 vrtServerUtf8(vrtAddressToString(peer.sin_addr.s_addr).GetString()).c_str(), ntohs(peer.sin_port));
+                 vrtUtf8(vrtAddressToString(peer.sin_addr.s_addr).GetString()).c_str(), ntohs(peer.sin_port));
     // Writers of other threads finish their packet first; none of them can then meet the
     // descriptor after it has been closed and reused.
     shutdown(socket, SHUT_RDWR);

@@ -1,15 +1,31 @@
 #include "CVRTPlugIn.h"
 
+#include <atomic>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "vrtMutex.h"
+
+namespace
+{
+
+std::atomic<uint64_t> g_nextSerial{1};
+
+// This thread's last error on each plug-in it has failed on, by serial, latest last. A
+// thread that has met more plug-ins forgets the one it failed on longest ago.
+constexpr size_t kRememberedPlugIns = 32;
+thread_local std::vector<std::pair<uint64_t, uint32_t>> t_lastErrors;
+
+} // namespace
 
 struct CVRTPlugIn::Connections
 {
     std::map<uint32_t, CVRTConsole*> byId;
 };
 
-CVRTPlugIn::CVRTPlugIn(void* module, uint32_t reserved) : m_connections(new Connections), m_module(module)
+CVRTPlugIn::CVRTPlugIn(void* module, uint32_t reserved)
+    : m_connections(new Connections), m_module(module), m_serial(g_nextSerial.fetch_add(1))
 {
     vrtCreateMutex(&m_lock);
 }
@@ -22,12 +38,27 @@ CVRTPlugIn::~CVRTPlugIn()
 
 void CVRTPlugIn::SetLastError(uint32_t code)
 {
-    m_lastError = code;
+    for (auto it = t_lastErrors.begin(); it != t_lastErrors.end(); ++it)
+    {
+        if (it->first == m_serial)
+        {
+            t_lastErrors.erase(it);
+            break;
+        }
+    }
+    if (t_lastErrors.size() >= kRememberedPlugIns)
+        t_lastErrors.erase(t_lastErrors.begin());
+    t_lastErrors.emplace_back(m_serial, code);
 }
 
 uint32_t CVRTPlugIn::GetLastError()
 {
-    return m_lastError;
+    for (const auto& entry : t_lastErrors)
+    {
+        if (entry.first == m_serial)
+            return entry.second;
+    }
+    return 0;
 }
 
 uint32_t CVRTPlugIn::Connect(CVRTConsole* console, uint32_t reserved)

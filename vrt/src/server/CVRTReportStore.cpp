@@ -271,13 +271,13 @@ ParsedReport ParseReport(const char* data, uint32_t size)
     return report;
 }
 
-// One open connection of the plug-in, closed when the operation ends.
+// One open connection of the plug-in, closed when the operation ends. The plug-in is held
+// meanwhile, so an unload waits until the connection is closed.
 class Connection
 {
 public:
-    Connection()
+    Connection() : m_held(vrtServerHoldPlugIn(CVRTReportStore::PlugInName)), m_plugIn(m_held.Get())
     {
-        m_plugIn = vrtServerGetPlugIn(CVRTReportStore::PlugInName);
         if (!m_plugIn)
             throw CVRTException(VRT_ERR_STORE_NOT_LOADED);
         m_id = CVRTReportStore::OpenStore(m_plugIn);
@@ -328,6 +328,7 @@ public:
     }
 
 private:
+    CVRTPlugInHold m_held;
     CVRTPlugIn* m_plugIn = nullptr;
     uint32_t m_id = 0;
     bool m_inTransaction = false;

@@ -5,11 +5,14 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -81,6 +84,45 @@ VRTCREATEPLUGIN FindCreateFunction(void* module)
     return reinterpret_cast<VRTCREATEPLUGIN>(vrtGetModuleFunction(module, u"VRT_CreatePlugIn"));
 }
 
+// Callers into a plug-in hold it, so that an unload never pulls the module away under a
+// session that is still running its code. Holds are taken under the list lock (a plug-in
+// that has left the list takes no new ones) and counted under a lock of their own, which
+// is always taken last, so an unload can wait for them without holding the list.
+struct PlugInHolds
+{
+    uint32_t count = 0;
+    // Unloaded while the unloading thread held it itself: the last release finishes.
+    bool finishOnRelease = false;
+};
+std::mutex g_holdsLock;
+std::condition_variable g_holdsReleased;
+std::map<const CVRTPlugIn*, PlugInHolds> g_holds;
+// The plug-ins this thread holds, once per hold.
+thread_local std::vector<const CVRTPlugIn*> t_held;
+
+bool IsListed(const CVRTPlugIn* plugIn)
+{
+    return std::find(g_plugIns.begin(), g_plugIns.end(), plugIn) != g_plugIns.end();
+}
+
+// Caller holds the list lock and has found the plug-in listed.
+CVRTPlugIn* AddHold(CVRTPlugIn* plugIn)
+{
+    std::lock_guard<std::mutex> guard(g_holdsLock);
+    ++g_holds[plugIn].count;
+    t_held.push_back(plugIn);
+    return plugIn;
+}
+
+// The module made the object, so the module destroys it; then the module goes.
+void Finish(CVRTPlugIn* plugIn)
+{
+    void* module = plugIn->GetModule();
+    if (VRTCREATEPLUGIN create = FindCreateFunction(module))
+        create(plugIn, 0);
+    vrtFreeModule(module);
+}
+
 } // namespace
 
 void vrtServerLog(const char* format, ...)
@@ -117,61 +159,20 @@ void vrtServerLogText(const char* text, size_t length)
     }
 }
 
-bool vrtServerHasPlugIn(const CVRTPlugIn* plugIn)
+CVRTPlugIn* vrtServerHoldLoadedPlugIn(CVRTPlugIn* plugIn, uint64_t serial)
 {
     VRTMUTEX lock = PlugInLock();
     if (!plugIn || !lock)
-        return false;
+        return nullptr;
     CVRTMutexLock guard(&lock);
-    for (CVRTPlugIn* loaded : g_plugIns)
-    {
-        if (loaded == plugIn)
-            return true;
-    }
-    return false;
+    // Listed means alive, so only then is the serial read.
+    return IsListed(plugIn) && plugIn->GetSerial() == serial ? AddHold(plugIn) : nullptr;
 }
 
 VRTSERVERSETTINGS vrtServerCurrentSettings()
 {
     std::lock_guard<std::mutex> guard(g_settingsLock);
     return g_settings;
-}
-
-std::string vrtServerUtf8(const char16_t* text)
-{
-    std::string out;
-    for (const char16_t* p = text; p && *p; ++p)
-    {
-        uint32_t c = *p;
-        if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF)
-        {
-            c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
-            ++p;
-        }
-        else if (c >= 0xD800 && c <= 0xDFFF)
-            c = 0xFFFD;
-        if (c < 0x80)
-            out.push_back(static_cast<char>(c));
-        else if (c < 0x800)
-        {
-            out.push_back(static_cast<char>(0xC0 | c >> 6));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-        else if (c < 0x10000)
-        {
-            out.push_back(static_cast<char>(0xE0 | c >> 12));
-            out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-        else
-        {
-            out.push_back(static_cast<char>(0xF0 | c >> 18));
-            out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
 }
 
 void vrtServerTeardown()
@@ -384,22 +385,72 @@ CVRTPlugIn* vrtServerGetPlugIn(const char16_t* name)
     return nullptr;
 }
 
+CVRTPlugIn* vrtServerHoldPlugIn(const char16_t* name)
+{
+    if (!name)
+        return nullptr;
+    VRTMUTEX lock = PlugInLock();
+    if (!lock)
+        return nullptr;
+    CVRTMutexLock guard(&lock);
+    for (CVRTPlugIn* plugIn : g_plugIns)
+    {
+        if (plugIn->GetName() == name)
+            return AddHold(plugIn);
+    }
+    return nullptr;
+}
+
+void vrtServerReleasePlugIn(CVRTPlugIn* plugIn)
+{
+    if (!plugIn)
+        return;
+    bool finish = false;
+    {
+        std::lock_guard<std::mutex> guard(g_holdsLock);
+        auto entry = g_holds.find(plugIn);
+        if (entry == g_holds.end())
+            return;
+        // A hold handed to another thread is released there; it only counts.
+        auto mine = std::find(t_held.begin(), t_held.end(), plugIn);
+        if (mine != t_held.end())
+            t_held.erase(mine);
+        if (--entry->second.count > 0)
+            return;
+        finish = entry->second.finishOnRelease;
+        g_holds.erase(entry);
+        g_holdsReleased.notify_all();
+    }
+    if (finish)
+        Finish(plugIn);
+}
+
 void vrtServerUnloadPlugIn(CVRTPlugIn* plugIn)
 {
-    VRTMUTEX lock = PlugInLock();
-    CVRTMutexLock guard(&lock);
-    for (auto it = g_plugIns.begin(); it != g_plugIns.end(); ++it)
     {
-        if (*it != plugIn)
-            continue;
-        void* module = plugIn->GetModule();
-        // The module made the object, so the module destroys it.
-        if (VRTCREATEPLUGIN create = FindCreateFunction(module))
-            create(plugIn, 0);
-        vrtFreeModule(module);
+        VRTMUTEX lock = PlugInLock();
+        CVRTMutexLock guard(&lock);
+        auto it = std::find(g_plugIns.begin(), g_plugIns.end(), plugIn);
+        if (it == g_plugIns.end())
+            return;
+        // From here on nobody finds it or takes a new hold, and no other unload reaches it.
         g_plugIns.erase(it);
-        return;
     }
+    {
+        std::unique_lock<std::mutex> guard(g_holdsLock);
+        auto entry = g_holds.find(plugIn);
+        if (entry != g_holds.end() && std::find(t_held.begin(), t_held.end(), plugIn) != t_held.end())
+        {
+            // This thread is inside the plug-in itself (its own code or a caller of it asked
+            // for the unload): waiting would never end, so the last release finishes.
+            entry->second.finishOnRelease = true;
+            return;
+        }
+        // Sessions still inside the plug-in finish their call first. Nothing they need is
+        // held here: the list lock has been let go.
+        g_holdsReleased.wait(guard, [&] { return g_holds.find(plugIn) == g_holds.end(); });
+    }
+    Finish(plugIn);
 }
 
 int vrtServerUnloadAllPlugins()

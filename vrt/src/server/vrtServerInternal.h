@@ -23,10 +23,9 @@ class CVRTStore;
 class CVRTConsumer;
 void vrtPermissionForgetTarget(const CVRTStore* target);
 void vrtPermissionForgetConsumer(const CVRTConsumer* consumer);
-// The UTF-8 form of UTF-16 text (log lines print their %ls values this way).
-std::string vrtServerUtf8(const char16_t* text);
-// Whether the plug-in is still loaded (consoles keep theirs across unloads).
+// Holds the plug-in when it is still loaded, else null. Consoles keep theirs across unloads,
+// so the serial tells a later plug-in loaded at the same address from theirs.
 class CVRTPlugIn;
-bool vrtServerHasPlugIn(const CVRTPlugIn* plugIn);
+CVRTPlugIn* vrtServerHoldLoadedPlugIn(CVRTPlugIn* plugIn, uint64_t serial);
 // Library teardown, first steps: unloads every plug-in, then closes every listener.
 void vrtServerTeardown();
