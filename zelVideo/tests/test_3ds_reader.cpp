@@ -38,6 +38,43 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line)
 class ThreeDSTest : public ModelFileTest
 {
 protected:
+    void SetUp() override
+    {
+        ModelFileTest::SetUp();
+        CZelConsole* recorder = new CZelConsole("Kinds", &ThreeDSTest::Receive, &kinds);
+        engine->AddConsole(recorder);
+        recorder->Release();
+    }
+
+    // The type and priority of each text message, by its text.
+    struct Kind
+    {
+        std::string text;
+        int type;
+        int priority;
+        bool operator==(const Kind& other) const
+        {
+            return text == other.text && type == other.type && priority == other.priority;
+        }
+    };
+    static int Receive(CZelConsole*, const void* data, EZelConMsgFormat format, EZelConMsgType type,
+                       EZelConMsgPriority priority, void* param)
+    {
+        if (format != ZEL_MSGFMT_TEXT)
+            return 0;
+        std::string text;
+        for (const zelwchar* c = static_cast<const zelwchar*>(data); c != nullptr && *c != 0; ++c)
+            text.push_back(char(*c));
+        static_cast<std::vector<Kind>*>(param)->push_back(Kind{text, int(type), int(priority)});
+        return 0;
+    }
+    bool Logged(const std::string& text, EZelConMsgType type, EZelConMsgPriority priority) const
+    {
+        return std::find(kinds.begin(), kinds.end(), Kind{text, int(type), int(priority)}) != kinds.end();
+    }
+
+    std::vector<Kind> kinds;
+
     CZelVModel* Load3DS(const std::vector<std::uint8_t>& bytes)
     {
         return Read(bytes, 0, ZEL_MODEL_3DS);
@@ -74,6 +111,9 @@ TEST_F(ThreeDSTest, LogsObjectsAndIgnoredChunksWithLowerCaseIds)
     const auto lines = Messages();
     EXPECT_TRUE(Contains(lines, "(abcd) - Chunk ignored"));
     EXPECT_TRUE(Contains(lines, "(4000) - Loading object 'Box'"));
+    // The walk's own lines are information of low priority.
+    EXPECT_TRUE(Logged("(abcd) - Chunk ignored", ZEL_MSG_INFO, ZEL_PRI_LOW));
+    EXPECT_TRUE(Logged("(4000) - Loading object 'Box'", ZEL_MSG_INFO, ZEL_PRI_LOW));
     // Chunks read without a message stay silent.
     EXPECT_FALSE(Contains(lines, "(3d3e) - Chunk ignored"));
 }
@@ -86,6 +126,10 @@ TEST_F(ThreeDSTest, OnlyVersionThreeIsRead)
     CZelVModel* refused = Load3DS(File(box, {}, 4));
     EXPECT_EQ(refused->GetFirstSubdivision(), nullptr);
     EXPECT_EQ(refused->GetFirstStateNode(), nullptr);
+    // Refused after an object: the walk ends there, and the object read before is still finished.
+    Chunk3DS late(0x4D4D);
+    late.Add(Chunk3DS(0x3D3D).Add(box[0])).Add(Version(4)).Add(Chunk3DS(0x3D3D).Add(Mesh("Lid", kCorner, {{0, 1, 2}})));
+    EXPECT_EQ(SubdivisionNames(Load3DS(late.Bytes())), std::vector<std::string>{"Box"});
     // The engine's detection reaches the reader too, and an unreadable file gives no model.
     const auto bytes = File(box, {}, 4);
     CZelMemoryStream* stream = Stream(bytes);
@@ -393,9 +437,59 @@ TEST_F(ThreeDSMapTest, MapsAreFoundByBaseNameBesideTheFileThenInMaterialFolders)
     ASSERT_NE(stoneState->GetMaterial(), nullptr);
     // A name that would leave the folder finds nothing.
     EXPECT_EQ(escapeState->GetMaterial(), nullptr);
-    EXPECT_TRUE(Contains(Messages(), "Could not open material '..'!"));
-    EXPECT_TRUE(Contains(Messages(), "Loading material 'C:\\art\\WOOD.png'..."));
+    EXPECT_TRUE(Logged("Could not open material '..'!", ZEL_MSG_WARNING, ZEL_PRI_NORMAL));
+    EXPECT_TRUE(Logged("Loading material 'C:\\art\\WOOD.png'...", ZEL_MSG_NOTICE, ZEL_PRI_NORMAL));
     EXPECT_EQ(loadedMaterials, (std::vector<std::string>{"C:\\art\\WOOD.png", "../stone.png"}));
+}
+
+TEST_F(ThreeDSMapTest, MapParametersBuildTheTextureMatrixInTheirOrder)
+{
+    // A texture coordinate goes to the centre, is shifted by the offsets, turned, scaled and
+    // moved back; U scale and U offset are read into different coordinates than their names say.
+    struct Param
+    {
+        std::uint16_t id;
+        float value;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Param> params;
+        float u, v;                  // in
+        float expectedU, expectedV;  // out
+    };
+    const Case cases[] = {
+        {"U scale to t, V scale to s", {{0xA354, 3.0f}, {0xA356, 2.0f}}, 1.0f, 1.0f, 1.5f, 2.0f},
+        {"offsets: s subtracted, t added", {{0xA358, 0.25f}, {0xA35A, 0.125f}}, 0.5f, 0.5f, 0.25f, 0.625f},
+        {"shifted before it is scaled", {{0xA356, 2.0f}, {0xA358, 0.25f}}, 0.5f, 0.5f, 0.0f, 0.5f},
+        {"a quarter turn", {{0xA35C, 90.0f}}, 1.0f, 0.5f, 0.5f, 0.0f},
+        {"turned after the shift, scaled after the turn",
+         {{0xA358, 0.25f}, {0xA35C, 90.0f}, {0xA356, 2.0f}},
+         0.5f, 0.5f, 0.5f, 0.75f},
+    };
+    WriteFile(folder / "wood.png", Encode(Pattern(8, 8, false), ZEL_IMAGE_FORMAT_PNG));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        model->Clear();
+        reportedStreams.clear();
+        Chunk3DS wood = Material("Wood", 200, 100, 0, -1, "wood.png");
+        Chunk3DS map(0xA200);
+        for (const Param& p : c.params)
+            map.Add(Chunk3DS(p.id).F32(p.value));
+        wood.Add(map);
+        WriteFile(folder / "scene.3ds", File({wood, Mesh("A", kCorner, {{0, 1, 2}}, {{"Wood", {0}}})}));
+        LoadFile(folder / "scene.3ds");
+
+        CZelVSubdivisionInfo* a = model->GetSubdivision("A");
+        ASSERT_NE(a, nullptr);
+        const CZelVMaterial* texture = StateOf(a->GetPartition(0))->GetMaterial();
+        ASSERT_NE(texture, nullptr);
+        const float* m = texture->GetTexMatrix(0);
+        ASSERT_NE(m, nullptr);
+        EXPECT_NEAR(m[0] * c.u + m[4] * c.v + m[12], c.expectedU, 1e-5f);
+        EXPECT_NEAR(m[1] * c.u + m[5] * c.v + m[13], c.expectedV, 1e-5f);
+    }
 }
 
 // The fuzz seed with every kind of chunk: everything in it arrives together.
