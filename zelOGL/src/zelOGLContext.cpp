@@ -456,8 +456,9 @@ void CZelVOpenGLContext::BeginRender()
     m_pAuxTextureMatrices = nullptr;
     m_pPartition = nullptr;
     m_pLightMapTexture = nullptr;
-    // Texture units are set up afresh by the frame's first draw.
+    // Texture units and their matrices are set up afresh by the frame's first draw.
     m_nLastFirstUnused = -1;
+    m_bTextureMatricesDirty = 1;
     Clear(14);
     if (m_nAntiAliasingLevel > 0)
         glEnable(GL_MULTISAMPLE_ARB);

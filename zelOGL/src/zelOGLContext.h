@@ -345,6 +345,13 @@ private:
     int m_bCubeMapOn[kTextureUnits] = {};
     // The first unit the last draw left unused (-1: unknown, every unused unit is switched off).
     int m_nLastFirstUnused = -1;
+    // What the texture matrices in GL were made of; dirty: unknown (a new frame, a spot
+    // projection, an off-screen pass).
+    int m_bTextureMatricesDirty = 1;
+    const CZelVMaterial* m_pTextureMatrixMaterial = nullptr;
+    const float* m_pTextureMatrixPartition = nullptr;
+    const float* m_pTextureMatrixAux = nullptr;
+    int m_bTextureMatrixText = 0;
     void (*m_pfnActiveTexture)(GLenum) = nullptr;
     void (*m_pfnClientActiveTexture)(GLenum) = nullptr;
     void (*m_pfnBlendColor)(GLfloat, GLfloat, GLfloat, GLfloat) = nullptr;

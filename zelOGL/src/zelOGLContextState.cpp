@@ -465,12 +465,29 @@ void CZelVOpenGLContext::PreRasterize_EnsureMatrices(EZelMeshType meshType)
     if (m_nSoftShadowBufferTarget != 0)
     {
         // The scene buffer's pass samples the shadow map on unit 0 untransformed.
+        m_bTextureMatricesDirty = 1;
         glActiveTextureARB_Safe(GL_TEXTURE0_ARB);
         zelOGLStateCalls::LoadIdentity();
         glMatrixMode(GL_MODELVIEW);
         g_eMatrixMode = ZEL_MATRIX_MODELVIEW;
         return;
     }
+    // The texture matrices of the previous draw stand when nothing they are made of changed
+    // (a run of one model's partitions): no unit is touched again.
+    const int text = meshType == ZEL_MESH_TEXT ? 1 : 0;
+    if (!m_bTextureMatricesDirty && !m_bMaterialChanged && m_nRenderTarget == 0 &&
+        m_pSelectedMaterial == m_pTextureMatrixMaterial && m_pPartitionTextureMatrices == m_pTextureMatrixPartition &&
+        m_pAuxTextureMatrices == m_pTextureMatrixAux && text == m_bTextureMatrixText)
+    {
+        glMatrixMode(GL_MODELVIEW);
+        g_eMatrixMode = ZEL_MATRIX_MODELVIEW;
+        return;
+    }
+    m_bTextureMatricesDirty = 0;
+    m_pTextureMatrixMaterial = m_pSelectedMaterial;
+    m_pTextureMatrixPartition = m_pPartitionTextureMatrices;
+    m_pTextureMatrixAux = m_pAuxTextureMatrices;
+    m_bTextureMatrixText = text;
     int units = 0;
     if (m_pSelectedMaterial != nullptr)
     {

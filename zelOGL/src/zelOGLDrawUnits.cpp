@@ -278,6 +278,7 @@ void CZelVOpenGLContext::EnableTexturedSpotlight(int on, CZelVOpenGLLight* light
     const VTriple position = light->GetPosition();
 
     glMatrixMode(GL_TEXTURE);
+    m_bTextureMatricesDirty = 1;
     glLoadIdentity();
     glTranslatef(0.5f, 0.5f, 0.0f);
     glScalef(0.5f, 0.5f, 1.0f);

@@ -502,6 +502,9 @@ void CZelVOpenGLContext::RenderShadowFace(CZelVVtx3List* list, long start, long 
 
 void CZelVOpenGLContext::PostPassCleanup()
 {
+    // Texture matrices may be edited between passes (between flushes of one frame): the next
+    // pass sets them up again.
+    m_bTextureMatricesDirty = 1;
     if (m_bPerfectMirrorBound)
         UnbindPerfectMirror();
     ResetVertexBuffers();
