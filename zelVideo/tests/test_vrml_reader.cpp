@@ -95,6 +95,8 @@ TEST_F(VrmlReaderTest, TransformsComposeAsVrmlDefinesWithCounterClockwiseRotatio
         {"scale 2 3 4", {1, 1, 1}, {2, 3, 4}},
         {"center 1 0 0 rotation 0 0 1 1.570796", {2, 0, 0}, {1, 1, 0}},
         {"scaleOrientation 0 0 1 1.570796 scale 2 1 1", {0, 1, 0}, {0, 2, 0}},
+        // Turned back before the scale and forward after it (the reverse order gives y -0.5).
+        {"scaleOrientation 0 0 1 0.785398 scale 2 1 1", {1, 0, 0}, {1.5f, 0.5f, 0}},
         // Scale first, then rotation, then translation.
         {"translation 10 0 0 rotation 0 0 1 1.570796 scale 2 2 2", {1, 0, 0}, {10, 2, 0}},
         {"translation 1 2 3 center 1 1 1 scale 2 2 2", {1, 1, 1}, {2, 3, 4}},
