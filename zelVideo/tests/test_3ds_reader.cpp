@@ -202,16 +202,20 @@ TEST_F(ThreeDSTest, VerticesGoToObjectSpaceAndMirroredFramesTurnTheWinding)
     struct Case
     {
         const char* name;
-        std::vector<float> axes;
-        VTriple shift;  // added to each stored vertex
-        bool swapped;   // corners drawn (0, 2, 1)
-    };
-    const Case cases[] = {
-        {"no axes: identity", {}, {0, 0, 0}, false},
-        {"moved frame", {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 20, 30}, {-10, -20, -30}, false},
-        {"mirrored frame", {-1, 0, 0, 0, 1, 0, 0, 0, 1, 5, 0, 0}, {-5, 0, 0}, true},
+        std::vector<float> axes;   // X axis, Y axis, Z axis, origin
+        std::vector<float> local;  // the stored vertices in object space, in stored order
+        bool swapped;              // corners drawn (0, 2, 1)
     };
     const std::vector<float> stored = {1, 2, 3, 4, 2, 3, 1, 6, 3};
+    const Case cases[] = {
+        {"no axes: identity", {}, stored, false},
+        {"moved frame", {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 20, 30}, {-9, -18, -27, -6, -18, -27, -9, -14, -27}, false},
+        {"mirrored frame", {-1, 0, 0, 0, 1, 0, 0, 0, 1, 5, 0, 0}, {-4, 2, 3, -1, 2, 3, -4, 6, 3}, true},
+        // Local (x, y, z) lies at world (10 - y, x, z): the axes are the matrix's columns.
+        {"quarter-turned frame", {0, 1, 0, -1, 0, 0, 0, 0, 1, 10, 0, 0}, {2, 9, 3, 2, 6, 3, 6, 9, 3}, false},
+        // x and y exchanged: mirrored although no axis points backwards.
+        {"exchanged axes", {0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0}, {-2, 1, 3, -2, 4, 3, -6, 1, 3}, true},
+    };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -221,8 +225,8 @@ TEST_F(ThreeDSTest, VerticesGoToObjectSpaceAndMirroredFramesTurnTheWinding)
         const int order[3] = {0, c.swapped ? 2 : 1, c.swapped ? 1 : 2};
         for (int k = 0; k < 3; ++k)
         {
-            const float* v = &stored[3 * order[k]];
-            EXPECT_TRUE(Near(corners[k], VTriple{v[0] + c.shift.x, v[1] + c.shift.y, v[2] + c.shift.z}))
+            const float* v = &c.local[std::size_t(3 * order[k])];
+            EXPECT_TRUE(Near(corners[k], VTriple{v[0], v[1], v[2]}))
                 << k << ": " << corners[k].x << " " << corners[k].y << " " << corners[k].z;
         }
     }
