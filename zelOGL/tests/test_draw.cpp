@@ -147,6 +147,27 @@ TEST_F(DrawPathTest, PostPassCleanupLeavesNoArrayOrProgramOn)
     EXPECT_EQ(context->GetActiveShader(), nullptr);
 }
 
+TEST_F(DrawPathTest, ShadowFacesDrawPositionsOfTrianglesAndFansOnly)
+{
+    struct Case
+    {
+        EZelMeshType type;
+        bool drawn;
+    };
+    const Case cases[] = {{ZEL_MESH_TRIANGLES, true}, {ZEL_MESH_TRIANGLE_FAN, true}, {ZEL_MESH_LINES, false},
+                          {ZEL_MESH_TRIANGLE_STRIP, false}};
+    PlainMesh mesh(CentreTriangle(), {0, 1, 2});
+    context->LoadRenderState(State(nullptr, 1));
+    for (const Case& c : cases)
+    {
+        glClear(GL_COLOR_BUFFER_BIT);
+        mesh.list->SetMeshType(c.type);
+        context->RenderShadowFace(mesh.list, 0, 0);
+        EXPECT_EQ(Lit(Pixel(32, 24)), c.drawn) << c.type;
+        EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY)) << c.type;
+    }
+}
+
 std::vector<std::string> TraceLines()
 {
     std::vector<std::string> lines;
