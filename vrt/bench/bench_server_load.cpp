@@ -7,16 +7,8 @@
 // Not a test: run it by hand from the optimised build without sanitizers:
 //   bash scripts/build && build/release/bench/vrt_bench_server_load [login rounds] [post rounds] [clients]
 #include <arpa/inet.h>
-#include <netinet/tcp.h>
-#include <sys/epoll.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,218 +19,22 @@
 #include <vector>
 
 #include "CVRTReportStore.h"
+#include "EchoServer.h"
+#include "LoopbackClients.h"
 #include "vrt.h"
 
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
-
 const uint32_t kLoopback = htonl(INADDR_LOOPBACK);
+constexpr int kReplyTimeoutSeconds = 60;
 
-// The bare server: every byte read is written straight back, one thread per connection.
-class EchoServer
-{
-public:
-    EchoServer()
-    {
-        m_socket = vrtCreateSocketBound(VRT_PROTOCOL_TCP, kLoopback, 0);
-        listen(m_socket, 1024);
-        m_port = vrtGetSocketPort(m_socket);
-        m_acceptor = std::thread([this] { Accept(); });
-    }
-    ~EchoServer()
-    {
-        m_stopping.store(true);
-        shutdown(m_socket, SHUT_RDWR);
-        m_acceptor.join();
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            for (int fd : m_connections)
-                shutdown(fd, SHUT_RDWR);
-        }
-        for (std::thread& t : m_readers)
-            t.join();
-        for (int fd : m_connections)
-            close(fd);
-        close(m_socket);
-    }
-    uint16_t GetPort() const { return m_port; }
+using Result = LoadResult;
+using Clock = BenchClock;
 
-private:
-    void Accept()
-    {
-        while (!m_stopping.load())
-        {
-            int fd = accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0)
-            {
-                if (m_stopping.load())
-                    return;
-                continue;
-            }
-            int on = 1;
-            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_connections.push_back(fd);
-            m_readers.emplace_back([fd] {
-                uint8_t block[VRT_RECEIVE_BLOCK_SIZE];
-                int n;
-                while ((n = vrtSocketReceive(fd, block, sizeof(block))) > 0)
-                    if (vrtSocketSend(fd, block, uint32_t(n)) < 0)
-                        break;
-            });
-        }
-    }
-
-    int m_socket;
-    uint16_t m_port;
-    std::atomic<bool> m_stopping{false};
-    std::thread m_acceptor;
-    std::mutex m_lock;
-    std::vector<int> m_connections;
-    std::vector<std::thread> m_readers;
-};
-
-struct Result
-{
-    double perSecond = 0;
-    double worstWindowPerSecond = 0;
-    double meanMicroseconds = 0;
-    double p99Microseconds = 0;
-    size_t failures = 0;
-};
-
-// Rates and latencies from each finished request's latency and finishing time.
-Result Summarise(std::vector<double> latencies, std::vector<Clock::time_point> finished, Clock::time_point start,
-                 double elapsed, size_t failures)
-{
-    Result r;
-    r.failures = failures;
-    if (latencies.empty())
-        return r;
-    std::sort(finished.begin(), finished.end());
-    r.perSecond = double(latencies.size()) / elapsed;
-    // Ten windows of equal request counts: the slowest one's rate.
-    size_t window = finished.size() / 10;
-    r.worstWindowPerSecond = r.perSecond;
-    for (size_t w = 0; w < 10 && window > 0; ++w)
-    {
-        Clock::time_point from = w == 0 ? start : finished[w * window - 1];
-        double seconds = std::chrono::duration<double>(finished[(w + 1) * window - 1] - from).count();
-        if (seconds > 0)
-            r.worstWindowPerSecond = std::min(r.worstWindowPerSecond, double(window) / seconds);
-    }
-    double sum = 0;
-    for (double l : latencies)
-        sum += l;
-    r.meanMicroseconds = sum / double(latencies.size());
-    std::sort(latencies.begin(), latencies.end());
-    r.p99Microseconds = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
-    return r;
-}
-
-// Each client sends the request, waits for one whole reply packet, and sends it again, for
-// a fixed number of rounds; one epoll loop drives them all. Error replies count as failures.
 Result Drive(uint16_t port, int clients, int rounds, const std::vector<uint8_t>& request)
 {
-    struct Client
-    {
-        int fd = -1;
-        int done = 0;
-        int replies = 0;
-        int errors = 0;
-        Clock::time_point sent;
-        CVRTPacketAssembler assembler;
-    };
-    std::vector<Client> all(clients);
-    int poll = epoll_create1(EPOLL_CLOEXEC);
-    for (int i = 0; i < clients; ++i)
-    {
-        all[i].fd = vrtConnectSocket(kLoopback, port);
-        if (all[i].fd < 0)
-        {
-            fprintf(stderr, "connect failed at client %d\n", i);
-            exit(1);
-        }
-        int on = 1;
-        setsockopt(all[i].fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
-        epoll_event e{};
-        e.events = EPOLLIN;
-        e.data.u32 = uint32_t(i);
-        epoll_ctl(poll, EPOLL_CTL_ADD, all[i].fd, &e);
-    }
-    // Connections are accepted and their threads started before timing begins.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-
-    std::vector<double> latencies;
-    latencies.reserve(size_t(clients) * rounds);
-    std::vector<Clock::time_point> finished;
-    finished.reserve(size_t(clients) * rounds);
-    Clock::time_point start = Clock::now();
-    for (Client& c : all)
-    {
-        c.sent = Clock::now();
-        vrtSocketSend(c.fd, request.data(), uint32_t(request.size()));
-    }
-    int active = clients;
-    size_t failures = 0;
-    std::vector<epoll_event> events(256);
-    uint8_t block[16384];
-    auto count = [](CVRTPacket& packet, void* data) {
-        Client* c = static_cast<Client*>(data);
-        ++c->replies;
-        if (packet.GetType() == VRT_PACKET_ERROR)
-            ++c->errors;
-    };
-    while (active > 0)
-    {
-        int n = epoll_wait(poll, events.data(), int(events.size()), 60000);
-        if (n <= 0)
-        {
-            fprintf(stderr, "no reply for 60 s; %d clients still waiting\n", active);
-            exit(1);
-        }
-        for (int k = 0; k < n; ++k)
-        {
-            Client& c = all[events[k].data.u32];
-            // A finished client waits for the others without reading; the server may close it
-            // meanwhile for its idle time.
-            if (c.done == rounds)
-                continue;
-            ssize_t got = recv(c.fd, block, sizeof(block), 0);
-            if (got <= 0)
-            {
-                fprintf(stderr, "connection closed after %d of %d rounds (%s)\n", c.done, rounds,
-                        got < 0 ? strerror(errno) : "by the server");
-                exit(1);
-            }
-            c.assembler.Feed(block, uint32_t(got), count, &c);
-            while (c.replies > 0 && c.done < rounds)
-            {
-                --c.replies;
-                Clock::time_point now = Clock::now();
-                latencies.push_back(std::chrono::duration<double, std::micro>(now - c.sent).count());
-                finished.push_back(now);
-                if (++c.done == rounds)
-                {
-                    --active;
-                    epoll_ctl(poll, EPOLL_CTL_DEL, c.fd, nullptr);
-                    break;
-                }
-                c.sent = now;
-                vrtSocketSend(c.fd, request.data(), uint32_t(request.size()));
-            }
-        }
-    }
-    double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    for (Client& c : all)
-    {
-        failures += size_t(c.errors);
-        close(c.fd);
-    }
-    close(poll);
-    return Summarise(std::move(latencies), std::move(finished), start, elapsed, failures);
+    return DriveClients(port, clients, rounds, request, kReplyTimeoutSeconds);
 }
 
 // The same number of workers as clients, each calling work for the rounds; work returns
@@ -276,7 +72,7 @@ Result Threads(int workers, int rounds, const std::function<bool()>& work)
     for (std::thread& t : threads)
         t.join();
     double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    return Summarise(std::move(latencies), std::move(finished), start, elapsed, failures.load());
+    return SummariseLoad(std::move(latencies), std::move(finished), start, elapsed, failures.load());
 }
 
 void Print(const char* what, int clients, const Result& r)
@@ -332,11 +128,7 @@ int main(int argc, char** argv)
     std::vector<int> loads = {100, 1000};
     if (argc > 3)
         loads = {atoi(argv[3])};
-    // Descriptors for both ends of every client in this one process.
-    rlimit limit{};
-    getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = limit.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &limit);
+    RaiseDescriptorLimit();
 
     vrtInit();
     vrtServerSetLogCallback(&Log, nullptr);
@@ -396,7 +188,7 @@ int main(int argc, char** argv)
         Result posts = Drive(listener->GetBoundPort(), clients, postRounds, post);
         Result echoLogin, echoPost;
         {
-            EchoServer echo;
+            EchoServer echo(1024);
             echoLogin = Drive(echo.GetPort(), clients, loginRounds, login);
             echoPost = Drive(echo.GetPort(), clients, postRounds, post);
         }
