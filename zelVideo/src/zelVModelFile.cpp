@@ -172,6 +172,20 @@ CZelChunkSet* CZelVModel::Save(int flags) const
 
     for (CZelVStateNode* node = m_pStates; node != nullptr; node = node->GetNextState())
     {
+        // Partitions name their state in the file: a name an earlier state node has would send
+        // this node's partitions to that node's lists on reading. Like an unnamed node, it takes
+        // a name of its own before it is written.
+        const char* name = node->GetName();
+        bool taken = false;
+        for (const CZelVStateNode* earlier = m_pStates; earlier != node && !taken; earlier = earlier->GetNextState())
+            taken = name[0] != '\0' && std::strcmp(earlier->GetName(), name) == 0;
+        if (taken)
+        {
+            char* unique = GetUniqueStateName(name);
+            if (unique != nullptr)
+                node->SetName(unique);
+            zelFree(unique);
+        }
         CZelChunkSet* set = node->Save();
         root->Append(set);
         delete set;

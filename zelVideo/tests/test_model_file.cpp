@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "model_file_test_support.h"
+#include "zelVFindPoly.h"
 #include "zelGUID.h"
 #include "zelVMaterial.h"
 #include "zelVTexture.h"
@@ -65,6 +66,19 @@ protected:
         light->SetEnabled(0);
         // As after its own load: every partition holds its originals.
         model->EnsureActiveVertexLists();
+        // Partition fields that are not at their defaults, so that a record the reader passed
+        // over would show in the re-saved bytes.
+        const float scroll[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0.25f, 0, 1};
+        model->SetTextureMatrix("wheel", scroll, 2);
+        CZelVVtx3List_Partition* door = model->GetSubdivision("door")->GetPartition(0);
+        door->SetID(7);
+        door->GetCastShadowGroups().Add(5);
+        door->GetCaptureShadowGroups().Add(3);
+        door->GetCaptureShadowGroups().Add(9);
+        std::vector<VDouble> coords(door->GetOriginalVtxCount());
+        for (std::size_t i = 0; i < coords.size(); ++i)
+            coords[i] = VDouble{0.125f * float(i), 1 - 0.125f * float(i)};
+        ASSERT_EQ(door->SetLightMapCoords(coords.data(), ZELDWORD(coords.size())), 1);
         model->BuildOctree();
     }
 };
@@ -123,7 +137,19 @@ TEST_F(ModelFileRoundTrip, EveryFieldReadsBackAndTheModelResavesToTheSameBytes)
 TEST_F(ModelFileRoundTrip, SaveWritesTheTreeInItsOrder)
 {
     Build();
-    const std::vector<std::uint8_t> bytes = SavedBytes(model);
+    // A material on one state and a light map on one partition: both go ahead of the states
+    // and subdivisions that refer to them.
+    CZelVMaterial* stone = engine->CreateMaterial("stone", nullptr, nullptr);
+    ASSERT_NE(stone, nullptr);
+    CZelVTexture* map = engine->Internal_CreateTexture();
+    std::vector<std::uint8_t> pixels(4 * 4 * 3, 200);
+    map->Load(4, 4, 24, pixels.data());
+    stone->SetTexture(0, map);
+    model->GetSubdivision("door")->GetPartitionVtxList(0)->GetStateNode()->SetMaterial(stone);
+    model->GetSubdivision("wheel")->GetPartition(0)->SetLightMap(map);
+    map->Release();
+
+    const std::vector<std::uint8_t> bytes = SavedBytes(model, 0);
     std::vector<ZELDWORD> tags;
     ZelChunkHeader root;
     ASSERT_EQ(zelParseChunkHeader(bytes.data(), bytes.size(), root), ZEL_CHUNK_OK);
@@ -135,8 +161,9 @@ TEST_F(ModelFileRoundTrip, SaveWritesTheTreeInItsOrder)
         tags.push_back(h.tag);
         at += h.size;
     }
-    const std::vector<ZELDWORD> expected = {ZEL_CHUNK_STATE, ZEL_CHUNK_STATE, ZEL_CHUNK_SUBDIVISION,
-                                            ZEL_CHUNK_SUBDIVISION, ZEL_CHUNK_LIGHT, ZEL_CHUNK_OCTREE};
+    const std::vector<ZELDWORD> expected = {ZEL_CHUNK_MODEL_MATERIAL, ZEL_CHUNK_LIGHTMAP_SET, ZEL_CHUNK_STATE,
+                                            ZEL_CHUNK_STATE,          ZEL_CHUNK_SUBDIVISION,  ZEL_CHUNK_SUBDIVISION,
+                                            ZEL_CHUNK_LIGHT,          ZEL_CHUNK_OCTREE};
     EXPECT_EQ(tags, expected);
 }
 
@@ -230,20 +257,34 @@ TEST_F(ModelFileTest, LightMapsTravelInSetsAndIncompleteSetsAddNothing)
     EXPECT_EQ(read->GetWidth(), 4u);
     EXPECT_EQ(loaded->GetSubdivision("dark")->GetPartition(0)->GetLightMap(), nullptr);
 
-    // The same file with the set's number made 0: the partition naming number 1 finds nothing.
-    std::vector<std::uint8_t> zeroed = bytes;
+    // The same file with the set's number made 0, or its material record turned into one the
+    // set does not know: the partition naming number 1 finds nothing.
     ZelChunkHeader root;
-    ASSERT_EQ(zelParseChunkHeader(zeroed.data(), zeroed.size(), root), ZEL_CHUNK_OK);
-    ZelChunkHeader set, number;
-    ASSERT_EQ(zelParseChunkHeader(zeroed.data() + root.headerSize, zeroed.size() - root.headerSize, set), ZEL_CHUNK_OK);
+    ASSERT_EQ(zelParseChunkHeader(bytes.data(), bytes.size(), root), ZEL_CHUNK_OK);
+    ZelChunkHeader set, number, material;
+    ASSERT_EQ(zelParseChunkHeader(bytes.data() + root.headerSize, bytes.size() - root.headerSize, set), ZEL_CHUNK_OK);
     ASSERT_EQ(set.tag, ZEL_CHUNK_LIGHTMAP_SET);
     const std::size_t numberAt = root.headerSize + set.headerSize;
-    ASSERT_EQ(zelParseChunkHeader(zeroed.data() + numberAt, zeroed.size() - numberAt, number), ZEL_CHUNK_OK);
+    ASSERT_EQ(zelParseChunkHeader(bytes.data() + numberAt, bytes.size() - numberAt, number), ZEL_CHUNK_OK);
     ASSERT_EQ(number.tag, ZEL_CHUNK_LIGHTMAP_NUMBER);
-    std::memset(zeroed.data() + numberAt + number.headerSize, 0, 4);
-    CZelVModel* withoutNumber = Read(zeroed);
-    EXPECT_EQ(withoutNumber->GetSubdivision("lit")->GetPartition(0)->GetLightMap(), nullptr);
-    EXPECT_EQ(SubdivisionNames(withoutNumber).size(), 2u);
+    const std::size_t materialAt = numberAt + number.size;
+    ASSERT_EQ(zelParseChunkHeader(bytes.data() + materialAt, bytes.size() - materialAt, material), ZEL_CHUNK_OK);
+    ASSERT_EQ(material.tag, ZEL_CHUNK_MODEL_MATERIAL);
+    const struct
+    {
+        const char* what;
+        std::size_t at;
+        ZELDWORD value;
+    } damaged[] = {{"number 0", numberAt + number.headerSize, 0},
+                   {"no material", materialAt + 4, 0xC0000999u}};
+    for (const auto& d : damaged)
+    {
+        std::vector<std::uint8_t> changed = bytes;
+        zelStoreLE32(changed.data() + d.at, d.value);
+        CZelVModel* incomplete = Read(changed);
+        EXPECT_EQ(incomplete->GetSubdivision("lit")->GetPartition(0)->GetLightMap(), nullptr) << d.what;
+        EXPECT_EQ(SubdivisionNames(incomplete).size(), 2u) << d.what;
+    }
 }
 
 TEST_F(ModelFileTest, ALoadEndingEarlyKeepsWhatItReadAndSaysSo)
@@ -415,4 +456,87 @@ TEST_F(ModelFileRoundTrip, AReadingHookHearsEveryRecordWithItsNameAndData)
     ASSERT_GT(expected.size(), 20u);
     EXPECT_TRUE(heard == expected) << heard.size() << " records heard of " << expected.size();
     EXPECT_EQ(SavedBytes(loaded), bytes);
+}
+
+// Two states of one name but different colours (callers name states freely, and merged models
+// bring their own): partitions name their state in the file, so each must come back drawing
+// its own list in its own state.
+TEST_F(ModelFileTest, StatesSharingANameKeepTheirOwnPartitionsThroughAFile)
+{
+    CZelVStateNode red, blue;
+    red.SetDiffuse(Color4{1, 0, 0, 1});
+    blue.SetDiffuse(Color4{0, 0, 1, 1});
+    ASSERT_NE(AddCube("red", &red), nullptr);
+    ASSERT_NE(AddCube("blue", &blue), nullptr);
+    // As two imported models that both name a state after their material "A" leave it after a
+    // merge.
+    for (const char* name : {"red", "blue"})
+        model->GetSubdivision(name)->GetPartitionVtxList(0)->GetStateNode()->SetName("A");
+    model->Transform("blue", kShift, 1);
+    model->EnsureActiveVertexLists();
+
+    const std::vector<std::uint8_t> bytes = SavedBytes(model);
+    CZelVModel* loaded = Read(bytes);
+    EXPECT_EQ(StateNames(loaded).size(), 2u);
+    for (const char* name : {"red", "blue"})
+    {
+        CZelVSubdivisionInfo* before = model->GetSubdivision(name);
+        CZelVSubdivisionInfo* after = loaded->GetSubdivision(name);
+        ASSERT_NE(after, nullptr) << name;
+        ASSERT_EQ(after->GetPartitionCount(), 1u) << name;
+        CZelVVtx3List* listAfter = after->GetPartitionVtxList(0);
+        ASSERT_NE(listAfter, nullptr) << name;
+        EXPECT_EQ(listAfter->GetStateNode()->Compare(before->GetPartitionVtxList(0)->GetStateNode()), 0) << name;
+        const std::vector<VTriple> p = HeapPositions(before->GetPartitionVtxList(0)), q = HeapPositions(listAfter);
+        ASSERT_EQ(p.size(), q.size()) << name;
+        for (std::size_t i = 0; i < p.size(); ++i)
+            EXPECT_TRUE(Near(p[i], q[i])) << name << " vertex " << i;
+    }
+    EXPECT_NE(loaded->GetSubdivision("red")->GetPartitionVtxList(0), loaded->GetSubdivision("blue")->GetPartitionVtxList(0));
+    EXPECT_EQ(SavedBytes(loaded), bytes);
+}
+
+// A node table of the older layout (no neighbour lists) inside the model file builds the tree;
+// the tree then saves in the current layout, which for a one-leaf tree differs from the old
+// only by six empty neighbour lists.
+TEST_F(ModelFileTest, AnOlderOctreeTableIsReadFromTheFile)
+{
+    ASSERT_NE(AddCube("box"), nullptr);
+    model->EnsureActiveVertexLists();
+    model->BuildOctree();
+    const std::vector<std::uint8_t> current = SavedBytes(model);
+
+    // The octree container is the root's last record and holds only the node table.
+    ZelChunkHeader root, octree, table;
+    ASSERT_EQ(zelParseChunkHeader(current.data(), current.size(), root), ZEL_CHUNK_OK);
+    std::size_t octreeAt = root.headerSize;
+    for (;;)
+    {
+        ASSERT_EQ(zelParseChunkHeader(current.data() + octreeAt, current.size() - octreeAt, octree), ZEL_CHUNK_OK);
+        if (octreeAt + octree.size == current.size())
+            break;
+        octreeAt += octree.size;
+    }
+    ASSERT_EQ(octree.tag, ZEL_CHUNK_OCTREE);
+    const std::size_t tableAt = octreeAt + octree.headerSize;
+    ASSERT_EQ(zelParseChunkHeader(current.data() + tableAt, current.size() - tableAt, table), ZEL_CHUNK_OK);
+    ASSERT_EQ(table.tag, ZEL_CHUNK_OCTREE_NODES);
+    ASSERT_EQ(tableAt + table.size, current.size()) << "one leaf, nothing displaced";
+
+    std::vector<std::uint8_t> old(current.begin(), current.end() - 24);
+    for (std::size_t at : {std::size_t(0), octreeAt, tableAt})
+        zelStoreLE32(old.data() + at, zelLoadLE32(old.data() + at) - 24);
+    zelStoreLE32(old.data() + tableAt + 4, ZEL_CHUNK_OCTREE_OLD_NODES);
+
+    CZelVModel* loaded = Read(old);
+    ASSERT_TRUE(loaded->HasOctree());
+    // Saved before picking: a pick gives the faces edge planes, which their record then carries.
+    EXPECT_EQ(SavedBytes(loaded), current);
+    ZelFindPolyIn down;
+    down.origin = VTriple{0.5f, 5, 0.5f};
+    down.direction = VTriple{0, -1, 0};
+    down.flags = ZEL_FINDPOLY_OCTREE_ONLY;
+    ZelFindPolyResult hit;
+    ASSERT_TRUE(loaded->FindClosestPolygon(down, hit));
+    EXPECT_FLOAT_EQ(hit.distance, 4);
 }
