@@ -433,7 +433,8 @@ void CZelVModel::Merge(CZelVModel* other, const char* name, bool /*unused*/)
         m_aHeldHeaps.Add(heap);
     };
     hold(other->m_pHeap);
-    other->m_pHeap = nullptr;
+    // A caller may still hold the other model: it stays usable, with a heap of its own.
+    other->m_pHeap = other->m_pEngine != nullptr ? other->m_pEngine->CreateVertexBuffer() : nullptr;
     for (ZELDWORD i = 0; i < other->m_aHeldHeaps.GetSize(); ++i)
         hold(other->m_aHeldHeaps[i]);
     other->m_aHeldHeaps.Clear();

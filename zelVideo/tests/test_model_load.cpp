@@ -234,8 +234,18 @@ TEST_F(ModelLoading, MergedModelsKeepDrawingFromTheOtherHeapUntilCleared)
     model->Merge(other, "part", false);
     EXPECT_EQ(SubdivisionNames(model), std::vector<std::string>{"part"});
 
-    model->Merge(other, nullptr, false);  // releases the other model
+    // The caller keeps a reference of its own: the other model outlives the merge, empty.
+    other->AddRef();
+    model->Merge(other, nullptr, false);  // releases the other model once
     EXPECT_EQ(SubdivisionNames(model), (std::vector<std::string>{"part", "extra", "part_1"}));
+    EXPECT_FALSE(other->IsValid());
+    // It stays usable: new geometry goes onto a heap of its own, not the one it gave away.
+    ASSERT_NE(other->AddPolygonToModel(ZEL_MESH_TRIANGLES, 8, cube.positions.data(), cube.normals.data(), nullptr,
+                                       nullptr, cube.indices.data(), ZELDWORD(cube.indices.size()), "again", 0, &state),
+              nullptr);
+    EXPECT_NE(other->GetVertexHeap(), otherHeap);
+    EXPECT_EQ(other->GetSubdivision("again")->GetPartitionVtxList(0)->GetVertexHeap(), other->GetVertexHeap());
+    engine->FreeModel(other);
     EXPECT_EQ(StateNames(model).size(), 2u);
     EXPECT_EQ(otherHeap->GetThreadingMode(), ZEL_VTHREADING_SAFE) << "the held heap runs under this model's settings";
     CZelVVtx3List* moved = model->GetSubdivision("part_1")->GetPartitionVtxList(0);
