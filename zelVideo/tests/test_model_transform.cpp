@@ -184,3 +184,42 @@ TEST_F(ModelTest, FrameRangesAlwaysContainZeroAndTheHostMayTakeAnimationOver)
     EXPECT_EQ(low, -1.0f);
     EXPECT_EQ(high, 7.0f);
 }
+
+namespace
+{
+
+struct FinalReleaseLog
+{
+    int calls = 0;
+    CZelVModel* model = nullptr;
+    bool hadSubdivision = false;
+};
+FinalReleaseLog g_released;
+
+void OnFinalRelease(CZelVModel* m)
+{
+    ++g_released.calls;
+    g_released.model = m;
+    // The host hears of the end while the model still holds what it built.
+    g_released.hadSubdivision = m->GetSubdivision("kept") != nullptr;
+}
+
+} // namespace
+
+// The host's final-release callback runs once, with the model still whole, on the last release
+// and not before.
+TEST_F(ModelTest, TheHostHearsOfTheFinalReleaseOnce)
+{
+    ASSERT_NE(AddCube("kept"), nullptr);
+    g_released = FinalReleaseLog{};
+    model->SetCallback_OnFinalRelease(OnFinalRelease);
+    model->AddRef();
+    model->Release();
+    EXPECT_EQ(g_released.calls, 0);
+    CZelVModel* released = model;
+    engine->FreeModel(model);
+    model = nullptr;
+    EXPECT_EQ(g_released.calls, 1);
+    EXPECT_EQ(g_released.model, released);
+    EXPECT_TRUE(g_released.hadSubdivision);
+}
