@@ -68,6 +68,22 @@ TEST_F(ThreeDSKeyframeTest, NodesWithOneKeyPerTrackAreBakedAndTurned)
     }
     EXPECT_TRUE(std::find(Messages().begin(), Messages().end(), "(b010) - Loading keyframe chunk (0:-1) 'Tri'") !=
                 Messages().end());
+
+    // A rotation key holds an angle and an axis (four floats after its spline floats); scaled
+    // first, then turned by the key (x, y) -> (y, -x), then to the engine's axes.
+    Node3DS turned;
+    turned.object = "Tri";
+    turned.rotation = {{0, {1.5707964f, 0, 0, 1}, 0x05}};
+    turned.scale = {{0, {2, 1, 1}, 0x10}};
+    CZelVModel* second = Load3DS({Mesh("Tri", kTriangle, {{0, 1, 2}})}, {turned});
+    const auto moved = Positions(second, "Tri");
+    ASSERT_EQ(moved.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+    {
+        const float* v = &kTriangle[3 * i];
+        EXPECT_TRUE(Near(moved[i], Turned(v[1], -2 * v[0], v[2]), 1e-3f))
+            << i << ": " << moved[i].x << " " << moved[i].y << " " << moved[i].z;
+    }
 }
 
 TEST_F(ThreeDSKeyframeTest, NodesWithMovingTracksAreAttachedAtFrameZero)
