@@ -134,6 +134,12 @@ TEST_F(LightMapTest, LumelsFollowTheShadingRules)
         // a spot light gives nothing there.
         {"point behind", ZEL_LIGHT_POINT, {5, -5, 5}, {0, 1, 0}, grey, half, 1, 0, false, 1, 0, 1, {25, 25, 25}},
         {"spot behind", ZEL_LIGHT_SPOT, {5, -5, 5}, {0, -1, 0}, grey, half, 1, 90, false, 1, 0, 1, {0, 0, 0}},
+        // Without attenuation the ambient term over 0 saturates, and the spot's 0 x ambient / 0
+        // (NaN) writes 0.
+        {"point behind, no attenuation", ZEL_LIGHT_POINT, {5, -5, 5}, {0, 1, 0}, grey, half, 0, 0, false, 1, 0, 1,
+         {254, 254, 254}},
+        {"spot behind, no attenuation", ZEL_LIGHT_SPOT, {5, -5, 5}, {0, -1, 0}, grey, half, 0, 90, false, 1, 0, 1,
+         {0, 0, 0}},
         // A point light far above: nearly straight down, attenuation 1.
         {"point", ZEL_LIGHT_POINT, {5, 1000, 5}, {0, 1, 0}, grey, half, 1, 0, false, 1, 0, 1, {152, 152, 152}},
     };
