@@ -22,6 +22,9 @@ ZELDWORD BakeProc(void* data)
 
 void* CZelVModel::BakeLightMap(const CZelVLightMapParameters* parameters)
 {
+    // The bake lock is not re-entrant: nothing called below (the first four steps, GetBounds)
+    // may ask IsBakingLightMap, and neither may anything the bake thread calls, since
+    // CancelLightMapBake holds the lock while it waits for that thread.
     CZELMutexLock lock(&m_hBakeLock);
     if (m_pBakeThread != nullptr && m_pBakeThread->Wait(0) != 0)
         return nullptr;
