@@ -416,6 +416,8 @@ void CZelVOpenGLContext::PreRasterize_EnsureMaterialAndLights(int* spotUnits, in
     // 4 and 5. Lighting.
     const CZelVStateNode* state = GetActiveRenderState();
     const bool unlit = state != nullptr && state->GetLighting() == 1;
+    // Units reserved for spot lights that project nothing (no GL light, no unit) are off too.
+    int firstIdle = -1;
     if (shaderMaterial || mirror || softPass || lightMapped || selfLit || unlit)
     {
         Internal_GLEnableLighting(0);
@@ -486,10 +488,13 @@ void CZelVOpenGLContext::PreRasterize_EnsureMaterialAndLights(int* spotUnits, in
             glActiveTextureARB_Safe(GL_TEXTURE0_ARB);
             glClientActiveTextureARB_Safe(GL_TEXTURE0_ARB);
         }
+        firstIdle = base + spotCount;
     }
 
     // 6. Units past the last one used are off; they stay so while nothing changes.
-    const int firstUnused = CalculateFirstUnusedTextureIndex();
+    int firstUnused = CalculateFirstUnusedTextureIndex();
+    if (firstIdle >= 0 && firstIdle < firstUnused)
+        firstUnused = firstIdle;
     if (touched || firstUnused != m_nLastFirstUnused)
     {
         for (int unit = firstUnused; unit < m_nTextureUnits; ++unit)

@@ -195,6 +195,21 @@ TEST_F(DrawUnitsTest, SpotLightsHaveNoGLConeAndProjectOnlyWhenLit)
     context->glActiveTextureARB_Safe(0x84C0);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_Q));
+
+    // A spot light past the GL maximum projects nothing, and the unit kept for it is off.
+    context->ResetAllLights();
+    for (int i = 0; i < context->GetMaxLights(); ++i)
+        AddLight(context);
+    CZelVOpenGLLight* late = AddLight(context, zelVideoNamespace::ZEL_LIGHT_SPOT);
+    CZelVMaterial* material = Material({{255, 255, 255}});
+    context->glActiveTextureARB_Safe(0x84C0 + 1);
+    glEnable(GL_TEXTURE_2D);
+    context->glActiveTextureARB_Safe(0x84C0);
+    Draw(mesh.list, ZEL_MESH_TRIANGLES, State(material, 0));
+    EXPECT_EQ(late->GetGLIndex(), -1);
+    EXPECT_EQ(late->GetSpotTexture(), nullptr);
+    EXPECT_TRUE(Unit(0).second);
+    EXPECT_FALSE(Unit(1).second);
 }
 
 } // namespace
