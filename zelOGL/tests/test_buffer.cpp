@@ -100,6 +100,43 @@ TEST_F(BufferTest, EnteringSavesTheFrameAndLeavingGivesItBack)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// GL keeps no matrices in its attribute groups: whatever the buffer's passes loaded is still in GL
+// after leaving, so the next draw must load the frame's matrices and lights again.
+TEST_F(BufferTest, AfterLeavingTheNextDrawLoadsItsMatricesAgain)
+{
+    CZelVOpenGLPBuffer* buffer = context->GetEnvMirrorBuffer();
+    ASSERT_NE(buffer, nullptr);
+    const float modelView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+    const float projection[16] = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1};
+    context->Internal_MatrixMode(zelVideoNamespace::ZEL_MATRIX_MODELVIEW);
+    context->Internal_LoadMatrix(modelView);
+    context->Internal_MatrixMode(zelVideoNamespace::ZEL_MATRIX_PROJECTION);
+    context->Internal_LoadMatrix(projection);
+    context->PreRasterize_EnsureMatrices(ZEL_MESH_TRIANGLES);
+    context->SetLightingModified(0);
+
+    ASSERT_TRUE(buffer->MakeContextCurrent(context, nullptr));
+    // What a pass inside the buffer leaves in GL.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    buffer->RestoreContext();
+
+    EXPECT_EQ(context->GetLightingModified(), 1);
+    context->PreRasterize_EnsureMatrices(ZEL_MESH_TRIANGLES);
+    float loaded[16] = {};
+    glGetFloatv(GL_MODELVIEW_MATRIX, loaded);
+    EXPECT_EQ(std::vector<float>(loaded, loaded + 16), std::vector<float>(modelView, modelView + 16));
+    glGetFloatv(GL_PROJECTION_MATRIX, loaded);
+    EXPECT_EQ(std::vector<float>(loaded, loaded + 16), std::vector<float>(projection, projection + 16));
+    // The context keeps no pointer to this test's matrices.
+    context->Internal_MatrixMode(zelVideoNamespace::ZEL_MATRIX_PROJECTION);
+    context->Internal_LoadMatrix(nullptr);
+    context->Internal_MatrixMode(zelVideoNamespace::ZEL_MATRIX_MODELVIEW);
+    context->Internal_LoadMatrix(nullptr);
+}
+
 TEST_F(BufferTest, DepthBufferDrawsDepthIntoAComparingTexture)
 {
     auto* buffer = new CZelVOpenGLPDepthBuffer(64, 64);

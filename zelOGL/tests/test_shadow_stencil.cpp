@@ -66,8 +66,9 @@ TEST_F(StencilShadowTest, DarknessFollowsTheLightsAngle)
     };
     const Case cases[] = {
         {1.0f, 0.55f},   // straight above
-        {0.5f, 0.75f},   // a longer light vector counts as it is
-        {-0.125f, 1.0f}, // alpha 1: unchanged
+        {0.5f, 0.75f},   // a shorter light vector counts as it is
+        {0.001f, 0.95f}, // about 0: still straight down, the faintest shadow
+        {-0.125f, 1.0f}, // alpha 1: unchanged (the light is below the floor)
         {2.5f, 0.0f},    // alpha 0: black
     };
     for (const Case& c : cases)
