@@ -94,7 +94,10 @@ TEST_F(MirrorTest, FirstUpdateDrawsEveryFaceThenOnlyTheScheduledOne)
 
     // Nothing due and nothing scheduled: no work, no framebuffer left bound.
     mirror->SetClearColor(context, 1.0f, 1.0f, 1.0f, 1.0f);
+    // Leaving a buffer marks the frame's lights for resending: still unmarked, it was never entered.
+    context->SetLightingModified(0);
     EXPECT_EQ(mirror->Update(context), 0);
+    EXPECT_EQ(context->GetLightingModified(), 0);
     GLint framebuffer = -1;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     EXPECT_EQ(framebuffer, 0);
