@@ -77,6 +77,11 @@ TEST_F(StencilShadowTest, DarknessFollowsTheLightsAngle)
         AddLight(VTriple{0.0f, c.k, 0.0f});
         EXPECT_NEAR(ShadowFraction(), c.kept, 0.03f) << "k = " << c.k;
     }
+    // A point light counts its direction only: straight above at any height is k = 1. (The floor's
+    // corners lie equally far from it, so the lit floor is even.)
+    context->ResetAllLights();
+    AddLight(VTriple{0.0f, 4.0f, 0.0f}, 1);
+    EXPECT_NEAR(ShadowFraction(), 0.55f, 0.03f) << "point light";
 }
 
 // Seen from straight above the floor has no depth slope: the layer still lies in front of it.
