@@ -16,28 +16,12 @@
 #include <cstring>
 #include <vector>
 
-#include "zelChunkSet.h"
 #include "zelMemoryStream.h"
-#include "zelVContext.h"
 #include "zelVModel.h"
-#include "zelVTestDriver.h"
-#include "zelVideoInit.h"
+#include "fuzz_model_support.h"
 
 namespace
 {
-
-// One engine with a current context for the whole run: lights need one, and registering
-// embedded materials by name is part of what is being exercised.
-struct Harness
-{
-    Harness()
-    {
-        zelVideoInit();
-        engine = new CZelVTestEngine();
-        engine->SetContext(engine->CreateContext(nullptr));
-    }
-    CZelVTestEngine* engine;
-};
 
 void ReadOnce(CZelVideoEngine* engine, const std::uint8_t* data, std::size_t size)
 {
@@ -46,20 +30,7 @@ void ReadOnce(CZelVideoEngine* engine, const std::uint8_t* data, std::size_t siz
         new CZelVModel(engine, zelVideoNamespace::ZEL_MODEL_ZEL, stream, static_cast<unsigned long>(size));
     stream->Release();
 
-    const float shift[16] = {1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
-    model->Transform(nullptr, shift, 1);
-    unsigned int checksum = 0;
-    model->GetChecksum(checksum);
-    CZelChunkSet* saved = model->Save(1);
-    if (saved != nullptr)
-    {
-        CZelMemoryStream* again = new CZelMemoryStream(saved->GetRawChunk(), saved->GetTotalSize(), 0);
-        CZelVModel* reread =
-            new CZelVModel(engine, zelVideoNamespace::ZEL_MODEL_ZEL, again, saved->GetTotalSize());
-        again->Release();
-        reread->Release();
-        delete saved;
-    }
+    zelFuzzTransformAndResave(engine, model);
     model->Release();
 }
 
@@ -67,7 +38,7 @@ void ReadOnce(CZelVideoEngine* engine, const std::uint8_t* data, std::size_t siz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Harness harness;
+    static ZelFuzzVideoEngine harness;
     ReadOnce(harness.engine, data, size);
     if (size >= 10)
     {

@@ -13,23 +13,11 @@
 #include "zelMemoryStream.h"
 #include "zelVFindPoly.h"
 #include "zelVModel.h"
-#include "zelVTestDriver.h"
 #include "zelVVRML.h"
-#include "zelVideoInit.h"
+#include "fuzz_model_support.h"
 
 namespace
 {
-
-struct Harness
-{
-    Harness()
-    {
-        zelVideoInit();
-        engine = new CZelVTestEngine();
-        engine->SetContext(engine->CreateContext(nullptr));
-    }
-    CZelVTestEngine* engine;
-};
 
 CZelVModel* Read(CZelVideoEngine* engine, const void* data, std::size_t size)
 {
@@ -45,7 +33,7 @@ CZelVModel* Read(CZelVideoEngine* engine, const void* data, std::size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Harness harness;
+    static ZelFuzzVideoEngine harness;
     CZelVideoEngine* engine = harness.engine;
     CZelVModel* model = Read(engine, data, size);
 
