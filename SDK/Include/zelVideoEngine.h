@@ -242,6 +242,7 @@ public:
     static zelVideoNamespace::EMaterialType DetectMaterialType(CZelStream* stream);
     static zelVideoNamespace::EMaterialType DetectMaterialType(const CZelString& fileName);
     static zelVideoNamespace::EModelType DetectModelType(CZelStream* stream);
+    static zelVideoNamespace::EModelType DetectModelType(const CZelString& fileName);
     static const char* GetSupportedMaterialFormats();
     static const char* GetSupportedModelFormats();
     // A registered material of that name (reloaded from the stream when reload is set, the stream

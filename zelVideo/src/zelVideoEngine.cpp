@@ -531,6 +531,15 @@ EMaterialType CZelVideoEngine::DetectMaterialType(const CZelString& fileName)
     return type;
 }
 
+EModelType CZelVideoEngine::DetectModelType(const CZelString& fileName)
+{
+    // A file that does not open detects as unknown, like a null stream.
+    CZelFileStream* file = new CZelFileStream(fileName, ZEL_FILESTREAM_READ);
+    const EModelType type = file->IsValid() ? DetectModelType(file) : ZEL_MODEL_UNKNOWN;
+    file->Release();
+    return type;
+}
+
 EModelType CZelVideoEngine::DetectModelType(CZelStream* stream)
 {
     if (stream == nullptr)

@@ -3,7 +3,9 @@
 // material loading under the render control, and merging whole models.
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "model_file_test_support.h"
@@ -72,7 +74,23 @@ TEST(ModelTypes, DetectionFromTheFirstBytes)
         stream->Release();
     }
     EXPECT_EQ(CZelVideoEngine::DetectModelType(static_cast<CZelStream*>(nullptr)), ZEL_MODEL_UNKNOWN);
+
+    // By file name: the file's first bytes, and unknown for a file that does not open.
+    const std::string path = ::testing::TempDir() + "detect_model_type.3ds";
+    {
+        std::ofstream file(path, std::ios::binary);
+        const char head[] = {0x4D, 0x4D, 0, 0, 0, 0};
+        file.write(head, sizeof head);
+    }
+    EXPECT_EQ(CZelVideoEngine::DetectModelType(CZelString(path.c_str())), ZEL_MODEL_3DS);
+    std::remove(path.c_str());
+    EXPECT_EQ(CZelVideoEngine::DetectModelType(CZelString(path.c_str())), ZEL_MODEL_UNKNOWN);
+
     EXPECT_STREQ(CZelVideoEngine::GetSupportedModelFormats(), "3DS Files (.3ds)|*.3ds||");
+    EXPECT_STREQ(CZelVideoEngine::GetSupportedMaterialFormats(),
+                 "Image files (.jpg;.png;.tif;.tga;.bmp;.3df;.pcx;.gif)|*.jpg;*.png;*.tif;*.tga;*.bmp;*.3df;*.pcx;*.gif|"
+                 "JPEG Files (.jpg)|*.jpg|PNG Files (.png)|*.png|TIFF Files (.tif)|*.tif|TGA Files (.tga)|*.tga|"
+                 "Bitmap Files (.bmp)|*.bmp|3DF Files (.3df)|*.3df|PCX Files (.pcx)|*.pcx|GIF Files (.gif)|*.gif||");
 }
 
 class ModelLoading : public ModelFileTest
