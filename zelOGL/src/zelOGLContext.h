@@ -291,6 +291,7 @@ private:
     void TraceRasterize();
     void ComposeRenderTargetModelView();
     void TraceRenderState(const CZelVStateNode* state);
+    void TraceOpenGLState(const char* tag);
 
     CZelVOpenGLEngine* m_pGLEngine;
     GLXContext m_hGLContext = nullptr;

@@ -294,6 +294,12 @@ void CZelVOpenGLContext::TraceRenderState(const CZelVStateNode* state)
                   int(state->GetDstBlend()), int(state->GetDepth()));
     LogFrameInfoString(CZelString(line.data()));
 
+    TraceOpenGLState("[S]");
+}
+
+// The GL side of a frame-info trace: what GL itself holds, tagged by the caller.
+void CZelVOpenGLContext::TraceOpenGLState(const char* tag)
+{
     GLint matrixMode = 0;
     GLint blendSource = 0;
     GLint blendDestination = 0;
@@ -304,10 +310,11 @@ void CZelVOpenGLContext::TraceRenderState(const CZelVStateNode* state)
     glGetIntegerv(GL_DEPTH_FUNC, &depthFunction);
     char text[512];
     std::snprintf(text, sizeof(text),
-                  "[S] OpenGL : Lighting = %x  Cull = %x  MatrixMode = %x  srcblend = %x dstblend = %x  depth = %x",
-                  unsigned(glIsEnabled(GL_LIGHTING) ? 1 : 0), unsigned(glIsEnabled(GL_CULL_FACE) ? 1 : 0),
+                  "%s OpenGL : Lighting = %x  Cull = %x  MatrixMode = %x  srcblend = %x dstblend = %x  depth = %x",
+                  tag, unsigned(glIsEnabled(GL_LIGHTING) ? 1 : 0), unsigned(glIsEnabled(GL_CULL_FACE) ? 1 : 0),
                   unsigned(matrixMode), unsigned(blendSource), unsigned(blendDestination), unsigned(depthFunction));
     LogFrameInfoString(CZelString(text));
+    // The matrix lines carry "[S]" whichever trace asks for them.
     float matrix[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, matrix);
     LogFrameInfoString(CZelString(MatrixLine(text, sizeof(text), "[S] OpenGL Model Matrix : ", matrix)));

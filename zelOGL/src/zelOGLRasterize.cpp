@@ -30,16 +30,6 @@ unsigned Address(const void* pointer)
     return unsigned(reinterpret_cast<std::uintptr_t>(pointer));
 }
 
-const char* MatrixLine(char* buffer, std::size_t size, const char* prefix, const float* m)
-{
-    std::snprintf(buffer, size,
-                  "%s| %.02f %.02f %.02f %.02f | %.02f %.02f %.02f %.02f | %.02f %.02f %.02f %.02f | %.02f %.02f "
-                  "%.02f %.02f |",
-                  prefix, m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11], m[12], m[13],
-                  m[14], m[15]);
-    return buffer;
-}
-
 GLenum PrimitiveOf(EZelMeshType type)
 {
     switch (type)
@@ -332,25 +322,7 @@ void CZelVOpenGLContext::PreRasterize_EnsureShaders()
 
 void CZelVOpenGLContext::TraceRasterize()
 {
-    GLint matrixMode = 0;
-    GLint blendSource = 0;
-    GLint blendDestination = 0;
-    GLint depthFunction = 0;
-    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
-    glGetIntegerv(GL_BLEND_SRC, &blendSource);
-    glGetIntegerv(GL_BLEND_DST, &blendDestination);
-    glGetIntegerv(GL_DEPTH_FUNC, &depthFunction);
-    char text[512];
-    std::snprintf(text, sizeof(text),
-                  "[RS] OpenGL : Lighting = %x  Cull = %x  MatrixMode = %x  srcblend = %x dstblend = %x  depth = %x",
-                  unsigned(glIsEnabled(GL_LIGHTING) ? 1 : 0), unsigned(glIsEnabled(GL_CULL_FACE) ? 1 : 0),
-                  unsigned(matrixMode), unsigned(blendSource), unsigned(blendDestination), unsigned(depthFunction));
-    LogFrameInfoString(CZelString(text));
-    float matrix[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, matrix);
-    LogFrameInfoString(CZelString(MatrixLine(text, sizeof(text), "[S] OpenGL Model Matrix : ", matrix)));
-    glGetFloatv(GL_PROJECTION_MATRIX, matrix);
-    LogFrameInfoString(CZelString(MatrixLine(text, sizeof(text), "[S] OpenGL Projection Matrix : ", matrix)));
+    TraceOpenGLState("[RS]");
 }
 
 void CZelVOpenGLContext::Rasterize(CZelVVtx3List_Partition* partition, CZelVVtx3List* list, long start, long end,
