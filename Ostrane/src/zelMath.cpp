@@ -62,19 +62,6 @@ unsigned char* GetTable()
     return table;
 }
 
-float Dot(const VTriple& a, const VTriple& b)
-{
-    const float xx = a.x * b.x;
-    const float yy = a.y * b.y;
-    const float zz = a.z * b.z;
-    return xx + yy + zz;
-}
-
-VTriple Sub(const VTriple& a, const VTriple& b)
-{
-    return VTriple{a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
 VTriple Add(const VTriple& a, const VTriple& b)
 {
     return VTriple{a.x + b.x, a.y + b.y, a.z + b.z};
@@ -85,15 +72,10 @@ VTriple Scale(const VTriple& a, float k)
     return VTriple{a.x * k, a.y * k, a.z * k};
 }
 
-VTriple Cross(const VTriple& a, const VTriple& b)
-{
-    return VTriple{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 // Lengths below the square root of 1e-5 count as 0, which is what the callers' parallel tests use.
 float Length(const VTriple& v)
 {
-    const float sq = Dot(v, v);
+    const float sq = VTripleDot(v, v);
     if (sq < 0.00001f)
         return 0.0f;
     return 1.0f / InvSqrt(sq);
@@ -102,17 +84,17 @@ float Length(const VTriple& v)
 // No guard for a zero vector: callers test the length first.
 VTriple Normalise(const VTriple& v)
 {
-    return Scale(v, InvSqrt(Dot(v, v)));
+    return Scale(v, InvSqrt(VTripleDot(v, v)));
 }
 
 // Moves the candidate onto the plane (normal n, offset d) when the ray meets it ahead of the origin.
 void IntersectPlane(const VTriple& origin, const VTriple& direction, const VTriple& normal, float offset,
                     VTriple& candidate)
 {
-    const float denom = Dot(normal, direction);
+    const float denom = VTripleDot(normal, direction);
     if (denom == 0.0f)
         return;
-    const float t = -(Dot(normal, origin) + offset) / denom;
+    const float t = -(VTripleDot(normal, origin) + offset) / denom;
     if (t >= 0.0f)
         candidate = Add(origin, Scale(direction, t));
 }
@@ -350,10 +332,10 @@ int RayIntersectsBox(const VTriple& origin, const VTriple& direction, const VBox
 int RayIntersectsSphere(const VTriple& origin, const VTriple& direction, const VTriple& centre, float radius,
                         VTriple* point)
 {
-    const VTriple v = Sub(origin, centre);
-    const float b = Dot(direction, v);
+    const VTriple v = VTripleSub(origin, centre);
+    const float b = VTripleDot(direction, v);
     const float rr = radius * radius;
-    const float c = Dot(v, v) - rr;
+    const float c = VTripleDot(v, v) - rr;
     const float bb = b * b;
     const float disc = bb - c;
     if (disc <= 0.0f)
@@ -371,33 +353,33 @@ int RayIntersectsSphere(const VTriple& origin, const VTriple& direction, const V
 int RayIntersectsCylinder(const VTriple& origin, const VTriple& direction, const VTriple& axis,
                           const VTriple& centre, float radius, float height, VTriple* point)
 {
-    const VTriple rc = Sub(origin, centre);
-    VTriple n = Cross(direction, axis);
+    const VTriple rc = VTripleSub(origin, centre);
+    VTriple n = VTripleCross(direction, axis);
     const float ln = Length(n);
 
     if (ln == 0.0f)
     {
         // Along the axis: inside or outside the radius decides, and there is no single entry point.
-        const VTriple offAxis = Sub(rc, Scale(axis, Dot(axis, rc)));
+        const VTriple offAxis = VTripleSub(rc, Scale(axis, VTripleDot(axis, rc)));
         return radius >= Length(offAxis) ? 1 : 0;
     }
 
     n = Normalise(n);
-    const float dist = std::fabs(Dot(rc, n));
+    const float dist = std::fabs(VTripleDot(rc, n));
     if (!(radius >= dist))
         return 0;
 
-    const float t = -Dot(Cross(rc, axis), n) / ln;
-    const VTriple o = Normalise(Cross(n, axis));
+    const float t = -VTripleDot(VTripleCross(rc, axis), n) / ln;
+    const VTriple o = Normalise(VTripleCross(n, axis));
     const float s = std::sqrt(radius * radius - dist * dist);
-    const float tIn = t - std::fabs(s / Dot(o, direction));
+    const float tIn = t - std::fabs(s / VTripleDot(o, direction));
     const VTriple hit = Add(origin, Scale(direction, tIn));
 
     const float halfHeight = height / 2.0f;
     const VTriple top = Add(centre, Scale(axis, halfHeight));
-    const VTriple bottom = Sub(centre, Scale(axis, halfHeight));
-    const float along = Dot(axis, hit);
-    if (along < Dot(axis, top) && along > Dot(axis, bottom))
+    const VTriple bottom = VTripleSub(centre, Scale(axis, halfHeight));
+    const float along = VTripleDot(axis, hit);
+    if (along < VTripleDot(axis, top) && along > VTripleDot(axis, bottom))
     {
         if (point != nullptr)
             *point = hit;
@@ -407,16 +389,16 @@ int RayIntersectsCylinder(const VTriple& origin, const VTriple& direction, const
     // The candidate carries over from plane to plane: a cap plane behind the ray leaves the
     // previous candidate in place for that cap's distance test.
     VTriple candidate = hit;
-    IntersectPlane(origin, direction, axis, -Dot(axis, top), candidate);
-    if (radius > Length(Sub(top, candidate)))
+    IntersectPlane(origin, direction, axis, -VTripleDot(axis, top), candidate);
+    if (radius > Length(VTripleSub(top, candidate)))
     {
         if (point != nullptr)
             *point = candidate;
         return 1;
     }
     const VTriple down = Scale(axis, -1.0f);
-    IntersectPlane(origin, direction, down, -Dot(down, bottom), candidate);
-    if (radius > Length(Sub(bottom, candidate)))
+    IntersectPlane(origin, direction, down, -VTripleDot(down, bottom), candidate);
+    if (radius > Length(VTripleSub(bottom, candidate)))
     {
         if (point != nullptr)
             *point = candidate;
@@ -427,7 +409,7 @@ int RayIntersectsCylinder(const VTriple& origin, const VTriple& direction, const
 
 VTriple CalculateVectorOfReflection(const VTriple& v, const VTriple& n)
 {
-    const float k = Dot(v, n);
+    const float k = VTripleDot(v, n);
     return VTriple{v.x - (2.0f * n.x) * k, v.y - k * (2.0f * n.y), v.z - k * (2.0f * n.z)};
 }
 
@@ -565,10 +547,10 @@ void zelGenerateIndicesFromVertexList(PolyVert* vertices, ZELDWORD& count, ZELWO
 
 float DistanceFromSegment(const VTriple& p, const VTriple& a, const VTriple& b)
 {
-    const VTriple ab = Sub(b, a);
+    const VTriple ab = VTripleSub(b, a);
     const VTriple dir = Normalise(ab);
     const float len = Length(ab);
-    const float k = Dot(dir, Sub(p, a));
+    const float k = VTripleDot(dir, VTripleSub(p, a));
     VTriple closest;
     if (k < 0.0f)
         closest = a;
@@ -576,7 +558,7 @@ float DistanceFromSegment(const VTriple& p, const VTriple& a, const VTriple& b)
         closest = b;
     else
         closest = Add(a, Scale(dir, k));
-    return Length(Sub(closest, p));
+    return Length(VTripleSub(closest, p));
 }
 
 void MatBuildFromVector(const VTriple& from, const VTriple& to, float m[16])
@@ -593,7 +575,7 @@ void MatBuildFromVector(const VTriple& from, const VTriple& to, float m[16])
     const float x = axis.x;
     const float y = axis.y;
     const float z = axis.z;
-    const float angle = std::acos(Dot(from, to));
+    const float angle = std::acos(VTripleDot(from, to));
     const float c = std::cos(angle);
     const float s = std::sin(angle);
     const float e = 1.0f - c;

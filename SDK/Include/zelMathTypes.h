@@ -12,6 +12,22 @@ struct VTriple
     float x, y, z;
 };
 
+// The vector operations every geometry file needs, inline so that plain loops stay plain.
+inline VTriple VTripleSub(const VTriple& a, const VTriple& b)
+{
+    return VTriple{a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+inline VTriple VTripleCross(const VTriple& a, const VTriple& b)
+{
+    return VTriple{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+inline float VTripleDot(const VTriple& a, const VTriple& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
 struct VQuad
 {
     float x, y, z, w;

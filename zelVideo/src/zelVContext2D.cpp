@@ -29,11 +29,6 @@ PolyVert Vertex(float x, float y, float z, float u, float v, const Color4& colou
     return out;
 }
 
-VTriple Cross(const VTriple& a, const VTriple& b)
-{
-    return VTriple{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 // Completes the placement groups that the caller left empty.
 ZELDWORD CompleteTextFlags(int flags)
 {
@@ -161,7 +156,7 @@ void CZelVContext::GetBillboardCoordinates(const VTriple& centre, float halfSize
     const VTriple up{current[1], current[5], current[9]};
     VTriple view{0, 0, 0};
     GetRayFromViewport(0, 0, &view, projection, modelView, p, q);
-    const VTriple right = Cross(up, view);
+    const VTriple right = VTripleCross(up, view);
     const VTriple normal{-view.x, -view.y, -view.z};
     const Color4 white{1, 1, 1, 1};
     auto corner = [&](float r, float u, float s, float t) {

@@ -22,26 +22,11 @@ constexpr float kPlaneTolerance = 0.001f;
 constexpr float kCornerTolerance = 0.0001f;
 constexpr float kMinEdgeLengthSquared = 0.00001f;
 
-VTriple Sub(const VTriple& a, const VTriple& b)
-{
-    return VTriple{a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-VTriple Cross(const VTriple& a, const VTriple& b)
-{
-    return VTriple{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-float Dot(const VTriple& a, const VTriple& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 // A zero or non-finite vector stays zero: the estimate of 1 / sqrt(0) is not a number to
 // scale by.
 VTriple Normalise(const VTriple& v)
 {
-    const float lengthSquared = Dot(v, v);
+    const float lengthSquared = VTripleDot(v, v);
     if (!(lengthSquared > 0.0f) || !std::isfinite(lengthSquared))
         return VTriple{0.0f, 0.0f, 0.0f};
     const float scale = InvSqrt(lengthSquared);
@@ -295,8 +280,8 @@ void CZelVFace::CalculatePlane()
         m_Plane = Plane4{0.0f, 0.0f, 0.0f, 0.0f};
         return;
     }
-    const VTriple n = Normalise(Cross(Sub(p1, p0), Sub(p2, p0)));
-    m_Plane = Plane4{n.x, n.y, n.z, -Dot(n, p0)};
+    const VTriple n = Normalise(VTripleCross(VTripleSub(p1, p0), VTripleSub(p2, p0)));
+    m_Plane = Plane4{n.x, n.y, n.z, -VTripleDot(n, p0)};
 }
 
 void CZelVFace::EnsureEdges()
@@ -319,9 +304,9 @@ void CZelVFace::EnsureEdges()
         VTriple from, to;
         ReadCorner(source, i, &from);
         ReadCorner(source, (i + 1) % corners, &to);
-        const VTriple u = Normalise(Sub(to, from));
-        const VTriple m = Cross(n, u);
-        m_EdgePlanes.Add(Plane4{m.x, m.y, m.z, Dot(m, from)});
+        const VTriple u = Normalise(VTripleSub(to, from));
+        const VTriple m = VTripleCross(n, u);
+        m_EdgePlanes.Add(Plane4{m.x, m.y, m.z, VTripleDot(m, from)});
     }
     m_bEdgesBuilt = 1;
 }
@@ -436,9 +421,9 @@ int CZelVFace::Merge(const CZelVFace* triangle)
 
 int CZelVFace::IsValidFace(const VTriple& a, const VTriple& b, const VTriple& c)
 {
-    const VTriple ab = Sub(b, a);
-    const VTriple ac = Sub(c, a);
-    return (Dot(ab, ab) < kMinEdgeLengthSquared || Dot(ac, ac) < kMinEdgeLengthSquared) ? 0 : 1;
+    const VTriple ab = VTripleSub(b, a);
+    const VTriple ac = VTripleSub(c, a);
+    return (VTripleDot(ab, ab) < kMinEdgeLengthSquared || VTripleDot(ac, ac) < kMinEdgeLengthSquared) ? 0 : 1;
 }
 
 void* CZelVFace::operator new(std::size_t size)

@@ -21,16 +21,6 @@ constexpr float kSharedCornerTolerance = 0.001f;
 // A triangle of a larger set with two corners this close on every axis is dropped.
 constexpr float kDegenerateTolerance = 0.00001f;
 
-VTriple Sub(const VTriple& a, const VTriple& b)
-{
-    return VTriple{a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-VTriple Cross(const VTriple& a, const VTriple& b)
-{
-    return VTriple{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 VTriple Normalise(const VTriple& v)
 {
     const float lengthSquared = v.x * v.x + v.y * v.y + v.z * v.z;
@@ -177,9 +167,9 @@ private:
         {
             const ZelTmpEdge& earlier = outline[s];
             const ZelTmpEdge& later = outline[(s + 1) % outline.size()];
-            const VTriple u = Normalise(Sub(m_pPositions[earlier.to], m_pPositions[earlier.from]));
-            const VTriple w = Normalise(Sub(m_pPositions[later.to], m_pPositions[later.from]));
-            const VTriple turn = Cross(u, w);
+            const VTriple u = Normalise(VTripleSub(m_pPositions[earlier.to], m_pPositions[earlier.from]));
+            const VTriple w = Normalise(VTripleSub(m_pPositions[later.to], m_pPositions[later.from]));
+            const VTriple turn = VTripleCross(u, w);
             if (turn.x * m_Normal.x < 0.0f || turn.y * m_Normal.y < 0.0f || turn.z * m_Normal.z < 0.0f)
                 return false;
         }
@@ -249,7 +239,7 @@ int CZelVFace::BuildFaceArray(CZelVVtx3List_Partition* partition, T_ZELArray<CZe
         const VTriple& p0 = positions[corners[3 * t]];
         const VTriple& p1 = positions[corners[3 * t + 1]];
         const VTriple& p2 = positions[corners[3 * t + 2]];
-        const VTriple n = Normalise(Cross(Normalise(Sub(p1, p0)), Normalise(Sub(p2, p0))));
+        const VTriple n = Normalise(VTripleCross(Normalise(VTripleSub(p1, p0)), Normalise(VTripleSub(p2, p0))));
         const Plane4 plane{n.x, n.y, n.z, -(n.x * p0.x + n.y * p0.y + n.z * p0.z)};
         ZelTriangleSet* joined = nullptr;
         for (ZelTriangleSet& set : sets)

@@ -54,21 +54,6 @@ void Planar(const VTriple& v, int axis, float& a, float& b)
     }
 }
 
-VTriple Sub(const VTriple& a, const VTriple& b)
-{
-    return VTriple{a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-VTriple Cross(const VTriple& a, const VTriple& b)
-{
-    return VTriple{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-float Dot(const VTriple& a, const VTriple& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 // Limited to 0 ... 1; NaN counts as 0.
 float Clamp01(float v)
 {
@@ -389,7 +374,7 @@ void CLightRectNode::ShadeElement(unsigned char* lumels)
     const float dAdV = ((U[0] - U[2]) * (A[1] - A[2]) - (U[1] - U[2]) * (A[0] - A[2])) / -Q;
     const float dBdU = ((V[0] - V[2]) * (B[1] - B[2]) - (V[1] - V[2]) * (B[0] - B[2])) / Q;
     const float dBdV = ((U[0] - U[2]) * (B[1] - B[2]) - (U[1] - U[2]) * (B[0] - B[2])) / -Q;
-    const float totalArea = Dot(Cross(Sub(pos[1], pos[0]), Sub(pos[2], pos[0])), n);
+    const float totalArea = VTripleDot(VTripleCross(VTripleSub(pos[1], pos[0]), VTripleSub(pos[2], pos[0])), n);
 
     Color4 surfaceAmbient, surfaceDiffuse;
     SurfaceColours(partition, surfaceAmbient, surfaceDiffuse);
@@ -449,8 +434,8 @@ void CLightRectNode::ShadeElement(unsigned char* lumels)
                 float w0 = 0.0f, w1 = 0.0f;
                 if (totalArea != 0.0f)
                 {
-                    w0 = Dot(Cross(Sub(pos[1], P), Sub(pos[2], P)), n) / totalArea;
-                    w1 = Dot(Cross(Sub(pos[2], P), Sub(pos[0], P)), n) / totalArea;
+                    w0 = VTripleDot(VTripleCross(VTripleSub(pos[1], P), VTripleSub(pos[2], P)), n) / totalArea;
+                    w1 = VTripleDot(VTripleCross(VTripleSub(pos[2], P), VTripleSub(pos[0], P)), n) / totalArea;
                 }
                 const float w2 = 1.0f - w0 - w1;
                 const VTriple N{w0 * nrm[0].x + w1 * nrm[1].x + w2 * nrm[2].x,
@@ -468,8 +453,8 @@ void CLightRectNode::ShadeElement(unsigned char* lumels)
                 }
                 else
                 {
-                    const VTriple delta = Sub(P, lightPos);
-                    const float squared = Dot(delta, delta);
+                    const VTriple delta = VTripleSub(P, lightPos);
+                    const float squared = VTripleDot(delta, delta);
                     ray.origin = lightPos;
                     ray.startLeaf = info.leaf;
                     if (squared < kMinSquaredDistance)
@@ -483,7 +468,7 @@ void CLightRectNode::ShadeElement(unsigned char* lumels)
                         ray.direction = VTriple{delta.x / ray.distance, delta.y / ray.distance, delta.z / ray.distance};
                     }
                 }
-                const float s = Dot(N, ray.direction);
+                const float s = VTripleDot(N, ray.direction);
                 unsigned char* lumel = lumels + (std::size_t(row) * std::size_t(width) + std::size_t(column)) * 3;
                 float x[3] = {0.0f, 0.0f, 0.0f};
                 if (s < 0.0f)

@@ -20,16 +20,6 @@ namespace
 // A triangle lies on the plane when its normal and distance each lie within this of the plane's.
 constexpr float kPlaneTolerance = 0.001f;
 
-VTriple Sub(const VTriple& a, const VTriple& b)
-{
-    return VTriple{a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-VTriple Cross(const VTriple& a, const VTriple& b)
-{
-    return VTriple{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 // Unchanged when zero: a degenerate triangle gives no direction rather than NaN.
 VTriple Normalised(const VTriple& v)
 {
@@ -44,7 +34,7 @@ bool Within(float value, float target)
 
 bool LiesOnPlane(const VTriple& p0, const VTriple& p1, const VTriple& p2, const Plane4& plane)
 {
-    const VTriple n = Normalised(Cross(Normalised(Sub(p1, p0)), Normalised(Sub(p2, p0))));
+    const VTriple n = Normalised(VTripleCross(Normalised(VTripleSub(p1, p0)), Normalised(VTripleSub(p2, p0))));
     const float d = -(n.x * p0.x + n.y * p0.y + n.z * p0.z);
     return Within(n.x, plane.a) && Within(n.y, plane.b) && Within(n.z, plane.c) && Within(d, plane.d);
 }
@@ -131,7 +121,7 @@ void WriteFaceNormals(CZelVVtx3List_Partition* partition, bool average)
         for (ZELDWORD j = partition->GetStart(); j + 3 <= partition->GetEnd(); j += 3)
         {
             const ZELDWORD c[3] = {LocalCorner(view, j), LocalCorner(view, j + 1), LocalCorner(view, j + 2)};
-            const VTriple n = Normalised(Cross(Sub(positions[c[1]], positions[c[0]]), Sub(positions[c[2]], positions[c[0]])));
+            const VTriple n = Normalised(VTripleCross(VTripleSub(positions[c[1]], positions[c[0]]), VTripleSub(positions[c[2]], positions[c[0]])));
             for (ZELDWORD k : c)
             {
                 if (!average)

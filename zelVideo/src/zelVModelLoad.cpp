@@ -323,18 +323,13 @@ VTriple Normalised(VTriple v)
     return v;
 }
 
-VTriple Cross(const VTriple& a, const VTriple& b)
-{
-    return VTriple{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 } // namespace
 
 void CZelVModel::AddCamera(const char* name, const VTriple& eye, const VTriple& center)
 {
     const VTriple d = Normalised(VTriple{center.x - eye.x, center.y - eye.y, center.z - eye.z});
     const VTriple side = Normalised(VTriple{-d.z, 0, d.x});
-    AddCamera(name, eye, center, Normalised(Cross(side, d)));
+    AddCamera(name, eye, center, Normalised(VTripleCross(side, d)));
 }
 
 CZelVCamera* CZelVModel::GetCamera(ZELDWORD index) const
