@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/box_model.h"
 #include "zelConfig.h"
 #include "zelOGLContext.h"
 #include "zelOGLEngine.h"
@@ -41,40 +42,6 @@ constexpr float kSpacing = 4.0f;
 constexpr int kBlock = 50;
 
 using Clock = std::chrono::steady_clock;
-
-// An axis-aligned box of one subdivision, faces wound outwards.
-CZelVVtx3List_Partition* AddBox(CZelVModel* model, const char* name, const VTriple& low, const VTriple& high,
-                                const CZelVStateNode& state)
-{
-    std::vector<float> positions;
-    std::vector<float> normals;
-    std::vector<float> texCoords;
-    std::vector<ZELWORD> indices;
-    const float x0 = low.x, y0 = low.y, z0 = low.z, x1 = high.x, y1 = high.y, z1 = high.z;
-    const std::array<std::array<float, 15>, 6> faces = {{
-        {0, 1, 0, x0, y1, z1, x1, y1, z1, x1, y1, z0, x0, y1, z0},
-        {0, -1, 0, x0, y0, z0, x1, y0, z0, x1, y0, z1, x0, y0, z1},
-        {0, 0, 1, x0, y0, z1, x1, y0, z1, x1, y1, z1, x0, y1, z1},
-        {0, 0, -1, x1, y0, z0, x0, y0, z0, x0, y1, z0, x1, y1, z0},
-        {1, 0, 0, x1, y0, z1, x1, y0, z0, x1, y1, z0, x1, y1, z1},
-        {-1, 0, 0, x0, y0, z0, x0, y0, z1, x0, y1, z1, x0, y1, z0},
-    }};
-    for (const auto& face : faces)
-    {
-        const ZELWORD base = ZELWORD(positions.size() / 3);
-        for (int corner = 0; corner < 4; ++corner)
-        {
-            positions.insert(positions.end(), {face[3 + corner * 3], face[4 + corner * 3], face[5 + corner * 3]});
-            normals.insert(normals.end(), {face[0], face[1], face[2]});
-            texCoords.insert(texCoords.end(), {corner == 1 || corner == 2 ? 1.0f : 0.0f, corner >= 2 ? 1.0f : 0.0f});
-        }
-        indices.insert(indices.end(),
-                       {base, ZELWORD(base + 1), ZELWORD(base + 2), base, ZELWORD(base + 2), ZELWORD(base + 3)});
-    }
-    return model->AddPolygonToModel(ZEL_MESH_TRIANGLES, ZELDWORD(positions.size() / 3), positions.data(),
-                                    normals.data(), texCoords.data(), nullptr, indices.data(),
-                                    ZELDWORD(indices.size()), name, 0, &state);
-}
 
 struct Stats
 {
@@ -148,11 +115,11 @@ int main(int argc, char** argv)
 
     CZelVModel* box = engine->CreateModel();
     CZelVVtx3List_Partition* caster =
-        AddBox(box, "domino", VTriple{-1.255f, 0.0f, -0.5f}, VTriple{1.255f, 5.01f, 0.5f}, *lit);
+        zelAddBoxToModel(box, "domino", VTriple{-1.255f, 0.0f, -0.5f}, VTriple{1.255f, 5.01f, 0.5f}, *lit);
     CZelVModel* floorModel = engine->CreateModel();
     const float half = kGrid * kSpacing * 0.5f + 4.0f;
     CZelVVtx3List_Partition* floor =
-        AddBox(floorModel, "floor", VTriple{-half, -1.0f, -half}, VTriple{half, 0.0f, half}, *lit);
+        zelAddBoxToModel(floorModel, "floor", VTriple{-half, -1.0f, -half}, VTriple{half, 0.0f, half}, *lit);
     floor->GetCastShadowGroups().Add(1);
     floor->EnsureFaceList(1);
 

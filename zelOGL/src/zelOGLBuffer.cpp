@@ -244,3 +244,26 @@ void CZelVOpenGLPBuffer::RestoreContext()
     context->RestoreArrayCache(m_ArrayCache);
     context->MarkDeviceStateChanged();
 }
+
+void zelOGLClearMirrorTarget(int flags, const float colour[4])
+{
+    if (flags == 0)
+        return;
+    GLbitfield mask = 0;
+    if (flags & 1)
+    {
+        glClearColor(colour[0], colour[1], colour[2], colour[3]);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & 4)
+        mask |= GL_STENCIL_BUFFER_BIT;
+    if (flags & 2)
+    {
+        glPushAttrib(GL_DEPTH_BUFFER_BIT);
+        glDepthMask(GL_TRUE);
+        glClear(mask | GL_DEPTH_BUFFER_BIT);
+        glPopAttrib();
+    }
+    else
+        glClear(mask);
+}

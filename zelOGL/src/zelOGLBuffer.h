@@ -87,3 +87,8 @@ private:
     GLint m_nSavedRead = 0;
     GLint m_SavedViewport[4] = {};
 };
+
+// Clears what a mirror asks of the buffer it draws into: bit 1 the colour (to the mirror's own
+// clear colour, since every off-screen render starts from the default GL state), 2 the depth
+// (with depth writes on for the clear only), 4 the stencil.
+void zelOGLClearMirrorTarget(int flags, const float colour[4]);

@@ -112,25 +112,7 @@ void CZelVOpenGLEnvMirror::SetClearColor(CZelVContext* context, float r, float g
 
 void CZelVOpenGLEnvMirror::ClearCubeFace()
 {
-    if (m_nClearFlags == 0)
-        return;
-    GLbitfield mask = 0;
-    if (m_nClearFlags & kClearColor)
-    {
-        glClearColor(m_ClearColor[0], m_ClearColor[1], m_ClearColor[2], m_ClearColor[3]);
-        mask |= GL_COLOR_BUFFER_BIT;
-    }
-    if (m_nClearFlags & kClearStencil)
-        mask |= GL_STENCIL_BUFFER_BIT;
-    if (m_nClearFlags & kClearDepth)
-    {
-        glPushAttrib(GL_DEPTH_BUFFER_BIT);
-        glDepthMask(GL_TRUE);
-        glClear(mask | GL_DEPTH_BUFFER_BIT);
-        glPopAttrib();
-    }
-    else
-        glClear(mask);
+    zelOGLClearMirrorTarget(m_nClearFlags, m_ClearColor);
 }
 
 int CZelVOpenGLEnvMirror::Update(CZelVContext* context)

@@ -45,25 +45,7 @@ void CZelVOpenGLPerfectMirror::SetClearColor(CZelVContext* context, float r, flo
 
 void CZelVOpenGLPerfectMirror::Clear()
 {
-    if (m_nClearFlags == 0)
-        return;
-    GLbitfield mask = 0;
-    if (m_nClearFlags & 1)
-    {
-        glClearColor(m_ClearColor[0], m_ClearColor[1], m_ClearColor[2], m_ClearColor[3]);
-        mask |= GL_COLOR_BUFFER_BIT;
-    }
-    if (m_nClearFlags & 4)
-        mask |= GL_STENCIL_BUFFER_BIT;
-    if (m_nClearFlags & 2)
-    {
-        glPushAttrib(GL_DEPTH_BUFFER_BIT);
-        glDepthMask(GL_TRUE);
-        glClear(mask | GL_DEPTH_BUFFER_BIT);
-        glPopAttrib();
-    }
-    else
-        glClear(mask);
+    zelOGLClearMirrorTarget(m_nClearFlags, m_ClearColor);
 }
 
 int CZelVOpenGLPerfectMirror::Update(CZelVContext* context)
