@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <thread>
@@ -107,6 +108,9 @@ CVRTClient::~CVRTClient()
     vrtClientCloseConnections(this, false);
     {
         std::unique_lock<std::mutex> guard(s.lock);
+        for (const std::weak_ptr<VRTConnection>& weak : s.receiverConnections)
+            if (std::shared_ptr<VRTConnection> open = weak.lock())
+                vrtShutdownSocket(open->fd);
         s.threadsDone.wait(guard, [&] { return s.liveThreads == 0; });
     }
     vrtClientDropRequests(this);
@@ -370,6 +374,15 @@ static VRTReceiver* StartReceiver(CVRTClient* client, std::shared_ptr<VRTConnect
     receiver->client = client;
     receiver->connection = std::move(connection);
     receiver->udp = udp;
+    {
+        CVRTClient::State& s = *client->GetState();
+        std::lock_guard<std::mutex> guard(s.lock);
+        // Connections already closed leave only expired entries: those are dropped here.
+        auto& list = s.receiverConnections;
+        list.erase(std::remove_if(list.begin(), list.end(), [](const auto& weak) { return weak.expired(); }),
+                   list.end());
+        list.push_back(receiver->connection);
+    }
     vrtClientThreadStarted(client);
     try
     {

@@ -78,6 +78,9 @@ struct CVRTClient::State
     VRTReceiver* udpReceiver = nullptr;
     // Receive threads and report posters still running; the client waits for them at its end.
     int liveThreads = 0;
+    // Every connection a receiver was started on, so that a receiver let go while its peer
+    // still holds the connection open is woken when the client ends.
+    std::vector<std::weak_ptr<VRTConnection>> receiverConnections;
     CVRTErrReportXfer* rows = nullptr;
     CVRTClient::Clock clock = nullptr;
 
