@@ -108,11 +108,15 @@ CVRTClient::~CVRTClient()
     vrtClientCloseConnections(this, false);
     {
         std::unique_lock<std::mutex> guard(s.lock);
+        s.ending = true;
         for (const std::weak_ptr<VRTConnection>& weak : s.receiverConnections)
             if (std::shared_ptr<VRTConnection> open = weak.lock())
                 vrtShutdownSocket(open->fd);
         s.threadsDone.wait(guard, [&] { return s.liveThreads == 0; });
     }
+    // A receive thread that was sending while the connections closed may have started and
+    // recorded a new receiver; every thread has ended now, so this only waits for it and frees it.
+    vrtClientCloseConnections(this, false);
     vrtClientDropRequests(this);
     vrtClientDeleteDownload(this);
     delete s.rows;
@@ -382,6 +386,8 @@ static VRTReceiver* StartReceiver(CVRTClient* client, std::shared_ptr<VRTConnect
         list.erase(std::remove_if(list.begin(), list.end(), [](const auto& weak) { return weak.expired(); }),
                    list.end());
         list.push_back(receiver->connection);
+        if (s.ending)
+            vrtShutdownSocket(receiver->connection->fd);
     }
     vrtClientThreadStarted(client);
     try

@@ -81,6 +81,9 @@ struct CVRTClient::State
     // Every connection a receiver was started on, so that a receiver let go while its peer
     // still holds the connection open is woken when the client ends.
     std::vector<std::weak_ptr<VRTConnection>> receiverConnections;
+    // Set when the client ends: a receiver started after that (by a send on a receive thread
+    // that crossed the end) has its connection shut at once, so the end never waits on it.
+    bool ending = false;
     CVRTErrReportXfer* rows = nullptr;
     CVRTClient::Clock clock = nullptr;
 
