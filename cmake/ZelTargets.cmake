@@ -45,6 +45,20 @@ function(zel_add_test name)
   if(labels)
     set_tests_properties(${name} PROPERTIES LABELS "${labels}")
   endif()
+  if("threads" IN_LIST labels)
+    set_property(GLOBAL APPEND PROPERTY ZEL_THREAD_TESTS ${name})
+  endif()
+endfunction()
+
+# zel_add_thread_tests_target(): the target "thread_tests" builds the programs of every test labelled
+# "threads" (and, through their dependencies, the modules they load), so the ThreadSanitizer build
+# compiles only what its tests run. Called once at the end of the top-level CMakeLists.txt.
+function(zel_add_thread_tests_target)
+  get_property(tests GLOBAL PROPERTY ZEL_THREAD_TESTS)
+  add_custom_target(thread_tests)
+  if(tests)
+    add_dependencies(thread_tests ${tests})
+  endif()
 endfunction()
 
 # zel_add_benchmark(name SOURCES ... LIBS ...): a timing program, built but not run by ctest.
