@@ -245,7 +245,7 @@ bool CZelStub::OpenDisplay(const char* title)
     if (m_bFullScreen)
     {
         if (!m_WindowSystem.IsModePossible(m_strDisplayMode.GetString(), true) ||
-            !m_WindowSystem.EnterGameMode(m_strDisplayMode.GetString()))
+            !m_WindowSystem.EnterGameMode(m_strDisplayMode.GetString(), title))
         {
             ShowMessage(FormatString("Could not enter display mode %s. Press any key to quit.", m_strDisplayMode.GetString()));
             return false;

@@ -114,7 +114,17 @@ void CTxGlutWindowSystem::ReadScreen()
     XCloseDisplay(display);
 }
 
-bool CTxGlutWindowSystem::IsModePossible(const char* mode, bool fullScreen)
+bool CTxGlutWindowSystem::IsScreenMode(const char* mode)
+{
+    int width = 0, height = 0, bits = 0, rate = 0;
+    if (std::sscanf(ModePart(mode).c_str(), "%dx%d:%d@%d", &width, &height, &bits, &rate) != 4)
+        return false;
+    ReadScreen();
+    const bool sameDepth = bits == m_nScreenDepth || (m_nScreenDepth == kTrueColourDepth && bits == kTrueColourBits);
+    return width == m_nScreenWidth && height == m_nScreenHeight && sameDepth;
+}
+
+bool CTxGlutWindowSystem::IsModePossible(const char* mode, bool /*fullScreen*/)
 {
     const std::string modePart = ModePart(mode);
     int width = 0, height = 0, bits = 0, rate = 0;
@@ -123,20 +133,22 @@ bool CTxGlutWindowSystem::IsModePossible(const char* mode, bool fullScreen)
     if (fourNumbers && (width <= 0 || height <= 0))
         return false;
     glutGameModeString(modePart.c_str());
-    if (glutGameModeGet(GLUT_GAME_MODE_POSSIBLE))
-        return true;
-    if (fullScreen || !fourNumbers)
-        return false;
-    ReadScreen();
-    const bool sameDepth = bits == m_nScreenDepth || (m_nScreenDepth == kTrueColourDepth && bits == kTrueColourBits);
-    return width == m_nScreenWidth && height == m_nScreenHeight && sameDepth;
+    return glutGameModeGet(GLUT_GAME_MODE_POSSIBLE) || IsScreenMode(mode);
 }
 
-bool CTxGlutWindowSystem::EnterGameMode(const char* mode)
+bool CTxGlutWindowSystem::EnterGameMode(const char* mode, const char* title)
 {
     glutGameModeString(ModePart(mode).c_str());
     SetSampleCount(mode);
-    return glutEnterGameMode() != 0;
+    if (glutGameModeGet(GLUT_GAME_MODE_POSSIBLE))
+        return glutEnterGameMode() != 0;
+    if (!IsScreenMode(mode))
+        return false;
+    // The screen already shows this mode: a window covering it needs no mode switch.
+    glutInitWindowSize(m_nScreenWidth, m_nScreenHeight);
+    glutCreateWindow(title);
+    glutFullScreen();
+    return true;
 }
 
 void CTxGlutWindowSystem::CreateGameWindow(int width, int height, const char* title, const char* mode)
@@ -233,8 +245,9 @@ void CTxGlutWindowSystem::WarpPointer(int x, int y)
 
 bool CTxGlutWindowSystem::ConfineCursorToScreen()
 {
-    // freeglut's game mode grabs the pointer into its full-screen window, which covers the screen.
-    return true;
+    // freeglut's game mode grabs the pointer into its full-screen window, which covers the screen;
+    // a window covering the screen without a game mode leaves the pointer free.
+    return glutGameModeGet(GLUT_GAME_MODE_ACTIVE) != 0;
 }
 
 void CTxGlutWindowSystem::ReleaseCursor()

@@ -15,10 +15,11 @@ public:
     // depth, stencil and multisampling.
     virtual void Init(int* argc, char** argv) = 0;
     // Whether the display can give the game-mode string (format "%dx%d:%d@%d", optionally followed
-    // by an "fsaa%dx" option). In window mode the X screen's current mode also counts as possible.
+    // by an "fsaa%dx" option). The X screen's current mode also counts as possible.
     virtual bool IsModePossible(const char* mode, bool fullScreen) = 0;
-    // Enters the full-screen game mode; false when the mode could not be entered.
-    virtual bool EnterGameMode(const char* mode) = 0;
+    // Enters the full-screen game mode (for the screen's current mode, a window covering the
+    // screen); false when the mode could not be entered.
+    virtual bool EnterGameMode(const char* mode, const char* title) = 0;
     // Opens the game window of that size; the mode's "fsaa" option chooses the sample count.
     virtual void CreateGameWindow(int width, int height, const char* title, const char* mode) = 0;
     // Registers the program's display, idle and input callbacks, in the order the program needs.

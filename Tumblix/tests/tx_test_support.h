@@ -33,7 +33,7 @@ public:
         text = text.substr(0, text.find_first_of(" \t"));
         return possible.count(text) > 0;
     }
-    bool EnterGameMode(const char* mode) override
+    bool EnterGameMode(const char* mode, const char* /*title*/) override
     {
         enteredMode = mode;
         return canEnterGameMode;
