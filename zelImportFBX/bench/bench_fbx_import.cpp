@@ -7,7 +7,7 @@
 //   assimp's data.
 // Prints the mean and worst run and the ratio of the means (targets: 1.5 and 2). Run it from the
 // optimised build without sanitizers that scripts/build makes:
-//   bash scripts/build && build/release/bench/zelimportfbx_bench_import [runs]
+//   bash scripts/build && build/release/bench/zelimportfbx_bench_import [runs] [import|frames]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -189,12 +189,15 @@ void Report(const char* what, const Timing& measured, const Timing& baseline, do
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const std::string only = argc > 2 ? argv[2] : "";
     zelVideoInit();
     CZelVTestEngine* engine = new CZelVTestEngine();
     const std::vector<std::uint8_t> bytes = FbxFixture::BinaryScene(SkinnedGrid());
     std::printf("scene: %d triangles, %d bones, %d frames, %zu bytes\n", 2 * kCells * kCells, kBones, kFrames,
                 bytes.size());
 
+    if (only.empty() || only == "import")
+    {
     const Timing imported = TimeRuns(runs, [&] {
         CZelMemoryStream* stream = new CZelMemoryStream(bytes.data(), ZELDWORD(bytes.size()), 0);
         CZelObject* model = zelFBX::ImportModel(engine, stream, 0);
@@ -209,6 +212,9 @@ int main(int argc, char** argv)
             std::abort();
     });
     Report("import", imported, read, 1.5);
+    }
+    if (only == "import")
+        return 0;
 
     CZelMemoryStream* stream = new CZelMemoryStream(bytes.data(), ZELDWORD(bytes.size()), 0);
     auto* model = dynamic_cast<CZelVModel*>(zelFBX::ImportModel(engine, stream, 0));

@@ -29,22 +29,6 @@ void* GetPointer(CZelVModel* model, const char* key)
     return const_cast<void*>(value->GetPointer());
 }
 
-Matrix4 Scaled(const Matrix4& a, double w)
-{
-    Matrix4 out;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            out.m[r][c] = a.m[r][c] * w;
-    return out;
-}
-
-void AddTo(Matrix4& a, const Matrix4& b)
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            a.m[r][c] += b.m[r][c];
-}
-
 // The key pair around t (both the same outside the keys) and the blend between them. Keys are
 // taken in stored order; an unordered list gives some key of it, never a read past it.
 template <class Key>
@@ -115,16 +99,20 @@ Matrix4 LocalMatrix(const CZelFBXManager& m, int node, double ticks)
 }
 
 // Normalize mode: each control point becomes the weighted sum of its bones' transforms applied
-// to it, divided by the sum of its weights. Points no bone weighs keep their values.
-void DeformControlPoints(const CZelFBXManager& m, const Matrix4& reference, double ticks, double* points)
+// to it, divided by the sum of its weights; (sum of w·M)·p equals the sum of w·(M·p), which is
+// what is accumulated. Points no bone weighs keep their values.
+void DeformControlPoints(CZelFBXManager& m, const Matrix4& reference, double ticks, double* points)
 {
-    const ZELDWORD n = m.controlPointCount;
-    std::unique_ptr<Matrix4[]> deform(new (std::nothrow) Matrix4[n]);
-    std::unique_ptr<double[]> weights(new (std::nothrow) double[n]());
-    if (!deform || !weights)
+    const std::size_t n = m.controlPointCount;
+    try
+    {
+        m.deformScratch.assign(4 * n, 0.0);
+    }
+    catch (const std::bad_alloc&)
+    {
         return;
-    for (ZELDWORD i = 0; i < n; ++i)
-        deform[i] = Scaled(deform[i], 0);
+    }
+    double* sums = m.deformScratch.data();
     const Matrix4 referenceInverse = reference.Inverse();
     for (std::size_t mesh = 0; mesh < m.meshes.size(); ++mesh)
     {
@@ -145,23 +133,23 @@ void DeformControlPoints(const CZelFBXManager& m, const Matrix4& reference, doub
                 const double w = vw.mWeight;
                 if (vw.mVertexId >= am->mNumVertices || w == 0 || !std::isfinite(w))
                     continue;
-                const ZELDWORD i = m.firstControlPoint[mesh] + vw.mVertexId;
-                AddTo(deform[i], Scaled(move, w));
-                weights[i] += w;
+                const std::size_t i = m.firstControlPoint[mesh] + vw.mVertexId;
+                const double* p = points + 4 * i;
+                double* sum = sums + 4 * i;
+                for (int r = 0; r < 3; ++r)
+                    sum[r] += w * (move.m[r][0] * p[0] + move.m[r][1] * p[1] + move.m[r][2] * p[2] + move.m[r][3] * p[3]);
+                sum[3] += w;
             }
         }
     }
-    for (ZELDWORD i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i)
     {
-        if (weights[i] == 0)
+        const double* sum = sums + 4 * i;
+        if (sum[3] == 0)
             continue;
-        double* p = points + 4 * std::size_t(i);
-        double out[4];
-        for (int r = 0; r < 4; ++r)
-            out[r] = (deform[i].m[r][0] * p[0] + deform[i].m[r][1] * p[1] + deform[i].m[r][2] * p[2] +
-                      deform[i].m[r][3] * p[3]) /
-                     weights[i];
-        std::memcpy(p, out, sizeof out);
+        double* p = points + 4 * i;
+        for (int r = 0; r < 3; ++r)
+            p[r] = sum[r] / sum[3];
     }
 }
 

@@ -467,6 +467,13 @@ void ConvertMeshToModel(CZelFBXManager& m, CZelVModel* model, const std::vector<
         s.mesh = m.meshes[i];
         s.firstControlPoint = m.firstControlPoint[i];
         s.material = MaterialOf(loaded, s.mesh);
+        const std::size_t corners = indexCounts[i];
+        s.positions.reserve(3 * corners);
+        s.normals.reserve(3 * corners);
+        if (s.mesh->mTextureCoords[0] != nullptr)
+            s.texCoords.reserve(2 * corners);
+        s.indices.reserve(corners);
+        s.controlPoints.reserve(corners);
         FillSegment(s);
         total += ZELDWORD(s.indices.size());
         segments.push_back(std::move(s));

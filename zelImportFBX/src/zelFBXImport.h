@@ -79,6 +79,10 @@ public:
     int firstFrame = 0;
     int lastFrame = 0;
 
+    // Deformation scratch of the frame callback, kept between frames: per control point the
+    // weighted sum of its bones' transforms of it (x, y, z) and the sum of its weights.
+    std::vector<double> deformScratch;
+
     ZelFBXVertexMap vertexMap;
     // The control point buffers handed out under "FBX_ControlPoints_<name>", four doubles each.
     std::vector<std::unique_ptr<double[]>> buffers;

@@ -2,6 +2,7 @@
 // takes, the fan triangulation, texture materials, frames with and without skins, and release.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -86,9 +87,16 @@ TEST_F(FbxImportTest, StreamsThatAreNotScenesGiveNullAndLeaveNothingOnDisk)
 {
     const std::string text = FbxFixture::AsciiScene(TwoQuads());
     const std::vector<std::uint8_t> binary = FbxFixture::BinaryScene(TwoQuads());
-    const std::filesystem::path temp = std::filesystem::temp_directory_path();
-    const std::set<std::string> before = Listing(temp);
-    const std::set<std::string> here = Listing(std::filesystem::current_path());
+    // Private temporary and current folders, so that nothing else running writes into them.
+    const std::filesystem::path root = std::filesystem::path(::testing::TempDir()) / "FbxNothingWritten";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "tmp");
+    std::filesystem::create_directories(root / "cwd");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    const char* previousTemp = std::getenv("TMPDIR");
+    const std::string savedTemp = previousTemp != nullptr ? previousTemp : "";
+    setenv("TMPDIR", (root / "tmp").c_str(), 1);
+    std::filesystem::current_path(root / "cwd");
 
     CZelMemoryStream* stream = Stream(binary);
     EXPECT_EQ(zelFBX::ImportModel(nullptr, stream, 0), nullptr);
@@ -107,8 +115,14 @@ TEST_F(FbxImportTest, StreamsThatAreNotScenesGiveNullAndLeaveNothingOnDisk)
     };
     for (const auto& r : refused)
         EXPECT_EQ(Import(r.bytes), nullptr) << r.what;
-    EXPECT_EQ(Listing(temp), before);
-    EXPECT_EQ(Listing(std::filesystem::current_path()), here);
+    EXPECT_TRUE(Listing(root / "tmp").empty());
+    EXPECT_TRUE(Listing(root / "cwd").empty());
+    std::filesystem::current_path(previous);
+    if (previousTemp != nullptr)
+        setenv("TMPDIR", savedTemp.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    std::filesystem::remove_all(root);
 }
 
 TEST_F(FbxImportTest, BytesReadAreTheGivenSizeWhenItFitsElseWhatRemains)
@@ -275,6 +289,10 @@ TEST_F(FbxImportTest, TextureMaterialsAreNamedAfterTheUpperCasedBaseName)
     ASSERT_FALSE(png.empty());
     const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "FbxTextures" / "Art";
     std::filesystem::create_directories(folder);
+    // A private current folder for the second try's file.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::create_directories(folder.parent_path() / "cwd");
+    std::filesystem::current_path(folder.parent_path() / "cwd");
     {
         std::ofstream(folder / "Wood.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
         // The second try: the base name in the current folder.
@@ -325,7 +343,7 @@ TEST_F(FbxImportTest, TextureMaterialsAreNamedAfterTheUpperCasedBaseName)
             EXPECT_EQ(colour.a, 1.0f);
         }
     }
-    std::filesystem::remove("STONE");
+    std::filesystem::current_path(previous);
     std::filesystem::remove_all(folder.parent_path());
 }
 
