@@ -59,8 +59,15 @@ TEST(FbxPlugIn, ExportsAndTheEngineReachesItThroughThePlugInFolder)
 {
     zelVideoInit();
     CZelVTestEngine* engine = new CZelVTestEngine();
-    ASSERT_EQ(zelLoadPlugIns(PlugInFolder().c_str()), 1u);
-    ZELMODULE module = zelGetPlugIn(0)->GetModule();
+    ASSERT_GE(zelLoadPlugIns(PlugInFolder().c_str()), 1u);
+    ZELMODULE module = nullptr;
+    for (ZELDWORD i = 0; i < zelGetPlugInCount(); ++i)
+    {
+        const std::string path = zelGetPlugIn(i)->GetFilePath().GetString();
+        if (path.size() >= 15 && path.compare(path.size() - 15, 15, "zelimportfbx.so") == 0)
+            module = zelGetPlugIn(i)->GetModule();
+    }
+    ASSERT_NE(module, nullptr);
     auto formats = reinterpret_cast<const char* (*)()>(zelGetProcAddr(module, "GetSupportedModelFormats"));
     ASSERT_NE(formats, nullptr);
     EXPECT_STREQ(formats(), "FBX Files (.fbx)|*.fbx||");
