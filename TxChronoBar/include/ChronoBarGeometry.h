@@ -9,6 +9,9 @@
 
 #include "CTxChronoBarModel.h"
 
+namespace chronobar
+{
+
 // A rectangle whose right and bottom edges lie just outside it.
 struct CTxRect
 {
@@ -92,3 +95,5 @@ CTxChronoBarLayout LayoutChronoBar(const CTxChronoBarModel& model, const CTxRect
 // the bar no width, give Min.
 float TimeAtCursor(const CTxChronoBarModel& model, const CTxRect& client, int x, int minTextWidth,
                    int maxTextWidth);
+
+} // namespace chronobar

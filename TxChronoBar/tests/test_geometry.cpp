@@ -8,6 +8,8 @@
 
 #include "ChronoBarGeometry.h"
 
+using namespace chronobar;
+
 namespace
 {
 

@@ -2,6 +2,7 @@
 // refused, and which setters repaint and mark the control modified.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 
@@ -104,7 +105,7 @@ TEST_P(PropertyRuleTest, RepaintsAndRefusesAsTheRulesSay)
     m_model.ClearModified();
     size_t bars = m_model.GetProgressBars().size();
     size_t marks = m_model.GetBookmarks().size();
-    int32_t activeBar = m_model.GetActiveProgressBar();
+    std::int32_t activeBar = m_model.GetActiveProgressBar();
 
     if (c.throws)
     {

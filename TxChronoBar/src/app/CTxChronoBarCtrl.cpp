@@ -14,6 +14,8 @@ wxDEFINE_EVENT(TXEVT_TIMEWARP_CHANGING, CTxTimewarpEvent);
 wxDEFINE_EVENT(TXEVT_TIMEWARP_FINISHING, CTxTimewarpEvent);
 wxDEFINE_EVENT(TXEVT_TIMEWARP_FINISHED, CTxTimewarpEvent);
 
+using namespace chronobar;
+
 namespace
 {
 

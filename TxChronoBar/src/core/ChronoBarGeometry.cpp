@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+namespace chronobar
+{
+
 namespace
 {
 
@@ -128,3 +131,5 @@ float TimeAtCursor(const CTxChronoBarModel& model, const CTxRect& client, int x,
         return min;
     return min + (static_cast<float>(x - start) / static_cast<float>(width)) * (max - min);
 }
+
+} // namespace chronobar
