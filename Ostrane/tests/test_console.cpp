@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "wait_support.h"
 #include "zelConfig.h"
 #include "zelConsole.h"
 #include "zelInit.h"
@@ -277,9 +278,7 @@ TEST(ConsoleCommands, HandlerLogsToTheSameConsole)
         console.SendCmd("get VideoModule");
         finished = true;
     });
-    for (int i = 0; i < 500 && !finished; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!finished)
+    if (!Eventually([&] { return finished.load(); }))
     {
         // A deadlocked dispatch cannot be joined: report and leave.
         std::fprintf(stderr, "SendCmd deadlocked when its handler logged to the same console\n");
@@ -317,7 +316,8 @@ TEST(ConsoleCommands, OtherThreadsStillWaitForTheLockDuringDispatch)
             });
             while (!host->otherStarted)
                 std::this_thread::yield();
-            // Give the other thread ample time: it must still be waiting for the lock.
+            // Give the other thread time to reach the lock: it must still be waiting there. (On a
+            // busy machine it may not have got that far; the count is then right all the same.)
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             host->countSeenInHandler = console->GetMessageCount();
             return 1;

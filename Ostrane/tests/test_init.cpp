@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "test_support.h"
+#include "wait_support.h"
 #include "zelConfig.h"
 #include "zelException.h"
 #include "zelInit.h"
@@ -109,8 +110,10 @@ TEST_F(Library, StartUpState)
 {
     zelDestroy();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Counted from this start-up, not the first: no more than the steady clock saw pass since.
+    const auto beforeInit = std::chrono::steady_clock::now();
     zelInit();
-    EXPECT_LT(zelGetTimeElapsed(), 100u);
+    EXPECT_LE(zelGetTimeElapsed(), static_cast<std::uint64_t>(MillisecondsAtMostSince(beforeInit)));
     EXPECT_EQ(zelInMainThread(), 1);
     int otherIsMain = -1;
     std::thread([&] { otherIsMain = zelInMainThread(); }).join();

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "wait_support.h"
 #include "zelSync.h"
 
 namespace
@@ -26,12 +27,16 @@ TEST(Locks, TakenTwiceBlocksUntilAnotherThreadReleases)
     ASSERT_NE(lock, nullptr);
     zelLockMutex(&lock);
 
+    std::atomic<bool> started{false};
     std::atomic<bool> secondTake{false};
     std::thread taker([&] {
+        started = true;
         // Same lock again: waits, because a lock has no owner and is not re-entrant.
         zelLockMutex(&lock);
         secondTake = true;
     });
+    // However long the taker has had, it cannot be through while the lock is held.
+    EXPECT_TRUE(Eventually([&] { return started.load(); }));
     zelSleep(100);
     EXPECT_FALSE(secondTake.load());
 
@@ -50,9 +55,12 @@ TEST(Locks, TimedWaitWithZeroSecondsAnswersAtOnce)
 {
     ZELMUTEX lock = zelCreateMutex();
     const auto start = Clock::now();
-    EXPECT_EQ(zelLockMutexWait(&lock, 0), 0);   // free: taken
-    EXPECT_EQ(zelLockMutexWait(&lock, 0), -1);  // now taken: gives up
-    EXPECT_LT(MillisecondsSince(start), 500);
+    EXPECT_EQ(zelLockMutexWait(&lock, 0), 0);  // free: taken
+    // Now taken: each try gives up at once. Ten waits of even one second each would pass the
+    // bound, which a busy machine's delays never reach.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(zelLockMutexWait(&lock, 0), -1);
+    EXPECT_LT(MillisecondsSince(start), 9000);
     zelDestroyMutex(&lock);
 }
 
@@ -63,8 +71,8 @@ TEST(Locks, TimedWaitCountsWholeSeconds)
     const auto start = Clock::now();
     EXPECT_EQ(zelLockMutexWait(&lock, 1), -1);
     const long long waited = MillisecondsSince(start);
-    EXPECT_GE(waited, 950);  // one second, not one millisecond
-    EXPECT_LT(waited, 5000);
+    EXPECT_GE(waited, 950);    // one second, not one millisecond
+    EXPECT_LT(waited, 30000);  // nor a thousand seconds
     zelDestroyMutex(&lock);
 }
 
@@ -73,10 +81,10 @@ TEST(Locks, TimedWaitTakesALockReleasedMeanwhile)
     ZELMUTEX lock = zelCreateMutex();
     zelLockMutex(&lock);
     std::thread releaser([&] {
-        zelSleep(100);
+        zelSleep(100);  // most likely after the wait below has begun; right either way
         zelUnlockMutex(&lock);
     });
-    EXPECT_EQ(zelLockMutexWait(&lock, 10), 0);
+    EXPECT_EQ(zelLockMutexWait(&lock, 30), 0);
     releaser.join();
     zelDestroyMutex(&lock);
 }
@@ -170,7 +178,7 @@ TEST(Events, SettingFreesEveryWaiter)
                 ++woken;
         });
     }
-    zelSleep(50);
+    zelSleep(50);  // lets the waiters reach the wait; they pass whether or not they did
     zelSetEvent(&event);
     for (std::thread& waiter : waiters)
         waiter.join();
@@ -193,5 +201,5 @@ TEST(Sleep, CountsMilliseconds)
     zelSleep(30);
     const long long slept = MillisecondsSince(start);
     EXPECT_GE(slept, 29);
-    EXPECT_LT(slept, 1000);
+    EXPECT_LT(slept, 10000);  // thirty seconds if it counted seconds
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <vector>
 
+#include "wait_support.h"
 #include "zelSync.h"
 #include "zelThread.h"
 
@@ -69,6 +70,22 @@ ZELDWORD ReturnAfterABit(void* arg)
     return 7;
 }
 
+// Returns once the test opens the gate, so the test knows the thread still runs until then.
+struct Gate
+{
+    std::atomic<bool> open{false};
+    std::atomic<bool> done{false};
+};
+
+ZELDWORD ReturnWhenOpened(void* arg)
+{
+    Gate* gate = static_cast<Gate*>(arg);
+    while (!gate->open.load())
+        zelSleep(1);
+    gate->done = true;
+    return 7;
+}
+
 CZELThread* StartLoop(Loop& loop, ZELTHREADPROC proc = &RunLoop)
 {
     loop.thread = zelCreateThread(proc, &loop, false, false);
@@ -117,7 +134,7 @@ TEST(Threads, EndWakesAWaitingThreadAndReturnsAfterItsProcedure)
 {
     Loop loop;
     CZELThread* thread = StartLoop(loop);
-    zelSleep(100);  // the thread is now waiting in GetThreadMessage
+    zelSleep(100);  // most likely waiting in GetThreadMessage by now; the next test covers the other case
     thread->End();
     EXPECT_EQ(loop.lastResult.load(), -2);
     EXPECT_TRUE(loop.returned.load());
@@ -143,9 +160,11 @@ TEST(Threads, PollingWithShortWaitsStillReceivesEveryMessage)
     Loop loop;
     loop.pollSeconds = 0;
     CZELThread* thread = StartLoop(loop);
-    zelSleep(200);
+    // Messages come both before and after polls that found nothing.
+    EXPECT_TRUE(Eventually([&] { return loop.timeouts.load() > 0; }));
     thread->SendThreadMessage(1, nullptr);
-    zelSleep(100);
+    const int timeoutsBefore = loop.timeouts.load();
+    EXPECT_TRUE(Eventually([&] { return loop.timeouts.load() > timeoutsBefore; }));
     thread->SendThreadMessage(2, nullptr);
     thread->SendThreadMessage(3, nullptr);
     EXPECT_GT(loop.timeouts.load(), 0);
@@ -160,7 +179,7 @@ TEST(Threads, ThreadReturningAfterAMessageFreesTheSender)
     CZELThread* thread = StartLoop(loop, &TakeOneMessage);
     thread->SendThreadMessage(42, nullptr);  // returns because the procedure returned
     EXPECT_EQ(loop.lastResult.load(), 0);
-    EXPECT_EQ(thread->Wait(5), 0);
+    EXPECT_EQ(thread->Wait(30), 0);
     EXPECT_EQ(loop.ids, (std::vector<int>{42}));
     zelDestroyThread(thread);
 }
@@ -171,7 +190,7 @@ TEST(Threads, MessagesToAFinishedThreadDoNotBlock)
     CZELThread* thread = zelCreateThread(&ReturnAfterABit, &done, true, false);
     thread->SendThreadMessage(1, nullptr);  // the procedure never asks: returns when it ends
     EXPECT_TRUE(done.load());
-    EXPECT_EQ(thread->Wait(5), 0);
+    EXPECT_EQ(thread->Wait(30), 0);
     for (int i = 2; i < 6; ++i)
         thread->SendThreadMessage(i, nullptr);
     zelDestroyThread(thread);
@@ -179,17 +198,18 @@ TEST(Threads, MessagesToAFinishedThreadDoNotBlock)
 
 TEST(Threads, WaitReportsFinishedOrTimeout)
 {
-    std::atomic<bool> done{false};
-    CZELThread* idle = zelCreateThread(&ReturnAfterABit, &done, false, false);
+    Gate gate;
+    CZELThread* idle = zelCreateThread(&ReturnWhenOpened, &gate, false, false);
     EXPECT_EQ(idle->Wait(0), 0);  // never ran
     idle->Begin();
     EXPECT_NE(idle->GetThreadHandle(), 0u);
-    EXPECT_EQ(idle->GetThreadProc(), &ReturnAfterABit);
-    EXPECT_EQ(idle->GetThreadProcData(), &done);
-    EXPECT_EQ(idle->Wait(0), -1);
+    EXPECT_EQ(idle->GetThreadProc(), &ReturnWhenOpened);
+    EXPECT_EQ(idle->GetThreadProcData(), &gate);
+    EXPECT_EQ(idle->Wait(0), -1);  // held at the gate
     idle->SetPriority(CZELThread::PriorityLowest);
-    EXPECT_EQ(idle->Wait(10), 0);
-    EXPECT_TRUE(done.load());
+    gate.open = true;
+    EXPECT_EQ(idle->Wait(30), 0);
+    EXPECT_TRUE(gate.done.load());
     zelDestroyThread(idle);
     zelDestroyThread(nullptr);
 }
@@ -202,8 +222,7 @@ TEST(Threads, SelfDeletingThreadGoesOnceItsProcedureReturns)
     EXPECT_TRUE(thread->GetAutoDelete());
     thread->Begin();
     thread = nullptr;  // the owner forgets it
-    for (int i = 0; i < 1000 && g_probesDeleted.load() == 0; ++i)
-        zelSleep(10);
+    EXPECT_TRUE(Eventually([] { return g_probesDeleted.load() > 0; }));
     EXPECT_TRUE(done.load());
     EXPECT_EQ(g_probesDeleted.load(), 1);
 }
@@ -217,7 +236,7 @@ TEST(Threads, DestroyingARunningSelfDeletingThreadDeletesItOnce)
     thread->Begin();
     zelDestroyThread(thread);  // End keeps the thread from deleting itself as well
     EXPECT_TRUE(loop.returned.load());
-    zelSleep(50);
+    zelSleep(50);  // End joined the thread: a second deletion would already show; this only adds margin
     EXPECT_EQ(g_probesDeleted.load(), 1);
 }
 

@@ -1,10 +1,12 @@
 // The clocks: elapsed time from zelInit, calendar time and its text form.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
+#include "wait_support.h"
 #include "zelInit.h"
 #include "zelSync.h"
 #include "zelTime.h"
@@ -12,13 +14,16 @@
 TEST(Time, ElapsedCountsFromInitInMilliseconds)
 {
     zelSleep(20);
+    // The steady clock brackets each reading: the library's elapsed time can show no more than
+    // passed between the brackets, however long a busy machine keeps the test waiting.
+    const auto beforeInit = std::chrono::steady_clock::now();
     zelInit();
     const std::uint64_t start = zelGetTimeElapsed();
-    EXPECT_LT(start, 20u);
+    EXPECT_LE(start, static_cast<std::uint64_t>(MillisecondsAtMostSince(beforeInit)));  // not from load time
     zelSleep(50);
     const std::uint64_t later = zelGetTimeElapsed();
     EXPECT_GE(later - start, 49u);
-    EXPECT_LT(later - start, 2000u);
+    EXPECT_LE(later - start, static_cast<std::uint64_t>(MillisecondsAtMostSince(beforeInit)));
     zelDestroy();
 }
 

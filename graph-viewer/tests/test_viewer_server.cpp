@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <mutex>
@@ -33,10 +34,10 @@ void sendBytes(int sock, const uint8_t* data, size_t size) {
   ASSERT_EQ(static_cast<ssize_t>(size), ::send(sock, data, size, MSG_NOSIGNAL));
 }
 
-// One byte from the viewer within 10 seconds, or -1 (closed or nothing came).
+// One byte from the viewer within 30 seconds, or -1 (closed or nothing came).
 int receiveByte(int sock) {
   pollfd p{sock, POLLIN, 0};
-  if (::poll(&p, 1, 10000) != 1) return -1;
+  if (::poll(&p, 1, 30000) != 1) return -1;
   uint8_t byte;
   return ::recv(sock, &byte, 1, 0) == 1 ? byte : -1;
 }
@@ -141,9 +142,11 @@ class LimitedServerTest : public ::testing::Test, protected StateFixture {
   static constexpr size_t kPendingLimit = 64 * 1024;
   void SetUp() override { ASSERT_EQ(ViewerServer::StartResult::kListening, server.start(0)); }
 
-  // Waits (generously) until the condition holds.
+  // Waits (generously: 30 seconds) until the condition holds.
   static bool eventually(const std::function<bool()>& condition) {
-    for (int i = 0; i < 2000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return condition();
   }
   bool logged(const std::string& text) {

@@ -13,8 +13,8 @@ stop_server() {
     local pid
     pid=$(cat "$dir/mariadbd.pid")
     kill "$pid" 2>/dev/null || true
-    for _ in $(seq 1 300); do
-      kill -0 "$pid" 2>/dev/null || break
+    local deadline=$((SECONDS + 120))
+    while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
       sleep 0.1
     done
   fi
@@ -40,8 +40,16 @@ mariadbd --no-defaults "${runas[@]}" --datadir="$dir/data" --socket="$dir/mariad
   --bind-address=127.0.0.1 --pid-file="$dir/mariadbd.pid" --log-error="$dir/error.log" --skip-log-bin \
   --innodb-buffer-pool-size=32M --character-set-server=utf8mb4 --collation-server=utf8mb4_bin </dev/null \
   >/dev/null 2>&1 &
-for _ in $(seq 1 300); do
-  mariadb-admin --no-defaults --socket="$dir/mariadbd.sock" -uroot ping >/dev/null 2>&1 && break
+server=$!
+# Ready when it answers; a busy machine may take a while to start it, so wait generously (but
+# not for a server that has already given up).
+deadline=$((SECONDS + 120))
+until mariadb-admin --no-defaults --socket="$dir/mariadbd.sock" -uroot ping >/dev/null 2>&1; do
+  if ! kill -0 "$server" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+    cat "$dir/error.log" >&2 || true
+    echo "mariadbd did not start" >&2
+    exit 1
+  fi
   sleep 0.1
 done
 password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')

@@ -70,12 +70,13 @@ std::string Element(const std::string& dump, const std::string& name)
 std::string WaitForReporter(const std::string& folder)
 {
     const std::string path = folder + "/reporter.log";
-    for (int i = 0; i < 400; ++i)
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until)
     {
         std::string text = ReadAll(path);
         if (text.find("end\n") != std::string::npos)
             return text;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return ReadAll(path);
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -205,14 +206,16 @@ TEST(Teardown, StartsTheUpdateProgramOnlyWhenAsked)
     vrtSetErrorRepAppPath(Wide(folder.Path()).c_str());
     vrtInit();
     vrtDestroy();
-    usleep(200000);
+    usleep(200000);  // time for a wrongly started program to leave its mark; none is right either way
     EXPECT_NE(access(marker.c_str(), F_OK), 0) << "the flag was not set this time";
 
     vrtInit();
     EXPECT_TRUE(vrtSetCheckForUpdatesOnDestroy(true));
     vrtDestroy();
-    for (int i = 0; i < 100 && access(marker.c_str(), F_OK) != 0; ++i)
-        usleep(20000);
+    // The program runs on its own: wait generously for its mark.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (access(marker.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < until)
+        usleep(5000);
     EXPECT_EQ(access(marker.c_str(), F_OK), 0);
 
     vrtSetErrRepUpdateApp(nullptr);

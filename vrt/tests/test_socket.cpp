@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -38,6 +40,10 @@ struct Listener
     VRTSOCKET Accept() { return accept(socket, nullptr, nullptr); }
 };
 
+// Does nothing: delivered to a thread blocked in send, it makes the send return the part the
+// kernel has taken so far.
+void Interrupted(int) {}
+
 sockaddr_in LoopbackAddress(uint16_t port)
 {
     sockaddr_in to{};
@@ -65,11 +71,18 @@ TEST_F(Sockets, TcpSendDeliversABufferLargerThanTheSocketBuffersInOrder)
     VRTSOCKET server = listener.Accept();
     ASSERT_GE(server, 0);
 
-    // A small send buffer, a send time-out and a reader that pauses make the kernel take
-    // the data in parts; the send must carry on from the first byte not yet sent.
+    // A small send buffer and a reader that pauses keep the sender blocked in send, and signals
+    // from another thread interrupt it there, so the kernel takes the data in parts; the send
+    // must carry on from the first byte not yet sent. (A short send time-out would cut the
+    // data too, but fails the send outright when a busy machine holds the reader back.)
     int small = 8192;
     setsockopt(client, SOL_SOCKET, SO_SNDBUF, &small, sizeof(small));
-    vrtSetSendTimeout(client, 250);
+    vrtSetSendTimeout(client, 30000);
+    struct sigaction interrupt = {};
+    interrupt.sa_handler = &Interrupted;
+    sigemptyset(&interrupt.sa_mask);  // and no SA_RESTART: an interrupted send returns
+    // Left in place afterwards: a signal still on its way must not end the program.
+    ASSERT_EQ(sigaction(SIGUSR1, &interrupt, nullptr), 0);
     std::vector<uint8_t> sent(3 << 20);
     for (size_t i = 0; i < sent.size(); ++i)
         sent[i] = static_cast<uint8_t>(i * 131 + (i >> 16));
@@ -87,7 +100,18 @@ TEST_F(Sockets, TcpSendDeliversABufferLargerThanTheSocketBuffersInOrder)
                 vrtSleep(5);
         }
     });
+    const pthread_t sender = pthread_self();
+    std::atomic<bool> sending{true};
+    std::thread interrupter([&] {
+        while (sending)
+        {
+            pthread_kill(sender, SIGUSR1);
+            vrtSleep(2);
+        }
+    });
     EXPECT_EQ(vrtSocketSend(client, sent.data(), static_cast<uint32_t>(sent.size())), static_cast<int>(sent.size()));
+    sending = false;
+    interrupter.join();
     reader.join();
     EXPECT_TRUE(received == sent);
     vrtCloseSocket(client);
@@ -105,7 +129,8 @@ TEST_F(Sockets, SendingToAClosedPeerFailsWithoutKillingTheProcess)
     // without MSG_NOSIGNAL that send would raise SIGPIPE and end the test program.
     std::vector<uint8_t> block(65536, 1);
     int result = 0;
-    for (int i = 0; i < 200 && result >= 0; ++i)
+    const Clock::time_point until = Clock::now() + std::chrono::seconds(30);
+    while (result >= 0 && Clock::now() < until)
     {
         result = vrtSocketSend(client, block.data(), static_cast<uint32_t>(block.size()));
         vrtSleep(1);
@@ -129,7 +154,7 @@ TEST_F(Sockets, UdpWithASystemChosenPort)
     EXPECT_EQ(vrtSocketSendTo(sender, ping.GetRawPacket(), ping.GetPacketSize(), &to),
               static_cast<int>(ping.GetPacketSize()));
 
-    vrtSetReceiveTimeout(receiver, 5000);
+    vrtSetReceiveTimeout(receiver, 30000);
     uint8_t buffer[VRT_RECEIVE_BLOCK_SIZE];
     sockaddr_in from{};
     int n = vrtSocketReceiveFrom(receiver, buffer, sizeof(buffer), &from);
@@ -182,7 +207,7 @@ TEST_F(Sockets, ReceiveTimeoutCountsMilliseconds)
     EXPECT_EQ(vrtSocketReceive(idle, buffer, sizeof(buffer)), -1);
     long long waited = MillisecondsSince(start);
     EXPECT_GE(waited, 140);
-    EXPECT_LT(waited, 2000);
+    EXPECT_LT(waited, 30000);  // milliseconds, not seconds
     vrtCloseSocket(idle);
 }
 
@@ -205,12 +230,12 @@ TEST_F(Sockets, ClosingFromAnotherThreadWakesABlockedReceiver)
             result = vrtSocketReceive(blocked, buffer, sizeof(buffer));
             returned = true;
         });
-        vrtSleep(100);
+        vrtSleep(100);  // most likely blocked in the receive by now; the close must wake it either way
         EXPECT_FALSE(returned.load());
         Clock::time_point start = Clock::now();
         vrtCloseSocket(blocked);
         receiver.join();
-        EXPECT_LT(MillisecondsSince(start), 2000);
+        EXPECT_LT(MillisecondsSince(start), 30000);  // woken, not waiting for data that never comes
         EXPECT_LE(result.load(), 0);
     }
     vrtCloseSocket(server);
@@ -225,7 +250,7 @@ TEST_F(Sockets, ShutdownWakesAReceiverBeforeTheOwnerCloses)
         uint8_t buffer[64];
         result = vrtSocketReceive(udp, buffer, sizeof(buffer));
     });
-    vrtSleep(100);
+    vrtSleep(100);  // most likely blocked in the receive by now; the shutdown must wake it either way
     vrtShutdownSocket(udp);
     receiver.join();
     EXPECT_EQ(result.load(), 0);

@@ -18,6 +18,20 @@ long long MillisecondsSince(Clock::time_point start)
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
+// Waits for a state another thread brings about: checked often, given generous time.
+template <typename Condition>
+bool Eventually(Condition condition)
+{
+    const Clock::time_point until = Clock::now() + std::chrono::seconds(30);
+    while (!condition())
+    {
+        if (Clock::now() > until)
+            return condition();
+        vrtSleep(2);
+    }
+    return true;
+}
+
 // A thread that records each message, then lingers before asking for the next, so the
 // owner can tell whether its send returned too early.
 struct Recorder
@@ -108,11 +122,10 @@ TEST(Thread, TimedWaitExpiresAndALateMessageStillArrives)
     CVRTThread* thread = vrtCreateThread(&TimedWaiter::Run, &waiter, false, false);
     waiter.thread = thread;
     thread->Begin();
-    while (!waiter.timedOut)
-        vrtSleep(5);
+    ASSERT_TRUE(Eventually([&] { return waiter.timedOut.load(); }));
     EXPECT_EQ(waiter.firstResult.load(), -1);
-    EXPECT_GE(waiter.firstWaitMs.load(), 950);
-    EXPECT_LT(waiter.firstWaitMs.load(), 5000);
+    EXPECT_GE(waiter.firstWaitMs.load(), 950);    // one second, not one millisecond
+    EXPECT_LT(waiter.firstWaitMs.load(), 30000);  // nor a thousand seconds
     thread->SendMessage(42, nullptr);
     EXPECT_EQ(waiter.lateId.load(), 42);
     vrtDestroyThread(thread);
@@ -186,16 +199,34 @@ TEST(Thread, EndRightAfterBeginReachesAThreadNotYetWaiting)
     vrtDestroyThread(thread);
 }
 
+namespace
+{
+
+// Counts its deletions, so a test can wait until a thread that deletes itself has done so.
+std::atomic<int> g_probesDeleted{0};
+
+class ProbeThread : public CVRTThread
+{
+public:
+    using CVRTThread::CVRTThread;
+    ~ProbeThread() override { ++g_probesDeleted; }
+};
+
+} // namespace
+
 TEST(Thread, AThreadSetToDeleteItselfFreesItsObject)
 {
     // Under AddressSanitizer a leak or a double free of the object fails the run.
+    g_probesDeleted = 0;
     Quiet quiet;
-    CVRTThread* thread = vrtCreateThread(&Quiet::Run, &quiet, true, false);
+    CVRTThread* thread = new ProbeThread(&Quiet::Run, &quiet, false);
+    thread->Begin();
     thread->SetAutoDelete(true);
     quiet.release = true;
-    while (!quiet.returned)
-        vrtSleep(1);
-    vrtSleep(100);
+    EXPECT_TRUE(Eventually([] { return g_probesDeleted.load() > 0; }));
+    EXPECT_TRUE(quiet.returned.load());
+    vrtSleep(50);  // margin for a second deletion to show; the count must stay at one
+    EXPECT_EQ(g_probesDeleted.load(), 1);
 }
 
 TEST(Thread, NotStartedThreadEndsAtOnce)
@@ -218,10 +249,10 @@ TEST(Lock, IsAnAutoResetEventAnyThreadMayRelease)
 
     // Another thread releases what this thread took.
     std::thread releaser([&] {
-        vrtSleep(50);
+        vrtSleep(50);  // most likely after the wait below has begun; right either way
         vrtUnlockMutex(&lock);
     });
-    EXPECT_EQ(vrtLockMutexWait(&lock, 5), 0);
+    EXPECT_EQ(vrtLockMutexWait(&lock, 30), 0);
     releaser.join();
 
     // Releases saturate at one: two releases let only one taker through.

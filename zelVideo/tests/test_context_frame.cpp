@@ -283,13 +283,19 @@ TEST_F(ContextFrameTest, CancelRenderDrawsNothingAndReleasesTheRenderControl)
 
 TEST_F(ContextFrameTest, RenderControlIsHeldForTheFrameAndReleasedOnlyByTheContextThatTookIt)
 {
+    // Each other thread is let run a while once started; however long that is, it cannot take
+    // the control while the frame or the other holder keeps it.
     std::atomic<int> acquired{0};
+    std::atomic<bool> loaderStarted{false};
     context->BeginRender();
     std::thread loader([&] {
+        loaderStarted = true;
         engine->GetRenderControl(__FILE__, __LINE__);
         acquired = 1;
         engine->ReleaseRenderControl();
     });
+    while (!loaderStarted.load())
+        std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(acquired.load(), 0);
     context->EndRender();
@@ -301,11 +307,15 @@ TEST_F(ContextFrameTest, RenderControlIsHeldForTheFrameAndReleasedOnlyByTheConte
     context->EndRender();
     context->CancelRender();
     std::atomic<int> second{0};
+    std::atomic<bool> waiterStarted{false};
     std::thread waiter([&] {
+        waiterStarted = true;
         engine->GetRenderControl(__FILE__, __LINE__);
         second = 1;
         engine->ReleaseRenderControl();
     });
+    while (!waiterStarted.load())
+        std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(second.load(), 0);
     engine->ReleaseRenderControl();

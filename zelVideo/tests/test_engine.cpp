@@ -276,11 +276,16 @@ TEST_F(EngineTest, MaterialTypesAreDetectedFromTheFirstBytes)
 TEST_F(EngineTest, RenderControlIsReleasedFromAnotherThread)
 {
     engine->GetRenderControl(__FILE__, __LINE__);
+    std::atomic<bool> started{false};
     std::atomic<bool> taken{false};
     std::thread loader([&] {
+        started = true;
         engine->GetRenderControl(__FILE__, __LINE__);
         taken = true;
     });
+    // However long the loader has had, it cannot be through while the control is held.
+    while (!started.load())
+        std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(taken.load());
     // A lock, not a mutex: the thread that did not take it may release it.

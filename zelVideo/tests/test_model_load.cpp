@@ -215,13 +215,17 @@ TEST_F(ModelLoading, AFontWithoutASheetComesBackNull)
 TEST_F(ModelLoading, ALoaderThreadWaitsForTheFrameToEndBeforeLoadingAMaterial)
 {
     engine->GetRenderControl(__FILE__, __LINE__);
+    std::atomic<bool> started{false};
     std::atomic<bool> done{false};
     CZelVMaterial* loaded = nullptr;
     std::thread loader([&] {
+        started = true;
         loaded = engine->LoadMaterial(nullptr, 0, "late", ZEL_MATERIAL_NONE, 0, 0, nullptr);
         done = true;
     });
     // However long the frame lasts, the loader must not get in.
+    while (!started.load())
+        std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(done.load());
     EXPECT_EQ(engine->GetMaterial("late"), nullptr);
