@@ -151,6 +151,63 @@ TEST_F(GenerationTest, AFilledCacheMakesAndRewritesNothing)
     ExpectSameTrees(Tree(root / "copy"), Tree(root / "made"));
 }
 
+// Runs the generator over a catalogue and sources folder of the test's own; the exit status and
+// what it wrote to standard error.
+Result GenerateFrom(const fs::path& root, const std::string& catalogueText, const std::string& sources)
+{
+    const fs::path catalogue = root / "resources.tsv";
+    std::ofstream(catalogue) << catalogueText;
+    const std::vector<std::string> args = {TXASSETGEN, "--catalogue", catalogue.string(), "--sources", sources,
+                                           "--out", (root / "o").string()};
+    std::string command;
+    for (const std::string& a : args)
+        command += "'" + a + "' ";
+    const std::string log = (root / "log").string();
+    Result result;
+    result.status = std::system((command + "2>'" + log + "' >/dev/null").c_str());
+    std::ifstream in(log);
+    result.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return result;
+}
+
+const char* const kHeader = "module\ttype\tid\tkind\trules\tparts\tsource\tstatus\tuser\n";
+
+TEST_F(GenerationTest, DescriptionsRunInTheSandbox)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"os.execute('true') return { text = '' }", "os"},
+        {"io.open('/etc/passwd') return { text = '' }", "io"},
+        {"return { text = loadstring('return 1') and '' }", "loadstring"},
+        {"require('os') return { text = '' }", "require"},
+        {"return { text = string.dump(print or tostring) }", "dump"},
+        {"return { text = tostring(math.random()) }", "random"},
+        {"while true do end", "instruction budget"},
+        {"local t = {} for i = 1, 1e9 do t[i] = i end", "not enough memory"},
+        {"\x1bLua", "precompiled"},
+        {"return 42", "no table"},
+    };
+    for (const auto& [description, expected] : cases)
+    {
+        std::ofstream(root / "d.lua") << description;
+        const Result r = GenerateFrom(root, std::string(kHeader) + "m\tTEXT\t1\tTEXT\t-\t-\td.lua\tplaceholder\tx\n",
+                                      root.string());
+        EXPECT_NE(r.status, 0) << description;
+        EXPECT_NE(r.output.find(expected), std::string::npos) << description << ": " << r.output;
+    }
+}
+
+TEST_F(GenerationTest, TheSeededRandomObjectRepeatsPerResource)
+{
+    std::ofstream(root / "d.lua") << "return { text = '-- ' .. random:int(1, 1000000) .. ' ' .. random:float() }";
+    const std::string rows = std::string(kHeader) + "m\tTEXT\t1\tTEXT\t-\t-\td.lua\tplaceholder\tx\n" +
+                             "m\tTEXT\t2\tTEXT\t-\t-\td.lua\tplaceholder\tx\n";
+    ASSERT_EQ(GenerateFrom(root, rows, root.string()).status, 0);
+    const auto first = Tree(root / "o");
+    ASSERT_EQ(GenerateFrom(root, rows, root.string()).status, 0);
+    ExpectSameTrees(first, Tree(root / "o"));
+    EXPECT_NE(first.at("m/TEXT_1.lua"), first.at("m/TEXT_2.lua")) << "each resource has its own seed";
+}
+
 TEST_F(GenerationTest, AFaultyCatalogueStopsTheBuildWithTheLineNamed)
 {
     const fs::path catalogue = root / "resources.tsv";

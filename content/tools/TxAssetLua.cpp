@@ -17,7 +17,7 @@ namespace
 // bytes, is stopped: a placeholder takes well under a tenth of either.
 constexpr long kInstructionBudget = 200000000;
 constexpr int kHookPeriod = 10000;
-constexpr std::size_t kMemoryBudget = std::size_t(256) << 20;
+constexpr std::size_t kMemoryBudget = std::size_t(64) << 20;
 // The largest picture a description may ask for.
 constexpr int kMaxImageSide = 4096;
 
