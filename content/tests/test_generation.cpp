@@ -219,6 +219,7 @@ TEST_F(GenerationTest, AFaultyCatalogueStopsTheBuildWithTheLineNamed)
         {header + "m\tTEXT\t1\tWAV\t-\t-\tdescriptions/placeholder.lua\tplaceholder\tx\n", "kind"},
         {header + "m\tTEXT\t1\tTEXT\t-\t-\t../../etc/passwd\tplaceholder\tx\n", "source"},
         {header + "m\t2\t1\tDIB\tbytes=3112\t-\tdescriptions/placeholder.lua\tplaceholder\tx\n", "size"},
+        {header + "m\t../x\t1\tTEXT\t-\t-\tdescriptions/placeholder.lua\tplaceholder\tx\n", "type"},
         {row, "column"},
     };
     for (const auto& [text, expected] : cases)

@@ -46,6 +46,17 @@ bool IsModuleName(const std::string& name)
     });
 }
 
+// Type names become file names: letters, digits and '_', or "#" and digits for numeric types.
+bool IsTypeName(const std::string& type)
+{
+    const std::size_t start = type[0] == '#' ? 1 : 0;
+    if (type.size() <= start || type.size() > 32)
+        return false;
+    return std::all_of(type.begin() + long(start), type.end(), [&](unsigned char c) {
+        return std::isdigit(c) || (start == 0 && (std::isupper(c) || c == '_'));
+    });
+}
+
 bool IsSafeSource(const std::string& path)
 {
     if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos)
@@ -89,8 +100,8 @@ bool ParseRow(const std::vector<std::string>& fields, CatalogueRow& row, std::st
     row.source = fields[6];
     if (!IsModuleName(info.module))
         error = "module names are lower-case letters, digits and '_'";
-    else if (info.type.empty() || info.type == "#")
-        error = "empty type";
+    else if (info.type.empty() || !IsTypeName(info.type))
+        error = "a type is a name of letters, digits and '_', or a number";
     else if (!ParseId(fields[2], info.id))
         error = "the id must be a number from 0 to 65535";
     else if (Kinds().count(info.kind) == 0)
