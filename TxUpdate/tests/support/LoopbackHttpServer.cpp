@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 #include <algorithm>
+#include <chrono>
 
 namespace
 {
@@ -110,6 +111,13 @@ void LoopbackHttpServer::StallAfter(const std::string& path, size_t bytes)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_overrides[path].stallAfter = static_cast<long>(bytes);
+}
+
+void LoopbackHttpServer::TrickleAfter(const std::string& path, size_t bytes)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_overrides[path].stallAfter = static_cast<long>(bytes);
+    m_overrides[path].trickle = true;
 }
 
 void LoopbackHttpServer::Release()
@@ -226,6 +234,19 @@ void LoopbackHttpServer::Answer(int client)
     if (answer.stallAfter >= 0)
     {
         std::unique_lock<std::mutex> guard(m_lock);
-        m_released.wait(guard, [this] { return m_stopping || m_releasedFlag; });
+        while (!m_stopping && !m_releasedFlag)
+        {
+            if (!answer.trickle)
+            {
+                m_released.wait(guard);
+                continue;
+            }
+            m_released.wait_for(guard, std::chrono::milliseconds(200));
+            guard.unlock();
+            const bool sent = SendAll(client, "x", 1);
+            guard.lock();
+            if (!sent)
+                break;
+        }
     }
 }
