@@ -357,10 +357,21 @@ TEST_F(ReliabilityTest, FoldersMadeByARolledBackInstallAreRemoved)
 
 // ---- a kill at every step of an install, then the next run ----
 
+struct KillCase
+{
+    const char* what;
+    bool rollBack;   // a last file without its fetched copy fails the install, which is rolled back
+};
+
+class KillTest : public ReliabilityTest, public ::testing::WithParamInterface<KillCase>
+{
+};
+
 // Each round kills an install of three files (one replaced, one new in a new folder, one
 // replaced in a subfolder) just before its n-th journal write, rename, removal or folder
-// change, then checks what the next start repairs and what the next run ends with.
-TEST_F(ReliabilityTest, KillAtEveryStepOfAnInstallIsRepairedByTheNextRun)
+// change (of the install, its commit or its roll-back), then checks what the next start
+// repairs and what the next run ends with.
+TEST_P(KillTest, KillAtEveryStepIsRepairedByTheNextRun)
 {
     const std::vector<StoreFile> newFiles = {{"one.dat", "new 1"}, {"Brand/New/y.dat", "new y"}, {"Data/two.dat", "new 2"}};
     Publish(newFiles);
@@ -386,14 +397,19 @@ TEST_F(ReliabilityTest, KillAtEveryStepOfAnInstallIsRepairedByTheNextRun)
                 if (++steps == killAt)
                     raise(SIGKILL);
             };
+            std::vector<std::string> names;
             for (const StoreFile& file : newFiles)
+                names.push_back(file.name);
+            if (GetParam().rollBack)
+                names.push_back("Data/Other/missing.dat");
+            for (const std::string& name : names)
             {
                 CTxCatalogFile entry;
-                entry.fileName = file.name;
-                entry.localPath = m_temp + file.name;
+                entry.fileName = name;
+                entry.localPath = m_temp + name;
                 std::string error;
                 if (!transaction.Install(entry, error))
-                    _exit(2);
+                    _exit(transaction.RollBack(error) ? 3 : 2);
             }
             transaction.Commit();
             _exit(0);
@@ -402,7 +418,7 @@ TEST_F(ReliabilityTest, KillAtEveryStepOfAnInstallIsRepairedByTheNextRun)
         ASSERT_EQ(waitpid(child, &status, 0), child);
         if (WIFEXITED(status))
         {
-            ASSERT_EQ(WEXITSTATUS(status), 0);
+            ASSERT_EQ(WEXITSTATUS(status), GetParam().rollBack ? 3 : 0);
             break;   // every step passed: no kill point left
         }
         ASSERT_TRUE(WIFSIGNALED(status));
@@ -412,9 +428,9 @@ TEST_F(ReliabilityTest, KillAtEveryStepOfAnInstallIsRepairedByTheNextRun)
         std::string error;
         ASSERT_TRUE(InstallTransaction::Repair(m_install, m_temp, error)) << error;
         const bool allOld = ReadInstalled("one.dat") == "old 1" && ReadInstalled("Data/two.dat") == "old 2" &&
-                            !FileExists(m_install + "Brand");
-        const bool allNew = ReadInstalled("one.dat") == "new 1" && ReadInstalled("Data/two.dat") == "new 2" &&
-                            ReadInstalled("Brand/New/y.dat") == "new y";
+                            !FileExists(m_install + "Brand") && !FileExists(m_install + "Data/Other");
+        const bool allNew = !GetParam().rollBack && ReadInstalled("one.dat") == "new 1" &&
+                            ReadInstalled("Data/two.dat") == "new 2" && ReadInstalled("Brand/New/y.dat") == "new y";
         EXPECT_TRUE(allOld || allNew);
 
         // The next run ends with the new installation and nothing left behind.
@@ -424,10 +440,13 @@ TEST_F(ReliabilityTest, KillAtEveryStepOfAnInstallIsRepairedByTheNextRun)
         EXPECT_TRUE(Leftovers().empty()) << ::testing::PrintToString(Leftovers());
         EXPECT_TRUE(FilesUnder(m_temp).empty()) << ::testing::PrintToString(FilesUnder(m_temp));
     }
-    // Three journal lines and a folder line per new folder, renames, and the clean-up: the
-    // loop must have met every kind.
+    // Journal lines, folders, renames and removals: the loop must have met every kind.
     EXPECT_GE(rounds, 12);
     RecordProperty("kill_points", rounds);
 }
+
+INSTANTIATE_TEST_SUITE_P(Installs, KillTest,
+                         ::testing::Values(KillCase{"Committed", false}, KillCase{"RolledBack", true}),
+                         [](const ::testing::TestParamInfo<KillCase>& info) { return std::string(info.param.what); });
 
 } // namespace
