@@ -99,7 +99,9 @@ TEST_P(LinkTest, NothingLandsOutsideTheInstallation)
     if (!test.succeeds)
     {
         ASSERT_EQ(ErrorTexts().size(), 1u);
-        EXPECT_NE(ErrorTexts()[0].find("'" + m_install + test.named + "'"), std::string::npos) << ErrorTexts()[0];
+        EXPECT_NE(ErrorTexts()[0].find("'" + m_install + test.named + "' is a symbolic link"), std::string::npos)
+            << ErrorTexts()[0];
+        EXPECT_NE(ErrorTexts()[0].find("othing was"), std::string::npos) << ErrorTexts()[0];
         EXPECT_EQ(ReadInstalled("keep.dat"), "old keep") << "a refused run changes nothing";
         return;
     }

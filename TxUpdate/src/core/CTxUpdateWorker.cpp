@@ -164,6 +164,17 @@ void CTxUpdateWorker::RunSteps()
         Close();
         return;
     }
+    {
+        // The temporary folder is made here if missing; a link or a file in its place stops the run.
+        FolderProblem problem;
+        if (!OpenBelow(m_lock.Get(), "Temp", true, problem))
+        {
+            Error("The updater cannot use its temporary folder: " + DescribeProblem(problem, m_installFolder) +
+                  " Nothing was changed.");
+            Close();
+            return;
+        }
+    }
     std::string repairError;
     if (!InstallTransaction::Repair(m_installFolder, GetUpdateTempFolder(m_installFolder), repairError))
     {
