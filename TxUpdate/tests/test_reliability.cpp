@@ -4,6 +4,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -287,6 +288,37 @@ TEST_F(ReliabilityTest, FailedDownloadLeavesNoPartialFileAndTheNextRunReusesVeri
     for (const StoreFile& file : files)
         EXPECT_EQ(ReadInstalled(file.name), file.content);
     EXPECT_TRUE(FilesUnder(m_temp).empty());
+}
+
+// A disk that fills up (here the process's file size limit) gives the space back: the partial
+// file and the copies fetched before it go.
+TEST_F(ReliabilityTest, FullDiskGivesTheSpaceBack)
+{
+    WriteInstalled("a.dat", "old a");
+    Publish({{"a.dat", std::string(50000, 'a')}, {"Data/b.dat", std::string(50000, 'b')},
+             {"Data/c.dat", std::string(400000, 'c')}});
+    Server();   // serves from this process while the child runs the update
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{200000, 200000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        RunUpdate();
+        const std::vector<std::string> errors = ErrorTexts();
+        const bool named = errors.size() == 1 &&
+                           errors[0].rfind("The file Data/c.dat could not be downloaded, so nothing was updated.\n\n"
+                                           "File too large",
+                                           0) == 0;
+        _exit(named ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the message names the file and says nothing was updated";
+    EXPECT_EQ(ReadInstalled("a.dat"), "old a");
+    EXPECT_TRUE(FilesUnder(m_temp).empty()) << ::testing::PrintToString(FilesUnder(m_temp));
 }
 
 struct BrokenBodyCase

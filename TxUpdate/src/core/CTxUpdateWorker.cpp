@@ -684,7 +684,8 @@ bool CTxUpdateWorker::DownloadCatalogFile(const std::string& baseUrl, CTxCatalog
     if (report.outcome != HttpClient::Outcome::Done)
     {
         removePart();
-        if (report.outcome == HttpClient::Outcome::FileError && (report.error == ENOSPC || report.error == EDQUOT))
+        const bool full = report.error == ENOSPC || report.error == EDQUOT || report.error == EFBIG;
+        if (report.outcome == HttpClient::Outcome::FileError && full)
         {
             // A full disk is given back: the copies this run fetched go too.
             for (const std::string& fetched : m_fetched)

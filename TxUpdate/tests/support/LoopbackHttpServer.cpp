@@ -8,7 +8,9 @@
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 #include <algorithm>
@@ -223,6 +225,25 @@ void LoopbackHttpServer::Answer(int client)
     int64_t remaining = std::min(length, fileSize);
     if (answer.stallAfter >= 0)
         remaining = std::min<int64_t>(remaining, answer.stallAfter);
+    if (answer.stallAfter < 0)
+    {
+        // A whole answer goes straight from the file to the socket, so the server is not what
+        // limits a client on the same machine.
+        const int fd = open((m_root + "/" + decoded).c_str(), O_RDONLY | O_CLOEXEC);
+        off_t offset = 0;
+        while (fd >= 0 && remaining > 0)
+        {
+            const ssize_t sent = sendfile(client, fd, &offset, static_cast<size_t>(remaining));
+            if (sent < 0 && errno == EINTR)
+                continue;
+            if (sent <= 0)
+                break;
+            remaining -= sent;
+        }
+        if (fd >= 0)
+            close(fd);
+        return;
+    }
     std::vector<char> chunk(65536);
     while (remaining > 0)
     {
