@@ -297,7 +297,7 @@ TEST_F(ReliabilityTest, FullDiskGivesTheSpaceBack)
     WriteInstalled("a.dat", "old a");
     Publish({{"a.dat", std::string(50000, 'a')}, {"Data/b.dat", std::string(50000, 'b')},
              {"Data/c.dat", std::string(400000, 'c')}});
-    Server();   // serves from this process while the child runs the update
+    // The child starts the store's server itself: no thread exists at the fork.
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0)

@@ -720,6 +720,15 @@ bool CTxUpdateWorker::DownloadCatalogFile(const std::string& baseUrl, CTxCatalog
                               ". Error = " + std::to_string(code));
         return false;
     }
+    // The name now holds the very file that was hashed (its descriptor is still open).
+    struct stat hashed, named;
+    if (fstat(part.Get(), &hashed) != 0 || fstatat(folder.Get(), file.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        hashed.st_dev != named.st_dev || hashed.st_ino != named.st_ino)
+    {
+        unlinkat(folder.Get(), file.c_str(), 0);
+        FetchFailed(name, "The downloaded file " + copy + " was replaced while it was being checked.");
+        return false;
+    }
     entry.localPath = copy;
     m_fetched.push_back(name);
     return true;
