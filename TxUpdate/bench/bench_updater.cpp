@@ -1,14 +1,17 @@
 // Timing of the updater's two heavy paths against plain library calls on the same bytes, in the
 // same run:
-//   check   - 1000 up-to-date files through the up-to-date test (size, version note, MD5) against
-//             OpenSSL MD5 over the same files;
-//   fetch   - a 100 MB catalogue file through the worker's fetch (8192-byte blocks, stop test,
-//             status and progress per block, SHA-256 check) against a plain libcurl download
-//             to a file, both from a loopback server.
+//   check   - up-to-date files through the up-to-date test (size, version note, MD5; files
+//             checked on up to four threads) against OpenSSL MD5 over the same files on one
+//             thread: 1000 files of 64 KiB, then 4 files of 50 MB; the updater's rate in GB/s
+//             is printed beside (target 1 GB/s);
+//   fetch   - a 100 MB catalogue file through the worker's fetch (stop test, status and
+//             progress per piece, SHA-256 taken alongside from the written file) against a
+//             plain libcurl download to a file in the same folder, both from a loopback server.
 // Each round times baseline and subject back to back; the report gives the mean of each, the
 // mean speed ratio (baseline time / subject time, 1.0 = as fast) and the worst round's ratio.
 // Usage, from the optimised build without sanitizers that scripts/build makes:
 //   bash scripts/build && build/release/bench/txupdate_bench_updater [check|fetch] [rounds]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +56,8 @@ double Seconds(const std::function<void()>& run)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void Report(const char* name, const std::vector<double>& baseline, const std::vector<double>& subject)
+void Report(const char* name, const std::vector<double>& baseline, const std::vector<double>& subject,
+            double bytes = 0)
 {
     double baseSum = 0, subjectSum = 0, worstRatio = 1e9;
     for (size_t i = 0; i < baseline.size(); ++i)
@@ -65,6 +69,14 @@ void Report(const char* name, const std::vector<double>& baseline, const std::ve
     const double n = static_cast<double>(baseline.size());
     printf("%-6s baseline mean %.4f s  updater mean %.4f s  speed ratio mean %.2fx  worst round %.2fx  (target 0.80x)\n",
            name, baseSum / n, subjectSum / n, baseSum / subjectSum, worstRatio);
+    if (bytes > 0)
+    {
+        double worst = 0;
+        for (const double seconds : subject)
+            worst = std::max(worst, seconds);
+        printf("%-6s updater %.2f GB/s mean, %.2f GB/s worst round  (target 1.00 GB/s)\n", name,
+               bytes * n / subjectSum / 1e9, bytes / worst / 1e9);
+    }
 }
 
 void WriteBytes(const std::string& path, size_t size, unsigned seed)
@@ -94,11 +106,10 @@ std::string PlainMd5(const std::string& path)
     return std::string(reinterpret_cast<char*>(value), size);
 }
 
-void BenchCheck(const std::string& root, int rounds)
+void BenchCheck(const std::string& root, int rounds, size_t kFiles, size_t kSize)
 {
-    const std::string install = root + "/install/";
+    const std::string install = root + "/install-" + std::to_string(kFiles) + "/";
     CreateFolderPath(install + "Data/");
-    const size_t kFiles = 1000, kSize = 64 * 1024;
     CatalogList list;
     std::vector<std::string> paths;
     for (size_t i = 0; i < kFiles; ++i)
@@ -140,7 +151,7 @@ void BenchCheck(const std::string& root, int rounds)
             subject.push_back(s);
         }
     }
-    Report("check", baseline, subject);
+    Report("check", baseline, subject, static_cast<double>(kFiles) * static_cast<double>(kSize));
     if (sink == 0)
         printf("(no bytes)\n");
 }
@@ -184,6 +195,8 @@ void BenchFetch(const std::string& root, int rounds)
     CTxUpdateWorker worker(window, inbox, starter);
     worker.SetInstallFolder(install);
     const std::string temp = GetUpdateTempFolder(install);
+    CreateFolderPath(temp);
+    const std::string plainPath = temp + "plain.dat";   // the same folder as the updater's copy
 
     std::vector<double> baseline, subject;
     for (int round = 0; round <= rounds; ++round)
@@ -191,7 +204,7 @@ void BenchFetch(const std::string& root, int rounds)
         // The two alternate in going first, so neither always pays for the other's dirty pages.
         CTxCatalogFile copy = entry;
         const auto plain = [&] {
-            return Seconds([&] { PlainCurlDownload(server.BaseUrl() + "big.dat", root + "/plain.dat"); });
+            return Seconds([&] { PlainCurlDownload(server.BaseUrl() + "big.dat", plainPath); });
         };
         const auto updater = [&] {
             return Seconds([&] {
@@ -214,7 +227,7 @@ void BenchFetch(const std::string& root, int rounds)
             b = plain();
         }
         unlink(copy.localPath.c_str());
-        unlink((root + "/plain.dat").c_str());
+        unlink(plainPath.c_str());
         if (round > 0)
         {
             baseline.push_back(b);
@@ -242,7 +255,10 @@ int main(int argc, char** argv)
     if (!mkdtemp(root.data()))
         return 1;
     if (which == "all" || which == "check")
-        BenchCheck(root, rounds);
+    {
+        BenchCheck(root, rounds, 1000, 64 * 1024);
+        BenchCheck(root, rounds, 4, 50u * 1000u * 1000u);
+    }
     if (which == "all" || which == "fetch")
         BenchFetch(root, rounds);
     nftw(root.c_str(), &RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);

@@ -97,7 +97,8 @@ TEST_P(AuthenticityCases, ShowsItsErrorAndChangesNoInstalledFile)
         EXPECT_TRUE(FileRequests().empty());
         EXPECT_TRUE(m_prompt.questions.empty());
     }
-    EXPECT_FALSE(FileExists(m_temp + "Data/b.dat.tmp")) << "a file that failed its check stays nowhere";
+    EXPECT_FALSE(FileExists(m_temp + "Data/b.dat")) << "a file that failed its check stays nowhere";
+    EXPECT_TRUE(PartialDownloads().empty()) << "a file that failed its check stays nowhere";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AuthenticityCases, ::testing::ValuesIn(kCases),

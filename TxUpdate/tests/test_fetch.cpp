@@ -28,8 +28,9 @@ TEST_F(FetchTest, UnexpectedStatusShowsTheCodeAndWritesNothing)
     Server().SetStatus("Data/x.dat", 404);
     EXPECT_FALSE(m_worker.DownloadCatalogFile(Server().BaseUrl(), entry, 0));
     ASSERT_EQ(ErrorTexts().size(), 1u);
-    EXPECT_EQ(ErrorTexts()[0], "DownloadFile: CHttpFile::QueryInfoStatusCode returned unexpected code 404.");
-    EXPECT_FALSE(FileExists(m_temp + "Data/x.dat.tmp"));
+    EXPECT_EQ(ErrorTexts()[0], "The file Data/x.dat could not be downloaded, so nothing was updated.\n\n"
+                               "DownloadFile: CHttpFile::QueryInfoStatusCode returned unexpected code 404.");
+    EXPECT_TRUE(PartialDownloads().empty());
     EXPECT_TRUE(entry.localPath.empty());
 }
 
@@ -39,8 +40,9 @@ TEST_F(FetchTest, AnnouncedLengthUnlikeTheCatalogueSizeIsRefusedBeforeWriting)
     Server().SetContentLength("x.dat", 99);
     EXPECT_FALSE(m_worker.DownloadCatalogFile(Server().BaseUrl(), entry, 0));
     ASSERT_EQ(ErrorTexts().size(), 1u);
-    EXPECT_EQ(ErrorTexts()[0], "DownloadFile: Reported file size 99 differs from actual size 12!");
-    EXPECT_FALSE(FileExists(m_temp + "x.dat.tmp"));
+    EXPECT_EQ(ErrorTexts()[0], "The file x.dat could not be downloaded, so nothing was updated.\n\n"
+                               "DownloadFile: Reported file size 99 differs from actual size 12!");
+    EXPECT_TRUE(PartialDownloads().empty());
 }
 
 TEST_F(FetchTest, StopDuringTheDownloadRemovesThePartialFileQuietly)
@@ -52,13 +54,14 @@ TEST_F(FetchTest, StopDuringTheDownloadRemovesThePartialFileQuietly)
     m_window.onMessage = [&](const UpdaterMessage& message) {
         if (message.id == WM_UPDATER_PROGRESS && message.lParam > 0 && !sawPartialFile)
         {
-            sawPartialFile = FileExists(m_temp + "Data/big.dat.tmp");
+            sawPartialFile = PartialDownloads().size() == 1;
             m_inbox.Post(WM_UPDATER_STOP);   // the user pressed Cancel
         }
     };
     EXPECT_FALSE(m_worker.DownloadCatalogFile(Server().BaseUrl(), entry, 0));
     EXPECT_TRUE(sawPartialFile);
-    EXPECT_FALSE(FileExists(m_temp + "Data/big.dat.tmp"));
+    EXPECT_TRUE(PartialDownloads().empty());
+    EXPECT_FALSE(FileExists(m_temp + "Data/big.dat"));
     EXPECT_TRUE(m_prompt.boxes.empty());
     Server().Release();
 }
@@ -67,7 +70,7 @@ TEST_F(FetchTest, EmptyFileIsFetchedAndVerified)
 {
     CTxCatalogFile entry = Prepare({"empty.dat", ""});
     EXPECT_TRUE(m_worker.DownloadCatalogFile(Server().BaseUrl(), entry, 0));
-    EXPECT_EQ(entry.localPath, m_temp + "empty.dat.tmp");
+    EXPECT_EQ(entry.localPath, m_temp + "empty.dat");
     EXPECT_TRUE(FileExists(entry.localPath));
     EXPECT_EQ(GetFileSizeByName(entry.localPath), 0);
     EXPECT_TRUE(Server().WasRequested("empty.dat"));

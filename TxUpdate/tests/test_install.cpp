@@ -93,13 +93,13 @@ TEST_F(InstallTest, ThirdOfFiveFailingLeavesAllFiveAsTheyWere)
     // The third fetched copy disappears just before it is moved in.
     m_window.onMessage = [&](const UpdaterMessage& message) {
         if (message.id == WM_UPDATER_STATUS && message.text == "Updating Data/three.dat...")
-            remove((m_temp + "Data/three.dat.tmp").c_str());
+            remove((m_temp + "Data/three.dat").c_str());
     };
     RunUpdate();
 
     const std::vector<std::string> errors = ErrorTexts();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].rfind("UpdateFile: Error moving " + m_temp + "Data/three.dat.tmp to " + m_install +
+    EXPECT_EQ(errors[0].rfind("UpdateFile: Error moving " + m_temp + "Data/three.dat to " + m_install +
                                   "Data/three.dat. Error = ",
                               0),
               0u)
@@ -112,8 +112,9 @@ TEST_F(InstallTest, ThirdOfFiveFailingLeavesAllFiveAsTheyWere)
     // The new copies wait in the temporary tree; nothing parked is left over.
     EXPECT_EQ(ReadFile(m_temp + "one.dat"), "new 1");
     EXPECT_EQ(ReadFile(m_temp + "Data/two.dat"), "new 2");
-    EXPECT_EQ(ReadFile(m_temp + "four.dat.tmp"), "new 4");
-    EXPECT_EQ(ReadFile(m_temp + "Data/Sub/five.dat.tmp"), "new 5");
+    EXPECT_EQ(ReadFile(m_temp + "four.dat"), "new 4");
+    EXPECT_EQ(ReadFile(m_temp + "Data/Sub/five.dat"), "new 5");
+    EXPECT_NE(errors[0].find("Every file was put back: nothing was updated."), std::string::npos) << errors[0];
     EXPECT_FALSE(FileExists(InstallTransaction::JournalPath(m_temp)));
     for (const std::string& name : ListFolder(m_temp + "Data"))
         EXPECT_EQ(name.find(".deleteme"), std::string::npos) << name;
@@ -153,7 +154,7 @@ TEST_F(InstallTest, FailureRemovesFilesThatHadNoEarlierVersion)
     Publish({{"one.dat", "new 1"}, {"Data/added.dat", "added"}, {"zz.dat", "new z"}});
     m_window.onMessage = [&](const UpdaterMessage& message) {
         if (message.id == WM_UPDATER_STATUS && message.text == "Updating zz.dat...")
-            remove((m_temp + "zz.dat.tmp").c_str());
+            remove((m_temp + "zz.dat").c_str());
     };
     RunUpdate();
     EXPECT_EQ(ReadInstalled("one.dat"), "old 1");
@@ -188,7 +189,7 @@ TEST_F(InstallTest, ParkedCopyHasTheTickNameInTheMirroredFolder)
     EXPECT_TRUE(ListFolder(m_temp + "Data").empty());
 }
 
-TEST_F(InstallTest, CleanUpAtExitTakesTopLevelParkedFilesOnly)
+TEST_F(InstallTest, CleanUpAtExitTakesParkedFilesAndPartialDownloadsAnywhere)
 {
     WriteFile(m_temp + "old.exe.123.deleteme", "");
     WriteFile(m_temp + "Data/old.dll.456.deleteme", "");
@@ -199,10 +200,10 @@ TEST_F(InstallTest, CleanUpAtExitTakesTopLevelParkedFilesOnly)
     EXPECT_TRUE(FileExists(m_temp + "old.exe.123.deleteme"));
 
     remove(InstallTransaction::JournalPath(m_temp).c_str());
+    WriteFile(m_temp + "Data/Sub/part.dat.77-0000abcd.tmp", "partial");
     CleanParkedFiles(m_temp);
-    EXPECT_FALSE(FileExists(m_temp + "old.exe.123.deleteme"));
-    EXPECT_TRUE(FileExists(m_temp + "Data/old.dll.456.deleteme"));
-    EXPECT_TRUE(FileExists(m_temp + "keep.dat"));
+    EXPECT_EQ(FilesUnder(m_temp), std::vector<std::string>{"keep.dat"}) << "verified copies wait for reuse";
+    EXPECT_TRUE(FileExists(m_temp + "Data/Sub")) << "folders stay";
 }
 
 TEST_F(InstallTest, UpdatersOwnFileIsNeverTakenByTheOrdinaryUpdate)

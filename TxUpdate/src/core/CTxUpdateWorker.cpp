@@ -1,8 +1,15 @@
 #include "CTxUpdateWorker.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <set>
 #include <strings.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "CatalogSignature.h"
@@ -114,67 +121,110 @@ void CTxUpdateWorker::RunUpdate()
 {
     try
     {
-        m_installFolder = UpdaterSettings::GetInstallPath();
-        if (m_installFolder.empty())
-        {
-            Error(std::string("The updater could not get the install path from HKLM/Software/Ostrane/") +
-                  UpdaterSettings::kProductKey + "/InstallPath");
-            Close();
-            return;
-        }
-        std::string repairError;
-        if (!InstallTransaction::Repair(m_installFolder, GetUpdateTempFolder(m_installFolder), repairError))
-        {
-            Error("The updater could not put back the files of an interrupted update.\n\n" + repairError);
-            Close();
-            return;
-        }
-        const std::string locatorUrl = UpdaterSettings::GetUpdateURL();
-        if (locatorUrl.empty())
-        {
-            Error(std::string("The updater has no update address: the value UpdateURL of HKLM/Software/Ostrane/") +
-                  UpdaterSettings::kProductKey + " is not set.");
-            Close();
-            return;
-        }
-        std::string baseUrl = ReadLocator(locatorUrl);
-        if (baseUrl.empty())
-        {
-            Close();
-            return;
-        }
-        baseUrl = NormaliseBaseUrl(baseUrl);
-
-        CatalogList list;
-        if (!ReadCatalog(baseUrl, list) || CheckSelfUpdate(baseUrl, list) || !RemoveUpToDateFiles(list))
-        {
-            Close();
-            return;
-        }
-        const std::string changes = ReadChangeLog(baseUrl);
-        Status("Found files to update");
-        const std::string count = std::to_string(list.size());
-        const std::string question =
-            changes.empty()
-                ? "There are " + count + " new file(s) available. Would you like to update now?"
-                : "There are " + count + " new file(s) available with these changes:\r\n\r\n" + changes +
-                      "\r\nWould you like to update now?";
-        if (!Ask(question, true) || !DownloadCatalogFiles(baseUrl, list) || !InstallCatalogFiles(list))
-        {
-            Close();
-            return;
-        }
-        Status("Upgrade complete");
-        UpdaterMessage done;
-        done.id = WM_UPDATER_DONE;
-        m_window.Send(done);
-        Close();
+        RunSteps();
     }
     catch (...)
     {
         m_installing = false;
         Error("An unexpected error has occured, and the update will now close.");
     }
+    m_lock = FolderFd();
+    m_fetched.clear();
+    Close();
+}
+
+void CTxUpdateWorker::CleanTemp(bool everything)
+{
+    if (!m_lock)
+        return;
+    FolderProblem problem;
+    const FolderFd temp = OpenBelow(m_lock.Get(), "Temp", false, problem);
+    if (temp)
+        CleanUpdateTemp(temp.Get(), everything);
+}
+
+void CTxUpdateWorker::RunSteps()
+{
+    m_installFolder = UpdaterSettings::GetInstallPath();
+    if (m_installFolder.empty())
+    {
+        Error(std::string("The updater could not get the install path from HKLM/Software/Ostrane/") +
+              UpdaterSettings::kProductKey + "/InstallPath");
+        Close();
+        return;
+    }
+    bool busy = false;
+    m_lock = LockInstallFolder(m_installFolder, busy);
+    if (!m_lock)
+    {
+        Error(busy ? "Another update of " + m_installFolder +
+                         " is running, so this one stops. Nothing was changed."
+                   : "The updater could not open the installation folder " + m_installFolder + ": " +
+                         strerror(errno) + ". Nothing was changed.");
+        Close();
+        return;
+    }
+    {
+        // The temporary folder is made here if missing; a link or a file in its place stops the run.
+        FolderProblem problem;
+        if (!OpenBelow(m_lock.Get(), "Temp", true, problem))
+        {
+            Error("The updater cannot use its temporary folder: " + DescribeProblem(problem, m_installFolder) +
+                  " Nothing was changed.");
+            Close();
+            return;
+        }
+    }
+    std::string repairError;
+    if (!InstallTransaction::Repair(m_installFolder, GetUpdateTempFolder(m_installFolder), repairError))
+    {
+        Error("The updater could not put back the files of an interrupted update.\n\n" + repairError);
+        Close();
+        return;
+    }
+    // Parked copies and partial downloads of earlier runs go; verified copies wait for reuse.
+    CleanTemp(false);
+    const std::string locatorUrl = UpdaterSettings::GetUpdateURL();
+    if (locatorUrl.empty())
+    {
+        Error(std::string("The updater has no update address: the value UpdateURL of HKLM/Software/Ostrane/") +
+              UpdaterSettings::kProductKey + " is not set.");
+        Close();
+        return;
+    }
+    std::string baseUrl = ReadLocator(locatorUrl);
+    if (baseUrl.empty())
+    {
+        Close();
+        return;
+    }
+    baseUrl = NormaliseBaseUrl(baseUrl);
+
+    CatalogList list;
+    if (!ReadCatalog(baseUrl, list) || CheckSelfUpdate(baseUrl, list) || !RemoveUpToDateFiles(list))
+    {
+        Close();
+        return;
+    }
+    const std::string changes = ReadChangeLog(baseUrl);
+    Status("Found files to update");
+    const std::string count = std::to_string(list.size());
+    const std::string question =
+        changes.empty()
+            ? "There are " + count + " new file(s) available. Would you like to update now?"
+            : "There are " + count + " new file(s) available with these changes:\r\n\r\n" + changes +
+                  "\r\nWould you like to update now?";
+    if (!Ask(question, true) || !DownloadCatalogFiles(baseUrl, list) || !InstallCatalogFiles(list))
+    {
+        Close();
+        return;
+    }
+    // Every file is in: nothing in the temporary tree is needed any more.
+    CleanTemp(true);
+    Status("Upgrade complete");
+    UpdaterMessage done;
+    done.id = WM_UPDATER_DONE;
+    m_window.Send(done);
     Close();
 }
 
@@ -281,6 +331,17 @@ bool CTxUpdateWorker::ReadCatalog(const std::string& baseUrl, CatalogList& list)
     if (!CheckCatalogAuthenticity(baseUrl, bytes, document))
         return false;
     ReadCatalogNode(document, document.GetRootNode(), list);
+    // Two entries for one file would park and replace it twice: the catalogue is refused.
+    std::set<std::string> names;
+    for (const CTxCatalogFile& entry : list)
+    {
+        if (!names.insert(entry.Name()).second)
+        {
+            Error("The file catalog is malformed: it lists " + entry.Name() + " more than once. Nothing was updated.");
+            list.clear();
+            return false;
+        }
+    }
     return true;
 }
 
@@ -322,8 +383,13 @@ void CTxUpdateWorker::ReadCatalogNode(const CXmlDocument& document, const CXmlDo
     entry.size = CTxCatalogFile::ParseSize(sizeText);
     if (EqualsNoCase(entry.fileName, "Thumbs.db") || !CTxCatalogFile::IsSafeName(entry.fileName, entry.relativePath))
         return;
-    entry.fileName = CTxCatalogFile::ToSlashes(entry.fileName);
-    entry.relativePath = CTxCatalogFile::ToSlashes(entry.relativePath);
+    // One spelling per file: "Data//./x.dat" is "Data/x.dat".
+    std::string folder, file;
+    SplitName(CTxCatalogFile::ToSlashes(entry.relativePath) + CTxCatalogFile::ToSlashes(entry.fileName), folder, file);
+    if (file.empty() || file == ".")
+        return;
+    entry.relativePath = NormaliseFolder(folder);
+    entry.fileName = file;
     list.push_back(entry);
 }
 
@@ -364,7 +430,11 @@ bool CTxUpdateWorker::CheckSelfUpdate(const std::string& baseUrl, CatalogList& l
     {
         const CatalogList single{self};
         if (InstallCatalogFiles(single))
+        {
+            // The new updater takes the installation's lock itself.
+            m_lock = FolderFd();
             m_starter.Start(m_installFolder + self.Name());
+        }
     }
     Close();
     return true;
@@ -372,22 +442,39 @@ bool CTxUpdateWorker::CheckSelfUpdate(const std::string& baseUrl, CatalogList& l
 
 bool CTxUpdateWorker::RemoveUpToDateFiles(CatalogList& list)
 {
-    for (size_t i = 0; i < list.size();)
+    // The files are hashed on up to four threads at once; the window hears of them in order.
+    std::vector<char> current(list.size(), 0);
+    std::atomic<size_t> next{0};
+    const auto check = [&] {
+        for (size_t i = next++; i < list.size(); i = next++)
+            current[i] = list[i].IsUpToDate(m_installFolder) ? 1 : 0;
+    };
+    const size_t helpers =
+        std::min<size_t>(list.size(), std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4)) - (list.empty() ? 0 : 1);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < helpers; ++t)
+        threads.emplace_back(check);
+    check();
+    for (std::thread& thread : threads)
+        thread.join();
+
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i)
     {
         const CTxCatalogFile& entry = list[i];
         Status("Checking " + entry.Name() + " for updates...");
-        if (entry.IsUpToDate(m_installFolder))
-        {
-            list.erase(list.begin() + static_cast<long>(i));
+        if (current[i])
             continue;
-        }
         UpdaterMessage row;
         row.id = WM_UPDATER_ADDFILE;
         row.text = entry.Name();
         row.lParam = entry.size;
         m_window.Send(row);
-        ++i;
+        if (kept != i)
+            list[kept] = list[i];
+        ++kept;
     }
+    list.resize(kept);
     if (!list.empty())
         return true;
     Status("Upgrade complete");
@@ -445,19 +532,36 @@ bool CTxUpdateWorker::DownloadCatalogFiles(const std::string& baseUrl, CatalogLi
     return true;
 }
 
+void CTxUpdateWorker::FetchFailed(const std::string& name, const std::string& detail)
+{
+    Error("The file " + name + " could not be downloaded, so nothing was updated.\n\n" + detail);
+}
+
 bool CTxUpdateWorker::DownloadCatalogFile(const std::string& baseUrl, CTxCatalogFile& entry, long row)
 {
     const std::string temp = GetUpdateTempFolder(m_installFolder);
     const std::string name = entry.Name();
-    if (!CreateFolderPath(temp))
+    std::string folderName, file;
+    SplitName(name, folderName, file);
+
+    // The temporary tree is reached from the installation folder without following links.
+    FolderProblem problem;
+    const FolderFd root = OpenRootFolder(m_installFolder);
+    if (!root)
     {
-        Error("Failed to create folder " + temp);
+        FetchFailed(name, "The installation folder " + m_installFolder + " could not be opened: " + strerror(errno) + ".");
         return false;
     }
-    const std::string folder = FolderOf(temp + name);
-    if (!CreateFolderPath(folder))
+    const FolderFd tempRoot = OpenBelow(root.Get(), temp.substr(m_installFolder.size()), true, problem);
+    if (!tempRoot)
     {
-        Error("Failed to create folder " + folder);
+        FetchFailed(name, DescribeProblem(problem, m_installFolder));
+        return false;
+    }
+    const FolderFd folder = OpenBelow(tempRoot.Get(), folderName, true, problem);
+    if (!folder)
+    {
+        FetchFailed(name, DescribeProblem(problem, temp));
         return false;
     }
     if (!CTxCatalogFile::IsWellFormedSha256(entry.sha256))
@@ -471,25 +575,50 @@ bool CTxUpdateWorker::DownloadCatalogFile(const std::string& baseUrl, CTxCatalog
     progress.id = WM_UPDATER_PROGRESS;
     progress.wParam = row;
 
+    // A verified copy left by an earlier run is taken when it checks out again.
     const std::string copy = temp + name;
-    if (entry.MatchesCopy(copy))
     {
-        progress.lParam = 100;
-        m_window.Post(progress);
-        entry.localPath = copy;
-        return true;
+        const FolderFd waiting(openat(folder.Get(), file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st;
+        if (waiting && fstat(waiting.Get(), &st) == 0 && S_ISREG(st.st_mode) &&
+            entry.MatchesCopy("/proc/self/fd/" + std::to_string(waiting.Get())))
+        {
+            progress.lParam = 100;
+            m_window.Post(progress);
+            entry.localPath = copy;
+            return true;
+        }
     }
 
     Status("Starting download for " + name + "...");
+    // The download goes to a file of its own (another updater's files are never touched), is
+    // hashed from that file as it is written, and that same file is renamed once it matches.
+    std::string partName;
+    int partFd = -1;
+    std::unique_ptr<FollowingSha256> digest;
     HttpClient::Download download;
     download.url = baseUrl + EncodeUrlPath(entry.storeName.empty() ? name : entry.storeName);
-    download.filePath = copy + ".tmp";
     download.expectedSize = entry.size;
     download.keepGoing = [this] { return CheckForStop(); };
-    // The digest is taken from the bytes as they are written, so the file is not read again.
-    Sha256Stream digest;
-    download.onData = [&digest](const char* data, size_t size) { digest.Add(data, size); };
+    download.createFile = [&]() {
+        for (int attempt = 0; attempt < 16 && partFd < 0; ++attempt)
+        {
+            uint32_t tag = 0;
+            if (getrandom(&tag, sizeof(tag), 0) != sizeof(tag))
+                tag = static_cast<uint32_t>(MonotonicMilliseconds()) + static_cast<uint32_t>(attempt);
+            char suffix[40];
+            snprintf(suffix, sizeof(suffix), ".%d-%08x.tmp", static_cast<int>(getpid()), tag);
+            partName = file + suffix;
+            partFd = openat(folder.Get(), partName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (partFd < 0 && errno != EEXIST)
+                break;
+        }
+        if (partFd >= 0)
+            digest = std::make_unique<FollowingSha256>(partFd);
+        return partFd;
+    };
     download.onBlock = [&](uint64_t received, uint64_t total) {
+        digest->Written(received);
         char text[64];
         snprintf(text, sizeof(text), ": %llu / %llu KB read", static_cast<unsigned long long>(received / 1024),
                  static_cast<unsigned long long>(total / 1024));
@@ -501,67 +630,115 @@ bool CTxUpdateWorker::DownloadCatalogFile(const std::string& baseUrl, CTxCatalog
         m_window.Post(progress);
     };
     const HttpClient::Report report = HttpClient::Get(download);
-    char text[160];
+    const FolderFd part(partFd);
+    const auto removePart = [&] {
+        digest.reset();
+        if (part)
+            unlinkat(folder.Get(), partName.c_str(), 0);
+    };
+    char text[200];
+    std::string detail;
     switch (report.outcome)
     {
     case HttpClient::Outcome::Done:
         break;
     case HttpClient::Outcome::Stopped:
+        removePart();
         return false;
     case HttpClient::Outcome::SendFailed:
         snprintf(text, sizeof(text), "DownloadFile: CHttpFile::SendRequest returned failure. Error %d.", report.error);
-        Error(text);
-        return false;
+        detail = text;
+        break;
     case HttpClient::Outcome::StatusUnreadable:
         snprintf(text, sizeof(text), "DownloadFile: CHttpFile::QueryInfoStatusCode failed. Error %d.", report.error);
-        Error(text);
-        return false;
+        detail = text;
+        break;
     case HttpClient::Outcome::UnexpectedStatus:
         snprintf(text, sizeof(text), "DownloadFile: CHttpFile::QueryInfoStatusCode returned unexpected code %ld.",
                  report.status);
-        Error(text);
-        return false;
+        detail = text;
+        break;
     case HttpClient::Outcome::NoLength:
         snprintf(text, sizeof(text), "DownloadFile: CHttpFile::QueryInfo for content length failed. Error %d.",
                  report.error);
-        Error(text);
-        return false;
+        detail = text;
+        break;
     case HttpClient::Outcome::SizeMismatch:
-        snprintf(text, sizeof(text), "DownloadFile: Reported file size %lu differs from actual size %lu!",
-                 static_cast<unsigned long>(report.contentLength), static_cast<unsigned long>(entry.size));
-        Error(text);
-        return false;
+        snprintf(text, sizeof(text), "DownloadFile: Reported file size %lld differs from actual size %lld!",
+                 static_cast<long long>(report.contentLength), static_cast<long long>(entry.size));
+        detail = text;
+        break;
     case HttpClient::Outcome::FileError:
-        Error(report.error ? std::string(strerror(report.error))
-                           : std::string("An unspecified file exception has occured."));
-        return false;
+        detail = report.error ? std::string(strerror(report.error))
+                              : std::string("An unspecified file exception has occured.");
+        break;
     case HttpClient::Outcome::TransferError:
-        Error(report.message.empty() ? std::string("An unspecified internet exception has occured.") : report.message);
+        detail = report.message.empty() ? std::string("An unspecified internet exception has occured.") : report.message;
+        break;
+    case HttpClient::Outcome::TimedOut:
+        detail = "The server sent it too slowly (less than " + std::to_string(HttpClient::LowSpeedBytes()) +
+                 " bytes a second for " + std::to_string(HttpClient::LowSpeedSeconds()) +
+                 " seconds), so the download was given up. " + report.message;
+        break;
+    }
+    if (report.outcome != HttpClient::Outcome::Done)
+    {
+        removePart();
+        const bool full = report.error == ENOSPC || report.error == EDQUOT || report.error == EFBIG;
+        if (report.outcome == HttpClient::Outcome::FileError && full)
+        {
+            // A full disk is given back: the copies this run fetched go too.
+            for (const std::string& fetched : m_fetched)
+            {
+                std::string otherFolder, otherFile;
+                SplitName(fetched, otherFolder, otherFile);
+                const FolderFd other = OpenBelow(tempRoot.Get(), otherFolder, false, problem);
+                if (other)
+                    unlinkat(other.Get(), otherFile.c_str(), 0);
+            }
+            m_fetched.clear();
+        }
+        FetchFailed(name, detail);
         return false;
     }
-    entry.localPath = download.filePath;
 
     // The catalogue is signed, so its digest is the trusted one; MD5 only decides what is stale.
-    if (digest.FinishHex() != entry.sha256)
+    if (digest->Finish() != entry.sha256)
     {
-        unlink(entry.localPath.c_str());
-        entry.localPath.clear();
+        removePart();
         Error("The file " + name +
               " failed its authenticity check: its SHA-256 digest differs from the signed file catalog. "
               "It was deleted and nothing was updated.");
         return false;
     }
+    digest.reset();
+    if (renameat(folder.Get(), partName.c_str(), folder.Get(), file.c_str()) != 0)
+    {
+        const int code = errno;
+        removePart();
+        FetchFailed(name, "UpdateFile: Error moving " + temp + folderName + partName + " to " + copy +
+                              ". Error = " + std::to_string(code));
+        return false;
+    }
+    // The name now holds the very file that was hashed (its descriptor is still open).
+    struct stat hashed, named;
+    if (fstat(part.Get(), &hashed) != 0 || fstatat(folder.Get(), file.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        hashed.st_dev != named.st_dev || hashed.st_ino != named.st_ino)
+    {
+        unlinkat(folder.Get(), file.c_str(), 0);
+        FetchFailed(name, "The downloaded file " + copy + " was replaced while it was being checked.");
+        return false;
+    }
+    entry.localPath = copy;
+    m_fetched.push_back(name);
     return true;
 }
 
-bool CTxUpdateWorker::InstallCatalogFile(const CTxCatalogFile& entry, InstallTransaction& transaction)
+bool CTxUpdateWorker::InstallCatalogFile(const CTxCatalogFile& entry, InstallTransaction& transaction,
+                                         std::string& error)
 {
     Status("Updating " + entry.Name() + "...");
-    std::string error;
-    if (transaction.Install(entry, error))
-        return true;
-    Error(error);
-    return false;
+    return transaction.Install(entry, error);
 }
 
 bool CTxUpdateWorker::InstallCatalogFiles(const CatalogList& list)
@@ -570,12 +747,15 @@ bool CTxUpdateWorker::InstallCatalogFiles(const CatalogList& list)
     InstallTransaction transaction(m_installFolder, GetUpdateTempFolder(m_installFolder));
     for (const CTxCatalogFile& entry : list)
     {
-        if (!InstallCatalogFile(entry, transaction))
+        std::string error;
+        if (!InstallCatalogFile(entry, transaction, error))
         {
-            std::string error;
-            if (!transaction.RollBack(error))
-                Error("The updater could not put back every file; it will try again when it next starts.\n\n" +
-                      error);
+            std::string rollBackError;
+            if (transaction.RollBack(rollBackError))
+                Error(error + "\n\nEvery file was put back: nothing was updated.");
+            else
+                Error(error + "\n\nThe updater could not put back every file; it will try again when it next starts.\n\n" +
+                      rollBackError);
             m_installing = false;
             return false;
         }

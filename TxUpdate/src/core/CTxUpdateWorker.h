@@ -19,6 +19,7 @@
 
 #include "CTxCatalogFile.h"
 #include "CXmlDocument.h"
+#include "ConfinedFolder.h"
 
 class IProgramStarter;
 class InstallTransaction;
@@ -32,7 +33,9 @@ class CTxUpdateWorker
 public:
     CTxUpdateWorker(IUpdaterWindow& window, WorkerInbox& inbox, IProgramStarter& starter);
 
-    // The whole run; every way out posts the close command to the window.
+    // The whole run; every way out posts the close command to the window. The run holds the
+    // installation's lock throughout: a second updater of the same installation says so and
+    // changes nothing.
     void RunUpdate();
 
     // True while files are being swapped in: a window that closes then waits for the worker,
@@ -48,6 +51,9 @@ public:
     bool RemoveUpToDateFiles(CatalogList& list);
     std::string ReadChangeLog(const std::string& baseUrl);
     bool DownloadCatalogFiles(const std::string& baseUrl, CatalogList& list);
+    // Fetches into a file of its own name under the temporary tree, hashed as it is written,
+    // and on a match renames it to "Temp/<relative name>", where a later run may take it again.
+    // A failed fetch leaves no partial file; a full disk also gives back the run's fetched copies.
     bool DownloadCatalogFile(const std::string& baseUrl, CTxCatalogFile& entry, long row);
     // Installs every entry or, on a failure, none.
     bool InstallCatalogFiles(const CatalogList& list);
@@ -70,11 +76,17 @@ private:
     bool CheckCatalogAuthenticity(const std::string& baseUrl, const std::string& bytes, const CXmlDocument& document);
     void ReadCatalogNode(const CXmlDocument& document, const CXmlDocument::Node& node, CatalogList& list);
     void ReadChangeNode(const CXmlDocument& document, const CXmlDocument::Node& node, std::string& text, int& count, bool& full);
-    bool InstallCatalogFile(const CTxCatalogFile& entry, InstallTransaction& transaction);
+    bool InstallCatalogFile(const CTxCatalogFile& entry, InstallTransaction& transaction, std::string& error);
+    void RunSteps();
+    void FetchFailed(const std::string& name, const std::string& detail);
+    // Clears the temporary tree (see CleanUpdateTemp) while the run holds the lock.
+    void CleanTemp(bool everything);
 
     IUpdaterWindow& m_window;
     WorkerInbox& m_inbox;
     IProgramStarter& m_starter;
     std::string m_installFolder;
     std::atomic<bool> m_installing{false};
+    FolderFd m_lock;                      // the installation folder, locked for the run
+    std::vector<std::string> m_fetched;   // this run's verified copies, relative names
 };

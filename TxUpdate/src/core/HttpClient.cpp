@@ -1,6 +1,7 @@
 #include "HttpClient.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <curl/curl.h>
@@ -10,9 +11,12 @@
 namespace
 {
 
-// The socket is read in large pieces; the stop test and the progress go per 8192-byte block.
-const long kReceiveBuffer = 64 * 1024;
-const size_t kBlock = 8192;
+// The socket is read in large pieces (libcurl's largest receive buffer); each piece is written
+// with one call.
+const long kReceiveBuffer = 512 * 1024;
+
+std::atomic<long> g_lowSpeedBytes{HttpClient::kLowSpeedBytes};
+std::atomic<long> g_lowSpeedSeconds{HttpClient::kLowSpeedSeconds};
 
 void GlobalInit()
 {
@@ -39,8 +43,8 @@ struct CurlHandle
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, HttpClient::kConnectTimeoutSeconds);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, HttpClient::kLowSpeedSeconds);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, g_lowSpeedBytes.load());
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, g_lowSpeedSeconds.load());
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
         curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBuffer);
@@ -84,7 +88,7 @@ struct FileTransfer
     HttpClient::Report report;
     bool decided = false;   // the headers were checked (outcome set if they failed)
     bool failed = false;
-    FILE* file = nullptr;
+    int file = -1;
     uint64_t received = 0;
 };
 
@@ -128,15 +132,14 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
         transfer->report.outcome = HttpClient::Outcome::SizeMismatch;
         return 0;
     }
-    transfer->file = fopen(transfer->download->filePath.c_str(), "wbe");
-    if (!transfer->file)
+    errno = 0;
+    transfer->file = transfer->download->createFile ? transfer->download->createFile() : -1;
+    if (transfer->file < 0)
     {
         transfer->report.outcome = HttpClient::Outcome::FileError;
         transfer->report.error = errno;
         return 0;
     }
-    // Each received piece goes to the file in one write, without a second copy.
-    setvbuf(transfer->file, nullptr, _IONBF, 0);
     transfer->failed = false;
     return bytes;
 }
@@ -156,7 +159,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<FileTransfer*>(user);
     const size_t bytes = size * count;
-    if (!transfer->file || transfer->failed)
+    if (transfer->file < 0 || transfer->failed)
         return 0;
     const uint64_t total = static_cast<uint64_t>(transfer->report.contentLength);
     if (transfer->received + bytes > total)
@@ -166,26 +169,26 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
         transfer->report.message = "The server sent more data than it announced.";
         return 0;
     }
-    // The stop test and the progress go block by block; the piece is written in one call.
+    if (!KeepGoing(transfer))
+        return 0;
+    // Each received piece goes to the file without a second copy.
     for (size_t done = 0; done < bytes;)
     {
-        if (!KeepGoing(transfer))
+        const ssize_t wrote = write(transfer->file, data + done, bytes - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+        {
+            transfer->failed = true;
+            transfer->report.outcome = HttpClient::Outcome::FileError;
+            transfer->report.error = wrote < 0 ? errno : ENOSPC;
             return 0;
-        const size_t block = std::min(kBlock, bytes - done);
-        if (transfer->download->onData)
-            transfer->download->onData(data + done, block);
-        done += block;
-        if (transfer->download->onBlock)
-            transfer->download->onBlock(transfer->received + done, total);
-    }
-    if (fwrite(data, 1, bytes, transfer->file) != bytes)
-    {
-        transfer->failed = true;
-        transfer->report.outcome = HttpClient::Outcome::FileError;
-        transfer->report.error = errno;
-        return 0;
+        }
+        done += static_cast<size_t>(wrote);
     }
     transfer->received += bytes;
+    if (transfer->download->onBlock)
+        transfer->download->onBlock(transfer->received, total);
     return bytes;
 }
 
@@ -199,6 +202,22 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 }
 
 } // namespace
+
+void HttpClient::SetLowSpeedLimit(long bytesPerSecond, long seconds)
+{
+    g_lowSpeedBytes = bytesPerSecond > 0 ? bytesPerSecond : kLowSpeedBytes;
+    g_lowSpeedSeconds = seconds > 0 ? seconds : kLowSpeedSeconds;
+}
+
+long HttpClient::LowSpeedBytes()
+{
+    return g_lowSpeedBytes.load();
+}
+
+long HttpClient::LowSpeedSeconds()
+{
+    return g_lowSpeedSeconds.load();
+}
 
 bool HttpClient::FetchToMemory(const std::string& url, size_t maxBytes, std::string& body, std::string& reason)
 {
@@ -261,24 +280,14 @@ HttpClient::Report HttpClient::Get(const Download& download)
         transfer.report.error = static_cast<int>(code);
         return transfer.report;
     }
-    if (transfer.file)
+    if (transfer.report.outcome == Outcome::Stopped || transfer.failed)
+        return transfer.report;
+    if (code == CURLE_OPERATION_TIMEDOUT)
     {
-        const bool closed = fclose(transfer.file) == 0;
-        transfer.file = nullptr;
-        if (!transfer.failed && code == CURLE_OK && !closed)
-        {
-            transfer.failed = true;
-            transfer.report.outcome = Outcome::FileError;
-            transfer.report.error = errno;
-        }
-    }
-    if (transfer.report.outcome == Outcome::Stopped)
-    {
-        unlink(download.filePath.c_str());
+        transfer.report.outcome = Outcome::TimedOut;
+        transfer.report.message = handle.Message(code);
         return transfer.report;
     }
-    if (transfer.failed)
-        return transfer.report;
     if (code != CURLE_OK || transfer.received != static_cast<uint64_t>(transfer.report.contentLength))
     {
         transfer.report.outcome = Outcome::TransferError;

@@ -14,6 +14,7 @@ namespace
 {
 
 const size_t kMaxJournal = 1u << 20;
+const char* const kJournalName = "update.journal";
 
 std::string MoveError(const std::string& from, const std::string& to, int error)
 {
@@ -22,12 +23,35 @@ std::string MoveError(const std::string& from, const std::string& to, int error)
     return "UpdateFile: Error moving " + from + " to " + to + ". Error = " + code;
 }
 
-bool Move(const std::string& from, const std::string& to, std::string& error)
+// Moves one entry between two open folders; the link itself when it is one. With `noReplace`
+// an entry already at the target fails the move instead of being overwritten.
+bool MoveAt(int fromFolder, const std::string& fromName, int toFolder, const std::string& toName, bool noReplace)
 {
-    if (rename(from.c_str(), to.c_str()) == 0)
+    if (!noReplace)
+        return renameat(fromFolder, fromName.c_str(), toFolder, toName.c_str()) == 0;
+    if (renameat2(fromFolder, fromName.c_str(), toFolder, toName.c_str(), RENAME_NOREPLACE) == 0)
         return true;
-    error = MoveError(from, to, errno);
-    return false;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: the lock keeps others out, so a check first is enough.
+    struct stat st;
+    if (fstatat(toFolder, toName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    {
+        errno = EEXIST;
+        return false;
+    }
+    return renameat(fromFolder, fromName.c_str(), toFolder, toName.c_str()) == 0;
+}
+
+bool Exists(int folder, const std::string& name, struct stat* st = nullptr)
+{
+    struct stat local;
+    return fstatat(folder, name.c_str(), st ? st : &local, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+std::string ParkedFileName(const std::string& file, uint64_t tick)
+{
+    return file + "." + std::to_string(tick) + ".deleteme";
 }
 
 std::vector<std::string> Split(const std::string& line, char separator)
@@ -47,10 +71,48 @@ std::vector<std::string> Split(const std::string& line, char separator)
 // The catalogue's checks again: a journal is data on disk like any other.
 bool IsSafeRelativeName(const std::string& name)
 {
-    const size_t slash = name.rfind('/');
-    const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
-    const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+    std::string folder, file;
+    SplitName(name, folder, file);
     return CTxCatalogFile::IsSafeName(file, folder);
+}
+
+// A program (an ELF file or a script) gets 0755, anything else 0644.
+mode_t DefaultMode(int fd)
+{
+    char head[4] = {};
+    const ssize_t got = pread(fd, head, sizeof(head), 0);
+    const bool program = (got == 4 && memcmp(head, "\x7f" "ELF", 4) == 0) || (got >= 2 && head[0] == '#' && head[1] == '!');
+    return program ? 0755 : 0644;
+}
+
+// The installation and its temporary folder, both reached without following links inside the
+// installation.
+bool OpenInstallFolders(const std::string& installFolder, const std::string& tempFolder, FolderFd& root,
+                        FolderFd& temp, std::string& error)
+{
+    if (!root)
+        root = OpenRootFolder(installFolder);
+    if (!root)
+    {
+        error = "The updater could not open the installation folder " + installFolder + ": " + strerror(errno) + ".";
+        return false;
+    }
+    if (temp)
+        return true;
+    FolderProblem problem;
+    if (tempFolder.compare(0, installFolder.size(), installFolder) == 0)
+    {
+        temp = OpenBelow(root.Get(), tempFolder.substr(installFolder.size()), true, problem);
+        if (!temp)
+            error = DescribeProblem(problem, installFolder);
+    }
+    else
+    {
+        temp = OpenRootFolder(tempFolder);
+        if (!temp)
+            error = "The updater could not open its temporary folder " + tempFolder + ": " + strerror(errno) + ".";
+    }
+    return static_cast<bool>(temp);
 }
 
 } // namespace
@@ -62,7 +124,7 @@ InstallTransaction::InstallTransaction(std::string installFolder, std::string te
 
 std::string InstallTransaction::JournalPath(const std::string& tempFolder)
 {
-    return tempFolder + "update.journal";
+    return tempFolder + kJournalName;
 }
 
 std::string InstallTransaction::ParkingName(const std::string& tempFolder, const std::string& name, uint64_t tick)
@@ -70,10 +132,21 @@ std::string InstallTransaction::ParkingName(const std::string& tempFolder, const
     return tempFolder + name + "." + std::to_string(tick) + ".deleteme";
 }
 
+void InstallTransaction::Before(const char* step, const std::string& name)
+{
+    if (beforeStep)
+        beforeStep(std::string(step) + " " + name);
+}
+
+bool InstallTransaction::OpenFolders(std::string& error)
+{
+    return OpenInstallFolders(m_installFolder, m_tempFolder, m_root, m_temp, error);
+}
+
 bool InstallTransaction::AppendJournal(const std::string& line, std::string& error)
 {
-    const std::string path = JournalPath(m_tempFolder);
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    Before("sync", line);
+    const int fd = openat(m_temp.Get(), kJournalName, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
     bool ok = fd >= 0;
     if (ok)
     {
@@ -84,31 +157,69 @@ bool InstallTransaction::AppendJournal(const std::string& line, std::string& err
     if (fd >= 0)
         close(fd);
     if (!ok)
-        error = "The updater could not write its install journal " + path + ". Error = " + std::to_string(code);
+        error = "The updater could not write its install journal " + JournalPath(m_tempFolder) +
+                ". Error = " + std::to_string(code);
     return ok;
 }
 
 bool InstallTransaction::Install(const CTxCatalogFile& entry, std::string& error)
 {
+    if (!OpenFolders(error))
+        return false;
     const std::string name = entry.Name();
     const std::string destination = m_installFolder + name;
-    const std::string destinationFolder = FolderOf(destination);
-    if (!destinationFolder.empty() && !CreateFolderPath(destinationFolder))
+    std::string folder, file;
+    SplitName(name, folder, file);
+
+    // The destination folder, every component made here journalled first so a failure removes it.
+    FolderProblem problem;
+    std::string journalError;
+    FolderFd destinationFolder = OpenBelow(m_root.Get(), folder, true, problem, [&](const std::string& made) {
+        if (!AppendJournal("dir\t" + made, journalError))
+            return false;
+        Step step;
+        step.name = made;
+        step.folder = true;
+        m_steps.push_back(step);
+        Before("mkdir", made);
+        return true;
+    });
+    if (!destinationFolder)
     {
-        error = "Failed to create folder " + destinationFolder;
+        error = !journalError.empty() ? journalError
+                                      : "The updater will not install " + name + ": " +
+                                            DescribeProblem(problem, m_installFolder);
         return false;
     }
-    const std::string parkingFolder = FolderOf(m_tempFolder + name);
-    if (!CreateFolderPath(parkingFolder))
+    FolderFd parkingFolder = OpenBelow(m_temp.Get(), folder, true, problem);
+    if (!parkingFolder)
     {
-        error = "Failed to create folder " + parkingFolder;
+        error = "The updater cannot park the installed " + name + ": " + DescribeProblem(problem, m_tempFolder);
         return false;
     }
+
+    // The fetched copy: a plain file below the temporary folder.
+    if (entry.localPath.compare(0, m_tempFolder.size(), m_tempFolder) != 0)
+    {
+        error = MoveError(entry.localPath, destination, EXDEV);
+        return false;
+    }
+    std::string sourceFolderName, sourceFile;
+    SplitName(entry.localPath.substr(m_tempFolder.size()), sourceFolderName, sourceFile);
+    FolderFd sourceFolder = OpenBelow(m_temp.Get(), sourceFolderName, false, problem);
+    const int sourceFd = sourceFolder ? openat(sourceFolder.Get(), sourceFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)
+                                      : -1;
+    if (sourceFd < 0)
+    {
+        error = MoveError(entry.localPath, destination, sourceFolder ? errno : problem.error);
+        return false;
+    }
+    const FolderFd source(sourceFd);
 
     Step step;
     step.name = name;
     struct stat installed;
-    if (lstat(destination.c_str(), &installed) == 0)
+    if (Exists(destinationFolder.Get(), file, &installed))
     {
         // A folder where the file belongs is not something to park and later delete.
         if (S_ISDIR(installed.st_mode))
@@ -116,16 +227,21 @@ bool InstallTransaction::Install(const CTxCatalogFile& entry, std::string& error
             error = MoveError(entry.localPath, destination, EISDIR);
             return false;
         }
-        // The new copy takes over the installed file's permissions (an updated program stays
-        // runnable).
-        chmod(entry.localPath.c_str(), installed.st_mode & 07777);
-        const uint64_t tick = MonotonicMilliseconds();
-        const std::string parked = ParkingName(m_tempFolder, name, tick);
+        // The new copy takes over an installed file's permissions (an updated program stays
+        // runnable); a link is replaced, not followed, and its mode means nothing.
+        fchmod(source.Get(), S_ISREG(installed.st_mode) ? (installed.st_mode & 07777) : DefaultMode(source.Get()));
+        uint64_t tick = MonotonicMilliseconds();
+        while (Exists(parkingFolder.Get(), ParkedFileName(file, tick)))
+            ++tick;
         if (!AppendJournal("park\t" + name + "\t" + std::to_string(tick), error))
             return false;
-        if (!Move(destination, parked, error))
+        Before("rename", name + " -> parked");
+        if (!MoveAt(destinationFolder.Get(), file, parkingFolder.Get(), ParkedFileName(file, tick), true))
+        {
+            error = MoveError(destination, ParkingName(m_tempFolder, name, tick), errno);
             return false;
-        step.parked = parked;
+        }
+        step.parked = ParkedFileName(file, tick);
     }
     else if (!AppendJournal("new\t" + name, error))
     {
@@ -134,8 +250,12 @@ bool InstallTransaction::Install(const CTxCatalogFile& entry, std::string& error
     m_steps.push_back(step);
     if (afterParking)
         afterParking();
-    if (!Move(entry.localPath, destination, error))
+    Before("rename", name + " -> installed");
+    if (!MoveAt(sourceFolder.Get(), sourceFile, destinationFolder.Get(), file, true))
+    {
+        error = MoveError(entry.localPath, destination, errno);
         return false;
+    }
     m_steps.back().movedIn = true;
     return true;
 }
@@ -143,16 +263,25 @@ bool InstallTransaction::Install(const CTxCatalogFile& entry, std::string& error
 void InstallTransaction::Commit()
 {
     // Once the journal is gone the run counts as done; if it cannot go, the parked copies must
-    // stay so that the next start can still put the old files back.
-    if (unlink(JournalPath(m_tempFolder).c_str()) != 0 && errno != ENOENT)
+    // stay so that the next start can still put the old files back. Parked copies left by a
+    // process that dies after this point are removed by the next run's clean-up.
+    Before("unlink", kJournalName);
+    if (!m_temp || (unlinkat(m_temp.Get(), kJournalName, 0) != 0 && errno != ENOENT))
     {
         m_steps.clear();
         return;
     }
     for (const Step& step : m_steps)
     {
-        if (!step.parked.empty())
-            unlink(step.parked.c_str());
+        if (step.parked.empty())
+            continue;
+        std::string folder, file;
+        SplitName(step.name, folder, file);
+        FolderProblem problem;
+        const FolderFd parkingFolder = OpenBelow(m_temp.Get(), folder, false, problem);
+        Before("unlink", step.name + " parked");
+        if (parkingFolder)
+            unlinkat(parkingFolder.Get(), step.parked.c_str(), 0);
     }
     m_steps.clear();
 }
@@ -162,43 +291,83 @@ bool InstallTransaction::RollBack(std::string& error)
     bool ok = true;
     for (auto step = m_steps.rbegin(); step != m_steps.rend(); ++step)
     {
-        const std::string destination = m_installFolder + step->name;
-        std::string stepError;
-        if (step->movedIn && !Move(destination, m_tempFolder + step->name, stepError))
+        std::string folder, file;
+        SplitName(step->name, folder, file);
+        FolderProblem problem;
+        if (step->folder)
         {
-            ok = false;
-            error = stepError;
-            continue;   // the parked copy stays parked; the journal repairs it later
+            // Only an empty folder goes: whatever else came into it stays.
+            const FolderFd parent = OpenBelow(m_root.Get(), folder, false, problem);
+            Before("rmdir", step->name);
+            if (parent)
+                unlinkat(parent.Get(), file.c_str(), AT_REMOVEDIR);
+            continue;
         }
-        if (!step->parked.empty() && !Move(step->parked, destination, stepError))
+        const std::string destination = m_installFolder + step->name;
+        const FolderFd destinationFolder = OpenBelow(m_root.Get(), folder, false, problem);
+        const FolderFd tempFolder = OpenBelow(m_temp.Get(), folder, true, problem);
+        if (!destinationFolder || !tempFolder)
         {
             ok = false;
-            error = stepError;
+            error = MoveError(destination, m_tempFolder + step->name, problem.error);
+            continue;
+        }
+        if (step->movedIn)
+        {
+            Before("rename", step->name + " -> temporary");
+            if (!MoveAt(destinationFolder.Get(), file, tempFolder.Get(), file, false))
+            {
+                ok = false;
+                error = MoveError(destination, m_tempFolder + step->name, errno);
+                continue;   // the parked copy stays parked; the journal repairs it later
+            }
+        }
+        Before("rename", step->name + " -> back");
+        if (!step->parked.empty() && !MoveAt(tempFolder.Get(), step->parked, destinationFolder.Get(), file, true))
+        {
+            ok = false;
+            error = MoveError(m_tempFolder + folder + step->parked, destination, errno);
         }
     }
     m_steps.clear();
-    if (ok)
-        unlink(JournalPath(m_tempFolder).c_str());
+    if (ok && m_temp)
+    {
+        Before("unlink", kJournalName);
+        unlinkat(m_temp.Get(), kJournalName, 0);
+    }
     return ok;
 }
 
 bool InstallTransaction::Repair(const std::string& installFolder, const std::string& tempFolder, std::string& error)
 {
+    FolderFd root, temp;
     const std::string path = JournalPath(tempFolder);
-    FILE* file = fopen(path.c_str(), "rbe");
-    if (!file)
+    // Without a temporary folder there is no journal either.
+    {
+        FolderFd probeRoot = OpenRootFolder(installFolder);
+        FolderProblem problem;
+        if (probeRoot && tempFolder.compare(0, installFolder.size(), installFolder) == 0 &&
+            !OpenBelow(probeRoot.Get(), tempFolder.substr(installFolder.size()), false, problem) &&
+            problem.error == ENOENT)
+            return true;
+    }
+    if (!OpenInstallFolders(installFolder, tempFolder, root, temp, error))
+        return false;
+    const int fd = openat(temp.Get(), kJournalName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         return errno == ENOENT ? true : (error = "The updater could not read its install journal " + path, false);
     std::string text;
     char block[4096];
-    size_t got = 0;
-    while ((got = fread(block, 1, sizeof(block), file)) > 0 && text.size() <= kMaxJournal)
-        text.append(block, got);
-    fclose(file);
+    ssize_t got = 0;
+    while ((got = read(fd, block, sizeof(block))) > 0 && text.size() <= kMaxJournal)
+        text.append(block, static_cast<size_t>(got));
+    close(fd);
 
     struct Entry
     {
         std::string name;
-        std::string parked;
+        std::string parked;   // parked file name in the mirrored folder
+        bool folder = false;
     };
     std::vector<Entry> entries;
     for (const std::string& line : Split(text, '\n'))
@@ -206,44 +375,62 @@ bool InstallTransaction::Repair(const std::string& installFolder, const std::str
         const std::vector<std::string> fields = Split(line, '\t');
         if (fields.size() == 3 && fields[0] == "park" && IsSafeRelativeName(fields[1]) && !fields[2].empty() &&
             fields[2].size() <= 19 && fields[2].find_first_not_of("0123456789") == std::string::npos)
-            entries.push_back(Entry{fields[1], ParkingName(tempFolder, fields[1], std::stoull(fields[2]))});
+        {
+            std::string folder, file;
+            SplitName(fields[1], folder, file);
+            entries.push_back(Entry{fields[1], ParkedFileName(file, std::stoull(fields[2])), false});
+        }
         else if (fields.size() == 2 && fields[0] == "new" && IsSafeRelativeName(fields[1]))
-            entries.push_back(Entry{fields[1], std::string()});
+            entries.push_back(Entry{fields[1], std::string(), false});
+        else if (fields.size() == 2 && fields[0] == "dir" && IsSafeRelativeName(fields[1]))
+            entries.push_back(Entry{fields[1], std::string(), true});
         // Anything else (a line cut short by the interruption) describes no step that happened.
     }
 
     bool ok = true;
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
     {
-        const std::string destination = installFolder + entry->name;
-        std::string stepError;
-        if (!entry->parked.empty())
+        std::string folder, file;
+        SplitName(entry->name, folder, file);
+        FolderProblem problem;
+        const FolderFd destinationFolder = OpenBelow(root.Get(), folder, false, problem);
+        if (entry->folder)
         {
-            if (!FileExists(entry->parked))
-                continue;   // never parked, or already put back
-            if (FileExists(destination) && !Move(destination, tempFolder + entry->name, stepError))
+            if (destinationFolder)
+                unlinkat(destinationFolder.Get(), file.c_str(), AT_REMOVEDIR);   // only when empty
+            continue;
+        }
+        const std::string destination = installFolder + entry->name;
+        const FolderFd tempSub = OpenBelow(temp.Get(), folder, !entry->parked.empty() ? false : true, problem);
+        if (!entry->parked.empty() && (!tempSub || !Exists(tempSub.Get(), entry->parked)))
+            continue;   // never parked, or already put back
+        if (!destinationFolder)
+        {
+            if (entry->parked.empty())
+                continue;   // the folder never came, nor did the file
+            ok = false;
+            error = "The updater cannot put back " + entry->name + ": " + DescribeProblem(problem, installFolder);
+            continue;
+        }
+        const bool present = Exists(destinationFolder.Get(), file);
+        if (present)
+        {
+            const FolderFd waiting = tempSub ? FolderFd(fcntl(tempSub.Get(), F_DUPFD_CLOEXEC, 0))
+                                             : OpenBelow(temp.Get(), folder, true, problem);
+            if (!waiting || !MoveAt(destinationFolder.Get(), file, waiting.Get(), file, false))
             {
                 ok = false;
-                error = stepError;
+                error = MoveError(destination, tempFolder + entry->name, waiting ? errno : problem.error);
                 continue;
             }
-            if (!Move(entry->parked, destination, stepError))
-            {
-                ok = false;
-                error = stepError;
-            }
         }
-        else if (FileExists(destination))
+        if (!entry->parked.empty() && !MoveAt(tempSub.Get(), entry->parked, destinationFolder.Get(), file, true))
         {
-            if (!CreateFolderPath(FolderOf(tempFolder + entry->name)) ||
-                !Move(destination, tempFolder + entry->name, stepError))
-            {
-                ok = false;
-                error = stepError.empty() ? "Failed to create folder " + FolderOf(tempFolder + entry->name) : stepError;
-            }
+            ok = false;
+            error = MoveError(tempFolder + folder + entry->parked, destination, errno);
         }
     }
     if (ok)
-        unlink(path.c_str());
+        unlinkat(temp.Get(), kJournalName, 0);
     return ok;
 }

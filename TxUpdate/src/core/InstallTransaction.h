@@ -8,16 +8,26 @@
 // verify again.
 //
 // Before each step a line is appended (and flushed to disk) to the journal "Temp/update.journal":
+//     dir<TAB><relative folder>                 a folder the installation lacks is about to be made
 //     park<TAB><relative name><TAB><tick>      the installed file is about to be parked
 //     new<TAB><relative name>                   a file without earlier version is about to go in
-// The journal is removed once every file is in, or once a failure has been fully undone. A
-// journal found at start-up belongs to a process that died in between: Repair undoes its steps.
+// The journal is removed once every file is in (the run's commit point), or once a failure has
+// been fully undone, folders made by the run included. A journal found at start-up belongs to a
+// process that died in between: Repair undoes its steps.
+//
+// Every folder and file is reached from the installation folder's descriptor one component at a
+// time without following links: a link where a folder must go is refused, a link where a file
+// goes is parked like a file (never followed), and its new file gets 0644 (0755 when it is a
+// program) instead of the link's mode. Parking names never collide: the tick grows until the
+// name is free, and the move refuses to replace anything.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "ConfinedFolder.h"
 
 struct CTxCatalogFile;
 
@@ -44,20 +54,27 @@ public:
     static std::string JournalPath(const std::string& tempFolder);
     static std::string ParkingName(const std::string& tempFolder, const std::string& name, uint64_t tick);
 
-    // Test hook: runs after a file has been parked and before the new copy moves in.
+    // Test hooks: after a file has been parked and before the new copy moves in; before every
+    // journal write, rename, removal and folder creation or removal (named by the step).
     std::function<void()> afterParking;
+    std::function<void(const std::string& step)> beforeStep;
 
 private:
     struct Step
     {
-        std::string name;      // relative path + file name
-        std::string parked;    // the parked installed file; empty when there was none
+        std::string name;      // relative path + file name; for a folder the relative folder
+        bool folder = false;   // a folder the run made
+        std::string parked;    // the parked file's name (in the mirrored folder); empty when none
         bool movedIn = false;
     };
 
+    bool OpenFolders(std::string& error);
     bool AppendJournal(const std::string& line, std::string& error);
+    void Before(const char* step, const std::string& name);
 
     std::string m_installFolder;
     std::string m_tempFolder;
     std::vector<Step> m_steps;
+    FolderFd m_root;
+    FolderFd m_temp;
 };

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "ConfinedFolder.h"
 #include "InstallTransaction.h"
 
 std::string GetUpdateTempFolder(const std::string& installFolder)
@@ -60,30 +63,84 @@ uint64_t MonotonicMilliseconds()
     return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
 }
 
-void CleanParkedFiles(const std::string& tempFolder)
+namespace
 {
-    if (FileExists(InstallTransaction::JournalPath(tempFolder)))
-        return;
-    DIR* dir = opendir(tempFolder.c_str());
+
+bool EndsWith(const std::string& name, const char* ending)
+{
+    const size_t size = strlen(ending);
+    return name.size() > size && name.compare(name.size() - size, size, ending) == 0;
+}
+
+void CleanFolder(int folder, bool everything, int depth)
+{
+    const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
     if (!dir)
+    {
+        if (listing >= 0)
+            close(listing);
         return;
-    static const std::string kEnding = ".deleteme";
+    }
     std::vector<std::string> names;
     while (dirent* entry = readdir(dir))
     {
         const std::string name = entry->d_name;
-        if (name.size() > kEnding.size() && name.compare(name.size() - kEnding.size(), kEnding.size(), kEnding) == 0)
+        if (name != "." && name != "..")
             names.push_back(name);
     }
     closedir(dir);
     std::sort(names.begin(), names.end());
     for (const std::string& name : names)
     {
-        const std::string path = tempFolder + name;
         struct stat st;
-        if (lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
-            unlink(path.c_str());   // a file that cannot go now waits for a later run
+        if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+        {
+            const int below = depth < 64 ? openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                                         : -1;
+            if (below >= 0)
+            {
+                CleanFolder(below, everything, depth + 1);
+                close(below);
+            }
+            continue;
+        }
+        if (depth == 0 && name == "update.journal")
+            continue;
+        if (everything || EndsWith(name, ".deleteme") || EndsWith(name, ".tmp"))
+            unlinkat(folder, name.c_str(), 0);   // a file that cannot go now waits for a later run
     }
+}
+
+} // namespace
+
+void CleanUpdateTemp(int tempFolder, bool everything)
+{
+    struct stat st;
+    if (fstatat(tempFolder, "update.journal", &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return;
+    CleanFolder(tempFolder, everything, 0);
+}
+
+void CleanParkedFiles(const std::string& tempFolder)
+{
+    // The temporary folder is "<installation>/Temp/": lock the installation, then reach Temp/
+    // without following a link.
+    std::string folder = tempFolder;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const std::string installFolder = FolderOf(folder);
+    const std::string tempName = folder.substr(installFolder.size());
+    bool busy = false;
+    const FolderFd lock = LockInstallFolder(installFolder.empty() ? "." : installFolder, busy);
+    if (!lock)
+        return;
+    FolderProblem problem;
+    const FolderFd temp = OpenBelow(lock.Get(), tempName, false, problem);
+    if (temp)
+        CleanUpdateTemp(temp.Get(), false);
 }
 
 std::string EncodeUrlPath(const std::string& name)

@@ -20,9 +20,14 @@ std::string FolderOf(const std::string& path);
 // Milliseconds of the monotonic clock: the tick count in parked file names.
 uint64_t MonotonicMilliseconds();
 
-// Deletes every "*.deleteme" directly in the temporary folder (subfolders are left alone),
-// collecting the names first. Does nothing while an unfinished install journal is there: its
-// parked files are still needed to put the installation back.
+// Deletes every parked old copy ("*.deleteme") and every partial download ("*.tmp") anywhere in
+// the temporary tree, and with `everything` also the verified copies waiting there; folders stay.
+// Links are removed, never followed. Does nothing while an unfinished install journal is there:
+// its parked files are still needed to put the installation back. The caller holds the
+// installation's lock.
+void CleanUpdateTemp(int tempFolder, bool everything);
+// The same for the clean-up at exit (without `everything`): takes the installation's lock first
+// and does nothing while another updater holds it.
 void CleanParkedFiles(const std::string& tempFolder);
 
 // Percent-encodes every byte of a catalogue name except unreserved characters and '/'.

@@ -8,10 +8,13 @@
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 #include <algorithm>
+#include <chrono>
 
 namespace
 {
@@ -110,6 +113,13 @@ void LoopbackHttpServer::StallAfter(const std::string& path, size_t bytes)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_overrides[path].stallAfter = static_cast<long>(bytes);
+}
+
+void LoopbackHttpServer::TrickleAfter(const std::string& path, size_t bytes)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_overrides[path].stallAfter = static_cast<long>(bytes);
+    m_overrides[path].trickle = true;
 }
 
 void LoopbackHttpServer::Release()
@@ -215,6 +225,25 @@ void LoopbackHttpServer::Answer(int client)
     int64_t remaining = std::min(length, fileSize);
     if (answer.stallAfter >= 0)
         remaining = std::min<int64_t>(remaining, answer.stallAfter);
+    if (answer.stallAfter < 0)
+    {
+        // A whole answer goes straight from the file to the socket, so the server is not what
+        // limits a client on the same machine.
+        const int fd = open((m_root + "/" + decoded).c_str(), O_RDONLY | O_CLOEXEC);
+        off_t offset = 0;
+        while (fd >= 0 && remaining > 0)
+        {
+            const ssize_t sent = sendfile(client, fd, &offset, static_cast<size_t>(remaining));
+            if (sent < 0 && errno == EINTR)
+                continue;
+            if (sent <= 0)
+                break;
+            remaining -= sent;
+        }
+        if (fd >= 0)
+            close(fd);
+        return;
+    }
     std::vector<char> chunk(65536);
     while (remaining > 0)
     {
@@ -226,6 +255,19 @@ void LoopbackHttpServer::Answer(int client)
     if (answer.stallAfter >= 0)
     {
         std::unique_lock<std::mutex> guard(m_lock);
-        m_released.wait(guard, [this] { return m_stopping || m_releasedFlag; });
+        while (!m_stopping && !m_releasedFlag)
+        {
+            if (!answer.trickle)
+            {
+                m_released.wait(guard);
+                continue;
+            }
+            m_released.wait_for(guard, std::chrono::milliseconds(200));
+            guard.unlock();
+            const bool sent = SendAll(client, "x", 1);
+            guard.lock();
+            if (!sent)
+                break;
+        }
     }
 }

@@ -26,6 +26,9 @@ public:
     void SetContentLength(const std::string& path, int64_t length);
     // Sends the headers and this many body bytes, then waits until Release or shutdown.
     void StallAfter(const std::string& path, size_t bytes);
+    // Sends the headers and this many body bytes, then one byte every 200 ms until Release,
+    // shutdown or the client hanging up.
+    void TrickleAfter(const std::string& path, size_t bytes);
     void Release();
 
     std::vector<std::string> Requests() const;
@@ -37,6 +40,7 @@ private:
         int status = 200;
         int64_t contentLength = -1;
         long stallAfter = -1;
+        bool trickle = false;
     };
 
     void Serve();

@@ -1,6 +1,9 @@
 #include "UpdaterFixture.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <ftw.h>
 #include <openssl/evp.h>
@@ -253,4 +256,43 @@ std::string UpdaterFixture::Md5Hex(const std::string& bytes)
 std::string UpdaterFixture::Sha256Hex(const std::string& bytes)
 {
     return Digest(bytes, EVP_sha256());
+}
+
+std::vector<std::string> UpdaterFixture::FilesUnder(const std::string& folder)
+{
+    std::vector<std::string> files;
+    std::vector<std::string> pending{""};
+    while (!pending.empty())
+    {
+        const std::string relative = pending.back();
+        pending.pop_back();
+        DIR* dir = opendir((folder + relative).c_str());
+        if (!dir)
+            continue;
+        while (dirent* entry = readdir(dir))
+        {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            struct stat st;
+            if (lstat((folder + relative + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                pending.push_back(relative + name + "/");
+            else
+                files.push_back(relative + name);
+        }
+        closedir(dir);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<std::string> UpdaterFixture::PartialDownloads() const
+{
+    std::vector<std::string> partial;
+    for (const std::string& name : FilesUnder(m_temp))
+    {
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0)
+            partial.push_back(name);
+    }
+    return partial;
 }

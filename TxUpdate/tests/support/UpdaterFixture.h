@@ -120,6 +120,10 @@ public:
     void RunUpdate();
     std::vector<std::string> ErrorTexts() const;
     std::vector<std::string> FileRequests() const;   // requests other than the store's XML files
+    // Every entry that is no folder anywhere below the folder, as sorted relative paths.
+    static std::vector<std::string> FilesUnder(const std::string& folder);
+    // Those of them whose name ends in ".tmp" (partial downloads) below the temporary folder.
+    std::vector<std::string> PartialDownloads() const;
 
     static std::string CatalogEntryXml(const StoreFile& file);
     static std::string Md5Hex(const std::string& bytes);
