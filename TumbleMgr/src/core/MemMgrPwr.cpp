@@ -24,23 +24,22 @@ bool CPwrHeap::Grow()
     if (newSize > 0xFFFFFFFFu)
         return false;
     const std::uint64_t slots = newSize / m_nSlotSize;
-    auto* buffer = static_cast<unsigned char*>(std::malloc(newSize));
     auto* freeList = static_cast<unsigned char**>(std::malloc(slots * sizeof(unsigned char*)));
-    if (buffer == nullptr || freeList == nullptr)
+    // realloc keeps the bytes (moving them when it must): large buffers grow by remapping pages
+    // instead of copying them.
+    auto* buffer = freeList != nullptr ? static_cast<unsigned char*>(std::realloc(m_pBuffer, newSize)) : nullptr;
+    if (buffer == nullptr)
     {
-        std::free(buffer);
         std::free(freeList);
         return false;
     }
     const ZELDWORD oldSlots = SlotCount();
-    if (m_pBuffer != nullptr)
-        std::memcpy(buffer, m_pBuffer, m_nBufferSize);
-    std::free(m_pBuffer);
     std::free(m_pFreeList);
     m_pBuffer = buffer;
     m_pFreeList = freeList;
     m_nBufferSize = static_cast<ZELDWORD>(newSize);
     // Growth happens only with an empty free list: the new slots are the free ones, ascending.
+    m_nFreeHead = 0;
     m_nFreeCount = 0;
     for (std::uint64_t slot = oldSlots; slot < slots; ++slot)
         m_pFreeList[m_nFreeCount++] = m_pBuffer + slot * m_nSlotSize;
@@ -53,9 +52,10 @@ CPwrBlock* CPwrHeap::Allocate()
         return nullptr;
     if (m_nFreeCount == 0 && !Grow())
         return nullptr;
-    unsigned char* slot = m_pFreeList[0];
+    // The list is a ring over one entry per slot: taking the first entry moves its start.
+    unsigned char* slot = m_pFreeList[m_nFreeHead];
+    m_nFreeHead = m_nFreeHead + 1 == SlotCount() ? 0 : m_nFreeHead + 1;
     --m_nFreeCount;
-    std::memmove(m_pFreeList, m_pFreeList + 1, m_nFreeCount * sizeof(unsigned char*));
     return new CPwrBlock(this, static_cast<int>((slot - m_pBuffer) / m_nSlotSize));
 }
 
@@ -63,7 +63,12 @@ void CPwrHeap::Release(const CPwrBlock* block)
 {
     if (block == nullptr || block->GetIndex() < 0 || ZELDWORD(block->GetIndex()) >= SlotCount())
         return;
-    m_pFreeList[m_nFreeCount++] = m_pBuffer + std::size_t(block->GetIndex()) * m_nSlotSize;
+    // A slot released twice cannot overrun the list.
+    if (m_nFreeCount >= SlotCount())
+        return;
+    m_pFreeList[(std::uint64_t(m_nFreeHead) + m_nFreeCount) % SlotCount()] =
+        m_pBuffer + std::size_t(block->GetIndex()) * m_nSlotSize;
+    ++m_nFreeCount;
 }
 
 void* CPwrHeap::LockSlot(int index)
@@ -78,7 +83,7 @@ int CPwrHeap::GetFreeIndex(ZELDWORD entry) const
 {
     if (entry >= m_nFreeCount)
         return -1;
-    return static_cast<int>((m_pFreeList[entry] - m_pBuffer) / m_nSlotSize);
+    return static_cast<int>((m_pFreeList[(std::uint64_t(m_nFreeHead) + entry) % SlotCount()] - m_pBuffer) / m_nSlotSize);
 }
 
 void* CPwrBlock::Lock()

@@ -100,14 +100,21 @@ CTxProperty* CTxObject::GetPropertyObject(const char* name)
 {
     if (name == nullptr || m_pProperties == nullptr)
         return nullptr;
-    CTxPropertyMap::Node* node = m_pProperties->FindLive(name);
-    return node != nullptr ? node->value : nullptr;
+    return m_pProperties->Find(name);
 }
 
 void CTxObject::SetProperty(const char* name, const CTxVariant& value)
 {
     if (name == nullptr)
         return;
+    // A property keeps 255 characters of its name: a longer name stands for its first 255.
+    char cut[TX_MAX_NAME_LENGTH + 1];
+    if (strnlen(name, TX_MAX_NAME_LENGTH + 1) > TX_MAX_NAME_LENGTH)
+    {
+        std::memcpy(cut, name, TX_MAX_NAME_LENGTH);
+        cut[TX_MAX_NAME_LENGTH] = 0;
+        name = cut;
+    }
     CTxVariant adjusted(value);
     if (!OnPropertyChanging(name, value, adjusted))
         return;

@@ -307,6 +307,8 @@ ZELDWORD CTxObject::ReadPropertyTree(CTxStream* stream, ZELDWORD end)
     state.map = &Map();
     const ZELDWORD result = ReadPropertyTreeRecurse(stream, end, nullptr, &state);
     SkipTo(stream, end);
+    // Nodes were placed without the map's knowledge.
+    state.map->MarkChanged();
 
     // The placed part is a search tree; rebuild it when its markers cannot be trusted.
     if (CheckedHeight(state.map->GetRoot()) < 0)
@@ -319,6 +321,7 @@ ZELDWORD CTxObject::ReadPropertyTree(CTxStream* stream, ZELDWORD end)
         {
             delete same->value;
             same->value = property;
+            state.map->MarkChanged();
         }
         else
             state.map->SetAt(CZelString(property->GetName()), property);

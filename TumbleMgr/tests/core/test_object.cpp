@@ -195,3 +195,31 @@ TEST(TxObject, BaseHooksAnswerNothing)
     EXPECT_EQ(0, object.CallExtension("Anything", nullptr, nullptr));
     EXPECT_EQ(nullptr, object.GetLinkedFileSource());
 }
+
+TEST(TxObject, LongNamesStandForTheirFirst255Characters)
+{
+    CTxObject object;
+    const std::string longName(300, 'L');
+    object.SetProperty(longName.c_str(), CTxVariant(static_cast<long>(1)));
+    object.SetProperty(longName.c_str(), CTxVariant(static_cast<long>(2)));
+    EXPECT_EQ(std::string(255, 'L'), WalkNames(object));
+    EXPECT_EQ(2u, object.GetProperty(std::string(255, 'L').c_str())->GetDWord());
+}
+
+TEST(TxObject, LookupsDuringAWalkLeaveTheWalkAlone)
+{
+    CTxObject object;
+    for (const char* name : {"Alpha", "Beta", "ScriptConstructorParam", "ScriptDestructorParam", "Z"})
+        object.SetProperty(name, CTxVariant(name));
+    std::string seen;
+    CTxObjectPropIterator walk(&object);
+    for (CTxProperty* property = walk.GetFirstProperty(); property != nullptr; property = walk.GetNextProperty())
+    {
+        EXPECT_EQ(property, object.GetPropertyObject(property->GetName()));
+        seen += property->GetName()[0];
+    }
+    EXPECT_EQ("ABSSZ", seen);
+    EXPECT_EQ(nullptr, object.GetPropertyObject("ScriptConstructorParamX"));
+    EXPECT_EQ(nullptr, object.GetPropertyObject("Script"));
+    EXPECT_EQ(nullptr, object.GetPropertyObject(""));
+}
