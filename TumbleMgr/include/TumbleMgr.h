@@ -2,9 +2,11 @@
 // core, and the core utilities the object model uses (logging, the installation folder, reading
 // one value record).
 //
-// The console list is kept for the process; it is changed and read on the main thread (the game's,
-// or the editor's interface and play threads under the editor's play lock), while LogToConsoles
-// may run on any thread that logs: each console serialises its own log.
+// The console list is kept for the process; it is changed on the main thread (the game's, or the
+// editor's interface and play threads under the editor's play lock), while LogToConsoles may run
+// on any thread that logs. Logging holds the registry's lock until every console has the message,
+// so a console is never released while a message is on its way to it; a console's callback may
+// log again on its own thread but must not wait for another thread that logs.
 #pragma once
 
 #include <cstdarg>

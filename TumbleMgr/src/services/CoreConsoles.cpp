@@ -1,8 +1,11 @@
 // The core's console registry and its logging to every console.
 //
 // The list is changed on the main thread and read by any thread that logs. g_ConsolesLock guards
-// it and is a leaf lock: logging copies the list (with a reference per console) under the lock and
-// logs after letting it go, so no console lock is ever taken while it is held.
+// it and is held while logging, so a console stays registered (and alive) until every message
+// under way has reached it: reference counts are plain and are only touched by Add, Remove and
+// Destroy. Lock order: the registry lock, then a console's own lock. The lock is recursive, so a
+// console callback may log to the consoles again on its own thread; a callback must not wait for
+// another thread that logs to the consoles.
 #include <mutex>
 #include <vector>
 
@@ -13,23 +16,10 @@
 namespace
 {
 
-std::mutex g_ConsolesLock;
+using Hold = std::lock_guard<std::recursive_mutex>;
+
+std::recursive_mutex g_ConsolesLock;
 std::vector<CTxConsole*> g_Consoles;  // one reference each, in the order added
-
-// The registered consoles, each with a reference the caller drops.
-std::vector<CTxConsole*> TakeConsoles()
-{
-    std::lock_guard<std::mutex> hold(g_ConsolesLock);
-    for (CTxConsole* console : g_Consoles)
-        console->AddRef();
-    return g_Consoles;
-}
-
-void DropConsoles(const std::vector<CTxConsole*>& consoles)
-{
-    for (CTxConsole* console : consoles)
-        console->Release();
-}
 
 }  // namespace
 
@@ -37,7 +27,7 @@ void TumbleMgr_AddConsole(CTxConsole* console)
 {
     if (console == nullptr)
         return;
-    std::lock_guard<std::mutex> hold(g_ConsolesLock);
+    Hold hold(g_ConsolesLock);
     for (CTxConsole* listed : g_Consoles)
         if (listed == console)
             return;
@@ -49,7 +39,7 @@ void TumbleMgr_RemoveConsole(CTxConsole* console)
 {
     CTxConsole* removed = nullptr;
     {
-        std::lock_guard<std::mutex> hold(g_ConsolesLock);
+        Hold hold(g_ConsolesLock);
         for (auto it = g_Consoles.begin(); it != g_Consoles.end(); ++it)
         {
             if (*it == console)
@@ -66,7 +56,7 @@ void TumbleMgr_RemoveConsole(CTxConsole* console)
 
 ZELDWORD TumbleMgr_GetConsoleCount()
 {
-    std::lock_guard<std::mutex> hold(g_ConsolesLock);
+    Hold hold(g_ConsolesLock);
     return static_cast<ZELDWORD>(g_Consoles.size());
 }
 
@@ -74,24 +64,25 @@ void TumbleMgr_Destroy()
 {
     std::vector<CTxConsole*> consoles;
     {
-        std::lock_guard<std::mutex> hold(g_ConsolesLock);
+        Hold hold(g_ConsolesLock);
         consoles.swap(g_Consoles);
     }
-    DropConsoles(consoles);
+    for (CTxConsole* console : consoles)
+        console->Release();
     TxDestroyMemManagers();
 }
 
 void LogToConsolesV(ETxConMsgType type, const char* format, va_list args)
 {
-    const std::vector<CTxConsole*> consoles = TakeConsoles();
-    if (consoles.empty())
+    Hold hold(g_ConsolesLock);
+    if (g_Consoles.empty())
         return;
     CZelString text;
     if (format != nullptr && format[0] != 0)
         text.FormatV(format, args);
-    for (CTxConsole* console : consoles)
-        console->Log(text, type, TX_PRI_NORMAL);
-    DropConsoles(consoles);
+    // By index: a callback may add a console on this thread meanwhile.
+    for (std::size_t i = 0; i < g_Consoles.size(); ++i)
+        g_Consoles[i]->Log(text, type, TX_PRI_NORMAL);
 }
 
 void LogToConsoles(ETxConMsgType type, const char* format, ...)
@@ -104,9 +95,9 @@ void LogToConsoles(ETxConMsgType type, const char* format, ...)
 
 ZELDWORD LogChunkToConsoles(const CTxChunkSet* chunkSet)
 {
-    const std::vector<CTxConsole*> consoles = TakeConsoles();
-    for (CTxConsole* console : consoles)
-        console->Log(chunkSet);
-    DropConsoles(consoles);
-    return static_cast<ZELDWORD>(consoles.size());
+    Hold hold(g_ConsolesLock);
+    const std::size_t count = g_Consoles.size();
+    for (std::size_t i = 0; i < g_Consoles.size(); ++i)
+        g_Consoles[i]->Log(chunkSet);
+    return static_cast<ZELDWORD>(count);
 }
