@@ -87,7 +87,7 @@ CTxPropertyMap& CTxObject::Map()
 
 bool CTxObject::HasProperties() const
 {
-    return m_pProperties != nullptr && m_pProperties->GetCount() > 0;
+    return m_pProperties != nullptr && m_pProperties->HasLive();
 }
 
 CTxVariant* CTxObject::GetProperty(const char* name, CTxVariant* defaultValue)

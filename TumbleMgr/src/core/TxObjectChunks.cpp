@@ -165,8 +165,9 @@ void CTxObject::WritePropertyTree(CTxChunkSet* chunkSet)
     if (chunkSet == nullptr || !HasProperties())
         return;
     m_pProperties->Compact();
-    std::vector<unsigned char> bytes;
-    bytes.reserve(1024);
+    // One scratch buffer per thread: writing many objects allocates it once.
+    thread_local std::vector<unsigned char> bytes;
+    bytes.clear();
     const std::size_t start = PutRecord(bytes, TX_CHUNK_PROPERTY_TREE, "", TXVAR_CHUNKSET, nullptr, 0);
     PutNodes(bytes, m_pProperties->GetRoot());
     CloseRecord(bytes, start);

@@ -45,6 +45,8 @@ public:
     }
     void MarkChanged() { m_bIndexStale = true; }
 
+    // True when a live property exists (stops at the first one found).
+    bool HasLive() const { return HasLive(GetRoot()); }
     // The live property with that name, or null (through the index; the walk state is untouched).
     CTxProperty* Find(const char* name);
     // The node of the live property with that name, or null (through the tree).
@@ -64,6 +66,10 @@ private:
     };
 
     void RebuildIndex();
+    static bool HasLive(const Node* node)
+    {
+        return node != nullptr && (!node->removed || HasLive(node->left) || HasLive(node->right));
+    }
     static void AddLive(const Node* node, std::vector<Entry>& index);
 
     std::vector<Entry> m_Index;
