@@ -106,6 +106,19 @@ void SkipTo(CTxStream* stream, std::uint64_t end)
         stream->FastForward(static_cast<ZELDWORD>(end - at));
 }
 
+// Reads the next header only when the whole record, header included, lies before end: a header
+// that would cross the end of its parent is left unread.
+bool ReadHeaderWithin(CTxStream* stream, std::uint64_t end)
+{
+    const std::uint64_t at = Position(stream);
+    if (at >= end)
+        return false;
+    const ZELDWORD total = stream->PreviewChunkHeader();
+    if (total == 0 || at + total > end)
+        return false;
+    return stream->ReadChunkHeader() != 0;
+}
+
 // Reads a fixed-size record whose header was just read: exactly size bytes of the given type.
 bool ReadFixed(CTxStream* stream, TXVarType type, ZELDWORD size, void* out)
 {
@@ -176,7 +189,7 @@ void CTxObject::WritePropertyTree(CTxChunkSet* chunkSet)
 
 CTxProperty* CTxObject::ReadPropertyChunk(CTxStream* stream, ZELDWORD end, ZELDWORD* childFlags, ZELDWORD* balance)
 {
-    if (stream == nullptr || Position(stream) >= end || stream->ReadChunkHeader() == 0)
+    if (stream == nullptr || !ReadHeaderWithin(stream, end))
         return nullptr;
     const std::uint64_t nodeEnd = Position(stream) + stream->GetInputChunkDataSize();
     if (stream->GetInputChunkTag() != TX_CHUNK_PROPERTY || stream->GetInputChunkType() != TXVAR_CHUNKSET ||
@@ -191,7 +204,7 @@ CTxProperty* CTxObject::ReadPropertyChunk(CTxStream* stream, ZELDWORD end, ZELDW
     ZELDWORD marker = 0;
     bool ok = true;
     bool ended = false;
-    while (ok && !ended && Position(stream) < nodeEnd && stream->ReadChunkHeader() != 0)
+    while (ok && !ended && ReadHeaderWithin(stream, nodeEnd))
     {
         stream->SetProcessedChunkFlag(0);
         if (Position(stream) + stream->GetInputChunkDataSize() > nodeEnd)
@@ -264,7 +277,7 @@ ZELDWORD CTxObject::ReadPropertyChunk(CTxStream* stream, ZELDWORD end)
     }
     else
     {
-        while (ok && Position(stream) < recordEnd && stream->ReadChunkHeader() != 0)
+        while (ok && ReadHeaderWithin(stream, recordEnd))
         {
             stream->SetProcessedChunkFlag(0);
             if (Position(stream) + stream->GetInputChunkDataSize() > recordEnd)

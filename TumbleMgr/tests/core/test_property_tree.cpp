@@ -217,6 +217,15 @@ INSTANTIATE_TEST_SUITE_P(
                         return TreeRecord(node);
                     }(),
                     0xFFFFFFFFu, ""},
+        BadTreeCase{"ChildHeaderCrossesTheNodeEnd",
+                    [] {
+                        // The node's size stops inside the header of its balance record, whose
+                        // record lies whole inside the tree: the header must not be read.
+                        Bytes node = NodeRecord("m", LongValue(1), 0, 0, 0);
+                        node[0] -= 12;
+                        return TreeRecord(node);
+                    }(),
+                    0xFFFFFFFFu, ""},
         BadTreeCase{"NodeNotNested", TreeRecord(Record(0x80000107u, "m", 3, LE32(1))), 0xFFFFFFFFu, ""},
         BadTreeCase{"NotATreeNode", TreeRecord(Record(0x80000999u, "m", 7)), 0xFFFFFFFFu, ""},
         BadTreeCase{"TextWithoutNulEndsAtTheRecord",
@@ -276,12 +285,16 @@ TEST(TxPropertyTree, SingleRecordFailuresStayInsideTheRecord)
     const Bytes badValue = Record(0x80000107u, "S", 7, Record(0x80000107u, "", 5, Bytes(12, 0)));
     Bytes childPastEnd = Record(0x80000107u, "S", 7, Record(0x80000107u, "", 3, LE32(1)));
     childPastEnd[11] += 8;
-    for (const Bytes& record : {badFlag, badValue, childPastEnd})
+    // The child's header (a long name) runs past the parent's end.
+    Bytes headerPastEnd = Record(0x80000107u, "S", 7, Record(0x80000107u, "longname", 3, LE32(1)));
+    headerPastEnd[0] -= 16;
+    for (const Bytes& record : {badFlag, badValue, childPastEnd, headerPastEnd})
     {
         CTxObject object;
         ZELDWORD position = 0;
         EXPECT_EQ(0xFFFFFFFFu, ReadRecord(object, Join({record, trailer}), &position));
-        EXPECT_EQ(record.size(), position);
+        // The record ends where its size says.
+        EXPECT_EQ(ZELDWORD(record[0] | (record[1] << 8)), position);
         EXPECT_EQ(nullptr, object.GetProperty("S"));
     }
 }
