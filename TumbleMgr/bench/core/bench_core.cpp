@@ -5,13 +5,15 @@
 //           streams, against memcpy of the same bytes, in MB/s (aim: within 4x);
 //   pwr     4,096 CMemMgr_Pwr blocks each grown by 68 bytes 3,000 times (the orientation track's
 //           growth), against std::vector growth (aim: within 1.5x), with the peak memory of each.
-// Every part is timed in 10 windows; the mean and the slowest window are printed. The growth runs
+// Every part is timed in 10 windows; the mean and the slowest window are printed, and beside them
+// the mean in processor time, which a busy machine does not inflate. The growth runs
 // each in a child process so that each peak memory (VmHWM) is its own.
 //
 // Usage, from an optimised build without sanitizers (scripts/build style, ZEL_BUILD_TESTS=OFF):
 //   taskset -c 2 build/release/bench/tumblemgr_bench_core
 // TUMBLEMGR_BENCH_ONLY=lookup, =trees or =pwr runs one part.
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -69,7 +71,16 @@ struct Summary
 {
     double mean = 0;
     double worst = 0;
+    double cpuMean = 0;  // the same figure in the process's processor time
 };
+
+// Processor time of the process: other programs on a busy machine do not inflate it.
+double CpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + now.tv_nsec * 1e-9;
+}
 
 // Runs body once per window; result per window = units / seconds (or seconds / units when
 // perUnit); the mean and the worst window.
@@ -81,10 +92,13 @@ Summary Windows(double units, bool higherIsBetter, Body body)
     for (int w = 0; w < kWindows; ++w)
     {
         const auto start = Clock::now();
+        const double cpuStart = CpuSeconds();
         body();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double cpu = CpuSeconds() - cpuStart;
         const double value = higherIsBetter ? units / seconds : seconds * 1e9 / units;
         summary.mean += value / kWindows;
+        summary.cpuMean += (higherIsBetter ? units / cpu : cpu * 1e9 / units) / kWindows;
         summary.worst = higherIsBetter ? std::min(summary.worst, value) : std::max(summary.worst, value);
     }
     return summary;
@@ -118,9 +132,12 @@ void BenchLookups()
                 for (const std::string& key : keys)
                     sink = sink + reinterpret_cast<std::uintptr_t>(map.find(key)->second);
     });
-    std::printf("lookup  GetProperty       %7.1f ns mean  %7.1f ns worst window\n", core.mean, core.worst);
-    std::printf("        std::map          %7.1f ns mean  %7.1f ns worst window   ratio %.2f (aim <= 2)\n",
-                baseline.mean, baseline.worst, core.mean / baseline.mean);
+    std::printf("lookup  GetProperty       %7.1f ns mean  %7.1f ns worst window  (%.1f ns processor time)\n",
+                core.mean, core.worst, core.cpuMean);
+    std::printf("        std::map          %7.1f ns mean  %7.1f ns worst window  (%.1f ns processor time)   "
+                "ratio %.2f, processor time %.2f (aim <= 2)\n",
+                baseline.mean, baseline.worst, baseline.cpuMean, core.mean / baseline.mean,
+                core.cpuMean / baseline.cpuMean);
     for (CTxObject* object : objects)
         object->Release();
 }
@@ -147,8 +164,11 @@ void BenchTrees()
     const auto* bytes = static_cast<const unsigned char*>(sample.GetBasePointer());
     const double megabytes = total / 1e6;
 
+    // One stream for every window, as memcpy gets one target: fresh pages are not what is measured.
+    CTxMemoryStream target(total);
     const Summary write = Windows(megabytes, true, [&] {
-        CTxMemoryStream stream(total);
+        CTxMemoryStream& stream = target;
+        stream.Rewind();
         for (CTxObject* object : objects)
         {
             CTxChunkSet set;
@@ -176,11 +196,14 @@ void BenchTrees()
     });
     std::printf("trees   %u bytes of %d trees of %d properties%s\n", total, kTreeObjects, kPropertiesPerObject,
                 failures ? " (READ FAILURES)" : "");
-    std::printf("        write             %7.1f MB/s mean  %7.1f MB/s worst window   memcpy/write %.1f (aim <= 4)\n",
-                write.mean, write.worst, baseline.mean / write.mean);
-    std::printf("        read              %7.1f MB/s mean  %7.1f MB/s worst window   memcpy/read  %.1f (aim <= 4)\n",
-                read.mean, read.worst, baseline.mean / read.mean);
-    std::printf("        memcpy            %7.1f MB/s mean  %7.1f MB/s worst window\n", baseline.mean, baseline.worst);
+    std::printf("        write             %7.1f MB/s mean  %7.1f MB/s worst window  (%.1f MB/s processor time)   "
+                "memcpy/write %.1f, processor time %.1f (aim <= 4)\n",
+                write.mean, write.worst, write.cpuMean, baseline.mean / write.mean, baseline.cpuMean / write.cpuMean);
+    std::printf("        read              %7.1f MB/s mean  %7.1f MB/s worst window  (%.1f MB/s processor time)   "
+                "memcpy/read %.1f, processor time %.1f (aim <= 4)\n",
+                read.mean, read.worst, read.cpuMean, baseline.mean / read.mean, baseline.cpuMean / read.cpuMean);
+    std::printf("        memcpy            %7.1f MB/s mean  %7.1f MB/s worst window  (%.1f MB/s processor time)\n",
+                baseline.mean, baseline.worst, baseline.cpuMean);
     for (CTxObject* object : objects)
         object->Release();
     for (CTxObject* object : readers)
@@ -245,18 +268,19 @@ Summary InChild(const char* label, Grow grow)
         Summary summary;
         grow(summary);
         const double peak = PeakKiB() / 1024.0;
-        const double out[3] = {summary.mean, summary.worst, peak};
+        const double out[4] = {summary.mean, summary.worst, peak, summary.cpuMean};
         (void)!write(pipeEnds[1], out, sizeof(out));
         _exit(0);
     }
-    double in[3] = {};
+    double in[4] = {};
     (void)!read(pipeEnds[0], in, sizeof(in));
     waitpid(child, nullptr, 0);
     close(pipeEnds[0]);
     close(pipeEnds[1]);
-    std::printf("        %-17s %7.1f ns mean  %7.1f ns worst window per growth   peak %.0f MiB\n", label, in[0], in[1],
-                in[2]);
-    return Summary{in[0], in[1]};
+    std::printf("        %-17s %7.1f ns mean  %7.1f ns worst window per growth  (%.1f ns processor time)   "
+                "peak %.0f MiB\n",
+                label, in[0], in[1], in[3], in[2]);
+    return Summary{in[0], in[1], in[3]};
 }
 
 }  // namespace
@@ -276,6 +300,7 @@ int main()
     const Summary pwr = InChild("CMemMgr_Pwr", GrowPwr);
     const Summary vectors = InChild("std::vector", GrowVectors);
     if (vectors.mean > 0)
-        std::printf("        ratio %.2f (aim <= 1.5)\n", pwr.mean / vectors.mean);
+        std::printf("        ratio %.2f, processor time %.2f (aim <= 1.5)\n", pwr.mean / vectors.mean,
+                    pwr.cpuMean / vectors.cpuMean);
     return 0;
 }
