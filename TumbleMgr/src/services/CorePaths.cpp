@@ -1,0 +1,7 @@
+#include "TumbleMgr.h"
+#include "zelConfig.h"
+
+CZelString GetInstallPath()
+{
+    return zelGetSysPath();
+}
