@@ -1,5 +1,5 @@
 // txassetgen: makes every built-in resource of the modules from the catalogue and the Lua
-// descriptions beside it, and writes one packing per module (an assembler file with one .incbin
+// descriptions beside it (a TEXT row under lua/ names the hand-written script itself), and writes one packing per module (an assembler file with one .incbin
 // per resource and the C++ lookup table over them).
 //
 //   txassetgen --catalogue <resources.tsv> --sources <folder> --out <folder>
