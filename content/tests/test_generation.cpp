@@ -196,6 +196,43 @@ TEST_F(GenerationTest, DescriptionsRunInTheSandbox)
     }
 }
 
+// A script under lua/ is the text itself, stored with CR LF line ends and a final line break;
+// other bytes than printable ASCII, and scripts that do not parse, are refused.
+TEST_F(GenerationTest, WrittenScriptsAreStoredWithCrLfLineEnds)
+{
+    fs::create_directories(root / "lua");
+    const std::string row = std::string(kHeader) + "m\tTEXT\t1\tTEXT\t-\t-\tlua/s.lua\tfinal\tx\n";
+    const struct
+    {
+        const char* written;
+        const char* stored;
+    } good[] = {
+        {"-- a\nx = 1\n", "-- a\r\nx = 1\r\n"},
+        {"x = 1", "x = 1\r\n"},
+        {"x = 1\r\n\ty = 2", "x = 1\r\n\ty = 2\r\n"},
+    };
+    for (const auto& c : good)
+    {
+        std::ofstream(root / "lua" / "s.lua", std::ios::binary) << c.written;
+        const Result r = GenerateFrom(root, row, root.string());
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(Tree(root / "o").at("m/TEXT_1.lua"), c.stored) << c.written;
+    }
+    const std::vector<std::pair<std::string, std::string>> bad = {
+        {"x = \"caf\xc3\xa9\"\n", "printable ASCII"},
+        {"x = 1\x01\n", "printable ASCII"},
+        {"", "empty"},
+        {"x = = 1\n", "near"},
+    };
+    for (const auto& [written, expected] : bad)
+    {
+        std::ofstream(root / "lua" / "s.lua", std::ios::binary) << written;
+        const Result r = GenerateFrom(root, row, root.string());
+        EXPECT_NE(r.status, 0) << written;
+        EXPECT_NE(r.output.find(expected), std::string::npos) << written << ": " << r.output;
+    }
+}
+
 TEST_F(GenerationTest, TheSeededRandomObjectRepeatsPerResource)
 {
     std::ofstream(root / "d.lua") << "return { text = '-- ' .. random:int(1, 1000000) .. ' ' .. random:float() }";

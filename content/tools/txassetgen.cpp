@@ -1,5 +1,5 @@
 // txassetgen: makes every built-in resource of the modules from the catalogue and the Lua
-// descriptions beside it, and writes one packing per module (an assembler file with one .incbin
+// descriptions beside it (a TEXT row under lua/ names the hand-written script itself), and writes one packing per module (an assembler file with one .incbin
 // per resource and the C++ lookup table over them).
 //
 //   txassetgen --catalogue <resources.tsv> --sources <folder> --out <folder>
@@ -261,10 +261,45 @@ bool Encode(const ResourceInfo& info, const Description& d, const Inputs& inputs
     return error.empty() && CheckRules(info, d, bytes, error);
 }
 
+// A hand-written script (a TEXT row whose source lies under lua/) is the resource itself, stored
+// as the game reads its texts: 8-bit, CR LF line ends, ending with a line break. The repository
+// keeps LF; a byte outside printable ASCII, tab and the line ends is refused.
+bool IsWrittenText(const CatalogueRow& row)
+{
+    return row.info.kind == "TEXT" && row.source.rfind("lua/", 0) == 0;
+}
+
+bool StoredText(const std::string& written, std::string& text, std::string& error)
+{
+    text.clear();
+    for (const char c : written)
+    {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte == '\r')
+            continue;
+        if (byte == '\n')
+            text += "\r\n";
+        else if (byte == '\t' || (byte >= 0x20 && byte <= 0x7E))
+            text += c;
+        else
+        {
+            error = "the script holds a byte outside printable ASCII";
+            return false;
+        }
+    }
+    if (text.empty())
+        error = "the script is empty";
+    else if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0)
+        text += "\r\n";
+    return error.empty();
+}
+
 bool Make(const CatalogueRow& row, const std::string& description, const Inputs& inputs, Bytes& bytes,
           std::string& error)
 {
     Description answer;
+    if (IsWrittenText(row))
+        return StoredText(description, answer.text, error) && Encode(row.info, answer, inputs, bytes, error);
     return RunDescription(description, row.source, row.info, SeedOf(row.info), answer, error) &&
            Encode(row.info, answer, inputs, bytes, error);
 }

@@ -1,0 +1,84 @@
+-- Menu "MainMenu": the main menu of the title screen (the screen adds 10 "Continue" at run time).
+-- Entries are drawn with a dark shadow under white (active) or grey text.
+
+function OnInit(menu)
+  menu:AddMenuVisual(1, -0.5, 0.2, 0.5, 0.9, 0)
+  menu:SetMenuSelectionPivot(0, 0.2, 0)
+  menu:SetMenuSelectionDelta(0, -0.15, 0)
+  menu:SetMenuSelectionDims(0.5, 0.12, 0)
+  menu:AddMenuSelection(1, "New Game")
+  menu:AddMenuSelection(2, "Load Game")
+  menu:AddMenuSelection(12, "Play Custom Puzzle")
+  menu:AddMenuSelection(3, "Tutorial")
+  menu:AddMenuSelection(6, "Options")
+  menu:AddMenuSelection(11, "Extras")
+  menu:AddMenuSelection(9, "Exit")
+end
+
+function OnRenderVisual(menu, visual)
+  if visual:GetID() == 1 then
+    menu:gfxDrawRectanglef(visual:GetX1(), visual:GetY1(), visual:GetX2(), visual:GetY2(), visual:GetZ())
+  end
+end
+
+function OnRenderSelection(menu, selection, x, y, z)
+  local active = menu:GetActiveSelection()
+  local isActive = active ~= nil and active:GetID() == selection:GetID()
+  local offset = 0.005
+  if isActive then
+    offset = 0.01
+  end
+  menu:gfxSetMaterialColorf(0, 0.1, 0.1, 0.1, 1)
+  menu:gfxPrintf(x - offset, y - offset, z, selection:GetText())
+  if isActive then
+    menu:gfxSetMaterialColorf(0, 1, 1, 1, 1)
+  else
+    menu:gfxSetMaterialColorf(0, 0.5, 0.5, 0.5, 1)
+  end
+  menu:gfxPrintf(x, y, z + 0.5, selection:GetText())
+end
+
+function OnChooseSelection(menu, selection)
+  local id = selection:GetID()
+  if id == 1 then
+    menu:Execute("newgame")
+  elseif id == 2 then
+    menu:Execute("loadgame")
+  elseif id == 3 then
+    menu:Execute("tutorial")
+  elseif id == 4 then
+    menu:Execute("CustomLevel")
+  elseif id == 5 then
+    menu:Execute("achievements")
+  elseif id == 6 then
+    menu:Execute("options")
+  elseif id == 7 then
+    menu:Execute("credits")
+  elseif id == 9 then
+    menu:ChangeActiveMenu("ConfirmYesNoMenu")
+  elseif id == 10 then
+    menu:Execute("continue")
+  elseif id == 11 then
+    menu:ChangeActiveMenu("ExtrasMenu")
+  elseif id == 12 then
+    menu:Execute("LoadCustomPuzzle")
+  end
+end
+
+function OnChooseChildSelection(menu, selection, child)
+  local id = selection:GetID()
+  local childId = child:GetID()
+  if id == 9 then
+    if childId == 1 then
+      menu:Execute("retire")
+    end
+  elseif id == 11 then
+    if childId == 0 then
+      menu:Execute("achievements")
+    elseif childId == 1 then
+      menu:Execute("credits")
+    elseif childId == 3 then
+      menu:Execute("submit")
+    end
+  end
+end
