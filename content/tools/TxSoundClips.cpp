@@ -20,9 +20,6 @@ constexpr float kMusicPeakDb = -3.0f;  // the encoder's error may add to a peak
 constexpr double kLoopFoldSeconds = 0.2;
 // A one-shot ends with a short fade, so a body still ringing at the clip's end stops without a click.
 constexpr double kEndFadeSeconds = 0.01;
-// Ogg Vorbis settings: fixed, so the bytes are the same on every build.
-constexpr float kVorbisQuality = 0.6f;
-constexpr int kVorbisSerial = 0x54584D55;  // "TXMU"
 
 using Recipe = std::function<void(Signal&, Random&)>;
 
@@ -334,6 +331,12 @@ const Track* FindTrack(const std::string& name)
     return nullptr;
 }
 
+int TrackBars(const Track& track)
+{
+    const double barSeconds = 4 * 60.0 / track.tempo;
+    return std::max(4, int(std::lround(kTrackSeconds / barSeconds / 4)) * 4);
+}
+
 Signal RenderTrack(const Track& track)
 {
     Song song;
@@ -343,8 +346,7 @@ Signal RenderTrack(const Track& track)
     song.minor = track.minor;
     song.drums = track.drums;
     song.brightness = track.brightness;
-    const double barSeconds = 4 * 60.0 / track.tempo;
-    song.bars = std::max(4, int(std::lround(kTrackSeconds / barSeconds / 4)) * 4);
+    song.bars = TrackBars(track);
     return ComposeSong(song);
 }
 
@@ -421,6 +423,17 @@ float GroupPeakCeilingDb(ClipGroup group)
 const char* ClipExtension(const ClipInfo& clip)
 {
     return clip.group == ClipGroup::Music ? "ogg" : "wav";
+}
+
+std::size_t ClipFrames(const ClipInfo& clip)
+{
+    if (clip.group == ClipGroup::Music)
+    {
+        const Track* track = FindTrack(clip.name);
+        return track ? std::size_t(TrackBars(*track) * 4 * 60.0 / track->tempo * kMusicRate) : 0;
+    }
+    const auto found = EffectRecipes().find(clip.name);
+    return found == EffectRecipes().end() ? 0 : std::size_t(found->second.seconds * kEffectRate);
 }
 
 Bytes MakeClip(const ClipInfo& clip)
