@@ -280,15 +280,18 @@ TEST(SoundClips, SeamCheckCatchesACutCycle)
     EXPECT_FALSE(Seamless(cut));
 }
 
-// A rebuild into fresh folders gives the same bytes as the build's own files, one clip of each kind.
+// A rebuild into fresh folders gives the same bytes as the build's own files, one clip of each
+// kind: made without a cache (a), made into an empty cache (b), and copied from that cache (c).
 TEST(SoundClips, RebuiltClipsAreByteIdentical)
 {
     const std::vector<std::string> sample = {"CHEER_1", "laser_hum", "MetalHitWood", "par9", "WINGFLAP", "music04"};
     const std::filesystem::path base = std::filesystem::temp_directory_path() /
                                        ("txsoundgen-" + std::to_string(::getpid()));
-    for (const char* run : {"a", "b"})
+    for (const char* run : {"a", "b", "c"})
     {
         std::string command = std::string(TXSOUNDGEN) + " --out " + (base / run).string();
+        if (std::string(run) != "a")
+            command += " --cache " + (base / "cache").string();
         for (const std::string& name : sample)
             command += " --only " + name;
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -302,7 +305,11 @@ TEST(SoundClips, RebuiltClipsAreByteIdentical)
         EXPECT_FALSE(built.empty());
         EXPECT_TRUE(ReadClip(ClipPath(clip, (base / "a" / "sounds").string())) == built);
         EXPECT_TRUE(ReadClip(ClipPath(clip, (base / "b" / "sounds").string())) == built);
+        EXPECT_TRUE(ReadClip(ClipPath(clip, (base / "c" / "sounds").string())) == built);
     }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(base / "cache" / "sounds"),
+                            std::filesystem::directory_iterator()),
+              std::ptrdiff_t(sample.size()));
     EXPECT_TRUE(ReadClip((base / "a" / "include" / "TxContentNames.h").string()) ==
                 ReadClip(std::string(SOUNDS_DIR) + "/../include/TxContentNames.h"));
     std::filesystem::remove_all(base);

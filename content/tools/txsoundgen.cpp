@@ -1,11 +1,14 @@
 // txsoundgen: synthesises every sound clip of the standard content and writes the shared names
 // header.
 //
-//   txsoundgen --out <folder> [--only <clip name>]... [--timings 1]
+//   txsoundgen --out <folder> [--only <clip name>]... [--cache <folder>] [--tool-source <file>]...
+//              [--timings 1]
 //
 // Writes <folder>/sounds/<clip>.wav or .ogg and <folder>/include/TxContentNames.h. A file is
 // rewritten only when its bytes change, so the build runs no step after a generation that changed
 // nothing. One thread, no locale, no time stamps: the same sources give the same bytes.
+// With a cache folder, a clip is stored under the SHA-256 of its name, the tool's sources and the
+// encoder's version, and later runs (other build folders of the checkout) copy it from there.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -14,8 +17,11 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include <openssl/evp.h>
 #include <unistd.h>
+#include <vorbis/codec.h>
 
 #include "TxSoundClips.h"
 
@@ -52,12 +58,77 @@ bool WriteIfChanged(const fs::path& path, const std::string& bytes)
     return !error;
 }
 
+std::string ReadWhole(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Raised when the cached files change incompatibly: old entries then stop matching.
+constexpr const char* kCacheFormat = "txsoundgen cache 1";
+
+class Hash
+{
+public:
+    Hash() : m_context(EVP_MD_CTX_new()) { EVP_DigestInit_ex(m_context, EVP_sha256(), nullptr); }
+    ~Hash() { EVP_MD_CTX_free(m_context); }
+    Hash(const Hash&) = delete;
+    Hash& operator=(const Hash&) = delete;
+
+    // Each part goes in with its length, so that parts cannot run into each other.
+    Hash& Add(const std::string& part)
+    {
+        const std::string length = std::to_string(part.size()) + ":";
+        EVP_DigestUpdate(m_context, length.data(), length.size());
+        EVP_DigestUpdate(m_context, part.data(), part.size());
+        return *this;
+    }
+
+    std::string Hex()
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned size = 0;
+        EVP_DigestFinal_ex(m_context, digest, &size);
+        static const char digits[] = "0123456789abcdef";
+        std::string hex;
+        for (unsigned i = 0; i < size; ++i)
+            hex += {digits[digest[i] >> 4], digits[digest[i] & 15]};
+        return hex;
+    }
+
+private:
+    EVP_MD_CTX* m_context;
+};
+
+// The clip's bytes from the cache when an entry matches, else made (and stored when caching).
+txsynth::Bytes MakeOrReuse(const txsynth::ClipInfo& clip, const std::string& cache, const std::string& toolKey)
+{
+    fs::path entry;
+    if (!cache.empty())
+    {
+        entry = fs::path(cache) / "sounds" /
+                (Hash().Add(toolKey).Add(clip.name).Hex() + "." + txsynth::ClipExtension(clip));
+        const std::string cached = ReadWhole(entry);
+        if (!cached.empty())
+            return txsynth::Bytes(cached.begin(), cached.end());
+    }
+    txsynth::Bytes bytes = txsynth::MakeClip(clip);
+    // A cache that cannot be written only costs time later.
+    if (!entry.empty() && !bytes.empty())
+        WriteIfChanged(entry, std::string(bytes.begin(), bytes.end()));
+    return bytes;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::string out;
+    std::string cache;
     std::set<std::string> only;
+    std::vector<std::string> toolSources;
     bool timings = false;
     for (int i = 1; i + 1 < argc; i += 2)
     {
@@ -66,6 +137,10 @@ int main(int argc, char** argv)
             out = value;
         else if (name == "--only")
             only.insert(value);
+        else if (name == "--cache")
+            cache = value;
+        else if (name == "--tool-source")
+            toolSources.push_back(value);
         else if (name == "--timings")
             timings = value == "1";
         else
@@ -73,7 +148,10 @@ int main(int argc, char** argv)
     }
     if (out.empty() || argc % 2 == 0)
     {
-        std::fprintf(stderr, "usage: %s --out <folder> [--only <clip name>]... [--timings 1]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s --out <folder> [--only <clip name>]... [--cache <folder>]"
+                     " [--tool-source <file>]... [--timings 1]\n",
+                     argv[0]);
         return 2;
     }
 
@@ -89,6 +167,19 @@ int main(int argc, char** argv)
         }
     }
 
+    Hash tool;
+    tool.Add(kCacheFormat).Add(vorbis_version_string());
+    for (const std::string& source : toolSources)
+    {
+        if (!fs::is_regular_file(source))
+        {
+            std::fprintf(stderr, "txsoundgen: cannot read %s\n", source.c_str());
+            return 1;
+        }
+        tool.Add(fs::path(source).filename().string()).Add(ReadWhole(source));
+    }
+    const std::string toolKey = tool.Hex();
+
     const fs::path folder(out);
     if (!WriteIfChanged(folder / "include" / "TxContentNames.h", txsynth::ContentNamesHeader()))
     {
@@ -100,7 +191,7 @@ int main(int argc, char** argv)
         if (!only.empty() && !only.count(clip.name))
             continue;
         const auto start = std::chrono::steady_clock::now();
-        const txsynth::Bytes bytes = txsynth::MakeClip(clip);
+        const txsynth::Bytes bytes = MakeOrReuse(clip, cache, toolKey);
         if (bytes.empty())
         {
             std::fprintf(stderr, "txsoundgen: clip \"%s\" could not be made\n", clip.name);
