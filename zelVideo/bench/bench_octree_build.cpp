@@ -1,4 +1,4 @@
-// Octree builds: the octree of a model of 100,000 scattered faces, of a flat level floor of
+// Octree builds: the octree of a model of 100,000 scattered faces in 1,000 subdivisions, of a flat level floor of
 // 10,000 long thin faces 5,000 units across (in a hall whose four corner posts are 5,000 units
 // tall), and of 64 faces each spanning the whole 5,000 units, against the same faces placed in
 // a flat list (each face's bounds measured and stored, which is where a build starts). Each
@@ -47,10 +47,10 @@ void AddTriangles(CZelVModel* model, const char* name, const std::vector<float>&
     }
 }
 
+// The picking benchmark's scene: 1,000 subdivisions of 100 faces in a cube of 1,000 units.
 void Scatter(CZelVModel* model)
 {
-    std::mt19937 rng(picking_scene::kSeed);
-    picking_scene::AddScatter(model, "scatter", 100000, rng, VTriple{0, 0, 0}, 0);
+    picking_scene::Build(model, 1000, 100, 0);
 }
 
 void Floor(CZelVModel* model)
@@ -153,6 +153,8 @@ Result RunChild(void (*scene)(CZelVModel*), What what, int runs, unsigned limit)
     Result r;
     if (pipe(pipeFd) != 0)
         return r;
+    // Nothing buffered here may reach the child's report.
+    std::fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0)
     {
@@ -172,6 +174,9 @@ Result RunChild(void (*scene)(CZelVModel*), What what, int runs, unsigned limit)
     if (got && WIFEXITED(status))
         r.finished = std::sscanf(line, "%zu %lf %lf %ld %zu %zu", &r.faces, &r.mean, &r.worst, &r.peakKb, &r.nodes,
                                  &r.records) == 6;
+    if (!r.finished && !(WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM))
+        std::fprintf(stderr, "measuring child ended with status %d (signal %d)\n", status,
+                     WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     return r;
 }
 
@@ -201,7 +206,7 @@ int main(int argc, char** argv)
 {
     const unsigned limit = argc > 1 ? unsigned(std::atoi(argv[1])) : 120u;
     std::printf("Octree build against the flat list of the same faces (%u s limit per build)\n", limit);
-    Scenario("100,000 scattered faces", &Scatter, 5, limit);
+    Scenario("100,000 scattered faces in 1,000 subdivisions", &Scatter, 5, limit);
     Scenario("flat floor of 10,000 long thin faces, 5,000 across", &Floor, 5, limit);
     Scenario("64 faces spanning 5,000 units", &Spanning, 20, limit);
     return 0;
