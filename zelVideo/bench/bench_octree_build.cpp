@@ -20,6 +20,7 @@
 
 #include "bench_timing.h"
 #include "picking_scene.h"
+#include "../src/zelVOctreeFaceCorners.h"
 #include "zelVFace.h"
 #include "zelVModel.h"
 #include "zelVOctree.h"
@@ -88,13 +89,20 @@ size_t FlatList(CZelVModel* model, std::vector<ZelOctreeFace>& list)
             partition->EnsureFaceList(1);
             for (ZELDWORD f = 0; f < partition->GetFaceCount(); ++f)
             {
+                // Corners read as the build reads them: through the partition's list, locked.
                 CZelVFace* face = partition->GetFace(f);
-                ZelOctreeFace record{face, partition, face->GetVertex(0), face->GetVertex(0)};
-                for (ZELDWORD k = 1; k < face->GetVertexCount(); ++k)
+                ZelOctreeFaceCorners corners(face, 1);
+                const VTriple* first = corners.GetCorner(0);
+                if (first == nullptr)
+                    continue;
+                ZelOctreeFace record{face, partition, *first, *first};
+                for (ZELDWORD k = 1; k < corners.GetCornerCount(); ++k)
                 {
-                    const VTriple v = face->GetVertex(k);
-                    record.min = VTriple{std::min(record.min.x, v.x), std::min(record.min.y, v.y), std::min(record.min.z, v.z)};
-                    record.max = VTriple{std::max(record.max.x, v.x), std::max(record.max.y, v.y), std::max(record.max.z, v.z)};
+                    const VTriple* v = corners.GetCorner(k);
+                    if (v == nullptr)
+                        break;
+                    record.min = VTriple{std::min(record.min.x, v->x), std::min(record.min.y, v->y), std::min(record.min.z, v->z)};
+                    record.max = VTriple{std::max(record.max.x, v->x), std::max(record.max.y, v->y), std::max(record.max.z, v->z)};
                 }
                 list.push_back(record);
             }
