@@ -1,5 +1,11 @@
 #include "zelChunkReader.h"
 
+namespace
+{
+// Size and tag, the longest name, its NUL and the type byte.
+constexpr std::uint64_t kLongestHeader = ZEL_CHUNK_NAME_OFFSET + ZEL_CHUNK_MAX_NAME_LENGTH + 2;
+}  // namespace
+
 CZelChunkReader::CZelChunkReader(CZelStream* stream, int maxDepth)
     : m_pStream(stream), m_nMaxDepth(maxDepth < 0 ? 0 : maxDepth)
 {
@@ -57,6 +63,15 @@ EZelChunkStatus CZelChunkReader::ReadUntil(std::uint64_t end, bool toStreamEnd)
             // What is left of the parent cannot hold even an empty record.
             if (end - start < ZEL_CHUNK_MIN_SIZE)
                 return ZEL_CHUNK_TRUNCATED;
+            // Near the parent's end a header (its name and type byte) can itself run past it,
+            // leaving the stream inside whatever follows. The size field counts the header too,
+            // so a record too large for the parent is refused before its header is read.
+            if (end - start < kLongestHeader)
+            {
+                unsigned char sizeField[4];
+                if (stream.Preview(4, sizeField) >= 4 && zelLoadLE32(sizeField) > end - start)
+                    return ZEL_CHUNK_SIZE_TOO_LARGE;
+            }
         }
 
         const ZELDWORD size = stream.ReadChunkHeader();

@@ -326,6 +326,40 @@ TEST(ChunkReader, MalformedTreesStopWithTheirReason)
         EXPECT_EQ(c.expected, ReadTree(c.bytes)) << c.what;
 }
 
+// A record whose header (size, tag, name or type byte) would end past its parent is refused
+// before its header is read, so the stream stays inside the parent and whoever reads after the
+// parent finds its next record where it begins.
+TEST(ChunkReader, HeadersRunningPastTheParentLeaveTheStreamInside)
+{
+    const Bytes leaf = Record(0x80000084u, "v", 3, {1, 2, 3, 4});
+    const Bytes named = Record(0x80000085u, "a-long-name", 0, {});
+    const Bytes after = Record(0x80000086u, "after", 0, {});
+    for (std::size_t inside : {std::size_t(2), std::size_t(6), std::size_t(12), named.size() - 1})
+    {
+        SCOPED_TRACE("header bytes inside: " + std::to_string(inside));
+        // Fewer bytes than the smallest record are refused as a cut parent.
+        const EZelChunkStatus refused = inside < ZEL_CHUNK_MIN_SIZE ? ZEL_CHUNK_TRUNCATED : ZEL_CHUNK_SIZE_TOO_LARGE;
+        // Records read by length: the length ends inside the second record's header.
+        const Bytes flat = Concat({leaf, named, after});
+        CZelMemoryStream stream(flat.data(), ZELDWORD(flat.size()), 0);
+        CollectingReader reader(&stream);
+        EXPECT_EQ(refused, reader.ReadRecords(ZELDWORD(leaf.size() + inside)));
+        EXPECT_EQ(stream.GetTotalBytesProcessed(), leaf.size());
+        EXPECT_EQ(reader.seen.size(), 1u);
+
+        // A parent whose size ends inside its last child's header.
+        Bytes parent = Record(0x80000087u, "p", 7, Concat({leaf, named}));
+        const std::size_t parentSize = parent.size() - (named.size() - inside);
+        parent.resize(parentSize);
+        zelStoreLE32(parent.data(), ZELDWORD(parentSize));
+        const Bytes file = Concat({parent, after});
+        CZelMemoryStream nested(file.data(), ZELDWORD(file.size()), 0);
+        CollectingReader parentReader(&nested);
+        EXPECT_EQ(refused, parentReader.ReadRecords(ZELDWORD(parentSize)));
+        EXPECT_LE(nested.GetTotalBytesProcessed(), parentSize);
+    }
+}
+
 TEST(ChunkReader, DeepNestingIsBoundedWithoutExhaustingTheStack)
 {
     // Unnamed nested headers around one empty record, built outside in.

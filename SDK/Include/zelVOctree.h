@@ -11,6 +11,9 @@
 // (0xC0000193) and one named empty record (0xC0000192) per displaced subdivision.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "zelArray.h"
 #include "zelMathTypes.h"
 #include "zelTypes.h"
@@ -79,11 +82,6 @@ public:
     CZelVOctreeNode(const CZelVOctreeNode&) = delete;
     CZelVOctreeNode& operator=(const CZelVOctreeNode&) = delete;
 
-    // Takes the box and, from the parent's faces, those it overlaps partly (copied) or holds
-    // whole (moved out of the parent's list); splits while it holds 64 faces or more and every
-    // extent is above 20.
-    void Build(const VBox& box, T_ZELArray<ZelOctreeFace>& parentFaces, int depth, int& deepest);
-
     T_ZELArray<ZelOctreeFace>& GetFaces() { return m_Faces; }
     const T_ZELArray<ZelOctreeFace>& GetFaces() const { return m_Faces; }
     ZELDWORD GetID() const { return m_nID; }
@@ -127,6 +125,12 @@ public:
 protected:
     friend class CZelVOctree;
 
+    // Splits this leaf into eight: each child takes, in order, the faces it overlaps partly
+    // (copied) or holds whole (not offered to later children). This node keeps the faces no
+    // child holds whole with keepPartial, none otherwise. 0 and nothing changed when every child
+    // would hold every face, or when the nodes and records added would take used past budget.
+    int Split(CZelVOctree* tree, int keepPartial, std::uint64_t& used, std::uint64_t budget,
+              std::vector<std::uint16_t>& placement);
     // Reads this node's record and its subtree from the stored table; 0 on any fault.
     int Read(const unsigned char*& cursor, const unsigned char* end, ZelOctreeReadContext& context, int depth);
     // Leaf neighbour IDs read from a table, resolved once every node is known.
@@ -149,13 +153,22 @@ public:
     static constexpr int kMaxReadDepth = 128;
     // The linear walk gives up after this many leaves.
     static constexpr int kMaxWalk = 1000;
+    // What a build may hold, in face records: kBudgetPerFace per face of the model and
+    // kBudgetSlack more, a node weighing as much as kNodeWeight records. A node whose split would
+    // pass the budget stays a leaf, so no model, however its faces span, takes the build
+    // further in memory or time.
+    static constexpr ZELDWORD kBudgetPerFace = 16;
+    static constexpr ZELDWORD kBudgetSlack = 4096;
+    static constexpr ZELDWORD kNodeWeight = 8;
 
     // The root, ID 1; the next node takes 2.
     CZelVOctree();
     ~CZelVOctree() override;
 
     // Builds from the faces of the given subdivisions (those allowing ray detection) inside
-    // the box; they are marked in-octree. Answers 1.
+    // the box; they are marked in-octree. The root splits above 32 faces when every extent is
+    // above 1, other nodes from 64 faces with every extent above 20, level by level within the
+    // budget; a node whose children would each hold all of its faces stays a leaf. Answers 1.
     int Build(const VTriple& minimum, const VTriple& maximum, const T_ZELArray<CZelVSubdivisionInfo*>& subdivisions);
     // Rebuilds from a stored node table (0xC0000193, or 0xC0000191 with recalculate set: no
     // neighbour lists stored, they are calculated). 0 when the data is malformed or names a

@@ -84,10 +84,11 @@ void CVRTThread::OnThreadCreate()
     m_beginReport = nullptr;
     while (!report->handleStored.load())
         vrtSleep(1);
-    // The last touch of Begin's frame: Begin returns once it sees this.
+    // The last touch of Begin's frame: Begin returns once it sees this. The procedure starts
+    // at once: the handshake already keeps Begin's frame safe, and every owner stores the
+    // thread object before calling Begin, so the procedure finds it without a pause (a pause
+    // here once delayed every client, session and report post by 50 ms).
     report->running.store(true);
-    // Gives the owner time to return from Begin before the procedure starts its work.
-    vrtSleep(50);
 }
 
 void CVRTThread::OnThreadTerminate()
@@ -114,8 +115,8 @@ void CVRTThread::End()
     if (!m_termination)
         return;
     // The end message is posted even before the thread first asks for messages: a procedure
-    // that is about to (it sleeps a moment after starting) would otherwise wait out its whole
-    // time-out while End waits for it. A procedure that never asks returns by itself and never
+    // that is about to (it may not have reached its first wait yet) would otherwise wait out
+    // its whole time-out while End waits for it. A procedure that never asks returns by itself and never
     // sees the message; the hand-off indexes are still at their start then, so the post lands
     // where a first GetMessage looks.
     SendMessage(VRT_THREAD_MESSAGE_END, nullptr);

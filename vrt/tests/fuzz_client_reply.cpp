@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "CVRTNetResponder.h"
@@ -44,7 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool prepared = Prepare();
     (void)prepared;
-    static const std::string target = "/tmp/vrt_fuzz_download_" + std::to_string(getpid());
+    // Downloads land in the test's temporary folder (TMPDIR, else /tmp), nowhere else.
+    static const std::string target = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        return std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vrt_fuzz_download_" +
+               std::to_string(getpid());
+    }();
 
     std::u16string text;
     for (size_t i = 0; i + 1 < size; i += 2)

@@ -187,7 +187,7 @@ struct LongWaiter
 
 TEST(Thread, EndRightAfterBeginReachesAThreadNotYetWaiting)
 {
-    // The thread has not asked for a message yet when End runs (it pauses after starting):
+    // The thread may not have asked for a message yet when End runs:
     // the end message must still reach its first GetMessage instead of waiting out the hour.
     LongWaiter waiter;
     CVRTThread* thread = vrtCreateThread(&LongWaiter::Run, &waiter, false, false);

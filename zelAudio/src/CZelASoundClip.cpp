@@ -135,11 +135,19 @@ int CZelASoundClip::Load(ESoundClipType type, CZelStream* stream, ZELDWORD size)
 int CZelASoundClip::LoadZelSoundClip(CZelStream* stream, ZELDWORD end)
 {
     int result = 1;
-    while (stream->GetTotalBytesProcessed() < end && stream->ReadChunkHeader() != 0)
+    while (stream->GetTotalBytesProcessed() < end)
     {
+        // A child reaching past its clip would swallow the records after the clip. Its size
+        // field counts its header, name and type too, so it is checked before the header is
+        // read: a header that ran past the clip would already have left the stream there.
+        unsigned char sizeField[4];
+        if (stream->Preview(4, sizeField) < 4 || zelLoadLE32(sizeField) > end - stream->GetTotalBytesProcessed())
+            break;
+        if (stream->ReadChunkHeader() == 0)
+            break;
+        const ZELDWORD at = stream->GetTotalBytesProcessed();
         const ZELDWORD dataSize = stream->GetInputChunkDataSize();
-        // A child reaching past its clip would swallow the records after the clip.
-        if (dataSize > end - stream->GetTotalBytesProcessed())
+        if (at > end || dataSize > end - at)
             break;
         stream->SetProcessedChunkFlag(0);
         switch (stream->GetInputChunkTag())

@@ -1,5 +1,5 @@
 // Sound clips: type detection, loading, the chunked clip record (layout, child order, back-to-back
-// clips), deferred content from files and its sharing between users.
+// clips, children that do not fit), deferred content from files and its sharing between users.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -245,6 +245,58 @@ TEST(SoundClipRecord, ChildRunningPastItsClipEndsTheClip)
     EXPECT_EQ(loaded.GetDataSize(), 0u);
     ASSERT_NE(stream.ReadChunkHeader(), 0u);
     EXPECT_STREQ(stream.GetInputChunkName(), "next");
+}
+
+// A clip whose last child does not fit in it (its header, its name or its type byte end past the
+// clip) ends its walk at its own end: the clip keeps what came before that child and the next
+// clip reads as its own. The first case is a damaged record as found by fuzzing: a root of 19
+// bytes around a child header of 10 that starts at byte 10.
+TEST(SoundClipRecord, LastChildEndingPastItsClipLeavesTheNextClipWhole)
+{
+    const Bytes ogg = SoundFile("OggS", 30), wav = SoundFile("RIFF", 50);
+    const Bytes second = ClipRecord("second", {TypeRecord(3), DataRecord(wav)});
+    const Bytes full = ClipRecord("first", {TypeRecord(4), DataRecord(ogg), CategoryRecord("Effects")});
+    // The category record is the last 4 + 4 + 8 + 1 = 17 bytes of the clip.
+    auto cutInCategory = [&](std::size_t left) {
+        Bytes clip(full.begin(), full.end() - std::ptrdiff_t(17 - left));
+        zelStoreLE32(clip.data(), ZELDWORD(clip.size()));
+        return clip;
+    };
+    struct Case
+    {
+        const char* what;
+        Bytes clip;
+        bool hasData;
+    } cases[] = {
+        {"child header past the clip", {0x13, 0, 0, 0, 0x00, 0x03, 0x00, 0xC0, 0, 7, 0x0A, 0, 0, 0, 1, 0, 0, 0, 0},
+         false},
+        {"type byte past the clip", cutInCategory(16), true},
+        {"name past the clip", cutInCategory(11), true},
+        {"tag past the clip", cutInCategory(6), true},
+        {"size field past the clip", cutInCategory(2), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Bytes file = Concat({c.clip, second});
+        for (bool detect : {false, true})
+        {
+            CZelMemoryStream stream(file.data(), ZELDWORD(file.size()), 0);
+            PlainClip one, two;
+            if (detect)
+                one.Load(ZEL_SOUNDCLIP_DETECT, &stream, 0);
+            else
+                LoadAfterHeader(one, stream);
+            ASSERT_EQ(stream.GetTotalBytesProcessed(), c.clip.size()) << (detect ? "detected" : "header read");
+            EXPECT_EQ(one.GetDataSize(), c.hasData ? ogg.size() : 0u);
+            EXPECT_EQ(one.GetCategory(), CZelString(""));
+            ASSERT_EQ(LoadAfterHeader(two, stream), 1);
+            EXPECT_EQ(two.GetType(), ZEL_SOUNDCLIP_WAV);
+            ASSERT_EQ(two.GetDataSize(), wav.size());
+            EXPECT_EQ(std::memcmp(two.GetData(), wav.data(), wav.size()), 0);
+            EXPECT_EQ(stream.GetTotalBytesProcessed(), file.size());
+        }
+    }
 }
 
 class ClipFileTest : public ::testing::Test

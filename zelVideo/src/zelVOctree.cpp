@@ -301,37 +301,76 @@ void CZelVOctreeNode::GetChildBounds(const VBox& box, VBox out[8])
     }
 }
 
-void CZelVOctreeNode::Build(const VBox& box, T_ZELArray<ZelOctreeFace>& parentFaces, int depth, int& deepest)
+int CZelVOctreeNode::Split(CZelVOctree* tree, int keepPartial, std::uint64_t& used, std::uint64_t budget,
+                           std::vector<std::uint16_t>& placement)
 {
-    m_Bounds = box;
-    if (depth > deepest)
-        deepest = depth;
-    for (ZELDWORD i = 0; i < parentFaces.GetSize();)
-    {
-        const ZelOctreeFace& record = parentFaces[i];
-        const EZelBoxTestResult r = BoxTest(box, VBox{record.min, record.max});
-        if (r == ZEL_BOXTEST_OUTSIDE)
-        {
-            ++i;
-            continue;
-        }
-        m_Faces.Add(record);
-        // A face held whole by this child is not offered to its later siblings.
-        if (r == ZEL_BOXTEST_INSIDE)
-            parentFaces.RemoveAt(i);
-        else
-            ++i;
-    }
-    // The depth cap keeps every built tree readable (the reader refuses deeper data).
-    if (m_Faces.GetSize() < kNodeSplitFaces || !ExtentsAbove(box, kNodeMinExtent) ||
-        depth >= CZelVOctree::kMaxReadDepth)
-        return;
     VBox boxes[8];
-    GetChildBounds(box, boxes);
-    CreateChildren(m_pOctree);
+    GetChildBounds(m_Bounds, boxes);
+    // Where each face goes: bit i for child i, bit 8 when that child holds it whole (later
+    // children are then not offered it).
+    const ZELDWORD n = m_Faces.GetSize();
+    placement.assign(n, 0);
+    ZELDWORD counts[8] = {};
+    ZELDWORD whole = 0;
+    for (ZELDWORD f = 0; f < n; ++f)
+    {
+        const VBox faceBox{m_Faces[f].min, m_Faces[f].max};
+        std::uint16_t bits = 0;
+        for (int i = 0; i < 8; ++i)
+        {
+            const EZelBoxTestResult r = BoxTest(boxes[i], faceBox);
+            if (r == ZEL_BOXTEST_OUTSIDE)
+                continue;
+            bits |= std::uint16_t(1u << i);
+            ++counts[i];
+            if (r == ZEL_BOXTEST_INSIDE)
+            {
+                bits |= 0x100;
+                ++whole;
+                break;
+            }
+        }
+        placement[f] = bits;
+    }
+    // Children that would each hold every face separate nothing: the faces span the cell.
+    std::uint64_t added = 0;
+    int separates = 0;
+    for (ZELDWORD c : counts)
+    {
+        added += c;
+        separates |= c != n ? 1 : 0;
+    }
+    if (!separates)
+        return 0;
+    const std::uint64_t after = used + 8 * CZelVOctree::kNodeWeight + added - (keepPartial ? whole : n);
+    if (after > budget)
+        return 0;
+    used = after;
+
+    CreateChildren(tree);
+    ZelOctreeFace* out[8];
     for (int i = 0; i < 8; ++i)
-        m_pChildren[i]->Build(boxes[i], m_Faces, depth + 1, deepest);
-    m_Faces.ClearAndFreeHeap();
+    {
+        m_pChildren[i]->m_Bounds = boxes[i];
+        m_pChildren[i]->m_Faces.SetSize(counts[i]);
+        out[i] = m_pChildren[i]->m_Faces.GetData();
+    }
+    // One pass in the faces' order: each child lists its faces in the order this node did.
+    ZELDWORD kept = 0;
+    for (ZELDWORD f = 0; f < n; ++f)
+    {
+        const ZelOctreeFace record = m_Faces[f];
+        for (int i = 0; i < 8; ++i)
+            if (placement[f] & (1u << i))
+                *out[i]++ = record;
+        if (keepPartial && (placement[f] & 0x100) == 0)
+            m_Faces[kept++] = record;
+    }
+    if (keepPartial)
+        m_Faces.SetSize(kept);
+    else
+        m_Faces.ClearAndFreeHeap();
+    return 1;
 }
 
 CZelVOctreeNode* CZelVOctreeNode::GetLeafNodeContainingPoint(const VTriple& point)
@@ -589,13 +628,30 @@ int CZelVOctree::Build(const VTriple& minimum, const VTriple& maximum,
 
     if (m_Faces.GetSize() <= kRootMaxFaces || !ExtentsAbove(m_Bounds, kRootMinExtent))
         return 1;
-    VBox boxes[8];
-    GetChildBounds(m_Bounds, boxes);
-    CreateChildren(this);
-    int deepest = 0;
-    for (int i = 0; i < 8; ++i)
-        m_pChildren[i]->Build(boxes[i], m_Faces, 1, deepest);
-    CalculateNeighbors();
+    // Level by level, so that a budget running out leaves every part of the model equally deep
+    // rather than the first corner deep and the rest a single leaf. The root keeps the faces no
+    // child holds whole; inner nodes below keep none.
+    const std::uint64_t faces = m_Faces.GetSize();
+    const std::uint64_t budget = faces * kBudgetPerFace + kBudgetSlack;
+    std::uint64_t used = faces + kNodeWeight;
+    std::vector<std::uint16_t> placement;
+    std::vector<std::pair<CZelVOctreeNode*, int>> queue;
+    queue.emplace_back(this, 0);
+    for (std::size_t at = 0; at < queue.size(); ++at)
+    {
+        CZelVOctreeNode* node = queue[at].first;
+        const int depth = queue[at].second;
+        // The depth cap keeps every built tree readable (the reader refuses deeper data).
+        if (node != this && (node->m_Faces.GetSize() < kNodeSplitFaces || !ExtentsAbove(node->m_Bounds, kNodeMinExtent) ||
+                             depth >= kMaxReadDepth))
+            continue;
+        if (!node->Split(this, node == this, used, budget, placement))
+            continue;
+        for (CZelVOctreeNode* child : node->m_pChildren)
+            queue.emplace_back(child, depth + 1);
+    }
+    if (!IsLeaf())
+        CalculateNeighbors();
     return 1;
 }
 
@@ -698,13 +754,69 @@ CZelChunkSet* CZelVOctree::Save() const
     return set;
 }
 
+namespace
+{
+constexpr ZELDWORD kNoLeaf = 0xFFFFFFFFu;
+
+// A node of the tree flattened in pre-order: the bounds of every leaf cell below it (a read
+// tree's children need not lie in their parent's cell), where its subtree ends, and for a leaf
+// its place among the leaves. A NaN bound counts as unbounded on its axis.
+struct NeighbourEntry
+{
+    CZelVOctreeNode* node;
+    float lo[3];
+    float hi[3];
+    ZELDWORD end;
+    ZELDWORD leaf;
+};
+
+void Flatten(CZelVOctreeNode* node, std::vector<NeighbourEntry>& entries, ZELDWORD& leaves)
+{
+    const std::size_t at = entries.size();
+    entries.push_back(NeighbourEntry{node, {0, 0, 0}, {0, 0, 0}, 0, kNoLeaf});
+    NeighbourEntry* e = &entries[at];
+    if (node->IsLeaf())
+    {
+        const VBox& b = node->GetBounds();
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const float a = Coord(b.min, axis);
+            const float c = Coord(b.max, axis);
+            e->lo[axis] = (a != a || c != c) ? -INFINITY : std::fmin(a, c);
+            e->hi[axis] = (a != a || c != c) ? INFINITY : std::fmax(a, c);
+        }
+        e->leaf = leaves++;
+        e->end = ZELDWORD(entries.size());
+        return;
+    }
+    float lo[3] = {INFINITY, INFINITY, INFINITY};
+    float hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (int i = 0; i < 8; ++i)
+    {
+        const std::size_t child = entries.size();
+        Flatten(node->GetChild(i), entries, leaves);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            lo[axis] = std::fmin(lo[axis], entries[child].lo[axis]);
+            hi[axis] = std::fmax(hi[axis], entries[child].hi[axis]);
+        }
+    }
+    e = &entries[at];
+    std::memcpy(e->lo, lo, sizeof lo);
+    std::memcpy(e->hi, hi, sizeof hi);
+    e->end = ZELDWORD(entries.size());
+}
+}  // namespace
+
 void CZelVOctree::CalculateNeighbors()
 {
-    T_ZELArray<CZelVOctreeNode*> leaves;
-    GetNodeArrayRecursive(leaves, 1);
-    for (ZELDWORD i = 0; i < leaves.GetSize(); ++i)
-        for (T_ZELArray<CZelVOctreeNode*>& list : leaves[i]->m_Neighbors)
-            list.ClearAndFreeHeap();
+    std::vector<NeighbourEntry> entries;
+    ZELDWORD leafCount = 0;
+    Flatten(this, entries, leafCount);
+    for (const NeighbourEntry& e : entries)
+        if (e.leaf != kNoLeaf)
+            for (T_ZELArray<CZelVOctreeNode*>& list : e.node->m_Neighbors)
+                list.ClearAndFreeHeap();
 
     auto near = [](float a, float b) { return std::fabs(a - b) < kNeighborTolerance; };
     auto overlap = [](const VBox& q, const VBox& p, int axis) {
@@ -723,12 +835,34 @@ void CZelVOctree::CalculateNeighbors()
         {{0, 1, kMinX, kMaxX}, {0, 0, kMaxX, kMinX}, {1, 1, kMinY, kMaxY}},
         {{1, 0, kMaxY, kMinY}, {2, 1, kMinZ, kMaxZ}, {2, 0, kMaxZ, kMinZ}},
     };
-    for (ZELDWORD qi = 0; qi < leaves.GetSize(); ++qi)
+    // Leaves that touch lie within the tolerance of each other's cells on every axis, so each
+    // leaf q only meets the leaves found in its widened cell, through the subtrees whose bounds
+    // reach it. The later leaf p of each pair is tested as the plain pairwise pass would, and in
+    // the same order: q's lists get p's in leaf order, and every list ends up in leaf order.
+    for (const NeighbourEntry& qe : entries)
     {
-        CZelVOctreeNode* q = leaves[qi];
-        for (ZELDWORD pi = qi + 1; pi < leaves.GetSize(); ++pi)
+        if (qe.leaf == kNoLeaf)
+            continue;
+        CZelVOctreeNode* q = qe.node;
+        float lo[3], hi[3];
+        for (int axis = 0; axis < 3; ++axis)
         {
-            CZelVOctreeNode* p = leaves[pi];
+            lo[axis] = qe.lo[axis] - kNeighborTolerance;
+            hi[axis] = qe.hi[axis] + kNeighborTolerance;
+        }
+        for (std::size_t i = 0; i < entries.size();)
+        {
+            const NeighbourEntry& pe = entries[i];
+            if (pe.lo[0] > hi[0] || pe.hi[0] < lo[0] || pe.lo[1] > hi[1] || pe.hi[1] < lo[1] || pe.lo[2] > hi[2] ||
+                pe.hi[2] < lo[2])
+            {
+                i = pe.end;
+                continue;
+            }
+            ++i;
+            if (pe.leaf == kNoLeaf || pe.leaf <= qe.leaf)
+                continue;
+            CZelVOctreeNode* p = pe.node;
             for (const auto& group : kGroups)
             {
                 for (const Pairing& pair : group)

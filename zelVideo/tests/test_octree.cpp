@@ -1,9 +1,11 @@
-// The model's octree: build limits, faces kept across cells, neighbour lists, queries that agree
-// with the plain subdivision search from inside and outside the tree (the picking benchmark's
-// rays among them), displacement, the query flags, the stored node table (round trips of both
-// layouts, large trees, refused data) and the debug drawing.
+// The model's octree: build limits and budget, faces kept across cells, neighbour lists (also
+// against every pair compared), queries that agree with the plain subdivision search from inside
+// and outside the tree (the picking benchmark's rays among them), displacement, the query flags,
+// the stored node table (round trips of both layouts, large trees, refused data) and the debug
+// drawing.
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <tuple>
@@ -620,6 +622,191 @@ TEST_F(OctreeTest, TreesOfMoreThanTenThousandNodesAreWrittenWhole)
     CZelVOctree back;
     ASSERT_TRUE(back.Build(ZELDWORD(table.size()), table.data(), map, 0));
     EXPECT_EQ(ShapeOf(&back), ShapeOf(&read));
+}
+
+// Faces whose boxes span the model: the same triangle 64 times across a model 5,000 and 400
+// units wide (once, a build went past 2 GB; the other hung in the neighbour pass), and with
+// 2,000 small faces scattered under it, where splitting still separates faces and only the
+// tree's budget stops the spanning faces from being copied into every cell down to the
+// smallest. Each build stays within the budget and answers rays as the plain search does.
+TEST_F(OctreeTest, FacesSpanningTheModelKeepTheTreeWithinItsBudget)
+{
+    struct Case
+    {
+        const char* what;
+        float size;
+        int scattered;
+    } cases[] = {{"64 faces 5,000 across", 5000, 0}, {"64 faces 400 across", 400, 0},
+                 {"64 faces 5,000 across over 2,000 small ones", 5000, 2000}};
+    for (const Case& c : cases)
+    {
+        CZelVModel* built = engine->CreateModel();
+        std::swap(model, built);
+        CZelVStateNode open;
+        open.SetCull(ZEL_CULL_NONE);
+        const float s = c.size;
+        std::vector<float> positions;
+        std::vector<ZELWORD> indices;
+        for (int i = 0; i < 64; ++i)
+        {
+            positions.insert(positions.end(), {0, 0, 0, s, s / 2, s, s / 2, s, 0});
+            indices.insert(indices.end(), {ZELWORD(3 * i), ZELWORD(3 * i + 1), ZELWORD(3 * i + 2)});
+        }
+        ASSERT_NE(AddTriangles("span", positions, indices, &open), nullptr) << c.what;
+        if (c.scattered > 0)
+            ASSERT_NE(AddScatter("small", c.scattered, s, 10, 4, &open), nullptr) << c.what;
+        model->BuildOctree();
+        CZelVOctree* tree = model->GetOctree();
+        ASSERT_NE(tree, nullptr) << c.what;
+
+        T_ZELArray<CZelVOctreeNode*> nodes;
+        tree->GetNodeArrayRecursive(nodes, 0);
+        std::uint64_t records = 0, faces = 0;
+        for (ZELDWORD i = 0; i < nodes.GetSize(); ++i)
+            records += nodes[i]->GetFaces().GetSize();
+        for (CZelVSubdivisionInfo* sub = model->GetFirstSubdivision(); sub != nullptr; sub = sub->GetNext())
+            faces += sub->GetPartition(0)->GetFaceCount();
+        ASSERT_GE(faces, 64u) << c.what;
+        EXPECT_LE(records + std::uint64_t(CZelVOctree::kNodeWeight) * nodes.GetSize(),
+                  faces * CZelVOctree::kBudgetPerFace + CZelVOctree::kBudgetSlack)
+            << c.what << ": " << nodes.GetSize() << " nodes, " << records << " records";
+        if (c.scattered == 0)
+            EXPECT_LE(nodes.GetSize(), 9u) << c.what << ": eight copies of the root separate nothing";
+        else
+            EXPECT_GT(nodes.GetSize(), 9u) << c.what << ": the small faces are still sorted into cells";
+
+        std::mt19937 rng(21);
+        std::uniform_real_distribution<float> where(-0.2f * s, 1.2f * s), inside(0, s);
+        int hits = 0;
+        for (int i = 0; i < 300; ++i)
+        {
+            const VTriple o{where(rng), where(rng), where(rng)};
+            const VTriple d{inside(rng) - o.x, inside(rng) - o.y, inside(rng) - o.z};
+            ZelFindPolyResult viaTree, plain;
+            const int a = tree->FindClosestPolygon(Ray(o, d), viaTree);
+            const int b = SearchSubdivisions(Ray(o, d), plain);
+            ASSERT_EQ(a, b) << c.what << ", ray " << i;
+            hits += a;
+            if (a)
+                EXPECT_NEAR(viaTree.distance, plain.distance, 1e-4f * (1 + plain.distance)) << c.what << ", ray " << i;
+        }
+        EXPECT_GT(hits, 30) << c.what;
+        std::swap(model, built);
+        engine->FreeModel(built);
+    }
+}
+
+namespace
+{
+// The neighbour lists by their definition, every leaf against every later one: across a side
+// lie the leaves whose opposite side is within 0.001 of it and whose cells meet this one's on
+// the other two axes (touching counts). Of the sides of one group that line up, the first
+// decides.
+std::map<const CZelVOctreeNode*, std::vector<std::vector<const CZelVOctreeNode*>>> PairwiseNeighbours(
+    const CZelVOctreeNode* root)
+{
+    const float tol = 0.001f;
+    auto coord = [](const VTriple& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); };
+    auto overlap = [&](const VBox& q, const VBox& p, int axis) {
+        return coord(q.max, axis) + tol > coord(p.min, axis) && coord(q.min, axis) - tol < coord(p.max, axis);
+    };
+    struct Pairing
+    {
+        int axis, pUpper, qSide, pSide;
+    };
+    static const Pairing groups[2][3] = {{{0, 1, 0, 1}, {0, 0, 1, 0}, {1, 1, 2, 3}},
+                                         {{1, 0, 3, 2}, {2, 1, 4, 5}, {2, 0, 5, 4}}};
+    T_ZELArray<const CZelVOctreeNode*> leaves;
+    root->GetConstNodeArrayRecursive(leaves, 1, 1, -1);
+    std::map<const CZelVOctreeNode*, std::vector<std::vector<const CZelVOctreeNode*>>> out;
+    for (ZELDWORD i = 0; i < leaves.GetSize(); ++i)
+        out[leaves[i]].resize(6);
+    for (ZELDWORD qi = 0; qi < leaves.GetSize(); ++qi)
+        for (ZELDWORD pi = qi + 1; pi < leaves.GetSize(); ++pi)
+        {
+            const VBox& q = leaves[qi]->GetBounds();
+            const VBox& p = leaves[pi]->GetBounds();
+            for (const auto& group : groups)
+                for (const Pairing& pair : group)
+                {
+                    const float pPlane = pair.pUpper ? coord(p.max, pair.axis) : coord(p.min, pair.axis);
+                    const float qPlane = pair.pUpper ? coord(q.min, pair.axis) : coord(q.max, pair.axis);
+                    if (!(std::fabs(pPlane - qPlane) < tol))
+                        continue;
+                    if (overlap(q, p, (pair.axis + 1) % 3) && overlap(q, p, (pair.axis + 2) % 3))
+                    {
+                        out[leaves[qi]][pair.qSide].push_back(leaves[pi]);
+                        out[leaves[pi]][pair.pSide].push_back(leaves[qi]);
+                    }
+                    break;
+                }
+        }
+    return out;
+}
+
+void ExpectPairwiseNeighbours(const CZelVOctreeNode* root, const char* what)
+{
+    const auto expected = PairwiseNeighbours(root);
+    size_t links = 0;
+    for (const auto& [leaf, sides] : expected)
+        for (int s = 0; s < 6; ++s)
+        {
+            std::vector<const CZelVOctreeNode*> listed;
+            for (ZELDWORD k = 0; k < leaf->GetNeighbors(s).GetSize(); ++k)
+                listed.push_back(leaf->GetNeighbors(s)[k]);
+            EXPECT_EQ(listed, sides[s]) << what << ": leaf " << leaf->GetID() << " side " << s;
+            links += listed.size();
+        }
+    EXPECT_GT(links, 0u) << what;
+}
+}  // namespace
+
+// The neighbour pass only looks near each leaf, yet finds what comparing every pair of leaves
+// finds, in the same order: on a built tree, on a large stored tree of the old layout, and on a
+// stored tree whose cells overlap, stick out of their parents, run backwards or hold a NaN.
+TEST_F(OctreeScatter, NeighbourPassAgreesWithEveryPairCompared)
+{
+    BuildScatter();
+    ExpectPairwiseNeighbours(tree, "built");
+
+    ZelOctreeSubdivisionMap map;
+    const VBox box{{0, 0, 0}, {64, 64, 64}};
+    {
+        TableWriter w;
+        w.U32(1 + 8 + 64);
+        ZELDWORD id = 1;
+        std::function<void(const VBox&, int)> node = [&](const VBox& b, int level) {
+            w.Node(id++, b, level < 2);
+            if (level == 2)
+                return;
+            VBox kids[8];
+            CZelVOctreeNode::GetChildBounds(b, kids);
+            for (const VBox& k : kids)
+                node(k, level + 1);
+        };
+        node(box, 0);
+        CZelVOctree read;
+        ASSERT_TRUE(read.Build(ZELDWORD(w.bytes.size()), w.bytes.data(), map, 1));
+        ExpectPairwiseNeighbours(&read, "two full levels");
+    }
+    {
+        const float nan = std::nanf("");
+        const VBox odd[8] = {
+            {{0, 0, 0}, {32, 32, 32}},         {{32, 0, 0}, {64, 32, 32}},      // regular
+            {{31.9995f, 32, 0}, {70, 64, 32}},  // sticks out of the root, overlaps the next
+            {{40, 32, 0}, {64, 64, 32}},        {{64, 0, 32}, {32, 32, 64}},     // backwards in x
+            {{0, 32, 32}, {32, nan, 64}},       // a NaN bound
+            {{0, 0, 32}, {32, 32, 64}},         {{32, 32, 32}, {64, 64, 64.0005f}},
+        };
+        TableWriter w;
+        w.U32(9);
+        w.Node(1, box, true);
+        for (int i = 0; i < 8; ++i)
+            w.Node(ZELDWORD(i + 2), odd[i], false);
+        CZelVOctree read;
+        ASSERT_TRUE(read.Build(ZELDWORD(w.bytes.size()), w.bytes.data(), map, 1));
+        ExpectPairwiseNeighbours(&read, "odd cells");
+    }
 }
 
 // Debug drawing through the headless driver, which records every list it is handed.

@@ -163,17 +163,16 @@ void CZelVTestEngine::BindPending()
             normal->Bind();
         if (GetShadersEnabled() && material->GetShader() == nullptr && material->GetEnableShaders())
         {
+            // As the OpenGL driver binds: the material takes its own reference; a new shader
+            // shares the engine list's reference, which must stay (giving it back through
+            // ReleaseShader would take the shader out of the list and free it under the
+            // material).
             CZelVShader* shader = GetShader(material->GetVertexShaderScript(), material->GetPixelShaderScript());
             if (shader == nullptr)
                 shader = CreateShader(CZelString(material->GetName()), material->GetVertexShaderScript(),
                                       material->GetPixelShaderScript());
-            else
-                shader->AddRef();
             if (shader != nullptr)
-            {
                 material->SetShader(shader);
-                ReleaseShader(shader);
-            }
         }
     }
     m_aUnbound.Clear();
