@@ -295,24 +295,62 @@ CVRTNetResponder* CVRTNetListener::FindUdpSession(const void* senderAddress)
 
     // A new sender: senders silent for too long give up their sessions first.
     VRTSERVERSETTINGS settings = vrtServerCurrentSettings();
+    int64_t lateAfter = (static_cast<int64_t>(settings.packetDeadlineMilliseconds) + 999) / 1000;
     CVRTNetResponder* session = nullptr;
+    // Senders that never completed a packet, or whose packet is late, give way to new ones:
+    // the oldest such of this address and of any address.
+    CVRTNetResponder* staleSameAddress = nullptr;
+    CVRTNetResponder* staleAny = nullptr;
+    size_t sameAddress = 0;
     size_t count;
     {
         std::lock_guard<std::mutex> guard(m_pool->lock);
         count = m_pool->sessions.size();
     }
+    auto forget = [this](CVRTNetResponder* gone) {
+        auto entry = m_pool->senders.find(SenderKey(gone->GetPeerAddress()));
+        if (entry != m_pool->senders.end() && entry->second == gone)
+            m_pool->senders.erase(entry);
+    };
+    auto older = [](CVRTNetResponder* a, CVRTNetResponder* b) { return !b || a->m_udpAttachTime < b->m_udpAttachTime; };
     for (size_t i = 0; i < count; ++i)
     {
         CVRTNetResponder* candidate = GetResponder(static_cast<uint32_t>(i));
         if (candidate->DetachIfIdle(now, settings.udpIdleSeconds))
-        {
-            sockaddr_in old = candidate->GetPeerAddress();
-            auto entry = m_pool->senders.find(SenderKey(old));
-            if (entry != m_pool->senders.end() && entry->second == candidate)
-                m_pool->senders.erase(entry);
-        }
+            forget(candidate);
         if (!session && candidate->IsFree())
             session = candidate;
+        if (!candidate->HasSocket())
+            continue;
+        bool same = candidate->GetPeerAddress().sin_addr.s_addr == sender.sin_addr.s_addr;
+        sameAddress += same;
+        if (candidate->IsStaleUdpPeer(now, lateAfter))
+        {
+            if (same && older(candidate, staleSameAddress))
+                staleSameAddress = candidate;
+            if (older(candidate, staleAny))
+                staleAny = candidate;
+        }
+    }
+    CVRTNetResponder* evicted = nullptr;
+    if (sameAddress >= settings.maxUdpSessionsPerAddress)
+    {
+        // One address cannot take every session, however many ports it sends from.
+        if (!staleSameAddress)
+            return nullptr;
+        evicted = staleSameAddress;
+    }
+    else if (!session && count >= settings.maxUdpSessions)
+    {
+        if (!staleAny)
+            return nullptr;
+        evicted = staleAny;
+    }
+    if (evicted)
+    {
+        forget(evicted);
+        evicted->DetachIfIdle(now, 0, true);
+        session = evicted;
     }
     if (!session)
     {
@@ -367,7 +405,7 @@ void CVRTNetListener::RunUdp()
             continue;
         CVRTNetResponder* session = FindUdpSession(&sender);
         if (session)
-            session->ReceiveBytes(static_cast<uint32_t>(count), block, nullptr, nullptr);
+            session->ReceiveDatagram(static_cast<uint32_t>(count), block, vrtServerGetTime());
     }
     delete[] block;
     DestroySessions();

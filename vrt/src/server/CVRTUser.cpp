@@ -11,6 +11,7 @@
 
 #include "CVRTConsole.h"
 #include "CVRTException.h"
+#include "vrtLoginGuard.h"
 #include "vrtMutex.h"
 #include "vrtServerInternal.h"
 #include "vrtText16.h"
@@ -114,8 +115,12 @@ void CVRTUser::ForgetGroup(CVRTGroup* group)
 bool CVRTUser::CheckPassword(const char16_t* text) const
 {
     uint8_t hash[HashSize];
-    if (!HashPassword(text ? text : u"", m_salt, m_iterations, hash))
-        return false;
+    {
+        // Logins take only some of the processors, whatever their number.
+        CVRTPasswordCheckSlot slot;
+        if (!HashPassword(text ? text : u"", m_salt, m_iterations, hash))
+            return false;
+    }
     bool same = CRYPTO_memcmp(hash, m_hash, HashSize) == 0;
     OPENSSL_cleanse(hash, sizeof(hash));
     return same;
