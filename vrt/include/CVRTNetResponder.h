@@ -166,6 +166,8 @@ public:
 private:
     static uint32_t SessionThread(void* data);
     void ServeConnection();
+    // For the listener's thread: joins the session thread if it ended after its idle time.
+    void ReapEndedThread();
     // Reads the connection until the peer ends it, it fails or one of its deadlines passes.
     void ReadConnection(VRTSOCKET socket, const sockaddr_in& peer, const VRTSERVERSETTINGS& settings);
     void ReleaseChatMember();

@@ -332,6 +332,18 @@ void CVRTNetResponder::Close()
     m_thread = nullptr;
 }
 
+void CVRTNetResponder::ReapEndedThread()
+{
+    {
+        std::lock_guard<std::mutex> handoff(m_sync->handoff);
+        if (!m_sync->threadEnded)
+            return;
+        m_sync->threadEnded = false;
+    }
+    vrtDestroyThread(m_thread);
+    m_thread = nullptr;
+}
+
 uint32_t CVRTNetResponder::SessionThread(void* data)
 {
     CVRTNetResponder* session = static_cast<CVRTNetResponder*>(data);

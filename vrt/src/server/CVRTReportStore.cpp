@@ -6,7 +6,6 @@
 #include <arpa/inet.h>
 #include <strings.h>
 
-#include <climits>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -173,12 +172,13 @@ uint32_t PlugInError(CVRTPlugIn* plugIn, uint32_t fallback)
 }
 
 // A store that cannot serve (its database cannot be opened or written) is said in the log
-// with the database's reason: the first time at once, then at most once a minute with the
-// number of failures in between, so a full disk under load does not flood the log.
+// with the database's reason: a new reason at once, the same one at most once a minute with
+// the number of failures in between, so a full disk under load does not flood the log.
 void LogStoreFailure(CVRTPlugIn* plugIn, uint32_t connection)
 {
     static std::mutex lock;
-    static int64_t lastLogged = INT64_MIN;
+    static std::string lastReason;
+    static int64_t lastLogged = 0;
     static uint64_t unlogged = 0;
     VRTVARIANT words = plugIn->Execute(connection, u"mysql_error");
     std::string reason = words.type == VRT_VT_STRING && words.value.string && *words.value.string
@@ -188,13 +188,14 @@ void LogStoreFailure(CVRTPlugIn* plugIn, uint32_t connection)
     uint64_t between;
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (lastLogged != INT64_MIN && now - lastLogged < 60)
+        if (reason == lastReason && now - lastLogged < 60 && now >= lastLogged)
         {
             ++unlogged;
             return;
         }
+        between = reason == lastReason ? unlogged : 0;
+        lastReason = reason;
         lastLogged = now;
-        between = unlogged;
         unlogged = 0;
     }
     if (between)
