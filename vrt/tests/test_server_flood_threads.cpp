@@ -1,10 +1,12 @@
 // The server under peers that try to starve the others: a peer trickling a packet or never
 // logging in is closed while others are served, failed logins stop being checked once a
 // peer or a name has used up its tries, a UDP flood from many ports gives way to a new
-// peer, and the threads of a burst of connections end once the burst has gone.
+// peer, the threads of a burst of connections end once the burst has gone, and a process out
+// of descriptors closes waiting connections, says so once and serves again afterwards.
 #include "server_requests_support.h"
 
 #include <dirent.h>
+#include <sys/resource.h>
 
 using namespace servertest;
 
@@ -230,4 +232,45 @@ TEST_F(Flood, SessionThreadsEndOnceABurstOfConnectionsHasGone)
         // The sessions stay and serve again with new threads.
         EXPECT_EQ(tcp->GetResponderCount(), 40u);
     }
+}
+
+TEST_F(Flood, OutOfDescriptorsWaitingPeersAreClosedTheLogSaysSoOnceAndServiceComesBack)
+{
+    CVRTNetListener* tcp = vrtServerAddListener(VRT_PROTOCOL_TCP, 0);
+    ASSERT_NE(tcp, nullptr);
+    uint16_t port = tcp->GetBoundPort();
+    Peer served(VRT_PROTOCOL_TCP, port);
+    ASSERT_EQ(Login(served, u"", u""), 0u);
+
+    // The peers' sockets are made first; then the process may open no descriptor more, so
+    // the listener cannot take the connections they make.
+    int waiting[2];
+    for (int& fd : waiting)
+        ASSERT_GE(fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0), 0);
+    int lowestFree = dup(0);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit none = before;
+    none.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    sockaddr_in to = LoopbackAddress(port);
+    bool connected = true, closed = true;
+    for (int fd : waiting)
+    {
+        connected = connected && connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0;
+        uint8_t byte;
+        closed = closed && Readable(fd, 10000) && recv(fd, &byte, 1, 0) <= 0;
+    }
+    setrlimit(RLIMIT_NOFILE, &before);
+    for (int fd : waiting)
+        close(fd);
+
+    EXPECT_TRUE(connected);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(log.Count("(EE) NetListenerThread_TCP: out of file descriptors"), 1u);
+    EXPECT_TRUE(Pings(served, 5));
+    Peer later(VRT_PROTOCOL_TCP, port);
+    EXPECT_TRUE(Pings(later, 6));
 }
