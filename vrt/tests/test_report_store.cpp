@@ -16,6 +16,9 @@
 
 using namespace storetest;
 
+// The store plug-in's bound of databases open at once.
+constexpr uint32_t kMaxOpenDatabases = 16;
+
 namespace
 {
 
@@ -264,6 +267,30 @@ TEST_P(ReportStore, SessionsStoreAtTheSameTimeEachOnItsOwnConnection)
     // Every report kept its own stack rows.
     for (const VRTReportRow& row : rows)
         EXPECT_EQ(CVRTReportStore::GetReportCallStack(row.id), (std::vector<uint64_t>{1, 2})) << row.id;
+}
+
+TEST_P(ReportStore, SessionsShareABoundedSetOfOpenDatabasesInTurn)
+{
+    // Connections that hold every database the plug-in opens at once.
+    CVRTPlugIn* plugIn = store.PlugIn();
+    std::vector<uint32_t> held;
+    for (uint32_t i = 0; i < kMaxOpenDatabases; ++i)
+        held.push_back(CVRTReportStore::OpenStore(plugIn));
+    std::atomic<bool> stored{false};
+    std::atomic<uint32_t> code{~0u};
+    std::thread waiting([&] {
+        code = Code([&] { Store(ReportText("m", "v", 1, "1", "")); });
+        stored = true;
+    });
+    // The report waits for a database rather than opening one more.
+    EXPECT_FALSE(stored.load());
+    plugIn->Disconnect(held.back(), 0);
+    held.pop_back();
+    waiting.join();
+    EXPECT_EQ(code.load(), 0u);
+    for (uint32_t connection : held)
+        plugIn->Disconnect(connection, 0);
+    EXPECT_EQ(ReportCount(), 1u);
 }
 
 TEST_P(ReportStore, AFullDiskIsAnsweredAsAStoreFailureLoggedAndOutlived)

@@ -147,40 +147,39 @@ bool CVRTStorePlugIn::Disconnect(uint32_t connection, uint32_t reserved)
 bool CVRTStorePlugIn::TakeOpenSlot()
 {
     std::unique_lock<std::mutex> guard(m_openLock);
-    uint64_t ticket = m_nextTicket++;
-    m_waiting.push_back(ticket);
-    bool granted = m_openFree.wait_for(guard, std::chrono::milliseconds(WaitMilliseconds), [&] {
-        return m_open < MaxOpen && m_waiting.front() == ticket;
-    });
-    if (granted)
+    if (m_waiting.empty() && m_open < MaxOpen)
     {
-        m_waiting.pop_front();
         ++m_open;
+        return true;
     }
-    else
+    // In line: a database given back goes straight to the first waiting, who wakes alone.
+    OpenWaiter me;
+    m_waiting.push_back(&me);
+    if (me.wake.wait_for(guard, std::chrono::milliseconds(WaitMilliseconds), [&me] { return me.granted; }))
+        return true;
+    for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it)
     {
-        for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it)
+        if (*it == &me)
         {
-            if (*it == ticket)
-            {
-                m_waiting.erase(it);
-                break;
-            }
+            m_waiting.erase(it);
+            break;
         }
     }
-    guard.unlock();
-    // The next in line may be the one to go now.
-    m_openFree.notify_all();
-    return granted;
+    return false;
 }
 
 void CVRTStorePlugIn::GiveOpenSlot()
 {
+    std::lock_guard<std::mutex> guard(m_openLock);
+    if (m_waiting.empty())
     {
-        std::lock_guard<std::mutex> guard(m_openLock);
         --m_open;
+        return;
     }
-    m_openFree.notify_all();
+    OpenWaiter* next = m_waiting.front();
+    m_waiting.pop_front();
+    next->granted = true;
+    next->wake.notify_one();
 }
 
 VRTVARIANT CVRTStorePlugIn::RunFailed(Connection& state)

@@ -55,9 +55,12 @@ private:
     std::multimap<std::string, std::unique_ptr<StoreBackend>> m_idle;
 
     // Databases held by connections now, and the connections waiting for one, in order.
+    struct OpenWaiter
+    {
+        std::condition_variable wake;
+        bool granted = false;
+    };
     std::mutex m_openLock;
-    std::condition_variable m_openFree;
     uint32_t m_open = 0;
-    uint64_t m_nextTicket = 0;
-    std::deque<uint64_t> m_waiting;
+    std::deque<OpenWaiter*> m_waiting;
 };
