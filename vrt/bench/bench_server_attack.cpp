@@ -101,7 +101,7 @@ std::vector<uint8_t> OpenPacketHeader()
 struct Attack
 {
     const char* name;
-    std::function<void(uint16_t tcp, uint16_t udp, std::atomic<bool>& stop)> run;
+    void (*run)(uint16_t tcp, uint16_t udp, std::atomic<bool>& stop);
     bool defencesOff = false;
 };
 
@@ -332,6 +332,8 @@ int main(int argc, char** argv)
         fflush(stdout);
     }
     PrintResources("before any load");
+    // A first run makes the database and the sessions; the baseline is the second.
+    DriveClients(tcpPort, 50, rounds, post, 120);
     LoadResult quiet = DriveClients(tcpPort, 50, rounds, post, 120);
     PrintLoad("no attack", 50, quiet);
     const Attack attacks[] = {

@@ -76,7 +76,7 @@ public:
         if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                             nullptr) != SQLITE_OK)
             return Failed(sqlite3_extended_errcode(m_db));
-        sqlite3_busy_timeout(m_db, kBusyMilliseconds);
+        sqlite3_busy_handler(m_db, &SQLiteBackend::WaitBusy, nullptr);
         sqlite3_create_function(m_db, "UNIX_TIMESTAMP", 0, SQLITE_UTF8, nullptr, &UnixTimestamp, nullptr, nullptr);
         // Readers and one writer at a time; the plug-in shares a few connections between
         // the sessions.
@@ -190,6 +190,17 @@ private:
     }
 
     bool Exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+    // The wait for another connection's write lock: a millisecond at a time, for up to the
+    // busy time. SQLite's own wait grows to 100 ms a try, which leaves the lock unused for
+    // long stretches while many writers queue and makes their waits very uneven.
+    static int WaitBusy(void*, int tries)
+    {
+        if (tries >= kBusyMilliseconds)
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return 1;
+    }
 
     // Keeps SQLite's reason for a failure, with the system's when there is one; false.
     bool Failed(int code)

@@ -171,6 +171,11 @@ void vrtPasswordsPrehash(const std::vector<CVRTString>& texts)
     OPENSSL_cleanse(made.data(), made.size() * sizeof(Prehashed));
 }
 
+bool vrtPasswordIsStored(const char16_t* text)
+{
+    return HasStoredPrefix(text);
+}
+
 void vrtPasswordsForgetPrehashed()
 {
     std::lock_guard<std::mutex> guard(g_prehashedLock);

@@ -81,7 +81,12 @@ void vrtLoadConf(const char16_t* path)
         char name[129], password[129], zone[513], extra[257];
         if (text.compare(0, 5, "user ") == 0 &&
             sscanf(text.c_str(), "user %ld %128s %128s %512s %ld %256s", &id, name, password, zone, &flag, extra) == 6)
-            passwords.push_back(CVRTString(strcmp(password, "null") == 0 ? "" : password));
+        {
+            CVRTString secret(strcmp(password, "null") == 0 ? "" : password);
+            // A stored hash is taken as it stands.
+            if (!vrtPasswordIsStored(secret.GetString()))
+                passwords.push_back(secret);
+        }
         explicit_bzero(password, sizeof(password));
     }
     vrtPasswordsPrehash(passwords);

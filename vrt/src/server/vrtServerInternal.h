@@ -34,5 +34,7 @@ CVRTPlugIn* vrtServerHoldLoadedPlugIn(CVRTPlugIn* plugIn, uint64_t serial);
 // its lines then make (each hash serves one user of that text); and forgets those not taken.
 void vrtPasswordsPrehash(const std::vector<CVRTString>& texts);
 void vrtPasswordsForgetPrehashed();
+// Whether a password text is a stored hash (see CVRTUser::MakeStoredForm), so needs no hashing.
+bool vrtPasswordIsStored(const char16_t* text);
 // Library teardown, first steps: unloads every plug-in, then closes every listener.
 void vrtServerTeardown();
