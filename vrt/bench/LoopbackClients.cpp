@@ -39,7 +39,9 @@ LoadResult SummariseLoad(std::vector<double> latencies, std::vector<BenchClock::
         sum += l;
     r.meanMicroseconds = sum / double(latencies.size());
     std::sort(latencies.begin(), latencies.end());
+    r.p50Microseconds = latencies[latencies.size() / 2];
     r.p99Microseconds = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
+    r.maxMicroseconds = latencies.back();
     return r;
 }
 

@@ -16,7 +16,9 @@ struct LoadResult
     // The slowest of ten windows of equal request counts.
     double worstWindowPerSecond = 0;
     double meanMicroseconds = 0;
+    double p50Microseconds = 0;
     double p99Microseconds = 0;
+    double maxMicroseconds = 0;
     // Error replies.
     size_t failures = 0;
 };

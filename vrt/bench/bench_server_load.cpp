@@ -77,8 +77,10 @@ Result Threads(int workers, int rounds, const std::function<bool()>& work)
 
 void Print(const char* what, int clients, const Result& r)
 {
-    printf("%-22s %5d clients %9.1f /s (worst window %9.1f) mean %10.1f us  p99 %10.1f us  failed %zu\n", what,
-           clients, r.perSecond, r.worstWindowPerSecond, r.meanMicroseconds, r.p99Microseconds, r.failures);
+    printf("%-22s %5d clients %9.1f /s (worst window %9.1f) mean %10.1f us  p50 %10.1f us  p99 %10.1f us  "
+           "max %10.1f us  failed %zu\n",
+           what, clients, r.perSecond, r.worstWindowPerSecond, r.meanMicroseconds, r.p50Microseconds,
+           r.p99Microseconds, r.maxMicroseconds, r.failures);
 }
 
 void PrintRatio(const char* what, int clients, const Result& server, const Result& baseline, const Result& echo,
@@ -134,6 +136,9 @@ int main(int argc, char** argv)
     vrtServerSetLogCallback(&Log, nullptr);
     VRTSERVERSETTINGS settings;
     settings.listenAddress = kLoopback;
+    // The report clients post as the anonymous user without logging in, for as long as the
+    // run takes.
+    settings.loginDeadlineMilliseconds = 0;
     vrtServerSetSettings(&settings);
 
     char pattern[] = "/tmp/vrt-bench-store-XXXXXX";

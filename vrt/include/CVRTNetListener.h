@@ -47,6 +47,8 @@ private:
     void RunUdp();
     // Ends every session thread first (sessions reach each other), then deletes them.
     void DestroySessions();
+    // Waits for the session threads that ended after their idle time, so their stacks go.
+    void ReapSessionThreads();
     CVRTNetResponder* FindUdpSession(const void* sender);
 
     CVRTThread* m_thread = nullptr;

@@ -30,6 +30,7 @@ class CVRTSecurity;
 class CVRTString;
 class CVRTThread;
 class CVRTUser;
+struct VRTSERVERSETTINGS;
 struct VRTVARIANT;
 
 class VRT_API CVRTNetResponder
@@ -58,6 +59,8 @@ public:
     bool IsChatAlive();
     bool HasSocket();
     bool HasPartialPacket();
+    // Packets the session has completed since it was made.
+    uint64_t PacketsDone();
     // No login, no live chat membership, no peer and no partial packet: the session may be
     // handed to a new peer.
     bool IsFree();
@@ -163,15 +166,24 @@ public:
 private:
     static uint32_t SessionThread(void* data);
     void ServeConnection();
+    // For the listener's thread: joins the session thread if it ended after its idle time.
+    void ReapEndedThread();
+    // Reads the connection until the peer ends it, it fails or one of its deadlines passes.
+    void ReadConnection(VRTSOCKET socket, const sockaddr_in& peer, const VRTSERVERSETTINGS& settings);
     void ReleaseChatMember();
     void ReleaseConsoles();
     // Writes pieces to the peer: one gathered write on TCP, one datagram each on UDP.
     bool WritePieces(const void* const* pieces, const uint32_t* sizes, int count);
     // For the UDP listener: the sender's latest datagram, and giving up a sender that has
-    // been silent for longer than idleSeconds (its partial packet is dropped). True when the
-    // session let go of its peer.
+    // been silent for longer than idleSeconds, or at once with always (its partial packet is
+    // dropped). True when the session let go of its peer.
     void NoteDatagram(int64_t now);
-    bool DetachIfIdle(int64_t now, uint32_t idleSeconds);
+    bool DetachIfIdle(int64_t now, uint32_t idleSeconds, bool always = false);
+    // A datagram's bytes, received at now (server clock).
+    void ReceiveDatagram(uint32_t length, const void* bytes, int64_t now);
+    // A UDP peer without login or chat whose packet has been open lateAfter seconds or
+    // more, or that has completed none in that long since it came: the first to give way.
+    bool IsStaleUdpPeer(int64_t now, int64_t lateAfter);
 
     CVRTSecurity* m_security;
     CVRTClient* m_ownerClient;
@@ -186,6 +198,11 @@ private:
     int64_t m_chatTime = 0;
     // The last datagram's time (server clock), for UDP sessions that fall idle.
     int64_t m_lastActivity = 0;
+    // For the UDP listener's thread only: when the peer came, the packets completed before
+    // it came, and when its open packet began (server clock).
+    int64_t m_udpAttachTime = 0;
+    uint64_t m_udpAttachPackets = 0;
+    int64_t m_udpPacketStart = 0;
     VRTMUTEX m_lock = nullptr;
     CVRTThread* m_thread = nullptr;
     uint8_t m_protocol = 0;

@@ -2,6 +2,8 @@
 // as a salted PBKDF2-HMAC-SHA256 hash with its iteration count; the text is never stored.
 #pragma once
 
+#include <string>
+
 #include "CVRTStore.h"
 #include "CVRTString.h"
 #include "VRTVARIANT.h"
@@ -14,8 +16,8 @@ class CVRTZone;
 class VRT_API CVRTUser : public CVRTConsumer
 {
 public:
-    // Throws CVRTException 4 when no salt can be drawn. A password of "null" stands for the
-    // empty password.
+    // Throws CVRTException 4 when no salt can be drawn, 3 for a stored form out of form (see
+    // MakeStoredForm). A password of "null" stands for the empty password.
     CVRTUser(uint32_t id, CVRTZone* zone, const CVRTString& name, const CVRTString& password, uint8_t flag,
              const CVRTString& extraText);
     ~CVRTUser() override;
@@ -52,6 +54,13 @@ public:
 
     static constexpr uint32_t SaltSize = 16;
     static constexpr uint32_t HashSize = 32;
+
+    // A password as a configuration may hold it in place of its text, so the text need not
+    // be kept anywhere: "$pbkdf2-sha256$<rounds>$<salt: 32 hex digits>$<hash: 64 hex
+    // digits>" with a new salt. A user made with such a password takes its rounds, salt and
+    // hash as they are; text that starts like it but is out of form is refused (3). False
+    // when no salt can be drawn.
+    static bool MakeStoredForm(const char16_t* text, uint32_t iterations, std::string& out);
 
 private:
     struct Groups;

@@ -28,6 +28,22 @@ struct VRTSERVERSETTINGS
     uint32_t listenAddress = 0;
     // PBKDF2-HMAC-SHA256 rounds for users created from now on (each user keeps its own).
     uint32_t passwordIterations = 100000;
+    // A packet's last byte must arrive this long after its first (TCP); a UDP session whose
+    // packet is this late, or that never completed one, is the first to give up its place.
+    uint32_t packetDeadlineMilliseconds = 5000;
+    // A TCP connection that has not logged in this long after it was accepted is closed.
+    uint32_t loginDeadlineMilliseconds = 30000;
+    // Failed logins a peer address, and a user name, may make at once; then one more per
+    // refill time. Beyond that a login is refused as a wrong password without being checked.
+    uint32_t loginFailureBurst = 5;
+    uint32_t loginFailureRefillSeconds = 12;
+    // Password checks running at once, server-wide (0: half the processors, at least one);
+    // further logins wait their turn.
+    uint32_t passwordCheckThreads = 0;
+    // UDP sessions one source address keeps at most (within maxUdpSessions).
+    uint32_t maxUdpSessionsPerAddress = 256;
+    // A TCP session's thread (with its buffers) ends after this long without a connection.
+    uint32_t sessionThreadIdleSeconds = 30;
 };
 
 // Receives each server log line (with its line end) in place of standard output.

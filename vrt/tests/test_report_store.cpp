@@ -4,6 +4,10 @@
 #include "server_test_support.h"
 #include "store_test_support.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -11,6 +15,9 @@
 #include <ctime>
 
 using namespace storetest;
+
+// The store plug-in's bound of databases open at once.
+constexpr uint32_t kMaxOpenDatabases = 16;
 
 namespace
 {
@@ -260,6 +267,60 @@ TEST_P(ReportStore, SessionsStoreAtTheSameTimeEachOnItsOwnConnection)
     // Every report kept its own stack rows.
     for (const VRTReportRow& row : rows)
         EXPECT_EQ(CVRTReportStore::GetReportCallStack(row.id), (std::vector<uint64_t>{1, 2})) << row.id;
+}
+
+TEST_P(ReportStore, SessionsShareABoundedSetOfOpenDatabasesInTurn)
+{
+    // Connections that hold every database the plug-in opens at once.
+    CVRTPlugIn* plugIn = store.PlugIn();
+    std::vector<uint32_t> held;
+    for (uint32_t i = 0; i < kMaxOpenDatabases; ++i)
+        held.push_back(CVRTReportStore::OpenStore(plugIn));
+    std::atomic<bool> stored{false};
+    std::atomic<uint32_t> code{~0u};
+    std::thread waiting([&] {
+        code = Code([&] { Store(ReportText("m", "v", 1, "1", "")); });
+        stored = true;
+    });
+    // The report waits for a database rather than opening one more.
+    EXPECT_FALSE(stored.load());
+    plugIn->Disconnect(held.back(), 0);
+    held.pop_back();
+    waiting.join();
+    EXPECT_EQ(code.load(), 0u);
+    for (uint32_t connection : held)
+        plugIn->Disconnect(connection, 0);
+    EXPECT_EQ(ReportCount(), 1u);
+}
+
+TEST_P(ReportStore, AFullDiskIsAnsweredAsAStoreFailureLoggedAndOutlived)
+{
+    if (GetParam() != Backend::SQLite)
+        GTEST_SKIP() << "the disk of a database server is not the test's to fill";
+    servertest::LogCapture log;
+    Store(ReportText("m", "v", 1, "1", "1,\"a\""));
+    // No file of this process may grow from here on: the store's next write fails as on a
+    // full disk (the signal such a write raises is ignored, as a server does).
+    struct stat wal{};
+    ASSERT_EQ(stat((store.Folder() + "/reports.db-wal").c_str(), &wal), 0);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit full = before;
+    full.rlim_cur = static_cast<rlim_t>(wal.st_size);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    uint32_t failed = Code([&] { Store(ReportText("m", "v", 2, "2", "2,\"b\"")); });
+    // A report out of form is still the peer's fault.
+    uint32_t malformed = Code([&] { Store("no report"); });
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(failed, uint32_t(VRT_ERR_STORE_CONNECT));
+    EXPECT_EQ(malformed, uint32_t(VRT_ERR_BAD_VALUE));
+    EXPECT_EQ(log.Count("(EE) report store: "), 1u);
+    // Room again: the server goes on without a restart, and nothing of the failed report stayed.
+    Store(ReportText("m", "v", 3, "3", "3,\"c\""));
+    EXPECT_EQ(ReportCount(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReportStore, ::testing::Values(Backend::SQLite, Backend::MariaDB),

@@ -199,13 +199,16 @@ protected:
         tcpPort = FreePort(VRT_PROTOCOL_TCP);
         udpPort = FreePort(VRT_PROTOCOL_UDP);
         std::string content = (folder / "content").string();
+        // The player's password stands in the file as its stored hash only.
+        std::string playerHash;
+        ASSERT_TRUE(CVRTUser::MakeStoredForm(u"playerpw", 1000, playerHash));
         std::ofstream conf(folder / "server.cfg");
         conf << "# Game-services server of the end-to-end test\n"
                 "\n"
                 "home vrt\n"
                 "user 0 vrtroot rootpw . 0 -\n"
                 "user 0 anonymous null . 0 -\n"
-                "user 0 player playerpw vrt 0 -\n"
+             << "user 0 player " << playerHash << " vrt 0 -\n"
                 "group players\n"
                 "groupmember players 2\n"
                 "# One authority for every task over TCP, and ping over UDP; both listen.\n"
@@ -290,6 +293,7 @@ TEST_F(EndToEnd, ClientsOverTcpAndUdpUseTheConfiguredServer)
     HostProcess host;
     ASSERT_TRUE(host.Start((folder / "server.cfg").string()));
     ASSERT_TRUE(host.WaitFor("(II) conf file parsed; server is ready\r\n")) << host.Output();
+    EXPECT_NE(host.Output().find("(II) open files: up to "), std::string::npos) << host.Output();
     EXPECT_EQ(host.Output().find("(EE)"), std::string::npos) << host.Output();
     EXPECT_NE(host.Output().find("(!!) Added listener Proto = TCP Port = " + std::to_string(tcpPort)),
               std::string::npos);

@@ -1,5 +1,6 @@
 #include "CVRTStorePlugIn.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,6 +14,8 @@ namespace
 
 // The error code of a statement or command the database refused.
 constexpr uint32_t kStatementFailed = VRT_ERR_BAD_VALUE;
+// The error code of a failure of the storage itself: the store cannot serve now.
+constexpr uint32_t kStorageFailed = VRT_ERR_STORE_CONNECT;
 // Idle databases kept open at most.
 constexpr size_t kMaxIdle = 16;
 
@@ -86,6 +89,8 @@ struct CVRTStorePlugIn::Connection
     StoreRows rows;
     // The row the last "mysql_fetch_row" reached; -1 before the first.
     int64_t current = -1;
+    // The database's words for the last failure.
+    std::string failure;
 };
 
 CVRTStorePlugIn::CVRTStorePlugIn(void* module, uint32_t reserved) : CVRTPlugIn(module, reserved)
@@ -127,13 +132,61 @@ bool CVRTStorePlugIn::Disconnect(uint32_t connection, uint32_t reserved)
         std::lock_guard<std::mutex> stateGuard(gone->lock);
         if (gone->backend)
         {
-            std::lock_guard<std::mutex> guard(m_connectionsLock);
-            if (m_idle.size() < kMaxIdle)
-                m_idle.emplace(gone->identity, std::move(gone->backend));
+            {
+                std::lock_guard<std::mutex> guard(m_connectionsLock);
+                if (m_idle.size() < kMaxIdle)
+                    m_idle.emplace(gone->identity, std::move(gone->backend));
+            }
+            gone->backend.reset();
+            GiveOpenSlot();
         }
-        gone->backend.reset();
     }
     return CVRTPlugIn::Disconnect(connection, reserved);
+}
+
+bool CVRTStorePlugIn::TakeOpenSlot()
+{
+    std::unique_lock<std::mutex> guard(m_openLock);
+    if (m_waiting.empty() && m_open < MaxOpen)
+    {
+        ++m_open;
+        return true;
+    }
+    // In line: a database given back goes straight to the first waiting, who wakes alone.
+    OpenWaiter me;
+    m_waiting.push_back(&me);
+    if (me.wake.wait_for(guard, std::chrono::milliseconds(WaitMilliseconds), [&me] { return me.granted; }))
+        return true;
+    for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it)
+    {
+        if (*it == &me)
+        {
+            m_waiting.erase(it);
+            break;
+        }
+    }
+    return false;
+}
+
+void CVRTStorePlugIn::GiveOpenSlot()
+{
+    std::lock_guard<std::mutex> guard(m_openLock);
+    if (m_waiting.empty())
+    {
+        --m_open;
+        return;
+    }
+    OpenWaiter* next = m_waiting.front();
+    m_waiting.pop_front();
+    next->granted = true;
+    next->wake.notify_one();
+}
+
+VRTVARIANT CVRTStorePlugIn::RunFailed(Connection& state)
+{
+    state.failure = state.backend->FailureText();
+    SetLastError(state.backend->StorageFailed() ? kStorageFailed : kStatementFailed);
+    return Success(false);
 }
 
 std::shared_ptr<CVRTStorePlugIn::Connection> CVRTStorePlugIn::Find(uint32_t connection)
@@ -159,6 +212,13 @@ VRTVARIANT CVRTStorePlugIn::Execute(uint32_t connection, const char16_t* command
     std::string text = vrtUtf8(command);
     std::lock_guard<std::mutex> guard(state->lock);
 
+    if (text == "mysql_error")
+    {
+        std::u16string words = StoreUtf16(state->failure.data(), state->failure.size());
+        VRTVARIANT result;
+        result.SetString(words.c_str());
+        return result;
+    }
     if (StartsWith(text, "connect "))
     {
         StoreConnectSettings settings;
@@ -167,6 +227,19 @@ VRTVARIANT CVRTStorePlugIn::Execute(uint32_t connection, const char16_t* command
         if (!parsed)
         {
             SetLastError(VRT_ERR_BAD_VALUE);
+            return Success(false);
+        }
+        // A connection that connects again gives its database back first.
+        if (state->backend)
+        {
+            state->backend.reset();
+            GiveOpenSlot();
+        }
+        if (!TakeOpenSlot())
+        {
+            explicit_bzero(settings.password.data(), settings.password.size());
+            state->failure = "every one of the store's " + std::to_string(MaxOpen) + " connections stayed busy";
+            SetLastError(VRT_ERR_STORE_CONNECT);
             return Success(false);
         }
         std::unique_ptr<StoreBackend> backend(MakeStoreBackend());
@@ -196,6 +269,8 @@ VRTVARIANT CVRTStorePlugIn::Execute(uint32_t connection, const char16_t* command
         if (!open)
         {
             explicit_bzero(identity.data(), identity.size());
+            state->failure = backend ? backend->FailureText() : std::string("out of memory");
+            GiveOpenSlot();
             SetLastError(VRT_ERR_STORE_CONNECT);
             return Success(false);
         }
@@ -247,10 +322,7 @@ VRTVARIANT CVRTStorePlugIn::Execute(uint32_t connection, const char16_t* command
     }
     state->current = -1;
     if (!state->backend->Run(text, nullptr, 0, state->rows))
-    {
-        SetLastError(kStatementFailed);
-        return Success(false);
-    }
+        return RunFailed(*state);
     return Success(true);
 }
 
@@ -277,10 +349,7 @@ VRTVARIANT CVRTStorePlugIn::ExecuteParams(uint32_t connection, const char16_t* s
     state->current = -1;
     std::string text = vrtUtf8(statement);
     if (!state->backend->Run(text, values, count, state->rows))
-    {
-        SetLastError(kStatementFailed);
-        return Success(false);
-    }
+        return RunFailed(*state);
     return Success(true);
 }
 

@@ -124,9 +124,15 @@ public:
         unsigned int seconds = kConnectSeconds;
         mysql_options(m_db, MYSQL_OPT_CONNECT_TIMEOUT, &seconds);
         mysql_options(m_db, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-        return mysql_real_connect(m_db, settings.host.empty() ? nullptr : settings.host.c_str(),
-                                  settings.user.c_str(), settings.password.c_str(), settings.database.c_str(),
-                                  settings.port, nullptr, 0) != nullptr;
+        if (mysql_real_connect(m_db, settings.host.empty() ? nullptr : settings.host.c_str(), settings.user.c_str(),
+                               settings.password.c_str(), settings.database.c_str(), settings.port, nullptr,
+                               0) != nullptr)
+            return true;
+        m_failure = mysql_errno(m_db);
+        m_failureText = mysql_error(m_db);
+        // Whatever refused the connection, the store is out of reach.
+        m_failure = m_failure ? m_failure : 2003;
+        return false;
     }
 
     bool Run(const std::string& text, const VRTVARIANT* values, uint32_t count, StoreRows& rows) override
@@ -139,6 +145,8 @@ public:
         mysql_stmt_free_result(statement);
         if (!ok)
         {
+            m_failure = mysql_stmt_errno(statement);
+            m_failureText = mysql_stmt_error(statement);
             // A statement that failed is prepared afresh next time.
             rows.clear();
             m_statements.erase(text);
@@ -158,9 +166,15 @@ private:
             CloseStatements();
         MYSQL_STMT* statement = mysql_stmt_init(m_db);
         if (!statement)
+        {
+            m_failure = 2008; // out of memory
+            m_failureText = "out of memory";
             return nullptr;
+        }
         if (mysql_stmt_prepare(statement, text.data(), text.size()) != 0)
         {
+            m_failure = mysql_stmt_errno(statement);
+            m_failureText = mysql_stmt_error(statement);
             mysql_stmt_close(statement);
             return nullptr;
         }
@@ -268,9 +282,32 @@ public:
     // operation left open, so nothing of it is committed by the next user.
     bool Reusable() override { return m_db && mysql_query(m_db, "ROLLBACK") == 0; }
 
+    bool StorageFailed() override
+    {
+        // The client's own errors (2000 and up: no server, connection lost, out of memory)
+        // and the server's for full tables and disks, read-only data and lock time-outs.
+        switch (m_failure)
+        {
+        case 1021: // disk full
+        case 1030: // the storage engine's error
+        case 1036: // table is read only
+        case 1114: // table is full
+        case 1205: // lock wait time-out
+        case 1290: // read-only server
+        case 1792: // read-only transaction
+            return true;
+        default:
+            return m_failure >= 2000 && m_failure < 3000;
+        }
+    }
+
+    std::string FailureText() override { return m_failureText; }
+
 private:
     MYSQL* m_db = nullptr;
     uint64_t m_insertId = 0;
+    unsigned int m_failure = 0;
+    std::string m_failureText;
     std::unordered_map<std::string, MYSQL_STMT*> m_statements;
 };
 

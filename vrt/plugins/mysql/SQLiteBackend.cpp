@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -74,12 +75,15 @@ public:
         std::string path = DataFolder() + "/" + settings.database;
         if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                             nullptr) != SQLITE_OK)
-            return false;
-        sqlite3_busy_timeout(m_db, kBusyMilliseconds);
+            return Failed(sqlite3_extended_errcode(m_db));
+        sqlite3_busy_handler(m_db, &SQLiteBackend::WaitBusy, nullptr);
         sqlite3_create_function(m_db, "UNIX_TIMESTAMP", 0, SQLITE_UTF8, nullptr, &UnixTimestamp, nullptr, nullptr);
-        // Readers and one writer at a time; sessions each hold their own connection.
-        return ExecWaiting("PRAGMA journal_mode=WAL") && Exec("PRAGMA synchronous=NORMAL") &&
-               Exec("PRAGMA foreign_keys=ON");
+        // Readers and one writer at a time; the plug-in shares a few connections between
+        // the sessions.
+        if (ExecWaiting("PRAGMA journal_mode=WAL") && Exec("PRAGMA synchronous=NORMAL") &&
+            Exec("PRAGMA foreign_keys=ON"))
+            return true;
+        return Failed(sqlite3_extended_errcode(m_db));
     }
 
     bool Run(const std::string& text, const VRTVARIANT* values, uint32_t count, StoreRows& rows) override
@@ -91,6 +95,7 @@ public:
         bool ok = sqlite3_bind_parameter_count(statement) == static_cast<int>(count);
         for (uint32_t i = 0; ok && i < count; ++i)
             ok = Bind(statement, static_cast<int>(i) + 1, values[i]);
+        bool bound = ok;
         int step = SQLITE_ERROR;
         while (ok && (step = sqlite3_step(statement)) == SQLITE_ROW)
         {
@@ -101,11 +106,18 @@ public:
                 Column(statement, c, row[static_cast<size_t>(c)]);
         }
         ok = ok && step == SQLITE_DONE;
+        // The reason is taken before the reset clears it; values that do not fit the
+        // statement are the caller's fault.
+        if (!ok)
+            Failed(bound ? sqlite3_extended_errcode(m_db) : SQLITE_MISMATCH);
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
         if (!ok)
+        {
             rows.clear();
-        return ok;
+            return false;
+        }
+        return true;
     }
 
     bool TableExists(const std::string& name) override
@@ -126,6 +138,30 @@ public:
 
     bool Reusable() override { return m_db && sqlite3_get_autocommit(m_db) != 0; }
 
+    bool StorageFailed() override
+    {
+        switch (m_failure & 0xFF)
+        {
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_PERM:
+        case SQLITE_NOLFS:
+        case SQLITE_PROTOCOL:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    std::string FailureText() override { return m_failureText; }
+
 private:
     // Statements stay prepared for the connection's next use of the same text (SQLite
     // prepares them again by itself when the tables change).
@@ -142,8 +178,10 @@ private:
         }
         std::string sql = ToSQLite(text);
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK)
+        if (int code = sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr);
+            code != SQLITE_OK)
         {
+            Failed(sqlite3_extended_errcode(m_db));
             sqlite3_finalize(statement);
             return nullptr;
         }
@@ -152,6 +190,31 @@ private:
     }
 
     bool Exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+    // The wait for another connection's write lock: a millisecond at a time, for up to the
+    // busy time. SQLite's own wait grows to 100 ms a try, which leaves the lock unused for
+    // long stretches while many writers queue and makes their waits very uneven.
+    static int WaitBusy(void*, int tries)
+    {
+        if (tries >= kBusyMilliseconds)
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return 1;
+    }
+
+    // Keeps SQLite's reason for a failure, with the system's when there is one; false.
+    bool Failed(int code)
+    {
+        m_failure = code;
+        m_failureText = sqlite3_errstr(code);
+        const char* message = m_db ? sqlite3_errmsg(m_db) : nullptr;
+        if (message && m_failureText != message)
+            m_failureText += std::string(": ") + message;
+        int system = m_db ? sqlite3_system_errno(m_db) : 0;
+        if (system && StorageFailed())
+            m_failureText += std::string(" (") + strerror(system) + ")";
+        return false;
+    }
 
     // Changing the journal mode while other connections open the same new file can be refused
     // as busy without SQLite calling the busy handler; it is tried again for as long as the
@@ -232,6 +295,8 @@ private:
 
     sqlite3* m_db = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+    int m_failure = SQLITE_OK;
+    std::string m_failureText;
 };
 
 } // namespace

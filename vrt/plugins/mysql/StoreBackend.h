@@ -39,6 +39,11 @@ public:
     virtual std::string Identity(const StoreConnectSettings& settings) = 0;
     // An idle connection still fit for use: no transaction left open, the server reachable.
     virtual bool Reusable() = 0;
+    // After Open or Run failed: whether the storage itself failed (a full disk, files that
+    // cannot be written or opened, no descriptors left, a lock not had in time, a server
+    // gone) rather than the statement being refused, and the database's own words for it.
+    virtual bool StorageFailed() = 0;
+    virtual std::string FailureText() = 0;
 };
 
 // Made by the module: the SQLite or the MariaDB backend.

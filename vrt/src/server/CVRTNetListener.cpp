@@ -1,11 +1,15 @@
 #include "CVRTNetListener.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -49,7 +53,23 @@ namespace
 {
 
 // Room for a burst of connecting clients; the kernel caps it at its own maximum.
-constexpr int kBacklog = 128;
+constexpr int kBacklog = 4096;
+// How often the TCP listener looks for session threads that have ended, in milliseconds.
+constexpr int kReapMilliseconds = 1000;
+
+// A descriptor kept in reserve: when the process has no other left, it is given up for a
+// moment to take the waiting connection and close it, so the peer is told at once instead
+// of waiting in the queue.
+int OpenReserve()
+{
+    return open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
+unsigned long long OpenFileLimit()
+{
+    rlimit limit{};
+    return getrlimit(RLIMIT_NOFILE, &limit) == 0 ? static_cast<unsigned long long>(limit.rlim_cur) : 0;
+}
 
 uint64_t SenderKey(const sockaddr_in& address)
 {
@@ -210,8 +230,24 @@ void CVRTNetListener::RunTcp()
     if (listening == VRT_INVALID_SOCKET)
         return;
 
+    int reserve = OpenReserve();
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastReap = Clock::now();
+    Clock::time_point lastExhaustedLog{};
+    bool exhaustedLogged = false;
     while (!m_pool->stopping.load())
     {
+        if (Clock::now() - lastReap >= std::chrono::milliseconds(kReapMilliseconds))
+        {
+            ReapSessionThreads();
+            lastReap = Clock::now();
+        }
+        pollfd waiting{listening, POLLIN, 0};
+        int polled = poll(&waiting, 1, kReapMilliseconds);
+        if (polled < 0 && errno != EINTR)
+            vrtSleep(10);
+        if (polled <= 0)
+            continue;
         sockaddr_in peer{};
         socklen_t length = sizeof(peer);
         VRTSOCKET connection = accept4(listening, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
@@ -219,9 +255,35 @@ void CVRTNetListener::RunTcp()
         {
             if (m_pool->stopping.load() || errno == EINVAL || errno == EBADF)
                 break;
-            // Out of descriptors or a connection that went away before it was taken: try
-            // the next one, without spinning on a persistent failure.
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+            if (errno == EMFILE || errno == ENFILE)
+            {
+                // Said once a minute; the waiting peer is closed rather than left hanging.
+                if (!exhaustedLogged || Clock::now() - lastExhaustedLog >= std::chrono::minutes(1))
+                {
+                    vrtServerLog("(EE) NetListenerThread_TCP: out of file descriptors (%s, limit %llu); refusing "
+                                 "connections until some close\r\n",
+                                 errno == EMFILE ? "process" : "system", OpenFileLimit());
+                    lastExhaustedLog = Clock::now();
+                    exhaustedLogged = true;
+                }
+                if (reserve >= 0)
+                {
+                    close(reserve);
+                    int refused = accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+                    if (refused >= 0)
+                        close(refused);
+                    reserve = OpenReserve();
+                }
+                else
+                {
+                    vrtSleep(10);
+                    reserve = OpenReserve();
+                }
+                continue;
+            }
+            // A connection that went away before it was taken, or memory short: try the
+            // next one, without spinning on a persistent failure.
+            if (errno == ENOBUFS || errno == ENOMEM)
                 vrtSleep(10);
             continue;
         }
@@ -268,7 +330,20 @@ void CVRTNetListener::RunTcp()
         if (!session->Attach(VRT_PROTOCOL_TCP, connection, peer))
             close(connection);
     }
+    if (reserve >= 0)
+        close(reserve);
     DestroySessions();
+}
+
+void CVRTNetListener::ReapSessionThreads()
+{
+    size_t count;
+    {
+        std::lock_guard<std::mutex> guard(m_pool->lock);
+        count = m_pool->sessions.size();
+    }
+    for (size_t i = 0; i < count; ++i)
+        GetResponder(static_cast<uint32_t>(i))->ReapEndedThread();
 }
 
 CVRTNetResponder* CVRTNetListener::FindUdpSession(const void* senderAddress)
@@ -295,24 +370,62 @@ CVRTNetResponder* CVRTNetListener::FindUdpSession(const void* senderAddress)
 
     // A new sender: senders silent for too long give up their sessions first.
     VRTSERVERSETTINGS settings = vrtServerCurrentSettings();
+    int64_t lateAfter = (static_cast<int64_t>(settings.packetDeadlineMilliseconds) + 999) / 1000;
     CVRTNetResponder* session = nullptr;
+    // Senders that never completed a packet, or whose packet is late, give way to new ones:
+    // the oldest such of this address and of any address.
+    CVRTNetResponder* staleSameAddress = nullptr;
+    CVRTNetResponder* staleAny = nullptr;
+    size_t sameAddress = 0;
     size_t count;
     {
         std::lock_guard<std::mutex> guard(m_pool->lock);
         count = m_pool->sessions.size();
     }
+    auto forget = [this](CVRTNetResponder* gone) {
+        auto entry = m_pool->senders.find(SenderKey(gone->GetPeerAddress()));
+        if (entry != m_pool->senders.end() && entry->second == gone)
+            m_pool->senders.erase(entry);
+    };
+    auto older = [](CVRTNetResponder* a, CVRTNetResponder* b) { return !b || a->m_udpAttachTime < b->m_udpAttachTime; };
     for (size_t i = 0; i < count; ++i)
     {
         CVRTNetResponder* candidate = GetResponder(static_cast<uint32_t>(i));
         if (candidate->DetachIfIdle(now, settings.udpIdleSeconds))
-        {
-            sockaddr_in old = candidate->GetPeerAddress();
-            auto entry = m_pool->senders.find(SenderKey(old));
-            if (entry != m_pool->senders.end() && entry->second == candidate)
-                m_pool->senders.erase(entry);
-        }
+            forget(candidate);
         if (!session && candidate->IsFree())
             session = candidate;
+        if (!candidate->HasSocket())
+            continue;
+        bool same = candidate->GetPeerAddress().sin_addr.s_addr == sender.sin_addr.s_addr;
+        sameAddress += same;
+        if (candidate->IsStaleUdpPeer(now, lateAfter))
+        {
+            if (same && older(candidate, staleSameAddress))
+                staleSameAddress = candidate;
+            if (older(candidate, staleAny))
+                staleAny = candidate;
+        }
+    }
+    CVRTNetResponder* evicted = nullptr;
+    if (sameAddress >= settings.maxUdpSessionsPerAddress)
+    {
+        // One address cannot take every session, however many ports it sends from.
+        if (!staleSameAddress)
+            return nullptr;
+        evicted = staleSameAddress;
+    }
+    else if (!session && count >= settings.maxUdpSessions)
+    {
+        if (!staleAny)
+            return nullptr;
+        evicted = staleAny;
+    }
+    if (evicted)
+    {
+        forget(evicted);
+        evicted->DetachIfIdle(now, 0, true);
+        session = evicted;
     }
     if (!session)
     {
@@ -367,7 +480,7 @@ void CVRTNetListener::RunUdp()
             continue;
         CVRTNetResponder* session = FindUdpSession(&sender);
         if (session)
-            session->ReceiveBytes(static_cast<uint32_t>(count), block, nullptr, nullptr);
+            session->ReceiveDatagram(static_cast<uint32_t>(count), block, vrtServerGetTime());
     }
     delete[] block;
     DestroySessions();

@@ -1,10 +1,12 @@
 #include "CVRTNetResponder.h"
 
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -36,8 +38,9 @@ struct CVRTNetResponder::Sync
     // Set from Attach (TCP) until the session thread has closed the connection and reset.
     bool serving = false;
 
-    // The reassembly, under the session lock.
+    // The reassembly, under the session lock, and the packets it has completed so far.
     CVRTPacketAssembler assembler;
+    uint64_t packetsDone = 0;
 
     // The send gate: one packet at a time per peer, from its header to its last data byte.
     std::mutex gate;
@@ -55,6 +58,10 @@ struct CVRTNetResponder::Sync
     std::condition_variable handoffWake;
     bool connectionReady = false;
     bool stopping = false;
+    // The session thread ended by itself after its idle time; the next attach starts another.
+    bool threadEnded = false;
+    // Whether the current connection has logged in at least once (the login deadline).
+    bool loggedIn = false;
 
     // The read block of the session thread.
     uint8_t* block = nullptr;
@@ -120,11 +127,13 @@ struct ReceiveContext
     CVRTNetResponder* session;
     VRTCLIENTCALLBACK callback;
     void* userData;
+    uint32_t delivered;
 };
 
 void DeliverPacket(CVRTPacket& packet, void* data)
 {
     ReceiveContext* context = static_cast<ReceiveContext*>(data);
+    ++context->delivered;
     if (context->callback)
         context->callback(context->session->GetOwnerClient(), VRT_EVENT_PACKET, &packet, context->userData);
     context->session->Dispatch(&packet);
@@ -199,6 +208,8 @@ void CVRTNetResponder::SetLogin(uint32_t lifetime, int64_t now)
     std::lock_guard<std::mutex> state(m_sync->state);
     m_sessionLifetime = lifetime;
     m_loginTime = lifetime ? now : 0;
+    if (lifetime)
+        m_sync->loggedIn = true;
 }
 
 uint32_t CVRTNetResponder::GetSessionLifetime()
@@ -246,11 +257,15 @@ bool CVRTNetResponder::Attach(uint8_t protocol, VRTSOCKET socket, const sockaddr
 {
     if (protocol == VRT_PROTOCOL_UDP)
     {
+        int64_t now = vrtServerGetTime();
+        m_udpAttachTime = now;
+        m_udpAttachPackets = PacketsDone();
+        m_udpPacketStart = 0;
         std::lock_guard<std::mutex> state(m_sync->state);
         m_protocol = protocol;
         m_socket = socket;
         m_peer = peer;
-        m_lastActivity = vrtServerGetTime();
+        m_lastActivity = now;
         return true;
     }
     if (protocol != VRT_PROTOCOL_TCP)
@@ -262,11 +277,20 @@ bool CVRTNetResponder::Attach(uint8_t protocol, VRTSOCKET socket, const sockaddr
         m_peer = peer;
         m_sync->serving = true;
     }
+    bool ended;
     {
         std::lock_guard<std::mutex> handoff(m_sync->handoff);
         m_sync->connectionReady = true;
+        ended = m_sync->threadEnded;
+        m_sync->threadEnded = false;
     }
     m_sync->handoffWake.notify_one();
+    if (ended)
+    {
+        // The thread left after its idle time and takes nothing more: a new one serves.
+        vrtDestroyThread(m_thread);
+        m_thread = nullptr;
+    }
     if (!m_thread)
     {
         m_thread = vrtCreateThread(&CVRTNetResponder::SessionThread, this, false, false);
@@ -308,6 +332,18 @@ void CVRTNetResponder::Close()
     m_thread = nullptr;
 }
 
+void CVRTNetResponder::ReapEndedThread()
+{
+    {
+        std::lock_guard<std::mutex> handoff(m_sync->handoff);
+        if (!m_sync->threadEnded)
+            return;
+        m_sync->threadEnded = false;
+    }
+    vrtDestroyThread(m_thread);
+    m_thread = nullptr;
+}
+
 uint32_t CVRTNetResponder::SessionThread(void* data)
 {
     CVRTNetResponder* session = static_cast<CVRTNetResponder*>(data);
@@ -315,8 +351,20 @@ uint32_t CVRTNetResponder::SessionThread(void* data)
     for (;;)
     {
         {
+            uint32_t idleSeconds = vrtServerCurrentSettings().sessionThreadIdleSeconds;
+            auto ready = [sync] { return sync->connectionReady || sync->stopping; };
             std::unique_lock<std::mutex> handoff(sync->handoff);
-            sync->handoffWake.wait(handoff, [sync] { return sync->connectionReady || sync->stopping; });
+            if (idleSeconds == 0)
+                sync->handoffWake.wait(handoff, ready);
+            else if (!sync->handoffWake.wait_for(handoff, std::chrono::seconds(idleSeconds), ready))
+            {
+                // No connection for a while: the thread and its read block go; the session
+                // itself stays in its listener's pool and starts a thread again when needed.
+                sync->threadEnded = true;
+                delete[] sync->block;
+                sync->block = nullptr;
+                break;
+            }
             if (!sync->connectionReady)
                 break;
             sync->connectionReady = false;
@@ -345,18 +393,17 @@ void CVRTNetResponder::ServeConnection()
             shutdown(socket, SHUT_RDWR);
     }
     VRTSERVERSETTINGS settings = vrtServerCurrentSettings();
-    vrtSetReceiveTimeout(socket, settings.tcpIdleMilliseconds);
     vrtSetSendTimeout(socket, settings.tcpIdleMilliseconds);
     int on = 1;
     setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    {
+        std::lock_guard<std::mutex> state(m_sync->state);
+        m_sync->loggedIn = false;
+    }
     if (!m_sync->block)
         m_sync->block = new (std::nothrow) uint8_t[VRT_RECEIVE_BLOCK_SIZE];
     if (m_sync->block)
-    {
-        int count;
-        while ((count = vrtSocketReceive(socket, m_sync->block, VRT_RECEIVE_BLOCK_SIZE)) > 0)
-            ReceiveBytes(static_cast<uint32_t>(count), m_sync->block, nullptr, nullptr);
-    }
+        ReadConnection(socket, peer, settings);
     vrtServerLog("(!!) NetResponderThread_TCP: Closing connection from %s:%d\n",
                  vrtUtf8(vrtAddressToString(peer.sin_addr.s_addr).GetString()).c_str(), ntohs(peer.sin_port));
     // Writers of other threads finish their packet first; none of them can then meet the
@@ -374,18 +421,80 @@ void CVRTNetResponder::ServeConnection()
     m_sync->serving = false;
 }
 
+void CVRTNetResponder::ReadConnection(VRTSOCKET socket, const sockaddr_in& peer, const VRTSERVERSETTINGS& settings)
+{
+    // Three clocks close a connection: no byte for the idle time; a packet whose last byte
+    // is later than the packet deadline after its first; no login within the login
+    // deadline. A peer trickling bytes therefore cannot hold a session for long.
+    using Clock = std::chrono::steady_clock;
+    using Milliseconds = std::chrono::milliseconds;
+    Clock::time_point accepted = Clock::now();
+    Clock::time_point lastByte = accepted;
+    Clock::time_point packetStart{};
+    bool partial = false;
+    for (;;)
+    {
+        Clock::time_point now = Clock::now();
+        Clock::time_point deadline = lastByte + Milliseconds(settings.tcpIdleMilliseconds);
+        const char* reason = "idle";
+        if (partial && settings.packetDeadlineMilliseconds &&
+            packetStart + Milliseconds(settings.packetDeadlineMilliseconds) < deadline)
+        {
+            deadline = packetStart + Milliseconds(settings.packetDeadlineMilliseconds);
+            reason = "packet not complete in time";
+        }
+        bool loggedIn;
+        {
+            std::lock_guard<std::mutex> state(m_sync->state);
+            loggedIn = m_sync->loggedIn;
+        }
+        if (!loggedIn && settings.loginDeadlineMilliseconds &&
+            accepted + Milliseconds(settings.loginDeadlineMilliseconds) < deadline)
+        {
+            deadline = accepted + Milliseconds(settings.loginDeadlineMilliseconds);
+            reason = "no login in time";
+        }
+        if (now >= deadline)
+        {
+            if (reason[0] != 'i')
+                vrtServerLog("(WW) NetResponderThread_TCP: %s:%d: %s\n",
+                             vrtUtf8(vrtAddressToString(peer.sin_addr.s_addr).GetString()).c_str(),
+                             ntohs(peer.sin_port), reason);
+            return;
+        }
+        auto wait = std::chrono::duration_cast<Milliseconds>(deadline - now).count() + 1;
+        pollfd ready{socket, POLLIN, 0};
+        int polled = poll(&ready, 1, static_cast<int>(wait > 0x7FFFFFFF ? 0x7FFFFFFF : wait));
+        if (polled < 0 && errno != EINTR)
+            return;
+        if (polled <= 0)
+            continue;
+        int count = vrtSocketReceive(socket, m_sync->block, VRT_RECEIVE_BLOCK_SIZE);
+        if (count <= 0)
+            return;
+        lastByte = Clock::now();
+        uint64_t before = PacketsDone();
+        ReceiveBytes(static_cast<uint32_t>(count), m_sync->block, nullptr, nullptr);
+        bool stillPartial = HasPartialPacket();
+        // The clock of a packet starts with the read that brought its first byte.
+        if (stillPartial && (!partial || PacketsDone() != before))
+            packetStart = lastByte;
+        partial = stillPartial;
+    }
+}
+
 void CVRTNetResponder::NoteDatagram(int64_t now)
 {
     std::lock_guard<std::mutex> state(m_sync->state);
     m_lastActivity = now;
 }
 
-bool CVRTNetResponder::DetachIfIdle(int64_t now, uint32_t idleSeconds)
+bool CVRTNetResponder::DetachIfIdle(int64_t now, uint32_t idleSeconds, bool always)
 {
     {
         std::lock_guard<std::mutex> state(m_sync->state);
         if (m_protocol != VRT_PROTOCOL_UDP || m_socket == VRT_INVALID_SOCKET ||
-            now - m_lastActivity <= static_cast<int64_t>(idleSeconds))
+            (!always && now - m_lastActivity <= static_cast<int64_t>(idleSeconds)))
             return false;
         m_socket = VRT_INVALID_SOCKET;
         m_protocol = 0;
@@ -393,6 +502,24 @@ bool CVRTNetResponder::DetachIfIdle(int64_t now, uint32_t idleSeconds)
     CVRTMutexLock guard(&m_lock);
     m_sync->assembler.Reset();
     return true;
+}
+
+void CVRTNetResponder::ReceiveDatagram(uint32_t length, const void* bytes, int64_t now)
+{
+    bool wasPartial = HasPartialPacket();
+    uint64_t before = PacketsDone();
+    ReceiveBytes(length, bytes, nullptr, nullptr);
+    if (HasPartialPacket() && (!wasPartial || PacketsDone() != before))
+        m_udpPacketStart = now;
+}
+
+bool CVRTNetResponder::IsStaleUdpPeer(int64_t now, int64_t lateAfter)
+{
+    if (GetProtocol() != VRT_PROTOCOL_UDP || !HasSocket() || IsLoggedIn() || IsChatAlive())
+        return false;
+    if (HasPartialPacket() && now - m_udpPacketStart >= lateAfter)
+        return true;
+    return PacketsDone() == m_udpAttachPackets && now - m_udpAttachTime >= lateAfter;
 }
 
 bool CVRTNetResponder::IsLoggedIn()
@@ -413,6 +540,12 @@ bool CVRTNetResponder::HasSocket()
 {
     std::lock_guard<std::mutex> state(m_sync->state);
     return m_socket != VRT_INVALID_SOCKET;
+}
+
+uint64_t CVRTNetResponder::PacketsDone()
+{
+    CVRTMutexLock guard(&m_lock);
+    return m_sync->packetsDone;
 }
 
 bool CVRTNetResponder::HasPartialPacket()
@@ -452,8 +585,10 @@ CVRTChatMember* CVRTNetResponder::GetChatMember()
 bool CVRTNetResponder::ReceiveBytes(uint32_t length, const void* bytes, VRTCLIENTCALLBACK callback, void* userData)
 {
     CVRTMutexLock guard(&m_lock);
-    ReceiveContext context{this, callback, userData};
-    return m_sync->assembler.Feed(bytes, length, &DeliverPacket, &context);
+    ReceiveContext context{this, callback, userData, 0};
+    bool ok = m_sync->assembler.Feed(bytes, length, &DeliverPacket, &context);
+    m_sync->packetsDone += context.delivered;
+    return ok;
 }
 
 uint32_t CVRTNetResponder::GetReceiveCapacity()

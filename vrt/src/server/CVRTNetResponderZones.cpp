@@ -9,6 +9,7 @@
 #include "CVRTPacket.h"
 #include "CVRTUser.h"
 #include "CVRTZone.h"
+#include "vrtLoginGuard.h"
 #include "vrtMutex.h"
 #include "vrtProtocol.h"
 #include "vrtRequests.h"
@@ -58,11 +59,22 @@ void CVRTNetResponder::OnLogin(const CVRTPacket& packet)
     CVRTZone* zone = vrtRequireZone(packet.GetFQGN(), held);
     if (!name.IsEmpty())
     {
+        // A peer or a name past its failed logins is refused as a wrong password would be,
+        // before anything is looked up or hashed.
+        uint32_t address = GetPeerAddress().sin_addr.s_addr;
+        if (!vrtLoginMayTry(address, zone, name))
+            throw CVRTException(VRT_ERR_ACCESS_DENIED);
         CVRTUser* user = zone->FindUser(name);
         if (!user)
+        {
+            vrtLoginFailed(address, zone, name);
             throw CVRTException(VRT_ERR_USER_NOT_FOUND);
+        }
         if (!user->CheckPassword(password.GetString()))
+        {
+            vrtLoginFailed(address, zone, name);
             throw CVRTException(VRT_ERR_ACCESS_DENIED);
+        }
         SetUser(user);
     }
     else

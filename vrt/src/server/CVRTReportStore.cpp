@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "CVRTException.h"
@@ -16,6 +17,8 @@
 #include "vrtProperties.h"
 #include "vrtReportFilter.h"
 #include "vrtServer.h"
+#include "vrtServerInternal.h"
+#include "vrtUtf8.h"
 
 const char16_t* const CVRTReportStore::PlugInName = u"vrtMySQL";
 
@@ -166,6 +169,40 @@ uint32_t PlugInError(CVRTPlugIn* plugIn, uint32_t fallback)
 {
     uint32_t code = plugIn->GetLastError();
     return code ? code : fallback;
+}
+
+// A store that cannot serve (its database cannot be opened or written) is said in the log
+// with the database's reason: a new reason at once, the same one at most once a minute with
+// the number of failures in between, so a full disk under load does not flood the log.
+void LogStoreFailure(CVRTPlugIn* plugIn, uint32_t connection)
+{
+    static std::mutex lock;
+    static std::string lastReason;
+    static int64_t lastLogged = 0;
+    static uint64_t unlogged = 0;
+    VRTVARIANT words = plugIn->Execute(connection, u"mysql_error");
+    std::string reason = words.type == VRT_VT_STRING && words.value.string && *words.value.string
+                             ? vrtUtf8(words.value.string)
+                             : std::string("no reason given");
+    int64_t now = vrtServerGetTime();
+    uint64_t between;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (reason == lastReason && now - lastLogged < 60 && now >= lastLogged)
+        {
+            ++unlogged;
+            return;
+        }
+        between = reason == lastReason ? unlogged : 0;
+        lastReason = reason;
+        lastLogged = now;
+        unlogged = 0;
+    }
+    if (between)
+        vrtServerLog("(EE) report store: %s (and %llu more failures since the last message)\n", reason.c_str(),
+                     static_cast<unsigned long long>(between));
+    else
+        vrtServerLog("(EE) report store: %s\n", reason.c_str());
 }
 
 void Refuse()
@@ -324,7 +361,10 @@ public:
     }
     [[noreturn]] void Fail()
     {
-        throw CVRTException(PlugInError(m_plugIn, VRT_ERR_BAD_VALUE));
+        uint32_t code = PlugInError(m_plugIn, VRT_ERR_BAD_VALUE);
+        if (code == VRT_ERR_STORE_CONNECT)
+            LogStoreFailure(m_plugIn, m_id);
+        throw CVRTException(code);
     }
 
 private:
@@ -360,14 +400,24 @@ uint32_t CVRTReportStore::OpenStore(CVRTPlugIn* plugIn)
     try
     {
         if (!Succeeded(result))
-            throw CVRTException(PlugInError(plugIn, VRT_ERR_STORE_CONNECT));
+        {
+            uint32_t code = PlugInError(plugIn, VRT_ERR_STORE_CONNECT);
+            if (code == VRT_ERR_STORE_CONNECT)
+                LogStoreFailure(plugIn, id);
+            throw CVRTException(code);
+        }
         for (const auto& table : kCreateTables)
         {
             std::u16string exists = u"doestableexist " + std::u16string(table[0]);
             if (Succeeded(plugIn->Execute(id, exists.c_str())))
                 continue;
             if (!Succeeded(plugIn->ExecuteParams(id, table[1], nullptr, 0)))
-                throw CVRTException(PlugInError(plugIn, VRT_ERR_BAD_VALUE));
+            {
+                uint32_t code = PlugInError(plugIn, VRT_ERR_BAD_VALUE);
+                if (code == VRT_ERR_STORE_CONNECT)
+                    LogStoreFailure(plugIn, id);
+                throw CVRTException(code);
+            }
             if (table[0] != kCreateTables[0][0])
             {
                 std::u16string index = u"CREATE INDEX IF NOT EXISTS " + std::u16string(table[0]) + u"_report ON " +

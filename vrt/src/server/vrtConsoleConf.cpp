@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "CVRTConsole.h"
 #include "vrtGuard.h"
@@ -64,10 +66,39 @@ void vrtLoadConf(const char16_t* path)
         return;
     }
     // A longer line arrives in pieces of at most 1023 bytes, each a line of its own.
+    std::vector<std::string> lines;
     char line[1024];
     while (fgets(line, sizeof(line), file))
-        RunConfigurationLine(line);
+        lines.push_back(line);
     fclose(file);
+    explicit_bzero(line, sizeof(line));
+    // The clear passwords of the "user" lines are hashed first, all at once; the lines then
+    // run in order and their users take those hashes.
+    std::vector<CVRTString> passwords;
+    for (const std::string& text : lines)
+    {
+        long id = 0, flag = 0;
+        char name[129], password[129], zone[513], extra[257];
+        if (text.compare(0, 5, "user ") == 0 &&
+            sscanf(text.c_str(), "user %ld %128s %128s %512s %ld %256s", &id, name, password, zone, &flag, extra) == 6)
+        {
+            CVRTString secret(strcmp(password, "null") == 0 ? "" : password);
+            // A stored hash is taken as it stands.
+            if (!vrtPasswordIsStored(secret.GetString()))
+                passwords.push_back(secret);
+        }
+        explicit_bzero(password, sizeof(password));
+    }
+    vrtPasswordsPrehash(passwords);
+    for (std::string& text : lines)
+    {
+        std::vector<char> copy(text.begin(), text.end());
+        copy.push_back('\0');
+        RunConfigurationLine(copy.data());
+        explicit_bzero(copy.data(), copy.size());
+        explicit_bzero(text.data(), text.size());
+    }
+    vrtPasswordsForgetPrehashed();
     const char* message = "(II) conf file parsed; server is ready\r\n";
     vrtServerLogText(message, strlen(message));
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <memory>
 #include <new>
 
 #include "CVRTAuthority.h"
@@ -161,20 +162,32 @@ CVRTUser* vrtServerAnonymousUser()
 CVRTUser* CVRTZone::AddUser(uint32_t id, const CVRTString& name, const CVRTString& password, uint8_t flag,
                             const CVRTString& extraText)
 {
-    CVRTMutexLock zoneGuard(GetLock());
+    auto taken = [&] {
+        auto zone = g_zoneUsers.find(this);
+        return zone != g_zoneUsers.end() && zone->second.count(name) != 0;
+    };
     {
         std::lock_guard<std::mutex> guard(g_tableLock);
-        auto zone = g_zoneUsers.find(this);
-        if (zone != g_zoneUsers.end() && zone->second.count(name))
+        if (taken())
             throw CVRTException(VRT_ERR_USER_EXISTS);
     }
-    CVRTUser* user = new (std::nothrow) CVRTUser(id, this, name, password, flag, extraText);
+    // The password is hashed before the zone is locked: a slow hash never holds up the
+    // zone's logins and lookups.
+    std::unique_ptr<CVRTUser> user(new (std::nothrow) CVRTUser(id, this, name, password, flag, extraText));
     if (!user)
         throw CVRTException(VRT_ERR_OUT_OF_MEMORY);
-    std::lock_guard<std::mutex> guard(g_tableLock);
-    g_zoneUsers[this][name] = user;
-    g_userGeneration.fetch_add(1);
-    return user;
+    {
+        CVRTMutexLock zoneGuard(GetLock());
+        std::lock_guard<std::mutex> guard(g_tableLock);
+        // Another thread may have added the name meanwhile.
+        if (!taken())
+        {
+            g_zoneUsers[this][name] = user.get();
+            g_userGeneration.fetch_add(1);
+            return user.release();
+        }
+    }
+    throw CVRTException(VRT_ERR_USER_EXISTS);
 }
 
 CVRTUser* CVRTZone::FindUser(const CVRTString& name)

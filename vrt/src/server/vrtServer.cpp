@@ -23,6 +23,7 @@
 #include "CVRTZone.h"
 #include "vrtGlobals.h"
 #include "vrtGuard.h"
+#include "vrtLoginGuard.h"
 #include "vrtMutex.h"
 #include "vrtPermissions.h"
 #include "vrtServerInternal.h"
@@ -179,6 +180,7 @@ void vrtServerTeardown()
 {
     vrtServerUnloadAllPlugins();
     vrtServerRemoveAllListeners();
+    vrtLoginForgetAll();
     // Groups, then users: no session is left to act as one of them.
     vrtUsersClearAll();
     vrtServerSetHomeZone(nullptr);

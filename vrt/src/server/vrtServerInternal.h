@@ -2,6 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "CVRTString.h"
 
 #include "vrtServer.h"
 #include "vrtTypes.h"
@@ -27,5 +30,11 @@ void vrtPermissionForgetConsumer(const CVRTConsumer* consumer);
 // so the serial tells a later plug-in loaded at the same address from theirs.
 class CVRTPlugIn;
 CVRTPlugIn* vrtServerHoldLoadedPlugIn(CVRTPlugIn* plugIn, uint64_t serial);
+// Hashes the passwords of a configuration ahead of time, on every processor, for the users
+// its lines then make (each hash serves one user of that text); and forgets those not taken.
+void vrtPasswordsPrehash(const std::vector<CVRTString>& texts);
+void vrtPasswordsForgetPrehashed();
+// Whether a password text is a stored hash (see CVRTUser::MakeStoredForm), so needs no hashing.
+bool vrtPasswordIsStored(const char16_t* text);
 // Library teardown, first steps: unloads every plug-in, then closes every listener.
 void vrtServerTeardown();

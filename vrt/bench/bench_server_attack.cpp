@@ -1,0 +1,379 @@
+// Honest report posts of 50 loopback clients (TCP, SQLite store) while hostile peers from
+// other loopback addresses attack the same server, against the same run without attack:
+// 200 slow senders trickling a packet, 200 peers sending wrong passwords, a UDP flood of
+// 100,000 datagrams from 2,000 ports, 500 idle connections. Slow senders and wrong
+// passwords run twice, with the server's defences and with them turned off (deadlines 0,
+// no failed-login buckets, password checks on every processor), to show what they save.
+// Then 1,000 clients posting, and the process's threads, memory and descriptors once the
+// load has been gone for a while (60 s unless given). First, start-up: a configuration of
+// 10,000 users with stored hashes, and one of 400 users with clear passwords against the
+// same passwords hashed one after another.
+// Targets: 10,000 stored users in under 5 s; honest throughput under each attack at least
+// 0.8x the run without; 1,000 posts with p99 under 1 s.
+// Not a test: run it by hand from the optimised build without sanitizers:
+//   bash scripts/build && build/release/bench/vrt_bench_server_attack [post rounds] [seconds after load]
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CVRTConsole.h"
+#include "CVRTUser.h"
+#include "LoopbackClients.h"
+#include "vrt.h"
+
+namespace
+{
+
+const uint32_t kLoopback = htonl(INADDR_LOOPBACK);
+// Attackers come from addresses of their own in the loopback range.
+const uint32_t kAttackerAddress = htonl(0x7F000002);
+
+std::vector<uint8_t> Bytes(CVRTPacket* packet)
+{
+    if (!packet)
+    {
+        fprintf(stderr, "request not built\n");
+        exit(1);
+    }
+    std::vector<uint8_t> out(packet->GetRawPacket(), packet->GetRawPacket() + packet->GetPacketSize());
+    delete packet;
+    return out;
+}
+
+std::string ReportText()
+{
+    std::string text = "\"game.exe\",\"1.5\",3221225477,4198400,\"read\",4096";
+    for (int i = 1; i <= 16; ++i)
+        text += "," + std::to_string(1000 + i);
+    return text + ",\"player@example.org\"\r\n4198400,4198500,4198600\r\n4096,\"game.exe\",8192,\"libm.so\"";
+}
+
+void Log(const char* line, void*)
+{
+    if (strncmp(line, "(EE)", 4) == 0)
+        fputs(line, stderr);
+}
+
+// A TCP connection from the attackers' address; -1 when refused.
+int AttackerConnect(uint16_t port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = kAttackerAddress;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = kLoopback;
+    to.sin_port = htons(port);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0)
+    {
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    timeval wait{5, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof(wait));
+    return fd;
+}
+
+std::vector<uint8_t> OpenPacketHeader()
+{
+    std::vector<uint8_t> out(12);
+    uint32_t words[3] = {VRT_PACKET_MAGIC, 60000, uint32_t(VRT_PACKET_REQUEST) << 24 | VRT_PURPOSE_PING};
+    memcpy(out.data(), words, sizeof(words));
+    return out;
+}
+
+// An attack runs on its own threads from Start until Stop.
+struct Attack
+{
+    const char* name;
+    void (*run)(uint16_t tcp, uint16_t udp, std::atomic<bool>& stop);
+    bool defencesOff = false;
+};
+
+void SlowSenders(uint16_t tcp, uint16_t, std::atomic<bool>& stop)
+{
+    std::vector<int> peers(200, -1);
+    std::vector<uint8_t> header = OpenPacketHeader();
+    while (!stop.load())
+    {
+        // One byte a second from each; a peer the server closed comes back.
+        for (int& fd : peers)
+        {
+            if (fd >= 0 && send(fd, "x", 1, MSG_NOSIGNAL) != 1)
+            {
+                close(fd);
+                fd = -1;
+            }
+            if (fd < 0 && (fd = AttackerConnect(tcp)) >= 0)
+                send(fd, header.data(), header.size(), MSG_NOSIGNAL);
+        }
+        for (int i = 0; i < 10 && !stop.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    for (int fd : peers)
+        if (fd >= 0)
+            close(fd);
+}
+
+void WrongPasswords(uint16_t tcp, uint16_t, std::atomic<bool>& stop)
+{
+    std::vector<uint8_t> login = Bytes(vrtBuildLoginRequest(u"games", u"player", u"guess", nullptr, 0));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            std::vector<int> peers(25, -1);
+            uint8_t block[4096];
+            while (!stop.load())
+                for (int& fd : peers)
+                {
+                    if (fd < 0 && (fd = AttackerConnect(tcp)) < 0)
+                        continue;
+                    if (send(fd, login.data(), login.size(), MSG_NOSIGNAL) != ssize_t(login.size()) ||
+                        recv(fd, block, sizeof(block), 0) <= 0)
+                    {
+                        close(fd);
+                        fd = -1;
+                    }
+                }
+            for (int fd : peers)
+                if (fd >= 0)
+                    close(fd);
+        });
+    for (std::thread& t : threads)
+        t.join();
+}
+
+void UdpFlood(uint16_t, uint16_t udp, std::atomic<bool>& stop)
+{
+    std::vector<int> ports;
+    for (int i = 0; i < 2000; ++i)
+    {
+        int fd = vrtCreateSocketBound(VRT_PROTOCOL_UDP, kAttackerAddress, 0);
+        if (fd >= 0)
+            ports.push_back(fd);
+    }
+    std::vector<uint8_t> header = OpenPacketHeader();
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = kLoopback;
+    to.sin_port = htons(udp);
+    for (int sent = 0; sent < 100000 && !stop.load() && !ports.empty(); ++sent)
+    {
+        sendto(ports[size_t(sent) % ports.size()], header.data(), header.size(), 0, reinterpret_cast<sockaddr*>(&to),
+               sizeof(to));
+        // Paced to last about the honest run: 100,000 in some 10 s.
+        if (sent % 100 == 99)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (int fd : ports)
+        close(fd);
+}
+
+void IdleConnections(uint16_t tcp, uint16_t, std::atomic<bool>& stop)
+{
+    std::vector<int> peers;
+    for (int i = 0; i < 500; ++i)
+    {
+        int fd = AttackerConnect(tcp);
+        if (fd >= 0)
+            peers.push_back(fd);
+    }
+    while (!stop.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int fd : peers)
+        close(fd);
+}
+
+// Whether a new UDP peer's ping is answered, and how long that took (-1: not within 30 s).
+double NewUdpPeerAnswered(uint16_t udp)
+{
+    int fd = vrtCreateSocketBound(VRT_PROTOCOL_UDP, kAttackerAddress, 0);
+    std::vector<uint8_t> ping = Bytes(new CVRTPacket(VRT_PACKET_REQUEST, VRT_PURPOSE_PING, CVRTString(u""), 1,
+                                                     reinterpret_cast<const uint8_t*>("p")));
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = kLoopback;
+    to.sin_port = htons(udp);
+    timeval wait{0, 200000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    BenchClock::time_point start = BenchClock::now();
+    uint8_t block[4096];
+    double answered = -1;
+    while (answered < 0 && BenchClock::now() - start < std::chrono::seconds(30))
+    {
+        sendto(fd, ping.data(), ping.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+        if (recv(fd, block, sizeof(block), 0) > 0)
+            answered = std::chrono::duration<double>(BenchClock::now() - start).count();
+    }
+    close(fd);
+    return answered;
+}
+
+void PrintLoad(const char* what, int clients, const LoadResult& r)
+{
+    printf("%-34s %5d clients %8.1f /s (worst window %8.1f)  p50 %9.1f ms  p99 %9.1f ms  max %9.1f ms  "
+           "failed %zu\n",
+           what, clients, r.perSecond, r.worstWindowPerSecond, r.p50Microseconds / 1000, r.p99Microseconds / 1000,
+           r.maxMicroseconds / 1000, r.failures);
+}
+
+size_t CountEntries(const char* folder)
+{
+    size_t count = 0;
+    if (DIR* dir = opendir(folder))
+    {
+        while (dirent* entry = readdir(dir))
+            count += entry->d_name[0] != '.';
+        closedir(dir);
+    }
+    return count;
+}
+
+void PrintResources(const char* when)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line, rss;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            rss = line.substr(6);
+    printf("%-34s threads %zu  open descriptors %zu  resident%s\n", when, CountEntries("/proc/self/task"),
+           CountEntries("/proc/self/fd"), rss.c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int rounds = argc > 1 ? atoi(argv[1]) : 40;
+    int settleSeconds = argc > 2 ? atoi(argv[2]) : 60;
+    RaiseDescriptorLimit();
+    vrtInit();
+    vrtServerSetLogCallback(&Log, nullptr);
+    VRTSERVERSETTINGS defended;
+    defended.listenAddress = kLoopback;
+    // The honest clients post as the anonymous user without logging in.
+    defended.loginDeadlineMilliseconds = 0;
+    VRTSERVERSETTINGS open = defended;
+    open.packetDeadlineMilliseconds = 0;
+    open.loginFailureBurst = 0;
+    open.passwordCheckThreads = std::thread::hardware_concurrency();
+    vrtServerSetSettings(&defended);
+
+    char pattern[] = "/tmp/vrt-bench-attack-XXXXXX";
+    if (!mkdtemp(pattern))
+        return 1;
+    std::string folder = pattern;
+    std::u16string folder16(folder.begin(), folder.end());
+    vrtSetPropertyString(u"data_folder", folder16.c_str());
+    vrtSetPropertyString(u"bugrep_mysql_db", u"reports.db");
+    if (!vrtServerLoadPlugIn(u"vrtMySQL", u"" VRT_STORE_PLUGIN))
+        return 1;
+    CVRTUser* anonymous = vrtUserCreate(0, u"anonymous", u"null", u".", 0, nullptr);
+    CVRTUser* player = vrtUserCreate(0, u"player", u"secret", u"games", 0, nullptr);
+    CVRTAddress address = CVRTAddress::FromIPv4(kLoopback);
+    CVRTZone* games = vrtZoneAdd(0, u"games", 0, &address, VRT_PROTOCOL_TCP, 1, VRT_LIFETIME_FOREVER,
+                                 VRT_TASK_ZONE | VRT_TASK_ERROR_REPORT, nullptr, 0, nullptr);
+    if (!anonymous || !player || !games)
+        return 1;
+    vrtPermissionSet(games, player, VRT_RIGHT_CONNECT);
+    vrtPermissionSet(games->FindAuthority(VRT_TASK_ERROR_REPORT, 0), anonymous, VRT_RIGHT_WRITE);
+    CVRTNetListener* tcp = vrtServerAddListener(VRT_PROTOCOL_TCP, 0);
+    CVRTNetListener* udp = vrtServerAddListener(VRT_PROTOCOL_UDP, 0);
+    if (!tcp || !udp)
+        return 1;
+    uint16_t tcpPort = tcp->GetBoundPort(), udpPort = udp->GetBoundPort();
+    const std::string report = ReportText();
+    const std::vector<uint8_t> post =
+        Bytes(vrtBuildSubmitErrorReportRequest(u"games", report.data(), uint32_t(report.size())));
+
+    printf("%d report rounds per honest client; %u hardware threads\n", rounds, std::thread::hardware_concurrency());
+    {
+        std::string stored;
+        CVRTUser::MakeStoredForm(u"secret", defended.passwordIterations, stored);
+        std::string path = folder + "/users.cfg";
+        FILE* conf = fopen(path.c_str(), "w");
+        for (int i = 0; i < 10000; ++i)
+            fprintf(conf, "user 0 s%d %s games 0 -\n", i, stored.c_str());
+        fclose(conf);
+        CVRTString wide(path.c_str());
+        BenchClock::time_point from = BenchClock::now();
+        vrtLoadConf(wide.GetString());
+        double seconds = std::chrono::duration<double>(BenchClock::now() - from).count();
+        printf("%-34s %.2f s (target under 5 s: %s)\n", "10,000 users, stored hashes", seconds,
+               seconds < 5 ? "met" : "missed");
+        conf = fopen(path.c_str(), "w");
+        for (int i = 0; i < 400; ++i)
+            fprintf(conf, "user 0 c%d clear%d games 0 -\n", i, i);
+        fclose(conf);
+        from = BenchClock::now();
+        vrtLoadConf(wide.GetString());
+        double parallel = std::chrono::duration<double>(BenchClock::now() - from).count();
+        from = BenchClock::now();
+        for (int i = 0; i < 400; ++i)
+            player->CheckPassword(u"clear");
+        double serial = std::chrono::duration<double>(BenchClock::now() - from).count();
+        printf("%-34s %.2f s; the same hashes one after another %.2f s (%.1fx)\n", "400 users, clear passwords",
+               parallel, serial, serial / parallel);
+        fflush(stdout);
+    }
+    PrintResources("before any load");
+    // A first run makes the database and the sessions; the baseline is the second.
+    DriveClients(tcpPort, 50, rounds, post, 120);
+    LoadResult quiet = DriveClients(tcpPort, 50, rounds, post, 120);
+    PrintLoad("no attack", 50, quiet);
+    const Attack attacks[] = {
+        {"200 slow senders, defences off", &SlowSenders, true},
+        {"200 slow senders", &SlowSenders, false},
+        {"200 wrong passwords, defences off", &WrongPasswords, true},
+        {"200 wrong passwords", &WrongPasswords, false},
+        {"UDP flood, 2,000 ports", &UdpFlood, false},
+        {"500 idle connections", &IdleConnections, false},
+    };
+    for (const Attack& attack : attacks)
+    {
+        vrtServerSetSettings(attack.defencesOff ? &open : &defended);
+        std::atomic<bool> stop{false};
+        std::thread attacker([&] { attack.run(tcpPort, udpPort, stop); });
+        // The attack is under way before the honest clients start.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        LoadResult honest = DriveClients(tcpPort, 50, rounds, post, 120);
+        stop.store(true);
+        attacker.join();
+        PrintLoad(attack.name, 50, honest);
+        double ratio = honest.perSecond / quiet.perSecond;
+        printf("%-34s %.2fx the throughput without attack (target 0.8x: %s)\n", "", ratio,
+               ratio >= 0.8 ? "met" : "missed");
+        if (attack.run == &UdpFlood)
+            printf("%-34s a new UDP peer answered after %.2f s\n", "", NewUdpPeerAnswered(udpPort));
+        fflush(stdout);
+    }
+    vrtServerSetSettings(&defended);
+
+    LoadResult many = DriveClients(tcpPort, 1000, 5, post, 120);
+    PrintLoad("1,000 clients posting", 1000, many);
+    printf("%-34s p99 %.2f s (target under 1 s: %s)\n", "", many.p99Microseconds / 1e6,
+           many.p99Microseconds < 1e6 ? "met" : "missed");
+    PrintResources("right after the load");
+    fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::seconds(settleSeconds));
+    std::string after = std::to_string(settleSeconds) + " s after the load";
+    PrintResources(after.c_str());
+    vrtDestroy();
+    std::string command = "rm -rf '" + folder + "'";
+    return system(command.c_str()) == 0 ? 0 : 1;
+}
