@@ -3,12 +3,24 @@
 
 #include <cmath>
 #include <cstring>
+#include <strings.h>
 
 #include "TxMatrix.h"
 
 const char* const TX_BODY_TYPE_TEXTS[TX_BODY_TYPE_TEXT_COUNT] = {"Interactive", "Immobile", "Scenic"};
 const char* const TX_LASER_BEHAVIOR_TEXTS[TX_LASER_BEHAVIOR_TEXT_COUNT] = {"Block", "Reflect", "Transparent"};
 const char* const TX_COLLISION_SOUND_TEXTS[TX_COLLISION_SOUND_TEXT_COUNT] = {"", "Marble", "Metal", "Wood"};
+
+const char* const TX_SYSTEM_PROPERTIES[TX_SYSTEM_PROPERTY_COUNT] = {
+    "Active", "AllowStacking", "CCWFaces", "Checkpoint Key",
+    "CircuitPower", "Conductive", "DisplayName", "EnableLightMapping",
+    "EndAngle", "Filet", "Height", "Instance",
+    "Iterations", "LaserBehavior", "Length", "Proj1",
+    "Proj2", "Radius", "RelatedCamera", "SelfIlluminate",
+    "ShadowCapYOverride", "SmartSnappable", "Sides", "StartAngle",
+    "StepCount", "StepHeight", "StepLength", "StepsExtendToGround",
+    "StepWidth", "SummaryInfo", "Terminal", "UseShadowCapYOverride",
+    "Up", "Visible", "ViewOnly", "Width"};
 
 namespace
 {
@@ -103,4 +115,14 @@ void TxBuildTextureLayerMatrix(float uOrigin, float vOrigin, float uRepeat, floa
     t[13] = vOrigin;
     MatMultiply(r, s, rs);
     MatMultiply(rs, t, out);
+}
+
+bool TxIsSystemProperty(const char* name)
+{
+    if (name == nullptr)
+        return false;
+    for (const char* system : TX_SYSTEM_PROPERTIES)
+        if (strcasecmp(system, name) == 0)
+            return true;
+    return false;
 }

@@ -1,6 +1,6 @@
 // The value tables of a world object's enumerated properties, shown as text with a list of
-// permitted values ("Instance", "LaserBehavior", "CollisionSound"), and the texture matrix of
-// layer 0 built from its five texture properties.
+// permitted values ("Instance", "LaserBehavior", "CollisionSound"), the texture matrix of
+// layer 0 built from its five texture properties, and the names of the system properties.
 #pragma once
 
 #include <cstdint>
@@ -57,3 +57,9 @@ int TxCollisionSoundFromText(const char* text, std::int32_t* bits);
 // 5 = v repeat; T has 12 = u origin, 13 = v origin.
 void TxBuildTextureLayerMatrix(float uOrigin, float vOrigin, float uRepeat, float vRepeat, float rotationDegrees,
                                float out[16]);
+
+// The system properties: 36 names that objects keep (a delete is refused), compared without
+// regard to ASCII case. False for null.
+constexpr int TX_SYSTEM_PROPERTY_COUNT = 36;
+extern const char* const TX_SYSTEM_PROPERTIES[TX_SYSTEM_PROPERTY_COUNT];
+bool TxIsSystemProperty(const char* name);

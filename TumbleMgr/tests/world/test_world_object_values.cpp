@@ -2,6 +2,7 @@
 // texture matrix of layer 0.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -92,4 +93,24 @@ TEST(TxWorldObjectValues, TextureLayerMatrixRotatesThenScalesThenMoves)
         EXPECT_EQ(1.0f, m[10]);
         EXPECT_EQ(1.0f, m[15]);
     }
+}
+
+TEST(TxWorldObjectValues, SystemPropertiesAreKnownWhateverTheirCase)
+{
+    for (const char* name : TX_SYSTEM_PROPERTIES)
+    {
+        std::string upper(name), lower(name);
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(TxIsSystemProperty(name)) << name;
+        EXPECT_TRUE(TxIsSystemProperty(upper.c_str())) << upper;
+        EXPECT_TRUE(TxIsSystemProperty(lower.c_str())) << lower;
+    }
+    EXPECT_TRUE(TxIsSystemProperty("radius"));
+    EXPECT_TRUE(TxIsSystemProperty("checkpoint key"));
+    for (const char* other : std::initializer_list<const char*>{"Mass", "Widths", "Widt", "Checkpoint  Key",
+                                                                 "CheckpointKey", "Hinge_vX", "Name", "", nullptr})
+        EXPECT_FALSE(TxIsSystemProperty(other)) << (other != nullptr ? other : "(null)");
 }
