@@ -42,3 +42,49 @@ std::int32_t TxFindStamp(const TxOrientationStamp* stamps, std::int32_t count, f
         --b;
     return b;
 }
+
+CTxStampTrack::CTxStampTrack(CMemMgr_Pwr& manager)
+    : m_Manager(manager), m_pBlock(manager.Allocate(sizeof(TxOrientationStamp)))
+{
+}
+
+CTxStampTrack::~CTxStampTrack()
+{
+    m_Manager.Free(m_pBlock);
+}
+
+void CTxStampTrack::Track(float time, const float matrix[16])
+{
+    if (!(m_fNextTime > time))
+        AddBlock(time, matrix);
+}
+
+void CTxStampTrack::AddBlock(float time, const float matrix[16])
+{
+    if (TxAppendStamp(m_Manager, m_pBlock, m_nCount, time, matrix))
+        m_fNextTime = time + TX_STAMP_INTERVAL;
+}
+
+float CTxStampTrack::Rollback(float now, float time, const float source[16], float out[16])
+{
+    if (m_pBlock == nullptr || m_nCount <= 0 || source == nullptr || out == nullptr)
+        return -1.0f;
+    if (!m_bRolledBack)
+    {
+        Track(now, source);
+        auto* stamps = static_cast<TxOrientationStamp*>(m_pBlock->Lock());
+        if (stamps == nullptr)
+            return -1.0f;
+        stamps[m_nCount - 1].time = now;
+        std::memcpy(stamps[m_nCount - 1].matrix, source, sizeof(stamps[0].matrix));
+        m_pBlock->Unlock();
+        m_bRolledBack = 1;
+    }
+    const auto* stamps = static_cast<const TxOrientationStamp*>(m_pBlock->Lock());
+    if (stamps == nullptr)
+        return -1.0f;
+    const std::int32_t found = TxFindStamp(stamps, m_nCount, time);
+    std::memcpy(out, stamps[found].matrix, sizeof(stamps[0].matrix));
+    m_pBlock->Unlock();
+    return time;
+}

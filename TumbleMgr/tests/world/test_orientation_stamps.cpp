@@ -124,3 +124,84 @@ TEST(TxOrientationStamps, SearchAgreesWithAPlainWalkOnLongTracks)
             }
     }
 }
+
+namespace
+{
+// A matrix whose translation x is the given value.
+struct Placement
+{
+    explicit Placement(float x)
+    {
+        for (int i = 0; i < 16; ++i)
+            m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+        m[12] = x;
+    }
+    float m[16];
+};
+}  // namespace
+
+TEST(TxStampTrack, StampsAtMostEveryFiftiethOfASecond)
+{
+    CMemMgr_Pwr manager;
+    CTxStampTrack track(manager);
+    track.Track(0.0f, Placement(0).m);
+    track.Track(0.01f, Placement(1).m);  // within 0.02 s: no stamp
+    EXPECT_EQ(1, track.GetCount());
+    track.Track(0.02f, Placement(2).m);
+    track.Track(0.035f, Placement(3).m);
+    track.Track(0.04f, Placement(4).m);
+    EXPECT_EQ(3, track.GetCount());
+    EXPECT_NEAR(0.06f, track.GetNextStampTime(), 1e-6f);
+
+    // Loaded replays add stamps whatever the time.
+    track.AddBlock(0.041f, Placement(5).m);
+    EXPECT_EQ(4, track.GetCount());
+}
+
+TEST(TxStampTrack, RollbackShowsTheLatestStampAndFirstEndsTheTrackAtThePresent)
+{
+    CMemMgr_Pwr manager;
+    CTxStampTrack track(manager);
+    float out[16];
+    EXPECT_EQ(-1.0f, track.Rollback(0.05f, 0.0f, Placement(9).m, out)) << "no stamps yet";
+    EXPECT_EQ(0, track.IsRolledBack());
+
+    track.Track(0.0f, Placement(0).m);
+    track.Track(0.02f, Placement(2).m);
+    track.Track(0.04f, Placement(4).m);
+    ASSERT_EQ(3, track.GetCount());
+
+    // The present (0.05, within 0.02 s of the last stamp) overwrites the last stamp.
+    EXPECT_EQ(0.03f, track.Rollback(0.05f, 0.03f, Placement(5).m, out));
+    EXPECT_EQ(2.0f, out[12]);
+    EXPECT_EQ(3, track.GetCount());
+    EXPECT_EQ(1, track.IsRolledBack());
+    EXPECT_EQ(-1.0f, track.Rollback(0.05f, -1.0f, Placement(6).m, out));
+    EXPECT_EQ(0.0f, out[12]) << "before every stamp: the first";
+    EXPECT_EQ(9.0f, track.Rollback(0.05f, 9.0f, Placement(6).m, out));
+    EXPECT_EQ(5.0f, out[12]) << "after every stamp: the present of the first rollback, not of the second";
+    EXPECT_EQ(0.05f, track.Rollback(0.05f, 0.05f, Placement(6).m, out));
+    EXPECT_EQ(5.0f, out[12]);
+    EXPECT_EQ(0.045f, track.Rollback(0.05f, 0.045f, Placement(6).m, out));
+    EXPECT_EQ(2.0f, out[12]) << "the 0.04 stamp now holds the present's time 0.05";
+
+    // After a reset the next rollback stamps the present again: a new stamp when one is due.
+    track.ResetRollback();
+    EXPECT_EQ(0.2f, track.Rollback(0.2f, 0.2f, Placement(20).m, out));
+    EXPECT_EQ(4, track.GetCount());
+    EXPECT_EQ(20.0f, out[12]);
+}
+
+TEST(TxStampTrack, ALockedBlockMakesRollbackFail)
+{
+    CMemMgr_Pwr manager;
+    CTxStampTrack track(manager);
+    track.Track(0.0f, Placement(1).m);
+    float out[16] = {};
+    ASSERT_NE(nullptr, track.GetBlock()->Lock());
+    EXPECT_EQ(-1.0f, track.Rollback(0.01f, 0.0f, Placement(2).m, out));
+    EXPECT_EQ(0, track.IsRolledBack());
+    track.GetBlock()->Unlock();
+    EXPECT_EQ(0.0f, track.Rollback(0.01f, 0.0f, Placement(2).m, out));
+    EXPECT_EQ(2.0f, out[12]);
+}
