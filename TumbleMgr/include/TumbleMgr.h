@@ -1,5 +1,5 @@
-// The game core's exported interface as far as it stands: the console registry, the end of the
-// core, and the core utilities the object model uses (logging, the installation folder, reading
+// The game core's exported interface as far as it stands: the console registry, the video bridge
+// and editor handle, the end of the core, and the core utilities the object model uses (logging, the installation folder, reading
 // one value record).
 //
 // The console list is kept for the process; it is changed on the main thread (the game's, or the
@@ -17,16 +17,28 @@
 
 class CTxChunkSet;
 class CTxStream;
+class CTxVideoModule;
 
 // Registers the console once (pointer identity) and adds a reference to it.
 TX_EXPORT_C void TumbleMgr_AddConsole(CTxConsole* console);
 // Removes the console and releases the registry's reference; nothing when it is not listed.
 TX_EXPORT_C void TumbleMgr_RemoveConsole(CTxConsole* console);
-// Ends the core: releases every registered console and deletes the memory managers "TxObject",
-// "TxProperty" and "TxVariant" (each only when it exists; a later allocation makes it again).
+// Ends the core: releases every registered console, then the video bridge, and deletes the
+// memory managers "TxObject", "TxProperty" and "TxVariant" (each only when it exists; a later
+// allocation makes it again).
 TX_EXPORT_C void TumbleMgr_Destroy();
 // The number of registered consoles.
 TX_EXPORT_C ZELDWORD TumbleMgr_GetConsoleCount();
+
+// The video bridge: installing one takes a reference to it, then releases the one installed
+// before (so installing the same bridge again keeps it); null uninstalls. The getter adds no
+// reference. TumbleMgr_Destroy releases and clears it after the consoles. The hosts install
+// their bridges on the main thread before any core object is made.
+TX_EXPORT_C void TumbleMgr_SetVideoModule(CTxVideoModule* module);
+TX_EXPORT_C CTxVideoModule* TumbleMgr_GetVideoModule();
+// The editor module handed to what is made later (untyped here, not owned); null in the game.
+TX_EXPORT_C void TumbleMgr_SetEditorHandle(void* editor);
+TX_API void* GetCoreEditorHandle();
 
 // Formats the message and logs it with that type at priority 2 to every registered console, in
 // the order they were added. Texts from outside (scripts, files) go through "%s", never as format.

@@ -69,6 +69,7 @@ void TumbleMgr_Destroy()
     }
     for (CTxConsole* console : consoles)
         console->Release();
+    TumbleMgr_SetVideoModule(nullptr);
     TxDestroyMemManagers();
 }
 
