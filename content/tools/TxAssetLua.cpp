@@ -210,8 +210,14 @@ std::uint8_t Channel(double value)
 void ColourField(lua_State* L, int index, const char* name, std::uint8_t out[4])
 {
     RawField(L, index, name);
+    const bool given = lua_istable(L, -1);
     for (int c = 0; c < 4; ++c)
     {
+        if (!given)
+        {
+            out[c] = 255;
+            continue;
+        }
         lua_rawgeti(L, -1, c + 1);
         out[c] = lua_isnumber(L, -1) ? Channel(lua_tonumber(L, -1)) : 255;
         lua_pop(L, 1);
