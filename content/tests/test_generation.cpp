@@ -208,6 +208,20 @@ TEST_F(GenerationTest, TheSeededRandomObjectRepeatsPerResource)
     EXPECT_NE(first.at("m/TEXT_1.lua"), first.at("m/TEXT_2.lua")) << "each resource has its own seed";
 }
 
+TEST_F(GenerationTest, PicturesNeedNoCheckerColours)
+{
+    // A picture drawn by its pixel function alone, or with a colour that is not a table, is made.
+    for (const char* description : {"return { width = 4, height = 2, pixel = function(x, y) return x, y, 9 end }",
+                                     "return { width = 4, height = 2, colour = 7, colour2 = 'red' }"})
+    {
+        std::ofstream(root / "d.lua") << description;
+        const Result r = GenerateFrom(root, std::string(kHeader) + "m\tSURFACE\t1\tPNG\t-\t-\td.lua\tplaceholder\tx\n",
+                                      root.string());
+        EXPECT_EQ(r.status, 0) << description << ": " << r.output;
+        EXPECT_EQ(Tree(root / "o").count("m/SURFACE_1.png"), 1u) << description;
+    }
+}
+
 TEST_F(GenerationTest, AFaultyCatalogueStopsTheBuildWithTheLineNamed)
 {
     const fs::path catalogue = root / "resources.tsv";
