@@ -102,7 +102,7 @@ protected:
     {
         for (const CatalogueEntry& e : ReadCatalogueRows())
         {
-            if (e.module != "tumblemgr" || e.status != "final")
+            if ((e.module != "tumblemgr" && e.module != "stdpack") || e.status != "final")
                 continue;
             if (e.kind != "BMP" && e.kind != "JPEG" && e.kind != "PNG" && e.kind != "DIB")
                 continue;
@@ -131,7 +131,8 @@ protected:
 
 TEST_F(PictureTest, EveryPictureDecodesInItsFormatAndByDetectionWithPowerOfTwoSides)
 {
-    ASSERT_EQ(rows->size(), 77u) << "49 SURFACE images, 3 PNG resources and 25 bitmaps";
+    const auto core = std::count_if(rows->begin(), rows->end(), [](const CatalogueEntry& e) { return e.module == "tumblemgr"; });
+    EXPECT_EQ(core, 77) << "49 SURFACE images, 3 PNG resources and 25 bitmaps";
     for (const CatalogueEntry& e : *rows)
     {
         SCOPED_TRACE(Key(e));
@@ -176,7 +177,7 @@ TEST_F(PictureTest, ColourKeysHideOnlyTheBackground)
             continue;
         }
         EXPECT_GT(visible, 0u);
-        if (opaque.count(key) != 0)
+        if (opaque.count(key) != 0 || e.module == "stdpack")
         {
             EXPECT_EQ(black + nearBlack, 0u) << "a fully shown picture has no keyed pixel";
         }
@@ -268,6 +269,36 @@ TEST_F(PictureTest, FixedRegionsOfTheSheetsAndBanners)
         }
 }
 
+TEST_F(PictureTest, StandardPackSkiesAreTwoToOneAndStillsSquare)
+{
+    int skies = 0, stills = 0, textures = 0;
+    for (const CatalogueEntry& e : *rows)
+    {
+        if (e.module != "stdpack")
+            continue;
+        const Picture& p = Get(Key(e));
+        SCOPED_TRACE(Key(e));
+        if (e.id < 10)
+        {
+            ++skies;
+            EXPECT_EQ(p.width, 2 * p.height);
+        }
+        else if (e.id < 20)
+        {
+            ++stills;
+            EXPECT_EQ(p.width, p.height);
+        }
+        else
+        {
+            ++textures;
+            EXPECT_GE(p.width, 128);
+        }
+    }
+    EXPECT_EQ(skies, 5);
+    EXPECT_EQ(stills, 2);
+    EXPECT_EQ(textures, 16);
+}
+
 // Digits of 3 x 5 cells for the contact sheet's labels.
 const char* const kDigits[10] = {"111101101101111", "010110010010111", "111001111100111", "111001011001111",
                                  "101101111001001", "111100111001111", "111100111101111", "111001010010010",
@@ -275,8 +306,8 @@ const char* const kDigits[10] = {"111101101101111", "010110010010111", "11100111
 
 TEST_F(PictureTest, WritesAContactSheet)
 {
-    // Cells of 136 x 150: the picture scaled to fit 128 x 128, its number below it; bitmaps carry
-    // a bar over the number, SURFACE none, PNG two.
+    // Cells of 136 x 150: the picture scaled to fit 128 x 128, its number below it; beside the
+    // number, bitmaps carry one bar, PNG two, the standard pack's MATERIAL three, SURFACE none.
     constexpr int kCellW = 136, kCellH = 150, kColumns = 10;
     const int rowsCount = int((rows->size() + kColumns - 1) / kColumns);
     CxImage sheet;
@@ -312,10 +343,10 @@ TEST_F(PictureTest, WritesAContactSheet)
                     for (int yy = 0; yy < 2; ++yy)
                         for (int xx = 0; xx < 2; ++xx)
                             put(ox + int(d) * 8 + (cell % 3) * 2 + xx, oy + 134 + (cell / 3) * 2 + yy, 255, 255, 255);
-        const int bars = e.type == "2" ? 1 : e.type == "PNG" ? 2 : 0;
+        const int bars = e.type == "2" ? 1 : e.type == "PNG" ? 2 : e.type == "MATERIAL" ? 3 : 0;
         for (int bar = 0; bar < bars; ++bar)
-            for (int x = 0; x < 30; ++x)
-                put(ox + 40 + x + bar * 34, oy + 138, 255, 255, 0);
+            for (int x = 0; x < 24; ++x)
+                put(ox + 40 + x + bar * 28, oy + 138, 255, 255, 0);
     }
     EXPECT_TRUE(sheet.Save("content_pictures_sheet.png", ZEL_IMAGE_FORMAT_PNG));
 }
