@@ -222,6 +222,26 @@ TEST_F(GenerationTest, PicturesNeedNoCheckerColours)
     }
 }
 
+TEST_F(GenerationTest, LabelsNeedAFaceGivenToTheGenerator)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"return { width = 8, height = 8, labels = { { text = 'A', face = 'Missing.ttf', size = 8 } } }",
+         "was not given"},
+        {"return { width = 8, height = 8, labels = { { text = 'A', face = '../DejaVuSans.ttf', size = 8 } } }",
+         "a label needs"},
+        {"return { width = 8, height = 8, labels = { { text = 'A', face = 'DejaVuSans.ttf', size = 9999 } } }",
+         "a label needs"},
+    };
+    for (const auto& [description, expected] : cases)
+    {
+        std::ofstream(root / "d.lua") << description;
+        const Result r = GenerateFrom(root, std::string(kHeader) + "m\tSURFACE\t1\tPNG\t-\t-\td.lua\tplaceholder\tx\n",
+                                      root.string());
+        EXPECT_NE(r.status, 0) << description;
+        EXPECT_NE(r.output.find(expected), std::string::npos) << description << ": " << r.output;
+    }
+}
+
 TEST_F(GenerationTest, AFaultyCatalogueStopsTheBuildWithTheLineNamed)
 {
     const fs::path catalogue = root / "resources.tsv";

@@ -269,9 +269,9 @@ TEST_F(PictureTest, FixedRegionsOfTheSheetsAndBanners)
         }
 }
 
-TEST_F(PictureTest, StandardPackSkiesAreTwoToOneAndStillsSquare)
+TEST_F(PictureTest, StandardPackSkiesAndPanelsAreTwoToOneStillsSquare)
 {
-    int skies = 0, stills = 0, textures = 0;
+    int skies = 0, stills = 0, textures = 0, panels = 0;
     for (const CatalogueEntry& e : *rows)
     {
         if (e.module != "stdpack")
@@ -288,15 +288,24 @@ TEST_F(PictureTest, StandardPackSkiesAreTwoToOneAndStillsSquare)
             ++stills;
             EXPECT_EQ(p.width, p.height);
         }
-        else
+        else if (e.id < 40)
         {
             ++textures;
             EXPECT_GE(p.width, 128);
+        }
+        else
+        {
+            ++panels;
+            EXPECT_EQ(p.width, 2 * p.height);
+            // The lines of text are drawn: bright glyph pixels on the dark board.
+            const auto lit = std::count_if(p.pixels.begin(), p.pixels.end(), [](const Rgba& c) { return c.r > 200 && c.b > 80; });
+            EXPECT_GT(lit, 500) << "text over the board";
         }
     }
     EXPECT_EQ(skies, 5);
     EXPECT_EQ(stills, 2);
     EXPECT_EQ(textures, 16);
+    EXPECT_EQ(panels, 5) << "the credit panels";
 }
 
 // Digits of 3 x 5 cells for the contact sheet's labels.

@@ -247,6 +247,46 @@ makers[36] = function()                                                -- marble
   end)
 end
 
+-- The menu room's credit panels: a framed board, 512 x 256, with centred lines of DejaVu Sans
+-- drawn over it by the generator (`labels`); the width of a line is estimated from the face's
+-- average advance (0.6 of the pixel size), which centres it closely enough on the board.
+local function credits(lines)
+  return function()
+    local board = picture(512, 256, function(u, v)
+      local edge = min(u, v * 0.5, 1 - u, (1 - v) * 0.5)
+      if edge < 0.02 then
+        return scale({ 196, 160, 90 }, 0.8 + 0.4 * (1 - v))
+      end
+      return scale({ 40, 56, 84 }, 0.85 + 0.3 * fbm(u * 8, v * 4, 8, 3))
+    end)
+    local labels = {}
+    local total = 0
+    for _, line in ipairs(lines) do
+      total = total + line[2] * 1.3
+    end
+    local y = (256 - total) / 2
+    for _, line in ipairs(lines) do
+      local size = line[2]
+      y = y + size * 1.3
+      labels[#labels + 1] = {
+        text = line[1], face = "DejaVuSans.ttf", size = size,
+        x = floor((512 - #line[1] * size * 0.6) / 2), y = floor(y - size * 0.3),
+        colour = line[3] or { 246, 240, 220 },
+      }
+    end
+    board.labels = labels
+    return board
+  end
+end
+
+local GOLDEN = { 240, 200, 100 }
+makers[41] = credits({ { "Tumblix", 72, GOLDEN }, { "a domino puzzle", 24 } })
+makers[42] = credits({ { "programming, art, sound", 28 }, { "and puzzles:", 28 }, { "the Tumblix team", 32, GOLDEN } })
+makers[43] = credits({ { "Made with open libraries:", 24, GOLDEN }, { "Lua, Bullet, OpenAL Soft,", 22 },
+  { "FreeType, libpng, libjpeg,", 22 }, { "zlib, Assimp, libcurl", 22 } })
+makers[44] = credits({ { "Text set in the", 26 }, { "DejaVu fonts", 40, GOLDEN } })
+makers[45] = credits({ { "thanks for playing", 40, GOLDEN } })
+
 local make = makers[resource.id]
 if not make then
   error("no pack picture " .. resource.id)
