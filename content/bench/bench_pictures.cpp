@@ -96,6 +96,9 @@ int main(int argc, char** argv)
         pixels += std::size_t(d.image.width) * std::size_t(d.image.height);
         jobs.push_back(std::move(job));
     }
+    // Text on pictures comes from the face the build gives the generator.
+    const std::vector<std::pair<std::string, std::string>> faces = {
+        {"DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}};
     std::size_t sink = 0;
     const Figure encode = Time(runs, [&] {
         for (const Job& job : jobs)
@@ -106,6 +109,8 @@ int main(int argc, char** argv)
         {
             Description d;
             RunDescription(job.description, job.row->source, job.row->info, 1, d, error);
+            if (!d.labels.empty())
+                DrawLabels(d.image, d.labels, faces, error);
             sink += EncodeAs(job.row->info.kind, d.image).size();
         }
     });
