@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TxResources_editor.h"
+#include "TxResources_stdpack.h"
 #include "TxResources_stockbars.h"
 #include "TxResources_tumblemgr.h"
 #include "TxResources_txchronobar.h"
@@ -72,7 +73,8 @@ inline std::vector<CatalogueEntry> ReadCatalogueRows()
 inline const TxResourceTable* TableOf(const std::string& module)
 {
     static const std::map<std::string, const TxResourceTable*> tables = {
-        {"editor", &g_txResources_editor},       {"stockbars", &g_txResources_stockbars},
+        {"editor", &g_txResources_editor},       {"stdpack", &g_txResources_stdpack},
+        {"stockbars", &g_txResources_stockbars},
         {"tumblemgr", &g_txResources_tumblemgr}, {"txchronobar", &g_txResources_txchronobar},
         {"zelogl", &g_txResources_zelogl}};
     const auto found = tables.find(module);

@@ -38,11 +38,12 @@ const std::vector<Group>& CoreGroups()
     return groups;
 }
 
-// Kinds fixed by the call sites: the type each material load passes.
+// Kinds fixed by the call sites: the type each material load passes. The interface skin (224)
+// keeps its GIF material name but is a PNG: the image library recognises GIF and does not decode it.
 const std::map<std::uint32_t, std::string>& SurfaceKinds()
 {
     static const std::map<std::uint32_t, std::string> kinds = {
-        {103, "BMP"}, {114, "BMP"}, {131, "JPEG"}, {132, "JPEG"}, {147, "PNG"}, {224, "GIF"}, {227, "PNG"},
+        {103, "BMP"}, {114, "BMP"}, {131, "JPEG"}, {132, "JPEG"}, {147, "PNG"}, {224, "PNG"}, {227, "PNG"},
         {235, "PNG"}, {246, "PNG"}, {247, "PNG"}, {259, "JPEG"}, {275, "PNG"}, {278, "PNG"}, {280, "PNG"},
         {281, "PNG"}, {299, "PNG"}};
     return kinds;

@@ -245,6 +245,40 @@ TEST_F(GenerationTest, TheSeededRandomObjectRepeatsPerResource)
     EXPECT_NE(first.at("m/TEXT_1.lua"), first.at("m/TEXT_2.lua")) << "each resource has its own seed";
 }
 
+TEST_F(GenerationTest, PicturesNeedNoCheckerColours)
+{
+    // A picture drawn by its pixel function alone, or with a colour that is not a table, is made.
+    for (const char* description : {"return { width = 4, height = 2, pixel = function(x, y) return x, y, 9 end }",
+                                     "return { width = 4, height = 2, colour = 7, colour2 = 'red' }"})
+    {
+        std::ofstream(root / "d.lua") << description;
+        const Result r = GenerateFrom(root, std::string(kHeader) + "m\tSURFACE\t1\tPNG\t-\t-\td.lua\tplaceholder\tx\n",
+                                      root.string());
+        EXPECT_EQ(r.status, 0) << description << ": " << r.output;
+        EXPECT_EQ(Tree(root / "o").count("m/SURFACE_1.png"), 1u) << description;
+    }
+}
+
+TEST_F(GenerationTest, LabelsNeedAFaceGivenToTheGenerator)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"return { width = 8, height = 8, labels = { { text = 'A', face = 'Missing.ttf', size = 8 } } }",
+         "was not given"},
+        {"return { width = 8, height = 8, labels = { { text = 'A', face = '../DejaVuSans.ttf', size = 8 } } }",
+         "a label needs"},
+        {"return { width = 8, height = 8, labels = { { text = 'A', face = 'DejaVuSans.ttf', size = 9999 } } }",
+         "a label needs"},
+    };
+    for (const auto& [description, expected] : cases)
+    {
+        std::ofstream(root / "d.lua") << description;
+        const Result r = GenerateFrom(root, std::string(kHeader) + "m\tSURFACE\t1\tPNG\t-\t-\td.lua\tplaceholder\tx\n",
+                                      root.string());
+        EXPECT_NE(r.status, 0) << description;
+        EXPECT_NE(r.output.find(expected), std::string::npos) << description << ": " << r.output;
+    }
+}
+
 TEST_F(GenerationTest, AFaultyCatalogueStopsTheBuildWithTheLineNamed)
 {
     const fs::path catalogue = root / "resources.tsv";

@@ -88,7 +88,7 @@ TEST(ResourceLookup, UnknownPairsAnswerNothing)
 
 TEST(ResourceLookup, EveryTableIsSortedAsTheSearchExpects)
 {
-    for (const char* module : {"editor", "stockbars", "tumblemgr", "txchronobar", "zelogl"})
+    for (const char* module : {"editor", "stdpack", "stockbars", "tumblemgr", "txchronobar", "zelogl"})
     {
         const TxResourceTable& table = *TableOf(module);
         for (std::size_t i = 1; i < table.count; ++i)

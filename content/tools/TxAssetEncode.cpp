@@ -517,6 +517,56 @@ Bytes EncodeFBX(const std::vector<ModelPart>& parts)
     return Bytes(text.begin(), text.end());
 }
 
+bool DrawLabels(Image& image, const std::vector<Label>& labels,
+                const std::vector<std::pair<std::string, std::string>>& facePaths, std::string& error)
+{
+    for (const Label& label : labels)
+    {
+        const auto path = std::find_if(facePaths.begin(), facePaths.end(),
+                                       [&](const auto& entry) { return entry.first == label.face; });
+        if (path == facePaths.end())
+        {
+            error = "the font face " + label.face + " was not given to the generator";
+            return false;
+        }
+        FT_Library library = nullptr;
+        FT_Face face = nullptr;
+        if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, path->second.c_str(), 0, &face) != 0 ||
+            FT_Set_Pixel_Sizes(face, 0, FT_UInt(label.pixelSize)) != 0)
+        {
+            if (library != nullptr)
+                FT_Done_FreeType(library);
+            error = "cannot open font face " + path->second;
+            return false;
+        }
+        int penX = label.x;
+        for (unsigned char c : label.text)
+        {
+            if (FT_Load_Char(face, FT_ULong(c), FT_LOAD_RENDER) != 0)
+                continue;
+            const FT_GlyphSlot slot = face->glyph;
+            const FT_Bitmap& bitmap = slot->bitmap;
+            for (unsigned row = 0; row < bitmap.rows; ++row)
+                for (unsigned column = 0; column < bitmap.width; ++column)
+                {
+                    const int x = penX + slot->bitmap_left + int(column);
+                    const int y = label.y - slot->bitmap_top + int(row);
+                    if (x < 0 || x >= image.width || y < 0 || y >= image.height)
+                        continue;
+                    const int cover = bitmap.buffer[std::size_t(row) * std::size_t(bitmap.pitch) + column] *
+                                      label.colour[3] / 255;
+                    std::uint8_t* p = &image.rgba[(std::size_t(y) * std::size_t(image.width) + std::size_t(x)) * 4];
+                    for (int ch = 0; ch < 3; ++ch)
+                        p[ch] = std::uint8_t((p[ch] * (255 - cover) + label.colour[ch] * cover + 127) / 255);
+                }
+            penX += int(slot->advance.x >> 6);
+        }
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
+    return true;
+}
+
 Bytes EncodeFont(const std::string& facePath, int pixelSize, std::string& error)
 {
     constexpr int kSheet = 512, kCellWidth = 32, kCellHeight = 48, kColumns = kSheet / kCellWidth, kGlyphs = 128;

@@ -19,6 +19,18 @@ struct Image
     std::vector<std::uint8_t> rgba;
 };
 
+// A line of text drawn over a picture: the TrueType face (a file name given to the generator),
+// its pixel size, the pen position of the first glyph (x, and y of the baseline, in pixels from
+// the top-left corner) and the colour blended in by each glyph's coverage.
+struct Label
+{
+    std::string text;
+    std::string face;
+    int pixelSize = 16;
+    int x = 0, y = 0;
+    std::uint8_t colour[4] = {255, 255, 255, 255};
+};
+
 // A box of a model: one named part (state node and subdivision of the same name).
 struct ModelPart
 {
@@ -42,6 +54,11 @@ Bytes EncodeFBX(const std::vector<ModelPart>& parts);
 // A font chunk tree (root "Font", 512 x 512 sheet, 128 glyph records) rendered from a TrueType
 // face; empty with a message in error when the face cannot be read.
 Bytes EncodeFont(const std::string& facePath, int pixelSize, std::string& error);
+
+// Draws the labels over the image with FreeType (faces by file name in facePaths); false with a
+// message in error when a face is missing or unreadable.
+bool DrawLabels(Image& image, const std::vector<Label>& labels,
+                const std::vector<std::pair<std::string, std::string>>& facePaths, std::string& error);
 
 // Versions of the libraries behind the encoders (they decide the bytes too).
 std::string EncoderLibraryVersions();

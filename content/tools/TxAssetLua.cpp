@@ -210,8 +210,14 @@ std::uint8_t Channel(double value)
 void ColourField(lua_State* L, int index, const char* name, std::uint8_t out[4])
 {
     RawField(L, index, name);
+    const bool given = lua_istable(L, -1);
     for (int c = 0; c < 4; ++c)
     {
+        if (!given)
+        {
+            out[c] = 255;
+            continue;
+        }
         lua_rawgeti(L, -1, c + 1);
         out[c] = lua_isnumber(L, -1) ? Channel(lua_tonumber(L, -1)) : 255;
         lua_pop(L, 1);
@@ -294,6 +300,39 @@ bool ReadParts(lua_State* L, int result, std::vector<ModelPart>& parts, std::str
     return !parts.empty();
 }
 
+// Optional `labels = { { text = "...", face = "<file>", size = n, x = n, y = n, colour = {...} }, ... }`.
+bool ReadLabels(lua_State* L, int result, std::vector<Label>& labels, std::string& error)
+{
+    RawField(L, result, "labels");
+    const int count = lua_istable(L, -1) ? int(lua_objlen(L, -1)) : 0;
+    for (int i = 1; i <= count; ++i)
+    {
+        lua_rawgeti(L, -1, i);
+        if (lua_istable(L, -1))
+        {
+            Label label;
+            const int at = lua_gettop(L);
+            label.text = StringField(L, at, "text");
+            label.face = StringField(L, at, "face");
+            label.pixelSize = int(NumberField(L, at, "size", 16));
+            label.x = int(NumberField(L, at, "x", 0));
+            label.y = int(NumberField(L, at, "y", 0));
+            ColourField(L, at, "colour", label.colour);
+            if (label.face.empty() || label.face.find('/') != std::string::npos || label.pixelSize < 4 ||
+                label.pixelSize > 256 || label.text.size() > 1024)
+            {
+                error = "a label needs a face file name, a pixel size from 4 to 256 and at most 1024 characters";
+                lua_pop(L, 2);
+                return false;
+            }
+            labels.push_back(label);
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return true;
+}
+
 bool ReadAnswer(lua_State* L, const std::string& kind, Description& out, std::string& error)
 {
     const int result = lua_gettop(L);
@@ -322,7 +361,7 @@ bool ReadAnswer(lua_State* L, const std::string& kind, Description& out, std::st
     }
     out.hotX = int(NumberField(L, result, "hot_x", 0));
     out.hotY = int(NumberField(L, result, "hot_y", 0));
-    return ReadImage(L, result, out.image, error);
+    return ReadImage(L, result, out.image, error) && ReadLabels(L, result, out.labels, error);
 }
 
 struct Job

@@ -31,6 +31,7 @@ struct Description
 {
     std::string text;                // TEXT and HTML
     Image image;                     // pictures, cursors and icons
+    std::vector<Label> labels;       // pictures: text drawn over the pixels
     int hotX = 0, hotY = 0;          // cursors
     std::vector<ModelPart> parts;    // models
     std::string face;                // fonts: file name of the TrueType face

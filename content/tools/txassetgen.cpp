@@ -300,15 +300,22 @@ bool Make(const CatalogueRow& row, const std::string& description, const Inputs&
     Description answer;
     if (IsWrittenText(row))
         return StoredText(description, answer.text, error) && Encode(row.info, answer, inputs, bytes, error);
-    return RunDescription(description, row.source, row.info, SeedOf(row.info), answer, error) &&
-           Encode(row.info, answer, inputs, bytes, error);
+    if (!RunDescription(description, row.source, row.info, SeedOf(row.info), answer, error))
+        return false;
+    if (!answer.labels.empty())
+    {
+        const std::vector<std::pair<std::string, std::string>> faces(inputs.fontPaths.begin(), inputs.fontPaths.end());
+        if (!DrawLabels(answer.image, answer.labels, faces, error))
+            return false;
+    }
+    return Encode(row.info, answer, inputs, bytes, error);
 }
 
 std::string KeyOf(const CatalogueRow& row, const std::string& description, const Inputs& inputs)
 {
     Hash hash;
     hash.Add(inputs.identity).Add(row.line).Add(description);
-    if (row.info.kind == "font")
+    if (row.info.kind == "font" || description.find("labels") != std::string::npos)
         for (const auto& [name, bytes] : inputs.fontBytes)
             hash.Add(name).Add(bytes);
     return hash.Hex();
