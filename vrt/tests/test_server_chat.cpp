@@ -334,7 +334,16 @@ TEST_F(Chat, ADisconnectedMemberLeavesWithNotices)
     ASSERT_EQ(Channel(*bob, VRT_PURPOSE_JOIN_CHANNEL, u"room").type, VRT_PACKET_REPLY);
     ann.reset();
     EXPECT_TRUE(Eventually([&] { return zone->GetChatServer()->FindMember(u"ann") == nullptr; }));
-    EXPECT_EQ(bob->Take(VRT_PURPOSE_LEAVE_CHANNEL).size(), 1u);
+    // The notices go out when the leaving session lets the chat lock go, which may be after the
+    // member is gone from the server: wait for bob's, then make sure no second one follows.
+    std::vector<Reply> leaves;
+    EXPECT_TRUE(Eventually([&] {
+        for (Reply& r : bob->Take(VRT_PURPOSE_LEAVE_CHANNEL))
+            leaves.push_back(r);
+        return !leaves.empty();
+    }));
+    EXPECT_TRUE(bob->Take(VRT_PURPOSE_LEAVE_CHANNEL).empty());
+    EXPECT_EQ(leaves.size(), 1u);
     // The nickname is free again.
     auto again = Connect(VRT_PROTOCOL_TCP);
     EXPECT_EQ(Join(*again, u"ann"), u"ann");
@@ -353,8 +362,11 @@ TEST_F(Chat, AZoneDestroyedUnderItsMembersLetsThemGo)
     ASSERT_EQ(Channel(*ann, VRT_PURPOSE_JOIN_CHANNEL, u"room").type, VRT_PACKET_REPLY);
     vrtZoneDestroy(vrtZoneFindExact(kZone));
     // Every later chat request, the logout and the reset find no member (and so reach no
-    // freed chat server).
-    EXPECT_EQ(ErrorCode(Channel(*ann, VRT_PURPOSE_LEAVE_CHANNEL, u"room")), uint32_t(VRT_ERR_USER_NOT_FOUND));
+    // freed chat server). A zone destroyed while a session still holds it ends, with its chat
+    // server, when that session lets it go: until then a leave may still be answered.
+    EXPECT_TRUE(Eventually([&] {
+        return ErrorCode(Channel(*ann, VRT_PURPOSE_LEAVE_CHANNEL, u"room")) == uint32_t(VRT_ERR_USER_NOT_FOUND);
+    }));
     EXPECT_EQ(dee->Ask(Request(VRT_PURPOSE_LOGOUT, {}, kZone), VRT_PURPOSE_LOGOUT).type, VRT_PACKET_REPLY);
     ann.reset();
     vrtServerRemoveListener(VRT_PROTOCOL_TCP, 0);
