@@ -11,6 +11,8 @@
 // (0xC0000193) and one named empty record (0xC0000192) per displaced subdivision.
 #pragma once
 
+#include <memory>
+
 #include "zelArray.h"
 #include "zelMathTypes.h"
 #include "zelTypes.h"
@@ -88,7 +90,7 @@ public:
     const T_ZELArray<ZelOctreeFace>& GetFaces() const { return m_Faces; }
     ZELDWORD GetID() const { return m_nID; }
     // Null for an index above 7 and in a leaf.
-    CZelVOctreeNode* GetChild(int i) const { return (i >= 0 && i < 8) ? m_pChildren[i] : nullptr; }
+    CZelVOctreeNode* GetChild(int i) const { return (i >= 0 && i < 8) ? m_pChildren[i].get() : nullptr; }
     const VBox& GetBounds() const { return m_Bounds; }
     VTriple GetCenter() const;
     int IsLeaf() const { return m_pChildren[0] == nullptr ? 1 : 0; }
@@ -135,7 +137,8 @@ protected:
     void DeleteChildren();
 
     T_ZELArray<ZelOctreeFace> m_Faces;
-    CZelVOctreeNode* m_pChildren[8] = {};
+    // Owned: a leaf has none, an inner node all eight.
+    std::unique_ptr<CZelVOctreeNode> m_pChildren[8];
     VBox m_Bounds{{0, 0, 0}, {0, 0, 0}};
     T_ZELArray<CZelVOctreeNode*> m_Neighbors[kSideCount];
     CZelVOctree* m_pOctree = nullptr;

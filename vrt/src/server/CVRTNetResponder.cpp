@@ -30,9 +30,17 @@
 
 struct CVRTNetResponder::Sync
 {
+    // Lock order (ranks rise inward): gate, then handoff, then state.
+    enum LockRank
+    {
+        kGateRank = 1,
+        kHandoffRank = 2,
+        kStateRank = 3,
+    };
+
     // Leaf lock over the login, chat, socket, peer and protocol values and the serving flag:
     // nothing else is ever taken while it is held.
-    std::mutex state;
+    CVRTRankedMutex state{kStateRank, "responder state"};
     // Set from Attach (TCP) until the session thread has closed the connection and reset.
     bool serving = false;
 
@@ -40,8 +48,8 @@ struct CVRTNetResponder::Sync
     CVRTPacketAssembler assembler;
 
     // The send gate: one packet at a time per peer, from its header to its last data byte.
-    std::mutex gate;
-    std::condition_variable gateFree;
+    CVRTRankedMutex gate{kGateRank, "responder send gate"};
+    std::condition_variable_any gateFree;
     bool gateBusy = false;
     std::thread::id gateOwner;
     // Data bytes the open packet still owes; touched only by the gate's owner.
@@ -51,8 +59,8 @@ struct CVRTNetResponder::Sync
     std::vector<uint8_t> heldHeader;
 
     // Hand-off between the listener (Attach, Close) and the session thread.
-    std::mutex handoff;
-    std::condition_variable handoffWake;
+    CVRTRankedMutex handoff{kHandoffRank, "responder hand-off"};
+    std::condition_variable_any handoffWake;
     bool connectionReady = false;
     bool stopping = false;
 
@@ -147,7 +155,7 @@ CVRTNetResponder::~CVRTNetResponder()
     ResetSession();
     // A writer from another thread may still be finishing a packet to this peer.
     {
-        std::unique_lock<std::mutex> gate(m_sync->gate);
+        std::unique_lock<CVRTRankedMutex> gate(m_sync->gate);
         m_sync->gateFree.wait(gate, [this] { return !m_sync->gateBusy; });
     }
     vrtDestroyMutex(&m_lock);
@@ -158,7 +166,7 @@ CVRTNetResponder::~CVRTNetResponder()
 void CVRTNetResponder::ResetSession()
 {
     {
-        std::lock_guard<std::mutex> state(m_sync->state);
+        std::lock_guard<CVRTRankedMutex> state(m_sync->state);
         m_sessionLifetime = 0;
         m_loginTime = 0;
         m_chatTimeout = 0;
@@ -174,7 +182,7 @@ void CVRTNetResponder::ResetSession()
     DropErrReportXfer();
     ReleaseConsoles();
     SetUser(vrtServerAnonymousUser());
-    std::lock_guard<std::mutex> state(m_sync->state);
+    std::lock_guard<CVRTRankedMutex> state(m_sync->state);
     m_socket = VRT_INVALID_SOCKET;
 }
 
@@ -196,26 +204,26 @@ void CVRTNetResponder::SetUser(CVRTUser* user)
 
 void CVRTNetResponder::SetLogin(uint32_t lifetime, int64_t now)
 {
-    std::lock_guard<std::mutex> state(m_sync->state);
+    std::lock_guard<CVRTRankedMutex> state(m_sync->state);
     m_sessionLifetime = lifetime;
     m_loginTime = lifetime ? now : 0;
 }
 
 uint32_t CVRTNetResponder::GetSessionLifetime()
 {
-    std::lock_guard<std::mutex> state(m_sync->state);
+    std::lock_guard<CVRTRankedMutex> state(m_sync->state);
     return m_sessionLifetime;
 }
 
 int64_t CVRTNetResponder::GetLoginTime()
 {
-    std::lock_guard<std::mutex> state(m_sync->state);
+    std::lock_guard<CVRTRankedMutex> state(m_sync->state);
     return m_loginTime;
 }
 
 void CVRTNetResponder::SetChatMember(CVRTChatMember* member, uint32_t timeout, int64_t now)
 {
-    std::lock_guard<std::mutex> state(m_sync->state);
+    std::lock_guard<CVRTRankedMutex> state(m_sync->state);
     m_chatMember = member;
     m_chatTimeout = member ? timeout : 0;
     m_chatTime = member ? now : 0;
@@ -246,7 +254,7 @@ bool CVRTNetResponder::Attach(uint8_t protocol, VRTSOCKET socket, const sockaddr
 {
     if (protocol == VRT_PROTOCOL_UDP)
     {
-        std::lock_guard<std::mutex> state(m_sync->state);
+        std::lock_guard<CVRTRankedMutex> state(m_sync->state);
         m_protocol = protocol;
         m_socket = socket;
         m_peer = peer;
@@ -256,14 +264,14 @@ bool CVRTNetResponder::Attach(uint8_t protocol, VRTSOCKET socket, const sockaddr
     if (protocol != VRT_PROTOCOL_TCP)
         return false;
     {
-        std::lock_guard<std::mutex> state(m_sync->state);
+        std::lock_guard<CVRTRankedMutex> state(m_sync->state);
         m_protocol = protocol;
         m_socket = socket;
         m_peer = peer;
         m_sync->serving = true;
     }
     {
-        std::lock_guard<std::mutex> handoff(m_sync->handoff);
+        std::lock_guard<CVRTRankedMutex> handoff(m_sync->handoff);
         m_sync->connectionReady = true;
     }
     m_sync->handoffWake.notify_one();
@@ -277,10 +285,10 @@ bool CVRTNetResponder::Attach(uint8_t protocol, VRTSOCKET socket, const sockaddr
             delete m_thread;
             m_thread = nullptr;
             {
-                std::lock_guard<std::mutex> handoff(m_sync->handoff);
+                std::lock_guard<CVRTRankedMutex> handoff(m_sync->handoff);
                 m_sync->connectionReady = false;
             }
-            std::lock_guard<std::mutex> state(m_sync->state);
+            std::lock_guard<CVRTRankedMutex> state(m_sync->state);
             m_socket = VRT_INVALID_SOCKET;
             m_sync->serving = false;
             return false;
@@ -294,13 +302,13 @@ void CVRTNetResponder::Close()
     if (!m_thread)
         return;
     {
-        std::lock_guard<std::mutex> handoff(m_sync->handoff);
+        std::lock_guard<CVRTRankedMutex> handoff(m_sync->handoff);
         m_sync->stopping = true;
     }
     m_sync->handoffWake.notify_one();
     {
         // Wakes the thread's read; the thread itself closes the descriptor.
-        std::lock_guard<std::mutex> state(m_sync->state);
+        std::lock_guard<CVRTRankedMutex> state(m_sync->state);
         if (m_socket != VRT_INVALID_SOCKET && m_protocol == VRT_PROTOCOL_TCP)
             shutdown(m_socket, SHUT_RDWR);
     }
@@ -315,14 +323,14 @@ uint32_t CVRTNetResponder::SessionThread(void* data)
     for (;;)
     {
         {
-            std::unique_lock<std::mutex> handoff(sync->handoff);
+            std::unique_lock<CVRTRankedMutex> handoff(sync->handoff);
             sync->handoffWake.wait(handoff, [sync] { return sync->connectionReady || sync->stopping; });
             if (!sync->connectionReady)
                 break;
             sync->connectionReady = false;
         }
         session->ServeConnection();
-        std::lock_guard<std::mutex> handoff(sync->handoff);
+        std::lock_guard<CVRTRankedMutex> handoff(sync->handoff);
         if (sync->stopping)
             break;
     }
@@ -334,13 +342,13 @@ void CVRTNetResponder::ServeConnection()
     VRTSOCKET socket;
     sockaddr_in peer;
     {
-        std::lock_guard<std::mutex> state(m_sync->state);
+        std::lock_guard<CVRTRankedMutex> state(m_sync->state);
         socket = m_socket;
         peer = m_peer;
     }
     {
         // Close may have come before this connection was taken up: its read then ends at once.
-        std::lock_guard<std::mutex> handoff(m_sync->handoff);
+        std::lock_guard<CVRTRankedMutex> handoff(m_sync->handoff);
         if (m_sync->stopping)
             shutdown(socket, SHUT_RDWR);
     }
@@ -363,27 +371,27 @@ void CVRTNetResponder::ServeConnection()
     // descriptor after it has been closed and reused.
     shutdown(socket, SHUT_RDWR);
     {
-        std::unique_lock<std::mutex> gate(m_sync->gate);
+        std::unique_lock<CVRTRankedMutex> gate(m_sync->gate);
         m_sync->gateFree.wait(gate, [this] { return !m_sync->gateBusy; });
-        std::lock_guard<std::mutex> state(m_sync->state);
+        std::lock_guard<CVRTRankedMutex> state(m_sync->state);
         close(socket);
         m_socket = VRT_INVALID_SOCKET;
     }
     ResetSession();
-    std::lock_guard<std::mutex> state(m_sync->state);
+    std::lock_guard<CVRTRankedMutex> state(m_sync->state);
     m_sync->serving = false;
 }
 
 void CVRTNetResponder::NoteDatagram(int64_t now)
 {
-    std::lock_guard<std::mutex> state(m_sync->state);
+    std::lock_guard<CVRTRankedMutex> state(m_sync->state);
     m_lastActivity = now;
 }
 
 bool CVRTNetResponder::DetachIfIdle(int64_t now, uint32_t idleSeconds)
 {
     {
-        std::lock_guard<std::mutex> state(m_sync->state);
+        std::lock_guard<CVRTRankedMutex> state(m_sync->state);
         if (m_protocol != VRT_PROTOCOL_UDP || m_socket == VRT_INVALID_SOCKET ||
             now - m_lastActivity <= static_cast<int64_t>(idleSeconds))
             return false;
@@ -398,20 +406,20 @@ bool CVRTNetResponder::DetachIfIdle(int64_t now, uint32_t idleSeconds)
 bool CVRTNetResponder::IsLoggedIn()
 {
     int64_t now = vrtServerGetTime();
-    std::lock_guard<std::mutex> state(m_sync->state);
+    std::lock_guard<CVRTRankedMutex> state(m_sync->state);
     return m_sessionLifetime != 0 && now - m_loginTime <= static_cast<int64_t>(m_sessionLifetime);
 }
 
 bool CVRTNetResponder::IsChatAlive()
 {
     int64_t now = vrtServerGetTime();
-    std::lock_guard<std::mutex> state(m_sync->state);
+    std::lock_guard<CVRTRankedMutex> state(m_sync->state);
     return m_chatTimeout != 0 && m_chatMember && now - m_chatTime <= static_cast<int64_t>(m_chatTimeout);
 }
 
 bool CVRTNetResponder::HasSocket()
 {
-    std::lock_guard<std::mutex> state(m_sync->state);
+    std::lock_guard<CVRTRankedMutex> state(m_sync->state);
     return m_socket != VRT_INVALID_SOCKET;
 }
 
@@ -424,7 +432,7 @@ bool CVRTNetResponder::HasPartialPacket()
 bool CVRTNetResponder::IsFree()
 {
     {
-        std::lock_guard<std::mutex> state(m_sync->state);
+        std::lock_guard<CVRTRankedMutex> state(m_sync->state);
         if (m_sync->serving)
             return false;
     }
@@ -433,19 +441,19 @@ bool CVRTNetResponder::IsFree()
 
 sockaddr_in CVRTNetResponder::GetPeerAddress()
 {
-    std::lock_guard<std::mutex> state(m_sync->state);
+    std::lock_guard<CVRTRankedMutex> state(m_sync->state);
     return m_peer;
 }
 
 uint8_t CVRTNetResponder::GetProtocol()
 {
-    std::lock_guard<std::mutex> state(m_sync->state);
+    std::lock_guard<CVRTRankedMutex> state(m_sync->state);
     return m_protocol;
 }
 
 CVRTChatMember* CVRTNetResponder::GetChatMember()
 {
-    std::lock_guard<std::mutex> state(m_sync->state);
+    std::lock_guard<CVRTRankedMutex> state(m_sync->state);
     return m_chatMember;
 }
 
@@ -468,7 +476,7 @@ bool CVRTNetResponder::WritePieces(const void* const* pieces, const uint32_t* si
     VRTSOCKET socket;
     sockaddr_in peer;
     {
-        std::lock_guard<std::mutex> state(m_sync->state);
+        std::lock_guard<CVRTRankedMutex> state(m_sync->state);
         protocol = m_protocol;
         socket = m_socket;
         peer = m_peer;
@@ -517,7 +525,7 @@ int CVRTNetResponder::SendHeader(uint8_t type, uint32_t purpose, const char16_t*
     // A packet of this thread still open on this peer is completed first.
     EndPacket();
     {
-        std::unique_lock<std::mutex> gate(m_sync->gate);
+        std::unique_lock<CVRTRankedMutex> gate(m_sync->gate);
         m_sync->gateFree.wait(gate, [this] { return !m_sync->gateBusy; });
         m_sync->gateBusy = true;
         m_sync->gateOwner = std::this_thread::get_id();
@@ -549,7 +557,7 @@ int CVRTNetResponder::SendRaw(uint32_t size, const void* bytes)
 {
     bool owner;
     {
-        std::lock_guard<std::mutex> gate(m_sync->gate);
+        std::lock_guard<CVRTRankedMutex> gate(m_sync->gate);
         owner = m_sync->gateBusy && m_sync->gateOwner == std::this_thread::get_id();
     }
     if (!owner || size > m_sync->gateRemaining || (size && !bytes))
@@ -620,7 +628,7 @@ int CVRTNetResponder::SendVariant(const VRTVARIANT& value)
     StoreU32(head, value.type);
     StoreU32(head + 4, valueSize);
     {
-        std::lock_guard<std::mutex> gate(m_sync->gate);
+        std::lock_guard<CVRTRankedMutex> gate(m_sync->gate);
         bool owner = m_sync->gateBusy && m_sync->gateOwner == std::this_thread::get_id();
         if (!owner || uint64_t(valueSize) + 8 > m_sync->gateRemaining)
         {
@@ -649,7 +657,7 @@ int CVRTNetResponder::SendError(uint32_t purpose, const char16_t* zoneName, uint
 void CVRTNetResponder::EndPacket()
 {
     {
-        std::lock_guard<std::mutex> gate(m_sync->gate);
+        std::lock_guard<CVRTRankedMutex> gate(m_sync->gate);
         if (!m_sync->gateBusy || m_sync->gateOwner != std::this_thread::get_id())
             return;
     }
@@ -673,7 +681,7 @@ void CVRTNetResponder::EndPacket()
     }
     m_sync->gateRemaining = 0;
     {
-        std::lock_guard<std::mutex> gate(m_sync->gate);
+        std::lock_guard<CVRTRankedMutex> gate(m_sync->gate);
         m_sync->gateBusy = false;
         m_sync->gateOwner = std::thread::id();
     }
