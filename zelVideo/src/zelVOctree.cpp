@@ -644,8 +644,8 @@ int CZelVOctree::Build(const VTriple& minimum, const VTriple& maximum,
             continue;
         if (!node->Split(this, node == this, used, budget, placement))
             continue;
-        for (const std::unique_ptr<CZelVOctreeNode>& child : node->m_pChildren)
-            queue.emplace_back(child.get(), depth + 1);
+        for (CZelVOctreeNode* child : node->m_pChildren)
+            queue.emplace_back(child, depth + 1);
     }
     if (!IsLeaf())
         CalculateNeighbors();
