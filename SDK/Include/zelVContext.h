@@ -16,8 +16,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 #include "zelArray.h"
 #include "zelMathTypes.h"
@@ -449,19 +447,19 @@ private:
     int m_nStateDepth = 0;
     int m_nRefusedPushes = 0;
     PassTree1* m_pOpaqueTree = nullptr;
-    std::unique_ptr<T_ZELVPass2Tree> m_pShadowTree1;
+    T_ZELVPass2Tree* m_pShadowTree1 = nullptr;
     PassTree3* m_pBlendedTree = nullptr;
-    std::unique_ptr<T_ZELVPass2Tree> m_pShadowTree2;
+    T_ZELVPass2Tree* m_pShadowTree2 = nullptr;
     CZelVStateNode* m_pPolygonState = nullptr;
     CZelVStateNode* m_pDeviceState = nullptr;
     CZelVPass1Node* m_pPolygonOpaque = nullptr;
     CZelVPass2Node* m_pActivePass2 = nullptr;
     CZelVPass3Node* m_pPolygonBlended = nullptr;
     CZelVPass2Node* m_pActivePass4 = nullptr;
-    std::unique_ptr<CZelContigMemMgr> m_VertexPools[5][kPassIndexCount][kMeshTypeCount];
-    std::vector<std::unique_ptr<CZelVPass1Node>> m_aPass1Pool;
+    CZelContigMemMgr* m_VertexPools[5][kPassIndexCount][kMeshTypeCount] = {};
+    T_ZELArray<CZelVPass1Node*> m_aPass1Pool;
     ZELDWORD m_nPass1InUse = 0;
-    std::vector<std::unique_ptr<CZelVPass3Node>> m_aPass3Pool;
+    T_ZELArray<CZelVPass3Node*> m_aPass3Pool;
     ZELDWORD m_nPass3InUse = 0;
     float* m_pCurrentMatrix[3] = {};
     float m_EnvViewMatrix[16] = {};
@@ -494,9 +492,9 @@ private:
     Color4 m_GlobalSpecular{1, 1, 1, 1};
     zelVideoNamespace::EVideoDebugState m_eDebugState = zelVideoNamespace::ZEL_VDEBUG_NONE;
     float m_IdentityMatrices[64] = {};
-    std::unique_ptr<CZelFixedMemMgr> m_pMatrixPool[3];
-    std::unique_ptr<CZelFixedMemMgr> m_pRenderMatrixPool;
-    std::unique_ptr<CZelFixedMemMgr> m_pRenderTextureMatrixPool;
+    CZelFixedMemMgr* m_pMatrixPool[3] = {};
+    CZelFixedMemMgr* m_pRenderMatrixPool = nullptr;
+    CZelFixedMemMgr* m_pRenderTextureMatrixPool = nullptr;
     int m_nCurrentIndex[3][kTextureUnits] = {};
     int m_nUntransformMark[3][kTextureUnits] = {};
     zelVideoNamespace::EAstMatrixType m_eMatrixMode = zelVideoNamespace::ZEL_MATRIX_MODELVIEW;

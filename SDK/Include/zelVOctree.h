@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "zelArray.h"
@@ -87,7 +86,7 @@ public:
     const T_ZELArray<ZelOctreeFace>& GetFaces() const { return m_Faces; }
     ZELDWORD GetID() const { return m_nID; }
     // Null for an index above 7 and in a leaf.
-    CZelVOctreeNode* GetChild(int i) const { return (i >= 0 && i < 8) ? m_pChildren[i].get() : nullptr; }
+    CZelVOctreeNode* GetChild(int i) const { return (i >= 0 && i < 8) ? m_pChildren[i] : nullptr; }
     const VBox& GetBounds() const { return m_Bounds; }
     VTriple GetCenter() const;
     int IsLeaf() const { return m_pChildren[0] == nullptr ? 1 : 0; }
@@ -140,8 +139,7 @@ protected:
     void DeleteChildren();
 
     T_ZELArray<ZelOctreeFace> m_Faces;
-    // Owned: a leaf has none, an inner node all eight.
-    std::unique_ptr<CZelVOctreeNode> m_pChildren[8];
+    CZelVOctreeNode* m_pChildren[8] = {};
     VBox m_Bounds{{0, 0, 0}, {0, 0, 0}};
     T_ZELArray<CZelVOctreeNode*> m_Neighbors[kSideCount];
     CZelVOctree* m_pOctree = nullptr;

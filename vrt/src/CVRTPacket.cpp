@@ -564,19 +564,17 @@ const uint8_t* vrtPacketGetData(const CVRTPacket* packet)
 
 uint32_t vrtGetTasksByPurpose(uint32_t purpose)
 {
-    auto within = [purpose](EVRTPurpose first, EVRTPurpose last) { return purpose >= first && purpose <= last; };
-    if (within(VRT_PURPOSE_HOST_GAME, VRT_PURPOSE_LIST_ZONES))
+    if (purpose >= 4 && purpose <= 9)
         return VRT_TASK_ZONE;
-    // 20, between the download's start and its chunks, is a content purpose without a name.
-    if (within(VRT_PURPOSE_START_DOWNLOAD, VRT_PURPOSE_END_DOWNLOAD) || purpose == VRT_PURPOSE_CONTENT_CATALOGUE)
+    if ((purpose >= 19 && purpose <= 23) || purpose == 29)
         return VRT_TASK_CONTENT;
-    if (within(VRT_PURPOSE_JOIN_CHAT, VRT_PURPOSE_CHANNEL_MESSAGE))
+    if (purpose >= 10 && purpose <= 17)
         return VRT_TASK_CHAT;
-    if (purpose == VRT_PURPOSE_PING)
+    if (purpose == 24)
         return VRT_TASK_PING;
-    if (within(VRT_PURPOSE_CONSOLE_LOGIN, VRT_PURPOSE_CONSOLE_COMMAND))
+    if (purpose >= 25 && purpose <= 27)
         return VRT_TASK_CONSOLE;
-    if (purpose == VRT_PURPOSE_SUBMIT_ERROR_REPORT || within(VRT_PURPOSE_QUERY_ERROR_REPORTS, VRT_PURPOSE_REPORT_REGISTERS))
+    if (purpose == 28 || (purpose >= 30 && purpose <= 35))
         return VRT_TASK_ERROR_REPORT;
     return 0;
 }

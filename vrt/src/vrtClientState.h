@@ -11,9 +11,7 @@
 #include <vector>
 
 #include "CVRTClient.h"
-#include "CVRTPacket.h"
 #include "CVRTString.h"
-#include "vrtMutex.h"
 
 class CVRTContentXfer;
 class CVRTErrReportXfer;
@@ -36,30 +34,19 @@ struct CVRTClient::State
 {
     struct Request
     {
-        // The packet to send: the client's own when owned is set (freed with the record),
-        // otherwise borrowed from a transfer that forgets the record before it frees it.
         CVRTPacket* packet = nullptr;
-        std::unique_ptr<CVRTPacket> owned;
         uint32_t tasks = 0;
-    };
-
-    // Lock order (ranks rise inward): postLock, then sendLock, then lock.
-    enum LockRank
-    {
-        kPostLockRank = 1,
-        kSendLockRank = 2,
-        kStateLockRank = 3,
+        bool owns = false;
     };
 
     CVRTClient* self = nullptr;
-    // Leaf lock over the fields below: nothing else is taken while it is held.
-    CVRTRankedMutex lock{kStateLockRank, "client state"};
-    std::condition_variable_any threadsDone;
+    std::mutex lock;
+    std::condition_variable threadsDone;
     // Serialises sending, so one packet goes out whole before the next and a packet being
     // sent is never deleted under the sender.
-    CVRTRankedMutex sendLock{kSendLockRank, "client send"};
+    std::mutex sendLock;
     // One thread at a time hands the worker a message.
-    CVRTRankedMutex postLock{kPostLockRank, "client post"};
+    std::mutex postLock;
 
     CVRTString gameName;
     CVRTString homeZone;

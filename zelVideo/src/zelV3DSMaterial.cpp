@@ -4,10 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <new>
 
 #include "zelConsole.h"
-#include "zelException.h"
 #include "zelFile.h"
 #include "zelFileStream.h"
 #include "zelV3DS.h"
@@ -76,11 +74,7 @@ CZelVMaterial* CZel3DSWalk::LoadMapFile(const std::string& path, const std::stri
             material = m_pEngine->LoadMaterial(file, long(file->GetTotalStreamSize()), name.c_str(),
                                                zelVideoNamespace::ZEL_MATERIAL_DETECT, 0, 0, nullptr);
         }
-        catch (const std::bad_alloc&)
-        {
-            material = nullptr;
-        }
-        catch (const CZelException&)
+        catch (...)
         {
             material = nullptr;
         }

@@ -17,7 +17,6 @@
 #include "zelChunk.h"
 #include "zelChunkSet.h"
 #include "zelConsole.h"
-#include "zelException.h"
 #include "zelGUID.h"
 #include "zelMap.h"
 #include "zelMemory.h"
@@ -256,11 +255,7 @@ void CZelVModel::LoadZelModel(CZelStream* stream, unsigned long byteCount)
                 m_pEngine->LogProgress(stream);
         }
     }
-    catch (const std::bad_alloc&)
-    {
-        failed = true;
-    }
-    catch (const CZelException&)
+    catch (...)
     {
         failed = true;
     }
@@ -315,11 +310,7 @@ void CZelVModel::SkipEmbeddedMaterial(CZelStream* stream)
             material = m_pEngine->LoadMaterial(stream, long(total), name.GetString(), ZEL_MATERIAL_DETECT, 0, 0,
                                                nullptr);
         }
-        catch (const std::bad_alloc&)
-        {
-            material = nullptr;
-        }
-        catch (const CZelException&)
+        catch (...)
         {
             material = nullptr;
         }
@@ -360,11 +351,7 @@ void CZelVModel::ProcessLightMapBitsChunk(CZelStream* stream, ZELDWORD loadEnd)
             {
                 loaded = m_pEngine->LoadMaterial(stream, long(size), nullptr, ZEL_MATERIAL_ZEL, 0, 0, nullptr);
             }
-            catch (const std::bad_alloc&)
-            {
-                loaded = nullptr;
-            }
-            catch (const CZelException&)
+            catch (...)
             {
                 loaded = nullptr;
             }

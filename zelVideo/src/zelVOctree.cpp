@@ -257,14 +257,17 @@ CZelVOctreeNode::~CZelVOctreeNode()
 
 void CZelVOctreeNode::DeleteChildren()
 {
-    for (std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
-        child.reset();
+    for (CZelVOctreeNode*& child : m_pChildren)
+    {
+        delete child;
+        child = nullptr;
+    }
 }
 
 void CZelVOctreeNode::CreateChildren(CZelVOctree* tree)
 {
-    for (std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
-        child = std::make_unique<CZelVOctreeNode>(tree);
+    for (CZelVOctreeNode*& child : m_pChildren)
+        child = new CZelVOctreeNode(tree);
 }
 
 VTriple CZelVOctreeNode::GetCenter() const
@@ -376,7 +379,7 @@ CZelVOctreeNode* CZelVOctreeNode::GetLeafNodeContainingPoint(const VTriple& poin
         return nullptr;
     if (IsLeaf())
         return this;
-    for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
+    for (CZelVOctreeNode* child : m_pChildren)
     {
         CZelVOctreeNode* leaf = child->GetLeafNodeContainingPoint(point);
         if (leaf != nullptr)
@@ -431,7 +434,7 @@ void CZelVOctreeNode::ProcSubtree_Slow(const CProcSubtreeParam& param)
         param.leaves->Add(this);
         return;
     }
-    for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
+    for (CZelVOctreeNode* child : m_pChildren)
         child->ProcSubtree_Slow(param);
 }
 
@@ -446,7 +449,7 @@ void CZelVOctreeNode::DisplaceSubdivision(const CZelVSubdivisionInfo* subdivisio
             ++i;
     }
     if (!IsLeaf())
-        for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
+        for (CZelVOctreeNode* child : m_pChildren)
             child->DisplaceSubdivision(subdivision);
 }
 
@@ -456,7 +459,7 @@ int CZelVOctreeNode::FaceExists(const CZelVFace* face) const
         if (m_Faces[i].face == face)
             return 1;
     if (!IsLeaf())
-        for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
+        for (const CZelVOctreeNode* child : m_pChildren)
             if (child->FaceExists(face))
                 return 1;
     return 0;
@@ -467,7 +470,7 @@ void CZelVOctreeNode::GetNodeArrayRecursive(T_ZELArray<CZelVOctreeNode*>& nodes,
     if (!leavesOnly || IsLeaf())
         nodes.Add(this);
     if (!IsLeaf())
-        for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
+        for (CZelVOctreeNode* child : m_pChildren)
             child->GetNodeArrayRecursive(nodes, leavesOnly);
 }
 
@@ -478,7 +481,7 @@ void CZelVOctreeNode::GetConstNodeArrayRecursive(T_ZELArray<const CZelVOctreeNod
         nodes.Add(this);
     if (IsLeaf() || (depthLimit >= 0 && depth >= depthLimit))
         return;
-    for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
+    for (const CZelVOctreeNode* child : m_pChildren)
         child->GetConstNodeArrayRecursive(nodes, leavesOnly, depth + 1, depthLimit);
 }
 
@@ -535,7 +538,7 @@ int CZelVOctreeNode::Read(const unsigned char*& cursor, const unsigned char* end
             return 0;
         cursor += 32;
         CreateChildren(context.tree);
-        for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
+        for (CZelVOctreeNode* child : m_pChildren)
             if (!child->Read(cursor, end, context, depth + 1))
                 return 0;
         return 1;
@@ -563,7 +566,7 @@ int CZelVOctreeNode::ResolveNeighbors(const T_ZELArray<CZelVOctreeNode*>& table)
 {
     if (!IsLeaf())
     {
-        for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
+        for (CZelVOctreeNode* child : m_pChildren)
             if (!child->ResolveNeighbors(table))
                 return 0;
         return 1;
@@ -1129,7 +1132,7 @@ void CZelVOctreeNode::Render(CZelVideoEngine* engine)
         RenderBoundingBox(engine);
         return;
     }
-    for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
+    for (CZelVOctreeNode* child : m_pChildren)
         child->Render(engine);
 }
 
@@ -1159,7 +1162,7 @@ void CZelVOctreeNode::RenderFaces(CZelVideoEngine* engine)
 {
     if (!IsLeaf())
     {
-        for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
+        for (CZelVOctreeNode* child : m_pChildren)
             child->RenderFaces(engine);
         return;
     }
