@@ -335,7 +335,7 @@ void CLightRectNode::ShadeElement(unsigned char* lumels)
 
     // The face's first three corners: positions, normals and light-map coordinates.
     VTriple pos[3], nrm[3];
-    float U[3], V[3], A[3], B[3];
+    float U[3]{}, V[3]{}, A[3]{}, B[3]{};
     bool usable = partition != nullptr && face != nullptr;
     if (usable)
     {
