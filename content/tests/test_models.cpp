@@ -29,7 +29,8 @@ constexpr float kTolerance = 0.01f;
 // The corners, texture coordinates and triangles that a part's partitions draw.
 struct Geometry
 {
-    std::vector<VTriple> positions;
+    std::vector<VTriple> positions;  // three a triangle
+    std::vector<VTriple> normals;
     std::vector<VDouble> uvs;
     std::size_t triangles = 0;
     VTriple low{1e9f, 1e9f, 1e9f}, high{-1e9f, -1e9f, -1e9f};
@@ -41,6 +42,7 @@ void AddPartition(CZelVVtx3List_Partition* partition, Geometry& g)
     CZelVVtxBufferLock lock(list->GetVertexHeap(), 1);
     const VTriple* positions = list->GetBufferVertices();
     const VDouble* uvs = list->GetBufferTexCoords();
+    const VTriple* normals = list->GetBufferNormals();
     const ZELWORD* indices = list->GetBufferIndices();
     const ZELWORD base = list->GetIndexValueBase();
     for (ZELDWORD i = partition->GetStart(); i < partition->GetEnd(); ++i)
@@ -49,10 +51,31 @@ void AddPartition(CZelVVtx3List_Partition* partition, Geometry& g)
         const VTriple p = positions[at];
         g.positions.push_back(p);
         g.uvs.push_back(uvs[at]);
+        g.normals.push_back(normals[at]);
         g.low = {std::min(g.low.x, p.x), std::min(g.low.y, p.y), std::min(g.low.z, p.z)};
         g.high = {std::max(g.high.x, p.x), std::max(g.high.y, p.y), std::max(g.high.z, p.z)};
     }
     g.triangles += (partition->GetEnd() - partition->GetStart()) / 3;
+}
+
+// Triangles whose corners run clockwise about their normals: drawn from behind, they vanish
+// under back-face culling.
+std::size_t WoundBackwards(const Geometry& g)
+{
+    std::size_t backwards = 0;
+    for (std::size_t t = 0; t + 2 < g.positions.size(); t += 3)
+    {
+        const VTriple& a = g.positions[t];
+        const VTriple& b = g.positions[t + 1];
+        const VTriple& c = g.positions[t + 2];
+        const VTriple e{b.x - a.x, b.y - a.y, b.z - a.z}, f{c.x - a.x, c.y - a.y, c.z - a.z};
+        const VTriple face{e.y * f.z - e.z * f.y, e.z * f.x - e.x * f.z, e.x * f.y - e.y * f.x};
+        float along = 0;
+        for (std::size_t k = t; k < t + 3; ++k)
+            along += face.x * g.normals[k].x + face.y * g.normals[k].y + face.z * g.normals[k].z;
+        backwards += along < 0 ? 1 : 0;
+    }
+    return backwards;
 }
 
 // The named part's geometry, or the whole model's for a null name.
@@ -281,7 +304,9 @@ TEST_F(GeneratedModels, EachLoadsValidWithItsPartsAndNamedMaterialsAndLogsNothin
         for (const CZelVSubdivisionInfo* s = model->GetFirstSubdivision(); s != nullptr; s = s->GetNext())
         {
             EXPECT_TRUE(names.insert(s->GetName()).second) << "part named twice: " << s->GetName();
-            EXPECT_GT(GeometryOf(model, s->GetName()).triangles, 0u) << s->GetName();
+            const Geometry g = GeometryOf(model, s->GetName());
+            EXPECT_GT(g.triangles, 0u) << s->GetName();
+            EXPECT_EQ(WoundBackwards(g), 0u) << s->GetName();
         }
         std::istringstream parts(e.parts);
         for (std::string part; std::getline(parts, part, ',');)
