@@ -4,6 +4,11 @@
 //
 //   txassetgen --catalogue <resources.tsv> --sources <folder> --out <folder>
 //              [--cache <folder>] [--font <face.ttf>]... [--tool-source <file>]... [--timings 1]
+//              [--models <folder>]
+//
+// A model row whose source lies under models/ names a recipe of txmodelgen, which has saved the
+// model through the video engine into <models folder>/<module>/MESH_<id>.mdl: those bytes are
+// packed as they are (txmodelgen already rewrites a model only when it changes).
 //
 // With --timings 1 it prints to standard error how long each kind took to make.
 //
@@ -49,6 +54,7 @@ struct Options
     std::string cache;
     std::vector<std::string> fonts;
     std::vector<std::string> toolSources;
+    std::string models;
     bool timings = false;
 };
 
@@ -148,6 +154,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.fonts.push_back(value);
         else if (name == "--tool-source")
             options.toolSources.push_back(value);
+        else if (name == "--models")
+            options.models = value;
         else if (name == "--timings")
             options.timings = value == "1";
         else
@@ -321,10 +329,25 @@ std::string KeyOf(const CatalogueRow& row, const std::string& description, const
     return hash.Hex();
 }
 
+bool IsEngineModel(const CatalogueRow& row)
+{
+    return row.info.kind == "model" && row.source.rfind("models/", 0) == 0;
+}
+
 // The resource's bytes: from the cache when its key is there, else made (and then cached).
 bool Produce(const CatalogueRow& row, const Options& options, const Inputs& inputs, std::string& bytes,
              Counts& counts, std::string& error)
 {
+    if (IsEngineModel(row))
+    {
+        const fs::path made = fs::path(options.models) / row.info.module / ResourceFileName(row.info);
+        if (options.models.empty() || !ReadFile(made.string(), bytes))
+        {
+            error = "the model generator made no " + made.string();
+            return false;
+        }
+        return true;
+    }
     std::string description;
     const fs::path descriptionPath = fs::path(options.sources) / row.source;
     if (!ReadFile(descriptionPath.string(), description))
@@ -502,7 +525,7 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr,
                      "usage: %s --catalogue <resources.tsv> --sources <folder> --out <folder> [--cache <folder>]"
-                     " [--font <face.ttf>]... [--tool-source <file>]... [--timings 1]\n",
+                     " [--font <face.ttf>]... [--tool-source <file>]... [--timings 1] [--models <folder>]\n",
                      argv[0]);
         return 2;
     }
