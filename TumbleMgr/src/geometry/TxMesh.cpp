@@ -701,7 +701,9 @@ int VertexInFace(const VTriple& point, const TxFace& face)
     {
         const VTriple& from = Corner(face, k);
         const VTriple& to = Corner(face, (k + 1) % count);
-        const VTriple m = VecCross(Unit(VecSubtract(to, from)), normal);
+        // Points inward for corners wound counter-clockwise about the normal, as the planes are
+        // computed.
+        const VTriple m = VecCross(normal, Unit(VecSubtract(to, from)));
         float s = VecDot(m, point) - VecDot(m, to);
         if (std::fabs(s) <= kOnEdge)
             s = kTxMeshTolerance;
