@@ -91,8 +91,8 @@ public:
     // the mesh is indexed); with recalculate the face list is rebuilt. kTxMeshRefused, changing
     // nothing, past the limits, for missing arrays, fewer than three corners, an index past the
     // given vertices, or a first triangle that belongs to a listed face.
-    virtual ZELDWORD AddFace(ZELDWORD vertexCount, const VTriple* vertices, ZELDWORD indexCount,
-                             const ZELWORD* indices, int recalculate);
+    virtual ZELDWORD AddFace(ZELDWORD vertexCount, const VTriple* vertices, ZELDWORD indexCount, const ZELWORD* indices,
+                             int recalculate);
     // Removes nothing: kTxMeshRefused.
     virtual ZELDWORD RemoveFace(TxFace* face);
     virtual void ClearFaceList();

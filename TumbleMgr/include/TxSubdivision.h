@@ -162,13 +162,13 @@ private:
     void MakeState(CZelVStateNode& state, const CZelVStateNode* base) const;
     CZelVVtx3List* CurrentList() const;
 
-    CZelVModel* m_pModel = nullptr;                  // borrowed
-    CZelVSubdivisionInfo* m_pSubdivision = nullptr;  // borrowed, null when unbound
+    CZelVModel* m_pModel = nullptr;                 // borrowed
+    CZelVSubdivisionInfo* m_pSubdivision = nullptr; // borrowed, null when unbound
     ZELDWORD m_nPartition = 0;
     Color4 m_Ambient{1, 1, 1, 1};
     Color4 m_Diffuse{1, 1, 1, 1};
     Color4 m_Specular{1, 1, 1, 1};
-    CZelVMaterial* m_pMaterial = nullptr;  // borrowed
+    CZelVMaterial* m_pMaterial = nullptr; // borrowed
     ETXVLightingState m_nLighting = 0;
     ETXCullState m_eCull = TXCULL_BACK;
     ETXDepthState m_eDepth = TXDEPTH_TEST_WRITE;

@@ -16,7 +16,7 @@ VTriple Unit(VTriple v)
     return v;
 }
 
-}  // namespace
+} // namespace
 
 ZELDWORD GetSphereVertexCount(ZELDWORD n)
 {
@@ -83,7 +83,8 @@ void BuildCylinderMesh(ZELDWORD n, float radius, float length, const VTriple& ax
     const VTriple a = Unit(h);
     const VTriple down = VecScale(a, -1.0f);
     const float step = kTxFullTurn / float(n - 1);
-    auto ring = [&](ZELDWORD k) {
+    auto ring = [&](ZELDWORD k)
+    {
         const float t = float(k) * step;
         const float s = std::sin(t), c = std::cos(t);
         return VecScale(VTriple{a.y * s + a.z * c, a.x * s + a.z * c, a.x * s + a.y * c}, radius);

@@ -64,8 +64,7 @@ VTriple Unit(VTriple v)
     return v;
 }
 
-template <class T>
-T* CopyArray(const T* source, ZELDWORD count)
+template <class T> T* CopyArray(const T* source, ZELDWORD count)
 {
     if (source == nullptr || count == 0)
         return nullptr;
@@ -75,8 +74,7 @@ T* CopyArray(const T* source, ZELDWORD count)
     return copy;
 }
 
-template <class T>
-T* ReadArray(CTxStream* stream, ZELDWORD count)
+template <class T> T* ReadArray(CTxStream* stream, ZELDWORD count)
 {
     if (stream == nullptr || count == 0)
         return nullptr;
@@ -90,8 +88,7 @@ T* ReadArray(CTxStream* stream, ZELDWORD count)
 }
 
 // A bigger copy of an array (the new part zeroed); null when the source is null.
-template <class T>
-T* Grown(const T* source, ZELDWORD oldCount, ZELDWORD newCount)
+template <class T> T* Grown(const T* source, ZELDWORD oldCount, ZELDWORD newCount)
 {
     if (source == nullptr)
         return nullptr;
@@ -101,7 +98,7 @@ T* Grown(const T* source, ZELDWORD oldCount, ZELDWORD newCount)
     return grown;
 }
 
-}  // namespace
+} // namespace
 
 CTxMesh::CTxMesh() = default;
 
@@ -363,9 +360,9 @@ void CTxMesh::CalculateEdges()
         {
             const ZELWORD p = face.indices[j];
             const ZELWORD q = face.indices[(j + 1) % face.indexCount];
-            const bool known = std::any_of(m_pEdges, m_pEdges + m_nEdgeCount, [&](const TxEdge& e) {
-                return (e.first == p && e.second == q) || (e.first == q && e.second == p);
-            });
+            const bool known = std::any_of(
+                m_pEdges, m_pEdges + m_nEdgeCount,
+                [&](const TxEdge& e) { return (e.first == p && e.second == q) || (e.first == q && e.second == p); });
             if (!known)
                 m_pEdges[m_nEdgeCount++] = TxEdge{p, q};
         }
@@ -456,8 +453,8 @@ int CTxMesh::GrowArrays(ZELDWORD newVertices, ZELDWORD newIndices)
     const ZELDWORD vertexCount = m_nVertexCount + newVertices;
     // The other per-vertex arrays grow with the vertices (new entries zero), so every array keeps
     // as many entries as the vertex count says.
-    VTriple* vertices = m_pVertices != nullptr ? Grown(m_pVertices, m_nVertexCount, vertexCount)
-                                               : new VTriple[vertexCount]();
+    VTriple* vertices =
+        m_pVertices != nullptr ? Grown(m_pVertices, m_nVertexCount, vertexCount) : new VTriple[vertexCount]();
     VTriple* normals = Grown(m_pNormals, m_nVertexCount, vertexCount);
     VDouble* texVerts = Grown(m_pTexVerts, m_nVertexCount, vertexCount);
     Color4* colours = Grown(m_pColors, m_nVertexCount, vertexCount);
@@ -561,8 +558,7 @@ int CTxMesh::MergeFace(TxFace* polygon, const TxFace* triangle)
     auto* grown = new ZELWORD[polygon->indexCount + 1];
     std::memcpy(grown, polygon->indices, sizeof(ZELWORD) * insertAt);
     grown[insertAt] = triangle->indices[newCorner];
-    std::memcpy(grown + insertAt + 1, polygon->indices + insertAt,
-                sizeof(ZELWORD) * (polygon->indexCount - insertAt));
+    std::memcpy(grown + insertAt + 1, polygon->indices + insertAt, sizeof(ZELWORD) * (polygon->indexCount - insertAt));
     delete[] polygon->indices;
     polygon->indices = grown;
     polygon->vertices = m_pVertices;
@@ -634,8 +630,9 @@ TxFace* CTxMesh::DuplicateFaces(const TxFace* faces, ZELDWORD n)
             continue;
         // The indices counted from the start of the source's array: from the copy they count from
         // the first own vertex, and an index outside the copy leaves the face without indices.
-        const std::ptrdiff_t offset =
-            source.vertices != nullptr && source.ownVertices >= source.vertices ? source.ownVertices - source.vertices : 0;
+        const std::ptrdiff_t offset = source.vertices != nullptr && source.ownVertices >= source.vertices
+                                          ? source.ownVertices - source.vertices
+                                          : 0;
         bool inside = true;
         for (ZELDWORD k = 0; k < copy.indexCount; ++k)
         {

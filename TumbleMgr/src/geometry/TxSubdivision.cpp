@@ -25,7 +25,7 @@ void CopyGroups(const T_ZELArray<ZELDWORD>& from, T_ZELArray<ZELDWORD>& to)
         to.Add(from[i]);
 }
 
-}  // namespace
+} // namespace
 
 CTxModelSubdivisionInfo::CTxModelSubdivisionInfo(CZelVModel* model, const char* name, int load) : m_pModel(model)
 {
@@ -451,10 +451,10 @@ ZELDWORD CTxModelSubdivisionInfo::AddVertices(ETXPolygonType type, ZELDWORD vert
         return kTxMeshRefused;
     CZelVStateNode state;
     MakeState(state, nullptr);
-    CZelVVtx3List_Partition* added = m_pModel->AddPolygonToModel(
-        EZelMeshType(type), vertexCount, reinterpret_cast<const float*>(positions),
-        reinterpret_cast<const float*>(normals), reinterpret_cast<const float*>(texCoords), nullptr, indices,
-        indexCount, GetName(), stride, &state);
+    CZelVVtx3List_Partition* added =
+        m_pModel->AddPolygonToModel(EZelMeshType(type), vertexCount, reinterpret_cast<const float*>(positions),
+                                    reinterpret_cast<const float*>(normals), reinterpret_cast<const float*>(texCoords),
+                                    nullptr, indices, indexCount, GetName(), stride, &state);
     if (added == nullptr)
         return kTxMeshRefused;
     if (m_pSubdivision == nullptr)

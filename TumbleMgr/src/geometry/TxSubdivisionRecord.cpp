@@ -42,9 +42,9 @@ void SkipTo(CTxStream* stream, ZELDWORD end)
 
 enum class Next
 {
-    Record,  // a child header was read; its data ends inside the parent
-    End,     // the parent's data is used up
-    Broken,  // a child header or its data runs past the parent
+    Record, // a child header was read; its data ends inside the parent
+    End,    // the parent's data is used up
+    Broken, // a child header or its data runs past the parent
 };
 
 Next ReadChild(CTxStream* stream, ZELDWORD end, ZELDWORD& childEnd)
@@ -70,8 +70,7 @@ bool ReadExactly(CTxStream* stream, ZELDWORD size, void* out)
 }
 
 // The current child's data as count records of T, when its size is a whole, non-zero number of them.
-template <class T>
-std::unique_ptr<T[]> ReadRecords(CTxStream* stream, ZELDWORD& count)
+template <class T> std::unique_ptr<T[]> ReadRecords(CTxStream* stream, ZELDWORD& count)
 {
     const ZELDWORD size = stream->GetInputChunkDataSize();
     count = size / sizeof(T);
@@ -105,7 +104,7 @@ void AppendFaceRecord(CTxChunkSet& record, const TxFace& face, const VTriple* ve
     record.Append(&set);
 }
 
-}  // namespace
+} // namespace
 
 void CTxModelSubdivisionInfo::SaveDetails(CTxChunkSet* chunkSet)
 {
@@ -283,7 +282,7 @@ bool ReadRecordChildren(CTxStream* stream, ZELDWORD end, CTxModelSubdivisionInfo
     return next == Next::End;
 }
 
-}  // namespace
+} // namespace
 
 CTxModelSubdivisionInfo* ReadSubdivisionChunk(CTxStream* stream, ZELDWORD end)
 {

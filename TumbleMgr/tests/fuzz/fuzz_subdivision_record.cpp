@@ -61,7 +61,7 @@ void Touch(CTxModelSubdivisionInfo& record)
     record.Intersects(&record);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -16,8 +16,7 @@ struct Sphere
     std::vector<TXVtx3> vertices;
     std::vector<ZELWORD> indices;
 
-    Sphere(ZELDWORD n, float radius, int inward)
-        : vertices(GetSphereVertexCount(n)), indices(GetSphereIndexCount(n))
+    Sphere(ZELDWORD n, float radius, int inward) : vertices(GetSphereVertexCount(n)), indices(GetSphereIndexCount(n))
     {
         BuildUVSphere(n, radius, vertices.data(), indices.data(), inward);
     }
@@ -44,7 +43,7 @@ struct Cylinder
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(GeneratedMeshes, SphereSizes)
 {
@@ -91,7 +90,8 @@ TEST(GeneratedMeshes, TheUnitCylinderOfTwelveSides)
     EXPECT_EQ(std::vector<ZELWORD>(cylinder.indices.begin(), cylinder.indices.begin() + 6),
               (std::vector<ZELWORD>{0, 2, 1, 12, 13, 14}));
     EXPECT_EQ(std::vector<ZELWORD>(cylinder.indices.begin() + 60, cylinder.indices.begin() + 66),
-              (std::vector<ZELWORD>{24, 25, 26, 25, 27, 26})) << "the first side quad";
+              (std::vector<ZELWORD>{24, 25, 26, 25, 27, 26}))
+        << "the first side quad";
     for (ZELWORD index : cylinder.indices)
         ASSERT_LT(index, cylinder.vertices.size());
     // The ring along y is the circle (sin t, 0, cos t) of radius 0.5; the twelfth vertex lies on the

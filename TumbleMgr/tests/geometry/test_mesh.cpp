@@ -34,7 +34,7 @@ std::vector<ZELWORD> Indices(const TxFace& face)
 
 const VTriple kTriangle[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
 
-}  // namespace
+} // namespace
 
 TEST(Mesh, AddFaceAppendsCornersAsOwnVerticesAndRefusesATriangleAlreadyListed)
 {
@@ -264,8 +264,7 @@ TEST(Mesh, IntersectsReportsAnEdgeReachingAFacePlaneEvenFarOutside)
 TEST(Mesh, FindClosestFaceBuildsTheListAndTakesTheNearestFacingPlane)
 {
     // Two parallel squares facing +z at z = 0 and z = 2, each as two triangles.
-    const VTriple squares[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
-                                {0, 0, 2}, {1, 0, 2}, {1, 1, 2}, {0, 1, 2}};
+    const VTriple squares[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 2}, {1, 0, 2}, {1, 1, 2}, {0, 1, 2}};
     const ZELWORD indices[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
     CTxMesh mesh;
     mesh.SetVertices(squares, 8);
@@ -300,7 +299,7 @@ TEST(Mesh, TransformMovesVerticesAndPlanes)
 TEST(Mesh, VertexInFace)
 {
     FanMesh mesh;
-    const TxFace& face = *mesh.GetFace(0);  // (0,0) (2,0) (2,1)
+    const TxFace& face = *mesh.GetFace(0); // (0,0) (2,0) (2,1)
     EXPECT_EQ(VertexInFace(VTriple{1.5f, 0.5f, 0}, face), 1);
     EXPECT_EQ(VertexInFace(VTriple{1.5f, 0.5f, -4}, face), 1) << "behind the plane counts";
     EXPECT_EQ(VertexInFace(VTriple{1.5f, 0.5f, 0.01f}, face), 0) << "in front does not";

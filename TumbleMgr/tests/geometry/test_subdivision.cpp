@@ -21,8 +21,7 @@
 namespace
 {
 
-template <class T>
-T* PlainCopy(const std::vector<T>& values)
+template <class T> T* PlainCopy(const std::vector<T>& values)
 {
     if (values.empty())
         return nullptr;
@@ -32,7 +31,7 @@ T* PlainCopy(const std::vector<T>& values)
     return copy;
 }
 
-}  // namespace
+} // namespace
 
 class SubdivisionTest : public ::testing::Test
 {

@@ -119,7 +119,7 @@ void Fill(CTxModelSubdivisionInfo& record)
     ASSERT_EQ(record.GetFaceCount(), 3u);
 }
 
-}  // namespace
+} // namespace
 
 TEST(SubdivisionRecord, TheWriterPutsTheChildrenInTheirOrder)
 {
@@ -203,45 +203,60 @@ TEST(SubdivisionRecord, PartsThatDoNotFitAreSkipped)
     // What the record read keeps: vertex count, whether normals, texture coordinates and indices
     // were taken (1 or 0), and the number of faces.
     const Case cases[] = {
-        {"all fits", Subdivision({kThreeVertices, Child(TX_CHUNK_SUBDIVISION_NORMALS, kFloat, Floats({0, 0, 1, 0, 0, 1, 0, 0, 1})),
-                                  Child(TX_CHUNK_SUBDIVISION_TEXCOORDS, kFloat, Floats({0, 0, 1, 0, 0, 1})),
-                                  Child(TX_CHUNK_SUBDIVISION_INDICES, kShort, Shorts({0, 1, 2})),
-                                  Face({kPlaneZ, Child(TX_CHUNK_FACE_INDICES, kShort, Shorts({2, 1, 0}))})}),
+        {"all fits",
+         Subdivision({kThreeVertices, Child(TX_CHUNK_SUBDIVISION_NORMALS, kFloat, Floats({0, 0, 1, 0, 0, 1, 0, 0, 1})),
+                      Child(TX_CHUNK_SUBDIVISION_TEXCOORDS, kFloat, Floats({0, 0, 1, 0, 0, 1})),
+                      Child(TX_CHUNK_SUBDIVISION_INDICES, kShort, Shorts({0, 1, 2})),
+                      Face({kPlaneZ, Child(TX_CHUNK_FACE_INDICES, kShort, Shorts({2, 1, 0}))})}),
          3, 1, 1, 1, 1},
-        {"normals for two vertices", Subdivision({kThreeVertices, Child(TX_CHUNK_SUBDIVISION_NORMALS, kFloat, Floats({0, 0, 1, 0, 0, 1}))}),
+        {"normals for two vertices",
+         Subdivision({kThreeVertices, Child(TX_CHUNK_SUBDIVISION_NORMALS, kFloat, Floats({0, 0, 1, 0, 0, 1}))}), 3, 0,
+         0, 0, 0},
+        {"texture coordinates for four",
+         Subdivision({kThreeVertices, Child(TX_CHUNK_SUBDIVISION_TEXCOORDS, kFloat, Floats({0, 0, 1, 0, 0, 1, 1, 1}))}),
          3, 0, 0, 0, 0},
-        {"texture coordinates for four", Subdivision({kThreeVertices, Child(TX_CHUNK_SUBDIVISION_TEXCOORDS, kFloat, Floats({0, 0, 1, 0, 0, 1, 1, 1}))}),
-         3, 0, 0, 0, 0},
-        {"vertices not whole", Subdivision({Child(TX_CHUNK_SUBDIVISION_VERTICES, kFloat, Floats({0, 0, 0, 1})),
-                                            Child(TX_CHUNK_SUBDIVISION_INDICES, kShort, Shorts({0, 0, 0}))}),
+        {"vertices not whole",
+         Subdivision({Child(TX_CHUNK_SUBDIVISION_VERTICES, kFloat, Floats({0, 0, 0, 1})),
+                      Child(TX_CHUNK_SUBDIVISION_INDICES, kShort, Shorts({0, 0, 0}))}),
          0, 0, 0, 0, 0},
-        {"index past the vertices", Subdivision({kThreeVertices, Child(TX_CHUNK_SUBDIVISION_INDICES, kShort, Shorts({0, 1, 3}))}),
+        {"index past the vertices",
+         Subdivision({kThreeVertices, Child(TX_CHUNK_SUBDIVISION_INDICES, kShort, Shorts({0, 1, 3}))}), 3, 0, 0, 0, 0},
+        {"indices before vertices",
+         Subdivision({Child(TX_CHUNK_SUBDIVISION_INDICES, kShort, Shorts({0, 1, 2})), kThreeVertices}), 3, 0, 0, 0, 0},
+        {"a second vertex array",
+         Subdivision({kThreeVertices,
+                      Child(TX_CHUNK_SUBDIVISION_VERTICES, kFloat, Floats({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 1}))}),
          3, 0, 0, 0, 0},
-        {"indices before vertices", Subdivision({Child(TX_CHUNK_SUBDIVISION_INDICES, kShort, Shorts({0, 1, 2})), kThreeVertices}),
+        {"face index past the vertices",
+         Subdivision({kThreeVertices, Face({kPlaneZ, Child(TX_CHUNK_FACE_INDICES, kShort, Shorts({0, 1, 7}))})}), 3, 0,
+         0, 0, 0},
+        {"face of two corners",
+         Subdivision({kThreeVertices, Face({kPlaneZ, Child(TX_CHUNK_FACE_INDICES, kShort, Shorts({0, 1}))})}), 3, 0, 0,
+         0, 0},
+        {"face before vertices",
+         Subdivision({Face({kPlaneZ, Child(TX_CHUNK_FACE_INDICES, kShort, Shorts({0, 1, 2}))}), kThreeVertices}), 3, 0,
+         0, 0, 0},
+        {"first vertex past the count",
+         Subdivision({kThreeVertices, Face({kPlaneZ, Child(TX_CHUNK_FACE_VERTEX_COUNT, kLong, LE32(3)),
+                                            Child(TX_CHUNK_FACE_FIRST_VERTEX, kShort, Shorts({1}))})}),
          3, 0, 0, 0, 0},
-        {"a second vertex array", Subdivision({kThreeVertices, Child(TX_CHUNK_SUBDIVISION_VERTICES, kFloat, Floats({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 1}))}),
+        {"own vertices past the count",
+         Subdivision({kThreeVertices, Face({kPlaneZ, Child(TX_CHUNK_FACE_VERTEX_COUNT, kLong, LE32(0xFFFFFFFFu)),
+                                            Child(TX_CHUNK_FACE_FIRST_VERTEX, kShort, Shorts({0}))})}),
          3, 0, 0, 0, 0},
-        {"face index past the vertices", Subdivision({kThreeVertices, Face({kPlaneZ, Child(TX_CHUNK_FACE_INDICES, kShort, Shorts({0, 1, 7}))})}),
-         3, 0, 0, 0, 0},
-        {"face of two corners", Subdivision({kThreeVertices, Face({kPlaneZ, Child(TX_CHUNK_FACE_INDICES, kShort, Shorts({0, 1}))})}),
-         3, 0, 0, 0, 0},
-        {"face before vertices", Subdivision({Face({kPlaneZ, Child(TX_CHUNK_FACE_INDICES, kShort, Shorts({0, 1, 2}))}), kThreeVertices}),
-         3, 0, 0, 0, 0},
-        {"first vertex past the count", Subdivision({kThreeVertices, Face({kPlaneZ, Child(TX_CHUNK_FACE_VERTEX_COUNT, kLong, LE32(3)),
-                                                                           Child(TX_CHUNK_FACE_FIRST_VERTEX, kShort, Shorts({1}))})}),
-         3, 0, 0, 0, 0},
-        {"own vertices past the count", Subdivision({kThreeVertices, Face({kPlaneZ, Child(TX_CHUNK_FACE_VERTEX_COUNT, kLong, LE32(0xFFFFFFFFu)),
-                                                                           Child(TX_CHUNK_FACE_FIRST_VERTEX, kShort, Shorts({0}))})}),
-         3, 0, 0, 0, 0},
-        {"first vertex without a count", Subdivision({kThreeVertices, Face({kPlaneZ, Child(TX_CHUNK_FACE_FIRST_VERTEX, kShort, Shorts({0}))})}),
-         3, 0, 0, 0, 0},
-        {"own vertices that fit", Subdivision({kThreeVertices, Face({kPlaneZ, Child(TX_CHUNK_FACE_VERTEX_COUNT, kLong, LE32(3)),
-                                                                     Child(TX_CHUNK_FACE_FIRST_VERTEX, kShort, Shorts({0}))})}),
+        {"first vertex without a count",
+         Subdivision({kThreeVertices, Face({kPlaneZ, Child(TX_CHUNK_FACE_FIRST_VERTEX, kShort, Shorts({0}))})}), 3, 0,
+         0, 0, 0},
+        {"own vertices that fit",
+         Subdivision({kThreeVertices, Face({kPlaneZ, Child(TX_CHUNK_FACE_VERTEX_COUNT, kLong, LE32(3)),
+                                            Child(TX_CHUNK_FACE_FIRST_VERTEX, kShort, Shorts({0}))})}),
          3, 0, 0, 0, 1},
-        {"plane of the wrong size", Subdivision({kThreeVertices, Face({Child(TX_CHUNK_FACE_PLANE, kFloat, Floats({0, 0, 1})),
-                                                                       Child(TX_CHUNK_FACE_INDICES, kShort, Shorts({0, 1, 2}))})}),
+        {"plane of the wrong size",
+         Subdivision({kThreeVertices, Face({Child(TX_CHUNK_FACE_PLANE, kFloat, Floats({0, 0, 1})),
+                                            Child(TX_CHUNK_FACE_INDICES, kShort, Shorts({0, 1, 2}))})}),
          3, 0, 0, 0, 1},
-        {"unknown children", Subdivision({kThreeVertices, Child(0x80000499u, kLong, LE32(5)), Face({Child(0x80000499u, kLong, LE32(5))})}),
+        {"unknown children",
+         Subdivision({kThreeVertices, Child(0x80000499u, kLong, LE32(5)), Face({Child(0x80000499u, kLong, LE32(5))})}),
          3, 0, 0, 0, 0},
     };
     for (const Case& c : cases)
@@ -273,7 +288,8 @@ TEST(SubdivisionRecord, ChildrenRunningPastTheirParentFailTheRead)
     const std::size_t ambient = longChild.size() - (10 + 16);
     longChild[ambient] = std::uint8_t(longChild[ambient] + 8);
     // A face child reaching beyond its face record.
-    Bytes longFaceChild = Subdivision({kThreeVertices, Face({kPlaneZ}), Child(TX_CHUNK_SUBDIVISION_AMBIENT, kFloat, Floats({1, 1, 1, 1}))});
+    Bytes longFaceChild = Subdivision(
+        {kThreeVertices, Face({kPlaneZ}), Child(TX_CHUNK_SUBDIVISION_AMBIENT, kFloat, Floats({1, 1, 1, 1}))});
     const std::size_t plane = longFaceChild.size() - (10 + 16) - (10 + 16);
     longFaceChild[plane] = std::uint8_t(longFaceChild[plane] + 4);
 
@@ -287,7 +303,8 @@ TEST(SubdivisionRecord, ChildrenRunningPastTheirParentFailTheRead)
     }
 
     // A record cut short: the stream ends inside it.
-    const Bytes whole = Subdivision({kThreeVertices, Face({kPlaneZ, Child(TX_CHUNK_FACE_INDICES, kShort, Shorts({0, 1, 2}))})});
+    const Bytes whole =
+        Subdivision({kThreeVertices, Face({kPlaneZ, Child(TX_CHUNK_FACE_INDICES, kShort, Shorts({0, 1, 2}))})});
     for (std::size_t cut = 10; cut < whole.size(); cut += 7)
     {
         const Bytes cutShort(whole.begin(), whole.begin() + long(cut));
