@@ -68,6 +68,8 @@ public:
 
     // Grows polygon with the triangle when it belongs to the fan around the polygon's first vertex:
     // 1 when merged (or when all three corners are the polygon's already: nothing changes), else 0.
+    // The new corner's index joins the polygon, which then addresses this mesh's vertices: a
+    // triangle over another array is not merged.
     virtual int MergeFace(TxFace* polygon, const TxFace* triangle);
     // Null past the end.
     virtual TxFace* GetFace(ZELDWORD i);

@@ -542,6 +542,9 @@ int CTxMesh::MergeFace(TxFace* polygon, const TxFace* triangle)
     // A triangle inside the polygon's outline already adds nothing.
     if (newCount == 0)
         return 1;
+    // The polygon takes the new corner's index into this mesh's vertices: it must name one.
+    if (triangle->vertices != m_pVertices || triangle->indices[newCorner] >= m_nVertexCount)
+        return 0;
     const VTriple& next = Corner(*triangle, (newCorner + 1) % 3);
     const VTriple& prev = Corner(*triangle, (newCorner + 2) % 3);
     ZELDWORD insertAt = polygon->indexCount;
@@ -684,6 +687,24 @@ void CTxMesh::DeleteFaces(TxFace* faces, ZELDWORD n)
 
 // --- plain functions ---
 
+namespace
+{
+
+// Inside the outline: on the inner side of every edge plane of the video face.
+bool InsideEdges(CZelVFace& face, const VTriple& point)
+{
+    face.EnsureEdges();
+    for (ZELDWORD e = 0; e < face.GetEdgeCount(); ++e)
+    {
+        const Plane4* edge = face.GetEdgePlane(e);
+        if (edge->a * point.x + edge->b * point.y + edge->c * point.z - edge->d < 0.0f)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int VertexInFace(const VTriple& point, const TxFace& face)
 {
     const VTriple normal{face.a, face.b, face.c};
@@ -715,38 +736,30 @@ TxFace* FindClosestFaceInList(TxFace* faces, ZELDWORD count, const VTriple& orig
 {
     if (faces == nullptr)
         return nullptr;
+    // The arithmetic is written out (the vector helpers are not inline) and the hit point is kept
+    // locally: this loop runs over every face of a mesh for every pick.
     TxFace* best = nullptr;
     float bestDistance = -1.0f;
+    VTriple bestPoint{};
     for (ZELDWORD i = 0; i < count; ++i)
     {
         TxFace& face = faces[i];
-        Plane4 plane{face.a, face.b, face.c, face.d};
-        if (face.videoFace != nullptr)
-            plane = face.videoFace->GetPlane();
-        const VTriple normal{plane.a, plane.b, plane.c};
-        const float facing = VecDot(normal, direction);
+        const Plane4 plane =
+            face.videoFace != nullptr ? face.videoFace->GetPlane() : Plane4{face.a, face.b, face.c, face.d};
+        const float facing = plane.a * direction.x + plane.b * direction.y + plane.c * direction.z;
         if (facing >= 0.0f)
             continue;
-        const float t = -(VecDot(normal, origin) + plane.d) / facing;
+        const float t = -(plane.a * origin.x + plane.b * origin.y + plane.c * origin.z + plane.d) / facing;
         if (!(t > 0.0f) || (best != nullptr && !(t < bestDistance)))
             continue;
-        const VTriple point = VecAdd(origin, VecScale(direction, t));
-        if (face.videoFace != nullptr)
-        {
-            face.videoFace->EnsureEdges();
-            bool inside = true;
-            for (ZELDWORD e = 0; e < face.videoFace->GetEdgeCount() && inside; ++e)
-            {
-                const Plane4* edge = face.videoFace->GetEdgePlane(e);
-                inside = edge->a * point.x + edge->b * point.y + edge->c * point.z - edge->d >= 0.0f;
-            }
-            if (!inside)
-                continue;
-        }
+        const VTriple point{origin.x + t * direction.x, origin.y + t * direction.y, origin.z + t * direction.z};
+        if (face.videoFace != nullptr && !InsideEdges(*face.videoFace, point))
+            continue;
         best = &face;
         bestDistance = t;
-        if (hit != nullptr)
-            *hit = point;
+        bestPoint = point;
     }
+    if (best != nullptr && hit != nullptr)
+        *hit = bestPoint;
     return best;
 }
