@@ -27,3 +27,15 @@ TX_API ZELDWORD GetCylinderIndexCount(ZELDWORD n);
 // along x and z, then mapped by the matrix as points (null: identity); normals are not mapped.
 TX_API void BuildCylinderMesh(ZELDWORD n, float radius, float length, const VTriple& axis, const float* matrix,
                               TXVtx3* vertices, ZELWORD* indices);
+
+// The display meshes of the unit collision volumes, in the volume's own frame.
+constexpr ZELDWORD kTxUnitBoxVertexCount = 8;
+constexpr ZELDWORD kTxUnitBoxIndexCount = 36;
+constexpr ZELDWORD kTxUnitCylinderVertexCount = 72;
+constexpr ZELDWORD kTxUnitCylinderIndexCount = 132;
+// The cube from -0.5 to 0.5: corner k has x = +0.5 with bit 0 of k, z with bit 1, y with bit 2;
+// its normal is its position, texture coordinates and colour zero; 12 triangles.
+TX_API void BuildUnitBox(TXVtx3* vertices, ZELWORD* indices);
+// The cylinder of radius 0.5 about y from y = -0.5 to 0.5: a ring of 11 sides (its twelfth vertex
+// repeats the first), bottom cap, top cap, then four vertices per side; white.
+TX_API void BuildUnitCylinder(TXVtx3* vertices, ZELWORD* indices);

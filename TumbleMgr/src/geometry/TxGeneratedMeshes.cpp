@@ -128,3 +128,65 @@ void BuildCylinderMesh(ZELDWORD n, float radius, float length, const VTriple& ax
             *out++ = index;
     }
 }
+
+void BuildUnitBox(TXVtx3* vertices, ZELWORD* indices)
+{
+    if (vertices == nullptr || indices == nullptr)
+        return;
+    for (ZELDWORD k = 0; k < kTxUnitBoxVertexCount; ++k)
+    {
+        const VTriple corner{(k & 1) != 0 ? 0.5f : -0.5f, (k & 4) != 0 ? 0.5f : -0.5f, (k & 2) != 0 ? 0.5f : -0.5f};
+        vertices[k] = TXVtx3{corner, corner, 0, 0, Color4{0, 0, 0, 0}};
+    }
+    static const ZELWORD kTriangles[kTxUnitBoxIndexCount] = {0, 1, 2, 1, 3, 2, 4, 6, 5, 5, 6, 7, 6, 2, 7, 7, 2, 3,
+                                                             4, 0, 6, 6, 0, 2, 5, 7, 1, 1, 7, 3, 0, 4, 5, 5, 1, 0};
+    for (ZELDWORD i = 0; i < kTxUnitBoxIndexCount; ++i)
+        indices[i] = kTriangles[i];
+}
+
+void BuildUnitCylinder(TXVtx3* vertices, ZELWORD* indices)
+{
+    if (vertices == nullptr || indices == nullptr)
+        return;
+    constexpr ZELDWORD kRing = 12;
+    // Two pi over eleven in single precision: the ring has 11 sides and its last vertex repeats
+    // the first at a full turn.
+    constexpr float kStep = 0.5711982f;
+    constexpr float kRadius = 0.5f;
+    float angle = 0;
+    for (ZELDWORD k = 0; k < kRing; ++k, angle += kStep)
+    {
+        const float s = std::sin(angle), c = std::cos(angle);
+        vertices[k] = TXVtx3{VTriple{kRadius * s, 0, kRadius * c}, VTriple{0, -1, 0}, s, c, kWhite};
+        vertices[kRing + k] = TXVtx3{VTriple{kRadius * s, 1, kRadius * c}, VTriple{0, 1, 0}, s, c, kWhite};
+    }
+    for (ZELDWORD k = 0; k < kRing; ++k)
+    {
+        const TXVtx3& b0 = vertices[k];
+        const TXVtx3& b1 = vertices[(k + 1) % kRing];
+        const VTriple out0 = Unit(VTriple{b0.pos.x, 0, b0.pos.z});
+        const VTriple out1 = Unit(VTriple{b1.pos.x, 0, b1.pos.z});
+        const float u0 = float(k) / 11.0f, u1 = float(k + 1) / 11.0f;
+        TXVtx3* side = vertices + 2 * kRing + 4 * k;
+        side[0] = TXVtx3{b0.pos, out0, u0, 1, kWhite};
+        side[1] = TXVtx3{b1.pos, out1, u1, 1, kWhite};
+        side[2] = TXVtx3{VTriple{b0.pos.x, 1, b0.pos.z}, out0, u0, 0, kWhite};
+        side[3] = TXVtx3{VTriple{b1.pos.x, 1, b1.pos.z}, out1, u1, 0, kWhite};
+    }
+    for (ZELDWORD i = 0; i < kTxUnitCylinderVertexCount; ++i)
+        vertices[i].pos.y -= 0.5f;
+    ZELWORD* out = indices;
+    for (ZELDWORD k = 0; k + 2 < kRing; ++k)
+    {
+        const ZELWORD caps[6] = {0, ZELWORD(k + 2), ZELWORD(k + 1), 12, ZELWORD(k + 13), ZELWORD(k + 14)};
+        for (ZELWORD index : caps)
+            *out++ = index;
+    }
+    for (ZELDWORD k = 0; k < kRing; ++k)
+    {
+        const auto b = ZELWORD(2 * kRing + 4 * k);
+        const ZELWORD quad[6] = {b, ZELWORD(b + 1), ZELWORD(b + 2), ZELWORD(b + 1), ZELWORD(b + 3), ZELWORD(b + 2)};
+        for (ZELWORD index : quad)
+            *out++ = index;
+    }
+}

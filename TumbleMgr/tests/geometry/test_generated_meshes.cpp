@@ -120,3 +120,49 @@ TEST(GeneratedMeshes, CylinderPositionsAreCentredAcrossTheAxisAndMapped)
     EXPECT_NEAR(along.vertices[0].pos.y, 10.0f, 1e-5f);
     EXPECT_FLOAT_EQ(along.vertices[0].normal.x, -1.0f) << "normals are not mapped";
 }
+
+TEST(GeneratedMeshes, TheUnitBoxCornersAndTriangles)
+{
+    std::vector<TXVtx3> vertices(kTxUnitBoxVertexCount);
+    std::vector<ZELWORD> indices(kTxUnitBoxIndexCount);
+    BuildUnitBox(vertices.data(), indices.data());
+    EXPECT_FLOAT_EQ(vertices[0].pos.x, -0.5f);
+    EXPECT_FLOAT_EQ(vertices[1].pos.x, 0.5f);
+    EXPECT_FLOAT_EQ(vertices[2].pos.z, 0.5f) << "bit 1 is z";
+    EXPECT_FLOAT_EQ(vertices[4].pos.y, 0.5f) << "bit 2 is y";
+    EXPECT_FLOAT_EQ(vertices[6].normal.z, vertices[6].pos.z);
+    EXPECT_EQ(vertices[7].color.a, 0.0f);
+    EXPECT_EQ(std::vector<ZELWORD>(indices.begin(), indices.begin() + 6), (std::vector<ZELWORD>{0, 1, 2, 1, 3, 2}));
+    EXPECT_EQ(std::vector<ZELWORD>(indices.end() - 3, indices.end()), (std::vector<ZELWORD>{5, 1, 0}));
+    // Every triangle lies on one face of the cube: its three corners share a coordinate.
+    for (ZELDWORD t = 0; t < 12; ++t)
+    {
+        const VTriple& a = vertices[indices[3 * t]].pos;
+        const VTriple& b = vertices[indices[3 * t + 1]].pos;
+        const VTriple& c = vertices[indices[3 * t + 2]].pos;
+        EXPECT_TRUE((a.x == b.x && b.x == c.x) || (a.y == b.y && b.y == c.y) || (a.z == b.z && b.z == c.z)) << t;
+    }
+}
+
+TEST(GeneratedMeshes, TheUnitCylinderOfTheVolumes)
+{
+    std::vector<TXVtx3> vertices(kTxUnitCylinderVertexCount);
+    std::vector<ZELWORD> indices(kTxUnitCylinderIndexCount);
+    BuildUnitCylinder(vertices.data(), indices.data());
+    EXPECT_EQ(std::vector<ZELWORD>(indices.begin(), indices.begin() + 6), (std::vector<ZELWORD>{0, 2, 1, 12, 13, 14}));
+    EXPECT_EQ(std::vector<ZELWORD>(indices.begin() + 60, indices.begin() + 66),
+              (std::vector<ZELWORD>{24, 25, 26, 25, 27, 26}));
+    for (ZELWORD index : indices)
+        ASSERT_LT(index, vertices.size());
+    EXPECT_FLOAT_EQ(vertices[0].pos.y, -0.5f);
+    EXPECT_FLOAT_EQ(vertices[12].pos.y, 0.5f);
+    EXPECT_FLOAT_EQ(vertices[0].pos.z, 0.5f);
+    EXPECT_NEAR(vertices[11].pos.x, vertices[0].pos.x, 1e-5f) << "the twelfth vertex repeats the first";
+    EXPECT_NEAR(vertices[11].pos.z, vertices[0].pos.z, 1e-5f);
+    EXPECT_FLOAT_EQ(vertices[24].v, 1.0f);
+    EXPECT_FLOAT_EQ(vertices[26].v, 0.0f);
+    EXPECT_NEAR(vertices[24].normal.z, 1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(vertices[24].normal.y, 0.0f);
+    for (const TXVtx3& v : vertices)
+        EXPECT_NEAR(v.pos.x * v.pos.x + v.pos.z * v.pos.z, 0.25f, 1e-5f);
+}
