@@ -1,0 +1,172 @@
+// Benchmark of the mesh ray query and the generated sphere, against baselines in the same run:
+//   closest face  FindClosestFace of a 5,000-triangle height field for 10,000 downward rays,
+//                 against a plain loop over an array of the same planes doing the same facing,
+//                 distance and nearest tests; ns per ray.
+//   sphere        BuildUVSphere of detail 12 (169 vertices, 864 indices), 1,000 builds per window,
+//                 against filling the same arrays with a copy of a built sphere; ns per build.
+// Each is timed in 10 windows; the mean and the slowest window are printed, and beside them the
+// mean in processor time, which a busy machine does not inflate.
+//
+// Usage, from an optimised build without sanitizers (scripts/build style, ZEL_BUILD_TESTS=OFF):
+//   taskset -c 2 build/release/bench/tumblemgr_bench_geometry
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "TxGeneratedMeshes.h"
+#include "TxMesh.h"
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWindows = 10;
+// A grid of 50 x 50 cells, two triangles each.
+constexpr int kCells = 50;
+constexpr int kRays = 10000;
+constexpr int kSphereDetail = 12;
+constexpr int kSphereBuilds = 1000;
+
+struct Summary
+{
+    double mean = 0;
+    double worst = 0;
+    double cpuMean = 0;
+};
+
+double CpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + now.tv_nsec * 1e-9;
+}
+
+template <class Body>
+Summary Windows(double units, Body body)
+{
+    Summary summary;
+    for (int w = 0; w < kWindows; ++w)
+    {
+        const auto start = Clock::now();
+        const double cpuStart = CpuSeconds();
+        body();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double cpu = CpuSeconds() - cpuStart;
+        summary.mean += seconds * 1e9 / units / kWindows;
+        summary.cpuMean += cpu * 1e9 / units / kWindows;
+        summary.worst = std::max(summary.worst, seconds * 1e9 / units);
+    }
+    return summary;
+}
+
+void Print(const char* name, const char* unit, const Summary& summary)
+{
+    std::printf("%-14s mean %9.1f ns/%s  worst window %9.1f  (processor %9.1f)\n", name, summary.mean, unit,
+                summary.worst, summary.cpuMean);
+}
+
+// The same tests as the mesh's query, over planes in one array.
+int PlainClosest(const std::vector<Plane4>& planes, const VTriple& origin, const VTriple& direction, VTriple& hit)
+{
+    int best = -1;
+    float bestDistance = -1;
+    for (std::size_t i = 0; i < planes.size(); ++i)
+    {
+        const Plane4& p = planes[i];
+        const float facing = p.a * direction.x + p.b * direction.y + p.c * direction.z;
+        if (facing >= 0)
+            continue;
+        const float t = -(p.a * origin.x + p.b * origin.y + p.c * origin.z + p.d) / facing;
+        if (!(t > 0) || (best >= 0 && !(t < bestDistance)))
+            continue;
+        best = int(i);
+        bestDistance = t;
+        hit = VTriple{origin.x + t * direction.x, origin.y + t * direction.y, origin.z + t * direction.z};
+    }
+    return best;
+}
+
+}  // namespace
+
+int main()
+{
+    // A height field: vertex (i, j) at height sin-like bumps, so every triangle has its own plane.
+    std::vector<VTriple> vertices;
+    for (int j = 0; j <= kCells; ++j)
+        for (int i = 0; i <= kCells; ++i)
+            vertices.push_back(VTriple{float(i), float((i * 7 + j * 13) % 5) * 0.1f, float(j)});
+    std::vector<ZELWORD> indices;
+    for (int j = 0; j < kCells; ++j)
+        for (int i = 0; i < kCells; ++i)
+        {
+            const auto a = ZELWORD(j * (kCells + 1) + i);
+            const auto b = ZELWORD(a + kCells + 1);
+            indices.insert(indices.end(), {a, b, ZELWORD(a + 1), ZELWORD(a + 1), b, ZELWORD(b + 1)});
+        }
+    CTxMesh mesh;
+    mesh.SetVertices(vertices.data(), ZELDWORD(vertices.size()));
+    mesh.SetVertexCount(ZELDWORD(vertices.size()));
+    mesh.SetIndices(indices.data(), ZELDWORD(indices.size()));
+    mesh.SetIndexCount(ZELDWORD(indices.size()));
+    mesh.CalculateFaceList();
+    std::vector<Plane4> planes;
+    for (ZELDWORD f = 0; f < mesh.GetFaceCount(); ++f)
+    {
+        const TxFace* face = mesh.GetFace(f);
+        planes.push_back(Plane4{face->a, face->b, face->c, face->d});
+    }
+    std::vector<VTriple> origins;
+    for (int r = 0; r < kRays; ++r)
+        origins.push_back(VTriple{float(r % 97) * 0.5f, 10, float(r % 89) * 0.55f});
+    const VTriple down{-0.01f, -1, 0.02f};
+
+    long checksum = 0;
+    const Summary plain = Windows(kRays, [&] {
+        VTriple hit{};
+        for (const VTriple& origin : origins)
+            checksum += PlainClosest(planes, origin, down, hit);
+    });
+    const Summary closest = Windows(kRays, [&] {
+        VTriple hit{};
+        for (const VTriple& origin : origins)
+            checksum += mesh.FindClosestFace(origin, down, &hit) != nullptr ? 1 : 0;
+    });
+
+    std::vector<TXVtx3> sphereVertices(GetSphereVertexCount(kSphereDetail));
+    std::vector<ZELWORD> sphereIndices(GetSphereIndexCount(kSphereDetail));
+    BuildUVSphere(kSphereDetail, 0.5f, sphereVertices.data(), sphereIndices.data(), 0);
+    const std::vector<TXVtx3> builtVertices = sphereVertices;
+    const std::vector<ZELWORD> builtIndices = sphereIndices;
+    const Summary copy = Windows(kSphereBuilds, [&] {
+        for (int b = 0; b < kSphereBuilds; ++b)
+        {
+            std::memcpy(sphereVertices.data(), builtVertices.data(), builtVertices.size() * sizeof(TXVtx3));
+            std::memcpy(sphereIndices.data(), builtIndices.data(), builtIndices.size() * sizeof(ZELWORD));
+            checksum += sphereIndices[b % 864];
+        }
+    });
+    const Summary sphere = Windows(kSphereBuilds, [&] {
+        for (int b = 0; b < kSphereBuilds; ++b)
+        {
+            BuildUVSphere(kSphereDetail, 0.5f, sphereVertices.data(), sphereIndices.data(), 0);
+            checksum += sphereIndices[b % 864];
+        }
+    });
+
+    std::printf("closest face of %u triangles for %d rays, against a plain loop over their planes\n",
+                mesh.GetFaceCount(), kRays);
+    Print("plain loop", "ray", plain);
+    Print("closest face", "ray", closest);
+    std::printf("ratio %.2fx (processor %.2fx)\n", closest.mean / plain.mean, closest.cpuMean / plain.cpuMean);
+    std::printf("sphere of detail %d (%zu vertices, %zu indices), against copying a built one\n", kSphereDetail,
+                sphereVertices.size(), sphereIndices.size());
+    Print("copy", "build", copy);
+    Print("sphere", "build", sphere);
+    std::printf("[checksum %ld]\n", checksum);
+    return 0;
+}
