@@ -9,7 +9,6 @@
 #include "zelVFace.h"
 #include "zelVModel.h"
 #include "zelVSubdivisionInfo.h"
-#include "zelVVtx3List.h"
 #include "zelVVtx3List_Partition.h"
 
 namespace
@@ -21,23 +20,6 @@ constexpr float kBoundsMargin = 0.5f;
 constexpr unsigned short kBoundsEdges[24] = {0, 1, 1, 2, 2, 3, 3, 0, 4, 5, 5, 6, 6, 7, 7, 4, 0, 4, 1, 5, 2, 6, 3, 7};
 // Render-state mask that locks every state.
 constexpr int kLockAllStates = -1;
-
-// The position of a face's corner, from the face's own vertices or its partition's list.
-bool CornerPosition(const CZelVFace& face, ZELWORD index, VTriple& out)
-{
-    if (index >= face.GetVertexCount())
-        return false;
-    if (face.GetVertices() != nullptr)
-    {
-        out = face.GetVertices()[index];
-        return true;
-    }
-    CZelVVtx3List* list = face.GetVertexListObject();
-    if (list == nullptr || list->GetVtxAry() == nullptr)
-        return false;
-    out = list->GetVtxAry()[index];
-    return true;
-}
 
 }  // namespace
 
@@ -105,19 +87,14 @@ void CTxWorldObject::DrawAllFaces()
             const Color4 colour{static_cast<float>(c & 0xFF) / 512.0f + 0.5f,
                                 static_cast<float>((c >> 8) & 0xFF) / 512.0f + 0.5f,
                                 static_cast<float>((c >> 16) & 0xFF) / 512.0f + 0.5f, 1.0f};
-            const ZELWORD* indices = face->GetIndices();
+            // A fan over the corners: (0, i + 1, i + 2).
             for (ZELDWORD i = 0; i + 2 < face->GetIndexCount(); ++i)
             {
-                const ZELWORD fan[3] = {indices[0], indices[i + 1], indices[i + 2]};
+                const ZELDWORD fan[3] = {0, i + 1, i + 2};
                 TXVtx3 triangle[3];
-                bool complete = true;
                 for (int k = 0; k < 3; ++k)
-                {
-                    triangle[k] = TXVtx3{{}, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, colour};
-                    complete = complete && CornerPosition(*face, fan[k], triangle[k].pos);
-                }
-                if (complete)
-                    m_pVideoModule->gfxDrawPolygon(TXPOLY_TRIANGLES, 3, triangle);
+                    triangle[k] = TXVtx3{face->GetVertex(fan[k]), {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, colour};
+                m_pVideoModule->gfxDrawPolygon(TXPOLY_TRIANGLES, 3, triangle);
             }
         }
     }
