@@ -17,7 +17,9 @@
 
 #include <cstdint>
 
+#include "TxConsole.h"
 #include "TxObject.h"
+#include "TxScript.h"
 #include "TxWorldTypes.h"
 #include "zelArray.h"
 #include "zelGUID.h"
@@ -26,6 +28,7 @@
 #include "zelString.h"
 
 class CTxBasicDominoSet;
+class CTxChunkSet;
 class CTxOrientationTrack;
 class CTxPBody;
 class CTxPhysicsModule;
@@ -192,6 +195,15 @@ public:
     virtual void SetPhysicsBodyType(ETXPhysicsBodyType type, int rebuild);
     virtual ETXLaserBehaviorType GetLaserBehavior() const { return m_eLaserBehavior; }
     virtual void SetLaserBehavior(ETXLaserBehaviorType behaviour, int rebuild);
+    // Releases every attached script.
+    virtual void ClearLuaScripts();
+    // Appends the script, taking over the caller's reference.
+    virtual void AddLuaScript(CTxLuaScript* script);
+    // A new script of that name appended and returned; null for a null name.
+    virtual CTxLuaScript* AddLuaScript(const char* name);
+    // Null for an index that is not below the count.
+    virtual CTxLuaScript* GetLuaScript(std::int32_t index);
+    virtual std::int32_t GetLuaScriptCount();
     virtual void SetLoadingFlag(int loading) { m_bLoading = loading; }
     virtual float GetMass();
     virtual VTriple GetGravityAcceleration();
@@ -238,6 +250,10 @@ public:
     CTxBasicDominoSet* GetWorld() const { return m_pSet; }
     ETxScriptType GetScriptType() const { return m_eScriptType; }
     void SetScriptType(ETxScriptType type) { m_eScriptType = type; }
+    // Takes over the caller's reference to the record the object was made from (the one held
+    // before is released).
+    void SetDLLScript(CTxDLLScript* record);
+    CTxDLLScript* GetDLLScript() const { return m_pDLLScript; }
     CZelString GetScriptFileName() { return TextProperty("ScriptFileName"); }
     void SetScriptFileName(const char* text) { SetTextProperty("ScriptFileName", text); }
     CZelString GetScriptConstructorName() { return TextProperty("ScriptConstructorName"); }
@@ -287,6 +303,9 @@ public:
 
     // The 36 names that every object keeps, compared without regard to case.
     static bool IsSystemProperty(const char* name);
+    // Formats the message and logs it to the core's consoles; an empty message logs nothing.
+    static void Log(ETxConMsgType type, const char* format, ...) __attribute__((format(printf, 2, 3)));
+    static void Log(const CTxChunkSet* chunkSet);
 
 protected:
     // The level's simulation runs (0 without a level).
@@ -366,6 +385,8 @@ private:
     int m_bInitialCollisionReported;
     void* m_pScriptingModule;                   // not owned
     ETxScriptType m_eScriptType;
+    CTxDLLScript* m_pDLLScript;                 // one reference
+    T_ZELArray<CTxLuaScript*> m_LuaScripts;     // one reference each
     CZelString m_strMotionSound;
     CZelString m_strPulleySound;
     ETXCollisionSound m_eCollisionSound;

@@ -1,6 +1,6 @@
 // The enumerations of placed objects: the values of the enumerated properties "Instance",
 // "LaserBehavior" and "CollisionSound" (stored as text, these are the numbers behind the texts),
-// the topple states and how an object was made.
+// and the hint words the base objects test.
 #pragma once
 
 #include <cstdint>
@@ -28,12 +28,6 @@ enum ETXCollisionSound : std::int32_t
     TX_SOUND_MARBLE = 1,
     TX_SOUND_METAL = 2,
     TX_SOUND_WOOD = 4,
-};
-
-enum ETxScriptType : std::int32_t
-{
-    TX_SCRIPT_TYPE_NONE = 0,
-    TX_SCRIPT_TYPE_LIBRARY = 1,  // made through a script library's factory
 };
 
 // The hint words of object kinds that the base objects test.

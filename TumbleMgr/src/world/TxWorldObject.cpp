@@ -2,6 +2,7 @@
 // its place in groups.
 #include "TxWorldObject.h"
 
+#include <cstdarg>
 #include <cstring>
 
 #include "TumbleMgr.h"
@@ -14,6 +15,7 @@
 #include "TxWorldHistory.h"
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectValues.h"
+#include "zelLuaScript.h"
 #include "zelVModel.h"
 #include "zelVSubdivisionInfo.h"
 
@@ -136,6 +138,7 @@ void CTxWorldObject::ConstructMembers()
     m_pTemplateGroup = nullptr;
     m_pSet = nullptr;
     m_pBody = nullptr;
+    m_pDLLScript = nullptr;
 }
 
 int CTxWorldObject::Init()
@@ -178,7 +181,7 @@ int CTxWorldObject::Init()
     m_eBodyType = TX_BODY_IMMOBILE;
     m_eLaserBehavior = TX_LASER_BLOCK;
     m_bInitialCollisionReported = 0;
-    m_eScriptType = TX_SCRIPT_TYPE_NONE;
+    m_eScriptType = TX_SCRIPT_NONE;
     m_eCollisionSound = TX_SOUND_NONE;
     SetHint(TX_HINT_WORLD_OBJECT);
     CTxObject::SetName("");
@@ -207,7 +210,70 @@ int CTxWorldObject::Destroy()
     for (CTxProperty* copy = nullptr; m_PreSimProperties.GetNextElement(copy);)
         delete copy;
     m_PreSimProperties.Clear();
+    ClearLuaScripts();
+    SetDLLScript(nullptr);
     return 0;
+}
+
+void CTxWorldObject::ClearLuaScripts()
+{
+    for (ZELDWORD i = 0; i < m_LuaScripts.GetSize(); ++i)
+        if (m_LuaScripts[i] != nullptr)
+            m_LuaScripts[i]->Release();
+    m_LuaScripts.Clear();
+}
+
+void CTxWorldObject::AddLuaScript(CTxLuaScript* script)
+{
+    m_LuaScripts.Add(script);
+}
+
+CTxLuaScript* CTxWorldObject::AddLuaScript(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    auto* script = new CTxLuaScript(new CZelLuaScript());
+    m_LuaScripts.Add(script);
+    script->SetName(name);
+    return script;
+}
+
+CTxLuaScript* CTxWorldObject::GetLuaScript(std::int32_t index)
+{
+    if (index < 0 || static_cast<ZELDWORD>(index) >= m_LuaScripts.GetSize())
+        return nullptr;
+    return m_LuaScripts[static_cast<ZELDWORD>(index)];
+}
+
+std::int32_t CTxWorldObject::GetLuaScriptCount()
+{
+    return static_cast<std::int32_t>(m_LuaScripts.GetSize());
+}
+
+void CTxWorldObject::SetDLLScript(CTxDLLScript* record)
+{
+    if (m_pDLLScript != nullptr && m_pDLLScript != record)
+        m_pDLLScript->Release();
+    m_pDLLScript = record;
+}
+
+void CTxWorldObject::Log(ETxConMsgType type, const char* format, ...)
+{
+    if (format == nullptr || format[0] == 0)
+        return;
+    CZelString text;
+    va_list args;
+    va_start(args, format);
+    text.FormatV(format, args);
+    va_end(args);
+    if (!text.IsEmpty())
+        LogToConsoles(type, "%s", text.GetString());
+}
+
+void CTxWorldObject::Log(const CTxChunkSet* chunkSet)
+{
+    if (chunkSet != nullptr)
+        LogChunkToConsoles(chunkSet);
 }
 
 void CTxWorldObject::LeaveGroups(int recalculate)

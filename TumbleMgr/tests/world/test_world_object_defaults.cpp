@@ -3,7 +3,10 @@
 
 #include "TxProperty.h"
 #include "TxVariant.h"
+#include "TxScript.h"
 #include "world_fixture.h"
+#include "zelDLLScript.h"
+#include "zelLuaScript.h"
 #include "zelVSubdivisionInfo.h"
 
 namespace
@@ -253,4 +256,54 @@ TEST_F(WorldObjectDefaults, LevelWithoutPhysicsIsNotRunning)
     object->Release();
     level->Release();
     TumbleMgr_SetPhysicsModule(physics);
+}
+
+TEST_F(WorldObjectDefaults, LuaScriptsAndTheScriptRecordAreOwned)
+{
+    auto* object = new CTxWorldObject();
+    EXPECT_EQ(nullptr, object->AddLuaScript(static_cast<const char*>(nullptr)));
+    CTxLuaScript* script = object->AddLuaScript("Spin");
+    ASSERT_NE(nullptr, script);
+    EXPECT_STREQ("Spin", script->GetName());
+    auto* given = new CTxLuaScript(new CZelLuaScript());
+    object->AddLuaScript(given);
+    EXPECT_EQ(2, object->GetLuaScriptCount());
+    EXPECT_EQ(given, object->GetLuaScript(1));
+    EXPECT_EQ(nullptr, object->GetLuaScript(2));
+    EXPECT_EQ(nullptr, object->GetLuaScript(-1));
+    given->AddRef();
+    object->ClearLuaScripts();
+    EXPECT_EQ(0, object->GetLuaScriptCount());
+    EXPECT_EQ(1, given->GetRefCount());
+    given->Release();
+    object->SetDLLScript(new CTxDLLScript(new CZelDLLScript()));
+    object->Release();  // releases the record
+}
+
+namespace
+{
+// Each text message the console receives, narrowed.
+void CollectLine(CTxConsole*, const void* data, ETxConMsgFormat format, ETxConMsgType, ETxConMsgPriority, void* param)
+{
+    if (format != TX_MSGFMT_TEXT)
+        return;
+    std::string line;
+    for (const zelwchar* unit = static_cast<const zelwchar*>(data); *unit != 0; ++unit)
+        line.push_back(static_cast<char>(*unit));
+    static_cast<std::vector<std::string>*>(param)->push_back(line);
+}
+}  // namespace
+
+TEST_F(WorldObjectDefaults, LogFormatsToTheConsolesAndDropsEmptyMessages)
+{
+    std::vector<std::string> lines;
+    auto* console = new CTxConsole(CZelString("World"), &CollectLine, &lines);
+    TumbleMgr_AddConsole(console);
+    CTxWorldObject::Log(TX_MSG_NOTICE, "%s has %d parts", "Ramp", 3);
+    CTxWorldObject::Log(TX_MSG_NOTICE, "%s", "");
+    CTxWorldObject::Log(TX_MSG_NOTICE, nullptr);
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ("Ramp has 3 parts", lines[0]);
+    TumbleMgr_RemoveConsole(console);
+    console->Release();
 }
