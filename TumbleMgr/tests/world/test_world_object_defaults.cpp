@@ -307,3 +307,60 @@ TEST_F(WorldObjectDefaults, LogFormatsToTheConsolesAndDropsEmptyMessages)
     TumbleMgr_RemoveConsole(console);
     console->Release();
 }
+
+namespace
+{
+// Notes the order in which properties reach the reactions.
+class OrderObject : public CTxWorldObject
+{
+public:
+    void OnPropertyChanged(const char* name, const CTxVariant& value) override
+    {
+        order.push_back(name);
+        CTxWorldObject::OnPropertyChanged(name, value);
+    }
+    std::vector<std::string> order;
+};
+}  // namespace
+
+TEST_F(WorldObjectDefaults, DefaultPropertiesAreSetInOrderThroughTheReactions)
+{
+    auto* object = new OrderObject();
+    object->SetDefaultProperties();
+    const std::vector<std::string> expected = {"Visible",        "AllowStacking",    "ViewOnly", "DisplayName",
+                                               "SummaryInfo",    "PrimaryBtnInfo",   "SecondaryBtnInfo",
+                                               "Instance",       "LaserBehavior",    "CollisionSound"};
+    EXPECT_EQ(expected, object->order);
+    object->Release();
+}
+
+TEST_F(WorldObjectDefaults, GroupsKeepTheirElementListsAndBounds)
+{
+    auto* group = new CTxWorldObjectGroup(3);
+    CTxWorldObject* a = PlacedObject("A");
+    CTxWorldObject* b = PlacedObject("B");
+    float far[16];
+    Translation(10, 0, 0, far);
+    b->SetMatrix(far, 1);
+    a->CalculateBounds();
+    a->SetGroup(group, 1);
+    b->SetGroup(group, 1);
+    EXPECT_EQ(2u, group->GetSize());
+    VTriple lo, hi;
+    group->GetBounds(lo, hi);
+    EXPECT_EQ(0.0f, hi.x);  // joining does not recalculate
+    group->CalculateBounds();
+    group->GetBounds(lo, hi);
+    EXPECT_EQ(0.0f, lo.x);
+    EXPECT_EQ(11.0f, hi.x);
+    EXPECT_EQ(5.5f, group->GetCenter().x);
+    // An object that goes leaves the list, and the group recalculates.
+    b->Release();
+    EXPECT_EQ(1u, group->GetSize());
+    group->GetBounds(lo, hi);
+    EXPECT_EQ(1.0f, hi.x);
+    // A group that goes first leaves its elements ungrouped.
+    group->Release();
+    EXPECT_EQ(nullptr, a->GetGroup());
+    a->Release();
+}
