@@ -80,6 +80,7 @@ public:
     void RefreshBaseProperty(CTxProperty*) override {}
 
     // --- own operations ---
+    virtual void SetIsLaserEndContact(int contact) { m_bLaserEndContact = contact; }
     virtual void ResyncVideoProperties() {}
     virtual EToppleState GetToppleState() const { return m_eToppleState; }
     virtual void SetToppleState(EToppleState state) { m_eToppleState = state; }
@@ -107,10 +108,15 @@ public:
     virtual void SetWorld(CTxBasicDominoSet* set);
     // The other object's whole model, copied and owned; no model when it has none.
     virtual void CopyModel(CTxWorldObject* other);
+    // The editor's smart-snap rays: none in the base.
+    virtual std::int32_t GetSmartSnapRayCount() { return 0; }
+    // 0 for an index that is not below the count.
+    virtual int GetSmartSnapRay(std::int32_t, VTriple&, VTriple&) { return 0; }
     virtual float GetSmartSnapDistance();
     virtual void BeginSimOrientationTracking();
     virtual void EndSimOrientationTracking();
     virtual void TrackSimOrientation();
+    // A stamp read from a saved replay; a time or matrix that is not a finite number is dropped.
     virtual void AddSimOrientationBlock(float time, const float matrix[16]);
     // Shows the model part as it was at time (the object itself stays); the time, or -1 without
     // a track or stamps.
@@ -272,6 +278,7 @@ public:
     float GetTimeInMotion() const { return m_fTimeInMotion; }
     float GetLastCollisionTime() const { return m_fLastCollisionTime; }
     int HasPropertyChangedDuringSimulation() const { return m_bChangedDuringSim; }
+    int IsLaserEndContact() const { return m_bLaserEndContact; }
     CTxVideoModule* GetVideoModule() const { return m_pVideoModule; }
     CTxPhysicsModule* GetPhysicsModule() const { return m_pPhysicsModule; }
     void* GetAudioModule() const { return m_pAudioModule; }

@@ -1,5 +1,7 @@
 // A world object's simulation history: its orientation track with the rollback that shows its
 // model part as it was, and the keyframe animator.
+#include <cmath>
+
 #include "TxAnimatorFrames.h"
 #include "TxBasicDominoSet.h"
 #include "TxWorldHistory.h"
@@ -51,8 +53,12 @@ void CTxWorldObject::TrackSimOrientation()
 
 void CTxWorldObject::AddSimOrientationBlock(float time, const float matrix[16])
 {
-    if (m_pTrack != nullptr && matrix != nullptr)
-        m_pTrack->AddBlock(time, matrix);
+    if (m_pTrack == nullptr || matrix == nullptr || !std::isfinite(time))
+        return;
+    for (int i = 0; i < 16; ++i)
+        if (!std::isfinite(matrix[i]))
+            return;
+    m_pTrack->AddBlock(time, matrix);
 }
 
 float CTxWorldObject::RollbackTo(float time)

@@ -1,4 +1,5 @@
 // A world object's orientation track, its rollback of the model part, and the animator.
+#include <cmath>
 #include <cstring>
 
 #include "MemMgrPwr.h"
@@ -56,6 +57,14 @@ TEST_F(WorldObjectHistory, StampsAreTakenAtMostEveryTwoHundredthsInOneBlock)
     block->Unlock();
     // Loaded replays append directly.
     object->AddSimOrientationBlock(0.05f, kIdentity);
+    EXPECT_EQ(4, object->GetSimOrientationStampCount());
+    // A damaged replay's stamps never reach the track.
+    float bad[16];
+    MatIdentity(bad);
+    bad[13] = std::nanf("");
+    object->AddSimOrientationBlock(0.07f, bad);
+    object->AddSimOrientationBlock(INFINITY, kIdentity);
+    object->AddSimOrientationBlock(0.08f, nullptr);
     EXPECT_EQ(4, object->GetSimOrientationStampCount());
     object->EndSimOrientationTracking();
     EXPECT_EQ(0, object->GetSimOrientationStampCount());
