@@ -17,13 +17,14 @@
 
 class CTxChunkSet;
 class CTxStream;
+class CTxPhysicsModule;
 class CTxVideoModule;
 
 // Registers the console once (pointer identity) and adds a reference to it.
 TX_EXPORT_C void TumbleMgr_AddConsole(CTxConsole* console);
 // Removes the console and releases the registry's reference; nothing when it is not listed.
 TX_EXPORT_C void TumbleMgr_RemoveConsole(CTxConsole* console);
-// Ends the core: releases every registered console, then the video bridge, and deletes the
+// Ends the core: releases every registered console, then the bridges, and deletes the
 // memory managers "TxObject", "TxProperty" and "TxVariant" (each only when it exists; a later
 // allocation makes it again).
 TX_EXPORT_C void TumbleMgr_Destroy();
@@ -36,6 +37,15 @@ TX_EXPORT_C ZELDWORD TumbleMgr_GetConsoleCount();
 // their bridges on the main thread before any core object is made.
 TX_EXPORT_C void TumbleMgr_SetVideoModule(CTxVideoModule* module);
 TX_EXPORT_C CTxVideoModule* TumbleMgr_GetVideoModule();
+// The physics bridge, held the same way (one reference; the getter adds none). The scripting
+// bridge and the audio interface are kept as handles without a reference until their classes
+// join the core. TumbleMgr_Destroy clears all three after the video bridge.
+TX_EXPORT_C void TumbleMgr_SetPhysicsModule(CTxPhysicsModule* module);
+TX_EXPORT_C CTxPhysicsModule* TumbleMgr_GetPhysicsModule();
+TX_EXPORT_C void TumbleMgr_SetScriptingModule(void* module);
+TX_EXPORT_C void* TumbleMgr_GetScriptingModule();
+TX_EXPORT_C void TumbleMgr_SetAudioModule(void* audio);
+TX_EXPORT_C void* TumbleMgr_GetAudioModule();
 // The editor module handed to what is made later (untyped here, not owned); null in the game.
 TX_EXPORT_C void TumbleMgr_SetEditorHandle(void* editor);
 TX_API void* GetCoreEditorHandle();

@@ -9,6 +9,7 @@
 
 enum ETxScriptType : int
 {
+    TX_SCRIPT_NONE = 0,    // none: a world object not made by a script library
     TX_SCRIPT_MODULE = 1,  // a script library module (CTxDLLScript)
     TX_SCRIPT_LUA = 2,     // Lua source text (CTxLuaScript)
 };

@@ -1,6 +1,7 @@
 // The core's bridge slots and editor handle. They are set by the host on its main thread before
 // core objects are made and read afterwards, so they take no lock.
 #include "TumbleMgr.h"
+#include "TxPhysicsModule.h"
 #include "TxVideoModule.h"
 
 namespace
@@ -8,18 +9,27 @@ namespace
 
 CTxVideoModule* g_pVideoModule = nullptr;  // one reference held
 void* g_pEditorHandle = nullptr;           // not owned
+CTxPhysicsModule* g_pPhysicsModule = nullptr;  // one reference held
+void* g_pScriptingModule = nullptr;            // not owned
+void* g_pAudioModule = nullptr;                // not owned
+
+// The new reference first: installing the bridge that is installed keeps it alive.
+template <typename T>
+void Install(T*& slot, T* module)
+{
+    if (module != nullptr)
+        module->AddRef();
+    T* previous = slot;
+    slot = module;
+    if (previous != nullptr)
+        previous->Release();
+}
 
 }  // namespace
 
 void TumbleMgr_SetVideoModule(CTxVideoModule* module)
 {
-    // The new reference first: installing the bridge that is installed keeps it alive.
-    if (module != nullptr)
-        module->AddRef();
-    CTxVideoModule* previous = g_pVideoModule;
-    g_pVideoModule = module;
-    if (previous != nullptr)
-        previous->Release();
+    Install(g_pVideoModule, module);
 }
 
 CTxVideoModule* TumbleMgr_GetVideoModule()
@@ -35,4 +45,34 @@ void TumbleMgr_SetEditorHandle(void* editor)
 void* GetCoreEditorHandle()
 {
     return g_pEditorHandle;
+}
+
+void TumbleMgr_SetPhysicsModule(CTxPhysicsModule* module)
+{
+    Install(g_pPhysicsModule, module);
+}
+
+CTxPhysicsModule* TumbleMgr_GetPhysicsModule()
+{
+    return g_pPhysicsModule;
+}
+
+void TumbleMgr_SetScriptingModule(void* module)
+{
+    g_pScriptingModule = module;
+}
+
+void* TumbleMgr_GetScriptingModule()
+{
+    return g_pScriptingModule;
+}
+
+void TumbleMgr_SetAudioModule(void* audio)
+{
+    g_pAudioModule = audio;
+}
+
+void* TumbleMgr_GetAudioModule()
+{
+    return g_pAudioModule;
 }

@@ -70,6 +70,9 @@ void TumbleMgr_Destroy()
     for (CTxConsole* console : consoles)
         console->Release();
     TumbleMgr_SetVideoModule(nullptr);
+    TumbleMgr_SetPhysicsModule(nullptr);
+    TumbleMgr_SetScriptingModule(nullptr);
+    TumbleMgr_SetAudioModule(nullptr);
     TxDestroyMemManagers();
 }
 

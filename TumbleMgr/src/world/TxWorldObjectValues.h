@@ -5,30 +5,7 @@
 
 #include <cstdint>
 
-// Property "Instance": what body the physics gives the object.
-enum ETXPhysicsBodyType : std::int32_t
-{
-    TX_BODY_INTERACTIVE = 1,  // a moving body
-    TX_BODY_IMMOBILE = 2,     // a fixed body
-    TX_BODY_SCENIC = 3,       // no collision body
-};
-
-// Property "LaserBehavior": what a laser beam does on meeting the object.
-enum ETXLaserBehaviorType : std::int32_t
-{
-    TX_LASER_BLOCK = 0,
-    TX_LASER_REFLECT = 1,
-    TX_LASER_TRANSPARENT = 2,
-};
-
-// Property "CollisionSound": the contact sound class, as bits.
-enum ETXCollisionSound : std::int32_t
-{
-    TX_SOUND_NONE = 0,
-    TX_SOUND_MARBLE = 1,
-    TX_SOUND_METAL = 2,
-    TX_SOUND_WOOD = 4,
-};
+#include "TxWorldTypes.h"
 
 // What a value outside the table shows.
 constexpr const char* TX_UNKNOWN_VALUE_TEXT = "<Unknown>";

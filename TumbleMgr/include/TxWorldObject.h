@@ -1,0 +1,400 @@
+// The base class of every object placed in a level (dominoes, shapes, volumes, joints, lasers,
+// lights, wires, the level container itself): a CTxObject with a place in a level (owning set,
+// matrix, world bounds), a model part (its own model, or the subdivision of the level's shared
+// model that carries its name), a physics body, and the bookkeeping of a running simulation
+// (the values to put back afterwards, the orientation track that rollback scrubs through, the
+// keyframe animator).
+//
+// Matrices are 16 floats with points as row vectors (TxMatrix.h). Property values mirror fields:
+// setting a property goes through SetProperty, whose reactions (OnPropertyChanged) update the
+// fields, the model part, the level and the animator. While the level's simulation runs, the
+// first change of each property records the value from before, which RestorePreSimulatorProperties
+// puts back.
+//
+// An object is used by one thread at a time (the game's main thread, or the editor's threads
+// under its play lock); reference counts are plain.
+#pragma once
+
+#include <cstdint>
+
+#include "TxConsole.h"
+#include "TxObject.h"
+#include "TxScript.h"
+#include "TxWorldTypes.h"
+#include "zelArray.h"
+#include "zelGUID.h"
+#include "zelMap.h"
+#include "zelMathTypes.h"
+#include "zelString.h"
+
+class CTxBasicDominoSet;
+class CTxChunkSet;
+class CTxOrientationTrack;
+class CTxPBody;
+class CTxPhysicsModule;
+class CTxPJoint;
+class CTxProperty;
+class CTxVideoModule;
+class CTxWorldAnimator;
+class CTxWorldObjectGroup;
+class CPwrBlock;
+class CZelVModel;
+class CZelVSubdivisionInfo;
+struct ZelFindPolyResult;
+
+class TX_API CTxWorldObject : public CTxObject
+{
+public:
+    enum EToppleState : std::int32_t
+    {
+        TOPPLE_NONE = -1,
+        TOPPLE_STANDING = 0,
+        TOPPLE_TOPPLING = 1,
+        TOPPLE_AT_REST = 2,
+    };
+
+    CTxWorldObject();
+    // Name (at most 255 characters; null: empty), then each given script argument as a property
+    // with flag word 1: "ScriptFileName", "ScriptConstructorName", "ScriptDestructorName" as
+    // texts, "ScriptConstructorParam", "ScriptDestructorParam" as copies.
+    CTxWorldObject(const char* name, const char* scriptFileName, const char* constructorName,
+                   const CTxVariant* constructorParam, const char* destructorName,
+                   const CTxVariant* destructorParam);
+    ~CTxWorldObject() override;
+
+    // --- CTxObject ---
+    // Renames; a kind whose part carries its name (TX_HINT_NAMED_PART_KINDS) renames its model's
+    // subdivision of the old name too.
+    void SetName(const char* name) override;
+    const char* GetName() const override;
+    CTxVariant* GetProperty(const char* name, CTxVariant* defaultValue = nullptr) override;
+    // Sets the value through SetProperty (name, value), then copies the whole record (display
+    // name, category) onto the stored property.
+    void SetProperty(const CTxProperty& property) override;
+    // While the level's simulation runs, the first change of a name records the value before it
+    // (type 0 when the property did not exist) and marks the object changed.
+    void SetProperty(const char* name, const CTxVariant& value) override;
+    // 0 (nothing deleted) for a system property.
+    int DeleteProperty(const char* name) override;
+    void OnPropertyChanged(const char* name, const CTxVariant& value) override;
+    void RefreshBaseProperty(CTxProperty*) override {}
+
+    // --- own operations ---
+    virtual void SetIsLaserEndContact(int contact) { m_bLaserEndContact = contact; }
+    virtual void ResyncVideoProperties() {}
+    virtual EToppleState GetToppleState() const { return m_eToppleState; }
+    virtual void SetToppleState(EToppleState state) { m_eToppleState = state; }
+    virtual void EnsureUniqueName();
+    virtual const zelGUID& GetToyBoxItemSourceGUID() const { return m_ToyBoxSource; }
+    virtual int HasValidToyBoxItemSourceGUID() const;
+    virtual void SetToyBoxItemSourceGUID(const zelGUID& guid) { m_ToyBoxSource = guid; }
+    virtual int GetReturnedToToyBox();
+    // Every field to its initial value, hint 2, empty name, the bridges fetched anew. 0.
+    virtual int Init();
+    // Lets go of everything the object holds (groups, model, body, animator, records). 0.
+    virtual int Destroy();
+    virtual void SetAttributes(std::uint32_t attributes) { m_nAttributes = attributes; }
+    virtual std::uint32_t GetAttributes() const { return m_nAttributes; }
+    virtual void Select(int selected) { m_bSelected = selected; }
+    virtual int IsSelected() const { return m_bSelected; }
+    virtual void SetDefaultProperties();
+    virtual void SetDefaultPropertyDisplayNames();
+    virtual void SetAllowStacking(int allow);
+    virtual int GetAllowStacking() const { return m_bAllowStacking; }
+    virtual void SetViewOnly(int viewOnly);
+    virtual int GetViewOnly() const { return m_bViewOnly; }
+    virtual void SetEditorModule(void* editor) { m_pEditorModule = editor; }
+    // Stores the set; a set given to an object without a body makes one (CreatePhysicsBody).
+    virtual void SetWorld(CTxBasicDominoSet* set);
+    // The other object's whole model, copied and owned; no model when it has none.
+    virtual void CopyModel(CTxWorldObject* other);
+    // The editor's smart-snap rays: none in the base.
+    virtual std::int32_t GetSmartSnapRayCount() { return 0; }
+    // 0 for an index that is not below the count.
+    virtual int GetSmartSnapRay(std::int32_t, VTriple&, VTriple&) { return 0; }
+    virtual float GetSmartSnapDistance();
+    virtual void BeginSimOrientationTracking();
+    virtual void EndSimOrientationTracking();
+    virtual void TrackSimOrientation();
+    // A stamp read from a saved replay; a time or matrix that is not a finite number is dropped.
+    virtual void AddSimOrientationBlock(float time, const float matrix[16]);
+    // Shows the model part as it was at time (the object itself stays); the time, or -1 without
+    // a track or stamps.
+    virtual float RollbackTo(float time);
+    virtual void UndoRollback();
+    virtual std::int32_t GetSimOrientationStampCount() const;
+    // The stamps' block (lock it to read them), or null.
+    virtual CPwrBlock* GetSimOrientations() const;
+    virtual float GetSimulationStartTime() const { return m_fSimStartTime; }
+    virtual void SetSimulationStartTime(float time) { m_fSimStartTime = time; }
+    virtual float GetSimulationEndTime() const { return m_fSimEndTime; }
+    virtual void SetSimulationEndTime(float time) { m_fSimEndTime = time; }
+    virtual std::int32_t GetID() const { return 0; }
+    virtual const VTriple& Editor_GetWorldPosition() const { return m_EditorPosition; }
+    virtual void Editor_SetWorldPosition(float x, float y, float z) { m_EditorPosition = VTriple{x, y, z}; }
+    virtual void Editor_SetWorldPosition(const VTriple& position) { m_EditorPosition = position; }
+    virtual void Editor_SetWorldObject(CTxWorldObject* object) { m_pEditorObject = object; }
+    virtual void Editor_SetWorldObjectPlane(const Plane4& plane) { m_EditorPlane = plane; }
+    virtual void Editor_OnDelete();
+    virtual void Editor_OnUndelete();
+    virtual void Render();
+    virtual void RenderInToolTip() { Render(); }
+    virtual void DrawAllFaces();
+    virtual CZelString GetDisplayName();
+    virtual void SetDisplayName(const char* text);
+    virtual CZelString GetSummaryInfo();
+    virtual void SetSummaryInfo(const char* text);
+    virtual CZelString GetPrimaryBtnInfo();
+    virtual void SetPrimaryBtnInfo(const char* text);
+    virtual CZelString GetSecondaryBtnInfo();
+    virtual void SetSecondaryBtnInfo(const char* text);
+    virtual void GetCenter(float& x, float& y, float& z) const;
+    virtual VTriple GetCenter() const;
+    virtual void GetBounds(VTriple& minimum, VTriple& maximum) const;
+    virtual void GetBounds(float& minX, float& minY, float& minZ, float& maxX, float& maxY, float& maxZ) const;
+    virtual void GetIdentityBounds(VTriple& minimum, VTriple& maximum);
+    virtual void SetBounds(const VTriple& minimum, const VTriple& maximum);
+    virtual void SetBounds(float minX, float minY, float minZ, float maxX, float maxY, float maxZ);
+    // matrix · t through SetMatrix; nothing for a null or identity t.
+    virtual void Transform(const float t[16], int updatePhysics);
+    virtual const float* GetMatrix() const { return m_Matrix; }
+    // During a run, a grouped object's world matrix is m · T(-c) · G · T(c) (G the group's
+    // matrix, c its pre-topple centre); otherwise m.
+    virtual void GetWorldMatrix(const float m[16], float out[16]);
+    virtual void GetWorldMatrix(float out[16]);
+    virtual void GetWorldPreRollbackMatrix(const float m[16], float out[16]);
+    // The inverse of GetWorldMatrix. 0 (out = m) when the group's matrix is singular.
+    virtual int GetLocalMatrix(const float m[16], float out[16]);
+    // Places the object: model part, body (updatePhysics), group bounds, own bounds, track,
+    // lasers and joints. A matrix with an element that is not a finite number is refused.
+    virtual void SetMatrix(const float m[16], int updatePhysics);
+    // The body has moved from b0 to b1: the object follows without feeding the body back.
+    // Nothing when either local matrix is singular or not finite.
+    virtual void SyncWithPhysicsMatrix(const float b0[16], const float b1[16]);
+    virtual void TextureTransform(const float m[16], unsigned long layer);
+    virtual void SetTextureMatrix(const float m[16], unsigned long layer);
+    virtual const float* GetTextureMatrix(unsigned long layer);
+    virtual void TransformModel(float m[16], int recomputePlanes);
+    virtual void CalculateBounds();
+    virtual VTriple GetForwardDirection();
+    virtual VTriple GetUpDirection();
+    virtual void DrawBounds(float r, float g, float b);
+    virtual void DrawHighlight(const Color4& colour);
+    // 1 when a corner of the bounds lies on the inner side of every plane (so 1 for none).
+    virtual int InBoundingPlanes(const Plane4* planes, int count);
+    virtual void CalculateNormalPlacementMatrix(const Plane4& plane, float out[16]);
+    virtual void SetVisible(int visible, int updateModel);
+    virtual int GetVisible() const { return m_bVisible; }
+    virtual int DoesAllowRayCollisions() const { return m_bAllowRayCollisions; }
+    virtual void SetAllowRayCollisions(int allow);
+    // Frees an owned model first.
+    virtual void SetModel(CZelVModel* model, int owned);
+    virtual CZelVModel* GetModel() const { return m_pModel; }
+    virtual int LoadEmptyModel();
+    virtual int RemoveAllPolygons();
+    virtual int FindClosestPolygon(VTriple& start, VTriple& end, ZelFindPolyResult& result);
+    virtual int IsDomino() const { return GetHint() == TX_HINT_DOMINO ? 1 : 0; }
+    virtual void CreatePhysicsBody();
+    virtual void UpdateLightMapFlag();
+    virtual int GetAllowLightMapping();
+    virtual ETXPhysicsBodyType GetPhysicsBodyType() const { return m_eBodyType; }
+    virtual void SetPhysicsBodyType(ETXPhysicsBodyType type, int rebuild);
+    virtual ETXLaserBehaviorType GetLaserBehavior() const { return m_eLaserBehavior; }
+    virtual void SetLaserBehavior(ETXLaserBehaviorType behaviour, int rebuild);
+    // Releases every attached script.
+    virtual void ClearLuaScripts();
+    // Appends the script, taking over the caller's reference.
+    virtual void AddLuaScript(CTxLuaScript* script);
+    // A new script of that name appended and returned; null for a null name.
+    virtual CTxLuaScript* AddLuaScript(const char* name);
+    // Null for an index that is not below the count.
+    virtual CTxLuaScript* GetLuaScript(std::int32_t index);
+    virtual std::int32_t GetLuaScriptCount();
+    virtual void SetLoadingFlag(int loading) { m_bLoading = loading; }
+    virtual float GetMass();
+    virtual VTriple GetGravityAcceleration();
+    virtual float GetElasticity();
+    virtual float GetStaticFriction();
+    virtual float GetKineticFriction();
+    virtual std::int32_t GetFreezeOnStart();
+    virtual CZelString GetCastShadowGroups();
+    virtual CZelString GetCaptureShadowGroups();
+    virtual std::int32_t GetUseShadowCapYOverride();
+    virtual float GetShadowCapYOverride();
+    virtual int GetEditorCanPickUp() { return 1; }
+    virtual void SetEditorCanPickUp(int) {}
+    virtual int IsConductive();
+    virtual ETXCollisionSound GetCollisionSound() const { return m_eCollisionSound; }
+    virtual void SetCollisionSound(ETXCollisionSound bits, int force);
+    virtual CTxVariant* GetPreSimulationProperty(const char* name);
+    // Records a copy under the name unless one is recorded already (the first record wins).
+    virtual void SetPreSimulationProperty(const char* name, const CTxVariant& value);
+    // Puts every recorded value back; a property that did not exist before is deleted again,
+    // whatever its name. Empties the records.
+    virtual void RestorePreSimulatorProperties();
+    virtual void ExpandVertexLists();
+    virtual void CollapseVertexLists();
+    virtual void SmoothNormals(int type);
+    virtual void FlattenNormals();
+    virtual void FlipNormals();
+    virtual int SupportsTransformType(int) { return 1; }
+    virtual void ClearDefaultedProperties();
+    virtual int GetMoveCmdRequireLevelSurface() { return 1; }
+    virtual VTriple GetMoveCmdActionStart();
+    virtual void GetMoveCmdTransform(const VTriple& position, CTxWorldObject* object, const Plane4& plane,
+                                     float out[16]);
+    virtual void UpdateHingeConnection() {}
+    virtual void EnableGearHingeConnectionUpdates(int) {}
+
+    // --- non-virtual members ---
+    CTxWorldObjectGroup* GetGroup() const { return m_pGroup; }
+    // With updateLists, leaves the old group's element list and joins the new one's (neither
+    // recalculates its bounds).
+    void SetGroup(CTxWorldObjectGroup* group, int updateLists);
+    CTxWorldObjectGroup* GetTemplateGroup() const { return m_pTemplateGroup; }
+    void SetTemplateGroup(CTxWorldObjectGroup* group, int updateLists);
+    CTxBasicDominoSet* GetWorld() const { return m_pSet; }
+    ETxScriptType GetScriptType() const { return m_eScriptType; }
+    void SetScriptType(ETxScriptType type) { m_eScriptType = type; }
+    // Takes over the caller's reference to the record the object was made from (the one held
+    // before is released).
+    void SetDLLScript(CTxDLLScript* record);
+    CTxDLLScript* GetDLLScript() const { return m_pDLLScript; }
+    CZelString GetScriptFileName() { return TextProperty("ScriptFileName"); }
+    void SetScriptFileName(const char* text) { SetTextProperty("ScriptFileName", text); }
+    CZelString GetScriptConstructorName() { return TextProperty("ScriptConstructorName"); }
+    void SetScriptConstructorName(const char* text) { SetTextProperty("ScriptConstructorName", text); }
+    CTxVariant* GetScriptConstructorParam() { return GetProperty("ScriptConstructorParam"); }
+    CZelString GetScriptDestructorName() { return TextProperty("ScriptDestructorName"); }
+    void SetScriptDestructorName(const char* text) { SetTextProperty("ScriptDestructorName", text); }
+    CTxVariant* GetScriptDestructorParam() { return GetProperty("ScriptDestructorParam"); }
+    CZelString GetScriptInitConsoleName() { return TextProperty("ScriptInitConsoleName"); }
+    void SetScriptInitConsoleName(const char* text) { SetTextProperty("ScriptInitConsoleName", text); }
+    std::int32_t GetRelatedJointCount() const { return static_cast<std::int32_t>(m_RelatedJoints.GetSize()); }
+    CTxPJoint* GetRelatedJoint(std::int32_t index) const;
+    void AddRelatedJoint(CTxPJoint* joint);
+    void RemoveRelatedJoint(CTxPJoint* joint);
+    void ClearRelatedJoints() { m_RelatedJoints.Clear(); }
+    float GetTimeInMotion() const { return m_fTimeInMotion; }
+    float GetLastCollisionTime() const { return m_fLastCollisionTime; }
+    int HasPropertyChangedDuringSimulation() const { return m_bChangedDuringSim; }
+    int IsLaserEndContact() const { return m_bLaserEndContact; }
+    CTxVideoModule* GetVideoModule() const { return m_pVideoModule; }
+    CTxPhysicsModule* GetPhysicsModule() const { return m_pPhysicsModule; }
+    void* GetAudioModule() const { return m_pAudioModule; }
+    void* GetScriptingModule() const { return m_pScriptingModule; }
+    CTxPBody* GetPhysicsBody() const { return m_pBody; }
+    int IsLoading() const { return m_bLoading; }
+    float GetAutoDisableSpeed() const { return m_fAutoDisableSpeed; }
+    float GetAutoDisableHeight() const { return m_fAutoDisableHeight; }
+    CTxWorldAnimator* EnsureWorldAnimator();
+    void EnsureNotWorldAnimator();
+    CTxWorldAnimator* GetWorldAnimator() const { return m_pAnimator; }
+    void ResetAnimationSettings();
+    float GetAnimationFrame() const;
+    void SetAnimationFrame(float frame);
+    float GetAnimationPeriod() const;
+    void SetAnimationPeriod(float period);
+    float GetAnimationStartFrame() const;
+    void SetAnimationStartFrame(float frame);
+    float GetAnimationEndFrame() const;
+    void SetAnimationEndFrame(float frame);
+    // The clip of the motion (pulley) sound: a non-empty "MotionSound_Override"
+    // ("PulleySound_Override") text, else the chosen name.
+    CZelString GetMotionSound();
+    void SetMotionSound(const CZelString& name, int force);
+    CZelString GetPulleySound();
+    void SetPulleySound(const CZelString& name, int force);
+    // The model's subdivision that carries the object's name, or null.
+    CZelVSubdivisionInfo* GetOwnSubdivision() const;
+
+    // The 36 names that every object keeps, compared without regard to case.
+    static bool IsSystemProperty(const char* name);
+    // Formats the message and logs it to the core's consoles; an empty message logs nothing.
+    static void Log(ETxConMsgType type, const char* format, ...) __attribute__((format(printf, 2, 3)));
+    static void Log(const CTxChunkSet* chunkSet);
+
+protected:
+    // The level's simulation runs (0 without a level).
+    int IsSimulationRunning() const;
+    // The level's simulated seconds (0 without a level).
+    float GetElapsedTime() const;
+
+private:
+    void ConstructMembers();
+    void LeaveGroups(int recalculate);
+    CZelString TextProperty(const char* name);
+    void SetTextProperty(const char* name, const char* text);
+    float FloatProperty(const char* name, float defaultValue);
+    std::int32_t LongProperty(const char* name, std::int32_t defaultValue);
+    CZelString TextFormProperty(const char* name, const char* defaultValue);
+    // The world object's setter with flag word 1 on a text.
+    void SetFlaggedText(const char* name, const char* text, int worldSetter);
+    void RecordBeforeChange(const char* name);
+    // Reactions, grouped by what they drive.
+    bool ReactAnimation(const char* name, const CTxVariant& value);
+    bool ReactShadows(const char* name, const CTxVariant& value);
+    bool ReactEnumerated(const char* name, const CTxVariant& value);
+    bool ReactFlags(const char* name, const CTxVariant& value);
+    bool ReactModelSwitches(const char* name, const CTxVariant& value);
+    void RebuildTextureLayer0();
+    void ReactToAnyName(const char* name);
+    void SetModelPartMatrix(const float world[16], int recomputePlanes);
+    void FinishPlacement(const float world[16], int updatePhysics);
+
+    CTxBasicDominoSet* m_pSet;                  // not owned
+    void* m_pEditorModule;                      // not owned
+    CTxVideoModule* m_pVideoModule;             // not owned
+    void* m_pAudioModule;                       // not owned
+    CZelVModel* m_pModel;                       // owned when m_bOwnsModel
+    zelGUID m_ToyBoxSource;
+    T_ZELMap<CZelString, CTxProperty*> m_PreSimProperties;  // owned copies
+    float m_Matrix[16];
+    float m_PreSimMatrix[16];
+    float m_PreSimTextureMatrices[4][16];
+    VTriple m_PreviousCentre;
+    CTxOrientationTrack* m_pTrack;              // owned
+    int m_bChangedDuringSim;
+    int m_bOwnsModel;
+    T_ZELArray<CTxPJoint*> m_RelatedJoints;     // not owned
+    CTxWorldObjectGroup* m_pGroup;              // not owned
+    CTxWorldObjectGroup* m_pTemplateGroup;      // not owned
+    CTxWorldAnimator* m_pAnimator;              // one reference
+    VTriple m_BoundsMin;
+    VTriple m_BoundsMax;
+    VTriple m_PreSimBoundsMin;
+    VTriple m_PreSimBoundsMax;
+    int m_bLoading;
+    int m_bVisible;
+    int m_bAllowRayCollisions;
+    int m_bPreSimRemembered;
+    int m_bAllowStacking;
+    int m_bViewOnly;
+    VTriple m_EditorPosition;
+    CTxWorldObject* m_pEditorObject;            // not owned
+    Plane4 m_EditorPlane;
+    std::uint32_t m_nAttributes;
+    int m_bSelected;
+    EToppleState m_eToppleState;
+    EToppleState m_ePreSimToppleState;
+    float m_fSimStartTime;
+    float m_fSimEndTime;
+    int m_bActionLoop;
+    float m_fTimeInMotion;
+    float m_fLastCollisionTime;
+    int m_bLaserEndContact;
+    float m_fAutoDisableSpeed;
+    float m_fAutoDisableHeight;
+    CTxPhysicsModule* m_pPhysicsModule;         // not owned
+    CTxPBody* m_pBody;                          // made and destroyed by the set
+    ETXPhysicsBodyType m_eBodyType;
+    ETXLaserBehaviorType m_eLaserBehavior;
+    int m_bInitialCollisionReported;
+    void* m_pScriptingModule;                   // not owned
+    ETxScriptType m_eScriptType;
+    CTxDLLScript* m_pDLLScript;                 // one reference
+    T_ZELArray<CTxLuaScript*> m_LuaScripts;     // one reference each
+    CZelString m_strMotionSound;
+    CZelString m_strPulleySound;
+    ETXCollisionSound m_eCollisionSound;
+};

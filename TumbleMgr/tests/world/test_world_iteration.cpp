@@ -1,0 +1,90 @@
+// Walking world objects across linked lists, single objects, arrays and maps, and the object that
+// stands in for another.
+#include "TxWorldObjectIterator.h"
+#include "world_fixture.h"
+
+namespace
+{
+
+std::string Walk(CTxWorldObjectIterator& walk)
+{
+    std::string names;
+    for (CTxWorldObject* o = walk.GetFirstWorldObject(); o != nullptr; o = walk.GetNextWorldObject())
+        names += (names.empty() ? "" : ",") + std::string(o->GetName());
+    return names;
+}
+
+}  // namespace
+
+class WorldIteration : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"A1", "A2", "B1", "S", "C1", "C2", "M1", "M2"})
+        {
+            auto* object = new CTxWorldObject();
+            object->SetName(name);
+            objects.push_back(object);
+        }
+        objects[0]->SetNext(objects[1]);
+    }
+    void TearDown() override
+    {
+        for (CTxWorldObject* object : objects)
+            object->Release();
+    }
+    std::vector<CTxWorldObject*> objects;
+};
+
+TEST_F(WorldIteration, LinkedListsThenSinglesThenArraysThenMaps)
+{
+    T_ZELArray<CTxWorldObject*> array;
+    array.Add(objects[4]);
+    array.Add(objects[5]);
+    T_ZELArray<CTxWorldObject*> empty;
+    T_ZELMap<CZelString, CTxWorldObject*> map;
+    map.SetAt(CZelString("m2"), objects[7]);
+    map.SetAt(CZelString("m1"), objects[6]);
+
+    CTxWorldObjectIterator walk;
+    walk.AddMap(&map);
+    walk.AddArray(&empty);
+    walk.AddArray(&array);
+    walk.AddLinkedList(objects[0]);
+    walk.AddObject(objects[3]);
+    walk.AddLinkedList(objects[2]);
+    walk.AddLinkedList(nullptr);
+    walk.AddObject(nullptr);
+    walk.AddArray(nullptr);
+    walk.AddMap(nullptr);
+    EXPECT_EQ("A1,A2,B1,S,C1,C2,M1,M2", Walk(walk));
+    // Each source is walked once.
+    EXPECT_EQ(nullptr, walk.GetFirstWorldObject());
+    walk.Clear();
+    walk.AddArray(&array);
+    EXPECT_EQ("C1,C2", Walk(walk));
+}
+
+TEST_F(WorldIteration, NothingAddedWalksNothing)
+{
+    CTxWorldObjectIterator walk;
+    EXPECT_EQ(nullptr, walk.GetFirstWorldObject());
+    EXPECT_EQ(nullptr, walk.GetNextWorldObject());
+}
+
+TEST_F(WorldIteration, ListObjectStandsInForItsTarget)
+{
+    auto* stand = new CTxWorldObjectList(objects[3]);
+    EXPECT_STREQ("S", stand->GetName());
+    stand->Select(1);
+    EXPECT_EQ(1, objects[3]->IsSelected());
+    EXPECT_EQ(1, stand->IsSelected());
+    stand->Release();
+
+    auto* none = new CTxWorldObjectList(nullptr);
+    EXPECT_STREQ("", none->GetName());
+    none->Select(1);
+    EXPECT_EQ(0, none->IsSelected());
+    none->Release();
+}
