@@ -23,11 +23,16 @@ using namespace txasset;
 
 bool IsPicture(const std::string& kind)
 {
-    return kind == "BMP" || kind == "DIB" || kind == "PNG" || kind == "JPEG" || kind == "GIF";
+    return kind == "BMP" || kind == "DIB" || kind == "PNG" || kind == "JPEG" || kind == "GIF" || kind == "CUR" ||
+           kind == "ICO";
 }
 
-Bytes EncodeAs(const std::string& kind, const Image& image)
+Bytes EncodeAs(const std::string& kind, const Image& image, int hotX = 0, int hotY = 0)
 {
+    if (kind == "CUR")
+        return EncodeCursor(image, hotX, hotY);
+    if (kind == "ICO")
+        return EncodeIcon(image);
     if (kind == "BMP")
         return EncodeBMP(image);
     if (kind == "DIB")
@@ -77,6 +82,7 @@ int main(int argc, char** argv)
         const CatalogueRow* row;
         std::string description;
         Image image;
+        int hotX = 0, hotY = 0;
     };
     std::vector<Job> jobs;
     std::size_t pixels = 0;
@@ -93,6 +99,8 @@ int main(int argc, char** argv)
             return 1;
         }
         job.image = d.image;
+        job.hotX = d.hotX;
+        job.hotY = d.hotY;
         pixels += std::size_t(d.image.width) * std::size_t(d.image.height);
         jobs.push_back(std::move(job));
     }
@@ -102,7 +110,7 @@ int main(int argc, char** argv)
     std::size_t sink = 0;
     const Figure encode = Time(runs, [&] {
         for (const Job& job : jobs)
-            sink += EncodeAs(job.row->info.kind, job.image).size();
+            sink += EncodeAs(job.row->info.kind, job.image, job.hotX, job.hotY).size();
     });
     const Figure make = Time(runs, [&] {
         for (const Job& job : jobs)
@@ -111,7 +119,7 @@ int main(int argc, char** argv)
             RunDescription(job.description, job.row->source, job.row->info, 1, d, error);
             if (!d.labels.empty())
                 DrawLabels(d.image, d.labels, faces, error);
-            sink += EncodeAs(job.row->info.kind, d.image).size();
+            sink += EncodeAs(job.row->info.kind, d.image, d.hotX, d.hotY).size();
         }
     });
     std::printf("pictures: %zu (%zu pixels), %d runs (%zu bytes made)\n", jobs.size(), pixels, runs, sink);

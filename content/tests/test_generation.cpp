@@ -153,12 +153,14 @@ TEST_F(GenerationTest, AFilledCacheMakesAndRewritesNothing)
 
 // Runs the generator over a catalogue and sources folder of the test's own; the exit status and
 // what it wrote to standard error.
-Result GenerateFrom(const fs::path& root, const std::string& catalogueText, const std::string& sources)
+Result GenerateFrom(const fs::path& root, const std::string& catalogueText, const std::string& sources,
+                    const std::vector<std::string>& extra = {})
 {
     const fs::path catalogue = root / "resources.tsv";
     std::ofstream(catalogue) << catalogueText;
-    const std::vector<std::string> args = {TXASSETGEN, "--catalogue", catalogue.string(), "--sources", sources,
-                                           "--out", (root / "o").string()};
+    std::vector<std::string> args = {TXASSETGEN, "--catalogue", catalogue.string(), "--sources", sources,
+                                     "--out", (root / "o").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
     std::string command;
     for (const std::string& a : args)
         command += "'" + a + "' ";
@@ -275,6 +277,27 @@ TEST_F(GenerationTest, LabelsNeedAFaceGivenToTheGenerator)
         const Result r = GenerateFrom(root, std::string(kHeader) + "m\tSURFACE\t1\tPNG\t-\t-\td.lua\tplaceholder\tx\n",
                                       root.string());
         EXPECT_NE(r.status, 0) << description;
+        EXPECT_NE(r.output.find(expected), std::string::npos) << description << ": " << r.output;
+    }
+}
+
+// A font names a face given to the generator, one of the two layouts, and a size whose lines
+// fit the layout's cells; the driver's layout takes its larger cells.
+TEST_F(GenerationTest, FontsNeedAGivenFaceALayoutAndLinesThatFitTheirCells)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"return { face = 'Missing.ttf', pixel_size = 20 }", "was not given"},
+        {"return { face = 'DejaVuSans.ttf', pixel_size = 20, glyphs = 100 }", "128 or 256 glyph records"},
+        {"return { face = 'DejaVuSans.ttf', pixel_size = 36 }", "do not fit cells of 32 pixels"},
+        {"return { face = 'DejaVuSans.ttf', pixel_size = 36, glyphs = 128 }", ""},
+        {"return { face = 'DejaVuSans.ttf', pixel_size = 24 }", ""},
+    };
+    for (const auto& [description, expected] : cases)
+    {
+        std::ofstream(root / "d.lua") << description;
+        const Result r = GenerateFrom(root, std::string(kHeader) + "m\tSURFACE\t1\tfont\t-\t-\td.lua\tfinal\tx\n",
+                                      root.string(), {"--font", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
+        EXPECT_EQ(r.status != 0, !expected.empty()) << description << ": " << r.output;
         EXPECT_NE(r.output.find(expected), std::string::npos) << description << ": " << r.output;
     }
 }

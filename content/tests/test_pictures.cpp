@@ -27,6 +27,7 @@ struct Picture
 {
     int width = 0, height = 0;
     bool alpha = false;
+    int hotX = 0, hotY = 0;  // cursors
     std::vector<Rgba> pixels;
 
     const Rgba& At(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
@@ -84,6 +85,33 @@ bool Decode(const CatalogueEntry& e, int format, Picture& out)
     return true;
 }
 
+// A Windows cursor or icon file of one 32-bit picture, as the generator writes it: the
+// directory, its entry (hot spot of a cursor) and a double-height bitmap, colour rows bottom up.
+bool DecodeIconFile(const CatalogueEntry& e, Picture& out)
+{
+    const auto b = Packed(e);
+    if (b.size() < 22 + 40 || LE16(b, 2) != (e.kind == "CUR" ? 2 : 1) || LE16(b, 4) != 1)
+        return false;
+    const std::uint32_t at = LE32(b, 18);
+    if (at + 40 > b.size() || LE32(b, at) != 40 || LE16(b, at + 14) != 32)
+        return false;
+    out.width = int(LE32(b, at + 4));
+    out.height = int(LE32(b, at + 8)) / 2;
+    out.hotX = LE16(b, 10);
+    out.hotY = LE16(b, 12);
+    if (out.width <= 0 || out.height <= 0 || at + 40 + std::size_t(out.width * out.height) * 4 > b.size())
+        return false;
+    out.alpha = true;
+    out.pixels.resize(std::size_t(out.width) * std::size_t(out.height));
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+        {
+            const std::size_t p = at + 40 + (std::size_t(out.height - 1 - y) * std::size_t(out.width) + std::size_t(x)) * 4;
+            out.pixels[std::size_t(y) * std::size_t(out.width) + std::size_t(x)] = {b[p + 2], b[p + 1], b[p], b[p + 3]};
+        }
+    return true;
+}
+
 // The stock cursors of slots 2 and 3 are loaded with flags 0: their alpha says what shows.
 bool WithAlpha(const std::string& key)
 {
@@ -102,7 +130,19 @@ protected:
     {
         for (const CatalogueEntry& e : ReadCatalogueRows())
         {
-            if ((e.module != "tumblemgr" && e.module != "stdpack") || e.status != "final")
+            if (e.status != "final")
+                continue;
+            if (e.module == "editor" || e.module == "stockbars" || e.module == "txchronobar")
+            {
+                if (e.kind != "DIB" && e.kind != "CUR" && e.kind != "ICO")
+                    continue;
+                Picture p;
+                if (e.kind == "DIB" ? Decode(e, ZEL_IMAGE_FORMAT_BMP, p) : DecodeIconFile(e, p))
+                    decoded->emplace(Key(e), p);
+                interfaceRows->push_back(e);
+                continue;
+            }
+            if (e.module != "tumblemgr" && e.module != "stdpack")
                 continue;
             if (e.kind != "BMP" && e.kind != "JPEG" && e.kind != "PNG" && e.kind != "DIB")
                 continue;
@@ -113,9 +153,11 @@ protected:
         }
     }
 
+    // The game core's pictures by type and id; the editor's and its plug-ins' by module too.
     static std::string Key(const CatalogueEntry& e)
     {
-        return (e.type == "2" ? std::string("bitmap") : e.type) + " " + std::to_string(e.id);
+        const std::string key = (e.type == "2" ? std::string("bitmap") : e.type) + " " + std::to_string(e.id);
+        return e.module == "tumblemgr" || e.module == "stdpack" ? key : e.module + " " + key;
     }
 
     static const Picture& Get(const std::string& key)
@@ -126,6 +168,8 @@ protected:
     }
 
     static inline std::vector<CatalogueEntry>* rows = new std::vector<CatalogueEntry>();
+    // The editor's, the stock toolbars' and the time bar's pictures, cursors and icon.
+    static inline std::vector<CatalogueEntry>* interfaceRows = new std::vector<CatalogueEntry>();
     static inline std::map<std::string, Picture>* decoded = new std::map<std::string, Picture>();
 };
 
@@ -308,6 +352,98 @@ TEST_F(PictureTest, StandardPackSkiesAndPanelsAreTwoToOneStillsSquare)
     EXPECT_EQ(panels, 5) << "the credit panels";
 }
 
+// The editor's and its plug-ins' pictures by the transparency their users apply: toolbar pictures
+// on silver grey (the image list's mask colour), tab and tree pictures on magenta, the thumbnail
+// window's materials keyed by texture flag 4, cursors and the icon by alpha, the rest opaque.
+// Each must show something besides its background, at the size its row gives.
+TEST_F(PictureTest, EditorPicturesShowOverTheBackgroundTheirUsersMakeTransparent)
+{
+    EXPECT_EQ(interfaceRows->size(), 93u) << "41 stock toolbar pictures, 50 of the editor, 2 of the time bar";
+    const auto isColour = [](const Rgba& c, int r, int g, int b) { return c.r == r && c.g == g && c.b == b; };
+    std::set<std::vector<std::uint8_t>> toolbarLooks;
+    for (const CatalogueEntry& e : *interfaceRows)
+    {
+        const std::string key = Key(e);
+        SCOPED_TRACE(key);
+        const Picture& p = Get(key);
+        ASSERT_GT(p.width, 0) << "decodes as " << e.kind;
+        if (!e.Rule("width").empty())
+        {
+            EXPECT_EQ(p.width, std::stoi(e.Rule("width")));
+        }
+        if (!e.Rule("height").empty())
+        {
+            EXPECT_EQ(p.height, std::stoi(e.Rule("height")));
+        }
+        if (e.Rule("pow2") == "1")
+        {
+            EXPECT_TRUE(PowerOfTwo(p.width) && PowerOfTwo(p.height));
+        }
+        const std::size_t total = p.pixels.size();
+        const auto count = [&](auto pred) { return std::size_t(std::count_if(p.pixels.begin(), p.pixels.end(), pred)); };
+        const bool toolbar = (e.kind == "DIB" && e.Rule("bytes") == "3112") || key == "editor bitmap 321" ||
+                             key == "txchronobar bitmap 1";
+        if (e.kind == "CUR" || e.kind == "ICO")
+        {
+            const std::size_t clear = count([](const Rgba& c) { return c.a == 0; });
+            EXPECT_GT(clear, total / 4) << "the shape is cut out by its alpha";
+            EXPECT_GT(total - clear, total / 20);
+            if (e.kind == "CUR")
+            {
+                ASSERT_LT(p.hotX, p.width);
+                ASSERT_LT(p.hotY, p.height);
+                // The hot spot lies on the shape or right beside it.
+                int nearest = 99;
+                for (int y = 0; y < p.height; ++y)
+                    for (int x = 0; x < p.width; ++x)
+                        if (p.At(x, y).a != 0)
+                            nearest = std::min(nearest, std::max(std::abs(x - p.hotX), std::abs(y - p.hotY)));
+                EXPECT_LE(nearest, 2);
+            }
+        }
+        else if (toolbar)
+        {
+            const std::size_t silver = count([&](const Rgba& c) { return isColour(c, 192, 192, 192); });
+            EXPECT_GT(silver, 0u) << "transparent background";
+            EXPECT_GT(total - silver, total / 12) << "a picture over it";
+            if (e.module == "stockbars")
+            {
+                std::vector<std::uint8_t> look;
+                for (const Rgba& c : p.pixels)
+                    look.insert(look.end(), {c.r, c.g, c.b});
+                EXPECT_TRUE(toolbarLooks.insert(look).second) << "each tool has its own picture";
+            }
+        }
+        else if (key == "editor bitmap 400" || key == "editor bitmap 405")
+        {
+            const std::size_t magenta = count([&](const Rgba& c) { return isColour(c, 255, 0, 255); });
+            EXPECT_GT(magenta, 0u);
+            EXPECT_GT(total - magenta, total / 8);
+        }
+        else if (key == "editor bitmap 468" || key == "editor bitmap 485")
+        {
+            EXPECT_GT(count([](const Rgba& c) { return c.Black(); }), total / 8) << "keyed around the shape";
+            EXPECT_GT(count([](const Rgba& c) { return !c.Keyed(); }), total / 8);
+            EXPECT_EQ(count([](const Rgba& c) { return c.Keyed() && !c.Black(); }), 0u);
+        }
+        else if (key == "editor bitmap 435")
+        {
+            const std::size_t black = count([](const Rgba& c) { return c.Black(); });
+            const std::size_t white = count([&](const Rgba& c) { return isColour(c, 255, 255, 255); });
+            EXPECT_GT(black, total / 20) << "black notes";
+            EXPECT_EQ(black + white, total) << "on white";
+        }
+        else
+        {
+            // Opaque pictures: not one flat colour.
+            const Rgba& first = p.pixels.front();
+            EXPECT_GT(count([&](const Rgba& c) { return !isColour(c, first.r, first.g, first.b); }), total / 10);
+        }
+    }
+    // The skies of the sky choice differ from each other.
+    EXPECT_NE(Get("editor bitmap 511").pixels.front().b, Get("editor bitmap 512").pixels.front().b);
+}
+
 // Digits of 3 x 5 cells for the contact sheet's labels.
 const char* const kDigits[10] = {"111101101101111", "010110010010111", "111001111100111", "111001011001111",
                                  "101101111001001", "111100111001111", "111100111101111", "111001010010010",
@@ -318,7 +454,9 @@ TEST_F(PictureTest, WritesAContactSheet)
     // Cells of 136 x 150: the picture scaled to fit 128 x 128, its number below it; beside the
     // number, bitmaps carry one bar, PNG two, the standard pack's MATERIAL three, SURFACE none.
     constexpr int kCellW = 136, kCellH = 150, kColumns = 10;
-    const int rowsCount = int((rows->size() + kColumns - 1) / kColumns);
+    std::vector<CatalogueEntry> all = *rows;
+    all.insert(all.end(), interfaceRows->begin(), interfaceRows->end());
+    const int rowsCount = int((all.size() + kColumns - 1) / kColumns);
     CxImage sheet;
     ASSERT_TRUE(sheet.Create(kCellW * kColumns, std::uint32_t(kCellH * rowsCount), 24));
     const int sheetH = kCellH * rowsCount;
@@ -328,9 +466,9 @@ TEST_F(PictureTest, WritesAContactSheet)
     for (int y = 0; y < sheetH; ++y)
         for (int x = 0; x < kCellW * kColumns; ++x)
             put(x, y, 96, 0, 96);  // magenta shows where a picture is keyed
-    for (std::size_t i = 0; i < rows->size(); ++i)
+    for (std::size_t i = 0; i < all.size(); ++i)
     {
-        const CatalogueEntry& e = (*rows)[i];
+        const CatalogueEntry& e = all[i];
         const Picture& p = Get(Key(e));
         const int ox = int(i % kColumns) * kCellW + 4, oy = int(i / kColumns) * kCellH + 4;
         if (p.width > 0)
@@ -340,7 +478,8 @@ TEST_F(PictureTest, WritesAContactSheet)
                 for (int x = 0; x < int(p.width * s); ++x)
                 {
                     const Rgba& c = p.At(int(x / s), int(y / s));
-                    const bool hidden = (WithAlpha(Key(e)) ? c.a == 0 : c.Keyed());
+                    const bool core = e.module == "tumblemgr" || e.module == "stdpack";
+                    const bool hidden = WithAlpha(Key(e)) || p.alpha ? c.a == 0 : core && c.Keyed();
                     if (!hidden)
                         put(ox + x, oy + y, c.r, c.g, c.b);
                 }

@@ -1,14 +1,13 @@
 // Encoders of the content generator. Every setting that could change the bytes is fixed here:
 // compression levels, quality, palettes, and no encoder writes a time or a path.
 #include "TxAssetEncode.h"
+#include "TxFontWriter.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
 #include <jpeglib.h>
 #include <png.h>
 #include <zlib.h>
@@ -191,7 +190,6 @@ constexpr std::uint32_t kTagPartitionTrackMatrix = 0xC000015Cu;
 constexpr std::uint8_t kTypeShort = 2;
 constexpr std::uint8_t kTypeLong = 3;
 constexpr std::uint8_t kTypeFloat = 4;
-constexpr std::uint8_t kTypeBinary = 6;
 constexpr std::uint8_t kTypeNested = 7;
 // A partition carries one matrix per texture layer.
 constexpr int kTextureLayers = 4;
@@ -529,114 +527,41 @@ bool DrawLabels(Image& image, const std::vector<Label>& labels,
             error = "the font face " + label.face + " was not given to the generator";
             return false;
         }
-        FT_Library library = nullptr;
-        FT_Face face = nullptr;
-        if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, path->second.c_str(), 0, &face) != 0 ||
-            FT_Set_Pixel_Sizes(face, 0, FT_UInt(label.pixelSize)) != 0)
+        GlyphFace face(path->second, label.pixelSize);
+        if (!face.IsOpen())
         {
-            if (library != nullptr)
-                FT_Done_FreeType(library);
             error = "cannot open font face " + path->second;
             return false;
         }
+        const ClipBox picture{0, 0, image.width, image.height};
         int penX = label.x;
         for (unsigned char c : label.text)
         {
-            if (FT_Load_Char(face, FT_ULong(c), FT_LOAD_RENDER) != 0)
+            const FT_GlyphSlotRec* slot = face.Render(c);
+            if (slot == nullptr)
                 continue;
-            const FT_GlyphSlot slot = face->glyph;
-            const FT_Bitmap& bitmap = slot->bitmap;
-            for (unsigned row = 0; row < bitmap.rows; ++row)
-                for (unsigned column = 0; column < bitmap.width; ++column)
-                {
-                    const int x = penX + slot->bitmap_left + int(column);
-                    const int y = label.y - slot->bitmap_top + int(row);
-                    if (x < 0 || x >= image.width || y < 0 || y >= image.height)
-                        continue;
-                    const int cover = bitmap.buffer[std::size_t(row) * std::size_t(bitmap.pitch) + column] *
-                                      label.colour[3] / 255;
-                    std::uint8_t* p = &image.rgba[(std::size_t(y) * std::size_t(image.width) + std::size_t(x)) * 4];
-                    for (int ch = 0; ch < 3; ++ch)
-                        p[ch] = std::uint8_t((p[ch] * (255 - cover) + label.colour[ch] * cover + 127) / 255);
-                }
+            BlitGlyph(*slot, penX, label.y, picture, [&](int x, int y, std::uint8_t coverage) {
+                const int cover = coverage * label.colour[3] / 255;
+                std::uint8_t* p = &image.rgba[(std::size_t(y) * std::size_t(image.width) + std::size_t(x)) * 4];
+                for (int ch = 0; ch < 3; ++ch)
+                    p[ch] = std::uint8_t((p[ch] * (255 - cover) + label.colour[ch] * cover + 127) / 255);
+            });
             penX += int(slot->advance.x >> 6);
         }
-        FT_Done_Face(face);
-        FT_Done_FreeType(library);
     }
     return true;
 }
 
-Bytes EncodeFont(const std::string& facePath, int pixelSize, std::string& error)
+Bytes EncodeFont(const std::string& facePath, int pixelSize, int glyphs, std::string& error)
 {
-    constexpr int kSheet = 512, kCellWidth = 32, kCellHeight = 48, kColumns = kSheet / kCellWidth, kGlyphs = 128;
-    constexpr std::uint32_t kTagFont = 0xC0000170u, kTagSheet = 0xC0000171u, kTagGlyphs = 0xC0000172u;
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, facePath.c_str(), 0, &face) != 0 ||
-        FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixelSize)) != 0)
-    {
-        if (library != nullptr)
-            FT_Done_FreeType(library);
-        error = "cannot open font face " + facePath;
-        return {};
-    }
-    const int ascender = int(face->size->metrics.ascender >> 6);
-    const int lineHeight = int(face->size->metrics.height >> 6);
-    std::vector<std::uint8_t> grey(std::size_t(kSheet) * kSheet, 0);
-    std::vector<float> table(std::size_t(kGlyphs) * 8, 0.0f);
-    for (int code = 32; code < kGlyphs - 1; ++code)
-    {
-        if (FT_Load_Char(face, FT_ULong(code), FT_LOAD_RENDER) != 0)
-            continue;
-        const FT_GlyphSlot slot = face->glyph;
-        const int cellX = (code % kColumns) * kCellWidth, cellY = (code / kColumns) * kCellHeight;
-        const int advance = std::min(int(slot->advance.x >> 6), kCellWidth);
-        const FT_Bitmap& bitmap = slot->bitmap;
-        for (unsigned row = 0; row < bitmap.rows; ++row)
-            for (unsigned column = 0; column < bitmap.width; ++column)
-            {
-                const int x = cellX + slot->bitmap_left + int(column);
-                const int y = cellY + ascender - slot->bitmap_top + int(row);
-                if (x < cellX || x >= cellX + kCellWidth || y < cellY || y >= cellY + kCellHeight)
-                    continue;
-                grey[std::size_t(y) * kSheet + std::size_t(x)] =
-                    bitmap.buffer[std::size_t(row) * std::size_t(bitmap.pitch) + column];
-            }
-        const int cellHeight = std::min(lineHeight, kCellHeight);
-        float* record = &table[std::size_t(code) * 8];
-        const float values[8] = {float(advance), float(lineHeight), float(advance), float(cellHeight),
-                                 float(cellX) / kSheet, 1.0f - float(cellY) / kSheet,
-                                 float(cellX + advance) / kSheet, 1.0f - float(cellY + cellHeight) / kSheet};
-        std::memcpy(record, values, sizeof values);
-    }
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
-    Bytes sheet;
-    sheet.reserve(std::size_t(kSheet) * kSheet * 3);
-    for (int row = kSheet - 1; row >= 0; --row)  // stored bottom row first
-        for (int x = 0; x < kSheet; ++x)
-        {
-            const std::uint8_t value = grey[std::size_t(row) * kSheet + std::size_t(x)];
-            sheet.insert(sheet.end(), {value, value, value});
-        }
-    Bytes body = Record(kTagSheet, "", kTypeBinary, sheet);
-    Append(body, Record(kTagGlyphs, "", kTypeBinary, Floats(table)));
-    return Record(kTagFont, "Font", kTypeNested, body);
+    return WriteFont(facePath,
+                     glyphs == 128 ? FontSettings::Driver(pixelSize) : FontSettings{pixelSize, glyphs, 3}, error);
 }
 
 std::string EncoderLibraryVersions()
 {
-    FT_Library library = nullptr;
-    FT_Int major = 0, minor = 0, patch = 0;
-    if (FT_Init_FreeType(&library) == 0)
-    {
-        FT_Library_Version(library, &major, &minor, &patch);
-        FT_Done_FreeType(library);
-    }
     return std::string("libpng ") + png_get_libpng_ver(nullptr) + "; zlib " + zlibVersion() + "; libjpeg " +
-           std::to_string(JPEG_LIB_VERSION) + "; freetype " + std::to_string(major) + "." +
-           std::to_string(minor) + "." + std::to_string(patch);
+           std::to_string(JPEG_LIB_VERSION) + "; freetype " + FreeTypeVersion();
 }
 
 } // namespace txasset

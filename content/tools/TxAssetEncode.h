@@ -51,9 +51,11 @@ Bytes EncodeIcon(const Image& image);   // Windows icon file, 32-bit
 Bytes EncodeModel(const std::vector<ModelPart>& parts);
 // An FBX text file with one mesh model per part.
 Bytes EncodeFBX(const std::vector<ModelPart>& parts);
-// A font chunk tree (root "Font", 512 x 512 sheet, 128 glyph records) rendered from a TrueType
-// face; empty with a message in error when the face cannot be read.
-Bytes EncodeFont(const std::string& facePath, int pixelSize, std::string& error);
+// A font chunk tree (root "Font", 512 x 512 sheet, 128 or 256 glyph records) rendered from a
+// TrueType face by the shared font writer (TxFontWriter.h): 128 records lay out the OpenGL
+// driver's default font, 256 the Latin-1 fonts of the game and the editor; empty with a message
+// in error when the face cannot be read.
+Bytes EncodeFont(const std::string& facePath, int pixelSize, int glyphs, std::string& error);
 
 // Draws the labels over the image with FreeType (faces by file name in facePaths); false with a
 // message in error when a face is missing or unreadable.

@@ -352,9 +352,15 @@ bool ReadAnswer(lua_State* L, const std::string& kind, Description& out, std::st
     {
         out.face = StringField(L, result, "face");
         out.pixelSize = int(NumberField(L, result, "pixel_size", 0));
+        out.glyphs = int(NumberField(L, result, "glyphs", 256));
         if (out.face.empty() || out.face.find('/') != std::string::npos || out.pixelSize < 4 || out.pixelSize > 40)
         {
             error = "a font needs a face file name and a pixel size from 4 to 40";
+            return false;
+        }
+        if (out.glyphs != 128 && out.glyphs != 256)
+        {
+            error = "a font holds 128 or 256 glyph records";
             return false;
         }
         return true;

@@ -36,6 +36,7 @@ struct Description
     std::vector<ModelPart> parts;    // models
     std::string face;                // fonts: file name of the TrueType face
     int pixelSize = 0;               // fonts
+    int glyphs = 256;                // fonts: 128 (the driver's default layout) or 256 records
 };
 
 // Runs the description and reads its answer for info.kind; false with a message on any error.

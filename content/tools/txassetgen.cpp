@@ -248,7 +248,7 @@ bool Encode(const ResourceInfo& info, const Description& d, const Inputs& inputs
             error = "the font face " + d.face + " was not given to the generator";
             return false;
         }
-        bytes = EncodeFont(path->second, d.pixelSize, error);
+        bytes = EncodeFont(path->second, d.pixelSize, d.glyphs, error);
     }
     else if (kind == "BMP")
         bytes = EncodeBMP(d.image);

@@ -8,7 +8,8 @@
 --              or { width, height, pixel = function(x, y) return r, g, b, a end }
 --   cursors    the same, with hot_x and hot_y
 --   models     { parts = { { name = "...", size = {x, y, z}, offset = {x, y, z} }, ... } }
---   fonts      { face = "<file name of a TrueType face given to the generator>", pixel_size = n }
+--   fonts      { face = "<file name of a TrueType face given to the generator>", pixel_size = n,
+--                glyphs = 256 (Latin-1 grid, the default) or 128 (the driver's default layout) }
 --   TEXT, HTML { text = "..." }
 
 local kind = resource.kind
@@ -67,8 +68,10 @@ end
 
 if kind == "font" then
   -- The OpenGL driver's default font keeps the size its text layout was made for.
-  local size = resource.module == "zelogl" and 28 or 24
-  return { face = "DejaVuSans.ttf", pixel_size = size }
+  if resource.module == "zelogl" then
+    return { face = "DejaVuSans.ttf", pixel_size = 28, glyphs = 128 }
+  end
+  return { face = "DejaVuSans.ttf", pixel_size = 24 }
 end
 
 if kind == "CUR" then
