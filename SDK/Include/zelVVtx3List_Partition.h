@@ -227,6 +227,12 @@ private:
     };
 
     void FreeOriginalTangents();
+    // The originals EnsureOriginalLists makes, read from the list through the inverse matrices
+    // into new arrays the caller frees (normals null when the list has none); 0 when the view
+    // gives no positions or an array cannot be allocated. Nothing of the partition changes.
+    int ReadOriginalsFromList(VTriple*& positions, VTriple*& normals, ZELDWORD& count) const;
+    // Save's original positions and normals records (0xC0000156, 0xC0000157).
+    void AppendOriginals(CZelChunkSet* set) const;
 
     ZELDWORD m_nID;
     CZelVSubdivisionInfo* m_pSubdivision;

@@ -5,8 +5,6 @@
 #include "zelVMaterial.h"
 #include "zelVModel.h"
 #include "zelVStateNode.h"
-#include "zelVSubdivisionInfo.h"
-#include "zelVVtx3List_Partition.h"
 #include "zelVideoEngine.h"
 
 namespace txmodel
@@ -92,11 +90,6 @@ bool SaveModelBytes(CZelVideoEngine* engine, const std::vector<Part>& parts, std
         // recipe's order in the file.
         for (auto part = parts.rbegin(); part != parts.rend() && ok; ++part)
             ok = AddPart(model, *part, materials, error);
-        // The file stores each partition's untransformed corners: taken from the heap once the
-        // parts are in.
-        for (CZelVSubdivisionInfo* s = model->GetFirstSubdivision(); s != nullptr && ok; s = s->GetNext())
-            for (ZELDWORD p = 0; p < s->GetPartitionCount(); ++p)
-                s->GetPartition(p)->EnsureOriginalLists();
         unsigned long size = 0;
         if (ok && engine->SaveModel(zelVideoNamespace::ZEL_MODEL_ZEL, model, nullptr, &size, 1, 1, nullptr) != 0)
             ok = false, error = "the engine could not size the model";

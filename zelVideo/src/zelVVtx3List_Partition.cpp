@@ -286,6 +286,38 @@ void CZelVVtx3List_Partition::FreeOriginalTangents()
     m_nOriginalTangentCount = 0;
 }
 
+int CZelVVtx3List_Partition::ReadOriginalsFromList(VTriple*& positions, VTriple*& normals, ZELDWORD& count) const
+{
+    positions = nullptr;
+    normals = nullptr;
+    count = 0;
+    // A read view changes nothing of the partition: it only reads the range and the originals.
+    CZelVVtx3List_PartitionVertices view(const_cast<CZelVVtx3List_Partition*>(this), CZelVVertexBuffer::kLockRead);
+    const ZELDWORD viewCount = view.GetCount();
+    if (viewCount == 0 || view.GetPositions() == nullptr)
+        return 0;
+    positions = AllocateZeroed<VTriple>(viewCount);
+    if (positions == nullptr)
+        return 0;
+    float inverse[16];
+    MatrixInverse(m_Matrix, inverse);
+    for (ZELDWORD i = 0; i < viewCount; ++i)
+        positions[i] = TransformPoint(inverse, view.GetPositions()[i]);
+    if (view.GetNormals() != nullptr)
+    {
+        normals = AllocateZeroed<VTriple>(viewCount);
+        if (normals != nullptr)
+        {
+            float normalInverse[16];
+            MatrixInverse(m_NormalMatrix, normalInverse);
+            for (ZELDWORD i = 0; i < viewCount; ++i)
+                normals[i] = TransformDirection(normalInverse, view.GetNormals()[i]);
+        }
+    }
+    count = viewCount;
+    return 1;
+}
+
 void CZelVVtx3List_Partition::EnsureOriginalLists()
 {
     if (m_pSubdivision != nullptr && !m_pSubdivision->GetUseOriginalPartitionVertices())
@@ -295,30 +327,8 @@ void CZelVVtx3List_Partition::EnsureOriginalLists()
     VTriple* positions = nullptr;
     VTriple* normals = nullptr;
     ZELDWORD count = 0;
-    {
-        CZelVVtx3List_PartitionVertices view(this, CZelVVertexBuffer::kLockRead);
-        count = view.GetCount();
-        if (count == 0 || view.GetPositions() == nullptr)
-            return;
-        positions = AllocateZeroed<VTriple>(count);
-        if (positions == nullptr)
-            return;
-        float inverse[16];
-        MatrixInverse(m_Matrix, inverse);
-        for (ZELDWORD i = 0; i < count; ++i)
-            positions[i] = TransformPoint(inverse, view.GetPositions()[i]);
-        if (view.GetNormals() != nullptr)
-        {
-            normals = AllocateZeroed<VTriple>(count);
-            if (normals != nullptr)
-            {
-                float normalInverse[16];
-                MatrixInverse(m_NormalMatrix, normalInverse);
-                for (ZELDWORD i = 0; i < count; ++i)
-                    normals[i] = TransformDirection(normalInverse, view.GetNormals()[i]);
-            }
-        }
-    }
+    if (!ReadOriginalsFromList(positions, normals, count))
+        return;
     if (!m_bOwnsOriginals)
         ClearOriginalLists();
     m_pOriginalPositions = positions;

@@ -51,6 +51,31 @@ T* CopyRecord(const void* data, ZELDWORD count)
 
 } // namespace
 
+void CZelVVtx3List_Partition::AppendOriginals(CZelChunkSet* set) const
+{
+    // The list's record carries no positions or normals: the file keeps a partition's geometry
+    // only in these records. A partition that has not needed its originals yet (one just made
+    // from polygons, or one whose subdivision keeps none) has its vertices only on the heap;
+    // they are read from there as EnsureOriginalLists would, without changing the partition.
+    const VTriple* positions = m_pOriginalPositions;
+    const VTriple* normals = m_pOriginalNormals;
+    ZELDWORD count = m_nOriginalCount;
+    VTriple* readPositions = nullptr;
+    VTriple* readNormals = nullptr;
+    if (count == 0 && m_pList != nullptr && ReadOriginalsFromList(readPositions, readNormals, count))
+    {
+        positions = readPositions;
+        normals = readNormals;
+    }
+    const ZELDWORD bytes = count * ZELDWORD(sizeof(VTriple));
+    if (positions != nullptr && bytes != 0)
+        set->Append(bytes, ZEL_CHUNK_PARTITION_POSITIONS, "", ZELVAR_FLOAT, positions);
+    if (normals != nullptr && bytes != 0)
+        set->Append(bytes, ZEL_CHUNK_PARTITION_NORMALS, "", ZELVAR_FLOAT, normals);
+    zelFree(readPositions);
+    zelFree(readNormals);
+}
+
 CZelChunkSet* CZelVVtx3List_Partition::Save(const T_ZELMap<CZelVTexture*, ZELDWORD>* lightMapNumbers) const
 {
     CZelChunkSet* set = new CZelChunkSet(static_cast<const char*>(nullptr), ZEL_CHUNK_PARTITION);
@@ -65,11 +90,7 @@ CZelChunkSet* CZelVVtx3List_Partition::Save(const T_ZELMap<CZelVTexture*, ZELDWO
     set->Append(kMatrixBytes * kTextureLayers, ZEL_CHUNK_PARTITION_TEXTURE_MATRICES, "", ZELVAR_FLOAT,
                 m_TextureMatrices);
     set->Append(kMatrixBytes, ZEL_CHUNK_PARTITION_TRACK_MATRIX, "", ZELVAR_FLOAT, m_TrackMatrix);
-    const ZELDWORD originalBytes = m_nOriginalCount * ZELDWORD(sizeof(VTriple));
-    if (m_pOriginalPositions != nullptr && originalBytes != 0)
-        set->Append(originalBytes, ZEL_CHUNK_PARTITION_POSITIONS, "", ZELVAR_FLOAT, m_pOriginalPositions);
-    if (m_pOriginalNormals != nullptr && originalBytes != 0)
-        set->Append(originalBytes, ZEL_CHUNK_PARTITION_NORMALS, "", ZELVAR_FLOAT, m_pOriginalNormals);
+    AppendOriginals(set);
     if (m_pLightMapCoords != nullptr && m_nLightMapCoordCount != 0)
         set->Append(m_nLightMapCoordCount * ZELDWORD(sizeof(VDouble)), ZEL_CHUNK_PARTITION_LIGHTMAP_COORDS, "",
                     ZELVAR_FLOAT, m_pLightMapCoords);

@@ -1,6 +1,7 @@
 // The model file: what Save writes reads back field for field and re-saves to the same bytes;
 // the reader's naming rules, skipped and failing materials, light-map sets, unknown containers,
-// short and damaged input, and partitions that do not fit their lists.
+// short and damaged input, partitions that do not fit their lists, and parts saved before they
+// made their originals.
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -10,6 +11,7 @@
 #include "zelGUID.h"
 #include "zelVMaterial.h"
 #include "zelVTexture.h"
+#include "zelVVtx3List_PartitionVertices.h"
 
 using namespace zelVideoNamespace;
 
@@ -539,4 +541,94 @@ TEST_F(ModelFileTest, AnOlderOctreeTableIsReadFromTheFile)
     ZelFindPolyResult hit;
     ASSERT_TRUE(loaded->FindClosestPolygon(down, hit));
     EXPECT_FLOAT_EQ(hit.distance, 4);
+}
+
+// Parts fresh from AddPolygonToModel (and parts of a subdivision that keeps no originals) hold
+// their vertices only on the heap until something asks for their originals. Saved through the
+// engine and loaded back, each must draw the same corners and normals as before, and its file
+// must be the one it gets once its originals are made; saving leaves the model as it was.
+TEST_F(ModelFileTest, PartsWithoutOriginalsKeepTheirGeometryThroughTheEngine)
+{
+    // Two triangles without indices, one normal each way.
+    const float strip[] = {0, 0, 0, 2, 0, 0, 0, 3, 0, 2, 0, 0, 2, 3, 0, 0, 3, 1};
+    const float stripNormals[] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 0, 0, 1, 0};
+    const struct
+    {
+        const char* name;
+        std::function<void()> build;
+    } cases[] = {
+        {"indexed polygons", [&] { ASSERT_NE(AddCube("box"), nullptr); }},
+        {"polygons without indices",
+         [&] {
+             CZelVStateNode state;
+             ASSERT_NE(model->AddPolygonToModel(ZEL_MESH_TRIANGLES, 6, strip, stripNormals, nullptr, nullptr, nullptr, 0,
+                                                "strip", 0, &state),
+                       nullptr);
+         }},
+        {"a second part over the back half of a list",
+         [&] {
+             CZelVVtx3List_Partition* box = AddCube("box");
+             ASSERT_NE(box, nullptr);
+             ASSERT_NE(model->AddSubdivision("back", box->GetVtx3List(), 18, 36), nullptr);
+         }},
+        {"a moved subdivision that keeps no originals",
+         [&] {
+             ASSERT_NE(AddCube("box"), nullptr);
+             model->GetSubdivision("box")->SetUseOriginalPartitionVertices(0);
+             model->Transform("box", kShift, 1);
+         }},
+    };
+    // Each partition's own vertices, in subdivision and partition order.
+    const auto corners = [](const CZelVModel* m, std::vector<VTriple>& positions, std::vector<VTriple>& normals) {
+        for (CZelVSubdivisionInfo* s = m->GetFirstSubdivision(); s != nullptr; s = s->GetNext())
+            for (ZELDWORD p = 0; p < s->GetPartitionCount(); ++p)
+            {
+                CZelVVtx3List_PartitionVertices view(s->GetPartition(p), CZelVVertexBuffer::kLockRead);
+                for (ZELDWORD i = 0; i < view.GetCount(); ++i)
+                {
+                    positions.push_back(view.GetPositions()[i]);
+                    normals.push_back(view.GetNormals()[i]);
+                }
+            }
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        engine->FreeModel(model);
+        model = engine->CreateModel();
+        ASSERT_NE(model, nullptr);
+        c.build();
+        if (HasFatalFailure())
+            return;
+        std::vector<VTriple> positions, normals;
+        corners(model, positions, normals);
+        ASSERT_FALSE(positions.empty());
+
+        unsigned long size = 0;
+        ASSERT_EQ(engine->SaveModel(ZEL_MODEL_ZEL, model, nullptr, &size, 1, 1, nullptr), 0u);
+        std::vector<std::uint8_t> bytes(size);
+        ASSERT_EQ(engine->SaveModel(ZEL_MODEL_ZEL, model, bytes.data(), &size, 0, 1, nullptr), 0u);
+        for (CZelVSubdivisionInfo* s = model->GetFirstSubdivision(); s != nullptr; s = s->GetNext())
+            EXPECT_EQ(s->GetPartition(0)->GetOriginalVtxCount(), 0u) << "saving made originals in " << s->GetName();
+
+        CZelMemoryStream* stream = Stream(bytes);
+        CZelVModel* loaded = engine->LoadModel(stream, long(bytes.size()), c.name, ZEL_MODEL_ZEL, 0);
+        stream->Release();
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(SubdivisionNames(loaded), SubdivisionNames(model));
+        std::vector<VTriple> loadedPositions, loadedNormals;
+        corners(loaded, loadedPositions, loadedNormals);
+        ASSERT_EQ(loadedPositions.size(), positions.size());
+        for (std::size_t i = 0; i < positions.size(); ++i)
+        {
+            EXPECT_TRUE(Near(loadedPositions[i], positions[i])) << "position " << i;
+            EXPECT_TRUE(Near(loadedNormals[i], normals[i])) << "normal " << i;
+        }
+        engine->FreeModel(loaded);
+
+        // Once the partitions have made their originals the model saves to the same bytes.
+        for (CZelVSubdivisionInfo* s = model->GetFirstSubdivision(); s != nullptr; s = s->GetNext())
+            s->GetPartition(0)->EnsureOriginalLists();
+        EXPECT_EQ(SavedBytes(model), bytes);
+    }
 }
