@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "zelArray.h"
@@ -30,6 +31,7 @@ class CZelVVtx3List_Partition;
 class CZelVideoEngine;
 struct ZelFindPolyIn;
 struct ZelOctreeReadContext;
+struct ZelOctreeBuild;
 struct ZelFindPolyResult;
 
 // Subdivision ID -> subdivision, for reading stored node tables.
@@ -86,7 +88,7 @@ public:
     const T_ZELArray<ZelOctreeFace>& GetFaces() const { return m_Faces; }
     ZELDWORD GetID() const { return m_nID; }
     // Null for an index above 7 and in a leaf.
-    CZelVOctreeNode* GetChild(int i) const { return (i >= 0 && i < 8) ? m_pChildren[i] : nullptr; }
+    CZelVOctreeNode* GetChild(int i) const { return (i >= 0 && i < 8) ? m_pChildren[i].get() : nullptr; }
     const VBox& GetBounds() const { return m_Bounds; }
     VTriple GetCenter() const;
     int IsLeaf() const { return m_pChildren[0] == nullptr ? 1 : 0; }
@@ -125,12 +127,12 @@ public:
 protected:
     friend class CZelVOctree;
 
-    // Splits this leaf into eight: each child takes, in order, the faces it overlaps partly
-    // (copied) or holds whole (not offered to later children). This node keeps the faces no
-    // child holds whole with keepPartial, none otherwise. 0 and nothing changed when every child
-    // would hold every face, or when the nodes and records added would take used past budget.
-    int Split(CZelVOctree* tree, int keepPartial, std::uint64_t& used, std::uint64_t budget,
-              std::vector<std::uint16_t>& placement);
+    // Splits this leaf, whose faces are the build's records listed, into eight: each child takes,
+    // in order, the faces it overlaps partly or holds whole (not offered to later children), as
+    // lists for the build's next level. The root keeps the faces no child holds whole, other
+    // nodes none. 0 and nothing changed when every child would hold every face, or when the
+    // nodes and records added would take the build past its budget.
+    int Split(ZelOctreeBuild& build, const ZELDWORD* list, ZELDWORD count);
     // Reads this node's record and its subtree from the stored table; 0 on any fault.
     int Read(const unsigned char*& cursor, const unsigned char* end, ZelOctreeReadContext& context, int depth);
     // Leaf neighbour IDs read from a table, resolved once every node is known.
@@ -139,7 +141,8 @@ protected:
     void DeleteChildren();
 
     T_ZELArray<ZelOctreeFace> m_Faces;
-    CZelVOctreeNode* m_pChildren[8] = {};
+    // Owned: a leaf has none, an inner node all eight.
+    std::unique_ptr<CZelVOctreeNode> m_pChildren[8];
     VBox m_Bounds{{0, 0, 0}, {0, 0, 0}};
     T_ZELArray<CZelVOctreeNode*> m_Neighbors[kSideCount];
     CZelVOctree* m_pOctree = nullptr;

@@ -1,9 +1,11 @@
 // Timing of the updater's two heavy paths against plain library calls on the same bytes, in the
 // same run:
-//   check   - up-to-date files through the up-to-date test (size, version note, MD5; files
-//             checked on up to four threads) against OpenSSL MD5 over the same files on one
-//             thread: 1000 files of 64 KiB, then 4 files of 50 MB; the updater's rate in GB/s
-//             is printed beside (target 1 GB/s);
+//   check   - up-to-date files through the up-to-date test (size, version note, digest; files
+//             checked on up to four threads) against OpenSSL's digest over the same files on
+//             one thread: 1000 files of 64 KiB, then 4 files of 50 MB; the updater's rate in
+//             GB/s is printed beside (target 1 GB/s). Catalogue entries carry both digests, as
+//             every entry the updater can fetch does, and the SHA-256 is taken; the same files
+//             are then checked against entries with an MD5 alone, against plain MD5;
 //   fetch   - a 100 MB catalogue file through the worker's fetch (stop test, status and
 //             progress per piece, SHA-256 taken alongside from the written file) against a
 //             plain libcurl download to a file in the same folder, both from a loopback server.
@@ -89,17 +91,17 @@ void WriteBytes(const std::string& path, size_t size, unsigned seed)
     fclose(file);
 }
 
-std::string PlainMd5(const std::string& path)
+std::string PlainDigest(const std::string& path, const EVP_MD* kind)
 {
     EVP_MD_CTX* context = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(context, EVP_md5(), nullptr);
+    EVP_DigestInit_ex(context, kind, nullptr);
     const int fd = open(path.c_str(), O_RDONLY);
     unsigned char block[8192];
     ssize_t got;
     while ((got = read(fd, block, sizeof(block))) > 0)
         EVP_DigestUpdate(context, block, static_cast<size_t>(got));
     close(fd);
-    unsigned char value[16];
+    unsigned char value[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
     EVP_DigestFinal_ex(context, value, &size);
     EVP_MD_CTX_free(context);
@@ -121,39 +123,54 @@ void BenchCheck(const std::string& root, int rounds, size_t kFiles, size_t kSize
         entry.size = static_cast<int32_t>(kSize);
         entry.version = "0.0.0.0";
         entry.md5 = GetFileMD5(install + entry.Name());
+        entry.sha256 = GetFileSHA256(install + entry.Name());
         paths.push_back(install + entry.Name());
         list.push_back(entry);
     }
+    CatalogList md5Only = list;
+    for (CTxCatalogFile& entry : md5Only)
+        entry.sha256.clear();
     NullWindow window;
     WorkerInbox inbox;
     NoStarter starter;
     CTxUpdateWorker worker(window, inbox, starter);
     worker.SetInstallFolder(install);
 
-    std::vector<double> baseline, subject;
-    size_t sink = 0;
-    for (int round = 0; round <= rounds; ++round)
+    struct Pass
     {
-        const double b = Seconds([&] {
-            for (const std::string& path : paths)
-                sink += PlainMd5(path).size();
-        });
-        CatalogList copy = list;
-        const double s = Seconds([&] { worker.RemoveUpToDateFiles(copy); });
-        if (!copy.empty())
+        const char* name;
+        const CatalogList* entries;
+        const EVP_MD* plain;
+    };
+    const Pass passes[] = {{"check", &list, EVP_sha256()}, {"md5", &md5Only, EVP_md5()}};
+    printf("%zu files of %zu bytes:\n", kFiles, kSize);
+    for (const Pass& pass : passes)
+    {
+        std::vector<double> baseline, subject;
+        size_t sink = 0;
+        for (int round = 0; round <= rounds; ++round)
         {
-            fprintf(stderr, "check: %zu files were not up to date\n", copy.size());
-            exit(1);
+            const double b = Seconds([&] {
+                for (const std::string& path : paths)
+                    sink += PlainDigest(path, pass.plain).size();
+            });
+            CatalogList copy = *pass.entries;
+            const double s = Seconds([&] { worker.RemoveUpToDateFiles(copy); });
+            if (!copy.empty())
+            {
+                fprintf(stderr, "%s: %zu files were not up to date\n", pass.name, copy.size());
+                exit(1);
+            }
+            if (round > 0)   // round 0 warms the page cache
+            {
+                baseline.push_back(b);
+                subject.push_back(s);
+            }
         }
-        if (round > 0)   // round 0 warms the page cache
-        {
-            baseline.push_back(b);
-            subject.push_back(s);
-        }
+        Report(pass.name, baseline, subject, static_cast<double>(kFiles) * static_cast<double>(kSize));
+        if (sink == 0)
+            printf("(no bytes)\n");
     }
-    Report("check", baseline, subject, static_cast<double>(kFiles) * static_cast<double>(kSize));
-    if (sink == 0)
-        printf("(no bytes)\n");
 }
 
 size_t WriteToFile(char* data, size_t size, size_t count, void* file)

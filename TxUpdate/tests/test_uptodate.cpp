@@ -1,4 +1,4 @@
-// The up-to-date test (size, then version, then MD5) and the version note reader.
+// The up-to-date test (size, then version, then the SHA-256 or the MD5) and the version note reader.
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
@@ -44,6 +44,44 @@ TEST_F(UpToDateTest, SizeVersionAndMd5DecideInOrder)
         c = static_cast<char>(toupper(c));
     ASSERT_NE(capitals.md5, EntryFor(content).md5);
     EXPECT_FALSE(capitals.IsUpToDate(m_install));
+}
+
+// Entries that give a well-formed SHA-256 (every entry the updater can fetch) are decided by
+// it; entries without one by the MD5, as before.
+TEST_F(UpToDateTest, TheSha256DecidesWhereTheEntryGivesOne)
+{
+    const std::string content = "installed bytes";
+    const std::string other = "INSTALLED BYTES";   // the same size
+    WriteInstalled("Data/file.dat", content);
+    auto upper = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(toupper(c));
+        return text;
+    };
+    struct Case
+    {
+        const char* what;
+        std::string md5;
+        std::string sha256;
+        bool current;
+    } cases[] = {
+        {"both digests of the file", Md5Hex(content), Sha256Hex(content), true},
+        {"the SHA-256 of other bytes", Md5Hex(content), Sha256Hex(other), false},
+        {"the SHA-256 of the file, the MD5 of other bytes", Md5Hex(other), Sha256Hex(content), true},
+        {"the SHA-256 of the file, an MD5 in capitals", upper(Md5Hex(content)), Sha256Hex(content), false},
+        {"the SHA-256 of the file, no MD5", "", Sha256Hex(content), false},
+        {"no SHA-256, the MD5 of the file", Md5Hex(content), "", true},
+        {"no SHA-256, the MD5 of other bytes", Md5Hex(other), "", false},
+        {"a SHA-256 in capitals, the MD5 of the file", Md5Hex(content), upper(Sha256Hex(other)), true},
+        {"a SHA-256 in capitals, the MD5 of other bytes", Md5Hex(other), upper(Sha256Hex(content)), false},
+    };
+    for (const Case& c : cases)
+    {
+        CTxCatalogFile entry = EntryFor(content);
+        entry.md5 = c.md5;
+        entry.sha256 = c.sha256;
+        EXPECT_EQ(entry.IsUpToDate(m_install), c.current) << c.what;
+    }
 }
 
 TEST_F(UpToDateTest, WrongSizeIsNeverOpened)

@@ -215,7 +215,7 @@ int main(int argc, char** argv)
     const unsigned limit = argc > 1 ? unsigned(std::atoi(argv[1])) : 120u;
     std::printf("Octree build against the flat list of the same faces (%u s limit per build)\n", limit);
     Scenario("100,000 scattered faces in 1,000 subdivisions", &Scatter, 5, limit);
-    Scenario("flat floor of 10,000 long thin faces, 5,000 across", &Floor, 5, limit);
+    Scenario("flat floor of 10,000 long thin faces, 5,000 across", &Floor, 20, limit);
     Scenario("64 faces spanning 5,000 units", &Spanning, 20, limit);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "zelVOctree.h"
 
 #include <cfloat>
+#include <cstddef>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -8,6 +9,10 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "zelChunk.h"
 #include "zelChunkSet.h"
@@ -241,6 +246,149 @@ private:
     std::vector<std::pair<CZelVVertexBuffer*, std::unique_ptr<CZelVVtxBufferLock>>> locks;
 };
 
+// What a build needs besides the tree: every face record once, the faces of the cells of the
+// level being split (and of the next level) as lists of indexes into them, and the budget. A
+// record is copied only into the cell that keeps it, once no further split is tried.
+struct ZelOctreeBuild
+{
+    struct Pending
+    {
+        CZelVOctreeNode* node;
+        std::size_t first;  // in the level's index table
+        ZELDWORD count;
+    };
+
+    CZelVOctree* tree;
+    T_ZELArray<ZelOctreeFace> faces;
+    std::uint64_t used;
+    std::uint64_t budget;
+    std::vector<Pending> level;
+    std::vector<ZELDWORD> indices;
+    std::vector<Pending> next;
+    std::vector<ZELDWORD> nextIndices;
+    std::vector<std::uint16_t> placement;
+
+    // The listed records become the leaf's own, in order.
+    void Keep(CZelVOctreeNode* leaf, const ZELDWORD* list, ZELDWORD count)
+    {
+        T_ZELArray<ZelOctreeFace>& own = leaf->GetFaces();
+        own.SetSize(count);
+        const ZELDWORD room = own.GetSize();
+        ZelOctreeFace* out = own.GetData();
+        const ZelOctreeFace* all = faces.GetData();
+        for (ZELDWORD i = 0; i < room; ++i)
+            out[i] = all[list[i]];
+    }
+};
+
+namespace
+{
+// Where a face goes when a cell splits: bit i for every child i it meets, in child order until
+// the first child that holds it whole, which also sets bit 8. A child lies below the middle
+// plane on an axis where its index bit (4, 2, 1 for x, y, z) is clear. The answer depends only
+// on twelve comparisons, four per axis, so it is looked up in a table of every combination:
+// key bits 0-2 say on which axes (x, y, z) the face meets the lower half, bits 3-5 the upper
+// half, bits 6-8 on which it lies in the lower half, bits 9-11 in the upper half.
+struct PlacementTable
+{
+    std::uint16_t bits[4096];
+    // Bit i of a placement spread to byte i, for counting eight children with one addition.
+    std::uint64_t lanes[256];
+
+    constexpr PlacementTable() : bits(), lanes()
+    {
+        constexpr unsigned kLower[3] = {0x0F, 0x33, 0x55};
+        for (unsigned key = 0; key < 4096; ++key)
+        {
+            unsigned meets = 0xFF;
+            unsigned holds = 0xFF;
+            for (unsigned axis = 0; axis < 3; ++axis)
+            {
+                const unsigned lower = kLower[axis];
+                const unsigned upper = ~lower & 0xFFu;
+                meets &= ((key >> axis & 1) ? lower : 0) | ((key >> (3 + axis) & 1) ? upper : 0);
+                holds &= ((key >> (6 + axis) & 1) ? lower : 0) | ((key >> (9 + axis) & 1) ? upper : 0);
+            }
+            // A box test finds a child outside before it finds the face inside.
+            holds &= meets;
+            if (holds == 0)
+            {
+                bits[key] = std::uint16_t(meets);
+                continue;
+            }
+            const unsigned first = holds & (0u - holds);
+            bits[key] = std::uint16_t((meets & (first | (first - 1))) | 0x100u);
+        }
+        for (unsigned b = 0; b < 256; ++b)
+            for (unsigned i = 0; i < 8; ++i)
+                if (b & (1u << i))
+                    lanes[b] |= std::uint64_t(1) << (8 * i);
+    }
+};
+
+constexpr PlacementTable kPlacement;
+
+// The planes of a cell on each axis: lower bound, middle (as the child bounds have it), upper.
+struct CellPlanes
+{
+    float lo[3];
+    float mid[3];
+    float hi[3];
+#if defined(__SSE2__)
+    __m128 lo4;
+    __m128 mid4;
+    __m128 hi4;
+#endif
+
+    CellPlanes(const VBox& cell, const VTriple& middle)
+        : lo{cell.min.x, cell.min.y, cell.min.z},
+          mid{middle.x, middle.y, middle.z},
+          hi{cell.max.x, cell.max.y, cell.max.z}
+    {
+#if defined(__SSE2__)
+        lo4 = _mm_setr_ps(lo[0], lo[1], lo[2], 0.0f);
+        mid4 = _mm_setr_ps(mid[0], mid[1], mid[2], 0.0f);
+        hi4 = _mm_setr_ps(hi[0], hi[1], hi[2], 0.0f);
+#endif
+    }
+};
+
+// The face's placement in the cell. The comparisons are those of the box test against each
+// child's box, NaN bounds included (such a face meets every child and lies whole in none).
+inline std::uint16_t PlaceFace(const ZelOctreeFace& face, const CellPlanes& c)
+{
+#if defined(__SSE2__)
+    // The six bounds lie together in the record: [min x, min y, min z, max x] and
+    // [min z, max x, max y, max z] are two loads within it.
+    static_assert(offsetof(ZelOctreeFace, max) == offsetof(ZelOctreeFace, min) + 3 * sizeof(float) &&
+                      sizeof(VTriple) == 3 * sizeof(float) && sizeof(ZelOctreeFace) >= offsetof(ZelOctreeFace, max) + 12,
+                  "face bounds are six floats in a row");
+    const char* bounds = reinterpret_cast<const char*>(&face) + offsetof(ZelOctreeFace, min);
+    const __m128 fmin = _mm_loadu_ps(reinterpret_cast<const float*>(bounds));
+    const __m128 tail = _mm_loadu_ps(reinterpret_cast<const float*>(bounds + 2 * sizeof(float)));
+    const __m128 fmax = _mm_shuffle_ps(tail, tail, _MM_SHUFFLE(3, 3, 2, 1));
+    const __m128 meetsLower = _mm_and_ps(_mm_cmpngt_ps(c.lo4, fmax), _mm_cmpnlt_ps(c.mid4, fmin));
+    const __m128 meetsUpper = _mm_and_ps(_mm_cmpngt_ps(c.mid4, fmax), _mm_cmpnlt_ps(c.hi4, fmin));
+    const __m128 inLower = _mm_and_ps(_mm_cmple_ps(c.lo4, fmin), _mm_cmple_ps(fmax, c.mid4));
+    const __m128 inUpper = _mm_and_ps(_mm_cmple_ps(c.mid4, fmin), _mm_cmple_ps(fmax, c.hi4));
+    const unsigned key = (unsigned(_mm_movemask_ps(meetsLower)) & 7u) | (unsigned(_mm_movemask_ps(meetsUpper)) & 7u) << 3 |
+                         (unsigned(_mm_movemask_ps(inLower)) & 7u) << 6 | (unsigned(_mm_movemask_ps(inUpper)) & 7u) << 9;
+#else
+    const float fmin[3] = {face.min.x, face.min.y, face.min.z};
+    const float fmax[3] = {face.max.x, face.max.y, face.max.z};
+    unsigned key = 0;
+    for (unsigned axis = 0; axis < 3; ++axis)
+    {
+        key |= unsigned(!(c.lo[axis] > fmax[axis] || c.mid[axis] < fmin[axis])) << axis;
+        key |= unsigned(!(c.mid[axis] > fmax[axis] || c.hi[axis] < fmin[axis])) << (3 + axis);
+        key |= unsigned(c.lo[axis] <= fmin[axis] && fmax[axis] <= c.mid[axis]) << (6 + axis);
+        key |= unsigned(c.mid[axis] <= fmin[axis] && fmax[axis] <= c.hi[axis]) << (9 + axis);
+    }
+#endif
+    return kPlacement.bits[key];
+}
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Node
 
@@ -257,17 +405,14 @@ CZelVOctreeNode::~CZelVOctreeNode()
 
 void CZelVOctreeNode::DeleteChildren()
 {
-    for (CZelVOctreeNode*& child : m_pChildren)
-    {
-        delete child;
-        child = nullptr;
-    }
+    for (std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
+        child.reset();
 }
 
 void CZelVOctreeNode::CreateChildren(CZelVOctree* tree)
 {
-    for (CZelVOctreeNode*& child : m_pChildren)
-        child = new CZelVOctreeNode(tree);
+    for (std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
+        child = std::make_unique<CZelVOctreeNode>(tree);
 }
 
 VTriple CZelVOctreeNode::GetCenter() const
@@ -301,36 +446,47 @@ void CZelVOctreeNode::GetChildBounds(const VBox& box, VBox out[8])
     }
 }
 
-int CZelVOctreeNode::Split(CZelVOctree* tree, int keepPartial, std::uint64_t& used, std::uint64_t budget,
-                           std::vector<std::uint16_t>& placement)
+int CZelVOctreeNode::Split(ZelOctreeBuild& build, const ZELDWORD* list, ZELDWORD n)
 {
+    const int keepPartial = this == build.tree ? 1 : 0;
     VBox boxes[8];
     GetChildBounds(m_Bounds, boxes);
-    // Where each face goes: bit i for child i, bit 8 when that child holds it whole (later
-    // children are then not offered it).
-    const ZELDWORD n = m_Faces.GetSize();
-    placement.assign(n, 0);
+    const CellPlanes planes(m_Bounds, boxes[7].min);
+    // Each face adds a record per child it goes to and takes one from this node (the root only
+    // those a child holds whole), never fewer than it takes: once the records added so far
+    // would take the build past its budget, the split is refused without placing the rest.
+    if (build.used + 8 * CZelVOctree::kNodeWeight > build.budget)
+        return 0;
+    const std::uint64_t room = build.budget - (build.used + 8 * CZelVOctree::kNodeWeight);
+    std::vector<std::uint16_t>& placement = build.placement;
+    placement.resize(n);
     ZELDWORD counts[8] = {};
     ZELDWORD whole = 0;
-    for (ZELDWORD f = 0; f < n; ++f)
+    const ZelOctreeFace* faces = build.faces.GetData();
+    std::uint64_t growth = 0;
+    for (ZELDWORD f = 0; f < n;)
     {
-        const VBox faceBox{m_Faces[f].min, m_Faces[f].max};
-        std::uint16_t bits = 0;
+        // Counts per child in eight byte lanes, emptied before a lane can overflow.
+        std::uint64_t lanes = 0;
+        const ZELDWORD stop = std::min<ZELDWORD>(n, f + 255);
+        for (; f < stop; ++f)
+        {
+            const std::uint16_t bits = PlaceFace(faces[list[f]], planes);
+            lanes += kPlacement.lanes[bits & 0xFFu];
+            whole += bits >> 8;
+            placement[f] = bits;
+        }
+        std::uint64_t added = 0;
         for (int i = 0; i < 8; ++i)
         {
-            const EZelBoxTestResult r = BoxTest(boxes[i], faceBox);
-            if (r == ZEL_BOXTEST_OUTSIDE)
-                continue;
-            bits |= std::uint16_t(1u << i);
-            ++counts[i];
-            if (r == ZEL_BOXTEST_INSIDE)
-            {
-                bits |= 0x100;
-                ++whole;
-                break;
-            }
+            const ZELDWORD c = ZELDWORD(lanes >> (8 * i)) & 0xFFu;
+            counts[i] += c;
+            added += c;
         }
-        placement[f] = bits;
+        growth += added;
+        const std::uint64_t taken = keepPartial ? whole : f;
+        if (growth > taken && growth - taken > room)
+            return 0;
     }
     // Children that would each hold every face separate nothing: the faces span the cell.
     std::uint64_t added = 0;
@@ -342,34 +498,48 @@ int CZelVOctreeNode::Split(CZelVOctree* tree, int keepPartial, std::uint64_t& us
     }
     if (!separates)
         return 0;
-    const std::uint64_t after = used + 8 * CZelVOctree::kNodeWeight + added - (keepPartial ? whole : n);
-    if (after > budget)
+    const std::uint64_t after = build.used + 8 * CZelVOctree::kNodeWeight + added - (keepPartial ? whole : n);
+    if (after > build.budget)
         return 0;
-    used = after;
+    build.used = after;
 
-    CreateChildren(tree);
-    ZelOctreeFace* out[8];
+    CreateChildren(build.tree);
+    // The children's lists follow one another in the next level's index table, each with one
+    // spare slot after it: every face is written to every child's next slot, and only the
+    // children it goes to move on, so the pass takes no branch per child.
+    ZELDWORD* out[8];
+    std::size_t first = build.nextIndices.size();
+    build.nextIndices.resize(first + added + 8);
     for (int i = 0; i < 8; ++i)
     {
-        m_pChildren[i]->m_Bounds = boxes[i];
-        m_pChildren[i]->m_Faces.SetSize(counts[i]);
-        out[i] = m_pChildren[i]->m_Faces.GetData();
+        CZelVOctreeNode* child = GetChild(i);
+        child->m_Bounds = boxes[i];
+        build.next.push_back(ZelOctreeBuild::Pending{child, first, counts[i]});
+        out[i] = build.nextIndices.data() + first;
+        first += counts[i] + 1;
     }
     // One pass in the faces' order: each child lists its faces in the order this node did.
-    ZELDWORD kept = 0;
     for (ZELDWORD f = 0; f < n; ++f)
     {
-        const ZelOctreeFace record = m_Faces[f];
+        const unsigned bits = placement[f];
+        const ZELDWORD face = list[f];
+#pragma GCC unroll 8
         for (int i = 0; i < 8; ++i)
-            if (placement[f] & (1u << i))
-                *out[i]++ = record;
-        if (keepPartial && (placement[f] & 0x100) == 0)
-            m_Faces[kept++] = record;
+        {
+            *out[i] = face;
+            out[i] += (bits >> i) & 1u;
+        }
     }
     if (keepPartial)
-        m_Faces.SetSize(kept);
-    else
-        m_Faces.ClearAndFreeHeap();
+    {
+        // The root keeps, in order, the faces no child holds whole.
+        m_Faces.SetSize(n - whole);
+        const ZELDWORD slots = m_Faces.GetSize();
+        ZELDWORD kept = 0;
+        for (ZELDWORD f = 0; f < n && kept < slots; ++f)
+            if ((placement[f] & 0x100) == 0)
+                m_Faces[kept++] = faces[list[f]];
+    }
     return 1;
 }
 
@@ -379,7 +549,7 @@ CZelVOctreeNode* CZelVOctreeNode::GetLeafNodeContainingPoint(const VTriple& poin
         return nullptr;
     if (IsLeaf())
         return this;
-    for (CZelVOctreeNode* child : m_pChildren)
+    for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
     {
         CZelVOctreeNode* leaf = child->GetLeafNodeContainingPoint(point);
         if (leaf != nullptr)
@@ -434,7 +604,7 @@ void CZelVOctreeNode::ProcSubtree_Slow(const CProcSubtreeParam& param)
         param.leaves->Add(this);
         return;
     }
-    for (CZelVOctreeNode* child : m_pChildren)
+    for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
         child->ProcSubtree_Slow(param);
 }
 
@@ -449,7 +619,7 @@ void CZelVOctreeNode::DisplaceSubdivision(const CZelVSubdivisionInfo* subdivisio
             ++i;
     }
     if (!IsLeaf())
-        for (CZelVOctreeNode* child : m_pChildren)
+        for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
             child->DisplaceSubdivision(subdivision);
 }
 
@@ -459,7 +629,7 @@ int CZelVOctreeNode::FaceExists(const CZelVFace* face) const
         if (m_Faces[i].face == face)
             return 1;
     if (!IsLeaf())
-        for (const CZelVOctreeNode* child : m_pChildren)
+        for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
             if (child->FaceExists(face))
                 return 1;
     return 0;
@@ -470,7 +640,7 @@ void CZelVOctreeNode::GetNodeArrayRecursive(T_ZELArray<CZelVOctreeNode*>& nodes,
     if (!leavesOnly || IsLeaf())
         nodes.Add(this);
     if (!IsLeaf())
-        for (CZelVOctreeNode* child : m_pChildren)
+        for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
             child->GetNodeArrayRecursive(nodes, leavesOnly);
 }
 
@@ -481,7 +651,7 @@ void CZelVOctreeNode::GetConstNodeArrayRecursive(T_ZELArray<const CZelVOctreeNod
         nodes.Add(this);
     if (IsLeaf() || (depthLimit >= 0 && depth >= depthLimit))
         return;
-    for (const CZelVOctreeNode* child : m_pChildren)
+    for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
         child->GetConstNodeArrayRecursive(nodes, leavesOnly, depth + 1, depthLimit);
 }
 
@@ -538,7 +708,7 @@ int CZelVOctreeNode::Read(const unsigned char*& cursor, const unsigned char* end
             return 0;
         cursor += 32;
         CreateChildren(context.tree);
-        for (CZelVOctreeNode* child : m_pChildren)
+        for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
             if (!child->Read(cursor, end, context, depth + 1))
                 return 0;
         return 1;
@@ -566,7 +736,7 @@ int CZelVOctreeNode::ResolveNeighbors(const T_ZELArray<CZelVOctreeNode*>& table)
 {
     if (!IsLeaf())
     {
-        for (CZelVOctreeNode* child : m_pChildren)
+        for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
             if (!child->ResolveNeighbors(table))
                 return 0;
         return 1;
@@ -631,26 +801,37 @@ int CZelVOctree::Build(const VTriple& minimum, const VTriple& maximum,
     // Level by level, so that a budget running out leaves every part of the model equally deep
     // rather than the first corner deep and the rest a single leaf. The root keeps the faces no
     // child holds whole; inner nodes below keep none.
-    const std::uint64_t faces = m_Faces.GetSize();
-    const std::uint64_t budget = faces * kBudgetPerFace + kBudgetSlack;
-    std::uint64_t used = faces + kNodeWeight;
-    std::vector<std::uint16_t> placement;
-    std::vector<std::pair<CZelVOctreeNode*, int>> queue;
-    queue.emplace_back(this, 0);
-    for (std::size_t at = 0; at < queue.size(); ++at)
+    // Cells are split on lists of record indexes; a record is copied once, into the leaf that
+    // keeps it.
+    const ZELDWORD faces = m_Faces.GetSize();
+    const std::uint64_t budget = std::uint64_t(faces) * kBudgetPerFace + kBudgetSlack;
+    ZelOctreeBuild build{this, std::move(m_Faces), faces + kNodeWeight, budget, {}, {}, {}, {}, {}};
+    build.indices.resize(faces);
+    for (ZELDWORD f = 0; f < faces; ++f)
+        build.indices[f] = f;
+    build.level.push_back(ZelOctreeBuild::Pending{this, 0, faces});
+    for (int depth = 0; !build.level.empty(); ++depth)
     {
-        CZelVOctreeNode* node = queue[at].first;
-        const int depth = queue[at].second;
-        // The depth cap keeps every built tree readable (the reader refuses deeper data).
-        if (node != this && (node->m_Faces.GetSize() < kNodeSplitFaces || !ExtentsAbove(node->m_Bounds, kNodeMinExtent) ||
-                             depth >= kMaxReadDepth))
-            continue;
-        if (!node->Split(this, node == this, used, budget, placement))
-            continue;
-        for (CZelVOctreeNode* child : node->m_pChildren)
-            queue.emplace_back(child, depth + 1);
+        build.next.clear();
+        build.nextIndices.clear();
+        for (const ZelOctreeBuild::Pending& cell : build.level)
+        {
+            CZelVOctreeNode* node = cell.node;
+            const ZELDWORD* list = build.indices.data() + cell.first;
+            // The depth cap keeps every built tree readable (the reader refuses deeper data).
+            const bool maySplit = node == this || (cell.count >= kNodeSplitFaces &&
+                                                   ExtentsAbove(node->m_Bounds, kNodeMinExtent) && depth < kMaxReadDepth);
+            if (maySplit && node->Split(build, list, cell.count))
+                continue;
+            if (node != this)
+                build.Keep(node, list, cell.count);
+        }
+        std::swap(build.level, build.next);
+        std::swap(build.indices, build.nextIndices);
     }
-    if (!IsLeaf())
+    if (IsLeaf())
+        m_Faces = std::move(build.faces);
+    else
         CalculateNeighbors();
     return 1;
 }
@@ -1132,7 +1313,7 @@ void CZelVOctreeNode::Render(CZelVideoEngine* engine)
         RenderBoundingBox(engine);
         return;
     }
-    for (CZelVOctreeNode* child : m_pChildren)
+    for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
         child->Render(engine);
 }
 
@@ -1162,7 +1343,7 @@ void CZelVOctreeNode::RenderFaces(CZelVideoEngine* engine)
 {
     if (!IsLeaf())
     {
-        for (CZelVOctreeNode* child : m_pChildren)
+        for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
             child->RenderFaces(engine);
         return;
     }

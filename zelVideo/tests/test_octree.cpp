@@ -7,8 +7,10 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "../bench/picking_scene.h"
 #include "octree_test_support.h"
@@ -764,6 +766,116 @@ void ExpectPairwiseNeighbours(const CZelVOctreeNode* root, const char* what)
 // The neighbour pass only looks near each leaf, yet finds what comparing every pair of leaves
 // finds, in the same order: on a built tree, on a large stored tree of the old layout, and on a
 // stored tree whose cells overlap, stick out of their parents, run backwards or hold a NaN.
+// Faces on a grid of the cells' own planes: many touch a middle plane or lie in one, some cross
+// the whole model. Replaying the split from the root with the box test (each child in order
+// takes the faces it meets, up to the first child that holds a face whole; the root keeps the
+// faces no child holds whole) must give every cell of the built tree its faces, in order.
+TEST_F(OctreeTest, CellsListTheFacesTheBoxTestGivesThemInOrder)
+{
+    CZelVStateNode open;
+    open.SetCull(ZEL_CULL_NONE);
+    std::mt19937 rng(9);
+    std::uniform_int_distribution<int> cell(0, 31), shape(0, 5);
+    std::vector<float> positions;
+    std::vector<ZELWORD> indices;
+    const auto add = [&](std::initializer_list<float> corners) {
+        positions.insert(positions.end(), corners);
+        for (int k = 0; k < 3; ++k)
+            indices.push_back(ZELWORD(indices.size()));
+    };
+    add({0, 0, 0, 8, 0, 0, 0, 8, 0});
+    add({1024, 1024, 1024, 1016, 1024, 1024, 1024, 1016, 1024});
+    for (int i = 0; i < 3000; ++i)
+    {
+        const float x = 32.0f * float(cell(rng)), y = 32.0f * float(cell(rng)), z = 32.0f * float(cell(rng));
+        switch (shape(rng))
+        {
+        case 0: add({x, y, z, x + 32, y, z, x, y + 32, z + 16}); break;       // a box from grid plane to grid plane
+        case 1: add({x, y, z, x, y + 32, z, x, y, z + 32}); break;            // in the plane x = const
+        case 2: add({x, y, z, x + 32, y, z, x, y, z + 32}); break;            // in the plane y = const
+        case 3: add({x, y, z, x + 16, y + 8, z, x, y + 8, z + 16}); break;     // inside one grid cell
+        case 4: add({0, y, z, 1024, y, z, 0, y, z + 8}); break;              // across the model
+        default: add({x, 0, z, x + 8, 1024, z, x, 1024, z + 8}); break;      // up through the model
+        }
+    }
+    ASSERT_NE(AddTriangles("grid", positions, indices, &open), nullptr);
+    model->BuildOctree();
+    CZelVOctree* tree = model->GetOctree();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_FALSE(tree->IsLeaf());
+
+    // Each face's bounds as its records give them (the same in every cell), in the order the
+    // build takes the faces.
+    struct Face
+    {
+        const CZelVFace* face;
+        VBox box;
+    };
+    std::map<const CZelVFace*, VBox> bounds;
+    T_ZELArray<CZelVOctreeNode*> nodes;
+    tree->GetNodeArrayRecursive(nodes, 0);
+    for (ZELDWORD n = 0; n < nodes.GetSize(); ++n)
+        for (ZELDWORD i = 0; i < nodes[n]->GetFaces().GetSize(); ++i)
+        {
+            const ZelOctreeFace& record = nodes[n]->GetFaces()[i];
+            const VBox box{record.min, record.max};
+            const auto found = bounds.emplace(record.face, box).first;
+            EXPECT_EQ(std::memcmp(&found->second, &box, sizeof(VBox)), 0) << "the same bounds in every cell";
+        }
+    std::vector<Face> all;
+    for (CZelVSubdivisionInfo* s = model->GetFirstSubdivision(); s != nullptr; s = s->GetNext())
+        for (ZELDWORD p = 0; p < s->GetPartitionCount(); ++p)
+            for (ZELDWORD f = 0; f < s->GetPartition(p)->GetFaceCount(); ++f)
+            {
+                const CZelVFace* face = s->GetPartition(p)->GetFace(f);
+                const auto found = bounds.find(face);
+                ASSERT_NE(found, bounds.end()) << "every face is in some cell";
+                all.push_back(Face{face, found->second});
+            }
+
+    int leaves = 0, touching = 0;
+    const auto same = [&](const CZelVOctreeNode* node, const std::vector<Face>& expected, const char* what) {
+        const T_ZELArray<ZelOctreeFace>& held = node->GetFaces();
+        ASSERT_EQ(held.GetSize(), expected.size()) << what << " " << node->GetID();
+        for (ZELDWORD i = 0; i < held.GetSize(); ++i)
+        {
+            ASSERT_EQ(held[i].face, expected[i].face) << what << " " << node->GetID() << ", record " << i;
+        }
+    };
+    std::function<void(const CZelVOctreeNode*, const std::vector<Face>&)> replay = [&](const CZelVOctreeNode* node,
+                                                                                   const std::vector<Face>& faces) {
+        if (node->IsLeaf())
+        {
+            ++leaves;
+            same(node, faces, "leaf");
+            return;
+        }
+        std::vector<Face> lists[8], kept;
+        for (const Face& f : faces)
+        {
+            bool whole = false;
+            for (int i = 0; i < 8 && !whole; ++i)
+            {
+                const EZelBoxTestResult r = CZelVOctreeNode::BoxTest(node->GetChild(i)->GetBounds(), f.box);
+                if (r == ZEL_BOXTEST_OUTSIDE)
+                    continue;
+                lists[i].push_back(f);
+                whole = r == ZEL_BOXTEST_INSIDE;
+                if (whole && i < 7 && CZelVOctreeNode::BoxTest(node->GetChild(i + 1)->GetBounds(), f.box) != ZEL_BOXTEST_OUTSIDE)
+                    ++touching;
+            }
+            if (!whole)
+                kept.push_back(f);
+        }
+        same(node, node == tree ? kept : std::vector<Face>(), "inner node");
+        for (int i = 0; i < 8; ++i)
+            replay(node->GetChild(i), lists[i]);
+    };
+    replay(tree, all);
+    EXPECT_GT(leaves, 64);
+    EXPECT_GT(touching, 100) << "faces held whole by one child and touching the next";
+}
+
 TEST_F(OctreeScatter, NeighbourPassAgreesWithEveryPairCompared)
 {
     BuildScatter();

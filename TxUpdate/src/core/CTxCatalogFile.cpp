@@ -16,6 +16,11 @@ bool CTxCatalogFile::IsUpToDate(const std::string& installFolder) const
     const std::string fileVersion = GetFileVersionText(path);
     if (fileVersion.empty() || fileVersion != version)
         return false;
+    // An entry the updater could fetch carries a SHA-256, the stronger digest and, with the
+    // processor's SHA instructions, the faster to take: it decides alone, while the MD5 text must
+    // still be the catalogue's form (32 lower-case hexadecimal digits) for the file to match.
+    if (IsWellFormedSha256(sha256))
+        return IsWellFormedMd5(md5) && GetFileSHA256(path) == sha256;
     const std::string fileMd5 = GetFileMD5(path);
     return !fileMd5.empty() && fileMd5 == md5;
 }
@@ -88,9 +93,12 @@ bool CTxCatalogFile::IsSafeName(const std::string& fileName, const std::string& 
     return true;
 }
 
-bool CTxCatalogFile::IsWellFormedSha256(const std::string& text)
+namespace
 {
-    if (text.size() != 64)
+
+bool IsLowerHex(const std::string& text, size_t digits)
+{
+    if (text.size() != digits)
         return false;
     for (const char c : text)
     {
@@ -98,4 +106,16 @@ bool CTxCatalogFile::IsWellFormedSha256(const std::string& text)
             return false;
     }
     return true;
+}
+
+} // namespace
+
+bool CTxCatalogFile::IsWellFormedSha256(const std::string& text)
+{
+    return IsLowerHex(text, 64);
+}
+
+bool CTxCatalogFile::IsWellFormedMd5(const std::string& text)
+{
+    return IsLowerHex(text, 32);
 }

@@ -24,7 +24,8 @@ struct CTxCatalogFile
 
     // The tests run in order and the first that fails makes the file out of date: the file can
     // be read, its size equals the entry's (a wrong size is never hashed), its version text
-    // equals the entry's, its MD5 equals the entry's.
+    // equals the entry's, and its digest equals the entry's: the SHA-256 when the entry gives a
+    // well-formed one (its MD5 text must then be well-formed too), the MD5 otherwise.
     bool IsUpToDate(const std::string& installFolder) const;
 
     // True when the file has the entry's size, version, MD5 and SHA-256.
@@ -45,4 +46,6 @@ struct CTxCatalogFile
 
     // True for exactly 64 lower-case hexadecimal digits.
     static bool IsWellFormedSha256(const std::string& text);
+    // True for exactly 32 lower-case hexadecimal digits.
+    static bool IsWellFormedMd5(const std::string& text);
 };

@@ -442,12 +442,17 @@ bool CTxUpdateWorker::CheckSelfUpdate(const std::string& baseUrl, CatalogList& l
 
 bool CTxUpdateWorker::RemoveUpToDateFiles(CatalogList& list)
 {
-    // The files are hashed on up to four threads at once; the window hears of them in order.
+    // The files are hashed on up to four threads at once, the largest first so that no large
+    // file starts last and runs alone; the window hears of them in order.
     std::vector<char> current(list.size(), 0);
+    std::vector<size_t> order(list.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return list[a].size > list[b].size; });
     std::atomic<size_t> next{0};
     const auto check = [&] {
-        for (size_t i = next++; i < list.size(); i = next++)
-            current[i] = list[i].IsUpToDate(m_installFolder) ? 1 : 0;
+        for (size_t k = next++; k < order.size(); k = next++)
+            current[order[k]] = list[order[k]].IsUpToDate(m_installFolder) ? 1 : 0;
     };
     const size_t helpers =
         std::min<size_t>(list.size(), std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4)) - (list.empty() ? 0 : 1);

@@ -47,8 +47,12 @@ std::string DigestHex(const std::string& path, const EVP_MD* kind)
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::string();
-    std::vector<unsigned char> buffer(kReadBlock);
-    unsigned char* block = buffer.data();
+    // The file is read once, front to back: the kernel may read further ahead.
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // One block per thread for all its files: a fresh block per file costs more than a small
+    // file's hashing (allocating and clearing it, and faulting its pages in).
+    thread_local const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kReadBlock]);
+    unsigned char* block = buffer.get();
     bool ok = true;
     for (;;)
     {
