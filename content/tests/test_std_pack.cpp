@@ -207,6 +207,9 @@ TEST_F(StdPackTest, ACutPackEndsTheClipWalkAtTheDamage)
     Record root;
     ASSERT_EQ(zelParseChunkHeader(file.data(), file.size(), root.header), ZEL_CHUNK_OK);
     const std::vector<Record> children = Children(file, root.Data(), file.size());
+    const Record& firstMaterial =
+        children[std::size_t(TxContentNames::kPackMaterialCategoryCount) + txpack::SoundClipCategories().size()];
+    ASSERT_EQ(firstMaterial.header.tag, ZEL_CHUNK_MATERIAL);
     const Record& firstClip = children[children.size() - std::size_t(TxContentNames::kSoundClipCount)];
     const Record& lastClip = children.back();
     struct Cut
@@ -217,7 +220,7 @@ TEST_F(StdPackTest, ACutPackEndsTheClipWalkAtTheDamage)
     };
     const Cut cuts[] = {
         {"inside the root's header", 5, 0},
-        {"inside the first material", children[9].offset + 20, 0},
+        {"inside the first material", firstMaterial.offset + 20, 0},
         {"inside the first clip's header", firstClip.offset + 6, 0},
         {"inside the first clip's sound", firstClip.offset + firstClip.header.size - 100, 0},
         {"one byte short of the end", file.size() - 1, std::size_t(TxContentNames::kSoundClipCount) - 1},
