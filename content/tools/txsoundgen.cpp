@@ -1,5 +1,5 @@
 // txsoundgen: synthesises every sound clip of the standard content and writes the shared names
-// header.
+// header (the clips, the playlist, and the standard content pack's materials with their GUIDs).
 //
 //   txsoundgen --out <folder> [--only <clip name>]... [--cache <folder>] [--tool-source <file>]...
 //              [--timings 1]
@@ -23,6 +23,7 @@
 #include <unistd.h>
 #include <vorbis/codec.h>
 
+#include "TxPackMaterials.h"
 #include "TxSoundClips.h"
 
 namespace fs = std::filesystem;
@@ -181,7 +182,7 @@ int main(int argc, char** argv)
     const std::string toolKey = tool.Hex();
 
     const fs::path folder(out);
-    if (!WriteIfChanged(folder / "include" / "TxContentNames.h", txsynth::ContentNamesHeader()))
+    if (!WriteIfChanged(folder / "include" / "TxContentNames.h", txsynth::ContentNamesHeader() + txpack::PackMaterialsHeader()))
     {
         std::fprintf(stderr, "txsoundgen: cannot write %s\n", (folder / "include").c_str());
         return 1;
