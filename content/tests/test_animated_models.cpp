@@ -307,6 +307,55 @@ TEST_F(ParrotTest, EachMotionMovesTheParrotAndTheCyclesCloseOnThemselves)
     EXPECT_GT(highest, rest.high.y + 0.1f);
 }
 
+// The parrot worker gives parrots 1-5 their own pictures: a state whose material is
+// "PARROT_WING" takes the wing picture, the others the body picture.
+TEST_F(ParrotTest, EachParrotsPicturesReplaceTheTwoMaterials)
+{
+    const struct
+    {
+        std::uint32_t body, wing;
+    } parrots[] = {{266, 267}, {270, 248}, {263, 264}, {261, 262}, {268, 269}};
+    auto loadSurface = [&](std::uint32_t id) {
+        const auto bytes = TxFindResource(g_txResources_tumblemgr, "SURFACE", id);
+        CZelMemoryStream* stream = new CZelMemoryStream(bytes.data(), ZELDWORD(bytes.size()), 0);
+        CZelVMaterial* material =
+            engine->LoadMaterial(stream, long(bytes.size()), nullptr, ZEL_MATERIAL_DETECT, 0, 4, nullptr);
+        stream->Release();
+        return material;
+    };
+    for (const auto& p : parrots)
+    {
+        SCOPED_TRACE(p.body);
+        CZelVModel* parrot = ImportParrot();
+        ASSERT_NE(parrot, nullptr);
+        CZelVMaterial* body = loadSurface(p.body);
+        CZelVMaterial* wing = loadSurface(p.wing);
+        ASSERT_NE(body, nullptr);
+        ASSERT_NE(wing, nullptr);
+        int bodies = 0, wings = 0;
+        for (CZelVStateNode* n = parrot->GetFirstStateNode(); n != nullptr; n = n->GetNextState())
+        {
+            CZelVMaterial* old = n->GetMaterial();
+            const bool isWing = std::string(old->GetName()) == "PARROT_WING";
+            CZelVMaterial* mine = isWing ? wing : body;
+            // The state holds a reference to its material.
+            mine->AddRef();
+            n->SetMaterial(mine);
+            old->Release();
+            (isWing ? wings : bodies) += 1;
+        }
+        EXPECT_EQ(bodies, 1);
+        EXPECT_EQ(wings, 1);
+        for (CZelVStateNode* n = parrot->GetFirstStateNode(); n != nullptr; n = n->GetNextState())
+        {
+            EXPECT_TRUE(n->GetMaterial() == body || n->GetMaterial() == wing);
+            EXPECT_TRUE(n->GetMaterial()->IsValid());
+        }
+        body->Release();
+        wing->Release();
+    }
+}
+
 // The game's path: LoadModel type 0 finds the plug-in in Data/PlugIns; without it the parrot is
 // nothing (the core then makes an empty model).
 TEST(AnimatedModelPlugIn, TheParrotLoadsThroughThePlugInFolderAndIsNothingWithoutIt)
