@@ -22,7 +22,7 @@ struct Group
 const std::vector<Group>& CoreGroups()
 {
     static const std::vector<Group> groups = {
-        {"MESH", "model FBX",
+        {"MESH", "model FBX 3DS",
          {105, 107, 168, 188, 191, 192, 193, 304, 305, 194, 202, 208, 209, 211, 212, 213, 214, 217, 225, 236, 248,
           249, 250, 251, 252, 254, 255, 256, 257, 258, 260, 272}},
         {"SURFACE", "BMP JPEG PNG GIF",

@@ -1,6 +1,7 @@
 // Every packed resource is of its catalogued kind, whatever made it: pictures carry their
 // format's signature and the sizes their users need, texts parse as Lua, models and fonts are
 // chunk trees. (Loading them through the video engine is tested beside this where it is built.)
+#include <algorithm>
 #include <cstring>
 
 #include <lua.hpp>
@@ -77,7 +78,14 @@ TEST(PackedResources, EachIsOfItsCataloguedKind)
         }
         else if (e.kind == "FBX")
         {
-            EXPECT_EQ(std::string(b.begin(), b.begin() + 6), "; FBX ");
+            const std::string head(b.begin(), b.begin() + std::min<std::size_t>(b.size(), 18));
+            EXPECT_TRUE(head.rfind("; FBX ", 0) == 0 || head == "Kaydara FBX Binary") << head;
+        }
+        else if (e.kind == "3DS")
+        {
+            ASSERT_GT(b.size(), 6u);
+            EXPECT_EQ(LE16(b, 0), 0x4D4Du);
+            EXPECT_EQ(LE32(b, 2), b.size()) << "the main chunk spans the whole resource";
         }
         else if (e.kind == "HTML")
         {

@@ -8,7 +8,8 @@
 //
 // A model row whose source lies under models/ names a recipe of txmodelgen, which has saved the
 // model through the video engine into <models folder>/<module>/MESH_<id>.mdl: those bytes are
-// packed as they are (txmodelgen already rewrites a model only when it changes).
+// packed as they are (txmodelgen already rewrites a model only when it changes); so are the 3DS
+// and FBX rows under models/, which txmodelgen writes as <module>/MESH_<id>.3ds and .fbx.
 //
 // With --timings 1 it prints to standard error how long each kind took to make.
 //
@@ -331,7 +332,8 @@ std::string KeyOf(const CatalogueRow& row, const std::string& description, const
 
 bool IsEngineModel(const CatalogueRow& row)
 {
-    return row.info.kind == "model" && row.source.rfind("models/", 0) == 0;
+    const std::string& kind = row.info.kind;
+    return (kind == "model" || kind == "3DS" || kind == "FBX") && row.source.rfind("models/", 0) == 0;
 }
 
 // The resource's bytes: from the cache when its key is there, else made (and then cached).
