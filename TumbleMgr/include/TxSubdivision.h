@@ -148,6 +148,10 @@ public:
     void CalculateFaceList() override;
     TxFace* FindClosestFace(const VTriple& origin, const VTriple& direction, VTriple* hit) override;
 
+    // The render state the record's settings describe (five states, material, colours); the node
+    // takes its own reference on the material.
+    void MakeStateNode(CZelVStateNode& state) const { MakeState(state, nullptr); }
+
     // Appends record 0x80000400 to the set.
     void SaveDetails(CTxChunkSet* chunkSet);
 
