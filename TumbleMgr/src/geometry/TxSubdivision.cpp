@@ -328,6 +328,9 @@ int CTxModelSubdivisionInfo::LockVertexBuffer(int mode)
 
 void CTxModelSubdivisionInfo::UnlockVertexBuffer()
 {
+    // Without a lock the binding is not looked at: a record may outlive the model it was bound to.
+    if (!m_bVertexBufferLocked)
+        return;
     CZelVVtx3List* list = CurrentList();
     if (m_bVertexBufferLocked && list != nullptr && list->GetVertexHeap() != nullptr)
         list->UnlockVertexBuffer();
@@ -347,6 +350,8 @@ int CTxModelSubdivisionInfo::LockIndexBuffer(int mode)
 
 void CTxModelSubdivisionInfo::UnlockIndexBuffer()
 {
+    if (!m_bIndexBufferLocked)
+        return;
     CZelVVtx3List* list = CurrentList();
     if (m_bIndexBufferLocked && list != nullptr && list->GetVertexHeap() != nullptr)
         list->UnlockIndexBuffer();
