@@ -35,11 +35,19 @@ constexpr float kHalf = 0.5f;
 constexpr float kMinimumExtent = 1.0f;
 constexpr ZELDWORD kMatrixBytes = 16 * sizeof(float);
 
-VTriple Mapped(const VTriple& point, const float m[16])
+// A point through the matrix with the homogeneous divide (a w of 0 gives the origin), as
+// MatTransformVertices maps it; kept inline for the ray queries.
+inline VTriple Mapped(const VTriple& p, const float m[16])
 {
-    VTriple out;
-    MatTransformVertices(&point, &out, m, 1);
-    return out;
+    const float x = p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12];
+    const float y = p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13];
+    const float z = p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14];
+    const float w = p.x * m[3] + p.y * m[7] + p.z * m[11] + m[15];
+    if (w == 1.0f)
+        return VTriple{x, y, z};
+    if (w == 0.0f)
+        return VTriple{0.0f, 0.0f, 0.0f};
+    return VTriple{x / w, y / w, z / w};
 }
 
 // The ray mapped into the volume's frame: origin and unit direction; 0 for a zero direction.
@@ -47,10 +55,15 @@ int LocalRay(const VTriple& origin, const VTriple& direction, const float invers
              VTriple& localDirection)
 {
     localOrigin = Mapped(origin, inverse);
-    localDirection = VecSubtract(Mapped(VecAdd(origin, direction), inverse), localOrigin);
-    if (VecDot(localDirection, localDirection) <= 0.0f || !std::isfinite(VecDot(localDirection, localDirection)))
+    const VTriple tip = Mapped(VTriple{origin.x + direction.x, origin.y + direction.y, origin.z + direction.z},
+                               inverse);
+    localDirection = VTriple{tip.x - localOrigin.x, tip.y - localOrigin.y, tip.z - localOrigin.z};
+    const float squared = localDirection.x * localDirection.x + localDirection.y * localDirection.y +
+                          localDirection.z * localDirection.z;
+    if (!(squared > 0.0f) || !std::isfinite(squared))
         return 0;
-    VecNormalize(localDirection);
+    const float scale = 1.0f / std::sqrt(squared);
+    localDirection = VTriple{localDirection.x * scale, localDirection.y * scale, localDirection.z * scale};
     return 1;
 }
 
@@ -79,9 +92,42 @@ void CTxVolume::CalculateWorldMatrix(float out[16]) const
     MatMultiply(GetMatrix(), ownerWorld, out);
 }
 
+// Volumes are placed by affine matrices: their inverse is the 3 x 3 part's adjugate over its
+// determinant and the translation turned back, far cheaper than the general inverse, which
+// serves any other matrix.
+static int AffineInverse(const float m[16], float out[16])
+{
+    const float c00 = m[5] * m[10] - m[6] * m[9];
+    const float c01 = m[6] * m[8] - m[4] * m[10];
+    const float c02 = m[4] * m[9] - m[5] * m[8];
+    const float determinant = m[0] * c00 + m[1] * c01 + m[2] * c02;
+    if (!std::isfinite(determinant) || determinant == 0.0f)
+        return 0;
+    const float f = 1.0f / determinant;
+    out[0] = c00 * f;
+    out[1] = (m[2] * m[9] - m[1] * m[10]) * f;
+    out[2] = (m[1] * m[6] - m[2] * m[5]) * f;
+    out[4] = c01 * f;
+    out[5] = (m[0] * m[10] - m[2] * m[8]) * f;
+    out[6] = (m[2] * m[4] - m[0] * m[6]) * f;
+    out[8] = c02 * f;
+    out[9] = (m[1] * m[8] - m[0] * m[9]) * f;
+    out[10] = (m[0] * m[5] - m[1] * m[4]) * f;
+    out[3] = out[7] = out[11] = 0.0f;
+    out[15] = 1.0f;
+    for (int k = 0; k < 3; ++k)
+        out[12 + k] = -(m[12] * out[k] + m[13] * out[4 + k] + m[14] * out[8 + k]);
+    for (int i = 0; i < 16; ++i)
+        if (!std::isfinite(out[i]))
+            return 0;
+    return 1;
+}
+
 int CTxVolume::WorldAndInverse(float world[16], float inverse[16]) const
 {
     CalculateWorldMatrix(world);
+    if (world[3] == 0.0f && world[7] == 0.0f && world[11] == 0.0f && world[15] == 1.0f)
+        return AffineInverse(world, inverse);
     const float determinant = MatDeterminant(world);
     if (!std::isfinite(determinant) || determinant == 0.0f)
         return 0;
