@@ -204,3 +204,57 @@ TEST_F(WorldPolygons, GeneratedBoxesAndCylindersJoinThePart)
     EXPECT_NEAR(5.0f, high.y, 1e-5f);
     pole->Release();
 }
+
+namespace
+{
+
+class NumberedDomino : public CTxWorldObject
+{
+public:
+    explicit NumberedDomino(std::int32_t id) : m_nID(id) { SetHint(TX_HINT_DOMINO); }
+    std::int32_t GetID() const override { return m_nID; }
+
+private:
+    std::int32_t m_nID;
+};
+
+}  // namespace
+
+TEST_F(WorldPolygons, ARecordOfAnObjectTakesItsPartOrItsDominoSlice)
+{
+    // The level's shared model: a first part of 16 vertices and two dominoes' 72 indices.
+    void* shared = video->gfxLoadModel(nullptr, 0, nullptr, TXMODEL_EMPTY, 0, nullptr);
+    std::vector<TXVtx3> v = Strip(16);
+    std::vector<unsigned short> indices;
+    for (int d = 0; d < 2; ++d)
+        for (int i = 0; i < 36; ++i)
+            indices.push_back(static_cast<unsigned short>(8 * d + i % 8));
+    video->gfxAttachPolygonToModel(shared, TXPOLY_TRIANGLES, 16, v.data(), 72, indices.data(), "Dominoes", nullptr);
+    set->SetModel(static_cast<CZelVModel*>(shared), 1);
+
+    NumberedDomino* second = new NumberedDomino(2);
+    second->SetWorld(set);
+    CTxModelSubdivisionInfo slice(second);
+    EXPECT_STREQ("DOMINO", slice.GetName());
+    EXPECT_EQ(nullptr, slice.GetModel());
+    EXPECT_EQ(static_cast<CZelVModel*>(shared)->GetFirstSubdivision(), slice.GetSubdivision());
+    EXPECT_EQ(8u, slice.GetVertexCount());
+    EXPECT_EQ(36u, slice.GetIndexCount());
+
+    // A domino whose slice lies past the shared list gets no geometry.
+    NumberedDomino* third = new NumberedDomino(3);
+    third->SetWorld(set);
+    CTxModelSubdivisionInfo outside(third);
+    EXPECT_EQ(0u, outside.GetVertexCount());
+    EXPECT_EQ(0u, outside.GetIndexCount());
+
+    // Any other object: its own part, loaded.
+    std::vector<TXVtx3> own = Strip(3);
+    ASSERT_EQ(0u, object->AddPolygon(3, own.data(), 0, nullptr, nullptr));
+    CTxModelSubdivisionInfo part(object);
+    EXPECT_STREQ("Part", part.GetName());
+    EXPECT_EQ(object->GetModel(), part.GetModel());
+    EXPECT_EQ(3u, part.GetVertexCount());
+    third->Release();
+    second->Release();
+}
