@@ -213,7 +213,8 @@ public:
     void AddCollisionFace(const TxFace* face);
     void RemoveCollisionFace(const TxFace* face);
     // Appends a face holding a copy of the indices, unless there is no binding, the count is 0,
-    // the indices are null, or an equal face (count, partition, indices) is there already.
+    // the indices are null, an index lies past the partition's vertex list, or an equal face
+    // (count, partition, indices) is there already.
     void AddCollisionFace(std::uint32_t count, const unsigned short* indices, CZelVVtx3List_Partition* partition);
     // Removes the first equal face.
     void RemoveCollisionFace(std::uint32_t count, const unsigned short* indices, CZelVVtx3List_Partition* partition);

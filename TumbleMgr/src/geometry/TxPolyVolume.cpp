@@ -208,6 +208,12 @@ void CTxPolyVolume::AddCollisionFace(std::uint32_t count, const unsigned short* 
 {
     if (m_pBinding == nullptr || count == 0 || indices == nullptr || FindCollisionFace(count, indices, partition) >= 0)
         return;
+    // A face must address vertices its partition's list has (a read or copied index list may not).
+    const CZelVVtx3List* list = partition != nullptr ? partition->GetVtx3List() : nullptr;
+    if (list != nullptr)
+        for (std::uint32_t k = 0; k < count; ++k)
+            if (indices[k] >= list->GetVtxCount())
+                return;
     auto* copy = new (std::nothrow) unsigned short[count];
     if (copy == nullptr)
         return;

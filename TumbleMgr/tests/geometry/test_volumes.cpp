@@ -261,13 +261,23 @@ TEST_F(VolumeTest, PolygonFacesAreAddedOnceSavedAndDrawn)
     EXPECT_EQ(0u, volume->GetIndexFromFace(volume->GetFaceFromIndex(0)));
     EXPECT_EQ(nullptr, volume->GetFaceFromIndex(faces));
 
-    // One partition ID and index list pair per face.
+    // A face past its partition's vertices is refused; one without a partition is kept but not
+    // written.
+    const unsigned short beyond[3] = {0, 1, 40};
+    volume->AddCollisionFace(3, beyond, volume->GetCollisionFace(0).partition);
+    EXPECT_EQ(faces, volume->GetCollisionFaceCount());
+    volume->AddCollisionFace(3, missing, nullptr);
+    EXPECT_EQ(faces + 1, volume->GetCollisionFaceCount());
+
+    // One partition ID and index list pair per face with a partition.
     CTxChunkSet set;
     volume->SaveDetails(&set);
     Bytes body;
     for (std::uint32_t i = 0; i < volume->GetCollisionFaceCount(); ++i)
     {
         const TxPolyCollisionFace face = volume->GetCollisionFace(i);
+        if (face.partition == nullptr)
+            continue;
         Bytes indices(face.indexCount * 2);
         std::memcpy(indices.data(), face.indices, indices.size());
         body = Join({body, Record(0x80000169u, "", 3, LE32(face.partition->GetID())), Record(0x80000168u, "", 4, indices)});
@@ -296,6 +306,7 @@ TEST_F(VolumeTest, PolygonFacesAreAddedOnceSavedAndDrawn)
     // Removing every face leaves none; without a binding nothing is added.
     for (std::uint32_t i = 0; i < faces; ++i)
         volume->RemoveCollisionFace(volume->GetFaceFromIndex(i));
+    volume->RemoveCollisionFace(3, missing, nullptr);
     EXPECT_EQ(0u, volume->GetCollisionFaceCount());
     CTxPolyVolume* unbound = Keep(new CTxPolyVolume());
     unbound->AddCollisionFace(3, missing, nullptr);
