@@ -318,7 +318,6 @@ TEST_F(VolumeTest, CopiesKeepKindMatrixAndMatchingFaces)
 {
     CTxWorldObject* owner = FlatOwner("Plate");
     CTxWorldObject* twin = FlatOwner("Twin");
-    CTxWorldObject* other = Keep(PlacedObject("Other"));
     float m[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 5, 6, 7, 1};
     CTxVolume* sources[3] = {Keep(new CTxBoxVolume(owner)), Keep(new CTxSphereVolume(owner, 4)),
                              Keep(new CTxCylinderVolume(owner))};
@@ -351,16 +350,23 @@ TEST_F(VolumeTest, CopiesKeepKindMatrixAndMatchingFaces)
     const TxPolyCollisionFace b = static_cast<CTxPolyVolume*>(same)->GetCollisionFace(0);
     EXPECT_EQ(0, std::memcmp(a.indices, b.indices, a.indexCount * 2));
     EXPECT_NE(a.partition, b.partition);
-    // An owner whose part has another number of faces gets none.
-    CTxModelSubdivisionInfo otherPart(other->GetModel(), "Other", 1);
-    otherPart.CalculateFaceList();
-    if (otherPart.GetFaceCount() != faces->GetFaceCount())
-    {
-        CTxObject* none = nullptr;
-        faces->Copy(&none, other);
-        owned.push_back(none);
-        EXPECT_EQ(0u, static_cast<CTxPolyVolume*>(none)->GetCollisionFaceCount());
-    }
+    // An owner whose part has another number of faces (three triangles in three planes) gets none.
+    auto* corner = Keep(new CTxWorldObject());
+    corner->SetName("Corner");
+    void* model = video->gfxLoadModel(nullptr, 0, nullptr, TXMODEL_EMPTY, 0, nullptr);
+    std::vector<TXVtx3> v = {{{0, 0, 0}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}}, {{1, 0, 0}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
+                             {{0, 0, 1}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}}, {{0, 1, 0}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}}};
+    unsigned short indices[9] = {0, 2, 1, 0, 1, 3, 0, 3, 2};
+    video->gfxAttachPolygonToModel(model, TXPOLY_TRIANGLES, 4, v.data(), 9, indices, "Corner", nullptr);
+    corner->SetModel(static_cast<CZelVModel*>(model), 1);
+    CTxModelSubdivisionInfo cornerPart(corner->GetModel(), "Corner", 1);
+    cornerPart.CalculateFaceList();
+    ASSERT_NE(cornerPart.GetFaceCount(), faces->GetFaceCount());
+    CTxObject* none = nullptr;
+    faces->Copy(&none, corner);
+    owned.push_back(none);
+    ASSERT_NE(nullptr, none);
+    EXPECT_EQ(0u, static_cast<CTxPolyVolume*>(none)->GetCollisionFaceCount());
 }
 
 TEST_F(VolumeTest, EachKindReachesItsOwnBodyOverload)
