@@ -39,3 +39,17 @@ TX_API void BuildUnitBox(TXVtx3* vertices, ZELWORD* indices);
 // The cylinder of radius 0.5 about y from y = -0.5 to 0.5: a ring of 11 sides (its twelfth vertex
 // repeats the first), bottom cap, top cap, then four vertices per side; white.
 TX_API void BuildUnitCylinder(TXVtx3* vertices, ZELWORD* indices);
+
+class CTxWorldObject;
+class CTxModelSubdivisionInfo;
+
+// Adds a box to the object's part through its AddPolygon in the info's render state: edges
+// width·p1, length·p2 and height·up from the origin, centred on the middle of its axis-aligned
+// bounds, mapped by the matrix as points (null: identity); 36 vertices (12 flat-shaded triangles,
+// no index list), colour zero.
+TX_API void AddBoxPolygons(CTxWorldObject* object, CTxModelSubdivisionInfo* info, const float* matrix, float width,
+                           float length, float height, const VTriple& p1, const VTriple& p2, const VTriple& up);
+// Adds the cylinder of BuildCylinderMesh (n from 3 to 1000; nothing otherwise) through the
+// object's AddPolygon.
+TX_API void AddCylinderPolygons(CTxWorldObject* object, CTxModelSubdivisionInfo* info, const float* matrix,
+                                ZELDWORD n, float radius, float length, const VTriple& axis);

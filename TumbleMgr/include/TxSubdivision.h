@@ -19,6 +19,7 @@
 
 class CTxChunkSet;
 class CTxStream;
+class CTxWorldObject;
 class CZelVMaterial;
 class CZelVModel;
 class CZelVStateNode;
@@ -51,6 +52,12 @@ public:
     // Binds to the part of that exact name when both are given (with load set, loads partition 0).
     // With no model and no name it is the default template.
     explicit CTxModelSubdivisionInfo(CZelVModel* model = nullptr, const char* name = nullptr, int load = 0);
+    // The part of a world object. A domino (hint 1) gets its slice of the level's shared model: no
+    // model, name "DOMINO", the shared model's first part, 8 vertices and 36 indices from index
+    // (ID - 1) x 36 of the part's list (the arrays only when the list keeps plain ones; nothing
+    // when the slice lies outside the list). Any other object: its own model and its name, the
+    // part of that name bound and loaded.
+    explicit CTxModelSubdivisionInfo(CTxWorldObject* object);
     ~CTxModelSubdivisionInfo() override;
 
     // Renames, unbinds, resets the partition index and clears the vertex-buffer lock flag.
@@ -147,6 +154,10 @@ public:
     // reference); without a subdivision the faces are only cleared.
     void CalculateFaceList() override;
     TxFace* FindClosestFace(const VTriple& origin, const VTriple& direction, VTriple* hit) override;
+
+    // The render state the record's settings describe (five states, material, colours); the node
+    // takes its own reference on the material.
+    void MakeStateNode(CZelVStateNode& state) const { MakeState(state, nullptr); }
 
     // Appends record 0x80000400 to the set.
     void SaveDetails(CTxChunkSet* chunkSet);

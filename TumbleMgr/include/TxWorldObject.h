@@ -20,6 +20,7 @@
 #include "TxConsole.h"
 #include "TxObject.h"
 #include "TxScript.h"
+#include "TxVideoModule.h"
 #include "TxWorldTypes.h"
 #include "zelArray.h"
 #include "zelGUID.h"
@@ -29,6 +30,7 @@
 
 class CTxBasicDominoSet;
 class CTxChunkSet;
+class CTxModelSubdivisionInfo;
 class CTxOrientationTrack;
 class CTxPBody;
 class CTxPhysicsModule;
@@ -192,6 +194,20 @@ public:
     virtual CZelVModel* GetModel() const { return m_pModel; }
     virtual int LoadEmptyModel();
     virtual int RemoveAllPolygons();
+    // Appends polygons to the object's part in a render state made from the info (the default
+    // template for null): indices get the info's index delta (on a copy), the new partition the
+    // info's shadow groups. 0xFFFFFFFF, adding nothing, for no vertices, indices missing while
+    // counted, no model to be had, or polygons the model refuses (an index past the vertices).
+    virtual std::uint32_t AddPolygon(std::uint32_t vertexCount, TXVtx3* vertices, std::uint32_t indexCount,
+                                     unsigned short* indices, CTxModelSubdivisionInfo* info);
+    // The info's own mesh, its positions and normals mapped by its model and normal matrices and
+    // its texture coordinates by its layer-0 texture matrix. 0 for a null info or one without
+    // vertices.
+    virtual std::uint32_t AddPolygon(CTxModelSubdivisionInfo* info);
+    // Moves the object's origin to its centre: the part's untransformed vertices take the matrix
+    // and the offset, the matrix becomes the translation to the centre, so every world position
+    // stays. Nothing for a part with key-frame animation or without one.
+    virtual void RecenterModelAndMatrix();
     virtual int FindClosestPolygon(VTriple& start, VTriple& end, ZelFindPolyResult& result);
     virtual int IsDomino() const { return GetHint() == TX_HINT_DOMINO ? 1 : 0; }
     virtual void CreatePhysicsBody();
@@ -315,6 +331,9 @@ public:
     static void Log(const CTxChunkSet* chunkSet);
 
 protected:
+    // Stores the matrix alone, without placing model, body or groups (objects whose matrix is
+    // local to an owner).
+    void StoreMatrix(const float m[16]);
     // The level's simulation runs (0 without a level).
     int IsSimulationRunning() const;
     // The level's simulated seconds (0 without a level).

@@ -2,6 +2,10 @@
 //   closest face  FindClosestFace of a 5,000-triangle height field for 10,000 downward rays,
 //                 against a plain loop over an array of the same planes doing the same facing,
 //                 distance and nearest tests; ns per ray.
+//   box volume    CTxBoxVolume::FindIntersectionPoint of a turned, scaled box for 10,000 world rays,
+//                 against RayIntersectsBox on the same rays already in the box's frame; the
+//                 general inverse (determinant test and MatInvert, which a volume's affine matrix
+//                 does without) is timed alone too; ns per ray.
 //   sphere        BuildUVSphere of detail 12 (169 vertices, 864 indices), 1,000 builds per window,
 //                 against filling the same arrays with a copy of a built sphere; ns per build.
 // Each is timed in 10 windows; the mean and the slowest window are printed, and beside them the
@@ -18,7 +22,10 @@
 #include <vector>
 
 #include "TxGeneratedMeshes.h"
+#include "TxMatrix.h"
 #include "TxMesh.h"
+#include "TxVolume.h"
+#include "zelMath.h"
 
 namespace
 {
@@ -158,11 +165,67 @@ int main()
         }
     });
 
+    // A box turned about y and scaled, hit by rays from all around it; the baseline gets the same
+    // rays in the box's own frame.
+    float world[16];
+    MatBuildAxisRotation(VTriple{0, 1, 0}, 0.7f, world);
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k)
+            world[4 * i + k] *= float(i + 2);
+    world[12] = 5;
+    world[13] = -2;
+    world[14] = 1;
+    CTxBoxVolume* box = new CTxBoxVolume();
+    box->SetMatrix(world, 1);
+    float inverse[16];
+    MatInvert(world, inverse);
+    std::vector<VTriple> worldOrigins, worldDirections, localOrigins, localDirections;
+    for (int r = 0; r < kRays; ++r)
+    {
+        const VTriple localOrigin{float(r % 13) - 6.0f, float(r % 7) - 3.0f, float(r % 11) - 5.0f};
+        VTriple localDirection{-localOrigin.x + 0.1f * float(r % 3), -localOrigin.y, -localOrigin.z + 0.2f};
+        VecNormalize(localDirection);
+        localOrigins.push_back(localOrigin);
+        localDirections.push_back(localDirection);
+        VTriple o, p;
+        const VTriple tip = VecAdd(localOrigin, localDirection);
+        MatTransformVertices(&localOrigin, &o, world, 1);
+        MatTransformVertices(&tip, &p, world, 1);
+        worldOrigins.push_back(o);
+        worldDirections.push_back(VecSubtract(p, o));
+    }
+    const VBox unit{{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}};
+    const Summary boxPlain = Windows(kRays, [&] {
+        VTriple hit{};
+        for (int r = 0; r < kRays; ++r)
+            checksum += RayIntersectsBox(localOrigins[r], localDirections[r], unit, &hit);
+    });
+    const Summary boxInverse = Windows(kRays, [&] {
+        float out[16];
+        for (int r = 0; r < kRays; ++r)
+        {
+            checksum += MatDeterminant(world) != 0.0f ? 1 : 0;
+            MatInvert(world, out);
+            checksum += out[r & 15] > 0 ? 1 : 0;
+        }
+    });
+    const Summary boxVolume = Windows(kRays, [&] {
+        VTriple hit{};
+        for (int r = 0; r < kRays; ++r)
+            checksum += box->FindIntersectionPoint(worldOrigins[r], worldDirections[r], hit);
+    });
+    box->Release();
+
     std::printf("closest face of %u triangles for %d rays, against a plain loop over their planes\n",
                 mesh.GetFaceCount(), kRays);
     Print("plain loop", "ray", plain);
     Print("closest face", "ray", closest);
     std::printf("ratio %.2fx (processor %.2fx)\n", closest.mean / plain.mean, closest.cpuMean / plain.cpuMean);
+    std::printf("box volume for %d world rays, against RayIntersectsBox on the rays in the box's frame\n", kRays);
+    Print("box in frame", "ray", boxPlain);
+    Print("general inverse", "ray", boxInverse);
+    Print("box volume", "ray", boxVolume);
+    std::printf("ratio %.2fx (processor %.2fx)\n", boxVolume.mean / boxPlain.mean, boxVolume.cpuMean / boxPlain.cpuMean);
     std::printf("sphere of detail %d (%zu vertices, %zu indices), against copying a built one\n", kSphereDetail,
                 sphereVertices.size(), sphereIndices.size());
     Print("copy", "build", copy);

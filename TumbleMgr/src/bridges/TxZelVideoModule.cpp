@@ -3,6 +3,7 @@
 
 #include "TxChunkSet.h"
 #include "TxStream.h"
+#include "TxSubdivision.h"
 #include "zelVContext.h"
 #include "zelVFindPoly.h"
 #include "zelVLight.h"
@@ -500,15 +501,17 @@ void CTxZelVideoModule::gfxUnassociateMaterialWithModel(void* material, void*)
         AsMaterial(material)->Release();
 }
 
-// Without an info the polygons get the engine's default render state; an info's states are not
-// read here yet, so a call with one attaches nothing.
+// The polygons are drawn in the render state the info describes (states, material, colours), or
+// in the engine's default state without one; the model keeps its own copy of the state.
 void CTxZelVideoModule::gfxAttachPolygonToModel(void* model, ETXPolygonType type, std::uint32_t vertexCount,
                                                 TXVtx3* vertices, std::uint32_t indexCount, unsigned short* indices,
                                                 const char* subdivision, CTxModelSubdivisionInfo* info)
 {
-    if (model == nullptr || vertices == nullptr || vertexCount == 0 || info != nullptr)
+    if (model == nullptr || vertices == nullptr || vertexCount == 0)
         return;
     CZelVStateNode state;
+    if (info != nullptr)
+        info->MakeStateNode(state);
     AsModel(model)->AddPolygonToModel(static_cast<EZelMeshType>(type), vertexCount, &vertices->pos.x,
                                       &vertices->normal.x, &vertices->u, nullptr, indices, indexCount, subdivision,
                                       static_cast<long>(sizeof(TXVtx3)), &state);

@@ -2,8 +2,10 @@
 // a partition's settings, and the part's face list.
 #include "TxSubdivision.h"
 
+#include <cstdint>
 #include <cstring>
 
+#include "TxBasicDominoSet.h"
 #include "TxMatrix.h"
 #include "zelVFace.h"
 #include "zelVMaterial.h"
@@ -17,6 +19,10 @@ namespace
 {
 
 constexpr ZELDWORD kTextureLayers = 4;
+// A domino's slice of the shared domino model.
+constexpr const char* kDominoPartName = "DOMINO";
+constexpr ZELDWORD kDominoVertexCount = 8;
+constexpr ZELDWORD kDominoIndexCount = 36;
 
 void CopyGroups(const T_ZELArray<ZELDWORD>& from, T_ZELArray<ZELDWORD>& to)
 {
@@ -41,6 +47,41 @@ CTxModelSubdivisionInfo::CTxModelSubdivisionInfo(CZelVModel* model, const char* 
         m_pSubdivision = model->GetSubdivision(name);
         if (m_pSubdivision != nullptr && load)
             LoadSubdivision();
+    }
+}
+
+CTxModelSubdivisionInfo::CTxModelSubdivisionInfo(CTxWorldObject* object)
+    : CTxModelSubdivisionInfo(nullptr, nullptr, 0)
+{
+    if (object == nullptr)
+        return;
+    if (object->GetHint() != TX_HINT_DOMINO)
+    {
+        m_pModel = object->GetModel();
+        CTxObject::SetName(object->GetName());
+        if (m_pModel != nullptr && (m_pSubdivision = m_pModel->GetSubdivision(object->GetName())) != nullptr)
+            LoadSubdivision();
+        return;
+    }
+    CTxObject::SetName(kDominoPartName);
+    CTxBasicDominoSet* set = object->GetWorld();
+    CZelVModel* shared = set != nullptr ? set->GetModel() : nullptr;
+    m_pSubdivision = shared != nullptr ? shared->GetFirstSubdivision() : nullptr;
+    CZelVVtx3List_Partition* partition = GetPartition();
+    CZelVVtx3List* list = partition != nullptr ? partition->GetVtx3List() : nullptr;
+    const std::int64_t first = (static_cast<std::int64_t>(object->GetID()) - 1) * kDominoIndexCount;
+    // A slice that does not lie inside the shared list is not taken: no index reaches past it.
+    if (list == nullptr || first < 0 || first + kDominoIndexCount > list->GetIdxCount() ||
+        list->GetVtxCount() < kDominoVertexCount)
+        return;
+    SetVertexCount(kDominoVertexCount);
+    SetIndexCount(kDominoIndexCount);
+    if (list->GetVtxAry() != nullptr && list->GetIndices() != nullptr)
+    {
+        SetVertexArray(list->GetVtxAry());
+        SetNormalArray(list->GetNormalAry());
+        SetTexVertArray(list->GetTexCoordAry());
+        SetIndexArray(list->GetIndices() + first);
     }
 }
 
@@ -328,6 +369,9 @@ int CTxModelSubdivisionInfo::LockVertexBuffer(int mode)
 
 void CTxModelSubdivisionInfo::UnlockVertexBuffer()
 {
+    // Without a lock the binding is not looked at: a record may outlive the model it was bound to.
+    if (!m_bVertexBufferLocked)
+        return;
     CZelVVtx3List* list = CurrentList();
     if (m_bVertexBufferLocked && list != nullptr && list->GetVertexHeap() != nullptr)
         list->UnlockVertexBuffer();
@@ -347,6 +391,8 @@ int CTxModelSubdivisionInfo::LockIndexBuffer(int mode)
 
 void CTxModelSubdivisionInfo::UnlockIndexBuffer()
 {
+    if (!m_bIndexBufferLocked)
+        return;
     CZelVVtx3List* list = CurrentList();
     if (m_bIndexBufferLocked && list != nullptr && list->GetVertexHeap() != nullptr)
         list->UnlockIndexBuffer();

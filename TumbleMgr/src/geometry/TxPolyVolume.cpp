@@ -1,0 +1,375 @@
+// The polygon collision volume: chosen faces of the owner's own model part, bound through a model
+// subdivision record; its faces' index copies, drawing, record and copies.
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "TxChunkSet.h"
+#include "TxPhysicsModule.h"
+#include "TxSubdivision.h"
+#include "TxVolume.h"
+#include "zelVFace.h"
+#include "zelVModel.h"
+#include "zelVSubdivisionInfo.h"
+#include "zelVVtx3List.h"
+#include "zelVVtx3List_Partition.h"
+
+namespace
+{
+
+// A new volume, or null when memory runs out.
+template <class T, class... A> T* TryNew(A&&... arguments)
+{
+    try
+    {
+        return new T(std::forward<A>(arguments)...);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+
+
+constexpr std::uint32_t kNotFound = 0xFFFFFFFFu;
+
+// The first vertex the partition's indices count from: its start in a list without indices.
+std::int64_t FirstVertex(const CZelVVtx3List_Partition* partition)
+{
+    const CZelVVtx3List* list = partition->GetVtx3List();
+    return list != nullptr && list->GetIdxCount() == 0 ? partition->GetStart() : 0;
+}
+
+}  // namespace
+
+CTxPolyVolume::CTxPolyVolume()
+{
+    SetName("Polygonal");
+}
+
+CTxPolyVolume::CTxPolyVolume(CTxWorldObject* owner) : CTxVolume(owner)
+{
+    SetName("Polygonal");
+    BindToOwner();
+}
+
+CTxPolyVolume::CTxPolyVolume(CZelVModel* model, const char* partName)
+{
+    SetName("Polygonal");
+    if (model != nullptr && partName != nullptr)
+        m_pBinding = new CTxModelSubdivisionInfo(model, partName, 1);
+}
+
+CTxPolyVolume::~CTxPolyVolume()
+{
+    ClearAllCollisionFaces();
+    ReleaseBinding();
+}
+
+void CTxPolyVolume::BindToOwner()
+{
+    if (m_pOwner != nullptr && m_pOwner->GetModel() != nullptr)
+        m_pBinding = new CTxModelSubdivisionInfo(m_pOwner->GetModel(), m_pOwner->GetName(), 1);
+}
+
+void CTxPolyVolume::ReleaseBinding()
+{
+    if (m_pBinding != nullptr)
+        m_pBinding->Release();
+    m_pBinding = nullptr;
+}
+
+void CTxPolyVolume::SetWorldObject(CTxWorldObject* owner)
+{
+    CTxVolume::SetWorldObject(owner);
+    if (m_pBinding != nullptr)
+    {
+        ReleaseBinding();
+        BindToOwner();
+    }
+}
+
+void CTxPolyVolume::EnsureFaceList()
+{
+    if (m_pBinding == nullptr)
+        BindToOwner();
+    if (m_pBinding != nullptr)
+        m_pBinding->CalculateFaceList();
+}
+
+void CTxPolyVolume::ReloadCachedMesh()
+{
+    ReleaseBinding();
+    BindToOwner();
+}
+
+void CTxPolyVolume::Transform(const float t[16], int updatePhysics)
+{
+    CTxVolume::Transform(t, updatePhysics);
+    if (t != nullptr && m_pBinding != nullptr)
+        m_pBinding->CalculateFaceList();
+}
+
+void CTxPolyVolume::SetMatrix(const float m[16], int updatePhysics)
+{
+    CTxVolume::SetMatrix(m, updatePhysics);
+    if (updatePhysics && m_pBinding != nullptr)
+        m_pBinding->CalculateFaceList();
+}
+
+void CTxPolyVolume::CalculateBounds()
+{
+    CTxVideoModule* video = GetVideoModule();
+    if (video == nullptr || m_pBinding == nullptr || m_pBinding->GetModel() == nullptr ||
+        m_pBinding->GetName() == nullptr || m_pBinding->GetName()[0] == '\0')
+        return;
+    VTriple minimum{0, 0, 0};
+    VTriple maximum{0, 0, 0};
+    if (video->gfxGetModelBounds(m_pBinding->GetModel(), m_pBinding->GetName(), minimum, maximum) != 0)
+        SetBounds(minimum, maximum);
+}
+
+void CTxPolyVolume::AddToBody(CTxPBody* body)
+{
+    if (body != nullptr)
+        body->AddVolume(this);
+}
+
+TxFace* CTxPolyVolume::FindClosestFace(const VTriple& origin, const VTriple& direction)
+{
+    return m_pBinding != nullptr ? m_pBinding->FindClosestFace(origin, direction, nullptr) : nullptr;
+}
+
+int CTxPolyVolume::FindIntersectionPoint(const VTriple& origin, const VTriple& direction, VTriple& hit)
+{
+    if (m_pBinding == nullptr)
+        return 0;
+    VTriple point = hit;
+    if (m_pBinding->FindClosestFace(origin, direction, &point) == nullptr)
+        return 0;
+    hit = point;
+    return 1;
+}
+
+std::uint32_t CTxPolyVolume::GetFaceCount()
+{
+    return m_pBinding != nullptr ? m_pBinding->GetFaceCount() : 0;
+}
+
+TxFace* CTxPolyVolume::GetFaceFromIndex(std::uint32_t i)
+{
+    return m_pBinding != nullptr && i < m_pBinding->GetFaceCount() ? m_pBinding->GetFace(i) : nullptr;
+}
+
+std::uint32_t CTxPolyVolume::GetIndexFromFace(const TxFace* face)
+{
+    if (m_pBinding == nullptr || face == nullptr)
+        return kNotFound;
+    for (ZELDWORD i = 0; i < m_pBinding->GetFaceCount(); ++i)
+        if (m_pBinding->GetFace(i) == face)
+            return i;
+    return kNotFound;
+}
+
+TxPolyCollisionFace CTxPolyVolume::GetCollisionFace(std::uint32_t i) const
+{
+    return i < m_Faces.GetSize() ? m_Faces[i] : TxPolyCollisionFace{0, nullptr, nullptr};
+}
+
+VTriple* CTxPolyVolume::LockCollisionVertices(int mode)
+{
+    if (m_pBinding == nullptr)
+        return nullptr;
+    m_pBinding->LockVertexBuffer(mode);
+    return m_pBinding->GetVerticesDirect();
+}
+
+void CTxPolyVolume::UnlockCollisionVertices()
+{
+    if (m_pBinding != nullptr)
+        m_pBinding->UnlockVertexBuffer();
+}
+
+std::int32_t CTxPolyVolume::FindCollisionFace(std::uint32_t count, const unsigned short* indices,
+                                              CZelVVtx3List_Partition* partition) const
+{
+    for (ZELDWORD i = 0; i < m_Faces.GetSize(); ++i)
+    {
+        const TxPolyCollisionFace& face = m_Faces[i];
+        if (face.indexCount == count && face.partition == partition &&
+            std::memcmp(face.indices, indices, count * sizeof(unsigned short)) == 0)
+            return static_cast<std::int32_t>(i);
+    }
+    return -1;
+}
+
+void CTxPolyVolume::AddCollisionFace(std::uint32_t count, const unsigned short* indices,
+                                     CZelVVtx3List_Partition* partition)
+{
+    if (m_pBinding == nullptr || count == 0 || indices == nullptr || FindCollisionFace(count, indices, partition) >= 0)
+        return;
+    // A face must address vertices its partition's list has (a read or copied index list may not).
+    const CZelVVtx3List* list = partition != nullptr ? partition->GetVtx3List() : nullptr;
+    if (list != nullptr)
+        for (std::uint32_t k = 0; k < count; ++k)
+            if (indices[k] >= list->GetVtxCount())
+                return;
+    auto* copy = new (std::nothrow) unsigned short[count];
+    if (copy == nullptr)
+        return;
+    std::memcpy(copy, indices, count * sizeof(unsigned short));
+    m_Faces.Add(TxPolyCollisionFace{count, copy, partition});
+}
+
+void CTxPolyVolume::RemoveCollisionFace(std::uint32_t count, const unsigned short* indices,
+                                        CZelVVtx3List_Partition* partition)
+{
+    if (count == 0 || indices == nullptr)
+        return;
+    const std::int32_t at = FindCollisionFace(count, indices, partition);
+    if (at < 0)
+        return;
+    delete[] m_Faces[at].indices;
+    m_Faces.RemoveAt(at);
+}
+
+void CTxPolyVolume::AddCollisionFace(const TxFace* face)
+{
+    if (face == nullptr || face->videoFace == nullptr)
+        return;
+    AddCollisionFace(face->videoFace->GetIndexCount(), face->videoFace->GetIndices(), face->videoFace->GetPartition());
+}
+
+void CTxPolyVolume::RemoveCollisionFace(const TxFace* face)
+{
+    if (face == nullptr || face->videoFace == nullptr)
+        return;
+    RemoveCollisionFace(face->videoFace->GetIndexCount(), face->videoFace->GetIndices(),
+                        face->videoFace->GetPartition());
+}
+
+void CTxPolyVolume::ClearAllCollisionFaces()
+{
+    for (ZELDWORD i = 0; i < m_Faces.GetSize(); ++i)
+        delete[] m_Faces[i].indices;
+    m_Faces.Clear();
+}
+
+void CTxPolyVolume::FillAllCollisionFaces()
+{
+    ClearAllCollisionFaces();
+    EnsureFaceList();
+    for (std::uint32_t i = 0; i < GetFaceCount(); ++i)
+        AddCollisionFace(GetFaceFromIndex(i));
+}
+
+void CTxPolyVolume::Render()
+{
+    CTxVideoModule* video = GetVideoModule();
+    if (video == nullptr)
+        return;
+    LockCollisionVertices(1);
+    for (ZELDWORD f = 0; f < m_Faces.GetSize(); ++f)
+    {
+        const TxPolyCollisionFace& face = m_Faces[f];
+        CZelVVtx3List* list = face.partition != nullptr ? face.partition->GetVtx3List() : nullptr;
+        if (list == nullptr)
+            break;
+        const bool heap = list->GetVertexHeap() != nullptr;
+        if (heap)
+            list->LockVertexBuffer(1);
+        const VTriple* positions = heap ? list->GetBufferVertices() : list->GetVtxAry();
+        const VTriple* normals = heap ? list->GetBufferNormals() : list->GetNormalAry();
+        const ZELDWORD vertexCount = list->GetVtxCount();
+        if (positions == nullptr || normals == nullptr)
+        {
+            if (heap)
+                list->UnlockVertexBuffer();
+            break;
+        }
+        for (std::uint32_t k = 0; k + 2 < face.indexCount; ++k)
+        {
+            const unsigned short corners[3] = {face.indices[0], face.indices[k + 1], face.indices[k + 2]};
+            // A stored face that reaches past its list is not drawn.
+            if (corners[0] >= vertexCount || corners[1] >= vertexCount || corners[2] >= vertexCount)
+                continue;
+            TXVtx3 triangle[3];
+            for (int c = 0; c < 3; ++c)
+                triangle[c] = TXVtx3{positions[corners[c]], normals[corners[c]], 0.0f, 0.0f, {0, 0, 0, 0}};
+            video->gfxDrawPolygon(TXPOLY_TRIANGLES, 3, triangle);
+        }
+        if (heap)
+            list->UnlockVertexBuffer();
+    }
+    UnlockCollisionVertices();
+}
+
+void CTxPolyVolume::SaveDetails(CTxChunkSet* chunkSet)
+{
+    if (chunkSet == nullptr)
+        return;
+    CTxChunkSet record("", TX_CHUNK_POLY_VOLUME);
+    for (ZELDWORD i = 0; i < m_Faces.GetSize(); ++i)
+    {
+        const TxPolyCollisionFace& face = m_Faces[i];
+        if (face.partition == nullptr)
+            continue;
+        const ZELDWORD id = face.partition->GetID();
+        record.Append(sizeof(id), TX_CHUNK_VOLUME_PARTITION, "", TXVAR_LONG, &id);
+        // Typed float in the stored files although the data are 16-bit indices.
+        record.Append(face.indexCount * sizeof(unsigned short), TX_CHUNK_VOLUME_FACE, "", TXVAR_FLOAT, face.indices);
+    }
+    chunkSet->Append(&record);
+}
+
+CTxVolume* CTxPolyVolume::MakeCopy(CTxWorldObject* owner) const
+{
+    return TryNew<CTxPolyVolume>(owner);
+}
+
+void CTxPolyVolume::CopyCollisionFacesTo(CTxPolyVolume& target)
+{
+    if (m_pBinding == nullptr || m_Faces.GetSize() == 0)
+        return;
+    m_pBinding->CalculateFaceList();
+    target.EnsureFaceList();
+    if (target.m_pBinding == nullptr || target.GetFaceCount() == 0 || target.GetFaceCount() != GetFaceCount())
+        return;
+    CZelVSubdivisionInfo* part = target.m_pBinding->GetSubdivision();
+    if (part == nullptr)
+        return;
+    for (ZELDWORD i = 0; i < m_Faces.GetSize(); ++i)
+    {
+        const TxPolyCollisionFace& face = m_Faces[i];
+        if (face.partition == nullptr)
+            continue;
+        CZelVVtx3List_Partition* match = nullptr;
+        for (ZELDWORD p = 0; p < part->GetPartitionCount() && match == nullptr; ++p)
+            if (part->GetPartition(p) != nullptr && part->GetPartition(p)->GetID() == face.partition->GetID())
+                match = part->GetPartition(p);
+        if (match == nullptr)
+            continue;
+        const std::int64_t delta = FirstVertex(match) - FirstVertex(face.partition);
+        T_ZELArray<unsigned short> moved;
+        for (std::uint32_t k = 0; k < face.indexCount; ++k)
+            moved.Add(static_cast<unsigned short>(face.indices[k] + delta));
+        target.AddCollisionFace(face.indexCount, &moved[0], match);
+    }
+}
+
+void CTxPolyVolume::Copy(CTxObject** target, CTxWorldObject* owner)
+{
+    // The base copies name, properties, matrix and model; the binding follows the new owner.
+    const bool made = target != nullptr && *target == nullptr;
+    CTxVolume::Copy(target, owner);
+    auto* copy = target != nullptr ? dynamic_cast<CTxPolyVolume*>(*target) : nullptr;
+    if (copy == nullptr)
+        return;
+    copy->m_pOwner = owner;
+    if (!made || copy->m_pBinding == nullptr)
+    {
+        copy->ReleaseBinding();
+        copy->BindToOwner();
+    }
+    CopyCollisionFacesTo(*copy);
+}
