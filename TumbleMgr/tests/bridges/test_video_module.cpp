@@ -391,7 +391,16 @@ TEST_F(VideoModuleTest, ModelSavedIntoABufferLoadsBack)
     CTxMemoryStream stream(bytes.data(), size, 0);
     void* loaded = video->gfxLoadModel(&stream, size, "Loaded", TXMODEL_ZEL, 0, nullptr);
     ASSERT_NE(nullptr, loaded);
-    // The loaded model draws its triangle.
+    // The loaded part keeps its corners where they were saved.
+    VTriple low{}, high{};
+    ASSERT_EQ(1, video->gfxGetModelBounds(loaded, "Part", low, high));
+    EXPECT_EQ(2.0f, low.x);
+    EXPECT_EQ(2.0f, low.y);
+    EXPECT_EQ(3.0f, high.x);
+    EXPECT_EQ(3.0f, high.y);
+    // Moved back over the origin, where the test view sees it, the loaded model draws its triangle.
+    float back[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -2, -2, 0, 1};
+    video->gfxSetModelMatrix(loaded, "Part", back, 1);
     video->gfxBeginRender();
     video->gfxRenderModel(loaded);
     video->gfxEndRender();
