@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model_file_test_support.h"
-#include "zelMath.h"
+#include "zelVMath.h"
 
 namespace
 {
@@ -44,7 +44,7 @@ protected:
     static std::vector<float> Shift(float x)
     {
         std::vector<float> m(16);
-        MatIdentity(m.data());
+        MatrixIdentity(m.data());
         m[12] = x;
         return m;
     }
