@@ -10,7 +10,9 @@
 //                 subdivision's partitions by index (GetPartitionCount, GetPartition).
 // The model holds one reference to every node and every subdivision. Accessors add none.
 //
-// Subdivisions and state nodes are looked up by name byte for byte.
+// Subdivisions and state nodes are looked up by name byte for byte. Subdivisions are found
+// through a name index (each name's subdivisions in chain order) that every change of the chain
+// or of a subdivision's name keeps in step with it or marks for rebuilding at the next lookup.
 #pragma once
 
 #include "zelArray.h"
@@ -195,6 +197,9 @@ public:
     CZelVSubdivisionInfo* GetSubdivision(const char* name) const;
     // The next ID; counts up.
     ZELDWORD GetNewSubdivisionID() { return m_nNextSubdivisionID++; }
+    // The chain or a subdivision's name changed: the name index is rebuilt at the next lookup.
+    // CZelVSubdivisionInfo::SetName calls it; so must code that relinks the chain itself.
+    void SubdivisionsChanged();
     // A name no subdivision has, by the rule of GetUniqueStateName.
     CZelString GetUniqueSubdivisionName(const char* name) const;
     // Finds the subdivision of that name or puts a new one at the front of the chain, then gives
@@ -378,6 +383,15 @@ private:
     void Internal_ClearLightMaps();
 
     CZelVSubdivisionInfo* FindOrCreateSubdivision(const char* name);
+    // The subdivisions of exactly that name in chain order (count 0 for none or a null name).
+    CZelVSubdivisionInfo* const* NamedSubdivisions(const char* name, std::size_t& count) const;
+    // Keep the index in step with a subdivision just linked at the front or the end of the
+    // chain (it already carries its name).
+    void IndexSubdivisionAtFront(CZelVSubdivisionInfo* subdivision);
+    void IndexSubdivisionAtEnd(CZelVSubdivisionInfo* subdivision);
+    // fn(subdivision) for each subdivision of that name in chain order; every one for null.
+    template <class Fn>
+    void ForEachNamed(const char* name, Fn fn) const;
     // Candidate names: base, then base_1, base_2, ... until taken(candidate) is false.
     template <class Taken>
     static void MakeUniqueName(const char* name, char* out, Taken taken);
@@ -385,6 +399,9 @@ private:
     CZelVideoEngine* m_pEngine = nullptr;
     CZelVStateNode* m_pStates = nullptr;
     CZelVSubdivisionInfo* m_pSubdivisions = nullptr;
+    // Owned, made at the first lookup; see NamedSubdivisions.
+    struct SubdivisionIndex;
+    mutable SubdivisionIndex* m_pSubdivisionIndex = nullptr;
     ZELDWORD m_nNextSubdivisionID = 1;
     CZelVVertexBuffer* m_pHeap = nullptr;
     int m_bDirtyBoxRendering = 0;

@@ -50,6 +50,9 @@ public:
     CZelVSubdivisionInfo(const CZelVSubdivisionInfo&) = delete;
     CZelVSubdivisionInfo& operator=(const CZelVSubdivisionInfo&) = delete;
 
+    // Renames the subdivision and tells its model, whose name index follows the names.
+    void SetName(const char* name);
+
     ZELDWORD GetID() const { return m_nID; }
     void SetID(ZELDWORD id) { m_nID = id; }
     // The owning model, without a reference.

@@ -2,6 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "zelMemory.h"
 #include "zelVOctree.h"
@@ -36,6 +41,22 @@ bool IsAcceptablePolygonSet(ZELDWORD vertexCount, const float* positions, const 
 
 } // namespace
 
+// Name -> the subdivisions of that name in chain order; looked up without copying the name.
+struct CZelVModel::SubdivisionIndex
+{
+    struct Hash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+    };
+    using Map = std::unordered_map<std::string, std::vector<CZelVSubdivisionInfo*>, Hash, std::equal_to<>>;
+    Map byName;
+    bool valid = false;
+    // The entry the last lookup found: a part is often asked for twice in a row (placed, then
+    // its bounds read). Entries stay where they are until the map is cleared.
+    const Map::value_type* last = nullptr;
+};
+
 CZelVModel::CZelVModel(CZelVideoEngine* engine) : m_pEngine(engine)
 {
     if (engine != nullptr)
@@ -57,6 +78,7 @@ CZelVModel::~CZelVModel()
         m_pHeap->Release();
     m_pHeap = nullptr;
     zelDestroyMutex(&m_hBakeLock);
+    delete m_pSubdivisionIndex;
 }
 
 void CZelVModel::AddState(CZelVStateNode* node)
@@ -111,16 +133,59 @@ char* CZelVModel::GetUniqueStateName(const char* name) const
     return out;
 }
 
-CZelVSubdivisionInfo* CZelVModel::GetSubdivision(const char* name) const
+void CZelVModel::SubdivisionsChanged()
 {
+    if (m_pSubdivisionIndex != nullptr)
+        m_pSubdivisionIndex->valid = false;
+}
+
+void CZelVModel::IndexSubdivisionAtFront(CZelVSubdivisionInfo* subdivision)
+{
+    if (m_pSubdivisionIndex == nullptr || !m_pSubdivisionIndex->valid)
+        return;
+    std::vector<CZelVSubdivisionInfo*>& named = m_pSubdivisionIndex->byName[subdivision->GetName()];
+    named.insert(named.begin(), subdivision);
+}
+
+void CZelVModel::IndexSubdivisionAtEnd(CZelVSubdivisionInfo* subdivision)
+{
+    if (m_pSubdivisionIndex == nullptr || !m_pSubdivisionIndex->valid)
+        return;
+    m_pSubdivisionIndex->byName[subdivision->GetName()].push_back(subdivision);
+}
+
+CZelVSubdivisionInfo* const* CZelVModel::NamedSubdivisions(const char* name, std::size_t& count) const
+{
+    count = 0;
     if (name == nullptr)
         return nullptr;
-    for (CZelVSubdivisionInfo* walk = m_pSubdivisions; walk != nullptr; walk = walk->GetNext())
+    if (m_pSubdivisionIndex == nullptr)
+        m_pSubdivisionIndex = new SubdivisionIndex();
+    SubdivisionIndex& index = *m_pSubdivisionIndex;
+    if (!index.valid)
     {
-        if (std::strcmp(walk->GetName(), name) == 0)
-            return walk;
+        index.last = nullptr;
+        index.byName.clear();
+        for (CZelVSubdivisionInfo* walk = m_pSubdivisions; walk != nullptr; walk = walk->GetNext())
+            index.byName[walk->GetName()].push_back(walk);
+        index.valid = true;
     }
-    return nullptr;
+    if (index.last == nullptr || std::strcmp(index.last->first.c_str(), name) != 0)
+    {
+        const auto found = index.byName.find(std::string_view(name));
+        if (found == index.byName.end())
+            return nullptr;
+        index.last = &*found;
+    }
+    count = index.last->second.size();
+    return index.last->second.data();
+}
+
+CZelVSubdivisionInfo* CZelVModel::GetSubdivision(const char* name) const
+{
+    std::size_t count = 0;
+    CZelVSubdivisionInfo* const* named = NamedSubdivisions(name, count);
+    return count != 0 ? named[0] : nullptr;
 }
 
 CZelString CZelVModel::GetUniqueSubdivisionName(const char* name) const
@@ -136,10 +201,11 @@ CZelVSubdivisionInfo* CZelVModel::FindOrCreateSubdivision(const char* name)
     if (subdivision != nullptr)
         return subdivision;
     subdivision = new CZelVSubdivisionInfo(this);
-    subdivision->SetName(name);
+    subdivision->CZelObject::SetName(name);
     // New parts go in front. An existing octree tests them directly until it is built again.
     subdivision->SetNext(m_pSubdivisions);
     m_pSubdivisions = subdivision;
+    IndexSubdivisionAtFront(subdivision);
     if (m_pOctree != nullptr)
         m_pOctree->AddDisplacedSubdivision(subdivision);
     return subdivision;
@@ -158,16 +224,19 @@ CZelVSubdivisionInfo* CZelVModel::AddSubdivision(const char* name, CZelVVtx3List
 CZelVSubdivisionInfo* CZelVModel::ReadSubdivisionRecord(const char* name)
 {
     CZelVSubdivisionInfo* subdivision = new CZelVSubdivisionInfo(this);
-    subdivision->SetName(name);
+    subdivision->CZelObject::SetName(name);
     if (m_pSubdivisions == nullptr)
     {
         m_pSubdivisions = subdivision;
-        return subdivision;
     }
-    CZelVSubdivisionInfo* tail = m_pSubdivisions;
-    while (tail->GetNext() != nullptr)
-        tail = tail->GetNext();
-    tail->SetNext(subdivision);
+    else
+    {
+        CZelVSubdivisionInfo* tail = m_pSubdivisions;
+        while (tail->GetNext() != nullptr)
+            tail = tail->GetNext();
+        tail->SetNext(subdivision);
+    }
+    IndexSubdivisionAtEnd(subdivision);
     return subdivision;
 }
 
@@ -194,6 +263,7 @@ CZelVVtx3List_Partition* CZelVModel::AddPolygonToModel(EZelMeshType type, ZELDWO
         m_pSubdivisions = subdivision->GetNext();
         subdivision->SetNext(nullptr);
         subdivision->Release();
+        SubdivisionsChanged();
     }
     return partition;
 }

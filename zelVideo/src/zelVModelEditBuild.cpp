@@ -262,6 +262,7 @@ void CZelVModel::Merge(const char* target, const char* source)
             previous->SetNext(from->GetNext());
         from->SetNext(nullptr);
         from->Release();
+        SubdivisionsChanged();
         break;
     }
     into->InvalidateBounds();
@@ -301,6 +302,7 @@ void CZelVModel::Delete(const char* name)
             previous->SetNext(doomed->GetNext());
         doomed->SetNext(nullptr);
         doomed->Release();
+        SubdivisionsChanged();
         break;
     }
 

@@ -225,9 +225,10 @@ CZelVSubdivisionInfo* CZelVModel::SeparatePartitionFacesFromPlane(const char* na
                 const CZelString wanted = CZelString(source->GetName()) + "_copy";
                 const CZelString unique = GetUniqueSubdivisionName(wanted.GetString());
                 target = new CZelVSubdivisionInfo(this);
-                target->SetName(unique.GetString());
+                target->CZelObject::SetName(unique.GetString());
                 target->SetNext(m_pSubdivisions);
                 m_pSubdivisions = target;
+                IndexSubdivisionAtFront(target);
             }
             target->AddPartition(single);
             source->DeletePartition(single);

@@ -621,11 +621,13 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
     {
         // Named as the record says, no uniqueness check, at the end of the list.
         CZelVSubdivisionInfo* subdivision = new CZelVSubdivisionInfo(this);
-        subdivision->SetName(name);
+        subdivision->CZelObject::SetName(name);
         if (state.lastSubdivision != nullptr)
             state.lastSubdivision->SetNext(subdivision);
         else
             m_pSubdivisions = subdivision;
+        // The last record is the chain's end (the reader starts from the end of the chain).
+        IndexSubdivisionAtEnd(subdivision);
         state.lastSubdivision = subdivision;
         state.subdivision = subdivision;
         break;
@@ -719,9 +721,10 @@ void CZelVModel::AutoCreateSubdivisions()
     for (CZelVStateNode* node = m_pStates; node != nullptr; node = node->GetNextState())
     {
         CZelVSubdivisionInfo* subdivision = new CZelVSubdivisionInfo(this);
-        subdivision->SetName(node->GetName());
+        subdivision->CZelObject::SetName(node->GetName());
         subdivision->SetNext(m_pSubdivisions);
         m_pSubdivisions = subdivision;
+        IndexSubdivisionAtFront(subdivision);
         for (CZelVVtx3List* list = node->GetVertexLists(); list != nullptr; list = list->GetNext())
         {
             const ZELDWORD end = list->GetIdxCount() != 0 ? list->GetIdxCount() : list->GetVtxCount();

@@ -114,6 +114,7 @@ void CZelVModel::FreeSubdivisionInfo()
         m_pSubdivisions->Release();
         m_pSubdivisions = next;
     }
+    SubdivisionsChanged();
 }
 
 void CZelVModel::FreeStateInfo()
@@ -406,14 +407,16 @@ void CZelVModel::Merge(CZelVModel* other, const char* name, bool /*unused*/)
         other->m_pSubdivisions = moving->GetNext();
         moving->SetNext(nullptr);
         if (GetSubdivision(moving->GetName()) != nullptr)
-            moving->SetName(GetUniqueSubdivisionName(moving->GetName()).GetString());
+            moving->CZelObject::SetName(GetUniqueSubdivisionName(moving->GetName()).GetString());
         moving->SetModel(this);
         if (tail == nullptr)
             m_pSubdivisions = moving;
         else
             tail->SetNext(moving);
         tail = moving;
+        IndexSubdivisionAtEnd(moving);
     }
+    other->SubdivisionsChanged();
 
     // The moved lists still live on the other model's heap (and on the heaps it held): this
     // model takes them over, under its own settings, so the other model's end frees nothing of

@@ -12,12 +12,22 @@ namespace
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-bool Matches(const CZelVSubdivisionInfo* subdivision, const char* name)
-{
-    return name == nullptr || std::strcmp(subdivision->GetName(), name) == 0;
-}
-
 } // namespace
+
+template <class Fn>
+void CZelVModel::ForEachNamed(const char* name, Fn fn) const
+{
+    if (name == nullptr)
+    {
+        for (CZelVSubdivisionInfo* s = m_pSubdivisions; s != nullptr; s = s->GetNext())
+            fn(s);
+        return;
+    }
+    std::size_t count = 0;
+    CZelVSubdivisionInfo* const* named = NamedSubdivisions(name, count);
+    for (std::size_t i = 0; i < count; ++i)
+        fn(named[i]);
+}
 
 int CZelVModel::ComputeNormalMatrix(const float m[16], float n[16])
 {
@@ -47,10 +57,7 @@ void CZelVModel::Transform(const char* name, const float matrix[16], int recompu
 {
     float normalMatrix[16];
     ComputeNormalMatrix(matrix, normalMatrix);
-    for (CZelVSubdivisionInfo* s = m_pSubdivisions; s != nullptr; s = s->GetNext())
-    {
-        if (!Matches(s, name))
-            continue;
+    ForEachNamed(name, [&](CZelVSubdivisionInfo* s) {
         // The partitions directly: the subdivision's own SetMatrix would refuse when original
         // vertices are off.
         for (ZELDWORD p = 0; p < s->GetPartitionCount(); ++p)
@@ -58,18 +65,14 @@ void CZelVModel::Transform(const char* name, const float matrix[16], int recompu
         s->InvalidateBounds();
         if (HasOctree() && s->IsInOctree())
             DisplaceOctreeSubdivision(s);
-    }
+    });
 }
 
 void CZelVModel::SetMatrix(const char* name, const float matrix[16], int recomputePlanes)
 {
     float normalMatrix[16];
     ComputeNormalMatrix(matrix, normalMatrix);
-    for (CZelVSubdivisionInfo* s = m_pSubdivisions; s != nullptr; s = s->GetNext())
-    {
-        if (Matches(s, name))
-            s->SetMatrix(matrix, normalMatrix, recomputePlanes);
-    }
+    ForEachNamed(name, [&](CZelVSubdivisionInfo* s) { s->SetMatrix(matrix, normalMatrix, recomputePlanes); });
 }
 
 const float* CZelVModel::GetMatrix(const char* name) const
@@ -82,26 +85,20 @@ void CZelVModel::TextureTransform(const char* name, const float matrix[16], unsi
 {
     if (layer > 3)
         return;
-    for (CZelVSubdivisionInfo* s = m_pSubdivisions; s != nullptr; s = s->GetNext())
-    {
-        if (!Matches(s, name))
-            continue;
+    ForEachNamed(name, [&](CZelVSubdivisionInfo* s) {
         for (ZELDWORD p = 0; p < s->GetPartitionCount(); ++p)
             s->GetPartition(p)->TextureTransform(matrix, ZELDWORD(layer));
-    }
+    });
 }
 
 void CZelVModel::SetTextureMatrix(const char* name, const float matrix[16], unsigned long layer)
 {
     if (layer > 3)
         return;
-    for (CZelVSubdivisionInfo* s = m_pSubdivisions; s != nullptr; s = s->GetNext())
-    {
-        if (!Matches(s, name))
-            continue;
+    ForEachNamed(name, [&](CZelVSubdivisionInfo* s) {
         for (ZELDWORD p = 0; p < s->GetPartitionCount(); ++p)
             s->GetPartition(p)->SetTextureMatrix(matrix, ZELDWORD(layer));
-    }
+    });
 }
 
 const float* CZelVModel::GetTextureMatrix(const char* name, unsigned long layer) const
@@ -119,11 +116,7 @@ void CZelVModel::SetAnimationFrame(const char* name, float frame, int recomputeP
         m_pfnSetAnimationFrame(this, name, frame, recomputePlanes != 0);
         return;
     }
-    for (CZelVSubdivisionInfo* s = m_pSubdivisions; s != nullptr; s = s->GetNext())
-    {
-        if (Matches(s, name))
-            s->SetAnimationFrame(frame, recomputePlanes);
-    }
+    ForEachNamed(name, [&](CZelVSubdivisionInfo* s) { s->SetAnimationFrame(frame, recomputePlanes); });
 }
 
 void CZelVModel::GetAnimationFrameRange(float& minimum, float& maximum)

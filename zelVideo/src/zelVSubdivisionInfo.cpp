@@ -112,6 +112,13 @@ CZelVSubdivisionInfo::~CZelVSubdivisionInfo()
     m_Partitions.ClearAndFreeHeap();
 }
 
+void CZelVSubdivisionInfo::SetName(const char* name)
+{
+    CZelObject::SetName(name);
+    if (m_pModel != nullptr)
+        m_pModel->SubdivisionsChanged();
+}
+
 void CZelVSubdivisionInfo::SetIncludeInOctree(int include)
 {
     m_bIncludeInOctree = include;

@@ -385,6 +385,7 @@ TEST_F(PlaneSeparation, TrianglesOnThePlaneMoveOneByOne)
             continue;
         EXPECT_EQ(std::string(moved->GetName()), name + "_copy");
         EXPECT_EQ(model->GetFirstSubdivision(), moved);
+        EXPECT_EQ(model->GetSubdivision((name + "_copy").c_str()), moved);
         for (const auto& corner : DrawnCorners(moved))
             EXPECT_EQ(corner.y, 0.0f) << name;
         EXPECT_GT(moved->GetPartition(0)->GetFaceCount(), 0u);
