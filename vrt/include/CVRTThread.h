@@ -62,11 +62,7 @@ private:
     std::atomic<bool> m_autoDelete;
     std::atomic<bool> m_started{false};
     // Begin's meeting with the new thread; lives on Begin's stack.
-    struct BeginHandshake
-    {
-        std::atomic<bool> handleStored{false};
-        std::atomic<bool> running{false};
-    };
+    struct BeginHandshake;
     BeginHandshake* m_beginReport = nullptr;
     int32_t m_messageId = 0;
     void* m_messageData = nullptr;

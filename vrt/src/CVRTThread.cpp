@@ -3,6 +3,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <new>
 
 #include "vrtRuntime.h"
@@ -18,6 +20,16 @@ constexpr int kOwnerReleases[3] = {0, 2, 1};
 constexpr int kOwnerTakes[3] = {1, 0, 2};
 
 } // namespace
+
+// Both sides wait for each other's step on a condition, not by polling: a session thread
+// started for each new connection costs its listener no sleep.
+struct CVRTThread::BeginHandshake
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool handleStored = false;
+    bool running = false;
+};
 
 CVRTThread::CVRTThread(VRTTHREADPROC procedure, void* data, bool autoDelete)
     : m_procedure(procedure), m_data(data), m_autoDelete(autoDelete)
@@ -53,11 +65,12 @@ bool CVRTThread::Begin()
     }
     m_handle = handle;
     m_hasHandle = true;
-    handshake.handleStored.store(true);
+    std::unique_lock<std::mutex> guard(handshake.lock);
+    handshake.handleStored = true;
+    handshake.changed.notify_all();
     // Only the local flags are read from here on: a short procedure of a thread that deletes
     // itself may already have freed the object.
-    while (!handshake.running.load())
-        vrtSleep(1);
+    handshake.changed.wait(guard, [&handshake] { return handshake.running; });
     return true;
 }
 
@@ -82,13 +95,15 @@ void CVRTThread::OnThreadCreate()
     m_started.store(true);
     BeginHandshake* report = m_beginReport;
     m_beginReport = nullptr;
-    while (!report->handleStored.load())
-        vrtSleep(1);
-    // The last touch of Begin's frame: Begin returns once it sees this. The procedure starts
-    // at once: the handshake already keeps Begin's frame safe, and every owner stores the
-    // thread object before calling Begin, so the procedure finds it without a pause (a pause
-    // here once delayed every client, session and report post by 50 ms).
-    report->running.store(true);
+    std::unique_lock<std::mutex> guard(report->lock);
+    report->changed.wait(guard, [report] { return report->handleStored; });
+    // The last touch of Begin's frame: Begin returns once it sees this, which it can only
+    // after the lock is let go here. The procedure starts at once: the handshake already
+    // keeps Begin's frame safe, and every owner stores the thread object before calling
+    // Begin, so the procedure finds it without a pause (a pause here once delayed every
+    // client, session and report post by 50 ms).
+    report->running = true;
+    report->changed.notify_all();
 }
 
 void CVRTThread::OnThreadTerminate()

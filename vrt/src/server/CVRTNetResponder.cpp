@@ -469,6 +469,13 @@ void CVRTNetResponder::ReadConnection(VRTSOCKET socket, const sockaddr_in& peer,
             return;
         if (polled <= 0)
             continue;
+        if (m_readPauseMilliseconds)
+        {
+            // Only the connection ending (or Close) cuts the pause short.
+            pollfd pause{socket, POLLRDHUP, 0};
+            poll(&pause, 1, static_cast<int>(m_readPauseMilliseconds));
+            m_readPauseMilliseconds = 0;
+        }
         int count = vrtSocketReceive(socket, m_sync->block, VRT_RECEIVE_BLOCK_SIZE);
         if (count <= 0)
             return;
