@@ -473,7 +473,8 @@ void CVRTNetResponder::ReadConnection(VRTSOCKET socket, const sockaddr_in& peer,
         {
             // Only the connection ending (or Close) cuts the pause short.
             pollfd pause{socket, POLLRDHUP, 0};
-            poll(&pause, 1, static_cast<int>(m_readPauseMilliseconds));
+            uint32_t milliseconds = m_readPauseMilliseconds > 0x7FFFFFFF ? 0x7FFFFFFF : m_readPauseMilliseconds;
+            poll(&pause, 1, static_cast<int>(milliseconds));
             m_readPauseMilliseconds = 0;
         }
         int count = vrtSocketReceive(socket, m_sync->block, VRT_RECEIVE_BLOCK_SIZE);
