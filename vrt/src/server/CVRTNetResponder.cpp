@@ -294,9 +294,8 @@ bool CVRTNetResponder::Attach(uint8_t protocol, VRTSOCKET socket, const sockaddr
     if (!m_thread)
     {
         m_thread = vrtCreateThread(&CVRTNetResponder::SessionThread, this, false, false);
-        if (m_thread)
-            m_thread->Begin();
-        if (!m_thread || !m_thread->IsStarted())
+        // The listener does not wait for the thread to run: it takes the next connection.
+        if (!m_thread || !m_thread->BeginNoWait())
         {
             delete m_thread;
             m_thread = nullptr;
