@@ -10,13 +10,18 @@
 // same passwords hashed one after another.
 // Targets: 10,000 stored users in under 5 s; honest throughput under each attack at least
 // 0.8x the run without; 1,000 posts with p99 under 1 s.
+// Each comparison runs the honest clients without and with the attack in turn, several times,
+// and prints the mean rate beside the slowest window of any run; the machine's load average
+// is printed at the start and the end, as the figures depend on what else runs.
 // Not a test: run it by hand from the optimised build without sanitizers:
-//   bash scripts/build && build/release/bench/vrt_bench_server_attack [post rounds] [seconds after load]
+//   bash scripts/build && build/release/bench/vrt_bench_server_attack [post rounds (100)]
+//     [seconds after load (60)] [runs of each comparison (3)] [only the parts whose name holds this]
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +43,8 @@ namespace
 const uint32_t kLoopback = htonl(INADDR_LOOPBACK);
 // Attackers come from addresses of their own in the loopback range.
 const uint32_t kAttackerAddress = htonl(0x7F000002);
+// A new UDP peer during the flood comes from an address of its own.
+const uint32_t kHonestAddress = htonl(0x7F000003);
 
 std::vector<uint8_t> Bytes(CVRTPacket* packet)
 {
@@ -200,9 +207,9 @@ void IdleConnections(uint16_t tcp, uint16_t, std::atomic<bool>& stop)
 }
 
 // Whether a new UDP peer's ping is answered, and how long that took (-1: not within 30 s).
-double NewUdpPeerAnswered(uint16_t udp)
+double NewUdpPeerAnswered(uint16_t udp, uint32_t from)
 {
-    int fd = vrtCreateSocketBound(VRT_PROTOCOL_UDP, kAttackerAddress, 0);
+    int fd = vrtCreateSocketBound(VRT_PROTOCOL_UDP, from, 0);
     std::vector<uint8_t> ping = Bytes(new CVRTPacket(VRT_PACKET_REQUEST, VRT_PURPOSE_PING, CVRTString(u""), 1,
                                                      reinterpret_cast<const uint8_t*>("p")));
     sockaddr_in to{};
@@ -224,12 +231,63 @@ double NewUdpPeerAnswered(uint16_t udp)
     return answered;
 }
 
-void PrintLoad(const char* what, int clients, const LoadResult& r)
+// The runs of one side of a comparison: the mean rate, the slowest window of any run, the
+// median run's p50 and the worst run's p99 and maximum.
+struct Series
 {
-    printf("%-34s %5d clients %8.1f /s (worst window %8.1f)  p50 %9.1f ms  p99 %9.1f ms  max %9.1f ms  "
-           "failed %zu\n",
-           what, clients, r.perSecond, r.worstWindowPerSecond, r.p50Microseconds / 1000, r.p99Microseconds / 1000,
-           r.maxMicroseconds / 1000, r.failures);
+    std::vector<LoadResult> runs;
+
+    double Mean() const
+    {
+        double sum = 0;
+        for (const LoadResult& r : runs)
+            sum += r.perSecond;
+        return runs.empty() ? 0 : sum / double(runs.size());
+    }
+    double Worst(double LoadResult::*field, bool lowest) const
+    {
+        double out = runs.empty() ? 0 : runs[0].*field;
+        for (const LoadResult& r : runs)
+            out = lowest ? std::min(out, r.*field) : std::max(out, r.*field);
+        return out;
+    }
+    double MedianP50() const
+    {
+        std::vector<double> values;
+        for (const LoadResult& r : runs)
+            values.push_back(r.p50Microseconds);
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0 : values[values.size() / 2];
+    }
+    size_t Failures() const
+    {
+        size_t n = 0;
+        for (const LoadResult& r : runs)
+            n += r.failures;
+        return n;
+    }
+};
+
+void PrintSeries(const char* what, int clients, const Series& s)
+{
+    printf("%-34s %5d clients mean %7.1f /s (worst window %7.1f)  p50 %7.1f ms  p99 %7.1f ms  max %7.1f ms  "
+           "failed %zu  runs (/s, p99 ms):",
+           what, clients, s.Mean(), s.Worst(&LoadResult::worstWindowPerSecond, true), s.MedianP50() / 1000,
+           s.Worst(&LoadResult::p99Microseconds, false) / 1000, s.Worst(&LoadResult::maxMicroseconds, false) / 1000,
+           s.Failures());
+    for (const LoadResult& r : s.runs)
+        printf(" %.0f %.0f;", r.perSecond, r.p99Microseconds / 1000);
+    printf("\n");
+}
+
+// The machine's load: the benchmark shares it with whatever else runs.
+void PrintMachineLoad(const char* when)
+{
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    printf("%-34s load average %s %s %s on %u hardware threads\n", when, one.c_str(), five.c_str(), fifteen.c_str(),
+           std::thread::hardware_concurrency());
 }
 
 size_t CountEntries(const char* folder)
@@ -259,8 +317,12 @@ void PrintResources(const char* when)
 
 int main(int argc, char** argv)
 {
-    int rounds = argc > 1 ? atoi(argv[1]) : 40;
+    int rounds = argc > 1 ? atoi(argv[1]) : 100;
     int settleSeconds = argc > 2 ? atoi(argv[2]) : 60;
+    int repeats = argc > 3 ? std::max(1, atoi(argv[3])) : 3;
+    // Only the parts whose name holds this text (all when not given).
+    std::string only = argc > 4 ? argv[4] : "";
+    auto wanted = [&only](const char* name) { return only.empty() || strstr(name, only.c_str()); };
     RaiseDescriptorLimit();
     vrtInit();
     vrtServerSetLogCallback(&Log, nullptr);
@@ -301,7 +363,11 @@ int main(int argc, char** argv)
     const std::vector<uint8_t> post =
         Bytes(vrtBuildSubmitErrorReportRequest(u"games", report.data(), uint32_t(report.size())));
 
-    printf("%d report rounds per honest client; %u hardware threads\n", rounds, std::thread::hardware_concurrency());
+    printf("%d report rounds per honest client; each comparison %d times, the run without attack and the run "
+           "with it in turn\n",
+           rounds, repeats);
+    PrintMachineLoad("at the start");
+    if (wanted("start-up"))
     {
         std::string stored;
         CVRTUser::MakeStoredForm(u"secret", defended.passwordIterations, stored);
@@ -314,7 +380,7 @@ int main(int argc, char** argv)
         BenchClock::time_point from = BenchClock::now();
         vrtLoadConf(wide.GetString());
         double seconds = std::chrono::duration<double>(BenchClock::now() - from).count();
-        printf("%-34s %.2f s (target under 5 s: %s)\n", "10,000 users, stored hashes", seconds,
+        printf("%-34s %.2f s (target under 5 s: %s)\n", "start-up, 10,000 stored hashes", seconds,
                seconds < 5 ? "met" : "missed");
         conf = fopen(path.c_str(), "w");
         for (int i = 0; i < 400; ++i)
@@ -327,15 +393,13 @@ int main(int argc, char** argv)
         for (int i = 0; i < 400; ++i)
             player->CheckPassword(u"clear");
         double serial = std::chrono::duration<double>(BenchClock::now() - from).count();
-        printf("%-34s %.2f s; the same hashes one after another %.2f s (%.1fx)\n", "400 users, clear passwords",
+        printf("%-34s %.2f s; the same hashes one after another %.2f s (%.1fx)\n", "start-up, 400 clear passwords",
                parallel, serial, serial / parallel);
         fflush(stdout);
     }
     PrintResources("before any load");
-    // A first run makes the database and the sessions; the baseline is the second.
+    // A first run makes the database and the sessions.
     DriveClients(tcpPort, 50, rounds, post, 120);
-    LoadResult quiet = DriveClients(tcpPort, 50, rounds, post, 120);
-    PrintLoad("no attack", 50, quiet);
     const Attack attacks[] = {
         {"200 slow senders, defences off", &SlowSenders, true},
         {"200 slow senders", &SlowSenders, false},
@@ -346,28 +410,59 @@ int main(int argc, char** argv)
     };
     for (const Attack& attack : attacks)
     {
-        vrtServerSetSettings(attack.defencesOff ? &open : &defended);
-        std::atomic<bool> stop{false};
-        std::thread attacker([&] { attack.run(tcpPort, udpPort, stop); });
-        // The attack is under way before the honest clients start.
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        LoadResult honest = DriveClients(tcpPort, 50, rounds, post, 120);
-        stop.store(true);
-        attacker.join();
-        PrintLoad(attack.name, 50, honest);
-        double ratio = honest.perSecond / quiet.perSecond;
-        printf("%-34s %.2fx the throughput without attack (target 0.8x: %s)\n", "", ratio,
-               ratio >= 0.8 ? "met" : "missed");
+        if (!wanted(attack.name))
+            continue;
+        // The runs without and with the attack take turns, so a change in the machine's load
+        // meets both sides alike.
+        Series quiet, honest;
+        double worstPair = 0;
+        double udpAnswer = -1, udpAnswerSame = -1;
+        for (int r = 0; r < repeats; ++r)
+        {
+            vrtServerSetSettings(&defended);
+            quiet.runs.push_back(DriveClients(tcpPort, 50, rounds, post, 120));
+            vrtServerSetSettings(attack.defencesOff ? &open : &defended);
+            std::atomic<bool> stop{false};
+            std::thread attacker([&] { attack.run(tcpPort, udpPort, stop); });
+            // The attack is under way before the honest clients start.
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            honest.runs.push_back(DriveClients(tcpPort, 50, rounds, post, 120));
+            if (attack.run == &UdpFlood)
+            {
+                // While the flood goes on: a peer of another address, and one of the flood's own.
+                udpAnswer = std::max(udpAnswer, NewUdpPeerAnswered(udpPort, kHonestAddress));
+                udpAnswerSame = std::max(udpAnswerSame, NewUdpPeerAnswered(udpPort, kAttackerAddress));
+            }
+            stop.store(true);
+            attacker.join();
+            double pair = honest.runs.back().perSecond / quiet.runs.back().perSecond;
+            worstPair = r == 0 ? pair : std::min(worstPair, pair);
+        }
+        std::string without = std::string("  without attack");
+        PrintSeries(attack.name, 50, honest);
+        PrintSeries(without.c_str(), 50, quiet);
+        double ratio = honest.Mean() / quiet.Mean();
+        printf("%-34s %.2fx the mean throughput without attack (target 0.8x: %s); worst pair %.2fx\n", "", ratio,
+               ratio >= 0.8 ? "met" : "missed", worstPair);
         if (attack.run == &UdpFlood)
-            printf("%-34s a new UDP peer answered after %.2f s\n", "", NewUdpPeerAnswered(udpPort));
+            printf("%-34s a new UDP peer answered during the flood after %.2f s at worst; one of the flood's own "
+                   "address after %.2f s\n",
+                   "", udpAnswer, udpAnswerSame);
         fflush(stdout);
     }
     vrtServerSetSettings(&defended);
 
-    LoadResult many = DriveClients(tcpPort, 1000, 5, post, 120);
-    PrintLoad("1,000 clients posting", 1000, many);
-    printf("%-34s p99 %.2f s (target under 1 s: %s)\n", "", many.p99Microseconds / 1e6,
-           many.p99Microseconds < 1e6 ? "met" : "missed");
+    if (wanted("1,000 clients"))
+    {
+        Series many;
+        for (int r = 0; r < repeats; ++r)
+            many.runs.push_back(DriveClients(tcpPort, 1000, 5, post, 120));
+        PrintSeries("1,000 clients posting", 1000, many);
+        double p99 = many.Worst(&LoadResult::p99Microseconds, false);
+        printf("%-34s p99 %.2f s in the worst run (target under 1 s: %s)\n", "", p99 / 1e6,
+               p99 < 1e6 ? "met" : "missed");
+    }
+    PrintMachineLoad("at the end of the load");
     PrintResources("right after the load");
     fflush(stdout);
     std::this_thread::sleep_for(std::chrono::seconds(settleSeconds));

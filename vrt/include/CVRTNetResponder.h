@@ -203,6 +203,9 @@ private:
     int64_t m_udpAttachTime = 0;
     uint64_t m_udpAttachPackets = 0;
     int64_t m_udpPacketStart = 0;
+    // Set by a login refused for failed logins; the TCP reader pauses that long before its
+    // next read (session thread only).
+    uint32_t m_readPauseMilliseconds = 0;
     VRTMUTEX m_lock = nullptr;
     CVRTThread* m_thread = nullptr;
     uint8_t m_protocol = 0;

@@ -26,6 +26,11 @@ public:
     // True when the thread was created. The object is not touched after the thread runs, so
     // a thread that deletes itself may end at any time after the call.
     bool Begin();
+    // The same without waiting for the thread to run (a listener starting the threads of a
+    // burst of connections waits for none of them): IsStarted may still be false on return,
+    // and End and SendMessage first wait for the start. A thread that deletes itself is
+    // waited for as Begin does.
+    bool BeginNoWait();
     // Posts the end message when the thread waits for messages, then waits until its
     // procedure has returned. Never call on the thread itself.
     void End();
@@ -49,6 +54,9 @@ private:
     // The start and end steps, run on the thread around its procedure.
     void OnThreadCreate();
     void OnThreadTerminate();
+    bool Start(bool wait);
+    // On the owner: waits for a start BeginNoWait did not wait for.
+    void WaitStarted();
 
     pthread_t m_handle{};
     bool m_hasHandle = false;
@@ -62,12 +70,10 @@ private:
     std::atomic<bool> m_autoDelete;
     std::atomic<bool> m_started{false};
     // Begin's meeting with the new thread; lives on Begin's stack.
-    struct BeginHandshake
-    {
-        std::atomic<bool> handleStored{false};
-        std::atomic<bool> running{false};
-    };
+    struct BeginHandshake;
     BeginHandshake* m_beginReport = nullptr;
+    // The handshake of a start not waited for yet (owner side), held until it is.
+    BeginHandshake* m_pendingStart = nullptr;
     int32_t m_messageId = 0;
     void* m_messageData = nullptr;
     VRTMUTEX m_termination = nullptr;

@@ -44,6 +44,9 @@ struct VRTSERVERSETTINGS
     uint32_t maxUdpSessionsPerAddress = 256;
     // A TCP session's thread (with its buffers) ends after this long without a connection.
     uint32_t sessionThreadIdleSeconds = 30;
+    // A TCP connection refused a login for its address's or name's failed logins is read
+    // again only after this pause (the refusal itself is sent at once); 0 never pauses.
+    uint32_t loginRefusedPauseMilliseconds = 1000;
 };
 
 // Receives each server log line (with its line end) in place of standard output.

@@ -3,6 +3,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <new>
 
 #include "vrtRuntime.h"
@@ -18,6 +20,27 @@ constexpr int kOwnerReleases[3] = {0, 2, 1};
 constexpr int kOwnerTakes[3] = {1, 0, 2};
 
 } // namespace
+
+// Both sides wait for each other's step on a condition, not by polling: a session thread
+// started for each new connection costs its listener no sleep. The starter and the thread
+// each hold it; the last to let go frees it.
+struct CVRTThread::BeginHandshake
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool handleStored = false;
+    bool running = false;
+    int holders = 2;
+
+    // Lets go of one hold (the lock held by guard); frees the handshake after the last.
+    static void Release(BeginHandshake* handshake, std::unique_lock<std::mutex>& guard)
+    {
+        bool last = --handshake->holders == 0;
+        guard.unlock();
+        if (last)
+            delete handshake;
+    }
+};
 
 CVRTThread::CVRTThread(VRTTHREADPROC procedure, void* data, bool autoDelete)
     : m_procedure(procedure), m_data(data), m_autoDelete(autoDelete)
@@ -38,27 +61,61 @@ CVRTThread::~CVRTThread()
 
 bool CVRTThread::Begin()
 {
+    return Start(true);
+}
+
+bool CVRTThread::BeginNoWait()
+{
+    return Start(false);
+}
+
+bool CVRTThread::Start(bool wait)
+{
     if (m_hasHandle || !m_procedure)
         return false;
     // Begin and the new thread meet twice: the thread waits until the handle is stored (a
     // thread that deletes itself could otherwise be gone before Begin writes it), and Begin
-    // waits until the thread has started and is done with this frame's flags.
-    BeginHandshake handshake;
-    m_beginReport = &handshake;
+    // waits until the thread has started and is done with the handshake's flags.
+    BeginHandshake* handshake = new (std::nothrow) BeginHandshake;
+    if (!handshake)
+        return false;
+    // Read before the thread exists: one that deletes itself may free the object at once.
+    bool keep = !wait && !m_autoDelete.load();
+    m_beginReport = handshake;
     pthread_t handle;
     if (pthread_create(&handle, nullptr, &CVRTThread::Entry, this) != 0)
     {
         m_beginReport = nullptr;
+        delete handshake;
         return false;
     }
     m_handle = handle;
     m_hasHandle = true;
-    handshake.handleStored.store(true);
-    // Only the local flags are read from here on: a short procedure of a thread that deletes
+    std::unique_lock<std::mutex> guard(handshake->lock);
+    handshake->handleStored = true;
+    handshake->changed.notify_all();
+    if (keep)
+    {
+        // The thread cannot end before this hold is let go: End waits for the start first.
+        m_pendingStart = handshake;
+        return true;
+    }
+    // Only the handshake is touched from here on: a short procedure of a thread that deletes
     // itself may already have freed the object.
-    while (!handshake.running.load())
-        vrtSleep(1);
+    handshake->changed.wait(guard, [handshake] { return handshake->running; });
+    BeginHandshake::Release(handshake, guard);
     return true;
+}
+
+void CVRTThread::WaitStarted()
+{
+    BeginHandshake* handshake = m_pendingStart;
+    if (!handshake)
+        return;
+    m_pendingStart = nullptr;
+    std::unique_lock<std::mutex> guard(handshake->lock);
+    handshake->changed.wait(guard, [handshake] { return handshake->running; });
+    BeginHandshake::Release(handshake, guard);
 }
 
 void* CVRTThread::Entry(void* self)
@@ -82,13 +139,15 @@ void CVRTThread::OnThreadCreate()
     m_started.store(true);
     BeginHandshake* report = m_beginReport;
     m_beginReport = nullptr;
-    while (!report->handleStored.load())
-        vrtSleep(1);
-    // The last touch of Begin's frame: Begin returns once it sees this. The procedure starts
-    // at once: the handshake already keeps Begin's frame safe, and every owner stores the
-    // thread object before calling Begin, so the procedure finds it without a pause (a pause
-    // here once delayed every client, session and report post by 50 ms).
-    report->running.store(true);
+    std::unique_lock<std::mutex> guard(report->lock);
+    report->changed.wait(guard, [report] { return report->handleStored; });
+    // Begin returns once it sees this. The procedure starts at once: the handshake already
+    // keeps Begin's side safe, and every owner stores the thread object before calling
+    // Begin, so the procedure finds it without a pause (a pause here once delayed every
+    // client, session and report post by 50 ms).
+    report->running = true;
+    report->changed.notify_all();
+    BeginHandshake::Release(report, guard);
 }
 
 void CVRTThread::OnThreadTerminate()
@@ -112,6 +171,7 @@ void CVRTThread::OnThreadTerminate()
 
 void CVRTThread::End()
 {
+    WaitStarted();
     if (!m_termination)
         return;
     // The end message is posted even before the thread first asks for messages: a procedure
@@ -154,6 +214,7 @@ int CVRTThread::GetMessage(int32_t* id, void** data, uint32_t timeoutSeconds)
 
 void CVRTThread::SendMessage(int32_t id, void* data)
 {
+    WaitStarted();
     int s = m_sendIndex;
     m_messageId = id;
     m_messageData = data;

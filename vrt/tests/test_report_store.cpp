@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include <ctime>
@@ -245,28 +246,47 @@ TEST_P(ReportStore, AMissingTableIsMadeAgain)
     EXPECT_EQ(ReportCount(), 2u);
 }
 
-TEST_P(ReportStore, SessionsStoreAtTheSameTimeEachOnItsOwnConnection)
+TEST_P(ReportStore, SessionsStoreAtTheSameTimeAndEachGetsItsOwnReportsID)
 {
-    constexpr int kThreads = 4, kEach = 15;
+    // Reports posted at the same moment may be written together; each poster must still be
+    // told the ID of its own report, with its own rows.
+    constexpr int kThreads = 8, kEach = 15;
     std::vector<std::thread> threads;
     std::atomic<int> failures{0};
+    std::vector<std::vector<uint64_t>> ids(kThreads);
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < kEach; ++i)
             {
-                std::string text = ReportText("thread" + std::to_string(t), std::to_string(i), 1, "1,2", "1,\"a\"");
-                if (Code([&] { Store(text); }) != 0)
+                std::string stack = std::to_string(t + 1) + "," + std::to_string(i + 1);
+                std::string text = ReportText("thread" + std::to_string(t), std::to_string(i), 1, stack, "1,\"a\"");
+                if (Code([&] { ids[size_t(t)].push_back(Store(text)); }) != 0)
                     ++failures;
             }
         });
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(failures.load(), 0);
-    std::vector<VRTReportRow> rows = CVRTReportStore::QueryReports(VRT_ROW_ID | VRT_ROW_MODULE, u"");
+    std::vector<VRTReportRow> rows = CVRTReportStore::QueryReports(VRT_ROW_ID | VRT_ROW_MODULE | VRT_ROW_VERSION, u"");
     ASSERT_EQ(rows.size(), size_t(kThreads * kEach));
-    // Every report kept its own stack rows.
+    std::map<uint64_t, const VRTReportRow*> byId;
     for (const VRTReportRow& row : rows)
-        EXPECT_EQ(CVRTReportStore::GetReportCallStack(row.id), (std::vector<uint64_t>{1, 2})) << row.id;
+        byId[row.id] = &row;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        ASSERT_EQ(ids[size_t(t)].size(), size_t(kEach));
+        for (int i = 0; i < kEach; ++i)
+        {
+            uint64_t id = ids[size_t(t)][size_t(i)];
+            ASSERT_EQ(byId.count(id), 1u) << id;
+            EXPECT_EQ(Utf8(byId[id]->module), "thread" + std::to_string(t)) << id;
+            EXPECT_EQ(Utf8(byId[id]->version), std::to_string(i)) << id;
+            // Every report kept its own stack rows.
+            EXPECT_EQ(CVRTReportStore::GetReportCallStack(uint32_t(id)),
+                      (std::vector<uint64_t>{uint64_t(t + 1), uint64_t(i + 1)}))
+                << id;
+        }
+    }
 }
 
 TEST_P(ReportStore, SessionsShareABoundedSetOfOpenDatabasesInTurn)

@@ -1,8 +1,9 @@
 // The server under peers that try to starve the others: a peer trickling a packet or never
 // logging in is closed while others are served, failed logins stop being checked once a
-// peer or a name has used up its tries, a UDP flood from many ports gives way to a new
-// peer, the threads of a burst of connections end once the burst has gone, and a process out
-// of descriptors closes waiting connections, says so once and serves again afterwards.
+// peer or a name has used up its tries (and the refused connection is not read for a
+// while), a UDP flood from many ports gives way to a new peer, the threads of a burst of
+// connections end once the burst has gone, and a process out of descriptors closes waiting
+// connections, says so once and serves again afterwards.
 #include "server_requests_support.h"
 
 #include <dirent.h>
@@ -126,6 +127,8 @@ TEST_F(Flood, WrongPasswordsStopBeingCheckedAndLeaveALoggedInPeerServed)
     VRTSERVERSETTINGS settings = Settings();
     settings.loginFailureBurst = 3;
     settings.loginFailureRefillSeconds = 10;
+    // The pause after each refusal has a test of its own.
+    settings.loginRefusedPauseMilliseconds = 0;
     Configure(settings);
     CVRTUser* other = vrtUserCreate(0, u"other", u"also right", u"games", 0, nullptr);
     ASSERT_NE(other, nullptr);
@@ -170,6 +173,54 @@ TEST_F(Flood, WrongPasswordsStopBeingCheckedAndLeaveALoggedInPeerServed)
         vrtServerAdvanceClock(60);
     }
     vrtServerAdvanceClock(-140);
+}
+
+TEST_F(Flood, ARefusedLoginPausesItsOwnConnectionOnlyAndCloseCutsThePauseShort)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr int kPauseMilliseconds = 400;
+    VRTSERVERSETTINGS settings = Settings();
+    settings.loginFailureBurst = 1;
+    settings.loginFailureRefillSeconds = 100;
+    settings.loginRefusedPauseMilliseconds = kPauseMilliseconds;
+    Configure(settings);
+    CVRTNetListener* tcp = vrtServerAddListener(VRT_PROTOCOL_TCP, 0);
+    ASSERT_NE(tcp, nullptr);
+    uint16_t port = tcp->GetBoundPort();
+    Peer served(VRT_PROTOCOL_TCP, port);
+    ASSERT_EQ(Login(served, u"player", u"right"), 0u);
+
+    TcpPeer attacker(port);
+    ASSERT_TRUE(attacker.Connected());
+    Bytes wrong = Wire(vrtBuildLoginRequest(u"games", u"player", u"wrong", nullptr, 0));
+    Reply r;
+    // The one try is checked; then the refusal comes without a check, and the connection's
+    // next request is read only after the pause.
+    ASSERT_TRUE(attacker.Send(wrong));
+    ASSERT_TRUE(attacker.Next(r));
+    EXPECT_EQ(ErrorCode(r), uint32_t(VRT_ERR_ACCESS_DENIED));
+    Clock::time_point refused = Clock::now();
+    ASSERT_TRUE(attacker.Send(wrong));
+    ASSERT_TRUE(attacker.Next(r));
+    EXPECT_EQ(ErrorCode(r), uint32_t(VRT_ERR_ACCESS_DENIED));
+    ASSERT_TRUE(attacker.Send(Request(VRT_PURPOSE_PING, {9})));
+    // Meanwhile other connections are served.
+    EXPECT_TRUE(Pings(served, 5));
+    ASSERT_TRUE(attacker.Next(r));
+    EXPECT_EQ(r.purpose, uint32_t(VRT_PURPOSE_PING));
+    EXPECT_GE(Clock::now() - refused, std::chrono::milliseconds(kPauseMilliseconds));
+
+    // A connection in a long pause does not hold up the listener's removal.
+    settings.loginRefusedPauseMilliseconds = 600000;
+    Configure(settings);
+    ASSERT_TRUE(attacker.Send(wrong));
+    ASSERT_TRUE(attacker.Next(r));
+    EXPECT_EQ(ErrorCode(r), uint32_t(VRT_ERR_ACCESS_DENIED));
+    ASSERT_TRUE(attacker.Send(Request(VRT_PURPOSE_PING, {10})));
+    Clock::time_point removing = Clock::now();
+    vrtServerRemoveListener(VRT_PROTOCOL_TCP, 0);
+    EXPECT_LT(Clock::now() - removing, std::chrono::seconds(60));
+    EXPECT_TRUE(attacker.ClosedByServer());
 }
 
 TEST_F(Flood, AUdpFloodFromManyPortsGivesWayToANewPeer)

@@ -185,6 +185,46 @@ struct LongWaiter
 
 } // namespace
 
+TEST(Thread, ABeginNotWaitedForStillRunsAndEndsAndHandsOverMessages)
+{
+    // The owner goes on at once; End, a message or the object's deletion right after wait
+    // for the start first, whether the thread has run yet or not.
+    for (int round = 0; round < 50; ++round)
+    {
+        SCOPED_TRACE(round);
+        LongWaiter waiter;
+        CVRTThread* thread = vrtCreateThread(&LongWaiter::Run, &waiter, false, false);
+        waiter.thread = thread;
+        ASSERT_TRUE(thread->BeginNoWait());
+        EXPECT_FALSE(thread->BeginNoWait());
+        switch (round % 3)
+        {
+        case 0:
+            thread->End();
+            EXPECT_EQ(waiter.result.load(), -2);
+            EXPECT_FALSE(thread->IsStarted());
+            break;
+        case 1:
+            thread->SendMessage(5, nullptr);
+            EXPECT_TRUE(Eventually([&] { return waiter.result.load() == 0; }));
+            break;
+        default:
+            break;
+        }
+        vrtDestroyThread(thread);
+    }
+    // One that deletes itself is waited for as Begin does.
+    std::atomic<bool> ran{false};
+    CVRTThread* alone = vrtCreateThread(
+        [](void* data) -> uint32_t {
+            static_cast<std::atomic<bool>*>(data)->store(true);
+            return 0;
+        },
+        &ran, false, true);
+    ASSERT_TRUE(alone->BeginNoWait());
+    EXPECT_TRUE(Eventually([&] { return ran.load(); }));
+}
+
 TEST(Thread, EndRightAfterBeginReachesAThreadNotYetWaiting)
 {
     // The thread may not have asked for a message yet when End runs:

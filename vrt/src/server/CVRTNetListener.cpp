@@ -32,6 +32,18 @@ struct CVRTNetListener::Pool
     std::vector<CVRTNetResponder*> sessions;
     // UDP senders (address and port) to their sessions; only the listener thread uses it.
     std::unordered_map<uint64_t, CVRTNetResponder*> senders;
+    // For the UDP listener's thread: an address that holds its share of sessions, or the
+    // listener holding all it may, with none of them able to give way before a time (server
+    // clock). New senders meanwhile are dropped without looking through every session, so a
+    // flood from many ports costs one look-up a datagram.
+    struct Closed
+    {
+        int64_t since = 0;
+        int64_t until = 0;
+        bool Holds(int64_t now) const { return now >= since && now < until; }
+    };
+    std::unordered_map<uint32_t, Closed> closedAddresses;
+    Closed closedListener;
     std::atomic<bool> stopping{false};
 
     // Set by the listener thread once its socket listens or has failed.
@@ -56,6 +68,8 @@ namespace
 constexpr int kBacklog = 4096;
 // How often the TCP listener looks for session threads that have ended, in milliseconds.
 constexpr int kReapMilliseconds = 1000;
+// Addresses remembered as holding their share of UDP sessions at most.
+constexpr size_t kMaxClosedAddresses = 256;
 
 // A descriptor kept in reserve: when the process has no other left, it is given up for a
 // moment to take the waiting connection and close it, so the peer is told at once instead
@@ -371,6 +385,20 @@ CVRTNetResponder* CVRTNetListener::FindUdpSession(const void* senderAddress)
     // A new sender: senders silent for too long give up their sessions first.
     VRTSERVERSETTINGS settings = vrtServerCurrentSettings();
     int64_t lateAfter = (static_cast<int64_t>(settings.packetDeadlineMilliseconds) + 999) / 1000;
+    auto closed = m_pool->closedAddresses.find(sender.sin_addr.s_addr);
+    if (closed != m_pool->closedAddresses.end())
+    {
+        if (closed->second.Holds(now))
+            return nullptr;
+        m_pool->closedAddresses.erase(closed);
+    }
+    if (m_pool->closedListener.Holds(now))
+        return nullptr;
+    // No session can give way before it has been there lateAfter; one that may still give
+    // way otherwise (its login or chat lapsing, falling silent) is looked at again soon.
+    int64_t recheck = now + (lateAfter > 1 ? lateAfter : 1);
+    int64_t sameAddressOpens = recheck;
+    int64_t anyOpens = recheck;
     CVRTNetResponder* session = nullptr;
     // Senders that never completed a packet, or whose packet is late, give way to new ones:
     // the oldest such of this address and of any address.
@@ -399,6 +427,11 @@ CVRTNetResponder* CVRTNetListener::FindUdpSession(const void* senderAddress)
             continue;
         bool same = candidate->GetPeerAddress().sin_addr.s_addr == sender.sin_addr.s_addr;
         sameAddress += same;
+        int64_t opens = candidate->m_udpAttachTime + lateAfter;
+        if (same && opens < sameAddressOpens)
+            sameAddressOpens = opens;
+        if (opens < anyOpens)
+            anyOpens = opens;
         if (candidate->IsStaleUdpPeer(now, lateAfter))
         {
             if (same && older(candidate, staleSameAddress))
@@ -412,13 +445,21 @@ CVRTNetResponder* CVRTNetListener::FindUdpSession(const void* senderAddress)
     {
         // One address cannot take every session, however many ports it sends from.
         if (!staleSameAddress)
+        {
+            if (m_pool->closedAddresses.size() >= kMaxClosedAddresses)
+                m_pool->closedAddresses.clear();
+            m_pool->closedAddresses[sender.sin_addr.s_addr] = Pool::Closed{now, sameAddressOpens};
             return nullptr;
+        }
         evicted = staleSameAddress;
     }
     else if (!session && count >= settings.maxUdpSessions)
     {
         if (!staleAny)
+        {
+            m_pool->closedListener = Pool::Closed{now, anyOpens};
             return nullptr;
+        }
         evicted = staleAny;
     }
     if (evicted)

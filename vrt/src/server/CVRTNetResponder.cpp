@@ -294,9 +294,8 @@ bool CVRTNetResponder::Attach(uint8_t protocol, VRTSOCKET socket, const sockaddr
     if (!m_thread)
     {
         m_thread = vrtCreateThread(&CVRTNetResponder::SessionThread, this, false, false);
-        if (m_thread)
-            m_thread->Begin();
-        if (!m_thread || !m_thread->IsStarted())
+        // The listener does not wait for the thread to run: it takes the next connection.
+        if (!m_thread || !m_thread->BeginNoWait())
         {
             delete m_thread;
             m_thread = nullptr;
@@ -469,6 +468,14 @@ void CVRTNetResponder::ReadConnection(VRTSOCKET socket, const sockaddr_in& peer,
             return;
         if (polled <= 0)
             continue;
+        if (m_readPauseMilliseconds)
+        {
+            // Only the connection ending (or Close) cuts the pause short.
+            pollfd pause{socket, POLLRDHUP, 0};
+            uint32_t milliseconds = m_readPauseMilliseconds > 0x7FFFFFFF ? 0x7FFFFFFF : m_readPauseMilliseconds;
+            poll(&pause, 1, static_cast<int>(milliseconds));
+            m_readPauseMilliseconds = 0;
+        }
         int count = vrtSocketReceive(socket, m_sync->block, VRT_RECEIVE_BLOCK_SIZE);
         if (count <= 0)
             return;

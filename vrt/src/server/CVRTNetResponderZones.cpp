@@ -63,7 +63,12 @@ void CVRTNetResponder::OnLogin(const CVRTPacket& packet)
         // before anything is looked up or hashed.
         uint32_t address = GetPeerAddress().sin_addr.s_addr;
         if (!vrtLoginMayTry(address, zone, name))
+        {
+            // Its connection is not read for a while either, so a peer cannot turn the
+            // cheap refusal into a flood that takes the processors from other sessions.
+            m_readPauseMilliseconds = vrtServerCurrentSettings().loginRefusedPauseMilliseconds;
             throw CVRTException(VRT_ERR_ACCESS_DENIED);
+        }
         CVRTUser* user = zone->FindUser(name);
         if (!user)
         {

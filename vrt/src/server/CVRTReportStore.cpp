@@ -6,7 +6,10 @@
 #include <arpa/inet.h>
 #include <strings.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,6 +32,8 @@ constexpr int kFirstLineValues = 23;
 constexpr uint32_t kTextWidth = 255;
 constexpr uint32_t kAccessTypeWidth = 45;
 constexpr int kStoreAttempts = 3;
+// Reports written in one transaction at most.
+constexpr size_t kBatchReports = 64;
 
 const char16_t* const kCreateTables[][2] = {
     {u"vrtdump",
@@ -380,6 +385,120 @@ std::u16string Property(const char16_t* name)
     return value ? std::u16string(value) : std::u16string();
 }
 
+// The rows of one report on an open transaction; returns the report's ID.
+uint64_t InsertReport(Connection& store, const ParsedReport& report, const std::vector<VRTVARIANT>& values)
+{
+    store.Run(kInsertReport, values);
+    uint64_t id = AsNumber(store.Command(u"mysql_insert_id"));
+    uint64_t index = 1;
+    for (uint64_t address64 : report.stack)
+        store.Run(kInsertStack, {Number(id), Number(index++), Number(address64)});
+    for (const auto& module : report.modules)
+        store.Run(kInsertModule, {Number(id), Text(module.second), Number(module.first)});
+    return id;
+}
+
+// One report in a transaction of its own. A database may give up a transaction that meets
+// another (a deadlock, tables being made at that moment): it is tried again, and as nothing
+// of it was kept, at most once more than that.
+uint64_t StoreAlone(const ParsedReport& report, const std::vector<VRTVARIANT>& values)
+{
+    for (int attempt = 1;; ++attempt)
+    {
+        try
+        {
+            Connection store;
+            store.Begin();
+            uint64_t id = InsertReport(store, report, values);
+            store.Commit();
+            return id;
+        }
+        catch (const CVRTException& e)
+        {
+            uint32_t code = e.GetErrorCode();
+            if (attempt >= kStoreAttempts || code == VRT_ERR_STORE_NOT_LOADED || code == VRT_ERR_STORE_CONNECT)
+                throw;
+        }
+    }
+}
+
+// A report waiting for its write, on the stack of the session that posted it.
+struct PendingReport
+{
+    const ParsedReport* report;
+    const std::vector<VRTVARIANT>* values;
+    uint64_t id = 0;
+    std::exception_ptr failure;
+    // Written (or failed), or the turn to write has come to this report's session.
+    bool done = false;
+    bool leads = false;
+    std::condition_variable wake;
+};
+
+// Every write of every session meets at the database's one write lock. Rather than each
+// session taking that lock in turn (and polling for it while others hold it), reports wait
+// here first come, first served: the session whose turn it is writes every report waiting
+// (up to kBatchReports) in one transaction, tells each its ID, and passes the turn to the
+// first report still waiting. A slower database thus writes larger batches instead of
+// falling further behind, and no report waits longer than those before it.
+struct WriteQueue
+{
+    std::mutex lock;
+    std::deque<PendingReport*> waiting;
+    bool writing = false;
+};
+
+WriteQueue& Writes()
+{
+    static WriteQueue* queue = new WriteQueue;
+    return *queue;
+}
+
+// Writes a batch; each report ends with its ID or its failure. A batch that fails as a whole
+// for a reason other than the store itself (which would fail each report alike) is stored
+// one report at a time, so one report's trouble is its own.
+void WriteBatch(const std::vector<PendingReport*>& batch)
+{
+    if (batch.size() > 1)
+    {
+        try
+        {
+            Connection store;
+            store.Begin();
+            for (PendingReport* pending : batch)
+                pending->id = InsertReport(store, *pending->report, *pending->values);
+            store.Commit();
+            return;
+        }
+        catch (const CVRTException& e)
+        {
+            if (e.GetErrorCode() == VRT_ERR_STORE_NOT_LOADED || e.GetErrorCode() == VRT_ERR_STORE_CONNECT)
+            {
+                for (PendingReport* pending : batch)
+                    pending->failure = std::current_exception();
+                return;
+            }
+        }
+        catch (...)
+        {
+            for (PendingReport* pending : batch)
+                pending->failure = std::current_exception();
+            return;
+        }
+    }
+    for (PendingReport* pending : batch)
+    {
+        try
+        {
+            pending->id = StoreAlone(*pending->report, *pending->values);
+        }
+        catch (...)
+        {
+            pending->failure = std::current_exception();
+        }
+    }
+}
+
 } // namespace
 
 uint32_t CVRTReportStore::OpenStore(CVRTPlugIn* plugIn)
@@ -460,32 +579,50 @@ uint64_t CVRTReportStore::StoreReport(uint32_t peerAddress, const char* text, ui
     values.push_back(Text(report.texts[3]));
     values.push_back(Text(Decode(dotted)));
 
-    // One report is stored whole or not at all. A database may give up a transaction that
-    // meets another (a deadlock, tables being made at that moment): it is tried again, and
-    // as nothing of it was kept, at most once more than that.
-    for (int attempt = 1;; ++attempt)
+    // One report is stored whole or not at all, and acknowledged only once its transaction
+    // has been committed.
+    PendingReport me;
+    me.report = &report;
+    me.values = &values;
+    std::vector<PendingReport*> batch;
+    batch.reserve(kBatchReports);
+    WriteQueue& queue = Writes();
+    std::unique_lock<std::mutex> guard(queue.lock);
+    queue.waiting.push_back(&me);
+    if (queue.writing)
+        me.wake.wait(guard, [&me] { return me.done || me.leads; });
+    else
+        queue.writing = true;
+    if (!me.done)
     {
-        try
+        // This session's turn: it is first in line.
+        while (!queue.waiting.empty() && batch.size() < kBatchReports)
         {
-            Connection store;
-            store.Begin();
-            store.Run(kInsertReport, values);
-            uint64_t id = AsNumber(store.Command(u"mysql_insert_id"));
-            uint64_t index = 1;
-            for (uint64_t address64 : report.stack)
-                store.Run(kInsertStack, {Number(id), Number(index++), Number(address64)});
-            for (const auto& module : report.modules)
-                store.Run(kInsertModule, {Number(id), Text(module.second), Number(module.first)});
-            store.Commit();
-            return id;
+            batch.push_back(queue.waiting.front());
+            queue.waiting.pop_front();
         }
-        catch (const CVRTException& e)
+        guard.unlock();
+        WriteBatch(batch);
+        guard.lock();
+        // Woken under the lock: a waiter may return (and its report go) as soon as it sees done.
+        for (PendingReport* pending : batch)
         {
-            uint32_t code = e.GetErrorCode();
-            if (attempt >= kStoreAttempts || code == VRT_ERR_STORE_NOT_LOADED || code == VRT_ERR_STORE_CONNECT)
-                throw;
+            pending->done = true;
+            if (pending != &me)
+                pending->wake.notify_one();
+        }
+        if (queue.waiting.empty())
+            queue.writing = false;
+        else
+        {
+            queue.waiting.front()->leads = true;
+            queue.waiting.front()->wake.notify_one();
         }
     }
+    guard.unlock();
+    if (me.failure)
+        std::rethrow_exception(me.failure);
+    return me.id;
 }
 
 std::vector<VRTReportRow> CVRTReportStore::QueryReports(uint32_t flags, const char16_t* filter)
