@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <utility>
 
 #include "zelInit.h"
 #include "zelMemManager.h"
@@ -33,6 +34,39 @@ TEST(Objects, ReferenceCountLifecycle)
     EXPECT_EQ(g_destroyed, 0);
     EXPECT_EQ(object->Release(), 0);  // destroys it through the virtual destructor
     EXPECT_EQ(g_destroyed, 1);
+}
+
+TEST(Objects, ARefHoldsOneReferenceAndReleasesItWhenDropped)
+{
+    g_destroyed = 0;
+    Counted* object = new Counted;  // born with the creator's reference
+    {
+        T_ZELRef<Counted> first(object);
+        EXPECT_EQ(object->GetRefCount(), 2);
+        T_ZELRef<Counted> copy = first;
+        EXPECT_EQ(object->GetRefCount(), 3);
+        T_ZELRef<Counted> moved = std::move(copy);
+        EXPECT_FALSE(copy);
+        EXPECT_EQ(moved.Get(), object);
+        EXPECT_EQ(object->GetRefCount(), 3);
+        moved = first;  // the same object: the count stays
+        EXPECT_EQ(object->GetRefCount(), 3);
+        moved.Reset();
+        EXPECT_EQ(object->GetRefCount(), 2);
+    }
+    EXPECT_EQ(object->GetRefCount(), 1);
+    EXPECT_EQ(g_destroyed, 0);
+    {
+        T_ZELRef<Counted> adopted = T_ZELRef<Counted>::Adopt(object);  // the creator's reference
+        EXPECT_EQ(object->GetRefCount(), 1);
+        T_ZELRef<Counted> other = T_ZELRef<Counted>::Adopt(new Counted);
+        adopted = other;  // drops the first object's last reference
+        EXPECT_EQ(g_destroyed, 1);
+        EXPECT_EQ(other->GetRefCount(), 2);
+        Counted* detached = other.Detach();
+        EXPECT_EQ(detached->Release(), 1);
+    }
+    EXPECT_EQ(g_destroyed, 2);
 }
 
 TEST(Objects, NameIsNeverNull)

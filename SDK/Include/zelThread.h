@@ -12,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 
 #include "zelSync.h"
 #include "zelTypes.h"
@@ -103,3 +104,29 @@ ZEL_API CZELThread* zelCreateThread(ZELTHREADPROC proc, void* data, bool startNo
 // deleted here too when it is still there to be passed in: End keeps a running thread from
 // deleting itself, and one that never ran never would.
 ZEL_API void zelDestroyThread(CZELThread* thread);
+
+// A mutex with a place in a lock order. A thread takes ranked mutexes in rising rank order only
+// (a higher rank is taken later, under a lower one); in test and debug builds taking one whose
+// rank is not above every ranked mutex the thread holds is a broken rule (zelCheck.h) that names
+// both. try_lock never waits, so it is not checked, only recorded. Meets the standard Lockable
+// requirements: std::lock_guard, std::unique_lock and std::condition_variable_any take it.
+class ZEL_API CZELRankedMutex
+{
+public:
+    // The name is kept, not copied: pass a literal.
+    CZELRankedMutex(int rank, const char* name) : m_nRank(rank), m_pName(name) {}
+    CZELRankedMutex(const CZELRankedMutex&) = delete;
+    CZELRankedMutex& operator=(const CZELRankedMutex&) = delete;
+
+    void lock();
+    bool try_lock();
+    void unlock();
+
+    int GetRank() const { return m_nRank; }
+    const char* GetName() const { return m_pName; }
+
+private:
+    std::mutex m_Mutex;
+    const int m_nRank;
+    const char* const m_pName;
+};

@@ -16,6 +16,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "zelArray.h"
 #include "zelMathTypes.h"
@@ -447,19 +449,19 @@ private:
     int m_nStateDepth = 0;
     int m_nRefusedPushes = 0;
     PassTree1* m_pOpaqueTree = nullptr;
-    T_ZELVPass2Tree* m_pShadowTree1 = nullptr;
+    std::unique_ptr<T_ZELVPass2Tree> m_pShadowTree1;
     PassTree3* m_pBlendedTree = nullptr;
-    T_ZELVPass2Tree* m_pShadowTree2 = nullptr;
+    std::unique_ptr<T_ZELVPass2Tree> m_pShadowTree2;
     CZelVStateNode* m_pPolygonState = nullptr;
     CZelVStateNode* m_pDeviceState = nullptr;
     CZelVPass1Node* m_pPolygonOpaque = nullptr;
     CZelVPass2Node* m_pActivePass2 = nullptr;
     CZelVPass3Node* m_pPolygonBlended = nullptr;
     CZelVPass2Node* m_pActivePass4 = nullptr;
-    CZelContigMemMgr* m_VertexPools[5][kPassIndexCount][kMeshTypeCount] = {};
-    T_ZELArray<CZelVPass1Node*> m_aPass1Pool;
+    std::unique_ptr<CZelContigMemMgr> m_VertexPools[5][kPassIndexCount][kMeshTypeCount];
+    std::vector<std::unique_ptr<CZelVPass1Node>> m_aPass1Pool;
     ZELDWORD m_nPass1InUse = 0;
-    T_ZELArray<CZelVPass3Node*> m_aPass3Pool;
+    std::vector<std::unique_ptr<CZelVPass3Node>> m_aPass3Pool;
     ZELDWORD m_nPass3InUse = 0;
     float* m_pCurrentMatrix[3] = {};
     float m_EnvViewMatrix[16] = {};
@@ -492,9 +494,9 @@ private:
     Color4 m_GlobalSpecular{1, 1, 1, 1};
     zelVideoNamespace::EVideoDebugState m_eDebugState = zelVideoNamespace::ZEL_VDEBUG_NONE;
     float m_IdentityMatrices[64] = {};
-    CZelFixedMemMgr* m_pMatrixPool[3] = {};
-    CZelFixedMemMgr* m_pRenderMatrixPool = nullptr;
-    CZelFixedMemMgr* m_pRenderTextureMatrixPool = nullptr;
+    std::unique_ptr<CZelFixedMemMgr> m_pMatrixPool[3];
+    std::unique_ptr<CZelFixedMemMgr> m_pRenderMatrixPool;
+    std::unique_ptr<CZelFixedMemMgr> m_pRenderTextureMatrixPool;
     int m_nCurrentIndex[3][kTextureUnits] = {};
     int m_nUntransformMark[3][kTextureUnits] = {};
     zelVideoNamespace::EAstMatrixType m_eMatrixMode = zelVideoNamespace::ZEL_MATRIX_MODELVIEW;

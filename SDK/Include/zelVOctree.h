@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "zelArray.h"
@@ -86,7 +87,7 @@ public:
     const T_ZELArray<ZelOctreeFace>& GetFaces() const { return m_Faces; }
     ZELDWORD GetID() const { return m_nID; }
     // Null for an index above 7 and in a leaf.
-    CZelVOctreeNode* GetChild(int i) const { return (i >= 0 && i < 8) ? m_pChildren[i] : nullptr; }
+    CZelVOctreeNode* GetChild(int i) const { return (i >= 0 && i < 8) ? m_pChildren[i].get() : nullptr; }
     const VBox& GetBounds() const { return m_Bounds; }
     VTriple GetCenter() const;
     int IsLeaf() const { return m_pChildren[0] == nullptr ? 1 : 0; }
@@ -139,7 +140,8 @@ protected:
     void DeleteChildren();
 
     T_ZELArray<ZelOctreeFace> m_Faces;
-    CZelVOctreeNode* m_pChildren[8] = {};
+    // Owned: a leaf has none, an inner node all eight.
+    std::unique_ptr<CZelVOctreeNode> m_pChildren[8];
     VBox m_Bounds{{0, 0, 0}, {0, 0, 0}};
     T_ZELArray<CZelVOctreeNode*> m_Neighbors[kSideCount];
     CZelVOctree* m_pOctree = nullptr;

@@ -564,17 +564,19 @@ const uint8_t* vrtPacketGetData(const CVRTPacket* packet)
 
 uint32_t vrtGetTasksByPurpose(uint32_t purpose)
 {
-    if (purpose >= 4 && purpose <= 9)
+    auto within = [purpose](EVRTPurpose first, EVRTPurpose last) { return purpose >= first && purpose <= last; };
+    if (within(VRT_PURPOSE_HOST_GAME, VRT_PURPOSE_LIST_ZONES))
         return VRT_TASK_ZONE;
-    if ((purpose >= 19 && purpose <= 23) || purpose == 29)
+    // 20, between the download's start and its chunks, is a content purpose without a name.
+    if (within(VRT_PURPOSE_START_DOWNLOAD, VRT_PURPOSE_END_DOWNLOAD) || purpose == VRT_PURPOSE_CONTENT_CATALOGUE)
         return VRT_TASK_CONTENT;
-    if (purpose >= 10 && purpose <= 17)
+    if (within(VRT_PURPOSE_JOIN_CHAT, VRT_PURPOSE_CHANNEL_MESSAGE))
         return VRT_TASK_CHAT;
-    if (purpose == 24)
+    if (purpose == VRT_PURPOSE_PING)
         return VRT_TASK_PING;
-    if (purpose >= 25 && purpose <= 27)
+    if (within(VRT_PURPOSE_CONSOLE_LOGIN, VRT_PURPOSE_CONSOLE_COMMAND))
         return VRT_TASK_CONSOLE;
-    if (purpose == 28 || (purpose >= 30 && purpose <= 35))
+    if (purpose == VRT_PURPOSE_SUBMIT_ERROR_REPORT || within(VRT_PURPOSE_QUERY_ERROR_REPORTS, VRT_PURPOSE_REPORT_REGISTERS))
         return VRT_TASK_ERROR_REPORT;
     return 0;
 }

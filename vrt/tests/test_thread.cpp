@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -300,3 +301,28 @@ TEST(Thread, IdsDifferBetweenThreads)
     EXPECT_NE(mine, 0u);
     EXPECT_NE(mine, other);
 }
+
+#if ZEL_CHECKS
+namespace
+{
+
+// The client's and the responder's locks are ranked: a reversed order stops a test run.
+TEST(RankedMutexDeathTest, ReversedOrderStopsTheRun)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    CVRTRankedMutex low{1, "low"};
+    CVRTRankedMutex high{2, "high"};
+    {
+        std::lock_guard<CVRTRankedMutex> first(low);
+        std::lock_guard<CVRTRankedMutex> second(high);
+    }
+    EXPECT_DEATH(
+        {
+            std::lock_guard<CVRTRankedMutex> first(high);
+            std::lock_guard<CVRTRankedMutex> second(low);
+        },
+        "lock order: \"low\" \\(rank 1\\) taken while \"high\" \\(rank 2\\) is held");
+}
+
+} // namespace
+#endif

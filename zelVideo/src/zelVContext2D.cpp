@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "zelCheck.h"
 #include "zelContigMemMgr.h"
 #include "zelVContext.h"
 #include "zelVFont.h"
@@ -178,6 +179,8 @@ void CZelVContext::GetBillboardCoordinates(const VTriple& centre, float halfSize
 void CZelVContext::DrawBillboard(const VTriple& centre, float halfSize, const float* projection,
                                  const float* modelView, float p, float q)
 {
+    ZEL_CHECK(AssertInValidThread(),
+              "CZelVContext::DrawBillboard: draw only on the thread that created the context");
     static const ZELWORD kIndices[6] = {0, 1, 2, 2, 1, 3};
     PolyVert corners[4];
     GetBillboardCoordinates(centre, halfSize, projection, modelView, p, q, corners);
@@ -197,6 +200,8 @@ void CZelVContext::Print(float x, float y, float z, const char* text, int flags)
 
 void CZelVContext::Print(const VBox& box, const char* text, int flags)
 {
+    ZEL_CHECK(AssertInValidThread(),
+              "CZelVContext::Print: draw only on the thread that created the context");
     if (text == nullptr)
         return;
     const std::size_t length = strnlen(text, kMaxPrintLength);

@@ -17,6 +17,7 @@
 #include "zelChunk.h"
 #include "zelChunkSet.h"
 #include "zelConsole.h"
+#include "zelException.h"
 #include "zelGUID.h"
 #include "zelMap.h"
 #include "zelMemory.h"
@@ -255,7 +256,11 @@ void CZelVModel::LoadZelModel(CZelStream* stream, unsigned long byteCount)
                 m_pEngine->LogProgress(stream);
         }
     }
-    catch (...)
+    catch (const std::bad_alloc&)
+    {
+        failed = true;
+    }
+    catch (const CZelException&)
     {
         failed = true;
     }
@@ -310,7 +315,11 @@ void CZelVModel::SkipEmbeddedMaterial(CZelStream* stream)
             material = m_pEngine->LoadMaterial(stream, long(total), name.GetString(), ZEL_MATERIAL_DETECT, 0, 0,
                                                nullptr);
         }
-        catch (...)
+        catch (const std::bad_alloc&)
+        {
+            material = nullptr;
+        }
+        catch (const CZelException&)
         {
             material = nullptr;
         }
@@ -351,7 +360,11 @@ void CZelVModel::ProcessLightMapBitsChunk(CZelStream* stream, ZELDWORD loadEnd)
             {
                 loaded = m_pEngine->LoadMaterial(stream, long(size), nullptr, ZEL_MATERIAL_ZEL, 0, 0, nullptr);
             }
-            catch (...)
+            catch (const std::bad_alloc&)
+            {
+                loaded = nullptr;
+            }
+            catch (const CZelException&)
             {
                 loaded = nullptr;
             }

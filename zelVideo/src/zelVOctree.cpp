@@ -257,17 +257,14 @@ CZelVOctreeNode::~CZelVOctreeNode()
 
 void CZelVOctreeNode::DeleteChildren()
 {
-    for (CZelVOctreeNode*& child : m_pChildren)
-    {
-        delete child;
-        child = nullptr;
-    }
+    for (std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
+        child.reset();
 }
 
 void CZelVOctreeNode::CreateChildren(CZelVOctree* tree)
 {
-    for (CZelVOctreeNode*& child : m_pChildren)
-        child = new CZelVOctreeNode(tree);
+    for (std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
+        child = std::make_unique<CZelVOctreeNode>(tree);
 }
 
 VTriple CZelVOctreeNode::GetCenter() const
@@ -379,7 +376,7 @@ CZelVOctreeNode* CZelVOctreeNode::GetLeafNodeContainingPoint(const VTriple& poin
         return nullptr;
     if (IsLeaf())
         return this;
-    for (CZelVOctreeNode* child : m_pChildren)
+    for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
     {
         CZelVOctreeNode* leaf = child->GetLeafNodeContainingPoint(point);
         if (leaf != nullptr)
@@ -434,7 +431,7 @@ void CZelVOctreeNode::ProcSubtree_Slow(const CProcSubtreeParam& param)
         param.leaves->Add(this);
         return;
     }
-    for (CZelVOctreeNode* child : m_pChildren)
+    for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
         child->ProcSubtree_Slow(param);
 }
 
@@ -449,7 +446,7 @@ void CZelVOctreeNode::DisplaceSubdivision(const CZelVSubdivisionInfo* subdivisio
             ++i;
     }
     if (!IsLeaf())
-        for (CZelVOctreeNode* child : m_pChildren)
+        for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
             child->DisplaceSubdivision(subdivision);
 }
 
@@ -459,7 +456,7 @@ int CZelVOctreeNode::FaceExists(const CZelVFace* face) const
         if (m_Faces[i].face == face)
             return 1;
     if (!IsLeaf())
-        for (const CZelVOctreeNode* child : m_pChildren)
+        for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
             if (child->FaceExists(face))
                 return 1;
     return 0;
@@ -470,7 +467,7 @@ void CZelVOctreeNode::GetNodeArrayRecursive(T_ZELArray<CZelVOctreeNode*>& nodes,
     if (!leavesOnly || IsLeaf())
         nodes.Add(this);
     if (!IsLeaf())
-        for (CZelVOctreeNode* child : m_pChildren)
+        for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
             child->GetNodeArrayRecursive(nodes, leavesOnly);
 }
 
@@ -481,7 +478,7 @@ void CZelVOctreeNode::GetConstNodeArrayRecursive(T_ZELArray<const CZelVOctreeNod
         nodes.Add(this);
     if (IsLeaf() || (depthLimit >= 0 && depth >= depthLimit))
         return;
-    for (const CZelVOctreeNode* child : m_pChildren)
+    for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
         child->GetConstNodeArrayRecursive(nodes, leavesOnly, depth + 1, depthLimit);
 }
 
@@ -538,7 +535,7 @@ int CZelVOctreeNode::Read(const unsigned char*& cursor, const unsigned char* end
             return 0;
         cursor += 32;
         CreateChildren(context.tree);
-        for (CZelVOctreeNode* child : m_pChildren)
+        for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
             if (!child->Read(cursor, end, context, depth + 1))
                 return 0;
         return 1;
@@ -566,7 +563,7 @@ int CZelVOctreeNode::ResolveNeighbors(const T_ZELArray<CZelVOctreeNode*>& table)
 {
     if (!IsLeaf())
     {
-        for (CZelVOctreeNode* child : m_pChildren)
+        for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
             if (!child->ResolveNeighbors(table))
                 return 0;
         return 1;
@@ -647,8 +644,8 @@ int CZelVOctree::Build(const VTriple& minimum, const VTriple& maximum,
             continue;
         if (!node->Split(this, node == this, used, budget, placement))
             continue;
-        for (CZelVOctreeNode* child : node->m_pChildren)
-            queue.emplace_back(child, depth + 1);
+        for (const std::unique_ptr<CZelVOctreeNode>& child : node->m_pChildren)
+            queue.emplace_back(child.get(), depth + 1);
     }
     if (!IsLeaf())
         CalculateNeighbors();
@@ -1132,7 +1129,7 @@ void CZelVOctreeNode::Render(CZelVideoEngine* engine)
         RenderBoundingBox(engine);
         return;
     }
-    for (CZelVOctreeNode* child : m_pChildren)
+    for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
         child->Render(engine);
 }
 
@@ -1162,7 +1159,7 @@ void CZelVOctreeNode::RenderFaces(CZelVideoEngine* engine)
 {
     if (!IsLeaf())
     {
-        for (CZelVOctreeNode* child : m_pChildren)
+        for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
             child->RenderFaces(engine);
         return;
     }

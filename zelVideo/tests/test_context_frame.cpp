@@ -396,3 +396,28 @@ TEST_F(ContextFrameTest, FrameInfoReportHoldsTheRequestAndTheFirstFramesFlushes)
 }
 
 } // namespace
+
+#if ZEL_CHECKS
+// A context belongs to the thread that created it: drawing from another one is a broken rule
+// that stops a test run, not a draw that goes missing.
+using ContextFrameDeathTest = ContextTest;
+
+TEST_F(ContextFrameDeathTest, DrawingFromAnotherThreadStopsTheRun)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::function<void(CZelVContext*)> draws[] = {
+        [](CZelVContext* c) { c->BeginRender(); },
+        [](CZelVContext* c) { c->CallMesh(nullptr); },
+        [](CZelVContext* c) { c->Print(0, 0, 0, "x", 0); },
+        [](CZelVContext* c) { c->EndRender(); },
+    };
+    for (const auto& draw : draws)
+    {
+        EXPECT_DEATH(std::thread([&] { draw(context); }).join(),
+                     "check failed: CZelVContext::[A-Za-z]+: draw only on the thread that created the context");
+    }
+    // The creating thread still draws.
+    DrawTriangle();
+    EXPECT_EQ(context->GetPass1NodesInUse(), 1u);
+}
+#endif

@@ -497,6 +497,24 @@ Result runBullet(Scene scene, int n)
 
 // Runs one scene in a child process (unless NEWTON_BENCH_INPROCESS is set, for
 // memory profilers that do not follow children) and prints its line.
+// With ZEL_BENCH_CSV set to a file name, each measured run also appends one row there (the header
+// first when the file is new), so a machine's figures can be kept beside the benchmark.
+void writeCsvRow(const char* side, Scene scene, int n, const Result& r, const double* wall, const double* cpu,
+                 double load)
+{
+    const char* path = std::getenv("ZEL_BENCH_CSV");
+    if (!path || !*path) return;
+    FILE* f = std::fopen(path, "a");
+    if (!f) return;
+    std::fseek(f, 0, SEEK_END);
+    if (std::ftell(f) == 0)
+        std::fprintf(f, "benchmark,side,scene,n,steps,min_steps_per_s,median_steps_per_s,mean_steps_per_s,"
+                        "cpu_min,cpu_median,cpu_mean,fallen,peak_rss_mb,load\n");
+    std::fprintf(f, "domino_chain,%s,%s,%d,%ld,%.1f,%.1f,%.1f,%.1f,%.1f,%.1f,%d,%.1f,%.1f\n", side, sceneName(scene), n,
+                 r.steps, wall[0], wall[1], wall[2], cpu[0], cpu[1], cpu[2], r.fallen, r.peakKb / 1024.0, load);
+    std::fclose(f);
+}
+
 void report(const char* side, Scene scene, int n, Result (*run)(Scene, int))
 {
     std::fflush(stdout);
@@ -538,6 +556,7 @@ void report(const char* side, Scene scene, int n, Result (*run)(Scene, int))
                     "load=%.1f\n",
                     side, sceneName(scene), n, r.steps, wall[0], wall[1], wall[2], cpu[0], cpu[1], cpu[2], front,
                     r.fallen, n, r.peakKb / 1024.0, load);
+        writeCsvRow(side, scene, n, r, wall, cpu, load);
         if (r.firstStanding >= 0) std::printf("  first domino standing: %d\n", r.firstStanding);
         if (r.below > 0) std::printf("  dominoes below the floor: %d\n", r.below);
         if (printWindows()) {

@@ -12,6 +12,7 @@
 #include "ConvexCollision.h"
 #include "Joint.h"
 #include "Newton.h"
+#include "NewtonCheck.h"
 #include "TreeCollision.h"
 #include "UserConstraint.h"
 #include "World.h"
@@ -80,10 +81,8 @@ NewtonWorld* NewtonCreate(NewtonAllocMemory, NewtonFreeMemory)
 void NewtonDestroy(const NewtonWorld* w)
 {
     if (!w) return;
-    if (world(w)->stepping()) {
-        std::fprintf(stderr, "Newton: NewtonDestroy refused inside NewtonUpdate\n");
-        return;
-    }
+    NEWTON_CHECK_RET(!world(w)->stepping(), ,
+                     "NewtonDestroy refused inside NewtonUpdate: destroy the world after the step returns");
     delete world(w);
 }
 
@@ -95,6 +94,8 @@ void NewtonDestroyAllBodies(const NewtonWorld* w)
 void NewtonUpdate(const NewtonWorld* w, dFloat timestep)
 {
     if (!w || !(timestep > 0) || !(timestep <= 1)) return;
+    NEWTON_CHECK_RET(!world(w)->stepping(), ,
+                     "NewtonUpdate refused inside NewtonUpdate: a callback must not step its own world");
     world(w)->step(timestep);
 }
 
