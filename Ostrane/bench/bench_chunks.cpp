@@ -18,8 +18,8 @@
 namespace
 {
 
-constexpr int kGroups = 10000;           // each a nested record holding 9 values
-constexpr int kRepeats = 20;             // best of
+constexpr int kGroups = 10000; // each a nested record holding 9 values
+constexpr int kRepeats = 20;   // best of
 
 using Clock = std::chrono::steady_clock;
 
@@ -69,7 +69,8 @@ ZELDWORD WriteRecords(CZelStream& out)
         CZelVariant letter('d');
         CZelVariant text(wide);
         const CZelVariant* values[9] = {&id, &weight, &label, &blob, &pos, &flag, &small, &letter, &text};
-        static const char* names[9] = {"id", "weight", "label", "payload", "position", "visible", "kind", "key", "title"};
+        static const char* names[9] = {"id",      "weight", "label", "payload", "position",
+                                       "visible", "kind",   "key",   "title"};
 
         ZELDWORD children = 0;
         for (int v = 0; v < 9; ++v)
@@ -80,8 +81,8 @@ ZELDWORD WriteRecords(CZelStream& out)
         }
         // The group's header, then its values written straight to the stream.
         unsigned char header[32];
-        const ZELDWORD headerLength = zelWriteChunkHeader(header, zelGetChunkSize("group", children), 0x80000200u,
-                                                          "group", 5, ZELVAR_CHUNKSET);
+        const ZELDWORD headerLength =
+            zelWriteChunkHeader(header, zelGetChunkSize("group", children), 0x80000200u, "group", 5, ZELVAR_CHUNKSET);
         total += out.WriteDirect(headerLength, header);
         for (int v = 0; v < 9; ++v)
             total += out.WritePropertyChunk(values[v], names[v], 0x80000201u + ZELDWORD(v));
@@ -93,7 +94,8 @@ ZELDWORD WriteRecords(CZelStream& out)
 
 int main(int argc, char** argv)
 {
-    const std::filesystem::path folder = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
+    const std::filesystem::path folder =
+        argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
     const std::string fileName = (folder / "ostrane_bench_chunks.bin").string();
 
     double writeBest = 1e9, fileReadBest = 1e9, memoryReadBest = 1e9, copyBest = 1e9;

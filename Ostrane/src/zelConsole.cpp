@@ -29,7 +29,7 @@ std::mutex& LiveConsolesLock()
 
 std::vector<CZelConsole*>& LiveConsoles()
 {
-    static std::vector<CZelConsole*>* consoles = new std::vector<CZelConsole*>;  // outlives static destructors
+    static std::vector<CZelConsole*>* consoles = new std::vector<CZelConsole*>; // outlives static destructors
     return *consoles;
 }
 
@@ -37,16 +37,11 @@ const char* TypeTag(EZelConMsgType type)
 {
     switch (type)
     {
-    case ZEL_MSG_WARNING:
-        return "WW";
-    case ZEL_MSG_INFO:
-        return "II";
-    case ZEL_MSG_NOTICE:
-        return "!!";
-    case ZEL_MSG_ERROR:
-        return "EE";
-    case ZEL_MSG_COMMAND:
-        return "CC";
+    case ZEL_MSG_WARNING: return "WW";
+    case ZEL_MSG_INFO: return "II";
+    case ZEL_MSG_NOTICE: return "!!";
+    case ZEL_MSG_ERROR: return "EE";
+    case ZEL_MSG_COMMAND: return "CC";
     }
     return "??";
 }
@@ -130,13 +125,9 @@ void zelTraceToDisk(const char* fileName, const char* format, ...)
     zelTraceToDiskStd(fileName, text);
 }
 
-void zelTrace(const char*, ...)
-{
-}
+void zelTrace(const char*, ...) {}
 
-void zelTraceStd(const char*)
-{
-}
+void zelTraceStd(const char*) {}
 
 // ---------------------------------------------------------------------------------------------
 

@@ -18,7 +18,7 @@
 #include "zelTypes.h"
 
 typedef ZELDWORD (*ZELTHREADPROC)(void* data);
-typedef unsigned long ZELTHREADHANDLE;  // the system thread, 0 when none
+typedef unsigned long ZELTHREADHANDLE; // the system thread, 0 when none
 
 class ZEL_API CZELThread
 {
@@ -71,13 +71,13 @@ private:
     ZELTHREADPROC m_pProc;
     void* m_pProcData;
     std::atomic<ZELTHREADHANDLE> m_hThread{0};
-    std::atomic<int> m_nSystemId{0};  // kernel id of the running thread, for priorities
+    std::atomic<int> m_nSystemId{0}; // kernel id of the running thread, for priorities
 
     // Hand-off: three locks used in rotation, one result per rotation position.
     ZELMUTEX m_hHandOff[3];
     int m_nResult[3];
-    int m_nReceiveIndex = 0;  // thread side
-    int m_nSendIndex = 0;     // owner side
+    int m_nReceiveIndex = 0; // thread side
+    int m_nSendIndex = 0;    // owner side
     int m_nMessageId = 0;
     void* m_pMessageData = nullptr;
 
@@ -88,10 +88,10 @@ private:
     ZELMUTEX m_hState;
     bool m_bAutoDelete;
     bool m_bEnding = false;
-    bool m_bDeletingItself = false;  // set on the thread just before it deletes the object
+    bool m_bDeletingItself = false; // set on the thread just before it deletes the object
 
-    ZELMUTEX m_hTermination = nullptr;  // created by the thread as it starts
-    ZELEVENT m_hFinished;               // set when the procedure has returned
+    ZELMUTEX m_hTermination = nullptr; // created by the thread as it starts
+    ZELEVENT m_hFinished;              // set when the procedure has returned
     bool m_bBegun = false;
     bool m_bJoinable = false;
     ZELTHREADHANDLE m_hJoin = 0;

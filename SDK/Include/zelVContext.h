@@ -283,8 +283,8 @@ protected:
 public:
     virtual void SaveMaterialFile(CZelVMaterial* material, zelVideoNamespace::EMaterialType type, const char* path);
     // Measures a text record and splits it into lines (zelVContext2D.cpp).
-    virtual void CalculateTextSize(CZelVFont* font, const zelVideoNamespace::_RASTER_TEXT_PARAMS* params,
-                                   VDouble& size, T_ZELArray<long>* lineStarts);
+    virtual void CalculateTextSize(CZelVFont* font, const zelVideoNamespace::_RASTER_TEXT_PARAMS* params, VDouble& size,
+                                   T_ZELArray<long>* lineStarts);
 
     // ---- Frame and state ----------------------------------------------------------------------
 
@@ -372,10 +372,10 @@ public:
     // Text and billboards (zelVContext2D.cpp).
     void Print(const VBox& box, const char* text, int flags);
     void Print(float x, float y, float z, const char* text, int flags);
-    void GetBillboardCoordinates(const VTriple& centre, float halfSize, const float* projection,
-                                 const float* modelView, float p, float q, PolyVert out[4]);
-    void DrawBillboard(const VTriple& centre, float halfSize, const float* projection, const float* modelView,
-                       float p, float q);
+    void GetBillboardCoordinates(const VTriple& centre, float halfSize, const float* projection, const float* modelView,
+                                 float p, float q, PolyVert out[4]);
+    void DrawBillboard(const VTriple& centre, float halfSize, const float* projection, const float* modelView, float p,
+                       float q);
     void DrawBillboard(const VTriple& centre, float halfSize, float p, float q);
 
     // Per-draw states: fresh nodes of the frame's state pool, numbered in computation order (the

@@ -34,9 +34,7 @@ void Print(const char* what, int clients, const LoadResult& r)
            r.perSecond, r.worstWindowPerSecond, r.meanMicroseconds, r.p99Microseconds);
 }
 
-void Discard(const char*, void*)
-{
-}
+void Discard(const char*, void*) {}
 
 } // namespace
 

@@ -79,8 +79,8 @@ void Print(const char* what, int clients, const Result& r)
 {
     printf("%-22s %5d clients %9.1f /s (worst window %9.1f) mean %10.1f us  p50 %10.1f us  p99 %10.1f us  "
            "max %10.1f us  failed %zu\n",
-           what, clients, r.perSecond, r.worstWindowPerSecond, r.meanMicroseconds, r.p50Microseconds,
-           r.p99Microseconds, r.maxMicroseconds, r.failures);
+           what, clients, r.perSecond, r.worstWindowPerSecond, r.meanMicroseconds, r.p50Microseconds, r.p99Microseconds,
+           r.maxMicroseconds, r.failures);
 }
 
 void PrintRatio(const char* what, int clients, const Result& server, const Result& baseline, const Result& echo,

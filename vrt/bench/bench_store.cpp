@@ -186,8 +186,8 @@ public:
     DirectMariaDB(const Login& login, const std::string& database)
     {
         m_db = mysql_init(nullptr);
-        if (!mysql_real_connect(m_db, login.host.c_str(), login.user.c_str(), login.password.c_str(),
-                                database.c_str(), login.port, nullptr, 0))
+        if (!mysql_real_connect(m_db, login.host.c_str(), login.user.c_str(), login.password.c_str(), database.c_str(),
+                                login.port, nullptr, 0))
             fprintf(stderr, "direct MariaDB connect failed: %s\n", mysql_error(m_db));
         m_report = Prepare(WithNow("UNIX_TIMESTAMP()"));
         m_stack = Prepare(kInsertStack);

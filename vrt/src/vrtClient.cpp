@@ -256,9 +256,8 @@ bool vrtClientSendChatMsg(CVRTClient* client, const char16_t* channel, const cha
 {
     return WithClient(client, [&](CVRTClient::State& s) {
         Require(channel);
-        vrtClientQueueOwned(client,
-                            vrtBuildChannelMessageRequest(Home(s), CVRTString(channel), CVRTString(text ? text : u"")),
-                            0);
+        vrtClientQueueOwned(
+            client, vrtBuildChannelMessageRequest(Home(s), CVRTString(channel), CVRTString(text ? text : u"")), 0);
         vrtClientPost(client, VRT_WORKER_SEND_NEXT);
     });
 }
@@ -368,8 +367,9 @@ bool vrtClientSendUserReport(CVRTClient* client, int method, const char16_t* add
     return WithClient(client, [&](CVRTClient::State&) {
         if (method != 1 || !HasSlash(address))
             throw CVRTException(VRT_ERR_BAD_VALUE);
-        std::string xml = vrtBuildUserReport(CVRTString(name ? name : u""), CVRTString(email ? email : u""),
-                                             CVRTString(report ? report : u""), CVRTString(duplicate ? duplicate : u""));
+        std::string xml =
+            vrtBuildUserReport(CVRTString(name ? name : u""), CVRTString(email ? email : u""),
+                               CVRTString(report ? report : u""), CVRTString(duplicate ? duplicate : u""));
         CVRTString text(xml.c_str(), static_cast<int>(xml.size()));
         text.URLEncode();
         std::string body = "userreport=";

@@ -125,8 +125,8 @@ TEST(Thread, TimedWaitExpiresAndALateMessageStillArrives)
     thread->Begin();
     ASSERT_TRUE(Eventually([&] { return waiter.timedOut.load(); }));
     EXPECT_EQ(waiter.firstResult.load(), -1);
-    EXPECT_GE(waiter.firstWaitMs.load(), 950);    // one second, not one millisecond
-    EXPECT_LT(waiter.firstWaitMs.load(), 30000);  // nor a thousand seconds
+    EXPECT_GE(waiter.firstWaitMs.load(), 950);   // one second, not one millisecond
+    EXPECT_LT(waiter.firstWaitMs.load(), 30000); // nor a thousand seconds
     thread->SendMessage(42, nullptr);
     EXPECT_EQ(waiter.lateId.load(), 42);
     vrtDestroyThread(thread);
@@ -226,7 +226,7 @@ TEST(Thread, AThreadSetToDeleteItselfFreesItsObject)
     quiet.release = true;
     EXPECT_TRUE(Eventually([] { return g_probesDeleted.load() > 0; }));
     EXPECT_TRUE(quiet.returned.load());
-    vrtSleep(50);  // margin for a second deletion to show; the count must stay at one
+    vrtSleep(50); // margin for a second deletion to show; the count must stay at one
     EXPECT_EQ(g_probesDeleted.load(), 1);
 }
 
@@ -250,7 +250,7 @@ TEST(Lock, IsAnAutoResetEventAnyThreadMayRelease)
 
     // Another thread releases what this thread took.
     std::thread releaser([&] {
-        vrtSleep(50);  // most likely after the wait below has begun; right either way
+        vrtSleep(50); // most likely after the wait below has begun; right either way
         vrtUnlockMutex(&lock);
     });
     EXPECT_EQ(vrtLockMutexWait(&lock, 30), 0);

@@ -98,7 +98,7 @@ double Seconds(F&& operation)
 template <class Measured, class Baseline, class Undo, class UndoBaseline>
 PairTiming TimeInTurns(int runs, Measured&& measured, Undo&& undo, Baseline&& baseline, UndoBaseline&& undoBaseline)
 {
-    measured();  // warm-up: first-touch allocations and caches
+    measured(); // warm-up: first-touch allocations and caches
     undo();
     baseline();
     undoBaseline();

@@ -45,14 +45,15 @@ void AddBox(CZelVModel* model, const char* name, VTriple lo, VTriple hi, const C
     std::vector<ZELWORD> indices;
     for (const auto& f : faces)
         indices.insert(indices.end(), {f[0], f[1], f[2], f[0], f[2], f[3]});
-    model->AddPolygonToModel(ZEL_MESH_TRIANGLES, 8, positions.data(), normals.data(), nullptr, nullptr,
-                             indices.data(), ZELDWORD(indices.size()), name, 0, state);
+    model->AddPolygonToModel(ZEL_MESH_TRIANGLES, 8, positions.data(), normals.data(), nullptr, nullptr, indices.data(),
+                             ZELDWORD(indices.size()), name, 0, state);
 }
 
 // A rectangle from corner along edges a and b, facing a × b.
 void AddPanel(CZelVModel* model, const char* name, VTriple corner, VTriple a, VTriple b, const CZelVStateNode* state)
 {
-    const VTriple p[4] = {corner, {corner.x + a.x, corner.y + a.y, corner.z + a.z},
+    const VTriple p[4] = {corner,
+                          {corner.x + a.x, corner.y + a.y, corner.z + a.z},
                           {corner.x + a.x + b.x, corner.y + a.y + b.y, corner.z + a.z + b.z},
                           {corner.x + b.x, corner.y + b.y, corner.z + b.z}};
     const VTriple n{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
@@ -102,15 +103,15 @@ void BuildRoom(CZelVModel* model)
 
 struct BakeTiming
 {
-    double lumels = 0;  // seconds of the lumel step
-    double total = 0;   // seconds of the whole bake
+    double lumels = 0; // seconds of the lumel step
+    double total = 0;  // seconds of the whole bake
     ZELDWORD rays = 0;
     ZELDWORD textures = 0;
 };
 
 // One bake as the model runs it, on this thread, with the given lumel threads.
-BakeTiming Bake(CZelVideoEngine* engine, CZelVModel* model, const CZelVLightMapParameters& parameters,
-                ZELDWORD threads, std::vector<ZelLightMapRay>* log)
+BakeTiming Bake(CZelVideoEngine* engine, CZelVModel* model, const CZelVLightMapParameters& parameters, ZELDWORD threads,
+                std::vector<ZelLightMapRay>* log)
 {
     BakeTiming t;
     const Clock::time_point start = Clock::now();
@@ -162,8 +163,8 @@ double CastDirectly(CZelVModel* model, const std::vector<ZelLightMapRay>& rays, 
         query.origin = ray.origin;
         query.direction = ray.direction;
         query.octreeNode = ray.startLeaf;
-        query.flags = ZEL_FINDPOLY_OPAQUE_ONLY | ZEL_FINDPOLY_OCTREE_ONLY | ZEL_FINDPOLY_NO_LOCK |
-                      ZEL_FINDPOLY_LIGHTMAP_CAST;
+        query.flags =
+            ZEL_FINDPOLY_OPAQUE_ONLY | ZEL_FINDPOLY_OCTREE_ONLY | ZEL_FINDPOLY_NO_LOCK | ZEL_FINDPOLY_LIGHTMAP_CAST;
         ZelFindPolyResult result;
         hits += model->FindClosestPolygon(query, result);
     }

@@ -27,7 +27,7 @@ namespace
 {
 
 constexpr int kSubdivisions = 1000;
-constexpr int kTrianglesEach = 100;  // a 10 × 5 grid of quads
+constexpr int kTrianglesEach = 100; // a 10 × 5 grid of quads
 constexpr int kRuns = 20;
 
 using Clock = std::chrono::steady_clock;
@@ -35,7 +35,10 @@ using Clock = std::chrono::steady_clock;
 struct Phase
 {
     std::vector<double> seconds;
-    void Add(Clock::time_point a, Clock::time_point b) { seconds.push_back(std::chrono::duration<double>(b - a).count()); }
+    void Add(Clock::time_point a, Clock::time_point b)
+    {
+        seconds.push_back(std::chrono::duration<double>(b - a).count());
+    }
     double Mean() const
     {
         double sum = 0;
@@ -177,7 +180,7 @@ int main()
             return 1;
         model->Release();
         if (run == 0)
-            continue;  // warm-up
+            continue; // warm-up
         copy.Add(t0, t1);
         reading.Add(t2, t3);
         octree.Add(t5, t6);

@@ -101,8 +101,10 @@ size_t FlatList(CZelVModel* model, std::vector<ZelOctreeFace>& list)
                     const VTriple* v = corners.GetCorner(k);
                     if (v == nullptr)
                         break;
-                    record.min = VTriple{std::min(record.min.x, v->x), std::min(record.min.y, v->y), std::min(record.min.z, v->z)};
-                    record.max = VTriple{std::max(record.max.x, v->x), std::max(record.max.y, v->y), std::max(record.max.z, v->z)};
+                    record.min = VTriple{std::min(record.min.x, v->x), std::min(record.min.y, v->y),
+                                         std::min(record.min.z, v->z)};
+                    record.max = VTriple{std::max(record.max.x, v->x), std::max(record.max.y, v->y),
+                                         std::max(record.max.z, v->z)};
                 }
                 list.push_back(record);
             }

@@ -24,8 +24,8 @@ constexpr int kWindow = 1000;
 
 struct Timing
 {
-    double mean = 0;   // rays per second over all rays
-    double worst = 0;  // rays per second of the slowest window
+    double mean = 0;  // rays per second over all rays
+    double worst = 0; // rays per second of the slowest window
     int hits = 0;
 };
 
@@ -69,7 +69,7 @@ void Scenario(CZelVideoEngine* engine, const char* title, int subdivisions, int 
                 tree.mean / plain.mean, tree.worst / plain.worst);
     engine->FreeModel(model);
 }
-}  // namespace
+} // namespace
 
 int main()
 {

@@ -329,12 +329,12 @@ int main(int argc, char** argv)
         BeginFrame(context);
         context->CallMesh(model);
         context->EndRender();
-        SetCamera(context);  // the frame's end resets the matrices
+        SetCamera(context); // the frame's end resets the matrices
     };
     context->ClearLog();
     pipelineFrame();
     const unsigned long rasterized = context->GetRasterizeCount();
-    pipelineFrame();  // warm-up: pools and arrays reach their size
+    pipelineFrame(); // warm-up: pools and arrays reach their size
     unsigned long before = g_allocations.load();
     g_harnessAllocations = 0;
     const Timing pipeline = TimeRuns(frames, pipelineFrame);

@@ -34,8 +34,9 @@ CxImage MakePicture(std::uint32_t side, bool alpha)
         {
             seed = seed * 1664525u + 1013904223u;
             const std::uint8_t noise = static_cast<std::uint8_t>(seed >> 28);
-            image.SetPixelColor(x, y, static_cast<std::uint8_t>(x / 4 + noise), static_cast<std::uint8_t>(y / 4 + noise),
-                                static_cast<std::uint8_t>((x + y) / 8 + noise), static_cast<std::uint8_t>(255 - noise * 8));
+            image.SetPixelColor(
+                x, y, static_cast<std::uint8_t>(x / 4 + noise), static_cast<std::uint8_t>(y / 4 + noise),
+                static_cast<std::uint8_t>((x + y) / 8 + noise), static_cast<std::uint8_t>(255 - noise * 8));
         }
     return image;
 }
@@ -91,7 +92,8 @@ int main(int argc, char** argv)
         const double megabytes = double(c.side) * c.side * (c.alpha ? 4 : 3) / 1e6;
         std::size_t sink = 0;
         const Timing libpng = TimeRuns(runs, [&] { sink += DecodeWithLibpng(png, c.alpha); });
-        std::printf("%u x %u, %d-bit, PNG of %zu bytes (%zu):\n", c.side, c.side, c.alpha ? 32 : 24, png.size(), sink % 10);
+        std::printf("%u x %u, %d-bit, PNG of %zu bytes (%zu):\n", c.side, c.side, c.alpha ? 32 : 24, png.size(),
+                    sink % 10);
         Report("  libpng alone", megabytes, libpng, libpng);
 
         const Timing load = TimeRuns(runs, [&] {

@@ -77,8 +77,9 @@ int main(int argc, char** argv)
                 vectorTime.worst * 1e3, vertices / vectorTime.mean / 1e6);
     std::printf("  std::vector, memory released at clear   %7.3f ms mean %7.3f ms worst  %6.1f M vertices/s\n",
                 releasedTime.mean * 1e3, releasedTime.worst * 1e3, vertices / releasedTime.mean / 1e6);
-    std::printf("  vertex heap   %7.3f ms mean %7.3f ms worst  %6.1f M vertices/s   %.2fx std::vector, %.2fx released\n",
-                heapTime.mean * 1e3, heapTime.worst * 1e3, vertices / heapTime.mean / 1e6, heapTime.mean / vectorTime.mean,
-                heapTime.mean / releasedTime.mean);
+    std::printf(
+        "  vertex heap   %7.3f ms mean %7.3f ms worst  %6.1f M vertices/s   %.2fx std::vector, %.2fx released\n",
+        heapTime.mean * 1e3, heapTime.worst * 1e3, vertices / heapTime.mean / 1e6, heapTime.mean / vectorTime.mean,
+        heapTime.mean / releasedTime.mean);
     return 0;
 }

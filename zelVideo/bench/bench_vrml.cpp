@@ -47,8 +47,8 @@ CZelVVtx3List_Partition* AddHeightField(CZelVModel* model)
         }
     CZelVStateNode state;
     return model->AddPolygonToModel(ZEL_MESH_TRIANGLES, kSide * kSide, positions.data(), normals.data(),
-                                     texCoords.data(), nullptr, indices.data(), ZELDWORD(indices.size()), "field", 0,
-                                     &state);
+                                    texCoords.data(), nullptr, indices.data(), ZELDWORD(indices.size()), "field", 0,
+                                    &state);
 }
 
 struct Corner

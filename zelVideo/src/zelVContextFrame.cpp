@@ -117,8 +117,7 @@ void CZelVContext::LogFrameInfoString(const CZelString& text)
 
 void CZelVContext::BeginRender()
 {
-    ZEL_CHECK(AssertInValidThread(),
-              "CZelVContext::BeginRender: draw only on the thread that created the context");
+    ZEL_CHECK(AssertInValidThread(), "CZelVContext::BeginRender: draw only on the thread that created the context");
     // The render control is not re-entrant: a second BeginRender of the same frame must not wait
     // for itself.
     if (!m_bHoldsRenderControl && m_pEngine != nullptr)
@@ -139,8 +138,7 @@ void CZelVContext::EndRender(ZELHDC)
 
 void CZelVContext::EndRender()
 {
-    ZEL_CHECK(AssertInValidThread(),
-              "CZelVContext::EndRender: draw only on the thread that created the context");
+    ZEL_CHECK(AssertInValidThread(), "CZelVContext::EndRender: draw only on the thread that created the context");
     FlushToDevice("EndRender");
     ClearRenderData();
     if (m_eDebugState == ZEL_VDEBUG_FRAMEINFO)
@@ -170,8 +168,7 @@ void CZelVContext::CancelRender()
 
 void CZelVContext::Flush(const char* reason)
 {
-    ZEL_CHECK(AssertInValidThread(),
-              "CZelVContext::Flush: draw only on the thread that created the context");
+    ZEL_CHECK(AssertInValidThread(), "CZelVContext::Flush: draw only on the thread that created the context");
     FlushToDevice(reason);
     ClearRenderData();
 }
@@ -501,8 +498,7 @@ void CZelVContext::AllocPassIndices(unsigned long passIndex, CZelVVtx3List* list
 
 void CZelVContext::CallMesh(CZelVModel* model)
 {
-    ZEL_CHECK(AssertInValidThread(),
-              "CZelVContext::CallMesh: draw only on the thread that created the context");
+    ZEL_CHECK(AssertInValidThread(), "CZelVContext::CallMesh: draw only on the thread that created the context");
     if (model == nullptr)
         return;
     const bool timed = m_Statistics.IsEnabled() != 0;
@@ -608,8 +604,9 @@ void CZelVContext::CallMeshPartition(CZelVVtx3List_Partition* partition, int inV
     if (material != nullptr && material->GetMaterialMode() == ZEL_MATERIAL_MODE_PERFECT_MIRROR)
     {
         partition->EnsureFaceList(1);
-        m_MirrorPlane = partition->GetFaceCount() > 0 && partition->GetFace(0) != nullptr ? partition->GetFace(0)->GetPlane()
-                                                                                         : Plane4{0, 1, 0, 0};
+        m_MirrorPlane = partition->GetFaceCount() > 0 && partition->GetFace(0) != nullptr
+                            ? partition->GetFace(0)->GetPlane()
+                            : Plane4{0, 1, 0, 0};
     }
     if (opaqueNode != nullptr)
         opaqueNode->AddPermanentVertexList(partition, inView);
@@ -640,8 +637,7 @@ void CZelVContext::CallMeshPartition(CZelVVtx3List_Partition* partition, int inV
 void CZelVContext::DrawPolygon(EZelMeshType meshType, long vertexCount, const PolyVert* vertices, long indexCount,
                                const ZELWORD* indices)
 {
-    ZEL_CHECK(AssertInValidThread(),
-              "CZelVContext::DrawPolygon: draw only on the thread that created the context");
+    ZEL_CHECK(AssertInValidThread(), "CZelVContext::DrawPolygon: draw only on the thread that created the context");
     // Nothing to draw, or arrays that cannot be read as described: queue nothing.
     if (vertexCount <= 0 || vertices == nullptr || indexCount < 0 || (indexCount > 0 && indices == nullptr))
         return;

@@ -146,7 +146,7 @@ void PutF32(T_ZELArray<unsigned char>& out, float value)
     std::memcpy(&bits, &value, 4);
     PutU32(out, bits);
 }
-}  // namespace
+} // namespace
 
 // What reading a node table needs besides the data: the subdivisions by ID, the tree, the
 // table of nodes by ID, and caches that keep a stored reference cheap. A face is usually listed
@@ -278,8 +278,8 @@ EZelBoxTestResult CZelVOctreeNode::BoxTest(const VBox& a, const VBox& b)
     if (a.min.x > b.max.x || a.max.x < b.min.x || a.min.y > b.max.y || a.max.y < b.min.y || a.min.z > b.max.z ||
         a.max.z < b.min.z)
         return ZEL_BOXTEST_OUTSIDE;
-    if (a.min.x <= b.min.x && a.min.y <= b.min.y && a.min.z <= b.min.z && b.max.x <= a.max.x &&
-        b.max.y <= a.max.y && b.max.z <= a.max.z)
+    if (a.min.x <= b.min.x && a.min.y <= b.min.y && a.min.z <= b.min.z && b.max.x <= a.max.x && b.max.y <= a.max.y &&
+        b.max.z <= a.max.z)
         return ZEL_BOXTEST_INSIDE;
     return ZEL_BOXTEST_PARTIAL;
 }
@@ -471,8 +471,8 @@ void CZelVOctreeNode::GetNodeArrayRecursive(T_ZELArray<CZelVOctreeNode*>& nodes,
             child->GetNodeArrayRecursive(nodes, leavesOnly);
 }
 
-void CZelVOctreeNode::GetConstNodeArrayRecursive(T_ZELArray<const CZelVOctreeNode*>& nodes, int leavesOnly,
-                                                 int depth, int depthLimit) const
+void CZelVOctreeNode::GetConstNodeArrayRecursive(T_ZELArray<const CZelVOctreeNode*>& nodes, int leavesOnly, int depth,
+                                                 int depthLimit) const
 {
     if (!leavesOnly || IsLeaf())
         nodes.Add(this);
@@ -639,8 +639,8 @@ int CZelVOctree::Build(const VTriple& minimum, const VTriple& maximum,
         CZelVOctreeNode* node = queue[at].first;
         const int depth = queue[at].second;
         // The depth cap keeps every built tree readable (the reader refuses deeper data).
-        if (node != this && (node->m_Faces.GetSize() < kNodeSplitFaces || !ExtentsAbove(node->m_Bounds, kNodeMinExtent) ||
-                             depth >= kMaxReadDepth))
+        if (node != this && (node->m_Faces.GetSize() < kNodeSplitFaces ||
+                             !ExtentsAbove(node->m_Bounds, kNodeMinExtent) || depth >= kMaxReadDepth))
             continue;
         if (!node->Split(this, node == this, used, budget, placement))
             continue;
@@ -803,7 +803,7 @@ void Flatten(CZelVOctreeNode* node, std::vector<NeighbourEntry>& entries, ZELDWO
     std::memcpy(e->hi, hi, sizeof hi);
     e->end = ZELDWORD(entries.size());
 }
-}  // namespace
+} // namespace
 
 void CZelVOctree::CalculateNeighbors()
 {
@@ -824,7 +824,7 @@ void CZelVOctree::CalculateNeighbors()
     struct Pairing
     {
         int axis;
-        int pUpper;  // p's max plane (else its min)
+        int pUpper; // p's max plane (else its min)
         int qSide;
         int pSide;
     };
@@ -864,8 +864,10 @@ void CZelVOctree::CalculateNeighbors()
             {
                 for (const Pairing& pair : group)
                 {
-                    const float pPlane = pair.pUpper ? Coord(p->m_Bounds.max, pair.axis) : Coord(p->m_Bounds.min, pair.axis);
-                    const float qPlane = pair.pUpper ? Coord(q->m_Bounds.min, pair.axis) : Coord(q->m_Bounds.max, pair.axis);
+                    const float pPlane =
+                        pair.pUpper ? Coord(p->m_Bounds.max, pair.axis) : Coord(p->m_Bounds.min, pair.axis);
+                    const float qPlane =
+                        pair.pUpper ? Coord(q->m_Bounds.min, pair.axis) : Coord(q->m_Bounds.max, pair.axis);
                     if (!near(pPlane, qPlane))
                         continue;
                     const int a1 = (pair.axis + 1) % 3;
@@ -985,8 +987,8 @@ int CZelVOctree::ProcSubtree_Linear(const ZelFindPolyIn& query, ZelFindPolyResul
     return 0;
 }
 
-int CZelVOctree::FindClosestPolygonInNode(CZelVOctreeNode* node, const ZelFindPolyIn& query,
-                                          ZelFindPolyResult& result, float& best)
+int CZelVOctree::FindClosestPolygonInNode(CZelVOctreeNode* node, const ZelFindPolyIn& query, ZelFindPolyResult& result,
+                                          float& best)
 {
     const T_ZELArray<ZelOctreeFace>& faces = node->m_Faces;
     const VBox& cell = node->m_Bounds;
@@ -1120,7 +1122,7 @@ PolyVert Plain(const VTriple& position, const Color4& colour)
     v.color = colour;
     return v;
 }
-}  // namespace
+} // namespace
 
 void CZelVOctreeNode::Render(CZelVideoEngine* engine)
 {
@@ -1150,8 +1152,8 @@ void CZelVOctreeNode::RenderBoundingBox(CZelVideoEngine* engine)
         corners[i].normal = VTriple{(i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f};
     }
     // Two triangles per side, wound counter-clockwise seen from outside.
-    static const ZELWORD kIndices[36] = {0, 2, 3, 0, 3, 1,  4, 5, 7, 4, 7, 6,  0, 1, 5, 0, 5, 4,
-                                         2, 6, 7, 2, 7, 3,  0, 4, 6, 0, 6, 2,  1, 3, 7, 1, 7, 5};
+    static const ZELWORD kIndices[36] = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
+                                         2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
     context->DrawPolygon(ZEL_MESH_TRIANGLES, 8, corners, 36, kIndices);
 }
 

@@ -26,17 +26,13 @@ namespace newton_check {
 
 #if ZEL_CHECKS
 #define NEWTON_CHECK_RET(cond, failure, message)                                                                       \
-    do                                                                                                                 \
-    {                                                                                                                  \
-        if (!(cond))                                                                                                   \
-            newton_check::Failed(message, __FILE__, __LINE__);                                                         \
+    do {                                                                                                               \
+        if (!(cond)) newton_check::Failed(message, __FILE__, __LINE__);                                                \
     } while (0)
 #else
 #define NEWTON_CHECK_RET(cond, failure, message)                                                                       \
-    do                                                                                                                 \
-    {                                                                                                                  \
-        if (!(cond))                                                                                                   \
-        {                                                                                                              \
+    do {                                                                                                               \
+        if (!(cond)) {                                                                                                 \
             std::fprintf(stderr, "Newton: %s\n", message);                                                             \
             return failure;                                                                                            \
         }                                                                                                              \

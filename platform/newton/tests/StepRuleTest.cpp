@@ -7,7 +7,11 @@ namespace {
 
 // The world the force callback below calls into, and what it does there.
 NewtonWorld* g_world = nullptr;
-enum class Inside { Nothing, Step, Destroy };
+enum class Inside {
+    Nothing,
+    Step,
+    Destroy
+};
 Inside g_inside = Inside::Nothing;
 
 void forceCallingIn(const NewtonBody* body)
