@@ -14,6 +14,7 @@
 #include "zelFileStream.h"
 #include "zelMemoryStream.h"
 #include "zelVariant.h"
+#include "zelBenchReport.h"
 
 namespace
 {
@@ -159,12 +160,12 @@ int main(int argc, char** argv)
     std::filesystem::remove(fileName);
 
     const double mb = double(size) / (1024.0 * 1024.0);
-    std::printf("records: %u in %.2f MB (best of %d runs)\n", records, mb, kRepeats);
-    std::printf("write to file:      %8.1f MB/s  (%.2f ms)\n", mb / writeBest, writeBest * 1e3);
-    std::printf("read from file:     %8.1f MB/s  (%.2f ms)\n", mb / fileReadBest, fileReadBest * 1e3);
-    std::printf("read from memory:   %8.1f MB/s  (%.2f ms)\n", mb / memoryReadBest, memoryReadBest * 1e3);
-    std::printf("memcpy:             %8.1f MB/s  (%.2f ms)\n", mb / copyBest, copyBest * 1e3);
-    std::printf("file read / memcpy time:   %.1fx\n", fileReadBest / copyBest);
-    std::printf("memory read / memcpy time: %.1fx\n", memoryReadBest / copyBest);
+    zelBenchPrintf("records: %u in %.2f MB (best of %d runs)\n", records, mb, kRepeats);
+    zelBenchPrintf("write to file:      %8.1f MB/s  (%.2f ms)\n", mb / writeBest, writeBest * 1e3);
+    zelBenchPrintf("read from file:     %8.1f MB/s  (%.2f ms)\n", mb / fileReadBest, fileReadBest * 1e3);
+    zelBenchPrintf("read from memory:   %8.1f MB/s  (%.2f ms)\n", mb / memoryReadBest, memoryReadBest * 1e3);
+    zelBenchPrintf("memcpy:             %8.1f MB/s  (%.2f ms)\n", mb / copyBest, copyBest * 1e3);
+    zelBenchPrintf("file read / memcpy time:   %.1fx\n", fileReadBest / copyBest);
+    zelBenchPrintf("memory read / memcpy time: %.1fx\n", memoryReadBest / copyBest);
     return 0;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "vrt.h"
+#include "zelBenchReport.h"
 
 namespace
 {
@@ -129,8 +130,8 @@ Result Served(uint16_t port, uint32_t flags)
 
 void Print(const char* what, const Result& r, const Result& base)
 {
-    printf("%-26s %8.1f MB/s (worst window %8.1f MB/s)  %.2fx\n", what, r.bytesPerSecond / 1e6, r.worstWindow / 1e6,
-           r.bytesPerSecond / base.bytesPerSecond);
+    zelBenchPrintf("%-26s %8.1f MB/s (worst window %8.1f MB/s)  %.2fx\n", what, r.bytesPerSecond / 1e6,
+                   r.worstWindow / 1e6, r.bytesPerSecond / base.bytesPerSecond);
 }
 
 void Discard(const char*, void*) {}

@@ -31,6 +31,7 @@
 #include "CVRTUser.h"
 #include "LoopbackClients.h"
 #include "vrt.h"
+#include "zelBenchReport.h"
 
 namespace
 {
@@ -226,10 +227,10 @@ double NewUdpPeerAnswered(uint16_t udp)
 
 void PrintLoad(const char* what, int clients, const LoadResult& r)
 {
-    printf("%-34s %5d clients %8.1f /s (worst window %8.1f)  p50 %9.1f ms  p99 %9.1f ms  max %9.1f ms  "
-           "failed %zu\n",
-           what, clients, r.perSecond, r.worstWindowPerSecond, r.p50Microseconds / 1000, r.p99Microseconds / 1000,
-           r.maxMicroseconds / 1000, r.failures);
+    zelBenchPrintf("%-34s %5d clients %8.1f /s (worst window %8.1f)  p50 %9.1f ms  p99 %9.1f ms  max %9.1f ms  "
+                   "failed %zu\n",
+                   what, clients, r.perSecond, r.worstWindowPerSecond, r.p50Microseconds / 1000,
+                   r.p99Microseconds / 1000, r.maxMicroseconds / 1000, r.failures);
 }
 
 size_t CountEntries(const char* folder)
@@ -251,8 +252,8 @@ void PrintResources(const char* when)
     while (std::getline(status, line))
         if (line.rfind("VmRSS:", 0) == 0)
             rss = line.substr(6);
-    printf("%-34s threads %zu  open descriptors %zu  resident%s\n", when, CountEntries("/proc/self/task"),
-           CountEntries("/proc/self/fd"), rss.c_str());
+    zelBenchPrintf("%-34s threads %zu  open descriptors %zu  resident%s\n", when, CountEntries("/proc/self/task"),
+                   CountEntries("/proc/self/fd"), rss.c_str());
 }
 
 } // namespace
@@ -301,7 +302,8 @@ int main(int argc, char** argv)
     const std::vector<uint8_t> post =
         Bytes(vrtBuildSubmitErrorReportRequest(u"games", report.data(), uint32_t(report.size())));
 
-    printf("%d report rounds per honest client; %u hardware threads\n", rounds, std::thread::hardware_concurrency());
+    zelBenchPrintf("%d report rounds per honest client; %u hardware threads\n", rounds,
+                   std::thread::hardware_concurrency());
     {
         std::string stored;
         CVRTUser::MakeStoredForm(u"secret", defended.passwordIterations, stored);
@@ -314,8 +316,8 @@ int main(int argc, char** argv)
         BenchClock::time_point from = BenchClock::now();
         vrtLoadConf(wide.GetString());
         double seconds = std::chrono::duration<double>(BenchClock::now() - from).count();
-        printf("%-34s %.2f s (target under 5 s: %s)\n", "10,000 users, stored hashes", seconds,
-               seconds < 5 ? "met" : "missed");
+        zelBenchPrintf("%-34s %.2f s (target under 5 s: %s)\n", "10,000 users, stored hashes", seconds,
+                       seconds < 5 ? "met" : "missed");
         conf = fopen(path.c_str(), "w");
         for (int i = 0; i < 400; ++i)
             fprintf(conf, "user 0 c%d clear%d games 0 -\n", i, i);
@@ -327,8 +329,8 @@ int main(int argc, char** argv)
         for (int i = 0; i < 400; ++i)
             player->CheckPassword(u"clear");
         double serial = std::chrono::duration<double>(BenchClock::now() - from).count();
-        printf("%-34s %.2f s; the same hashes one after another %.2f s (%.1fx)\n", "400 users, clear passwords",
-               parallel, serial, serial / parallel);
+        zelBenchPrintf("%-34s %.2f s; the same hashes one after another %.2f s (%.1fx)\n", "400 users, clear passwords",
+                       parallel, serial, serial / parallel);
         fflush(stdout);
     }
     PrintResources("before any load");
@@ -356,18 +358,18 @@ int main(int argc, char** argv)
         attacker.join();
         PrintLoad(attack.name, 50, honest);
         double ratio = honest.perSecond / quiet.perSecond;
-        printf("%-34s %.2fx the throughput without attack (target 0.8x: %s)\n", "", ratio,
-               ratio >= 0.8 ? "met" : "missed");
+        zelBenchPrintf("%-34s %.2fx the throughput without attack (target 0.8x: %s)\n", "", ratio,
+                       ratio >= 0.8 ? "met" : "missed");
         if (attack.run == &UdpFlood)
-            printf("%-34s a new UDP peer answered after %.2f s\n", "", NewUdpPeerAnswered(udpPort));
+            zelBenchPrintf("%-34s a new UDP peer answered after %.2f s\n", "", NewUdpPeerAnswered(udpPort));
         fflush(stdout);
     }
     vrtServerSetSettings(&defended);
 
     LoadResult many = DriveClients(tcpPort, 1000, 5, post, 120);
     PrintLoad("1,000 clients posting", 1000, many);
-    printf("%-34s p99 %.2f s (target under 1 s: %s)\n", "", many.p99Microseconds / 1e6,
-           many.p99Microseconds < 1e6 ? "met" : "missed");
+    zelBenchPrintf("%-34s p99 %.2f s (target under 1 s: %s)\n", "", many.p99Microseconds / 1e6,
+                   many.p99Microseconds < 1e6 ? "met" : "missed");
     PrintResources("right after the load");
     fflush(stdout);
     std::this_thread::sleep_for(std::chrono::seconds(settleSeconds));

@@ -21,6 +21,7 @@
 #include "zelVStateNode.h"
 #include "zelVTestDriver.h"
 #include "zelVideoInit.h"
+#include "zelBenchReport.h"
 
 namespace
 {
@@ -221,24 +222,24 @@ int main(int argc, char** argv)
         }
     }
 
-    std::printf("light-map bake: room of 205 subdivisions, 4 point lights, quality %.1f: %u light-map textures, "
-                "%u shadow rays a bake, %d runs\n",
-                double(parameters.quality), unsigned(textures), unsigned(rays), runs);
+    zelBenchPrintf("light-map bake: room of 205 subdivisions, 4 point lights, quality %.1f: %u light-map textures, "
+                   "%u shadow rays a bake, %d runs\n",
+                   double(parameters.quality), unsigned(textures), unsigned(rays), runs);
     const double directMean = 1.0 / direct.Mean(), directWorst = 1.0 / direct.Worst();
-    std::printf("  direct FindClosestPolygon, 1 thread (%zu logged rays): %.0f rays/s mean, %.0f worst\n", logged,
-                directMean, directWorst);
+    zelBenchPrintf("  direct FindClosestPolygon, 1 thread (%zu logged rays): %.0f rays/s mean, %.0f worst\n", logged,
+                   directMean, directWorst);
     const double oneThread = lumelTime[0].Mean();
     for (int i = 0; i < 4; ++i)
     {
         const double mean = double(rays) / lumelTime[i].Mean(), worst = double(rays) / lumelTime[i].Worst();
-        std::printf("  %u lumel thread%s: %.0f rays/s mean (%.0f per thread), %.0f worst; speed-up %.2fx; "
-                    "lumels %.2f s, whole bake %.2f s mean, %.2f s worst\n",
-                    unsigned(threadCounts[i]), threadCounts[i] == 1 ? " " : "s", mean, mean / double(threadCounts[i]),
-                    worst, oneThread / lumelTime[i].Mean(), lumelTime[i].Mean(), totalTime[i].Mean(),
-                    totalTime[i].Worst());
+        zelBenchPrintf("  %u lumel thread%s: %.0f rays/s mean (%.0f per thread), %.0f worst; speed-up %.2fx; "
+                       "lumels %.2f s, whole bake %.2f s mean, %.2f s worst\n",
+                       unsigned(threadCounts[i]), threadCounts[i] == 1 ? " " : "s", mean,
+                       mean / double(threadCounts[i]), worst, oneThread / lumelTime[i].Mean(), lumelTime[i].Mean(),
+                       totalTime[i].Mean(), totalTime[i].Worst());
     }
-    std::printf("  one lumel thread against direct rays: %.2fx the time per ray (aim: within 1.5x)\n",
-                (lumelTime[0].Mean() / double(rays)) * directMean);
+    zelBenchPrintf("  one lumel thread against direct rays: %.2fx the time per ray (aim: within 1.5x)\n",
+                   (lumelTime[0].Mean() / double(rays)) * directMean);
 
     engine->FreeModel(model);
     engine->DestroyContext(context);
