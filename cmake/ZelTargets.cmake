@@ -70,6 +70,8 @@ function(zel_add_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  # zelBenchReport.h: report lines that also land in the CSV file ZEL_BENCH_CSV names.
+  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/SDK/Bench")
 endfunction()
 
 # zel_add_fuzz_target(name SOURCES ... LIBS ... CORPUS dir [DRIVER_ARGS ...] [LABELS ...] [TIMEOUT s])

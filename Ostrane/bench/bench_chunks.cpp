@@ -14,12 +14,13 @@
 #include "zelFileStream.h"
 #include "zelMemoryStream.h"
 #include "zelVariant.h"
+#include "zelBenchReport.h"
 
 namespace
 {
 
-constexpr int kGroups = 10000;           // each a nested record holding 9 values
-constexpr int kRepeats = 20;             // best of
+constexpr int kGroups = 10000; // each a nested record holding 9 values
+constexpr int kRepeats = 20;   // best of
 
 using Clock = std::chrono::steady_clock;
 
@@ -69,7 +70,8 @@ ZELDWORD WriteRecords(CZelStream& out)
         CZelVariant letter('d');
         CZelVariant text(wide);
         const CZelVariant* values[9] = {&id, &weight, &label, &blob, &pos, &flag, &small, &letter, &text};
-        static const char* names[9] = {"id", "weight", "label", "payload", "position", "visible", "kind", "key", "title"};
+        static const char* names[9] = {"id",      "weight", "label", "payload", "position",
+                                       "visible", "kind",   "key",   "title"};
 
         ZELDWORD children = 0;
         for (int v = 0; v < 9; ++v)
@@ -80,8 +82,8 @@ ZELDWORD WriteRecords(CZelStream& out)
         }
         // The group's header, then its values written straight to the stream.
         unsigned char header[32];
-        const ZELDWORD headerLength = zelWriteChunkHeader(header, zelGetChunkSize("group", children), 0x80000200u,
-                                                          "group", 5, ZELVAR_CHUNKSET);
+        const ZELDWORD headerLength =
+            zelWriteChunkHeader(header, zelGetChunkSize("group", children), 0x80000200u, "group", 5, ZELVAR_CHUNKSET);
         total += out.WriteDirect(headerLength, header);
         for (int v = 0; v < 9; ++v)
             total += out.WritePropertyChunk(values[v], names[v], 0x80000201u + ZELDWORD(v));
@@ -93,7 +95,8 @@ ZELDWORD WriteRecords(CZelStream& out)
 
 int main(int argc, char** argv)
 {
-    const std::filesystem::path folder = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
+    const std::filesystem::path folder =
+        argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
     const std::string fileName = (folder / "ostrane_bench_chunks.bin").string();
 
     double writeBest = 1e9, fileReadBest = 1e9, memoryReadBest = 1e9, copyBest = 1e9;
@@ -157,12 +160,12 @@ int main(int argc, char** argv)
     std::filesystem::remove(fileName);
 
     const double mb = double(size) / (1024.0 * 1024.0);
-    std::printf("records: %u in %.2f MB (best of %d runs)\n", records, mb, kRepeats);
-    std::printf("write to file:      %8.1f MB/s  (%.2f ms)\n", mb / writeBest, writeBest * 1e3);
-    std::printf("read from file:     %8.1f MB/s  (%.2f ms)\n", mb / fileReadBest, fileReadBest * 1e3);
-    std::printf("read from memory:   %8.1f MB/s  (%.2f ms)\n", mb / memoryReadBest, memoryReadBest * 1e3);
-    std::printf("memcpy:             %8.1f MB/s  (%.2f ms)\n", mb / copyBest, copyBest * 1e3);
-    std::printf("file read / memcpy time:   %.1fx\n", fileReadBest / copyBest);
-    std::printf("memory read / memcpy time: %.1fx\n", memoryReadBest / copyBest);
+    zelBenchPrintf("records: %u in %.2f MB (best of %d runs)\n", records, mb, kRepeats);
+    zelBenchPrintf("write to file:      %8.1f MB/s  (%.2f ms)\n", mb / writeBest, writeBest * 1e3);
+    zelBenchPrintf("read from file:     %8.1f MB/s  (%.2f ms)\n", mb / fileReadBest, fileReadBest * 1e3);
+    zelBenchPrintf("read from memory:   %8.1f MB/s  (%.2f ms)\n", mb / memoryReadBest, memoryReadBest * 1e3);
+    zelBenchPrintf("memcpy:             %8.1f MB/s  (%.2f ms)\n", mb / copyBest, copyBest * 1e3);
+    zelBenchPrintf("file read / memcpy time:   %.1fx\n", fileReadBest / copyBest);
+    zelBenchPrintf("memory read / memcpy time: %.1fx\n", memoryReadBest / copyBest);
     return 0;
 }

@@ -119,7 +119,7 @@ bool IniFile::Load(const std::string& path)
         {
             line.pop_back();
             if (m_lines.empty())
-                m_crlf = true;  // the first line decides the style new lines get
+                m_crlf = true; // the first line decides the style new lines get
         }
         m_lines.push_back(line);
         start = end + 1;
@@ -207,9 +207,8 @@ bool IniFile::Set(const std::string& sectionName, const std::string& keyName, co
     const std::string section = Trim(sectionName);
     const std::string key = Trim(keyName);
     // Anything that would read back as another line, section or key is refused.
-    if (section.empty() || key.empty() || HasLineBreak(section) || HasLineBreak(key) ||
-        HasLineBreak(value) || section.find(']') != std::string::npos ||
-        key.find('=') != std::string::npos || key[0] == ';' || key[0] == '[')
+    if (section.empty() || key.empty() || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) ||
+        section.find(']') != std::string::npos || key.find('=') != std::string::npos || key[0] == ';' || key[0] == '[')
         return false;
 
     long header = FindSection(section);
@@ -253,8 +252,7 @@ std::mutex& IniFile::FileLock()
     return lock;
 }
 
-bool IniFile::ReadValue(const std::string& path, const std::string& section, const std::string& key,
-                        std::string& value)
+bool IniFile::ReadValue(const std::string& path, const std::string& section, const std::string& key, std::string& value)
 {
     std::lock_guard<std::mutex> guard(FileLock());
     IniFile file;

@@ -26,8 +26,8 @@ std::string HomeFolder()
     passwd entry;
     passwd* result = nullptr;
     char buffer[4096];
-    if (getpwuid_r(getuid(), &entry, buffer, sizeof(buffer), &result) == 0 && result &&
-        result->pw_dir && *result->pw_dir)
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof(buffer), &result) == 0 && result && result->pw_dir &&
+        *result->pw_dir)
         return result->pw_dir;
     return std::string();
 }
@@ -134,9 +134,8 @@ std::string RegistryStore::Section(int hive, const std::string& keyName)
     return std::string(hiveName) + "\\SOFTWARE\\Ostrane\\" + key;
 }
 
-RegistryStore::Found RegistryStore::ReadDWord(int hive, const std::string& keyName,
-                                              const std::string& valueName, unsigned& value,
-                                              unsigned writeBackIfMissing)
+RegistryStore::Found RegistryStore::ReadDWord(int hive, const std::string& keyName, const std::string& valueName,
+                                              unsigned& value, unsigned writeBackIfMissing)
 {
     const std::string section = Section(hive, keyName);
     std::lock_guard<std::mutex> guard(IniFile::FileLock());
@@ -155,9 +154,8 @@ RegistryStore::Found RegistryStore::ReadDWord(int hive, const std::string& keyNa
     return Found::Value;
 }
 
-RegistryStore::Found RegistryStore::ReadString(int hive, const std::string& keyName,
-                                               const std::string& valueName, std::string& value,
-                                               const std::string& writeBackIfMissing)
+RegistryStore::Found RegistryStore::ReadString(int hive, const std::string& keyName, const std::string& valueName,
+                                               std::string& value, const std::string& writeBackIfMissing)
 {
     const std::string section = Section(hive, keyName);
     std::lock_guard<std::mutex> guard(IniFile::FileLock());
@@ -177,8 +175,7 @@ RegistryStore::Found RegistryStore::ReadString(int hive, const std::string& keyN
     return Found::Value;
 }
 
-bool RegistryStore::WriteDWord(int hive, const std::string& keyName, const std::string& valueName,
-                               unsigned value)
+bool RegistryStore::WriteDWord(int hive, const std::string& keyName, const std::string& valueName, unsigned value)
 {
     const std::string section = Section(hive, keyName);
     std::lock_guard<std::mutex> guard(IniFile::FileLock());

@@ -23,16 +23,16 @@ public:
 
     enum class Found
     {
-        Missing,    // no such value
-        Mismatch,   // a value of another type or size
+        Missing,  // no such value
+        Mismatch, // a value of another type or size
         Value,
     };
 
     // Looks the typed value up; the reads write a missing value back under the same lock.
-    static Found ReadDWord(int hive, const std::string& keyName, const std::string& valueName,
-                           unsigned& value, unsigned writeBackIfMissing);
-    static Found ReadString(int hive, const std::string& keyName, const std::string& valueName,
-                            std::string& value, const std::string& writeBackIfMissing);
+    static Found ReadDWord(int hive, const std::string& keyName, const std::string& valueName, unsigned& value,
+                           unsigned writeBackIfMissing);
+    static Found ReadString(int hive, const std::string& keyName, const std::string& valueName, std::string& value,
+                            const std::string& writeBackIfMissing);
 
     static bool WriteDWord(int hive, const std::string& keyName, const std::string& valueName, unsigned value);
     static bool WriteString(int hive, const std::string& keyName, const std::string& valueName,

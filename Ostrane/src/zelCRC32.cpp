@@ -54,9 +54,8 @@ int zelCalcBlockChecksum32(const void* bytes, ZELDWORD length, ZELDWORD& running
 
 int zelCalcDWordChecksum32(ZELDWORD value, ZELDWORD& running)
 {
-    const unsigned char bytes[4] = {
-        static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-        static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+    const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+                                    static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
     running = Fold(bytes, 4, running);
     return 1;
 }

@@ -6,8 +6,7 @@
 // Record data is stored little-endian; values are copied in memory order.
 static_assert(std::endian::native == std::endian::little);
 
-CZelChunk::CZelChunk(ZELDWORD dataSize, ZELDWORD tag, const CZelString& name, ZelVarType type,
-                     const void* data)
+CZelChunk::CZelChunk(ZELDWORD dataSize, ZELDWORD tag, const CZelString& name, ZelVarType type, const void* data)
     : m_nDataSize(dataSize), m_nTag(tag), m_strName(name), m_nType(type), m_pData(data)
 {
 }
@@ -69,8 +68,8 @@ ZELDWORD zelGetChunkSize(const char* name, ZELDWORD dataLength)
     return total > 0xFFFFFFFFu ? 0 : ZELDWORD(total);
 }
 
-ZELDWORD zelWriteChunkHeader(void* out, ZELDWORD totalSize, ZELDWORD tag, const char* name,
-                             ZELDWORD nameLength, ZELDWORD type)
+ZELDWORD zelWriteChunkHeader(void* out, ZELDWORD totalSize, ZELDWORD tag, const char* name, ZELDWORD nameLength,
+                             ZELDWORD type)
 {
     unsigned char* p = static_cast<unsigned char*>(out);
     zelStoreLE32(p + ZEL_CHUNK_SIZE_OFFSET, totalSize);
@@ -89,17 +88,10 @@ int zelGetVariantChunkData(const CZelVariant& variant, ZelVariantChunkData& out)
     const ZelVarValue& value = variant.GetValue();
     switch (variant.GetType())
     {
-    case ZELVAR_EMPTY:
-        return 1;
-    case ZELVAR_CHAR:
-        std::memcpy(out.scratch, &value.cVal, out.length = 1);
-        return 1;
-    case ZELVAR_SHORT:
-        std::memcpy(out.scratch, &value.sVal, out.length = 2);
-        return 1;
-    case ZELVAR_LONG:
-        std::memcpy(out.scratch, &value.lVal, out.length = 4);
-        return 1;
+    case ZELVAR_EMPTY: return 1;
+    case ZELVAR_CHAR: std::memcpy(out.scratch, &value.cVal, out.length = 1); return 1;
+    case ZELVAR_SHORT: std::memcpy(out.scratch, &value.sVal, out.length = 2); return 1;
+    case ZELVAR_LONG: std::memcpy(out.scratch, &value.lVal, out.length = 4); return 1;
     case ZELVAR_FLOAT:
         if (variant.IsVector() && variant.GetPointer())
         {
@@ -109,15 +101,9 @@ int zelGetVariantChunkData(const CZelVariant& variant, ZelVariantChunkData& out)
         }
         std::memcpy(out.scratch, &value.fVal, out.length = 4);
         return 1;
-    case ZELVAR_DOUBLE:
-        std::memcpy(out.scratch, &value.dVal, out.length = 8);
-        return 1;
-    case ZELVAR_BOOL:
-        std::memcpy(out.scratch, &value.bVal, out.length = 4);
-        return 1;
-    case ZELVAR_INT64:
-        std::memcpy(out.scratch, &value.i64Val, out.length = 8);
-        return 1;
+    case ZELVAR_DOUBLE: std::memcpy(out.scratch, &value.dVal, out.length = 8); return 1;
+    case ZELVAR_BOOL: std::memcpy(out.scratch, &value.bVal, out.length = 4); return 1;
+    case ZELVAR_INT64: std::memcpy(out.scratch, &value.i64Val, out.length = 8); return 1;
     case ZELVAR_BINARY:
         out.data = variant.GetPointer();
         out.length = out.data ? variant.GetLength() : 0;
@@ -130,7 +116,7 @@ int zelGetVariantChunkData(const CZelVariant& variant, ZelVariantChunkData& out)
         }
         else
         {
-            out.length = 1;  // the empty text: its NUL alone
+            out.length = 1; // the empty text: its NUL alone
         }
         return 1;
     case ZELVAR_WSTRING:
@@ -144,7 +130,6 @@ int zelGetVariantChunkData(const CZelVariant& variant, ZelVariantChunkData& out)
             out.length = 2;
         }
         return 1;
-    default:
-        return 0;
+    default: return 0;
     }
 }

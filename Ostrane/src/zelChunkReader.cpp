@@ -4,7 +4,7 @@ namespace
 {
 // Size and tag, the longest name, its NUL and the type byte.
 constexpr std::uint64_t kLongestHeader = ZEL_CHUNK_NAME_OFFSET + ZEL_CHUNK_MAX_NAME_LENGTH + 2;
-}  // namespace
+} // namespace
 
 CZelChunkReader::CZelChunkReader(CZelStream* stream, int maxDepth)
     : m_pStream(stream), m_nMaxDepth(maxDepth < 0 ? 0 : maxDepth)

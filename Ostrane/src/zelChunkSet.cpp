@@ -30,10 +30,7 @@ CZelChunkSet::CZelChunkSet(const char* name, ZELDWORD tag)
     Reset(name, tag);
 }
 
-CZelChunkSet::CZelChunkSet(const void* rawChunk)
-    : CZelChunkSet(rawChunk, rawChunk ? zelLoadLE32(rawChunk) : 0)
-{
-}
+CZelChunkSet::CZelChunkSet(const void* rawChunk) : CZelChunkSet(rawChunk, rawChunk ? zelLoadLE32(rawChunk) : 0) {}
 
 CZelChunkSet::CZelChunkSet(const void* rawChunk, ZELDWORD available)
 {
@@ -69,8 +66,8 @@ void CZelChunkSet::Reset(const char* name, ZELDWORD tag)
     m_nHeaderSize = 0;
     if (!Reserve(headerSize))
         return;
-    m_nUsed = zelWriteChunkHeader(m_pBuffer, headerSize, tag, name, headerSize - ZEL_CHUNK_MIN_SIZE,
-                                  ZEL_CHUNK_TYPE_NESTED);
+    m_nUsed =
+        zelWriteChunkHeader(m_pBuffer, headerSize, tag, name, headerSize - ZEL_CHUNK_MIN_SIZE, ZEL_CHUNK_TYPE_NESTED);
     m_nHeaderSize = m_nUsed;
 }
 
@@ -105,23 +102,22 @@ void CZelChunkSet::UpdateSizeField()
         zelStoreLE32(m_pBuffer + ZEL_CHUNK_SIZE_OFFSET, m_nUsed);
 }
 
-void CZelChunkSet::AppendRecord(ZELDWORD dataLength, ZELDWORD tag, const char* name, ZELDWORD type,
-                                const void* data)
+void CZelChunkSet::AppendRecord(ZELDWORD dataLength, ZELDWORD tag, const char* name, ZELDWORD type, const void* data)
 {
     if (!m_pBuffer || (dataLength && !data))
         return;
     const ZELDWORD total = zelGetChunkSize(name, dataLength);
     if (total == 0 || !Reserve(total))
         return;
-    m_nUsed += zelWriteChunkHeader(m_pBuffer + m_nUsed, total, tag, name, total - dataLength - ZEL_CHUNK_MIN_SIZE, type);
+    m_nUsed +=
+        zelWriteChunkHeader(m_pBuffer + m_nUsed, total, tag, name, total - dataLength - ZEL_CHUNK_MIN_SIZE, type);
     if (dataLength)
         std::memcpy(m_pBuffer + m_nUsed, data, dataLength);
     m_nUsed += dataLength;
     UpdateSizeField();
 }
 
-void CZelChunkSet::Append(ZELDWORD dataLength, ZELDWORD tag, const char* name, ZelVarType type,
-                          const void* data)
+void CZelChunkSet::Append(ZELDWORD dataLength, ZELDWORD tag, const char* name, ZelVarType type, const void* data)
 {
     AppendRecord(dataLength, tag, name, ZELDWORD(type), data);
 }
@@ -130,16 +126,15 @@ void CZelChunkSet::Append(const CZelChunk* chunk)
 {
     if (!chunk)
         return;
-    AppendRecord(chunk->GetDataSize(), chunk->GetTag(), chunk->GetName().GetString(),
-                 ZELDWORD(chunk->GetType()), chunk->GetData());
+    AppendRecord(chunk->GetDataSize(), chunk->GetTag(), chunk->GetName().GetString(), ZELDWORD(chunk->GetType()),
+                 chunk->GetData());
 }
 
 void CZelChunkSet::Append(const CZelChunkSet* other)
 {
     if (!other || other == this)
         return;
-    AppendRecord(other->GetDataSize(), other->GetTag(), other->GetName(), ZEL_CHUNK_TYPE_NESTED,
-                 other->GetData());
+    AppendRecord(other->GetDataSize(), other->GetTag(), other->GetName(), ZEL_CHUNK_TYPE_NESTED, other->GetData());
 }
 
 void CZelChunkSet::Append(const CZelVariant* variant, const char* name, ZELDWORD tag)

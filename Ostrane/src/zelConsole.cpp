@@ -6,30 +6,42 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <mutex>
 #include <unistd.h>
+#include <vector>
 
 #include "zelChunkSet.h"
 #include "zelConfig.h"
+#include "zelConsoleAll.h"
 #include "zelModule.h"
 #include "zelStream.h"
 
 namespace
 {
 
+// Every console alive, for the reports of broken rules (zelCheck.cpp). Leaf lock: taken by a
+// console's constructor and destructor and by zelLogToEveryConsole before any console's own lock.
+std::mutex& LiveConsolesLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<CZelConsole*>& LiveConsoles()
+{
+    static std::vector<CZelConsole*>* consoles = new std::vector<CZelConsole*>; // outlives static destructors
+    return *consoles;
+}
+
 const char* TypeTag(EZelConMsgType type)
 {
     switch (type)
     {
-    case ZEL_MSG_WARNING:
-        return "WW";
-    case ZEL_MSG_INFO:
-        return "II";
-    case ZEL_MSG_NOTICE:
-        return "!!";
-    case ZEL_MSG_ERROR:
-        return "EE";
-    case ZEL_MSG_COMMAND:
-        return "CC";
+    case ZEL_MSG_WARNING: return "WW";
+    case ZEL_MSG_INFO: return "II";
+    case ZEL_MSG_NOTICE: return "!!";
+    case ZEL_MSG_ERROR: return "EE";
+    case ZEL_MSG_COMMAND: return "CC";
     }
     return "??";
 }
@@ -113,13 +125,9 @@ void zelTraceToDisk(const char* fileName, const char* format, ...)
     zelTraceToDiskStd(fileName, text);
 }
 
-void zelTrace(const char*, ...)
-{
-}
+void zelTrace(const char*, ...) {}
 
-void zelTraceStd(const char*)
-{
-}
+void zelTraceStd(const char*) {}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -143,10 +151,22 @@ CZelConsole::CZelConsole(const char* name, ZELCONRECVCALLBACK callback, void* ca
     : m_pfnRecv(callback), m_pRecvParam(callbackParam), m_hLock(zelCreateMutex())
 {
     SetName(name);
+    std::lock_guard<std::mutex> guard(LiveConsolesLock());
+    LiveConsoles().push_back(this);
 }
 
 CZelConsole::~CZelConsole()
 {
+    {
+        std::lock_guard<std::mutex> guard(LiveConsolesLock());
+        std::vector<CZelConsole*>& live = LiveConsoles();
+        for (auto it = live.begin(); it != live.end(); ++it)
+            if (*it == this)
+            {
+                live.erase(it);
+                break;
+            }
+    }
     Clear();
     zelDestroyMutex(&m_hLock);
 }
@@ -292,4 +312,11 @@ EZelConMsgPriority CZelConsole::GetLogFilePriority()
 {
     Guard guard(this);
     return m_eLogPriority;
+}
+
+void zelLogToEveryConsole(const char* text)
+{
+    std::lock_guard<std::mutex> guard(LiveConsolesLock());
+    for (CZelConsole* console : LiveConsoles())
+        console->Log(CZelString(text), ZEL_MSG_ERROR, ZEL_PRI_HIGHEST);
 }

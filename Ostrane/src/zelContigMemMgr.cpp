@@ -6,12 +6,11 @@
 #include <cstring>
 
 CZelContigMemMgr::CZelContigMemMgr(std::size_t blockSize, int initialBlockCount)
-    : m_nBlockSize(blockSize ? blockSize : 1),
-      m_nCapacity(initialBlockCount > 0 ? initialBlockCount : 1), m_nUsed(0), m_pBuffer(nullptr)
+    : m_nBlockSize(blockSize ? blockSize : 1), m_nCapacity(initialBlockCount > 0 ? initialBlockCount : 1), m_nUsed(0),
+      m_pBuffer(nullptr)
 {
     if (m_nBlockSize <= SIZE_MAX / static_cast<std::size_t>(m_nCapacity))
-        m_pBuffer = static_cast<unsigned char*>(
-            std::calloc(static_cast<std::size_t>(m_nCapacity), m_nBlockSize));
+        m_pBuffer = static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(m_nCapacity), m_nBlockSize));
     if (!m_pBuffer)
         m_nCapacity = 0;
 }
@@ -42,8 +41,7 @@ void* CZelContigMemMgr::AllocateMultiple(int n)
     // One block always stays spare: the buffer grows when the request would reach the end.
     while (static_cast<long long>(m_nUsed) + n >= m_nCapacity)
     {
-        if (m_nCapacity > INT_MAX / 2 ||
-            static_cast<std::size_t>(m_nCapacity) * 2 > SIZE_MAX / m_nBlockSize)
+        if (m_nCapacity > INT_MAX / 2 || static_cast<std::size_t>(m_nCapacity) * 2 > SIZE_MAX / m_nBlockSize)
             return nullptr;
         const int capacity = m_nCapacity * 2;
         unsigned char* buffer =
@@ -67,9 +65,7 @@ void* CZelContigMemMgr::AllocateMultiple(int n)
     return block;
 }
 
-void CZelContigMemMgr::Free(void* block)
-{
-}
+void CZelContigMemMgr::Free(void* block) {}
 
 void CZelContigMemMgr::FreeAll()
 {

@@ -13,10 +13,7 @@ CZelException* g_pLastException = nullptr;
 
 } // namespace
 
-CZelException::CZelException()
-    : m_nErrCode(0), m_nLineThrown(-1)
-{
-}
+CZelException::CZelException() : m_nErrCode(0), m_nLineThrown(-1) {}
 
 CZelException::CZelException(int code, const char* description, const char* sourceName, int line)
     : m_nErrCode(code), m_strDescription(description), m_strFileThrown(sourceName), m_nLineThrown(line)

@@ -57,6 +57,4 @@ void* CZelFastMemMgr::Allocate(std::size_t size, const char* sourceName, int lin
     return Allocate(size);
 }
 
-void CZelFastMemMgr::Free(void* block)
-{
-}
+void CZelFastMemMgr::Free(void* block) {}

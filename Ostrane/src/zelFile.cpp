@@ -68,7 +68,7 @@ std::string Resolve(const char* path)
             {
                 const std::string match = FindNoCase(resolved, component);
                 if (match.empty())
-                    return resolved + given.substr(pos);  // nothing further can match
+                    return resolved + given.substr(pos); // nothing further can match
                 resolved += match;
             }
             else
@@ -196,8 +196,7 @@ int zelGetFormattedFileModifiedDate(const char* name, CZelString& text)
         return 0;
     char date[128];
     char timeOfDay[128];
-    if (strftime(date, sizeof(date), "%x", &local) == 0 ||
-        strftime(timeOfDay, sizeof(timeOfDay), "%X", &local) == 0)
+    if (strftime(date, sizeof(date), "%x", &local) == 0 || strftime(timeOfDay, sizeof(timeOfDay), "%X", &local) == 0)
         return 0;
     text.Format("%s %s\n", date, timeOfDay);
     return 1;

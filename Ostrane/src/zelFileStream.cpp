@@ -50,8 +50,7 @@ CZelFileStream::CZelFileStream(const CZelString& fileName, EZelFileStreamMode mo
         fd = open(path.GetString(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
         stdioMode = "wb";
         break;
-    default:
-        return;
+    default: return;
     }
     if (fd < 0)
         return;

@@ -5,8 +5,8 @@
 #include "zelMemory.h"
 
 CZelFixedMemMgr::CZelFixedMemMgr(std::size_t blockSize, int blockCount)
-    : m_nBlockSize(blockSize ? blockSize : 1), m_nBlockCount(blockCount > 0 ? blockCount : 1),
-      m_nUsed(0), m_pBase(nullptr)
+    : m_nBlockSize(blockSize ? blockSize : 1), m_nBlockCount(blockCount > 0 ? blockCount : 1), m_nUsed(0),
+      m_pBase(nullptr)
 {
     // A zero count would hand every request down an endless chain of empty pools.
     if (m_nBlockSize <= SIZE_MAX / static_cast<std::size_t>(m_nBlockCount))

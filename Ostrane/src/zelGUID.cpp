@@ -48,11 +48,9 @@ CZelString zelFormatGUID(const zelGUID* guid)
     CZelString text;
     if (!guid)
         return text;
-    text.Format("{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}",
-                static_cast<unsigned>(guid->Data1), static_cast<unsigned>(guid->Data2),
-                static_cast<unsigned>(guid->Data3), guid->Data4[0], guid->Data4[1],
-                guid->Data4[2], guid->Data4[3], guid->Data4[4], guid->Data4[5], guid->Data4[6],
-                guid->Data4[7]);
+    text.Format("{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}", static_cast<unsigned>(guid->Data1),
+                static_cast<unsigned>(guid->Data2), static_cast<unsigned>(guid->Data3), guid->Data4[0], guid->Data4[1],
+                guid->Data4[2], guid->Data4[3], guid->Data4[4], guid->Data4[5], guid->Data4[6], guid->Data4[7]);
     return text;
 }
 

@@ -28,7 +28,7 @@ public:
 private:
     ZELMUTEX* m_pLock;
 };
-}  // namespace
+} // namespace
 
 CZelGameEngine::CZelGameEngine()
 {
@@ -375,12 +375,8 @@ void CZelGameEngine::OnCharDown(unsigned char c, EZelKeyboardState state)
             m_strConsoleInput = "";
             break;
         }
-        case ZEL_CHAR_ESCAPE:
-            m_strConsoleInput = "";
-            break;
-        default:
-            m_strConsoleInput += static_cast<char>(c);
-            break;
+        case ZEL_CHAR_ESCAPE: m_strConsoleInput = ""; break;
+        default: m_strConsoleInput += static_cast<char>(c); break;
         }
         return;
     }
@@ -509,7 +505,7 @@ void CZelGameEngine::LoadInternalDependencies()
     CZelString name;
     const CZelVariant* property = GetProperty(CZelString("InternalModule"));
     if (property != nullptr)
-        name = CZelString(*property);  // empty unless an 8-bit or 16-bit string
+        name = CZelString(*property); // empty unless an 8-bit or 16-bit string
     if (name.IsEmpty())
         return;
 

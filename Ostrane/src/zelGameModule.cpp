@@ -31,7 +31,7 @@ T_ZELArray<CZelGameModule*>& LiveModules()
     static T_ZELArray<CZelGameModule*> modules;
     return modules;
 }
-}  // namespace
+} // namespace
 
 void zelRegisterGameModule(CZelGameModule* module)
 {
@@ -163,7 +163,7 @@ ZELLONG LookupCmd(const T_ZELMap<ZELLONG, ZELLONG>& map, ZELLONG key)
         return 0;
     return cmd;
 }
-}  // namespace
+} // namespace
 
 ZELLONG CZelGameModule::GetInputSpecialKey(ZELLONG key)
 {
@@ -386,7 +386,8 @@ void CZelGameModule::OnCharDown(unsigned char c, EZelKeyboardState state)
     {
         if (c == ZEL_CHAR_TAB)
         {
-            const int shift = m_pGameEngine != nullptr && (m_pGameEngine->GetActiveKeyboardModifiers() & ZEL_KEYSTATE_SHIFT);
+            const int shift =
+                m_pGameEngine != nullptr && (m_pGameEngine->GetActiveKeyboardModifiers() & ZEL_KEYSTATE_SHIFT);
             SetWindowFocus(GetNextWnd(m_pFocusWnd, shift ? -1 : 1));
         }
         else
@@ -451,7 +452,7 @@ VDouble MakeVDouble(float x, float y)
     v.y = y;
     return v;
 }
-}  // namespace
+} // namespace
 
 void CZelGameModule::OnMouseBtnDown(EZelMouseButton button, int x, int y)
 {

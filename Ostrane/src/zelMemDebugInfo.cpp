@@ -4,13 +4,11 @@
 #include <new>
 
 CZelMemDebugInfo::CZelMemDebugInfo(const char* sourceName, int line)
-    : m_strFile(sourceName), m_nLine(line), m_pBlock(nullptr), m_nSize(0), m_nIndex(0),
-      m_eStatus(ZEL_DEBUG_STATUS_LIVE)
+    : m_strFile(sourceName), m_nLine(line), m_pBlock(nullptr), m_nSize(0), m_nIndex(0), m_eStatus(ZEL_DEBUG_STATUS_LIVE)
 {
 }
 
-CZelMemDebugInfo::CZelMemDebugInfo(const char* sourceName, int line, void* block, std::size_t size,
-                                   ZELDWORD index)
+CZelMemDebugInfo::CZelMemDebugInfo(const char* sourceName, int line, void* block, std::size_t size, ZELDWORD index)
     : m_strFile(sourceName), m_nLine(line), m_pBlock(block), m_nSize(size), m_nIndex(index),
       m_eStatus(ZEL_DEBUG_STATUS_LIVE)
 {

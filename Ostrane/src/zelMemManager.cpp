@@ -6,10 +6,7 @@
 
 #include "zelMemDebugInfo.h"
 
-CZelMemManager::CZelMemManager()
-    : m_pNext(nullptr), m_hLock(zelCreateMutex()), m_nLastIndex(0), m_bTracking(0)
-{
-}
+CZelMemManager::CZelMemManager() : m_pNext(nullptr), m_hLock(zelCreateMutex()), m_nLastIndex(0), m_bTracking(0) {}
 
 CZelMemManager::~CZelMemManager()
 {
@@ -32,8 +29,7 @@ CZelMemDebugInfo* CZelMemManager::GetDebugInfo(const void* block)
     {
         CZelMemDebugInfo* info = m_DebugInfo[i];
         const unsigned char* start = static_cast<const unsigned char*>(info->GetPointer());
-        if (info->GetStatus() == ZEL_DEBUG_STATUS_LIVE && address >= start &&
-            address < start + info->GetSize())
+        if (info->GetStatus() == ZEL_DEBUG_STATUS_LIVE && address >= start && address < start + info->GetSize())
             return info;
     }
     return nullptr;
@@ -65,9 +61,7 @@ void CZelMemManager::Memcpy(void* destination, const void* source, std::size_t c
         std::memmove(destination, source, count);
 }
 
-void CZelMemManager::EnableDebugTracking(int enable)
-{
-}
+void CZelMemManager::EnableDebugTracking(int enable) {}
 
 ZELDWORD CZelMemManager::GetNewIndex()
 {

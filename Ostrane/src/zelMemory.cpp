@@ -12,7 +12,7 @@ namespace
 {
 
 std::atomic<CZelMemManager*> g_pManager{nullptr};
-std::mutex g_managerMutex;  // guards creation and deletion of the manager
+std::mutex g_managerMutex; // guards creation and deletion of the manager
 
 CZelMemManager* Manager()
 {

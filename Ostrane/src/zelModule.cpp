@@ -128,9 +128,7 @@ int zelInMainThread()
     return mainId != 0 && mainId == zelGetCurrentThreadID() ? 1 : 0;
 }
 
-void zelSetThreadName(ZELDWORD threadId, const char* name)
-{
-}
+void zelSetThreadName(ZELDWORD threadId, const char* name) {}
 
 const char* zelGetProgramFolder()
 {

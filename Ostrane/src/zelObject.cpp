@@ -13,10 +13,7 @@ CZelExtensionData::CZelExtensionData()
 
 CZelExtensionData::~CZelExtensionData() = default;
 
-CZelObject::CZelObject()
-    : m_nRefCount(1), m_pszName(nullptr), m_nTrackRefCounts(0)
-{
-}
+CZelObject::CZelObject() : m_nRefCount(1), m_pszName(nullptr), m_nTrackRefCounts(0) {}
 
 CZelObject::~CZelObject()
 {

@@ -1,8 +1,6 @@
 #include "zelPlayer.h"
 
-CZelPlayer::CZelPlayer(ZELLONG id) : m_nID(id)
-{
-}
+CZelPlayer::CZelPlayer(ZELLONG id) : m_nID(id) {}
 
 CZelPlayer::~CZelPlayer()
 {

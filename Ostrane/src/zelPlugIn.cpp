@@ -13,8 +13,7 @@ F LookUp(ZELMODULE module, const char* name)
 
 } // namespace
 
-CZelPlugIn::CZelPlugIn(const CZelString& name, const CZelString& filePath)
-    : m_strName(name), m_strFilePath(filePath)
+CZelPlugIn::CZelPlugIn(const CZelString& name, const CZelString& filePath) : m_strName(name), m_strFilePath(filePath)
 {
     m_hModule = zelLoadModule(m_strFilePath.GetString());
     if (m_hModule == nullptr)
@@ -58,8 +57,8 @@ CZelObject* CZelPlugIn::TryImport(PFNZELPLUGINIMPORT entry, CZelEngine* engine, 
     return entry(engine, secondEngine, stream, size, 0, name, flag);
 }
 
-CZelObject* CZelPlugIn::TryImportModel(CZelEngine* engine, CZelEngine* secondEngine, CZelStream* stream,
-                                       ZELDWORD size, const char* name, int flag)
+CZelObject* CZelPlugIn::TryImportModel(CZelEngine* engine, CZelEngine* secondEngine, CZelStream* stream, ZELDWORD size,
+                                       const char* name, int flag)
 {
     return TryImport(m_pfnImportModel, engine, secondEngine, stream, size, name, flag);
 }
@@ -70,8 +69,8 @@ CZelObject* CZelPlugIn::TryImportMaterial(CZelEngine* engine, CZelEngine* second
     return TryImport(m_pfnImportMaterial, engine, secondEngine, stream, size, name, flag);
 }
 
-CZelObject* CZelPlugIn::TryImportAudio(CZelEngine* engine, CZelEngine* secondEngine, CZelStream* stream,
-                                       ZELDWORD size, const char* name, int flag)
+CZelObject* CZelPlugIn::TryImportAudio(CZelEngine* engine, CZelEngine* secondEngine, CZelStream* stream, ZELDWORD size,
+                                       const char* name, int flag)
 {
     return TryImport(m_pfnImportAudio, engine, secondEngine, stream, size, name, flag);
 }

@@ -121,12 +121,11 @@ CZelObject* AskInTurn(const T_ZELArray<CZelPlugIn*>& plugIns, CZelStream* stream
 
 } // namespace
 
-CZelObject* CZelPlugInMgr::ImportModel(CZelEngine* engine, CZelEngine* secondEngine, CZelStream* stream,
-                                       ZELDWORD size, const char* name, int flag)
+CZelObject* CZelPlugInMgr::ImportModel(CZelEngine* engine, CZelEngine* secondEngine, CZelStream* stream, ZELDWORD size,
+                                       const char* name, int flag)
 {
-    return AskInTurn(m_aPlugIns, stream, [&](CZelPlugIn* p) {
-        return p->TryImportModel(engine, secondEngine, stream, size, name, flag);
-    });
+    return AskInTurn(m_aPlugIns, stream,
+                     [&](CZelPlugIn* p) { return p->TryImportModel(engine, secondEngine, stream, size, name, flag); });
 }
 
 CZelObject* CZelPlugInMgr::ImportMaterial(CZelEngine* engine, CZelEngine* secondEngine, CZelStream* stream,
@@ -137,12 +136,11 @@ CZelObject* CZelPlugInMgr::ImportMaterial(CZelEngine* engine, CZelEngine* second
     });
 }
 
-CZelObject* CZelPlugInMgr::ImportAudio(CZelEngine* engine, CZelEngine* secondEngine, CZelStream* stream,
-                                       ZELDWORD size, const char* name, int flag)
+CZelObject* CZelPlugInMgr::ImportAudio(CZelEngine* engine, CZelEngine* secondEngine, CZelStream* stream, ZELDWORD size,
+                                       const char* name, int flag)
 {
-    return AskInTurn(m_aPlugIns, stream, [&](CZelPlugIn* p) {
-        return p->TryImportAudio(engine, secondEngine, stream, size, name, flag);
-    });
+    return AskInTurn(m_aPlugIns, stream,
+                     [&](CZelPlugIn* p) { return p->TryImportAudio(engine, secondEngine, stream, size, name, flag); });
 }
 
 bool CZelPlugInMgr::ExportModel(CZelVModel* model, CZelStream* stream, const char* name)

@@ -4,10 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-CZelReallocMemMgr::CZelReallocMemMgr()
-    : m_nCapacity(0), m_pBuffer(nullptr)
-{
-}
+CZelReallocMemMgr::CZelReallocMemMgr() : m_nCapacity(0), m_pBuffer(nullptr) {}
 
 CZelReallocMemMgr::~CZelReallocMemMgr()
 {

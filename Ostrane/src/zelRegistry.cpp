@@ -33,8 +33,7 @@ ZELDWORD zelReadRegDWord(EZelRegHive hive, const char* keyName, const char* valu
     if (!valueName || !*valueName)
         return defaultValue;
     unsigned value = 0;
-    if (RegistryStore::ReadDWord(hive, Text(keyName), valueName, value, defaultValue) ==
-        RegistryStore::Found::Value)
+    if (RegistryStore::ReadDWord(hive, Text(keyName), valueName, value, defaultValue) == RegistryStore::Found::Value)
         return value;
     return defaultValue;
 }

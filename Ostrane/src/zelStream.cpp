@@ -303,8 +303,7 @@ const void* CZelStream::GetSourceView(ZELDWORD& available)
     return nullptr;
 }
 
-EZelChunkStatus CZelStream::PeekHeader(ZELDWORD window, ZELDWORD nameLimit, ZelChunkHeader& header,
-                                       bool& direct)
+EZelChunkStatus CZelStream::PeekHeader(ZELDWORD window, ZELDWORD nameLimit, ZelChunkHeader& header, bool& direct)
 {
     header = ZelChunkHeader();
     direct = false;
@@ -430,7 +429,7 @@ int CZelStream::IsChunk()
         return 0;
     ZELDWORD searchEnd = ZEL_CHUNK_NAME_OFFSET + kPreviewNameLimit + 1;
     if (searchEnd > held - 1)
-        searchEnd = held - 1;  // the type byte must follow the NUL
+        searchEnd = held - 1; // the type byte must follow the NUL
     return std::memchr(p + ZEL_CHUNK_NAME_OFFSET, 0, searchEnd - ZEL_CHUNK_NAME_OFFSET) ? 1 : 0;
 }
 
@@ -455,8 +454,7 @@ ZELDWORD CZelStream::ReadChunkData(void* buffer, ZELDWORD bufferSize)
 // ---------------------------------------------------------------------------------------------
 // Writing records
 
-ZELDWORD CZelStream::WritePieces(const void* header, ZELDWORD headerLength, const void* data,
-                                 ZELDWORD dataLength)
+ZELDWORD CZelStream::WritePieces(const void* header, ZELDWORD headerLength, const void* data, ZELDWORD dataLength)
 {
     if (WriteDirect(headerLength, header) != headerLength)
         return kWriteFailed;
@@ -465,8 +463,7 @@ ZELDWORD CZelStream::WritePieces(const void* header, ZELDWORD headerLength, cons
     return headerLength + dataLength;
 }
 
-ZELDWORD CZelStream::WriteChunk(ZELDWORD dataLength, ZELDWORD tag, const char* name, ZelVarType type,
-                                const void* data)
+ZELDWORD CZelStream::WriteChunk(ZELDWORD dataLength, ZELDWORD tag, const char* name, ZelVarType type, const void* data)
 {
     if (IsChunkFlagged(name, tag))
         return 0;

@@ -70,17 +70,29 @@ int WideLength(const zelwchar* text, int n)
         ++i;
     return i;
 }
-}  // namespace
+} // namespace
 
 CZelString::CZelString() = default;
 
-CZelString::CZelString(const char* text) { SetString(text); }
+CZelString::CZelString(const char* text)
+{
+    SetString(text);
+}
 
-CZelString::CZelString(const char* text, int length) { SetString(text, length); }
+CZelString::CZelString(const char* text, int length)
+{
+    SetString(text, length);
+}
 
-CZelString::CZelString(const zelwchar* text) { SetString(text); }
+CZelString::CZelString(const zelwchar* text)
+{
+    SetString(text);
+}
 
-CZelString::CZelString(const zelwchar* text, int length) { SetString(text, length); }
+CZelString::CZelString(const zelwchar* text, int length)
+{
+    SetString(text, length);
+}
 
 CZelString::CZelString(const CZelString& other)
 {
@@ -92,19 +104,16 @@ CZelString::CZelString(const CZelVariant& variant)
 {
     switch (variant.GetType())
     {
-    case ZELVAR_STRING:
-        SetString(static_cast<const char*>(variant.GetPointer()));
-        break;
-    case ZELVAR_WSTRING:
-        SetString(static_cast<const zelwchar*>(variant.GetPointer()));
-        break;
-    default:
-        SetString("");
-        break;
+    case ZELVAR_STRING: SetString(static_cast<const char*>(variant.GetPointer())); break;
+    case ZELVAR_WSTRING: SetString(static_cast<const zelwchar*>(variant.GetPointer())); break;
+    default: SetString(""); break;
     }
 }
 
-CZelString::~CZelString() { Clear(); }
+CZelString::~CZelString()
+{
+    Clear();
+}
 
 CZelString& CZelString::operator=(const CZelString& other)
 {
@@ -227,11 +236,20 @@ void CZelString::SetString(const zelwchar* text)
     SetString(text, n > static_cast<std::size_t>(INT32_MAX) ? INT32_MAX : static_cast<int>(n));
 }
 
-const char* CZelString::GetString() const { return m_pszString != nullptr ? m_pszString : ""; }
+const char* CZelString::GetString() const
+{
+    return m_pszString != nullptr ? m_pszString : "";
+}
 
-const zelwchar* CZelString::GetWString() const { return m_pwszString != nullptr ? m_pwszString : kEmptyWide; }
+const zelwchar* CZelString::GetWString() const
+{
+    return m_pwszString != nullptr ? m_pwszString : kEmptyWide;
+}
 
-int CZelString::GetLength() const { return m_nLength; }
+int CZelString::GetLength() const
+{
+    return m_nLength;
+}
 
 char CZelString::GetChar(int i) const
 {
@@ -312,11 +330,17 @@ int CompareNarrowForms(const CZelString& a, const CZelString& b, bool foldCase)
     }
     return 0;
 }
-}  // namespace
+} // namespace
 
-int CZelString::Compare(const CZelString& other) const { return CompareNarrowForms(*this, other, false); }
+int CZelString::Compare(const CZelString& other) const
+{
+    return CompareNarrowForms(*this, other, false);
+}
 
-int CZelString::CompareNoCase(const CZelString& other) const { return CompareNarrowForms(*this, other, true); }
+int CZelString::CompareNoCase(const CZelString& other) const
+{
+    return CompareNarrowForms(*this, other, true);
+}
 
 CZelString CZelString::Mid(int start, int count) const
 {
@@ -331,7 +355,10 @@ CZelString CZelString::Mid(int start, int count) const
     return result;
 }
 
-CZelString CZelString::Left(int count) const { return Mid(0, count); }
+CZelString CZelString::Left(int count) const
+{
+    return Mid(0, count);
+}
 
 CZelString CZelString::Right(int count) const
 {
@@ -411,7 +438,8 @@ CZelString& CZelString::operator+=(const CZelString& other)
     std::vector<zelwchar> joined(static_cast<std::size_t>(m_nLength) + static_cast<std::size_t>(otherLength) + 1);
     if (m_nLength > 0)
         std::memcpy(joined.data(), m_pwszString, static_cast<std::size_t>(m_nLength) * sizeof(zelwchar));
-    std::memcpy(joined.data() + m_nLength, other.GetWString(), static_cast<std::size_t>(otherLength) * sizeof(zelwchar));
+    std::memcpy(joined.data() + m_nLength, other.GetWString(),
+                static_cast<std::size_t>(otherLength) * sizeof(zelwchar));
     SetString(joined.data(), static_cast<int>(joined.size() - 1));
     return *this;
 }
@@ -521,24 +549,45 @@ int CZelString::GetNextToken(CZelString& token, const CZelString& delimiters)
     return 1;
 }
 
-bool operator==(const CZelString& a, const CZelString& b) { return gwcscmp16(a.GetWString(), b.GetWString()) == 0; }
+bool operator==(const CZelString& a, const CZelString& b)
+{
+    return gwcscmp16(a.GetWString(), b.GetWString()) == 0;
+}
 
-bool operator!=(const CZelString& a, const CZelString& b) { return !(a == b); }
+bool operator!=(const CZelString& a, const CZelString& b)
+{
+    return !(a == b);
+}
 
-bool operator<(const CZelString& a, const CZelString& b) { return gwcscmp16(a.GetWString(), b.GetWString()) < 0; }
+bool operator<(const CZelString& a, const CZelString& b)
+{
+    return gwcscmp16(a.GetWString(), b.GetWString()) < 0;
+}
 
-bool operator>(const CZelString& a, const CZelString& b) { return gwcscmp16(a.GetWString(), b.GetWString()) > 0; }
+bool operator>(const CZelString& a, const CZelString& b)
+{
+    return gwcscmp16(a.GetWString(), b.GetWString()) > 0;
+}
 
-bool operator==(const CZelString& a, const char* b) { return a == CZelString(b); }
+bool operator==(const CZelString& a, const char* b)
+{
+    return a == CZelString(b);
+}
 
-bool operator!=(const CZelString& a, const char* b) { return !(a == CZelString(b)); }
+bool operator!=(const CZelString& a, const char* b)
+{
+    return !(a == CZelString(b));
+}
 
 bool operator==(const CZelString& a, const zelwchar* b)
 {
     return gwcscmp16(a.GetWString(), b != nullptr ? b : kEmptyWide) == 0;
 }
 
-bool operator!=(const CZelString& a, const zelwchar* b) { return !(a == b); }
+bool operator!=(const CZelString& a, const zelwchar* b)
+{
+    return !(a == b);
+}
 
 CZelString operator+(const CZelString& a, const CZelString& b)
 {

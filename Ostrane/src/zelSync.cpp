@@ -34,8 +34,7 @@ ZelSyncObject* CreateSyncObject(bool signalled, bool autoReset)
     if (condOk)
     {
         // Wall-clock changes must not stretch or cut short a timed wait.
-        condOk = pthread_condattr_setclock(&attr, CLOCK_MONOTONIC) == 0 &&
-                 pthread_cond_init(&object->cond, &attr) == 0;
+        condOk = pthread_condattr_setclock(&attr, CLOCK_MONOTONIC) == 0 && pthread_cond_init(&object->cond, &attr) == 0;
         pthread_condattr_destroy(&attr);
     }
     if (!condOk)
@@ -160,15 +159,13 @@ int zelWaitEvent(ZELEVENT* event, int seconds)
 
 void zelSleep(ZELDWORD milliseconds)
 {
-    timespec remaining{static_cast<time_t>(milliseconds / 1000),
-                       static_cast<long>(milliseconds % 1000) * 1000000L};
+    timespec remaining{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
     while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR)
     {
     }
 }
 
-CZELMutexLock::CZELMutexLock(ZELMUTEX* mutex, bool take)
-    : m_pMutex(mutex)
+CZELMutexLock::CZELMutexLock(ZELMUTEX* mutex, bool take) : m_pMutex(mutex)
 {
     if (take)
         zelLockMutex(m_pMutex);

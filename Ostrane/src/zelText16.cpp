@@ -89,7 +89,7 @@ void PutInteger(FormatSink& sink, std::int64_t value, bool zeroFill, std::size_t
     while (n > 0)
         sink.Put(static_cast<zelwchar>(digits[--n]));
 }
-}  // namespace
+} // namespace
 
 std::size_t gwcslen16(const zelwchar* s)
 {
@@ -236,7 +236,13 @@ int gvswprintf16(zelwchar* dst, std::size_t capacity, const zelwchar* format, va
         if (*p == u'.')
             ++p;
 
-        enum class Size { None, Short, Long, Int64 } size = Size::None;
+        enum class Size
+        {
+            None,
+            Short,
+            Long,
+            Int64
+        } size = Size::None;
         if (*p == u'h')
         {
             size = Size::Short;
@@ -273,15 +279,9 @@ int gvswprintf16(zelwchar* dst, std::size_t capacity, const zelwchar* format, va
             std::int64_t value;
             switch (size)
             {
-            case Size::Short:
-                value = static_cast<std::int16_t>(va_arg(args, int));
-                break;
-            case Size::Int64:
-                value = va_arg(args, std::int64_t);
-                break;
-            default:
-                value = static_cast<std::int32_t>(va_arg(args, int));
-                break;
+            case Size::Short: value = static_cast<std::int16_t>(va_arg(args, int)); break;
+            case Size::Int64: value = va_arg(args, std::int64_t); break;
+            default: value = static_cast<std::int32_t>(va_arg(args, int)); break;
             }
             PutInteger(sink, value, zeroFill, width);
         }

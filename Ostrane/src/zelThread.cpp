@@ -89,7 +89,7 @@ void CZELThread::End()
         m_bJoinable = false;
         const pthread_t thread = static_cast<pthread_t>(m_hJoin);
         if (onOwnThread)
-            pthread_detach(thread);  // running on the thread itself: nobody else will join it
+            pthread_detach(thread); // running on the thread itself: nobody else will join it
         else
             pthread_join(thread, nullptr);
     }
@@ -107,8 +107,7 @@ void CZELThread::SetPriority(int priority)
 {
     static const int kNice[3] = {10, 0, -10};
     const int systemId = m_nSystemId.load();
-    if (priority < PriorityLowest || priority > PriorityHighest || systemId == 0 ||
-        m_hThread.load() == 0)
+    if (priority < PriorityLowest || priority > PriorityHighest || systemId == 0 || m_hThread.load() == 0)
         return;
     // Raising the priority needs privileges most users lack; that refusal is not an error.
     setpriority(PRIO_PROCESS, static_cast<id_t>(systemId), kNice[priority]);

@@ -12,8 +12,7 @@ std::uint64_t MonotonicMilliseconds()
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-           static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
 }
 
 // Taken when the library loads, so that elapsed time is small even before zelInit.
@@ -48,11 +47,10 @@ CZelString zelFormatTime(std::int64_t seconds)
     static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const long year = static_cast<long>(local.tm_year) + 1900;
-    if (year < 1000 || year > 9999 || local.tm_wday < 0 || local.tm_wday > 6 || local.tm_mon < 0 ||
-        local.tm_mon > 11)
+    if (year < 1000 || year > 9999 || local.tm_wday < 0 || local.tm_wday > 6 || local.tm_mon < 0 || local.tm_mon > 11)
         return CZelString("");
     CZelString text;
-    text.Format("%.3s %.3s%3d %.2d:%.2d:%.2d %ld\n", kDays[local.tm_wday], kMonths[local.tm_mon],
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, year);
+    text.Format("%.3s %.3s%3d %.2d:%.2d:%.2d %ld\n", kDays[local.tm_wday], kMonths[local.tm_mon], local.tm_mday,
+                local.tm_hour, local.tm_min, local.tm_sec, year);
     return text;
 }

@@ -8,7 +8,10 @@
 
 CZelVariant::CZelVariant() = default;
 
-CZelVariant::CZelVariant(ZelVarType type) { m_eType = type; }
+CZelVariant::CZelVariant(ZelVarType type)
+{
+    m_eType = type;
+}
 
 CZelVariant::CZelVariant(char value)
 {
@@ -64,15 +67,30 @@ CZelVariant::CZelVariant(double value)
     m_Value.dVal = value;
 }
 
-CZelVariant::CZelVariant(const char* text) { SetText(text); }
+CZelVariant::CZelVariant(const char* text)
+{
+    SetText(text);
+}
 
-CZelVariant::CZelVariant(const zelwchar* text) { SetText(text); }
+CZelVariant::CZelVariant(const zelwchar* text)
+{
+    SetText(text);
+}
 
-CZelVariant::CZelVariant(const VDouble& value) { SetOwnedBytes(ZELVAR_FLOAT, &value, sizeof(value)); }
+CZelVariant::CZelVariant(const VDouble& value)
+{
+    SetOwnedBytes(ZELVAR_FLOAT, &value, sizeof(value));
+}
 
-CZelVariant::CZelVariant(const VTriple& value) { SetOwnedBytes(ZELVAR_FLOAT, &value, sizeof(value)); }
+CZelVariant::CZelVariant(const VTriple& value)
+{
+    SetOwnedBytes(ZELVAR_FLOAT, &value, sizeof(value));
+}
 
-CZelVariant::CZelVariant(const VQuad& value) { SetOwnedBytes(ZELVAR_FLOAT, &value, sizeof(value)); }
+CZelVariant::CZelVariant(const VQuad& value)
+{
+    SetOwnedBytes(ZELVAR_FLOAT, &value, sizeof(value));
+}
 
 CZelVariant::CZelVariant(const void* data, ZELDWORD length, int copy)
 {
@@ -96,12 +114,8 @@ CZelVariant::CZelVariant(ZelVarType type, const void* value, ZELDWORD length)
     const void* source = value != nullptr ? value : kZero;
     switch (type)
     {
-    case ZELVAR_CHAR:
-        std::memcpy(&m_Value, source, 1);
-        break;
-    case ZELVAR_SHORT:
-        std::memcpy(&m_Value, source, 2);
-        break;
+    case ZELVAR_CHAR: std::memcpy(&m_Value, source, 1); break;
+    case ZELVAR_SHORT: std::memcpy(&m_Value, source, 2); break;
     case ZELVAR_FLOAT:
         // A vector here would otherwise leave a float where a pointer is expected; it is copied.
         if ((length == 8 || length == 12 || length == 16) && value != nullptr)
@@ -112,20 +126,13 @@ CZelVariant::CZelVariant(ZelVarType type, const void* value, ZELDWORD length)
         std::memcpy(&m_Value, source, 4);
         break;
     case ZELVAR_LONG:
-    case ZELVAR_BOOL:
-        std::memcpy(&m_Value, source, 4);
-        break;
+    case ZELVAR_BOOL: std::memcpy(&m_Value, source, 4); break;
     case ZELVAR_DOUBLE:
-    case ZELVAR_INT64:
-        std::memcpy(&m_Value, source, 8);
-        break;
+    case ZELVAR_INT64: std::memcpy(&m_Value, source, 8); break;
     case ZELVAR_BINARY:
     case ZELVAR_STRING:
-    case ZELVAR_WSTRING:
-        m_Value.pVal = const_cast<void*>(value);
-        break;
-    default:
-        return;
+    case ZELVAR_WSTRING: m_Value.pVal = const_cast<void*>(value); break;
+    default: return;
     }
     m_eType = type;
     // Only a vector length means anything for type 4: any other keeps it a float.
@@ -153,7 +160,10 @@ CZelVariant::~CZelVariant()
     m_PossibleValues.ClearAndFreeHeap();
 }
 
-ZELLONG CZelVariant::AddRef() { return ++m_nRefCount; }
+ZELLONG CZelVariant::AddRef()
+{
+    return ++m_nRefCount;
+}
 
 ZELLONG CZelVariant::Release()
 {
@@ -163,7 +173,10 @@ ZELLONG CZelVariant::Release()
     return count;
 }
 
-ZELLONG CZelVariant::GetRefCount() const { return m_nRefCount; }
+ZELLONG CZelVariant::GetRefCount() const
+{
+    return m_nRefCount;
+}
 
 CZelVariant& CZelVariant::operator=(const CZelVariant& other)
 {
@@ -250,9 +263,15 @@ CZelVariant& CZelVariant::operator=(unsigned int value)
     return *this;
 }
 
-CZelVariant& CZelVariant::operator=(long value) { return *this = static_cast<unsigned int>(value); }
+CZelVariant& CZelVariant::operator=(long value)
+{
+    return *this = static_cast<unsigned int>(value);
+}
 
-CZelVariant& CZelVariant::operator=(unsigned long value) { return *this = static_cast<unsigned int>(value); }
+CZelVariant& CZelVariant::operator=(unsigned long value)
+{
+    return *this = static_cast<unsigned int>(value);
+}
 
 CZelVariant& CZelVariant::operator=(short value)
 {
@@ -262,7 +281,10 @@ CZelVariant& CZelVariant::operator=(short value)
     return *this;
 }
 
-CZelVariant& CZelVariant::operator=(unsigned short value) { return *this = static_cast<short>(value); }
+CZelVariant& CZelVariant::operator=(unsigned short value)
+{
+    return *this = static_cast<short>(value);
+}
 
 CZelVariant& CZelVariant::operator=(char value)
 {
@@ -272,9 +294,15 @@ CZelVariant& CZelVariant::operator=(char value)
     return *this;
 }
 
-CZelVariant& CZelVariant::operator=(unsigned char value) { return *this = static_cast<char>(value); }
+CZelVariant& CZelVariant::operator=(unsigned char value)
+{
+    return *this = static_cast<char>(value);
+}
 
-CZelVariant& CZelVariant::operator=(signed char value) { return *this = static_cast<char>(value); }
+CZelVariant& CZelVariant::operator=(signed char value)
+{
+    return *this = static_cast<char>(value);
+}
 
 CZelVariant& CZelVariant::operator=(long long value)
 {
@@ -284,7 +312,10 @@ CZelVariant& CZelVariant::operator=(long long value)
     return *this;
 }
 
-CZelVariant& CZelVariant::operator=(unsigned long long value) { return *this = static_cast<long long>(value); }
+CZelVariant& CZelVariant::operator=(unsigned long long value)
+{
+    return *this = static_cast<long long>(value);
+}
 
 CZelVariant& CZelVariant::operator=(const zelwchar* text)
 {
@@ -327,7 +358,10 @@ bool CZelVariant::HoldsPointer() const
     return m_eType == ZELVAR_BINARY || m_eType == ZELVAR_STRING || m_eType == ZELVAR_WSTRING || IsVector();
 }
 
-const void* CZelVariant::GetPointer() const { return HoldsPointer() ? m_Value.pVal : nullptr; }
+const void* CZelVariant::GetPointer() const
+{
+    return HoldsPointer() ? m_Value.pVal : nullptr;
+}
 
 void CZelVariant::Empty()
 {
@@ -459,15 +493,9 @@ CZelString CZelVariant::Format() const
     CZelString text;
     switch (m_eType)
     {
-    case ZELVAR_CHAR:
-        text.Format("%c", static_cast<unsigned char>(m_Value.cVal));
-        break;
-    case ZELVAR_SHORT:
-        text.Format("%d", static_cast<int>(static_cast<std::uint16_t>(m_Value.sVal)));
-        break;
-    case ZELVAR_LONG:
-        text.Format("%d", static_cast<int>(m_Value.lVal));
-        break;
+    case ZELVAR_CHAR: text.Format("%c", static_cast<unsigned char>(m_Value.cVal)); break;
+    case ZELVAR_SHORT: text.Format("%d", static_cast<int>(static_cast<std::uint16_t>(m_Value.sVal))); break;
+    case ZELVAR_LONG: text.Format("%d", static_cast<int>(m_Value.lVal)); break;
     case ZELVAR_FLOAT:
         if (IsVector())
         {
@@ -486,27 +514,17 @@ CZelString CZelVariant::Format() const
             text.Format("%f", m_Value.fVal);
         }
         break;
-    case ZELVAR_DOUBLE:
-        text.Format("%lf", m_Value.dVal);
-        break;
-    case ZELVAR_BINARY:
-        text.SetString("<Binary>");
-        break;
-    case ZELVAR_BOOL:
-        text.SetString(m_Value.bVal != 0 ? "Yes" : "No");
-        break;
-    case ZELVAR_STRING:
-        text.SetString(m_Value.pVal != nullptr ? static_cast<const char*>(m_Value.pVal) : "");
-        break;
+    case ZELVAR_DOUBLE: text.Format("%lf", m_Value.dVal); break;
+    case ZELVAR_BINARY: text.SetString("<Binary>"); break;
+    case ZELVAR_BOOL: text.SetString(m_Value.bVal != 0 ? "Yes" : "No"); break;
+    case ZELVAR_STRING: text.SetString(m_Value.pVal != nullptr ? static_cast<const char*>(m_Value.pVal) : ""); break;
     case ZELVAR_WSTRING:
         if (m_Value.pVal != nullptr)
             text.SetString(static_cast<const zelwchar*>(m_Value.pVal));
         else
             text.SetString("");
         break;
-    default:
-        text.SetString("(unknown)");
-        break;
+    default: text.SetString("(unknown)"); break;
     }
     return text;
 }

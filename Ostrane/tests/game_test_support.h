@@ -46,7 +46,8 @@ public:
     void Deactivate() override { m_Log.push_back(std::string(GetName()) + ".Deactivate"); }
     void OnSize(int width, int height) override
     {
-        m_Log.push_back(std::string(GetName()) + ".OnSize(" + std::to_string(width) + "," + std::to_string(height) + ")");
+        m_Log.push_back(std::string(GetName()) + ".OnSize(" + std::to_string(width) + "," + std::to_string(height) +
+                        ")");
     }
     void Action(CZelGameFrameParam* frame) override
     {

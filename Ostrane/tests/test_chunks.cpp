@@ -50,7 +50,8 @@ protected:
     }
 };
 
-EZelChunkStatus ReadTree(const Bytes& bytes, std::vector<std::string>* seen = nullptr, int maxDepth = ZEL_CHUNK_MAX_DEPTH)
+EZelChunkStatus ReadTree(const Bytes& bytes, std::vector<std::string>* seen = nullptr,
+                         int maxDepth = ZEL_CHUNK_MAX_DEPTH)
 {
     CZelMemoryStream stream(bytes.data(), ZELDWORD(bytes.size()), 0);
     CollectingReader reader(&stream, maxDepth);
@@ -67,8 +68,8 @@ TEST(ChunkRecord, NamedLongRecordIsSixteenBytes)
     CZelChunkSet set;
     const ZELDWORD five = 5;
     set.Append(4, 0x80000001u, "ab", ZELVAR_LONG, &five);
-    const Bytes expected = {0x10, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x80, 0x61, 0x62,
-                            0x00, 0x03, 0x05, 0x00, 0x00, 0x00};
+    const Bytes expected = {0x10, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x80,
+                            0x61, 0x62, 0x00, 0x03, 0x05, 0x00, 0x00, 0x00};
     EXPECT_EQ(expected, RawOf(set));
     EXPECT_FALSE(set.HasHeader());
 }
@@ -92,16 +93,17 @@ TEST(ChunkSet, HeaderTracksUsedSizeAsChildrenAreAppended)
 
     const unsigned char two[2] = {1, 2};
     const unsigned char ten[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    set.Append(2, 0x80000010u, nullptr, ZELVAR_BINARY, two);   // 12 bytes
-    set.Append(10, 0x80000011u, nullptr, ZELVAR_BINARY, ten);  // 20 bytes
+    set.Append(2, 0x80000010u, nullptr, ZELVAR_BINARY, two);  // 12 bytes
+    set.Append(10, 0x80000011u, nullptr, ZELVAR_BINARY, ten); // 20 bytes
 
     EXPECT_EQ(44u, set.GetTotalSize());
     EXPECT_EQ(zelLoadLE32(set.GetRawChunk()), 44u);
     EXPECT_EQ(0xC0000100u, set.GetTag());
     EXPECT_EQ(32u, set.GetDataSize());
-    EXPECT_EQ(64u, set.GetCapacity());  // 16 doubled until 44 fits
-    const Bytes expected = Concat({Record(0xC0000100u, "pq", 7, Concat({Record(0x80000010u, "", 6, {1, 2}),
-                                                                        Record(0x80000011u, "", 6, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10})}))});
+    EXPECT_EQ(64u, set.GetCapacity()); // 16 doubled until 44 fits
+    const Bytes expected = Concat({Record(
+        0xC0000100u, "pq", 7,
+        Concat({Record(0x80000010u, "", 6, {1, 2}), Record(0x80000011u, "", 6, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10})}))});
     EXPECT_EQ(expected, RawOf(set));
 }
 
@@ -163,8 +165,8 @@ TEST(ChunkSet, FromRawBytes)
     Bytes tooSmall = record;
     tooSmall[0] = 9;
     Bytes unterminated = Record(0x80000043u, "abcdef", 1, {});
-    unterminated[14] = 'g';  // the NUL
-    unterminated[15] = 'h';  // the type byte
+    unterminated[14] = 'g'; // the NUL
+    unterminated[15] = 'h'; // the type byte
     struct Case
     {
         const char* what;
@@ -304,7 +306,7 @@ TEST(ChunkReader, MalformedTreesStopWithTheirReason)
 {
     const Bytes leaf = Record(0x80000080u, "v", 3, {1, 2, 3, 4});
     Bytes childTooBig = Record(0x80000081u, "p", 7, leaf);
-    zelStoreLE32(childTooBig.data() + 12, ZELDWORD(leaf.size() + 1));  // child claims one more byte
+    zelStoreLE32(childTooBig.data() + 12, ZELDWORD(leaf.size() + 1)); // child claims one more byte
     Bytes leftover = Record(0x80000082u, "p", 7, Concat({leaf, Bytes{0, 0, 0}}));
     Bytes truncated = Concat({leaf, Record(0x80000083u, "w", 3, {1, 2, 3, 4})});
     truncated.resize(truncated.size() - 1);

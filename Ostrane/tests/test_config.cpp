@@ -22,7 +22,7 @@ class Config : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_configHome = m_root / "config";  // not created: the library makes it
+        m_configHome = m_root / "config"; // not created: the library makes it
         m_registry = m_root / "registry" / "registry.ini";
         setenv("HOME", (m_root / "home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", m_configHome.c_str(), 1);
@@ -67,7 +67,7 @@ TEST_F(Config, UserNumbersAndTextsRoundTrip)
     zelWriteUserConfigString("Game", "Player", "Ann Lee");
     EXPECT_EQ(zelReadUserConfigDWord("Game", "AllBits", 0), 4294967295u);
     EXPECT_EQ(zelReadUserConfigDWord("Game", "Minus", 0), 4294967295u);
-    EXPECT_EQ(zelReadUserConfigDWord("game", "MINUS", 0), 4294967295u);  // names ignore case
+    EXPECT_EQ(zelReadUserConfigDWord("game", "MINUS", 0), 4294967295u); // names ignore case
     EXPECT_STREQ(zelReadUserConfigString("Game", "Player", "").GetString(), "Ann Lee");
 
     // Numbers are plain decimal text; reading never writes a default back.
@@ -94,22 +94,21 @@ TEST_F(Config, WritingAValueKeepsEveryOtherLine)
     EXPECT_STREQ(zelReadUserConfigString("Video", "Title", "").GetString(), "Quoted Name");
     EXPECT_STREQ(zelReadUserConfigString("Video", "Formula", "").GetString(), "a=b");
 
-    zelWriteUserConfigDWord("VIDEO", "width", 800);      // existing key, stored spelling kept
+    zelWriteUserConfigDWord("VIDEO", "width", 800);       // existing key, stored spelling kept
     zelWriteUserConfigString("Video", "Depth", "32");     // new key at the section's end
     zelWriteUserConfigString("Network", "Host", "local"); // new section at the end
-    EXPECT_EQ(ReadFile(file),
-              "; settings\r\n"
-              "[Video]\r\n"
-              "Width=800\r\n"
-              "Title=\"Quoted Name\"\r\n"
-              "Formula=a=b\r\n"
-              "Depth=32\r\n"
-              "\r\n"
-              "[Audio]\r\n"
-              "Volume=3\r\n"
-              "\r\n"
-              "[Network]\r\n"
-              "Host=local\r\n");
+    EXPECT_EQ(ReadFile(file), "; settings\r\n"
+                              "[Video]\r\n"
+                              "Width=800\r\n"
+                              "Title=\"Quoted Name\"\r\n"
+                              "Formula=a=b\r\n"
+                              "Depth=32\r\n"
+                              "\r\n"
+                              "[Audio]\r\n"
+                              "Volume=3\r\n"
+                              "\r\n"
+                              "[Network]\r\n"
+                              "Host=local\r\n");
 
     // A value that would break the file into other lines is not written.
     zelWriteUserConfigString("Audio", "Volume", "5\n[Evil]");
@@ -124,7 +123,7 @@ TEST_F(Config, RegistryNumbersRoundTripAndMissingValuesAreStored)
     EXPECT_EQ(zelReadRegDWord(ZEL_HKEY_LOCAL_MACHINE, "Tumblix", "AllBits", 5), 5u);
 
     EXPECT_EQ(zelReadRegDWord(ZEL_HKEY_CURRENT_USER, "Tumblix", "Missing", 12), 12u);
-    EXPECT_EQ(zelReadRegDWord(ZEL_HKEY_CURRENT_USER, "Tumblix\\", "missing", 99), 12u);  // stored
+    EXPECT_EQ(zelReadRegDWord(ZEL_HKEY_CURRENT_USER, "Tumblix\\", "missing", 99), 12u); // stored
     EXPECT_STREQ(zelReadRegString(ZEL_HKEY_CURRENT_USER, "Tumblix", "Name", "first").GetString(), "first");
     EXPECT_STREQ(zelReadRegString(ZEL_HKEY_CURRENT_USER, "Tumblix", "Name", "second").GetString(), "first");
 
@@ -138,14 +137,14 @@ TEST_F(Config, RegistryNumbersRoundTripAndMissingValuesAreStored)
 TEST_F(Config, RegistryValuesOfAnotherTypeOrSizeAreLeftAlone)
 {
     const std::string longText(1024, 'x');
-    const std::string store =
-        "[HKLM\\SOFTWARE\\Ostrane\\Tumblix]\n"
-        "Text=sz:abc\n"
-        "Short=dword:12\n"
-        "Long=dword:0000000012\n"
-        "Number=dword:00000001\n"
-        "Untyped=7\n"
-        "TooLong=sz:" + longText + "\n";
+    const std::string store = "[HKLM\\SOFTWARE\\Ostrane\\Tumblix]\n"
+                              "Text=sz:abc\n"
+                              "Short=dword:12\n"
+                              "Long=dword:0000000012\n"
+                              "Number=dword:00000001\n"
+                              "Untyped=7\n"
+                              "TooLong=sz:" +
+                              longText + "\n";
     WriteFile(m_registry, store, ParentFolders::Create);
 
     const struct
@@ -157,7 +156,7 @@ TEST_F(Config, RegistryValuesOfAnotherTypeOrSizeAreLeftAlone)
     EXPECT_STREQ(zelReadRegString(ZEL_HKEY_LOCAL_MACHINE, "Tumblix", "Number", "d").GetString(), "d");
     EXPECT_STREQ(zelReadRegString(ZEL_HKEY_LOCAL_MACHINE, "Tumblix", "TooLong", "d").GetString(), "d");
     EXPECT_STREQ(zelReadRegString(ZEL_HKEY_LOCAL_MACHINE, "Tumblix", "Untyped", "d").GetString(), "d");
-    EXPECT_EQ(ReadFile(m_registry), store);  // nothing was overwritten
+    EXPECT_EQ(ReadFile(m_registry), store); // nothing was overwritten
 
     EXPECT_EQ(zelReadRegDWord(ZEL_HKEY_LOCAL_MACHINE, "Tumblix", "Number", 0), 1u);
     EXPECT_STREQ(zelReadRegString(ZEL_HKEY_LOCAL_MACHINE, "Tumblix", "Text", "").GetString(), "abc");
@@ -166,11 +165,9 @@ TEST_F(Config, RegistryValuesOfAnotherTypeOrSizeAreLeftAlone)
 TEST_F(Config, RegistryTextsKeepTheirBlanksAndRefuseLineBreaks)
 {
     zelWriteRegString(ZEL_HKEY_LOCAL_MACHINE, "Tumblix", "Padded", "  two sides  ");
-    EXPECT_STREQ(zelReadRegString(ZEL_HKEY_LOCAL_MACHINE, "Tumblix", "Padded", "").GetString(),
-                 "  two sides  ");
+    EXPECT_STREQ(zelReadRegString(ZEL_HKEY_LOCAL_MACHINE, "Tumblix", "Padded", "").GetString(), "  two sides  ");
     zelWriteRegString(ZEL_HKEY_LOCAL_MACHINE, "Tumblix", "Padded", "line\nbreak");
-    EXPECT_STREQ(zelReadRegString(ZEL_HKEY_LOCAL_MACHINE, "Tumblix", "Padded", "").GetString(),
-                 "  two sides  ");
+    EXPECT_STREQ(zelReadRegString(ZEL_HKEY_LOCAL_MACHINE, "Tumblix", "Padded", "").GetString(), "  two sides  ");
 }
 
 TEST_F(Config, InstallPathGivesTheSystemFolderWithATrailingSlash)
@@ -208,7 +205,7 @@ TEST_F(Config, WithoutASystemFolderReadsGiveDefaultsAndWritesDoNothing)
     zelWriteSysConfigDWord("Editor", "Number", 3);
     EXPECT_STREQ(zelReadSysConfigString("Editor", "Key", "default").GetString(), "default");
     EXPECT_EQ(zelReadSysConfigDWord("Editor", "Number", 9), 9u);
-    EXPECT_TRUE(fs::is_empty(m_root));  // not even the registry store was touched
+    EXPECT_TRUE(fs::is_empty(m_root)); // not even the registry store was touched
 }
 
 TEST_F(Config, SystemWritesGoToTheUserFolderWhenTheInstallationIsNotWritable)
@@ -222,7 +219,7 @@ TEST_F(Config, SystemWritesGoToTheUserFolderWhenTheInstallationIsNotWritable)
 
     zelWriteSysConfigDWord("Game", "Level", 9);
     EXPECT_EQ(zelReadSysConfigDWord("Game", "Level", 0), 9u);
-    EXPECT_EQ(zelReadUserConfigDWord("Game", "Level", 0), 4u);  // the user file is another file
+    EXPECT_EQ(zelReadUserConfigDWord("Game", "Level", 0), 4u); // the user file is another file
     EXPECT_TRUE(fs::exists(std::string(zelGetUserPath().GetString()) + "system/tumblix.ini"));
 }
 

@@ -68,8 +68,8 @@ std::vector<std::string> LogLines(const fs::path& path)
 
 struct Received
 {
-    std::string text;  // format 0, narrowed (the tests use ASCII)
-    std::vector<unsigned char> bytes;  // format 1: the first record
+    std::string text;                 // format 0, narrowed (the tests use ASCII)
+    std::vector<unsigned char> bytes; // format 1: the first record
     EZelConMsgFormat format;
     EZelConMsgType type;
     EZelConMsgPriority priority;
@@ -235,8 +235,8 @@ TEST(ConsoleMessages, ProgressRecord)
         ZELDWORD tag;
         std::memcpy(&tag, &r.bytes[4], 4);
         EXPECT_EQ(tag, ZEL_CHUNK_CONSOLE_PROGRESS);
-        EXPECT_EQ(r.bytes[8], 0);  // no name
-        EXPECT_EQ(r.bytes[9], 4);  // float
+        EXPECT_EQ(r.bytes[8], 0); // no name
+        EXPECT_EQ(r.bytes[9], 4); // float
         float value;
         std::memcpy(&value, &r.bytes[10], 4);
         EXPECT_FLOAT_EQ(value, expected[i]);
@@ -260,7 +260,7 @@ TEST(ConsoleCommands, HandlerLogsToTheSameConsole)
                 return 0;
             if (host->commands.size() > host->echoes.size())
             {
-                host->echoes.push_back(text.GetString());  // the handler's own message coming back
+                host->echoes.push_back(text.GetString()); // the handler's own message coming back
                 return 1;
             }
             EXPECT_EQ(priority, ZEL_PRI_NORMAL);

@@ -78,7 +78,7 @@ public:
     int m_refs = 1;
     int m_releases = 0;
 };
-}  // namespace
+} // namespace
 
 TEST(Array, GrowthDoublesAfterExactFirstAllocation)
 {
@@ -160,7 +160,7 @@ TEST(Array, AddFromItsOwnStorageWhileGrowing)
     T_ZELArray<int> a;
     a.Add(7);
     a.Add(8);
-    a.Add(a[0]);  // capacity 2 is full: the storage moves while x refers into it
+    a.Add(a[0]); // capacity 2 is full: the storage moves while x refers into it
     a.InsertAt(0, a[2]);
     EXPECT_EQ(Items(a), (std::vector<int>{7, 7, 8, 7}));
 }
@@ -202,7 +202,7 @@ TEST(Array, AppendCopyAndCompare)
     EXPECT_EQ(a.Compare(b), 1);
     EXPECT_EQ(b.Compare(a), -1);
     b.Add(5);
-    EXPECT_EQ(a.Compare(b), -1);  // 4 < 5 in the last element's bytes
+    EXPECT_EQ(a.Compare(b), -1); // 4 < 5 in the last element's bytes
 
     // Bytewise unsigned: 0x80 compares above 0x7F whatever the element's sign.
     T_ZELArray<signed char> c, d;
@@ -268,7 +268,7 @@ TEST(Map, LazyRemovalAndRevival)
     map.RemoveKey(99);
     EXPECT_FALSE(map.Lookup(4, value));
     EXPECT_EQ(map.GetCount(), 6u);
-    EXPECT_EQ(map.GetRoot()->key, 4);  // the shape does not change
+    EXPECT_EQ(map.GetRoot()->key, 4); // the shape does not change
 
     std::vector<int> seen;
     map.BeginTraversal();
@@ -293,7 +293,7 @@ TEST(Map, RemovingDuringTraversal)
     while (map.GetNextElement(key, value))
     {
         seen.push_back(key);
-        map.RemoveKey(key + 1);  // skip the next one
+        map.RemoveKey(key + 1); // skip the next one
     }
     EXPECT_EQ(seen, (std::vector<int>{1, 3, 5, 7, 9}));
 }
@@ -434,7 +434,7 @@ TEST(AvlTree, ReferenceCountingTreeHoldsOneReferencePerValue)
     EXPECT_EQ(a.m_releases, 1);
     EXPECT_EQ(b.m_releases, 1);
     EXPECT_EQ(c.m_releases, 1);
-    EXPECT_EQ(d.m_releases, 2);  // once by the same-value replace, once by the destruction
+    EXPECT_EQ(d.m_releases, 2); // once by the same-value replace, once by the destruction
 }
 
 TEST(AvlTree, ReferenceCountingTreeAcrossRotations)

@@ -99,7 +99,7 @@ TEST_F(Crc32Files, MissingEmptyAndStoredNames)
     ZELDWORD value = 99;
     EXPECT_EQ(0, zelCalcFileChecksum32((dir / "missing.bin").c_str(), value));
     EXPECT_EQ(0, zelCalcFileChecksum32(nullptr, value));
-    EXPECT_EQ(0, zelCalcFileChecksum32(dir.c_str(), value));  // a folder is not a file
+    EXPECT_EQ(0, zelCalcFileChecksum32(dir.c_str(), value)); // a folder is not a file
     EXPECT_EQ(99u, value);
 
     EXPECT_EQ(1, zelCalcFileChecksum32(Write("empty.bin", {}).c_str(), value));

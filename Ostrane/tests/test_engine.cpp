@@ -34,7 +34,7 @@ struct Host
         EZelConMsgPriority priority;
     };
     std::vector<Message> messages;
-    CZelEngine* engine = nullptr;  // when set, type-4 messages go to its command handler
+    CZelEngine* engine = nullptr; // when set, type-4 messages go to its command handler
     int handled = 0;
 
     static int Callback(CZelConsole* console, const void* data, EZelConMsgFormat format, EZelConMsgType type,
@@ -111,7 +111,7 @@ TEST(EngineCommands, SetParsing)
         const char* line;
         int answer;
         const char* name;
-        const char* value;  // null: the property must not exist
+        const char* value; // null: the property must not exist
     } cases[] = {
         {"set a = b", 1, "a", "b"},
         {"set a=", 1, "a", ""},
@@ -119,7 +119,7 @@ TEST(EngineCommands, SetParsing)
         {"set my name=1", 1, "my name", "1"},
         {"SeT VideoModule = zelogl", 1, "VideoModule", "zelogl"},
         {"set   spaced   =   out  ", 1, "spaced", "out"},
-        {"set a\t=\tb", 1, "a\t", "\tb"},  // only blanks are trimmed
+        {"set a\t=\tb", 1, "a\t", "\tb"}, // only blanks are trimmed
         {"set abc", 0, "abc", nullptr},
         {"setabc=1", 0, "abc", nullptr},
         {"se", 0, "se", nullptr},
@@ -135,9 +135,9 @@ TEST(EngineCommands, SetParsing)
     // Only type-4 text messages are commands.
     CZelEngine engine;
     const CZelString line("set a=b");
-    EXPECT_EQ(engine.OnConsoleRecv(nullptr, line.GetWString(), ZEL_MSGFMT_CHUNKS, ZEL_MSG_COMMAND, ZEL_PRI_NORMAL,
-                                   nullptr),
-              0);
+    EXPECT_EQ(
+        engine.OnConsoleRecv(nullptr, line.GetWString(), ZEL_MSGFMT_CHUNKS, ZEL_MSG_COMMAND, ZEL_PRI_NORMAL, nullptr),
+        0);
     EXPECT_EQ(engine.OnConsoleRecv(nullptr, line.GetWString(), ZEL_MSGFMT_TEXT, ZEL_MSG_INFO, ZEL_PRI_NORMAL, nullptr),
               0);
     EXPECT_EQ(engine.OnConsoleRecv(nullptr, nullptr, ZEL_MSGFMT_TEXT, ZEL_MSG_COMMAND, ZEL_PRI_NORMAL, nullptr), 0);
@@ -198,7 +198,7 @@ TEST(EngineConsoles, ListAndActiveConsole)
 
         engine.AddConsole(a);
         engine.AddConsole(b);
-        engine.AddConsole(a);  // kept twice, two references
+        engine.AddConsole(a); // kept twice, two references
         EXPECT_EQ(engine.GetActiveConsole(), a);
         EXPECT_EQ(a->GetRefCount(), 3);
         EXPECT_EQ(engine.GetConsole("VIDEO"), b);
@@ -286,7 +286,7 @@ TEST(ObjectLoader, PropertiesAndConsoles)
         loader.AddConsole(list);
         loader.AddConsole(a);
         EXPECT_EQ(a->GetRefCount(), 3);
-        loader.RemoveConsole(a);  // only the first entry
+        loader.RemoveConsole(a); // only the first entry
         EXPECT_EQ(a->GetRefCount(), 2);
         loader.RemoveConsole(nullptr);
 

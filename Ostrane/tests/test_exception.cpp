@@ -46,8 +46,7 @@ TEST(Exceptions, EveryThrowNamesTheSharedHeaderAndLine)
     catch (const CZelException& e)
     {
         EXPECT_EQ(e.GetErrCode(), 3);
-        EXPECT_STREQ(e.GetDescription().GetString(),
-                     "Could not create the video engine from the module 'zelogl'");
+        EXPECT_STREQ(e.GetDescription().GetString(), "Could not create the video engine from the module 'zelogl'");
         EXPECT_STREQ(e.GetFileThrown().GetString(), "SDK\\Include\\zelException");
         EXPECT_EQ(e.GetLineThrown(), 27);
     }
@@ -76,7 +75,7 @@ TEST(Exceptions, ThrowingMacroSitsOnTheLineItReports)
 TEST(Exceptions, LastExceptionLivesBetweenInitAndDestroy)
 {
     EXPECT_EQ(zelGetLastException(), nullptr);
-    zelSetLastException(CZelException(3, "ignored", "x", 1));  // no record yet: nothing happens
+    zelSetLastException(CZelException(3, "ignored", "x", 1)); // no record yet: nothing happens
     EXPECT_EQ(zelGetLastException(), nullptr);
 
     zelInit();

@@ -38,7 +38,7 @@ TEST_F(Files, ResolverMapsStoredNamesOntoTheDisk)
         std::string stored;
         std::string expected;
     } cases[] = {
-        {root + "/Data/Levels/Intro.set", root + "/Data/Levels/Intro.set"},  // exact
+        {root + "/Data/Levels/Intro.set", root + "/Data/Levels/Intro.set"}, // exact
         {root + "\\Data\\Levels\\Intro.set", root + "/Data/Levels/Intro.set"},
         {root + "/DATA/levels/INTRO.SET", root + "/Data/Levels/Intro.set"},
         {root + "\\data\\LEVELS\\intro.set", root + "/Data/Levels/Intro.set"},
@@ -65,10 +65,10 @@ TEST_F(Files, EnsureDirectoryCreatesTheLastLevelOnly)
 {
     EXPECT_EQ(zelEnsureDirectory(At("one").c_str()), 1);
     EXPECT_TRUE(fs::is_directory(m_root / "one"));
-    EXPECT_EQ(zelEnsureDirectory(At("one").c_str()), 1);  // already there
+    EXPECT_EQ(zelEnsureDirectory(At("one").c_str()), 1); // already there
     EXPECT_EQ(zelEnsureDirectory(At("two/three").c_str()), 0);
     WriteFile(m_root / "file", "x");
-    EXPECT_EQ(zelEnsureDirectory(At("file").c_str()), 1);  // something exists there
+    EXPECT_EQ(zelEnsureDirectory(At("file").c_str()), 1); // something exists there
     EXPECT_EQ(zelEnsureDirectory(""), 0);
 }
 
@@ -92,7 +92,7 @@ TEST_F(Files, ModifiedDateIsTheLocalDateAndTime)
     tzset();
     setlocale(LC_TIME, "C");
     WriteFile(m_root / "dated", "x");
-    struct timespec times[2] = {{0, 0}, {1000000000, 0}};  // 2001-09-09 01:46:40 UTC
+    struct timespec times[2] = {{0, 0}, {1000000000, 0}}; // 2001-09-09 01:46:40 UTC
     ASSERT_EQ(utimensat(AT_FDCWD, At("dated").c_str(), times, 0), 0);
     CZelString text;
     EXPECT_EQ(zelGetFormattedFileModifiedDate(At("dated").c_str(), text), 1);
@@ -108,7 +108,7 @@ TEST_F(Files, DeleteAndRename)
 
     WriteFile(m_root / "from", "new");
     WriteFile(m_root / "to", "old");
-    EXPECT_EQ(zelRenameFile(At("from").c_str(), At("to").c_str()), 1);  // replaces the target
+    EXPECT_EQ(zelRenameFile(At("from").c_str(), At("to").c_str()), 1); // replaces the target
     EXPECT_EQ(ReadFile(m_root / "to"), "new");
     EXPECT_FALSE(fs::exists(m_root / "from"));
     EXPECT_EQ(zelRenameFile(At("from").c_str(), At("to").c_str()), 0);
@@ -119,8 +119,7 @@ TEST_F(Files, RenameAcrossFileSystemsCopiesOverTheTarget)
 {
     struct stat tmpInfo;
     struct stat shmInfo;
-    if (stat("/dev/shm", &shmInfo) != 0 || stat(m_root.c_str(), &tmpInfo) != 0 ||
-        shmInfo.st_dev == tmpInfo.st_dev)
+    if (stat("/dev/shm", &shmInfo) != 0 || stat(m_root.c_str(), &tmpInfo) != 0 || shmInfo.st_dev == tmpInfo.st_dev)
         GTEST_SKIP() << "needs /dev/shm on another file system";
     const ScopedTempFolder otherTemp("ostrane-files", "/dev/shm");
     const fs::path& other = otherTemp.Path();
@@ -129,5 +128,5 @@ TEST_F(Files, RenameAcrossFileSystemsCopiesOverTheTarget)
     EXPECT_EQ(zelRenameFile((other / "from").c_str(), At("to").c_str()), 1);
     EXPECT_EQ(ReadFile(m_root / "to"), "moved");
     EXPECT_FALSE(fs::exists(other / "from"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(m_root), fs::directory_iterator()), 1);  // no temp left
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_root), fs::directory_iterator()), 1); // no temp left
 }

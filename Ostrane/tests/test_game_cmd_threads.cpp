@@ -20,7 +20,7 @@ struct Delivery
 
 TEST(GameCmdThreads, WorkerPayloadsArriveAsOwnCopiesInOrder)
 {
-    EventLog log;  // outlives the host, whose shutdown still reports to it
+    EventLog log; // outlives the host, whose shutdown still reports to it
     ScriptedHost host;
     RecordingModule* m = AddRecordingModule(host, "Play", log);
     host.SetInitialModule(CZelString("Play"), CZelVariant(""));
@@ -56,7 +56,7 @@ TEST(GameCmdThreads, WorkerPayloadsArriveAsOwnCopiesInOrder)
 
 TEST(GameCmdThreads, PostersAndTheMainLoopRunTogether)
 {
-    EventLog log;  // outlives the host, whose shutdown still reports to it
+    EventLog log; // outlives the host, whose shutdown still reports to it
     ScriptedHost host;
     RecordingModule* m = AddRecordingModule(host, "Play", log);
     host.SetInitialModule(CZelString("Play"), CZelVariant(""));
@@ -100,7 +100,7 @@ TEST(GameCmdThreads, PostersAndTheMainLoopRunTogether)
 
 TEST(GameCmdThreads, RetireFromAWorkerIsPerformedByTheMainLoop)
 {
-    EventLog log;  // outlives the host, whose shutdown still reports to it
+    EventLog log; // outlives the host, whose shutdown still reports to it
     ScriptedHost host;
     RecordingModule* a = AddRecordingModule(host, "A", log);
     AddRecordingModule(host, "B", log);
@@ -125,4 +125,4 @@ TEST(GameCmdThreads, RetireFromAWorkerIsPerformedByTheMainLoop)
     EXPECT_EQ(std::count(log.begin(), log.end(), "A.Deactivate"), 1);
     EXPECT_EQ(std::count(log.begin(), log.end(), "B.Deactivate"), 0);
 }
-}  // namespace
+} // namespace

@@ -29,7 +29,7 @@ protected:
         host.PercolateGameModules();
     }
 
-    Log log;  // outlives the host, whose shutdown still reports to it
+    Log log; // outlives the host, whose shutdown still reports to it
     ScriptedHost host;
 };
 
@@ -73,7 +73,7 @@ TEST_F(GameEngineTest, PlayersSelfIsOneAndRemovalKeepsTheIdMappedToNothing)
 TEST_F(GameEngineTest, FirstSwitchActivatesWithoutPreviousAndSkipsOneAction)
 {
     RecordingModule* a = AddRecordingModule(host, "MainMenu", log);
-    Start("mainmenu", "hello");  // names match without regard to case
+    Start("mainmenu", "hello"); // names match without regard to case
     EXPECT_EQ(host.GetActiveModule(), a);
     EXPECT_EQ(log, (Log{"MainMenu.Activate(null,hello)", "MainMenu.OnSize(640,480)"}));
 
@@ -267,7 +267,7 @@ TEST_F(GameEngineTest, RetireDiscardsTheQueuedCommands)
     a->PostGameCmd(8, payload, sizeof payload, 1.0f);
     Retire(a, "A", ZEL_RETIRE_DEACTIVATE);
     a->PostGameCmd(9, nullptr, 0, 1.0f);
-    host.OnIdle();  // A is activated again
+    host.OnIdle(); // A is activated again
     host.OnIdle();
     EXPECT_EQ(a->commands, (std::vector<ZELLONG>{9}));
 }
@@ -330,16 +330,16 @@ TEST_F(GameEngineTest, ConsoleLineEditingKeys)
         host.OnCharDown(static_cast<unsigned char>(c), ZEL_KEYSTATE_NONE);
     host.OnCharDown(ZEL_CHAR_BACKSPACE, ZEL_KEYSTATE_NONE);
     EXPECT_STREQ(host.GetConsoleInput().GetString(), "get ab");
-    host.OnCharDown(ZEL_CHAR_TAB, ZEL_KEYSTATE_NONE);  // Video becomes active
+    host.OnCharDown(ZEL_CHAR_TAB, ZEL_KEYSTATE_NONE); // Video becomes active
     EXPECT_EQ(host.GetActiveConsole(), second);
     host.OnCharDown(ZEL_CHAR_ENTER, ZEL_KEYSTATE_NONE);
-    host.OnCharDown(ZEL_CHAR_TAB, ZEL_KEYSTATE_NONE);  // wraps to Tumblix
+    host.OnCharDown(ZEL_CHAR_TAB, ZEL_KEYSTATE_NONE); // wraps to Tumblix
     EXPECT_EQ(host.GetActiveConsole(), first);
     host.OnCharDown('q', ZEL_KEYSTATE_NONE);
     host.OnCharDown(ZEL_CHAR_ESCAPE, ZEL_KEYSTATE_NONE);
     EXPECT_STREQ(host.GetConsoleInput().GetString(), "");
-    host.OnCharDown(ZEL_CHAR_BACKSPACE, ZEL_KEYSTATE_NONE);  // an empty line stays empty
-    host.OnCharDown(1, ZEL_KEYSTATE_NONE);                    // control characters are text too
+    host.OnCharDown(ZEL_CHAR_BACKSPACE, ZEL_KEYSTATE_NONE); // an empty line stays empty
+    host.OnCharDown(1, ZEL_KEYSTATE_NONE);                  // control characters are text too
     EXPECT_EQ(host.GetConsoleInput().GetLength(), 1);
 
     EXPECT_EQ(capture.commands, (std::vector<std::string>{"Video:get ab"}));
@@ -393,8 +393,10 @@ TEST_F(GameEngineTest, WrapFactorsResetOnlyWhenTheFlagChanges)
 
 TEST_F(GameEngineTest, ConstructorSetsTheDriverModuleProperties)
 {
-    const char* expected[][2] = {{"VideoModule", "zelogl"},       {"AudioModule", "zeloal"},
-                                 {"PhysicsModule", "zelNewton"},  {"ScriptingModule", "zelScript"},
+    const char* expected[][2] = {{"VideoModule", "zelogl"},
+                                 {"AudioModule", "zeloal"},
+                                 {"PhysicsModule", "zelNewton"},
+                                 {"ScriptingModule", "zelScript"},
                                  {"NetworkModule", "zelNetwork"}};
     for (const auto& e : expected)
     {
@@ -435,9 +437,8 @@ TEST_F(GameEngineTest, InternalModuleStartsItsFirstScreenAndShutsDownInOrder)
     host.PushMenuModule(CZelString("Pause"));
     host.SetProperty(CZelString("FixtureTrace"), CZelVariant(""));
     host.ShutdownInternalDependencies();
-    EXPECT_EQ(Trace(host),
-              "deactivate Title;deactivate Pause;destroy Intro;release Intro;destroy Title;release Title;"
-              "destroy Pause;release Pause;shutdown");
+    EXPECT_EQ(Trace(host), "deactivate Title;deactivate Pause;destroy Intro;release Intro;destroy Title;release Title;"
+                           "destroy Pause;release Pause;shutdown");
     EXPECT_FALSE(IsLoaded(ZEL_GAME_CORE_FIXTURE)) << "unloaded after the shutdown entry";
     EXPECT_EQ(host.GetActiveModule(), nullptr);
     EXPECT_EQ(host.GetActiveMenu(), nullptr);
@@ -466,4 +467,4 @@ TEST_F(GameEngineTest, InternalModuleThatCannotStartLeavesNoModuleActive)
     host.ShutdownInternalDependencies();
     EXPECT_FALSE(IsLoaded(ZEL_GAME_EMPTY_FIXTURE));
 }
-}  // namespace
+} // namespace

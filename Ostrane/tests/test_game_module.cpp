@@ -40,9 +40,9 @@ std::vector<Cmd> Drain(CZelGameModule* m)
 void Bindings(RecordingModule& m)
 {
     m.SetInputChar('a', 5);
-    m.SetInputChar('b', 0);  // bound to nothing: posts nothing
+    m.SetInputChar('b', 0); // bound to nothing: posts nothing
     m.SetInputSpecialKey(ZEL_SPECIALKEY_UP, 12);
-    m.SetInputSpecialKey(ZEL_SPECIALKEY_F11, 13);  // F11 belongs to the video console
+    m.SetInputSpecialKey(ZEL_SPECIALKEY_F11, 13); // F11 belongs to the video console
     m.SetInputMouse(ZEL_MOUSE_LEFT, 18);
     m.SetInputMouse(ZEL_MOUSE_MIDDLE, 20);
 }
@@ -81,7 +81,7 @@ protected:
         host.PercolateGameModules();
     }
 
-    EventLog log;  // outlives the host, whose shutdown still reports to it
+    EventLog log; // outlives the host, whose shutdown still reports to it
     ScriptedHost host;
     RecordingModule* module = nullptr;
 };
@@ -99,7 +99,7 @@ TEST_F(GameModuleTest, MappedInputPostsItsIdAndTheReleaseTheNegatedId)
     host.OnMouseBtnUp(ZEL_MOUSE_LEFT, 10, 10);
     host.OnMouseBtnDown(ZEL_MOUSE_RIGHT, 10, 10);
     host.OnMouseBtnDown(ZEL_MOUSE_MIDDLE, 10, 10);
-    host.OnMouseMove(20, 20);  // moves post nothing
+    host.OnMouseMove(20, 20); // moves post nothing
     EXPECT_EQ(Drain(module), (std::vector<Cmd>{{5, 0, -1.0f},
                                                {-5, 0, -1.0f},
                                                {12, 0, -1.0f},
@@ -113,7 +113,7 @@ TEST_F(GameModuleTest, MappedInputPostsItsIdAndTheReleaseTheNegatedId)
 
 TEST_F(GameModuleTest, ActionDeliversInOrderWithTheSelfPlayer)
 {
-    host.OnIdle();  // the step after the activation runs no Action
+    host.OnIdle(); // the step after the activation runs no Action
     module->PostGameCmd(3, nullptr, 0, 0.5f);
     host.OnCharDown('a', ZEL_KEYSTATE_NONE);
     // A command posted while another is delivered is delivered in the same drain.
@@ -136,7 +136,7 @@ TEST_F(GameModuleTest, F11AsksTheVideoConsoleForAFrameReport)
                 CZelString(static_cast<const zelwchar*>(data)).GetString());
         return 1;
     };
-    host.OnSpecialKeyDown(ZEL_SPECIALKEY_F11);  // no such console yet: nothing happens
+    host.OnSpecialKeyDown(ZEL_SPECIALKEY_F11); // no such console yet: nothing happens
     CZelConsole* video = new CZelConsole("video", callback, &received);
     host.AddConsole(video);
     video->Release();
@@ -161,9 +161,9 @@ TEST_F(GameModuleTest, MenuTakesTheKeysWhileActive)
     host.OnSpecialKeyDown(ZEL_SPECIALKEY_UP);
     host.OnSpecialKeyDown(ZEL_SPECIALKEY_UP);
     EXPECT_EQ(menu->_GetActiveSelection()->_GetID(), 3u) << "up from the first entry wraps to the last";
-    host.OnCharDown('a', ZEL_KEYSTATE_NONE);  // swallowed
-    host.OnMouseBtnUp(ZEL_MOUSE_LEFT, 1, 1);  // swallowed
-    host.OnCharUp('a', ZEL_KEYSTATE_NONE);    // releases still post
+    host.OnCharDown('a', ZEL_KEYSTATE_NONE); // swallowed
+    host.OnMouseBtnUp(ZEL_MOUSE_LEFT, 1, 1); // swallowed
+    host.OnCharUp('a', ZEL_KEYSTATE_NONE);   // releases still post
     host.OnSpecialKeyUp(ZEL_SPECIALKEY_UP);
     EXPECT_EQ(Drain(module), (std::vector<Cmd>{{-5, 0, -1.0f}, {-12, 0, -1.0f}}));
 
@@ -239,7 +239,7 @@ TEST_F(InputMapFileTest, AStoredFileSuppressesTheDefaultBindings)
     const std::string user = zelGetUserPath().GetString();
     ASSERT_EQ(user, m_Dir + "/Ostrane/InputMapTest/");
 
-    EventLog log;  // outlives the host, whose shutdown still reports to it
+    EventLog log; // outlives the host, whose shutdown still reports to it
     ScriptedHost host;
     RecordingModule* plain = AddRecordingModule(host, "Plain", log, Bindings);
     EXPECT_TRUE(plain->defaultsLoaded);
@@ -252,4 +252,4 @@ TEST_F(InputMapFileTest, AStoredFileSuppressesTheDefaultBindings)
     EXPECT_EQ(stored->GetInputMouse(ZEL_MOUSE_LEFT), 0);
     EXPECT_EQ(stored->GetInputSpecialKey(ZEL_SPECIALKEY_UP), 0);
 }
-}  // namespace
+} // namespace

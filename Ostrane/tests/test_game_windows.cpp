@@ -111,7 +111,7 @@ TEST(GameWnd, DepthsAndChildLists)
 
     Wnd* c2 = new Wnd("C2", t, nullptr, 1);
     Wnd stranger("S", nullptr);
-    t->RemoveChild(&stranger);  // not a child: nothing changes
+    t->RemoveChild(&stranger); // not a child: nothing changes
     T_ZELArray<CZelGameWnd*> list;
     t->GetDescendants(list);
     ASSERT_EQ(list.GetSize(), 3u);
@@ -139,7 +139,7 @@ class WindowRoutingTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        host.OnSize(200, 200);  // pixel p maps to viewport p / 100 - 1 (x) and 1 - p / 100 (y)
+        host.OnSize(200, 200); // pixel p maps to viewport p / 100 - 1 (x) and 1 - p / 100 (y)
         module = AddRecordingModule(host, "Play", log);
         host.SetInitialModule(CZelString("Play"), CZelVariant(""));
         host.PercolateGameModules();
@@ -152,7 +152,7 @@ protected:
         return w;
     }
 
-    EventLog log;  // these outlive the host, whose shutdown still reports to them
+    EventLog log; // these outlive the host, whose shutdown still reports to them
     Events events;
     ScriptedHost host;
     RecordingModule* module = nullptr;
@@ -163,7 +163,7 @@ TEST_F(WindowRoutingTest, HitTestingDescendsAndHonoursTheModalWindow)
     Wnd* left = AddTop("left", -1, -1, 0, 1);
     Wnd* right = AddTop("right", 0, -1, 1, 1);
     Wnd* child = new Wnd("child", right, &events);
-    child->SetRect(-1, -1, 0, 0);  // the lower left quarter of "right"
+    child->SetRect(-1, -1, 0, 0); // the lower left quarter of "right"
 
     EXPECT_EQ(module->GetWindowUnderPos(50, 100), left);
     EXPECT_EQ(module->GetWindowUnderPos(110, 190), child);
@@ -206,8 +206,8 @@ TEST_F(WindowRoutingTest, MouseEventsHoverFocusAndTracking)
     host.OnMouseMove(150, 50);
     host.OnMouseBtnDown(ZEL_MOUSE_RIGHT, 150, 50);
     host.OnMouseBtnUp(ZEL_MOUSE_RIGHT, 150, 50);
-    EXPECT_EQ(events, (Events{"a.enter", "tracker.move", "a.move", "tracker.move", "a.leave", "b.enter",
-                              "tracker.move", "b.down1", "tracker.down1", "b.setfocus", "b.up1", "tracker.up1"}));
+    EXPECT_EQ(events, (Events{"a.enter", "tracker.move", "a.move", "tracker.move", "a.leave", "b.enter", "tracker.move",
+                              "b.down1", "tracker.down1", "b.setfocus", "b.up1", "tracker.up1"}));
     EXPECT_EQ(module->GetWindowFocus(), b);
     (void)a;
     module->RemoveNonClientMouseTrackingWnd(&tracker);
@@ -293,7 +293,14 @@ TEST_F(WindowRoutingTest, RemovedWindowIsNeverReachedAgain)
 // Each case leaves the module pointing at a window in one way, destroys the window, and clicks.
 TEST_F(WindowRoutingTest, DestroyedWindowLeavesNoPointerBehind)
 {
-    enum Hold { Hovered, Focused, Modal, Tracked, HoveredChild };
+    enum Hold
+    {
+        Hovered,
+        Focused,
+        Modal,
+        Tracked,
+        HoveredChild
+    };
     for (Hold hold : {Hovered, Focused, Modal, Tracked, HoveredChild})
     {
         SCOPED_TRACE(static_cast<int>(hold));
@@ -307,15 +314,9 @@ TEST_F(WindowRoutingTest, DestroyedWindowLeavesNoPointerBehind)
             host.OnMouseMove(100, 100);
             ASSERT_EQ(module->GetWindowUnderCursor(), w);
             break;
-        case Focused:
-            module->SetWindowFocus(w);
-            break;
-        case Modal:
-            module->SetModalWindow(w);
-            break;
-        case Tracked:
-            module->AddNonClientMouseTrackingWnd(w);
-            break;
+        case Focused: module->SetWindowFocus(w); break;
+        case Modal: module->SetModalWindow(w); break;
+        case Tracked: module->AddNonClientMouseTrackingWnd(w); break;
         case HoveredChild:
             host.OnMouseMove(100, 100);
             ASSERT_EQ(module->GetWindowUnderCursor(), child);
@@ -360,4 +361,4 @@ TEST_F(WindowRoutingTest, DestroyDeletesEveryTopLevelWindow)
     EXPECT_EQ(module->GetWindowUnderCursor(), nullptr);
     host.OnMouseBtnDown(ZEL_MOUSE_LEFT, 100, 100);
 }
-}  // namespace
+} // namespace

@@ -39,8 +39,8 @@ TEST(Guid, GeneratedValuesAreValidRandomAndDistinct)
         zelGUID guid;
         ASSERT_EQ(zelGenerateGUID(&guid), 1);
         EXPECT_EQ(zelIsValidGUID(&guid), 1);
-        EXPECT_EQ(guid.Data3 >> 12, 4);           // version 4: random
-        EXPECT_EQ(guid.Data4[0] & 0xC0, 0x80);    // standard variant
+        EXPECT_EQ(guid.Data3 >> 12, 4);        // version 4: random
+        EXPECT_EQ(guid.Data4[0] & 0xC0, 0x80); // standard variant
         seen.insert(zelFormatGUID(&guid).GetString());
     }
     EXPECT_EQ(seen.size(), 200u);

@@ -40,7 +40,7 @@ TEST(Locks, TakenTwiceBlocksUntilAnotherThreadReleases)
     zelSleep(100);
     EXPECT_FALSE(secondTake.load());
 
-    zelUnlockMutex(&lock);  // released by a thread other than the one that will take it
+    zelUnlockMutex(&lock); // released by a thread other than the one that will take it
     taker.join();
     EXPECT_TRUE(secondTake.load());
 
@@ -55,7 +55,7 @@ TEST(Locks, TimedWaitWithZeroSecondsAnswersAtOnce)
 {
     ZELMUTEX lock = zelCreateMutex();
     const auto start = Clock::now();
-    EXPECT_EQ(zelLockMutexWait(&lock, 0), 0);  // free: taken
+    EXPECT_EQ(zelLockMutexWait(&lock, 0), 0); // free: taken
     // Now taken: each try gives up at once. Ten waits of even one second each would pass the
     // bound, which a busy machine's delays never reach.
     for (int i = 0; i < 10; ++i)
@@ -71,8 +71,8 @@ TEST(Locks, TimedWaitCountsWholeSeconds)
     const auto start = Clock::now();
     EXPECT_EQ(zelLockMutexWait(&lock, 1), -1);
     const long long waited = MillisecondsSince(start);
-    EXPECT_GE(waited, 950);    // one second, not one millisecond
-    EXPECT_LT(waited, 30000);  // nor a thousand seconds
+    EXPECT_GE(waited, 950);   // one second, not one millisecond
+    EXPECT_LT(waited, 30000); // nor a thousand seconds
     zelDestroyMutex(&lock);
 }
 
@@ -81,7 +81,7 @@ TEST(Locks, TimedWaitTakesALockReleasedMeanwhile)
     ZELMUTEX lock = zelCreateMutex();
     zelLockMutex(&lock);
     std::thread releaser([&] {
-        zelSleep(100);  // most likely after the wait below has begun; right either way
+        zelSleep(100); // most likely after the wait below has begun; right either way
         zelUnlockMutex(&lock);
     });
     EXPECT_EQ(zelLockMutexWait(&lock, 30), 0);
@@ -95,7 +95,7 @@ TEST(Locks, ReleasingAFreeLockLeavesOneSignal)
     zelUnlockMutex(&lock);
     zelUnlockMutex(&lock);
     EXPECT_EQ(zelLockMutexWait(&lock, 0), 0);
-    EXPECT_EQ(zelLockMutexWait(&lock, 0), -1);  // saturates at one signal
+    EXPECT_EQ(zelLockMutexWait(&lock, 0), -1); // saturates at one signal
     zelDestroyMutex(&lock);
 }
 
@@ -120,7 +120,7 @@ TEST(Locks, NullAddressOrHandleDoesNothing)
 TEST(Locks, GuardExcludesOtherThreads)
 {
     ZELMUTEX lock = zelCreateMutex();
-    long counter = 0;  // guarded by the lock only
+    long counter = 0; // guarded by the lock only
     std::vector<std::thread> workers;
     for (int t = 0; t < 4; ++t)
     {
@@ -135,7 +135,7 @@ TEST(Locks, GuardExcludesOtherThreads)
     for (std::thread& worker : workers)
         worker.join();
     EXPECT_EQ(counter, 8000);
-    EXPECT_EQ(zelLockMutexWait(&lock, 0), 0);  // every guard released it
+    EXPECT_EQ(zelLockMutexWait(&lock, 0), 0); // every guard released it
     zelDestroyMutex(&lock);
 }
 
@@ -144,7 +144,7 @@ TEST(Locks, GuardMadeWithoutTakingTakesOnLock)
     ZELMUTEX lock = zelCreateMutex();
     {
         CZELMutexLock guard(&lock, false);
-        EXPECT_EQ(zelLockMutexWait(&lock, 0), 0);  // the guard has not taken it
+        EXPECT_EQ(zelLockMutexWait(&lock, 0), 0); // the guard has not taken it
         zelUnlockMutex(&lock);
         guard.Lock();
         EXPECT_EQ(zelLockMutexWait(&lock, 0), -1);
@@ -178,7 +178,7 @@ TEST(Events, SettingFreesEveryWaiter)
                 ++woken;
         });
     }
-    zelSleep(50);  // lets the waiters reach the wait; they pass whether or not they did
+    zelSleep(50); // lets the waiters reach the wait; they pass whether or not they did
     zelSetEvent(&event);
     for (std::thread& waiter : waiters)
         waiter.join();
@@ -201,5 +201,5 @@ TEST(Sleep, CountsMilliseconds)
     zelSleep(30);
     const long long slept = MillisecondsSince(start);
     EXPECT_GE(slept, 29);
-    EXPECT_LT(slept, 10000);  // thirty seconds if it counted seconds
+    EXPECT_LT(slept, 10000); // thirty seconds if it counted seconds
 }

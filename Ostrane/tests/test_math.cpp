@@ -192,8 +192,8 @@ TEST(Colour, RgbHslRoundTripsAndUnwrappedHue)
 
     // Colours away from the primaries survive the round trip, dark and light alike.
     // The second lies between magenta and red, where the hue comes out negative.
-    for (const Color4& c : {Color4{0.2f, 0.4f, 0.1f, 1}, Color4{0.9f, 0.6f, 0.7f, 0.3f}, Color4{0.1f, 0.2f, 0.4f, 0},
-                            Color4{1, 0, 1, 1}})
+    for (const Color4& c :
+         {Color4{0.2f, 0.4f, 0.1f, 1}, Color4{0.9f, 0.6f, 0.7f, 0.3f}, Color4{0.1f, 0.2f, 0.4f, 0}, Color4{1, 0, 1, 1}})
     {
         const Color4 r = HSL2RGB(RGB2HSL(c));
         EXPECT_NEAR(r.r, c.r, 1e-5f);
@@ -308,7 +308,7 @@ TEST(Curves, BezierSamplesTheWholeCurve)
     control.Add({0, 0, 0});
     control.Add({1, 2, 0});
     control.Add({2, 0, 0});
-    out.Add({9, 9, 9});  // emptied first
+    out.Add({9, 9, 9}); // emptied first
     zelBuildBezierCurve(control, out, 2);
     ASSERT_EQ(out.GetSize(), 3u);
     ExpectNear(out[0], 0, 0, 0);

@@ -21,12 +21,12 @@ TEST(GlobalAllocator, AllocatesFreesAndChecksPointers)
     EXPECT_STREQ(block, "twelve bytes");
     EXPECT_EQ(zelIsValidPointer(block), 1);
     EXPECT_EQ(zelIsValidPointer(nullptr), 0);
-    EXPECT_EQ(zelGetMemManager()->GetDebugInfo(block), nullptr);  // no tracking
+    EXPECT_EQ(zelGetMemManager()->GetDebugInfo(block), nullptr); // no tracking
     zelFree(block);
     zelFree(nullptr);
 
     void* empty = zelAllocateBuffer(0, __FILE__, __LINE__);
-    EXPECT_NE(empty, nullptr);  // a zero-size request still gets a block of its own
+    EXPECT_NE(empty, nullptr); // a zero-size request still gets a block of its own
     zelFree(empty);
     zelDestroy();
     EXPECT_EQ(zelGetMemManager(), nullptr);
@@ -50,14 +50,14 @@ TEST(FixedPool, ChainsWhenFullAndReusesTheLastFreedBlock)
 
     pool.Free(blocks[1]);
     EXPECT_EQ(pool.Allocate(), blocks[1]);
-    pool.Free(blocks[3]);  // belongs to the chained pool
+    pool.Free(blocks[3]); // belongs to the chained pool
     pool.Free(blocks[0]);
-    EXPECT_EQ(pool.Allocate(), blocks[0]);  // this pool's freed block first
-    EXPECT_EQ(pool.Allocate(), blocks[3]);  // then the chain's
+    EXPECT_EQ(pool.Allocate(), blocks[0]); // this pool's freed block first
+    EXPECT_EQ(pool.Allocate(), blocks[3]); // then the chain's
 
-    EXPECT_EQ(pool.Allocate(17, __FILE__, __LINE__), nullptr);  // larger than a block
+    EXPECT_EQ(pool.Allocate(17, __FILE__, __LINE__), nullptr); // larger than a block
     int unrelated = 0;
-    pool.Free(&unrelated);  // not a block of any pool: ignored
+    pool.Free(&unrelated); // not a block of any pool: ignored
 
     pool.FreeAll();
     EXPECT_EQ(pool.GetBlockCount(), 0);
@@ -73,16 +73,16 @@ TEST(FixedPool, AllocateMultipleTakesConsecutiveFreshBlocks)
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(five, next->GetBase());
     EXPECT_EQ(next->GetBlockCount(), 5);
-    std::memset(five, 0xAB, 5 * 16);  // all five are usable
+    std::memset(five, 0xAB, 5 * 16); // all five are usable
 
     void* two = pool.AllocateMultiple(2);
-    EXPECT_EQ(two, pool.GetBase());  // fits in the first pool
+    EXPECT_EQ(two, pool.GetBase()); // fits in the first pool
 
     CZelFixedMemMgr roomy(16, 6);
     void* pair = roomy.AllocateMultiple(2);
     roomy.Free(pair);
-    EXPECT_EQ(roomy.AllocateMultiple(2), static_cast<char*>(roomy.GetBase()) + 32);  // fresh only
-    EXPECT_EQ(roomy.Allocate(), pair);  // a single block reuses the freed one
+    EXPECT_EQ(roomy.AllocateMultiple(2), static_cast<char*>(roomy.GetBase()) + 32); // fresh only
+    EXPECT_EQ(roomy.Allocate(), pair); // a single block reuses the freed one
 }
 
 TEST(FixedPool, ZeroCountOrSizeStillServes)
@@ -101,15 +101,15 @@ TEST(ContiguousPool, DoublesWhenARequestWouldReachTheCapacity)
     pool.Allocate();
     EXPECT_EQ(pool.GetCapacity(), 4);
     std::memcpy(first, "block 0", 8);
-    pool.Allocate();  // 3 handed out + 1 reaches 4
+    pool.Allocate(); // 3 handed out + 1 reaches 4
     EXPECT_EQ(pool.GetCapacity(), 8);
     EXPECT_EQ(pool.GetBlockCount(), 4);
-    EXPECT_STREQ(static_cast<char*>(pool.GetBlock(0)), "block 0");  // copied across
-    EXPECT_STREQ(static_cast<char*>(first), "block 0");  // the retired copy stays readable
+    EXPECT_STREQ(static_cast<char*>(pool.GetBlock(0)), "block 0"); // copied across
+    EXPECT_STREQ(static_cast<char*>(first), "block 0");            // the retired copy stays readable
     EXPECT_EQ(pool.GetBlock(3), static_cast<char*>(pool.GetBase()) + 24);
     EXPECT_EQ(pool.GetBlock(4), nullptr);
 
-    void* run = pool.AllocateMultiple(10);  // 4 + 10 needs 16
+    void* run = pool.AllocateMultiple(10); // 4 + 10 needs 16
     EXPECT_EQ(pool.GetCapacity(), 16);
     EXPECT_EQ(run, pool.GetBlock(4));
     EXPECT_EQ(pool.AllocateMultiple(0), nullptr);
@@ -121,7 +121,7 @@ TEST(ContiguousPool, DoublesWhenARequestWouldReachTheCapacity)
 
 TEST(FastPool, OverflowGoesToADoublingChain)
 {
-    CZelFastMemMgr pool;  // 256 bytes
+    CZelFastMemMgr pool; // 256 bytes
     EXPECT_EQ(pool.GetSize(), 256u);
     EXPECT_EQ(pool.Allocate(0), nullptr);
     char* a = static_cast<char*>(pool.Allocate(200));
@@ -131,7 +131,7 @@ TEST(FastPool, OverflowGoesToADoublingChain)
     EXPECT_EQ(second->GetSize(), 512u);
     EXPECT_EQ(second->GetUsed(), 100u);
     char* c = static_cast<char*>(pool.Allocate(50));
-    EXPECT_EQ(c, a + 200);  // still fits in the first block
+    EXPECT_EQ(c, a + 200); // still fits in the first block
     EXPECT_NE(b, nullptr);
 
     // Larger than the next doubling: travels further down the chain.
@@ -149,7 +149,7 @@ TEST(FastPool, BlocksStartOnEightByteBoundaries)
     char* second = static_cast<char*>(pool.Allocate(8));
     EXPECT_EQ(second - first, 8);
     double* number = static_cast<double*>(pool.Allocate(sizeof(double)));
-    *number = 1.5;  // aligned storage: no misaligned access
+    *number = 1.5; // aligned storage: no misaligned access
     EXPECT_EQ(*number, 1.5);
 }
 

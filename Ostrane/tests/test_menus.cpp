@@ -82,7 +82,7 @@ TEST(MenuModule, LayoutOfAppendedAndInsertedEntries)
     // The answered box has its minimum corner, not its centre, at the laid-out position.
     VTriple lo{9, 9, 9};
     VTriple hi{9, 9, 9};
-    menu._GetMenuSelectionBox(1, lo, hi);  // entry 1 now sits at index 1
+    menu._GetMenuSelectionBox(1, lo, hi); // entry 1 now sits at index 1
     EXPECT_FLOAT_EQ(lo.y, 0.3f);
     EXPECT_FLOAT_EQ(hi.x, 1.0f);
     EXPECT_FLOAT_EQ(hi.y, 0.45f);
@@ -98,7 +98,7 @@ TEST(MenuModule, ActiveEntryWrapsAndHitTestingPrefersTheEarlierEntry)
 {
     TestMenu menu(nullptr, "Main");
     menu._SetMenuSelectionPivot({0.0f, 0.0f, 0.0f});
-    menu._SetMenuSelectionDelta({0.0f, -0.1f, 0.0f});  // boxes overlap by 0.05
+    menu._SetMenuSelectionDelta({0.0f, -0.1f, 0.0f}); // boxes overlap by 0.05
     menu._SetMenuSelectionDims({1.0f, 0.15f, 0.0f});
     for (ZELDWORD id = 1; id <= 3; ++id)
         menu._AddMenuSelection(new CZelMenuSelection(id, CZelString("e")), -1);
@@ -111,7 +111,7 @@ TEST(MenuModule, ActiveEntryWrapsAndHitTestingPrefersTheEarlierEntry)
     EXPECT_EQ(menu._GetActiveSelection()->_GetID(), 1u);
     menu.DecrementActiveSelection();
     EXPECT_EQ(menu._GetActiveSelection()->_GetID(), 3u);
-    menu._SetActiveSelection(3u);  // past the end: unchanged
+    menu._SetActiveSelection(3u); // past the end: unchanged
     EXPECT_EQ(menu._GetActiveSelection()->_GetID(), 3u);
 
     EXPECT_EQ(menu.GetSelectionByPoint({0.5f, 0.075f})->_GetID(), 1u) << "the border belongs to the box";
@@ -134,7 +134,7 @@ protected:
         return menu;
     }
 
-    std::vector<std::string> calls;  // outlives the host, whose shutdown still reports to it
+    std::vector<std::string> calls; // outlives the host, whose shutdown still reports to it
     ScriptedHost host;
 };
 
@@ -142,8 +142,8 @@ TEST_F(MenuStackTest, PopRestoresTheRememberedEntryWithoutActivate)
 {
     TestMenu* a = AddMenu("A");
     TestMenu* b = AddMenu("B");
-    host.PopMenuModule();                      // empty stack: nothing
-    host.PushMenuModule(CZelString("nope"));  // unknown name: nothing
+    host.PopMenuModule();                    // empty stack: nothing
+    host.PushMenuModule(CZelString("nope")); // unknown name: nothing
     EXPECT_EQ(host.GetMenuStackSize(), 0u);
 
     host.PushMenuModule(CZelString("a"));
@@ -174,7 +174,7 @@ TEST_F(MenuStackTest, PopRestoresTheRememberedEntryWithoutActivate)
     EXPECT_EQ(host.GetMenuStackSize(), 0u);
     EXPECT_EQ(host.GetActiveMenu(), nullptr);
     EXPECT_TRUE(calls.empty());
-    host.ExecuteActiveMenuSelection();  // no active menu: nothing
+    host.ExecuteActiveMenuSelection(); // no active menu: nothing
 }
 
 TEST_F(MenuStackTest, RebuildingTheMenusForgetsTheRememberedEntries)
@@ -196,4 +196,4 @@ TEST_F(MenuStackTest, RebuildingTheMenusForgetsTheRememberedEntries)
     EXPECT_EQ(host.GetActiveMenu(), a);
     EXPECT_EQ(a->_GetActiveSelection(), nullptr);
 }
-}  // namespace
+} // namespace

@@ -35,12 +35,11 @@ TEST(Modules, BareNamesAreFoundInTheProgramFolderUnderEveryRule)
         const char* name;
         const char* expected;
     } cases[] = {
-        {"zelfixture", "zelfixture"},          // name.so
-        {"ZelFixture", "zelfixture"},          // any case
-        {"zelfixture.so", "zelfixture"},       // the file name itself
-        {"zelfixture.dll", "zelfixture"},      // a stored ".dll" stands for ".so"
-        {"ZELFIXTURE.DLL", "zelfixture"},
-        {"zelprefixed", "libzelprefixed"},     // libname.so
+        {"zelfixture", "zelfixture"},                                             // name.so
+        {"ZelFixture", "zelfixture"},                                             // any case
+        {"zelfixture.so", "zelfixture"},                                          // the file name itself
+        {"zelfixture.dll", "zelfixture"},                                         // a stored ".dll" stands for ".so"
+        {"ZELFIXTURE.DLL", "zelfixture"},      {"zelprefixed", "libzelprefixed"}, // libname.so
         {"zelprefixed.DLL", "libzelprefixed"},
     };
     for (const auto& c : cases)
@@ -54,7 +53,7 @@ TEST(Modules, PathsAreOpenedAsGivenThenWithSoAppended)
     EXPECT_EQ(folder.back(), '/');
     EXPECT_EQ(LoadedName((folder + "zelfixture.so").c_str()), "zelfixture");
     EXPECT_EQ(LoadedName((folder + "zelfixture").c_str()), "zelfixture");
-    EXPECT_EQ(LoadedName((folder + "ZELFIXTURE.so").c_str()), "zelfixture");  // stored case
+    EXPECT_EQ(LoadedName((folder + "ZELFIXTURE.so").c_str()), "zelfixture"); // stored case
     EXPECT_EQ(LoadedName((folder + "zelfixture.dll").c_str()), "zelfixture");
 
     // Relative paths count from the working folder.
@@ -62,7 +61,7 @@ TEST(Modules, PathsAreOpenedAsGivenThenWithSoAppended)
     ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
     ASSERT_EQ(chdir(folder.c_str()), 0);
     EXPECT_EQ(LoadedName("./zelfixture"), "zelfixture");
-    EXPECT_EQ(LoadedName(".\\ZelFixture.DLL"), "zelfixture");  // a stored name with a Windows separator
+    EXPECT_EQ(LoadedName(".\\ZelFixture.DLL"), "zelfixture"); // a stored name with a Windows separator
     ASSERT_EQ(chdir(previous), 0);
 }
 
@@ -102,6 +101,6 @@ TEST(ProcessThreads, MainThreadIsTheOneThatRanInit)
     other.join();
     EXPECT_NE(otherId, mainId);
     EXPECT_EQ(otherInMain, 0);
-    zelSetThreadName(mainId, "Main Thread");  // no effect, no failure
+    zelSetThreadName(mainId, "Main Thread"); // no effect, no failure
     zelDestroy();
 }

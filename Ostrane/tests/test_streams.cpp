@@ -168,7 +168,7 @@ TEST(StreamWrite, CounterCountsExactlyWhatAWriteWrites)
 TEST(StreamRead, HeadersDataAndPreview)
 {
     Bytes bytes = Record(0x80000020u, "first", 3, {1, 2, 3, 4});
-    const std::string longName(300, 'n');  // longer than the first look-ahead window
+    const std::string longName(300, 'n'); // longer than the first look-ahead window
     const Bytes second = Record(0x80000021u, longName, 6, {9, 9});
     bytes.insert(bytes.end(), second.begin(), second.end());
     CZelMemoryStream in(bytes.data(), ZELDWORD(bytes.size()), 0);
@@ -294,7 +294,7 @@ TEST(StreamRead, PreviewThenReadDeliversTheSameBytes)
     // Past the end, preview holds what there is; a huge request allocates nothing big.
     EXPECT_EQ(8u, in.Preview(0xFFFFFFF0u, nullptr));
     EXPECT_EQ(0u, in.Preview(0, nullptr));
-    EXPECT_EQ(0u, in.FastForward(2));  // taken from the read-ahead: nothing moved in the source
+    EXPECT_EQ(0u, in.FastForward(2)); // taken from the read-ahead: nothing moved in the source
     EXPECT_EQ(10u, in.GetTotalBytesProcessed());
     char rest[6] = {};
     EXPECT_EQ(6u, in.ReadDirect(100, rest));

@@ -12,7 +12,10 @@
 
 namespace
 {
-std::u16string Wide(const CZelString& s) { return std::u16string(s.GetWString()); }
+std::u16string Wide(const CZelString& s)
+{
+    return std::u16string(s.GetWString());
+}
 
 // Both copies hold the same characters (Latin-1 apart) and the same length.
 void ExpectInStep(const CZelString& s, const std::string& expected)
@@ -49,7 +52,8 @@ private:
     bool m_active = false;
 };
 
-const char* const kNarrowTable[] = {"", "a", "caf\xE9", "\xE9", "\xFF\x80\x01", "plain ASCII text", "\xE9t\xE9 \xE0 Paris"};
+const char* const kNarrowTable[] = {
+    "", "a", "caf\xE9", "\xE9", "\xFF\x80\x01", "plain ASCII text", "\xE9t\xE9 \xE0 Paris"};
 
 void RoundTripTable()
 {
@@ -77,7 +81,7 @@ void RoundTripTable()
     CZelString wide(e9);
     EXPECT_EQ(std::string(wide.GetString()), "\xE9");
 }
-}  // namespace
+} // namespace
 
 TEST(StringText, Latin1RoundTripsInDefaultLocale)
 {
@@ -132,7 +136,7 @@ TEST(StringBasics, DefaultStringReadsAsEmpty)
     EXPECT_EQ(buffer[0], '\0');
     zelwchar wbuffer[2] = {u'#', u'#'};
     s.CopyTo(wbuffer);
-    EXPECT_EQ(wbuffer[0], u'#');  // no text: nothing written
+    EXPECT_EQ(wbuffer[0], u'#'); // no text: nothing written
     s.CopyTo(static_cast<char*>(nullptr));
 }
 
@@ -196,7 +200,7 @@ TEST(StringCompare, SignedBytesVersusUnsignedUnits)
         // 0xE9 is negative as a signed byte: Compare puts it first, operator< last.
         {"\xE9", "a", -1, -1, false},
         {"a", "\xE9", 1, 1, true},
-        {"[", "a", -1, 1, true},  // '[' sits between 'Z' and 'a'
+        {"[", "a", -1, 1, true}, // '[' sits between 'Z' and 'a'
     };
     for (const Case& c : cases)
     {
@@ -254,9 +258,9 @@ TEST(StringBuild, MidLeftRight)
         const char* expected;
     };
     const Case cases[] = {
-        {s.Mid(1, 1), "b"},  {s.Mid(1, 10), "bc"}, {s.Mid(5, 2), ""},   {s.Mid(3, 1), ""},  {s.Mid(0, 0), ""},
-        {s.Mid(0, -1), ""},  {s.Mid(-1, 2), ""},   {s.Left(2), "ab"},   {s.Left(9), "abc"}, {s.Right(10), "abc"},
-        {s.Right(3), "abc"}, {s.Right(1), "c"},    {s.Right(0), ""},    {s.Right(-2), ""},
+        {s.Mid(1, 1), "b"},  {s.Mid(1, 10), "bc"}, {s.Mid(5, 2), ""}, {s.Mid(3, 1), ""},  {s.Mid(0, 0), ""},
+        {s.Mid(0, -1), ""},  {s.Mid(-1, 2), ""},   {s.Left(2), "ab"}, {s.Left(9), "abc"}, {s.Right(10), "abc"},
+        {s.Right(3), "abc"}, {s.Right(1), "c"},    {s.Right(0), ""},  {s.Right(-2), ""},
     };
     for (const Case& c : cases)
         ExpectInStep(c.result, c.expected);
@@ -272,8 +276,9 @@ TEST(StringBuild, Replace)
         const char* expected;
     };
     const Case cases[] = {
-        {"abab", "ab", "x", "xx"},      {"abab", "", "x", "abab"},   {"abab", "q", "x", "abab"},
-        {"aaa", "aa", "b", "ba"},       {"abc", "b", "", "ac"},      {"abc", "abc", "longer text", "longer text"},
+        {"abab", "ab", "x", "xx"},       {"abab", "", "x", "abab"},
+        {"abab", "q", "x", "abab"},      {"aaa", "aa", "b", "ba"},
+        {"abc", "b", "", "ac"},          {"abc", "abc", "longer text", "longer text"},
         {"a.b.c", ".", "..", "a..b..c"}, {"\xE9t\xE9", "\xE9", "e", "ete"},
     };
     for (const Case& c : cases)
@@ -311,13 +316,18 @@ TEST(StringBuild, Concatenation)
     ExpectInStep(s, "abc\xE9");
     s += 'd';
     s += '\xFF';
-    ExpectInStep(s, "abc\xE9" "d\xFF");
+    ExpectInStep(s, "abc\xE9"
+                    "d\xFF");
     s += '\0';
-    ExpectInStep(s, "abc\xE9" "d\xFF");
+    ExpectInStep(s, "abc\xE9"
+                    "d\xFF");
     ExpectInStep(CZelString("x") + CZelString("yz"), "xyz");
     ExpectInStep(CZelString() + CZelString(), "");
     s += s;
-    ExpectInStep(s, "abc\xE9" "d\xFF" "abc\xE9" "d\xFF");
+    ExpectInStep(s, "abc\xE9"
+                    "d\xFF"
+                    "abc\xE9"
+                    "d\xFF");
 }
 
 TEST(StringFormat, NarrowFormat)

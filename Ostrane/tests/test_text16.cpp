@@ -9,14 +9,17 @@
 
 namespace
 {
-std::u16string Text(const zelwchar* s) { return std::u16string(s); }
+std::u16string Text(const zelwchar* s)
+{
+    return std::u16string(s);
+}
 
 struct FormatCase
 {
     const char* name;
     const zelwchar* format;
-    std::int64_t value;  // passed as the directive's size expects
-    int kind;            // 0: 32-bit int, 1: 64-bit, 2: text "hi", 3: short-width int
+    std::int64_t value; // passed as the directive's size expects
+    int kind;           // 0: 32-bit int, 1: 64-bit, 2: text "hi", 3: short-width int
     int expectedResult;
     const zelwchar* expectedText;
 };
@@ -25,15 +28,12 @@ int FormatOne(zelwchar* dst, std::size_t capacity, const FormatCase& c)
 {
     switch (c.kind)
     {
-    case 1:
-        return gswprintf16(dst, capacity, c.format, static_cast<std::int64_t>(c.value));
-    case 2:
-        return gswprintf16(dst, capacity, c.format, "hi");
-    default:
-        return gswprintf16(dst, capacity, c.format, static_cast<int>(c.value));
+    case 1: return gswprintf16(dst, capacity, c.format, static_cast<std::int64_t>(c.value));
+    case 2: return gswprintf16(dst, capacity, c.format, "hi");
+    default: return gswprintf16(dst, capacity, c.format, static_cast<int>(c.value));
     }
 }
-}  // namespace
+} // namespace
 
 TEST(Text16Format, DirectivesProduceTheirText)
 {

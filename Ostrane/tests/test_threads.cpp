@@ -16,8 +16,8 @@ namespace
 struct Loop
 {
     CZELThread* thread = nullptr;
-    int pollSeconds = -1;        // wait limit of each GetThreadMessage
-    ZELDWORD handleMillis = 0;   // time spent on each message
+    int pollSeconds = -1;      // wait limit of each GetThreadMessage
+    ZELDWORD handleMillis = 0; // time spent on each message
     std::vector<int> ids;
     std::vector<void*> data;
     std::atomic<int> handled{0};
@@ -108,7 +108,7 @@ public:
 TEST(Threads, MessagesArriveInOrderAndEachSendWaitsForTheNextRequest)
 {
     Loop loop;
-    loop.handleMillis = 30;  // slow handling shows that a send waits for it
+    loop.handleMillis = 30; // slow handling shows that a send waits for it
     CZELThread* thread = StartLoop(loop);
 
     int payload[5];
@@ -134,13 +134,13 @@ TEST(Threads, EndWakesAWaitingThreadAndReturnsAfterItsProcedure)
 {
     Loop loop;
     CZELThread* thread = StartLoop(loop);
-    zelSleep(100);  // most likely waiting in GetThreadMessage by now; the next test covers the other case
+    zelSleep(100); // most likely waiting in GetThreadMessage by now; the next test covers the other case
     thread->End();
     EXPECT_EQ(loop.lastResult.load(), -2);
     EXPECT_TRUE(loop.returned.load());
     EXPECT_EQ(thread->Wait(0), 0);
     EXPECT_EQ(thread->GetThreadHandle(), 0u);
-    thread->End();  // a second End has nothing left to do
+    thread->End(); // a second End has nothing left to do
     zelDestroyThread(thread);
 }
 
@@ -177,7 +177,7 @@ TEST(Threads, ThreadReturningAfterAMessageFreesTheSender)
 {
     Loop loop;
     CZELThread* thread = StartLoop(loop, &TakeOneMessage);
-    thread->SendThreadMessage(42, nullptr);  // returns because the procedure returned
+    thread->SendThreadMessage(42, nullptr); // returns because the procedure returned
     EXPECT_EQ(loop.lastResult.load(), 0);
     EXPECT_EQ(thread->Wait(30), 0);
     EXPECT_EQ(loop.ids, (std::vector<int>{42}));
@@ -188,7 +188,7 @@ TEST(Threads, MessagesToAFinishedThreadDoNotBlock)
 {
     std::atomic<bool> done{false};
     CZELThread* thread = zelCreateThread(&ReturnAfterABit, &done, true, false);
-    thread->SendThreadMessage(1, nullptr);  // the procedure never asks: returns when it ends
+    thread->SendThreadMessage(1, nullptr); // the procedure never asks: returns when it ends
     EXPECT_TRUE(done.load());
     EXPECT_EQ(thread->Wait(30), 0);
     for (int i = 2; i < 6; ++i)
@@ -200,12 +200,12 @@ TEST(Threads, WaitReportsFinishedOrTimeout)
 {
     Gate gate;
     CZELThread* idle = zelCreateThread(&ReturnWhenOpened, &gate, false, false);
-    EXPECT_EQ(idle->Wait(0), 0);  // never ran
+    EXPECT_EQ(idle->Wait(0), 0); // never ran
     idle->Begin();
     EXPECT_NE(idle->GetThreadHandle(), 0u);
     EXPECT_EQ(idle->GetThreadProc(), &ReturnWhenOpened);
     EXPECT_EQ(idle->GetThreadProcData(), &gate);
-    EXPECT_EQ(idle->Wait(0), -1);  // held at the gate
+    EXPECT_EQ(idle->Wait(0), -1); // held at the gate
     idle->SetPriority(CZELThread::PriorityLowest);
     gate.open = true;
     EXPECT_EQ(idle->Wait(30), 0);
@@ -221,7 +221,7 @@ TEST(Threads, SelfDeletingThreadGoesOnceItsProcedureReturns)
     CZELThread* thread = new ProbeThread(&ReturnAfterABit, &done, true);
     EXPECT_TRUE(thread->GetAutoDelete());
     thread->Begin();
-    thread = nullptr;  // the owner forgets it
+    thread = nullptr; // the owner forgets it
     EXPECT_TRUE(Eventually([] { return g_probesDeleted.load() > 0; }));
     EXPECT_TRUE(done.load());
     EXPECT_EQ(g_probesDeleted.load(), 1);
@@ -234,9 +234,9 @@ TEST(Threads, DestroyingARunningSelfDeletingThreadDeletesItOnce)
     CZELThread* thread = new ProbeThread(&RunLoop, &loop, true);
     loop.thread = thread;
     thread->Begin();
-    zelDestroyThread(thread);  // End keeps the thread from deleting itself as well
+    zelDestroyThread(thread); // End keeps the thread from deleting itself as well
     EXPECT_TRUE(loop.returned.load());
-    zelSleep(50);  // End joined the thread: a second deletion would already show; this only adds margin
+    zelSleep(50); // End joined the thread: a second deletion would already show; this only adds margin
     EXPECT_EQ(g_probesDeleted.load(), 1);
 }
 
@@ -245,7 +245,7 @@ TEST(Threads, ObjectThatNeverRanIsDestroyedCleanly)
     Loop loop;
     CZELThread* thread = zelCreateThread(&RunLoop, &loop, false, true);
     EXPECT_EQ(*thread->GetTerminationMutex(), nullptr);
-    thread->End();  // nothing to end
+    thread->End(); // nothing to end
     zelDestroyThread(thread);
     EXPECT_FALSE(loop.returned.load());
 }

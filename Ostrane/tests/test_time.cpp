@@ -19,7 +19,7 @@ TEST(Time, ElapsedCountsFromInitInMilliseconds)
     const auto beforeInit = std::chrono::steady_clock::now();
     zelInit();
     const std::uint64_t start = zelGetTimeElapsed();
-    EXPECT_LE(start, static_cast<std::uint64_t>(MillisecondsAtMostSince(beforeInit)));  // not from load time
+    EXPECT_LE(start, static_cast<std::uint64_t>(MillisecondsAtMostSince(beforeInit))); // not from load time
     zelSleep(50);
     const std::uint64_t later = zelGetTimeElapsed();
     EXPECT_GE(later - start, 49u);

@@ -11,8 +11,11 @@
 
 namespace
 {
-std::string Text(const CZelVariant& v) { return v.Format().GetString(); }
-}  // namespace
+std::string Text(const CZelVariant& v)
+{
+    return v.Format().GetString();
+}
+} // namespace
 
 TEST(VariantTypes, ConstructionPicksTheTypeCode)
 {
@@ -362,7 +365,7 @@ TEST(VariantReferences, LastReleaseDeletes)
     EXPECT_EQ(v->AddRef(), 2);
     EXPECT_EQ(v->GetRefCount(), 2);
     EXPECT_EQ(v->Release(), 1);
-    EXPECT_EQ(v->Release(), 0);  // deleted: the leak checker would report otherwise
+    EXPECT_EQ(v->Release(), 0); // deleted: the leak checker would report otherwise
 }
 
 TEST(VariantHelpers, NullTolerantTextHelpers)

@@ -28,9 +28,9 @@ public:
     // What GetContentState reports.
     enum EContentState
     {
-        CONTENT_NONE = 0,      // no data
-        CONTENT_MEMORY = 1,    // the data is held
-        CONTENT_DEFERRED = 2,  // the data lies in the source file; EnsureContent brings it in
+        CONTENT_NONE = 0,     // no data
+        CONTENT_MEMORY = 1,   // the data is held
+        CONTENT_DEFERRED = 2, // the data lies in the source file; EnsureContent brings it in
     };
 
     // Type ZEL_SOUNDCLIP_UNKNOWN, no content.

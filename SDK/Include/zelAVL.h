@@ -121,14 +121,11 @@ public:
         return nullptr;
     }
 
-    const T_ZELAVL_NORMAL* FindNode(const K& key) const
-    {
-        return const_cast<T_ZELAVL_NORMAL*>(this)->FindNode(key);
-    }
+    const T_ZELAVL_NORMAL* FindNode(const K& key) const { return const_cast<T_ZELAVL_NORMAL*>(this)->FindNode(key); }
 
-    T_ZELAVL_NORMAL* m_pLeft = nullptr;   // smaller keys
-    T_ZELAVL_NORMAL* m_pRight = nullptr;  // greater keys
-    int m_nBalance = 0;                   // 0 even, 1 left subtree higher, 2 right subtree higher
+    T_ZELAVL_NORMAL* m_pLeft = nullptr;  // smaller keys
+    T_ZELAVL_NORMAL* m_pRight = nullptr; // greater keys
+    int m_nBalance = 0;                  // 0 even, 1 left subtree higher, 2 right subtree higher
     K m_Key;
     V m_Value;
     bool m_bRemoved = false;

@@ -42,8 +42,8 @@ public:
     // The clip of the name, loaded from size bytes of the stream when the name has none yet (a
     // null name: an unnamed clip that the caller owns). With reload set, an existing clip of the
     // name is cleared and read again; without it nothing is read.
-    virtual CZelASoundClip* LoadSoundClip(const char* name, ESoundClipType type, CZelStream* stream,
-                                          ZELDWORD size, int reload) = 0;
+    virtual CZelASoundClip* LoadSoundClip(const char* name, ESoundClipType type, CZelStream* stream, ZELDWORD size,
+                                          int reload) = 0;
     // The clip of the name; null when none (also after the clip was destroyed).
     virtual CZelASoundClip* GetSoundClip(const char* name);
     // Stops the clip's sources and releases it; its name finds nothing afterwards.

@@ -25,8 +25,8 @@ public:
 
     virtual void sndInit();
     virtual void sndDestroy();
-    virtual CZelASoundClip* sndLoadSoundClip(const char* name, ESoundClipType type, CZelStream* stream,
-                                             ZELDWORD size, int reload);
+    virtual CZelASoundClip* sndLoadSoundClip(const char* name, ESoundClipType type, CZelStream* stream, ZELDWORD size,
+                                             int reload);
     virtual void sndDestroySoundClip(CZelASoundClip* clip);
     virtual CZelASoundClip* sndGetSoundClip(const char* name);
     virtual CZelASource* sndCreateSource();

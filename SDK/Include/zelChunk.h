@@ -42,14 +42,14 @@ constexpr int ZEL_CHUNK_MAX_DEPTH = 128;
 enum EZelChunkStatus
 {
     ZEL_CHUNK_OK = 0,
-    ZEL_CHUNK_END,                // no bytes left where a record could start: a clean end
-    ZEL_CHUNK_TRUNCATED,          // the data ends inside a record header
-    ZEL_CHUNK_SIZE_TOO_SMALL,     // the size does not even cover the header
-    ZEL_CHUNK_SIZE_TOO_LARGE,     // the size runs past the parent record or the data
-    ZEL_CHUNK_NAME_UNTERMINATED,  // no NUL inside the record (or the name is over the limit)
-    ZEL_CHUNK_TOO_DEEP,           // nesting deeper than the reader allows
-    ZEL_CHUNK_BAD_DATA,           // a handler refused the record's content
-    ZEL_CHUNK_READ_FAILED         // the source failed or a handler read past its record
+    ZEL_CHUNK_END,               // no bytes left where a record could start: a clean end
+    ZEL_CHUNK_TRUNCATED,         // the data ends inside a record header
+    ZEL_CHUNK_SIZE_TOO_SMALL,    // the size does not even cover the header
+    ZEL_CHUNK_SIZE_TOO_LARGE,    // the size runs past the parent record or the data
+    ZEL_CHUNK_NAME_UNTERMINATED, // no NUL inside the record (or the name is over the limit)
+    ZEL_CHUNK_TOO_DEEP,          // nesting deeper than the reader allows
+    ZEL_CHUNK_BAD_DATA,          // a handler refused the record's content
+    ZEL_CHUNK_READ_FAILED        // the source failed or a handler read past its record
 };
 
 // Short English text of a status, for log lines.
@@ -58,20 +58,19 @@ ZEL_API const char* zelChunkStatusText(EZelChunkStatus status);
 // A record header as found in a byte buffer. name points into that buffer (NUL-terminated).
 struct ZelChunkHeader
 {
-    ZELDWORD size = 0;        // total size of the record
+    ZELDWORD size = 0; // total size of the record
     ZELDWORD tag = 0;
     const char* name = nullptr;
-    ZELDWORD nameLength = 0;  // bytes before the NUL
-    ZELDWORD type = 0;        // the raw type byte
-    ZELDWORD headerSize = 0;  // 10 + nameLength: where the data starts
-    ZELDWORD dataSize = 0;    // size - headerSize
+    ZELDWORD nameLength = 0; // bytes before the NUL
+    ZELDWORD type = 0;       // the raw type byte
+    ZELDWORD headerSize = 0; // 10 + nameLength: where the data starts
+    ZELDWORD dataSize = 0;   // size - headerSize
 };
 
 // Parses the header at bytes and checks it against available, the bytes there are: the size
 // must cover the header and fit in available, the name must end inside the record. Returns
 // ZEL_CHUNK_OK and fills header, or the reason it cannot be a record (ZEL_CHUNK_END for 0 bytes).
-ZEL_API EZelChunkStatus zelParseChunkHeader(const void* bytes, std::size_t available,
-                                            ZelChunkHeader& header);
+ZEL_API EZelChunkStatus zelParseChunkHeader(const void* bytes, std::size_t available, ZelChunkHeader& header);
 
 // Total size of a record with this name and data length; a null name counts as empty.
 // Returns 0 when the sum does not fit the 32-bit size field.
@@ -79,8 +78,8 @@ ZEL_API ZELDWORD zelGetChunkSize(const char* name, ZELDWORD dataLength);
 
 // Writes a record header (size, tag, name with its NUL, type) at out, which must hold
 // 10 + strlen(name) bytes. Returns the header's length.
-ZEL_API ZELDWORD zelWriteChunkHeader(void* out, ZELDWORD totalSize, ZELDWORD tag, const char* name,
-                                     ZELDWORD nameLength, ZELDWORD type);
+ZEL_API ZELDWORD zelWriteChunkHeader(void* out, ZELDWORD totalSize, ZELDWORD tag, const char* name, ZELDWORD nameLength,
+                                     ZELDWORD type);
 
 // The data of a variant's record: what Append and WritePropertyChunk write for each type.
 // data may point into scratch, so the record must not be copied while data is in use.
@@ -116,8 +115,7 @@ inline void zelStoreLE32(void* p, ZELDWORD value)
 class ZEL_API CZelChunk
 {
 public:
-    CZelChunk(ZELDWORD dataSize, ZELDWORD tag, const CZelString& name, ZelVarType type,
-              const void* data);
+    CZelChunk(ZELDWORD dataSize, ZELDWORD tag, const CZelString& name, ZelVarType type, const void* data);
 
     ZELDWORD GetDataSize() const { return m_nDataSize; }
     ZELDWORD GetTag() const { return m_nTag; }

@@ -25,11 +25,11 @@ class CZelStream;
 // The kind of a message; the log line shows it as its tag.
 enum EZelConMsgType : int
 {
-    ZEL_MSG_WARNING = 0,  // "WW"
-    ZEL_MSG_INFO = 1,     // "II"
-    ZEL_MSG_NOTICE = 2,   // "!!"
-    ZEL_MSG_ERROR = 3,    // "EE"
-    ZEL_MSG_COMMAND = 4,  // "CC", never written to a log file
+    ZEL_MSG_WARNING = 0, // "WW"
+    ZEL_MSG_INFO = 1,    // "II"
+    ZEL_MSG_NOTICE = 2,  // "!!"
+    ZEL_MSG_ERROR = 3,   // "EE"
+    ZEL_MSG_COMMAND = 4, // "CC", never written to a log file
 };
 
 // A lower number is more important. A log file of priority p receives the messages of priority at
@@ -46,8 +46,8 @@ enum EZelConMsgPriority : int
 // The form of the data handed to the receive callback.
 enum EZelConMsgFormat : int
 {
-    ZEL_MSGFMT_TEXT = 0,    // 16-bit text ending with a zero unit
-    ZEL_MSGFMT_CHUNKS = 1,  // chunk records, each starting with its total size
+    ZEL_MSGFMT_TEXT = 0,   // 16-bit text ending with a zero unit
+    ZEL_MSGFMT_CHUNKS = 1, // chunk records, each starting with its total size
 };
 
 // Tag, and 4-byte float type, of the progress record passed with ZEL_MSGFMT_CHUNKS: the amount
@@ -58,8 +58,8 @@ class CZelConsole;
 
 // The host's receive callback: console, data, format, message type, priority, and the parameter
 // given at construction. The answer is the host's own (non-zero for handled); consoles ignore it.
-typedef int (*ZELCONRECVCALLBACK)(CZelConsole* console, const void* data, EZelConMsgFormat format,
-                                  EZelConMsgType type, EZelConMsgPriority priority, void* param);
+typedef int (*ZELCONRECVCALLBACK)(CZelConsole* console, const void* data, EZelConMsgFormat format, EZelConMsgType type,
+                                  EZelConMsgPriority priority, void* param);
 
 // One kept message.
 class ZEL_API CZelConsoleMessage

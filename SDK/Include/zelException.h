@@ -24,7 +24,8 @@
 // Builds the exception with the code and the 8-bit description and throws it by value. The
 // source and line are the macro's own, not the caller's (hence no __FILE__ or __LINE__);
 // the failing site belongs in the description. Use: ZEL_THROW(3, message.GetString());
-#define ZEL_THROW(code, description) throw CZelException((code), (description), ZEL_EXCEPTION_SOURCE, ZEL_EXCEPTION_LINE)
+#define ZEL_THROW(code, description)                                                                                   \
+    throw CZelException((code), (description), ZEL_EXCEPTION_SOURCE, ZEL_EXCEPTION_LINE)
 
 class ZEL_API CZelException
 {

@@ -11,9 +11,9 @@
 
 enum EZelFileStreamMode
 {
-    ZEL_FILESTREAM_READ = 0,    // an existing file, for reading
-    ZEL_FILESTREAM_CREATE = 1,  // created or truncated, for writing
-    ZEL_FILESTREAM_WRITE = 2    // opened or created, written from its start without truncating
+    ZEL_FILESTREAM_READ = 0,   // an existing file, for reading
+    ZEL_FILESTREAM_CREATE = 1, // created or truncated, for writing
+    ZEL_FILESTREAM_WRITE = 2   // opened or created, written from its start without truncating
 };
 
 class ZEL_API CZelFileStream : public CZelStream

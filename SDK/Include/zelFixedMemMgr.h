@@ -45,7 +45,7 @@ private:
 
     std::size_t m_nBlockSize;
     int m_nBlockCount;
-    int m_nUsed;  // blocks handed out from the fresh part
+    int m_nUsed; // blocks handed out from the fresh part
     unsigned char* m_pBase;
     T_ZELArray<void*> m_FreeBlocks;
 };

@@ -29,6 +29,15 @@ ZEL_API CZelString zelFormatGUID(const zelGUID* guid);
 
 // Byte-wise order over the 16 stored bytes, for sorted containers.
 ZEL_API int zelCompareGUID(const zelGUID& a, const zelGUID& b);
-inline bool operator==(const zelGUID& a, const zelGUID& b) { return zelCompareGUID(a, b) == 0; }
-inline bool operator!=(const zelGUID& a, const zelGUID& b) { return zelCompareGUID(a, b) != 0; }
-inline bool operator<(const zelGUID& a, const zelGUID& b) { return zelCompareGUID(a, b) < 0; }
+inline bool operator==(const zelGUID& a, const zelGUID& b)
+{
+    return zelCompareGUID(a, b) == 0;
+}
+inline bool operator!=(const zelGUID& a, const zelGUID& b)
+{
+    return zelCompareGUID(a, b) != 0;
+}
+inline bool operator<(const zelGUID& a, const zelGUID& b)
+{
+    return zelCompareGUID(a, b) < 0;
+}

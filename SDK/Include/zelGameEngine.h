@@ -208,14 +208,14 @@ private:
     bool CalledFromSwitch() const;
 
     ZELMUTEX m_hModuleLock = nullptr;
-    T_ZELArray<CZelGameModule*> m_ParkedModules;  // earliest first; no references
+    T_ZELArray<CZelGameModule*> m_ParkedModules; // earliest first; no references
     T_ZELArray<CZelMenuModule*> m_MenuStack;
-    T_ZELArray<CZelMenuSelection*> m_MenuSelectionStack;  // the entry executed in each stacked menu
+    T_ZELArray<CZelMenuSelection*> m_MenuSelectionStack; // the entry executed in each stacked menu
     T_ZELMap<ZELLONG, CZelPlayer*> m_Players;
     ZELLONG m_nSelfPlayerID = 0;
     ZELLONG m_nNextPlayerID = 1;
-    T_ZELArray<CZelGameModule*> m_GameModules;  // one reference each
-    T_ZELArray<CZelMenuModule*> m_MenuModules;  // one reference each
+    T_ZELArray<CZelGameModule*> m_GameModules; // one reference each
+    T_ZELArray<CZelMenuModule*> m_MenuModules; // one reference each
     std::int64_t m_nTotalTime = 0;
     ZELMODULE m_hInternalModule = nullptr;
     PFNZELGAMESTARTUP m_pfnStartup = nullptr;

@@ -34,4 +34,4 @@ constexpr unsigned char ZEL_CHAR_BACKSPACE = 8;
 constexpr unsigned char ZEL_CHAR_TAB = 9;
 constexpr unsigned char ZEL_CHAR_ENTER = 13;
 constexpr unsigned char ZEL_CHAR_ESCAPE = 27;
-constexpr unsigned char ZEL_CHAR_CONSOLE = 0x60;  // the backquote toggles the in-game console
+constexpr unsigned char ZEL_CHAR_CONSOLE = 0x60; // the backquote toggles the in-game console

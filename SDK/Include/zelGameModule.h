@@ -29,18 +29,18 @@ class CZelVariant;
 // How a retire treats the module that is active when the switch is performed.
 enum ERetireMode : int
 {
-    ZEL_RETIRE_DEACTIVATE = 0,  // deactivate it
-    ZEL_RETIRE_PARK = 1,        // park it at the end of the parked list, still activated
-    ZEL_RETIRE_CLEAR_ALL = 2,   // deactivate it, then every parked module in parking order
+    ZEL_RETIRE_DEACTIVATE = 0, // deactivate it
+    ZEL_RETIRE_PARK = 1,       // park it at the end of the parked list, still activated
+    ZEL_RETIRE_CLEAR_ALL = 2,  // deactivate it, then every parked module in parking order
 };
 
 // One queued game command.
 struct _ZELGAMECMDQUEUEENTRY
 {
-    ZELLONG nCmd;      // positive: a press or a command; negated: the release of a mapped key
-    void* pData;       // the queue's own heap copy of the payload, or null
-    ZELDWORD nSize;    // payload bytes, 0 without payload
-    float fValue;      // -1.0 for keys, special keys and mouse buttons
+    ZELLONG nCmd;   // positive: a press or a command; negated: the release of a mapped key
+    void* pData;    // the queue's own heap copy of the payload, or null
+    ZELDWORD nSize; // payload bytes, 0 without payload
+    float fValue;   // -1.0 for keys, special keys and mouse buttons
 };
 
 class ZEL_API CZelGameModule : public CZelObject
@@ -128,8 +128,9 @@ public:
     virtual void OnSize(int /*width*/, int /*height*/) {}
     // The payload belongs to the queue and is freed when the call returns.
     virtual void OnGameCmd(ZELLONG /*player*/, ZELLONG /*cmd*/, void* /*data*/, ZELDWORD /*size*/) {}
-    virtual int OnConsoleRecv(CZelEngine* /*engine*/, CZelConsole* /*console*/, const void* /*data*/, EZelConMsgFormat /*format*/,
-                              EZelConMsgType /*type*/, EZelConMsgPriority /*priority*/, void* /*userData*/)
+    virtual int OnConsoleRecv(CZelEngine* /*engine*/, CZelConsole* /*console*/, const void* /*data*/,
+                              EZelConMsgFormat /*format*/, EZelConMsgType /*type*/, EZelConMsgPriority /*priority*/,
+                              void* /*userData*/)
     {
         return 0;
     }

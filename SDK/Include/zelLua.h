@@ -36,9 +36,9 @@
 enum EZelLuaStop : int
 {
     ZEL_LUA_STOP_NONE = 0,
-    ZEL_LUA_STOP_INSTRUCTIONS = 1,  // the per-call instruction budget ran out
-    ZEL_LUA_STOP_MEMORY = 2,        // the state's memory cap was reached
-    ZEL_LUA_STOP_TIME = 3,          // the call ran past its time limit
+    ZEL_LUA_STOP_INSTRUCTIONS = 1, // the per-call instruction budget ran out
+    ZEL_LUA_STOP_MEMORY = 2,       // the state's memory cap was reached
+    ZEL_LUA_STOP_TIME = 3,         // the call ran past its time limit
 };
 
 // Default caps of a new sandboxed state. A menu handler or a level event does a few thousand
@@ -81,7 +81,7 @@ ZEL_API int ZelLuaLoadSource(lua_State* L, const char* text, std::size_t length,
 
 // Safe readers; none raises a Lua error. A wrong type, nil or an index past the top gives 0 or
 // the default.
-ZEL_API int ZelLuaIsFunc(lua_State* L, const char* globalName);  // the stack is left as it was
+ZEL_API int ZelLuaIsFunc(lua_State* L, const char* globalName); // the stack is left as it was
 ZEL_API int ZelLuaIsNumber(lua_State* L, int index);
 ZEL_API int ZelLuaIsString(lua_State* L, int index);
 ZEL_API double ZelLuaGetSafeNumber(lua_State* L, int index, double defaultValue);

@@ -23,9 +23,9 @@ public:
 
         K key;
         V value;
-        Node* left = nullptr;   // smaller keys
-        Node* right = nullptr;  // greater keys
-        int balance = 0;        // 0 even, 1 left subtree higher, 2 right subtree higher
+        Node* left = nullptr;  // smaller keys
+        Node* right = nullptr; // greater keys
+        int balance = 0;       // 0 even, 1 left subtree higher, 2 right subtree higher
         bool removed = false;
     };
 
@@ -270,7 +270,7 @@ private:
         return nullptr;
     }
 
-    T_ZELArray<Node*> m_Stack;  // traversal stack
+    T_ZELArray<Node*> m_Stack; // traversal stack
     Node* m_pRoot = nullptr;
-    ZELDWORD m_bRemoved = 0;  // set by RemoveKey, cleared by Compact
+    ZELDWORD m_bRemoved = 0; // set by RemoveKey, cleared by Compact
 };

@@ -31,8 +31,8 @@ ZEL_API int RayIntersectsBox(const VTriple& origin, const VTriple& direction, co
 // The direction must be of unit length. The point is the nearer crossing of the ray's line, which
 // lies behind the origin when the origin is inside the sphere. A sphere wholly behind the origin
 // and a ray that only grazes it are misses.
-ZEL_API int RayIntersectsSphere(const VTriple& origin, const VTriple& direction, const VTriple& centre,
-                                float radius, VTriple* point);
+ZEL_API int RayIntersectsSphere(const VTriple& origin, const VTriple& direction, const VTriple& centre, float radius,
+                                VTriple* point);
 
 // A finite cylinder about the unit axis through the centre, closed by end caps at
 // centre +- axis * height / 2. A ray parallel to the axis answers whether it runs within the radius

@@ -28,7 +28,6 @@ protected:
     virtual ZELDWORD GetNewIndex();
 
 public:
-
     // A block of the size from the general heap (a distinct block for size 0), or null when
     // the heap is exhausted. The source name and line say where the request was made.
     virtual void* Allocate(std::size_t size, const char* sourceName, int line);

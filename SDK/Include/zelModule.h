@@ -9,7 +9,7 @@
 
 #include "zelTypes.h"
 
-typedef void* ZELMODULE;  // an open module, null when none
+typedef void* ZELMODULE; // an open module, null when none
 
 // The module's handle, or null when no file of the name could be loaded.
 ZEL_API ZELMODULE zelLoadModule(const char* name);

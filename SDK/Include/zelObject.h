@@ -61,3 +61,62 @@ private:
     char* m_pszName;
     int m_nTrackRefCounts;
 };
+
+// A counted reference to an object: adds a reference when it takes one, releases it when it
+// drops it (reset, assignment, destruction). Adopt takes over a reference the caller already
+// has (the one a new object is born with) without adding another. Null is allowed throughout.
+// As with the count itself, a hold shared between threads is guarded by its owner's lock.
+template <class T>
+class T_ZELRef
+{
+public:
+    T_ZELRef() = default;
+    // Adds a reference to the object.
+    explicit T_ZELRef(T* object) : m_pObject(object)
+    {
+        if (m_pObject != nullptr)
+            m_pObject->AddRef();
+    }
+    T_ZELRef(const T_ZELRef& other) : T_ZELRef(other.m_pObject) {}
+    T_ZELRef(T_ZELRef&& other) noexcept : m_pObject(other.m_pObject) { other.m_pObject = nullptr; }
+    ~T_ZELRef() { Reset(); }
+
+    T_ZELRef& operator=(T_ZELRef other) noexcept
+    {
+        T* previous = m_pObject;
+        m_pObject = other.m_pObject;
+        other.m_pObject = previous;
+        return *this;
+    }
+
+    // Takes over the caller's reference.
+    static T_ZELRef Adopt(T* object)
+    {
+        T_ZELRef ref;
+        ref.m_pObject = object;
+        return ref;
+    }
+    // Drops the reference and holds nothing.
+    void Reset()
+    {
+        T* object = m_pObject;
+        m_pObject = nullptr;
+        if (object != nullptr)
+            object->Release();
+    }
+    // Hands the reference to the caller, who releases it; the hold is empty afterwards.
+    T* Detach()
+    {
+        T* object = m_pObject;
+        m_pObject = nullptr;
+        return object;
+    }
+
+    T* Get() const { return m_pObject; }
+    T* operator->() const { return m_pObject; }
+    T& operator*() const { return *m_pObject; }
+    explicit operator bool() const { return m_pObject != nullptr; }
+
+private:
+    T* m_pObject = nullptr;
+};

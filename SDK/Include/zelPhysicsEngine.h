@@ -89,8 +89,8 @@ public:
     virtual CZelPJoint* CreateBallAndSocketJoint(CZelPBody* body0, CZelPBody* body1, const VTriple& pivot,
                                                  float maxConeAngle, float maxTwistAngle, const VTriple& pin,
                                                  int collide) = 0;
-    virtual CZelPJoint* CreateHingeJoint(CZelPBody* body0, CZelPBody* body1, const VTriple& pivot,
-                                         const VTriple& axis, int collide) = 0;
+    virtual CZelPJoint* CreateHingeJoint(CZelPBody* body0, CZelPBody* body1, const VTriple& pivot, const VTriple& axis,
+                                         int collide) = 0;
     // Each body slides along its own pin through its pivot; their speeds along the pins stay equal
     // and opposite. The pins stand crosswise: pin1 (third) belongs to body1, pin0 (sixth) to body0.
     virtual CZelPJoint* CreatePulleyJoint(CZelPBody* body0, const VTriple& pivot0, const VTriple& pin1,

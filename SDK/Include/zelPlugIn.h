@@ -59,8 +59,8 @@ public:
     bool TryExportModel(CZelVModel* model, CZelStream* stream, const char* name);
 
 private:
-    CZelObject* TryImport(PFNZELPLUGINIMPORT entry, CZelEngine* engine, CZelEngine* secondEngine,
-                          CZelStream* stream, ZELDWORD size, const char* name, int flag);
+    CZelObject* TryImport(PFNZELPLUGINIMPORT entry, CZelEngine* engine, CZelEngine* secondEngine, CZelStream* stream,
+                          ZELDWORD size, const char* name, int flag);
 
     CZelString m_strName;
     CZelString m_strFilePath;

@@ -39,8 +39,8 @@ public:
     virtual CZelObject* ImportModel(CZelEngine* engine, CZelEngine* secondEngine, CZelStream* stream, ZELDWORD size,
                                     const char* name, int flag);
     virtual CZelString GetSupportedMaterialFormats();
-    virtual CZelObject* ImportMaterial(CZelEngine* engine, CZelEngine* secondEngine, CZelStream* stream,
-                                       ZELDWORD size, const char* name, int flag);
+    virtual CZelObject* ImportMaterial(CZelEngine* engine, CZelEngine* secondEngine, CZelStream* stream, ZELDWORD size,
+                                       const char* name, int flag);
     virtual CZelString GetSupportedAudioFormats();
     virtual CZelObject* ImportAudio(CZelEngine* engine, CZelEngine* secondEngine, CZelStream* stream, ZELDWORD size,
                                     const char* name, int flag);

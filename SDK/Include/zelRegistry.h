@@ -29,7 +29,8 @@ ZEL_API void zelWriteRegString(EZelRegHive hive, const char* keyName, const char
 ZEL_API ZELDWORD zelReadRegDWord(EZelRegHive hive, const char* keyName, const char* valueName, ZELDWORD defaultValue);
 // The stored text. A missing value is written back with the default, which is returned; a
 // value of another type, or longer than 1023 bytes, is left alone and the default returned.
-ZEL_API CZelString zelReadRegString(EZelRegHive hive, const char* keyName, const char* valueName, const char* defaultText);
+ZEL_API CZelString zelReadRegString(EZelRegHive hive, const char* keyName, const char* valueName,
+                                    const char* defaultText);
 
 // The store's file name.
 ZEL_API CZelString zelGetRegistryFile();

@@ -67,8 +67,7 @@ public:
     // Writes one record; a null name is written as the empty name. Returns its total size, 0
     // when the (name, tag) pair is suppressed, kWriteFailed when a piece was not written whole
     // or the record cannot be described (null data with a non-zero length, size over 32 bits).
-    virtual ZELDWORD WriteChunk(ZELDWORD dataLength, ZELDWORD tag, const char* name, ZelVarType type,
-                                const void* data);
+    virtual ZELDWORD WriteChunk(ZELDWORD dataLength, ZELDWORD tag, const char* name, ZelVarType type, const void* data);
     // Writes the set's used bytes as they stand (no suppression check); 0 for a null set.
     virtual ZELDWORD WriteChunk(const CZelChunkSet* chunkSet);
     // Writes the variant's value as one record of its type; 0 for a null variant and for the
@@ -136,8 +135,7 @@ private:
     EZelChunkStatus PeekHeader(ZELDWORD window, ZELDWORD nameLimit, ZelChunkHeader& header, bool& direct);
     void RecordInput(const ZelChunkHeader& header);
     void ForgetInput(EZelChunkStatus status);
-    ZELDWORD WritePieces(const void* header, ZELDWORD headerLength, const void* data,
-                         ZELDWORD dataLength);
+    ZELDWORD WritePieces(const void* header, ZELDWORD headerLength, const void* data, ZELDWORD dataLength);
 
     T_ZELArray<CZelChunkFlaggedList*> m_aFlagged;
     EZelStreamFlaggedAction m_nFlaggedAction = ZEL_FLAGGED_ACTION_SKIP;

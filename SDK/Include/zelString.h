@@ -120,7 +120,7 @@ private:
     zelwchar* m_pwszString = nullptr;
     zelwchar* m_pTokenCursor = nullptr;
     zelwchar* m_pTokenBuffer = nullptr;
-    int m_nLength = 0;  // units before the terminator, kept so that GetChar is constant time
+    int m_nLength = 0; // units before the terminator, kept so that GetChar is constant time
 };
 
 // Lexicographic on the 16-bit texts by unsigned code unit, a proper prefix first.

@@ -17,8 +17,8 @@
 #include "zelTypes.h"
 
 struct ZelSyncObject;
-typedef ZelSyncObject* ZELMUTEX;  // lock handle, null when it could not be created
-typedef ZelSyncObject* ZELEVENT;  // event handle, null when it could not be created
+typedef ZelSyncObject* ZELMUTEX; // lock handle, null when it could not be created
+typedef ZelSyncObject* ZELEVENT; // event handle, null when it could not be created
 
 // A new free lock, or null when the system refused one.
 ZEL_API ZELMUTEX zelCreateMutex();

@@ -12,12 +12,13 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 
 #include "zelSync.h"
 #include "zelTypes.h"
 
 typedef ZELDWORD (*ZELTHREADPROC)(void* data);
-typedef unsigned long ZELTHREADHANDLE;  // the system thread, 0 when none
+typedef unsigned long ZELTHREADHANDLE; // the system thread, 0 when none
 
 class ZEL_API CZELThread
 {
@@ -70,13 +71,13 @@ private:
     ZELTHREADPROC m_pProc;
     void* m_pProcData;
     std::atomic<ZELTHREADHANDLE> m_hThread{0};
-    std::atomic<int> m_nSystemId{0};  // kernel id of the running thread, for priorities
+    std::atomic<int> m_nSystemId{0}; // kernel id of the running thread, for priorities
 
     // Hand-off: three locks used in rotation, one result per rotation position.
     ZELMUTEX m_hHandOff[3];
     int m_nResult[3];
-    int m_nReceiveIndex = 0;  // thread side
-    int m_nSendIndex = 0;     // owner side
+    int m_nReceiveIndex = 0; // thread side
+    int m_nSendIndex = 0;    // owner side
     int m_nMessageId = 0;
     void* m_pMessageData = nullptr;
 
@@ -87,10 +88,10 @@ private:
     ZELMUTEX m_hState;
     bool m_bAutoDelete;
     bool m_bEnding = false;
-    bool m_bDeletingItself = false;  // set on the thread just before it deletes the object
+    bool m_bDeletingItself = false; // set on the thread just before it deletes the object
 
-    ZELMUTEX m_hTermination = nullptr;  // created by the thread as it starts
-    ZELEVENT m_hFinished;               // set when the procedure has returned
+    ZELMUTEX m_hTermination = nullptr; // created by the thread as it starts
+    ZELEVENT m_hFinished;              // set when the procedure has returned
     bool m_bBegun = false;
     bool m_bJoinable = false;
     ZELTHREADHANDLE m_hJoin = 0;
@@ -103,3 +104,29 @@ ZEL_API CZELThread* zelCreateThread(ZELTHREADPROC proc, void* data, bool startNo
 // deleted here too when it is still there to be passed in: End keeps a running thread from
 // deleting itself, and one that never ran never would.
 ZEL_API void zelDestroyThread(CZELThread* thread);
+
+// A mutex with a place in a lock order. A thread takes ranked mutexes in rising rank order only
+// (a higher rank is taken later, under a lower one); in test and debug builds taking one whose
+// rank is not above every ranked mutex the thread holds is a broken rule (zelCheck.h) that names
+// both. try_lock never waits, so it is not checked, only recorded. Meets the standard Lockable
+// requirements: std::lock_guard, std::unique_lock and std::condition_variable_any take it.
+class ZEL_API CZELRankedMutex
+{
+public:
+    // The name is kept, not copied: pass a literal.
+    CZELRankedMutex(int rank, const char* name) : m_nRank(rank), m_pName(name) {}
+    CZELRankedMutex(const CZELRankedMutex&) = delete;
+    CZELRankedMutex& operator=(const CZELRankedMutex&) = delete;
+
+    void lock();
+    bool try_lock();
+    void unlock();
+
+    int GetRank() const { return m_nRank; }
+    const char* GetName() const { return m_pName; }
+
+private:
+    std::mutex m_Mutex;
+    const int m_nRank;
+    const char* const m_pName;
+};

@@ -11,7 +11,7 @@
 // Plain C exports looked up by name with dlsym.
 #define ZEL_EXPORT_C extern "C" __attribute__((visibility("default")))
 
-typedef std::uint32_t ZELDWORD;   // 32-bit unsigned of stored records
-typedef std::uint16_t ZELWORD;    // 16-bit unsigned of stored records
-typedef std::int32_t ZELLONG;     // 32-bit signed of stored records
-typedef char16_t zelwchar;        // one 16-bit text unit, whatever wchar_t is
+typedef std::uint32_t ZELDWORD; // 32-bit unsigned of stored records
+typedef std::uint16_t ZELWORD;  // 16-bit unsigned of stored records
+typedef std::int32_t ZELLONG;   // 32-bit signed of stored records
+typedef char16_t zelwchar;      // one 16-bit text unit, whatever wchar_t is

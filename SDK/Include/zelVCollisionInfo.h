@@ -21,13 +21,13 @@ public:
     // Allocates the four arrays for count faces (freeing earlier ones); 0 when memory runs out.
     int Allocate(ZELDWORD count);
 
-    void* owner = nullptr;                 // the state node that allocated the block, not owned
-    float* faceRecords = nullptr;          // faceCount × 4 floats
-    unsigned char* cornerRecords = nullptr;  // faceCount × 48 bytes
+    void* owner = nullptr;                  // the state node that allocated the block, not owned
+    float* faceRecords = nullptr;           // faceCount × 4 floats
+    unsigned char* cornerRecords = nullptr; // faceCount × 48 bytes
     ZELDWORD faceCount = 0;
     CZelVCollisionInfo* next = nullptr;
-    ZELDWORD* faceWords = nullptr;         // faceCount values
-    ZELWORD* faceShorts = nullptr;         // faceCount values
+    ZELDWORD* faceWords = nullptr; // faceCount values
+    ZELWORD* faceShorts = nullptr; // faceCount values
 
 private:
     void FreeArrays();

@@ -16,6 +16,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "zelArray.h"
 #include "zelMathTypes.h"
@@ -281,8 +283,8 @@ protected:
 public:
     virtual void SaveMaterialFile(CZelVMaterial* material, zelVideoNamespace::EMaterialType type, const char* path);
     // Measures a text record and splits it into lines (zelVContext2D.cpp).
-    virtual void CalculateTextSize(CZelVFont* font, const zelVideoNamespace::_RASTER_TEXT_PARAMS* params,
-                                   VDouble& size, T_ZELArray<long>* lineStarts);
+    virtual void CalculateTextSize(CZelVFont* font, const zelVideoNamespace::_RASTER_TEXT_PARAMS* params, VDouble& size,
+                                   T_ZELArray<long>* lineStarts);
 
     // ---- Frame and state ----------------------------------------------------------------------
 
@@ -370,10 +372,10 @@ public:
     // Text and billboards (zelVContext2D.cpp).
     void Print(const VBox& box, const char* text, int flags);
     void Print(float x, float y, float z, const char* text, int flags);
-    void GetBillboardCoordinates(const VTriple& centre, float halfSize, const float* projection,
-                                 const float* modelView, float p, float q, PolyVert out[4]);
-    void DrawBillboard(const VTriple& centre, float halfSize, const float* projection, const float* modelView,
-                       float p, float q);
+    void GetBillboardCoordinates(const VTriple& centre, float halfSize, const float* projection, const float* modelView,
+                                 float p, float q, PolyVert out[4]);
+    void DrawBillboard(const VTriple& centre, float halfSize, const float* projection, const float* modelView, float p,
+                       float q);
     void DrawBillboard(const VTriple& centre, float halfSize, float p, float q);
 
     // Per-draw states: fresh nodes of the frame's state pool, numbered in computation order (the
@@ -447,19 +449,19 @@ private:
     int m_nStateDepth = 0;
     int m_nRefusedPushes = 0;
     PassTree1* m_pOpaqueTree = nullptr;
-    T_ZELVPass2Tree* m_pShadowTree1 = nullptr;
+    std::unique_ptr<T_ZELVPass2Tree> m_pShadowTree1;
     PassTree3* m_pBlendedTree = nullptr;
-    T_ZELVPass2Tree* m_pShadowTree2 = nullptr;
+    std::unique_ptr<T_ZELVPass2Tree> m_pShadowTree2;
     CZelVStateNode* m_pPolygonState = nullptr;
     CZelVStateNode* m_pDeviceState = nullptr;
     CZelVPass1Node* m_pPolygonOpaque = nullptr;
     CZelVPass2Node* m_pActivePass2 = nullptr;
     CZelVPass3Node* m_pPolygonBlended = nullptr;
     CZelVPass2Node* m_pActivePass4 = nullptr;
-    CZelContigMemMgr* m_VertexPools[5][kPassIndexCount][kMeshTypeCount] = {};
-    T_ZELArray<CZelVPass1Node*> m_aPass1Pool;
+    std::unique_ptr<CZelContigMemMgr> m_VertexPools[5][kPassIndexCount][kMeshTypeCount];
+    std::vector<std::unique_ptr<CZelVPass1Node>> m_aPass1Pool;
     ZELDWORD m_nPass1InUse = 0;
-    T_ZELArray<CZelVPass3Node*> m_aPass3Pool;
+    std::vector<std::unique_ptr<CZelVPass3Node>> m_aPass3Pool;
     ZELDWORD m_nPass3InUse = 0;
     float* m_pCurrentMatrix[3] = {};
     float m_EnvViewMatrix[16] = {};
@@ -492,9 +494,9 @@ private:
     Color4 m_GlobalSpecular{1, 1, 1, 1};
     zelVideoNamespace::EVideoDebugState m_eDebugState = zelVideoNamespace::ZEL_VDEBUG_NONE;
     float m_IdentityMatrices[64] = {};
-    CZelFixedMemMgr* m_pMatrixPool[3] = {};
-    CZelFixedMemMgr* m_pRenderMatrixPool = nullptr;
-    CZelFixedMemMgr* m_pRenderTextureMatrixPool = nullptr;
+    std::unique_ptr<CZelFixedMemMgr> m_pMatrixPool[3];
+    std::unique_ptr<CZelFixedMemMgr> m_pRenderMatrixPool;
+    std::unique_ptr<CZelFixedMemMgr> m_pRenderTextureMatrixPool;
     int m_nCurrentIndex[3][kTextureUnits] = {};
     int m_nUntransformMark[3][kTextureUnits] = {};
     zelVideoNamespace::EAstMatrixType m_eMatrixMode = zelVideoNamespace::ZEL_MATRIX_MODELVIEW;

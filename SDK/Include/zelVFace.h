@@ -28,8 +28,8 @@ public:
     // outlive it (or be copied later with SetSelfSustaining). The indices are copied, minus
     // indexBase (as a 16-bit value) when it is not 0; null indices make an unindexed face. The
     // plane is the given one, or computed.
-    CZelVFace(ZELDWORD vertexCount, VTriple* vertices, ZELDWORD indexCount, const ZELWORD* indices,
-              int copyVertices, ZELWORD indexBase, const Plane4* plane);
+    CZelVFace(ZELDWORD vertexCount, VTriple* vertices, ZELDWORD indexCount, const ZELWORD* indices, int copyVertices,
+              ZELWORD indexBase, const Plane4* plane);
     // A face over a partition: its corners index the partition's vertex list, counted from the
     // list's first vertex, and are copied minus indexBase (as a 16-bit value) when it is not 0.
     // The plane is the given one, or computed from the list.

@@ -12,13 +12,13 @@ class CZelVSubdivisionInfo;
 class CZelVVtx3List_Partition;
 
 // Query flags.
-constexpr ZELDWORD ZEL_FINDPOLY_OPAQUE_ONLY = 0x1u;        // skip faces of translucent states (octree)
-constexpr ZELDWORD ZEL_FINDPOLY_OCTREE_ONLY = 0x2u;        // the model searches its octree only
-constexpr ZELDWORD ZEL_FINDPOLY_NO_LOCK = 0x4u;            // read vertex heaps without locking
-constexpr ZELDWORD ZEL_FINDPOLY_LIGHTMAP_CAST = 0x8u;      // skip subdivisions hidden from light-map rays
-constexpr ZELDWORD ZEL_FINDPOLY_BACK_FACES = 0x10u;        // faces turned away can be hit
-constexpr ZELDWORD ZEL_FINDPOLY_COLLECT = 0x20u;           // list every hit subdivision
-constexpr ZELDWORD ZEL_FINDPOLY_ALL = 0x80000000u;         // back faces and collecting together
+constexpr ZELDWORD ZEL_FINDPOLY_OPAQUE_ONLY = 0x1u;   // skip faces of translucent states (octree)
+constexpr ZELDWORD ZEL_FINDPOLY_OCTREE_ONLY = 0x2u;   // the model searches its octree only
+constexpr ZELDWORD ZEL_FINDPOLY_NO_LOCK = 0x4u;       // read vertex heaps without locking
+constexpr ZELDWORD ZEL_FINDPOLY_LIGHTMAP_CAST = 0x8u; // skip subdivisions hidden from light-map rays
+constexpr ZELDWORD ZEL_FINDPOLY_BACK_FACES = 0x10u;   // faces turned away can be hit
+constexpr ZELDWORD ZEL_FINDPOLY_COLLECT = 0x20u;      // list every hit subdivision
+constexpr ZELDWORD ZEL_FINDPOLY_ALL = 0x80000000u;    // back faces and collecting together
 
 struct ZelFindPolyIn
 {

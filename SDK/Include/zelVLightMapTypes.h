@@ -33,11 +33,11 @@ struct SubdivisionLightMapData
 // One light-mapped face: where it lies in its plane and where it is placed in a light map.
 struct FaceArrayElement
 {
-    CZelVVtx3List_Partition* partition = nullptr;  // null for an unused element
-    CLightRectNode* rectangle = nullptr;           // null until placed
+    CZelVVtx3List_Partition* partition = nullptr; // null for an unused element
+    CLightRectNode* rectangle = nullptr;          // null until placed
     CZelVFace* face = nullptr;
-    float width = 0.0f;   // extent along the first planar axis, world units
-    float height = 0.0f;  // extent along the second planar axis
+    float width = 0.0f;  // extent along the first planar axis, world units
+    float height = 0.0f; // extent along the second planar axis
     // Dominant axis of the face normal: 0 x (planar axes z, y), 1 y (x, z), 2 z (x, y).
     int axis = 0;
     float uOrigin = 0.0f;

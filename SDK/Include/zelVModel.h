@@ -216,9 +216,8 @@ public:
     // subdivision or state behind.
     CZelVVtx3List_Partition* AddPolygonToModel(EZelMeshType type, ZELDWORD vertexCount, const float* positions,
                                                const float* normals, const float* texCoords, const float* tangents,
-                                               const ZELWORD* indices, ZELDWORD indexCount,
-                                               const char* subdivisionName, long stride,
-                                               const CZelVStateNode* state);
+                                               const ZELWORD* indices, ZELDWORD indexCount, const char* subdivisionName,
+                                               long stride, const CZelVStateNode* state);
     // As AddPolygonToModel, into the given subdivision of this model.
     CZelVVtx3List_Partition* AddPolygonToSubdivision(EZelMeshType type, ZELDWORD vertexCount, const float* positions,
                                                      const float* normals, const float* texCoords,
@@ -255,9 +254,9 @@ public:
     int FindClosestPolygon(const ZelFindPolyIn& query, ZelFindPolyResult& result);
     // The ray through a window position: from the eye, or for an orthographic projection
     // (element 15 exactly 1) from the window point carried back through the inverse view.
-    int FindClosestPolygonByViewport(const float* matrix, float x, float y, const VTriple& eye,
-                                     const float* projection, const float* view, float nearPlane, float farPlane,
-                                     const char* subdivisionName, ZelFindPolyResult& result, int flags);
+    int FindClosestPolygonByViewport(const float* matrix, float x, float y, const VTriple& eye, const float* projection,
+                                     const float* view, float nearPlane, float farPlane, const char* subdivisionName,
+                                     ZelFindPolyResult& result, int flags);
 
     // --- editing and bounds (zelVModelEdit*.cpp) ---
     // The named subdivision's bounds; with a null or unknown name the union over every

@@ -50,7 +50,7 @@ enum EZelBoxTestResult
 {
     ZEL_BOXTEST_OUTSIDE = 1,
     ZEL_BOXTEST_PARTIAL = 2,
-    ZEL_BOXTEST_INSIDE = 3,  // the second box lies in the first, borders included
+    ZEL_BOXTEST_INSIDE = 3, // the second box lies in the first, borders included
 };
 
 // Passed down a traversal that collects leaves.

@@ -10,10 +10,10 @@ class CZelVVtx3List_Partition;
 struct _ZelVPass1Frame
 {
     CZelVVtx3List_Partition* pPartition;
-    EZelMeshType eMeshType;  // the context's locked mesh type, else the partition list's own
+    EZelMeshType eMeshType; // the context's locked mesh type, else the partition list's own
     float* pModelMatrix;
     float* pProjMatrix;
-    float* pTexMatrix;       // texture unit 0
+    float* pTexMatrix; // texture unit 0
 };
 
 // One shadow receiver or caster.

@@ -24,7 +24,7 @@ struct _RASTER_TEXT_PARAMS
     ZELDWORD dwFlags;
     float x1, y1, z1;
     float x2, y2, z2;
-    float xScale;  // the context's font scales at queue time
+    float xScale; // the context's font scales at queue time
     float yScale;
     // NUL-terminated, stored inline: a record takes offsetof(text) + length + 1 bytes.
     char szText[4];

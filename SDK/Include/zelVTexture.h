@@ -28,7 +28,7 @@ public:
     // How a layer combines with what lies below.
     enum ETexEnv : int
     {
-        TEXENV_NONE = 0,  // leave the device's setting
+        TEXENV_NONE = 0, // leave the device's setting
         TEXENV_REPLACE = 1,
         TEXENV_ADD = 2,
         TEXENV_MODULATE = 3,
@@ -114,8 +114,7 @@ protected:
     // Deletes the main-memory image.
     void DeleteImage();
     // Decoding and placeholder of Load; the image that results, or null (type 9 or 3DF).
-    CxImage* DecodeStream(zelVideoNamespace::EMaterialType type, CZelStream* stream, long size,
-                          const CZelString& name);
+    CxImage* DecodeStream(zelVideoNamespace::EMaterialType type, CZelStream* stream, long size, const CZelString& name);
 
     CZelVideoEngine* m_pEngine;
     ZELDWORD m_nWidth = 0;

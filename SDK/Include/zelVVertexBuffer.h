@@ -51,8 +51,8 @@ public:
     // the handle in *handle; 0 when refused. A refusal because growth is off leaves *handle as
     // it was; any other refusal (a vertex lock, a count of 0 or of 0x10000 and more, no memory)
     // stores 0.
-    virtual int LoadVertices(const VTriple* positions, const VTriple* normals, const VDouble* texCoords,
-                             ZELDWORD count, void** handle);
+    virtual int LoadVertices(const VTriple* positions, const VTriple* normals, const VDouble* texCoords, ZELDWORD count,
+                             void** handle);
     // As LoadVertices for an index block, whatever the growth setting. The first block of a heap
     // may be longer than 65,535 indices.
     virtual int LoadIndices(const ZELWORD* indices, ZELDWORD count, void** handle);
@@ -136,7 +136,7 @@ private:
     ZELDWORD m_nIndexCount;
     ZELLONG m_nIndexLockCount;
     ZELDWORD m_nIndexLockMode;
-    CZelVVertexBuffer* m_pOverflow;  // one reference held
+    CZelVVertexBuffer* m_pOverflow; // one reference held
     // Clear keeps what it empties for reuse: the arrays' real sizes (at least the capacities)
     // and the overflow heap it took out of the chain (one reference held, or null). A heap that
     // is filled again after a clear then neither allocates nor faults its memory in anew.

@@ -61,8 +61,7 @@ public:
     // originals (count elements of each array that is not null) are copied. The constructor
     // does not add the partition to the subdivision.
     CZelVVtx3List_Partition(CZelVSubdivisionInfo* subdivision, CZelVVtx3List* list, ZELDWORD start, ZELDWORD end,
-                            ZELDWORD originalCount, const VTriple* originalPositions,
-                            const VTriple* originalNormals);
+                            ZELDWORD originalCount, const VTriple* originalPositions, const VTriple* originalNormals);
     // Releases the faces and the light map, frees the light-map coordinates and tangents, frees
     // the originals when owned, and leaves its list's related partitions.
     ~CZelVVtx3List_Partition() override;

@@ -28,8 +28,7 @@ public:
     // walked only when the list's blocks, counts or the range differ from the last such view of
     // the partition; the vertex range found then is checked against the list every time.
     struct SMoving
-    {
-    };
+    {};
     CZelVVtx3List_PartitionVertices(CZelVVtx3List_Partition* partition, int flags, SMoving);
     // Unlocks the index and then the vertex part.
     ~CZelVVtx3List_PartitionVertices();

@@ -33,18 +33,18 @@
 // Type codes. They are also the value-type byte of every chunk record: never renumber.
 enum ZelVarType : std::int32_t
 {
-    ZELVAR_EMPTY = 0,     // no value
-    ZELVAR_CHAR = 1,      // 8-bit character
-    ZELVAR_SHORT = 2,     // 16-bit integer
-    ZELVAR_LONG = 3,      // 32-bit integer
-    ZELVAR_FLOAT = 4,     // 32-bit float; length 8, 12, 16: a VDouble, VTriple, VQuad
-    ZELVAR_DOUBLE = 5,    // 64-bit float
-    ZELVAR_BINARY = 6,    // pointer and byte length
-    ZELVAR_CHUNKSET = 7,  // a sequence of chunk records; no variant is built with it
-    ZELVAR_BOOL = 8,      // boolean held as a 32-bit int
-    ZELVAR_STRING = 9,    // 8-bit text
-    ZELVAR_WSTRING = 10,  // 16-bit text
-    ZELVAR_INT64 = 12,    // 64-bit integer
+    ZELVAR_EMPTY = 0,    // no value
+    ZELVAR_CHAR = 1,     // 8-bit character
+    ZELVAR_SHORT = 2,    // 16-bit integer
+    ZELVAR_LONG = 3,     // 32-bit integer
+    ZELVAR_FLOAT = 4,    // 32-bit float; length 8, 12, 16: a VDouble, VTriple, VQuad
+    ZELVAR_DOUBLE = 5,   // 64-bit float
+    ZELVAR_BINARY = 6,   // pointer and byte length
+    ZELVAR_CHUNKSET = 7, // a sequence of chunk records; no variant is built with it
+    ZELVAR_BOOL = 8,     // boolean held as a 32-bit int
+    ZELVAR_STRING = 9,   // 8-bit text
+    ZELVAR_WSTRING = 10, // 16-bit text
+    ZELVAR_INT64 = 12,   // 64-bit integer
 };
 
 // The 8 value bytes, read according to the type.
@@ -57,7 +57,7 @@ union ZelVarValue
     double dVal;
     std::int32_t bVal;
     std::int64_t i64Val;
-    void* pVal;  // types 6, 9, 10 and vectors of type 4
+    void* pVal; // types 6, 9, 10 and vectors of type 4
 };
 
 class ZEL_API CZelVariant
@@ -70,7 +70,7 @@ public:
     CZelVariant(unsigned char value);
     CZelVariant(short value);
     CZelVariant(unsigned short value);
-    CZelVariant(int value);  // boolean (type 8)
+    CZelVariant(int value); // boolean (type 8)
     CZelVariant(unsigned int value);
     CZelVariant(long value);
     CZelVariant(unsigned long value);
@@ -78,8 +78,8 @@ public:
     CZelVariant(unsigned long long value);
     CZelVariant(float value);
     CZelVariant(double value);
-    CZelVariant(const char* text);      // owned copy; null gives the empty text
-    CZelVariant(const zelwchar* text);  // owned copy; null gives the empty text
+    CZelVariant(const char* text);     // owned copy; null gives the empty text
+    CZelVariant(const zelwchar* text); // owned copy; null gives the empty text
     CZelVariant(const VDouble& value);
     CZelVariant(const VTriple& value);
     CZelVariant(const VQuad& value);
@@ -106,8 +106,8 @@ public:
     virtual CZelVariant& operator=(const VQuad& value);
     virtual CZelVariant& operator=(const VTriple& value);
     virtual CZelVariant& operator=(const VDouble& value);
-    virtual CZelVariant& operator=(void* data);  // type 6, borrowed, length 0
-    virtual CZelVariant& operator=(int value);   // boolean (type 8)
+    virtual CZelVariant& operator=(void* data); // type 6, borrowed, length 0
+    virtual CZelVariant& operator=(int value);  // boolean (type 8)
     virtual CZelVariant& operator=(double value);
     virtual CZelVariant& operator=(float value);
     virtual CZelVariant& operator=(long value);

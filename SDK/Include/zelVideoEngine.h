@@ -48,11 +48,11 @@ struct _MATERIALINFO
 {
     ZELDWORD width;
     ZELDWORD height;
-    ZELDWORD bpp;  // always 24
+    ZELDWORD bpp; // always 24
     Color4 ambient;
     Color4 diffuse;
     Color4 specular;
-    const char* name;  // the material's name, not copied
+    const char* name; // the material's name, not copied
 };
 
 typedef void (*ZELONLOADINGMODELMATERIAL)(const CZelString& name, CZelStream* stream, void* userData);

@@ -34,6 +34,7 @@
 #include "UpdateFiles.h"
 #include "UpdaterMessages.h"
 #include "WorkerInbox.h"
+#include "zelBenchReport.h"
 
 namespace
 {
@@ -69,15 +70,15 @@ void Report(const char* name, const std::vector<double>& baseline, const std::ve
         worstRatio = std::min(worstRatio, baseline[i] / subject[i]);
     }
     const double n = static_cast<double>(baseline.size());
-    printf("%-6s baseline mean %.4f s  updater mean %.4f s  speed ratio mean %.2fx  worst round %.2fx  (target 0.80x)\n",
-           name, baseSum / n, subjectSum / n, baseSum / subjectSum, worstRatio);
+    zelBenchPrintf("%-6s baseline mean %.4f s  updater mean %.4f s  speed ratio mean %.2fx  worst round %.2fx  (target 0.80x)\n",
+                   name, baseSum / n, subjectSum / n, baseSum / subjectSum, worstRatio);
     if (bytes > 0)
     {
         double worst = 0;
         for (const double seconds : subject)
             worst = std::max(worst, seconds);
-        printf("%-6s updater %.2f GB/s mean, %.2f GB/s worst round  (target 1.00 GB/s)\n", name,
-               bytes * n / subjectSum / 1e9, bytes / worst / 1e9);
+        zelBenchPrintf("%-6s updater %.2f GB/s mean, %.2f GB/s worst round  (target 1.00 GB/s)\n", name,
+                       bytes * n / subjectSum / 1e9, bytes / worst / 1e9);
     }
 }
 
@@ -143,7 +144,7 @@ void BenchCheck(const std::string& root, int rounds, size_t kFiles, size_t kSize
         const EVP_MD* plain;
     };
     const Pass passes[] = {{"check", &list, EVP_sha256()}, {"md5", &md5Only, EVP_md5()}};
-    printf("%zu files of %zu bytes:\n", kFiles, kSize);
+    zelBenchPrintf("%zu files of %zu bytes:\n", kFiles, kSize);
     for (const Pass& pass : passes)
     {
         std::vector<double> baseline, subject;
@@ -169,7 +170,7 @@ void BenchCheck(const std::string& root, int rounds, size_t kFiles, size_t kSize
         }
         Report(pass.name, baseline, subject, static_cast<double>(kFiles) * static_cast<double>(kSize));
         if (sink == 0)
-            printf("(no bytes)\n");
+            zelBenchPrintf("(no bytes)\n");
     }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <unistd.h>
+#include "zelBenchReport.h"
 
 namespace fs = std::filesystem;
 
@@ -79,8 +80,8 @@ void Print(const char* name, const std::vector<double>& times)
     double sum = 0;
     for (double t : times)
         sum += t;
-    std::printf("%-40s mean %8.3f s   worst %8.3f s   (%zu runs)\n", name, sum / double(times.size()),
-                *std::max_element(times.begin(), times.end()), times.size());
+    zelBenchPrintf("%-40s mean %8.3f s   worst %8.3f s   (%zu runs)\n", name, sum / double(times.size()),
+                   *std::max_element(times.begin(), times.end()), times.size());
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "TxAssetCatalogue.h"
 #include "TxAssetEncode.h"
 #include "TxAssetLua.h"
+#include "zelBenchReport.h"
 
 namespace
 {
@@ -122,10 +123,10 @@ int main(int argc, char** argv)
             sink += EncodeAs(job.row->info.kind, d.image, d.hotX, d.hotY).size();
         }
     });
-    std::printf("pictures: %zu (%zu pixels), %d runs (%zu bytes made)\n", jobs.size(), pixels, runs, sink);
-    std::printf("encode only (baseline): mean %.3f s, worst %.3f s\n", encode.mean, encode.worst);
-    std::printf("draw and encode:        mean %.3f s, worst %.3f s\n", make.mean, make.worst);
-    std::printf("drawing alone:          %.3f s (%.0f ns a pixel)\n", make.mean - encode.mean,
-                (make.mean - encode.mean) * 1e9 / double(std::max<std::size_t>(pixels, 1)));
+    zelBenchPrintf("pictures: %zu (%zu pixels), %d runs (%zu bytes made)\n", jobs.size(), pixels, runs, sink);
+    zelBenchPrintf("encode only (baseline): mean %.3f s, worst %.3f s\n", encode.mean, encode.worst);
+    zelBenchPrintf("draw and encode:        mean %.3f s, worst %.3f s\n", make.mean, make.worst);
+    zelBenchPrintf("drawing alone:          %.3f s (%.0f ns a pixel)\n", make.mean - encode.mean,
+                   (make.mean - encode.mean) * 1e9 / double(std::max<std::size_t>(pixels, 1)));
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TxSoundClips.h"
+#include "zelBenchReport.h"
 
 namespace
 {
@@ -26,8 +27,8 @@ void Print(const char* name, const std::vector<double>& times)
     double sum = 0;
     for (double t : times)
         sum += t;
-    std::printf("%-44s mean %8.3f s   worst %8.3f s   (%zu runs)\n", name, sum / double(times.size()),
-                *std::max_element(times.begin(), times.end()), times.size());
+    zelBenchPrintf("%-44s mean %8.3f s   worst %8.3f s   (%zu runs)\n", name, sum / double(times.size()),
+                   *std::max_element(times.begin(), times.end()), times.size());
 }
 
 // Keeps the encoders' output alive so no call is optimised away.
@@ -66,6 +67,6 @@ int main(int argc, char** argv)
     }
     Print("all 61 clips synthesised and encoded", whole);
     Print("baseline: the encoders alone on silence", baseline);
-    std::printf("last run: effects %.3f s, music %.3f s (%zu bytes made in all runs)\n", effects, music, g_bytes);
+    zelBenchPrintf("last run: effects %.3f s, music %.3f s (%zu bytes made in all runs)\n", effects, music, g_bytes);
     return 0;
 }

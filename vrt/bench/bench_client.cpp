@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "vrt.h"
+#include "zelBenchReport.h"
 
 namespace
 {
@@ -176,10 +177,10 @@ int main()
         bare.worst = std::min(bare.worst, b.worst);
         client.worst = std::min(client.worst, c.worst);
     }
-    printf("%d requests, %d rounds, windows of %d\n", kRequests, kRounds, kWindow);
-    printf("bare socket:  %10.0f requests/s (worst window %10.0f)\n", bare.mean, bare.worst);
-    printf("client:       %10.0f requests/s (worst window %10.0f)\n", client.mean, client.worst);
-    printf("client/bare:  %10.2f (target at least 0.70)\n", client.mean / bare.mean);
+    zelBenchPrintf("%d requests, %d rounds, windows of %d\n", kRequests, kRounds, kWindow);
+    zelBenchPrintf("bare socket:  %10.0f requests/s (worst window %10.0f)\n", bare.mean, bare.worst);
+    zelBenchPrintf("client:       %10.0f requests/s (worst window %10.0f)\n", client.mean, client.worst);
+    zelBenchPrintf("client/bare:  %10.2f (target at least 0.70)\n", client.mean / bare.mean);
     vrtDestroy();
     return 0;
 }

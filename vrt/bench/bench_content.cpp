@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "vrt.h"
+#include "zelBenchReport.h"
 
 namespace
 {
@@ -99,7 +100,8 @@ Result Served(uint16_t port, uint32_t flags)
     int client = vrtConnectSocket(kLoopback, port);
     int on = 1;
     setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
-    CVRTPacket* start = vrtBuildStartDownloadRequest(CVRTString(u"games"), 0, 0, flags, CVRTString(u"file:\\\\big.bin"));
+    CVRTPacket* start =
+        vrtBuildStartDownloadRequest(CVRTString(u"games"), 0, 0, flags, CVRTString(u"file:\\\\big.bin"));
     vrtSocketSend(client, start->GetRawPacket(), start->GetPacketSize());
     delete start;
     // The start reply: header, name "games", 20 bytes and the path.
@@ -128,13 +130,11 @@ Result Served(uint16_t port, uint32_t flags)
 
 void Print(const char* what, const Result& r, const Result& base)
 {
-    printf("%-26s %8.1f MB/s (worst window %8.1f MB/s)  %.2fx\n", what, r.bytesPerSecond / 1e6, r.worstWindow / 1e6,
-           r.bytesPerSecond / base.bytesPerSecond);
+    zelBenchPrintf("%-26s %8.1f MB/s (worst window %8.1f MB/s)  %.2fx\n", what, r.bytesPerSecond / 1e6,
+                   r.worstWindow / 1e6, r.bytesPerSecond / base.bytesPerSecond);
 }
 
-void Discard(const char*, void*)
-{
-}
+void Discard(const char*, void*) {}
 
 } // namespace
 
@@ -164,8 +164,8 @@ int main()
     CVRTUser* anonymous = vrtUserCreate(0, u"anonymous", u"null", u".", 0, nullptr);
     CVRTAddress address = CVRTAddress::FromIPv4(kLoopback);
     std::u16string content(folder.begin(), folder.end());
-    CVRTZone* zone = vrtZoneAdd(0, u"games", 1, &address, VRT_PROTOCOL_TCP, 20345, 0, VRT_TASK_CONTENT, nullptr, 0,
-                                content.c_str());
+    CVRTZone* zone =
+        vrtZoneAdd(0, u"games", 1, &address, VRT_PROTOCOL_TCP, 20345, 0, VRT_TASK_CONTENT, nullptr, 0, content.c_str());
     vrtPermissionSet(zone->FindAuthority(VRT_TASK_CONTENT, 0), anonymous, VRT_RIGHT_READ);
     CVRTNetListener* listener = vrtServerAddListener(VRT_PROTOCOL_TCP, 0);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vrt.h"
+#include "zelBenchReport.h"
 
 namespace
 {
@@ -42,7 +43,7 @@ double PerSecond(Body&& body)
 
 void Report(const char* what, uint32_t bytes, double perSecond)
 {
-    printf("%-44s %8u bytes %12.0f /s %9.1f MB/s\n", what, bytes, perSecond, perSecond * bytes / 1e6);
+    zelBenchPrintf("%-44s %8u bytes %12.0f /s %9.1f MB/s\n", what, bytes, perSecond, perSecond * bytes / 1e6);
 }
 
 void SmallPacket()

@@ -11,6 +11,7 @@
 #include "EchoServer.h"
 #include "LoopbackClients.h"
 #include "vrt.h"
+#include "zelBenchReport.h"
 
 namespace
 {
@@ -30,13 +31,11 @@ std::vector<uint8_t> PingRequest()
 
 void Print(const char* what, int clients, const LoadResult& r)
 {
-    printf("%-14s %5d clients %10.0f pings/s (worst window %10.0f) mean %8.1f us  p99 %8.1f us\n", what, clients,
-           r.perSecond, r.worstWindowPerSecond, r.meanMicroseconds, r.p99Microseconds);
+    zelBenchPrintf("%-14s %5d clients %10.0f pings/s (worst window %10.0f) mean %8.1f us  p99 %8.1f us\n", what,
+                   clients, r.perSecond, r.worstWindowPerSecond, r.meanMicroseconds, r.p99Microseconds);
 }
 
-void Discard(const char*, void*)
-{
-}
+void Discard(const char*, void*) {}
 
 } // namespace
 
@@ -68,8 +67,8 @@ int main()
         vrtServerRemoveListener(VRT_PROTOCOL_TCP, 0);
         Print("echo server", load.clients, echo);
         Print("game services", load.clients, server);
-        printf("%-14s %5d clients %10.2fx pings/s, p99 %.2fx\n", "ratio", load.clients,
-               server.perSecond / echo.perSecond, server.p99Microseconds / echo.p99Microseconds);
+        zelBenchPrintf("%-14s %5d clients %10.2fx pings/s, p99 %.2fx\n", "ratio", load.clients,
+                       server.perSecond / echo.perSecond, server.p99Microseconds / echo.p99Microseconds);
     }
     vrtDestroy();
     return 0;

@@ -36,6 +36,7 @@
 #include "CVRTUser.h"
 #include "LoopbackClients.h"
 #include "vrt.h"
+#include "zelBenchReport.h"
 
 namespace
 {
@@ -270,14 +271,14 @@ struct Series
 
 void PrintSeries(const char* what, int clients, const Series& s)
 {
-    printf("%-34s %5d clients mean %7.1f /s (worst window %7.1f)  p50 %7.1f ms  p99 %7.1f ms  max %7.1f ms  "
+    zelBenchPrintf("%-34s %5d clients mean %7.1f /s (worst window %7.1f)  p50 %7.1f ms  p99 %7.1f ms  max %7.1f ms  "
            "failed %zu  runs (/s, p99 ms):",
            what, clients, s.Mean(), s.Worst(&LoadResult::worstWindowPerSecond, true), s.MedianP50() / 1000,
            s.Worst(&LoadResult::p99Microseconds, false) / 1000, s.Worst(&LoadResult::maxMicroseconds, false) / 1000,
            s.Failures());
     for (const LoadResult& r : s.runs)
-        printf(" %.0f %.0f;", r.perSecond, r.p99Microseconds / 1000);
-    printf("\n");
+        zelBenchPrintf(" %.0f %.0f;", r.perSecond, r.p99Microseconds / 1000);
+    zelBenchPrintf("\n");
 }
 
 // The machine's load: the benchmark shares it with whatever else runs.
@@ -286,7 +287,7 @@ void PrintMachineLoad(const char* when)
     std::ifstream file("/proc/loadavg");
     std::string one, five, fifteen;
     file >> one >> five >> fifteen;
-    printf("%-34s load average %s %s %s on %u hardware threads\n", when, one.c_str(), five.c_str(), fifteen.c_str(),
+    zelBenchPrintf("%-34s load average %s %s %s on %u hardware threads\n", when, one.c_str(), five.c_str(), fifteen.c_str(),
            std::thread::hardware_concurrency());
 }
 
@@ -309,8 +310,8 @@ void PrintResources(const char* when)
     while (std::getline(status, line))
         if (line.rfind("VmRSS:", 0) == 0)
             rss = line.substr(6);
-    printf("%-34s threads %zu  open descriptors %zu  resident%s\n", when, CountEntries("/proc/self/task"),
-           CountEntries("/proc/self/fd"), rss.c_str());
+    zelBenchPrintf("%-34s threads %zu  open descriptors %zu  resident%s\n", when, CountEntries("/proc/self/task"),
+                   CountEntries("/proc/self/fd"), rss.c_str());
 }
 
 } // namespace
@@ -363,7 +364,7 @@ int main(int argc, char** argv)
     const std::vector<uint8_t> post =
         Bytes(vrtBuildSubmitErrorReportRequest(u"games", report.data(), uint32_t(report.size())));
 
-    printf("%d report rounds per honest client; each comparison %d times, the run without attack and the run "
+    zelBenchPrintf("%d report rounds per honest client; each comparison %d times, the run without attack and the run "
            "with it in turn\n",
            rounds, repeats);
     PrintMachineLoad("at the start");
@@ -380,7 +381,7 @@ int main(int argc, char** argv)
         BenchClock::time_point from = BenchClock::now();
         vrtLoadConf(wide.GetString());
         double seconds = std::chrono::duration<double>(BenchClock::now() - from).count();
-        printf("%-34s %.2f s (target under 5 s: %s)\n", "start-up, 10,000 stored hashes", seconds,
+        zelBenchPrintf("%-34s %.2f s (target under 5 s: %s)\n", "start-up, 10,000 stored hashes", seconds,
                seconds < 5 ? "met" : "missed");
         conf = fopen(path.c_str(), "w");
         for (int i = 0; i < 400; ++i)
@@ -393,7 +394,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < 400; ++i)
             player->CheckPassword(u"clear");
         double serial = std::chrono::duration<double>(BenchClock::now() - from).count();
-        printf("%-34s %.2f s; the same hashes one after another %.2f s (%.1fx)\n", "start-up, 400 clear passwords",
+        zelBenchPrintf("%-34s %.2f s; the same hashes one after another %.2f s (%.1fx)\n", "start-up, 400 clear passwords",
                parallel, serial, serial / parallel);
         fflush(stdout);
     }
@@ -442,10 +443,10 @@ int main(int argc, char** argv)
         PrintSeries(attack.name, 50, honest);
         PrintSeries(without.c_str(), 50, quiet);
         double ratio = honest.Mean() / quiet.Mean();
-        printf("%-34s %.2fx the mean throughput without attack (target 0.8x: %s); worst pair %.2fx\n", "", ratio,
+        zelBenchPrintf("%-34s %.2fx the mean throughput without attack (target 0.8x: %s); worst pair %.2fx\n", "", ratio,
                ratio >= 0.8 ? "met" : "missed", worstPair);
         if (attack.run == &UdpFlood)
-            printf("%-34s a new UDP peer answered during the flood after %.2f s at worst; one of the flood's own "
+            zelBenchPrintf("%-34s a new UDP peer answered during the flood after %.2f s at worst; one of the flood's own "
                    "address after %.2f s\n",
                    "", udpAnswer, udpAnswerSame);
         fflush(stdout);
@@ -459,7 +460,7 @@ int main(int argc, char** argv)
             many.runs.push_back(DriveClients(tcpPort, 1000, 5, post, 120));
         PrintSeries("1,000 clients posting", 1000, many);
         double p99 = many.Worst(&LoadResult::p99Microseconds, false);
-        printf("%-34s p99 %.2f s in the worst run (target under 1 s: %s)\n", "", p99 / 1e6,
+        zelBenchPrintf("%-34s p99 %.2f s in the worst run (target under 1 s: %s)\n", "", p99 / 1e6,
                p99 < 1e6 ? "met" : "missed");
     }
     PrintMachineLoad("at the end of the load");

@@ -22,6 +22,7 @@
 #include "EchoServer.h"
 #include "LoopbackClients.h"
 #include "vrt.h"
+#include "zelBenchReport.h"
 
 namespace
 {
@@ -77,20 +78,20 @@ Result Threads(int workers, int rounds, const std::function<bool()>& work)
 
 void Print(const char* what, int clients, const Result& r)
 {
-    printf("%-22s %5d clients %9.1f /s (worst window %9.1f) mean %10.1f us  p50 %10.1f us  p99 %10.1f us  "
-           "max %10.1f us  failed %zu\n",
-           what, clients, r.perSecond, r.worstWindowPerSecond, r.meanMicroseconds, r.p50Microseconds,
-           r.p99Microseconds, r.maxMicroseconds, r.failures);
+    zelBenchPrintf("%-22s %5d clients %9.1f /s (worst window %9.1f) mean %10.1f us  p50 %10.1f us  p99 %10.1f us  "
+                   "max %10.1f us  failed %zu\n",
+                   what, clients, r.perSecond, r.worstWindowPerSecond, r.meanMicroseconds, r.p50Microseconds,
+                   r.p99Microseconds, r.maxMicroseconds, r.failures);
 }
 
 void PrintRatio(const char* what, int clients, const Result& server, const Result& baseline, const Result& echo,
                 double target)
 {
     double slower = baseline.perSecond / server.perSecond;
-    printf("%-22s %5d clients %6.2fx the baseline's time per request (target %.1fx: %s), p99 %.2fx; "
-           "echo server %.1fx faster than the server\n",
-           what, clients, slower, target, slower <= target ? "met" : "missed",
-           server.p99Microseconds / baseline.p99Microseconds, echo.perSecond / server.perSecond);
+    zelBenchPrintf("%-22s %5d clients %6.2fx the baseline's time per request (target %.1fx: %s), p99 %.2fx; "
+                   "echo server %.1fx faster than the server\n",
+                   what, clients, slower, target, slower <= target ? "met" : "missed",
+                   server.p99Microseconds / baseline.p99Microseconds, echo.perSecond / server.perSecond);
 }
 
 std::vector<uint8_t> Bytes(CVRTPacket* packet)
@@ -173,8 +174,8 @@ int main(int argc, char** argv)
     const std::vector<uint8_t> post =
         Bytes(vrtBuildSubmitErrorReportRequest(u"games", report.data(), uint32_t(report.size())));
 
-    printf("%d login rounds and %d report rounds per client; %u hardware threads\n", loginRounds, postRounds,
-           std::thread::hardware_concurrency());
+    zelBenchPrintf("%d login rounds and %d report rounds per client; %u hardware threads\n", loginRounds, postRounds,
+                   std::thread::hardware_concurrency());
     for (int clients : loads)
     {
         Result hash = Threads(clients, loginRounds, [&] { return player->CheckPassword(u"secret"); });

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "vrt.h"
+#include "zelBenchReport.h"
 
 namespace
 {
@@ -186,8 +187,8 @@ public:
     DirectMariaDB(const Login& login, const std::string& database)
     {
         m_db = mysql_init(nullptr);
-        if (!mysql_real_connect(m_db, login.host.c_str(), login.user.c_str(), login.password.c_str(),
-                                database.c_str(), login.port, nullptr, 0))
+        if (!mysql_real_connect(m_db, login.host.c_str(), login.user.c_str(), login.password.c_str(), database.c_str(),
+                                login.port, nullptr, 0))
             fprintf(stderr, "direct MariaDB connect failed: %s\n", mysql_error(m_db));
         m_report = Prepare(WithNow("UNIX_TIMESTAMP()"));
         m_stack = Prepare(kInsertStack);
@@ -272,9 +273,9 @@ private:
 
 void Print(const char* backend, const Result& store, const Result& direct)
 {
-    printf("%-8s store  %8.0f reports/s (worst tenth %8.0f)\n", backend, store.mean, store.worst);
-    printf("%-8s direct %8.0f reports/s (worst tenth %8.0f)\n", backend, direct.mean, direct.worst);
-    printf("%-8s direct / store = %.2fx (target: within 2x)\n", backend, direct.mean / store.mean);
+    zelBenchPrintf("%-8s store  %8.0f reports/s (worst tenth %8.0f)\n", backend, store.mean, store.worst);
+    zelBenchPrintf("%-8s direct %8.0f reports/s (worst tenth %8.0f)\n", backend, direct.mean, direct.worst);
+    zelBenchPrintf("%-8s direct / store = %.2fx (target: within 2x)\n", backend, direct.mean / store.mean);
 }
 
 std::u16string Wide(const std::string& text)

@@ -13,11 +13,11 @@ class CVRTPacket;
 // Client events; the packet is valid only during the call.
 enum EVRTClientEvent : int
 {
-    VRT_EVENT_CONNECTED = 1,        // a TCP (or report post) connection opened; no packet
-    VRT_EVENT_CONNECT_FAILED = 2,   // opening it failed; no packet
-    VRT_EVENT_DISCONNECTED = 3,     // the TCP connection closed; no packet
-    VRT_EVENT_PACKET = 4,           // a packet was accepted, or the result of a report post
-    VRT_EVENT_SENDING = 5,          // a request is about to be sent over TCP
+    VRT_EVENT_CONNECTED = 1,      // a TCP (or report post) connection opened; no packet
+    VRT_EVENT_CONNECT_FAILED = 2, // opening it failed; no packet
+    VRT_EVENT_DISCONNECTED = 3,   // the TCP connection closed; no packet
+    VRT_EVENT_PACKET = 4,         // a packet was accepted, or the result of a report post
+    VRT_EVENT_SENDING = 5,        // a request is about to be sent over TCP
 };
 
 // Disconnect flags.

@@ -43,6 +43,6 @@ private:
     uint32_t m_start = 0; // first byte not yet consumed
     uint32_t m_held = 0;  // end of the bytes held
     uint32_t m_needed = 4;
-    uint32_t m_step = 0;  // 0 magic, 1 size, 2 type, 3 body
+    uint32_t m_step = 0; // 0 magic, 1 size, 2 type, 3 body
     uint32_t m_packetSize = 0;
 };

@@ -17,8 +17,7 @@ public:
 // A zone's sub-zone, property and authority factories: targets whose create right allows
 // making that kind of thing inside the zone.
 class VRT_API CVRTStoreFactory : public CVRTStore
-{
-};
+{};
 
 class VRT_API CVRTConsumer
 {

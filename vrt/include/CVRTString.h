@@ -85,8 +85,14 @@ VRT_API bool operator!=(const CVRTString& a, const CVRTString& b);
 // Mixed forms, so that comparing with a literal never falls back to comparing pointers.
 VRT_API bool operator==(const CVRTString& a, const char16_t* b);
 VRT_API bool operator==(const CVRTString& a, const char* b);
-inline bool operator!=(const CVRTString& a, const char16_t* b) { return !(a == b); }
-inline bool operator!=(const CVRTString& a, const char* b) { return !(a == b); }
+inline bool operator!=(const CVRTString& a, const char16_t* b)
+{
+    return !(a == b);
+}
+inline bool operator!=(const CVRTString& a, const char* b)
+{
+    return !(a == b);
+}
 VRT_API bool operator<(const CVRTString& a, const CVRTString& b);
 VRT_API bool operator>(const CVRTString& a, const CVRTString& b);
 VRT_API CVRTString operator+(const CVRTString& a, const CVRTString& b);

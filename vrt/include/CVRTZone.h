@@ -125,10 +125,9 @@ extern "C" {
 // zone's own key. requestedId 0 asks for none; address is copied; a null content path is
 // empty. The zone, or null with the last error set (2 null or empty name or address, 3 a
 // label that cannot be taken, 4 out of memory).
-VRT_API CVRTZone* vrtZoneAdd(uint32_t requestedId, const char16_t* zoneName, uint16_t order,
-                             const CVRTAddress* address, uint8_t protocol, uint16_t port, uint32_t lifetime,
-                             uint32_t tasks, const void* userData, uint32_t userDataSize,
-                             const char16_t* contentPath);
+VRT_API CVRTZone* vrtZoneAdd(uint32_t requestedId, const char16_t* zoneName, uint16_t order, const CVRTAddress* address,
+                             uint8_t protocol, uint16_t port, uint32_t lifetime, uint32_t tasks, const void* userData,
+                             uint32_t userDataSize, const char16_t* contentPath);
 // The zone with exactly this dotted name, or null (error 2 for null or empty, 5 when a parent
 // level is missing; an unknown label sets nothing).
 VRT_API CVRTZone* vrtZoneFindExact(const char16_t* name);
@@ -177,8 +176,8 @@ private:
 };
 
 // Internal to the library and its server: throw CVRTException (2, 3, 4, 5).
-VRT_API CVRTZone* vrtZoneFindOrCreate(const char16_t* name);        // caller holds the zone-tree lock
-VRT_API CVRTZone* vrtZoneFindOrCreateLocked(const char16_t* name);  // takes it
+VRT_API CVRTZone* vrtZoneFindOrCreate(const char16_t* name);       // caller holds the zone-tree lock
+VRT_API CVRTZone* vrtZoneFindOrCreateLocked(const char16_t* name); // takes it
 // The label of a name: the text before its first division, less trailing dots while longer
 // than one character.
 VRT_API CVRTString vrtZoneGetLabel(const char16_t* name);

@@ -54,8 +54,8 @@ VRT_API bool vrtClientSendUserReport(CVRTClient* client, int method, const char1
                                      const char16_t* report, const char16_t* duplicate);
 // Converts a plain-text crash report to comma-separated lines and sends them as
 // vrtClientSendErrorReport does.
-VRT_API bool vrtClientSendErrorReportPlainText(CVRTClient* client, int method, const char16_t* address,
-                                               uint16_t port, const char16_t* zone, const char16_t* report);
+VRT_API bool vrtClientSendErrorReportPlainText(CVRTClient* client, int method, const char16_t* address, uint16_t port,
+                                               const char16_t* zone, const char16_t* report);
 VRT_API bool vrtClientGetErrorReports(CVRTClient* client, uint32_t flags, const char16_t* filter);
 VRT_API bool vrtClientGetErrorRepModuleList(CVRTClient* client, uint32_t reportId);
 VRT_API bool vrtClientGetErrorRepCallStack(CVRTClient* client, uint32_t reportId);

@@ -4,6 +4,8 @@
 // or handle makes the call do nothing.
 #pragma once
 
+#include <mutex>
+
 #include "vrtTypes.h"
 
 extern "C" {
@@ -32,4 +34,30 @@ public:
 
 private:
     VRTMUTEX* m_lock;
+};
+
+// A mutex with a place in a lock order. A thread takes ranked mutexes in rising rank order only
+// (a higher rank is taken later, under a lower one); in test and debug builds taking one whose
+// rank is not above every ranked mutex the thread holds aborts with both names. try_lock never
+// waits, so it is only recorded. Meets the standard Lockable requirements: std::lock_guard,
+// std::unique_lock and std::condition_variable_any take it.
+class VRT_API CVRTRankedMutex
+{
+public:
+    // The name is kept, not copied: pass a literal.
+    CVRTRankedMutex(int rank, const char* name) : m_rank(rank), m_name(name) {}
+    CVRTRankedMutex(const CVRTRankedMutex&) = delete;
+    CVRTRankedMutex& operator=(const CVRTRankedMutex&) = delete;
+
+    void lock();
+    bool try_lock();
+    void unlock();
+
+    int GetRank() const { return m_rank; }
+    const char* GetName() const { return m_name; }
+
+private:
+    std::mutex m_mutex;
+    const int m_rank;
+    const char* const m_name;
 };

@@ -16,7 +16,7 @@ struct _VRT_AUTHORITY_RECORD
     uint32_t lifetime = 600; // seconds
     uint32_t reserved = 0;   // sent as 0, echoed, not read
     uint32_t tasks = VRT_TASK_ZONE;
-    uint32_t zoneId = 0;     // filled in by the server's reply
+    uint32_t zoneId = 0; // filled in by the server's reply
     uint16_t port = 20345;
 };
 

@@ -26,13 +26,13 @@ enum EVRTProtocol : uint8_t
 enum EVRTError : int
 {
     VRT_ERR_NONE = 0,
-    VRT_ERR_ACCESS_DENIED = 1,       // login or permission refused; a file cannot be opened or positioned
+    VRT_ERR_ACCESS_DENIED = 1, // login or permission refused; a file cannot be opened or positioned
     VRT_ERR_NULL_ARGUMENT = 2,
-    VRT_ERR_BAD_VALUE = 3,           // bad or unsupported address kind, method, request field, format
-    VRT_ERR_OUT_OF_MEMORY = 4,       // also: a stored report yields no detail list
+    VRT_ERR_BAD_VALUE = 3,     // bad or unsupported address kind, method, request field, format
+    VRT_ERR_OUT_OF_MEMORY = 4, // also: a stored report yields no detail list
     VRT_ERR_ZONE_NOT_FOUND = 5,
     VRT_ERR_NO_TASK_AUTHORITY = 6,
-    VRT_ERR_SOCKET_CREATE = 7,       // a socket cannot be created or bound
+    VRT_ERR_SOCKET_CREATE = 7, // a socket cannot be created or bound
     VRT_ERR_CONNECT = 8,
     VRT_ERR_SEND = 9,
     VRT_ERR_WRONG_DATA_SIZE = 10,

@@ -110,12 +110,9 @@ bool CVRTAddress::IsEmpty() const
     switch (m_kind)
     {
     case VRT_ADDRESS_IPV4:
-    case VRT_ADDRESS_HOSTNAME:
-        return GetIPv4() == 0;
-    case VRT_ADDRESS_TEXT:
-        return !m_value || reinterpret_cast<const char16_t*>(m_value)[0] == 0;
-    default:
-        throw CVRTException(VRT_ERR_BAD_VALUE);
+    case VRT_ADDRESS_HOSTNAME: return GetIPv4() == 0;
+    case VRT_ADDRESS_TEXT: return !m_value || reinterpret_cast<const char16_t*>(m_value)[0] == 0;
+    default: throw CVRTException(VRT_ERR_BAD_VALUE);
     }
 }
 

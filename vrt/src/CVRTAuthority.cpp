@@ -41,11 +41,11 @@ private:
 
 } // namespace
 
-CVRTAuthority::CVRTAuthority(uint32_t id, CVRTZone* zone, uint16_t order, const CVRTAddress& address,
-                             uint8_t protocol, uint16_t port, uint32_t lifetime, uint32_t tasks, const void* userData,
+CVRTAuthority::CVRTAuthority(uint32_t id, CVRTZone* zone, uint16_t order, const CVRTAddress& address, uint8_t protocol,
+                             uint16_t port, uint32_t lifetime, uint32_t tasks, const void* userData,
                              uint32_t userDataSize, const CVRTString& contentPath)
-    : m_id(id), m_zone(zone), m_order(order), m_address(address), m_protocol(protocol), m_port(port),
-      m_tasks(tasks), m_contentPath(contentPath), m_lifetime(lifetime), m_lastPulse(time(nullptr))
+    : m_id(id), m_zone(zone), m_order(order), m_address(address), m_protocol(protocol), m_port(port), m_tasks(tasks),
+      m_contentPath(contentPath), m_lifetime(lifetime), m_lastPulse(time(nullptr))
 {
     vrtCreateMutex(&m_lock);
     if (!m_lock || !SetUserData(userData, userDataSize))
@@ -225,8 +225,7 @@ bool CVRTAuthority::HasEndpoint(const CVRTAddress& address, uint16_t port, uint8
     if (port != m_port || protocol != m_protocol)
         return false;
     if (address.GetKind() == m_address.GetKind() && address.GetValueSize() == m_address.GetValueSize() &&
-        (address.GetValueSize() == 0 ||
-         memcmp(address.GetValue(), m_address.GetValue(), address.GetValueSize()) == 0))
+        (address.GetValueSize() == 0 || memcmp(address.GetValue(), m_address.GetValue(), address.GetValueSize()) == 0))
         return true;
     // Different spellings of one endpoint (a literal and a name) only match when neither
     // needs a lookup: comparing must not block on name resolution.

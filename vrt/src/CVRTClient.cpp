@@ -16,6 +16,7 @@
 #include "CVRTPacket.h"
 #include "CVRTThread.h"
 #include "CVRTZone.h"
+#include "vrtCheck.h"
 #include "vrtClientInternal.h"
 #include "vrtClientState.h"
 #include "vrtProtocol.h"
@@ -31,7 +32,9 @@ thread_local CVRTClient* t_inCallback = nullptr;
 
 bool IsNotification(uint32_t purpose)
 {
-    return purpose == 12 || purpose == 13 || purpose == 17 || purpose == 18 || purpose == 27;
+    return purpose == VRT_PURPOSE_JOIN_CHANNEL || purpose == VRT_PURPOSE_LEAVE_CHANNEL ||
+           purpose == VRT_PURPOSE_CHANNEL_MESSAGE || purpose == VRT_PURPOSE_PRIVATE_MESSAGE ||
+           purpose == VRT_PURPOSE_CONSOLE_COMMAND;
 }
 
 uint32_t ReadDWordAt(const CVRTPacket* packet, uint32_t offset, bool& ok)
@@ -100,14 +103,14 @@ CVRTClient::~CVRTClient()
     // the client is destroyed right after it was made.
     vrtClientPost(this, VRT_WORKER_SEND_NEXT);
     {
-        std::lock_guard<std::mutex> guard(s.postLock);
+        std::lock_guard<CVRTRankedMutex> guard(s.postLock);
         s.worker->End();
     }
     delete s.worker;
     s.worker = nullptr;
     vrtClientCloseConnections(this, false);
     {
-        std::unique_lock<std::mutex> guard(s.lock);
+        std::unique_lock<CVRTRankedMutex> guard(s.lock);
         s.ending = true;
         for (const std::weak_ptr<VRTConnection>& weak : s.receiverConnections)
             if (std::shared_ptr<VRTConnection> open = weak.lock())
@@ -125,14 +128,18 @@ CVRTClient::~CVRTClient()
 
 void CVRTClient::QueueRequest(CVRTPacket* packet, uint32_t tasks, bool owns)
 {
+    VRT_CHECK(packet, "QueueRequest needs a packet: build it first and pass it, not null");
     if (!packet)
         throw CVRTException(VRT_ERR_NULL_ARGUMENT);
     if (tasks == 0)
         tasks = vrtGetTasksByPurpose(packet->GetPurpose());
     if (tasks == 0)
         throw CVRTException(VRT_ERR_NO_TASK_FOR_PURPOSE);
-    std::lock_guard<std::mutex> guard(m_state->lock);
-    m_state->queue.push_back(State::Request{packet, tasks, owns});
+    std::lock_guard<CVRTRankedMutex> guard(m_state->lock);
+    m_state->queue.push_back(State::Request{packet, nullptr, tasks});
+    // Owned only once queued: a caller whose queueing failed still frees its packet itself.
+    if (owns)
+        m_state->queue.back().owned.reset(packet);
 }
 
 void CVRTClient::RaiseEvent(int event, CVRTPacket* packet)
@@ -140,7 +147,7 @@ void CVRTClient::RaiseEvent(int event, CVRTPacket* packet)
     VRTCLIENTCALLBACK callback;
     void* userData;
     {
-        std::lock_guard<std::mutex> guard(m_state->lock);
+        std::lock_guard<CVRTRankedMutex> guard(m_state->lock);
         callback = m_state->callback;
         userData = m_state->userData;
     }
@@ -159,7 +166,7 @@ bool vrtClientInCallback(CVRTClient* client)
 
 void CVRTClient::SetClock(Clock clock)
 {
-    std::lock_guard<std::mutex> guard(m_state->lock);
+    std::lock_guard<CVRTRankedMutex> guard(m_state->lock);
     m_state->clock = clock;
 }
 
@@ -171,21 +178,21 @@ void CVRTClient::RunTimeoutStep()
 void vrtClientPost(CVRTClient* client, int32_t message)
 {
     CVRTClient::State& s = *client->GetState();
-    std::lock_guard<std::mutex> guard(s.postLock);
+    std::lock_guard<CVRTRankedMutex> guard(s.postLock);
     if (s.worker)
         s.worker->SendMessage(message, nullptr);
 }
 
 void vrtClientThreadStarted(CVRTClient* client)
 {
-    std::lock_guard<std::mutex> guard(client->GetState()->lock);
+    std::lock_guard<CVRTRankedMutex> guard(client->GetState()->lock);
     ++client->GetState()->liveThreads;
 }
 
 void vrtClientThreadEnded(CVRTClient* client)
 {
     CVRTClient::State& s = *client->GetState();
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<CVRTRankedMutex> guard(s.lock);
     --s.liveThreads;
     s.threadsDone.notify_all();
 }
@@ -195,14 +202,9 @@ void vrtClientThreadEnded(CVRTClient* client)
 void vrtClientDropRequests(CVRTClient* client)
 {
     CVRTClient::State& s = *client->GetState();
-    std::lock_guard<std::mutex> sending(s.sendLock);
-    std::lock_guard<std::mutex> guard(s.lock);
-    for (auto& request : s.queue)
-        if (request.owns)
-            delete request.packet;
+    std::lock_guard<CVRTRankedMutex> sending(s.sendLock);
+    std::lock_guard<CVRTRankedMutex> guard(s.lock);
     s.queue.clear();
-    if (s.hasPending && s.pending.owns)
-        delete s.pending.packet;
     s.hasPending = false;
     s.pending = {};
 }
@@ -226,8 +228,8 @@ void vrtClientDeleteDownload(CVRTClient* client)
     CVRTClient::State& s = *client->GetState();
     CVRTContentXfer* download;
     {
-        std::lock_guard<std::mutex> sending(s.sendLock);
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard<CVRTRankedMutex> sending(s.sendLock);
+        std::lock_guard<CVRTRankedMutex> guard(s.lock);
         download = s.download;
         s.download = nullptr;
         if (download)
@@ -240,8 +242,8 @@ static void DeleteRows(CVRTClient::State& s)
 {
     CVRTErrReportXfer* rows;
     {
-        std::lock_guard<std::mutex> sending(s.sendLock);
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard<CVRTRankedMutex> sending(s.sendLock);
+        std::lock_guard<CVRTRankedMutex> guard(s.lock);
         rows = s.rows;
         s.rows = nullptr;
         if (rows)
@@ -255,7 +257,7 @@ void vrtClientQueueLogin(CVRTClient* client, uint32_t tasks)
     CVRTClient::State& s = *client->GetState();
     CVRTPacket* login;
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard<CVRTRankedMutex> guard(s.lock);
         login = vrtBuildLoginRequest(s.homeZone, s.loginName, s.loginPassword, s.loginData.data(),
                                      static_cast<uint32_t>(s.loginData.size()));
     }
@@ -300,7 +302,7 @@ static bool IsHomeAuthority(CVRTClient::State& s, const sockaddr_in& from)
 {
     CVRTString home;
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard<CVRTRankedMutex> guard(s.lock);
         home = s.homeZone;
     }
     CVRTZone* zone = home.IsEmpty() ? nullptr : vrtZoneFindExact(home.GetString());
@@ -356,7 +358,7 @@ static void ReceiveLoop(VRTReceiver* receiver)
     }
     bool closedByPeer = false;
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard<CVRTRankedMutex> guard(s.lock);
         std::shared_ptr<VRTConnection>& side = receiver->udp ? s.udp : s.tcp;
         if (side == receiver->connection)
         {
@@ -380,7 +382,7 @@ static VRTReceiver* StartReceiver(CVRTClient* client, std::shared_ptr<VRTConnect
     receiver->udp = udp;
     {
         CVRTClient::State& s = *client->GetState();
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard<CVRTRankedMutex> guard(s.lock);
         // Connections already closed leave only expired entries: those are dropped here.
         auto& list = s.receiverConnections;
         list.erase(std::remove_if(list.begin(), list.end(), [](const auto& weak) { return weak.expired(); }),
@@ -428,7 +430,7 @@ void vrtClientCloseConnections(CVRTClient* client, bool release)
     VRTReceiver* receivers[2];
     std::shared_ptr<VRTConnection> connections[2];
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard<CVRTRankedMutex> guard(s.lock);
         receivers[0] = s.tcpReceiver;
         receivers[1] = s.udpReceiver;
         connections[0] = std::move(s.tcp);
@@ -454,7 +456,7 @@ bool vrtClientOpenUdp(CVRTClient* client, uint16_t port)
         return false;
     auto connection = std::make_shared<VRTConnection>(fd);
     VRTReceiver* receiver = StartReceiver(client, connection, true);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<CVRTRankedMutex> guard(s.lock);
     s.udp = connection;
     s.udpReceiver = receiver;
     return true;
@@ -466,7 +468,7 @@ void vrtClientCloseUdp(CVRTClient* client)
     VRTReceiver* receiver;
     std::shared_ptr<VRTConnection> connection;
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard<CVRTRankedMutex> guard(s.lock);
         receiver = s.udpReceiver;
         connection = std::move(s.udp);
         s.udp.reset();
@@ -487,7 +489,7 @@ static bool SendToAuthority(CVRTClient* client, CVRTPacket* packet, uint8_t prot
     {
         std::shared_ptr<VRTConnection> udp;
         {
-            std::lock_guard<std::mutex> guard(s.lock);
+            std::lock_guard<CVRTRankedMutex> guard(s.lock);
             udp = s.udp;
         }
         if (!udp)
@@ -507,7 +509,7 @@ static bool SendToAuthority(CVRTClient* client, CVRTPacket* packet, uint8_t prot
 
     std::shared_ptr<VRTConnection> tcp;
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard<CVRTRankedMutex> guard(s.lock);
         tcp = s.tcp;
     }
     if (tcp)
@@ -517,7 +519,7 @@ static bool SendToAuthority(CVRTClient* client, CVRTPacket* packet, uint8_t prot
             return true;
         // The connection is gone: drop it (its receiver reports the close) and connect anew.
         {
-            std::lock_guard<std::mutex> guard(s.lock);
+            std::lock_guard<CVRTRankedMutex> guard(s.lock);
             if (s.tcp == tcp)
                 s.tcp.reset();
         }
@@ -536,7 +538,7 @@ static bool SendToAuthority(CVRTClient* client, CVRTPacket* packet, uint8_t prot
     VRTReceiver* earlier;
     std::shared_ptr<VRTConnection> earlierConnection;
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard<CVRTRankedMutex> guard(s.lock);
         earlier = s.tcpReceiver;
         s.tcpReceiver = nullptr;
     }
@@ -544,7 +546,7 @@ static bool SendToAuthority(CVRTClient* client, CVRTPacket* packet, uint8_t prot
     StopReceiver(earlier, nullptr, true);
     VRTReceiver* receiver = StartReceiver(client, tcp, false);
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard<CVRTRankedMutex> guard(s.lock);
         s.tcp = tcp;
         s.tcpReceiver = receiver;
     }
@@ -552,7 +554,7 @@ static bool SendToAuthority(CVRTClient* client, CVRTPacket* packet, uint8_t prot
     if (vrtSocketSend(tcp->fd, packet->GetRawPacket(), packet->GetPacketSize()) < 0)
     {
         {
-            std::lock_guard<std::mutex> guard(s.lock);
+            std::lock_guard<CVRTRankedMutex> guard(s.lock);
             if (s.tcp == tcp)
                 s.tcp.reset();
         }
@@ -608,8 +610,8 @@ static bool Route(CVRTClient* client, CVRTPacket* packet, uint32_t tasks, const 
 void vrtClientSendNext(CVRTClient* client)
 {
     CVRTClient::State& s = *client->GetState();
-    std::unique_lock<std::mutex> sending(s.sendLock);
-    std::unique_lock<std::mutex> guard(s.lock);
+    std::unique_lock<CVRTRankedMutex> sending(s.sendLock);
+    std::unique_lock<CVRTRankedMutex> guard(s.lock);
     if (s.disconnectFlags & VRT_DISCONNECT_REQUESTED)
     {
         if (s.disconnectFlags & VRT_DISCONNECT_WHEN_IDLE)
@@ -629,15 +631,17 @@ void vrtClientSendNext(CVRTClient* client)
     }
     if (s.queue.empty() || s.hasPending)
         return;
-    s.pending = s.queue.front();
+    s.pending = std::move(s.queue.front());
     s.queue.pop_front();
     s.hasPending = true;
     ++s.pendingSerial;
-    CVRTClient::State::Request request = s.pending;
+    // The send lock, still held, keeps the packet from being freed under the sender.
+    CVRTPacket* packet = s.pending.packet;
+    const uint32_t tasks = s.pending.tasks;
     CVRTString home = s.homeZone;
     guard.unlock();
     // A request whose routing or sending fails stays pending.
-    Route(client, request.packet, request.tasks, home);
+    Route(client, packet, tasks, home);
 }
 
 // ---- Receiving ------------------------------------------------------------------------
@@ -654,7 +658,7 @@ static void FailDownload(CVRTClient* client, const CVRTString& zoneName, int cod
     }
     if (packet->IsValid() && !zoneName.IsEmpty())
     {
-        std::lock_guard<std::mutex> sending(client->GetState()->sendLock);
+        std::lock_guard<CVRTRankedMutex> sending(client->GetState()->sendLock);
         Route(client, packet, VRT_TASK_CONTENT, zoneName);
     }
     delete packet;
@@ -668,7 +672,7 @@ static void OnDownloadStart(CVRTClient* client, const CVRTPacket* packet)
     CVRTContentXfer* download;
     uint64_t askedFirst, askedEnd;
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard<CVRTRankedMutex> guard(s.lock);
         download = s.download;
         askedFirst = s.askedFirst;
         askedEnd = s.askedEnd;
@@ -703,7 +707,7 @@ static void OnChunk(CVRTClient* client, const CVRTPacket* packet)
     CVRTString zone(packet->GetFQGN());
     CVRTContentXfer* download;
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard<CVRTRankedMutex> guard(s.lock);
         download = s.download;
     }
     if (!download)
@@ -734,7 +738,7 @@ static void OnReportCount(CVRTClient* client, const CVRTPacket* packet)
     DeleteRows(s);
     CVRTErrReportXfer* rows = new CVRTErrReportXfer(client, zone, count);
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard<CVRTRankedMutex> guard(s.lock);
         s.rows = rows;
     }
     const uint8_t first[4] = {0, 0, 0, 0};
@@ -747,7 +751,7 @@ static void OnReportRow(CVRTClient* client, const CVRTPacket* packet)
     CVRTClient::State& s = *client->GetState();
     CVRTErrReportXfer* rows;
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard<CVRTRankedMutex> guard(s.lock);
         rows = s.rows;
     }
     if (!rows)
@@ -772,7 +776,7 @@ void CVRTClient::OnPacket(CVRTPacket* packet)
     bool hadPending;
     uint64_t serial;
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard<CVRTRankedMutex> guard(s.lock);
         answers = s.hasPending && s.pending.packet && s.pending.packet->GetPurpose() == purpose;
         hadPending = s.hasPending;
         serial = s.pendingSerial;
@@ -793,7 +797,7 @@ void CVRTClient::OnPacket(CVRTPacket* packet)
             {
                 bool ok;
                 uint32_t zoneId = ReadDWordAt(packet, 15, ok);
-                std::lock_guard<std::mutex> guard(s.lock);
+                std::lock_guard<CVRTRankedMutex> guard(s.lock);
                 if (ok && CVRTString(packet->GetFQGN()) == s.GameZone())
                 {
                     s.zoneId = zoneId;
@@ -827,12 +831,10 @@ void CVRTClient::OnPacket(CVRTPacket* packet)
     }
     RaiseEvent(VRT_EVENT_PACKET, packet);
     {
-        std::lock_guard<std::mutex> sending(s.sendLock);
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard<CVRTRankedMutex> sending(s.sendLock);
+        std::lock_guard<CVRTRankedMutex> guard(s.lock);
         if (hadPending && s.hasPending && s.pendingSerial == serial)
         {
-            if (s.pending.owns)
-                delete s.pending.packet;
             s.hasPending = false;
             s.pending = {};
         }
@@ -847,7 +849,7 @@ static void TimeoutStep(CVRTClient* client)
     CVRTClient::State& s = *client->GetState();
     CVRTPacket* pulse = nullptr;
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard<CVRTRankedMutex> guard(s.lock);
         if (!s.hosting || s.lifetime == VRT_LIFETIME_FOREVER || s.Now() - s.lastRegistration <= s.lifetime)
             return;
         pulse = vrtBuildHostPulseRequest(s.GameZone(), s.zoneId, VRT_TASK_ZONE, s.description.data(),
@@ -873,7 +875,7 @@ uint32_t vrtClientWorker(void* data)
     {
         uint32_t lifetime;
         {
-            std::lock_guard<std::mutex> guard(s.lock);
+            std::lock_guard<CVRTRankedMutex> guard(s.lock);
             lifetime = s.lifetime;
         }
         if (lifetime <= 10)
@@ -897,7 +899,7 @@ bool vrtClientHost(CVRTClient* client, bool host)
     CVRTClient::State& s = *client->GetState();
     uint16_t udpPort;
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard<CVRTRankedMutex> guard(s.lock);
         if (s.hosting == host)
             return true;
         s.hosting = host;
@@ -908,14 +910,14 @@ bool vrtClientHost(CVRTClient* client, bool host)
         if (udpPort != 0 && !vrtClientOpenUdp(client, udpPort))
         {
             // Nothing is hosted, so the flag must not say otherwise.
-            std::lock_guard<std::mutex> guard(s.lock);
+            std::lock_guard<CVRTRankedMutex> guard(s.lock);
             s.hosting = false;
             vrtSetLastError(VRT_ERR_SOCKET_CREATE);
             return false;
         }
         CVRTPacket* request;
         {
-            std::lock_guard<std::mutex> guard(s.lock);
+            std::lock_guard<CVRTRankedMutex> guard(s.lock);
             _VRT_AUTHORITY_RECORD record;
             record.authority = 1;
             record.protocol = VRT_PROTOCOL_TCP;
@@ -934,7 +936,7 @@ bool vrtClientHost(CVRTClient* client, bool host)
     {
         CVRTPacket* request;
         {
-            std::lock_guard<std::mutex> guard(s.lock);
+            std::lock_guard<CVRTRankedMutex> guard(s.lock);
             request = vrtBuildStopHostingRequest(s.GameZone(), s.zoneId);
         }
         vrtClientQueueOwned(client, request, 0);

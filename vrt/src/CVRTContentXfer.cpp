@@ -48,7 +48,8 @@ void CVRTContentXfer::StartReceiving()
     if (!m_file)
         throw CVRTException(VRT_ERR_ACCESS_DENIED);
     SeekToStart();
-    std::unique_ptr<CVRTPacket> packet(new CVRTPacket(VRT_PACKET_REQUEST, VRT_PURPOSE_CONTENT_CHUNK, m_zoneName, 8, nullptr));
+    std::unique_ptr<CVRTPacket> packet(
+        new CVRTPacket(VRT_PACKET_REQUEST, VRT_PURPOSE_CONTENT_CHUNK, m_zoneName, 8, nullptr));
     if (!packet->IsValid())
         throw CVRTException(VRT_ERR_OUT_OF_MEMORY);
     uint8_t* cursor = packet->GetData();

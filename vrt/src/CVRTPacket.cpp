@@ -169,7 +169,8 @@ void CVRTPacket::Validate(uint32_t available)
     uint32_t size = LoadU32(m_bytes + 4);
     bool headerOk = available >= VRT_PACKET_MIN_SIZE && size >= VRT_PACKET_MIN_SIZE && size <= available &&
                     LoadU32(m_bytes) == VRT_PACKET_MAGIC && (LoadU32(m_bytes + 8) >> 24) <= 4;
-    int64_t units = headerOk ? FindTerminator(m_bytes + VRT_PACKET_HEADER_SIZE, size - VRT_PACKET_HEADER_SIZE, 0xFFFFFFFFu) : -1;
+    int64_t units =
+        headerOk ? FindTerminator(m_bytes + VRT_PACKET_HEADER_SIZE, size - VRT_PACKET_HEADER_SIZE, 0xFFFFFFFFu) : -1;
     if (units >= 0)
     {
         m_dataOffset = VRT_PACKET_HEADER_SIZE + 2 * static_cast<uint32_t>(units + 1);
@@ -301,27 +302,13 @@ VRTVARIANT CVRTPacket::ReadVariant(const uint8_t*& cursor, uint32_t& left, uint3
     uint32_t length = ReadDWord(p, n);
     switch (type)
     {
-    case VRT_VT_I1:
-        result.value.i1 = static_cast<int8_t>(ReadByte(p, n));
-        break;
-    case VRT_VT_I2:
-        result.value.i2 = static_cast<int16_t>(ReadWord(p, n));
-        break;
-    case VRT_VT_I4:
-        result.value.i4 = static_cast<int32_t>(ReadDWord(p, n));
-        break;
-    case VRT_VT_I8:
-        result.value.i8 = static_cast<int64_t>(ReadQWord(p, n));
-        break;
-    case VRT_VT_R4:
-        result.value.r4 = ReadR4(p, n);
-        break;
-    case VRT_VT_R8:
-        result.value.r8 = ReadR8(p, n);
-        break;
-    case VRT_VT_BOOL:
-        result.value.b = ReadBool(p, n);
-        break;
+    case VRT_VT_I1: result.value.i1 = static_cast<int8_t>(ReadByte(p, n)); break;
+    case VRT_VT_I2: result.value.i2 = static_cast<int16_t>(ReadWord(p, n)); break;
+    case VRT_VT_I4: result.value.i4 = static_cast<int32_t>(ReadDWord(p, n)); break;
+    case VRT_VT_I8: result.value.i8 = static_cast<int64_t>(ReadQWord(p, n)); break;
+    case VRT_VT_R4: result.value.r4 = ReadR4(p, n); break;
+    case VRT_VT_R8: result.value.r8 = ReadR8(p, n); break;
+    case VRT_VT_BOOL: result.value.b = ReadBool(p, n); break;
     case VRT_VT_BLOB:
         // The length comes from the peer: it must be there before anything is allocated.
         Need(p, n, length);
@@ -335,8 +322,7 @@ VRTVARIANT CVRTPacket::ReadVariant(const uint8_t*& cursor, uint32_t& left, uint3
         result.SetString(text.GetString());
         break;
     }
-    default:
-        break;
+    default: break;
     }
     result.type = type;
     result.length = length;
@@ -437,35 +423,16 @@ void CVRTPacket::WriteVariant(uint8_t*& cursor, uint32_t& left, const VRTVARIANT
     WriteDWord(cursor, left, value.length);
     switch (value.type)
     {
-    case VRT_VT_I1:
-        WriteByte(cursor, left, static_cast<uint8_t>(value.value.i1));
-        break;
-    case VRT_VT_I2:
-        WriteWord(cursor, left, static_cast<uint16_t>(value.value.i2));
-        break;
-    case VRT_VT_I4:
-        WriteDWord(cursor, left, static_cast<uint32_t>(value.value.i4));
-        break;
-    case VRT_VT_I8:
-        WriteQWord(cursor, left, static_cast<uint64_t>(value.value.i8));
-        break;
-    case VRT_VT_R4:
-        WriteR4(cursor, left, value.value.r4);
-        break;
-    case VRT_VT_R8:
-        WriteR8(cursor, left, value.value.r8);
-        break;
-    case VRT_VT_BOOL:
-        WriteBool(cursor, left, value.value.b);
-        break;
-    case VRT_VT_BLOB:
-        WriteRaw(cursor, left, value.value.blob, value.length);
-        break;
-    case VRT_VT_STRING:
-        WriteUnicodeString(cursor, left, value.value.string);
-        break;
-    default:
-        break;
+    case VRT_VT_I1: WriteByte(cursor, left, static_cast<uint8_t>(value.value.i1)); break;
+    case VRT_VT_I2: WriteWord(cursor, left, static_cast<uint16_t>(value.value.i2)); break;
+    case VRT_VT_I4: WriteDWord(cursor, left, static_cast<uint32_t>(value.value.i4)); break;
+    case VRT_VT_I8: WriteQWord(cursor, left, static_cast<uint64_t>(value.value.i8)); break;
+    case VRT_VT_R4: WriteR4(cursor, left, value.value.r4); break;
+    case VRT_VT_R8: WriteR8(cursor, left, value.value.r8); break;
+    case VRT_VT_BOOL: WriteBool(cursor, left, value.value.b); break;
+    case VRT_VT_BLOB: WriteRaw(cursor, left, value.value.blob, value.length); break;
+    case VRT_VT_STRING: WriteUnicodeString(cursor, left, value.value.string); break;
+    default: break;
     }
 }
 
@@ -564,17 +531,20 @@ const uint8_t* vrtPacketGetData(const CVRTPacket* packet)
 
 uint32_t vrtGetTasksByPurpose(uint32_t purpose)
 {
-    if (purpose >= 4 && purpose <= 9)
+    auto within = [purpose](EVRTPurpose first, EVRTPurpose last) { return purpose >= first && purpose <= last; };
+    if (within(VRT_PURPOSE_HOST_GAME, VRT_PURPOSE_LIST_ZONES))
         return VRT_TASK_ZONE;
-    if ((purpose >= 19 && purpose <= 23) || purpose == 29)
+    // 20, between the download's start and its chunks, is a content purpose without a name.
+    if (within(VRT_PURPOSE_START_DOWNLOAD, VRT_PURPOSE_END_DOWNLOAD) || purpose == VRT_PURPOSE_CONTENT_CATALOGUE)
         return VRT_TASK_CONTENT;
-    if (purpose >= 10 && purpose <= 17)
+    if (within(VRT_PURPOSE_JOIN_CHAT, VRT_PURPOSE_CHANNEL_MESSAGE))
         return VRT_TASK_CHAT;
-    if (purpose == 24)
+    if (purpose == VRT_PURPOSE_PING)
         return VRT_TASK_PING;
-    if (purpose >= 25 && purpose <= 27)
+    if (within(VRT_PURPOSE_CONSOLE_LOGIN, VRT_PURPOSE_CONSOLE_COMMAND))
         return VRT_TASK_CONSOLE;
-    if (purpose == 28 || (purpose >= 30 && purpose <= 35))
+    if (purpose == VRT_PURPOSE_SUBMIT_ERROR_REPORT ||
+        within(VRT_PURPOSE_QUERY_ERROR_REPORTS, VRT_PURPOSE_REPORT_REGISTERS))
         return VRT_TASK_ERROR_REPORT;
     return 0;
 }

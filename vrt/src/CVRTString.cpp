@@ -50,11 +50,26 @@ int UpperByte(char16_t unit)
 
 } // namespace
 
-CVRTString::CVRTString(const char* text) { SetString(text); }
-CVRTString::CVRTString(const char* text, int count) { SetString(text, count); }
-CVRTString::CVRTString(const char16_t* text) { SetString(text); }
-CVRTString::CVRTString(const char16_t* text, int count) { SetString(text, count); }
-CVRTString::CVRTString(const CVRTString& other) { SetString(other.m_text, other.m_length); }
+CVRTString::CVRTString(const char* text)
+{
+    SetString(text);
+}
+CVRTString::CVRTString(const char* text, int count)
+{
+    SetString(text, count);
+}
+CVRTString::CVRTString(const char16_t* text)
+{
+    SetString(text);
+}
+CVRTString::CVRTString(const char16_t* text, int count)
+{
+    SetString(text, count);
+}
+CVRTString::CVRTString(const CVRTString& other)
+{
+    SetString(other.m_text, other.m_length);
+}
 
 CVRTString::CVRTString(CVRTString&& other) noexcept
     : m_text(other.m_text), m_length(other.m_length), m_narrow(other.m_narrow)

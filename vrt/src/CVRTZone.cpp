@@ -27,10 +27,10 @@ struct ZoneProperty : CVRTStore
 
 struct CVRTZone::Lists
 {
-    std::vector<CVRTAuthority*> authorities; // ascending by order; not owned
-    std::map<CVRTString, CVRTZone*> subZones; // owned
+    std::vector<CVRTAuthority*> authorities;        // ascending by order; not owned
+    std::map<CVRTString, CVRTZone*> subZones;       // owned
     std::map<CVRTString, ZoneProperty*> properties; // owned
-    CVRTChatServer* chat = nullptr;               // owned
+    CVRTChatServer* chat = nullptr;                 // owned
 };
 
 namespace

@@ -82,22 +82,15 @@ uint32_t VRTVARIANT::GetDataSize() const
     switch (type)
     {
     case VRT_VT_I1:
-    case VRT_VT_BOOL:
-        return 1;
-    case VRT_VT_I2:
-        return 2;
+    case VRT_VT_BOOL: return 1;
+    case VRT_VT_I2: return 2;
     case VRT_VT_I4:
-    case VRT_VT_R4:
-        return 4;
+    case VRT_VT_R4: return 4;
     case VRT_VT_I8:
-    case VRT_VT_R8:
-        return 8;
-    case VRT_VT_BLOB:
-        return length;
-    case VRT_VT_STRING:
-        return value.string ? 2u * (static_cast<uint32_t>(wcslen16(value.string)) + 1u) : 0u;
-    default:
-        return 0;
+    case VRT_VT_R8: return 8;
+    case VRT_VT_BLOB: return length;
+    case VRT_VT_STRING: return value.string ? 2u * (static_cast<uint32_t>(wcslen16(value.string)) + 1u) : 0u;
+    default: return 0;
     }
 }
 
@@ -173,10 +166,8 @@ void* vrtGetVariantData(VRTVARIANT* variant)
     case VRT_VT_R8:
     case VRT_VT_BLOB:
     case VRT_VT_BOOL:
-    case VRT_VT_STRING:
-        return &variant->value;
-    default:
-        return nullptr;
+    case VRT_VT_STRING: return &variant->value;
+    default: return nullptr;
     }
 }
 

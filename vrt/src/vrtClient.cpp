@@ -41,7 +41,7 @@ void Require(const void* argument)
 // Home zone snapshot for building requests.
 CVRTString Home(CVRTClient::State& s)
 {
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<CVRTRankedMutex> guard(s.lock);
     return s.homeZone;
 }
 
@@ -50,7 +50,7 @@ bool SetText(CVRTClient* client, const char16_t* text, CVRTString CVRTClient::St
     return WithClient(client, [&](CVRTClient::State& s) {
         Require(text);
         CVRTString copy(text);
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard<CVRTRankedMutex> guard(s.lock);
         s.*field = copy;
     });
 }
@@ -118,7 +118,7 @@ bool vrtClientSetLoginUserData(CVRTClient* client, uint32_t count, const void* b
         std::vector<uint8_t> copy;
         if (bytes && count)
             copy.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + count);
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard<CVRTRankedMutex> guard(s.lock);
         s.loginData.swap(copy);
     });
 }
@@ -129,7 +129,7 @@ bool vrtClientSetGameDescription(CVRTClient* client, const void* bytes, uint32_t
         std::vector<uint8_t> copy;
         if (bytes && count)
             copy.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + count);
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard<CVRTRankedMutex> guard(s.lock);
         s.description.swap(copy);
     });
 }
@@ -139,7 +139,7 @@ bool vrtClientSetHomeZone(CVRTClient* client, const char16_t* zone)
     return WithClient(client, [&](CVRTClient::State& s) {
         Require(zone);
         CVRTString copy(zone);
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard<CVRTRankedMutex> guard(s.lock);
         if (s.hosting)
             throw CVRTException(VRT_ERR_NAME_IN_USE);
         s.homeZone = copy;
@@ -149,7 +149,7 @@ bool vrtClientSetHomeZone(CVRTClient* client, const char16_t* zone)
 bool vrtClientSetLocalTCPPort(CVRTClient* client, uint16_t port)
 {
     return WithClient(client, [&](CVRTClient::State& s) {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard<CVRTRankedMutex> guard(s.lock);
         s.localTcpPort = port;
     });
 }
@@ -157,7 +157,7 @@ bool vrtClientSetLocalTCPPort(CVRTClient* client, uint16_t port)
 bool vrtClientSetLocalUDPPort(CVRTClient* client, uint16_t port)
 {
     return WithClient(client, [&](CVRTClient::State& s) {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard<CVRTRankedMutex> guard(s.lock);
         s.localUdpPort = port;
     });
 }
@@ -165,7 +165,7 @@ bool vrtClientSetLocalUDPPort(CVRTClient* client, uint16_t port)
 bool vrtClientSetEventCallback(CVRTClient* client, VRTCLIENTCALLBACK callback, void* userData)
 {
     return WithClient(client, [&](CVRTClient::State& s) {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard<CVRTRankedMutex> guard(s.lock);
         s.callback = callback;
         s.userData = userData;
     });
@@ -186,7 +186,7 @@ bool vrtClientHostPulse(CVRTClient* client)
     return WithClient(client, [&](CVRTClient::State& s) {
         CVRTPacket* pulse;
         {
-            std::lock_guard<std::mutex> guard(s.lock);
+            std::lock_guard<CVRTRankedMutex> guard(s.lock);
             pulse = vrtBuildHostPulseRequest(s.GameZone(), s.zoneId, VRT_TASK_ZONE, s.description.data(),
                                              static_cast<uint32_t>(s.description.size()));
         }
@@ -210,7 +210,7 @@ bool vrtClientJoinChatServer(CVRTClient* client)
     return WithClient(client, [&](CVRTClient::State& s) {
         CVRTString home, nickname, password;
         {
-            std::lock_guard<std::mutex> guard(s.lock);
+            std::lock_guard<CVRTRankedMutex> guard(s.lock);
             home = s.homeZone;
             nickname = s.chatNickname;
             password = s.chatPassword;
@@ -256,9 +256,8 @@ bool vrtClientSendChatMsg(CVRTClient* client, const char16_t* channel, const cha
 {
     return WithClient(client, [&](CVRTClient::State& s) {
         Require(channel);
-        vrtClientQueueOwned(client,
-                            vrtBuildChannelMessageRequest(Home(s), CVRTString(channel), CVRTString(text ? text : u"")),
-                            0);
+        vrtClientQueueOwned(
+            client, vrtBuildChannelMessageRequest(Home(s), CVRTString(channel), CVRTString(text ? text : u"")), 0);
         vrtClientPost(client, VRT_WORKER_SEND_NEXT);
     });
 }
@@ -273,7 +272,7 @@ bool vrtClientDownload(CVRTClient* client, const char16_t* serverPath, const cha
         const uint64_t end = uint64_t(endHigh) << 32 | endLow;
         CVRTString home;
         {
-            std::lock_guard<std::mutex> guard(s.lock);
+            std::lock_guard<CVRTRankedMutex> guard(s.lock);
             if (s.download)
                 throw CVRTException(VRT_ERR_ALREADY_ACTIVE);
             home = s.homeZone;
@@ -286,7 +285,7 @@ bool vrtClientDownload(CVRTClient* client, const char16_t* serverPath, const cha
         CVRTContentXfer* download = new CVRTContentXfer(CVRTString(localPath), first, end, 0);
         download->SetOwnerClient(client);
         {
-            std::lock_guard<std::mutex> guard(s.lock);
+            std::lock_guard<CVRTRankedMutex> guard(s.lock);
             if (s.download)
             {
                 delete download;
@@ -318,7 +317,7 @@ bool vrtClientIsConnected(CVRTClient* client)
         return false;
     }
     CVRTClient::State& s = *client->GetState();
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<CVRTRankedMutex> guard(s.lock);
     return s.tcp != nullptr;
 }
 
@@ -326,7 +325,7 @@ bool vrtClientDisconnect(CVRTClient* client, uint32_t flags)
 {
     return WithClient(client, [&](CVRTClient::State& s) {
         {
-            std::lock_guard<std::mutex> guard(s.lock);
+            std::lock_guard<CVRTRankedMutex> guard(s.lock);
             s.disconnectFlags = flags | VRT_DISCONNECT_REQUESTED;
             // Inside the callback the next send performs it; with 0x2 the queue drains first.
             if (vrtClientInCallback(client))
@@ -368,8 +367,9 @@ bool vrtClientSendUserReport(CVRTClient* client, int method, const char16_t* add
     return WithClient(client, [&](CVRTClient::State&) {
         if (method != 1 || !HasSlash(address))
             throw CVRTException(VRT_ERR_BAD_VALUE);
-        std::string xml = vrtBuildUserReport(CVRTString(name ? name : u""), CVRTString(email ? email : u""),
-                                             CVRTString(report ? report : u""), CVRTString(duplicate ? duplicate : u""));
+        std::string xml =
+            vrtBuildUserReport(CVRTString(name ? name : u""), CVRTString(email ? email : u""),
+                               CVRTString(report ? report : u""), CVRTString(duplicate ? duplicate : u""));
         CVRTString text(xml.c_str(), static_cast<int>(xml.size()));
         text.URLEncode();
         std::string body = "userreport=";

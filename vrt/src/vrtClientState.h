@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "CVRTClient.h"
+#include "CVRTPacket.h"
 #include "CVRTString.h"
+#include "vrtMutex.h"
 
 class CVRTContentXfer;
 class CVRTErrReportXfer;
@@ -34,19 +36,30 @@ struct CVRTClient::State
 {
     struct Request
     {
+        // The packet to send: the client's own when owned is set (freed with the record),
+        // otherwise borrowed from a transfer that forgets the record before it frees it.
         CVRTPacket* packet = nullptr;
+        std::unique_ptr<CVRTPacket> owned;
         uint32_t tasks = 0;
-        bool owns = false;
+    };
+
+    // Lock order (ranks rise inward): postLock, then sendLock, then lock.
+    enum LockRank
+    {
+        kPostLockRank = 1,
+        kSendLockRank = 2,
+        kStateLockRank = 3,
     };
 
     CVRTClient* self = nullptr;
-    std::mutex lock;
-    std::condition_variable threadsDone;
+    // Leaf lock over the fields below: nothing else is taken while it is held.
+    CVRTRankedMutex lock{kStateLockRank, "client state"};
+    std::condition_variable_any threadsDone;
     // Serialises sending, so one packet goes out whole before the next and a packet being
     // sent is never deleted under the sender.
-    std::mutex sendLock;
+    CVRTRankedMutex sendLock{kSendLockRank, "client send"};
     // One thread at a time hands the worker a message.
-    std::mutex postLock;
+    CVRTRankedMutex postLock{kPostLockRank, "client post"};
 
     CVRTString gameName;
     CVRTString homeZone;

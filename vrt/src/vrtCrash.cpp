@@ -36,7 +36,7 @@ namespace
 {
 
 constexpr size_t kTextCapacity = 4096;
-constexpr size_t kLogCapacity = 64000;  // the dump carries the log's first 64000 characters
+constexpr size_t kLogCapacity = 64000; // the dump carries the log's first 64000 characters
 constexpr size_t kNotesCapacity = 2000;
 constexpr size_t kNotesLimit = 1980;
 constexpr size_t kLoginCapacity = 1024; // UTF-16 units of the report login name and password
@@ -148,21 +148,35 @@ struct Writer
     }
     void Element(const char* name, uint64_t value)
     {
-        Put("<"); Put(name); Put(">");
+        Put("<");
+        Put(name);
+        Put(">");
         PutNumber(value);
-        Put("</"); Put(name); Put(">\r\n");
+        Put("</");
+        Put(name);
+        Put(">\r\n");
     }
     void Element(const char* name, const char* value, size_t count)
     {
-        Put("<"); Put(name); Put(">");
+        Put("<");
+        Put(name);
+        Put(">");
         PutEscaped(value, count);
-        Put("</"); Put(name); Put(">\r\n");
+        Put("</");
+        Put(name);
+        Put(">\r\n");
     }
     void NumberedElement(const char* name, int index, uint64_t value)
     {
-        Put("<"); Put(name); PutNumber(index); Put(">");
+        Put("<");
+        Put(name);
+        PutNumber(index);
+        Put(">");
         PutNumber(value);
-        Put("</"); Put(name); PutNumber(index); Put(">\r\n");
+        Put("</");
+        Put(name);
+        PutNumber(index);
+        Put(">\r\n");
     }
 };
 
@@ -213,12 +227,22 @@ void Collect(int signal, siginfo_t* info, ucontext_t* context, Crash& crash)
         crash.memoryAddress = reinterpret_cast<uint64_t>(info->si_addr);
     }
     const uint64_t segments = static_cast<uint64_t>(r[REG_CSGSFS]); // cs, gs, fs, ss: 16 bits each
-    const uint64_t values[16] = {
-        static_cast<uint64_t>(r[REG_RAX]), static_cast<uint64_t>(r[REG_RBX]), static_cast<uint64_t>(r[REG_RCX]),
-        static_cast<uint64_t>(r[REG_RDX]), segments & 0xFFFF, (segments >> 48) & 0xFFFF, 0, 0,
-        static_cast<uint64_t>(r[REG_RIP]), static_cast<uint64_t>(r[REG_RSP]), static_cast<uint64_t>(r[REG_RSI]),
-        static_cast<uint64_t>(r[REG_RDI]), static_cast<uint64_t>(r[REG_EFL]), static_cast<uint64_t>(r[REG_RBP]),
-        (segments >> 32) & 0xFFFF, (segments >> 16) & 0xFFFF};
+    const uint64_t values[16] = {static_cast<uint64_t>(r[REG_RAX]),
+                                 static_cast<uint64_t>(r[REG_RBX]),
+                                 static_cast<uint64_t>(r[REG_RCX]),
+                                 static_cast<uint64_t>(r[REG_RDX]),
+                                 segments & 0xFFFF,
+                                 (segments >> 48) & 0xFFFF,
+                                 0,
+                                 0,
+                                 static_cast<uint64_t>(r[REG_RIP]),
+                                 static_cast<uint64_t>(r[REG_RSP]),
+                                 static_cast<uint64_t>(r[REG_RSI]),
+                                 static_cast<uint64_t>(r[REG_RDI]),
+                                 static_cast<uint64_t>(r[REG_EFL]),
+                                 static_cast<uint64_t>(r[REG_RBP]),
+                                 (segments >> 32) & 0xFFFF,
+                                 (segments >> 16) & 0xFFFF};
     memcpy(crash.registers, values, sizeof(values));
 
     // The first frame is the faulting instruction itself; frames that cannot be walked stay 0.
@@ -294,9 +318,13 @@ void WriteModules(Writer& out)
         memcpy(last, path, n);
         last[n] = 0;
         ++count;
-        out.Put("<dependency"); out.PutNumber(count); out.Put(">");
+        out.Put("<dependency");
+        out.PutNumber(count);
+        out.Put(">");
         out.PutEscaped(BaseName(last));
-        out.Put("</dependency"); out.PutNumber(count); out.Put(">\r\n");
+        out.Put("</dependency");
+        out.PutNumber(count);
+        out.Put(">\r\n");
         out.NumberedElement("dependencybaseaddr", count, start);
     };
     for (;;)
@@ -363,7 +391,7 @@ bool WriteDump(const char* path, const Crash& crash)
     out.Element("codeaddress", crash.codeAddress);
     out.Element("accesstype", crash.accessType, strlen(crash.accessType));
     out.Element("memaddress", crash.memoryAddress);
-    static const char* const kRegisters[16] = {"eax", "ebx", "ecx", "edx", "cs",  "ss",    "ds",  "es",
+    static const char* const kRegisters[16] = {"eax", "ebx", "ecx", "edx", "cs",    "ss",  "ds", "es",
                                                "eip", "esp", "esi", "edi", "eflgs", "ebp", "fs", "gs"};
     for (int i = 0; i < 16; ++i)
         out.Element(kRegisters[i], crash.registers[i]);
@@ -457,11 +485,20 @@ void StartReporter(const char* dumpPath)
     char method[24], port[24];
     FormatNumber(method, sizeof(method), g_method);
     FormatNumber(port, sizeof(port), g_port);
-    char* argv[] = {reporter,         const_cast<char*>("-dump"), const_cast<char*>(dumpPath),
-                    const_cast<char*>("-method"), method,          const_cast<char*>("-zone"),
-                    g_zone.bytes,     const_cast<char*>("-addr"), g_address.bytes,
-                    const_cast<char*>("-port"),   port,            const_cast<char*>("-updateapp"),
-                    g_updateApp.bytes, nullptr};
+    char* argv[] = {reporter,
+                    const_cast<char*>("-dump"),
+                    const_cast<char*>(dumpPath),
+                    const_cast<char*>("-method"),
+                    method,
+                    const_cast<char*>("-zone"),
+                    g_zone.bytes,
+                    const_cast<char*>("-addr"),
+                    g_address.bytes,
+                    const_cast<char*>("-port"),
+                    port,
+                    const_cast<char*>("-updateapp"),
+                    g_updateApp.bytes,
+                    nullptr};
 
     int login[2], status[2];
     if (pipe2(login, O_CLOEXEC) != 0)

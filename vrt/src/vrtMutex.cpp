@@ -3,8 +3,11 @@
 #include <pthread.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <new>
+
+#include "vrtCheck.h"
 
 // A mutex, a condition variable on the monotonic clock and a flag: unlike a plain mutex it
 // may be released by a thread that did not take it.
@@ -122,3 +125,80 @@ void vrtSleep(uint32_t milliseconds)
 }
 
 } // extern "C"
+
+// ---- Ranked mutexes -----------------------------------------------------------------
+
+namespace
+{
+
+#if ZEL_CHECKS
+// The ranked mutexes the calling thread holds, in the order it took them. Deeper nesting than
+// this is not followed (a lock order that deep is a fault of its own).
+constexpr int kMaxHeld = 32;
+thread_local const CVRTRankedMutex* t_held[kMaxHeld];
+thread_local int t_heldCount = 0;
+
+void NoteTaken(const CVRTRankedMutex* mutex)
+{
+    if (t_heldCount < kMaxHeld)
+        t_held[t_heldCount] = mutex;
+    ++t_heldCount;
+}
+
+void CheckOrder(const CVRTRankedMutex* mutex)
+{
+    const int held = t_heldCount < kMaxHeld ? t_heldCount : kMaxHeld;
+    for (int i = 0; i < held; ++i)
+    {
+        if (t_held[i]->GetRank() < mutex->GetRank())
+            continue;
+        char message[256];
+        std::snprintf(message, sizeof message,
+                      "lock order: \"%s\" (rank %d) taken while \"%s\" (rank %d) is held; take the lower rank first",
+                      mutex->GetName(), mutex->GetRank(), t_held[i]->GetName(), t_held[i]->GetRank());
+        vrtCheckFailed(message, __FILE__, __LINE__);
+    }
+}
+
+void NoteReleased(const CVRTRankedMutex* mutex)
+{
+    const int held = t_heldCount < kMaxHeld ? t_heldCount : kMaxHeld;
+    for (int i = held - 1; i >= 0; --i)
+    {
+        if (t_held[i] != mutex)
+            continue;
+        for (int j = i; j + 1 < held; ++j)
+            t_held[j] = t_held[j + 1];
+        break;
+    }
+    if (t_heldCount > 0)
+        --t_heldCount;
+}
+#else
+void NoteTaken(const CVRTRankedMutex*) {}
+void CheckOrder(const CVRTRankedMutex*) {}
+void NoteReleased(const CVRTRankedMutex*) {}
+#endif
+
+} // namespace
+
+void CVRTRankedMutex::lock()
+{
+    CheckOrder(this);
+    m_mutex.lock();
+    NoteTaken(this);
+}
+
+bool CVRTRankedMutex::try_lock()
+{
+    if (!m_mutex.try_lock())
+        return false;
+    NoteTaken(this);
+    return true;
+}
+
+void CVRTRankedMutex::unlock()
+{
+    NoteReleased(this);
+    m_mutex.unlock();
+}

@@ -73,8 +73,8 @@ std::string EscapePath(const std::string& path)
     std::string out;
     for (unsigned char c : path)
     {
-        if (c > 0x20 && c < 0x7F && c != '#' && c != '"' && c != '<' && c != '>' && c != '\\' && c != '^' &&
-            c != '`' && c != '{' && c != '|' && c != '}')
+        if (c > 0x20 && c < 0x7F && c != '#' && c != '"' && c != '<' && c != '>' && c != '\\' && c != '^' && c != '`' &&
+            c != '{' && c != '|' && c != '}')
             out += static_cast<char>(c);
         else
         {
@@ -98,8 +98,8 @@ bool Post(PostJob& job)
     std::string url = "http://" + job.host + ":" + std::to_string(job.port) + "/" + EscapePath(job.path);
     std::string hostHeader = "Host: " + job.host;
     curl_slist* headers = nullptr;
-    for (const char* line : {hostHeader.c_str(), "Content-Type: application/x-www-form-urlencoded",
-                             "Connection: close", "Cache-Control: no-cache", "Accept:", "Expect:"})
+    for (const char* line : {hostHeader.c_str(), "Content-Type: application/x-www-form-urlencoded", "Connection: close",
+                             "Cache-Control: no-cache", "Accept:", "Expect:"})
         headers = curl_slist_append(headers, line);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");

@@ -188,7 +188,13 @@ int vswprintf16(char16_t* destination, size_t size, const char16_t* format, va_l
         ++p;
         bool zeroPad = false;
         int width = 0;
-        enum { Default, Bits16, Bits32, Bits64 } sizePrefix = Default;
+        enum
+        {
+            Default,
+            Bits16,
+            Bits32,
+            Bits64
+        } sizePrefix = Default;
         if (*p == u'0')
         {
             zeroPad = true;

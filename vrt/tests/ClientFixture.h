@@ -306,8 +306,8 @@ inline std::u16string NewZoneName()
 inline bool AddAuthority(const std::u16string& zone, uint16_t port, uint32_t tasks, uint8_t protocol = 1)
 {
     CVRTAddress address = CVRTAddress::FromIPv4(kLoopback);
-    return vrtZoneAdd(0, zone.c_str(), 1, &address, protocol, port, VRT_LIFETIME_FOREVER, tasks, nullptr, 0,
-                      nullptr) != nullptr;
+    return vrtZoneAdd(0, zone.c_str(), 1, &address, protocol, port, VRT_LIFETIME_FOREVER, tasks, nullptr, 0, nullptr) !=
+           nullptr;
 }
 
 // A client with a fresh home zone served by a fixture server.

@@ -84,7 +84,8 @@ public:
         else
             // Larger packets than one datagram holds arrive in pieces that the stream joins.
             for (size_t at = 0; at < bytes.size(); at += 8192)
-                m_udp->SendTo(m_port, Bytes(bytes.begin() + long(at), bytes.begin() + long(std::min(bytes.size(), at + 8192))));
+                m_udp->SendTo(m_port,
+                              Bytes(bytes.begin() + long(at), bytes.begin() + long(std::min(bytes.size(), at + 8192))));
     }
     Reply Ask(const Bytes& request, uint32_t purpose)
     {

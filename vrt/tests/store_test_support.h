@@ -128,8 +128,8 @@ inline std::string ReportText(const std::string& module, const std::string& vers
                               const std::string& stack, const std::string& modules,
                               const std::string& email = "player@example.org")
 {
-    std::string text = "\"" + module + "\",\"" + version + "\",3221225477," + std::to_string(codeAddress) +
-                       ",\"read\",4096";
+    std::string text =
+        "\"" + module + "\",\"" + version + "\",3221225477," + std::to_string(codeAddress) + ",\"read\",4096";
     for (int i = 1; i <= 16; ++i)
         text += "," + std::to_string(1000 + i);
     return text + ",\"" + email + "\"\r\n" + stack + "\r\n" + modules;

@@ -213,7 +213,8 @@ TEST_F(ClientTest, ArgumentErrorsSetTheirCodes)
         {"null channel", [&] { return vrtClientSendChatMsg(client, nullptr, u"x"); }, 2},
         {"method 2", [&] { return vrtClientSendErrorReport(client, 2, u"h/p", 80, u"", "x", 1); }, 3},
         {"no slash", [&] { return vrtClientSendErrorReport(client, 1, u"host", 80, u"", "x", 1); }, 3},
-        {"user report method 0", [&] { return vrtClientSendUserReport(client, 0, u"h/p", 80, u"t", u"", u"", u"", u""); }, 3},
+        {"user report method 0",
+         [&] { return vrtClientSendUserReport(client, 0, u"h/p", 80, u"t", u"", u"", u"", u""); }, 3},
         {"catalogue method 2", [&] { return vrtClientGetContentCatalog(client, 2); }, 3},
         {"no home zone", [&] { return vrtClientDownload(other, u"a", u"/dev/null", 0, 0, 0, 0); }, 5},
         {"no content authority",
@@ -294,8 +295,8 @@ TEST_F(ClientTest, HostingRegistersTheGameZonePulsesAfterTheLifetimeAndStops)
     ASSERT_TRUE(server.WaitForRequests(2));
     ASSERT_TRUE(log.WaitForCount(5));
 
-    Bytes data = {1, 0, 1, 0x58, 0x02, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0x79, 0x4F,
-                  0, 0, 0, 0, 0, 2, 0, 0, 0, 'a', 'b'};
+    Bytes data = {1, 0, 1, 0x58, 0x02, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0,   0,
+                  0, 0, 0, 0x79, 0x4F, 0, 0, 0, 0, 0, 2, 0, 0, 0, 'a', 'b'};
     EXPECT_EQ(server.Requests()[1].raw, MakePacket(1, 4, gameZone, data));
 
     // No pulse while the registration is fresh; one once the lifetime has passed.
@@ -402,7 +403,8 @@ struct ContentServer
             PutQWord(reply, wrongIndex ? index + 5 : index);
             uint32_t crc = vrtGetBlockChecksum(content.data() + from, static_cast<uint32_t>(to - from), 0xFFFFFFFF);
             PutDWord(reply, badCrc ? crc ^ 1 : crc);
-            reply.insert(reply.end(), content.begin() + static_cast<long>(from), content.begin() + static_cast<long>(to));
+            reply.insert(reply.end(), content.begin() + static_cast<long>(from),
+                         content.begin() + static_cast<long>(to));
             return {MakePacket(2, 21, r.zone, reply)};
         }
         return {MakePacket(2, r.purpose, r.zone)};
@@ -504,9 +506,8 @@ TEST_F(ClientTest, FaultyDownloadRepliesFailTheDownloadWithTheirCode)
         std::u16string path16(path.begin(), path.end());
         ASSERT_TRUE(vrtClientDownload(c, u"a", path16.c_str(), 0, 0, 0, 0));
         // The failure goes to the server as an error reply to the start request.
-        ASSERT_TRUE(own.WaitFor([](const std::vector<Received>& sent) {
-            return !sent.empty() && sent.back().type == 4;
-        }));
+        ASSERT_TRUE(
+            own.WaitFor([](const std::vector<Received>& sent) { return !sent.empty() && sent.back().type == 4; }));
         Received failure = own.Requests().back();
         EXPECT_EQ(failure.purpose, 19u);
         Bytes code;

@@ -123,10 +123,36 @@ TEST_F(CrashTest, AWriteToAddressSixteenLeavesTheDumpAndStartsTheReporter)
     EXPECT_EQ(dump.substr(dump.size() - 14), "</bugreport>\r\n");
     for (size_t at = dump.find('\n'); at != std::string::npos; at = dump.find('\n', at + 1))
         ASSERT_EQ(dump[at - 1], '\r') << at;
-    const char* order[] = {"module", "version", "exception", "codeaddress", "accesstype", "memaddress", "eax",
-                           "ebx", "ecx", "edx", "cs", "ss", "ds", "es", "eip", "esp", "esi", "edi", "eflgs", "ebp",
-                           "fs", "gs", "applicationlog", "internalnotes", "email", "usernotes", "stack1",
-                           "stack16", "dependency1", "dependencybaseaddr1"};
+    const char* order[] = {"module",
+                           "version",
+                           "exception",
+                           "codeaddress",
+                           "accesstype",
+                           "memaddress",
+                           "eax",
+                           "ebx",
+                           "ecx",
+                           "edx",
+                           "cs",
+                           "ss",
+                           "ds",
+                           "es",
+                           "eip",
+                           "esp",
+                           "esi",
+                           "edi",
+                           "eflgs",
+                           "ebp",
+                           "fs",
+                           "gs",
+                           "applicationlog",
+                           "internalnotes",
+                           "email",
+                           "usernotes",
+                           "stack1",
+                           "stack16",
+                           "dependency1",
+                           "dependencybaseaddr1"};
     size_t last = 0;
     for (const char* name : order)
     {
@@ -153,9 +179,11 @@ TEST_F(CrashTest, AWriteToAddressSixteenLeavesTheDumpAndStartsTheReporter)
     EXPECT_NE(dump.find(">libc.so.6</dependency"), std::string::npos);
 
     const std::string record = WaitForReporter(reporter);
-    EXPECT_EQ(record, "folder=" + reporter + "\narg=-dump\narg=" + folder + "/vrtdmp.tmp\narg=-method\narg=1\n"
-                      "arg=-zone\narg=errors.ostrane\narg=-addr\narg=reports.example/submit\narg=-port\narg=8080\n"
-                      "arg=-updateapp\narg=txupdate\nlogin=reporter\npassword=s3cret\npassword-in-environment=no\nend\n");
+    EXPECT_EQ(record,
+              "folder=" + reporter + "\narg=-dump\narg=" + folder +
+                  "/vrtdmp.tmp\narg=-method\narg=1\n"
+                  "arg=-zone\narg=errors.ostrane\narg=-addr\narg=reports.example/submit\narg=-port\narg=8080\n"
+                  "arg=-updateapp\narg=txupdate\nlogin=reporter\npassword=s3cret\npassword-in-environment=no\nend\n");
 }
 
 TEST_F(CrashTest, ADivisionByZeroHasItsCodeAndNoAccess)
@@ -208,7 +236,9 @@ TEST_F(CrashTest, WithoutAReporterTheMessageGoesToStandardError)
 TEST_F(CrashTest, TheDumpReplacesALinkWithoutFollowingIt)
 {
     const std::string elsewhere = folder + "/elsewhere.txt";
-    { std::ofstream(elsewhere) << "keep"; }
+    {
+        std::ofstream(elsewhere) << "keep";
+    }
     ASSERT_EQ(symlink(elsewhere.c_str(), (folder + "/vrtdmp.tmp").c_str()), 0);
     CrashRun run = Crash("write16", folder, reporter);
     EXPECT_EQ(WEXITSTATUS(run.status), 255);

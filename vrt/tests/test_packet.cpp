@@ -202,7 +202,7 @@ TEST(Packet, TypedFieldsRoundTripWithTheirEncodings)
     Bytes expected = Cat({{0x81, 0x34, 0x12},
                           LE32(0xDEADBEEF),
                           LE64(0x0102030405060708ull),
-                          {0x00, 0x00, 0xC0, 0x3F},                          // 1.5f
+                          {0x00, 0x00, 0xC0, 0x3F},                         // 1.5f
                           {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0xC0}, // -2.25
                           {0x01},
                           LE64(1204290300),
@@ -505,7 +505,8 @@ TEST(Requests, DataHoldsExactlyTheFieldsInOrder)
         Cat({LE32(3), LE32(12), LE32(6), U16("ls")}));
     add("submit report", vrtBuildSubmitErrorReportRequest(home, "<x/>", 4), 28, {'<', 'x', '/', '>'});
     add("catalogue", vrtBuildContentCatalogueRequest(home), 29, {});
-    add("query reports", vrtBuildQueryErrorReportsRequest(home, 0x1F, CVRTString(u"m")), 30, Cat({LE32(0x1F), U16("m")}));
+    add("query reports", vrtBuildQueryErrorReportsRequest(home, 0x1F, CVRTString(u"m")), 30,
+        Cat({LE32(0x1F), U16("m")}));
     add("report modules", vrtBuildReportModulesRequest(home, 8), 33, LE32(8));
     add("report stack", vrtBuildReportCallStackRequest(home, 8), 34, LE32(8));
     add("report registers", vrtBuildReportRegistersRequest(home, 8), 35, LE32(8));

@@ -22,7 +22,8 @@ class HttpFixture
 {
 public:
     // Each piece of the reply is written separately; silent servers never answer.
-    explicit HttpFixture(std::vector<std::string> reply, bool silent = false) : m_reply(std::move(reply)), m_silent(silent)
+    explicit HttpFixture(std::vector<std::string> reply, bool silent = false)
+        : m_reply(std::move(reply)), m_silent(silent)
     {
         m_listen = vrtCreateSocketBound(VRT_PROTOCOL_TCP, kLoopback, 0);
         if (m_listen != VRT_INVALID_SOCKET && listen(m_listen, 4) == 0)
@@ -203,7 +204,8 @@ TEST_F(ReportPost, AUserReportCarriesItsValuesEscapedAndTheTag)
     const std::string xml = UrlDecode(request.body.substr(11));
     EXPECT_EQ(xml, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<userreport>\r\n"
                    "<Module>vrt_test_report_post</Module>\r\n<Version>" +
-                       std::string(xml.substr(xml.find("<Version>") + 9, xml.find("</Version>") - xml.find("<Version>") - 9)) +
+                       std::string(
+                           xml.substr(xml.find("<Version>") + 9, xml.find("</Version>") - xml.find("<Version>") - 9)) +
                        "</Version>\r\n<Name>Ann &amp; Bob</Name>\r\n<EMail>a@b</EMail>\r\n"
                        "<Report>&lt;/Report&gt;&lt;x&gt;</Report>\r\n<Duplicate></Duplicate>\r\n</userreport>\r\n");
     std::vector<Event> events = log.Events();

@@ -80,8 +80,8 @@ TEST_F(ReportRows, EachRowCarriesTheFieldsItsFlagsName)
 
     std::vector<std::vector<uint8_t>> reply = Ask(transfer, 0);
     ASSERT_EQ(reply.size(), 1u);
-    EXPECT_EQ(reply[0], (std::vector<uint8_t>{0, 0, 0, 0, 0x1F, 0, 0, 0, 9, 0, 0, 0, 8, 7, 6, 5, 4, 3, 2, 1,
-                                              'm', 0, 0, 0, '1', 0, 0, 0, 77, 0, 0, 0}));
+    EXPECT_EQ(reply[0], (std::vector<uint8_t>{0, 0, 0, 0, 0x1F, 0, 0, 0, 9,   0, 0, 0, 8,  7, 6, 5,
+                                              4, 3, 2, 1, 'm',  0, 0, 0, '1', 0, 0, 0, 77, 0, 0, 0}));
     reply = Ask(transfer, 1);
     ASSERT_EQ(reply.size(), 1u);
     EXPECT_EQ(reply[0], (std::vector<uint8_t>{1, 0, 0, 0, 5, 0, 0, 0, 10, 0, 0, 0, 'a', 0, 'b', 0, 0, 0}));

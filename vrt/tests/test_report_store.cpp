@@ -203,8 +203,7 @@ TEST_P(ReportStore, FiltersOutOfFormAreRefused)
         deepNot,
     };
     for (const std::u16string& filter : cases)
-        EXPECT_EQ(Code([&] { CVRTReportStore::QueryReports(VRT_ROW_ID, filter.c_str()); }),
-                  uint32_t(VRT_ERR_BAD_VALUE))
+        EXPECT_EQ(Code([&] { CVRTReportStore::QueryReports(VRT_ROW_ID, filter.c_str()); }), uint32_t(VRT_ERR_BAD_VALUE))
             << Utf8(CVRTString(filter.substr(0, 60).c_str()));
     EXPECT_EQ(ReportCount(), 1u);
 }
@@ -321,7 +320,8 @@ TEST_P(ReportStore, AFullDiskIsAnsweredAsAStoreFailureLoggedAndOutlived)
     Store(ReportText("m", "v", 1, "1", "1,\"a\""));
     // No file of this process may grow from here on: the store's next write fails as on a
     // full disk (the signal such a write raises is ignored, as a server does).
-    struct stat wal{};
+    struct stat wal
+    {};
     ASSERT_EQ(stat((store.Folder() + "/reports.db-wal").c_str(), &wal), 0);
     rlimit before{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
@@ -358,8 +358,8 @@ TEST(ReportStoreCommands, ConnectUsesPort3306AndIsNeverLogged)
     servertest::LogCapture log;
     CVRTPlugIn* recorder = vrtServerLoadPlugIn(u"vrtMySQL", u"" STORE_PLUGIN_RECORDER);
     ASSERT_NE(recorder, nullptr);
-    auto recorded = reinterpret_cast<const char* (*)(int)>(vrtGetModuleFunction(recorder->GetModule(),
-                                                                                 u"RecordedCommand"));
+    auto recorded =
+        reinterpret_cast<const char* (*)(int)>(vrtGetModuleFunction(recorder->GetModule(), u"RecordedCommand"));
     ASSERT_NE(recorded, nullptr);
     vrtSetPropertyString(u"bugrep_mysql_ip", u"db.example.org");
     vrtSetPropertyString(u"bugrep_mysql_user", u"reports");

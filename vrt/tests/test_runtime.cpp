@@ -206,7 +206,7 @@ TEST(Teardown, StartsTheUpdateProgramOnlyWhenAsked)
     vrtSetErrorRepAppPath(Wide(folder.Path()).c_str());
     vrtInit();
     vrtDestroy();
-    usleep(200000);  // time for a wrongly started program to leave its mark; none is right either way
+    usleep(200000); // time for a wrongly started program to leave its mark; none is right either way
     EXPECT_NE(access(marker.c_str(), F_OK), 0) << "the flag was not set this time";
 
     vrtInit();

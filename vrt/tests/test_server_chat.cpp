@@ -33,8 +33,8 @@ protected:
     }
     std::unique_ptr<Peer> Connect(uint8_t protocol)
     {
-        return std::make_unique<Peer>(protocol, protocol == VRT_PROTOCOL_TCP ? tcp->GetBoundPort()
-                                                                             : udp->GetBoundPort());
+        return std::make_unique<Peer>(protocol,
+                                      protocol == VRT_PROTOCOL_TCP ? tcp->GetBoundPort() : udp->GetBoundPort());
     }
     // Joins the chat server and returns the nickname the server gave, or "" on an error.
     static std::u16string Join(Peer& peer, const std::u16string& nickname, uint32_t* code = nullptr)
@@ -73,8 +73,7 @@ TEST_F(Chat, JoinChecksZoneAuthorityAndRights)
         const char16_t* zone;
         uint32_t code;
     } cases[] = {
-        {u"missing.games", VRT_ERR_ZONE_NOT_FOUND},
-        {u"games", VRT_ERR_NO_TASK_AUTHORITY}, // exists, serves no chat
+        {u"missing.games", VRT_ERR_ZONE_NOT_FOUND}, {u"games", VRT_ERR_NO_TASK_AUTHORITY}, // exists, serves no chat
     };
     for (const Case& c : cases)
     {
@@ -198,9 +197,9 @@ TEST_F(Chat, ChannelRequestsCheckMembership)
               uint32_t(VRT_ERR_USER_NOT_FOUND));
     VRTVARIANT colour;
     colour.SetString(u"blue");
-    EXPECT_EQ(peer->Ask(Wire(vrtBuildChatUserPropertyRequest(kZone, u"colour", colour)), VRT_PURPOSE_CHAT_USER_PROPERTY)
-                  .type,
-              VRT_PACKET_REPLY);
+    EXPECT_EQ(
+        peer->Ask(Wire(vrtBuildChatUserPropertyRequest(kZone, u"colour", colour)), VRT_PURPOSE_CHAT_USER_PROPERTY).type,
+        VRT_PACKET_REPLY);
     VRTVARIANT stored;
     ASSERT_TRUE(zone->GetChatServer()->FindMember(u"ann")->GetProperty(u"colour", stored));
     EXPECT_EQ(std::u16string(stored.value.string), u"blue");
@@ -286,10 +285,10 @@ TEST_F(Chat, NotificationsReachOnlyChannelMembersOnTheSameListener)
     EXPECT_TRUE(dee->Take(VRT_PURPOSE_CHANNEL_MESSAGE).empty());
 
     // A private message crosses listeners and names its sender.
-    ASSERT_EQ(ann->Ask(Request(VRT_PURPOSE_PRIVATE_MESSAGE, Text(u"dee") + Text(u"psst"), kZone),
-                       VRT_PURPOSE_PRIVATE_MESSAGE)
-                  .type,
-              VRT_PACKET_REPLY);
+    ASSERT_EQ(
+        ann->Ask(Request(VRT_PURPOSE_PRIVATE_MESSAGE, Text(u"dee") + Text(u"psst"), kZone), VRT_PURPOSE_PRIVATE_MESSAGE)
+            .type,
+        VRT_PACKET_REPLY);
     std::vector<Reply> privates = dee->Take(VRT_PURPOSE_PRIVATE_MESSAGE);
     ASSERT_EQ(privates.size(), 1u);
     EXPECT_EQ(privates[0].data, Text(u"ann") + Text(u"psst"));

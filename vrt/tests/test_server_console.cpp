@@ -132,7 +132,8 @@ TEST_F(ConsoleTest, LinesAreMatchedByPrefixAndEveryMessageIsExact)
         {"bye", false, ""},
         {"LogOut now", false, ""},
         // "usermod" runs "user", which reads none of its six values.
-        {"usermod 1 a b c 0 x", true, "(EE) Could not read user command; parameter count is less than 6 (Count = 0)\r\n"},
+        {"usermod 1 a b c 0 x", true,
+         "(EE) Could not read user command; parameter count is less than 6 (Count = 0)\r\n"},
         {"frobnicate", true, "(EE) Console command not recognized.\r\n"},
         {"\n", true, ""},
         {"", true, ""},
@@ -191,14 +192,16 @@ TEST_F(ConsoleTest, ConfigurationBuildsZonesUsersGroupsAndListeners)
         {"user 2 late pw vrt 0 -", "(!!) Added user late:vrt (6)\r\n"},
         {"user 0 late pw vrt 0 -", "(EE) Failed to add user late\r\n"},
         // "cons" is the console task; a lifetime of -1 never expires; the home zone listens.
-        {"auth 0 0 vrt localhost 2 0 -1 none cons", "(!!) Added auth for zone 'vrt' Proto = UDP Port = 0 Tasks = 0x20\r\n"
-                                                   "(!!) Added listener Proto = UDP Port = 0 Tasks = 0x20\r\n"},
-        {"auth 0 0 lobby.vrt localhost 1 0 600 none zonex chatter mgr console", 
+        {"auth 0 0 vrt localhost 2 0 -1 none cons",
+         "(!!) Added auth for zone 'vrt' Proto = UDP Port = 0 Tasks = 0x20\r\n"
+         "(!!) Added listener Proto = UDP Port = 0 Tasks = 0x20\r\n"},
+        {"auth 0 0 lobby.vrt localhost 1 0 600 none zonex chatter mgr console",
          "(!!) Added auth for zone 'lobby.vrt' Proto = TCP Port = 0 Tasks = 0x2d\r\n"},
         {"listen 1", "(!!) Added listener Proto = TCP Port = 0 Tasks = 0x2d\r\n"},
         {"group admins", "(!!) Added group admins (1)\r\n"},
         {"groupmember admins 6", "(!!) Added user 6 to group admins\r\n"},
-        {"zonegroupperm lobby.vrt\t47 admins", "(!!) Set zone 'lobby.vrt' permissions 0x0000002f for group 'admins'\r\n"},
+        {"zonegroupperm lobby.vrt\t47 admins",
+         "(!!) Set zone 'lobby.vrt' permissions 0x0000002f for group 'admins'\r\n"},
         {"zonegroupperm nowhere 47 admins",
          "(EE) Could not execute zonegroupperm command; group 'admins' or zone 'nowhere' is non-existent\r\n"},
         {"authgroupperm 1 7 admins", "(!!) Set authority 1 permissions 0x00000007 for group 'admins'\r\n"},
@@ -267,8 +270,9 @@ TEST_F(ConsoleTest, FieldsLongerThanTheirRoomAreCutNeverOverrun)
 {
     ConfigureBase();
     const std::string huge(5000, 'w');
-    const char* words[] = {"home",   "loadplugin", "interface", "user",   "groupmember", "group",      "zonegroupperm",
-                           "authgroupperm", "plugingroupperm", "auth", "listen", "propstring", "propnumber", "catalog"};
+    const char* words[] = {"home",          "loadplugin",    "interface",       "user", "groupmember", "group",
+                           "zonegroupperm", "authgroupperm", "plugingroupperm", "auth", "listen",      "propstring",
+                           "propnumber",    "catalog"};
     for (const char* word : words)
     {
         std::string line = std::string(word) + " " + huge;
@@ -309,8 +313,8 @@ TEST_F(ConsoleTest, RemoteAdministratorsActOnlyWithinTheirRights)
 
     // The server's own folders and the root user's name stay with the configuration, whatever
     // rights on the manager authority say.
-    const char* reserved[] = {"propstring content_root /", "propnumber content_root 1",
-                              "propstring data_folder /etc", "user 0 vrtroot mine . 0 -"};
+    const char* reserved[] = {"propstring content_root /", "propnumber content_root 1", "propstring data_folder /etc",
+                              "user 0 vrtroot mine . 0 -"};
     for (const char* line : reserved)
         EXPECT_EQ(RunAs(admin, line).output, "(EE) Access denied.\r\n") << line;
     EXPECT_EQ(vrtGetPropertyString(u"content_root", nullptr), nullptr);

@@ -208,7 +208,8 @@ protected:
                 "home vrt\n"
                 "user 0 vrtroot rootpw . 0 -\n"
                 "user 0 anonymous null . 0 -\n"
-             << "user 0 player " << playerHash << " vrt 0 -\n"
+             << "user 0 player " << playerHash
+             << " vrt 0 -\n"
                 "group players\n"
                 "groupmember players 2\n"
                 "# One authority for every task over TCP, and ping over UDP; both listen.\n"
@@ -230,8 +231,8 @@ protected:
 
     void LogInListAndDownload(Client& client)
     {
-        Reply login = client.Ask(Sent(vrtBuildLoginRequest(CVRTString(u"vrt"), CVRTString(u"player"),
-                                                           CVRTString(u"playerpw"), nullptr, 0)));
+        Reply login = client.Ask(
+            Sent(vrtBuildLoginRequest(CVRTString(u"vrt"), CVRTString(u"player"), CVRTString(u"playerpw"), nullptr, 0)));
         EXPECT_EQ(login.type, VRT_PACKET_REPLY);
         EXPECT_EQ(login.purpose, static_cast<uint32_t>(VRT_PURPOSE_LOGIN));
         EXPECT_EQ(login.data, U32(600));
@@ -260,8 +261,8 @@ protected:
     void SubmitAndQueryReport(Client& client, const std::string& module)
     {
         std::string text = ReportText(module);
-        Reply submitted = client.Ask(Sent(vrtBuildSubmitErrorReportRequest(
-            CVRTString(u"vrt"), text.data(), static_cast<uint32_t>(text.size()))));
+        Reply submitted = client.Ask(Sent(
+            vrtBuildSubmitErrorReportRequest(CVRTString(u"vrt"), text.data(), static_cast<uint32_t>(text.size()))));
         EXPECT_EQ(submitted.type, VRT_PACKET_REPLY) << (submitted.data.size() == 4 ? submitted.data[0] : 0);
         EXPECT_EQ(submitted.purpose, static_cast<uint32_t>(VRT_PURPOSE_SUBMIT_ERROR_REPORT));
 
@@ -338,8 +339,8 @@ TEST_F(EndToEnd, ClientsOverTcpAndUdpUseTheConfiguredServer)
     EXPECT_EQ(received.data, expected);
 
     // The administrator's remote console over UDP: output as a notification, then the result.
-    Reply root = udp.Ask(Sent(vrtBuildLoginRequest(CVRTString(u"."), CVRTString(u"vrtroot"), CVRTString(u"rootpw"),
-                                                   nullptr, 0)));
+    Reply root = udp.Ask(
+        Sent(vrtBuildLoginRequest(CVRTString(u"."), CVRTString(u"vrtroot"), CVRTString(u"rootpw"), nullptr, 0)));
     EXPECT_EQ(root.data, U32(600));
     Reply console = udp.Ask(Sent(vrtBuildConsoleLoginRequest(CVRTString(u"vrt"))));
     ASSERT_EQ(console.data.size(), 4u);

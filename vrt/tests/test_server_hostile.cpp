@@ -265,7 +265,8 @@ protected:
         // Enough to download and chat, not to open a console or send reports.
         vrtPermissionSet(games->FindAuthority(0x7F, 0), anonymous, VRT_RIGHT_READ);
         CVRTAddress elsewhere = CVRTAddress::FromIPv4(htonl(0x7F000002));
-        ASSERT_NE(vrtZoneAdd(0, u"sub.games", 0, &elsewhere, VRT_PROTOCOL_UDP, 1, 60, 0x01, nullptr, 0, nullptr), nullptr);
+        ASSERT_NE(vrtZoneAdd(0, u"sub.games", 0, &elsewhere, VRT_PROTOCOL_UDP, 1, 60, 0x01, nullptr, 0, nullptr),
+                  nullptr);
         // The longest nicknames taken with every number up to 49, and up to 50.
         CVRTChatServer* chat = games->GetChatServer();
         for (char16_t c : {u'n', u'm'})
@@ -312,11 +313,12 @@ protected:
         uint8_t* cursor = head.data();
         uint32_t left = 21;
         vrtWriteAuthorityRecord(cursor, left, record);
-        cases.push_back({"user-data sizes past the data",
-                         {Request(VRT_PURPOSE_HOST_GAME, head + Bytes{0} + U32(0) + U32(0xFFFFFFFF) + Bytes{1, 2, 3},
-                                  u"m.games"),
-                          Request(VRT_PURPOSE_HOST_GAME, head + Bytes{0} + U32(0) + U32(0x7FFFFFFF), u"m.games")},
-                         VRT_ERR_BAD_VALUE, true});
+        cases.push_back(
+            {"user-data sizes past the data",
+             {Request(VRT_PURPOSE_HOST_GAME, head + Bytes{0} + U32(0) + U32(0xFFFFFFFF) + Bytes{1, 2, 3}, u"m.games"),
+              Request(VRT_PURPOSE_HOST_GAME, head + Bytes{0} + U32(0) + U32(0x7FFFFFFF), u"m.games")},
+             VRT_ERR_BAD_VALUE,
+             true});
         cases.push_back({"names past 4096 characters",
                          {Wire(vrtBuildLoginRequest(kGames, Repeat(u'a', 4097).c_str(), u"", nullptr, 0)),
                           Wire(vrtBuildJoinChatRequest(kGames, Repeat(u'n', 4097).c_str(), u"")),
@@ -332,18 +334,20 @@ protected:
         cases.push_back({"nickname retries past the fiftieth",
                          {Wire(vrtBuildJoinChatRequest(kGames, Repeat(u'm', 4095).c_str(), u""))},
                          VRT_ERR_NAME_IN_USE});
-        cases.push_back({"download paths out of the folder",
-                         {Download(u"file:\\\\..\\secret.txt"), Download(u"file:\\\\../secret.txt"),
-                          Download(u"file:\\\\sub\\..\\..\\secret.txt"), Download(u"file:\\\\/etc/passwd"),
-                          Download(u"file:\\\\C:\\secret.txt"), Download(u"file:\\\\link"),
-                          Download(u"file:\\\\" + std::u16string(CVRTString((folder + "/secret.txt").c_str()).GetString())),
-                          Download(u"..\\secret.txt")}});
+        cases.push_back(
+            {"download paths out of the folder",
+             {Download(u"file:\\\\..\\secret.txt"), Download(u"file:\\\\../secret.txt"),
+              Download(u"file:\\\\sub\\..\\..\\secret.txt"), Download(u"file:\\\\/etc/passwd"),
+              Download(u"file:\\\\C:\\secret.txt"), Download(u"file:\\\\link"),
+              Download(u"file:\\\\" + std::u16string(CVRTString((folder + "/secret.txt").c_str()).GetString())),
+              Download(u"..\\secret.txt")}});
         cases.push_back({"report filters with statements, comments and parentheses",
                          {Wire(vrtBuildQueryErrorReportsRequest(kGames, 0x1F, u"'; DROP TABLE reports; --")),
                           Wire(vrtBuildQueryErrorReportsRequest(kGames, 0x1F, u"Module = 'a' /* x */ OR 1=1")),
                           Wire(vrtBuildQueryErrorReportsRequest(kGames, 0x1F, Repeat(u'(', 4000).c_str())),
                           Wire(vrtBuildQueryErrorReportsRequest(kGames, 0x1F, Repeat(u'(', 10000).c_str()))},
-                         0, true});
+                         0,
+                         true});
         RequestCase console{"console lines overflowing every field", {}, 0, true};
         console.requests.push_back(Wire(vrtBuildConsoleLoginRequest(kGames)));
         std::u16string big = Repeat(u'x', 1500);
@@ -358,15 +362,15 @@ protected:
         }
         cases.push_back(console);
         uint32_t key = vrtZoneFindExact(kGames)->GetKey();
-        cases.push_back({"requests that need rights, as the anonymous user",
-                         {Host(record, u"m.games"), Host(record, u"sub.games"),
-                          Wire(vrtBuildHostPulseRequest(kGames, key, 0x01, nullptr, 0)),
-                          Request(VRT_PURPOSE_REMOVE_AUTHORITY, U32(key) + U32(0x01), kGames),
-                          Wire(vrtBuildStopHostingRequest(kGames, key)),
-                          Request(VRT_PURPOSE_SET_ZONE_PROPERTY, U32(key) + Text(u"p") + U32(4) + U32(4) + U32(7), kGames),
-                          Wire(vrtBuildConsoleLoginRequest(kGames)),
-                          Wire(vrtBuildSubmitErrorReportRequest(kGames, "report", 6))},
-                         VRT_ERR_ACCESS_DENIED});
+        cases.push_back(
+            {"requests that need rights, as the anonymous user",
+             {Host(record, u"m.games"), Host(record, u"sub.games"),
+              Wire(vrtBuildHostPulseRequest(kGames, key, 0x01, nullptr, 0)),
+              Request(VRT_PURPOSE_REMOVE_AUTHORITY, U32(key) + U32(0x01), kGames),
+              Wire(vrtBuildStopHostingRequest(kGames, key)),
+              Request(VRT_PURPOSE_SET_ZONE_PROPERTY, U32(key) + Text(u"p") + U32(4) + U32(4) + U32(7), kGames),
+              Wire(vrtBuildConsoleLoginRequest(kGames)), Wire(vrtBuildSubmitErrorReportRequest(kGames, "report", 6))},
+             VRT_ERR_ACCESS_DENIED});
         cases.push_back({"a wrong root password",
                          {Wire(vrtBuildLoginRequest(u".", u"vrtroot", u"guess", nullptr, 0)),
                           Wire(vrtBuildLoginRequest(u".", u"vrtroot", u"", nullptr, 0))},
@@ -415,9 +419,10 @@ TEST_F(HostileRequests, EveryCaseIsAnsweredOrIgnoredAndThePingStillAnswered)
             SCOPED_TRACE(std::string(c.name) + (protocol == VRT_PROTOCOL_TCP ? " over TCP" : " over UDP"));
             Peer peer(protocol, protocol == VRT_PROTOCOL_TCP ? tcp->GetBoundPort() : udp->GetBoundPort());
             if (c.asRoot)
-                ASSERT_EQ(peer.Ask(Wire(vrtBuildLoginRequest(u".", u"vrtroot", u"rootpw", nullptr, 0)),
-                                   VRT_PURPOSE_LOGIN).type,
-                          VRT_PACKET_REPLY);
+                ASSERT_EQ(
+                    peer.Ask(Wire(vrtBuildLoginRequest(u".", u"vrtroot", u"rootpw", nullptr, 0)), VRT_PURPOSE_LOGIN)
+                        .type,
+                    VRT_PACKET_REPLY);
             for (const Bytes& request : c.requests)
             {
                 peer.Send(request);

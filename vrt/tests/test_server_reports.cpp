@@ -111,7 +111,8 @@ protected:
     CVRTNetResponder* session = nullptr;
 };
 
-const std::string kReport = ReportText("game.exe", "1.5", 0x100000ABCull, "11,12,13", "4096,\"game.exe\",8192,\"libm.so\"");
+const std::string kReport =
+    ReportText("game.exe", "1.5", 0x100000ABCull, "11,12,13", "4096,\"game.exe\",8192,\"libm.so\"");
 
 TEST_P(Reports, ASubmittedReportIsListedPagedAndDetailed)
 {
@@ -168,8 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, Reports, ::testing::Values(Backend::SQLite, B
                          [](const ::testing::TestParamInfo<Backend>& info) { return BackendName(info.param); });
 
 class ReportChecks : public Reports
-{
-};
+{};
 
 TEST_P(ReportChecks, EachCheckAnswersItsCodeAndStoresNothing)
 {
@@ -193,7 +193,8 @@ TEST_P(ReportChecks, EachCheckAnswersItsCodeAndStoresNothing)
         CVRTPacket* request;
         uint32_t code;
     } cases[] = {
-        {"a filter that matches nothing", vrtBuildQueryErrorReportsRequest(CVRTString(kZone), 1, CVRTString(u"ID = 999")), 12},
+        {"a filter that matches nothing",
+         vrtBuildQueryErrorReportsRequest(CVRTString(kZone), 1, CVRTString(u"ID = 999")), 12},
         {"a filter with a statement separator",
          vrtBuildQueryErrorReportsRequest(CVRTString(kZone), 1, CVRTString(u"ID = 1; DELETE FROM vrtdump")), 3},
         {"a report without modules", vrtBuildReportModulesRequest(CVRTString(kZone), id), 12},

@@ -54,10 +54,12 @@ protected:
         record.tasks = tasks;
         record.zoneId = key;
         record.port = 4567;
-        return peer->Ask(Wire(vrtBuildHostGameRequest(zone, record, address, userData.empty() ? nullptr : userData.data(),
-                                                      uint32_t(userData.size()))),
-                         VRT_PURPOSE_HOST_GAME);
+        return peer->Ask(
+            Wire(vrtBuildHostGameRequest(zone, record, address, userData.empty() ? nullptr : userData.data(),
+                                         uint32_t(userData.size()))),
+            VRT_PURPOSE_HOST_GAME);
     }
+
 public:
     uint32_t Code(const Bytes& request, uint32_t purpose)
     {
@@ -114,9 +116,11 @@ TEST_F(Requests, ALoginEndsWithItsLifetimeOrALogout)
         std::function<void(Requests&)> end;
     } cases[] = {
         {"lifetime", [](Requests&) { vrtServerAdvanceClock(601); }},
-        {"logout", [](Requests& t) { EXPECT_EQ(t.Code(Request(VRT_PURPOSE_LOGOUT, {}, u"games"), VRT_PURPOSE_LOGOUT), 0u); }},
+        {"logout",
+         [](Requests& t) { EXPECT_EQ(t.Code(Request(VRT_PURPOSE_LOGOUT, {}, u"games"), VRT_PURPOSE_LOGOUT), 0u); }},
         // Leaving the chat server without being in one still ends the login.
-        {"leave chat", [](Requests& t) { EXPECT_EQ(t.Code(Request(VRT_PURPOSE_LEAVE_CHAT), VRT_PURPOSE_LEAVE_CHAT), 0u); }},
+        {"leave chat",
+         [](Requests& t) { EXPECT_EQ(t.Code(Request(VRT_PURPOSE_LEAVE_CHAT), VRT_PURPOSE_LEAVE_CHAT), 0u); }},
     };
     for (const Case& c : cases)
     {

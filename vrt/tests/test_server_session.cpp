@@ -26,7 +26,10 @@ protected:
         CVRTSecurity::SetRandomSource(nullptr);
         ServerTest::TearDown();
     }
-    void Feed(const Bytes& bytes) { ASSERT_TRUE(session->ReceiveBytes(uint32_t(bytes.size()), bytes.data(), nullptr, nullptr)); }
+    void Feed(const Bytes& bytes)
+    {
+        ASSERT_TRUE(session->ReceiveBytes(uint32_t(bytes.size()), bytes.data(), nullptr, nullptr));
+    }
     // The next reply, after which nothing else may have been sent: a ping marks the end.
     Reply Only(const Bytes& request)
     {
@@ -324,16 +327,16 @@ TEST(PowerMod, ExactBelowTwoToThe32)
         uint64_t base, exponent, modulus, expected;
     };
     const Case cases[] = {
-        {10, 1, 7, 3},                                // exponent 1 reduces the base
-        {0, 5, 7, 0},                                 // base 0
-        {5, 0, 7, 1},                                 // exponent 0
-        {5, 0, 1, 0},                                 // modulus 1
+        {10, 1, 7, 3}, // exponent 1 reduces the base
+        {0, 5, 7, 0},  // base 0
+        {5, 0, 7, 1},  // exponent 0
+        {5, 0, 1, 0},  // modulus 1
         {2, 10, 1000, 24},
-        {4294967290ull, 2, 4294967291ull, 1},         // (-1)^2
+        {4294967290ull, 2, 4294967291ull, 1}, // (-1)^2
         {4294967290ull, 3, 4294967291ull, 4294967290ull},
-        {3, 4294967290ull, 4294967291ull, 1},         // Fermat
-        {123456789, 987654321, 4294967279ull, 0},     // filled below
-        {7, 5, 0, 0},                                 // no modulus
+        {3, 4294967290ull, 4294967291ull, 1},     // Fermat
+        {123456789, 987654321, 4294967279ull, 0}, // filled below
+        {7, 5, 0, 0},                             // no modulus
     };
     for (const Case& c : cases)
     {

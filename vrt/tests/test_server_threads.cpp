@@ -10,8 +10,7 @@ namespace
 {
 
 class Threads : public ServerTest
-{
-};
+{};
 
 // Each packet's data names its writer and number and repeats a byte derived from both, so
 // a packet whose pieces mixed with another's is caught.

@@ -92,8 +92,8 @@ TEST_F(Users, GroupSettersKeepTheCreateRightForTheFactories)
     EXPECT_EQ(Rights(zone->GetAuthorityFactory(), user), kNone);
 
     CVRTAddress address = CVRTAddress::FromIPv4(kLoopback);
-    CVRTZone* game = vrtZoneAdd(0, u"game.region", 1, &address, VRT_PROTOCOL_TCP, 20345, 600, VRT_TASK_ZONE,
-                                nullptr, 0, nullptr);
+    CVRTZone* game =
+        vrtZoneAdd(0, u"game.region", 1, &address, VRT_PROTOCOL_TCP, 20345, 600, VRT_TASK_ZONE, nullptr, 0, nullptr);
     ASSERT_NE(game, nullptr);
     CVRTAuthority* authority = game->FindAuthority(VRT_TASK_ZONE, 0);
     ASSERT_NE(authority, nullptr);
@@ -213,7 +213,8 @@ TEST_F(Users, ZoneKeysAreDrawnAfreshAndNeverZero)
     std::set<uint32_t> keys;
     for (int i = 0; i < 64; ++i)
     {
-        std::u16string name = u"z" + std::u16string(1, char16_t(u'a' + i % 26)) + std::u16string(1, char16_t(u'a' + i / 26));
+        std::u16string name =
+            u"z" + std::u16string(1, char16_t(u'a' + i % 26)) + std::u16string(1, char16_t(u'a' + i / 26));
         CVRTZone* zone = vrtZoneFindOrCreateLocked(name.c_str());
         ASSERT_NE(zone, nullptr);
         EXPECT_NE(zone->GetKey(), 0u);

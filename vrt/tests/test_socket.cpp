@@ -80,7 +80,7 @@ TEST_F(Sockets, TcpSendDeliversABufferLargerThanTheSocketBuffersInOrder)
     vrtSetSendTimeout(client, 30000);
     struct sigaction interrupt = {};
     interrupt.sa_handler = &Interrupted;
-    sigemptyset(&interrupt.sa_mask);  // and no SA_RESTART: an interrupted send returns
+    sigemptyset(&interrupt.sa_mask); // and no SA_RESTART: an interrupted send returns
     // Left in place afterwards: a signal still on its way must not end the program.
     ASSERT_EQ(sigaction(SIGUSR1, &interrupt, nullptr), 0);
     std::vector<uint8_t> sent(3 << 20);
@@ -207,7 +207,7 @@ TEST_F(Sockets, ReceiveTimeoutCountsMilliseconds)
     EXPECT_EQ(vrtSocketReceive(idle, buffer, sizeof(buffer)), -1);
     long long waited = MillisecondsSince(start);
     EXPECT_GE(waited, 140);
-    EXPECT_LT(waited, 30000);  // milliseconds, not seconds
+    EXPECT_LT(waited, 30000); // milliseconds, not seconds
     vrtCloseSocket(idle);
 }
 
@@ -230,12 +230,12 @@ TEST_F(Sockets, ClosingFromAnotherThreadWakesABlockedReceiver)
             result = vrtSocketReceive(blocked, buffer, sizeof(buffer));
             returned = true;
         });
-        vrtSleep(100);  // most likely blocked in the receive by now; the close must wake it either way
+        vrtSleep(100); // most likely blocked in the receive by now; the close must wake it either way
         EXPECT_FALSE(returned.load());
         Clock::time_point start = Clock::now();
         vrtCloseSocket(blocked);
         receiver.join();
-        EXPECT_LT(MillisecondsSince(start), 30000);  // woken, not waiting for data that never comes
+        EXPECT_LT(MillisecondsSince(start), 30000); // woken, not waiting for data that never comes
         EXPECT_LE(result.load(), 0);
     }
     vrtCloseSocket(server);
@@ -250,7 +250,7 @@ TEST_F(Sockets, ShutdownWakesAReceiverBeforeTheOwnerCloses)
         uint8_t buffer[64];
         result = vrtSocketReceive(udp, buffer, sizeof(buffer));
     });
-    vrtSleep(100);  // most likely blocked in the receive by now; the shutdown must wake it either way
+    vrtSleep(100); // most likely blocked in the receive by now; the shutdown must wake it either way
     vrtShutdownSocket(udp);
     receiver.join();
     EXPECT_EQ(result.load(), 0);

@@ -134,11 +134,8 @@ TEST(String, ZoneNamesAndUrlEncoding)
         const char16_t* friendly;
     };
     const Case cases[] = {
-        {u"my.game", u"'my.game'"},
-        {u"it's", u"it''s"},
-        {u"it's.x", u"'it''s.x'"},
-        {u"say \"hi\"", u"say \"\"hi\"\""},
-        {u"plain", u"plain"},
+        {u"my.game", u"'my.game'"},         {u"it's", u"it''s"},  {u"it's.x", u"'it''s.x'"},
+        {u"say \"hi\"", u"say \"\"hi\"\""}, {u"plain", u"plain"},
     };
     for (const Case& c : cases)
     {
@@ -231,15 +228,15 @@ TEST(Text16, FormatterConversions)
         int result;
     };
     const Case cases[] = {
-        {u"%05d", 42, u"00042", 5},  {u"%5d", 42, u"42", 2},      {u"%d", -7, u"-7", 2},
-        {u"%i!", 3, u"3!", 2},       {u"%x", 42, u"", 0},         {u"%hd", 70000, u"4464", 4},
-        {u"%ld", 12, u"12", 2},      {u"%I32d", 12, u"12", 2},    {u"%Id", 12, u"", 0},
-        {u"%05d", -42, u"-0042", 5}, {u"%03.d", 9, u"009", 3},
+        {u"%05d", 42, u"00042", 5}, {u"%5d", 42, u"42", 2},      {u"%d", -7, u"-7", 2},    {u"%i!", 3, u"3!", 2},
+        {u"%x", 42, u"", 0},        {u"%hd", 70000, u"4464", 4}, {u"%ld", 12, u"12", 2},   {u"%I32d", 12, u"12", 2},
+        {u"%Id", 12, u"", 0},       {u"%05d", -42, u"-0042", 5}, {u"%03.d", 9, u"009", 3},
     };
     for (const Case& c : cases)
     {
         char16_t out[32];
-        EXPECT_EQ(swprintf16(out, 32, c.format, c.value), c.result) << std::string(c.format, c.format + wcslen16(c.format));
+        EXPECT_EQ(swprintf16(out, 32, c.format, c.value), c.result)
+            << std::string(c.format, c.format + wcslen16(c.format));
         EXPECT_EQ(std::u16string(out), c.expected);
     }
     char16_t out[32];
@@ -288,7 +285,8 @@ TEST(Utf8, EncodesEveryWidthAndReplacesUnpairedSurrogates)
         {u"\U0001F600", "\xF0\x9F\x98\x80"},
         // Halves without their partner, at the end, before another unit and reversed.
         {u"a\xD83D", "a\xEF\xBF\xBD"},
-        {std::u16string{0xD83D, u'b'}, "\xEF\xBF\xBD" "b"},
+        {std::u16string{0xD83D, u'b'}, "\xEF\xBF\xBD"
+                                       "b"},
         {std::u16string{0xDE00, 0xD83D}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
     };
     for (const Case& c : cases)

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -124,8 +125,8 @@ TEST(Thread, TimedWaitExpiresAndALateMessageStillArrives)
     thread->Begin();
     ASSERT_TRUE(Eventually([&] { return waiter.timedOut.load(); }));
     EXPECT_EQ(waiter.firstResult.load(), -1);
-    EXPECT_GE(waiter.firstWaitMs.load(), 950);    // one second, not one millisecond
-    EXPECT_LT(waiter.firstWaitMs.load(), 30000);  // nor a thousand seconds
+    EXPECT_GE(waiter.firstWaitMs.load(), 950);   // one second, not one millisecond
+    EXPECT_LT(waiter.firstWaitMs.load(), 30000); // nor a thousand seconds
     thread->SendMessage(42, nullptr);
     EXPECT_EQ(waiter.lateId.load(), 42);
     vrtDestroyThread(thread);
@@ -265,7 +266,7 @@ TEST(Thread, AThreadSetToDeleteItselfFreesItsObject)
     quiet.release = true;
     EXPECT_TRUE(Eventually([] { return g_probesDeleted.load() > 0; }));
     EXPECT_TRUE(quiet.returned.load());
-    vrtSleep(50);  // margin for a second deletion to show; the count must stay at one
+    vrtSleep(50); // margin for a second deletion to show; the count must stay at one
     EXPECT_EQ(g_probesDeleted.load(), 1);
 }
 
@@ -289,7 +290,7 @@ TEST(Lock, IsAnAutoResetEventAnyThreadMayRelease)
 
     // Another thread releases what this thread took.
     std::thread releaser([&] {
-        vrtSleep(50);  // most likely after the wait below has begun; right either way
+        vrtSleep(50); // most likely after the wait below has begun; right either way
         vrtUnlockMutex(&lock);
     });
     EXPECT_EQ(vrtLockMutexWait(&lock, 30), 0);
@@ -340,3 +341,28 @@ TEST(Thread, IdsDifferBetweenThreads)
     EXPECT_NE(mine, 0u);
     EXPECT_NE(mine, other);
 }
+
+#if ZEL_CHECKS
+namespace
+{
+
+// The client's and the responder's locks are ranked: a reversed order stops a test run.
+TEST(RankedMutexDeathTest, ReversedOrderStopsTheRun)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    CVRTRankedMutex low{1, "low"};
+    CVRTRankedMutex high{2, "high"};
+    {
+        std::lock_guard<CVRTRankedMutex> first(low);
+        std::lock_guard<CVRTRankedMutex> second(high);
+    }
+    EXPECT_DEATH(
+        {
+            std::lock_guard<CVRTRankedMutex> first(high);
+            std::lock_guard<CVRTRankedMutex> second(low);
+        },
+        "lock order: \"low\" \\(rank 1\\) taken while \"high\" \\(rank 2\\) is held");
+}
+
+} // namespace
+#endif

@@ -19,9 +19,9 @@ TEST(Variant, DataSizesAndExportedAccessors)
         uint32_t size;
         bool hasData;
     };
-    const Case cases[] = {{VRT_VT_I1, 1, true},  {VRT_VT_I2, 2, true},  {VRT_VT_I4, 4, true},  {VRT_VT_I8, 8, false},
-                          {VRT_VT_R4, 4, true},  {VRT_VT_R8, 8, true},  {VRT_VT_BOOL, 1, true}, {VRT_VT_EMPTY, 0, false},
-                          {11, 0, false}};
+    const Case cases[] = {{VRT_VT_I1, 1, true},   {VRT_VT_I2, 2, true},     {VRT_VT_I4, 4, true},
+                          {VRT_VT_I8, 8, false},  {VRT_VT_R4, 4, true},     {VRT_VT_R8, 8, true},
+                          {VRT_VT_BOOL, 1, true}, {VRT_VT_EMPTY, 0, false}, {11, 0, false}};
     for (const Case& c : cases)
     {
         VRTVARIANT x;

@@ -14,8 +14,7 @@ protected:
     void SetUp() override { vrtInit(); }
     void TearDown() override { vrtDestroy(); }
 
-    static CVRTZone* Add(const char16_t* name, uint16_t order, uint32_t tasks, uint16_t port = 1000,
-                         uint32_t id = 0)
+    static CVRTZone* Add(const char16_t* name, uint16_t order, uint32_t tasks, uint16_t port = 1000, uint32_t id = 0)
     {
         CVRTAddress address = CVRTAddress::FromIPv4(htonl(INADDR_LOOPBACK));
         return vrtZoneAdd(id, name, order, &address, VRT_PROTOCOL_TCP, port, VRT_LIFETIME_FOREVER, tasks, nullptr, 0,
@@ -88,8 +87,8 @@ TEST_F(Zones, TaskLookupGivesTheFirstAuthorityByOrder)
         uint32_t bit;
         int port; // 0: none
     };
-    for (const Row& row : {Row{0x01, 1003}, Row{0x02, 1001}, Row{0x40, 1002}, Row{0x04, 0}, Row{0x03, 0},
-                           Row{0x80, 0}, Row{0, 0}})
+    for (const Row& row :
+         {Row{0x01, 1003}, Row{0x02, 1001}, Row{0x40, 1002}, Row{0x04, 0}, Row{0x03, 0}, Row{0x80, 0}, Row{0, 0}})
     {
         SCOPED_TRACE(row.bit);
         CVRTAuthority* found = zone->GetTaskAuthority(row.bit);

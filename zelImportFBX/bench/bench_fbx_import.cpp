@@ -26,6 +26,7 @@
 #include "zelVModel.h"
 #include "zelVTestDriver.h"
 #include "zelVideoInit.h"
+#include "zelBenchReport.h"
 
 namespace
 {
@@ -178,10 +179,10 @@ struct PlainSkin
 
 void Report(const char* what, const Timing& measured, const Timing& baseline, double target)
 {
-    std::printf("%-8s plug-in mean %9.3f ms worst %9.3f ms | assimp alone mean %9.3f ms worst %9.3f ms | "
-                "ratio %.2f (target %.1f)\n",
-                what, measured.mean * 1e3, measured.worst * 1e3, baseline.mean * 1e3, baseline.worst * 1e3,
-                measured.mean / baseline.mean, target);
+    zelBenchPrintf("%-8s plug-in mean %9.3f ms worst %9.3f ms | assimp alone mean %9.3f ms worst %9.3f ms | "
+                   "ratio %.2f (target %.1f)\n",
+                   what, measured.mean * 1e3, measured.worst * 1e3, baseline.mean * 1e3, baseline.worst * 1e3,
+                   measured.mean / baseline.mean, target);
 }
 
 } // namespace
@@ -193,8 +194,8 @@ int main(int argc, char** argv)
     zelVideoInit();
     CZelVTestEngine* engine = new CZelVTestEngine();
     const std::vector<std::uint8_t> bytes = FbxFixture::BinaryScene(SkinnedGrid());
-    std::printf("scene: %d triangles, %d bones, %d frames, %zu bytes\n", 2 * kCells * kCells, kBones, kFrames,
-                bytes.size());
+    zelBenchPrintf("scene: %d triangles, %d bones, %d frames, %zu bytes\n", 2 * kCells * kCells, kBones, kFrames,
+                   bytes.size());
 
     if (only.empty() || only == "import")
     {

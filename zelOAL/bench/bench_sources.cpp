@@ -31,6 +31,7 @@
 #include "CZelAOpenALSource.h"
 #include "sound_fixtures.h"
 #include "zelMemoryStream.h"
+#include "zelBenchReport.h"
 
 namespace
 {
@@ -301,9 +302,9 @@ void RoundTrip(const Bytes& wav)
     alcDestroyContext(context);
     alcCloseDevice(device);
 
-    std::printf("\nSetPosition round trip: driver %.2f us (worst window %.2f), bare alSource3f %.3f us (worst %.3f), "
-                "ratio %.0fx\n",
-                driver.mean, driver.worst, direct.mean, direct.worst, driver.mean / direct.mean);
+    zelBenchPrintf("\nSetPosition round trip: driver %.2f us (worst window %.2f), bare alSource3f %.3f us (worst %.3f), "
+                   "ratio %.0fx\n",
+                   driver.mean, driver.worst, direct.mean, direct.worst, driver.mean / direct.mean);
 }
 
 }  // namespace
@@ -318,10 +319,10 @@ int main(int argc, char** argv)
     const Bytes wav = MakeToneWav(tone);
     const Bytes ogg = MakeToneOgg(tone);
     const std::vector<std::int16_t> pcm = MakeTonePcm16(tone);
-    std::printf("CPU seconds per second of audio (%.0f s rendered, best of %d runs, worst 1 s window of that run in "
-                "brackets)\n",
-                kSeconds, kRounds);
-    std::printf("%-5s %8s %22s %22s %8s\n", "kind", "sources", "driver", "bare OpenAL", "ratio");
+    zelBenchPrintf("CPU seconds per second of audio (%.0f s rendered, best of %d runs, worst 1 s window of that run in "
+                   "brackets)\n",
+                   kSeconds, kRounds);
+    zelBenchPrintf("%-5s %8s %22s %22s %8s\n", "kind", "sources", "driver", "bare OpenAL", "ratio");
     for (bool isOgg : {false, true})
     {
         std::vector<int> counts = {16, 64, 256};
@@ -343,8 +344,8 @@ int main(int argc, char** argv)
                 if (b.mean < bare.mean)
                     bare = b;
             }
-            std::printf("%-5s %8d %10.4f [%8.4f] %10.4f [%8.4f] %7.2fx\n", isOgg ? "Ogg" : "WAV", count, driver.mean,
-                        driver.worst, bare.mean, bare.worst, driver.mean / bare.mean);
+            zelBenchPrintf("%-5s %8d %10.4f [%8.4f] %10.4f [%8.4f] %7.2fx\n", isOgg ? "Ogg" : "WAV", count, driver.mean,
+                           driver.worst, bare.mean, bare.worst, driver.mean / bare.mean);
             std::fflush(stdout);
         }
     }

@@ -36,6 +36,7 @@
 #include "zelVStateNode.h"
 #include "zelVVtx3List_Partition.h"
 #include "zelVideoInit.h"
+#include "zelBenchReport.h"
 
 namespace
 {
@@ -112,9 +113,9 @@ double Mean(const std::vector<double>& values)
 
 void Report(const char* name, const Stats& stats)
 {
-    std::printf("%-34s median %7.2f ms  p99 %7.2f ms  mean %7.2f ms  worst block %7.2f ms\n", name,
-                1000.0 * Percentile(stats.frames, 0.5), 1000.0 * Percentile(stats.frames, 0.99),
-                1000.0 * Mean(stats.frames), 1000.0 * stats.worstBlock);
+    zelBenchPrintf("%-34s median %7.2f ms  p99 %7.2f ms  mean %7.2f ms  worst block %7.2f ms\n", name,
+                   1000.0 * Percentile(stats.frames, 0.5), 1000.0 * Percentile(stats.frames, 0.99),
+                   1000.0 * Mean(stats.frames), 1000.0 * stats.worstBlock);
 }
 
 void ReadOnePixel()
@@ -350,16 +351,16 @@ int main(int argc, char** argv)
     }
 
     const char* threads = std::getenv("LP_NUM_THREADS");
-    std::printf("%d boxes of 2.51 x 5.01 x 1 at %d x %d, %d frames each in blocks of %d; renderer %s, llvmpipe "
-                "threads %s\n",
-                kGrid * kGrid, kWidth, kHeight, frames, kBlock, reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-                threads != nullptr ? threads : std::to_string(std::thread::hardware_concurrency()).c_str());
+    zelBenchPrintf("%d boxes of 2.51 x 5.01 x 1 at %d x %d, %d frames each in blocks of %d; renderer %s, llvmpipe "
+                   "threads %s\n",
+                   kGrid * kGrid, kWidth, kHeight, frames, kBlock, reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                   threads != nullptr ? threads : std::to_string(std::thread::hardware_concurrency()).c_str());
     Report("(a) driver, shadow mode 1", a);
     Report("(b) display list", b);
     Report("(c) driver, casting onto a floor", c);
     const double medianA = Percentile(a.frames, 0.5);
-    std::printf("ratio of medians (a)/(b) %.3f; (a) p99 / median %.3f\n", medianA / Percentile(b.frames, 0.5),
-                Percentile(a.frames, 0.99) / medianA);
+    zelBenchPrintf("ratio of medians (a)/(b) %.3f; (a) p99 / median %.3f\n", medianA / Percentile(b.frames, 0.5),
+                   Percentile(a.frames, 0.99) / medianA);
 
     glDeleteLists(list, 1);
     context->ResetAllLights();

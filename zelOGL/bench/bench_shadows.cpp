@@ -31,6 +31,7 @@
 #include "zelVStateNode.h"
 #include "zelVVtx3List_Partition.h"
 #include "zelVideoInit.h"
+#include "zelBenchReport.h"
 
 namespace
 {
@@ -175,14 +176,14 @@ int main(int argc, char** argv)
     const Stats withShadows = Summarise(casting);
     const Stats without = Summarise(baseline);
     const char* threads = std::getenv("LP_NUM_THREADS");
-    std::printf("llvmpipe threads: %s\n",
-                threads != nullptr ? threads : std::to_string(sysconf(_SC_NPROCESSORS_ONLN)).c_str());
-    std::printf("frames per variant: %zu (blocks of %d, alternating)\n", casting.size(), kBlock);
-    std::printf("%-34s median %8.2f ms   p99 %8.2f ms   worst %8.2f ms\n", "4096 boxes casting onto a floor",
-                withShadows.median, withShadows.p99, withShadows.worst);
-    std::printf("%-34s median %8.2f ms   p99 %8.2f ms   worst %8.2f ms\n", "same frame, no casters", without.median,
-                without.p99, without.worst);
-    std::printf("ratio of medians (casting / none): %.2f\n", withShadows.median / without.median);
+    zelBenchPrintf("llvmpipe threads: %s\n",
+                   threads != nullptr ? threads : std::to_string(sysconf(_SC_NPROCESSORS_ONLN)).c_str());
+    zelBenchPrintf("frames per variant: %zu (blocks of %d, alternating)\n", casting.size(), kBlock);
+    zelBenchPrintf("%-34s median %8.2f ms   p99 %8.2f ms   worst %8.2f ms\n", "4096 boxes casting onto a floor",
+                   withShadows.median, withShadows.p99, withShadows.worst);
+    zelBenchPrintf("%-34s median %8.2f ms   p99 %8.2f ms   worst %8.2f ms\n", "same frame, no casters", without.median,
+                   without.p99, without.worst);
+    zelBenchPrintf("ratio of medians (casting / none): %.2f\n", withShadows.median / without.median);
 
     engine->FreeModel(box);
     engine->FreeModel(floorModel);

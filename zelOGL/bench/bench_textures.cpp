@@ -24,6 +24,7 @@
 #include "zelOGLEngine.h"
 #include "zelVMaterial.h"
 #include "zelVideoInit.h"
+#include "zelBenchReport.h"
 
 namespace
 {
@@ -49,8 +50,8 @@ void Report(const char* name, const std::vector<double>& values)
     double sum = 0.0;
     for (double v : values)
         sum += v;
-    std::printf("%-24s mean %8.2f ms   worst %8.2f ms\n", name, 1000.0 * sum / double(values.size()),
-                1000.0 * *std::max_element(values.begin(), values.end()));
+    zelBenchPrintf("%-24s mean %8.2f ms   worst %8.2f ms\n", name, 1000.0 * sum / double(values.size()),
+                   1000.0 * *std::max_element(values.begin(), values.end()));
 }
 
 double Mean(const std::vector<double>& values)
@@ -172,16 +173,16 @@ int main(int argc, char** argv)
         }
     }
 
-    std::printf("%d materials of %d x %d, 24 bits, mipmapped; %d rounds\n", kMaterials, kSide, kSide, rounds);
+    zelBenchPrintf("%d materials of %d x %d, 24 bits, mipmapped; %d rounds\n", kMaterials, kSide, kSide, rounds);
     Report("driver upload", driver.upload);
     Report("bare GL upload", bare.upload);
     Report("driver read-back", driver.readBack);
     Report("bare GL read-back", bare.readBack);
-    std::printf("ratio upload    %.3f (worst round %.3f)\n", Mean(driver.upload) / Mean(bare.upload),
-                *std::max_element(driver.upload.begin(), driver.upload.end()) /
+    zelBenchPrintf("ratio upload    %.3f (worst round %.3f)\n", Mean(driver.upload) / Mean(bare.upload),
+                   *std::max_element(driver.upload.begin(), driver.upload.end()) /
                     *std::max_element(bare.upload.begin(), bare.upload.end()));
-    std::printf("ratio read-back %.3f (worst round %.3f)\n", Mean(driver.readBack) / Mean(bare.readBack),
-                *std::max_element(driver.readBack.begin(), driver.readBack.end()) /
+    zelBenchPrintf("ratio read-back %.3f (worst round %.3f)\n", Mean(driver.readBack) / Mean(bare.readBack),
+                   *std::max_element(driver.readBack.begin(), driver.readBack.end()) /
                     *std::max_element(bare.readBack.begin(), bare.readBack.end()));
 
     engine->SetContext(nullptr);

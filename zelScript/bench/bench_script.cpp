@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "zelScript.h"
+#include "zelBenchReport.h"
 
 namespace
 {
@@ -43,10 +44,10 @@ void Compare(const char* title, int windows, long operations, const std::functio
         }
     }
     const double ratio = sides[1].mean / sides[0].mean;
-    std::printf("%s\n  baseline  mean %9.2f ns  worst window %9.2f ns\n"
-                "  candidate mean %9.2f ns  worst window %9.2f ns\n  ratio %.3f (target at most %.2f)%s\n\n",
-                title, sides[0].mean, sides[0].worst, sides[1].mean, sides[1].worst, ratio, target,
-                ratio <= target ? "" : "  ABOVE TARGET");
+    zelBenchPrintf("%s\n  baseline  mean %9.2f ns  worst window %9.2f ns\n"
+                   "  candidate mean %9.2f ns  worst window %9.2f ns\n  ratio %.3f (target at most %.2f)%s\n\n",
+                   title, sides[0].mean, sides[0].worst, sides[1].mean, sides[1].worst, ratio, target,
+                   ratio <= target ? "" : "  ABOVE TARGET");
 }
 
 lua_State* PlainState()
@@ -59,7 +60,7 @@ lua_State* PlainState()
 void Run(lua_State* L, const char* code)
 {
     if (luaL_loadstring(L, code) != 0 || lua_pcall(L, 0, 0, 0) != 0)
-        std::printf("script failed: %s\n", lua_tostring(L, -1));
+        zelBenchPrintf("script failed: %s\n", lua_tostring(L, -1));
 }
 
 class Counter

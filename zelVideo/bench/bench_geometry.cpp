@@ -24,6 +24,7 @@
 #include "zelVVtx3List.h"
 #include "zelVVtx3List_Partition.h"
 #include "zelVideoInit.h"
+#include "zelBenchReport.h"
 
 namespace
 {
@@ -98,7 +99,7 @@ double Seconds(F&& operation)
 template <class Measured, class Baseline, class Undo, class UndoBaseline>
 PairTiming TimeInTurns(int runs, Measured&& measured, Undo&& undo, Baseline&& baseline, UndoBaseline&& undoBaseline)
 {
-    measured();  // warm-up: first-touch allocations and caches
+    measured(); // warm-up: first-touch allocations and caches
     undo();
     baseline();
     undoBaseline();
@@ -115,7 +116,7 @@ PairTiming TimeInTurns(int runs, Measured&& measured, Undo&& undo, Baseline&& ba
 
 void Report(const char* name, const Timing& t, const char* unit, double scale)
 {
-    std::printf("%-44s mean %9.3f %s  worst %9.3f %s\n", name, t.mean * scale, unit, t.worst * scale, unit);
+    zelBenchPrintf("%-44s mean %9.3f %s  worst %9.3f %s\n", name, t.mean * scale, unit, t.worst * scale, unit);
 }
 
 VTriple Direction(const float* m, const VTriple& v)
@@ -292,7 +293,7 @@ void FloorFaces(int runs)
             built[i]->Release();
     });
     Report("BuildFaceArray, floor of 5,000 triangles", t, "ms", 1e3);
-    std::printf("  faces built: %u\n", faces);
+    zelBenchPrintf("  faces built: %u\n", faces);
     p->Release();
     list->Release();
     heap->Release();
@@ -308,9 +309,9 @@ int main(int argc, char** argv)
     zelVideoInit();
     const Domino domino = MakeDomino();
     if (only.empty() || only == "build")
-        std::printf("  ratio heap / vector: %.2f (target within 1.5)\n", ListBuild(runs, domino));
+        zelBenchPrintf("  ratio heap / vector: %.2f (target within 1.5)\n", ListBuild(runs, domino));
     if (only.empty() || only == "frame")
-        std::printf("  ratio partitions / loop: %.2f (target within 1.5)\n", SetMatrixFrame(runs, domino));
+        zelBenchPrintf("  ratio partitions / loop: %.2f (target within 1.5)\n", SetMatrixFrame(runs, domino));
     if (only.empty() || only == "faces")
         FloorFaces(runs < 5 ? runs : 5);
     zelVideoDestroy();

@@ -21,6 +21,7 @@
 #include "zelVStateNode.h"
 #include "zelVTestDriver.h"
 #include "zelVideoInit.h"
+#include "zelBenchReport.h"
 
 namespace
 {
@@ -45,14 +46,15 @@ void AddBox(CZelVModel* model, const char* name, VTriple lo, VTriple hi, const C
     std::vector<ZELWORD> indices;
     for (const auto& f : faces)
         indices.insert(indices.end(), {f[0], f[1], f[2], f[0], f[2], f[3]});
-    model->AddPolygonToModel(ZEL_MESH_TRIANGLES, 8, positions.data(), normals.data(), nullptr, nullptr,
-                             indices.data(), ZELDWORD(indices.size()), name, 0, state);
+    model->AddPolygonToModel(ZEL_MESH_TRIANGLES, 8, positions.data(), normals.data(), nullptr, nullptr, indices.data(),
+                             ZELDWORD(indices.size()), name, 0, state);
 }
 
 // A rectangle from corner along edges a and b, facing a × b.
 void AddPanel(CZelVModel* model, const char* name, VTriple corner, VTriple a, VTriple b, const CZelVStateNode* state)
 {
-    const VTriple p[4] = {corner, {corner.x + a.x, corner.y + a.y, corner.z + a.z},
+    const VTriple p[4] = {corner,
+                          {corner.x + a.x, corner.y + a.y, corner.z + a.z},
                           {corner.x + a.x + b.x, corner.y + a.y + b.y, corner.z + a.z + b.z},
                           {corner.x + b.x, corner.y + b.y, corner.z + b.z}};
     const VTriple n{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
@@ -102,15 +104,15 @@ void BuildRoom(CZelVModel* model)
 
 struct BakeTiming
 {
-    double lumels = 0;  // seconds of the lumel step
-    double total = 0;   // seconds of the whole bake
+    double lumels = 0; // seconds of the lumel step
+    double total = 0;  // seconds of the whole bake
     ZELDWORD rays = 0;
     ZELDWORD textures = 0;
 };
 
 // One bake as the model runs it, on this thread, with the given lumel threads.
-BakeTiming Bake(CZelVideoEngine* engine, CZelVModel* model, const CZelVLightMapParameters& parameters,
-                ZELDWORD threads, std::vector<ZelLightMapRay>* log)
+BakeTiming Bake(CZelVideoEngine* engine, CZelVModel* model, const CZelVLightMapParameters& parameters, ZELDWORD threads,
+                std::vector<ZelLightMapRay>* log)
 {
     BakeTiming t;
     const Clock::time_point start = Clock::now();
@@ -162,8 +164,8 @@ double CastDirectly(CZelVModel* model, const std::vector<ZelLightMapRay>& rays, 
         query.origin = ray.origin;
         query.direction = ray.direction;
         query.octreeNode = ray.startLeaf;
-        query.flags = ZEL_FINDPOLY_OPAQUE_ONLY | ZEL_FINDPOLY_OCTREE_ONLY | ZEL_FINDPOLY_NO_LOCK |
-                      ZEL_FINDPOLY_LIGHTMAP_CAST;
+        query.flags =
+            ZEL_FINDPOLY_OPAQUE_ONLY | ZEL_FINDPOLY_OCTREE_ONLY | ZEL_FINDPOLY_NO_LOCK | ZEL_FINDPOLY_LIGHTMAP_CAST;
         ZelFindPolyResult result;
         hits += model->FindClosestPolygon(query, result);
     }
@@ -220,24 +222,24 @@ int main(int argc, char** argv)
         }
     }
 
-    std::printf("light-map bake: room of 205 subdivisions, 4 point lights, quality %.1f: %u light-map textures, "
-                "%u shadow rays a bake, %d runs\n",
-                double(parameters.quality), unsigned(textures), unsigned(rays), runs);
+    zelBenchPrintf("light-map bake: room of 205 subdivisions, 4 point lights, quality %.1f: %u light-map textures, "
+                   "%u shadow rays a bake, %d runs\n",
+                   double(parameters.quality), unsigned(textures), unsigned(rays), runs);
     const double directMean = 1.0 / direct.Mean(), directWorst = 1.0 / direct.Worst();
-    std::printf("  direct FindClosestPolygon, 1 thread (%zu logged rays): %.0f rays/s mean, %.0f worst\n", logged,
-                directMean, directWorst);
+    zelBenchPrintf("  direct FindClosestPolygon, 1 thread (%zu logged rays): %.0f rays/s mean, %.0f worst\n", logged,
+                   directMean, directWorst);
     const double oneThread = lumelTime[0].Mean();
     for (int i = 0; i < 4; ++i)
     {
         const double mean = double(rays) / lumelTime[i].Mean(), worst = double(rays) / lumelTime[i].Worst();
-        std::printf("  %u lumel thread%s: %.0f rays/s mean (%.0f per thread), %.0f worst; speed-up %.2fx; "
-                    "lumels %.2f s, whole bake %.2f s mean, %.2f s worst\n",
-                    unsigned(threadCounts[i]), threadCounts[i] == 1 ? " " : "s", mean, mean / double(threadCounts[i]),
-                    worst, oneThread / lumelTime[i].Mean(), lumelTime[i].Mean(), totalTime[i].Mean(),
-                    totalTime[i].Worst());
+        zelBenchPrintf("  %u lumel thread%s: %.0f rays/s mean (%.0f per thread), %.0f worst; speed-up %.2fx; "
+                       "lumels %.2f s, whole bake %.2f s mean, %.2f s worst\n",
+                       unsigned(threadCounts[i]), threadCounts[i] == 1 ? " " : "s", mean,
+                       mean / double(threadCounts[i]), worst, oneThread / lumelTime[i].Mean(), lumelTime[i].Mean(),
+                       totalTime[i].Mean(), totalTime[i].Worst());
     }
-    std::printf("  one lumel thread against direct rays: %.2fx the time per ray (aim: within 1.5x)\n",
-                (lumelTime[0].Mean() / double(rays)) * directMean);
+    zelBenchPrintf("  one lumel thread against direct rays: %.2fx the time per ray (aim: within 1.5x)\n",
+                   (lumelTime[0].Mean() / double(rays)) * directMean);
 
     engine->FreeModel(model);
     engine->DestroyContext(context);

@@ -22,12 +22,13 @@
 #include "zelVVtx3List_Partition.h"
 #include "zelVTestDriver.h"
 #include "zelVideoInit.h"
+#include "zelBenchReport.h"
 
 namespace
 {
 
 constexpr int kSubdivisions = 1000;
-constexpr int kTrianglesEach = 100;  // a 10 × 5 grid of quads
+constexpr int kTrianglesEach = 100; // a 10 × 5 grid of quads
 constexpr int kRuns = 20;
 
 using Clock = std::chrono::steady_clock;
@@ -35,7 +36,10 @@ using Clock = std::chrono::steady_clock;
 struct Phase
 {
     std::vector<double> seconds;
-    void Add(Clock::time_point a, Clock::time_point b) { seconds.push_back(std::chrono::duration<double>(b - a).count()); }
+    void Add(Clock::time_point a, Clock::time_point b)
+    {
+        seconds.push_back(std::chrono::duration<double>(b - a).count());
+    }
     double Mean() const
     {
         double sum = 0;
@@ -112,9 +116,10 @@ bool FindNodeTable(const std::vector<std::uint8_t>& bytes, const std::uint8_t*& 
 
 void Report(const char* what, const Phase& phase, double megabytes, const Phase& baseline)
 {
-    std::printf("%-22s mean %8.3f ms  worst %8.3f ms  %9.1f MB/s  %6.1fx memcpy  (best %7.3f ms, %5.1fx best memcpy)\n",
-                what, phase.Mean() * 1e3, phase.Worst() * 1e3, megabytes / phase.Mean(), phase.Mean() / baseline.Mean(),
-                phase.Best() * 1e3, phase.Best() / baseline.Best());
+    zelBenchPrintf(
+        "%-22s mean %8.3f ms  worst %8.3f ms  %9.1f MB/s  %6.1fx memcpy  (best %7.3f ms, %5.1fx best memcpy)\n", what,
+        phase.Mean() * 1e3, phase.Worst() * 1e3, megabytes / phase.Mean(), phase.Mean() / baseline.Mean(),
+        phase.Best() * 1e3, phase.Best() / baseline.Best());
 }
 
 } // namespace
@@ -129,8 +134,8 @@ int main()
     ZELDWORD tableSize = 0;
     if (!FindNodeTable(bytes, table, tableSize))
         return 1;
-    std::printf("model: %d subdivisions, %d triangles, %.2f MB, octree node table %.2f MB\n", kSubdivisions,
-                kSubdivisions * kTrianglesEach, megabytes, tableSize / (1024.0 * 1024.0));
+    zelBenchPrintf("model: %d subdivisions, %d triangles, %.2f MB, octree node table %.2f MB\n", kSubdivisions,
+                   kSubdivisions * kTrianglesEach, megabytes, tableSize / (1024.0 * 1024.0));
     {
         CZelMemoryStream* stream = new CZelMemoryStream(bytes.data(), ZELDWORD(bytes.size()), 0);
         CZelVModel* model = engine->CreateModel();
@@ -141,7 +146,7 @@ int main()
             for (ZELDWORD p = 0; p < s->GetPartitionCount(); ++p)
                 for (ZELDWORD f = 0; f < s->GetPartition(p)->GetFaceCount(); ++f, ++faces)
                     corners += s->GetPartition(p)->GetFace(f)->GetIndexCount();
-        std::printf("stored faces: %lu with %lu corners\n", faces, corners);
+        zelBenchPrintf("stored faces: %lu with %lu corners\n", faces, corners);
         model->Release();
     }
 
@@ -177,7 +182,7 @@ int main()
             return 1;
         model->Release();
         if (run == 0)
-            continue;  // warm-up
+            continue; // warm-up
         copy.Add(t0, t1);
         reading.Add(t2, t3);
         octree.Add(t5, t6);

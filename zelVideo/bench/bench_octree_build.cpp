@@ -29,6 +29,7 @@
 #include "zelVTestDriver.h"
 #include "zelVVtx3List_Partition.h"
 #include "zelVideoInit.h"
+#include "zelBenchReport.h"
 
 namespace
 {
@@ -101,8 +102,10 @@ size_t FlatList(CZelVModel* model, std::vector<ZelOctreeFace>& list)
                     const VTriple* v = corners.GetCorner(k);
                     if (v == nullptr)
                         break;
-                    record.min = VTriple{std::min(record.min.x, v->x), std::min(record.min.y, v->y), std::min(record.min.z, v->z)};
-                    record.max = VTriple{std::max(record.max.x, v->x), std::max(record.max.y, v->y), std::max(record.max.z, v->z)};
+                    record.min = VTriple{std::min(record.min.x, v->x), std::min(record.min.y, v->y),
+                                         std::min(record.min.z, v->z)};
+                    record.max = VTriple{std::max(record.max.x, v->x), std::max(record.max.y, v->y),
+                                         std::max(record.max.z, v->z)};
                 }
                 list.push_back(record);
             }
@@ -193,19 +196,19 @@ void Scenario(const char* title, void (*scene)(CZelVModel*), int runs, unsigned 
     const Result model = RunChild(scene, What::Model, 0, limit);
     const Result flat = RunChild(scene, What::Flat, runs, limit);
     const Result tree = RunChild(scene, What::Octree, runs, limit);
-    std::printf("%s (%zu faces; the model alone peaks at %.1f MB)\n", title, model.faces, model.peakKb / 1024.0);
+    zelBenchPrintf("%s (%zu faces; the model alone peaks at %.1f MB)\n", title, model.faces, model.peakKb / 1024.0);
     if (flat.finished)
-        std::printf("  flat list  mean %9.3f ms  worst %9.3f ms  peak %8.1f MB\n", flat.mean * 1e3, flat.worst * 1e3,
-                    flat.peakKb / 1024.0);
+        zelBenchPrintf("  flat list  mean %9.3f ms  worst %9.3f ms  peak %8.1f MB\n", flat.mean * 1e3, flat.worst * 1e3,
+                       flat.peakKb / 1024.0);
     if (!tree.finished)
     {
-        std::printf("  octree     did not finish within %u s\n", limit);
+        zelBenchPrintf("  octree     did not finish within %u s\n", limit);
         return;
     }
-    std::printf("  octree     mean %9.3f ms  worst %9.3f ms  peak %8.1f MB  (%.1fx the flat list; %zu nodes, "
-                "%zu face records)\n",
-                tree.mean * 1e3, tree.worst * 1e3, tree.peakKb / 1024.0, flat.mean > 0 ? tree.mean / flat.mean : 0.0,
-                tree.nodes, tree.records);
+    zelBenchPrintf("  octree     mean %9.3f ms  worst %9.3f ms  peak %8.1f MB  (%.1fx the flat list; %zu nodes, "
+                   "%zu face records)\n",
+                   tree.mean * 1e3, tree.worst * 1e3, tree.peakKb / 1024.0, flat.mean > 0 ? tree.mean / flat.mean : 0.0,
+                   tree.nodes, tree.records);
 }
 
 } // namespace
@@ -213,7 +216,7 @@ void Scenario(const char* title, void (*scene)(CZelVModel*), int runs, unsigned 
 int main(int argc, char** argv)
 {
     const unsigned limit = argc > 1 ? unsigned(std::atoi(argv[1])) : 120u;
-    std::printf("Octree build against the flat list of the same faces (%u s limit per build)\n", limit);
+    zelBenchPrintf("Octree build against the flat list of the same faces (%u s limit per build)\n", limit);
     Scenario("100,000 scattered faces in 1,000 subdivisions", &Scatter, 5, limit);
     Scenario("flat floor of 10,000 long thin faces, 5,000 across", &Floor, 20, limit);
     Scenario("64 faces spanning 5,000 units", &Spanning, 20, limit);

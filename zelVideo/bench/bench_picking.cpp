@@ -15,6 +15,7 @@
 #include "zelVTestDriver.h"
 #include "zelVideoInit.h"
 #include "picking_scene.h"
+#include "zelBenchReport.h"
 
 namespace
 {
@@ -24,8 +25,8 @@ constexpr int kWindow = 1000;
 
 struct Timing
 {
-    double mean = 0;   // rays per second over all rays
-    double worst = 0;  // rays per second of the slowest window
+    double mean = 0;  // rays per second over all rays
+    double worst = 0; // rays per second of the slowest window
     int hits = 0;
 };
 
@@ -60,23 +61,23 @@ void Scenario(CZelVideoEngine* engine, const char* title, int subdivisions, int 
     const Timing tree = Run(model, rays);
     model->FreeOctree();
     const Timing plain = Run(model, rays);
-    std::printf("%s (%d triangles, octree built in %.3f s):\n", title, subdivisions * trianglesEach, build);
-    std::printf("  octree:             %10.0f rays/s mean, %10.0f rays/s worst window (%d hits)\n", tree.mean,
-                tree.worst, tree.hits);
-    std::printf("  subdivision search: %10.0f rays/s mean, %10.0f rays/s worst window (%d hits)\n", plain.mean,
-                plain.worst, plain.hits);
-    std::printf("  ratio octree / search: %.1fx mean, %.1fx worst window (aim >= 20x on one subdivision)\n",
-                tree.mean / plain.mean, tree.worst / plain.worst);
+    zelBenchPrintf("%s (%d triangles, octree built in %.3f s):\n", title, subdivisions * trianglesEach, build);
+    zelBenchPrintf("  octree:             %10.0f rays/s mean, %10.0f rays/s worst window (%d hits)\n", tree.mean,
+                   tree.worst, tree.hits);
+    zelBenchPrintf("  subdivision search: %10.0f rays/s mean, %10.0f rays/s worst window (%d hits)\n", plain.mean,
+                   plain.worst, plain.hits);
+    zelBenchPrintf("  ratio octree / search: %.1fx mean, %.1fx worst window (aim >= 20x on one subdivision)\n",
+                   tree.mean / plain.mean, tree.worst / plain.worst);
     engine->FreeModel(model);
 }
-}  // namespace
+} // namespace
 
 int main()
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     zelVideoInit();
     CZelVTestEngine* engine = new CZelVTestEngine();
-    std::printf("picking: %d rays, windows of %d\n", kRays, kWindow);
+    zelBenchPrintf("picking: %d rays, windows of %d\n", kRays, kWindow);
     Scenario(engine, "one subdivision", 1, 10000);
     Scenario(engine, "1,000 subdivisions", 1000, 20);
     engine->Destroy();

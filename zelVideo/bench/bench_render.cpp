@@ -30,6 +30,7 @@
 #include "zelVVtx3List.h"
 #include "zelVVtx3List_Partition.h"
 #include "zelVideoInit.h"
+#include "zelBenchReport.h"
 
 // ---- Allocation counting ----------------------------------------------------------------------
 
@@ -307,7 +308,7 @@ void InterfaceFrame(CZelVContext* context)
 
 void Report(const char* name, const Timing& t)
 {
-    std::printf("%-40s mean %9.1f us/frame   worst %9.1f us\n", name, t.mean * 1e6, t.worst * 1e6);
+    zelBenchPrintf("%-40s mean %9.1f us/frame   worst %9.1f us\n", name, t.mean * 1e6, t.worst * 1e6);
 }
 
 } // namespace
@@ -329,12 +330,12 @@ int main(int argc, char** argv)
         BeginFrame(context);
         context->CallMesh(model);
         context->EndRender();
-        SetCamera(context);  // the frame's end resets the matrices
+        SetCamera(context); // the frame's end resets the matrices
     };
     context->ClearLog();
     pipelineFrame();
     const unsigned long rasterized = context->GetRasterizeCount();
-    pipelineFrame();  // warm-up: pools and arrays reach their size
+    pipelineFrame(); // warm-up: pools and arrays reach their size
     unsigned long before = g_allocations.load();
     g_harnessAllocations = 0;
     const Timing pipeline = TimeRuns(frames, pipelineFrame);
@@ -364,19 +365,19 @@ int main(int argc, char** argv)
     const double interfaceAllocations =
         double(g_allocations.load() - before - g_harnessAllocations) / double(frames + 1);
 
-    std::printf("render pipeline, %d frames each (driver counting calls only)\n", frames);
+    zelBenchPrintf("render pipeline, %d frames each (driver counting calls only)\n", frames);
     if (!ZEL_BENCH_COUNTS_ALLOCATIONS)
-        std::printf("(built with sanitizers: heap allocations are not counted)\n");
+        zelBenchPrintf("(built with sanitizers: heap allocations are not counted)\n");
     Report("4096 boxes, CallMesh + flush", pipeline);
     Report("4096 boxes, built directly (baseline)", directTime);
-    std::printf("%-40s %9.2f x (aim <= 4)\n", "ratio of the means", pipeline.mean / directTime.mean);
-    std::printf("%-40s %9lu pipeline, %lu baseline\n", "lists rasterised per frame", rasterized, directRasterized);
-    std::printf("%-40s %9.2f pipeline, %.2f baseline (target 0)\n", "heap allocations per frame", pipelineAllocations,
-                directAllocations);
-    std::printf("%-40s %9.2f (the test engine's call log)\n", "  and inside BeginRender", pipelineHarness);
+    zelBenchPrintf("%-40s %9.2f x (aim <= 4)\n", "ratio of the means", pipeline.mean / directTime.mean);
+    zelBenchPrintf("%-40s %9lu pipeline, %lu baseline\n", "lists rasterised per frame", rasterized, directRasterized);
+    zelBenchPrintf("%-40s %9.2f pipeline, %.2f baseline (target 0)\n", "heap allocations per frame",
+                   pipelineAllocations, directAllocations);
+    zelBenchPrintf("%-40s %9.2f (the test engine's call log)\n", "  and inside BeginRender", pipelineHarness);
     Report("256 prints + 1000 small polygons", interfaceTime);
-    std::printf("%-40s %9lu\n", "lists rasterised per interface frame", interfaceRasterized);
-    std::printf("%-40s %9.2f (target 0)\n", "heap allocations per interface frame", interfaceAllocations);
+    zelBenchPrintf("%-40s %9lu\n", "lists rasterised per interface frame", interfaceRasterized);
+    zelBenchPrintf("%-40s %9.2f (target 0)\n", "heap allocations per interface frame", interfaceAllocations);
 
     model->Release();
     engine->DestroyContext(context);

@@ -20,6 +20,7 @@
 #include "zelMemoryStream.h"
 #include "zelVTestDriver.h"
 #include "zelVideoInit.h"
+#include "zelBenchReport.h"
 
 namespace
 {
@@ -34,8 +35,9 @@ CxImage MakePicture(std::uint32_t side, bool alpha)
         {
             seed = seed * 1664525u + 1013904223u;
             const std::uint8_t noise = static_cast<std::uint8_t>(seed >> 28);
-            image.SetPixelColor(x, y, static_cast<std::uint8_t>(x / 4 + noise), static_cast<std::uint8_t>(y / 4 + noise),
-                                static_cast<std::uint8_t>((x + y) / 8 + noise), static_cast<std::uint8_t>(255 - noise * 8));
+            image.SetPixelColor(
+                x, y, static_cast<std::uint8_t>(x / 4 + noise), static_cast<std::uint8_t>(y / 4 + noise),
+                static_cast<std::uint8_t>((x + y) / 8 + noise), static_cast<std::uint8_t>(255 - noise * 8));
         }
     return image;
 }
@@ -67,8 +69,8 @@ std::size_t DecodeWithLibpng(const std::vector<std::uint8_t>& png, bool alpha)
 
 void Report(const char* what, double megabytes, const Timing& t, const Timing& baseline)
 {
-    std::printf("%-44s %8.1f MB/s mean %8.1f MB/s worst   %.2fx libpng\n", what, megabytes / t.mean,
-                megabytes / t.worst, t.mean / baseline.mean);
+    zelBenchPrintf("%-44s %8.1f MB/s mean %8.1f MB/s worst   %.2fx libpng\n", what, megabytes / t.mean,
+                   megabytes / t.worst, t.mean / baseline.mean);
 }
 
 } // namespace
@@ -91,7 +93,8 @@ int main(int argc, char** argv)
         const double megabytes = double(c.side) * c.side * (c.alpha ? 4 : 3) / 1e6;
         std::size_t sink = 0;
         const Timing libpng = TimeRuns(runs, [&] { sink += DecodeWithLibpng(png, c.alpha); });
-        std::printf("%u x %u, %d-bit, PNG of %zu bytes (%zu):\n", c.side, c.side, c.alpha ? 32 : 24, png.size(), sink % 10);
+        zelBenchPrintf("%u x %u, %d-bit, PNG of %zu bytes (%zu):\n", c.side, c.side, c.alpha ? 32 : 24, png.size(),
+                       sink % 10);
         Report("  libpng alone", megabytes, libpng, libpng);
 
         const Timing load = TimeRuns(runs, [&] {

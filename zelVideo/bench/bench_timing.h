@@ -7,14 +7,14 @@
 
 struct Timing
 {
-    double mean = 0.0;   // seconds
-    double worst = 0.0;  // seconds, the slowest run
+    double mean = 0.0;  // seconds
+    double worst = 0.0; // seconds, the slowest run
 };
 
 template <class F>
 Timing TimeRuns(int runs, F&& operation)
 {
-    operation();  // warm-up: first-touch allocations and caches
+    operation(); // warm-up: first-touch allocations and caches
     std::vector<double> times;
     for (int i = 0; i < runs; ++i)
     {

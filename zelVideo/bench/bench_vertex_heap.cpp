@@ -10,6 +10,7 @@
 
 #include "bench_timing.h"
 #include "zelVVertexBuffer.h"
+#include "zelBenchReport.h"
 
 namespace
 {
@@ -72,13 +73,14 @@ int main(int argc, char** argv)
     heap->Release();
 
     const double vertices = double(kBlocks) * kBlockVertices;
-    std::printf("%d blocks of %u vertices, load then clear (%zu):\n", kBlocks, kBlockVertices, checksum % 10);
-    std::printf("  std::vector   %7.3f ms mean %7.3f ms worst  %6.1f M vertices/s\n", vectorTime.mean * 1e3,
-                vectorTime.worst * 1e3, vertices / vectorTime.mean / 1e6);
-    std::printf("  std::vector, memory released at clear   %7.3f ms mean %7.3f ms worst  %6.1f M vertices/s\n",
-                releasedTime.mean * 1e3, releasedTime.worst * 1e3, vertices / releasedTime.mean / 1e6);
-    std::printf("  vertex heap   %7.3f ms mean %7.3f ms worst  %6.1f M vertices/s   %.2fx std::vector, %.2fx released\n",
-                heapTime.mean * 1e3, heapTime.worst * 1e3, vertices / heapTime.mean / 1e6, heapTime.mean / vectorTime.mean,
-                heapTime.mean / releasedTime.mean);
+    zelBenchPrintf("%d blocks of %u vertices, load then clear (%zu):\n", kBlocks, kBlockVertices, checksum % 10);
+    zelBenchPrintf("  std::vector   %7.3f ms mean %7.3f ms worst  %6.1f M vertices/s\n", vectorTime.mean * 1e3,
+                   vectorTime.worst * 1e3, vertices / vectorTime.mean / 1e6);
+    zelBenchPrintf("  std::vector, memory released at clear   %7.3f ms mean %7.3f ms worst  %6.1f M vertices/s\n",
+                   releasedTime.mean * 1e3, releasedTime.worst * 1e3, vertices / releasedTime.mean / 1e6);
+    zelBenchPrintf(
+        "  vertex heap   %7.3f ms mean %7.3f ms worst  %6.1f M vertices/s   %.2fx std::vector, %.2fx released\n",
+        heapTime.mean * 1e3, heapTime.worst * 1e3, vertices / heapTime.mean / 1e6, heapTime.mean / vectorTime.mean,
+        heapTime.mean / releasedTime.mean);
     return 0;
 }

@@ -21,6 +21,7 @@
 #include "zelVVtx3List_Partition.h"
 #include "zelVVtxBufferLock.h"
 #include "zelVideoInit.h"
+#include "zelBenchReport.h"
 
 namespace
 {
@@ -47,8 +48,8 @@ CZelVVtx3List_Partition* AddHeightField(CZelVModel* model)
         }
     CZelVStateNode state;
     return model->AddPolygonToModel(ZEL_MESH_TRIANGLES, kSide * kSide, positions.data(), normals.data(),
-                                     texCoords.data(), nullptr, indices.data(), ZELDWORD(indices.size()), "field", 0,
-                                     &state);
+                                    texCoords.data(), nullptr, indices.data(), ZELDWORD(indices.size()), "field", 0,
+                                    &state);
 }
 
 struct Corner
@@ -108,7 +109,7 @@ int main()
     CZelVVtx3List_Partition* partition = AddHeightField(model);
     if (partition == nullptr)
     {
-        std::printf("the height field could not be built\n");
+        zelBenchPrintf("the height field could not be built\n");
         return 1;
     }
     const std::vector<Corner> corners = Corners(partition);
@@ -131,12 +132,14 @@ int main()
         engine->FreeModel(read);
     });
 
-    std::printf("corners %zu, vertex records %zu, text %zu bytes\n", corners.size(), records, text.size());
-    std::printf("baseline plain record search : mean %8.2f ms, worst %8.2f ms\n", plain.mean * 1e3, plain.worst * 1e3);
-    std::printf("writer, whole text           : mean %8.2f ms, worst %8.2f ms (%.1fx faster than the search alone)\n",
-                writer.mean * 1e3, writer.worst * 1e3, plain.mean / writer.mean);
-    std::printf("reader, whole text           : mean %8.2f ms, worst %8.2f ms (%.1f MB/s)\n", reader.mean * 1e3,
-                reader.worst * 1e3, double(text.size()) / reader.mean / 1e6);
+    zelBenchPrintf("corners %zu, vertex records %zu, text %zu bytes\n", corners.size(), records, text.size());
+    zelBenchPrintf("baseline plain record search : mean %8.2f ms, worst %8.2f ms\n", plain.mean * 1e3,
+                   plain.worst * 1e3);
+    zelBenchPrintf(
+        "writer, whole text           : mean %8.2f ms, worst %8.2f ms (%.1fx faster than the search alone)\n",
+        writer.mean * 1e3, writer.worst * 1e3, plain.mean / writer.mean);
+    zelBenchPrintf("reader, whole text           : mean %8.2f ms, worst %8.2f ms (%.1f MB/s)\n", reader.mean * 1e3,
+                   reader.worst * 1e3, double(text.size()) / reader.mean / 1e6);
 
     engine->FreeModel(model);
     engine->Destroy();

@@ -19,8 +19,7 @@ constexpr float kExtent = 1000;
 constexpr unsigned kSeed = 17;
 
 // count triangles around centre within radius (the whole cube when radius is 0).
-inline void AddScatter(CZelVModel* model, const char* name, int count, std::mt19937& rng, VTriple centre,
-                       float radius)
+inline void AddScatter(CZelVModel* model, const char* name, int count, std::mt19937& rng, VTriple centre, float radius)
 {
     std::uniform_real_distribution<float> whole(10, kExtent - 10), near(-radius, radius), offset(-6, 6);
     auto where = [&](int axis) {
@@ -73,4 +72,4 @@ inline std::vector<ZelFindPolyIn> Build(CZelVModel* model, int subdivisions, int
     }
     return rays;
 }
-}  // namespace picking_scene
+} // namespace picking_scene

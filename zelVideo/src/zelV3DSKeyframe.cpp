@@ -131,7 +131,7 @@ CZel3DSWalk::After CZel3DSWalk::ReadNodeHeader(ZELWORD id, std::string& message)
     CZel3DSKeyframeChunk& node = *m_pCurrentKeyframe;
     node.objectName = ReadString();
     node.name = node.objectName;
-    ReadU16();  // flags
+    ReadU16(); // flags
     ReadU16();
     node.parentId = int(std::int16_t(ReadU16()));
     char buffer[2048];
@@ -155,7 +155,7 @@ CZel3DSWalk::After CZel3DSWalk::ReadInstanceName(ZELWORD id, std::string& messag
 
 CZel3DSWalk::After CZel3DSWalk::ReadTrack(std::vector<CZel3DSKey>& keys, int valueCount)
 {
-    ReadU16();  // flags
+    ReadU16(); // flags
     ReadU32();
     ReadU32();
     const ZELDWORD count = ReadU32();

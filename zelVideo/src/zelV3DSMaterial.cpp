@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 #include "zelConsole.h"
+#include "zelException.h"
 #include "zelFile.h"
 #include "zelFileStream.h"
 #include "zelV3DS.h"
@@ -74,7 +76,11 @@ CZelVMaterial* CZel3DSWalk::LoadMapFile(const std::string& path, const std::stri
             material = m_pEngine->LoadMaterial(file, long(file->GetTotalStreamSize()), name.c_str(),
                                                zelVideoNamespace::ZEL_MATERIAL_DETECT, 0, 0, nullptr);
         }
-        catch (...)
+        catch (const std::bad_alloc&)
+        {
+            material = nullptr;
+        }
+        catch (const CZelException&)
         {
             material = nullptr;
         }

@@ -243,16 +243,16 @@ CZel3DSWalk::After CZel3DSWalk::Handle(ZELWORD id, ZELDWORD dataLength, std::str
     const bool whole = dataLength <= LeftInChunk();
     switch (id)
     {
-    case 0x4D4D:  // main
-    case 0x3D3D:  // editor data
-    case 0x4100:  // triangle mesh
-    case 0xA200:  // texture map 1
-    case 0xB000:  // key-frame section
+    case 0x4D4D: // main
+    case 0x3D3D: // editor data
+    case 0x4100: // triangle mesh
+    case 0xA200: // texture map 1
+    case 0xB000: // key-frame section
         return After::Enter;
-    case 0xB002:  // object node: its chunks never reach the node before
+    case 0xB002: // object node: its chunks never reach the node before
         m_pCurrentKeyframe = nullptr;
         return After::Enter;
-    case 0x0002:  // file version
+    case 0x0002: // file version
     {
         if (!whole)
             return After::Stop;
@@ -269,9 +269,8 @@ CZel3DSWalk::After CZel3DSWalk::Handle(ZELWORD id, ZELDWORD dataLength, std::str
     case 0xA08A:
     case 0xA100:
     case 0xA351:
-    case 0xA353:
-        return whole ? After::Skip : After::Stop;
-    case 0x4000:  // named object
+    case 0xA353: return whole ? After::Skip : After::Stop;
+    case 0x4000: // named object
     {
         FinishObject();
         m_pObject = std::make_unique<CZel3DSObject>();
@@ -282,23 +281,15 @@ CZel3DSWalk::After CZel3DSWalk::Handle(ZELWORD id, ZELDWORD dataLength, std::str
         message = Hex("(%04x) - Loading object '%s'", id, m_ObjectName.c_str());
         return After::Enter;
     }
-    case 0x4110:
-        return whole ? ReadVertices() : After::Stop;
-    case 0x4120:
-        return whole ? ReadFaces() : After::Stop;
-    case 0x4130:
-        return whole ? ReadFaceMaterials() : After::Stop;
-    case 0x4140:
-        return whole ? ReadTexCoords() : After::Stop;
-    case 0x4160:
-        return whole ? ReadLocalAxes() : After::Stop;
-    case 0x4600:
-        return ReadLight();
-    case 0x4610:
-        return whole ? ReadSpotlight() : After::Stop;
-    case 0x4700:
-        return whole ? ReadCamera() : After::Stop;
-    case 0xAFFF:  // material block
+    case 0x4110: return whole ? ReadVertices() : After::Stop;
+    case 0x4120: return whole ? ReadFaces() : After::Stop;
+    case 0x4130: return whole ? ReadFaceMaterials() : After::Stop;
+    case 0x4140: return whole ? ReadTexCoords() : After::Stop;
+    case 0x4160: return whole ? ReadLocalAxes() : After::Stop;
+    case 0x4600: return ReadLight();
+    case 0x4610: return whole ? ReadSpotlight() : After::Stop;
+    case 0x4700: return whole ? ReadCamera() : After::Stop;
+    case 0xAFFF: // material block
     {
         m_Materials.push_back(std::make_unique<CZel3DSMaterial>());
         m_pCurrentMaterial = m_Materials.back().get();
@@ -306,7 +297,7 @@ CZel3DSWalk::After CZel3DSWalk::Handle(ZELWORD id, ZELDWORD dataLength, std::str
         m_pPercentTarget = nullptr;
         return After::Enter;
     }
-    case 0xA000:  // material name
+    case 0xA000: // material name
     {
         if (!whole)
             return After::Stop;
@@ -325,16 +316,14 @@ CZel3DSWalk::After CZel3DSWalk::Handle(ZELWORD id, ZELDWORD dataLength, std::str
                           : id == 0xA020 ? &m_pCurrentMaterial->diffuse
                                          : &m_pCurrentMaterial->specular;
         return After::Enter;
-    case 0x0010:
-        return whole ? ReadColour(false) : After::Stop;
-    case 0x0011:
-        return whole ? ReadColour(true) : After::Stop;
-    case 0xA050:  // transparency
+    case 0x0010: return whole ? ReadColour(false) : After::Stop;
+    case 0x0011: return whole ? ReadColour(true) : After::Stop;
+    case 0xA050: // transparency
         if (m_pCurrentMaterial == nullptr)
             return After::Skip;
         m_pPercentTarget = &m_pCurrentMaterial->transparency;
         return After::Enter;
-    case 0x0030:  // integer percentage
+    case 0x0030: // integer percentage
     {
         if (!whole)
             return After::Stop;
@@ -346,7 +335,7 @@ CZel3DSWalk::After CZel3DSWalk::Handle(ZELWORD id, ZELDWORD dataLength, std::str
         }
         return After::Skip;
     }
-    case 0xA300:  // map file name
+    case 0xA300: // map file name
     {
         if (!whole)
             return After::Stop;
@@ -368,12 +357,15 @@ CZel3DSWalk::After CZel3DSWalk::Handle(ZELWORD id, ZELDWORD dataLength, std::str
         const float value = ReadFloat();
         CZel3DSMaterial& m = *m_pCurrentMaterial;
         // The U scale goes to the second coordinate's scale and the V scale to the first.
-        (id == 0xA354 ? m.tScale : id == 0xA356 ? m.sScale : id == 0xA358 ? m.sOffset : id == 0xA35A ? m.tOffset
-                                                                                                : m.mapAngle) = value;
+        (id == 0xA354   ? m.tScale
+         : id == 0xA356 ? m.sScale
+         : id == 0xA358 ? m.sOffset
+         : id == 0xA35A ? m.tOffset
+                        : m.mapAngle) = value;
         RebuildTextureMatrix();
         return After::Skip;
     }
-    case 0xB030:  // node id
+    case 0xB030: // node id
     {
         if (!whole)
             return After::Stop;
@@ -408,9 +400,7 @@ CZel3DSWalk::After CZel3DSWalk::Handle(ZELWORD id, ZELDWORD dataLength, std::str
             return ReadTrack(m_pCurrentKeyframe->rotationKeys, 4);
         return ReadTrack(m_pCurrentKeyframe->scaleKeys, 3);
     }
-    default:
-        message = Hex("(%04x) - Chunk ignored", id);
-        return whole ? After::Skip : After::Stop;
+    default: message = Hex("(%04x) - Chunk ignored", id); return whole ? After::Skip : After::Stop;
     }
 }
 
@@ -445,7 +435,7 @@ CZel3DSWalk::After CZel3DSWalk::ReadFaces()
     {
         for (int k = 0; k < 3; ++k)
             object.indices[3 * f + k] = ReadU16();
-        ReadU16();  // edge flags
+        ReadU16(); // edge flags
     }
     // The face list's own chunks (material groups, smoothing) follow.
     return After::Enter;
@@ -540,7 +530,7 @@ CZel3DSWalk::After CZel3DSWalk::ReadLight()
     CZelVLight* light = m_pModel->AddLight(nullptr);
     m_pCurrentLight = light;
     if (light == nullptr)
-        return After::Skip;  // no render context: the light and its chunks are left out
+        return After::Skip; // no render context: the light and its chunks are left out
     light->SetType(zelVideoNamespace::ZEL_LIGHT_POINT);
     light->SetConstantAttenuation(0.0f);
     light->SetAmbientColor(Color4{0, 0, 0, 1});
@@ -557,7 +547,7 @@ CZel3DSWalk::After CZel3DSWalk::ReadSpotlight()
     if (m_pCurrentLight == nullptr)
         return After::Skip;
     const VTriple target = Converted(ReadTriple());
-    ReadFloat();  // hotspot
+    ReadFloat(); // hotspot
     const float falloff = ReadFloat();
     // The light's direction points from the lit scene toward the light, so that the cone's
     // axis, its negation, points at the target.
@@ -575,8 +565,8 @@ CZel3DSWalk::After CZel3DSWalk::ReadCamera()
 {
     const VTriple eye = Converted(ReadTriple());
     const VTriple centre = Converted(ReadTriple());
-    ReadFloat();  // bank
-    ReadFloat();  // lens
+    ReadFloat(); // bank
+    ReadFloat(); // lens
     m_pModel->AddCamera(m_ObjectName.c_str(), eye, centre);
     return After::Skip;
 }

@@ -34,7 +34,7 @@ struct CZel3DSMaterial
     ~CZel3DSMaterial();
 
     std::string name;
-    CZelVMaterial* texture = nullptr;  // texture map 1; one reference
+    CZelVMaterial* texture = nullptr; // texture map 1; one reference
     // Colours the file does not give stay white, like a render state's own.
     Color4 ambient{1, 1, 1, 1};
     Color4 diffuse{1, 1, 1, 1};
@@ -46,15 +46,15 @@ struct CZel3DSMaterial
     float tScale = 1.0f;
     float sOffset = 0.0f;
     float tOffset = 0.0f;
-    float mapAngle = 0.0f;  // degrees
+    float mapAngle = 0.0f; // degrees
 };
 
 // One (object, material) pair and the render state made for it.
 struct CZel3DSStateNode
 {
     std::string objectName;
-    CZel3DSMaterial* material = nullptr;  // owned by the walk
-    CZelVStateNode* stateNode = nullptr;  // owned by the model's state list
+    CZel3DSMaterial* material = nullptr; // owned by the walk
+    CZelVStateNode* stateNode = nullptr; // owned by the model's state list
 };
 
 // One key of a track: the frame (file frame / 100) and its values.
@@ -67,10 +67,10 @@ struct CZel3DSKey
 // One object node of the key-frame section.
 struct CZel3DSKeyframeChunk
 {
-    std::string name;        // the object name, or object name + "." + instance name
-    std::string objectName;  // the mesh the node places
+    std::string name;       // the object name, or object name + "." + instance name
+    std::string objectName; // the mesh the node places
     int nodeId = 0;
-    int parentId = -1;  // -1: none
+    int parentId = -1; // -1: none
     VTriple pivot{0, 0, 0};
     std::vector<CZel3DSKey> positionKeys;
     std::vector<CZel3DSKey> rotationKeys;
@@ -81,10 +81,10 @@ struct CZel3DSKeyframeChunk
 struct CZel3DSObject
 {
     std::vector<VTriple> vertices;
-    std::vector<VDouble> texCoords;  // one per vertex once vertices were read
+    std::vector<VDouble> texCoords; // one per vertex once vertices were read
     bool hasTexCoords = false;
-    std::vector<ZELWORD> indices;  // three per face, as stored
-    std::vector<CZel3DSStateNode*> faceStates;  // by face number; null: no material group
+    std::vector<ZELWORD> indices;              // three per face, as stored
+    std::vector<CZel3DSStateNode*> faceStates; // by face number; null: no material group
     float matrix[16];
     bool hasMatrix = false;
 };
@@ -105,14 +105,13 @@ public:
 private:
     // A handler met its chunk's end, or a count that does not fit its chunk.
     struct Damaged
-    {
-    };
+    {};
     // What the walk does after a handler.
     enum class After
     {
-        Enter,  // a container: its children are the next chunks
-        Skip,   // the rest of the chunk's data is skipped
-        Stop,   // the walk ends
+        Enter, // a container: its children are the next chunks
+        Skip,  // the rest of the chunk's data is skipped
+        Stop,  // the walk ends
     };
 
     // --- reading (zelV3DSWalk.cpp) ---
@@ -181,9 +180,9 @@ private:
     float* m_pPercentTarget = nullptr;
     CZel3DSKeyframeChunk* m_pCurrentKeyframe = nullptr;
 
-    std::vector<std::unique_ptr<CZel3DSMaterial>> m_Materials;  // every material read
-    std::map<std::string, CZel3DSMaterial*> m_MaterialsByName;  // the first of each name
+    std::vector<std::unique_ptr<CZel3DSMaterial>> m_Materials; // every material read
+    std::map<std::string, CZel3DSMaterial*> m_MaterialsByName; // the first of each name
     std::map<std::string, std::unique_ptr<CZel3DSStateNode>> m_StateNodes;
-    std::vector<CZel3DSStateNode*> m_StateOrder;  // in order of creation
+    std::vector<CZel3DSStateNode*> m_StateOrder; // in order of creation
     std::vector<std::unique_ptr<CZel3DSKeyframeChunk>> m_Keyframes;
 };

@@ -45,7 +45,8 @@ int CZelVCollisionInfo::Allocate(ZELDWORD count)
     FreeArrays();
     faceCount = 0;
     faceRecords = static_cast<float*>(zelAllocateBuffer(count * kFaceRecordBytes + 1, "zelVCollisionInfo", __LINE__));
-    cornerRecords = static_cast<unsigned char*>(zelAllocateBuffer(count * kCornerRecordBytes + 1, "zelVCollisionInfo", __LINE__));
+    cornerRecords =
+        static_cast<unsigned char*>(zelAllocateBuffer(count * kCornerRecordBytes + 1, "zelVCollisionInfo", __LINE__));
     faceWords = static_cast<ZELDWORD*>(zelAllocateBuffer(count * sizeof(ZELDWORD) + 1, "zelVCollisionInfo", __LINE__));
     faceShorts = static_cast<ZELWORD*>(zelAllocateBuffer(count * sizeof(ZELWORD) + 1, "zelVCollisionInfo", __LINE__));
     if (!faceRecords || !cornerRecords || !faceWords || !faceShorts)
@@ -74,7 +75,8 @@ CZelVCollisionInfo* CZelVCollisionInfo::Clone() const
     }
     copy->faceCount = faceCount;
     copy->faceRecords = Duplicate(faceRecords, std::size_t(faceCount) * kFaceRecordBytes);
-    copy->cornerRecords = copy->faceRecords ? Duplicate(cornerRecords, std::size_t(faceCount) * kCornerRecordBytes) : nullptr;
+    copy->cornerRecords =
+        copy->faceRecords ? Duplicate(cornerRecords, std::size_t(faceCount) * kCornerRecordBytes) : nullptr;
     copy->faceShorts = copy->cornerRecords ? Duplicate(faceShorts, std::size_t(faceCount) * sizeof(ZELWORD)) : nullptr;
     if (copy->faceShorts == nullptr)
     {

@@ -46,8 +46,8 @@ CZelVContext::CZelVContext(CZelVideoEngine* engine, CZelVContext*)
 {
     for (CZelVStateNode*& entry : m_StateStack)
         entry = new CZelVStateNode();
-    m_pShadowTree1 = new T_ZELVPass2Tree(this);
-    m_pShadowTree2 = new T_ZELVPass2Tree(this);
+    m_pShadowTree1 = std::make_unique<T_ZELVPass2Tree>(this);
+    m_pShadowTree2 = std::make_unique<T_ZELVPass2Tree>(this);
     m_pActivePass2 = m_pShadowTree1->GetNode();
     m_pActivePass4 = m_pShadowTree2->GetNode();
     for (int kind = 0; kind < 5; ++kind)
@@ -55,7 +55,7 @@ CZelVContext::CZelVContext(CZelVideoEngine* engine, CZelVContext*)
             for (int type = 0; type < kMeshTypeCount; ++type)
             {
                 const int initial = kind == 0 && type == ZEL_MESH_TEXT ? kTextPoolInitial : 1;
-                m_VertexPools[kind][pass][type] = new CZelContigMemMgr(kVertexPoolElement[kind], initial);
+                m_VertexPools[kind][pass][type] = std::make_unique<CZelContigMemMgr>(kVertexPoolElement[kind], initial);
             }
     for (int i = 0; i < 4; ++i)
     {
@@ -63,11 +63,11 @@ CZelVContext::CZelVContext(CZelVideoEngine* engine, CZelVContext*)
         m[0] = m[5] = m[10] = m[15] = 1.0f;
     }
     std::memcpy(m_EnvViewMatrix, m_IdentityMatrices, sizeof(m_EnvViewMatrix));
-    m_pMatrixPool[ZEL_MATRIX_MODELVIEW] = new CZelFixedMemMgr(16 * sizeof(float), 512);
-    m_pMatrixPool[ZEL_MATRIX_PROJECTION] = new CZelFixedMemMgr(16 * sizeof(float), 512);
-    m_pMatrixPool[ZEL_MATRIX_TEXTURE] = new CZelFixedMemMgr(64 * sizeof(float), 512);
-    m_pRenderMatrixPool = new CZelFixedMemMgr(16 * sizeof(float), 128);
-    m_pRenderTextureMatrixPool = new CZelFixedMemMgr(64 * sizeof(float), 128);
+    m_pMatrixPool[ZEL_MATRIX_MODELVIEW] = std::make_unique<CZelFixedMemMgr>(16 * sizeof(float), 512);
+    m_pMatrixPool[ZEL_MATRIX_PROJECTION] = std::make_unique<CZelFixedMemMgr>(16 * sizeof(float), 512);
+    m_pMatrixPool[ZEL_MATRIX_TEXTURE] = std::make_unique<CZelFixedMemMgr>(64 * sizeof(float), 512);
+    m_pRenderMatrixPool = std::make_unique<CZelFixedMemMgr>(16 * sizeof(float), 128);
+    m_pRenderTextureMatrixPool = std::make_unique<CZelFixedMemMgr>(64 * sizeof(float), 128);
     ResetMatrices();
     m_CurrentState.Reset();
     m_DeviceStateNode.Reset();
@@ -79,31 +79,24 @@ CZelVContext::~CZelVContext()
     // A context destroyed inside its frame must not leave loaders waiting for ever.
     if (m_bHoldsRenderControl && m_pEngine != nullptr)
         m_pEngine->ReleaseRenderControl();
-    delete m_pShadowTree1;
-    delete m_pShadowTree2;
+    // Owned members go in this order: shadow trees, pools, state stack, pass nodes.
+    m_pShadowTree1.reset();
+    m_pShadowTree2.reset();
     for (auto& kind : m_VertexPools)
         for (auto& pass : kind)
-            for (CZelContigMemMgr*& pool : pass)
-            {
-                delete pool;
-                pool = nullptr;
-            }
-    for (CZelFixedMemMgr*& pool : m_pMatrixPool)
-    {
-        delete pool;
-        pool = nullptr;
-    }
-    delete m_pRenderMatrixPool;
-    delete m_pRenderTextureMatrixPool;
+            for (std::unique_ptr<CZelContigMemMgr>& pool : pass)
+                pool.reset();
+    for (std::unique_ptr<CZelFixedMemMgr>& pool : m_pMatrixPool)
+        pool.reset();
+    m_pRenderMatrixPool.reset();
+    m_pRenderTextureMatrixPool.reset();
     for (CZelVStateNode*& entry : m_StateStack)
     {
         entry->Release();
         entry = nullptr;
     }
-    for (ZELDWORD i = 0; i < m_aPass1Pool.GetSize(); ++i)
-        delete m_aPass1Pool[i];
-    for (ZELDWORD i = 0; i < m_aPass3Pool.GetSize(); ++i)
-        delete m_aPass3Pool[i];
+    m_aPass1Pool.clear();
+    m_aPass3Pool.clear();
     // The embedded nodes hold their materials uncounted.
     m_CurrentState.Reset();
     m_DeviceStateNode.Reset();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "zelCheck.h"
 #include "zelContigMemMgr.h"
 #include "zelVContext.h"
 #include "zelVFont.h"
@@ -115,7 +116,7 @@ void CZelVContext::DrawChamferedRectangle(const VDouble& a, const VDouble& b, fl
         return;
 
     PushState();
-    CullFace(ZEL_CULL_NONE);  // both windings show
+    CullFace(ZEL_CULL_NONE); // both windings show
 
     const Color4 colour = m_CurrentState.GetAmbient();
     // Texture coordinates map the whole rectangle: v is 1 at the top edge, 0 at the bottom.
@@ -135,14 +136,14 @@ void CZelVContext::DrawChamferedRectangle(const VDouble& a, const VDouble& b, fl
 
     const float u = radiusX / w;
     const float v = radiusY / h;
-    DrawArc90(VDouble{a.x + radiusX, a.y - radiusY}, z, radiusX, radiusY, -1, +1, kChamferSegments,
-              VDouble{u, 1 - v}, VDouble{0, 1});
+    DrawArc90(VDouble{a.x + radiusX, a.y - radiusY}, z, radiusX, radiusY, -1, +1, kChamferSegments, VDouble{u, 1 - v},
+              VDouble{0, 1});
     DrawArc90(VDouble{b.x - radiusX, a.y - radiusY}, z, radiusX, radiusY, +1, +1, kChamferSegments,
               VDouble{1 - u, 1 - v}, VDouble{1, 1});
     DrawArc90(VDouble{a.x + radiusX, b.y + radiusY}, z, radiusX, radiusY, -1, -1, kChamferSegments, VDouble{u, v},
               VDouble{0, 0});
-    DrawArc90(VDouble{b.x - radiusX, b.y + radiusY}, z, radiusX, radiusY, +1, -1, kChamferSegments,
-              VDouble{1 - u, v}, VDouble{1, 0});
+    DrawArc90(VDouble{b.x - radiusX, b.y + radiusY}, z, radiusX, radiusY, +1, -1, kChamferSegments, VDouble{1 - u, v},
+              VDouble{1, 0});
 
     PopState();
 }
@@ -175,9 +176,10 @@ void CZelVContext::GetBillboardCoordinates(const VTriple& centre, float halfSize
     out[3] = corner(+1, -1, 0, 0);
 }
 
-void CZelVContext::DrawBillboard(const VTriple& centre, float halfSize, const float* projection,
-                                 const float* modelView, float p, float q)
+void CZelVContext::DrawBillboard(const VTriple& centre, float halfSize, const float* projection, const float* modelView,
+                                 float p, float q)
 {
+    ZEL_CHECK(AssertInValidThread(), "CZelVContext::DrawBillboard: draw only on the thread that created the context");
     static const ZELWORD kIndices[6] = {0, 1, 2, 2, 1, 3};
     PolyVert corners[4];
     GetBillboardCoordinates(centre, halfSize, projection, modelView, p, q, corners);
@@ -197,6 +199,7 @@ void CZelVContext::Print(float x, float y, float z, const char* text, int flags)
 
 void CZelVContext::Print(const VBox& box, const char* text, int flags)
 {
+    ZEL_CHECK(AssertInValidThread(), "CZelVContext::Print: draw only on the thread that created the context");
     if (text == nullptr)
         return;
     const std::size_t length = strnlen(text, kMaxPrintLength);
@@ -214,7 +217,7 @@ void CZelVContext::Print(const VBox& box, const char* text, int flags)
     PolyVert anchor{};
     anchor.pos = VTriple{(first.x + second.x) / 2, (first.y + second.y) / 2, (first.z + second.z) / 2};
     if ((completed & ZEL_TEXT_MODEL_SPACE) == 0 && anchor.pos.z > 1.0f)
-        return;  // beyond the far plane
+        return; // beyond the far plane
 
     DrawPolygon(ZEL_MESH_TEXT, 1, &anchor, 0, nullptr);
 

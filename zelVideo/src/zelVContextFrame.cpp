@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "zelCheck.h"
 #include "zelConfig.h"
 #include "zelConsole.h"
 #include "zelContigMemMgr.h"
@@ -116,6 +117,7 @@ void CZelVContext::LogFrameInfoString(const CZelString& text)
 
 void CZelVContext::BeginRender()
 {
+    ZEL_CHECK(AssertInValidThread(), "CZelVContext::BeginRender: draw only on the thread that created the context");
     // The render control is not re-entrant: a second BeginRender of the same frame must not wait
     // for itself.
     if (!m_bHoldsRenderControl && m_pEngine != nullptr)
@@ -136,6 +138,7 @@ void CZelVContext::EndRender(ZELHDC)
 
 void CZelVContext::EndRender()
 {
+    ZEL_CHECK(AssertInValidThread(), "CZelVContext::EndRender: draw only on the thread that created the context");
     FlushToDevice("EndRender");
     ClearRenderData();
     if (m_eDebugState == ZEL_VDEBUG_FRAMEINFO)
@@ -165,6 +168,7 @@ void CZelVContext::CancelRender()
 
 void CZelVContext::Flush(const char* reason)
 {
+    ZEL_CHECK(AssertInValidThread(), "CZelVContext::Flush: draw only on the thread that created the context");
     FlushToDevice(reason);
     ClearRenderData();
 }
@@ -242,7 +246,7 @@ void CZelVContext::ClearRenderData()
     m_nPass3InUse = 0;
     for (auto& kind : m_VertexPools)
         for (auto& pass : kind)
-            for (CZelContigMemMgr* pool : pass)
+            for (const std::unique_ptr<CZelContigMemMgr>& pool : pass)
                 pool->FreeAll();
     // Per-draw states, temporary lists, tree nodes and render arrays of the frame: gone at once.
     zelVideoEmptyFramePools();
@@ -416,16 +420,16 @@ CZelVPass3Node* CZelVContext::EnsureRenderNode(PassTree3*& tree, CZelVFixedState
 
 CZelVPass1Node* CZelVContext::AllocatePass1RenderNode()
 {
-    if (m_nPass1InUse == m_aPass1Pool.GetSize())
-        m_aPass1Pool.Add(new CZelVPass1Node(this));
-    return m_aPass1Pool[m_nPass1InUse++];
+    if (m_nPass1InUse == m_aPass1Pool.size())
+        m_aPass1Pool.push_back(std::make_unique<CZelVPass1Node>(this));
+    return m_aPass1Pool[m_nPass1InUse++].get();
 }
 
 CZelVPass3Node* CZelVContext::AllocatePass3RenderNode()
 {
-    if (m_nPass3InUse == m_aPass3Pool.GetSize())
-        m_aPass3Pool.Add(new CZelVPass3Node(this));
-    return m_aPass3Pool[m_nPass3InUse++];
+    if (m_nPass3InUse == m_aPass3Pool.size())
+        m_aPass3Pool.push_back(std::make_unique<CZelVPass3Node>(this));
+    return m_aPass3Pool[m_nPass3InUse++].get();
 }
 
 CZelVContext::PassTree1* CZelVContext::SetActivePass1Tree(PassTree1* tree)
@@ -463,7 +467,7 @@ CZelContigMemMgr* CZelVContext::GetVertexPool(int kind, unsigned long passIndex,
     if (kind < 0 || kind > kIndices || passIndex >= unsigned(kPassIndexCount) || meshType < 0 ||
         meshType >= kMeshTypeCount)
         return nullptr;
-    return m_VertexPools[kind][passIndex][meshType];
+    return m_VertexPools[kind][passIndex][meshType].get();
 }
 
 void CZelVContext::AllocPassVertices(unsigned long passIndex, CZelVVtx3List* list, long count, int newList)
@@ -494,6 +498,7 @@ void CZelVContext::AllocPassIndices(unsigned long passIndex, CZelVVtx3List* list
 
 void CZelVContext::CallMesh(CZelVModel* model)
 {
+    ZEL_CHECK(AssertInValidThread(), "CZelVContext::CallMesh: draw only on the thread that created the context");
     if (model == nullptr)
         return;
     const bool timed = m_Statistics.IsEnabled() != 0;
@@ -553,6 +558,8 @@ void CZelVContext::CallMeshSubdivision(CZelVModel* model, const char* name)
 
 void CZelVContext::CallMeshPartition(CZelVVtx3List_Partition* partition, int inView)
 {
+    ZEL_CHECK(AssertInValidThread(),
+              "CZelVContext::CallMeshPartition: draw only on the thread that created the context");
     if (partition == nullptr)
         return;
     CZelVVtx3List* list = partition->GetVtx3List();
@@ -597,8 +604,9 @@ void CZelVContext::CallMeshPartition(CZelVVtx3List_Partition* partition, int inV
     if (material != nullptr && material->GetMaterialMode() == ZEL_MATERIAL_MODE_PERFECT_MIRROR)
     {
         partition->EnsureFaceList(1);
-        m_MirrorPlane = partition->GetFaceCount() > 0 && partition->GetFace(0) != nullptr ? partition->GetFace(0)->GetPlane()
-                                                                                         : Plane4{0, 1, 0, 0};
+        m_MirrorPlane = partition->GetFaceCount() > 0 && partition->GetFace(0) != nullptr
+                            ? partition->GetFace(0)->GetPlane()
+                            : Plane4{0, 1, 0, 0};
     }
     if (opaqueNode != nullptr)
         opaqueNode->AddPermanentVertexList(partition, inView);
@@ -629,6 +637,7 @@ void CZelVContext::CallMeshPartition(CZelVVtx3List_Partition* partition, int inV
 void CZelVContext::DrawPolygon(EZelMeshType meshType, long vertexCount, const PolyVert* vertices, long indexCount,
                                const ZELWORD* indices)
 {
+    ZEL_CHECK(AssertInValidThread(), "CZelVContext::DrawPolygon: draw only on the thread that created the context");
     // Nothing to draw, or arrays that cannot be read as described: queue nothing.
     if (vertexCount <= 0 || vertices == nullptr || indexCount < 0 || (indexCount > 0 && indices == nullptr))
         return;

@@ -97,17 +97,10 @@ public:
     ZELDWORD count = 0;
 };
 
-CZelVFace::CZelVFace(CZelVVtx3List_Partition* partition, ZELDWORD indexCount, const ZELWORD* indices,
-                     ZELWORD indexBase, const Plane4* plane)
-    : m_bOwnsVertices(0),
-      m_bEdgesBuilt(0),
-      m_Plane{0.0f, 0.0f, 0.0f, 0.0f},
-      m_pVertices(nullptr),
-      m_pIndices(nullptr),
-      m_nVertexCount(0),
-      m_nIndexCount(0),
-      m_pPartition(partition),
-      m_pFaceArrayElement(nullptr)
+CZelVFace::CZelVFace(CZelVVtx3List_Partition* partition, ZELDWORD indexCount, const ZELWORD* indices, ZELWORD indexBase,
+                     const Plane4* plane)
+    : m_bOwnsVertices(0), m_bEdgesBuilt(0), m_Plane{0.0f, 0.0f, 0.0f, 0.0f}, m_pVertices(nullptr), m_pIndices(nullptr),
+      m_nVertexCount(0), m_nIndexCount(0), m_pPartition(partition), m_pFaceArrayElement(nullptr)
 {
     if (partition != nullptr && partition->GetVtx3List() != nullptr)
         m_nVertexCount = partition->GetVtx3List()->GetVtxCount();
@@ -129,15 +122,8 @@ CZelVFace::CZelVFace(CZelVVtx3List_Partition* partition, ZELDWORD indexCount, co
 
 CZelVFace::CZelVFace(ZELDWORD vertexCount, VTriple* vertices, ZELDWORD indexCount, const ZELWORD* indices,
                      int copyVertices, ZELWORD indexBase, const Plane4* plane)
-    : m_bOwnsVertices(0),
-      m_bEdgesBuilt(0),
-      m_Plane{0.0f, 0.0f, 0.0f, 0.0f},
-      m_pVertices(nullptr),
-      m_pIndices(nullptr),
-      m_nVertexCount(0),
-      m_nIndexCount(0),
-      m_pPartition(nullptr),
-      m_pFaceArrayElement(nullptr)
+    : m_bOwnsVertices(0), m_bEdgesBuilt(0), m_Plane{0.0f, 0.0f, 0.0f, 0.0f}, m_pVertices(nullptr), m_pIndices(nullptr),
+      m_nVertexCount(0), m_nIndexCount(0), m_pPartition(nullptr), m_pFaceArrayElement(nullptr)
 {
     if (vertices != nullptr && vertexCount != 0)
     {
@@ -265,8 +251,7 @@ VTriple CZelVFace::GetNormal(ZELDWORD i) const
 VDouble CZelVFace::GetTexCoord(ZELDWORD i) const
 {
     const CornerSource source(*this);
-    if (m_pPartition == nullptr || source.texCoords == nullptr || i >= CornerCount() ||
-        CornerIndex(i) >= source.count)
+    if (m_pPartition == nullptr || source.texCoords == nullptr || i >= CornerCount() || CornerIndex(i) >= source.count)
         return VDouble{0.0f, 0.0f};
     return source.texCoords[CornerIndex(i)];
 }

@@ -32,8 +32,7 @@ VTriple Normalise(const VTriple& v)
 
 bool Near(const VTriple& a, const VTriple& b, float tolerance)
 {
-    return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
-           std::fabs(a.z - b.z) <= tolerance;
+    return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance;
 }
 
 bool SamePlane(const Plane4& p, const Plane4& q)
@@ -129,7 +128,8 @@ private:
         void Add(const Box& other)
         {
             low = VTriple{std::min(low.x, other.low.x), std::min(low.y, other.low.y), std::min(low.z, other.low.z)};
-            high = VTriple{std::max(high.x, other.high.x), std::max(high.y, other.high.y), std::max(high.z, other.high.z)};
+            high =
+                VTriple{std::max(high.x, other.high.x), std::max(high.y, other.high.y), std::max(high.z, other.high.z)};
         }
     };
 

@@ -11,8 +11,7 @@ namespace
 std::uint64_t g_nextSequence = 1;
 } // namespace
 
-CZelVFixedStateNode::CZelVFixedStateNode()
-    : m_nSequence(g_nextSequence++)
+CZelVFixedStateNode::CZelVFixedStateNode() : m_nSequence(g_nextSequence++)
 {
     // A per-draw state owns neither its material nor lists.
     SetSelfDelete(0);

@@ -7,7 +7,7 @@
 CZelVFixedVtx3List::CZelVFixedVtx3List(const CZelVVtx3List* source) : CZelVVtx3List(nullptr, nullptr, 0)
 {
     if (source != nullptr)
-        Copy(source, 0);  // shares the arrays and clears self-owned
+        Copy(source, 0); // shares the arrays and clears self-owned
     // The arrays come from the context's per-pass pools (or the source): never freed here.
     SetSelfDelete(0);
 }

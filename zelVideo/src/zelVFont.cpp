@@ -128,7 +128,6 @@ void CZelVFont::ProcessChunk(ZELDWORD tag, const unsigned char* data, ZELDWORD s
         if (size >= 4 && sheet != nullptr)
             sheet->SetFlags(zelLoadLE32(data) == 0 ? CZelVTexture::kFlagNormalMap : 0);
         break;
-    default:
-        break;
+    default: break;
     }
 }

@@ -273,7 +273,6 @@ int CZelVLight::ReadRecord(ZELDWORD tag, const void* data, ZELDWORD size)
             SetQuadraticAttenuation(value);
         return 1;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }

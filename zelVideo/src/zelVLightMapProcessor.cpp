@@ -54,8 +54,7 @@ bool IsTranslucent(const CZelVVtx3List_Partition* partition)
     if (state->GetAmbient().a < 1.0f || state->GetDiffuse().a < 1.0f)
         return true;
     const CZelVMaterial* material = state->GetMaterial();
-    return material != nullptr &&
-           (material->GetAmbientColor().a < 1.0f || material->GetDiffuseColor().a < 1.0f);
+    return material != nullptr && (material->GetAmbientColor().a < 1.0f || material->GetDiffuseColor().a < 1.0f);
 }
 
 ZELDWORD CornerCount(const CZelVFace* face)
@@ -77,9 +76,7 @@ struct LumelThreadJob
 };
 
 CZelVLightMapProcessor::CZelVLightMapProcessor()
-    : m_nStartTime(zelGetCurrentTime()),
-      m_hSettingsLock(zelCreateMutex()),
-      m_hProgressLock(zelCreateMutex()),
+    : m_nStartTime(zelGetCurrentTime()), m_hSettingsLock(zelCreateMutex()), m_hProgressLock(zelCreateMutex()),
       m_hRayLock(zelCreateMutex())
 {
 }
@@ -338,7 +335,8 @@ void CZelVLightMapProcessor::BuildUVFaceList()
     }
     if (total == 0)
         return;
-    m_pElements = static_cast<FaceArrayElement*>(zelAllocateBuffer(sizeof(FaceArrayElement) * total, __FILE__, __LINE__));
+    m_pElements =
+        static_cast<FaceArrayElement*>(zelAllocateBuffer(sizeof(FaceArrayElement) * total, __FILE__, __LINE__));
     if (m_pElements == nullptr)
         return;
     for (ZELDWORD i = 0; i < total; ++i)
@@ -434,8 +432,9 @@ void CZelVLightMapProcessor::PackFaceLists()
                 run.push_back(&m_pElements[k]);
                 area += m_pElements[k].Area();
             }
-            std::stable_sort(run.begin(), run.end(),
-                             [](const FaceArrayElement* a, const FaceArrayElement* b) { return a->Area() > b->Area(); });
+            std::stable_sort(run.begin(), run.end(), [](const FaceArrayElement* a, const FaceArrayElement* b) {
+                return a->Area() > b->Area();
+            });
             if (FindTree(run.data(), ZELDWORD(run.size()), area) == nullptr &&
                 NewTree(run.data(), ZELDWORD(run.size())) == nullptr && !IsCancelled())
             {

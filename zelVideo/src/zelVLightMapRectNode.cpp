@@ -27,8 +27,8 @@ constexpr float kMinSquaredDistance = 0.00001f;
 constexpr float kShadowBias = 0.01f;
 // Skip translucent faces, displaced subdivisions and those hidden from light-map rays; the heap
 // is in its thread-safe mode and stays unlocked.
-constexpr ZELDWORD kShadowRayFlags = ZEL_FINDPOLY_OPAQUE_ONLY | ZEL_FINDPOLY_OCTREE_ONLY | ZEL_FINDPOLY_NO_LOCK |
-                                     ZEL_FINDPOLY_LIGHTMAP_CAST;
+constexpr ZELDWORD kShadowRayFlags =
+    ZEL_FINDPOLY_OPAQUE_ONLY | ZEL_FINDPOLY_OCTREE_ONLY | ZEL_FINDPOLY_NO_LOCK | ZEL_FINDPOLY_LIGHTMAP_CAST;
 
 float Axis(const VTriple& v, int axis)
 {
@@ -352,8 +352,8 @@ void CLightRectNode::ShadeElement(unsigned char* lumels)
             if (!usable)
                 break;
             pos[i] = positions[vertex];
-            nrm[i] = normals != nullptr ? normals[vertex] : VTriple{face->GetPlane().a, face->GetPlane().b,
-                                                                    face->GetPlane().c};
+            nrm[i] = normals != nullptr ? normals[vertex]
+                                        : VTriple{face->GetPlane().a, face->GetPlane().b, face->GetPlane().c};
             U[i] = coords[vertex - view.GetFirst()].x;
             V[i] = coords[vertex - view.GetFirst()].y;
             Planar(pos[i], e.axis, A[i], B[i]);
@@ -484,7 +484,7 @@ void CLightRectNode::ShadeElement(unsigned char* lumels)
                     const float lit = (answer == 1) ? parameters.shadowLightness : 1.0f;
                     for (int i = 0; i < 3; ++i)
                         x[i] = (answer == 1 && parameters.blackShadows) ? 0.0f
-                                                                         : Clamp01(energy * (lit * c * Dc[i] + Ac[i]));
+                                                                        : Clamp01(energy * (lit * c * Dc[i] + Ac[i]));
                     if (spot)
                     {
                         const float k = -(lightDir.x * ray.direction.x + lightDir.y * ray.direction.y +

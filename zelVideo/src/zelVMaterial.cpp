@@ -48,8 +48,8 @@ CxImage* FetchImage(CZelVideoEngine* engine, CZelVTexture* texture, bool useOwnI
         return nullptr;
     std::vector<std::uint8_t> pixels(bytes, 196);
     texture->GetBits(pixels.data());
-    CxImage* image = engine->Internal_LoadRawBits(texture->GetWidth(), texture->GetHeight(), texture->GetBpp(),
-                                                  pixels.data());
+    CxImage* image =
+        engine->Internal_LoadRawBits(texture->GetWidth(), texture->GetHeight(), texture->GetBpp(), pixels.data());
     owned = image != nullptr;
     return image;
 }
@@ -121,7 +121,8 @@ private:
         if (image == nullptr)
             return nullptr;
         if (image->Decode(m_Data.data(), m_Data.size(), firstFormat) ||
-            (firstFormat != ZEL_IMAGE_FORMAT_UNKNOWN && image->Decode(m_Data.data(), m_Data.size(), ZEL_IMAGE_FORMAT_UNKNOWN)))
+            (firstFormat != ZEL_IMAGE_FORMAT_UNKNOWN &&
+             image->Decode(m_Data.data(), m_Data.size(), ZEL_IMAGE_FORMAT_UNKNOWN)))
             return image;
         delete image;
         return nullptr;
@@ -137,9 +138,7 @@ private:
             if (Has(16))
                 std::memcpy(&m.m_Guid, m_Data.data(), 16);
             break;
-        case ZEL_CHUNK_MATERIAL_CATEGORY:
-            m.SetCategory(CZelString(name));
-            break;
+        case ZEL_CHUNK_MATERIAL_CATEGORY: m.SetCategory(CZelString(name)); break;
         case ZEL_CHUNK_MATERIAL_IMAGE:
             if (layer != nullptr && !m_Data.empty())
             {
@@ -172,12 +171,8 @@ private:
             if (Has(4))
                 m.SetEnableShaders(int(U32()) != 0 ? 1 : 0);
             break;
-        case ZEL_CHUNK_MATERIAL_VERTEX_PROGRAM:
-            m.SetVertexShaderScript(RecordText(m_Data), 1);
-            break;
-        case ZEL_CHUNK_MATERIAL_PIXEL_PROGRAM:
-            m.SetPixelShaderScript(RecordText(m_Data), 1);
-            break;
+        case ZEL_CHUNK_MATERIAL_VERTEX_PROGRAM: m.SetVertexShaderScript(RecordText(m_Data), 1); break;
+        case ZEL_CHUNK_MATERIAL_PIXEL_PROGRAM: m.SetPixelShaderScript(RecordText(m_Data), 1); break;
         case ZEL_CHUNK_MATERIAL_SHININESS:
             if (Has(4))
                 m.SetShininess(F32(0));
@@ -232,8 +227,7 @@ private:
             if (Has(4) && layer != nullptr)
                 layer->SetBpp(U32());
             break;
-        default:
-            break;
+        default: break;
         }
     }
 
@@ -655,7 +649,8 @@ CZelChunkSet* CZelVMaterial::WriteChunkSet(int withAlpha)
     else if (layer->GetDeviceHandle() > 0)
         image = FetchImage(m_pEngine, layer, false, ownedImage);
     Encoded encoded;
-    const bool ok = image != nullptr && image->Encode(encoded.bytes, encoded.size, m_pEngine->GetInternalImageFormat(withAlpha)) &&
+    const bool ok = image != nullptr &&
+                    image->Encode(encoded.bytes, encoded.size, m_pEngine->GetInternalImageFormat(withAlpha)) &&
                     encoded.size <= 0x7FFFFFFFu;
     if (ownedImage)
         delete image;
@@ -678,8 +673,8 @@ CZelChunkSet* CZelVMaterial::WriteChunkSet(int withAlpha)
     set->Append(ZELDWORD(m_strPixelProgram.GetLength()) + 1, ZEL_CHUNK_MATERIAL_PIXEL_PROGRAM, "", ZELVAR_STRING,
                 m_strPixelProgram.GetString());
     set->Append(4, ZEL_CHUNK_MATERIAL_SHININESS, "", ZELVAR_FLOAT, &m_fShininess);
-    const float colours[12] = {m_Ambient.r,  m_Ambient.g,  m_Ambient.b,  m_Ambient.a,  m_Diffuse.r,  m_Diffuse.g,
-                               m_Diffuse.b,  m_Diffuse.a,  m_Specular.r, m_Specular.g, m_Specular.b, m_Specular.a};
+    const float colours[12] = {m_Ambient.r, m_Ambient.g, m_Ambient.b,  m_Ambient.a,  m_Diffuse.r,  m_Diffuse.g,
+                               m_Diffuse.b, m_Diffuse.a, m_Specular.r, m_Specular.g, m_Specular.b, m_Specular.a};
     set->Append(48, ZEL_CHUNK_MATERIAL_COLORS, "", ZELVAR_FLOAT, colours);
     const std::int32_t zeroAlpha = m_bZeroAlphaTransparent;
     set->Append(4, ZEL_CHUNK_MATERIAL_ZERO_ALPHA, "", ZELVAR_BOOL, &zeroAlpha);
@@ -690,9 +685,11 @@ CZelChunkSet* CZelVMaterial::WriteChunkSet(int withAlpha)
         bool ownedNormal = false;
         CxImage* normal = FetchImage(m_pEngine, m_pNormalMap, false, ownedNormal);
         Encoded normalBytes;
-        if (normal != nullptr && normal->Encode(normalBytes.bytes, normalBytes.size, m_pEngine->GetInternalImageFormat(1)) &&
+        if (normal != nullptr &&
+            normal->Encode(normalBytes.bytes, normalBytes.size, m_pEngine->GetInternalImageFormat(1)) &&
             normalBytes.size <= 0x7FFFFFFFu)
-            set->Append(ZELDWORD(normalBytes.size), ZEL_CHUNK_MATERIAL_NORMAL_MAP, "", ZELVAR_BINARY, normalBytes.bytes);
+            set->Append(ZELDWORD(normalBytes.size), ZEL_CHUNK_MATERIAL_NORMAL_MAP, "", ZELVAR_BINARY,
+                        normalBytes.bytes);
         if (ownedNormal)
             delete normal;
     }

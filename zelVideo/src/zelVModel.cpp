@@ -23,8 +23,7 @@ namespace
 constexpr std::size_t kNameBuffer = 256;
 
 // What the heap can take: fewer than 0x10000 vertices, every index naming one of them.
-bool IsAcceptablePolygonSet(ZELDWORD vertexCount, const float* positions, const ZELWORD* indices,
-                            ZELDWORD indexCount)
+bool IsAcceptablePolygonSet(ZELDWORD vertexCount, const float* positions, const ZELWORD* indices, ZELDWORD indexCount)
 {
     if (positions == nullptr || vertexCount == 0 || vertexCount >= 0x10000)
         return false;
@@ -240,11 +239,10 @@ CZelVSubdivisionInfo* CZelVModel::ReadSubdivisionRecord(const char* name)
     return subdivision;
 }
 
-CZelVVtx3List_Partition* CZelVModel::AddPolygonToModel(EZelMeshType type, ZELDWORD vertexCount,
-                                                       const float* positions, const float* normals,
-                                                       const float* texCoords, const float* /*tangents*/,
-                                                       const ZELWORD* indices, ZELDWORD indexCount,
-                                                       const char* subdivisionName, long stride,
+CZelVVtx3List_Partition* CZelVModel::AddPolygonToModel(EZelMeshType type, ZELDWORD vertexCount, const float* positions,
+                                                       const float* normals, const float* texCoords,
+                                                       const float* /*tangents*/, const ZELWORD* indices,
+                                                       ZELDWORD indexCount, const char* subdivisionName, long stride,
                                                        const CZelVStateNode* state)
 {
     // Checked before the subdivision is made, so a refused set leaves no empty subdivision.

@@ -38,7 +38,7 @@ int UnionBounds(CZelVSubdivisionInfo* first, CZelVSubdivisionInfo* named, VTripl
         minimum = maximum = VTriple{0, 0, 0};
     return have;
 }
-}  // namespace
+} // namespace
 
 int CZelVModel::GetBounds(const char* name, VTriple& minimum, VTriple& maximum)
 {

@@ -79,12 +79,11 @@ CZelVVtx3List_Partition* AddCopy(CZelVModel* model, const ZelPartitionCopy& copy
                                  const CZelVStateNode* state)
 {
     const bool indexed = !copy.indices.empty();
-    return model->AddPolygonToModel(ZEL_MESH_TRIANGLES, ZELDWORD(copy.positions.size()), &copy.positions[0].x,
-                                    copy.normals.empty() ? nullptr : &copy.normals[0].x,
-                                    copy.texCoords.empty() ? nullptr : &copy.texCoords[0].x, nullptr,
-                                    indexed ? copy.indices.data() : nullptr,
-                                    indexed ? ZELDWORD(copy.indices.size()) : copy.unindexedCount, subdivisionName, 0,
-                                    state);
+    return model->AddPolygonToModel(
+        ZEL_MESH_TRIANGLES, ZELDWORD(copy.positions.size()), &copy.positions[0].x,
+        copy.normals.empty() ? nullptr : &copy.normals[0].x, copy.texCoords.empty() ? nullptr : &copy.texCoords[0].x,
+        nullptr, indexed ? copy.indices.data() : nullptr, indexed ? ZELDWORD(copy.indices.size()) : copy.unindexedCount,
+        subdivisionName, 0, state);
 }
 
 // The target takes the source's animation when it has none of its own.

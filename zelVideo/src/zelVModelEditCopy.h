@@ -13,10 +13,10 @@ class CZelVVtx3List_Partition;
 struct ZelPartitionCopy
 {
     std::vector<VTriple> positions;
-    std::vector<VTriple> normals;     // empty without normals
-    std::vector<VDouble> texCoords;   // empty without texture coordinates
-    std::vector<ZELWORD> indices;     // empty for an unindexed range
-    ZELDWORD unindexedCount = 0;      // the range's length when unindexed
+    std::vector<VTriple> normals;   // empty without normals
+    std::vector<VDouble> texCoords; // empty without texture coordinates
+    std::vector<ZELWORD> indices;   // empty for an unindexed range
+    ZELDWORD unindexedCount = 0;    // the range's length when unindexed
     bool fromOriginals = false;
 };
 

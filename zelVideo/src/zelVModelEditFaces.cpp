@@ -121,7 +121,8 @@ void WriteFaceNormals(CZelVVtx3List_Partition* partition, bool average)
         for (ZELDWORD j = partition->GetStart(); j + 3 <= partition->GetEnd(); j += 3)
         {
             const ZELDWORD c[3] = {LocalCorner(view, j), LocalCorner(view, j + 1), LocalCorner(view, j + 2)};
-            const VTriple n = Normalised(VTripleCross(VTripleSub(positions[c[1]], positions[c[0]]), VTripleSub(positions[c[2]], positions[c[0]])));
+            const VTriple n = Normalised(VTripleCross(VTripleSub(positions[c[1]], positions[c[0]]),
+                                                      VTripleSub(positions[c[2]], positions[c[0]])));
             for (ZELDWORD k : c)
             {
                 if (!average)

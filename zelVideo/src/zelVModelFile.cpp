@@ -17,6 +17,7 @@
 #include "zelChunk.h"
 #include "zelChunkSet.h"
 #include "zelConsole.h"
+#include "zelException.h"
 #include "zelGUID.h"
 #include "zelMap.h"
 #include "zelMemory.h"
@@ -73,10 +74,10 @@ struct CZelVModel::ReaderState
             lists.clear();
             for (CZelVStateNode* node = firstState; node != nullptr; node = node->GetNextState())
             {
-                auto added = lists.emplace(node->GetName() != nullptr ? node->GetName() : "",
-                                           std::vector<CZelVVtx3List*>());
+                auto added =
+                    lists.emplace(node->GetName() != nullptr ? node->GetName() : "", std::vector<CZelVVtx3List*>());
                 if (!added.second)
-                    continue;  // the first state of a name is the one meant
+                    continue; // the first state of a name is the one meant
                 for (CZelVVtx3List* list = node->GetVertexLists(); list != nullptr; list = list->GetNext())
                     added.first->second.push_back(list);
             }
@@ -103,8 +104,7 @@ namespace
 
 // Thrown inside the reader only; caught by LoadZelModel.
 struct ReadFailure
-{
-};
+{};
 
 CZelVStateNode* LastState(CZelVStateNode* first)
 {
@@ -255,7 +255,11 @@ void CZelVModel::LoadZelModel(CZelStream* stream, unsigned long byteCount)
                 m_pEngine->LogProgress(stream);
         }
     }
-    catch (...)
+    catch (const std::bad_alloc&)
+    {
+        failed = true;
+    }
+    catch (const CZelException&)
     {
         failed = true;
     }
@@ -307,10 +311,14 @@ void CZelVModel::SkipEmbeddedMaterial(CZelStream* stream)
         CZelVMaterial* material = nullptr;
         try
         {
-            material = m_pEngine->LoadMaterial(stream, long(total), name.GetString(), ZEL_MATERIAL_DETECT, 0, 0,
-                                               nullptr);
+            material =
+                m_pEngine->LoadMaterial(stream, long(total), name.GetString(), ZEL_MATERIAL_DETECT, 0, 0, nullptr);
         }
-        catch (...)
+        catch (const std::bad_alloc&)
+        {
+            material = nullptr;
+        }
+        catch (const CZelException&)
         {
             material = nullptr;
         }
@@ -351,7 +359,11 @@ void CZelVModel::ProcessLightMapBitsChunk(CZelStream* stream, ZELDWORD loadEnd)
             {
                 loaded = m_pEngine->LoadMaterial(stream, long(size), nullptr, ZEL_MATERIAL_ZEL, 0, 0, nullptr);
             }
-            catch (...)
+            catch (const std::bad_alloc&)
+            {
+                loaded = nullptr;
+            }
+            catch (const CZelException&)
             {
                 loaded = nullptr;
             }
@@ -381,7 +393,7 @@ void CZelVModel::ProcessLightMapBitsChunk(CZelStream* stream, ZELDWORD loadEnd)
             }
             else
             {
-                stream->FastForward(dataSize);  // nothing else belongs in a light-map set
+                stream->FastForward(dataSize); // nothing else belongs in a light-map set
             }
         }
         // Resume at the child's end whatever its reader did.
@@ -429,8 +441,8 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
     {
         if (m_pEngine != nullptr && m_pEngine->HasReadingModelChunkHook())
         {
-            const CZelChunk chunk(stream->GetInputChunkDataSize(), tag, CZelString(stream->GetInputChunkName()),
-                                  type, nullptr);
+            const CZelChunk chunk(stream->GetInputChunkDataSize(), tag, CZelString(stream->GetInputChunkName()), type,
+                                  nullptr);
             m_pEngine->NotifyReadingModelChunk(this, chunk);
         }
         SkipEmbeddedMaterial(stream);
@@ -450,7 +462,8 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
         return;
     }
     if (m_pEngine != nullptr && m_pEngine->HasReadingModelChunkHook())
-        m_pEngine->NotifyReadingModelChunk(this, CZelChunk(dataSize, tag, CZelString(state.lastName.c_str()), type, data));
+        m_pEngine->NotifyReadingModelChunk(this,
+                                           CZelChunk(dataSize, tag, CZelString(state.lastName.c_str()), type, data));
 
     CZelVVtx3List_Partition* partition = nullptr;
     if (state.subdivision != nullptr && state.subdivision->GetPartitionCount() > 0)
@@ -572,8 +585,7 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
         if (tag == ZEL_CHUNK_STATE_MATERIAL_NAME)
         {
             material = m_pEngine->GetMaterial(name);
-            std::snprintf(message, sizeof message, "Could not find material matching name '%s' for model\r\n",
-                          name);
+            std::snprintf(message, sizeof message, "Could not find material matching name '%s' for model\r\n", name);
         }
         else
         {
@@ -599,9 +611,7 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
         state.state->SetMaterial(material);
         break;
     }
-    case ZEL_CHUNK_LIGHT:
-        state.light = AddLight(nullptr);
-        break;
+    case ZEL_CHUNK_LIGHT: state.light = AddLight(nullptr); break;
     case ZEL_CHUNK_LIGHT_TYPE:
     case ZEL_CHUNK_LIGHT_DYNAMIC:
     case ZEL_CHUNK_LIGHT_LIGHTMAP:
@@ -741,7 +751,8 @@ void CZelVModel::DropInconsistentPartitions()
         {
             CZelVVtx3List_Partition* partition = s->GetPartition(p);
             CZelVVtx3List* list = partition->GetVtx3List();
-            bool ok = list != nullptr && list->GetVertexHeap() == m_pHeap && partition->GetStart() <= partition->GetEnd();
+            bool ok =
+                list != nullptr && list->GetVertexHeap() == m_pHeap && partition->GetStart() <= partition->GetEnd();
             if (ok)
             {
                 // The view checks range, index values and originals against the list together.

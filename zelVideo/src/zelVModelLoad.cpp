@@ -33,17 +33,12 @@ void CZelVModel::Load(EModelType type, CZelStream* stream, unsigned long byteCou
         type = CZelVideoEngine::DetectModelType(stream);
     switch (type)
     {
-    case ZEL_MODEL_ZEL:
-        LoadZelModel(stream, byteCount);
+    case ZEL_MODEL_ZEL: LoadZelModel(stream, byteCount); break;
+    case ZEL_MODEL_3DS: Load3DS(stream, byteCount); break;
+    case ZEL_MODEL_EMPTY: // built in code
+    case ZEL_MODEL_VRML:  // no loading path reaches the VRML reader
         break;
-    case ZEL_MODEL_3DS:
-        Load3DS(stream, byteCount);
-        break;
-    case ZEL_MODEL_EMPTY:  // built in code
-    case ZEL_MODEL_VRML:   // no loading path reaches the VRML reader
-        break;
-    default:
-        return;
+    default: return;
     }
     EnsureActiveVertexLists();
     ReleaseLightMapTable();

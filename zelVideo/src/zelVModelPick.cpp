@@ -72,7 +72,7 @@ int TakeIfNearer(ZelFindPolyResult& result, const ZelFindPolyResult& candidate, 
     result.hitDistances.Copy(distances);
     return taken;
 }
-}  // namespace
+} // namespace
 
 void ZelFindPolyResult::CopyFrom(const ZelFindPolyResult& other)
 {

@@ -20,7 +20,7 @@ float Clamp01(float v)
         return 0.0f;
     return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
-}  // namespace
+} // namespace
 
 int CZelVLight::CalculateVertexIntensity(CZelVModel* model, CZelVStateNode* /*state*/, const VTriple& position,
                                          const VTriple& normal, const char* subdivisionName, Color4& colour,

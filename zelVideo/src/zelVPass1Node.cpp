@@ -136,7 +136,8 @@ void CZelVPass1Node::AddTemporaryVertexList(EZelMeshType meshType, long vertexCo
         const ZELDWORD c = ZELDWORD(candidate);
         CZelVVtx3List* last = m_VertexLists[c];
         if (last->GetMeshType() == meshType && last->GetIdxCount() == 0 && m_Data[c] == nullptr &&
-            m_ModelMatrices[c] == modelMatrix && m_ProjMatrices[c] == projMatrix && sameTextureMatrices(m_TexMatrices[c]))
+            m_ModelMatrices[c] == modelMatrix && m_ProjMatrices[c] == projMatrix &&
+            sameTextureMatrices(m_TexMatrices[c]))
             list = last;
     }
 
@@ -167,7 +168,7 @@ void CZelVPass1Node::AddTemporaryVertexList(EZelMeshType meshType, long vertexCo
     Color4* colours = static_cast<CZelVFixedVtx3List*>(list)->GetColorAry();
     if (positions == nullptr || normals == nullptr || texCoords == nullptr || colours == nullptr ||
         (indexCount > 0 && list->GetIndices() == nullptr))
-        return;  // the pools had no room: the draw is dropped, the queued lists stay intact
+        return; // the pools had no room: the draw is dropped, the queued lists stay intact
 
     if (newList)
     {

@@ -98,7 +98,7 @@ T_ZELPassAVL<V>* T_ZELPassAVL<V>::Insert(T_ZELPassAVL*& node, int& grown, CZelVF
     if (node->m_nBalance == kEven)
     {
         node->m_nBalance = grewSide;
-        return found;  // still grown
+        return found; // still grown
     }
     grown = 0;
     if (node->m_nBalance == otherSide)

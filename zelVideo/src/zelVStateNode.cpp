@@ -201,8 +201,7 @@ void CZelVStateNode::AddVertexList(CZelVVtx3List* list)
     m_pVertexLists = list;
 }
 
-void CZelVStateNode::AddVertexList(CZelVVtx3List* list, CZelVVtx3List_Partition* partition,
-                                   const char* subdivisionName)
+void CZelVStateNode::AddVertexList(CZelVVtx3List* list, CZelVVtx3List_Partition* partition, const char* subdivisionName)
 {
     if (list == nullptr)
         return;
@@ -229,7 +228,7 @@ int CZelVStateNode::RemoveVertexList(CZelVVtx3List* list, CZelVVtx3List_Partitio
                 CZelVVtx3List_Partition* p = sub->GetPartition(n);
                 const bool remove = partition != nullptr ? p == partition : p->GetVtx3List() == list;
                 if (remove)
-                    sub->DeletePartition(n);  // the next partition moves into place n
+                    sub->DeletePartition(n); // the next partition moves into place n
                 else
                     ++n;
             }
@@ -289,8 +288,11 @@ CZelChunkSet* CZelVStateNode::Save()
     {
         const char* name;
         int value;
-    } fields[] = {{"Lighting", m_nLighting}, {"Cull", m_eCull}, {"Depth", m_eDepth},
-                  {"SrcBlend", m_eSrcBlend}, {"DstBlend", m_eDstBlend}};
+    } fields[] = {{"Lighting", m_nLighting},
+                  {"Cull", m_eCull},
+                  {"Depth", m_eDepth},
+                  {"SrcBlend", m_eSrcBlend},
+                  {"DstBlend", m_eDstBlend}};
     for (const auto& field : fields)
         set->Append(4, ZEL_CHUNK_STATE_FIELD, field.name, ZELVAR_LONG, &field.value);
     if (m_pMaterial != nullptr)
@@ -349,7 +351,8 @@ CZelVVtx3List_Partition* CZelVStateNode::AddPolygon(const CZelVVtx3List* source,
 
     CZelVVtx3List* list = new CZelVVtx3List(m_pModel->GetVertexHeap());
     list->SetMeshType(source->GetMeshType());
-    if (!list->LoadVertices(nullptr, nullptr, nullptr, count) || (indexCount != 0 && !list->LoadIndices(nullptr, indexCount)))
+    if (!list->LoadVertices(nullptr, nullptr, nullptr, count) ||
+        (indexCount != 0 && !list->LoadIndices(nullptr, indexCount)))
     {
         list->Release();
         return nullptr;

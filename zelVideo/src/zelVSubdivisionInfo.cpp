@@ -45,8 +45,8 @@ void BoxCorners(const VTriple& minimum, const VTriple& maximum, VTriple* corners
 {
     for (int i = 0; i < 8; ++i)
     {
-        corners[i] = VTriple{(i & 1) ? maximum.x : minimum.x, (i & 2) ? maximum.y : minimum.y,
-                             (i & 4) ? maximum.z : minimum.z};
+        corners[i] =
+            VTriple{(i & 1) ? maximum.x : minimum.x, (i & 2) ? maximum.y : minimum.y, (i & 4) ? maximum.z : minimum.z};
     }
 }
 
@@ -630,7 +630,7 @@ int CZelVSubdivisionInfo::MergeNextGroup(T_ZELArray<CZelVVtx3List_Partition*>& l
         if (member->GetFaceCount() != 0)
             members.push_back(member);
         else
-            leftAlone.Add(member);  // nothing to merge: it stays as it is
+            leftAlone.Add(member); // nothing to merge: it stays as it is
     }
     if (members.size() < 2)
     {
@@ -675,10 +675,9 @@ int CZelVSubdivisionInfo::MergeNextGroup(T_ZELArray<CZelVVtx3List_Partition*>& l
         zelGenerateIndicesFromVertexList(corners.data(), unique, indices.data(), indexCount);
     if (indexCount != 0)
     {
-        merged = m_pModel->AddPolygonToSubdivision(ZEL_MESH_TRIANGLES, unique, &corners[0].pos.x,
-                                                   &corners[0].normal.x, &corners[0].u, indices.data(), indexCount,
-                                                   this, long(sizeof(PolyVert)),
-                                                   first->GetVtx3List()->GetStateNode());
+        merged = m_pModel->AddPolygonToSubdivision(ZEL_MESH_TRIANGLES, unique, &corners[0].pos.x, &corners[0].normal.x,
+                                                   &corners[0].u, indices.data(), indexCount, this,
+                                                   long(sizeof(PolyVert)), first->GetVtx3List()->GetStateNode());
     }
     if (merged == nullptr)
     {
@@ -740,7 +739,7 @@ void CZelVSubdivisionInfo::ReleasePartitionVertexData(CZelVVtx3List_Partition* p
         // values past them.
         const ZELWORD* indices = list->GetIndices();
         ZELDWORD low = 0xFFFFFFFFu;
-        ZELDWORD high = 0;  // one past the last
+        ZELDWORD high = 0; // one past the last
         for (ZELDWORD j = start; j < end; ++j)
         {
             low = std::min<ZELDWORD>(low, indices[j]);

@@ -126,7 +126,8 @@ CxImage* CZelVTexture::DecodeStream(EMaterialType type, CZelStream* stream, long
     const ZELDWORD processed = stream->GetTotalBytesProcessed();
     const ZELDWORD available = total > processed ? total - processed : 0;
     const ZELDWORD count = wanted < available ? wanted : available;
-    unsigned char* buffer = static_cast<unsigned char*>(zelAllocateBuffer(count == 0 ? 1 : count, "zelVTexture", __LINE__));
+    unsigned char* buffer =
+        static_cast<unsigned char*>(zelAllocateBuffer(count == 0 ? 1 : count, "zelVTexture", __LINE__));
     if (buffer == nullptr)
         return nullptr;
     const ZELDWORD read = count != 0 ? stream->ReadDirect(count, buffer) : 0;

@@ -528,27 +528,20 @@ std::unique_ptr<CZelVRMLNode> ZelCreateVRMLNode(EZelVRMLNodeKind kind, CZelVRML&
     const int depth = parent != nullptr ? parent->GetDepth() + 1 : 0;
     switch (kind)
     {
-    case EZelVRMLNodeKind::Root:
-        return std::make_unique<CRootNode>(owner, parent, std::move(name), depth);
+    case EZelVRMLNodeKind::Root: return std::make_unique<CRootNode>(owner, parent, std::move(name), depth);
     case EZelVRMLNodeKind::Transform:
         return std::make_unique<CZelVRMLTransformNode>(owner, parent, std::move(name), depth);
-    case EZelVRMLNodeKind::Shape:
-        return std::make_unique<CShapeNode>(owner, parent, std::move(name), depth);
-    case EZelVRMLNodeKind::Appearance:
-        return std::make_unique<CAppearanceNode>(owner, parent, std::move(name), depth);
-    case EZelVRMLNodeKind::Material:
-        return std::make_unique<CMaterialNode>(owner, parent, std::move(name), depth);
+    case EZelVRMLNodeKind::Shape: return std::make_unique<CShapeNode>(owner, parent, std::move(name), depth);
+    case EZelVRMLNodeKind::Appearance: return std::make_unique<CAppearanceNode>(owner, parent, std::move(name), depth);
+    case EZelVRMLNodeKind::Material: return std::make_unique<CMaterialNode>(owner, parent, std::move(name), depth);
     case EZelVRMLNodeKind::IndexedFaceSet:
         return std::make_unique<CZelVRMLFaceSetNode>(owner, parent, std::move(name), depth,
                                                      owner.GetCurrentStateNode());
-    case EZelVRMLNodeKind::Coordinate:
-        return std::make_unique<CCoordinateNode>(owner, parent, std::move(name), depth);
-    case EZelVRMLNodeKind::Normal:
-        return std::make_unique<CNormalNode>(owner, parent, std::move(name), depth);
+    case EZelVRMLNodeKind::Coordinate: return std::make_unique<CCoordinateNode>(owner, parent, std::move(name), depth);
+    case EZelVRMLNodeKind::Normal: return std::make_unique<CNormalNode>(owner, parent, std::move(name), depth);
     case EZelVRMLNodeKind::Spotlight:
     case EZelVRMLNodeKind::ImageTexture:
-    case EZelVRMLNodeKind::None:
-        break;
+    case EZelVRMLNodeKind::None: break;
     }
     return std::make_unique<CIgnoredNode>(owner, parent, std::move(name), depth);
 }

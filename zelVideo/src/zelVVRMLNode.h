@@ -42,10 +42,10 @@ public:
     // What ParseToken asks of the reader.
     enum EResult
     {
-        kEnded,     // this node has ended: close it
-        kContinue,  // keep reading into this node
-        kOpened,    // the child handed back is now the deepest open node
-        kTooDeep,   // a child would open below the nesting limit: skip its block
+        kEnded,    // this node has ended: close it
+        kContinue, // keep reading into this node
+        kOpened,   // the child handed back is now the deepest open node
+        kTooDeep,  // a child would open below the nesting limit: skip its block
     };
 
     CZelVRMLNode(CZelVRML& owner, CZelVRMLNode* parent, std::string name, int depth);

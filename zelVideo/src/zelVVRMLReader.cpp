@@ -71,14 +71,9 @@ void CZelVRML::Load(CZelEngine* /*engine*/, CZelStream* stream, ZELDWORD /*lengt
                 open.pop_back();
             }
             break;
-        case CZelVRMLNode::kOpened:
-            open.push_back(std::move(child));
-            break;
-        case CZelVRMLNode::kTooDeep:
-            skipping = 1;
-            break;
-        case CZelVRMLNode::kContinue:
-            break;
+        case CZelVRMLNode::kOpened: open.push_back(std::move(child)); break;
+        case CZelVRMLNode::kTooDeep: skipping = 1; break;
+        case CZelVRMLNode::kContinue: break;
         }
     }
     while (!open.empty())

@@ -218,8 +218,7 @@ void WriteLights(CTextOut& out, const CZelVEnvNode* environment)
             prefix = "FSpotLight";
             node = "SpotLight";
             break;
-        default:
-            continue;
+        default: continue;
         }
         ++counter;
         const Color4 colour = light->GetDiffuseColor();
@@ -329,7 +328,7 @@ void CollectFaces(CZelVVtx3List_Partition* partition, CZelVVertexBuffer* heldHea
         {
             const ZELDWORD index = (indices != nullptr && face->GetIndexCount() != 0) ? indices[i] : i;
             if (index >= arrays.count)
-                continue;  // a corner past its list has nothing to write
+                continue; // a corner past its list has nothing to write
             VRMLVtx vertex{};
             vertex.v[0] = arrays.positions[index].x;
             vertex.v[1] = arrays.positions[index].y;

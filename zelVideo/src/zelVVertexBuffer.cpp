@@ -73,24 +73,10 @@ void FillBlock(T* block, const T* source, ZELDWORD count)
 } // namespace
 
 CZelVVertexBuffer::CZelVVertexBuffer()
-    : m_nVertexCapacity(0),
-      m_nIndexCapacity(0),
-      m_bCanIncreaseSize(1),
-      m_pPositions(nullptr),
-      m_pNormals(nullptr),
-      m_pTexCoords(nullptr),
-      m_pTangents(nullptr),
-      m_nVertexCount(0),
-      m_nVertexLockCount(0),
-      m_nVertexLockMode(0),
-      m_pParent(nullptr),
-      m_pIndices(nullptr),
-      m_nIndexCount(0),
-      m_nIndexLockCount(0),
-      m_nIndexLockMode(0),
-      m_pOverflow(nullptr),
-      m_eThreadingMode(zelVideoNamespace::ZEL_VTHREADING_NONE),
-      m_hModeMutex(zelCreateMutex()),
+    : m_nVertexCapacity(0), m_nIndexCapacity(0), m_bCanIncreaseSize(1), m_pPositions(nullptr), m_pNormals(nullptr),
+      m_pTexCoords(nullptr), m_pTangents(nullptr), m_nVertexCount(0), m_nVertexLockCount(0), m_nVertexLockMode(0),
+      m_pParent(nullptr), m_pIndices(nullptr), m_nIndexCount(0), m_nIndexLockCount(0), m_nIndexLockMode(0),
+      m_pOverflow(nullptr), m_eThreadingMode(zelVideoNamespace::ZEL_VTHREADING_NONE), m_hModeMutex(zelCreateMutex()),
       m_hThreadSafeMutex(zelCreateMutex())
 {
     m_hTangentMutex = zelCreateMutex();

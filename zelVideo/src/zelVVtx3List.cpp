@@ -28,20 +28,9 @@ T* Duplicate(const T* source, ZELDWORD count)
 } // namespace
 
 CZelVVtx3List::CZelVVtx3List(CZelVVertexBuffer* heap, const CZelVVtx3List* source, int deep)
-    : m_pNext(nullptr),
-      m_bSelfDelete(1),
-      m_pVertices(nullptr),
-      m_nVtxCount(0),
-      m_pHeap(heap),
-      m_eMeshType(ZEL_MESH_TRIANGLES),
-      m_pNormals(nullptr),
-      m_pTexCoords(nullptr),
-      m_pTangents(nullptr),
-      m_pIndices(nullptr),
-      m_nIdxCount(0),
-      m_hVertices(nullptr),
-      m_hIndices(nullptr),
-      m_pStateNode(nullptr),
+    : m_pNext(nullptr), m_bSelfDelete(1), m_pVertices(nullptr), m_nVtxCount(0), m_pHeap(heap),
+      m_eMeshType(ZEL_MESH_TRIANGLES), m_pNormals(nullptr), m_pTexCoords(nullptr), m_pTangents(nullptr),
+      m_pIndices(nullptr), m_nIdxCount(0), m_hVertices(nullptr), m_hIndices(nullptr), m_pStateNode(nullptr),
       m_pImportMatrix(nullptr)
 {
     if (source != nullptr)

@@ -47,18 +47,17 @@ struct CollapsedPartition
     CZelVVtx3List_Partition* partition;
     ZELDWORD start;
     ZELDWORD end;
-    std::vector<ZELWORD> local;        // new number of each old vertex, in old order
-    std::vector<VTriple> positions;    // originals in new-number order
-    std::vector<VTriple> normals;      // empty when the partition has none
-    std::vector<VDouble> texCoords;    // in new-number order
+    std::vector<ZELWORD> local;     // new number of each old vertex, in old order
+    std::vector<VTriple> positions; // originals in new-number order
+    std::vector<VTriple> normals;   // empty when the partition has none
+    std::vector<VDouble> texCoords; // in new-number order
 };
 
 template <class T>
 void RemoveElements(T* array, ZELDWORD count, ZELDWORD first, ZELDWORD removed)
 {
     if (array != nullptr && removed != 0)
-        std::memmove(static_cast<void*>(array + first), array + first + removed,
-                     (count - first - removed) * sizeof(T));
+        std::memmove(static_cast<void*>(array + first), array + first + removed, (count - first - removed) * sizeof(T));
 }
 
 } // namespace
@@ -77,8 +76,8 @@ int CZelVVtx3List::ExpandVertices()
         CZelVVtx3List_Partition* partition = GetRelatedPartition(p);
         partition->EnsureOriginalLists();
         CZelVVtx3List_PartitionVertices view(partition, CZelVVertexBuffer::kLockRead);
-        sources.push_back(ExpandSource{partition, view.GetFirst(), view.GetCount(),
-                                       view.GetOriginalPositions() != nullptr});
+        sources.push_back(
+            ExpandSource{partition, view.GetFirst(), view.GetCount(), view.GetOriginalPositions() != nullptr});
     }
 
     void* newHandle = nullptr;
@@ -114,8 +113,8 @@ int CZelVVtx3List::ExpandVertices()
                     continue;
                 const ZELDWORD o = v - sources[s].first;
                 // A partition without originals keeps its vertices as they are drawn.
-                const bool fromOriginals = sources[s].hasOriginals && v >= sources[s].first &&
-                                           o < sources[s].count && o < partition->GetOriginalVtxCount();
+                const bool fromOriginals = sources[s].hasOriginals && v >= sources[s].first && o < sources[s].count &&
+                                           o < partition->GetOriginalVtxCount();
                 if (fromOriginals)
                 {
                     positions[j] = originals[o];

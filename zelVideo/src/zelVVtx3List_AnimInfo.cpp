@@ -269,7 +269,7 @@ void CZelVVtx3List_AnimInfo::GetTrackMatrix(float frame, float* out) const
     {
         float local[16];
         chain[i]->GetLocalMatrix(frames[i], local);
-        Multiply(local, out, out);                    // M(parent) × local
-        Multiply(out, chain[i]->m_BaseMatrix, out);  // base × that
+        Multiply(local, out, out);                  // M(parent) × local
+        Multiply(out, chain[i]->m_BaseMatrix, out); // base × that
     }
 }

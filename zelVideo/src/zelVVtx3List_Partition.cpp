@@ -59,8 +59,8 @@ VTriple TransformDirection(const float* m, const VTriple& v)
 inline VTriple Normalised(const VTriple& v)
 {
     const float lengthSquared = v.x * v.x + v.y * v.y + v.z * v.z;
-    const float bounded = std::min(std::max(lengthSquared, std::numeric_limits<float>::min()),
-                                   std::numeric_limits<float>::max());
+    const float bounded =
+        std::min(std::max(lengthSquared, std::numeric_limits<float>::min()), std::numeric_limits<float>::max());
     const float scale = 1.0f / std::sqrt(bounded);
     return VTriple{v.x * scale, v.y * scale, v.z * scale};
 }
@@ -121,28 +121,14 @@ void TransformDirections(const float* matrix, const VTriple* source, VTriple* ta
 
 } // namespace
 
-CZelVVtx3List_Partition::CZelVVtx3List_Partition(CZelVSubdivisionInfo* subdivision, CZelVVtx3List* list,
-                                                 ZELDWORD start, ZELDWORD end, ZELDWORD originalCount,
-                                                 const VTriple* originalPositions, const VTriple* originalNormals)
-    : m_nID(subdivision != nullptr ? subdivision->GetNewPartitionID() : 1),
-      m_pSubdivision(subdivision),
-      m_pList(nullptr),
-      m_nStart(start),
-      m_nEnd(end),
-      m_bVisible(1),
-      m_bAllowRayCollisions(1),
-      m_pLightMap(nullptr),
-      m_pLightMapCoords(nullptr),
-      m_nLightMapCoordCount(0),
-      m_nSelfIlluminate(0),
-      m_bOwnsOriginals(1),
-      m_pOriginalPositions(nullptr),
-      m_pOriginalNormals(nullptr),
-      m_nOriginalCount(0),
-      m_pOriginalTangents(nullptr),
-      m_nOriginalTangentCount(0),
-      m_nUseShadowCapY(0),
-      m_fShadowCapY(0.0f)
+CZelVVtx3List_Partition::CZelVVtx3List_Partition(CZelVSubdivisionInfo* subdivision, CZelVVtx3List* list, ZELDWORD start,
+                                                 ZELDWORD end, ZELDWORD originalCount, const VTriple* originalPositions,
+                                                 const VTriple* originalNormals)
+    : m_nID(subdivision != nullptr ? subdivision->GetNewPartitionID() : 1), m_pSubdivision(subdivision),
+      m_pList(nullptr), m_nStart(start), m_nEnd(end), m_bVisible(1), m_bAllowRayCollisions(1), m_pLightMap(nullptr),
+      m_pLightMapCoords(nullptr), m_nLightMapCoordCount(0), m_nSelfIlluminate(0), m_bOwnsOriginals(1),
+      m_pOriginalPositions(nullptr), m_pOriginalNormals(nullptr), m_nOriginalCount(0), m_pOriginalTangents(nullptr),
+      m_nOriginalTangentCount(0), m_nUseShadowCapY(0), m_fShadowCapY(0.0f)
 {
     MatrixIdentity(m_TrackMatrix);
     MatrixIdentity(m_Matrix);
@@ -384,8 +370,7 @@ void CZelVVtx3List_Partition::Transform(const float* matrix, const float* normal
         Then(m_Matrix, matrix, newMatrix);
     if (normalMatrix != nullptr)
         Then(m_NormalMatrix, normalMatrix, newNormalMatrix);
-    SetMatrix(matrix != nullptr ? newMatrix : nullptr, normalMatrix != nullptr ? newNormalMatrix : nullptr,
-              recompute);
+    SetMatrix(matrix != nullptr ? newMatrix : nullptr, normalMatrix != nullptr ? newNormalMatrix : nullptr, recompute);
 }
 
 void CZelVVtx3List_Partition::SetAnimationFrame(float frame, int recompute)

@@ -203,10 +203,8 @@ int CZelVVtx3List_Partition::ReadRecord(ZELDWORD tag, const void* data, ZELDWORD
         m_nLightMapCoordCount = size / ZELDWORD(sizeof(VDouble));
         return 1;
     }
-    case ZEL_CHUNK_PARTITION_FACES:
-        return LoadFaces(data, size);
-    default:
-        return 0;
+    case ZEL_CHUNK_PARTITION_FACES: return LoadFaces(data, size);
+    default: return 0;
     }
 }
 

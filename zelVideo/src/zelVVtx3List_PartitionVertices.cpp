@@ -45,8 +45,7 @@ CZelVVtx3List_PartitionVertices::CZelVVtx3List_PartitionVertices(CZelVVtx3List_P
         Empty();
 }
 
-CZelVVtx3List_PartitionVertices::CZelVVtx3List_PartitionVertices(CZelVVtx3List_Partition* partition, int flags,
-                                                                 SMoving)
+CZelVVtx3List_PartitionVertices::CZelVVtx3List_PartitionVertices(CZelVVtx3List_Partition* partition, int flags, SMoving)
     : m_pPartition(partition)
 {
     if (partition == nullptr || partition->GetVtx3List() == nullptr)
@@ -101,9 +100,9 @@ CZelVVtx3List_PartitionVertices::CZelVVtx3List_PartitionVertices(CZelVVtx3List_P
         if (indexLocked)
             m_pHeap->UnlockIndexBuffer();
         if (fits)
-            check = CZelVVtx3List_Partition::SMoveCheck{list,          vertices,      indices,
-                                                        m_nListVertexCount, m_nIndexCount, partition->GetStart(),
-                                                        partition->GetEnd(), first, count, true};
+            check = CZelVVtx3List_Partition::SMoveCheck{
+                list,  vertices, indices, m_nListVertexCount, m_nIndexCount, partition->GetStart(), partition->GetEnd(),
+                first, count,    true};
     }
     // The remembered range is placed with the same checks against the list as a fresh one.
     if (!fits || !Place(partition, first, count))

@@ -85,8 +85,8 @@ void CZelVideoEngine::SetProperty(const CZelString& name, const CZelVariant& val
         m_bUpdateMirrors = IsNonZero(value) ? 1 : 0;
 }
 
-int CZelVideoEngine::OnConsoleRecv(CZelConsole* console, const void* data, EZelConMsgFormat format,
-                                   EZelConMsgType type, EZelConMsgPriority priority, void* userData)
+int CZelVideoEngine::OnConsoleRecv(CZelConsole* console, const void* data, EZelConMsgFormat format, EZelConMsgType type,
+                                   EZelConMsgPriority priority, void* userData)
 {
     const int handled = CZelEngine::OnConsoleRecv(console, data, format, type, priority, userData);
     if (handled != 0)
@@ -378,8 +378,10 @@ void CZelVideoEngine::ConsolidateFloatLists(CZelVVtx3List* first)
     auto allocate = [](std::size_t bytes) { return zelAllocateBuffer(bytes == 0 ? 1 : bytes, __FILE__, __LINE__); };
     VTriple* positions = static_cast<VTriple*>(allocate(sizeof(VTriple) * vertexCount));
     VTriple* normals = first->GetNormalAry() ? static_cast<VTriple*>(allocate(sizeof(VTriple) * vertexCount)) : nullptr;
-    VDouble* texCoords = first->GetTexCoordAry() ? static_cast<VDouble*>(allocate(sizeof(VDouble) * vertexCount)) : nullptr;
-    VTriple* tangents = first->GetTangentAry() ? static_cast<VTriple*>(allocate(sizeof(VTriple) * vertexCount)) : nullptr;
+    VDouble* texCoords =
+        first->GetTexCoordAry() ? static_cast<VDouble*>(allocate(sizeof(VDouble) * vertexCount)) : nullptr;
+    VTriple* tangents =
+        first->GetTangentAry() ? static_cast<VTriple*>(allocate(sizeof(VTriple) * vertexCount)) : nullptr;
     ZELWORD* newIndices = first->GetIndices() ? static_cast<ZELWORD*>(allocate(sizeof(ZELWORD) * indexCount)) : nullptr;
     if (positions == nullptr || (first->GetNormalAry() && !normals) || (first->GetTexCoordAry() && !texCoords) ||
         (first->GetTangentAry() && !tangents) || (first->GetIndices() && !newIndices))

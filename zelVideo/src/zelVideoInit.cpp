@@ -103,7 +103,8 @@ CZelFixedMemMgr* CreateFramePool(int kind)
 {
     try
     {
-        CZelFixedMemMgr* pool = new CZelFixedMemMgr(kFramePoolShapes[kind].blockSize, kFramePoolShapes[kind].blockCount);
+        CZelFixedMemMgr* pool =
+            new CZelFixedMemMgr(kFramePoolShapes[kind].blockSize, kFramePoolShapes[kind].blockCount);
         if (pool->GetBase() != nullptr)
             return pool;
         delete pool;

@@ -122,8 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state->AddVertexList(MakeList(heap, true));
     T_ZELMap<ZELDWORD, CZelVTexture*> noLightMaps;
 
-    CZelVVtx3List_Partition* p =
-        new CZelVVtx3List_Partition(nullptr, (data[0] & 1) ? state->GetVertexLists() : nullptr, 0, 0, 0, nullptr, nullptr);
+    CZelVVtx3List_Partition* p = new CZelVVtx3List_Partition(nullptr, (data[0] & 1) ? state->GetVertexLists() : nullptr,
+                                                             0, 0, 0, nullptr, nullptr);
     FeedPartitionRecords(p, data + 1, size - 1, state, noLightMaps);
     Check(p);
 

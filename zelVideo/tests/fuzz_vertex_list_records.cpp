@@ -33,17 +33,10 @@ void Feed(CZelVVtx3List* list, const std::uint8_t* data, std::size_t size)
         const std::uint8_t* body = data + at + h.headerSize;
         switch (h.tag)
         {
-        case ZEL_CHUNK_VTXLIST_TEXCOORDS:
-            list->ReadTexCoordRecord(body, h.dataSize);
-            break;
-        case ZEL_CHUNK_VTXLIST_COUNT:
-            list->ReadVertexCountRecord(body, h.dataSize);
-            break;
-        case ZEL_CHUNK_VTXLIST_INDICES:
-            list->ReadIndexRecord(body, h.dataSize);
-            break;
-        default:
-            break;
+        case ZEL_CHUNK_VTXLIST_TEXCOORDS: list->ReadTexCoordRecord(body, h.dataSize); break;
+        case ZEL_CHUNK_VTXLIST_COUNT: list->ReadVertexCountRecord(body, h.dataSize); break;
+        case ZEL_CHUNK_VTXLIST_INDICES: list->ReadIndexRecord(body, h.dataSize); break;
+        default: break;
         }
         at += h.size;
     }

@@ -24,8 +24,7 @@ inline std::vector<VTriple> CubeCorners()
 
 inline std::vector<ZELWORD> CubeIndices()
 {
-    return {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
-            3, 6, 2, 3, 7, 6, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5};
+    return {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4, 3, 6, 2, 3, 7, 6, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5};
 }
 
 // Plain arrays for a self-owned list, from zelAllocateBuffer as the list expects.

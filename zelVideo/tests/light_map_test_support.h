@@ -129,9 +129,8 @@ protected:
             positions[i + 2] = lo.z + positions[i + 2] * (hi.z - lo.z);
         }
         CZelVStateNode fallback;
-        return model->AddPolygonToModel(ZEL_MESH_TRIANGLES, 8, positions.data(), cube.normals.data(), nullptr,
-                                        nullptr, cube.indices.data(), ZELDWORD(cube.indices.size()), subdivision, 0,
-                                        &fallback);
+        return model->AddPolygonToModel(ZEL_MESH_TRIANGLES, 8, positions.data(), cube.normals.data(), nullptr, nullptr,
+                                        cube.indices.data(), ZELDWORD(cube.indices.size()), subdivision, 0, &fallback);
     }
 
     CZelVLight* AddLight(zelVideoNamespace::ELightType type, const Color4& ambient, const Color4& diffuse)

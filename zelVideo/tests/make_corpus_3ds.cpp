@@ -62,8 +62,8 @@ std::vector<std::uint8_t> Full()
     return File({Material("Red", 255, 0, 0, -1), wood, Chunk3DS(0x0100).F32(1),
                  Mesh("Box", kQuad, {{0, 1, 2}, {0, 2, 3}, {0, 1, 3}}, {{"Red", {0}}, {"Wood", {1}}},
                       {-1, 0, 0, 0, 1, 0, 0, 0, 1, 2, 0, 0}, {0, 0, 1, 0, 1, 1, 0, 1}),
-                 Mesh("Lid", kQuad, {{0, 1, 2}}, {{"Wood", {0}}}, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 5}), light,
-                 camera, Chunk3DS(0x7001).U32(1)},
+                 Mesh("Lid", kQuad, {{0, 1, 2}}, {{"Wood", {0}}}, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 5}), light, camera,
+                 Chunk3DS(0x7001).U32(1)},
                 {box, copy, lid});
 }
 
@@ -88,18 +88,21 @@ int main()
 
     // Counts past their chunk.
     Chunk3DS counts(0x4000);
-    counts.Str("Counts").Add(Chunk3DS(0x4100)
-                                 .Add(Chunk3DS(0x4110).U16(4).Vec(0, 0, 0).Vec(1, 0, 0).Vec(0, 1, 0).Vec(0, 0, 1))
-                                 .Add(Chunk3DS(0x4140).U16(900).F32(0).F32(0))
-                                 .Add(Chunk3DS(0x4110).U16(60000).Vec(0, 0, 0))
-                                 .Add(Chunk3DS(0x4120).U16(3).U16(0).U16(1).U16(2).U16(0).Add(
-                                     Chunk3DS(0x4130).Str("Red").U16(400).U16(0))));
+    counts.Str("Counts").Add(
+        Chunk3DS(0x4100)
+            .Add(Chunk3DS(0x4110).U16(4).Vec(0, 0, 0).Vec(1, 0, 0).Vec(0, 1, 0).Vec(0, 0, 1))
+            .Add(Chunk3DS(0x4140).U16(900).F32(0).F32(0))
+            .Add(Chunk3DS(0x4110).U16(60000).Vec(0, 0, 0))
+            .Add(Chunk3DS(0x4120).U16(3).U16(0).U16(1).U16(2).U16(0).Add(Chunk3DS(0x4130).Str("Red").U16(400).U16(0))));
     Node3DS keys;
     keys.object = "Counts";
     Chunk3DS track = Track(0xB020, {{0, {1, 2, 3}}});
-    track.data[10] = 0xFF;  // key count 255 with one key stored
+    track.data[10] = 0xFF; // key count 255 with one key stored
     Chunk3DS nodes(0xB000);
-    nodes.Add(Chunk3DS(0xB002).Add(Chunk3DS(0xB030).U16(0)).Add(Chunk3DS(0xB010).Str("Counts").U16(0).U16(0).U16(0xFFFF)).Add(track));
+    nodes.Add(Chunk3DS(0xB002)
+                  .Add(Chunk3DS(0xB030).U16(0))
+                  .Add(Chunk3DS(0xB010).Str("Counts").U16(0).U16(0).U16(0xFFFF))
+                  .Add(track));
     Chunk3DS main(0x4D4D);
     main.Add(Version()).Add(Chunk3DS(0x3D3D).Add(Material("Red", 1, 2, 3)).Add(counts)).Add(nodes);
     Write(d + "counts_past_chunk", main.Bytes());
@@ -108,7 +111,7 @@ int main()
     // face list.
     Write(d + "bad_face_indices",
           File({Material("Red", 255, 0, 0), Mesh("Bad", kQuad, {{0, 1, 9}, {65535, 0, 1}, {0, 2, 3}},
-                                                  {{"Red", {0, 1, 2, 7, 65535}}, {"Nobody", {2}}})}));
+                                                 {{"Red", {0, 1, 2, 7, 65535}}, {"Nobody", {2}}})}));
 
     // Strings without their zero: an object name running to its chunk's end, a material name,
     // a node name and a map name longer than the reader looks.

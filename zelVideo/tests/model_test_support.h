@@ -34,7 +34,8 @@ struct CubeMesh
             texCoords.insert(texCoords.end(), {x, y});
         }
         // Two triangles per face, wound outwards.
-        const ZELWORD faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        const ZELWORD faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                     {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
         for (const auto& f : faces)
             indices.insert(indices.end(), {f[0], f[1], f[2], f[0], f[2], f[3]});
     }
@@ -62,10 +63,9 @@ protected:
     {
         CZelVStateNode fallback;
         const CubeMesh cube;
-        return model->AddPolygonToModel(ZEL_MESH_TRIANGLES, 8, cube.positions.data(), cube.normals.data(),
-                                        cube.texCoords.data(), nullptr, cube.indices.data(),
-                                        ZELDWORD(cube.indices.size()), subdivision, 0,
-                                        state != nullptr ? state : &fallback);
+        return model->AddPolygonToModel(
+            ZEL_MESH_TRIANGLES, 8, cube.positions.data(), cube.normals.data(), cube.texCoords.data(), nullptr,
+            cube.indices.data(), ZELDWORD(cube.indices.size()), subdivision, 0, state != nullptr ? state : &fallback);
     }
 
     // The positions of a heap list's vertex block, read under a read lock.

@@ -20,8 +20,7 @@ CZelMemoryStream* TextStream(const std::string& text)
 } // namespace
 
 class ThreeDFTest : public VideoTest
-{
-};
+{};
 
 TEST_F(ThreeDFTest, HeaderChecksAndSizes)
 {

@@ -75,10 +75,7 @@ protected:
 
     std::vector<Kind> kinds;
 
-    CZelVModel* Load3DS(const std::vector<std::uint8_t>& bytes)
-    {
-        return Read(bytes, 0, ZEL_MODEL_3DS);
-    }
+    CZelVModel* Load3DS(const std::vector<std::uint8_t>& bytes) { return Read(bytes, 0, ZEL_MODEL_3DS); }
 
     // The corner positions of every triangle the partition draws, in index order.
     static std::vector<VTriple> Corners(const CZelVVtx3List_Partition* partition)
@@ -173,20 +170,20 @@ TEST_F(ThreeDSTest, TransparencySetsBlendingAndAlpha)
 {
     struct Case
     {
-        int transparency;  // -1: no transparency chunk
+        int transparency; // -1: no transparency chunk
         EBlendState source, destination;
         float alpha;
     };
     const Case cases[] = {
-        {-1, ZEL_BLEND_SRC_ALPHA, ZEL_BLEND_INV_SRC_ALPHA, 0.0f},  // none given counts as fully transparent
+        {-1, ZEL_BLEND_SRC_ALPHA, ZEL_BLEND_INV_SRC_ALPHA, 0.0f}, // none given counts as fully transparent
         {0, ZEL_BLEND_OFF, ZEL_BLEND_OFF, 1.0f},
         {50, ZEL_BLEND_SRC_ALPHA, ZEL_BLEND_INV_SRC_ALPHA, 0.5f},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.transparency);
-        CZelVModel* loaded = Load3DS(File({Material("Glass", 51, 102, 204, c.transparency),
-                                           Mesh("Pane", kCorner, {{0, 1, 2}}, {{"Glass", {0}}})}));
+        CZelVModel* loaded = Load3DS(File(
+            {Material("Glass", 51, 102, 204, c.transparency), Mesh("Pane", kCorner, {{0, 1, 2}}, {{"Glass", {0}}})}));
         const CZelVStateNode* state = StateOf(loaded->GetSubdivision("Pane")->GetPartition(0));
         EXPECT_EQ(state->GetSrcBlend(), c.source);
         EXPECT_EQ(state->GetDstBlend(), c.destination);
@@ -202,9 +199,9 @@ TEST_F(ThreeDSTest, VerticesGoToObjectSpaceAndMirroredFramesTurnTheWinding)
     struct Case
     {
         const char* name;
-        std::vector<float> axes;   // X axis, Y axis, Z axis, origin
-        std::vector<float> local;  // the stored vertices in object space, in stored order
-        bool swapped;              // corners drawn (0, 2, 1)
+        std::vector<float> axes;  // X axis, Y axis, Z axis, origin
+        std::vector<float> local; // the stored vertices in object space, in stored order
+        bool swapped;             // corners drawn (0, 2, 1)
     };
     const std::vector<float> stored = {1, 2, 3, 4, 2, 3, 1, 6, 3};
     const Case cases[] = {
@@ -236,9 +233,9 @@ TEST_F(ThreeDSTest, NormalsAddUpOverEveryMaterialOfTheObject)
 {
     // Red: the triangle in z = 0 and a degenerate one; Blue: the triangle in x = 0. They share
     // v0 and v2.
-    CZelVModel* loaded = Load3DS(File({Material("Red", 255, 0, 0), Material("Blue", 0, 0, 255),
-                                       Mesh("Fold", kCorner, {{0, 1, 2}, {0, 2, 3}, {0, 0, 1}},
-                                            {{"Red", {0, 2}}, {"Blue", {1}}})}));
+    CZelVModel* loaded =
+        Load3DS(File({Material("Red", 255, 0, 0), Material("Blue", 0, 0, 255),
+                      Mesh("Fold", kCorner, {{0, 1, 2}, {0, 2, 3}, {0, 0, 1}}, {{"Red", {0, 2}}, {"Blue", {1}}})}));
     CZelVSubdivisionInfo* fold = loaded->GetSubdivision("Fold");
     ASSERT_EQ(fold->GetPartitionCount(), 2u);
     const float k = 1.0f / std::sqrt(2.0f);
@@ -247,7 +244,7 @@ TEST_F(ThreeDSTest, NormalsAddUpOverEveryMaterialOfTheObject)
             return VTriple{0, 0, 1};
         if (Near(p, VTriple{0, 0, 1}))
             return VTriple{1, 0, 0};
-        return VTriple{k, 0, k};  // the shared corners
+        return VTriple{k, 0, k}; // the shared corners
     };
     for (ZELDWORD p = 0; p < 2; ++p)
     {
@@ -362,9 +359,9 @@ protected:
     void SetUp() override
     {
         ThreeDSTest::SetUp();
-        folder = std::filesystem::temp_directory_path() /
-                 ("zel3ds_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            std::filesystem::temp_directory_path() / ("zel3ds_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder / "maps");
     }
     void TearDown() override
@@ -413,9 +410,9 @@ TEST_F(ThreeDSMapTest, MapsAreFoundByBaseNameBesideTheFileThenInMaterialFolders)
     WriteFile(folder / "maps" / "stone.png", png);
     Chunk3DS wood = Material("Wood", 200, 100, 0, -1, "C:\\art\\WOOD.png");
     wood.Add(Chunk3DS(0xA200).Add(Chunk3DS(0xA356).F32(2.0f)));
-    const auto bytes = File({wood, Material("Stone", 0, 0, 0, 0, "../stone.png"), Material("Escape", 0, 0, 0, 0, ".."),
-                             Mesh("A", kCorner, {{0, 1, 2}, {0, 2, 3}, {1, 2, 3}},
-                                  {{"Wood", {0}}, {"Stone", {1}}, {"Escape", {2}}})});
+    const auto bytes =
+        File({wood, Material("Stone", 0, 0, 0, 0, "../stone.png"), Material("Escape", 0, 0, 0, 0, ".."),
+              Mesh("A", kCorner, {{0, 1, 2}, {0, 2, 3}, {1, 2, 3}}, {{"Wood", {0}}, {"Stone", {1}}, {"Escape", {2}}})});
     WriteFile(folder / "scene.3ds", bytes);
     LoadFile(folder / "scene.3ds");
 
@@ -459,8 +456,8 @@ TEST_F(ThreeDSMapTest, MapParametersBuildTheTextureMatrixInTheirOrder)
     {
         const char* what;
         std::vector<Param> params;
-        float u, v;                  // in
-        float expectedU, expectedV;  // out
+        float u, v;                 // in
+        float expectedU, expectedV; // out
     };
     const Case cases[] = {
         {"U scale to t, V scale to s", {{0xA354, 3.0f}, {0xA356, 2.0f}}, 1.0f, 1.0f, 1.5f, 2.0f},
@@ -469,7 +466,10 @@ TEST_F(ThreeDSMapTest, MapParametersBuildTheTextureMatrixInTheirOrder)
         {"a quarter turn", {{0xA35C, 90.0f}}, 1.0f, 0.5f, 0.5f, 0.0f},
         {"turned after the shift, scaled after the turn",
          {{0xA358, 0.25f}, {0xA35C, 90.0f}, {0xA356, 2.0f}},
-         0.5f, 0.5f, 0.5f, 0.75f},
+         0.5f,
+         0.5f,
+         0.5f,
+         0.75f},
     };
     WriteFile(folder / "wood.png", Encode(Pattern(8, 8, false), ZEL_IMAGE_FORMAT_PNG));
     for (const Case& c : cases)

@@ -54,7 +54,8 @@ TEST_F(Context2DTest, RectangleIsTwoTrianglesInTheCurrentAmbientColour)
     context->SetMaterialColor(ZEL_MATCLR_AMBIENT, 0.25f, 0.5f, 0.75f, 0.5f);
     context->DrawRectangle(VRectangle{10, 20, 110, 70}, 0.5f);
     const auto* list = OnlyList(DrawQueued(), 6);
-    ExpectVertices(list, {{10, 20, 0, 0}, {110, 70, 1, 1}, {10, 70, 0, 1}, {10, 20, 0, 0}, {110, 20, 1, 0}, {110, 70, 1, 1}},
+    ExpectVertices(list,
+                   {{10, 20, 0, 0}, {110, 70, 1, 1}, {10, 70, 0, 1}, {10, 20, 0, 0}, {110, 20, 1, 0}, {110, 70, 1, 1}},
                    0.5f);
     EXPECT_EQ(list->GetMeshType(), ZEL_MESH_TRIANGLES);
     EXPECT_EQ(list->GetColorAry()[3].b, 0.75f);
@@ -151,7 +152,7 @@ TEST_F(Context2DTest, BillboardFacesTheViewAsTwoIndexedTriangles)
         EXPECT_FLOAT_EQ(list->GetVtxAry()[i].z, 3);
         EXPECT_FLOAT_EQ(list->GetTexCoordAry()[i].x, corners[i].u);
         EXPECT_FLOAT_EQ(list->GetTexCoordAry()[i].y, corners[i].v);
-        EXPECT_FLOAT_EQ(list->GetNormalAry()[i].z, 1);  // the reversed view direction
+        EXPECT_FLOAT_EQ(list->GetNormalAry()[i].z, 1); // the reversed view direction
         EXPECT_EQ(list->GetColorAry()[i].g, 1.0f);
     }
 }
@@ -190,7 +191,7 @@ TEST_F(Context2DTest, PrintRecordCarriesTheBoxScalesAndTextWithTheTextState)
     context->SetFontXScale(2);
     context->SetFontYScale(3);
     context->Print(VBox{VTriple{1, 2, 3}, VTriple{4, 5, 6}}, "hello", 0x80);
-    context->SetFontXScale(7);  // the record keeps the scales of its queue time
+    context->SetFontXScale(7); // the record keeps the scales of its queue time
     const auto& draws = DrawQueued();
     const _RASTER_TEXT_PARAMS* record = TextRecord(draws);
     ASSERT_NE(record, nullptr);
@@ -338,7 +339,7 @@ protected:
         std::memcpy(record->szText, text, std::strlen(text) + 1);
         Measure out{{-1, -1}, {}};
         T_ZELArray<long> starts;
-        starts.Add(99);  // emptied first
+        starts.Add(99); // emptied first
         context->CalculateTextSize(font, record, out.size, &starts);
         for (ZELDWORD i = 0; i < starts.GetSize(); ++i)
             out.starts.push_back(starts[i]);

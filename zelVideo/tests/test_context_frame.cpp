@@ -170,7 +170,7 @@ TEST_F(ContextFrameTest, StripsFansIndexedDrawsAndTextNeverJoinAndALockedMeshTyp
     ASSERT_EQ(context->GetDraws().size(), 1u);
     EXPECT_EQ(context->GetDraws()[0].meshType, ZEL_MESH_LINES);
     EXPECT_EQ(context->GetDraws()[0].vertexCount, 6u);
-    EXPECT_EQ(context->GetLockedRenderMesh(), ZEL_MESH_NONE);  // the flush unlocked it
+    EXPECT_EQ(context->GetLockedRenderMesh(), ZEL_MESH_NONE); // the flush unlocked it
 }
 
 struct RefusedPolygon
@@ -207,7 +207,7 @@ TEST_F(ContextFrameTest, PolygonsWithoutReadableDataQueueNothing)
 
 TEST_F(ContextFrameTest, TreesAreWalkedInTheOrderStatesWereComputedPastSeveralPoolPages)
 {
-    constexpr int kDraws = 2100;  // past two pages of the state pool
+    constexpr int kDraws = 2100; // past two pages of the state pool
     context->BeginRender();
     Blend(context);
     for (int i = 0; i < kDraws; ++i)
@@ -239,15 +239,15 @@ TEST_F(ContextFrameTest, FlushDrawsThePassesInOrderWithCleanupAfterEachAndBlende
     DrawTriangle();
     context->SrcBlendFunc(ZEL_BLEND_OFF);
     context->DstBlendFunc(ZEL_BLEND_OFF);
-    DrawTriangle();  // opaque, queued last but drawn first
+    DrawTriangle(); // opaque, queued last but drawn first
     context->LockRenderState(ZEL_STATE_CULL);
     context->EndRender();
 
     const std::vector<std::string> expected = {
-        "LoadRenderState", "Rasterize", "PostPassCleanup",                       // opaque
-        "RenderShadows(0,0)", "PostPassCleanup",                                 // first shadow
-        "LoadRenderState", "Rasterize", "LoadRenderState", "Rasterize", "PostPassCleanup",  // blended
-        "RenderShadows(0,0)", "PostPassCleanup",                                 // second shadow
+        "LoadRenderState",    "Rasterize",       "PostPassCleanup",                                 // opaque
+        "RenderShadows(0,0)", "PostPassCleanup",                                                    // first shadow
+        "LoadRenderState",    "Rasterize",       "LoadRenderState", "Rasterize", "PostPassCleanup", // blended
+        "RenderShadows(0,0)", "PostPassCleanup",                                                    // second shadow
     };
     EXPECT_EQ(context->GetCallLog(), expected);
     const auto& draws = context->GetDraws();
@@ -334,11 +334,11 @@ TEST_F(ContextFrameTest, TheEngineClearsTheContextItLeavesAndBindsMaterialsQueue
 
     CZelVMaterial* material = engine->CreateMaterial("late", nullptr, nullptr);
     engine->SetUnboundMaterial(material);
-    EXPECT_EQ(engine->GetUnboundMaterials().GetSize(), 1u);  // waits for the next frame
+    EXPECT_EQ(engine->GetUnboundMaterials().GetSize(), 1u); // waits for the next frame
     context->BeginRender();
     EXPECT_EQ(engine->GetUnboundMaterials().GetSize(), 0u);
     engine->SetUnboundMaterial(material);
-    EXPECT_EQ(engine->GetUnboundMaterials().GetSize(), 0u);  // bound at once inside the frame
+    EXPECT_EQ(engine->GetUnboundMaterials().GetSize(), 0u); // bound at once inside the frame
     context->EndRender();
     material->Release();
     engine->DestroyContext(other);
@@ -368,7 +368,7 @@ TEST_F(ContextFrameTest, FrameInfoReportHoldsTheRequestAndTheFirstFramesFlushes)
     {
         context->BeginRender();
         DrawTriangle();
-        context->Flush("reason %s %n");  // written as it is, never as a format
+        context->Flush("reason %s %n"); // written as it is, never as a format
         context->SetFogDensity(0.5f);
         context->EndRender();
     }
@@ -396,3 +396,28 @@ TEST_F(ContextFrameTest, FrameInfoReportHoldsTheRequestAndTheFirstFramesFlushes)
 }
 
 } // namespace
+
+#if ZEL_CHECKS
+// A context belongs to the thread that created it: drawing from another one is a broken rule
+// that stops a test run, not a draw that goes missing.
+using ContextFrameDeathTest = ContextTest;
+
+TEST_F(ContextFrameDeathTest, DrawingFromAnotherThreadStopsTheRun)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::function<void(CZelVContext*)> draws[] = {
+        [](CZelVContext* c) { c->BeginRender(); },
+        [](CZelVContext* c) { c->CallMesh(nullptr); },
+        [](CZelVContext* c) { c->Print(0, 0, 0, "x", 0); },
+        [](CZelVContext* c) { c->EndRender(); },
+    };
+    for (const auto& draw : draws)
+    {
+        EXPECT_DEATH(std::thread([&] { draw(context); }).join(),
+                     "check failed: CZelVContext::[A-Za-z]+: draw only on the thread that created the context");
+    }
+    // The creating thread still draws.
+    DrawTriangle();
+    EXPECT_EQ(context->GetPass1NodesInUse(), 1u);
+}
+#endif

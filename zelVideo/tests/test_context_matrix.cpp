@@ -68,7 +68,7 @@ TEST_F(ContextMatrixTest, PushAndPopRestoreValuesPerModeAndAnEmptyStackPopsNothi
     const float* pushed = context->GetCurrentModelMatrix();
     context->Translate(5, 0, 0);
     context->PopMatrix();
-    EXPECT_NE(context->GetCurrentModelMatrix(), pushed);  // a new block with the old values
+    EXPECT_NE(context->GetCurrentModelMatrix(), pushed); // a new block with the old values
     EXPECT_EQ(context->GetCurrentModelMatrix()[12], 1.0f);
     context->Translate(2, 0, 0);
     context->PopMatrix();
@@ -96,7 +96,7 @@ TEST_F(ContextMatrixTest, TextureUnitsKeepTheirOwnMatricesAndPushInFours)
     EXPECT_EQ(context->GetCurrentTextureMatrix(1)[12], 0.5f);
     EXPECT_EQ(context->GetMatrix(ZEL_MATRIX_TEXTURE), context->GetCurrentTextureMatrix(1));
     EXPECT_EQ(context->GetCurrentTextureMatrix(4), nullptr);
-    context->SetActiveMatrixUnit(4);  // ignored
+    context->SetActiveMatrixUnit(4); // ignored
     EXPECT_EQ(context->GetActiveMatrixUnit(), 1u);
 
     context->PushMatrix();
@@ -128,16 +128,16 @@ TEST_F(ContextMatrixTest, AllIdentityTransformsAndUntransformFollowTheBlocksWrit
     context->AllIdentityTransforms(1);
     EXPECT_TRUE(IsIdentity(context->GetCurrentModelMatrix()));
     EXPECT_TRUE(IsIdentity(context->GetCurrentProjMatrix()));
-    context->AllIdentityTransforms(0);  // each mode's last written block
+    context->AllIdentityTransforms(0); // each mode's last written block
     EXPECT_EQ(context->GetCurrentModelMatrix()[12], 1.0f);
     EXPECT_EQ(context->GetCurrentProjMatrix()[11], -1.0f);
 
     context->BeginRender();
     context->EndRender();
-    context->Translate(1, 0, 0);  // block 1
-    context->Translate(2, 0, 0);  // block 2
-    context->Translate(4, 0, 0);  // block 3
-    context->Untransform(5);      // only three written: nothing
+    context->Translate(1, 0, 0); // block 1
+    context->Translate(2, 0, 0); // block 2
+    context->Translate(4, 0, 0); // block 3
+    context->Untransform(5);     // only three written: nothing
     EXPECT_EQ(context->GetCurrentModelMatrix()[12], 7.0f);
     context->Untransform(2);
     EXPECT_EQ(context->GetCurrentModelMatrix()[12], 1.0f);
@@ -157,7 +157,7 @@ TEST_F(ContextMatrixTest, QueuedDrawsKeepTheirQueueTimeMatricesAndTheFrameResets
     context->EndRender();
 
     const auto& draws = context->GetDraws();
-    ASSERT_EQ(draws.size(), 2u);  // a matrix change starts a new list
+    ASSERT_EQ(draws.size(), 2u); // a matrix change starts a new list
     EXPECT_EQ(draws[0].modelView[12], 1.0f);
     EXPECT_EQ(draws[1].modelView[12], 6.0f);
 
@@ -189,7 +189,7 @@ TEST_F(ContextMatrixTest, TestDriverFrustumAndWindowProjectionFollowTheMatrices)
     auto distance = [](const Plane4& p, const VTriple& v) { return p.a * v.x + p.b * v.y + p.c * v.z + p.d; };
     for (int i = 0; i < 6; ++i)
         EXPECT_GT(distance(planes[i], inside), 0.0f) << i;
-    EXPECT_LT(distance(planes[4], behind), 0.0f);  // near plane
+    EXPECT_LT(distance(planes[4], behind), 0.0f); // near plane
 
     context->SetViewport(0, 0, 200, 100);
     VTriple window{};
@@ -197,7 +197,7 @@ TEST_F(ContextMatrixTest, TestDriverFrustumAndWindowProjectionFollowTheMatrices)
                              window);
     EXPECT_NEAR(window.x, 100.0f, 1e-4f);
     EXPECT_NEAR(window.y, 50.0f, 1e-4f);
-    EXPECT_NEAR(window.z, 0.0f, 1e-5f);  // on the near plane
+    EXPECT_NEAR(window.z, 0.0f, 1e-5f); // on the near plane
 }
 
 } // namespace

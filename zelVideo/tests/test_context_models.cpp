@@ -63,7 +63,7 @@ TEST_F(ContextModelTest, ModelsTakeTheContextsLightingAndUnderTheScreenLockKeepO
 {
     CZelVVtx3List_Partition* partition = AddTriangle("body");
     ASSERT_NE(partition, nullptr);
-    context->EnableLighting(0);  // unlit
+    context->EnableLighting(0); // unlit
     context->CullFace(ZEL_CULL_NONE);
     context->DepthFunc(ZEL_DEPTH_OFF);
     context->SetMaterialColor(ZEL_MATCLR_AMBIENT, 0.5f, 0.5f, 0.5f, 1);
@@ -91,17 +91,17 @@ TEST_F(ContextModelTest, RunsOfPartitionsDrawnAlikeShareOneStateLoadAndKeepTheir
     context->BeginRender();
     context->CallMesh(model);
     context->SetMaterialColor(ZEL_MATCLR_AMBIENT, 0.5f, 0.5f, 0.5f, 1);
-    context->LockRenderState(ZEL_STATE_COLORS);  // the next partitions come out differently
+    context->LockRenderState(ZEL_STATE_COLORS); // the next partitions come out differently
     context->CallMesh(model);
     context->UnlockRenderState();
-    DrawTriangle();  // anything queued between ends a run
+    DrawTriangle(); // anything queued between ends a run
     context->CallMesh(model);
     context->EndRender();
 
     int loads = 0;
     for (const auto& call : context->GetCallLog())
         loads += call == "LoadRenderState" ? 1 : 0;
-    EXPECT_EQ(loads, 4);  // three runs of partitions and the polygon
+    EXPECT_EQ(loads, 4); // three runs of partitions and the polygon
     const auto& draws = context->GetDraws();
     ASSERT_EQ(draws.size(), 10u);
     // Subdivisions are queued front to back: the last added comes first.
@@ -114,7 +114,7 @@ TEST_F(ContextModelTest, RunsOfPartitionsDrawnAlikeShareOneStateLoadAndKeepTheir
             EXPECT_EQ(draws[std::size_t(run + i)].partition, subdivision->GetPartition(0));
     }
     EXPECT_EQ(draws[3].ambient.r, 0.5f);
-    EXPECT_EQ(draws[6].partition, nullptr);  // the polygon
+    EXPECT_EQ(draws[6].partition, nullptr); // the polygon
 }
 
 TEST_F(ContextModelTest, PartitionsWithoutSomethingToDrawAreSkipped)
@@ -129,12 +129,8 @@ TEST_F(ContextModelTest, PartitionsWithoutSomethingToDrawAreSkipped)
         ZELDWORD start, end;
         std::size_t draws;
     } cases[] = {
-        {"whole list", 1, 0, 0, 0, 1},
-        {"range", 1, 0, 0, 3, 1},
-        {"empty range", 1, 0, 2, 2, 0},
-        {"reversed range", 1, 0, 3, 1, 0},
-        {"hidden", 0, 0, 0, 3, 0},
-        {"hidden but hidden meshes drawn", 0, 1, 0, 3, 1},
+        {"whole list", 1, 0, 0, 0, 1},     {"range", 1, 0, 0, 3, 1},  {"empty range", 1, 0, 2, 2, 0},
+        {"reversed range", 1, 0, 3, 1, 0}, {"hidden", 0, 0, 0, 3, 0}, {"hidden but hidden meshes drawn", 0, 1, 0, 3, 1},
     };
     for (const auto& test : cases)
     {
@@ -202,9 +198,9 @@ TEST_F(ContextModelTest, PartitionsOutOfViewAreDrawnOnlyInMirrorPassesAskedForBy
         context->EnableReflections(test.reflections);
         context->ClearLog();
         context->BeginRender();
-        context->Translate(10, 0, 0);  // the partition is out of view when queued
+        context->Translate(10, 0, 0); // the partition is out of view when queued
         context->CallMesh(model);
-        context->IdentityTransform();  // and inside the mirror view's frustum
+        context->IdentityTransform(); // and inside the mirror view's frustum
         context->EndRender();
         std::size_t mirrorDraws = 0;
         for (const auto& draw : context->GetDraws())

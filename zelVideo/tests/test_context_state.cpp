@@ -47,7 +47,7 @@ TEST_F(ContextStateTest, SettersObeyTheLockMaskAndSetTheirChangedBit)
         context->ClearRenderData();
         context->CullFace(ZEL_CULL_BACK);
         context->EnableLighting(0);
-        DrawTriangle();  // computes the state: no bit left changed
+        DrawTriangle(); // computes the state: no bit left changed
         ASSERT_EQ(context->GetChangedStateMask(), 0u);
 
         context->LockRenderState(test.bit);
@@ -95,7 +95,9 @@ TEST_F(ContextStateTest, SettingsThatCannotChangeUnderQueuedWorkDrawItFirst)
         [](CZelVContext* c) { c->SetFogStart(2.0f); },
         [](CZelVContext* c) { c->SetFogEnd(20.0f); },
         [](CZelVContext* c) { c->SetFogQuality(ZEL_FOG_NICEST); },
-        [](CZelVContext* c) { c->SetFogColor(Color4{0, 0, 0, 1}); },
+        [](CZelVContext* c) {
+            c->SetFogColor(Color4{0, 0, 0, 1});
+        },
         [](CZelVContext* c) { c->SetShadowMode(ZEL_SHADOW_NONE); },
         [](CZelVContext* c) { c->EnableLightMapping(0); },
     };
@@ -108,7 +110,7 @@ TEST_F(ContextStateTest, SettingsThatCannotChangeUnderQueuedWorkDrawItFirst)
         DrawTriangle();
         setting(context);
         EXPECT_EQ(context->GetRasterizeCount(), 1u);
-        EXPECT_EQ(context->GetPass1NodesInUse(), 0u);  // the queue was emptied too
+        EXPECT_EQ(context->GetPass1NodesInUse(), 0u); // the queue was emptied too
     }
     context->EndRender();
     EXPECT_EQ(context->GetFogEnabled(), 1);
@@ -152,7 +154,7 @@ TEST_F(ContextStateTest, StateStackRestoresEveryFieldAndKeepsPushedMaterialsAliv
     context->CullFace(ZEL_CULL_FRONT);
     context->SrcBlendFunc(ZEL_BLEND_SRC_ALPHA);
     context->PushState();
-    EXPECT_GT(material->GetRefCount(), references);  // the entry holds it
+    EXPECT_GT(material->GetRefCount(), references); // the entry holds it
 
     context->SetMaterial(nullptr);
     context->CullFace(ZEL_CULL_NONE);
@@ -178,7 +180,7 @@ TEST_F(ContextStateTest, VertexIntensityGivesLightZerosColoursOnlyWhenAskedWithB
     Color4 ambient{9, 9, 9, 9}, diffuse{9, 9, 9, 9}, specular{9, 9, 9, 9};
     float p = 0, q = 0;
     context->GetVertexIntensity(&ambient, &diffuse, &specular, &p, &q);
-    EXPECT_EQ(ambient.r, 0.0f);  // no light
+    EXPECT_EQ(ambient.r, 0.0f); // no light
 
     CZelVLight source(engine, context);
     source.SetAmbientColor(Color4{0.1f, 0.2f, 0.3f, 1});

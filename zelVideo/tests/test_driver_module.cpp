@@ -28,12 +28,12 @@ TEST(VideoTestModule, CreatesAndDestroysAnEngineThroughItsExports)
         auto* engine = dynamic_cast<CZelVideoEngine*>(container.GetEngine());
         ASSERT_NE(engine, nullptr);
         engine->Init();
-        EXPECT_EQ(engine->GetInternalImageFormat(1), 4);  // PNG with alpha
-        EXPECT_EQ(engine->GetInternalImageFormat(0), 1);  // BMP without
+        EXPECT_EQ(engine->GetInternalImageFormat(1), 4); // PNG with alpha
+        EXPECT_EQ(engine->GetInternalImageFormat(0), 1); // BMP without
         CZelVMaterial* material = engine->CreateMaterial("module material", nullptr, nullptr);
         ASSERT_NE(material, nullptr);
         EXPECT_EQ(engine->GetMaterial("module material"), material);
-        material->Release();  // the registry keeps it until the engine is destroyed
+        material->Release(); // the registry keeps it until the engine is destroyed
         CZelVContext* context = engine->CreateContext(nullptr);
         ASSERT_NE(context, nullptr);
         engine->DestroyContext(context);

@@ -46,9 +46,9 @@ TEST_F(EngineTest, PropertiesSetTheirFlagsWhateverTheCaseOfTheName)
 
 TEST_F(EngineTest, ReportMaterialsListsInKeyOrderAndAnswersZero)
 {
-    CZelVMaterial* b = engine->CreateMaterial("b", nullptr, nullptr);  // creation + registry
+    CZelVMaterial* b = engine->CreateMaterial("b", nullptr, nullptr); // creation + registry
     CZelVMaterial* a = engine->CreateMaterial("a", nullptr, nullptr);
-    a->Release();  // only the registry's reference is left
+    a->Release(); // only the registry's reference is left
     const ZELDWORD before = console->GetMessageCount();
     EXPECT_EQ(SendCommand(engine, console, "REPORT MATERIALS"), 0);
     const std::vector<std::string> lines = Messages();
@@ -67,18 +67,18 @@ TEST_F(EngineTest, ReportMaterialsListsInKeyOrderAndAnswersZero)
 TEST_F(EngineTest, UnboundQueueHoldsAMaterialOnceAndDropsItsShaderOnce)
 {
     CZelVMaterial* material = engine->CreateMaterial(nullptr, nullptr, nullptr);
-    CZelVShader* shader = engine->CreateShader("s", "vertex", "pixel");  // the cache's reference
-    material->SetShader(shader);                                         // 2
+    CZelVShader* shader = engine->CreateShader("s", "vertex", "pixel"); // the cache's reference
+    material->SetShader(shader);                                        // 2
     engine->SetUnboundMaterial(material);
     EXPECT_EQ(material->GetShader(), nullptr);
-    EXPECT_EQ(engine->GetShaderCache().GetSize(), 0u);  // only the cache held it: gone
+    EXPECT_EQ(engine->GetShaderCache().GetSize(), 0u); // only the cache held it: gone
     material->SetShader(nullptr);
     engine->SetUnboundMaterial(material);
     ASSERT_EQ(engine->GetUnboundMaterials().GetSize(), 1u);
     EXPECT_EQ(engine->RemoveUnboundMaterial(material), 1);
     EXPECT_EQ(engine->RemoveUnboundMaterial(material), 0);
     engine->SetUnboundMaterial(material);
-    material->Release();  // a material leaves the queue when it goes
+    material->Release(); // a material leaves the queue when it goes
     EXPECT_EQ(engine->GetUnboundMaterials().GetSize(), 0u);
 }
 
@@ -86,7 +86,7 @@ TEST_F(EngineTest, ShaderCacheKeepsPairsUntilOnlyItsReferenceIsLeft)
 {
     EXPECT_EQ(engine->CreateShader("empty", "", "pixel"), nullptr);
     CZelVShader* shader = engine->CreateShader("s", "Vertex Text", "Pixel Text");
-    EXPECT_EQ(engine->CreateShader("t", "vertex text", "PIXEL TEXT"), shader);  // same pair ignoring case
+    EXPECT_EQ(engine->CreateShader("t", "vertex text", "PIXEL TEXT"), shader); // same pair ignoring case
     shader->AddRef();
     ASSERT_EQ(shader->GetRefCount(), 3);
     engine->ReleaseShader(shader);
@@ -100,10 +100,10 @@ TEST_F(EngineTest, ShaderCacheKeepsPairsUntilOnlyItsReferenceIsLeft)
 
 TEST_F(EngineTest, MirrorsGetOneFaceEveryFifthCallInTurn)
 {
-    engine->ScheduleNextEnvMirrorFaceUpdate();  // no mirrors: nothing counts
+    engine->ScheduleNextEnvMirrorFaceUpdate(); // no mirrors: nothing counts
     CZelVEnvMirror* first = engine->CreateEnvMirror();
     CZelVEnvMirror* second = engine->CreateEnvMirror();
-    std::vector<std::pair<int, int>> scheduled;  // (mirror, face) after each fifth call
+    std::vector<std::pair<int, int>> scheduled; // (mirror, face) after each fifth call
     for (int call = 1; call <= 90; ++call)
     {
         first->SetScheduledUpdateTarget(-1);
@@ -135,7 +135,8 @@ CZelVVtx3List* PlainList(ZELDWORD vertices, ZELDWORD indices, float tag)
     CZelVVtx3List* list = new CZelVVtx3List();
     auto* positions = static_cast<VTriple*>(zelAllocateBuffer(sizeof(VTriple) * vertices, __FILE__, __LINE__));
     auto* normals = static_cast<VTriple*>(zelAllocateBuffer(sizeof(VTriple) * vertices, __FILE__, __LINE__));
-    auto* index = static_cast<ZELWORD*>(zelAllocateBuffer(sizeof(ZELWORD) * (indices ? indices : 1), __FILE__, __LINE__));
+    auto* index =
+        static_cast<ZELWORD*>(zelAllocateBuffer(sizeof(ZELWORD) * (indices ? indices : 1), __FILE__, __LINE__));
     for (ZELDWORD i = 0; i < vertices; ++i)
     {
         positions[i] = VTriple{tag, float(i), 0.0f};
@@ -206,7 +207,7 @@ TEST_F(EngineTest, BitmapInfoFailsAtTheCountButSettingAcceptsIt)
 TEST_F(EngineTest, SmallOperationsAnswerTheirFailureValues)
 {
     CZelVMaterial* material = engine->CreateMaterial(nullptr, nullptr, nullptr);
-    engine->FreeMaterial(material);  // no context: nothing
+    engine->FreeMaterial(material); // no context: nothing
     EXPECT_EQ(material->GetRefCount(), 1);
     EXPECT_EQ(engine->IsMaterialValid(material), 0);
     EXPECT_EQ(engine->IsMaterialValid(nullptr), 0);
@@ -228,7 +229,7 @@ TEST_F(EngineTest, SmallOperationsAnswerTheirFailureValues)
     CZelVCollisionInfo* chain = new CZelVCollisionInfo();
     chain->next = new CZelVCollisionInfo();
     chain->next->next = new CZelVCollisionInfo();
-    EXPECT_EQ(engine->FreeIndependentCollisionInfo(chain), 0u);  // all three go (the leak check sees it)
+    EXPECT_EQ(engine->FreeIndependentCollisionInfo(chain), 0u); // all three go (the leak check sees it)
     material->Release();
 }
 
@@ -240,7 +241,7 @@ TEST_F(EngineTest, ScratchMemoryGrowsAndEmpties)
     char* big = static_cast<char*>(engine->AllocateTempData(100000));
     ASSERT_NE(big, nullptr);
     std::memset(big, 8, 100000);
-    EXPECT_EQ(first[99], 7);  // earlier blocks stay readable after growth
+    EXPECT_EQ(first[99], 7); // earlier blocks stay readable after growth
     engine->FreeTempData();
     EXPECT_NE(engine->AllocateTempData(10), nullptr);
     EXPECT_EQ(engine->AllocateTempData(0), nullptr);
@@ -266,7 +267,7 @@ TEST_F(EngineTest, MaterialTypesAreDetectedFromTheFirstBytes)
     {
         CZelMemoryStream* stream = Stream(c.bytes);
         EXPECT_EQ(CZelVideoEngine::DetectMaterialType(stream), c.type);
-        EXPECT_EQ(stream->GetTotalBytesProcessed(), 0u);  // nothing consumed
+        EXPECT_EQ(stream->GetTotalBytesProcessed(), 0u); // nothing consumed
         stream->Release();
     }
     EXPECT_EQ(CZelVideoEngine::DetectMaterialType(static_cast<CZelStream*>(nullptr)), ZEL_MATERIAL_IMAGE);

@@ -47,8 +47,8 @@ struct BuildCase
     const char* name;
     std::vector<VTriple> positions;
     std::vector<ZELWORD> indices;
-    std::vector<ZELDWORD> cornerCounts;  // of the faces, in order; empty: only check convexity
-    float area;                          // total area the faces cover
+    std::vector<ZELDWORD> cornerCounts; // of the faces, in order; empty: only check convexity
+    float area;                         // total area the faces cover
 };
 
 } // namespace
@@ -155,8 +155,8 @@ TEST_F(FaceLists, PlainListsGetOneSharedFacePerTriangleOnlyUnoptimised)
 
 TEST_F(FaceLists, HeapCornersAreReadUnderAReadLockAndFollowTheVertices)
 {
-    CZelVVtx3List* list = HeapList({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}, std::vector<VTriple>(3, VTriple{0, 0, 1}),
-                                   {{0.25f, 0.5f}, {1, 0}, {0, 1}});
+    CZelVVtx3List* list = HeapList({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2},
+                                   std::vector<VTriple>(3, VTriple{0, 0, 1}), {{0.25f, 0.5f}, {1, 0}, {0, 1}});
     CZelVVtx3List_Partition* p = Partition(list);
     p->EnsureFaceList(0);
     ASSERT_EQ(p->GetFaceCount(), 1u);

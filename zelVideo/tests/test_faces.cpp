@@ -66,7 +66,8 @@ TEST(Faces, PlaneAndEdgePlanesOfConvexPolygons)
     {
         SCOPED_TRACE(c.name);
         std::vector<VTriple> corners = c.corners;
-        CZelVFace* face = new CZelVFace(static_cast<ZELDWORD>(corners.size()), corners.data(), 0, nullptr, 1, 0, nullptr);
+        CZelVFace* face =
+            new CZelVFace(static_cast<ZELDWORD>(corners.size()), corners.data(), 0, nullptr, 1, 0, nullptr);
         ExpectPlane(face->GetPlane(), c.plane);
         EXPECT_EQ(face->GetEdgeCount(), 0u);
 
@@ -90,14 +91,14 @@ TEST(Faces, PlaneAndEdgePlanesOfConvexPolygons)
 TEST(Faces, IndexedCornersWithBase)
 {
     VTriple vertices[4] = {{9, 9, 9}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-    const ZELWORD indices[3] = {101, 103, 102};  // clockwise seen from +z
+    const ZELWORD indices[3] = {101, 103, 102}; // clockwise seen from +z
     CZelVFace* face = new CZelVFace(4, vertices, 3, indices, 0, 100, nullptr);
     ASSERT_EQ(face->GetIndexCount(), 3u);
     EXPECT_EQ(face->GetIndices()[0], 1);
     EXPECT_EQ(face->GetIndices()[2], 2);
     EXPECT_EQ(face->GetVertex(1).y, 1.0f);
     ExpectPlane(face->GetPlane(), {0, 0, -1, 0});
-    EXPECT_EQ(face->GetVertex(3).x, 0.0f);  // not a corner
+    EXPECT_EQ(face->GetVertex(3).x, 0.0f); // not a corner
 
     // A given plane is taken as it is.
     const Plane4 given{0, 1, 0, 5};
@@ -113,10 +114,10 @@ TEST(Faces, FacesWithoutUsableVertexData)
     VTriple three[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     VTriple same[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     CZelVFace* faces[] = {
-        new CZelVFace(0, nullptr, 3, outOfRange, 0, 0, nullptr),   // no vertices
-        new CZelVFace(3, three, 3, outOfRange, 0, 0, nullptr),     // a corner past the array
-        new CZelVFace(2, three, 0, nullptr, 1, 0, nullptr),        // two corners only
-        new CZelVFace(3, same, 0, nullptr, 1, 0, nullptr),            // all corners in one point
+        new CZelVFace(0, nullptr, 3, outOfRange, 0, 0, nullptr), // no vertices
+        new CZelVFace(3, three, 3, outOfRange, 0, 0, nullptr),   // a corner past the array
+        new CZelVFace(2, three, 0, nullptr, 1, 0, nullptr),      // two corners only
+        new CZelVFace(3, same, 0, nullptr, 1, 0, nullptr),       // all corners in one point
     };
     for (CZelVFace* face : faces)
     {
@@ -141,8 +142,7 @@ TEST(Faces, ValidFaceNeedsTwoLongEnoughSidesFromTheFirstCorner)
         int valid;
     };
     const Case cases[] = {
-        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1},
-        {{0, 0, 0}, {0.000005f, 0, 0}, {0, 1, 0}, 0},   // b almost on a
+        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1},           {{0, 0, 0}, {0.000005f, 0, 0}, {0, 1, 0}, 0}, // b almost on a
         {{0, 0, 0}, {1, 0, 0}, {0, 0, 0.002f}, 0},      // c within 0.00001 squared
         {{0, 0, 0}, {0.004f, 0, 0}, {0, 0.004f, 0}, 1}, // squared lengths 0.000016
         {{5, 5, 5}, {6, 5, 5}, {6, 5, 5}, 1},           // b and c may coincide
@@ -228,7 +228,7 @@ TEST(Faces, MergeAddsTheOneMissingCornerBesideItsSide)
     const ZELWORD expected[4] = {0, 1, 2, 3};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(polygon->GetIndices()[i], expected[i]);
-    EXPECT_EQ(polygon->GetEdgeCount(), 0u);  // the old edge planes were dropped
+    EXPECT_EQ(polygon->GetEdgeCount(), 0u); // the old edge planes were dropped
     polygon->EnsureEdges();
     EXPECT_EQ(polygon->GetEdgeCount(), 4u);
 
@@ -252,7 +252,7 @@ TEST(Faces, MergeAddsTheOneMissingCornerBesideItsSide)
     CZelVFace* apart = new CZelVFace(6, far, 3, b, 0, 0, nullptr);
     EXPECT_EQ(first->Merge(apart), 0);
     EXPECT_EQ(first->Merge(nullptr), 0);
-    EXPECT_EQ(first->Merge(polygon), 0);  // not a triangle
+    EXPECT_EQ(first->Merge(polygon), 0); // not a triangle
 
     for (CZelVFace* f : {polygon, triangle, other, elsewhere, fresh, first, apart})
         f->Release();
@@ -271,7 +271,7 @@ TEST(Faces, MergeIntoAnUnindexedPolygon)
     const ZELWORD first[3] = {0, 1, 2};
     polygon = new CZelVFace(4, quad, 3, first, 0, 0, nullptr);
     CZelVFace* unindexed = new CZelVFace(4, quad, 0, nullptr, 0, 0, nullptr);
-    EXPECT_EQ(unindexed->Merge(triangle), 1);  // its four vertices already are the corners
+    EXPECT_EQ(unindexed->Merge(triangle), 1); // its four vertices already are the corners
     EXPECT_EQ(polygon->Merge(triangle), 1);
     EXPECT_EQ(polygon->GetIndexCount(), 4u);
     EXPECT_EQ(polygon->GetIndices()[3], 3);
@@ -285,9 +285,9 @@ TEST(FacePool, FacesComeFromThePoolAndOutliveItSafely)
     CZelVFace* beforeInit = new CZelVFace(3, corners, 0, nullptr, 1, 0, nullptr);
 
     zelVideoInit();
-    zelVideoInit();  // keeps the pool it has
+    zelVideoInit(); // keeps the pool it has
     std::vector<CZelVFace*> faces;
-    for (int i = 0; i < 5000; ++i)  // more than one block of the pool
+    for (int i = 0; i < 5000; ++i) // more than one block of the pool
         faces.push_back(new CZelVFace(3, corners, 0, nullptr, 0, 0, nullptr));
     for (size_t i = 0; i + 1 < faces.size(); ++i)
         faces[i]->Release();
@@ -303,5 +303,5 @@ TEST(FacePool, FacesComeFromThePoolAndOutliveItSafely)
     CZelVFace* afterDestroy = new CZelVFace(3, corners, 0, nullptr, 1, 0, nullptr);
     survivor->Release();
     afterDestroy->Release();
-    zelVideoDestroy();  // nothing left to delete
+    zelVideoDestroy(); // nothing left to delete
 }

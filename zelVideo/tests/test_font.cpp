@@ -73,7 +73,7 @@ TEST_F(FontTest, GlyphTableOfOneHundredTwentyEightWithARecordBetween)
         EXPECT_EQ(font->GetFontDims('A')->x, float('A') + 3);
         EXPECT_EQ(font->GetScreenDims('A')->y, float('A') + 2);
         EXPECT_EQ(font->GetTexBounds('A')->max.y, float('A') / 32);
-        EXPECT_EQ(font->GetFontDims(255)->x, 0.0f);  // code 255 indexes the last entry
+        EXPECT_EQ(font->GetFontDims(255)->x, 0.0f); // code 255 indexes the last entry
         EXPECT_EQ(font->GetFontDims(128)->y, 0.0f);
         CZelVTexture* sheet = font->GetMaterial()->GetTexture(0);
         ASSERT_NE(sheet, nullptr);
@@ -81,7 +81,7 @@ TEST_F(FontTest, GlyphTableOfOneHundredTwentyEightWithARecordBetween)
         EXPECT_EQ(sheet->GetBpp(), 32u);
         EXPECT_EQ(sheet->GetFlags(), CZelVTexture::kFlagColorKey);
         ASSERT_NE(sheet->GetImage(), nullptr);
-        EXPECT_EQ(sheet->GetImage()->GetBits()[1536 + 2], (1536 + 2) % 7);  // second row from the bottom
+        EXPECT_EQ(sheet->GetImage()->GetBits()[1536 + 2], (1536 + 2) % 7); // second row from the bottom
         font->Release();
     }
 }
@@ -95,7 +95,7 @@ TEST_F(FontTest, NoOrShortSheetLeavesTheFontWithoutMaterial)
         EXPECT_EQ(font->GetGlyphCount(), 128u);
         font->Release();
     }
-    EXPECT_EQ(engine->GetUnboundMaterials().GetSize(), 0u);  // the dropped material left the queue
+    EXPECT_EQ(engine->GetUnboundMaterials().GetSize(), 0u); // the dropped material left the queue
 }
 
 TEST_F(FontTest, FlagRecordChoosesBetweenNormalMapAndNoFlags)

@@ -42,14 +42,14 @@ TEST(KeyframeAnimation, TrackMatrixOfSingleNodes)
 {
     enum Setup
     {
-        kTwoPositionKeys,   // (0, 0, 0) at 0, (2, 0, 0) at 0.5, range 0..1
-        kLatePositionKey,   // (4, 0, 0) at 0.2 only, range 0..1
-        kQuarterTurn,       // 0 at 0, π/2 about z at 1, range 0..1
-        kPivotOnly,         // pivot (1, 0, 0), no keys
-        kLateFirstFrame,    // (0, 0, 0) at 0, (10, 0, 0) at 1, range 0.3..1
-        kNewRange,          // as above with the range a new node has, 0..0
-        kLateRotationKey,   // π/2 about z at 0.5, range 0..1
-        kScaleAndPosition,  // scale (2, 3, 4) at 0, position (1, 0, 0) at 0
+        kTwoPositionKeys,  // (0, 0, 0) at 0, (2, 0, 0) at 0.5, range 0..1
+        kLatePositionKey,  // (4, 0, 0) at 0.2 only, range 0..1
+        kQuarterTurn,      // 0 at 0, π/2 about z at 1, range 0..1
+        kPivotOnly,        // pivot (1, 0, 0), no keys
+        kLateFirstFrame,   // (0, 0, 0) at 0, (10, 0, 0) at 1, range 0.3..1
+        kNewRange,         // as above with the range a new node has, 0..0
+        kLateRotationKey,  // π/2 about z at 0.5, range 0..1
+        kScaleAndPosition, // scale (2, 3, 4) at 0, position (1, 0, 0) at 0
     };
     const struct
     {
@@ -78,19 +78,15 @@ TEST(KeyframeAnimation, TrackMatrixOfSingleNodes)
         switch (c.setup)
         {
         case kTwoPositionKeys:
-            node->AddPositionKey(Key(0.5f, {2, 0, 0}));  // added out of order on purpose
+            node->AddPositionKey(Key(0.5f, {2, 0, 0})); // added out of order on purpose
             node->AddPositionKey(Key(0.0f, {0, 0, 0}));
             break;
-        case kLatePositionKey:
-            node->AddPositionKey(Key(0.2f, {4, 0, 0}));
-            break;
+        case kLatePositionKey: node->AddPositionKey(Key(0.2f, {4, 0, 0})); break;
         case kQuarterTurn:
             node->AddRotationKey(Key(0.0f, {0, 0, 0, 1}));
             node->AddRotationKey(Key(1.0f, {kPi / 2, 0, 0, 1}));
             break;
-        case kPivotOnly:
-            node->SetPivot(VTriple{1, 0, 0});
-            break;
+        case kPivotOnly: node->SetPivot(VTriple{1, 0, 0}); break;
         case kLateFirstFrame:
         case kNewRange:
             node->AddPositionKey(Key(0.0f, {0, 0, 0}));
@@ -100,9 +96,7 @@ TEST(KeyframeAnimation, TrackMatrixOfSingleNodes)
             else
                 node->SetLastFrame(0.0f);
             break;
-        case kLateRotationKey:
-            node->AddRotationKey(Key(0.5f, {kPi / 2, 0, 0, 1}));
-            break;
+        case kLateRotationKey: node->AddRotationKey(Key(0.5f, {kPi / 2, 0, 0, 1})); break;
         case kScaleAndPosition:
             node->AddScaleKey(Key(0.0f, {2, 3, 4}));
             node->AddPositionKey(Key(0.0f, {1, 0, 0}));
@@ -118,9 +112,9 @@ TEST(KeyframeAnimation, KeysTooShortForTheirTrackArePassedOver)
     CZelVVtx3List_AnimInfo* node = new CZelVVtx3List_AnimInfo();
     node->SetLastFrame(1.0f);
     node->AddPositionKey(Key(0.0f, {0, 0, 0}));
-    node->AddPositionKey(Key(0.3f, {7, 7}));  // two values: read past its data if used
+    node->AddPositionKey(Key(0.3f, {7, 7})); // two values: read past its data if used
     node->AddPositionKey(Key(0.5f, {2, 0, 0}));
-    node->AddRotationKey(Key(0.0f, {kPi}));   // an angle without an axis
+    node->AddRotationKey(Key(0.0f, {kPi})); // an angle without an axis
     node->AddScaleKey(Key(0.0f, {}));
     ExpectNear(Through(*node, 0.25f, VTriple{0, 0, 0}), VTriple{1, 0, 0}, "short keys skipped");
     ExpectNear(Through(*node, 0.25f, VTriple{1, 0, 0}), VTriple{2, 0, 0}, "no turn, no scale");
@@ -147,7 +141,7 @@ TEST(KeyframeAnimation, ParentChainIsHeldAndBounded)
     parent->AddPositionKey(Key(1.0f, {0, 10, 0}));
     float base[16];
     MatrixIdentity(base);
-    base[14] = 100;  // the parent's base matrix applies to the child's motion too
+    base[14] = 100; // the parent's base matrix applies to the child's motion too
     parent->SetBaseMatrix(base);
 
     CZelVVtx3List_AnimInfo* child = new CZelVVtx3List_AnimInfo();
@@ -155,7 +149,7 @@ TEST(KeyframeAnimation, ParentChainIsHeldAndBounded)
     child->AddPositionKey(Key(0.0f, {1, 0, 0}));
     child->SetParent(parent);
     EXPECT_EQ(child->GetParent(), parent);
-    parent->Release();  // the child keeps it alive
+    parent->Release(); // the child keeps it alive
 
     // The parent clamps 0.8 to its last frame 0.5: (0, 5, 100) on top of the child's (1, 0, 0).
     ExpectNear(Through(*child, 0.8f, VTriple{0, 0, 0}), VTriple{1, 5, 100}, "parent chain");
@@ -165,7 +159,7 @@ TEST(KeyframeAnimation, ParentChainIsHeldAndBounded)
     EXPECT_EQ(child->GetParent(), parent);
     parent->SetParent(child);
     ExpectNear(Through(*child, 0.8f, VTriple{0, 0, 0}), VTriple{1, 5, 100}, "loop");
-    parent->SetParent(nullptr);  // break the loop so both are freed
+    parent->SetParent(nullptr); // break the loop so both are freed
     child->Release();
 }
 

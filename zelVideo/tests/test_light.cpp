@@ -60,7 +60,7 @@ TEST(Light, MakingALightDirectionalResetsOnlyADirectionShorterThanAHundredth)
     } cases[] = {
         {{0, 0, 0}, {0, -1, 0}},
         {{0.005f, 0.005f, 0}, {0, -1, 0}},
-        {{0.02f, 0, 0}, {0.02f, 0, 0}},  // kept as it is, not normalised
+        {{0.02f, 0, 0}, {0.02f, 0, 0}}, // kept as it is, not normalised
         {{3, 4, 0}, {3, 4, 0}},
     };
     for (const auto& c : cases)
@@ -97,10 +97,18 @@ TEST(Light, CopyLeavesTheSwitchesAndCompareIgnoresThem)
 
     // Compare looks at colours, position, direction, cut-off and attenuation only.
     const std::function<void(CZelVLight&)> changes[] = {
-        [](CZelVLight& l) { l.SetAmbientColor(Color4{0, 0, 0, 0.5f}); },
-        [](CZelVLight& l) { l.SetSpecularColor(Color4{0, 0.1f, 0, 0}); },
-        [](CZelVLight& l) { l.SetPosition(VTriple{0, 0, 1}); },
-        [](CZelVLight& l) { l.SetDirection(VTriple{1, 0, 0}); },
+        [](CZelVLight& l) {
+            l.SetAmbientColor(Color4{0, 0, 0, 0.5f});
+        },
+        [](CZelVLight& l) {
+            l.SetSpecularColor(Color4{0, 0.1f, 0, 0});
+        },
+        [](CZelVLight& l) {
+            l.SetPosition(VTriple{0, 0, 1});
+        },
+        [](CZelVLight& l) {
+            l.SetDirection(VTriple{1, 0, 0});
+        },
         [](CZelVLight& l) { l.SetSpotCutoff(5); },
         [](CZelVLight& l) { l.SetConstantAttenuation(3); },
         [](CZelVLight& l) { l.SetLinearAttenuation(3); },

@@ -196,7 +196,7 @@ TEST(LumelWrite, BytesSaturateAtTwoHundredFiftyFourAndNaNIsZero)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case
     {
-        unsigned char before[3];  // blue, green, red
+        unsigned char before[3]; // blue, green, red
         float rgb[3];
         unsigned char after[3];
     } cases[] = {

@@ -34,7 +34,8 @@ std::vector<Record> Children(const std::vector<std::uint8_t>& bytes)
         if (zelParseChunkHeader(bytes.data() + at, root.size - at, h) != ZEL_CHUNK_OK)
             break;
         const std::uint8_t* data = bytes.data() + at + h.headerSize;
-        out.push_back(Record{h.tag, std::string(h.name, h.nameLength), h.type, std::vector<std::uint8_t>(data, data + h.dataSize)});
+        out.push_back(Record{h.tag, std::string(h.name, h.nameLength), h.type,
+                             std::vector<std::uint8_t>(data, data + h.dataSize)});
         at += h.size;
     }
     return out;
@@ -125,18 +126,18 @@ TEST_F(MaterialTest, CopyTakesLayersAndLooksButNotSwitchesAndCompareSeesTheDiffe
     EXPECT_EQ(copy->GetMaterialMode(), ZEL_MATERIAL_MODE_ENV_MIRROR);
     EXPECT_EQ(copy->GetShininess(), 10.0f);
     EXPECT_EQ(copy->GetZeroAlphaPelsTransparent(), 0);
-    EXPECT_EQ(copy->Compare(source), 0);  // shininess and switch differ
+    EXPECT_EQ(copy->Compare(source), 0); // shininess and switch differ
     copy->SetShininess(42.0f);
     copy->SetZeroAlphaPelsTransparent(1);
     EXPECT_EQ(copy->Compare(source), 1);
-    copy->GetTexture(0)->SetDeviceHandle(99);  // only the device handle differs
+    copy->GetTexture(0)->SetDeviceHandle(99); // only the device handle differs
     EXPECT_EQ(copy->Compare(source), 0);
 
     CZelVMaterial* a = engine->CreateMaterial(nullptr, nullptr, nullptr);
     CZelVMaterial* b = engine->CreateMaterial(nullptr, nullptr, nullptr);
     a->SetTexture(1, nullptr);
     b->SetTexture(1, nullptr);
-    EXPECT_EQ(a->Compare(b), 1);  // two null layers each
+    EXPECT_EQ(a->Compare(b), 1); // two null layers each
     a->Release();
     b->Release();
     copy->Release();
@@ -201,7 +202,7 @@ TEST_F(MaterialTest, FileRoundTripKeepsTheMaterialAndWritesRecordsInOrder)
     EXPECT_TRUE(records[1].data.empty());
     EXPECT_EQ(records[2].name, "marble");
     EXPECT_EQ(CxImage::DetectFormat(records[2].data.data(), records[2].data.size()), ZEL_IMAGE_FORMAT_PNG);
-    EXPECT_EQ(records[6].data, std::vector<std::uint8_t>{0});  // empty program: one NUL byte
+    EXPECT_EQ(records[6].data, std::vector<std::uint8_t>{0}); // empty program: one NUL byte
     EXPECT_EQ(CxImage::DetectFormat(records[12].data.data(), records[12].data.size()), ZEL_IMAGE_FORMAT_PNG);
 
     CZelVMaterial* back = Reload(engine, bytes);
@@ -246,7 +247,7 @@ TEST_F(MaterialTest, WriterEncodesLayerZeroByTheAlphaFlagAndReadsBackFromTheDevi
     CZelChunkSet* set = m->Save(1);
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(engine->GetCallLog(), (std::vector<std::string>{"Save(plain)", "Internal_LoadRawBits"}));
-    EXPECT_EQ(layer->GetImage(), nullptr);  // no main-memory copy kept
+    EXPECT_EQ(layer->GetImage(), nullptr); // no main-memory copy kept
     CZelVMaterial* back = Reload(engine, Bytes(set));
     delete set;
     ASSERT_NE(back->GetTexture(0)->GetImage(), nullptr);
@@ -258,7 +259,7 @@ TEST_F(MaterialTest, WriterEncodesLayerZeroByTheAlphaFlagAndReadsBackFromTheDevi
     back->Release();
 
     CZelVMaterial* empty = engine->CreateMaterial(nullptr, nullptr, nullptr);
-    EXPECT_EQ(empty->Save(1), nullptr);  // no layer 0
+    EXPECT_EQ(empty->Save(1), nullptr); // no layer 0
     empty->SetTexture(0, nullptr);
     EXPECT_EQ(empty->Save(1), nullptr);
     empty->Release();
@@ -283,12 +284,12 @@ TEST_F(MaterialTest, FileWithoutImageOrWithOddRecordsLoadsWhatItCan)
 {
     CZelChunkSet root("odd", ZEL_CHUNK_MATERIAL);
     const float shortShininess[1] = {5.0f};
-    root.Append(2, ZEL_CHUNK_MATERIAL_SHININESS, "", ZELVAR_FLOAT, shortShininess);  // too short: skipped
+    root.Append(2, ZEL_CHUNK_MATERIAL_SHININESS, "", ZELVAR_FLOAT, shortShininess); // too short: skipped
     const ZELDWORD unknown = 77;
-    root.Append(4, 0xC0000999u, "", ZELVAR_LONG, &unknown);  // unknown tag: skipped
+    root.Append(4, 0xC0000999u, "", ZELVAR_LONG, &unknown); // unknown tag: skipped
     const float colours[12] = {2, 2, 2, 2, 0.5f, 0.5f, 0.5f, 0.5f, 0, 0, 0, 0};
     root.Append(48, ZEL_CHUNK_MATERIAL_COLORS, "", ZELVAR_FLOAT, colours);
-    const char text[3] = {'a', 'b', 'c'};  // no terminating NUL
+    const char text[3] = {'a', 'b', 'c'}; // no terminating NUL
     root.Append(3, ZEL_CHUNK_MATERIAL_VERTEX_PROGRAM, "", ZELVAR_STRING, text);
     CZelVMaterial* m = Reload(engine, Bytes(&root));
     ASSERT_EQ(m->GetTextureCount(), 1u);
@@ -312,7 +313,7 @@ TEST_F(MaterialTest, TruncatedAndCorruptFilesEndCleanly)
         std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + std::ptrdiff_t(n));
         CZelVMaterial* partial = engine->CreateMaterial(nullptr, nullptr, nullptr);
         CZelMemoryStream* stream = Stream(cut.empty() ? std::vector<std::uint8_t>{0} : cut);
-        partial->LoadZelMaterial(stream, long(whole.size()));  // claims more than there is
+        partial->LoadZelMaterial(stream, long(whole.size())); // claims more than there is
         stream->Release();
         partial->Release();
     }

@@ -58,10 +58,22 @@ TEST(VideoMath, RotationAxisIsElementForElementAsWritten)
     MatrixRotationAxis(axis, angle, m);
     const float c = std::cos(angle), s = std::sin(angle), t = 1 - c;
     const float x = axis.x, y = axis.y, z = axis.z;
-    const float want[16] = {c + x * x * t, x * y * t - z * s, y * s + x * z * t, 0,
-                            x * y * t + z * s, c + y * y * t, y * z * t - x * s, 0,
-                            x * z * t - y * s, y * z * t + x * s, c + z * z * t, 0,
-                            0, 0, 0, 1};
+    const float want[16] = {c + x * x * t,
+                            x * y * t - z * s,
+                            y * s + x * z * t,
+                            0,
+                            x * y * t + z * s,
+                            c + y * y * t,
+                            y * z * t - x * s,
+                            0,
+                            x * z * t - y * s,
+                            y * z * t + x * s,
+                            c + z * z * t,
+                            0,
+                            0,
+                            0,
+                            0,
+                            1};
     ExpectMatrix(m, want, 0.0f);
 }
 
@@ -76,12 +88,12 @@ TEST(VideoMath, InverseTransposeAndPointTransforms)
     MatrixTranspose(m, transposed);
     EXPECT_EQ(transposed[3], 1.0f);
     EXPECT_EQ(transposed[12], 0.0f);
-    MatrixTranspose(transposed, transposed);  // in place
+    MatrixTranspose(transposed, transposed); // in place
     ExpectMatrix(transposed, m, 0.0f);
 
     float flat[16];
     MatrixIdentity(flat);
-    flat[15] = 0.0f;  // last column zero: w is 0 for every point
+    flat[15] = 0.0f; // last column zero: w is 0 for every point
     const VTriple points[2] = {{1, 2, 3}, {4, 5, 6}};
     VTriple out[2];
     TransformPoints(points, out, flat, 2);
@@ -101,7 +113,7 @@ TEST(VideoMath, VectorsAndPlanes)
     VectorCrossProduct(cross, VTriple{1, 0, 0}, VTriple{0, 1, 0});
     EXPECT_TRUE((cross == VTriple{0, 0, 1}));
     const Plane4 plane{0.0f, 1.0f, 0.0f, 100.0f};
-    EXPECT_EQ(PlaneNormalDot(VTriple{5, 2, 7}, plane), 2.0f);  // d is not added
+    EXPECT_EQ(PlaneNormalDot(VTriple{5, 2, 7}, plane), 2.0f); // d is not added
     Plane4 p{0.0f, 2.0f, 0.0f, 4.0f};
     PlaneNormalize(p);
     EXPECT_NEAR(p.b, 1.0f, 1e-3f);

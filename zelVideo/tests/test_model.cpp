@@ -16,7 +16,7 @@ TEST_F(ModelContents, EngineCreatesAndFreesModelsWithTheirOwnHeap)
 {
     EXPECT_NE(model->GetVertexHeap(), nullptr);
     EXPECT_EQ(model->GetVideoEngine(), engine);
-    EXPECT_EQ(engine->IsModelValid(model), 0);  // no state node yet
+    EXPECT_EQ(engine->IsModelValid(model), 0); // no state node yet
     EXPECT_EQ(engine->IsModelValid(nullptr), 0);
     engine->FreeModel(nullptr);
 
@@ -102,7 +102,7 @@ TEST_F(ModelContents, SubdivisionIdsChainAndRecords)
     EXPECT_EQ(wheel->GetNext(), door);
     CZelVSubdivisionInfo* read = model->ReadSubdivisionRecord("door");
     EXPECT_EQ(door->GetNext(), read);
-    EXPECT_EQ(model->GetSubdivision("door"), door);  // the first of that name
+    EXPECT_EQ(model->GetSubdivision("door"), door); // the first of that name
     EXPECT_EQ(model->GetSubdivision("Door"), nullptr);
     EXPECT_EQ(model->GetSubdivision(nullptr), nullptr);
     // Adding to an existing name adds a partition, not a subdivision.
@@ -117,8 +117,7 @@ TEST_F(ModelContents, SubdivisionIdsChainAndRecords)
         const void* data;
         ZELDWORD size;
         int taken;
-    } records[] = {
-        {"a u32", &four, 4, 1}, {"short", &four, 3, 0}, {"long", five, 5, 0}, {"empty", nullptr, 0, 0}};
+    } records[] = {{"a u32", &four, 4, 1}, {"short", &four, 3, 0}, {"long", five, 5, 0}, {"empty", nullptr, 0, 0}};
     for (const Case& c : records)
     {
         SCOPED_TRACE(c.what);
@@ -175,7 +174,7 @@ TEST_F(ModelContents, RefusedPolygonsLeaveNoTrace)
     const CubeMesh cube;
     CZelVStateNode state;
     std::vector<ZELWORD> bad = cube.indices;
-    bad[5] = 8;  // one past the last vertex
+    bad[5] = 8; // one past the last vertex
     struct Case
     {
         const char* what;
@@ -210,13 +209,13 @@ TEST_F(ModelContents, ReleasingTheModelReleasesWhatItHolds)
     CZelVMaterial* material = new CZelVTestMaterial(engine, nullptr, nullptr);
     CZelVStateNode state;
     state.SetMaterial(material);
-    material->AddRef();  // the stack node's own reference
+    material->AddRef(); // the stack node's own reference
     CZelVModel* m = engine->CreateModel();
     std::swap(m, model);
     ASSERT_NE(AddCube("a", &state), nullptr);
     ASSERT_NE(AddCube("b", &state), nullptr);
     std::swap(m, model);
-    EXPECT_EQ(material->GetRefCount(), 3);  // creation, the stack node, the model's copy
+    EXPECT_EQ(material->GetRefCount(), 3); // creation, the stack node, the model's copy
     engine->FreeModel(m);
     EXPECT_EQ(material->GetRefCount(), 2);
     material->Release();

@@ -337,8 +337,8 @@ protected:
             positions.insert(positions.end(), {x, y, 0, x, y, 1, x + 1, y, 0});
         }
         CZelVStateNode state;
-        return model->AddPolygonToModel(ZEL_MESH_TRIANGLES, ZELDWORD(positions.size() / 3), positions.data(),
-                                        nullptr, nullptr, nullptr, nullptr, 0, name, 0, &state);
+        return model->AddPolygonToModel(ZEL_MESH_TRIANGLES, ZELDWORD(positions.size() / 3), positions.data(), nullptr,
+                                        nullptr, nullptr, nullptr, 0, name, 0, &state);
     }
 
     static std::vector<std::pair<ZELDWORD, ZELDWORD>> Ranges(CZelVSubdivisionInfo* sub)
@@ -357,8 +357,8 @@ TEST_F(PlaneSeparation, TrianglesOnThePlaneMoveOneByOne)
     {
         std::vector<bool> onPlane;
         Plane4 plane;
-        Ranges_ moved;  // the new subdivision's partitions, in order
-        Ranges_ kept;   // the source's
+        Ranges_ moved; // the new subdivision's partitions, in order
+        Ranges_ kept;  // the source's
     } cases[] = {
         // The fourth moves in the first pass, the third in the second.
         {{false, false, true, true, false, false}, {0, 1, 0, 0}, {{9, 12}, {6, 9}}, {{0, 6}, {12, 18}}},
@@ -434,11 +434,13 @@ struct SymmetricCube
     {
         for (int i = 0; i < 8; ++i)
         {
-            positions.insert(positions.end(), {float(i & 1) - 0.5f, float((i >> 1) & 1) - 0.5f, float((i >> 2) & 1) - 0.5f});
+            positions.insert(positions.end(),
+                             {float(i & 1) - 0.5f, float((i >> 1) & 1) - 0.5f, float((i >> 2) & 1) - 0.5f});
             normals.insert(normals.end(), {0, 1, 0});
         }
         // Each face as a quad a, b, c, d wound outwards, with a and c on the tetrahedron.
-        const ZELWORD faces[6][4] = {{0, 2, 3, 1}, {6, 4, 5, 7}, {0, 1, 5, 4}, {3, 2, 6, 7}, {0, 4, 6, 2}, {5, 1, 3, 7}};
+        const ZELWORD faces[6][4] = {{0, 2, 3, 1}, {6, 4, 5, 7}, {0, 1, 5, 4},
+                                     {3, 2, 6, 7}, {0, 4, 6, 2}, {5, 1, 3, 7}};
         for (const auto& f : faces)
             indices.insert(indices.end(), {f[0], f[1], f[2], f[0], f[2], f[3]});
     }
@@ -512,7 +514,8 @@ TEST_F(ModelEdit, SplitTwoSidedStateAddsReversedCopies)
     // An indexed cube and three unindexed triangles with texture coordinates, in one state.
     CZelVVtx3List_Partition* cube = AddCube("cube", &twoSided);
     ASSERT_NE(cube, nullptr);
-    const std::vector<float> positions = {0, 0, 0, 1, 0, 0, 0, 1, 0, 2, 0, 0, 3, 0, 0, 2, 1, 0, 4, 0, 0, 5, 0, 0, 4, 1, 0};
+    const std::vector<float> positions = {0, 0, 0, 1, 0, 0, 0, 1, 0, 2, 0, 0, 3, 0,
+                                          0, 2, 1, 0, 4, 0, 0, 5, 0, 0, 4, 1, 0};
     std::vector<float> normals, texCoords;
     for (int v = 0; v < 9; ++v)
     {
@@ -613,12 +616,12 @@ TEST_F(ModelEdit, DefragmentJoinsEqualStatesKeepingListOrder)
         return list;
     };
     CZelVStateNode* c = addNode(0.5f);
-    addNode(0.25f);  // "empty": equal to d, without lists
+    addNode(0.25f); // "empty": equal to d, without lists
     CZelVStateNode* b = addNode(0.0f);
     CZelVStateNode* a = addNode(0.5f);  // front: a, b, empty, c
     CZelVStateNode* d = addNode(0.25f); // front: d, a, b, empty, c
     CZelVVtx3List* c1 = addList(c, 1);
-    CZelVVtx3List* c2 = addList(c, 2);  // chain c2, c1
+    CZelVVtx3List* c2 = addList(c, 2); // chain c2, c1
     CZelVVtx3List* a1 = addList(a, 3);
     addList(b, 4);
     CZelVVtx3List* d1 = addList(d, 5);
@@ -727,7 +730,7 @@ TEST_F(ModelEdit, FindMatchingListComparesCountsPositionsAndIndices)
     CZelVStateNode* first = new CZelVStateNode();
     CZelVStateNode* second = new CZelVStateNode();
     matching->AddState(first);
-    matching->AddState(second);  // second comes first
+    matching->AddState(second); // second comes first
     const std::vector<VTriple> triangle = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     CZelVVtx3List* indexed = PlainList(triangle, {0, 1, 2});
     CZelVVtx3List* plain = PlainList(triangle, {});
@@ -829,8 +832,8 @@ TEST_F(ModelEdit, AddPolygonToModelReadsPackedAndInterleavedVerticesAlike)
         model->AddPolygonToModel(ZEL_MESH_TRIANGLES, 8, cube.positions.data(), cube.normals.data(),
                                  cube.texCoords.data(), nullptr, cube.indices.data(), 36, "packed", 0, &state);
     CZelVVtx3List_Partition* interleaved =
-        model->AddPolygonToModel(ZEL_MESH_TRIANGLES, 8, &records[0].pos.x, &records[0].normal.x, &records[0].u,
-                                 nullptr, cube.indices.data(), 36, "interleaved", 48, &state);
+        model->AddPolygonToModel(ZEL_MESH_TRIANGLES, 8, &records[0].pos.x, &records[0].normal.x, &records[0].u, nullptr,
+                                 cube.indices.data(), 36, "interleaved", 48, &state);
     ASSERT_NE(packed, nullptr);
     ASSERT_NE(interleaved, nullptr);
     EXPECT_EQ(packed->GetVtx3List()->GetStateNode(), interleaved->GetVtx3List()->GetStateNode());
@@ -848,8 +851,8 @@ TEST_F(ModelEdit, PolygonsAddedToASubdivisionInTheOctreeAreStillPicked)
     model->BuildOctree();
     CZelVStateNode state;
     const std::vector<float> far = {10, 0, 0, 10, 0, 1, 11, 0, 0};
-    ASSERT_NE(model->AddPolygonToModel(ZEL_MESH_TRIANGLES, 3, far.data(), nullptr, nullptr, nullptr, nullptr, 0,
-                                       "cube", 0, &state),
+    ASSERT_NE(model->AddPolygonToModel(ZEL_MESH_TRIANGLES, 3, far.data(), nullptr, nullptr, nullptr, nullptr, 0, "cube",
+                                       0, &state),
               nullptr);
     model->GetSubdivision("cube")->FillCollisionInfo();
     ZelFindPolyIn query{};

@@ -212,8 +212,8 @@ TEST_F(ModelFileTest, EmbeddedMaterialsAreSkippedWholeWhetherKnownLoadedOrFailin
         return record;
     };
     RecordWriter file;
-    file.Add(material("stone"));    // known by name: skipped
-    file.Add(material("unknown"));  // loaded from the record
+    file.Add(material("stone"));   // known by name: skipped
+    file.Add(material("unknown")); // loaded from the record
     CZelChunkSet* state = RecordWriter::State("after");
     state->Append(0, ZEL_CHUNK_STATE_MATERIAL_NAME, "stone", ZELVAR_EMPTY, nullptr);
     file.Add(state);
@@ -277,8 +277,7 @@ TEST_F(ModelFileTest, LightMapsTravelInSetsAndIncompleteSetsAddNothing)
         const char* what;
         std::size_t at;
         ZELDWORD value;
-    } damaged[] = {{"number 0", numberAt + number.headerSize, 0},
-                   {"no material", materialAt + 4, 0xC0000999u}};
+    } damaged[] = {{"number 0", numberAt + number.headerSize, 0}, {"no material", materialAt + 4, 0xC0000999u}};
     for (const auto& d : damaged)
     {
         std::vector<std::uint8_t> changed = bytes;
@@ -299,7 +298,8 @@ TEST_F(ModelFileTest, ALoadEndingEarlyKeepsWhatItReadAndSaysSo)
     // The byte count ends inside the last record of the last subdivision: everything before it
     // remains.
     CZelVModel* cut = Read(whole, whole.size() - 8);
-    EXPECT_TRUE(HasMessageStartingWith(Messages(), "Ostrane model object load failed.\nBytes processed before failure: "));
+    EXPECT_TRUE(
+        HasMessageStartingWith(Messages(), "Ostrane model object load failed.\nBytes processed before failure: "));
     EXPECT_GT(Messages().size(), before);
     EXPECT_EQ(StateNames(cut).size(), 1u);
     ASSERT_NE(cut->GetSubdivision("first"), nullptr);
@@ -337,8 +337,8 @@ TEST_F(ModelFileTest, PartitionsThatDoNotFitTheirListAreDroppedWithALogLine)
         if (originals != 0)
         {
             std::vector<VTriple> positions(originals, VTriple{1, 1, 1});
-            partition.Append(ZELDWORD(originals * sizeof(VTriple)), ZEL_CHUNK_PARTITION_POSITIONS, nullptr, ZELVAR_FLOAT,
-                             positions.data());
+            partition.Append(ZELDWORD(originals * sizeof(VTriple)), ZEL_CHUNK_PARTITION_POSITIONS, nullptr,
+                             ZELVAR_FLOAT, positions.data());
         }
         s->Append(&partition);
         return s;
@@ -435,8 +435,9 @@ TEST_F(ModelFileRoundTrip, AReadingHookHearsEveryRecordWithItsNameAndData)
             ASSERT_EQ(zelParseChunkHeader(bytes.data() + at, end - at, h), ZEL_CHUNK_OK);
             const bool container = h.type == ZELVAR_CHUNKSET;
             const std::uint8_t* data = bytes.data() + at + h.headerSize;
-            expected.push_back({h.tag, std::string(h.name, h.nameLength),
-                                container ? std::vector<std::uint8_t>() : std::vector<std::uint8_t>(data, data + h.dataSize)});
+            expected.push_back(
+                {h.tag, std::string(h.name, h.nameLength),
+                 container ? std::vector<std::uint8_t>() : std::vector<std::uint8_t>(data, data + h.dataSize)});
             if (container)
                 walk(at + h.headerSize, at + h.size);
             at += h.size;
@@ -450,7 +451,8 @@ TEST_F(ModelFileRoundTrip, AReadingHookHearsEveryRecordWithItsNameAndData)
             const auto* data = static_cast<const std::uint8_t*>(chunk.GetData());
             static_cast<std::vector<Heard>*>(user)->push_back(
                 {chunk.GetTag(), chunk.GetName().GetString(),
-                 data != nullptr ? std::vector<std::uint8_t>(data, data + chunk.GetDataSize()) : std::vector<std::uint8_t>()});
+                 data != nullptr ? std::vector<std::uint8_t>(data, data + chunk.GetDataSize())
+                                 : std::vector<std::uint8_t>()});
         },
         &heard);
     CZelVModel* loaded = Read(bytes);
@@ -494,7 +496,8 @@ TEST_F(ModelFileTest, StatesSharingANameKeepTheirOwnPartitionsThroughAFile)
         for (std::size_t i = 0; i < p.size(); ++i)
             EXPECT_TRUE(Near(p[i], q[i])) << name << " vertex " << i;
     }
-    EXPECT_NE(loaded->GetSubdivision("red")->GetPartitionVtxList(0), loaded->GetSubdivision("blue")->GetPartitionVtxList(0));
+    EXPECT_NE(loaded->GetSubdivision("red")->GetPartitionVtxList(0),
+              loaded->GetSubdivision("blue")->GetPartitionVtxList(0));
     EXPECT_EQ(SavedBytes(loaded), bytes);
 }
 

@@ -120,12 +120,34 @@ TEST_F(LightMapTest, LumelsFollowTheShadingRules)
     const ShadingCase cases[] = {
         // Reached: 254 x (c x diffuse + ambient) = 254 x 0.6.
         {"directional", ZEL_LIGHT_DIRECTIONAL, {0, 0, 0}, {0, 1, 0}, grey, half, 1, 0, false, 1, 0, 1, {152, 152, 152}},
-        {"colours", ZEL_LIGHT_DIRECTIONAL, {0, 0, 0}, {0, 1, 0}, {0, 0.2f, 0.1f, 1}, {1, 0.2f, 0.5f, 1}, 1, 0, false,
-         1, 0, 1, {152, 101, 254}},
+        {"colours",
+         ZEL_LIGHT_DIRECTIONAL,
+         {0, 0, 0},
+         {0, 1, 0},
+         {0, 0.2f, 0.1f, 1},
+         {1, 0.2f, 0.5f, 1},
+         1,
+         0,
+         false,
+         1,
+         0,
+         1,
+         {152, 101, 254}},
         {"energy", ZEL_LIGHT_DIRECTIONAL, {0, 0, 0}, {0, 1, 0}, grey, half, 1, 0, false, 1, 0, 0.5f, {76, 76, 76}},
         // No attenuation: what the light reaches saturates, and 0 x infinity is no NaN byte.
-        {"zero attenuation", ZEL_LIGHT_DIRECTIONAL, {0, 0, 0}, {0, 1, 0}, {0, 0, 0, 1}, {0.5f, 0, 0.5f, 1}, 0, 0,
-         false, 1, 0, 1, {254, 0, 254}},
+        {"zero attenuation",
+         ZEL_LIGHT_DIRECTIONAL,
+         {0, 0, 0},
+         {0, 1, 0},
+         {0, 0, 0, 1},
+         {0.5f, 0, 0.5f, 1},
+         0,
+         0,
+         false,
+         1,
+         0,
+         1,
+         {254, 0, 254}},
         // Blocked by the roof: shadow lightness x c x diffuse + ambient = 0.35.
         {"shadow", ZEL_LIGHT_DIRECTIONAL, {0, 0, 0}, {0, 1, 0}, grey, half, 1, 0, true, 1, 0, 1, {88, 88, 88}},
         {"black shadow", ZEL_LIGHT_DIRECTIONAL, {0, 0, 0}, {0, 1, 0}, grey, half, 1, 0, true, 1, 1, 1, {0, 0, 0}},
@@ -136,9 +158,31 @@ TEST_F(LightMapTest, LumelsFollowTheShadingRules)
         {"spot behind", ZEL_LIGHT_SPOT, {5, -5, 5}, {0, -1, 0}, grey, half, 1, 90, false, 1, 0, 1, {0, 0, 0}},
         // Without attenuation the ambient term over 0 saturates, and the spot's 0 x ambient / 0
         // (NaN) writes 0.
-        {"point behind, no attenuation", ZEL_LIGHT_POINT, {5, -5, 5}, {0, 1, 0}, grey, half, 0, 0, false, 1, 0, 1,
+        {"point behind, no attenuation",
+         ZEL_LIGHT_POINT,
+         {5, -5, 5},
+         {0, 1, 0},
+         grey,
+         half,
+         0,
+         0,
+         false,
+         1,
+         0,
+         1,
          {254, 254, 254}},
-        {"spot behind, no attenuation", ZEL_LIGHT_SPOT, {5, -5, 5}, {0, -1, 0}, grey, half, 0, 90, false, 1, 0, 1,
+        {"spot behind, no attenuation",
+         ZEL_LIGHT_SPOT,
+         {5, -5, 5},
+         {0, -1, 0},
+         grey,
+         half,
+         0,
+         90,
+         false,
+         1,
+         0,
+         1,
          {0, 0, 0}},
         // A point light far above: nearly straight down, attenuation 1.
         {"point", ZEL_LIGHT_POINT, {5, 1000, 5}, {0, 1, 0}, grey, half, 1, 0, false, 1, 0, 1, {152, 152, 152}},
@@ -251,7 +295,8 @@ TEST_F(LightMapTest, LightMapsSurviveAModelFileRoundTrip)
     CZelVVtx3List_Partition* floor = model->GetSubdivision("floor")->GetPartition(0);
     ASSERT_NE(floor->GetLightMap(), nullptr);
     const std::vector<unsigned char> bits = Bits(floor->GetLightMap());
-    const std::vector<VDouble> coords(floor->GetLightMapCoords(), floor->GetLightMapCoords() + floor->GetLightMapCoordCount());
+    const std::vector<VDouble> coords(floor->GetLightMapCoords(),
+                                      floor->GetLightMapCoords() + floor->GetLightMapCoordCount());
 
     CZelChunkSet* saved = model->Save(0);
     ASSERT_NE(saved, nullptr);

@@ -87,10 +87,11 @@ TEST(ModelTypes, DetectionFromTheFirstBytes)
     EXPECT_EQ(CZelVideoEngine::DetectModelType(CZelString(path.c_str())), ZEL_MODEL_UNKNOWN);
 
     EXPECT_STREQ(CZelVideoEngine::GetSupportedModelFormats(), "3DS Files (.3ds)|*.3ds||");
-    EXPECT_STREQ(CZelVideoEngine::GetSupportedMaterialFormats(),
-                 "Image files (.jpg;.png;.tif;.tga;.bmp;.3df;.pcx;.gif)|*.jpg;*.png;*.tif;*.tga;*.bmp;*.3df;*.pcx;*.gif|"
-                 "JPEG Files (.jpg)|*.jpg|PNG Files (.png)|*.png|TIFF Files (.tif)|*.tif|TGA Files (.tga)|*.tga|"
-                 "Bitmap Files (.bmp)|*.bmp|3DF Files (.3df)|*.3df|PCX Files (.pcx)|*.pcx|GIF Files (.gif)|*.gif||");
+    EXPECT_STREQ(
+        CZelVideoEngine::GetSupportedMaterialFormats(),
+        "Image files (.jpg;.png;.tif;.tga;.bmp;.3df;.pcx;.gif)|*.jpg;*.png;*.tif;*.tga;*.bmp;*.3df;*.pcx;*.gif|"
+        "JPEG Files (.jpg)|*.jpg|PNG Files (.png)|*.png|TIFF Files (.tif)|*.tif|TGA Files (.tga)|*.tga|"
+        "Bitmap Files (.bmp)|*.bmp|3DF Files (.3df)|*.3df|PCX Files (.pcx)|*.pcx|GIF Files (.gif)|*.gif||");
 }
 
 class ModelLoading : public ModelFileTest
@@ -258,7 +259,7 @@ TEST_F(ModelLoading, MergedModelsKeepDrawingFromTheOtherHeapUntilCleared)
 
     // The caller keeps a reference of its own: the other model outlives the merge, empty.
     other->AddRef();
-    model->Merge(other, nullptr, false);  // releases the other model once
+    model->Merge(other, nullptr, false); // releases the other model once
     EXPECT_EQ(SubdivisionNames(model), (std::vector<std::string>{"part", "extra", "part_1"}));
     EXPECT_FALSE(other->IsValid());
     // It stays usable: new geometry goes onto a heap of its own, not the one it gave away.

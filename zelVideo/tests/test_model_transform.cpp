@@ -35,7 +35,7 @@ TEST(ModelNormalMatrix, IsTheInverseTransposeWithoutTranslation)
         {
             float sum = 0;
             for (int k = 0; k < 3; ++k)
-                sum += n[4 * k + r] * m[4 * k + c];  // (N^T × M)[r][c] in column-major
+                sum += n[4 * k + r] * m[4 * k + c]; // (N^T × M)[r][c] in column-major
             EXPECT_NEAR(sum, r == c ? 1.0f : 0.0f, 1e-5f) << r << "," << c;
         }
     for (int i : {3, 7, 11, 12, 13, 14})
@@ -179,7 +179,8 @@ TEST_F(ModelTest, FrameRangesAlwaysContainZeroAndTheHostMayTakeAnimationOver)
     EXPECT_EQ(g_log.frames, 1);
     EXPECT_EQ(g_log.name, "(null)");
     EXPECT_TRUE(g_log.recompute);
-    EXPECT_EQ(model->GetSubdivision("a")->GetAnimationFrame(), 12.0f) << "the host's callback replaces the model's work";
+    EXPECT_EQ(model->GetSubdivision("a")->GetAnimationFrame(), 12.0f)
+        << "the host's callback replaces the model's work";
     model->GetAnimationFrameRange(low, high);
     EXPECT_EQ(low, -1.0f);
     EXPECT_EQ(high, 7.0f);

@@ -66,7 +66,10 @@ std::vector<std::uint8_t> WithoutNeighbours(const std::vector<std::uint8_t>& tab
 {
     std::vector<std::uint8_t> out(table.begin(), table.begin() + 4);
     size_t at = 4;
-    auto u32 = [&](size_t p) { return ZELDWORD(table[p]) | ZELDWORD(table[p + 1]) << 8 | ZELDWORD(table[p + 2]) << 16 | ZELDWORD(table[p + 3]) << 24; };
+    auto u32 = [&](size_t p) {
+        return ZELDWORD(table[p]) | ZELDWORD(table[p + 1]) << 8 | ZELDWORD(table[p + 2]) << 16 |
+               ZELDWORD(table[p + 3]) << 24;
+    };
     const ZELDWORD count = u32(0);
     for (ZELDWORD n = 0; n < count; ++n)
     {
@@ -106,7 +109,7 @@ Shape ShapeOf(const CZelVOctreeNode* root)
     return shape;
 }
 
-}  // namespace
+} // namespace
 
 class OctreeScatter : public OctreeTest
 {
@@ -144,7 +147,7 @@ protected:
             VTriple target{inside(rng), inside(rng), inside(rng)};
             VTriple d{target.x - o.x, target.y - o.y, target.z - o.z};
             if (i % 5 == 0)
-                d = VTriple{dir(rng), 0, 0};  // along an axis: zero direction components
+                d = VTriple{dir(rng), 0, 0}; // along an axis: zero direction components
             const ZelFindPolyIn q = Ray(o, d);
             ZelFindPolyResult viaTree, plain;
             const int a = tree->FindClosestPolygon(q, viaTree);
@@ -157,7 +160,7 @@ protected:
             if (viaTree.face != plain.face)
                 EXPECT_NEAR(viaTree.distance, plain.distance, 1e-5f) << "different faces only on a tie, ray " << i;
         }
-        EXPECT_GT(hits, rays / 8);  // enough hits for the comparison to mean something
+        EXPECT_GT(hits, rays / 8); // enough hits for the comparison to mean something
     }
 
     CZelVOctree* tree = nullptr;
@@ -391,9 +394,9 @@ TEST_F(OctreeScatter, DisplacedSubdivisionIsHitOnlyWhereItNowIs)
     EXPECT_EQ(r.partition->GetSubInfo(), mover);
     EXPECT_NEAR(r.distance, 105, 1e-3);
     ZelFindPolyResult below;
-    EXPECT_FALSE(model->FindClosestPolygon(Ray(VTriple{15, 15, -100}, VTriple{0, 0, 1}, ZEL_FINDPOLY_OCTREE_ONLY),
-                                           below) &&
-                 below.partition->GetSubInfo() == mover);
+    EXPECT_FALSE(
+        model->FindClosestPolygon(Ray(VTriple{15, 15, -100}, VTriple{0, 0, 1}, ZEL_FINDPOLY_OCTREE_ONLY), below) &&
+        below.partition->GetSubInfo() == mover);
     // Flag 2 leaves displaced subdivisions out.
     ZelFindPolyResult treeOnly;
     if (model->FindClosestPolygon(Ray(VTriple{15, 15, 400}, VTriple{0, 0, -1}, ZEL_FINDPOLY_OCTREE_ONLY), treeOnly))
@@ -427,12 +430,12 @@ TEST_F(OctreeTest, FlagsChooseWhichFacesCount)
     struct Case
     {
         ZELDWORD flags;
-        const char* expected;  // null: nothing
+        const char* expected; // null: nothing
     } cases[] = {
         {0, "glass"},
-        {ZEL_FINDPOLY_OPAQUE_ONLY, "ground"},                                      // culled back face skipped
-        {ZEL_FINDPOLY_OPAQUE_ONLY | ZEL_FINDPOLY_BACK_FACES, "underside"},         // back faces count
-        {ZEL_FINDPOLY_OPAQUE_ONLY | ZEL_FINDPOLY_LIGHTMAP_CAST, nullptr},          // ground hidden from bakes
+        {ZEL_FINDPOLY_OPAQUE_ONLY, "ground"},                              // culled back face skipped
+        {ZEL_FINDPOLY_OPAQUE_ONLY | ZEL_FINDPOLY_BACK_FACES, "underside"}, // back faces count
+        {ZEL_FINDPOLY_OPAQUE_ONLY | ZEL_FINDPOLY_LIGHTMAP_CAST, nullptr},  // ground hidden from bakes
         {ZEL_FINDPOLY_ALL | ZEL_FINDPOLY_OPAQUE_ONLY, "underside"},
     };
     for (const Case& c : cases)
@@ -638,7 +641,8 @@ TEST_F(OctreeTest, FacesSpanningTheModelKeepTheTreeWithinItsBudget)
         const char* what;
         float size;
         int scattered;
-    } cases[] = {{"64 faces 5,000 across", 5000, 0}, {"64 faces 400 across", 400, 0},
+    } cases[] = {{"64 faces 5,000 across", 5000, 0},
+                 {"64 faces 400 across", 400, 0},
                  {"64 faces 5,000 across over 2,000 small ones", 5000, 2000}};
     for (const Case& c : cases)
     {
@@ -761,7 +765,7 @@ void ExpectPairwiseNeighbours(const CZelVOctreeNode* root, const char* what)
         }
     EXPECT_GT(links, 0u) << what;
 }
-}  // namespace
+} // namespace
 
 // The neighbour pass only looks near each leaf, yet finds what comparing every pair of leaves
 // finds, in the same order: on a built tree, on a large stored tree of the old layout, and on a
@@ -904,11 +908,11 @@ TEST_F(OctreeScatter, NeighbourPassAgreesWithEveryPairCompared)
     {
         const float nan = std::nanf("");
         const VBox odd[8] = {
-            {{0, 0, 0}, {32, 32, 32}},         {{32, 0, 0}, {64, 32, 32}},      // regular
-            {{31.9995f, 32, 0}, {70, 64, 32}},  // sticks out of the root, overlaps the next
-            {{40, 32, 0}, {64, 64, 32}},        {{64, 0, 32}, {32, 32, 64}},     // backwards in x
-            {{0, 32, 32}, {32, nan, 64}},       // a NaN bound
-            {{0, 0, 32}, {32, 32, 64}},         {{32, 32, 32}, {64, 64, 64.0005f}},
+            {{0, 0, 0}, {32, 32, 32}},         {{32, 0, 0}, {64, 32, 32}},  // regular
+            {{31.9995f, 32, 0}, {70, 64, 32}},                              // sticks out of the root, overlaps the next
+            {{40, 32, 0}, {64, 64, 32}},       {{64, 0, 32}, {32, 32, 64}}, // backwards in x
+            {{0, 32, 32}, {32, nan, 64}},                                   // a NaN bound
+            {{0, 0, 32}, {32, 32, 64}},        {{32, 32, 32}, {64, 64, 64.0005f}},
         };
         TableWriter w;
         w.U32(9);
@@ -953,8 +957,8 @@ protected:
     StateSnapshot Snapshot() const
     {
         const CZelVStateNode& s = context->GetCurrentState();
-        return {context->GetStateDepth(), int(s.GetSrcBlend()), int(s.GetDstBlend()), s.GetLighting(),
-                s.GetAmbient().r, s.GetAmbient().a};
+        return {context->GetStateDepth(), int(s.GetSrcBlend()), int(s.GetDstBlend()),
+                s.GetLighting(),          s.GetAmbient().r,     s.GetAmbient().a};
     }
 
     CZelVTestContext* context = nullptr;
@@ -1035,7 +1039,7 @@ TEST_F(OctreeDrawing, PathIsAWhiteUnlitLineThenTheCellsTheRayMeets)
     ASSERT_GE(draws.size(), 2u);
     EXPECT_EQ(draws[0].meshType, ZEL_MESH_LINES);
     EXPECT_EQ(draws[0].vertexCount, 2u);
-    EXPECT_NE(draws[0].lighting, 0);  // non-zero: unlit
+    EXPECT_NE(draws[0].lighting, 0); // non-zero: unlit
     EXPECT_EQ(draws[0].srcBlend, ZEL_BLEND_SRC_ALPHA);
     unsigned long cells = 0;
     for (size_t i = 1; i < draws.size(); ++i)

@@ -155,7 +155,7 @@ TEST_F(PartitionRecords, ListRecordFindsTheListByNameAndPosition)
         const char* name;
         ZELDWORD position;
         int taken;
-        int expectShared;  // 1 shared, 0 null, -1 unchanged
+        int expectShared; // 1 shared, 0 null, -1 unchanged
     };
     const Case cases[] = {
         {"stone", 1, 1, 1},

@@ -35,8 +35,7 @@ struct ViewCase
 } // namespace
 
 class Partitions : public GeometryTest
-{
-};
+{};
 
 TEST_F(Partitions, ZeroRangeCoversTheWholeListAndViewsFollowTheRangeRules)
 {
@@ -110,7 +109,7 @@ TEST_F(Partitions, TransformTwiceEqualsSetMatrixOfTheProductAndNormalsFollowTheN
     a->Transform(t.data(), nullptr, 1);
     float tt[16], product[16];
     MatrixMultiply(t.data(), t.data(), tt);
-    MatrixMultiply(old.data(), tt, product);  // old first, then T, then T
+    MatrixMultiply(old.data(), tt, product); // old first, then T, then T
     b->SetMatrix(product, nullptr, 1);
 
     const std::vector<VTriple> got = Positions(once);
@@ -277,8 +276,8 @@ TEST_F(Partitions, RemoveTriangleMovesTheLastTriangleIntoItsPlace)
 
 TEST_F(Partitions, RemoveTriangleOfAnUnindexedListMovesVerticesAndOriginals)
 {
-    const std::vector<VTriple> soup = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0},
-                                       {9, 0, 0}, {9, 1, 0}, {8, 0, 0}};
+    const std::vector<VTriple> soup = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0},
+                                       {5, 1, 0}, {9, 0, 0}, {9, 1, 0}, {8, 0, 0}};
     CZelVVtx3List* list = HeapList(soup, {}, std::vector<VTriple>(9, VTriple{0, 0, 1}));
     CZelVVtx3List_Partition* p = Partition(list, 3, 9);
     p->EnsureOriginalLists();

@@ -46,7 +46,14 @@ TEST_F(PickingTest, OneTriangleHitsAndMisses)
         {"just outside an edge", culled, {0.5f, -0.000001f, 5}, {0, 0, -1}, 0, 1, 5, {0.5f, -0.000001f, 0}},
         {"clearly outside", culled, {0.5f, -0.01f, 5}, {0, 0, -1}, 0, 0, 0, {}},
         {"from below, culled", culled, {0.25f, 0.25f, -5}, {0, 0, 1}, 0, 0, 0, {}},
-        {"from below, back faces", culled, {0.25f, 0.25f, -5}, {0, 0, 1}, ZEL_FINDPOLY_BACK_FACES, 1, 5, {0.25f, 0.25f, 0}},
+        {"from below, back faces",
+         culled,
+         {0.25f, 0.25f, -5},
+         {0, 0, 1},
+         ZEL_FINDPOLY_BACK_FACES,
+         1,
+         5,
+         {0.25f, 0.25f, 0}},
         {"from below, all", culled, {0.25f, 0.25f, -5}, {0, 0, 1}, ZEL_FINDPOLY_ALL, 1, 5, {0.25f, 0.25f, 0}},
         {"from below, culling off", open, {0.25f, 0.25f, -5}, {0, 0, 1}, 0, 1, 5, {0.25f, 0.25f, 0}},
         {"starting on the plane", open, {0.25f, 0.25f, 0}, {0, 0, -1}, 0, 0, 0, {}},
@@ -155,7 +162,8 @@ TEST_F(PickingTest, CollectingListsEveryHitSubdivisionOnce)
         if (withTree)
             model->BuildOctree();
         ZelFindPolyResult r;
-        ASSERT_TRUE(model->FindClosestPolygon(Ray(VTriple{0.25f, 0.25f, 5}, VTriple{0, 0, -1}, ZEL_FINDPOLY_COLLECT), r));
+        ASSERT_TRUE(
+            model->FindClosestPolygon(Ray(VTriple{0.25f, 0.25f, 5}, VTriple{0, 0, -1}, ZEL_FINDPOLY_COLLECT), r));
         EXPECT_STREQ(r.subdivisionName, "high");
         ASSERT_EQ(r.hitSubdivisions.GetSize(), 2u) << "tree " << withTree;
         ASSERT_EQ(r.hitDistances.GetSize(), 2u);
@@ -185,7 +193,7 @@ TEST_F(PickingTest, ViewportRaysStartAtTheEyeOrAtTheInverseViewOfTheWindowPoint)
     nearlyOrtho[15] = 0.999f;
     const float ortho[16] = {0.1f, 0, 0, 0, 0, 0.1f, 0, 0, 0, 0, -0.1f, 0, 0, 0, 0, 1};
     const float nearPlane = 1, farPlane = 11;
-    const float slant = std::sqrt(1 + 0.25f + 25);  // from (1, 2, 5) to (2, 2.5, 0)
+    const float slant = std::sqrt(1 + 0.25f + 25); // from (1, 2, 5) to (2, 2.5, 0)
     struct Case
     {
         const char* what;
@@ -196,13 +204,21 @@ TEST_F(PickingTest, ViewportRaysStartAtTheEyeOrAtTheInverseViewOfTheWindowPoint)
         const char* name;
         int hit;
         VTriple point;
-        float distance;  // the context gives directions of unit length
+        float distance; // the context gives directions of unit length
     } cases[] = {
         // From the eye (1, 2, 5) along (0.2, 0.1, -1) × 10: the floor at (2, 2.5, 0).
         {"perspective from the eye", perspective, identity, {1, 2, 5}, 0.2f, 0.1f, nullptr, 1, {2, 2.5f, 0}, slant},
         // The inverse view of the window point lies on the floor: only the eye gives a hit.
-        {"element 15 near 1 is still perspective", nearlyOrtho, identity, {1, 2, 5}, 0.2f, 0.1f, nullptr, 1,
-         {2, 2.5f, 0}, slant},
+        {"element 15 near 1 is still perspective",
+         nearlyOrtho,
+         identity,
+         {1, 2, 5},
+         0.2f,
+         0.1f,
+         nullptr,
+         1,
+         {2, 2.5f, 0},
+         slant},
         // The window point (3, -4, 0) carried back to (3, -4, 5), straight down; the eye is ignored.
         {"orthographic from the inverse view", ortho, cameraAt5, {50, 50, 50}, 3, -4, nullptr, 1, {3, -4, 0}, 5},
         {"subdivision name passed on", perspective, identity, {1, 2, 5}, 0.2f, 0.1f, "floor", 1, {2, 2.5f, 0}, slant},
@@ -218,7 +234,7 @@ TEST_F(PickingTest, ViewportRaysStartAtTheEyeOrAtTheInverseViewOfTheWindowPoint)
         {
             ZelFindPolyResult r;
             const int hit = model->FindClosestPolygonByViewport(nullptr, c.x, c.y, c.eye, c.projection, c.view,
-                                                               nearPlane, farPlane, c.name, r, 0);
+                                                                nearPlane, farPlane, c.name, r, 0);
             ASSERT_EQ(hit, c.hit) << c.what << (withTree ? " (octree)" : "");
             if (!hit)
                 continue;

@@ -29,17 +29,17 @@ TEST_F(RegistryTest, ReRegistrationReleasesTheFirstAndKeepsTheSecond)
     CZelVMaterial* second = Loose(engine, "stone");
     engine->MaterialTreeSetAt("stone", first);
     EXPECT_EQ(first->GetRefCount(), 2);
-    second->AddRef();  // watch it outlive the registry's change
+    second->AddRef(); // watch it outlive the registry's change
     engine->MaterialTreeSetAt("stone", second);
     EXPECT_EQ(first->GetRefCount(), 1);
     EXPECT_EQ(second->GetRefCount(), 3);
-    first->Release();  // destroyed: its destructor must not unregister the second
+    first->Release(); // destroyed: its destructor must not unregister the second
     CZelVMaterial* found = nullptr;
     ASSERT_EQ(engine->MaterialTreeLookup("stone", found), 1);
     EXPECT_EQ(found, second);
     second->Release();
     second->Release();
-    EXPECT_EQ(engine->GetMaterial("stone"), second);  // the registry's reference keeps it
+    EXPECT_EQ(engine->GetMaterial("stone"), second); // the registry's reference keeps it
 }
 
 TEST_F(RegistryTest, RemovedNamesAreAbsentUntilRegisteredAgain)
@@ -49,15 +49,15 @@ TEST_F(RegistryTest, RemovedNamesAreAbsentUntilRegisteredAgain)
     engine->MaterialTreeRemoveKey("wood");
     engine->MaterialTreeRemoveKey("never");
     EXPECT_EQ(engine->MaterialTreeLookup("wood"), 0);
-    EXPECT_EQ(material->GetRefCount(), 2);  // removal releases nothing
+    EXPECT_EQ(material->GetRefCount(), 2); // removal releases nothing
     const ZELDWORD before = console->GetMessageCount();
     engine->MaterialTreeReport(console);
     EXPECT_EQ(console->GetMessageCount(), before);
-    engine->MaterialTreeSetAt("wood", material);  // reuses the node, releases nothing
+    engine->MaterialTreeSetAt("wood", material); // reuses the node, releases nothing
     EXPECT_EQ(material->GetRefCount(), 3);
     EXPECT_EQ(engine->MaterialTreeLookup("wood"), 1);
     material->Release();
-    material->Release();  // the stale reference the removed node gave up
+    material->Release(); // the stale reference the removed node gave up
 }
 
 TEST_F(RegistryTest, LookupsByNameAreCaseSensitiveAndByGuidExact)
@@ -70,9 +70,9 @@ TEST_F(RegistryTest, LookupsByNameAreCaseSensitiveAndByGuidExact)
     EXPECT_EQ(engine->GetMaterial("metal"), nullptr);
     EXPECT_EQ(engine->GetMaterial("Metal"), withGuid);
     EXPECT_EQ(engine->GetMaterial(guid), withGuid);
-    EXPECT_EQ(engine->GetMaterial(MakeGuid(9)), nullptr);  // differs in the last byte only
+    EXPECT_EQ(engine->GetMaterial(MakeGuid(9)), nullptr); // differs in the last byte only
     zelGUID zero{};
-    EXPECT_EQ(engine->GetMaterial(zero), nullptr);  // an all-zero GUID is found by name only
+    EXPECT_EQ(engine->GetMaterial(zero), nullptr); // an all-zero GUID is found by name only
     EXPECT_EQ(engine->GetMaterial(static_cast<const char*>(nullptr)), nullptr);
     withGuid->Release();
     noGuid->Release();
@@ -109,7 +109,7 @@ TEST_F(RegistryTest, NotFoundCallbackRunsOncePerMissAndMayLoad)
     ASSERT_NE(loaded, nullptr);
     EXPECT_STREQ(loaded->GetName(), "on demand");
     EXPECT_EQ(state.calls, 2);
-    EXPECT_EQ(engine->GetMaterial("on demand"), loaded);  // found: no call
+    EXPECT_EQ(engine->GetMaterial("on demand"), loaded); // found: no call
     EXPECT_EQ(state.calls, 2);
     engine->SetOnMaterialNotFound(nullptr, nullptr);
     EXPECT_EQ(engine->GetMaterial("still missing"), nullptr);
@@ -123,7 +123,7 @@ TEST_F(RegistryTest, RenamingReKeysARegisteredMaterialOnly)
     registered->SetName("new");
     EXPECT_EQ(engine->GetMaterial("old"), nullptr);
     EXPECT_EQ(engine->GetMaterial("new"), registered);
-    EXPECT_EQ(registered->GetRefCount(), references);  // the registry still holds exactly one
+    EXPECT_EQ(registered->GetRefCount(), references); // the registry still holds exactly one
 
     CZelVMaterial* loose = Loose(engine, "loose");
     loose->SetName("renamed");
@@ -139,13 +139,13 @@ TEST_F(RegistryTest, LoadMaterialRegistersOnceAndSkipsTheStreamForAKnownName)
     std::vector<std::uint8_t> twice = png;
     twice.insert(twice.end(), png.begin(), png.end());
     CZelMemoryStream* stream = Stream(twice);
-    CZelVMaterial* first = engine->LoadMaterial(stream, long(png.size()), "tile", zelVideoNamespace::ZEL_MATERIAL_DETECT,
-                                                0, 0, nullptr);
+    CZelVMaterial* first =
+        engine->LoadMaterial(stream, long(png.size()), "tile", zelVideoNamespace::ZEL_MATERIAL_DETECT, 0, 0, nullptr);
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(zelIsValidGUID(&first->GetGUID()));
     const int references = first->GetRefCount();
-    CZelVMaterial* second = engine->LoadMaterial(stream, long(png.size()), "tile", zelVideoNamespace::ZEL_MATERIAL_DETECT,
-                                                 0, 0, nullptr);
+    CZelVMaterial* second =
+        engine->LoadMaterial(stream, long(png.size()), "tile", zelVideoNamespace::ZEL_MATERIAL_DETECT, 0, 0, nullptr);
     EXPECT_EQ(second, first);
     EXPECT_EQ(first->GetRefCount(), references + 1);
     EXPECT_EQ(stream->GetTotalBytesProcessed(), twice.size());

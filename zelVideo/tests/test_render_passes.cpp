@@ -31,8 +31,7 @@ struct OrderCase
 };
 
 class PassTreeOrderTest : public RenderTest, public ::testing::WithParamInterface<OrderCase>
-{
-};
+{};
 
 // Every draw computes a state of its own; past two pool pages of states, with a flush between,
 // the driver still receives them in the order they were drawn.
@@ -114,7 +113,7 @@ TEST_F(RenderPassTest, TreeStaysBalancedAndOrderedWhateverTheInsertionOrder)
     const int height = CheckSubtree(root, keys);
     ASSERT_EQ(keys.size(), std::size_t(kKeys));
     EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
-    EXPECT_LE(height, 14);  // 1.44 log2(700) rounded up
+    EXPECT_LE(height, 14); // 1.44 log2(700) rounded up
 
     for (std::size_t i = 0; i < shuffled.size(); ++i)
     {
@@ -145,8 +144,7 @@ struct BatchCase
 };
 
 class BatchingTest : public RenderTest, public ::testing::WithParamInterface<BatchCase>
-{
-};
+{};
 
 void Draw(RenderTest&, CZelVContext* context, EZelMeshType type)
 {
@@ -180,7 +178,11 @@ TEST_P(BatchingTest, QueuesTheExpectedTemporaryLists)
 }
 
 const BatchCase kBatchCases[] = {
-    {"TwoTrianglesShareOneList", [](RenderTest& t, CZelVContext* c) { Draw(t, c, ZEL_MESH_TRIANGLES); Draw(t, c, ZEL_MESH_TRIANGLES); },
+    {"TwoTrianglesShareOneList",
+     [](RenderTest& t, CZelVContext* c) {
+         Draw(t, c, ZEL_MESH_TRIANGLES);
+         Draw(t, c, ZEL_MESH_TRIANGLES);
+     },
      {{ZEL_MESH_TRIANGLES, 6, 0}}},
     {"TextureMatrixOfUnitTwoStartsANewList",
      [](RenderTest& t, CZelVContext* c) {

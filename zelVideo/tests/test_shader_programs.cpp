@@ -85,7 +85,8 @@ TEST_F(ShaderProgramTest, BuiltInPairsCompileLinkAndNameTheirUniforms)
     GLContext gl;
     ASSERT_TRUE(gl.Ready()) << "no GL context on this display";
     const ProgramCase cases[] = {
-        {ZEL_SHADER_DEFAULT, {"mModelViewProj", "mTextureView", "cDiffuse", "cSpecular", "vLight"},
+        {ZEL_SHADER_DEFAULT,
+         {"mModelViewProj", "mTextureView", "cDiffuse", "cSpecular", "vLight"},
          {"oTexture", "oNormalMap", "cAmbient", "shininess"}},
         {ZEL_SHADER_CUBE_REFLECTION, {"mModelViewProj", "eyePositionW"}, {"decalMap", "normalMap", "environmentMap"}},
         {ZEL_SHADER_PLANAR_REFLECTION, {"mModelViewProj", "Mprojtex"}, {"decalMap", "oNormalMap", "ReflectMap", "tm"}},
@@ -100,9 +101,11 @@ TEST_F(ShaderProgramTest, BuiltInPairsCompileLinkAndNameTheirUniforms)
         ASSERT_GT(vertex.GetLength(), 0) << c.type;
         EXPECT_EQ(std::string(vertex.GetString()).rfind("#version 120\n", 0), 0u);
         for (const std::string& name : c.vertexUniforms)
-            EXPECT_NE(std::string(vertex.GetString()).find(" " + name + ";"), std::string::npos) << c.type << " " << name;
+            EXPECT_NE(std::string(vertex.GetString()).find(" " + name + ";"), std::string::npos)
+                << c.type << " " << name;
         for (const std::string& name : c.pixelUniforms)
-            EXPECT_NE(std::string(pixel.GetString()).find(" " + name + ";"), std::string::npos) << c.type << " " << name;
+            EXPECT_NE(std::string(pixel.GetString()).find(" " + name + ";"), std::string::npos)
+                << c.type << " " << name;
 
         GLuint vs = 0, fs = 0;
         EXPECT_EQ(Compile(GL_VERTEX_SHADER, vertex.GetString(), vs), "") << "type " << c.type;

@@ -110,12 +110,12 @@ TEST_F(StateNodeTest, CompareOrdersShadersLastAndColoursByRawBytes)
     CZelVStateNode alike;
     EXPECT_EQ(same.Compare(&alike), 0);
 
-    using Change = void (*)(CZelVStateNode& a, CZelVStateNode& b, CZelVMaterial* plain, CZelVMaterial* shaded);
+    using Change = void (*)(CZelVStateNode & a, CZelVStateNode & b, CZelVMaterial * plain, CZelVMaterial * shaded);
     struct Case
     {
         const char* what;
         Change change;
-        int expected;  // a against b after the change
+        int expected; // a against b after the change
     } cases[] = {
         {"a shader material sorts last, whatever the other fields",
          [](CZelVStateNode& a, CZelVStateNode& b, CZelVMaterial* p, CZelVMaterial* s) {
@@ -165,22 +165,22 @@ TEST_F(StateNodeTest, CopyTakesAReferenceAndOptionallyTheLists)
     CZelVMaterial* m = Material("m", false);
     CZelVStateNode* source = new CZelVStateNode();
     source->Copy(nullptr, 1);
-    CZelVStateNode holder;  // gives the source a counted material through Copy
+    CZelVStateNode holder; // gives the source a counted material through Copy
     holder.SetSelfDelete(0);
     holder.SetMaterial(m);
     source->Copy(&holder, 0);
     EXPECT_EQ(m->GetRefCount(), 2);
-    source->Copy(source, 1);  // onto itself: the material stays alive
+    source->Copy(source, 1); // onto itself: the material stays alive
     EXPECT_EQ(m->GetRefCount(), 2);
     source->AddVertexList(PlainList(3, 0));
-    source->AddVertexList(PlainList(4, 6));  // now the head
+    source->AddVertexList(PlainList(4, 6)); // now the head
     source->SetCull(ZEL_CULL_FRONT);
 
     CZelVStateNode* copy = new CZelVStateNode();
     CZelVVtx3List* kept = PlainList(5, 0);
     copy->AddVertexList(kept);
     copy->Copy(source, 0);
-    EXPECT_EQ(copy->GetVertexLists(), kept);  // lists untouched without copy-lists
+    EXPECT_EQ(copy->GetVertexLists(), kept); // lists untouched without copy-lists
     EXPECT_EQ(copy->GetCull(), ZEL_CULL_FRONT);
     EXPECT_EQ(m->GetRefCount(), 3);
     copy->Copy(source, 1);
@@ -189,7 +189,7 @@ TEST_F(StateNodeTest, CopyTakesAReferenceAndOptionallyTheLists)
     ASSERT_NE(first->GetNext(), nullptr);
     EXPECT_EQ(first->GetVtxCount(), 4u);
     EXPECT_EQ(first->GetIdxCount(), 6u);
-    EXPECT_NE(first->GetVtxAry(), source->GetVertexLists()->GetVtxAry());  // deep
+    EXPECT_NE(first->GetVtxAry(), source->GetVertexLists()->GetVtxAry()); // deep
     EXPECT_EQ(first->GetStateNode(), copy);
     EXPECT_EQ(first->GetNext()->GetVtxCount(), 3u);
     EXPECT_EQ(first->GetNext()->GetNext(), nullptr);
@@ -206,7 +206,7 @@ TEST_F(StateNodeTest, CopyTakesAReferenceAndOptionallyTheLists)
     survivor->GetNext()->Release();
     survivor->Release();
     survivor->Release();
-    m->Release();  // the reference the node did not give back
+    m->Release(); // the reference the node did not give back
     m->Release();
 }
 
@@ -215,7 +215,7 @@ TEST_F(StateNodeTest, RemoveVertexListUnlinksWithoutReleasing)
     CZelVStateNode* node = new CZelVStateNode();
     CZelVVtx3List* lists[3] = {PlainList(3, 0), PlainList(3, 0), PlainList(3, 0)};
     for (CZelVVtx3List* l : lists)
-        node->AddVertexList(l);  // chain: 2, 1, 0
+        node->AddVertexList(l); // chain: 2, 1, 0
     EXPECT_EQ(node->RemoveVertexList(lists[1]), 1);
     EXPECT_EQ(node->GetVertexLists(), lists[2]);
     EXPECT_EQ(lists[2]->GetNext(), lists[0]);
@@ -321,8 +321,8 @@ TEST_F(StateNodeTest, CollisionNodeIsSizedForTheChainsTriangles)
     CZelVStateNode* node = new CZelVStateNode();
     EXPECT_EQ(node->AllocateCollisionNode(), nullptr);
     node->AddVertexList(PlainList(2, 0));
-    EXPECT_EQ(node->AllocateCollisionNode(), nullptr);  // two corners make no triangle
-    node->AddVertexList(PlainList(8, 36));  // indices count, not vertices
+    EXPECT_EQ(node->AllocateCollisionNode(), nullptr); // two corners make no triangle
+    node->AddVertexList(PlainList(8, 36));             // indices count, not vertices
     node->AddVertexList(PlainList(7, 0));
     CZelVCollisionInfo* info = node->AllocateCollisionNode();
     ASSERT_NE(info, nullptr);

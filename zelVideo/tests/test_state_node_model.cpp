@@ -55,7 +55,7 @@ TEST_F(StateNodeInModel, AddPolygonReadsPackedAndInterleavedSourcesAlike)
     for (int s = 0; s < 2; ++s)
     {
         CZelVVtx3List source;
-        source.SetSelfDelete(0);  // borrows the arrays
+        source.SetSelfDelete(0); // borrows the arrays
         source.SetMeshType(ZEL_MESH_TRIANGLE_FAN);
         source.SetVtxCount(8);
         source.SetVtxAry(reinterpret_cast<VTriple*>(const_cast<float*>(sources[s].positions)));
@@ -88,10 +88,10 @@ TEST_F(StateNodeInModel, AddPolygonRefusals)
 {
     CZelVStateNode* node = NodeOf(model);
     CZelVVtx3List* plain = PlainList({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 3});
-    EXPECT_EQ(node->AddPolygon(plain, nullptr, 0, 0), nullptr);  // index 3 of 3 vertices
+    EXPECT_EQ(node->AddPolygon(plain, nullptr, 0, 0), nullptr); // index 3 of 3 vertices
     EXPECT_EQ(node->AddPolygon(nullptr, nullptr, 0, 0), nullptr);
     EXPECT_EQ(node->GetVertexLists(), nullptr);
-    CZelVStateNode orphan;  // no model, no heap
+    CZelVStateNode orphan; // no model, no heap
     plain->GetIndices()[2] = 2;
     EXPECT_EQ(orphan.AddPolygon(plain, nullptr, 0, 0), nullptr);
     EXPECT_EQ(orphan.GetVertexLists(), nullptr);
@@ -185,7 +185,7 @@ TEST_F(StateNodeInModel, DefragmentJoinsCompatiblePlainListsAndMovesTheirPartiti
     node->AddVertexList(heapList);
     node->AddVertexList(lines);
     node->AddVertexList(second);
-    node->AddVertexList(first);  // chain: first, second, lines, heap list
+    node->AddVertexList(first); // chain: first, second, lines, heap list
     CZelVSubdivisionInfo* sub = model->AddSubdivision("s", second, 3, 6);
     CZelVVtx3List_Partition* moved = sub->GetPartition(0);
 

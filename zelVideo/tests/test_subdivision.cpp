@@ -22,8 +22,8 @@ using Subdivision = ModelTest;
 // The six planes of the box [-10, 10]^3, each with the inside where a x + b y + c z + d >= 0.
 std::array<Plane4, 6> Frustum()
 {
-    return {Plane4{1, 0, 0, 10}, Plane4{-1, 0, 0, 10}, Plane4{0, 1, 0, 10},
-            Plane4{0, -1, 0, 10}, Plane4{0, 0, 1, 10}, Plane4{0, 0, -1, 10}};
+    return {Plane4{1, 0, 0, 10},  Plane4{-1, 0, 0, 10}, Plane4{0, 1, 0, 10},
+            Plane4{0, -1, 0, 10}, Plane4{0, 0, 1, 10},  Plane4{0, 0, -1, 10}};
 }
 
 // Every world triangle a subdivision draws, each as its three corners in drawing order, sorted
@@ -45,9 +45,11 @@ std::vector<std::array<float, 9>> WorldTriangles(CZelVSubdivisionInfo* sub)
             for (int k = 0; k < 3; ++k)
                 t[k] = positions[indices != nullptr ? ZELWORD(indices[j + k] - base) : j + k];
             // Start each triangle at its smallest corner, keeping the winding.
-            const int first = int(std::min_element(t.begin(), t.end(), [](const VTriple& a, const VTriple& b) {
-                                      return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
-                                  }) - t.begin());
+            const int first = int(std::min_element(t.begin(), t.end(),
+                                                   [](const VTriple& a, const VTriple& b) {
+                                                       return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
+                                                   }) -
+                                  t.begin());
             std::array<float, 9> row;
             for (int k = 0; k < 3; ++k)
             {
@@ -124,7 +126,7 @@ TEST_F(Subdivision, PartitionIdsAndIndexArgumentsPastTheEnd)
     sub->DeletePartition(seven);
     EXPECT_EQ(sub->GetPartitionCount(), 1u);
     EXPECT_EQ(seven->GetRefCount(), 1);
-    sub->DeletePartition(seven);  // no longer there: nothing
+    sub->DeletePartition(seven); // no longer there: nothing
     EXPECT_EQ(sub->GetPartitionCount(), 1u);
 }
 
@@ -170,8 +172,8 @@ TEST_F(Subdivision, BoundsFromPlainArraysWithOriginalsOff)
 {
     // Indices name vertices 3 to 5 in [3, 6); a value past the vertices and a range past the
     // indices are both skipped where they are read.
-    CZelVVtx3List* indexed =
-        PlainList({{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 2, 3}, {-1, 5, 0}, {4, -2, 1}, {99, 99, 99}}, {0, 1, 2, 3, 4, 5, 40});
+    CZelVVtx3List* indexed = PlainList(
+        {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 2, 3}, {-1, 5, 0}, {4, -2, 1}, {99, 99, 99}}, {0, 1, 2, 3, 4, 5, 40});
     CZelVVtx3List* unindexed = PlainList({{50, 0, 0}, {2, 0, -4}, {3, 1, 0}, {60, 0, 0}}, {});
     CZelVStateNode* node = new CZelVStateNode();
     model->AddState(node);
@@ -230,7 +232,7 @@ TEST_F(Subdivision, FrustumTestAndItsCache)
 
     // A box across a plane is in view; so is one inside every plane.
     std::array<Plane4, 6> wide = planes;
-    wide[1].d = 21.5f;  // -x + 21.5 >= 0 holds for part of the box
+    wide[1].d = 21.5f; // -x + 21.5 >= 0 holds for part of the box
     EXPECT_EQ(sub->FrustumIntersectsBounds(wide.data()), 1);
     wide[1].d = 30.0f;
     EXPECT_EQ(sub->FrustumIntersectsBounds(wide.data()), 1);
@@ -430,7 +432,7 @@ TEST_F(Subdivision, ReleasingVertexDataOfAPlainListKeepsTheOtherRangesDrawingThe
     struct Case
     {
         const char* what;
-        std::vector<ZELWORD> indices;  // empty: unindexed
+        std::vector<ZELWORD> indices; // empty: unindexed
         ZELDWORD vertexCountAfter;
     } cases[] = {
         {"indexed: later index values follow their vertices down", {0, 1, 2, 3, 4, 5, 6, 7, 8}, 6},
@@ -492,9 +494,8 @@ TEST_F(Subdivision, SaveWritesNameIdEnvironmentSwitchAndPartitions)
     delete set;
     // Header: size 14 + 14 + 14, tag, "door", type 7; then two u32 records without names.
     const std::vector<std::uint8_t> expected = {
-        42, 0, 0, 0, 0x50, 0x01, 0x00, 0xC0, 'd', 'o', 'o', 'r', 0, 7,
-        14, 0, 0, 0, 0x55, 0x01, 0x00, 0xC0, 0, 3, 5, 0, 0, 0,
-        14, 0, 0, 0, 0x63, 0x01, 0x00, 0xC0, 0, 3, 1, 0, 0, 0,
+        42,   0, 0, 0, 0x50, 0x01, 0x00, 0xC0, 'd', 'o', 'o', 'r',  0,    7,    14,   0, 0, 0, 0x55, 0x01, 0x00,
+        0xC0, 0, 3, 5, 0,    0,    0,    14,   0,   0,   0,   0x63, 0x01, 0x00, 0xC0, 0, 3, 1, 0,    0,    0,
     };
     EXPECT_EQ(bytes, expected);
 
@@ -530,7 +531,7 @@ TEST_F(Subdivision, SaveWritesNameIdEnvironmentSwitchAndPartitions)
     EXPECT_STREQ(read->GetName(), "door");
     EXPECT_EQ(read->GetID(), 5u);
     EXPECT_EQ(read->GetNeedInitEnvMapping(), 1);
-    EXPECT_EQ(read->GetEnvironmentMappingEnabled(), 0);  // until the first environment update
+    EXPECT_EQ(read->GetEnvironmentMappingEnabled(), 0); // until the first environment update
 }
 
 } // namespace

@@ -27,7 +27,7 @@ TEST_F(TextureTest, ImagesGoToPowerOfTwoSizesWithTheExactWarningAboveThirtyTwo)
     {
         std::uint32_t width, height, targetWidth, targetHeight;
         const char* name;
-        const char* warning;  // null: none
+        const char* warning; // null: none
     };
     const Case cases[] = {
         {300, 200, 512, 256, "rock.png", "Warning: Resampling material 'rock.png'. Consider resizing to 512x256. "},
@@ -60,7 +60,8 @@ TEST_F(TextureTest, ImagesGoToPowerOfTwoSizesWithTheExactWarningAboveThirtyTwo)
 
 TEST_F(TextureTest, LargeImagesAreCappedAtTwentyFortyEight)
 {
-    CZelVTexture* texture = LoadTexture(engine, Encode(CxImage(4096, 4096, 24), ZEL_IMAGE_FORMAT_PNG), ZEL_MATERIAL_PNG);
+    CZelVTexture* texture =
+        LoadTexture(engine, Encode(CxImage(4096, 4096, 24), ZEL_IMAGE_FORMAT_PNG), ZEL_MATERIAL_PNG);
     EXPECT_EQ(texture->GetWidth(), 2048u);
     EXPECT_EQ(texture->GetHeight(), 2048u);
     texture->Release();
@@ -100,7 +101,7 @@ TEST_F(TextureTest, UndecodableDataGivesThePlaceholderButAnUnknownBitmapIdGivesN
     EXPECT_EQ(texture->GetImage(), nullptr);
     EXPECT_EQ(texture->GetWidth(), 0u);
     texture->Release();
-    texture = LoadTexture(engine, {1, 2}, ZEL_MATERIAL_BITMAP);  // shorter than an id
+    texture = LoadTexture(engine, {1, 2}, ZEL_MATERIAL_BITMAP); // shorter than an id
     EXPECT_EQ(texture->GetImage(), nullptr);
     texture->Release();
 }
@@ -117,8 +118,8 @@ TEST_F(TextureTest, RegisteredBitmapsLoadThroughTheirIdInAMaterial)
     s->Release();
     ASSERT_NE(material->GetTexture(0), nullptr);
     EXPECT_EQ(material->GetTexture(0)->GetWidth(), 8u);
-    EXPECT_EQ(material->GetTexture(0)->GetBpp(), 32u);  // the copy kept its alpha
-    EXPECT_EQ(engine->GetUnboundMaterials().GetSize(), 0u);  // bitmap loads queue no binding
+    EXPECT_EQ(material->GetTexture(0)->GetBpp(), 32u);      // the copy kept its alpha
+    EXPECT_EQ(engine->GetUnboundMaterials().GetSize(), 0u); // bitmap loads queue no binding
     CxImage::DeleteBitmap(id);
     material->Release();
 }
@@ -136,7 +137,7 @@ TEST_F(TextureTest, FormatsDecodeThroughStreamsWithTheirOwnRules)
     bmp[26] = 1;
     bmp[28] = 8;
     bmp[46] = 2;
-    bmp[54 + 4] = 255;  // palette entry 1: blue
+    bmp[54 + 4] = 255; // palette entry 1: blue
     bmp[62] = 1;
     CZelVTexture* texture = LoadTexture(engine, bmp, ZEL_MATERIAL_DETECT);
     ASSERT_NE(texture->GetImage(), nullptr);
@@ -160,7 +161,8 @@ TEST_F(TextureTest, FormatsDecodeThroughStreamsWithTheirOwnRules)
     // A 24-bit image under flag 2 or 4 reports 32 bits per pixel.
     for (int flag : {CZelVTexture::kFlagOpaque, CZelVTexture::kFlagColorKey})
     {
-        texture = LoadTexture(engine, Encode(Pattern(4, 4, false), ZEL_IMAGE_FORMAT_JPEG), ZEL_MATERIAL_JPEG, nullptr, flag);
+        texture =
+            LoadTexture(engine, Encode(Pattern(4, 4, false), ZEL_IMAGE_FORMAT_JPEG), ZEL_MATERIAL_JPEG, nullptr, flag);
         EXPECT_EQ(texture->GetBpp(), 32u) << flag;
         texture->Release();
     }
@@ -192,7 +194,7 @@ TEST_F(TextureTest, GetBitsAppliesTheAlphaRulesOverTightRows)
         std::vector<int> alphas;
     };
     const Case cases[] = {
-        {0, {0, 255, 255, 255, 0, 255}},                   // no alpha plane: colour key
+        {0, {0, 255, 255, 255, 0, 255}}, // no alpha plane: colour key
         {CZelVTexture::kFlagColorKey, {0, 255, 255, 255, 0, 255}},
         {CZelVTexture::kFlagOpaque, {255, 255, 255, 255, 255, 255}},
     };
@@ -204,7 +206,7 @@ TEST_F(TextureTest, GetBitsAppliesTheAlphaRulesOverTightRows)
         texture->SetBpp(32);
         std::vector<std::uint8_t> out(3 * 2 * 4 + 1, 0xEE);
         texture->GetBits(out.data());
-        EXPECT_EQ(out.back(), 0xEE);  // nothing past the buffer
+        EXPECT_EQ(out.back(), 0xEE); // nothing past the buffer
         for (int i = 0; i < 6; ++i)
         {
             EXPECT_EQ(out[i * 4 + 3], c.alphas[i]) << "flags " << c.flags << " pixel " << i;
@@ -225,13 +227,13 @@ TEST_F(TextureTest, GetBitsAppliesTheAlphaRulesOverTightRows)
 
 TEST_F(TextureTest, EnsureAlphaChannelMakesThirtyTwoBitsByTheFlags)
 {
-    const std::uint8_t pixels[6] = {2, 2, 2, 3, 0, 0};  // (2,2,2) clear, (3,0,0) opaque
+    const std::uint8_t pixels[6] = {2, 2, 2, 3, 0, 0}; // (2,2,2) clear, (3,0,0) opaque
     for (int flags : {0, CZelVTexture::kFlagOpaque})
     {
         CZelVTestTexture texture(engine);
-        texture.AddRef();  // on the stack: never released to zero
+        texture.AddRef(); // on the stack: never released to zero
         texture.Load(2, 1, 24, pixels);
-        ASSERT_EQ(texture.Bind(), 1);  // the pixels live on the device only
+        ASSERT_EQ(texture.Bind(), 1); // the pixels live on the device only
         texture.SetFlags(flags);
         texture.EnsureAlphaChannel();
         EXPECT_EQ(texture.GetBpp(), 32u);
@@ -241,7 +243,7 @@ TEST_F(TextureTest, EnsureAlphaChannelMakesThirtyTwoBitsByTheFlags)
         const std::uint8_t* alpha = texture.GetImage()->AlphaGetPointer();
         EXPECT_EQ(alpha[0], flags ? 255 : 0);
         EXPECT_EQ(alpha[1], 255);
-        texture.EnsureAlphaChannel();  // already 32 bits: nothing
+        texture.EnsureAlphaChannel(); // already 32 bits: nothing
         EXPECT_EQ(texture.GetBpp(), 32u);
     }
 }
@@ -258,7 +260,8 @@ TEST_F(TextureTest, DeviceCopiesComeBackToMainMemoryAndCopiesTakeThePixels)
     copy->Copy(texture);
     ASSERT_NE(copy->GetImage(), nullptr);
     EXPECT_EQ(copy->GetTexEnv(), CZelVTexture::TEXENV_MODULATE);
-    EXPECT_EQ(std::vector<std::uint8_t>(copy->GetImage()->GetBits(), copy->GetImage()->GetBits() + before.size()), before);
+    EXPECT_EQ(std::vector<std::uint8_t>(copy->GetImage()->GetBits(), copy->GetImage()->GetBits() + before.size()),
+              before);
     texture->EnsureBitsInMainMemory();
     ASSERT_NE(texture->GetImage(), nullptr);
     texture->EnsureNotBitsInMainMemory();

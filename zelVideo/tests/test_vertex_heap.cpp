@@ -137,11 +137,11 @@ TEST_F(HeapTest, HandlesThatNameNoBlockGiveNull)
     void* a = nullptr;
     ASSERT_EQ(heap->LoadVertices(nullptr, nullptr, nullptr, 4, &a), 1);
     const std::uintptr_t invalid[] = {
-        0,                                   // no block
-        static_cast<std::uintptr_t>(-1),     // negative
-        0x80000000u,                         // negative as 32 bits
-        0x10001,                             // a heap the chain does not have
-        5,                                   // past the vertices in use
+        0,                               // no block
+        static_cast<std::uintptr_t>(-1), // negative
+        0x80000000u,                     // negative as 32 bits
+        0x10001,                         // a heap the chain does not have
+        5,                               // past the vertices in use
     };
     for (std::uintptr_t h : invalid)
     {
@@ -151,14 +151,14 @@ TEST_F(HeapTest, HandlesThatNameNoBlockGiveNull)
         EXPECT_EQ(heap->GetIndices(H(h)), nullptr);
     }
     heap->Clear();
-    EXPECT_EQ(heap->GetVertices(a), nullptr);  // a handle from before the clear
+    EXPECT_EQ(heap->GetVertices(a), nullptr); // a handle from before the clear
 }
 
 // Each row: the lock requests made in order on one part, and the answers expected.
 struct LockCase
 {
     const char* name;
-    bool index;  // lock the index part instead of the vertex part
+    bool index; // lock the index part instead of the vertex part
     std::vector<int> flags;
     std::vector<int> granted;
 };
@@ -195,12 +195,12 @@ TEST_F(HeapTest, UnlockingTheLastLockFreesThePart)
     ASSERT_EQ(heap->LockVertexBuffer(1), 1);
     ASSERT_EQ(heap->LockVertexBuffer(1), 1);
     heap->UnlockVertexBuffer();
-    EXPECT_EQ(heap->LockVertexBuffer(2), 0);  // one reader is still there
+    EXPECT_EQ(heap->LockVertexBuffer(2), 0); // one reader is still there
     heap->UnlockVertexBuffer();
     EXPECT_EQ(heap->IsLocked(), 0);
     EXPECT_EQ(heap->LockVertexBuffer(2), 1);
     heap->UnlockVertexBuffer();
-    heap->UnlockVertexBuffer();  // one unlock too many changes nothing
+    heap->UnlockVertexBuffer(); // one unlock too many changes nothing
     EXPECT_EQ(heap->LockVertexBuffer(1), 1);
     heap->UnlockVertexBuffer();
     // The two parts lock independently.
@@ -266,7 +266,7 @@ TEST_F(HeapTest, LocksReachTheWholeChain)
 
     ASSERT_EQ(heap->LockVertexBuffer(2), 1);
     EXPECT_EQ(overflow->IsLocked(), 1);
-    EXPECT_EQ(heap->LockVertexBuffer(2), 0);  // refused before it reaches the chain
+    EXPECT_EQ(heap->LockVertexBuffer(2), 0); // refused before it reaches the chain
     VTriple* tailPosition = heap->GetVertices(tail);
 
     // Clearing while the chain is locked keeps the locked overflow heap and its arrays.
@@ -319,7 +319,7 @@ TEST_F(HeapTest, GrowthSwitchRefusesVertexBlocksOnly)
     heap->SetCanIncreaseSize(0);
     void* kept = H(0x1234);
     EXPECT_EQ(heap->LoadVertices(nullptr, nullptr, nullptr, 1, &kept), 0);
-    EXPECT_EQ(V(kept), 0x1234u);  // a refusal for growth leaves the handle alone
+    EXPECT_EQ(V(kept), 0x1234u); // a refusal for growth leaves the handle alone
     // The overflow heap has room and still refuses.
     EXPECT_EQ(heap->GetOverflowHeap()->LoadVertices(nullptr, nullptr, nullptr, 1, &kept), 0);
     const ZELWORD idx[2] = {1, 2};
@@ -464,9 +464,9 @@ TEST(VertexHeapScopeLock, HeapOutlivesItsOwnerWhileLocked)
     ASSERT_EQ(heap->LoadVertices(nullptr, nullptr, nullptr, 8, &block), 1);
     CZelVVtxBufferLock lock(heap, 1);
     VTriple* positions = heap->GetVertices(block);
-    heap->Release();  // the owner lets go while the reader still walks the arrays
+    heap->Release(); // the owner lets go while the reader still walks the arrays
     EXPECT_EQ(positions[7].x, 0.0f);
-    lock.Unlock();  // the last reference: the heap goes now
+    lock.Unlock(); // the last reference: the heap goes now
 }
 
 TEST(VertexHeapScopeLock, LockingAgainReleasesTheFirstHeap)
@@ -495,14 +495,14 @@ TEST(VertexHeapRemap, ShiftsValuesInRangeUnlessReadersHoldIndices)
     heap->UnlockIndexBuffer();
 
     EXPECT_EQ(heap->Remap(1, 2, 10), 1);
-    EXPECT_EQ(heap->Remap(0xFFFF, 0xFFFF, 2), 1);  // wraps modulo 2^16
+    EXPECT_EQ(heap->Remap(0xFFFF, 0xFFFF, 2), 1); // wraps modulo 2^16
     const ZELWORD* after = heap->GetIndices(block);
     EXPECT_EQ(after[0], 0);
     EXPECT_EQ(after[1], 11);
     EXPECT_EQ(after[2], 12);
     EXPECT_EQ(after[3], 5);
     EXPECT_EQ(after[4], 1);
-    EXPECT_EQ(heap->LockIndexBuffer(2), 1);  // the remap released its lock
+    EXPECT_EQ(heap->LockIndexBuffer(2), 1); // the remap released its lock
     heap->UnlockIndexBuffer();
     heap->Release();
 }
@@ -524,7 +524,7 @@ TEST_F(HeapTest, RefillAfterClearStartsFromTheInitialCapacityAndNeverShowsOldDat
         {
             VTriple* tangents = heap->GetTangents(handle);
             ASSERT_NE(tangents, nullptr);
-            EXPECT_EQ(tangents[59999].y, 0.0f);  // blocks come with zero tangents
+            EXPECT_EQ(tangents[59999].y, 0.0f); // blocks come with zero tangents
             for (ZELDWORD i = 0; i < 60000; ++i)
                 tangents[i] = VTriple{7.0f, 7.0f, 7.0f};
         }

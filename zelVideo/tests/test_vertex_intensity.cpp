@@ -57,7 +57,10 @@ TEST_F(VertexIntensityTest, LitShadowedOrLitThroughItsOwnSubdivision)
         const char* subdivision;
         Color4 expected;
     } cases[] = {
-        {"lit, slanted", {20, 0, 0}, "floor", {0.1f + 0.5f * cosine, 0.2f + 0.5f * cosine, 0.3f + 0.5f * cosine, 0.5f * cosine}},
+        {"lit, slanted",
+         {20, 0, 0},
+         "floor",
+         {0.1f + 0.5f * cosine, 0.2f + 0.5f * cosine, 0.3f + 0.5f * cosine, 0.5f * cosine}},
         {"under the roof", {0, 0, 0}, "floor", {0.1f, 0.2f, 0.3f, 0}},
         {"its own part in the way", {0, 0, 0}, "roof", {0.6f, 0.7f, 0.8f, 0.5f}},
     };

@@ -96,7 +96,7 @@ TEST(VertexList, FreeingBlocksClearsCountsAndKeepsHandles)
     EXPECT_EQ(list.GetVtxCount(), 0u);
     EXPECT_EQ(list.GetIdxCount(), 0u);
     EXPECT_EQ(list.GetVertexHandle(), vertexHandle);
-    EXPECT_EQ(heap->GetVertexCount(), 4u);  // the heap never returns single blocks
+    EXPECT_EQ(heap->GetVertexCount(), 4u); // the heap never returns single blocks
     heap->Release();
 }
 
@@ -116,7 +116,7 @@ TEST(VertexList, DeepAndShallowCopiesOfPlainArrays)
     EXPECT_EQ(deep.GetVtxAry()[1].z, 6.0f);
     EXPECT_EQ(deep.GetTexCoordAry()[0].y, 0.25f);
     EXPECT_EQ(deep.GetIndices()[2], 1);
-    EXPECT_EQ(deep.GetNormalAry(), nullptr);  // the source has none
+    EXPECT_EQ(deep.GetNormalAry(), nullptr); // the source has none
     EXPECT_EQ(deep.GetMeshType(), ZEL_MESH_LINES);
     EXPECT_EQ(deep.GetIdxCount(), 3u);
 
@@ -146,7 +146,7 @@ TEST(VertexList, PlainPositionArrayAllocation)
     ASSERT_EQ(list.AllocateVtxAry(2, p), 1);
     EXPECT_EQ(list.GetVtxCount(), 2u);
     EXPECT_EQ(list.GetVtxAry()[1].y, 2.0f);
-    EXPECT_EQ(list.AllocateVtxAry(2, p), 0);  // already has positions
+    EXPECT_EQ(list.AllocateVtxAry(2, p), 0); // already has positions
     ASSERT_EQ(list.FreeVtxAry(), 1);
     EXPECT_EQ(list.GetVtxCount(), 0u);
     EXPECT_EQ(list.FreeVtxAry(), 0);
@@ -156,7 +156,7 @@ TEST(VertexList, PlainPositionArrayAllocation)
     EXPECT_EQ(list.GetVtxAry()[2].z, 0.0f);
     list.SetSelfDelete(0);
     VTriple* kept = list.GetVtxAry();
-    EXPECT_EQ(list.FreeVtxAry(), 0);  // not its own to free
+    EXPECT_EQ(list.FreeVtxAry(), 0); // not its own to free
     list.SetVtxAry(nullptr);
     zelFree(kept);
 }

@@ -93,7 +93,7 @@ TEST(VertexListChunks, IndicesAreStoredLocallyAndRelocatedWhenRead)
         }
         else if (r.tag == ZEL_CHUNK_VTXLIST_COUNT)
         {
-            EXPECT_EQ(back->ReadVertexCountRecord(r.data.data(), size), 0);  // the block exists already
+            EXPECT_EQ(back->ReadVertexCountRecord(r.data.data(), size), 0); // the block exists already
         }
         else if (r.tag == ZEL_CHUNK_VTXLIST_INDICES)
         {
@@ -163,11 +163,11 @@ TEST(VertexListChunks, DamagedRecordsAreRefusedWithoutTouchingTheList)
     const ZELDWORD four = 4;
     const std::uint8_t odd[7] = {};
     EXPECT_EQ(list->ReadVertexCountRecord(&huge, 4), 0);
-    EXPECT_EQ(list->ReadVertexCountRecord(&four, 3), 0);  // short
-    EXPECT_EQ(list->ReadTexCoordRecord(odd, 7), 0);       // not whole pairs
+    EXPECT_EQ(list->ReadVertexCountRecord(&four, 3), 0); // short
+    EXPECT_EQ(list->ReadTexCoordRecord(odd, 7), 0);      // not whole pairs
     EXPECT_EQ(list->GetVtxCount(), 0u);
     EXPECT_EQ(list->ReadVertexCountRecord(&four, 4), 1);
-    const ZELWORD pastEnd[3] = {0, 1, 4};  // 4 is not a vertex of a block of 4
+    const ZELWORD pastEnd[3] = {0, 1, 4}; // 4 is not a vertex of a block of 4
     EXPECT_EQ(list->ReadIndexRecord(pastEnd, 6), 0);
     EXPECT_EQ(list->ReadIndexRecord(pastEnd, 5), 0);
     EXPECT_EQ(list->GetIdxCount(), 0u);

@@ -21,8 +21,7 @@ void ExpectSameTriangles(const std::vector<VTriple>& got, const std::vector<VTri
 } // namespace
 
 class VertexListEdit : public GeometryTest
-{
-};
+{};
 
 TEST_F(VertexListEdit, ExpandGivesEveryIndexItsOwnVertexAndKeepsRanges)
 {
@@ -154,8 +153,8 @@ TEST_F(VertexListEdit, RemovePlainRangeRenumbersTheIndicesThatFollow)
     // Vertices 0-2 are drawn by index positions 0-2; vertices 3-5 by positions 3-8.
     const std::vector<VTriple> positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}};
     CZelVVtx3List* list = PlainList(positions, {0, 1, 2, 3, 4, 5, 5, 4, 3});
-    const std::vector<VTriple> after = {positions[3], positions[4], positions[5], positions[5], positions[4],
-                                        positions[3]};
+    const std::vector<VTriple> after = {positions[3], positions[4], positions[5],
+                                        positions[5], positions[4], positions[3]};
     EXPECT_EQ(list->RemovePlainRange(0, 3, 0, 3), 1);
     EXPECT_EQ(list->GetVtxCount(), 3u);
     EXPECT_EQ(LocalIndices(list), (std::vector<ZELWORD>{0, 1, 2, 2, 1, 0}));

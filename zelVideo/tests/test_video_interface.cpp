@@ -100,7 +100,7 @@ TEST_F(VideoInterfaceTest, StateSettersReachTheCurrentContext)
 // A locked material ignores gfxMaterial until the lock is lifted.
 TEST_F(VideoInterfaceTest, LockedRenderStateKeepsTheMaterial)
 {
-    CZelVMaterial* material = reinterpret_cast<CZelVMaterial*>(0x1000);  // never dereferenced
+    CZelVMaterial* material = reinterpret_cast<CZelVMaterial*>(0x1000); // never dereferenced
     gfx.gfxLockRenderState(ZEL_STATE_MATERIAL);
     gfx.gfxMaterial(material);
     EXPECT_EQ(context->GetCurrentState().GetMaterial(), nullptr);
@@ -119,7 +119,7 @@ TEST_F(VideoInterfaceTest, LockedRenderMeshAppliesUntilUnlocked)
     gfx.gfxDrawPolygon(ZEL_MESH_TRIANGLES, 3, v.data());
     gfx.gfxDrawPolygon(ZEL_MESH_LINES, 3, v.data());
     gfx.gfxUnlockRenderMesh();
-    gfx.gfxTranslate(1, 0, 0);  // keeps the next draw out of the wire-frame list
+    gfx.gfxTranslate(1, 0, 0); // keeps the next draw out of the wire-frame list
     gfx.gfxDrawPolygon(ZEL_MESH_TRIANGLES, 3, v.data(), 0, nullptr);
     EXPECT_EQ(context->GetRenderStateLock(), 0u);
 

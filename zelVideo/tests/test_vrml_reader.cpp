@@ -54,8 +54,8 @@ std::string ShapeIn(const std::string& transformFields, const std::string& point
                     const std::string& extra = "")
 {
     return "DEF T Transform {\n  " + transformFields +
-           "\n  children [\n    Shape {\n      geometry IndexedFaceSet {\n        coord Coordinate { point [ " + points +
-           " ] }\n" + extra + "        coordIndex [ " + coordIndex + " ]\n      }\n    }\n  ]\n}\n";
+           "\n  children [\n    Shape {\n      geometry IndexedFaceSet {\n        coord Coordinate { point [ " +
+           points + " ] }\n" + extra + "        coordIndex [ " + coordIndex + " ]\n      }\n    }\n  ]\n}\n";
 }
 
 TEST_F(VrmlReaderTest, CommentsAloneLeaveTheModelUnchanged)
@@ -147,8 +147,9 @@ TEST_F(VrmlReaderTest, PolygonsBecomeFansAroundTheirFirstCorner)
         // Put the case's values in place of the empty coordIndex list.
         const std::size_t at = text.find("coordIndex [  ]");
         ASSERT_NE(at, std::string::npos);
-        text.replace(at, std::strlen("coordIndex [  ]"), std::string("coordIndex ") + (c.coordIndex[0] == '[' ? "" : "[ ") +
-                                                               c.coordIndex + (c.coordIndex[0] == '[' ? "" : " ]"));
+        text.replace(at, std::strlen("coordIndex [  ]"),
+                     std::string("coordIndex ") + (c.coordIndex[0] == '[' ? "" : "[ ") + c.coordIndex +
+                         (c.coordIndex[0] == '[' ? "" : " ]"));
         Load(text);
         const std::vector<CZelVVtx3List*> lists = Lists("T");
         ASSERT_EQ(lists.size(), 1u);
@@ -176,7 +177,8 @@ TEST_F(VrmlReaderTest, CoordIndexValuesPastThePointsDropThatFaceSetOnly)
 TEST_F(VrmlReaderTest, AnUnknownNodeEndsTheNodeThatHoldsIt)
 {
     // The TextureCoordinate ends the face set: its coordIndex is not read into it.
-    Load(ShapeIn("", "0 0 0 1 0 0 0 1 0", "0 1 2 -1", "        texCoord TextureCoordinate { point [ 0 0, 1 0, 0 1 ] }\n"));
+    Load(ShapeIn("", "0 0 0 1 0 0 0 1 0", "0 1 2 -1",
+                 "        texCoord TextureCoordinate { point [ 0 0, 1 0, 0 1 ] }\n"));
     const std::vector<CZelVVtx3List*> lists = Lists("T");
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_EQ(lists[0]->GetIdxCount(), 0u);
@@ -189,8 +191,8 @@ TEST_F(VrmlReaderTest, ShapesOfATransformShareItsSubdivisionAndLoseTheirNames)
     const std::string faces = "geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0 1 0 0 0 1 0 ] } "
                               "coordIndex [ 0 1 2 -1 ] }";
     Load("DEF box Transform { children [\n Shape { " + faces + " }\n Shape { " + faces + " }\n] }\n" +
-         "DEF \"quoted\" Transform { children [ Shape { " + faces + " } ] }\n" +
-         "Transform { children [ Shape { " + faces + " } ] }\n");
+         "DEF \"quoted\" Transform { children [ Shape { " + faces + " } ] }\n" + "Transform { children [ Shape { " +
+         faces + " } ] }\n");
     EXPECT_EQ(StateCount(model), 4);
     EXPECT_EQ(StateNames(model), (std::vector<std::string>{"", "", "", ""}));
     const std::vector<CZelVVtx3List*> box = Lists("box");

@@ -53,7 +53,12 @@ ShapeGeometry GeometryOf(const std::string& text)
     ShapeGeometry out;
     std::istringstream in(text);
     std::string line;
-    enum { kNone, kCoord, kIndex } where = kNone;
+    enum
+    {
+        kNone,
+        kCoord,
+        kIndex
+    } where = kNone;
     while (std::getline(in, line))
     {
         if (line.find(" Coordinate { point [") != std::string::npos)
@@ -102,10 +107,7 @@ protected:
         return material;
     }
 
-    std::vector<std::string> ContextCalls() const
-    {
-        return static_cast<CZelVTestContext*>(context)->GetCallLog();
-    }
+    std::vector<std::string> ContextCalls() const { return static_cast<CZelVTestContext*>(context)->GetCallLog(); }
 };
 
 TEST_F(VrmlWriterTest, OneTriangleWritesTheHeaderAndItsShapeExactly)
@@ -114,8 +116,8 @@ TEST_F(VrmlWriterTest, OneTriangleWritesTheHeaderAndItsShapeExactly)
     state.SetDiffuse(Color4{0.5f, 0.25f, 1.0f, 1.0f});
     state.SetSpecular(Color4{0.0f, 0.0f, 0.0f, 1.0f});
     state.SetAmbient(Color4{1.0f, 1.0f, 1.0f, 0.75f});
-    CZelVVtx3List_Partition* partition =
-        AddTriangles("box", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 0, 1, 0, 0, 1, 0, 0, 1}, {0, 0, 1, 0, 0, 1}, {0, 1, 2}, state);
+    CZelVVtx3List_Partition* partition = AddTriangles("box", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 0, 1, 0, 0, 1, 0, 0, 1},
+                                                      {0, 0, 1, 0, 0, 1}, {0, 1, 2}, state);
     ASSERT_NE(partition, nullptr);
     partition->SetID(0);
 
@@ -168,8 +170,8 @@ TEST_F(VrmlWriterTest, LightsShareOneCounterAndSpotAnglesAreInRadians)
         ELightType type;
         float cutoff;
     };
-    const LightCase lights[] = {{ZEL_LIGHT_POINT, 0.0f}, {ZEL_LIGHT_SPOT, 45.0f}, {ZEL_LIGHT_DIRECTIONAL, 0.0f},
-                                {ZEL_LIGHT_POINT, 0.0f}};
+    const LightCase lights[] = {
+        {ZEL_LIGHT_POINT, 0.0f}, {ZEL_LIGHT_SPOT, 45.0f}, {ZEL_LIGHT_DIRECTIONAL, 0.0f}, {ZEL_LIGHT_POINT, 0.0f}};
     for (const LightCase& c : lights)
     {
         CZelVLight* light = model->AddLight(nullptr);
@@ -220,8 +222,8 @@ TEST_F(VrmlWriterTest, CornersWithinAThousandthShareTheFirstMatchingRecord)
     struct MergeCase
     {
         const char* what;
-        int component;  // 0-2 position, 3-5 normal, 6-7 texture coordinate
-        std::vector<float> offsets;  // of vertices 1, 2, ... from vertex 0
+        int component;              // 0-2 position, 3-5 normal, 6-7 texture coordinate
+        std::vector<float> offsets; // of vertices 1, 2, ... from vertex 0
         std::vector<ZELWORD> corners;
         int records;
         const char* row;

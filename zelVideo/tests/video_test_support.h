@@ -24,7 +24,7 @@ protected:
         engine = new CZelVTestEngine();
         console = new CZelConsole("Video");
         engine->AddConsole(console);
-        console->Release();  // the engine holds it
+        console->Release(); // the engine holds it
     }
 
     void TearDown() override

@@ -70,9 +70,9 @@ struct Chunk3DS
             body.insert(body.end(), b.begin(), b.end());
         }
         const std::uint32_t total = lengthOverride ? length : std::uint32_t(body.size() + 6);
-        std::vector<std::uint8_t> out = {std::uint8_t(id), std::uint8_t(id >> 8), std::uint8_t(total),
-                                         std::uint8_t(total >> 8), std::uint8_t(total >> 16),
-                                         std::uint8_t(total >> 24)};
+        std::vector<std::uint8_t> out = {std::uint8_t(id),          std::uint8_t(id >> 8),
+                                         std::uint8_t(total),       std::uint8_t(total >> 8),
+                                         std::uint8_t(total >> 16), std::uint8_t(total >> 24)};
         out.insert(out.end(), body.begin(), body.end());
         return out;
     }
@@ -104,8 +104,8 @@ inline Chunk3DS Colour24(std::uint16_t slot, std::uint8_t r, std::uint8_t g, std
 }
 
 // A material with a diffuse colour; a transparency below 0 writes no transparency chunk.
-inline Chunk3DS Material(const std::string& name, std::uint8_t r, std::uint8_t g, std::uint8_t b,
-                         int transparency = 0, const std::string& map = std::string())
+inline Chunk3DS Material(const std::string& name, std::uint8_t r, std::uint8_t g, std::uint8_t b, int transparency = 0,
+                         const std::string& map = std::string())
 {
     Chunk3DS m(0xAFFF);
     m.Add(Chunk3DS(0xA000).Str(name));

@@ -76,7 +76,7 @@ public:
 private:
     CZelString m_strScript;
 };
-}  // namespace
+} // namespace
 
 ZEL_EXPORT_C void ZelGameStartup(CZelGameInitParam* param)
 {

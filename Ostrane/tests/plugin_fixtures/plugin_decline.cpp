@@ -6,8 +6,7 @@
 class CZelEngine;
 class CZelVModel;
 
-ZEL_EXPORT_C CZelObject* ImportModel(CZelEngine*, CZelEngine*, CZelStream* stream, ZELDWORD, ZELDWORD, const char*,
-                                     int)
+ZEL_EXPORT_C CZelObject* ImportModel(CZelEngine*, CZelEngine*, CZelStream* stream, ZELDWORD, ZELDWORD, const char*, int)
 {
     if (stream != nullptr)
     {

@@ -30,6 +30,7 @@
 #include "TxObject.h"
 #include "TxProperty.h"
 #include "TxStream.h"
+#include "zelBenchReport.h"
 
 namespace
 {
@@ -132,12 +133,12 @@ void BenchLookups()
                 for (const std::string& key : keys)
                     sink = sink + reinterpret_cast<std::uintptr_t>(map.find(key)->second);
     });
-    std::printf("lookup  GetProperty       %7.1f ns mean  %7.1f ns worst window  (%.1f ns processor time)\n",
-                core.mean, core.worst, core.cpuMean);
-    std::printf("        std::map          %7.1f ns mean  %7.1f ns worst window  (%.1f ns processor time)   "
-                "ratio %.2f, processor time %.2f (aim <= 2)\n",
-                baseline.mean, baseline.worst, baseline.cpuMean, core.mean / baseline.mean,
-                core.cpuMean / baseline.cpuMean);
+    zelBenchPrintf("lookup  GetProperty       %7.1f ns mean  %7.1f ns worst window  (%.1f ns processor time)\n",
+                   core.mean, core.worst, core.cpuMean);
+    zelBenchPrintf("        std::map          %7.1f ns mean  %7.1f ns worst window  (%.1f ns processor time)   "
+                   "ratio %.2f, processor time %.2f (aim <= 2)\n",
+                   baseline.mean, baseline.worst, baseline.cpuMean, core.mean / baseline.mean,
+                   core.cpuMean / baseline.cpuMean);
     for (CTxObject* object : objects)
         object->Release();
 }
@@ -194,16 +195,16 @@ void BenchTrees()
         std::memcpy(copy.data(), bytes, total);
         asm volatile("" : : "r"(copy.data()) : "memory");
     });
-    std::printf("trees   %u bytes of %d trees of %d properties%s\n", total, kTreeObjects, kPropertiesPerObject,
-                failures ? " (READ FAILURES)" : "");
-    std::printf("        write             %7.1f MB/s mean  %7.1f MB/s worst window  (%.1f MB/s processor time)   "
-                "memcpy/write %.1f, processor time %.1f (aim <= 4)\n",
-                write.mean, write.worst, write.cpuMean, baseline.mean / write.mean, baseline.cpuMean / write.cpuMean);
-    std::printf("        read              %7.1f MB/s mean  %7.1f MB/s worst window  (%.1f MB/s processor time)   "
-                "memcpy/read %.1f, processor time %.1f (aim <= 4)\n",
-                read.mean, read.worst, read.cpuMean, baseline.mean / read.mean, baseline.cpuMean / read.cpuMean);
-    std::printf("        memcpy            %7.1f MB/s mean  %7.1f MB/s worst window  (%.1f MB/s processor time)\n",
-                baseline.mean, baseline.worst, baseline.cpuMean);
+    zelBenchPrintf("trees   %u bytes of %d trees of %d properties%s\n", total, kTreeObjects, kPropertiesPerObject,
+                   failures ? " (READ FAILURES)" : "");
+    zelBenchPrintf("        write             %7.1f MB/s mean  %7.1f MB/s worst window  (%.1f MB/s processor time)   "
+                   "memcpy/write %.1f, processor time %.1f (aim <= 4)\n",
+                   write.mean, write.worst, write.cpuMean, baseline.mean / write.mean, baseline.cpuMean / write.cpuMean);
+    zelBenchPrintf("        read              %7.1f MB/s mean  %7.1f MB/s worst window  (%.1f MB/s processor time)   "
+                   "memcpy/read %.1f, processor time %.1f (aim <= 4)\n",
+                   read.mean, read.worst, read.cpuMean, baseline.mean / read.mean, baseline.cpuMean / read.cpuMean);
+    zelBenchPrintf("        memcpy            %7.1f MB/s mean  %7.1f MB/s worst window  (%.1f MB/s processor time)\n",
+                   baseline.mean, baseline.worst, baseline.cpuMean);
     for (CTxObject* object : objects)
         object->Release();
     for (CTxObject* object : readers)
@@ -277,9 +278,9 @@ Summary InChild(const char* label, Grow grow)
     waitpid(child, nullptr, 0);
     close(pipeEnds[0]);
     close(pipeEnds[1]);
-    std::printf("        %-17s %7.1f ns mean  %7.1f ns worst window per growth  (%.1f ns processor time)   "
-                "peak %.0f MiB\n",
-                label, in[0], in[1], in[3], in[2]);
+    zelBenchPrintf("        %-17s %7.1f ns mean  %7.1f ns worst window per growth  (%.1f ns processor time)   "
+                   "peak %.0f MiB\n",
+                   label, in[0], in[1], in[3], in[2]);
     return Summary{in[0], in[1], in[3]};
 }
 
@@ -296,11 +297,11 @@ int main()
         BenchTrees();
     if (!runs("pwr"))
         return 0;
-    std::printf("pwr     %d blocks grown by %d bytes %d times\n", kBlocks, kRecordSize, kGrowths);
+    zelBenchPrintf("pwr     %d blocks grown by %d bytes %d times\n", kBlocks, kRecordSize, kGrowths);
     const Summary pwr = InChild("CMemMgr_Pwr", GrowPwr);
     const Summary vectors = InChild("std::vector", GrowVectors);
     if (vectors.mean > 0)
-        std::printf("        ratio %.2f, processor time %.2f (aim <= 1.5)\n", pwr.mean / vectors.mean,
-                    pwr.cpuMean / vectors.cpuMean);
+        zelBenchPrintf("        ratio %.2f, processor time %.2f (aim <= 1.5)\n", pwr.mean / vectors.mean,
+                       pwr.cpuMean / vectors.cpuMean);
     return 0;
 }

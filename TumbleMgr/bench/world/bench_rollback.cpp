@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "TxOrientationStamps.h"
+#include "zelBenchReport.h"
 
 namespace
 {
@@ -64,8 +65,8 @@ Summary Windows(double units, Body body)
 
 void Print(const char* name, const Summary& summary)
 {
-    std::printf("%-10s mean %9.1f ns/object  worst window %9.1f  (processor %9.1f)\n", name, summary.mean,
-                summary.worst, summary.cpuMean);
+    zelBenchPrintf("%-10s mean %9.1f ns/object  worst window %9.1f  (processor %9.1f)\n", name, summary.mean,
+                   summary.worst, summary.cpuMean);
 }
 
 }  // namespace
@@ -88,7 +89,7 @@ int main()
         std::memcpy(&present[o * 16], matrix, sizeof(matrix));
         if (tracks.back()->GetCount() != kStamps)
         {
-            std::printf("track %d holds %d stamps, not %d\n", o, tracks.back()->GetCount(), kStamps);
+            zelBenchPrintf("track %d holds %d stamps, not %d\n", o, tracks.back()->GetCount(), kStamps);
             return 1;
         }
     }
@@ -116,11 +117,11 @@ int main()
         checksum += shown[0];
     });
 
-    std::printf("rollback of %d tracks of %d stamps per scrub, against copying their matrices\n", kObjects,
-                kStamps);
+    zelBenchPrintf("rollback of %d tracks of %d stamps per scrub, against copying their matrices\n", kObjects,
+                   kStamps);
     Print("copy", copy);
     Print("rollback", rollback);
-    std::printf("ratio %.2fx (processor %.2fx)  [checksum %g]\n", rollback.mean / copy.mean,
-                rollback.cpuMean / copy.cpuMean, static_cast<double>(checksum + shown[1]));
+    zelBenchPrintf("ratio %.2fx (processor %.2fx)  [checksum %g]\n", rollback.mean / copy.mean,
+                   rollback.cpuMean / copy.cpuMean, static_cast<double>(checksum + shown[1]));
     return 0;
 }

@@ -60,12 +60,18 @@ constexpr float kSpacing = 3.0f;
 constexpr float kWidth = 2.51f, kHeight = 5.01f, kThickness = 1.0f;
 constexpr float kMass = 0.8f;
 constexpr float kFallenTilt = 0.5f;  // radians from the vertical
-constexpr int kWindow = 100;          // steps per measured window
-constexpr long kStillSteps = 800;     // 10 simulated seconds
+constexpr int kWindow = 100;         // steps per measured window
+constexpr long kStillSteps = 800;    // 10 simulated seconds
 
-enum class Scene { Row, Serpentine };
+enum class Scene {
+    Row,
+    Serpentine
+};
 
-const char* sceneName(Scene s) { return s == Scene::Row ? "row" : "serpentine"; }
+const char* sceneName(Scene s)
+{
+    return s == Scene::Row ? "row" : "serpentine";
+}
 
 // ---- Layout -------------------------------------------------------------------------
 
@@ -86,7 +92,10 @@ struct Spot {
     float dx, dz;
 };
 
-float pathLength(int n) { return (n - 1) * kSpacing; }
+float pathLength(int n)
+{
+    return (n - 1) * kSpacing;
+}
 
 int serpentineRows(int n)
 {
@@ -190,8 +199,8 @@ struct Result {
     int fallen = 0;
     int firstStanding = -1;  // the first domino not tilted at the end, if any
     int below = 0;           // dominoes whose centre ended below the floor (fell through)
-    int moved = 0;   // still runs: dominoes whose placement changed at all
-    int awake = 0;   // still runs: dominoes not asleep at the end
+    int moved = 0;           // still runs: dominoes whose placement changed at all
+    int awake = 0;           // still runs: dominoes not asleep at the end
     long peakKb = 0;
     std::vector<double> windows;     // wall-clock seconds per window of kWindow steps
     std::vector<double> cpuWindows;  // the process's processor seconds per window
@@ -221,8 +230,14 @@ double loadAverage()
     return load;
 }
 
-bool still() { return std::getenv("NEWTON_BENCH_STILL") != nullptr; }
-bool printWindows() { return std::getenv("NEWTON_BENCH_WINDOWS") != nullptr; }
+bool still()
+{
+    return std::getenv("NEWTON_BENCH_STILL") != nullptr;
+}
+bool printWindows()
+{
+    return std::getenv("NEWTON_BENCH_WINDOWS") != nullptr;
+}
 
 long stepLimit(int n)
 {
@@ -274,7 +289,10 @@ void gravity(const NewtonBody* body)
     NewtonBodySetForce(body, f);
 }
 
-int keepPair(const NewtonMaterial*, const NewtonBody*, const NewtonBody*) { return 1; }
+int keepPair(const NewtonMaterial*, const NewtonBody*, const NewtonBody*)
+{
+    return 1;
+}
 
 // Reads what the game's contact callback reads.
 int keepContact(const NewtonMaterial* material, const NewtonContact* contact)
@@ -387,7 +405,8 @@ Result runLayer(Scene scene, int n)
         for (NewtonBody* d : dominoes) count += !NewtonBodyGetSleepingState(d);
         return count;
     };
-    runSteps(r, stepLimit(n), [&] { NewtonUpdate(world, kStep); }, [&] { return tilted(dominoes[n - 1]); }, awake);
+    runSteps(
+        r, stepLimit(n), [&] { NewtonUpdate(world, kStep); }, [&] { return tilted(dominoes[n - 1]); }, awake);
     for (int i = 0; i < n; ++i) {
         r.fallen += tilted(dominoes[i]);
         if (r.firstStanding < 0 && !tilted(dominoes[i])) r.firstStanding = i;
@@ -431,7 +450,8 @@ Result runBullet(Scene scene, int n)
     } else {
         mesh = std::make_unique<btTriangleMesh>();
         std::vector<btVector3> corners = serpentineFloorTriangles(n);
-        for (std::size_t t = 0; t + 2 < corners.size(); t += 3) mesh->addTriangle(corners[t], corners[t + 1], corners[t + 2]);
+        for (std::size_t t = 0; t + 2 < corners.size(); t += 3)
+            mesh->addTriangle(corners[t], corners[t + 1], corners[t + 2]);
         floorShape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
     }
     btRigidBody floor(0, nullptr, floorShape.get());
@@ -497,6 +517,24 @@ Result runBullet(Scene scene, int n)
 
 // Runs one scene in a child process (unless NEWTON_BENCH_INPROCESS is set, for
 // memory profilers that do not follow children) and prints its line.
+// With ZEL_BENCH_CSV set to a file name, each measured run also appends one row there (the header
+// first when the file is new), so a machine's figures can be kept beside the benchmark.
+void writeCsvRow(const char* side, Scene scene, int n, const Result& r, const double* wall, const double* cpu,
+                 double load)
+{
+    const char* path = std::getenv("ZEL_BENCH_CSV");
+    if (!path || !*path) return;
+    FILE* f = std::fopen(path, "a");
+    if (!f) return;
+    std::fseek(f, 0, SEEK_END);
+    if (std::ftell(f) == 0)
+        std::fprintf(f, "benchmark,side,scene,n,steps,min_steps_per_s,median_steps_per_s,mean_steps_per_s,"
+                        "cpu_min,cpu_median,cpu_mean,fallen,peak_rss_mb,load\n");
+    std::fprintf(f, "domino_chain,%s,%s,%d,%ld,%.1f,%.1f,%.1f,%.1f,%.1f,%.1f,%d,%.1f,%.1f\n", side, sceneName(scene), n,
+                 r.steps, wall[0], wall[1], wall[2], cpu[0], cpu[1], cpu[2], r.fallen, r.peakKb / 1024.0, load);
+    std::fclose(f);
+}
+
 void report(const char* side, Scene scene, int n, Result (*run)(Scene, int))
 {
     std::fflush(stdout);
@@ -538,6 +576,7 @@ void report(const char* side, Scene scene, int n, Result (*run)(Scene, int))
                     "load=%.1f\n",
                     side, sceneName(scene), n, r.steps, wall[0], wall[1], wall[2], cpu[0], cpu[1], cpu[2], front,
                     r.fallen, n, r.peakKb / 1024.0, load);
+        writeCsvRow(side, scene, n, r, wall, cpu, load);
         if (r.firstStanding >= 0) std::printf("  first domino standing: %d\n", r.firstStanding);
         if (r.below > 0) std::printf("  dominoes below the floor: %d\n", r.below);
         if (printWindows()) {

@@ -95,8 +95,7 @@ void NewtonMaterialSetDefaultCollidable(const NewtonWorld* world, int id0, int i
 void NewtonMaterialSetDefaultFriction(const NewtonWorld* world, int id0, int id1, dFloat staticFriction,
                                       dFloat kineticFriction);
 void NewtonMaterialSetCollisionCallback(const NewtonWorld* world, int id0, int id1, void* userData,
-                                        NewtonContactBegin begin, NewtonContactProcess process,
-                                        NewtonContactEnd end);
+                                        NewtonContactBegin begin, NewtonContactProcess process, NewtonContactEnd end);
 
 /* The values a pair of groups holds, for inspection. Returns 0 (and leaves *out
  * untouched) for an unknown group id. */
@@ -123,8 +122,7 @@ dFloat NewtonMaterialGetContactNormalSpeed(const NewtonMaterial* material, const
 
 /* Box of the given full sizes, ellipsoid of the given radii, cylinder of the given
  * radius and height along the local x axis; offsetMatrix places it (null: identity). */
-NewtonCollision* NewtonCreateBox(const NewtonWorld* world, dFloat dx, dFloat dy, dFloat dz,
-                                 const dFloat* offsetMatrix);
+NewtonCollision* NewtonCreateBox(const NewtonWorld* world, dFloat dx, dFloat dy, dFloat dz, const dFloat* offsetMatrix);
 NewtonCollision* NewtonCreateSphere(const NewtonWorld* world, dFloat radiusX, dFloat radiusY, dFloat radiusZ,
                                     const dFloat* offsetMatrix);
 NewtonCollision* NewtonCreateCylinder(const NewtonWorld* world, dFloat radius, dFloat height,
@@ -197,12 +195,11 @@ int NewtonBodyGetSleepingState(const NewtonBody* body);
 
 /* childBody is required; a null parentBody attaches the child to the static world.
  * A new joint's bodies do not collide with each other (collision state 0). */
-NewtonJoint* NewtonConstraintCreateBall(const NewtonWorld* world, const dFloat* pivotPoint,
-                                        const NewtonBody* childBody, const NewtonBody* parentBody);
+NewtonJoint* NewtonConstraintCreateBall(const NewtonWorld* world, const dFloat* pivotPoint, const NewtonBody* childBody,
+                                        const NewtonBody* parentBody);
 /* Limits the child's swing about the pin (in world space, at the time of the call)
  * to maxConeAngle and its twist about the pin to +-maxTwistAngle (radians). */
-void NewtonBallSetConeLimits(const NewtonJoint* ball, const dFloat* pin, dFloat maxConeAngle,
-                             dFloat maxTwistAngle);
+void NewtonBallSetConeLimits(const NewtonJoint* ball, const dFloat* pin, dFloat maxConeAngle, dFloat maxTwistAngle);
 NewtonJoint* NewtonConstraintCreateHinge(const NewtonWorld* world, const dFloat* pivotPoint, const dFloat* pinDir,
                                          const NewtonBody* childBody, const NewtonBody* parentBody);
 /* Free translation along pinDir, no rotation. */
@@ -211,8 +208,8 @@ NewtonJoint* NewtonConstraintCreateSlider(const NewtonWorld* world, const dFloat
 
 /* A joint whose rows the callback submits on every step (at most maxDOF rows). */
 NewtonJoint* NewtonConstraintCreateUserJoint(const NewtonWorld* world, int maxDOF,
-                                             NewtonUserBilateralCallBack submitConstraints,
-                                             const NewtonBody* childBody, const NewtonBody* parentBody);
+                                             NewtonUserBilateralCallBack submitConstraints, const NewtonBody* childBody,
+                                             const NewtonBody* parentBody);
 /* Inside the submit callback: a row with jacobians of 6 floats per body (linear
  * x, y, z then angular x, y, z), and the acceleration it must reach along J.v. */
 void NewtonUserJointAddGeneralRow(const NewtonJoint* joint, const dFloat* jacobian0, const dFloat* jacobian1);

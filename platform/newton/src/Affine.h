@@ -63,7 +63,10 @@ inline btTransform transformFromRows(const float* m)
     return t;
 }
 
-inline void transformToRows(const btTransform& t, float* m) { t.getOpenGLMatrix(m); }
+inline void transformToRows(const btTransform& t, float* m)
+{
+    t.getOpenGLMatrix(m);
+}
 
 inline bool allFinite(const float* v, int count)
 {

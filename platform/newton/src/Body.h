@@ -50,9 +50,9 @@ public:
     NewtonApplyForceAndTorque forceCallback = nullptr;
     NewtonSetTransform transformCallback = nullptr;
     int materialGroup = 0;
-    bool dying = false;      // destroyed inside a step; goes when the step ends
+    bool dying = false;  // destroyed inside a step; goes when the step ends
     bool outsideWorld = false;
-    btTransform reported;    // the placement last reported or set, to detect motion
+    btTransform reported;  // the placement last reported or set, to detect motion
 
     std::vector<Joint*> joints;
 

@@ -23,7 +23,10 @@ struct BuiltPart {
     bool identity = true;
 };
 
-bool nearlyEqual(btScalar a, btScalar b) { return btFabs(a - b) <= btScalar(1e-5) * btMax(btFabs(a), btFabs(b)); }
+bool nearlyEqual(btScalar a, btScalar b)
+{
+    return btFabs(a - b) <= btScalar(1e-5) * btMax(btFabs(a), btFabs(b));
+}
 
 btScalar marginFor(btScalar smallestHalfExtent)
 {
@@ -101,9 +104,7 @@ BuiltPart buildPart(const ConvexPart& part)
         out.shape = sharedBox(half, marginFor(half[half.minAxis()]));
         break;
     }
-    case PrimitiveKind::Sphere:
-        out.shape = std::make_unique<btSphereShape>(s.x() * d[0]);
-        break;
+    case PrimitiveKind::Sphere: out.shape = std::make_unique<btSphereShape>(s.x() * d[0]); break;
     case PrimitiveKind::Cylinder: {
         btVector3 half(s.x() * d[0], s.y() * d[1], s.y() * d[1]);
         auto cylinder = std::make_unique<btCylinderShapeX>(half);

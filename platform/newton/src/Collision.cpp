@@ -4,9 +4,15 @@
 
 namespace newton {
 
-Collision::Collision(World& world) : m_world(world) { m_world.trackCollision(this); }
+Collision::Collision(World& world) : m_world(world)
+{
+    m_world.trackCollision(this);
+}
 
-Collision::~Collision() { m_world.untrackCollision(this); }
+Collision::~Collision()
+{
+    m_world.untrackCollision(this);
+}
 
 void Collision::release()
 {

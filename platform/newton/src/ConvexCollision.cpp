@@ -14,6 +14,9 @@ ConvexPart ConvexCollision::effectivePart() const
     return part;
 }
 
-std::unique_ptr<BodyShape> ConvexCollision::makeBodyShape() { return BodyShape::fromParts({effectivePart()}); }
+std::unique_ptr<BodyShape> ConvexCollision::makeBodyShape()
+{
+    return BodyShape::fromParts({effectivePart()});
+}
 
 }  // namespace newton

@@ -5,7 +5,11 @@
 
 namespace newton {
 
-enum class PrimitiveKind { Box, Sphere, Cylinder };
+enum class PrimitiveKind {
+    Box,
+    Sphere,
+    Cylinder
+};
 
 struct ConvexPart {
     PrimitiveKind kind = PrimitiveKind::Box;

@@ -238,8 +238,8 @@ public:
 private:
     bool inContact(const btCollisionObject* other) const
     {
-        btBroadphasePair* pair = m_pairs.findPair(m_me.getBroadphaseHandle(),
-                                                  const_cast<btBroadphaseProxy*>(other->getBroadphaseHandle()));
+        btBroadphasePair* pair =
+            m_pairs.findPair(m_me.getBroadphaseHandle(), const_cast<btBroadphaseProxy*>(other->getBroadphaseHandle()));
         if (!pair || !pair->m_algorithm) return false;
         btManifoldArray manifolds;
         pair->m_algorithm->getAllContactManifolds(manifolds);
@@ -273,8 +273,7 @@ void DynamicsWorld::integrateTransforms(btScalar timeStep)
         if (getDispatchInfo().m_useContinuous && threshold > 0 && threshold < squareMotion) {
             SweepCallback sweep(*body, body->getWorldTransform().getOrigin(), predicted.getOrigin(),
                                 body->getCcdSweptSphereRadius(), *getBroadphase()->getOverlappingPairCache(),
-                                *getDispatcher(),
-                                getDispatchInfo().m_allowedCcdPenetration);
+                                *getDispatcher(), getDispatchInfo().m_allowedCcdPenetration);
             btSphereShape sphere(body->getCcdSweptSphereRadius());
             btTransform to = predicted;
             to.setBasis(body->getWorldTransform().getBasis());

@@ -57,8 +57,8 @@ private:
     btManifoldArray m_manifolds;  // scratch
     btManifoldArray m_awakeManifolds;
     std::vector<btCollisionObject*> m_dispatched;  // awake at this step's narrow phase
-    std::vector<char> m_movingIslands;              // scratch, by island id
-    bool m_islandsBuilt = false;                    // this step's islands are known
+    std::vector<char> m_movingIslands;             // scratch, by island id
+    bool m_islandsBuilt = false;                   // this step's islands are known
 };
 
 }  // namespace newton

@@ -28,9 +28,15 @@ Joint::~Joint()
     }
 }
 
-btRigidBody& Joint::childRigid() const { return m_child.rigid(); }
+btRigidBody& Joint::childRigid() const
+{
+    return m_child.rigid();
+}
 
-btRigidBody& Joint::parentRigid() const { return m_parent ? m_parent->rigid() : btTypedConstraint::getFixedBody(); }
+btRigidBody& Joint::parentRigid() const
+{
+    return m_parent ? m_parent->rigid() : btTypedConstraint::getFixedBody();
+}
 
 void Joint::removeConstraint()
 {

@@ -18,7 +18,12 @@ class UserConstraint;
 
 class Joint {
 public:
-    enum class Kind { Ball, Hinge, Slider, User };
+    enum class Kind {
+        Ball,
+        Hinge,
+        Slider,
+        User
+    };
 
     Joint(World& world, Kind kind, Body& child, Body* parent);
     ~Joint();

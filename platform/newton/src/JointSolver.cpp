@@ -45,7 +45,10 @@ bool movable(const btRigidBody& rigid)
     return rigid.getInvMass() > 0 && state != ISLAND_SLEEPING && state != DISABLE_SIMULATION;
 }
 
-btScalar clampAbs(btScalar value, btScalar limit) { return btMax(-limit, btMin(limit, value)); }
+btScalar clampAbs(btScalar value, btScalar limit)
+{
+    return btMax(-limit, btMin(limit, value));
+}
 
 }  // namespace
 

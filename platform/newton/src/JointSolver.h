@@ -87,7 +87,11 @@ private:
         int child, parent;  // BodyState indices, -1: does not move
     };
 
-    enum class Pass { Before, Positions, After };
+    enum class Pass {
+        Before,
+        Positions,
+        After
+    };
 
     void gather();
     void afterMotion(btScalar timeStep);
@@ -116,15 +120,15 @@ private:
     // Scratch space of one step.
     std::vector<BodyState> m_states;
     std::unordered_map<const btRigidBody*, int> m_stateIndex;  // look-up only, never walked
-    std::vector<int> m_parent;                                  // union-find over states
+    std::vector<int> m_parent;                                 // union-find over states
     std::vector<Link> m_links;
     std::vector<Row> m_rows;
     std::vector<double> m_matrix;  // the rows' envelopes one after another, factored in place
     std::vector<double> m_diagonal;
-    std::vector<double> m_weight;  // K's diagonal before damping
-    std::vector<int> m_first;      // first column of each row's envelope
-    std::vector<std::size_t> m_offset;  // where each row's envelope starts in m_matrix
-    std::vector<int> m_firstRowOf;      // per state: the first row that moves it
+    std::vector<double> m_weight;            // K's diagonal before damping
+    std::vector<int> m_first;                // first column of each row's envelope
+    std::vector<std::size_t> m_offset;       // where each row's envelope starts in m_matrix
+    std::vector<int> m_firstRowOf;           // per state: the first row that moves it
     std::vector<btVector3> m_shift, m_turn;  // position pass: per-state moves
     std::vector<int> m_members;              // the states of one group
     std::vector<char> m_listed;              // per state: already among the members

@@ -17,7 +17,10 @@ MaterialPair defaultPair()
 
 }  // namespace
 
-MaterialTable::MaterialTable() { reset(); }
+MaterialTable::MaterialTable()
+{
+    reset();
+}
 
 void MaterialTable::reset()
 {

@@ -12,6 +12,7 @@
 #include "ConvexCollision.h"
 #include "Joint.h"
 #include "Newton.h"
+#include "NewtonCheck.h"
 #include "TreeCollision.h"
 #include "UserConstraint.h"
 #include "World.h"
@@ -20,32 +21,68 @@ using namespace newton;
 
 namespace {
 
-World* world(const NewtonWorld* w) { return reinterpret_cast<World*>(const_cast<NewtonWorld*>(w)); }
-Body* body(const NewtonBody* b) { return reinterpret_cast<Body*>(const_cast<NewtonBody*>(b)); }
-Collision* collision(const NewtonCollision* c) { return reinterpret_cast<Collision*>(const_cast<NewtonCollision*>(c)); }
-Joint* joint(const NewtonJoint* j) { return reinterpret_cast<Joint*>(const_cast<NewtonJoint*>(j)); }
-const ContactContext* contact(const NewtonMaterial* m) { return reinterpret_cast<const ContactContext*>(m); }
+World* world(const NewtonWorld* w)
+{
+    return reinterpret_cast<World*>(const_cast<NewtonWorld*>(w));
+}
+Body* body(const NewtonBody* b)
+{
+    return reinterpret_cast<Body*>(const_cast<NewtonBody*>(b));
+}
+Collision* collision(const NewtonCollision* c)
+{
+    return reinterpret_cast<Collision*>(const_cast<NewtonCollision*>(c));
+}
+Joint* joint(const NewtonJoint* j)
+{
+    return reinterpret_cast<Joint*>(const_cast<NewtonJoint*>(j));
+}
+const ContactContext* contact(const NewtonMaterial* m)
+{
+    return reinterpret_cast<const ContactContext*>(m);
+}
 
-NewtonBody* handle(Body* b) { return reinterpret_cast<NewtonBody*>(b); }
-NewtonCollision* handle(Collision* c) { return reinterpret_cast<NewtonCollision*>(c); }
-NewtonJoint* handle(Joint* j) { return reinterpret_cast<NewtonJoint*>(j); }
+NewtonBody* handle(Body* b)
+{
+    return reinterpret_cast<NewtonBody*>(b);
+}
+NewtonCollision* handle(Collision* c)
+{
+    return reinterpret_cast<NewtonCollision*>(c);
+}
+NewtonJoint* handle(Joint* j)
+{
+    return reinterpret_cast<NewtonJoint*>(j);
+}
 
-btVector3 vec(const dFloat* v) { return btVector3(v[0], v[1], v[2]); }
+btVector3 vec(const dFloat* v)
+{
+    return btVector3(v[0], v[1], v[2]);
+}
 void store(const btVector3& v, dFloat* out)
 {
     out[0] = v.x();
     out[1] = v.y();
     out[2] = v.z();
 }
-bool finite3(const dFloat* v) { return v && allFinite(v, 3); }
-bool finite16(const dFloat* m) { return m && allFinite(m, 16); }
+bool finite3(const dFloat* v)
+{
+    return v && allFinite(v, 3);
+}
+bool finite16(const dFloat* m)
+{
+    return m && allFinite(m, 16);
+}
 
 Affine offsetOf(const dFloat* offsetMatrix)
 {
     return finite16(offsetMatrix) ? Affine::fromRows(offsetMatrix) : Affine{};
 }
 
-bool positive(dFloat v) { return v > 0 && std::isfinite(v); }
+bool positive(dFloat v)
+{
+    return v > 0 && std::isfinite(v);
+}
 
 MaterialPair* pairOf(const NewtonWorld* w, int id0, int id1)
 {
@@ -80,10 +117,8 @@ NewtonWorld* NewtonCreate(NewtonAllocMemory, NewtonFreeMemory)
 void NewtonDestroy(const NewtonWorld* w)
 {
     if (!w) return;
-    if (world(w)->stepping()) {
-        std::fprintf(stderr, "Newton: NewtonDestroy refused inside NewtonUpdate\n");
-        return;
-    }
+    NEWTON_CHECK_RET(!world(w)->stepping(), ,
+                     "NewtonDestroy refused inside NewtonUpdate: destroy the world after the step returns");
     delete world(w);
 }
 
@@ -95,10 +130,15 @@ void NewtonDestroyAllBodies(const NewtonWorld* w)
 void NewtonUpdate(const NewtonWorld* w, dFloat timestep)
 {
     if (!w || !(timestep > 0) || !(timestep <= 1)) return;
+    NEWTON_CHECK_RET(!world(w)->stepping(), ,
+                     "NewtonUpdate refused inside NewtonUpdate: a callback must not step its own world");
     world(w)->step(timestep);
 }
 
-dFloat NewtonGetTimeStep(const NewtonWorld* w) { return w ? world(w)->timestep() : 0; }
+dFloat NewtonGetTimeStep(const NewtonWorld* w)
+{
+    return w ? world(w)->timestep() : 0;
+}
 
 void NewtonSetSolverModel(const NewtonWorld* w, int model)
 {
@@ -123,7 +163,10 @@ void NewtonWorldSetUserData(const NewtonWorld* w, void* userData)
     if (w) world(w)->userData = userData;
 }
 
-void* NewtonWorldGetUserData(const NewtonWorld* w) { return w ? world(w)->userData : nullptr; }
+void* NewtonWorldGetUserData(const NewtonWorld* w)
+{
+    return w ? world(w)->userData : nullptr;
+}
 
 void NewtonWorldFreezeBody(const NewtonWorld*, const NewtonBody* b)
 {
@@ -137,9 +180,15 @@ void NewtonWorldUnfreezeBody(const NewtonWorld*, const NewtonBody* b)
 
 // ---- Materials --------------------------------------------------------------------
 
-int NewtonMaterialGetDefaultGroupID(const NewtonWorld*) { return 0; }
+int NewtonMaterialGetDefaultGroupID(const NewtonWorld*)
+{
+    return 0;
+}
 
-int NewtonMaterialCreateGroupID(const NewtonWorld* w) { return w ? world(w)->materials().createGroup() : 0; }
+int NewtonMaterialCreateGroupID(const NewtonWorld* w)
+{
+    return w ? world(w)->materials().createGroup() : 0;
+}
 
 void NewtonMaterialDestroyAllGroupID(const NewtonWorld* w)
 {
@@ -186,8 +235,9 @@ int NewtonMaterialGetPairInfo(const NewtonWorld* w, int id0, int id1, NewtonMate
 {
     const MaterialPair* p = pairOf(w, id0, id1);
     if (!p || !out) return 0;
-    *out = NewtonMaterialPairInfo{p->softness, p->elasticity, p->staticFriction, p->kineticFriction,
-                                  p->collidable ? 1 : 0, p->userData, p->begin, p->process, p->end};
+    *out = NewtonMaterialPairInfo{
+        p->softness, p->elasticity, p->staticFriction, p->kineticFriction, p->collidable ? 1 : 0, p->userData, p->begin,
+        p->process,  p->end};
     return 1;
 }
 
@@ -298,7 +348,8 @@ void NewtonTreeCollisionBeginBuild(const NewtonCollision* c)
 void NewtonTreeCollisionAddFace(const NewtonCollision* c, int vertexCount, const dFloat* vertexPtr, int strideInBytes,
                                 int)
 {
-    if (TreeCollision* tree = c ? collision(c)->asTree() : nullptr) tree->addFace(vertexCount, vertexPtr, strideInBytes);
+    if (TreeCollision* tree = c ? collision(c)->asTree() : nullptr)
+        tree->addFace(vertexCount, vertexPtr, strideInBytes);
 }
 
 void NewtonTreeCollisionEndBuild(const NewtonCollision* c, int)
@@ -334,7 +385,10 @@ void NewtonBodySetUserData(const NewtonBody* b, void* userData)
     if (b) body(b)->userData = userData;
 }
 
-void* NewtonBodyGetUserData(const NewtonBody* b) { return b ? body(b)->userData : nullptr; }
+void* NewtonBodyGetUserData(const NewtonBody* b)
+{
+    return b ? body(b)->userData : nullptr;
+}
 
 NewtonWorld* NewtonBodyGetWorld(const NewtonBody* b)
 {
@@ -387,7 +441,10 @@ void NewtonBodySetMaterialGroupID(const NewtonBody* b, int id)
     if (b && body(b)->world().materials().valid(id)) body(b)->materialGroup = id;
 }
 
-int NewtonBodyGetMaterialGroupID(const NewtonBody* b) { return b ? body(b)->materialGroup : 0; }
+int NewtonBodyGetMaterialGroupID(const NewtonBody* b)
+{
+    return b ? body(b)->materialGroup : 0;
+}
 
 void NewtonBodySetVelocity(const NewtonBody* b, const dFloat* velocity)
 {
@@ -439,7 +496,10 @@ void NewtonAddBodyImpulse(const NewtonBody* b, const dFloat* pointDeltaVeloc, co
         body(b)->addVelocityChangeAt(vec(pointDeltaVeloc), vec(pointPosit));
 }
 
-int NewtonBodyGetSleepingState(const NewtonBody* b) { return b && body(b)->isSleeping() ? 1 : 0; }
+int NewtonBodyGetSleepingState(const NewtonBody* b)
+{
+    return b && body(b)->isSleeping() ? 1 : 0;
+}
 
 // ---- Joints -----------------------------------------------------------------------
 
@@ -454,7 +514,8 @@ bool jointArgs(const NewtonWorld* w, const NewtonBody* child, const NewtonBody* 
 
 Joint* makeJoint(const NewtonWorld* w, Joint::Kind kind, const NewtonBody* child, const NewtonBody* parent)
 {
-    return world(w)->adoptJoint(std::make_unique<Joint>(*world(w), kind, *body(child), parent ? body(parent) : nullptr));
+    return world(w)->adoptJoint(
+        std::make_unique<Joint>(*world(w), kind, *body(child), parent ? body(parent) : nullptr));
 }
 
 }  // namespace
@@ -525,8 +586,8 @@ NewtonJoint* NewtonConstraintCreateSlider(const NewtonWorld* w, const dFloat* pi
 }
 
 NewtonJoint* NewtonConstraintCreateUserJoint(const NewtonWorld* w, int maxDOF,
-                                             NewtonUserBilateralCallBack submitConstraints,
-                                             const NewtonBody* childBody, const NewtonBody* parentBody)
+                                             NewtonUserBilateralCallBack submitConstraints, const NewtonBody* childBody,
+                                             const NewtonBody* parentBody)
 {
     if (!jointArgs(w, childBody, parentBody) || maxDOF < 1 || maxDOF > 6 || !submitConstraints) return nullptr;
     Joint* j = makeJoint(w, Joint::Kind::User, childBody, parentBody);
@@ -552,7 +613,10 @@ void NewtonJointSetUserData(const NewtonJoint* j, void* userData)
     if (j) joint(j)->userData = userData;
 }
 
-void* NewtonJointGetUserData(const NewtonJoint* j) { return j ? joint(j)->userData : nullptr; }
+void* NewtonJointGetUserData(const NewtonJoint* j)
+{
+    return j ? joint(j)->userData : nullptr;
+}
 
 void NewtonJointSetDestructor(const NewtonJoint* j, NewtonConstraintDestructor destructor)
 {
@@ -564,11 +628,20 @@ void NewtonJointSetCollisionState(const NewtonJoint* j, int state)
     if (j) joint(j)->setCollisionState(state);
 }
 
-int NewtonJointGetCollisionState(const NewtonJoint* j) { return j ? joint(j)->collisionState() : 0; }
+int NewtonJointGetCollisionState(const NewtonJoint* j)
+{
+    return j ? joint(j)->collisionState() : 0;
+}
 
-NewtonBody* NewtonJointGetBody0(const NewtonJoint* j) { return j ? handle(&joint(j)->child()) : nullptr; }
+NewtonBody* NewtonJointGetBody0(const NewtonJoint* j)
+{
+    return j ? handle(&joint(j)->child()) : nullptr;
+}
 
-NewtonBody* NewtonJointGetBody1(const NewtonJoint* j) { return j ? handle(joint(j)->parent()) : nullptr; }
+NewtonBody* NewtonJointGetBody1(const NewtonJoint* j)
+{
+    return j ? handle(joint(j)->parent()) : nullptr;
+}
 
 void NewtonDestroyJoint(const NewtonWorld* w, const NewtonJoint* j)
 {

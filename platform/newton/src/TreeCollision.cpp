@@ -192,6 +192,9 @@ void TreeCollision::endBuild()
     }
 }
 
-std::unique_ptr<BodyShape> TreeCollision::makeBodyShape() { return BodyShape::borrow(m_shape.get()); }
+std::unique_ptr<BodyShape> TreeCollision::makeBodyShape()
+{
+    return BodyShape::borrow(m_shape.get());
+}
 
 }  // namespace newton

@@ -217,7 +217,10 @@ void World::reportMotion()
 
 namespace {
 
-int broadphaseId(const Body* body) { return body->rigid().getBroadphaseHandle()->m_uniqueId; }
+int broadphaseId(const Body* body)
+{
+    return body->rigid().getBroadphaseHandle()->m_uniqueId;
+}
 
 btVector3 velocityAt(const btRigidBody& rigid, const btVector3& point)
 {
@@ -259,9 +262,9 @@ void World::processContacts()
             btVector3 at = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * btScalar(0.5);
             btVector3 relative = velocityAt(a->rigid(), at) - velocityAt(b->rigid(), at);
             btVector3 slip = relative - p.m_normalWorldOnB * relative.dot(p.m_normalWorldOnB);
-            p.m_combinedFriction =
-                slip.length2() < tuning::kStaticFrictionSpeed * tuning::kStaticFrictionSpeed ? pair.staticFriction
-                                                                                              : pair.kineticFriction;
+            p.m_combinedFriction = slip.length2() < tuning::kStaticFrictionSpeed * tuning::kStaticFrictionSpeed
+                                       ? pair.staticFriction
+                                       : pair.kineticFriction;
             p.m_combinedRestitution = pair.elasticity;
             p.m_contactERP = tuning::kContactErp * (1 - softness);
             p.m_contactPointFlags |= BT_CONTACT_FLAG_HAS_CONTACT_ERP;

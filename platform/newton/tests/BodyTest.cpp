@@ -72,7 +72,10 @@ TEST_F(BodyTest, StaticBodiesIgnoreImpulsesAndVelocities)
 }
 
 int transformCalls = 0;
-void countTransform(const NewtonBody*, const dFloat*) { ++transformCalls; }
+void countTransform(const NewtonBody*, const dFloat*)
+{
+    ++transformCalls;
+}
 
 TEST_F(BodyTest, FreezeSleepsUntilUnfrozenAndOnlyMovingBodiesReport)
 {
@@ -110,7 +113,10 @@ TEST_F(BodyTest, MatrixOfASleepingBodyMovesIt)
 }
 
 int leaveCalls = 0;
-void countLeave(const NewtonBody*) { ++leaveCalls; }
+void countLeave(const NewtonBody*)
+{
+    ++leaveCalls;
+}
 
 TEST_F(BodyTest, LeavingTheWorldIsReportedOnce)
 {

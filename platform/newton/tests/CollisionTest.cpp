@@ -27,7 +27,8 @@ int logProcess(const NewtonMaterial* material, const NewtonContact* contact)
 {
     ++contactLog.contacts;
     NewtonMaterialGetContactPositionAndNormal(material, contactLog.lastPosition, contactLog.lastNormal);
-    contactLog.maxNormalSpeed = std::max(contactLog.maxNormalSpeed, NewtonMaterialGetContactNormalSpeed(material, contact));
+    contactLog.maxNormalSpeed =
+        std::max(contactLog.maxNormalSpeed, NewtonMaterialGetContactNormalSpeed(material, contact));
     return contactLog.answer;
 }
 
@@ -158,7 +159,8 @@ TEST_F(CollisionTest, CompoundRestsOnItsLowestPart)
 {
     makeFloor();
     Matrix low = translation(0, -2, 0), high = translation(3, 2, 0);
-    NewtonCollision* parts[2] = {NewtonCreateBox(world, 4, 1, 4, low.data()), NewtonCreateSphere(world, 1, 1, 1, high.data())};
+    NewtonCollision* parts[2] = {NewtonCreateBox(world, 4, 1, 4, low.data()),
+                                 NewtonCreateSphere(world, 1, 1, 1, high.data())};
     NewtonCollision* compound = NewtonCreateCompoundCollision(world, 2, parts);
     NewtonReleaseCollision(world, parts[0]);
     NewtonReleaseCollision(world, parts[1]);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,10 @@ constexpr const char* kOutputVariable = "NEWTON_DETERMINISM_OUTPUT";
 constexpr int kCount = 24;
 constexpr int kSteps = 300;
 constexpr dFloat kHeight = 5.01f;
+// FNV-1a of the chain's final state bytes, as this layer and the Bullet build it links produced
+// them when the test was written. A change here changes stored replays' results: when it is
+// meant, say so in the change and store the new value the failure prints.
+constexpr std::uint64_t kExpectedStateHash = 0xa4c2b9fff26b2527ull;
 
 class DominoDeterminismTest : public WorldFixture {
 protected:
@@ -69,6 +74,14 @@ protected:
         SetUp();
     }
 
+    static std::uint64_t hashOf(const std::vector<dFloat>& state)
+    {
+        std::uint64_t hash = 0xcbf29ce484222325ull;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(state.data());
+        for (std::size_t i = 0; i < state.size() * sizeof(dFloat); ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+        return hash;
+    }
+
     static bool sameBits(const std::vector<dFloat>& a, const std::vector<dFloat>& b)
     {
         return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(dFloat)) == 0;
@@ -88,6 +101,12 @@ TEST_F(DominoDeterminismTest, SameChainSameBitsInOneProcess)
     EXPECT_TRUE(sameBits(first, second));
     // The chain did topple: a test of nothing moving would prove nothing.
     EXPECT_LT(first[(kCount - 1) * 17 + 5], std::cos(0.5f)) << "the last domino still stands";
+}
+
+TEST_F(DominoDeterminismTest, ChainEndsInTheStoredState)
+{
+    const std::uint64_t hash = hashOf(runChain());
+    EXPECT_EQ(hash, kExpectedStateHash) << std::hex << "the chain now ends in state 0x" << hash;
 }
 
 // Run by the next test in a child process; writes the chain's state to the file

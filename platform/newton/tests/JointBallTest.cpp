@@ -26,7 +26,10 @@ struct BallCase {
     Vec push;           // steady push, in child weights
     dFloat cone;        // 0: no limits
 };
-void PrintTo(const BallCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BallCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 // The child is a rod of length 8 whose top end is the pivot, 4 from its centre.
 constexpr Vec kPivot{0, 20, 0};
@@ -91,8 +94,7 @@ TEST_P(BallJointTest, SocketStaysTogether)
             worstStep = i;
         }
     }
-    measure("ball %-28s stretch %.2e (%.3f %% of reach) at step %d", c.name, worst, 100 * worst / kReach,
-            worstStep);
+    measure("ball %-28s stretch %.2e (%.3f %% of reach) at step %d", c.name, worst, 100 * worst / kReach, worstStep);
     EXPECT_LE(worst, std::max(0.01f * kReach, 0.05f)) << "worst at step " << worstStep;
     // The swing stays free: the rod falls well below the pivot.
     if (c.swing) {

@@ -22,7 +22,10 @@ struct ChainCase {
     Vec direction;  // from the top pivot along the rope at the start
     int steps;
 };
-void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ChainCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ChainJointTest : public JointFixture, public testing::WithParamInterface<ChainCase> {
 protected:
@@ -46,9 +49,9 @@ protected:
             Vec pivot = kTop + d * (i * kLinkLength);
             bool weight = i == kLinks;
             dFloat half = weight ? 2.505f : kLinkLength / 2;
-            NewtonBody* body = weight ? makeLoadedBox(2.51f, 5.01f, 1, placed(turn, pivot + d * half), kWeightMass)
-                                      : makeLoadedBox(0.4f, kLinkLength, 0.4f, placed(turn, pivot + d * half),
-                                                      kLinkMass);
+            NewtonBody* body = weight
+                                   ? makeLoadedBox(2.51f, 5.01f, 1, placed(turn, pivot + d * half), kWeightMass)
+                                   : makeLoadedBox(0.4f, kLinkLength, 0.4f, placed(turn, pivot + d * half), kLinkMass);
             ASSERT_NE(NewtonConstraintCreateBall(world, &pivot.x, body, above), nullptr);
             sockets.push_back(anchorAt(pivot, body, above));
             bodies.push_back(body);
@@ -77,8 +80,8 @@ TEST_P(ChainJointTest, RopeHoldsTogether)
         worst = std::max(worst, stretch());
         for (const Anchor& a : sockets) worstSocket = std::max(worstSocket, gap(a));
     }
-    measure("chain %-20s stretch %.3f (%.2f %% of length), worst socket %.3f", c.name, worst,
-            100 * worst / kRopeLength, worstSocket);
+    measure("chain %-20s stretch %.3f (%.2f %% of length), worst socket %.3f", c.name, worst, 100 * worst / kRopeLength,
+            worstSocket);
     EXPECT_LE(worst, 0.05f * kRopeLength);
 }
 

@@ -10,7 +10,10 @@
 namespace newton_test {
 namespace {
 
-enum class Limit { Cone, Twist };
+enum class Limit {
+    Cone,
+    Twist
+};
 
 struct LimitCase {
     const char* name;
@@ -18,13 +21,16 @@ struct LimitCase {
     dFloat startAngle;  // the rod's start, turned about z from hanging straight down
     dFloat pinAngle;    // the pin, turned about z from straight down
     dFloat cone, twist;
-    Vec push;           // steady push at the centre, in weights
-    dFloat torque;      // steady torque about the vertical
-    Vec kick;           // start velocity of the rod's lower end
-    dFloat spin;        // start rotation speed about the rod's axis
-    bool steady;        // pushed against the limit (else: free motion into it)
+    Vec push;       // steady push at the centre, in weights
+    dFloat torque;  // steady torque about the vertical
+    Vec kick;       // start velocity of the rod's lower end
+    dFloat spin;    // start rotation speed about the rod's axis
+    bool steady;    // pushed against the limit (else: free motion into it)
 };
-void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LimitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 constexpr Vec kPivot{0, 20, 0};
 constexpr dFloat kReach = 4;  // pivot to the rod's centre
@@ -88,8 +94,8 @@ TEST_P(ConeLimitTest, LimitHolds)
         lastError = std::fabs(value - bound);
         if (lastError > kSettleBand) settled = i + 1;
     }
-    measure("cone %-24s overshoot %.2e  settled at step %d (error %.2e)  energy gain %.3f", c.name, overshoot,
-            settled, lastError, gained);
+    measure("cone %-24s overshoot %.2e  settled at step %d (error %.2e)  energy gain %.3f", c.name, overshoot, settled,
+            lastError, gained);
     EXPECT_LE(overshoot, kOvershoot);
     if (c.steady) {
         EXPECT_LT(settled, kSteps) << "still more than " << kSettleBand << " off the limit at the end";

@@ -19,9 +19,9 @@ protected:
         for (int i = 0; i < 8; ++i) {
             Vec pivot = top + Vec{2.0f * i, 0, 0};
             bool weight = i == 7;
-            NewtonBody* b = makeLoadedBox(weight ? 2 : 0.4f, 2, weight ? 2 : 0.4f,
-                                          placed(rotation({0, 0, 1}, dFloat(M_PI / 2)), pivot + Vec{1, 0, 0}),
-                                          weight ? 8 : 0.1f);
+            NewtonBody* b =
+                makeLoadedBox(weight ? 2 : 0.4f, 2, weight ? 2 : 0.4f,
+                              placed(rotation({0, 0, 1}, dFloat(M_PI / 2)), pivot + Vec{1, 0, 0}), weight ? 8 : 0.1f);
             NewtonConstraintCreateBall(world, &pivot.x, b, above);
             bodies.push_back(b);
             above = b;

@@ -7,7 +7,10 @@
 
 namespace newton_test {
 
-Vec toWorld(const Matrix& m, Vec p) { return rotate(m, p) + Vec{m[12], m[13], m[14]}; }
+Vec toWorld(const Matrix& m, Vec p)
+{
+    return rotate(m, p) + Vec{m[12], m[13], m[14]};
+}
 
 Vec rotate(const Matrix& m, Vec v)
 {
@@ -15,7 +18,10 @@ Vec rotate(const Matrix& m, Vec v)
             v.x * m[2] + v.y * m[6] + v.z * m[10]};
 }
 
-Vec toLocal(const Matrix& m, Vec p) { return unrotate(m, p - Vec{m[12], m[13], m[14]}); }
+Vec toLocal(const Matrix& m, Vec p)
+{
+    return unrotate(m, p - Vec{m[12], m[13], m[14]});
+}
 
 Vec unrotate(const Matrix& m, Vec v)
 {
@@ -49,7 +55,10 @@ NewtonBody* JointFixture::makeLoadedBox(dFloat sx, dFloat sy, dFloat sz, const M
     return body;
 }
 
-Load& JointFixture::loadOf(const NewtonBody* body) { return *static_cast<Load*>(NewtonBodyGetUserData(body)); }
+Load& JointFixture::loadOf(const NewtonBody* body)
+{
+    return *static_cast<Load*>(NewtonBodyGetUserData(body));
+}
 
 Anchor JointFixture::anchorAt(Vec pivot, const NewtonBody* child, const NewtonBody* parent) const
 {
@@ -151,7 +160,8 @@ dFloat JointFixture::energy(const NewtonBody* body) const
     Matrix m = matrixOf(body);
     Vec local = unrotate(m, w);
     dFloat e = dFloat(0.5) * mass * dot(v, v) + mass * kGravity * m[13];
-    e += dFloat(0.5) * (inertia[0] * local.x * local.x + inertia[1] * local.y * local.y + inertia[2] * local.z * local.z);
+    e += dFloat(0.5) *
+         (inertia[0] * local.x * local.x + inertia[1] * local.y * local.y + inertia[2] * local.z * local.z);
     return e;
 }
 

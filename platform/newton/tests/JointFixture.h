@@ -15,13 +15,34 @@ namespace newton_test {
 struct Vec {
     dFloat x = 0, y = 0, z = 0;
 };
-inline Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vec operator*(Vec a, dFloat s) { return {a.x * s, a.y * s, a.z * s}; }
-inline dFloat dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Vec cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-inline dFloat norm(Vec a) { return std::sqrt(dot(a, a)); }
-inline Vec unit(Vec a) { return a * (1 / norm(a)); }
+inline Vec operator+(Vec a, Vec b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline Vec operator-(Vec a, Vec b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Vec operator*(Vec a, dFloat s)
+{
+    return {a.x * s, a.y * s, a.z * s};
+}
+inline dFloat dot(Vec a, Vec b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline Vec cross(Vec a, Vec b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline dFloat norm(Vec a)
+{
+    return std::sqrt(dot(a, a));
+}
+inline Vec unit(Vec a)
+{
+    return a * (1 / norm(a));
+}
 
 // Local point -> world point, world direction -> local direction.
 Vec toWorld(const Matrix& m, Vec local);
@@ -31,7 +52,7 @@ Vec unrotate(const Matrix& m, Vec world);
 
 // A steady push on a body on top of its weight, kept as the body's user data.
 struct Load {
-    Vec force;                 // units of force, added to the weight
+    Vec force;  // units of force, added to the weight
     Vec torque;
     dFloat gravityScale = 1;  // 0 floats the body
 };

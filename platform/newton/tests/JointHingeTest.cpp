@@ -17,7 +17,10 @@ struct HingeCase {
     bool swing;         // released from the horizontal (rods only)
     Vec push;           // steady push at the centre, in weights
 };
-void PrintTo(const HingeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HingeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 constexpr Vec kPivot{0, 20, 0};
 constexpr dFloat kMass = 1;

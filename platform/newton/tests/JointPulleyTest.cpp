@@ -52,7 +52,10 @@ struct PulleyCase {
     Vec pinA, pinB;
     dFloat lift;  // start speed of A along its pin
 };
-void PrintTo(const PulleyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PulleyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PulleyJointTest : public JointFixture, public testing::WithParamInterface<PulleyCase> {
 protected:

@@ -3,8 +3,14 @@
 namespace newton_test {
 namespace {
 
-int acceptPair(const NewtonMaterial*, const NewtonBody*, const NewtonBody*) { return 1; }
-int acceptContact(const NewtonMaterial*, const NewtonContact*) { return 1; }
+int acceptPair(const NewtonMaterial*, const NewtonBody*, const NewtonBody*)
+{
+    return 1;
+}
+int acceptContact(const NewtonMaterial*, const NewtonContact*)
+{
+    return 1;
+}
 
 using MaterialTest = WorldFixture;
 

@@ -2,7 +2,10 @@
 
 namespace newton_test {
 
-Matrix identity() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
+Matrix identity()
+{
+    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+}
 
 Matrix translation(dFloat x, dFloat y, dFloat z)
 {
@@ -88,8 +91,14 @@ Matrix WorldFixture::matrixOf(const NewtonBody* body) const
 }
 
 namespace {
-int keepPair(const NewtonMaterial*, const NewtonBody*, const NewtonBody*) { return 1; }
-int keepContact(const NewtonMaterial*, const NewtonContact*) { return 1; }
+int keepPair(const NewtonMaterial*, const NewtonBody*, const NewtonBody*)
+{
+    return 1;
+}
+int keepContact(const NewtonMaterial*, const NewtonContact*)
+{
+    return 1;
+}
 }  // namespace
 
 int WorldFixture::makeDominoMaterial()

@@ -93,9 +93,7 @@ struct CVRTStorePlugIn::Connection
     std::string failure;
 };
 
-CVRTStorePlugIn::CVRTStorePlugIn(void* module, uint32_t reserved) : CVRTPlugIn(module, reserved)
-{
-}
+CVRTStorePlugIn::CVRTStorePlugIn(void* module, uint32_t reserved) : CVRTPlugIn(module, reserved) {}
 
 CVRTStorePlugIn::~CVRTStorePlugIn()
 {
@@ -302,10 +300,10 @@ VRTVARIANT CVRTStorePlugIn::Execute(uint32_t connection, const char16_t* command
     if (StartsWith(text, "mysql_fetch_field_direct "))
     {
         std::string number = text.substr(25);
-        size_t field = number.find_first_not_of("0123456789") == std::string::npos && !number.empty() &&
-                               number.size() < 6
-                           ? strtoul(number.c_str(), nullptr, 10)
-                           : SIZE_MAX;
+        size_t field =
+            number.find_first_not_of("0123456789") == std::string::npos && !number.empty() && number.size() < 6
+                ? strtoul(number.c_str(), nullptr, 10)
+                : SIZE_MAX;
         if (state->current < 0 || state->current >= static_cast<int64_t>(state->rows.size()) ||
             field >= state->rows[state->current].size())
         {

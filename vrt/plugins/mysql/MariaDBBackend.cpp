@@ -24,10 +24,8 @@ bool IsIntegerField(enum_field_types type)
     case MYSQL_TYPE_SHORT:
     case MYSQL_TYPE_LONG:
     case MYSQL_TYPE_INT24:
-    case MYSQL_TYPE_LONGLONG:
-        return true;
-    default:
-        return false;
+    case MYSQL_TYPE_LONGLONG: return true;
+    default: return false;
     }
 }
 
@@ -54,9 +52,7 @@ bool BindValues(const VRTVARIANT* values, uint32_t count, BoundValues& bound)
         const VRTVARIANT& value = values[i];
         switch (value.type)
         {
-        case VRT_VT_EMPTY:
-            bind.buffer_type = MYSQL_TYPE_NULL;
-            break;
+        case VRT_VT_EMPTY: bind.buffer_type = MYSQL_TYPE_NULL; break;
         case VRT_VT_I1:
         case VRT_VT_I2:
         case VRT_VT_I4:
@@ -99,8 +95,7 @@ bool BindValues(const VRTVARIANT* values, uint32_t count, BoundValues& bound)
             bind.buffer_length = bound.lengths[i];
             bind.length = &bound.lengths[i];
             break;
-        default:
-            return false;
+        default: return false;
         }
     }
     return true;
@@ -200,7 +195,7 @@ private:
             return false;
         m_insertId = mysql_stmt_insert_id(statement);
         std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> meta(mysql_stmt_result_metadata(statement),
-                                                                       &mysql_free_result);
+                                                                      &mysql_free_result);
         if (!meta)
             return true; // a statement without rows
         my_bool update = 1;
@@ -263,8 +258,8 @@ public:
         std::u16string wide = StoreUtf16(name.data(), name.size());
         value.SetString(wide.c_str());
         StoreRows rows;
-        return Run("SELECT 1 FROM information_schema.tables WHERE table_schema = DATABASE() AND table_name = ?",
-                   &value, 1, rows) &&
+        return Run("SELECT 1 FROM information_schema.tables WHERE table_schema = DATABASE() AND table_name = ?", &value,
+                   1, rows) &&
                !rows.empty();
     }
 
@@ -296,8 +291,7 @@ public:
         case 1290: // read-only server
         case 1792: // read-only transaction
             return true;
-        default:
-            return m_failure >= 2000 && m_failure < 3000;
+        default: return m_failure >= 2000 && m_failure < 3000;
         }
     }
 

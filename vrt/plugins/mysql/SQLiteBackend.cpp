@@ -153,10 +153,8 @@ public:
         case SQLITE_NOTADB:
         case SQLITE_PERM:
         case SQLITE_NOLFS:
-        case SQLITE_PROTOCOL:
-            return true;
-        default:
-            return false;
+        case SQLITE_PROTOCOL: return true;
+        default: return false;
         }
     }
 
@@ -236,34 +234,27 @@ private:
     {
         switch (value.type)
         {
-        case VRT_VT_EMPTY:
-            return sqlite3_bind_null(statement, index) == SQLITE_OK;
-        case VRT_VT_I1:
-            return sqlite3_bind_int(statement, index, value.value.i1) == SQLITE_OK;
-        case VRT_VT_I2:
-            return sqlite3_bind_int(statement, index, value.value.i2) == SQLITE_OK;
-        case VRT_VT_I4:
-            return sqlite3_bind_int(statement, index, value.value.i4) == SQLITE_OK;
+        case VRT_VT_EMPTY: return sqlite3_bind_null(statement, index) == SQLITE_OK;
+        case VRT_VT_I1: return sqlite3_bind_int(statement, index, value.value.i1) == SQLITE_OK;
+        case VRT_VT_I2: return sqlite3_bind_int(statement, index, value.value.i2) == SQLITE_OK;
+        case VRT_VT_I4: return sqlite3_bind_int(statement, index, value.value.i4) == SQLITE_OK;
         case VRT_VT_I8:
             // SQLite keeps 64 signed bits: unsigned values above 2^63 keep their bits.
             return sqlite3_bind_int64(statement, index, value.value.i8) == SQLITE_OK;
-        case VRT_VT_R4:
-            return sqlite3_bind_double(statement, index, value.value.r4) == SQLITE_OK;
-        case VRT_VT_R8:
-            return sqlite3_bind_double(statement, index, value.value.r8) == SQLITE_OK;
-        case VRT_VT_BOOL:
-            return sqlite3_bind_int(statement, index, value.value.b ? 1 : 0) == SQLITE_OK;
+        case VRT_VT_R4: return sqlite3_bind_double(statement, index, value.value.r4) == SQLITE_OK;
+        case VRT_VT_R8: return sqlite3_bind_double(statement, index, value.value.r8) == SQLITE_OK;
+        case VRT_VT_BOOL: return sqlite3_bind_int(statement, index, value.value.b ? 1 : 0) == SQLITE_OK;
         case VRT_VT_BLOB:
             return sqlite3_bind_blob(statement, index, value.value.blob, static_cast<int>(value.length),
                                      SQLITE_TRANSIENT) == SQLITE_OK;
-        case VRT_VT_STRING: {
+        case VRT_VT_STRING:
+        {
             const char16_t* text = value.value.string ? value.value.string : u"";
             std::string utf8 = vrtUtf8(text);
-            return sqlite3_bind_text(statement, index, utf8.data(), static_cast<int>(utf8.size()),
-                                     SQLITE_TRANSIENT) == SQLITE_OK;
+            return sqlite3_bind_text(statement, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT) ==
+                   SQLITE_OK;
         }
-        default:
-            return false;
+        default: return false;
         }
     }
 
@@ -279,7 +270,8 @@ private:
             out.type = VRT_VT_R8;
             out.value.r8 = sqlite3_column_double(statement, c);
             break;
-        case SQLITE_TEXT: {
+        case SQLITE_TEXT:
+        {
             const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
             std::u16string wide = StoreUtf16(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(statement, c)));
             out.SetString(wide.c_str());
@@ -288,8 +280,7 @@ private:
         case SQLITE_BLOB:
             out.SetBlob(sqlite3_column_blob(statement, c), static_cast<uint32_t>(sqlite3_column_bytes(statement, c)));
             break;
-        default:
-            break;
+        default: break;
         }
     }
 

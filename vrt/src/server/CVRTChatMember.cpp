@@ -22,8 +22,7 @@ std::atomic<uint32_t> g_nextMemberId{1};
 } // namespace
 
 CVRTChatMember::CVRTChatMember(CVRTChatServer* server, const CVRTString& nickname, CVRTNetResponder* session)
-    : m_server(server), m_nickname(nickname), m_session(session), m_id(g_nextMemberId.fetch_add(1)),
-      m_lists(new Lists)
+    : m_server(server), m_nickname(nickname), m_session(session), m_id(g_nextMemberId.fetch_add(1)), m_lists(new Lists)
 {
 }
 

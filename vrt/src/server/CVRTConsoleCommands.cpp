@@ -75,8 +75,12 @@ struct TaskWord
 
 // "cons" stands for "console": each keyword is matched as the start of the given word.
 const TaskWord kTaskWords[] = {
-    {"zone", VRT_TASK_ZONE},     {"content", VRT_TASK_CONTENT}, {"chat", VRT_TASK_CHAT},
-    {"mgr", VRT_TASK_MANAGER},   {"ping", VRT_TASK_PING},       {"cons", VRT_TASK_CONSOLE},
+    {"zone", VRT_TASK_ZONE},
+    {"content", VRT_TASK_CONTENT},
+    {"chat", VRT_TASK_CHAT},
+    {"mgr", VRT_TASK_MANAGER},
+    {"ping", VRT_TASK_PING},
+    {"cons", VRT_TASK_CONSOLE},
     {"errreport", VRT_TASK_ERROR_REPORT},
 };
 
@@ -127,8 +131,7 @@ bool ResolveInsideContentRoot(const char* path, std::string& resolved)
     while (candidateText.size() > 1 && candidateText.back() == '/')
         candidateText.pop_back();
     bool inside = candidateText == baseText ||
-                  (candidateText.size() > baseText.size() &&
-                   candidateText.compare(0, baseText.size(), baseText) == 0 &&
+                  (candidateText.size() > baseText.size() && candidateText.compare(0, baseText.size(), baseText) == 0 &&
                    (baseText == "/" || candidateText[baseText.size()] == '/'));
     if (!inside)
         return false;
@@ -361,8 +364,8 @@ void CVRTConsole::DoAuthGroupPerm(const char* line)
     CVRTGroup* group = vrtGroupFind(Wide(groupName).GetString());
     if (!group || !authority)
     {
-        Echo("(EE) Could not execute authgroupperm command; group '%s' or authority %ld is non-existent\r\n",
-             groupName, authorityId);
+        Echo("(EE) Could not execute authgroupperm command; group '%s' or authority %ld is non-existent\r\n", groupName,
+             authorityId);
         return;
     }
     vrtPermissionSetAuthority(authority, group, static_cast<uint32_t>(rights));
@@ -491,10 +494,9 @@ void CVRTConsole::DoAuth(const char* line)
     }
 
     vrtResetLastError();
-    CVRTZone* added = vrtZoneAdd(static_cast<uint32_t>(requestedId), zoneText.GetString(),
-                                 static_cast<uint16_t>(order), &address, static_cast<uint8_t>(protocol),
-                                 static_cast<uint16_t>(port), static_cast<uint32_t>(lifetime), tasks, nullptr, 0,
-                                 folder.GetString());
+    CVRTZone* added = vrtZoneAdd(static_cast<uint32_t>(requestedId), zoneText.GetString(), static_cast<uint16_t>(order),
+                                 &address, static_cast<uint8_t>(protocol), static_cast<uint16_t>(port),
+                                 static_cast<uint32_t>(lifetime), tasks, nullptr, 0, folder.GetString());
     // Held from here on; destroyed before that by a session, it is no longer there.
     if (added && vrtGetLastError() == 0)
         heldZone.Reset(vrtZoneHoldExact(zoneText.GetString()));
@@ -531,8 +533,8 @@ void CVRTConsole::DoAuth(const char* line)
             Echo("(!!) Added listener Proto = %s Port = %ld Tasks = 0x%02lx\r\n", ProtocolName(protocol), port,
                  static_cast<unsigned long>(tasks));
         else
-            Echo("(EE) Failed to create listener for Proto = %s Port = %ld Tasks = 0x%02lx\r\n",
-                 ProtocolName(protocol), port, static_cast<unsigned long>(tasks));
+            Echo("(EE) Failed to create listener for Proto = %s Port = %ld Tasks = 0x%02lx\r\n", ProtocolName(protocol),
+                 port, static_cast<unsigned long>(tasks));
     }
 }
 

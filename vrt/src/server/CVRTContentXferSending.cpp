@@ -157,7 +157,8 @@ void CVRTNetResponder::OpenContentXfer(const char16_t* zoneName, const CVRTStrin
     // A link inside the folder must not lead out of it.
     if (!ResolvesInside(nativeFolder, nativeFull))
         throw CVRTException(VRT_ERR_ACCESS_DENIED);
-    struct stat info{};
+    struct stat info
+    {};
     FILE* file = vrtOpenFile(full.GetString(), u"rb");
     if (!file || fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))
     {

@@ -127,8 +127,7 @@ VRTSOCKET CreateListeningSocket(uint8_t protocol, uint16_t port, uint32_t addres
 
 } // namespace
 
-CVRTNetListener::CVRTNetListener(uint8_t protocol, uint16_t port)
-    : m_port(port), m_protocol(protocol), m_pool(new Pool)
+CVRTNetListener::CVRTNetListener(uint8_t protocol, uint16_t port) : m_port(port), m_protocol(protocol), m_pool(new Pool)
 {
     VRTTHREADPROC procedure = nullptr;
     if (protocol == VRT_PROTOCOL_TCP)

@@ -32,9 +32,17 @@
 
 struct CVRTNetResponder::Sync
 {
+    // Lock order (ranks rise inward): gate, then handoff, then state.
+    enum LockRank
+    {
+        kGateRank = 1,
+        kHandoffRank = 2,
+        kStateRank = 3,
+    };
+
     // Leaf lock over the login, chat, socket, peer and protocol values and the serving flag:
     // nothing else is ever taken while it is held.
-    std::mutex state;
+    CVRTRankedMutex state{kStateRank, "responder state"};
     // Set from Attach (TCP) until the session thread has closed the connection and reset.
     bool serving = false;
 
@@ -43,8 +51,8 @@ struct CVRTNetResponder::Sync
     uint64_t packetsDone = 0;
 
     // The send gate: one packet at a time per peer, from its header to its last data byte.
-    std::mutex gate;
-    std::condition_variable gateFree;
+    CVRTRankedMutex gate{kGateRank, "responder send gate"};
+    std::condition_variable_any gateFree;
     bool gateBusy = false;
     std::thread::id gateOwner;
     // Data bytes the open packet still owes; touched only by the gate's owner.
@@ -54,8 +62,8 @@ struct CVRTNetResponder::Sync
     std::vector<uint8_t> heldHeader;
 
     // Hand-off between the listener (Attach, Close) and the session thread.
-    std::mutex handoff;
-    std::condition_variable handoffWake;
+    CVRTRankedMutex handoff{kHandoffRank, "responder hand-off"};
+    std::condition_variable_any handoffWake;
     bool connectionReady = false;
     bool stopping = false;
     // The session thread ended by itself after its idle time; the next attach starts another.
@@ -156,7 +164,7 @@ CVRTNetResponder::~CVRTNetResponder()
     ResetSession();
     // A writer from another thread may still be finishing a packet to this peer.
     {
-        std::unique_lock<std::mutex> gate(m_sync->gate);
+        std::unique_lock<CVRTRankedMutex> gate(m_sync->gate);
         m_sync->gateFree.wait(gate, [this] { return !m_sync->gateBusy; });
     }
     vrtDestroyMutex(&m_lock);
@@ -167,7 +175,7 @@ CVRTNetResponder::~CVRTNetResponder()
 void CVRTNetResponder::ResetSession()
 {
     {
-        std::lock_guard<std::mutex> state(m_sync->state);
+        std::lock_guard<CVRTRankedMutex> state(m_sync->state);
         m_sessionLifetime = 0;
         m_loginTime = 0;
         m_chatTimeout = 0;
@@ -183,7 +191,7 @@ void CVRTNetResponder::ResetSession()
     DropErrReportXfer();
     ReleaseConsoles();
     SetUser(vrtServerAnonymousUser());
-    std::lock_guard<std::mutex> state(m_sync->state);
+    std::lock_guard<CVRTRankedMutex> state(m_sync->state);
     m_socket = VRT_INVALID_SOCKET;
 }
 
@@ -205,7 +213,7 @@ void CVRTNetResponder::SetUser(CVRTUser* user)
 
 void CVRTNetResponder::SetLogin(uint32_t lifetime, int64_t now)
 {
-    std::lock_guard<std::mutex> state(m_sync->state);
+    std::lock_guard<CVRTRankedMutex> state(m_sync->state);
     m_sessionLifetime = lifetime;
     m_loginTime = lifetime ? now : 0;
     if (lifetime)
@@ -214,19 +222,19 @@ void CVRTNetResponder::SetLogin(uint32_t lifetime, int64_t now)
 
 uint32_t CVRTNetResponder::GetSessionLifetime()
 {
-    std::lock_guard<std::mutex> state(m_sync->state);
+    std::lock_guard<CVRTRankedMutex> state(m_sync->state);
     return m_sessionLifetime;
 }
 
 int64_t CVRTNetResponder::GetLoginTime()
 {
-    std::lock_guard<std::mutex> state(m_sync->state);
+    std::lock_guard<CVRTRankedMutex> state(m_sync->state);
     return m_loginTime;
 }
 
 void CVRTNetResponder::SetChatMember(CVRTChatMember* member, uint32_t timeout, int64_t now)
 {
-    std::lock_guard<std::mutex> state(m_sync->state);
+    std::lock_guard<CVRTRankedMutex> state(m_sync->state);
     m_chatMember = member;
     m_chatTimeout = member ? timeout : 0;
     m_chatTime = member ? now : 0;
@@ -261,7 +269,7 @@ bool CVRTNetResponder::Attach(uint8_t protocol, VRTSOCKET socket, const sockaddr
         m_udpAttachTime = now;
         m_udpAttachPackets = PacketsDone();
         m_udpPacketStart = 0;
-        std::lock_guard<std::mutex> state(m_sync->state);
+        std::lock_guard<CVRTRankedMutex> state(m_sync->state);
         m_protocol = protocol;
         m_socket = socket;
         m_peer = peer;
@@ -271,7 +279,7 @@ bool CVRTNetResponder::Attach(uint8_t protocol, VRTSOCKET socket, const sockaddr
     if (protocol != VRT_PROTOCOL_TCP)
         return false;
     {
-        std::lock_guard<std::mutex> state(m_sync->state);
+        std::lock_guard<CVRTRankedMutex> state(m_sync->state);
         m_protocol = protocol;
         m_socket = socket;
         m_peer = peer;
@@ -279,7 +287,7 @@ bool CVRTNetResponder::Attach(uint8_t protocol, VRTSOCKET socket, const sockaddr
     }
     bool ended;
     {
-        std::lock_guard<std::mutex> handoff(m_sync->handoff);
+        std::lock_guard<CVRTRankedMutex> handoff(m_sync->handoff);
         m_sync->connectionReady = true;
         ended = m_sync->threadEnded;
         m_sync->threadEnded = false;
@@ -300,10 +308,10 @@ bool CVRTNetResponder::Attach(uint8_t protocol, VRTSOCKET socket, const sockaddr
             delete m_thread;
             m_thread = nullptr;
             {
-                std::lock_guard<std::mutex> handoff(m_sync->handoff);
+                std::lock_guard<CVRTRankedMutex> handoff(m_sync->handoff);
                 m_sync->connectionReady = false;
             }
-            std::lock_guard<std::mutex> state(m_sync->state);
+            std::lock_guard<CVRTRankedMutex> state(m_sync->state);
             m_socket = VRT_INVALID_SOCKET;
             m_sync->serving = false;
             return false;
@@ -317,13 +325,13 @@ void CVRTNetResponder::Close()
     if (!m_thread)
         return;
     {
-        std::lock_guard<std::mutex> handoff(m_sync->handoff);
+        std::lock_guard<CVRTRankedMutex> handoff(m_sync->handoff);
         m_sync->stopping = true;
     }
     m_sync->handoffWake.notify_one();
     {
         // Wakes the thread's read; the thread itself closes the descriptor.
-        std::lock_guard<std::mutex> state(m_sync->state);
+        std::lock_guard<CVRTRankedMutex> state(m_sync->state);
         if (m_socket != VRT_INVALID_SOCKET && m_protocol == VRT_PROTOCOL_TCP)
             shutdown(m_socket, SHUT_RDWR);
     }
@@ -334,7 +342,7 @@ void CVRTNetResponder::Close()
 void CVRTNetResponder::ReapEndedThread()
 {
     {
-        std::lock_guard<std::mutex> handoff(m_sync->handoff);
+        std::lock_guard<CVRTRankedMutex> handoff(m_sync->handoff);
         if (!m_sync->threadEnded)
             return;
         m_sync->threadEnded = false;
@@ -352,7 +360,7 @@ uint32_t CVRTNetResponder::SessionThread(void* data)
         {
             uint32_t idleSeconds = vrtServerCurrentSettings().sessionThreadIdleSeconds;
             auto ready = [sync] { return sync->connectionReady || sync->stopping; };
-            std::unique_lock<std::mutex> handoff(sync->handoff);
+            std::unique_lock<CVRTRankedMutex> handoff(sync->handoff);
             if (idleSeconds == 0)
                 sync->handoffWake.wait(handoff, ready);
             else if (!sync->handoffWake.wait_for(handoff, std::chrono::seconds(idleSeconds), ready))
@@ -369,7 +377,7 @@ uint32_t CVRTNetResponder::SessionThread(void* data)
             sync->connectionReady = false;
         }
         session->ServeConnection();
-        std::lock_guard<std::mutex> handoff(sync->handoff);
+        std::lock_guard<CVRTRankedMutex> handoff(sync->handoff);
         if (sync->stopping)
             break;
     }
@@ -381,13 +389,13 @@ void CVRTNetResponder::ServeConnection()
     VRTSOCKET socket;
     sockaddr_in peer;
     {
-        std::lock_guard<std::mutex> state(m_sync->state);
+        std::lock_guard<CVRTRankedMutex> state(m_sync->state);
         socket = m_socket;
         peer = m_peer;
     }
     {
         // Close may have come before this connection was taken up: its read then ends at once.
-        std::lock_guard<std::mutex> handoff(m_sync->handoff);
+        std::lock_guard<CVRTRankedMutex> handoff(m_sync->handoff);
         if (m_sync->stopping)
             shutdown(socket, SHUT_RDWR);
     }
@@ -396,7 +404,7 @@ void CVRTNetResponder::ServeConnection()
     int on = 1;
     setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
     {
-        std::lock_guard<std::mutex> state(m_sync->state);
+        std::lock_guard<CVRTRankedMutex> state(m_sync->state);
         m_sync->loggedIn = false;
     }
     if (!m_sync->block)
@@ -409,14 +417,14 @@ void CVRTNetResponder::ServeConnection()
     // descriptor after it has been closed and reused.
     shutdown(socket, SHUT_RDWR);
     {
-        std::unique_lock<std::mutex> gate(m_sync->gate);
+        std::unique_lock<CVRTRankedMutex> gate(m_sync->gate);
         m_sync->gateFree.wait(gate, [this] { return !m_sync->gateBusy; });
-        std::lock_guard<std::mutex> state(m_sync->state);
+        std::lock_guard<CVRTRankedMutex> state(m_sync->state);
         close(socket);
         m_socket = VRT_INVALID_SOCKET;
     }
     ResetSession();
-    std::lock_guard<std::mutex> state(m_sync->state);
+    std::lock_guard<CVRTRankedMutex> state(m_sync->state);
     m_sync->serving = false;
 }
 
@@ -444,7 +452,7 @@ void CVRTNetResponder::ReadConnection(VRTSOCKET socket, const sockaddr_in& peer,
         }
         bool loggedIn;
         {
-            std::lock_guard<std::mutex> state(m_sync->state);
+            std::lock_guard<CVRTRankedMutex> state(m_sync->state);
             loggedIn = m_sync->loggedIn;
         }
         if (!loggedIn && settings.loginDeadlineMilliseconds &&
@@ -492,14 +500,14 @@ void CVRTNetResponder::ReadConnection(VRTSOCKET socket, const sockaddr_in& peer,
 
 void CVRTNetResponder::NoteDatagram(int64_t now)
 {
-    std::lock_guard<std::mutex> state(m_sync->state);
+    std::lock_guard<CVRTRankedMutex> state(m_sync->state);
     m_lastActivity = now;
 }
 
 bool CVRTNetResponder::DetachIfIdle(int64_t now, uint32_t idleSeconds, bool always)
 {
     {
-        std::lock_guard<std::mutex> state(m_sync->state);
+        std::lock_guard<CVRTRankedMutex> state(m_sync->state);
         if (m_protocol != VRT_PROTOCOL_UDP || m_socket == VRT_INVALID_SOCKET ||
             (!always && now - m_lastActivity <= static_cast<int64_t>(idleSeconds)))
             return false;
@@ -532,20 +540,20 @@ bool CVRTNetResponder::IsStaleUdpPeer(int64_t now, int64_t lateAfter)
 bool CVRTNetResponder::IsLoggedIn()
 {
     int64_t now = vrtServerGetTime();
-    std::lock_guard<std::mutex> state(m_sync->state);
+    std::lock_guard<CVRTRankedMutex> state(m_sync->state);
     return m_sessionLifetime != 0 && now - m_loginTime <= static_cast<int64_t>(m_sessionLifetime);
 }
 
 bool CVRTNetResponder::IsChatAlive()
 {
     int64_t now = vrtServerGetTime();
-    std::lock_guard<std::mutex> state(m_sync->state);
+    std::lock_guard<CVRTRankedMutex> state(m_sync->state);
     return m_chatTimeout != 0 && m_chatMember && now - m_chatTime <= static_cast<int64_t>(m_chatTimeout);
 }
 
 bool CVRTNetResponder::HasSocket()
 {
-    std::lock_guard<std::mutex> state(m_sync->state);
+    std::lock_guard<CVRTRankedMutex> state(m_sync->state);
     return m_socket != VRT_INVALID_SOCKET;
 }
 
@@ -564,7 +572,7 @@ bool CVRTNetResponder::HasPartialPacket()
 bool CVRTNetResponder::IsFree()
 {
     {
-        std::lock_guard<std::mutex> state(m_sync->state);
+        std::lock_guard<CVRTRankedMutex> state(m_sync->state);
         if (m_sync->serving)
             return false;
     }
@@ -573,19 +581,19 @@ bool CVRTNetResponder::IsFree()
 
 sockaddr_in CVRTNetResponder::GetPeerAddress()
 {
-    std::lock_guard<std::mutex> state(m_sync->state);
+    std::lock_guard<CVRTRankedMutex> state(m_sync->state);
     return m_peer;
 }
 
 uint8_t CVRTNetResponder::GetProtocol()
 {
-    std::lock_guard<std::mutex> state(m_sync->state);
+    std::lock_guard<CVRTRankedMutex> state(m_sync->state);
     return m_protocol;
 }
 
 CVRTChatMember* CVRTNetResponder::GetChatMember()
 {
-    std::lock_guard<std::mutex> state(m_sync->state);
+    std::lock_guard<CVRTRankedMutex> state(m_sync->state);
     return m_chatMember;
 }
 
@@ -610,7 +618,7 @@ bool CVRTNetResponder::WritePieces(const void* const* pieces, const uint32_t* si
     VRTSOCKET socket;
     sockaddr_in peer;
     {
-        std::lock_guard<std::mutex> state(m_sync->state);
+        std::lock_guard<CVRTRankedMutex> state(m_sync->state);
         protocol = m_protocol;
         socket = m_socket;
         peer = m_peer;
@@ -659,7 +667,7 @@ int CVRTNetResponder::SendHeader(uint8_t type, uint32_t purpose, const char16_t*
     // A packet of this thread still open on this peer is completed first.
     EndPacket();
     {
-        std::unique_lock<std::mutex> gate(m_sync->gate);
+        std::unique_lock<CVRTRankedMutex> gate(m_sync->gate);
         m_sync->gateFree.wait(gate, [this] { return !m_sync->gateBusy; });
         m_sync->gateBusy = true;
         m_sync->gateOwner = std::this_thread::get_id();
@@ -691,7 +699,7 @@ int CVRTNetResponder::SendRaw(uint32_t size, const void* bytes)
 {
     bool owner;
     {
-        std::lock_guard<std::mutex> gate(m_sync->gate);
+        std::lock_guard<CVRTRankedMutex> gate(m_sync->gate);
         owner = m_sync->gateBusy && m_sync->gateOwner == std::this_thread::get_id();
     }
     if (!owner || size > m_sync->gateRemaining || (size && !bytes))
@@ -762,7 +770,7 @@ int CVRTNetResponder::SendVariant(const VRTVARIANT& value)
     StoreU32(head, value.type);
     StoreU32(head + 4, valueSize);
     {
-        std::lock_guard<std::mutex> gate(m_sync->gate);
+        std::lock_guard<CVRTRankedMutex> gate(m_sync->gate);
         bool owner = m_sync->gateBusy && m_sync->gateOwner == std::this_thread::get_id();
         if (!owner || uint64_t(valueSize) + 8 > m_sync->gateRemaining)
         {
@@ -791,7 +799,7 @@ int CVRTNetResponder::SendError(uint32_t purpose, const char16_t* zoneName, uint
 void CVRTNetResponder::EndPacket()
 {
     {
-        std::lock_guard<std::mutex> gate(m_sync->gate);
+        std::lock_guard<CVRTRankedMutex> gate(m_sync->gate);
         if (!m_sync->gateBusy || m_sync->gateOwner != std::this_thread::get_id())
             return;
     }
@@ -815,7 +823,7 @@ void CVRTNetResponder::EndPacket()
     }
     m_sync->gateRemaining = 0;
     {
-        std::lock_guard<std::mutex> gate(m_sync->gate);
+        std::lock_guard<CVRTRankedMutex> gate(m_sync->gate);
         m_sync->gateBusy = false;
         m_sync->gateOwner = std::thread::id();
     }

@@ -245,8 +245,7 @@ void CVRTNetResponder::OnPrivateMessage(const CVRTPacket& packet)
         std::vector<uint8_t> data;
         vrtChatPutText(data, member->GetNickname());
         vrtChatPutText(data, text);
-        CVRTChatLock::SendNow(receiver->GetSession(), VRT_PURPOSE_PRIVATE_MESSAGE, CVRTString(packet.GetFQGN()),
-                              data);
+        CVRTChatLock::SendNow(receiver->GetSession(), VRT_PURPOSE_PRIVATE_MESSAGE, CVRTString(packet.GetFQGN()), data);
     }
     ReplyEmpty(this, packet);
 }

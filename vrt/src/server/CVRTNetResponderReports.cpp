@@ -110,8 +110,8 @@ void CVRTNetResponder::OnQueryErrorReports(const CVRTPacket& packet)
         throw;
     }
     SetErrReportXfer(transfer);
-    uint8_t reply[4] = {static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count >> 16),
-                        static_cast<uint8_t>(count >> 24)};
+    uint8_t reply[4] = {static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8),
+                        static_cast<uint8_t>(count >> 16), static_cast<uint8_t>(count >> 24)};
     SendHeader(VRT_PACKET_REPLY, packet.GetPurpose(), packet.GetFQGN(), sizeof(reply));
     SendRaw(sizeof(reply), reply);
 }
@@ -133,7 +133,8 @@ void CVRTNetResponder::OnReportDetails(const CVRTPacket& packet)
     Put32(reply, id);
     switch (packet.GetPurpose())
     {
-    case VRT_PURPOSE_REPORT_MODULES: {
+    case VRT_PURPOSE_REPORT_MODULES:
+    {
         std::vector<VRTReportModule> modules = CVRTReportStore::GetReportModules(id);
         if (modules.empty())
             throw CVRTException(VRT_ERR_NO_REPORT);
@@ -145,7 +146,8 @@ void CVRTNetResponder::OnReportDetails(const CVRTPacket& packet)
         break;
     }
     case VRT_PURPOSE_REPORT_CALL_STACK:
-    case VRT_PURPOSE_REPORT_REGISTERS: {
+    case VRT_PURPOSE_REPORT_REGISTERS:
+    {
         std::vector<uint64_t> values = packet.GetPurpose() == VRT_PURPOSE_REPORT_CALL_STACK
                                            ? CVRTReportStore::GetReportCallStack(id)
                                            : CVRTReportStore::GetReportRegisters(id);
@@ -155,8 +157,7 @@ void CVRTNetResponder::OnReportDetails(const CVRTPacket& packet)
             Put64(reply, value);
         break;
     }
-    default:
-        return;
+    default: return;
     }
     // A list too long for one packet is refused rather than cut.
     if (SendHeader(VRT_PACKET_REPLY, packet.GetPurpose(), packet.GetFQGN(), static_cast<uint32_t>(reply.size())) < 0)

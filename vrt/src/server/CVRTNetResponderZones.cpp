@@ -32,7 +32,8 @@ void PassOn(const CVRTStore* from, const CVRTStore* to, CVRTUser* user, uint32_t
         vrtPermissionSet(to, user, rights | extra);
 }
 
-void SendListing(CVRTNetResponder* session, const CVRTPacket& packet, uint32_t flags, const std::vector<uint8_t>& listing)
+void SendListing(CVRTNetResponder* session, const CVRTPacket& packet, uint32_t flags,
+                 const std::vector<uint8_t>& listing)
 {
     uint64_t size = 4ull + listing.size();
     // A listing larger than one packet cannot be answered.
@@ -149,9 +150,9 @@ void CVRTNetResponder::OnHostGame(const CVRTPacket& packet)
             grant = true;
         }
         resolve();
-        CVRTAuthority* authority =
-            zone->AddAuthority(0, record.authority, address, record.protocol, record.port, record.lifetime, record.tasks,
-                               record.zoneId, userDataSize ? userData : nullptr, userDataSize, CVRTString(u""));
+        CVRTAuthority* authority = zone->AddAuthority(0, record.authority, address, record.protocol, record.port,
+                                                      record.lifetime, record.tasks, record.zoneId,
+                                                      userDataSize ? userData : nullptr, userDataSize, CVRTString(u""));
         if (grant && !root)
             PassOn(parent->GetAuthorityFactory(), authority, user, VRT_RIGHT_DELETE);
     }
@@ -294,7 +295,7 @@ void CVRTNetResponder::OnListZones(const CVRTPacket& packet)
         int code = vrtGetLastError();
         if (*rest)
             throw CVRTException(code == VRT_ERR_BAD_VALUE || code == VRT_ERR_ZONE_NOT_FOUND ? code
-                                                                                          : VRT_ERR_ZONE_NOT_FOUND);
+                                                                                            : VRT_ERR_ZONE_NOT_FOUND);
         zone = vrtZoneGetRoot();
     }
     std::vector<uint8_t> listing;

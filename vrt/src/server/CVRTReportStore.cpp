@@ -66,7 +66,7 @@ const char16_t kInsertModule[] = u"INSERT INTO vrtdumpmodules (vrtdumpid, Module
 // A report text taken apart before anything is stored.
 struct ParsedReport
 {
-    std::u16string texts[4]; // Module, Version, AccessType, EMail
+    std::u16string texts[4];   // Module, Version, AccessType, EMail
     uint64_t numbers[19] = {}; // Exception, CodeAddress, MemoryAddress, the 16 registers
     std::vector<uint64_t> stack;
     std::vector<std::pair<uint64_t, std::u16string>> modules;
@@ -96,22 +96,18 @@ uint64_t AsNumber(const VRTVARIANT& value)
 {
     switch (value.type)
     {
-    case VRT_VT_I1:
-        return static_cast<uint64_t>(value.value.i1);
-    case VRT_VT_I2:
-        return static_cast<uint64_t>(value.value.i2);
-    case VRT_VT_I4:
-        return static_cast<uint32_t>(value.value.i4);
-    case VRT_VT_I8:
-        return static_cast<uint64_t>(value.value.i8);
-    case VRT_VT_STRING: {
+    case VRT_VT_I1: return static_cast<uint64_t>(value.value.i1);
+    case VRT_VT_I2: return static_cast<uint64_t>(value.value.i2);
+    case VRT_VT_I4: return static_cast<uint32_t>(value.value.i4);
+    case VRT_VT_I8: return static_cast<uint64_t>(value.value.i8);
+    case VRT_VT_STRING:
+    {
         uint64_t n = 0;
         for (const char16_t* p = value.value.string; p && *p >= u'0' && *p <= u'9'; ++p)
             n = n * 10 + static_cast<uint64_t>(*p - u'0');
         return n;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -341,7 +337,8 @@ public:
     }
     void Run(const char16_t* statement, const std::vector<VRTVARIANT>& values)
     {
-        VRTVARIANT result = m_plugIn->ExecuteParams(m_id, statement, values.data(), static_cast<uint32_t>(values.size()));
+        VRTVARIANT result =
+            m_plugIn->ExecuteParams(m_id, statement, values.data(), static_cast<uint32_t>(values.size()));
         if (!Succeeded(result))
             Fail();
     }
@@ -508,8 +505,8 @@ uint32_t CVRTReportStore::OpenStore(CVRTPlugIn* plugIn)
     uint32_t id = plugIn->Connect(nullptr, 0);
     if (id == 0)
         throw CVRTException(VRT_ERR_STORE_CONNECT);
-    std::u16string command = u"connect " + Property(u"bugrep_mysql_ip") + u" " + Property(u"bugrep_mysql_user") +
-                             u" " + Property(u"bugrep_mysql_pwd") + u" " + Property(u"bugrep_mysql_db") + u" ";
+    std::u16string command = u"connect " + Property(u"bugrep_mysql_ip") + u" " + Property(u"bugrep_mysql_user") + u" " +
+                             Property(u"bugrep_mysql_pwd") + u" " + Property(u"bugrep_mysql_db") + u" ";
     uint32_t port = static_cast<uint32_t>(vrtGetPropertyInt32(u"bugrep_mysql_port", 3306));
     for (char digit : std::to_string(port))
         command += static_cast<char16_t>(digit);

@@ -193,7 +193,8 @@ bool CVRTUser::MakeStoredForm(const char16_t* text, uint32_t iterations, std::st
     uint8_t salt[SaltSize];
     uint8_t hash[HashSize];
     iterations = iterations ? iterations : 1;
-    if (iterations > 0x7FFFFFFFu || RAND_bytes(salt, SaltSize) != 1 || !HashPassword(text ? text : u"", salt, iterations, hash))
+    if (iterations > 0x7FFFFFFFu || RAND_bytes(salt, SaltSize) != 1 ||
+        !HashPassword(text ? text : u"", salt, iterations, hash))
         return false;
     char hex[3];
     out = kStoredPrefix + std::to_string(iterations) + "$";

@@ -66,7 +66,9 @@ void WalkFolder(Walk& walk, const std::string& native, const std::string& relati
         std::unique_ptr<char, decltype(&free)> resolved(realpath(full.c_str(), nullptr), &free);
         if (!resolved || (std::string(resolved.get()) + "/").compare(0, walk.root.size(), walk.root) != 0)
             continue;
-        struct stat info{}, own{};
+        struct stat info
+        {
+        }, own{};
         if (stat(full.c_str(), &info) != 0 || lstat(full.c_str(), &own) != 0)
             continue;
         std::string path = relative.empty() ? name : relative + "\\" + name;

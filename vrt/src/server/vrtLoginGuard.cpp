@@ -51,8 +51,7 @@ double Refilled(const Bucket& bucket, int64_t now, const VRTSERVERSETTINGS& sett
     return tokens > burst ? burst : tokens;
 }
 
-bool HasToken(std::unordered_map<uint64_t, Bucket>& table, uint64_t key, int64_t now,
-              const VRTSERVERSETTINGS& settings)
+bool HasToken(std::unordered_map<uint64_t, Bucket>& table, uint64_t key, int64_t now, const VRTSERVERSETTINGS& settings)
 {
     auto found = table.find(key);
     return found == table.end() || Refilled(found->second, now, settings) >= 1.0;
@@ -66,7 +65,8 @@ void Take(std::unordered_map<uint64_t, Bucket>& table, uint64_t key, int64_t now
         if (table.size() >= kMaxBuckets)
         {
             for (auto it = table.begin(); it != table.end();)
-                it = Refilled(it->second, now, settings) >= settings.loginFailureBurst ? table.erase(it) : std::next(it);
+                it =
+                    Refilled(it->second, now, settings) >= settings.loginFailureBurst ? table.erase(it) : std::next(it);
             // Still full: a flood of distinct keys; the oldest state goes rather than memory.
             if (table.size() >= kMaxBuckets)
                 table.clear();

@@ -208,8 +208,8 @@ CVRTUser* CVRTZone::FindUser(const CVRTString& name)
 
 extern "C" {
 
-CVRTUser* vrtUserCreate(uint32_t requestedId, const char16_t* name, const char16_t* password,
-                        const char16_t* zoneName, uint8_t flag, const char16_t* extraText)
+CVRTUser* vrtUserCreate(uint32_t requestedId, const char16_t* name, const char16_t* password, const char16_t* zoneName,
+                        uint8_t flag, const char16_t* extraText)
 {
     return vrtGuard<CVRTUser*>(nullptr, [&]() -> CVRTUser* {
         if (!name || !zoneName)

@@ -6,10 +6,10 @@ namespace
 {
 
 // Every column of vrtdump, as the statement names it.
-const char16_t* const kColumns[] = {u"ID",  u"Module", u"Version", u"Exception", u"CodeAddress", u"AccessType",
-                                    u"MemoryAddress", u"EAX", u"EBX", u"ECX", u"EDX", u"CS", u"SS", u"DS",
-                                    u"ES", u"EIP", u"ESP", u"ESI", u"EDI", u"EFLGS", u"EBP", u"FS", u"GS",
-                                    u"IPAddr", u"EMail", u"DateEntered"};
+const char16_t* const kColumns[] = {
+    u"ID",  u"Module", u"Version", u"Exception", u"CodeAddress", u"AccessType", u"MemoryAddress", u"EAX",        u"EBX",
+    u"ECX", u"EDX",    u"CS",      u"SS",        u"DS",          u"ES",         u"EIP",           u"ESP",        u"ESI",
+    u"EDI", u"EFLGS",  u"EBP",     u"FS",        u"GS",          u"IPAddr",     u"EMail",         u"DateEntered"};
 
 enum class Kind
 {
@@ -206,7 +206,8 @@ private:
             ++m_at;
             m_out += u")";
             return true;
-        case Kind::Column: {
+        case Kind::Column:
+        {
             const Token& column = m_tokens[m_at++];
             if (Peek() != Kind::Compare)
                 return false;
@@ -227,8 +228,7 @@ private:
             m_values.push_back(value);
             return true;
         }
-        default:
-            return false;
+        default: return false;
         }
     }
 

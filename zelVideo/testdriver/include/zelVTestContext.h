@@ -33,7 +33,7 @@ public:
         Color4 specular;
         CZelVStateNode* state;
         CZelVVtx3List_Partition* partition;
-        CZelVVtx3List* list;  // temporary lists are gone after the flush: read the counts below
+        CZelVVtx3List* list; // temporary lists are gone after the flush: read the counts below
         unsigned long vertexCount;
         unsigned long indexCount;
         long start;
@@ -42,7 +42,7 @@ public:
         void* data;
         float modelView[16];
         float projection[16];
-        const float* texture;  // the block loaded in texture mode (one or four matrices)
+        const float* texture; // the block loaded in texture mode (one or four matrices)
         int inMirrorPass;
     };
 
@@ -66,10 +66,9 @@ public:
 
     const Plane4* GetFrustumPlanes() override;
     void LoadRenderState(CZelVStateNode* state) override;
-    void Rasterize(CZelVVtx3List_Partition* partition, CZelVVtx3List* list, long start, long end,
-                   EZelMeshType meshType, CZelVStateNode* state, void* data) override;
-    void ProjectToWindow(const PolyVert& point, const float* projection, const float* modelView,
-                         VTriple& out) override;
+    void Rasterize(CZelVVtx3List_Partition* partition, CZelVVtx3List* list, long start, long end, EZelMeshType meshType,
+                   CZelVStateNode* state, void* data) override;
+    void ProjectToWindow(const PolyVert& point, const float* projection, const float* modelView, VTriple& out) override;
     void ProjectToWindow(const VTriple& point, const float* projection, const float* modelView, VTriple& out) override;
     int IsValid() const override { return 1; }
     void SetViewport(long x, long y, long width, long height) override;

@@ -82,8 +82,8 @@ public:
     int SupportsShaders() const override { return 1; }
     CZelVLight* CreateLight(CZelVLight* source) override;
     CZelVFont* CreateFontA() override;
-    CZelVMaterial* CreateMaterial(const char* name, zelVideoNamespace::EMaterialType type, CZelStream* stream, long size,
-                                  int loadFlags, const zelGUID* guid) override;
+    CZelVMaterial* CreateMaterial(const char* name, zelVideoNamespace::EMaterialType type, CZelStream* stream,
+                                  long size, int loadFlags, const zelGUID* guid) override;
     CZelVMaterial* CreateMaterial(const char* name, const CZelVMaterial* source, const zelGUID* guid) override;
     CZelVShader* CreateShader(const CZelString& name, const CZelString& vertexSource,
                               const CZelString& pixelSource) override;

@@ -107,15 +107,15 @@ const Plane4* CZelVTestContext::GetFrustumPlanes()
     Multiply(GetCurrentProjMatrix(), GetCurrentModelMatrix(), clip);
     // Row r of the clip matrix is (clip[r], clip[4 + r], clip[8 + r], clip[12 + r]).
     auto row = [&clip](float sign, int base) {
-        return Normalised(clip[3] + sign * clip[base], clip[7] + sign * clip[4 + base], clip[11] + sign * clip[8 + base],
-                          clip[15] + sign * clip[12 + base]);
+        return Normalised(clip[3] + sign * clip[base], clip[7] + sign * clip[4 + base],
+                          clip[11] + sign * clip[8 + base], clip[15] + sign * clip[12 + base]);
     };
-    m_FrustumPlanes[0] = row(1.0f, 0);   // left
-    m_FrustumPlanes[1] = row(-1.0f, 0);  // right
-    m_FrustumPlanes[2] = row(1.0f, 1);   // bottom
-    m_FrustumPlanes[3] = row(-1.0f, 1);  // top
-    m_FrustumPlanes[4] = row(1.0f, 2);   // near
-    m_FrustumPlanes[5] = row(-1.0f, 2);  // far
+    m_FrustumPlanes[0] = row(1.0f, 0);  // left
+    m_FrustumPlanes[1] = row(-1.0f, 0); // right
+    m_FrustumPlanes[2] = row(1.0f, 1);  // bottom
+    m_FrustumPlanes[3] = row(-1.0f, 1); // top
+    m_FrustumPlanes[4] = row(1.0f, 2);  // near
+    m_FrustumPlanes[5] = row(-1.0f, 2); // far
     m_bFrustumPlanesValid = 1;
     return m_FrustumPlanes;
 }
