@@ -272,10 +272,10 @@ struct Series
 void PrintSeries(const char* what, int clients, const Series& s)
 {
     zelBenchPrintf("%-34s %5d clients mean %7.1f /s (worst window %7.1f)  p50 %7.1f ms  p99 %7.1f ms  max %7.1f ms  "
-           "failed %zu  runs (/s, p99 ms):",
-           what, clients, s.Mean(), s.Worst(&LoadResult::worstWindowPerSecond, true), s.MedianP50() / 1000,
-           s.Worst(&LoadResult::p99Microseconds, false) / 1000, s.Worst(&LoadResult::maxMicroseconds, false) / 1000,
-           s.Failures());
+                   "failed %zu  runs (/s, p99 ms):",
+                   what, clients, s.Mean(), s.Worst(&LoadResult::worstWindowPerSecond, true), s.MedianP50() / 1000,
+                   s.Worst(&LoadResult::p99Microseconds, false) / 1000,
+                   s.Worst(&LoadResult::maxMicroseconds, false) / 1000, s.Failures());
     for (const LoadResult& r : s.runs)
         zelBenchPrintf(" %.0f %.0f;", r.perSecond, r.p99Microseconds / 1000);
     zelBenchPrintf("\n");
@@ -287,8 +287,8 @@ void PrintMachineLoad(const char* when)
     std::ifstream file("/proc/loadavg");
     std::string one, five, fifteen;
     file >> one >> five >> fifteen;
-    zelBenchPrintf("%-34s load average %s %s %s on %u hardware threads\n", when, one.c_str(), five.c_str(), fifteen.c_str(),
-           std::thread::hardware_concurrency());
+    zelBenchPrintf("%-34s load average %s %s %s on %u hardware threads\n", when, one.c_str(), five.c_str(),
+                   fifteen.c_str(), std::thread::hardware_concurrency());
 }
 
 size_t CountEntries(const char* folder)
@@ -365,8 +365,8 @@ int main(int argc, char** argv)
         Bytes(vrtBuildSubmitErrorReportRequest(u"games", report.data(), uint32_t(report.size())));
 
     zelBenchPrintf("%d report rounds per honest client; each comparison %d times, the run without attack and the run "
-           "with it in turn\n",
-           rounds, repeats);
+                   "with it in turn\n",
+                   rounds, repeats);
     PrintMachineLoad("at the start");
     if (wanted("start-up"))
     {
@@ -382,7 +382,7 @@ int main(int argc, char** argv)
         vrtLoadConf(wide.GetString());
         double seconds = std::chrono::duration<double>(BenchClock::now() - from).count();
         zelBenchPrintf("%-34s %.2f s (target under 5 s: %s)\n", "start-up, 10,000 stored hashes", seconds,
-               seconds < 5 ? "met" : "missed");
+                       seconds < 5 ? "met" : "missed");
         conf = fopen(path.c_str(), "w");
         for (int i = 0; i < 400; ++i)
             fprintf(conf, "user 0 c%d clear%d games 0 -\n", i, i);
@@ -394,8 +394,8 @@ int main(int argc, char** argv)
         for (int i = 0; i < 400; ++i)
             player->CheckPassword(u"clear");
         double serial = std::chrono::duration<double>(BenchClock::now() - from).count();
-        zelBenchPrintf("%-34s %.2f s; the same hashes one after another %.2f s (%.1fx)\n", "start-up, 400 clear passwords",
-               parallel, serial, serial / parallel);
+        zelBenchPrintf("%-34s %.2f s; the same hashes one after another %.2f s (%.1fx)\n",
+                       "start-up, 400 clear passwords", parallel, serial, serial / parallel);
         fflush(stdout);
     }
     PrintResources("before any load");
@@ -443,12 +443,13 @@ int main(int argc, char** argv)
         PrintSeries(attack.name, 50, honest);
         PrintSeries(without.c_str(), 50, quiet);
         double ratio = honest.Mean() / quiet.Mean();
-        zelBenchPrintf("%-34s %.2fx the mean throughput without attack (target 0.8x: %s); worst pair %.2fx\n", "", ratio,
-               ratio >= 0.8 ? "met" : "missed", worstPair);
+        zelBenchPrintf("%-34s %.2fx the mean throughput without attack (target 0.8x: %s); worst pair %.2fx\n", "",
+                       ratio, ratio >= 0.8 ? "met" : "missed", worstPair);
         if (attack.run == &UdpFlood)
-            zelBenchPrintf("%-34s a new UDP peer answered during the flood after %.2f s at worst; one of the flood's own "
-                   "address after %.2f s\n",
-                   "", udpAnswer, udpAnswerSame);
+            zelBenchPrintf(
+                "%-34s a new UDP peer answered during the flood after %.2f s at worst; one of the flood's own "
+                "address after %.2f s\n",
+                "", udpAnswer, udpAnswerSame);
         fflush(stdout);
     }
     vrtServerSetSettings(&defended);
@@ -461,7 +462,7 @@ int main(int argc, char** argv)
         PrintSeries("1,000 clients posting", 1000, many);
         double p99 = many.Worst(&LoadResult::p99Microseconds, false);
         zelBenchPrintf("%-34s p99 %.2f s in the worst run (target under 1 s: %s)\n", "", p99 / 1e6,
-               p99 < 1e6 ? "met" : "missed");
+                       p99 < 1e6 ? "met" : "missed");
     }
     PrintMachineLoad("at the end of the load");
     PrintResources("right after the load");

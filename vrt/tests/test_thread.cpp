@@ -209,8 +209,7 @@ TEST(Thread, ABeginNotWaitedForStillRunsAndEndsAndHandsOverMessages)
             thread->SendMessage(5, nullptr);
             EXPECT_TRUE(Eventually([&] { return waiter.result.load() == 0; }));
             break;
-        default:
-            break;
+        default: break;
         }
         vrtDestroyThread(thread);
     }

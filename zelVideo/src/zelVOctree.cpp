@@ -151,7 +151,7 @@ void PutF32(T_ZELArray<unsigned char>& out, float value)
     std::memcpy(&bits, &value, 4);
     PutU32(out, bits);
 }
-}  // namespace
+} // namespace
 
 // What reading a node table needs besides the data: the subdivisions by ID, the tree, the
 // table of nodes by ID, and caches that keep a stored reference cheap. A face is usually listed
@@ -254,7 +254,7 @@ struct ZelOctreeBuild
     struct Pending
     {
         CZelVOctreeNode* node;
-        std::size_t first;  // in the level's index table
+        std::size_t first; // in the level's index table
         ZELDWORD count;
     };
 
@@ -341,9 +341,8 @@ struct CellPlanes
 #endif
 
     CellPlanes(const VBox& cell, const VTriple& middle)
-        : lo{cell.min.x, cell.min.y, cell.min.z},
-          mid{middle.x, middle.y, middle.z},
-          hi{cell.max.x, cell.max.y, cell.max.z}
+        : lo{cell.min.x, cell.min.y, cell.min.z}, mid{middle.x, middle.y, middle.z}, hi{cell.max.x, cell.max.y,
+                                                                                        cell.max.z}
     {
 #if defined(__SSE2__)
         lo4 = _mm_setr_ps(lo[0], lo[1], lo[2], 0.0f);
@@ -361,7 +360,8 @@ inline std::uint16_t PlaceFace(const ZelOctreeFace& face, const CellPlanes& c)
     // The six bounds lie together in the record: [min x, min y, min z, max x] and
     // [min z, max x, max y, max z] are two loads within it.
     static_assert(offsetof(ZelOctreeFace, max) == offsetof(ZelOctreeFace, min) + 3 * sizeof(float) &&
-                      sizeof(VTriple) == 3 * sizeof(float) && sizeof(ZelOctreeFace) >= offsetof(ZelOctreeFace, max) + 12,
+                      sizeof(VTriple) == 3 * sizeof(float) &&
+                      sizeof(ZelOctreeFace) >= offsetof(ZelOctreeFace, max) + 12,
                   "face bounds are six floats in a row");
     const char* bounds = reinterpret_cast<const char*>(&face) + offsetof(ZelOctreeFace, min);
     const __m128 fmin = _mm_loadu_ps(reinterpret_cast<const float*>(bounds));
@@ -371,8 +371,9 @@ inline std::uint16_t PlaceFace(const ZelOctreeFace& face, const CellPlanes& c)
     const __m128 meetsUpper = _mm_and_ps(_mm_cmpngt_ps(c.mid4, fmax), _mm_cmpnlt_ps(c.hi4, fmin));
     const __m128 inLower = _mm_and_ps(_mm_cmple_ps(c.lo4, fmin), _mm_cmple_ps(fmax, c.mid4));
     const __m128 inUpper = _mm_and_ps(_mm_cmple_ps(c.mid4, fmin), _mm_cmple_ps(fmax, c.hi4));
-    const unsigned key = (unsigned(_mm_movemask_ps(meetsLower)) & 7u) | (unsigned(_mm_movemask_ps(meetsUpper)) & 7u) << 3 |
-                         (unsigned(_mm_movemask_ps(inLower)) & 7u) << 6 | (unsigned(_mm_movemask_ps(inUpper)) & 7u) << 9;
+    const unsigned key =
+        (unsigned(_mm_movemask_ps(meetsLower)) & 7u) | (unsigned(_mm_movemask_ps(meetsUpper)) & 7u) << 3 |
+        (unsigned(_mm_movemask_ps(inLower)) & 7u) << 6 | (unsigned(_mm_movemask_ps(inUpper)) & 7u) << 9;
 #else
     const float fmin[3] = {face.min.x, face.min.y, face.min.z};
     const float fmax[3] = {face.max.x, face.max.y, face.max.z};
@@ -387,7 +388,7 @@ inline std::uint16_t PlaceFace(const ZelOctreeFace& face, const CellPlanes& c)
 #endif
     return kPlacement.bits[key];
 }
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Node
@@ -426,8 +427,8 @@ EZelBoxTestResult CZelVOctreeNode::BoxTest(const VBox& a, const VBox& b)
     if (a.min.x > b.max.x || a.max.x < b.min.x || a.min.y > b.max.y || a.max.y < b.min.y || a.min.z > b.max.z ||
         a.max.z < b.min.z)
         return ZEL_BOXTEST_OUTSIDE;
-    if (a.min.x <= b.min.x && a.min.y <= b.min.y && a.min.z <= b.min.z && b.max.x <= a.max.x &&
-        b.max.y <= a.max.y && b.max.z <= a.max.z)
+    if (a.min.x <= b.min.x && a.min.y <= b.min.y && a.min.z <= b.min.z && b.max.x <= a.max.x && b.max.y <= a.max.y &&
+        b.max.z <= a.max.z)
         return ZEL_BOXTEST_INSIDE;
     return ZEL_BOXTEST_PARTIAL;
 }
@@ -644,8 +645,8 @@ void CZelVOctreeNode::GetNodeArrayRecursive(T_ZELArray<CZelVOctreeNode*>& nodes,
             child->GetNodeArrayRecursive(nodes, leavesOnly);
 }
 
-void CZelVOctreeNode::GetConstNodeArrayRecursive(T_ZELArray<const CZelVOctreeNode*>& nodes, int leavesOnly,
-                                                 int depth, int depthLimit) const
+void CZelVOctreeNode::GetConstNodeArrayRecursive(T_ZELArray<const CZelVOctreeNode*>& nodes, int leavesOnly, int depth,
+                                                 int depthLimit) const
 {
     if (!leavesOnly || IsLeaf())
         nodes.Add(this);
@@ -819,8 +820,9 @@ int CZelVOctree::Build(const VTriple& minimum, const VTriple& maximum,
             CZelVOctreeNode* node = cell.node;
             const ZELDWORD* list = build.indices.data() + cell.first;
             // The depth cap keeps every built tree readable (the reader refuses deeper data).
-            const bool maySplit = node == this || (cell.count >= kNodeSplitFaces &&
-                                                   ExtentsAbove(node->m_Bounds, kNodeMinExtent) && depth < kMaxReadDepth);
+            const bool maySplit =
+                node == this || (cell.count >= kNodeSplitFaces && ExtentsAbove(node->m_Bounds, kNodeMinExtent) &&
+                                 depth < kMaxReadDepth);
             if (maySplit && node->Split(build, list, cell.count))
                 continue;
             if (node != this)
@@ -987,7 +989,7 @@ void Flatten(CZelVOctreeNode* node, std::vector<NeighbourEntry>& entries, ZELDWO
     std::memcpy(e->hi, hi, sizeof hi);
     e->end = ZELDWORD(entries.size());
 }
-}  // namespace
+} // namespace
 
 void CZelVOctree::CalculateNeighbors()
 {
@@ -1008,7 +1010,7 @@ void CZelVOctree::CalculateNeighbors()
     struct Pairing
     {
         int axis;
-        int pUpper;  // p's max plane (else its min)
+        int pUpper; // p's max plane (else its min)
         int qSide;
         int pSide;
     };
@@ -1048,8 +1050,10 @@ void CZelVOctree::CalculateNeighbors()
             {
                 for (const Pairing& pair : group)
                 {
-                    const float pPlane = pair.pUpper ? Coord(p->m_Bounds.max, pair.axis) : Coord(p->m_Bounds.min, pair.axis);
-                    const float qPlane = pair.pUpper ? Coord(q->m_Bounds.min, pair.axis) : Coord(q->m_Bounds.max, pair.axis);
+                    const float pPlane =
+                        pair.pUpper ? Coord(p->m_Bounds.max, pair.axis) : Coord(p->m_Bounds.min, pair.axis);
+                    const float qPlane =
+                        pair.pUpper ? Coord(q->m_Bounds.min, pair.axis) : Coord(q->m_Bounds.max, pair.axis);
                     if (!near(pPlane, qPlane))
                         continue;
                     const int a1 = (pair.axis + 1) % 3;
@@ -1169,8 +1173,8 @@ int CZelVOctree::ProcSubtree_Linear(const ZelFindPolyIn& query, ZelFindPolyResul
     return 0;
 }
 
-int CZelVOctree::FindClosestPolygonInNode(CZelVOctreeNode* node, const ZelFindPolyIn& query,
-                                          ZelFindPolyResult& result, float& best)
+int CZelVOctree::FindClosestPolygonInNode(CZelVOctreeNode* node, const ZelFindPolyIn& query, ZelFindPolyResult& result,
+                                          float& best)
 {
     const T_ZELArray<ZelOctreeFace>& faces = node->m_Faces;
     const VBox& cell = node->m_Bounds;
@@ -1304,7 +1308,7 @@ PolyVert Plain(const VTriple& position, const Color4& colour)
     v.color = colour;
     return v;
 }
-}  // namespace
+} // namespace
 
 void CZelVOctreeNode::Render(CZelVideoEngine* engine)
 {
@@ -1334,8 +1338,8 @@ void CZelVOctreeNode::RenderBoundingBox(CZelVideoEngine* engine)
         corners[i].normal = VTriple{(i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f};
     }
     // Two triangles per side, wound counter-clockwise seen from outside.
-    static const ZELWORD kIndices[36] = {0, 2, 3, 0, 3, 1,  4, 5, 7, 4, 7, 6,  0, 1, 5, 0, 5, 4,
-                                         2, 6, 7, 2, 7, 3,  0, 4, 6, 0, 6, 2,  1, 3, 7, 1, 7, 5};
+    static const ZELWORD kIndices[36] = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
+                                         2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
     context->DrawPolygon(ZEL_MESH_TRIANGLES, 8, corners, 36, kIndices);
 }
 

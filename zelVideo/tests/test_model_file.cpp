@@ -564,8 +564,8 @@ TEST_F(ModelFileTest, PartsWithoutOriginalsKeepTheirGeometryThroughTheEngine)
         {"polygons without indices",
          [&] {
              CZelVStateNode state;
-             ASSERT_NE(model->AddPolygonToModel(ZEL_MESH_TRIANGLES, 6, strip, stripNormals, nullptr, nullptr, nullptr, 0,
-                                                "strip", 0, &state),
+             ASSERT_NE(model->AddPolygonToModel(ZEL_MESH_TRIANGLES, 6, strip, stripNormals, nullptr, nullptr, nullptr,
+                                                0, "strip", 0, &state),
                        nullptr);
          }},
         {"a second part over the back half of a list",

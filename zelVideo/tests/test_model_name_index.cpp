@@ -176,7 +176,7 @@ TEST_F(NameIndex, MergedModelsBringTheirSubdivisionsUnderUniqueNames)
                   nullptr);
     CZelVSubdivisionInfo* theirShared = other->GetSubdivision("shared");
     CZelVSubdivisionInfo* mineShared = model->GetSubdivision("shared");
-    other->AddRef();  // kept past the merge's release to check what it still finds
+    other->AddRef(); // kept past the merge's release to check what it still finds
     model->Merge(other, nullptr, false);
     EXPECT_EQ(other->GetSubdivision("shared"), nullptr);
     EXPECT_EQ(other->GetSubdivision("theirs"), nullptr);
@@ -221,4 +221,4 @@ TEST_F(NameIndex, LoadedSubdivisionsJoinTheEndBehindTheOnesLookedUpBefore)
     EXPECT_NE(read->GetSubdivision("loaded"), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -794,12 +794,12 @@ TEST_F(OctreeTest, CellsListTheFacesTheBoxTestGivesThemInOrder)
         const float x = 32.0f * float(cell(rng)), y = 32.0f * float(cell(rng)), z = 32.0f * float(cell(rng));
         switch (shape(rng))
         {
-        case 0: add({x, y, z, x + 32, y, z, x, y + 32, z + 16}); break;       // a box from grid plane to grid plane
-        case 1: add({x, y, z, x, y + 32, z, x, y, z + 32}); break;            // in the plane x = const
-        case 2: add({x, y, z, x + 32, y, z, x, y, z + 32}); break;            // in the plane y = const
-        case 3: add({x, y, z, x + 16, y + 8, z, x, y + 8, z + 16}); break;     // inside one grid cell
-        case 4: add({0, y, z, 1024, y, z, 0, y, z + 8}); break;              // across the model
-        default: add({x, 0, z, x + 8, 1024, z, x, 1024, z + 8}); break;      // up through the model
+        case 0: add({x, y, z, x + 32, y, z, x, y + 32, z + 16}); break;    // a box from grid plane to grid plane
+        case 1: add({x, y, z, x, y + 32, z, x, y, z + 32}); break;         // in the plane x = const
+        case 2: add({x, y, z, x + 32, y, z, x, y, z + 32}); break;         // in the plane y = const
+        case 3: add({x, y, z, x + 16, y + 8, z, x, y + 8, z + 16}); break; // inside one grid cell
+        case 4: add({0, y, z, 1024, y, z, 0, y, z + 8}); break;            // across the model
+        default: add({x, 0, z, x + 8, 1024, z, x, 1024, z + 8}); break;    // up through the model
         }
     }
     ASSERT_NE(AddTriangles("grid", positions, indices, &open), nullptr);
@@ -847,7 +847,7 @@ TEST_F(OctreeTest, CellsListTheFacesTheBoxTestGivesThemInOrder)
         }
     };
     std::function<void(const CZelVOctreeNode*, const std::vector<Face>&)> replay = [&](const CZelVOctreeNode* node,
-                                                                                   const std::vector<Face>& faces) {
+                                                                                       const std::vector<Face>& faces) {
         if (node->IsLeaf())
         {
             ++leaves;
@@ -865,7 +865,8 @@ TEST_F(OctreeTest, CellsListTheFacesTheBoxTestGivesThemInOrder)
                     continue;
                 lists[i].push_back(f);
                 whole = r == ZEL_BOXTEST_INSIDE;
-                if (whole && i < 7 && CZelVOctreeNode::BoxTest(node->GetChild(i + 1)->GetBounds(), f.box) != ZEL_BOXTEST_OUTSIDE)
+                if (whole && i < 7 &&
+                    CZelVOctreeNode::BoxTest(node->GetChild(i + 1)->GetBounds(), f.box) != ZEL_BOXTEST_OUTSIDE)
                     ++touching;
             }
             if (!whole)
