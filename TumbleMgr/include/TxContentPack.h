@@ -217,6 +217,8 @@ public:
     void RemoveMutualContent(CTxContentPack* other);
 
 private:
+    // The walk of CatalogChunks over the stream's records up to end.
+    void CatalogWalk(CTxStream* stream, ZELDWORD end, int flags);
     // Loads the catalogued item at offset when the record there has the tag.
     void LoadCatalogued(CTxStream* stream, ZELDWORD offset, ZELDWORD tag);
     CTxStream* OpenSource();

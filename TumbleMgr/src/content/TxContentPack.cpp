@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/mman.h>
+
 #include "TumbleMgr.h"
 #include "TxStream.h"
 #include "TxVideoModule.h"
@@ -180,10 +182,18 @@ ZELDWORD CTxContentPack::ReadChunks(CTxStream* stream, ZELDWORD end, CTxMachineT
 ZELDWORD CTxContentPack::ReadChunkData(CTxStream* stream, ZELDWORD, CTxMachineTemplate** templateOut, int)
 {
     CTxMachineTemplate* made = nullptr;
+    const ZELDWORD tag = stream->GetInputChunkTag();
+    if (tag != TX_CHUNK_PACK_MATERIAL && tag != TX_CHUNK_PACK_SOUNDCLIP && tag != TX_CHUNK_PACK_TEMPLATE &&
+        (tag < TX_CHUNK_PACK_TEMPLATE_CATEGORY || tag > TX_CHUNK_PACK_SOUNDCLIP_CATEGORY))
+    {
+        if (templateOut != nullptr)
+            *templateOut = nullptr;
+        return 0;
+    }
     // Copied: the loaders below read child headers over the stream's name.
     const CZelString recordName(RecordName(stream));
     const char* name = recordName.GetString();
-    switch (stream->GetInputChunkTag())
+    switch (tag)
     {
     case TX_CHUNK_PACK_MATERIAL:
     {
@@ -240,7 +250,7 @@ ZELDWORD CTxContentPack::ReadChunkData(CTxStream* stream, ZELDWORD, CTxMachineTe
         *templateOut = made;
     if (made != nullptr)
         made->ReadChunkData(stream);
-    else if (stream->GetInputChunkTag() == TX_CHUNK_PACK_TEMPLATE)
+    else if (tag == TX_CHUNK_PACK_TEMPLATE)
         SkipRecord(stream, RecordEnd(stream)); // a template of a name already present is not read
     return 0;
 }
@@ -270,6 +280,34 @@ ZELDWORD CTxContentPack::CatalogChunks(CTxStream* stream, ZELDWORD end, int flag
     m_CatSoundClipOffsets.clear();
     m_CatSoundClipCategories.clear();
     m_CatToyBoxOffsets.clear();
+    // A file is walked through a read-only view of its bytes: the walk reads only headers, names,
+    // GUIDs and categories, and a view lets it skip the rest without the file buffer reading it in.
+    auto* file = dynamic_cast<CTxFileStream*>(stream);
+    std::FILE* handle = file != nullptr ? file->GetFileHandle() : nullptr;
+    const ZELDWORD total = file != nullptr ? file->GetTotalStreamSize() : 0;
+    const ZELDWORD start = file != nullptr ? file->GetTotalBytesProcessed() : 0;
+    void* view = MAP_FAILED;
+    if (handle != nullptr && total != 0xFFFFFFFFu && total > start && end > start)
+        view = mmap(nullptr, total, PROT_READ, MAP_PRIVATE, fileno(handle), 0);
+    if (view != MAP_FAILED)
+    {
+        CTxMemoryStream bytes(view, total, 0);
+        bytes.FastForward(start);
+        CatalogWalk(&bytes, end, flags);
+        const ZELDWORD walked = bytes.GetTotalBytesProcessed();
+        munmap(view, total);
+        file->FastForward(walked - start);
+    }
+    else
+    {
+        CatalogWalk(stream, end, flags);
+    }
+    zelTrace("TX : Cataloging complete\n");
+    return 0;
+}
+
+void CTxContentPack::CatalogWalk(CTxStream* stream, ZELDWORD end, int flags)
+{
     // Containers are entered by not skipping their data: the walk is flat, so nesting depth costs
     // nothing and every record lies within the stream's bytes.
     while (stream != nullptr && stream->GetTotalBytesProcessed() < end && stream->ReadChunkHeader() != 0)
@@ -277,8 +315,6 @@ ZELDWORD CTxContentPack::CatalogChunks(CTxStream* stream, ZELDWORD end, int flag
         stream->SetProcessedChunkFlag(0);
         CatalogContentPackChunk(stream, end, flags);
     }
-    zelTrace("TX : Cataloging complete\n");
-    return 0;
 }
 
 void CTxContentPack::CatalogContentPackChunk(CTxStream* stream, ZELDWORD end, int flags)

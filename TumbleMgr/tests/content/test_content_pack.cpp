@@ -547,3 +547,26 @@ TEST_F(ContentPackTest, RemoveMutualContentDropsSharedItemsWithoutLeaksOrDoubleF
     EXPECT_EQ(clips.destroyed, 1) << "only the clip that was this pack's own";
     sharedClip->Release(); // the second pack's share is its own reference
 }
+
+TEST_F(ContentPackTest, CataloguingAFileGivesTheSameOffsetsAndLeavesTheStreamWhereTheWalkEnded)
+{
+    SetFile file;
+    const std::string path = Write("walk.bin", file.bytes);
+    for (const ZELDWORD start : {ZELDWORD(0), ZELDWORD(13)})
+    {
+        CTxFileStream stream(CZelString(path.c_str()), TX_FILESTREAM_READ);
+        ASSERT_TRUE(stream.IsValid());
+        stream.FastForward(start);
+        CTxContentPack pack(TX_CONTENTPACK_CATALOG);
+        const ZELDWORD end = file.offM2 + 20; // the walk stops at the first record past end
+        EXPECT_EQ(pack.CatalogChunks(&stream, end, 0), 0u);
+        EXPECT_EQ(pack.GetMaterialChunkOffset(file.m1), file.offM1) << start;
+        EXPECT_EQ(pack.GetToyBoxItemChunkOffset("Toy1"), file.offToy) << start;
+        CTxMemoryStream memory(file.bytes.data(), ZELDWORD(file.bytes.size()), 0);
+        memory.FastForward(start);
+        CTxContentPack same(TX_CONTENTPACK_CATALOG);
+        same.CatalogChunks(&memory, end, 0);
+        EXPECT_EQ(stream.GetTotalBytesProcessed(), memory.GetTotalBytesProcessed()) << start;
+        EXPECT_GE(stream.GetTotalBytesProcessed(), end) << start;
+    }
+}
