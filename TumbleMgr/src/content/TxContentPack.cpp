@@ -907,8 +907,15 @@ void CTxContentPack::RemoveMutualContent(CTxContentPack* other)
         m_CatTemplateCategories.erase(it->first);
         CTxMachineTemplate* mine = it->second;
         it = m_Templates.erase(it);
+        // The other pack's own object is its to keep; a template of ours that someone else still
+        // references loses only this pack's reference.
         if (mine != theirs->second)
-            DestroyTemplate(mine);
+        {
+            if (mine->GetRefCount() == 1)
+                DestroyTemplate(mine);
+            else
+                mine->Release();
+        }
     }
     for (auto it = m_SoundClips.begin(); it != m_SoundClips.end();)
     {

@@ -556,7 +556,12 @@ TEST_F(ContentPackTest, CataloguingAFileGivesTheSameOffsetsAndLeavesTheStreamWhe
     {
         CTxFileStream stream(CZelString(path.c_str()), TX_FILESTREAM_READ);
         ASSERT_TRUE(stream.IsValid());
-        stream.FastForward(start);
+        // Started inside the set, the file stream holds read-ahead bytes past its position.
+        if (start != 0)
+        {
+            ASSERT_NE(stream.ReadChunkHeader(), 0u);
+        }
+        ASSERT_EQ(stream.GetTotalBytesProcessed(), start);
         CTxContentPack pack(TX_CONTENTPACK_CATALOG);
         const ZELDWORD end = file.offM2 + 20; // the walk stops at the first record past end
         EXPECT_EQ(pack.CatalogChunks(&stream, end, 0), 0u);
