@@ -50,6 +50,13 @@ TX_EXPORT_C void* TumbleMgr_GetAudioModule();
 TX_EXPORT_C void TumbleMgr_SetEditorHandle(void* editor);
 TX_API void* GetCoreEditorHandle();
 
+// The factories of the script-made kinds the core implements. Create takes the CTxVariant that
+// holds the kind's create name ("ScriptConstructorParam") and gives the new CTxWorldObject (one
+// reference, the caller's) or null for a null argument or a name of no kind the core knows.
+// Destroy releases the object it is given and gives null.
+TX_EXPORT_C void* _TumbleMgr_ScriptCreate(void* constructorParam);
+TX_EXPORT_C void* _TumbleMgr_ScriptDestroy(void* object);
+
 // Formats the message and logs it with that type at priority 2 to every registered console, in
 // the order they were added. Texts from outside (scripts, files) go through "%s", never as format.
 TX_API void LogToConsoles(ETxConMsgType type, const char* format, ...) __attribute__((format(printf, 2, 3)));

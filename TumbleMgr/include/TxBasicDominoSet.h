@@ -29,6 +29,8 @@ public:
     virtual CTxWorldObject* GetFirstObject(std::uint32_t hintMask, CTxWorldObjectIterator& iterator);
     virtual CTxWorldObject* GetNextObject(CTxWorldObjectIterator& iterator);
     virtual int IsUnloading() const { return 0; }
+    // Files a read or new object into the level; the base keeps no list.
+    virtual void AddWorldObject(CTxWorldObject*, int) {}
 
     virtual void RepartitionDominoModel() {}
     virtual void UpdateAllowStackingStatus(CTxWorldObject*) {}

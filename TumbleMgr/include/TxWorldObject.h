@@ -38,11 +38,45 @@ class CTxPJoint;
 class CTxProperty;
 class CTxVideoModule;
 class CTxWorldAnimator;
+class CTxStream;
+class CTxVolume;
 class CTxWorldObjectGroup;
 class CPwrBlock;
 class CZelVModel;
 class CZelVSubdivisionInfo;
 struct ZelFindPolyResult;
+
+// The object record and its children.
+constexpr ZELDWORD TX_CHUNK_WORLD_OBJECT = 0x80000102u;        // nested, named after the object
+constexpr ZELDWORD TX_CHUNK_WORLD_OBJECT_OLD = 0x80000103u;    // nested, read like the object record
+constexpr ZELDWORD TX_CHUNK_LASER = 0x80000610u;               // nested, read like the object record
+constexpr ZELDWORD TX_CHUNK_GEAR_SOCKET = 0x80000137u;         // nested, read like the object record
+constexpr ZELDWORD TX_CHUNK_OBJECT_MATRIX = 0x80000108u;       // float: 64 bytes, row vectors
+constexpr ZELDWORD TX_CHUNK_BODY_TYPE = 0x8000010Bu;           // u32: the physics body type
+constexpr ZELDWORD TX_CHUNK_OBJECT_BOUNDS = 0x80000123u;       // float: 24 bytes, minimum then maximum
+constexpr ZELDWORD TX_CHUNK_GROUP_ID = 0x80000170u;            // u32, named after the group
+constexpr ZELDWORD TX_CHUNK_TEMPLATE_GROUP_ID = 0x80000171u;   // u32, named after the template group
+constexpr ZELDWORD TX_CHUNK_OBJECT_IGNORED = 0x80000191u;      // skipped
+constexpr ZELDWORD TX_CHUNK_SCRIPT_RECORD = 0xC0000200u;       // the scripting engine's script record
+// The replay record of a saved game and its children.
+constexpr ZELDWORD TX_CHUNK_REPLAY = 0x80000604u;              // nested; a domino's is unnamed
+constexpr ZELDWORD TX_CHUNK_DOMINO_ID = 0x80000121u;           // u32
+constexpr ZELDWORD TX_CHUNK_REPLAY_STAMPS = 0x80000605u;       // binary: 68-byte (time, matrix) entries
+constexpr ZELDWORD TX_CHUNK_REPLAY_VELOCITY = 0x80000611u;     // float: 12 bytes
+constexpr ZELDWORD TX_CHUNK_REPLAY_OMEGA = 0x80000612u;        // float: 12 bytes
+constexpr ZELDWORD TX_CHUNK_REPLAY_VISIBLE = 0x80000613u;      // u32
+constexpr ZELDWORD TX_CHUNK_REPLAY_RAYS = 0x80000614u;         // u32
+constexpr ZELDWORD TX_CHUNK_REPLAY_BODY = 0x80000615u;         // u32: 0 when the body was disabled
+
+class CTxWorldObject;
+
+// Reads an object record (0x80000102, 0x80000103, 0x80000610 or 0x80000137) whose header was just
+// read, its data ending at stream position end: a new object (one reference, the caller's) filed
+// into the set when one is given, with the model (borrowed) as its model; null when the record is
+// dropped (another tag, a module script not of the core, a matrix not of 64 bytes, a child the
+// object refuses). The stream is left at end, or where a damaged child header stopped the read.
+TX_API CTxWorldObject* ReadWorldObjectChunk(CTxBasicDominoSet* set, CZelVModel* model, CTxStream* stream,
+                                            ZELDWORD end, ZELDWORD hint);
 
 class TX_API CTxWorldObject : public CTxObject
 {
@@ -262,6 +296,57 @@ public:
     virtual void UpdateHingeConnection() {}
     virtual void EnableGearHingeConnectionUpdates(int) {}
 
+    // --- records (0x80000102 object record, 0x80000604 replay record) ---
+    // Appends the object record, named after the object, to the set.
+    virtual void Save(CTxChunkSet* chunkSet);
+    // The record's children in their stored order; kinds add theirs. 0.
+    virtual std::uint32_t SaveDetailsToMemory(CTxChunkSet* chunkSet);
+    // The script-library record (for a script-made kind), then one record per Lua script. 0.
+    std::uint32_t SaveScriptInfoToMemory(CTxChunkSet* chunkSet);
+    // The property tree, when there are properties. 0.
+    std::uint32_t SavePropertiesToMemory(CTxChunkSet* chunkSet);
+    // The group and template-group ids, each named after its group. 0.
+    std::uint32_t SaveGroupMembershipInfoToMemory(CTxChunkSet* chunkSet);
+    // One record per volume in list order, then body type, matrix and bounds. 0.
+    std::uint32_t SaveCollisionInfoToMemory(CTxChunkSet* chunkSet);
+    // The replay record of a saved game: the orientation stamps and (time, current matrix), the
+    // properties changed by the run, velocities and flags. Nothing unless there are at least two
+    // stamps or the object came from the toy box.
+    virtual void SaveReplayData(CTxChunkSet* chunkSet, float time);
+    // Reads a replay record's children up to end (its header just read); nothing without a set.
+    // Fixed-size children of another size and stamp lists that are not whole entries are skipped.
+    virtual void LoadReplayData(CTxStream* stream, ZELDWORD end);
+    // One child of the object record whose header was just read: 0x80000107 and 0x80000126 read
+    // properties (TX_READ_FAILED when the tree does not read); other tags are left unread. Kinds
+    // take their own tags and pass the rest on.
+    virtual ZELDWORD ReadChunkData(CTxStream* stream);
+    // One volume record (0x80000163 to 0x80000166) whose header was just read, data up to end;
+    // the volume joins the object's list. TX_READ_FAILED for a matrix or subdivision record that
+    // does not read.
+    virtual ZELDWORD ReadVolumeChunkData(CTxStream* stream, ZELDWORD end);
+    // *target null: a new object of the same making (the script module's constructor export, the
+    // core's factory for "_TumbleMgr_ScriptCreate", else a plain object) is stored there; then
+    // the target takes the name, properties, matrix, flags, bounds, copies of the Lua scripts, a
+    // copy of the model part (when it has no model) and of the volumes. A failed making logs
+    // and leaves *target null. A null address does nothing.
+    void Copy(CTxObject** target) override;
+    // The handle (from dlopen) of the program module whose exports make and destroy the object;
+    // set only by the host, never from file data. Not owned.
+    void SetScriptModule(void* module) { m_hScriptModule = module; }
+    void* GetScriptModule() const { return m_hScriptModule; }
+    // The target's volumes replaced by copies of this object's, owned by the target.
+    virtual void CopyCollisionInfo(CTxWorldObject* target);
+    // Every property's checksum in name order, then the matrix's 64 bytes (CRC-32).
+    virtual void GetChecksum(ZELDWORD& running);
+
+    // --- collision volumes (owned, in list order) ---
+    std::int32_t GetPhysicsVolumeCount() const { return static_cast<std::int32_t>(m_Volumes.GetSize()); }
+    // Null for an index that is not below the count.
+    CTxVolume* GetPhysicsVolume(std::int32_t index) const;
+    // Takes over the volume; nothing for null.
+    void AddPhysicsVolume(CTxVolume* volume);
+    void DeleteAllPhysicsVolumes();
+
     // --- non-virtual members ---
     CTxWorldObjectGroup* GetGroup() const { return m_pGroup; }
     // With updateLists, leaves the old group's element list and joins the new one's (neither
@@ -331,6 +416,7 @@ public:
     static void Log(const CTxChunkSet* chunkSet);
 
 protected:
+    friend CTxWorldObject* ReadWorldObjectChunk(CTxBasicDominoSet*, CZelVModel*, CTxStream*, ZELDWORD, ZELDWORD);
     // Stores the matrix alone, without placing model, body or groups (objects whose matrix is
     // local to an owner).
     void StoreMatrix(const float m[16]);
@@ -416,4 +502,6 @@ private:
     CZelString m_strMotionSound;
     CZelString m_strPulleySound;
     ETXCollisionSound m_eCollisionSound;
+    T_ZELArray<CTxVolume*> m_Volumes;           // owned
+    void* m_hScriptModule = nullptr;            // not owned
 };

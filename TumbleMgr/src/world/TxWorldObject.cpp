@@ -193,6 +193,8 @@ int CTxWorldObject::Destroy()
     const int recalculate = (m_pSet == nullptr || !m_pSet->IsUnloading()) ? 1 : 0;
     EndSimOrientationTracking();
     LeaveGroups(recalculate);
+    // Volumes borrow the model's parts: they go first.
+    DeleteAllPhysicsVolumes();
     if (m_bOwnsModel && m_pModel != nullptr && m_pVideoModule != nullptr)
         m_pVideoModule->gfxFreeModel(m_pModel);
     m_pModel = nullptr;
