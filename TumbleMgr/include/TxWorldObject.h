@@ -24,6 +24,7 @@
 #include "TxWorldTypes.h"
 #include "zelArray.h"
 #include "zelGUID.h"
+#include "zelLuaBinder.h"
 #include "zelMap.h"
 #include "zelMathTypes.h"
 #include "zelString.h"
@@ -42,6 +43,7 @@ class CTxStream;
 class CTxVolume;
 class CTxWorldObjectGroup;
 class CPwrBlock;
+struct lua_State;
 class CZelVModel;
 class CZelVSubdivisionInfo;
 struct ZelFindPolyResult;
@@ -119,7 +121,7 @@ public:
     virtual void SetIsLaserEndContact(int contact) { m_bLaserEndContact = contact; }
     virtual void ResyncVideoProperties() {}
     virtual EToppleState GetToppleState() const { return m_eToppleState; }
-    virtual void SetToppleState(EToppleState state) { m_eToppleState = state; }
+    virtual void SetToppleState(EToppleState state) { SetToppleState(state, nullptr); }
     virtual void EnsureUniqueName();
     virtual const zelGUID& GetToyBoxItemSourceGUID() const { return m_ToyBoxSource; }
     virtual int HasValidToyBoxItemSourceGUID() const;
@@ -339,6 +341,80 @@ public:
     // Every property's checksum in name order, then the matrix's 64 bytes (CRC-32).
     virtual void GetChecksum(ZELDWORD& running);
 
+    // --- simulation (driven by the level: remember, begin, steps and contacts, end, recall) ---
+    // Keeps matrix, texture matrices, bounds and topple state and begins the orientation track;
+    // nothing when they are kept already.
+    virtual void RememberPreSimulationState();
+    virtual void OnSimulationBegin();
+    virtual void OnSimulationEnd();
+    // Ends the track, puts the properties back, the matrix when its bytes differ, the texture
+    // matrices and the bounds; the topple state stays.
+    virtual void RecallPreSimulationState();
+    // The contact callback: 1 accepts the contact, 0 (a script's veto) refuses it. other may be null.
+    virtual int OnSimulationCollide(CTxWorldObject* other);
+    // One step of dt seconds: motion time, automatic sleep, swinging pictures, animation, wire
+    // spin damping, "OnAction" and the due timers. 0.
+    virtual int Action(float dt);
+    virtual void PhysicsEnable();
+    virtual void PhysicsDisable(int flag);
+    virtual void Freeze();
+    virtual void Unfreeze();
+    // Zero without a body.
+    virtual VTriple GetVelocity();
+    virtual VTriple GetOmega();
+    // The displacement since the latest placement.
+    virtual VTriple GetAudioVelocity();
+    // Stores the state and tells the level (cause: the object that caused it, or null).
+    virtual void SetToppleState(EToppleState state, CTxWorldObject* cause);
+    // What a laser beam does at the object, by its laser behaviour: "Reflect" turns the beam off
+    // the plane, "Transparent" lets it through; any other stops it (outDirection untouched).
+    virtual void OnLaserIntersect(CTxWorldObject* laser, CTxWorldObject* object, const VTriple& point,
+                                  const VTriple& direction, const Plane4& plane, VTriple& outDirection, int& stop);
+    // A timer of the id, due delay seconds of simulated time from now; a negative delay is refused.
+    int SetTimer(std::int32_t id, float delay);
+    std::int32_t GetTimerCount() const { return static_cast<std::int32_t>(m_TimerIds.GetSize()); }
+    void SetExecuteActionLoopFlag(int flag) { m_bActionLoop = flag != 0; }
+    int GetExecuteActionLoopFlag() const { return m_bActionLoop; }
+    // Wire control points tied to the object (not owned).
+    void AddRelatedWirePoint(CTxWorldObject* point);
+    void RemoveRelatedWirePoint(CTxWorldObject* point);
+    int HasRelatedWirePoints() const { return m_RelatedWirePoints.GetSize() != 0; }
+
+    // --- script events ---
+    enum ETxLuaEvent : int
+    {
+        LUA_EVENT_CMD_BTN_DOWN,
+        LUA_EVENT_CMD_BTN_UP,
+        LUA_EVENT_SIMULATION_BEGIN,
+        LUA_EVENT_COLLIDE,
+        LUA_EVENT_ACTION,
+        LUA_EVENT_TIMER,
+        LUA_EVENT_CURSOR_ON,
+        LUA_EVENT_CURSOR_OFF,
+        LUA_EVENT_LASER_CONTACT_CHANGE,
+        LUA_EVENT_PROPERTY_CHANGED,
+        LUA_EVENT_CONNECTED_TO_POWERED_CIRCUIT,
+        LUA_EVENT_DISCONNECTED_FROM_POWERED_CIRCUIT,
+        LUA_EVENT_INITIAL_COLLISION,
+        LUA_EVENT_COUNT,
+    };
+    // Finds, in the "DominoSet" state, which event handlers the object's scripts define.
+    virtual void PrepareLuaEvents();
+    int IsLuaEventPrepared(ETxLuaEvent event) const { return m_LuaEvents[event].prepared; }
+    virtual void InvokeSimulationBeginEvent();
+    // Keeps the object alive until the running script call returns (takes over one reference).
+    void ReleaseAfterScript(CTxObject* object);
+
+    // The Lua class of world objects ("CTxWorldObject") and its methods.
+    static const char luaclassName[];
+    static const CZelLuaBinder<CTxWorldObject>::LuaRegType luamethods[];
+    // An object made by a script (Class:new()): a plain object owned by Lua.
+    explicit CTxWorldObject(lua_State* L);
+    int LuaGetName(lua_State* L);
+    int LuaSetTimer(lua_State* L);
+    int LuaSetExecuteActionLoopFlag(lua_State* L);
+    int LuaGetExecuteActionLoopFlag(lua_State* L);
+
     // --- collision volumes (owned, in list order) ---
     std::int32_t GetPhysicsVolumeCount() const { return static_cast<std::int32_t>(m_Volumes.GetSize()); }
     // Null for an index that is not below the count.
@@ -346,6 +422,8 @@ public:
     // Takes over the volume; nothing for null.
     void AddPhysicsVolume(CTxVolume* volume);
     void DeleteAllPhysicsVolumes();
+    // Releases and removes the first entry of the volume.
+    void DeletePhysicsVolume(CTxVolume* volume);
 
     // --- non-virtual members ---
     CTxWorldObjectGroup* GetGroup() const { return m_pGroup; }
@@ -504,4 +582,19 @@ private:
     ETXCollisionSound m_eCollisionSound;
     T_ZELArray<CTxVolume*> m_Volumes;           // owned
     void* m_hScriptModule = nullptr;            // not owned
+    struct LuaEventEntry
+    {
+        int prepared = 0;
+        CZelString functionName;
+    };
+    LuaEventEntry m_LuaEvents[LUA_EVENT_COUNT];
+    T_ZELArray<std::int32_t> m_TimerIds;        // parallel to m_TimerDue
+    T_ZELArray<float> m_TimerDue;
+    T_ZELArray<CTxObject*> m_ReleaseAfterScript;  // one reference each
+    T_ZELArray<CTxWorldObject*> m_RelatedWirePoints;  // not owned
+    // Calls the prepared handler with the object and the arguments pushArgs pushes (it returns
+    // their count). With wantResult, 1 when the call succeeded and its result's integer part is 1.
+    // Steps of Action before the script events.
+    void ActionMotion(float dt);
+    template <class Push> int CallLuaEvent(ETxLuaEvent event, Push pushArgs, bool wantResult);
 };

@@ -15,6 +15,7 @@
 #include "TxWorldHistory.h"
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectValues.h"
+#include "zelLua.h"
 #include "zelLuaScript.h"
 #include "zelVModel.h"
 #include "zelVSubdivisionInfo.h"
@@ -125,6 +126,8 @@ CTxWorldObject::CTxWorldObject(const char* name, const char* scriptFileName, con
 
 CTxWorldObject::~CTxWorldObject()
 {
+    // A script still holding the object gets an error from its methods, never freed memory.
+    ZelLuaDetachObject(this);
     Destroy();
 }
 
@@ -143,6 +146,10 @@ void CTxWorldObject::ConstructMembers()
 
 int CTxWorldObject::Init()
 {
+    for (LuaEventEntry& entry : m_LuaEvents)
+        entry = LuaEventEntry();
+    m_TimerIds.Clear();
+    m_TimerDue.Clear();
     m_pSet = nullptr;
     m_pEditorModule = GetCoreEditorHandle();
     m_pVideoModule = TumbleMgr_GetVideoModule();
