@@ -118,7 +118,8 @@ public:
     void RefreshBaseProperty(CTxProperty*) override {}
 
     // --- own operations ---
-    virtual void SetIsLaserEndContact(int contact) { m_bLaserEndContact = contact; }
+    // Stores the flag; a change during the level's simulation raises "OnLaserContactChange".
+    virtual void SetIsLaserEndContact(int contact);
     virtual void ResyncVideoProperties() {}
     virtual EToppleState GetToppleState() const { return m_eToppleState; }
     virtual void SetToppleState(EToppleState state) { SetToppleState(state, nullptr); }
@@ -402,6 +403,26 @@ public:
     virtual void PrepareLuaEvents();
     int IsLuaEventPrepared(ETxLuaEvent event) const { return m_LuaEvents[event].prepared; }
     virtual void InvokeSimulationBeginEvent();
+    // "OnPropertyChanged" while the level's simulation runs, for values of types 1 to 5, 8 and 9.
+    void InvokePropertyChangedEvent(const char* name, const CTxVariant& value);
+    // A press on the object (platform 0: pointer; command 0 primary, 1 secondary; the viewport
+    // position; the world point hit, null for none): a script's "OnCmdBtnDown" takes it when the
+    // script defines one, otherwise the default press runs.
+    virtual void OnCmdBtnDown(int platform, int command, const VDouble& position, const VTriple* hit);
+    // The default press: with a play screen, an ungrouped object is moved (primary) or spun
+    // (secondary) as a group of its own.
+    virtual void DoCmdBtnDown(int platform, int command, const VDouble& position, const VTriple* hit);
+    virtual int OnCmdBtnUp(int platform, int command, const VDouble& position, const VTriple* hit);
+    virtual int OnCmdDblClick() { return 0; }
+    virtual int OnCursorOn(int platform, const VDouble& position, const VTriple* hit);
+    virtual int OnCursorOff(int platform);
+    void OnConnectedToPoweredCircuit();
+    void OnDisconnectedFromPoweredCircuit();
+    // The catalogue of the level editor's script dialog; new texts the caller owns are appended.
+    virtual void GetSupportedLuaEvents(T_ZELArray<CZelString*>& out);
+    // The prototype of the event (compared without regard to case), or empty.
+    virtual CZelString GetLuaEventPrototype(const char* name);
+    virtual void GetSupportedLuaFunctions(T_ZELArray<CZelString*>& out);
     // Keeps the object alive until the running script call returns (takes over one reference).
     void ReleaseAfterScript(CTxObject* object);
 
@@ -410,10 +431,62 @@ public:
     static const CZelLuaBinder<CTxWorldObject>::LuaRegType luamethods[];
     // An object made by a script (Class:new()): a plain object owned by Lua.
     explicit CTxWorldObject(lua_State* L);
+    // The methods, in table order (argument 1 is the first after the object).
+    int LuaLog(lua_State* L);
+    int LuaGetID(lua_State* L);
     int LuaGetName(lua_State* L);
-    int LuaSetTimer(lua_State* L);
-    int LuaSetExecuteActionLoopFlag(lua_State* L);
+    int LuaGetDominoSet(lua_State* L);
+    int LuaGetToppleState(lua_State* L);
+    int LuaIsDomino(lua_State* L);
+    int LuaGetAllowStacking(lua_State* L);
+    int LuaSetAllowStacking(lua_State* L);
+    int LuaGetViewOnly(lua_State* L);
+    int LuaSetViewOnly(lua_State* L);
+    int LuaFreeze(lua_State* L);
+    int LuaUnfreeze(lua_State* L);
+    int LuaTransform(lua_State* L);
+    int LuaTransformAboutObject(lua_State* L);
+    int LuaTextureTransform(lua_State* L);
+    int LuaTranslate(lua_State* L);
+    int LuaRotate(lua_State* L);
+    int LuaScale(lua_State* L);
+    int LuaGetMatrix(lua_State* L);
+    int LuaSetMatrix(lua_State* L);
+    int LuaGetCenter(lua_State* L);
+    int LuaGetForwardDirection(lua_State* L);
+    int LuaGetUpDirection(lua_State* L);
+    int LuaGetBounds(lua_State* L);
+    int LuaApplyImpulse(lua_State* L);
+    int LuaGetProperty(lua_State* L);
+    int LuaSetProperty(lua_State* L);
+    int LuaPhysicsEnable(lua_State* L);
+    int LuaPhysicsDisable(lua_State* L);
+    int LuaGetFrozen(lua_State* L);
+    int LuaSetFrozen(lua_State* L);
+    int LuaDefCmdBtnDown(lua_State* L);
+    int LuaGetVelocity(lua_State* L);
+    int LuaGetVelocityMagnitude(lua_State* L);
+    int LuaGetOmega(lua_State* L);
+    int LuaGetOmegaMagnitude(lua_State* L);
     int LuaGetExecuteActionLoopFlag(lua_State* L);
+    int LuaSetExecuteActionLoopFlag(lua_State* L);
+    int LuaSetVelocity(lua_State* L);
+    int LuaSetOmega(lua_State* L);
+    int LuaRndNum(lua_State* L);
+    int LuaSetTimer(lua_State* L);
+    int LuaGetToyBoxItemSourceID(lua_State* L);
+    int LuaGetGroup(lua_State* L);
+    int LuaSetGroup(lua_State* L);
+    int LuaPlaySound(lua_State* L);
+    int LuaGetIsLaserEndContact(lua_State* L);
+    int LuaSetWindVector(lua_State* L);
+    int LuaSetLaserBehavior(lua_State* L);
+    int LuaGetDistanceFromObject(lua_State* L);
+    int LuaGetDirectionTowardObject(lua_State* L);
+    int LuaIsInPoweredCircuit(lua_State* L);
+    int LuaGetTimeInMotion(lua_State* L);
+    int LuaAddToAutoToppleCam(lua_State* L);
+    int LuaRemoveFromAutoToppleCam(lua_State* L);
 
     // --- collision volumes (owned, in list order) ---
     std::int32_t GetPhysicsVolumeCount() const { return static_cast<std::int32_t>(m_Volumes.GetSize()); }

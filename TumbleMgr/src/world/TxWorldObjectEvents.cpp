@@ -6,8 +6,12 @@
 // Every handler runs through the engine's guarded call: a script error or a cap stop is logged as
 // a "TXLUA : " line and otherwise ignored, and the state's stack is always put back.
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 
+#include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
+#include "TxWorldObjectGroup.h"
 #include "TxScriptBridge.h"
 #include "TxWorldObject.h"
 #include "zelLua.h"
@@ -34,13 +38,6 @@ bool RefusesContact(lua_State* L, int index)
 
 const char CTxWorldObject::luaclassName[] = "CTxWorldObject";
 
-const CZelLuaBinder<CTxWorldObject>::LuaRegType CTxWorldObject::luamethods[] = {
-    {"GetExecuteActionLoopFlag", &CTxWorldObject::LuaGetExecuteActionLoopFlag},
-    {"GetName", &CTxWorldObject::LuaGetName},
-    {"SetExecuteActionLoopFlag", &CTxWorldObject::LuaSetExecuteActionLoopFlag},
-    {"SetTimer", &CTxWorldObject::LuaSetTimer},
-    {nullptr, nullptr},
-};
 
 CTxWorldObject::CTxWorldObject(lua_State*) : CTxWorldObject() {}
 
@@ -163,32 +160,219 @@ int CTxWorldObject::Action(float dt)
     return 0;
 }
 
-// --- Lua methods ---
+// --- the events of input, lasers and circuits ---
 
-int CTxWorldObject::LuaGetName(lua_State* L)
+namespace
 {
-    lua_pushstring(L, GetName());
-    return 1;
+
+int PushCommand(lua_State* L, int command, const VDouble& position, const VTriple& hit)
+{
+    lua_pushnumber(L, command);
+    lua_pushnumber(L, position.x);
+    lua_pushnumber(L, position.y);
+    lua_pushnumber(L, hit.x);
+    lua_pushnumber(L, hit.y);
+    lua_pushnumber(L, hit.z);
+    return 6;
 }
 
-int CTxWorldObject::LuaSetTimer(lua_State* L)
+}  // namespace
+
+void CTxWorldObject::OnCmdBtnDown(int platform, int command, const VDouble& position, const VTriple* hit)
 {
-    const std::int32_t id = static_cast<std::int32_t>(luaL_checknumber(L, 1));
-    const float delay = static_cast<float>(luaL_checknumber(L, 2));
-    SetTimer(id, delay);
+    if (hit == nullptr)
+        return;
+    lua_State* L = TxGetLuaState(TX_DOMINO_SET_STATE);
+    const CZelString name = TxGetScriptProcPrefix(this) + "OnCmdBtnDown";
+    // A defined handler replaces the default press, even one defined after the preparation.
+    if (L != nullptr && ZelLuaIsFunc(L, name.GetString()))
+    {
+        const VTriple point = *hit;
+        CallLuaEvent(LUA_EVENT_CMD_BTN_DOWN, [&](lua_State* state) { return PushCommand(state, command, position, point); },
+                     false);
+        return;
+    }
+    DoCmdBtnDown(platform, command, position, hit);
+}
+
+void CTxWorldObject::DoCmdBtnDown(int, int command, const VDouble&, const VTriple*)
+{
+    if (command != 0 && command != 1)
+        return;
+    if (FindGameModule("MainPlay") == nullptr || m_pGroup != nullptr)
+        return;
+    // The one-object group the play screen's move (21) or spin (22) action takes over; the
+    // hand-over comes with the play screen.
+    auto* group = new CTxWorldObjectGroup(0, nullptr);
+    group->AddWorldObject(this, 0);
+    group->RemoveWorldObject(this, 0);
+    group->Release();
+}
+
+int CTxWorldObject::OnCmdBtnUp(int, int command, const VDouble& position, const VTriple* hit)
+{
+    if (hit == nullptr)
+        return 0;
+    lua_State* L = TxGetLuaState(TX_DOMINO_SET_STATE);
+    if (L == nullptr || !ZelLuaIsFunc(L, (TxGetScriptProcPrefix(this) + "OnCmdBtnUp").GetString()))
+        return 0;
+    const VTriple point = *hit;
+    CallLuaEvent(LUA_EVENT_CMD_BTN_UP, [&](lua_State* state) { return PushCommand(state, command, position, point); }, false);
     return 0;
 }
 
-int CTxWorldObject::LuaSetExecuteActionLoopFlag(lua_State* L)
+int CTxWorldObject::OnCursorOn(int platform, const VDouble&, const VTriple*)
 {
-    // A number counts by its value (0 clears); any other value by Lua's truth.
-    const int flag = lua_type(L, 1) == LUA_TNUMBER ? lua_tonumber(L, 1) != 0 : lua_toboolean(L, 1);
-    SetExecuteActionLoopFlag(flag);
+    if (platform == 0)
+        CallLuaEvent(LUA_EVENT_CURSOR_ON, [](lua_State*) { return 0; }, false);
     return 0;
 }
 
-int CTxWorldObject::LuaGetExecuteActionLoopFlag(lua_State* L)
+int CTxWorldObject::OnCursorOff(int platform)
 {
-    lua_pushboolean(L, m_bActionLoop);
-    return 1;
+    if (platform == 0)
+        CallLuaEvent(LUA_EVENT_CURSOR_OFF, [](lua_State*) { return 0; }, false);
+    return 0;
+}
+
+void CTxWorldObject::SetIsLaserEndContact(int contact)
+{
+    if (contact == m_bLaserEndContact)
+        return;
+    m_bLaserEndContact = contact;
+    if (m_pSet != nullptr && m_pSet->IsSimulationRunning())
+        CallLuaEvent(LUA_EVENT_LASER_CONTACT_CHANGE, [contact](lua_State* L) {
+            lua_pushnumber(L, contact);
+            return 1;
+        }, false);
+}
+
+namespace
+{
+
+void PlayCircuitSnap()
+{
+    if (void* source = PlayGlobalSoundClip("circuit_snap", 0))
+        SetSoundClipGain(source, 0.3f);
+}
+
+}  // namespace
+
+void CTxWorldObject::OnConnectedToPoweredCircuit()
+{
+    if (m_pSet == nullptr || !m_pSet->IsSimulationRunning())
+        return;
+    CallLuaEvent(LUA_EVENT_CONNECTED_TO_POWERED_CIRCUIT, [](lua_State*) { return 0; }, false);
+    PlayCircuitSnap();
+}
+
+void CTxWorldObject::OnDisconnectedFromPoweredCircuit()
+{
+    if (m_pSet == nullptr || !m_pSet->IsSimulationRunning())
+        return;
+    CallLuaEvent(LUA_EVENT_DISCONNECTED_FROM_POWERED_CIRCUIT, [](lua_State*) { return 0; }, false);
+    PlayCircuitSnap();
+}
+
+// --- catalogues ---
+
+void CTxWorldObject::GetSupportedLuaEvents(T_ZELArray<CZelString*>& out)
+{
+    for (const char* name : {"OnAction", "OnCollide", "OnInitialCollision", "OnSimulationBegin", "OnTimer"})
+        out.Add(new CZelString(name));
+}
+
+CZelString CTxWorldObject::GetLuaEventPrototype(const char* name)
+{
+    static const char* const kPrototypes[][2] = {
+        {"OnCmdBtnDown", "function OnCmdBtnDown(world_object, command, vx, vy, x,y,z)"},
+        {"OnCmdBtnUp", "function OnCmdBtnUp(world_object, command, vx, vy, x,y,z)"},
+        {"OnSimulationBegin", "function OnSimulationBegin(world_object)"},
+        {"OnCollide", "function OnCollide(world_object, other_object)"},
+        {"OnAction", "function OnAction(world_object, dt)"},
+        {"OnTimer", "function OnTimer(world_object, timer_id, excess_time)"},
+        {"OnCursorOn", "function OnCursorOn(world_object)"},
+        {"OnCursorOff", "function OnCursorOff(world_object)"},
+        {"OnLaserContactChange", "function OnLaserContactChange(world_object, in_contact)"},
+        {"OnPropertyChanged", "function OnPropertyChanged(world_object, propname, value)"},
+        {"OnPostExecuteGameCmd", "function OnPostExecuteGameCmd(world_object, cmd)"},
+        {"OnConnectedToPoweredCircuit", "function OnConnectedToPoweredCircuit(world_object)"},
+        {"OnDisconnectedFromPoweredCircuit", "function OnDisconnectedFromPoweredCircuit(world_object)"},
+        {"OnInitialCollision", "function OnInitialCollision(world_object, other_object)"},
+    };
+    if (name == nullptr)
+        return CZelString();
+    const CZelString wanted(name);
+    for (const auto& entry : kPrototypes)
+        if (wanted.CompareNoCase(entry[0]) == 0)
+            return CZelString(entry[1]);
+    return CZelString();
+}
+
+void CTxWorldObject::GetSupportedLuaFunctions(T_ZELArray<CZelString*>& out)
+{
+    for (const char* name :
+         {"ApplyImpulse", "Freeze", "GetAllowStacking", "GetBounds", "GetCenter", "GetDirectionTowardObject",
+          "GetDistanceFromObject", "GetDominoSet", "GetExecuteActionLoopFlag", "GetForwardDirection", "GetName",
+          "GetProperty", "GetViewOnly", "IsDomino", "Log", "PlaySound", "SetAllowStacking", "SetExecuteActionLoopFlag",
+          "SetMatrix", "SetProperty", "SetTimer", "SetViewOnly", "Transform", "Unfreeze"})
+        out.Add(new CZelString(name));
+}
+
+void CTxWorldObject::InvokePropertyChangedEvent(const char* name, const CTxVariant& value)
+{
+    if (name == nullptr || !m_LuaEvents[LUA_EVENT_PROPERTY_CHANGED].prepared || !IsSimulationRunning())
+        return;
+    const _TXVARIANT& record = value.GetRecord();
+    switch (record.type)
+    {
+    case TXVAR_CHAR:
+    case TXVAR_SHORT:
+    case TXVAR_LONG:
+    case TXVAR_FLOAT:
+    case TXVAR_DOUBLE:
+    case TXVAR_BOOL:
+    case TXVAR_STRING:
+        break;
+    default:
+        return;
+    }
+    CallLuaEvent(LUA_EVENT_PROPERTY_CHANGED, [&](lua_State* L) {
+        lua_pushstring(L, name);
+        switch (record.type)
+        {
+        case TXVAR_CHAR:
+            lua_pushnumber(L, static_cast<unsigned char>(record.value.raw[0]));
+            break;
+        case TXVAR_SHORT:
+        {
+            std::uint16_t word = 0;
+            std::memcpy(&word, record.value.raw, sizeof(word));
+            lua_pushnumber(L, word);
+            break;
+        }
+        case TXVAR_LONG:
+        case TXVAR_BOOL:
+        {
+            std::uint32_t number = 0;
+            std::memcpy(&number, record.value.raw, sizeof(number));
+            lua_pushnumber(L, number);
+            break;
+        }
+        case TXVAR_FLOAT:
+            lua_pushnumber(L, value.GetFloat());
+            break;
+        case TXVAR_DOUBLE:
+        {
+            double number = 0;
+            std::memcpy(&number, record.value.raw, sizeof(number));
+            lua_pushnumber(L, number);
+            break;
+        }
+        default:
+            lua_pushstring(L, value.GetString().GetString());
+            break;
+        }
+        return 2;
+    }, false);
 }

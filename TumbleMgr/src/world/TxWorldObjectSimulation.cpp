@@ -105,7 +105,7 @@ void CTxWorldObject::ActionMotion(float dt)
     if (m_pBody != nullptr && IsSimulationRunning())
     {
         const CTxVariant* picture = CTxObject::GetProperty("IsPicture");
-        if (picture != nullptr && picture->GetLong() != 0 && m_BoundsMax.y < m_PreviousCentre.y)
+        if (picture != nullptr && picture->GetBool(static_cast<int>(picture->GetLong())) != 0 && m_BoundsMax.y < m_PreviousCentre.y)
             m_pBody->Disable(1);
     }
     if (m_pAnimator != nullptr)
@@ -126,7 +126,7 @@ void CTxWorldObject::PhysicsDisable(int flag)
     if (m_pBody == nullptr)
         return;
     const CTxVariant* picture = CTxObject::GetProperty("IsPicture");
-    if (picture != nullptr && picture->GetLong() != 0)
+    if (picture != nullptr && picture->GetBool(static_cast<int>(picture->GetLong())) != 0)
     {
         // Body and model agree where the picture stops.
         m_pBody->Freeze();

@@ -229,3 +229,148 @@ TEST_F(EventTest, LaserBehaviourDecidesTheBeam)
         EXPECT_NEAR(c.out.y, out.y, 1e-5);
     }
 }
+
+namespace
+{
+
+const char* const kMethods[] = {
+    "Log", "GetID", "GetName", "GetDominoSet", "GetToppleState", "IsDomino", "GetAllowStacking", "SetAllowStacking",
+    "GetViewOnly", "SetViewOnly", "Freeze", "Unfreeze", "Transform", "TransformAboutObject", "TextureTransform",
+    "Translate", "Rotate", "Scale", "GetMatrix", "SetMatrix", "GetCenter", "GetForwardDirection", "GetUpDirection",
+    "GetBounds", "ApplyImpulse", "GetProperty", "SetProperty", "PhysicsEnable", "PhysicsDisable", "GetFrozen",
+    "SetFrozen", "LuaDefCmdBtnDown", "GetVelocity", "GetVelocityMagnitude", "GetOmega", "GetOmegaMagnitude",
+    "GetExecuteActionLoopFlag", "SetExecuteActionLoopFlag", "SetVelocity", "SetOmega", "RndNum", "SetTimer",
+    "GetToyBoxItemSourceID", "GetGroup", "SetGroup", "PlaySound", "GetIsLaserEndContact", "SetWindVector",
+    "SetLaserBehavior", "GetDistanceFromObject", "GetDirectionTowardObject", "IsInPoweredCircuit", "GetTimeInMotion",
+    "AddToAutoToppleCam", "RemoveFromAutoToppleCam"};
+
+std::vector<std::string> Texts(T_ZELArray<CZelString*>& list)
+{
+    std::vector<std::string> out;
+    for (ZELDWORD i = 0; i < list.GetSize(); ++i)
+    {
+        out.push_back(list[i]->GetString());
+        delete list[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(EventTest, MethodTableAndCataloguesAreTheOnesDesignersSee)
+{
+    std::size_t count = 0;
+    for (const auto* row = CTxWorldObject::luamethods; row->name != nullptr; ++row, ++count)
+    {
+        ASSERT_LT(count, std::size(kMethods));
+        EXPECT_STREQ(kMethods[count], row->name);
+    }
+    EXPECT_EQ(55u, count);
+
+    EXPECT_EQ("function OnCollide(world_object, other_object)", std::string(object->GetLuaEventPrototype("oNcOLLIDE").GetString()));
+    EXPECT_EQ("function OnCmdBtnDown(world_object, command, vx, vy, x,y,z)",
+              std::string(object->GetLuaEventPrototype("OnCmdBtnDown").GetString()));
+    EXPECT_TRUE(object->GetLuaEventPrototype("OnPreExecuteGameCmd").IsEmpty());
+    T_ZELArray<CZelString*> events;
+    object->GetSupportedLuaEvents(events);
+    EXPECT_EQ((std::vector<std::string>{"OnAction", "OnCollide", "OnInitialCollision", "OnSimulationBegin", "OnTimer"}),
+              Texts(events));
+    T_ZELArray<CZelString*> functions;
+    object->GetSupportedLuaFunctions(functions);
+    const std::vector<std::string> names = Texts(functions);
+    ASSERT_EQ(24u, names.size());
+    EXPECT_EQ("ApplyImpulse", names.front());
+    EXPECT_EQ("Unfreeze", names.back());
+}
+
+TEST_F(EventTest, MethodsFollowTheirArgumentConventions)
+{
+    object->CTxObject::SetProperty("Lit", CTxVariant(TXVAR_BOOL));
+    object->CTxObject::SetProperty("Label", CTxVariant("x"));
+    float start[16];
+    Translation(1, 1, 1, start);
+    object->SetMatrix(start, 0);
+    lua_State* L = TxGetLuaState(TX_DOMINO_SET_STATE);
+    ASSERT_NE(nullptr, L);
+    CZelLuaBinder<CTxWorldObject>::push(L, object, false);
+    lua_setglobal(L, "obj");
+    ASSERT_EQ(1, TxLuaParse(TX_DOMINO_SET_STATE,
+                            "missing = obj:GetProperty('Fresh')\n"
+                            "texted = obj:GetProperty('Named', 'hello')\n"
+                            "obj:SetProperty('Lit', 5) obj:SetProperty('Label', 2) obj:SetProperty('Word', 'w')\n"
+                            "obj:SetTimer(7, -1) obj:SetTimer(7, 0)\n"
+                            "obj:SetWindVector(0, 0, 5, -3, -1)\n"
+                            "obj:SetLaserBehavior(3) laser3 = obj:GetProperty('LaserBehavior')\n"
+                            "nothing = select('#', obj:GetToyBoxItemSourceID())\n"
+                            "same = obj:RndNum(5, 5)\n"
+                            "obj:Scale() obj:Rotate(1.0)\n"
+                            "obj:Translate(1, 2, 3)\n"
+                            "m = obj:GetMatrix() tx = m[13]\n"
+                            "name = obj:GetName()"));
+    EXPECT_EQ(0.0, Global("missing"));
+    ASSERT_NE(nullptr, object->CTxObject::GetProperty("Fresh"));
+    EXPECT_EQ(TXVAR_DOUBLE, object->CTxObject::GetProperty("Fresh")->GetType());
+    EXPECT_EQ(TXVAR_STRING, object->CTxObject::GetProperty("Named")->GetType());
+    EXPECT_EQ(TXVAR_BOOL, object->CTxObject::GetProperty("Lit")->GetType());
+    EXPECT_EQ(1, object->CTxObject::GetProperty("Lit")->GetBool());
+    EXPECT_EQ(TXVAR_DOUBLE, object->CTxObject::GetProperty("Label")->GetType());
+    EXPECT_EQ(TXVAR_STRING, object->CTxObject::GetProperty("Word")->GetType());
+    EXPECT_EQ(1, object->GetTimerCount());
+    EXPECT_FLOAT_EQ(0.0f, object->CTxObject::GetProperty("Wind_R")->GetFloat());
+    EXPECT_FLOAT_EQ(0.0f, object->CTxObject::GetProperty("Wind_LinAtten")->GetFloat());
+    EXPECT_FLOAT_EQ(5.0f, object->CTxObject::GetProperty("Wind_Z")->GetFloat());
+    EXPECT_EQ(3, static_cast<int>(object->GetLaserBehavior()));
+    EXPECT_EQ(0.0, Global("nothing"));
+    EXPECT_EQ(5.0, Global("same"));
+    // Scale without factors and a rotation without an axis leave the object as it was.
+    EXPECT_FLOAT_EQ(2.0f, Global("tx"));
+    EXPECT_FLOAT_EQ(1.0f, object->GetMatrix()[0]);
+    EXPECT_FLOAT_EQ(3.0f, object->GetMatrix()[13]);
+
+    for (const char* code : {"obj:SetLaserBehavior(4)", "obj:SetLaserBehavior(-1)"})
+    {
+        ASSERT_EQ(1, TxLuaParse(TX_DOMINO_SET_STATE, "obj:SetLaserBehavior(3)"));
+        ASSERT_EQ(1, TxLuaParse(TX_DOMINO_SET_STATE, code));
+        EXPECT_EQ(0, static_cast<int>(object->GetLaserBehavior())) << code;
+    }
+}
+
+TEST_F(EventTest, AMissingRequiredArgumentIsLoggedByTheRunningEvent)
+{
+    Script("function OnSimulationBegin(o) o:SetAllowStacking() end");
+    object->OnSimulationBegin();
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ(0u, lines[0].find("TXLUA : "));
+    EXPECT_NE(std::string::npos, lines[0].find("SetAllowStacking")) << lines[0];
+    EXPECT_NE(std::string::npos, lines[0].find("number expected")) << lines[0];
+}
+
+TEST_F(EventTest, ADefinedButtonHandlerReplacesTheDefaultPressEvenUnprepared)
+{
+    object->PrepareLuaEvents();
+    Script("");  // nothing defined: prepared flags all clear
+    ASSERT_EQ(1, TxLuaParse(TX_DOMINO_SET_STATE, TxMassageScriptContent(CZelString("pressed = 0 function OnCmdBtnDown(o, c, vx, vy, x, y, z) pressed = c + 10 end"),
+                                                                        TxGetScriptProcPrefix(object)).GetString()));
+    const VTriple hit{0, 0, 0};
+    object->OnCmdBtnDown(0, 1, VDouble{0.5f, 0.5f}, &hit);
+    // Defined after the preparation: the default does not run, and neither does the handler.
+    EXPECT_EQ(0.0, Global("pressed"));
+    object->PrepareLuaEvents();
+    object->OnCmdBtnDown(0, 1, VDouble{0.5f, 0.5f}, &hit);
+    EXPECT_EQ(11.0, Global("pressed"));
+    object->OnCmdBtnDown(0, 0, VDouble{0.5f, 0.5f}, nullptr);
+    EXPECT_EQ(11.0, Global("pressed"));
+}
+
+TEST_F(EventTest, PropertyChangesDuringTheRunReachTheScript)
+{
+    Script("seen = '' function OnPropertyChanged(o, name, value) seen = seen .. name .. '=' .. tostring(value) .. ' ' end");
+    object->SetProperty("Speed", CTxVariant(2.5f));
+    physics->running = 1;
+    object->SetProperty("Speed", CTxVariant(3.5f));
+    object->SetProperty("Label", CTxVariant("on"));
+    lua_State* L = TxGetLuaState(TX_DOMINO_SET_STATE);
+    lua_getglobal(L, "seen");
+    EXPECT_STREQ("Speed=3.5 Label=on ", lua_tostring(L, -1));
+    lua_pop(L, 1);
+}
