@@ -497,6 +497,8 @@ public:
     void DeleteAllPhysicsVolumes();
     // Releases and removes the first entry of the volume.
     void DeletePhysicsVolume(CTxVolume* volume);
+    // The level builds the object's volumes; without a level the object has none.
+    virtual void GeneratePhysicsVolumes(int flag);
 
     // --- non-virtual members ---
     CTxWorldObjectGroup* GetGroup() const { return m_pGroup; }

@@ -227,3 +227,11 @@ void CTxWorldObject::RemoveRelatedWirePoint(CTxWorldObject* point)
         else
             ++i;
 }
+
+void CTxWorldObject::GeneratePhysicsVolumes(int flag)
+{
+    if (m_pSet != nullptr)
+        m_pSet->GeneratePhysicsVolumes(this, flag);
+    else
+        DeleteAllPhysicsVolumes();
+}

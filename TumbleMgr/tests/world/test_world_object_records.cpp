@@ -554,3 +554,40 @@ TEST_F(RecordTest, CopyMakesAPlainObjectWithTheStateScriptsPartAndVolumes)
     EXPECT_EQ(nullptr, none);
     source->Copy(nullptr);
 }
+
+TEST_F(RecordTest, VolumeListEdits)
+{
+    class VolumeLevel : public RecordingSet
+    {
+    public:
+        void GeneratePhysicsVolumes(CTxWorldObject* object, int flag) override
+        {
+            object->AddPhysicsVolume(new CTxBoxVolume(object));
+            lastFlag = flag;
+        }
+        int lastFlag = -1;
+    };
+    auto* volumeLevel = new VolumeLevel();
+    CTxWorldObject* object = Keep(new CTxWorldObject());
+    auto* box = new CTxBoxVolume(object);
+    auto* sphere = new CTxSphereVolume(object, 12);
+    object->AddPhysicsVolume(box);
+    object->AddPhysicsVolume(sphere);
+    object->AddPhysicsVolume(nullptr);
+    EXPECT_EQ(2, object->GetPhysicsVolumeCount());
+    EXPECT_EQ(nullptr, object->GetPhysicsVolume(2));
+    EXPECT_EQ(nullptr, object->GetPhysicsVolume(-1));
+    object->DeletePhysicsVolume(box);
+    ASSERT_EQ(1, object->GetPhysicsVolumeCount());
+    EXPECT_EQ(sphere, object->GetPhysicsVolume(0));
+    // Without a level the object keeps no volumes; with one the level builds them.
+    object->GeneratePhysicsVolumes(1);
+    EXPECT_EQ(0, object->GetPhysicsVolumeCount());
+    object->SetWorld(volumeLevel);
+    object->GeneratePhysicsVolumes(1);
+    EXPECT_EQ(1, object->GetPhysicsVolumeCount());
+    EXPECT_EQ(1, volumeLevel->lastFlag);
+    object->Release();
+    owned.pop_back();
+    volumeLevel->Release();
+}
