@@ -401,7 +401,7 @@ public:
     };
     // Finds, in the "DominoSet" state, which event handlers the object's scripts define.
     virtual void PrepareLuaEvents();
-    int IsLuaEventPrepared(ETxLuaEvent event) const { return m_LuaEvents[event].prepared; }
+    int IsLuaEventPrepared(ETxLuaEvent event) const { return (m_nPreparedEvents >> event) & 1u; }
     virtual void InvokeSimulationBeginEvent();
     // "OnPropertyChanged" while the level's simulation runs, for values of types 1 to 5, 8 and 9.
     void InvokePropertyChangedEvent(const char* name, const CTxVariant& value);
@@ -648,6 +648,11 @@ private:
     ETXPhysicsBodyType m_eBodyType;
     ETXLaserBehaviorType m_eLaserBehavior;
     int m_bInitialCollisionReported;
+    // Each step reads these with the fields above, so they share their cache lines.
+    std::uint32_t m_nPreparedEvents = 0;        // bit per ETxLuaEvent: the handler exists
+    T_ZELArray<std::int32_t> m_TimerIds;        // parallel to m_TimerDue
+    T_ZELArray<float> m_TimerDue;
+    T_ZELArray<CTxWorldObject*> m_RelatedWirePoints;  // not owned
     void* m_pScriptingModule;                   // not owned
     ETxScriptType m_eScriptType;
     CTxDLLScript* m_pDLLScript;                 // one reference
@@ -657,19 +662,11 @@ private:
     ETXCollisionSound m_eCollisionSound;
     T_ZELArray<CTxVolume*> m_Volumes;           // owned
     void* m_hScriptModule = nullptr;            // not owned
-    struct LuaEventEntry
-    {
-        int prepared = 0;
-        CZelString functionName;
-    };
-    LuaEventEntry m_LuaEvents[LUA_EVENT_COUNT];
-    T_ZELArray<std::int32_t> m_TimerIds;        // parallel to m_TimerDue
-    T_ZELArray<float> m_TimerDue;
+    CZelString m_LuaEventNames[LUA_EVENT_COUNT];  // as of the last preparation
     T_ZELArray<CTxObject*> m_ReleaseAfterScript;  // one reference each
-    T_ZELArray<CTxWorldObject*> m_RelatedWirePoints;  // not owned
-    // Calls the prepared handler with the object and the arguments pushArgs pushes (it returns
-    // their count). With wantResult, 1 when the call succeeded and its result's integer part is 1.
     // Steps of Action before the script events.
     void ActionMotion(float dt);
+    // Calls the prepared handler with the object and the arguments pushArgs pushes (it returns
+    // their count). With wantResult, 1 when the call succeeded and its result's integer part is 1.
     template <class Push> int CallLuaEvent(ETxLuaEvent event, Push pushArgs, bool wantResult);
 };

@@ -146,8 +146,9 @@ void CTxWorldObject::ConstructMembers()
 
 int CTxWorldObject::Init()
 {
-    for (LuaEventEntry& entry : m_LuaEvents)
-        entry = LuaEventEntry();
+    m_nPreparedEvents = 0;
+    for (CZelString& name : m_LuaEventNames)
+        name = CZelString();
     m_TimerIds.Clear();
     m_TimerDue.Clear();
     m_pSet = nullptr;

@@ -45,11 +45,12 @@ void CTxWorldObject::PrepareLuaEvents()
 {
     lua_State* L = TxGetLuaState(TX_DOMINO_SET_STATE);
     const CZelString prefix = TxGetScriptProcPrefix(this);
+    m_nPreparedEvents = 0;
     for (int event = 0; event < LUA_EVENT_COUNT; ++event)
     {
-        LuaEventEntry& entry = m_LuaEvents[event];
-        entry.functionName = prefix + kEventNames[event];
-        entry.prepared = L != nullptr && ZelLuaIsFunc(L, entry.functionName.GetString()) ? 1 : 0;
+        m_LuaEventNames[event] = prefix + kEventNames[event];
+        if (L != nullptr && ZelLuaIsFunc(L, m_LuaEventNames[event].GetString()))
+            m_nPreparedEvents |= 1u << event;
     }
 }
 
@@ -61,13 +62,13 @@ void CTxWorldObject::ReleaseAfterScript(CTxObject* object)
 
 template <class Push> int CTxWorldObject::CallLuaEvent(ETxLuaEvent event, Push pushArgs, bool wantResult)
 {
-    if (!m_LuaEvents[event].prepared)
+    if (!IsLuaEventPrepared(event))
         return 0;
     lua_State* L = TxGetLuaState(TX_DOMINO_SET_STATE);
     if (L == nullptr)
         return 0;
     const int top = lua_gettop(L);
-    lua_getglobal(L, m_LuaEvents[event].functionName.GetString());
+    lua_getglobal(L, m_LuaEventNames[event].GetString());
     CZelLuaBinder<CTxWorldObject>::push(L, this, false);
     const int nargs = 1 + pushArgs(L);
     int refused = 0;
@@ -321,7 +322,7 @@ void CTxWorldObject::GetSupportedLuaFunctions(T_ZELArray<CZelString*>& out)
 
 void CTxWorldObject::InvokePropertyChangedEvent(const char* name, const CTxVariant& value)
 {
-    if (name == nullptr || !m_LuaEvents[LUA_EVENT_PROPERTY_CHANGED].prepared || !IsSimulationRunning())
+    if (name == nullptr || !IsLuaEventPrepared(LUA_EVENT_PROPERTY_CHANGED) || !IsSimulationRunning())
         return;
     const _TXVARIANT& record = value.GetRecord();
     switch (record.type)
