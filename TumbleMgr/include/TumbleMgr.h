@@ -19,6 +19,7 @@ class CTxChunkSet;
 class CTxStream;
 class CTxPhysicsModule;
 class CTxVideoModule;
+class CTxWorldObject;
 
 // Registers the console once (pointer identity) and adds a reference to it.
 TX_EXPORT_C void TumbleMgr_AddConsole(CTxConsole* console);
@@ -49,6 +50,23 @@ TX_EXPORT_C void* TumbleMgr_GetAudioModule();
 // The editor module handed to what is made later (untyped here, not owned); null in the game.
 TX_EXPORT_C void TumbleMgr_SetEditorHandle(void* editor);
 TX_API void* GetCoreEditorHandle();
+
+// The factories of the script-made kinds the core implements. Create takes the CTxVariant that
+// holds the kind's create name ("ScriptConstructorParam") and gives the new CTxWorldObject (one
+// reference, the caller's) or null for a null argument or a name of no kind the core knows.
+// Destroy releases the object it is given and gives null.
+TX_EXPORT_C void* _TumbleMgr_ScriptCreate(void* constructorParam);
+TX_EXPORT_C void* _TumbleMgr_ScriptDestroy(void* object);
+
+// The sound clips of the in-game interface's clip manager: the source playing the clip (for the
+// global player, or placed at the object's centre and following it), or null when nothing plays
+// it; the gain of a source as a share of the player's effects volume. Without a clip manager
+// nothing plays.
+TX_API void* PlayGlobalSoundClip(const char* name, int loop);
+TX_API void* PlaySoundClipForObject(CTxWorldObject* object, const char* name, int loop);
+TX_API void SetSoundClipGain(void* source, float gain);
+// The game screen registered under the name, or null (no game engine, or no such screen).
+TX_API void* FindGameModule(const char* name);
 
 // Formats the message and logs it with that type at priority 2 to every registered console, in
 // the order they were added. Texts from outside (scripts, files) go through "%s", never as format.

@@ -29,6 +29,12 @@ public:
     virtual CTxWorldObject* GetFirstObject(std::uint32_t hintMask, CTxWorldObjectIterator& iterator);
     virtual CTxWorldObject* GetNextObject(CTxWorldObjectIterator& iterator);
     virtual int IsUnloading() const { return 0; }
+    // The objects the automatic topple camera follows (a countdown of -99999 is never counted
+    // down); the base keeps no list.
+    virtual void AddObjectInMotion(CTxWorldObject*, float) {}
+    virtual void RemoveObjectInMotion(CTxWorldObject*) {}
+    // Files a read or new object into the level; the base keeps no list.
+    virtual void AddWorldObject(CTxWorldObject*, int) {}
 
     virtual void RepartitionDominoModel() {}
     virtual void UpdateAllowStackingStatus(CTxWorldObject*) {}

@@ -24,6 +24,7 @@
 #include "TxWorldTypes.h"
 #include "zelArray.h"
 #include "zelGUID.h"
+#include "zelLuaBinder.h"
 #include "zelMap.h"
 #include "zelMathTypes.h"
 #include "zelString.h"
@@ -38,11 +39,46 @@ class CTxPJoint;
 class CTxProperty;
 class CTxVideoModule;
 class CTxWorldAnimator;
+class CTxStream;
+class CTxVolume;
 class CTxWorldObjectGroup;
 class CPwrBlock;
+struct lua_State;
 class CZelVModel;
 class CZelVSubdivisionInfo;
 struct ZelFindPolyResult;
+
+// The object record and its children.
+constexpr ZELDWORD TX_CHUNK_WORLD_OBJECT = 0x80000102u;        // nested, named after the object
+constexpr ZELDWORD TX_CHUNK_WORLD_OBJECT_OLD = 0x80000103u;    // nested, read like the object record
+constexpr ZELDWORD TX_CHUNK_LASER = 0x80000610u;               // nested, read like the object record
+constexpr ZELDWORD TX_CHUNK_GEAR_SOCKET = 0x80000137u;         // nested, read like the object record
+constexpr ZELDWORD TX_CHUNK_OBJECT_MATRIX = 0x80000108u;       // float: 64 bytes, row vectors
+constexpr ZELDWORD TX_CHUNK_BODY_TYPE = 0x8000010Bu;           // u32: the physics body type
+constexpr ZELDWORD TX_CHUNK_OBJECT_BOUNDS = 0x80000123u;       // float: 24 bytes, minimum then maximum
+constexpr ZELDWORD TX_CHUNK_GROUP_ID = 0x80000170u;            // u32, named after the group
+constexpr ZELDWORD TX_CHUNK_TEMPLATE_GROUP_ID = 0x80000171u;   // u32, named after the template group
+constexpr ZELDWORD TX_CHUNK_OBJECT_IGNORED = 0x80000191u;      // skipped
+constexpr ZELDWORD TX_CHUNK_SCRIPT_RECORD = 0xC0000200u;       // the scripting engine's script record
+// The replay record of a saved game and its children.
+constexpr ZELDWORD TX_CHUNK_REPLAY = 0x80000604u;              // nested; a domino's is unnamed
+constexpr ZELDWORD TX_CHUNK_DOMINO_ID = 0x80000121u;           // u32
+constexpr ZELDWORD TX_CHUNK_REPLAY_STAMPS = 0x80000605u;       // binary: 68-byte (time, matrix) entries
+constexpr ZELDWORD TX_CHUNK_REPLAY_VELOCITY = 0x80000611u;     // float: 12 bytes
+constexpr ZELDWORD TX_CHUNK_REPLAY_OMEGA = 0x80000612u;        // float: 12 bytes
+constexpr ZELDWORD TX_CHUNK_REPLAY_VISIBLE = 0x80000613u;      // u32
+constexpr ZELDWORD TX_CHUNK_REPLAY_RAYS = 0x80000614u;         // u32
+constexpr ZELDWORD TX_CHUNK_REPLAY_BODY = 0x80000615u;         // u32: 0 when the body was disabled
+
+class CTxWorldObject;
+
+// Reads an object record (0x80000102, 0x80000103, 0x80000610 or 0x80000137) whose header was just
+// read, its data ending at stream position end: a new object (one reference, the caller's) filed
+// into the set when one is given, with the model (borrowed) as its model; null when the record is
+// dropped (another tag, a module script not of the core, a matrix not of 64 bytes, a child the
+// object refuses). The stream is left at end, or where a damaged child header stopped the read.
+TX_API CTxWorldObject* ReadWorldObjectChunk(CTxBasicDominoSet* set, CZelVModel* model, CTxStream* stream,
+                                            ZELDWORD end, ZELDWORD hint);
 
 class TX_API CTxWorldObject : public CTxObject
 {
@@ -82,10 +118,11 @@ public:
     void RefreshBaseProperty(CTxProperty*) override {}
 
     // --- own operations ---
-    virtual void SetIsLaserEndContact(int contact) { m_bLaserEndContact = contact; }
+    // Stores the flag; a change during the level's simulation raises "OnLaserContactChange".
+    virtual void SetIsLaserEndContact(int contact);
     virtual void ResyncVideoProperties() {}
     virtual EToppleState GetToppleState() const { return m_eToppleState; }
-    virtual void SetToppleState(EToppleState state) { m_eToppleState = state; }
+    virtual void SetToppleState(EToppleState state) { SetToppleState(state, nullptr); }
     virtual void EnsureUniqueName();
     virtual const zelGUID& GetToyBoxItemSourceGUID() const { return m_ToyBoxSource; }
     virtual int HasValidToyBoxItemSourceGUID() const;
@@ -262,6 +299,207 @@ public:
     virtual void UpdateHingeConnection() {}
     virtual void EnableGearHingeConnectionUpdates(int) {}
 
+    // --- records (0x80000102 object record, 0x80000604 replay record) ---
+    // Appends the object record, named after the object, to the set.
+    virtual void Save(CTxChunkSet* chunkSet);
+    // The record's children in their stored order; kinds add theirs. 0.
+    virtual std::uint32_t SaveDetailsToMemory(CTxChunkSet* chunkSet);
+    // The script-library record (for a script-made kind), then one record per Lua script. 0.
+    std::uint32_t SaveScriptInfoToMemory(CTxChunkSet* chunkSet);
+    // The property tree, when there are properties. 0.
+    std::uint32_t SavePropertiesToMemory(CTxChunkSet* chunkSet);
+    // The group and template-group ids, each named after its group. 0.
+    std::uint32_t SaveGroupMembershipInfoToMemory(CTxChunkSet* chunkSet);
+    // One record per volume in list order, then body type, matrix and bounds. 0.
+    std::uint32_t SaveCollisionInfoToMemory(CTxChunkSet* chunkSet);
+    // The replay record of a saved game: the orientation stamps and (time, current matrix), the
+    // properties changed by the run, velocities and flags. Nothing unless there are at least two
+    // stamps or the object came from the toy box.
+    virtual void SaveReplayData(CTxChunkSet* chunkSet, float time);
+    // Reads a replay record's children up to end (its header just read); nothing without a set.
+    // Fixed-size children of another size and stamp lists that are not whole entries are skipped.
+    virtual void LoadReplayData(CTxStream* stream, ZELDWORD end);
+    // One child of the object record whose header was just read: 0x80000107 and 0x80000126 read
+    // properties (TX_READ_FAILED when the tree does not read); other tags are left unread. Kinds
+    // take their own tags and pass the rest on.
+    virtual ZELDWORD ReadChunkData(CTxStream* stream);
+    // One volume record (0x80000163 to 0x80000166) whose header was just read, data up to end;
+    // the volume joins the object's list. TX_READ_FAILED for a matrix or subdivision record that
+    // does not read.
+    virtual ZELDWORD ReadVolumeChunkData(CTxStream* stream, ZELDWORD end);
+    // *target null: a new object of the same making (the script module's constructor export, the
+    // core's factory for "_TumbleMgr_ScriptCreate", else a plain object) is stored there; then
+    // the target takes the name, properties, matrix, flags, bounds, copies of the Lua scripts, a
+    // copy of the model part (when it has no model) and of the volumes. A failed making logs
+    // and leaves *target null. A null address does nothing.
+    void Copy(CTxObject** target) override;
+    // The handle (from dlopen) of the program module whose exports make and destroy the object;
+    // set only by the host, never from file data. Not owned.
+    void SetScriptModule(void* module) { m_hScriptModule = module; }
+    void* GetScriptModule() const { return m_hScriptModule; }
+    // The target's volumes replaced by copies of this object's, owned by the target.
+    virtual void CopyCollisionInfo(CTxWorldObject* target);
+    // Every property's checksum in name order, then the matrix's 64 bytes (CRC-32).
+    virtual void GetChecksum(ZELDWORD& running);
+
+    // --- simulation (driven by the level: remember, begin, steps and contacts, end, recall) ---
+    // Keeps matrix, texture matrices, bounds and topple state and begins the orientation track;
+    // nothing when they are kept already.
+    virtual void RememberPreSimulationState();
+    virtual void OnSimulationBegin();
+    virtual void OnSimulationEnd();
+    // Ends the track, puts the properties back, the matrix when its bytes differ, the texture
+    // matrices and the bounds; the topple state stays.
+    virtual void RecallPreSimulationState();
+    // The contact callback: 1 accepts the contact, 0 (a script's veto) refuses it. other may be null.
+    virtual int OnSimulationCollide(CTxWorldObject* other);
+    // One step of dt seconds: motion time, automatic sleep, swinging pictures, animation, wire
+    // spin damping, "OnAction" and the due timers. 0.
+    virtual int Action(float dt);
+    virtual void PhysicsEnable();
+    virtual void PhysicsDisable(int flag);
+    virtual void Freeze();
+    virtual void Unfreeze();
+    // Zero without a body.
+    virtual VTriple GetVelocity();
+    virtual VTriple GetOmega();
+    // The displacement since the latest placement.
+    virtual VTriple GetAudioVelocity();
+    // Stores the state and tells the level (cause: the object that caused it, or null).
+    virtual void SetToppleState(EToppleState state, CTxWorldObject* cause);
+    // What a laser beam does at the object, by its laser behaviour: "Reflect" turns the beam off
+    // the plane, "Transparent" lets it through; any other stops it (outDirection untouched).
+    virtual void OnLaserIntersect(CTxWorldObject* laser, CTxWorldObject* object, const VTriple& point,
+                                  const VTriple& direction, const Plane4& plane, VTriple& outDirection, int& stop);
+    // A timer of the id, due delay seconds of simulated time from now; a negative delay is refused.
+    int SetTimer(std::int32_t id, float delay);
+    std::int32_t GetTimerCount() const { return static_cast<std::int32_t>(m_TimerIds.GetSize()); }
+    void SetExecuteActionLoopFlag(int flag) { m_bActionLoop = flag != 0; }
+    int GetExecuteActionLoopFlag() const { return m_bActionLoop; }
+    // Wire control points tied to the object (not owned).
+    void AddRelatedWirePoint(CTxWorldObject* point);
+    void RemoveRelatedWirePoint(CTxWorldObject* point);
+    int HasRelatedWirePoints() const { return m_RelatedWirePoints.GetSize() != 0; }
+
+    // --- script events ---
+    enum ETxLuaEvent : int
+    {
+        LUA_EVENT_CMD_BTN_DOWN,
+        LUA_EVENT_CMD_BTN_UP,
+        LUA_EVENT_SIMULATION_BEGIN,
+        LUA_EVENT_COLLIDE,
+        LUA_EVENT_ACTION,
+        LUA_EVENT_TIMER,
+        LUA_EVENT_CURSOR_ON,
+        LUA_EVENT_CURSOR_OFF,
+        LUA_EVENT_LASER_CONTACT_CHANGE,
+        LUA_EVENT_PROPERTY_CHANGED,
+        LUA_EVENT_CONNECTED_TO_POWERED_CIRCUIT,
+        LUA_EVENT_DISCONNECTED_FROM_POWERED_CIRCUIT,
+        LUA_EVENT_INITIAL_COLLISION,
+        LUA_EVENT_COUNT,
+    };
+    // Finds, in the "DominoSet" state, which event handlers the object's scripts define.
+    virtual void PrepareLuaEvents();
+    int IsLuaEventPrepared(ETxLuaEvent event) const { return (m_nPreparedEvents >> event) & 1u; }
+    virtual void InvokeSimulationBeginEvent();
+    // "OnPropertyChanged" while the level's simulation runs, for values of types 1 to 5, 8 and 9.
+    void InvokePropertyChangedEvent(const char* name, const CTxVariant& value);
+    // A press on the object (platform 0: pointer; command 0 primary, 1 secondary; the viewport
+    // position; the world point hit, null for none): a script's "OnCmdBtnDown" takes it when the
+    // script defines one, otherwise the default press runs.
+    virtual void OnCmdBtnDown(int platform, int command, const VDouble& position, const VTriple* hit);
+    // The default press: with a play screen, an ungrouped object is moved (primary) or spun
+    // (secondary) as a group of its own.
+    virtual void DoCmdBtnDown(int platform, int command, const VDouble& position, const VTriple* hit);
+    virtual int OnCmdBtnUp(int platform, int command, const VDouble& position, const VTriple* hit);
+    virtual int OnCmdDblClick() { return 0; }
+    virtual int OnCursorOn(int platform, const VDouble& position, const VTriple* hit);
+    virtual int OnCursorOff(int platform);
+    void OnConnectedToPoweredCircuit();
+    void OnDisconnectedFromPoweredCircuit();
+    // The catalogue of the level editor's script dialog; new texts the caller owns are appended.
+    virtual void GetSupportedLuaEvents(T_ZELArray<CZelString*>& out);
+    // The prototype of the event (compared without regard to case), or empty.
+    virtual CZelString GetLuaEventPrototype(const char* name);
+    virtual void GetSupportedLuaFunctions(T_ZELArray<CZelString*>& out);
+    // Keeps the object alive until the running script call returns (takes over one reference).
+    void ReleaseAfterScript(CTxObject* object);
+
+    // The Lua class of world objects ("CTxWorldObject") and its methods.
+    static const char luaclassName[];
+    static const CZelLuaBinder<CTxWorldObject>::LuaRegType luamethods[];
+    // An object made by a script (Class:new()): a plain object owned by Lua.
+    explicit CTxWorldObject(lua_State* L);
+    // The methods, in table order (argument 1 is the first after the object).
+    int LuaLog(lua_State* L);
+    int LuaGetID(lua_State* L);
+    int LuaGetName(lua_State* L);
+    int LuaGetDominoSet(lua_State* L);
+    int LuaGetToppleState(lua_State* L);
+    int LuaIsDomino(lua_State* L);
+    int LuaGetAllowStacking(lua_State* L);
+    int LuaSetAllowStacking(lua_State* L);
+    int LuaGetViewOnly(lua_State* L);
+    int LuaSetViewOnly(lua_State* L);
+    int LuaFreeze(lua_State* L);
+    int LuaUnfreeze(lua_State* L);
+    int LuaTransform(lua_State* L);
+    int LuaTransformAboutObject(lua_State* L);
+    int LuaTextureTransform(lua_State* L);
+    int LuaTranslate(lua_State* L);
+    int LuaRotate(lua_State* L);
+    int LuaScale(lua_State* L);
+    int LuaGetMatrix(lua_State* L);
+    int LuaSetMatrix(lua_State* L);
+    int LuaGetCenter(lua_State* L);
+    int LuaGetForwardDirection(lua_State* L);
+    int LuaGetUpDirection(lua_State* L);
+    int LuaGetBounds(lua_State* L);
+    int LuaApplyImpulse(lua_State* L);
+    int LuaGetProperty(lua_State* L);
+    int LuaSetProperty(lua_State* L);
+    int LuaPhysicsEnable(lua_State* L);
+    int LuaPhysicsDisable(lua_State* L);
+    int LuaGetFrozen(lua_State* L);
+    int LuaSetFrozen(lua_State* L);
+    int LuaDefCmdBtnDown(lua_State* L);
+    int LuaGetVelocity(lua_State* L);
+    int LuaGetVelocityMagnitude(lua_State* L);
+    int LuaGetOmega(lua_State* L);
+    int LuaGetOmegaMagnitude(lua_State* L);
+    int LuaGetExecuteActionLoopFlag(lua_State* L);
+    int LuaSetExecuteActionLoopFlag(lua_State* L);
+    int LuaSetVelocity(lua_State* L);
+    int LuaSetOmega(lua_State* L);
+    int LuaRndNum(lua_State* L);
+    int LuaSetTimer(lua_State* L);
+    int LuaGetToyBoxItemSourceID(lua_State* L);
+    int LuaGetGroup(lua_State* L);
+    int LuaSetGroup(lua_State* L);
+    int LuaPlaySound(lua_State* L);
+    int LuaGetIsLaserEndContact(lua_State* L);
+    int LuaSetWindVector(lua_State* L);
+    int LuaSetLaserBehavior(lua_State* L);
+    int LuaGetDistanceFromObject(lua_State* L);
+    int LuaGetDirectionTowardObject(lua_State* L);
+    int LuaIsInPoweredCircuit(lua_State* L);
+    int LuaGetTimeInMotion(lua_State* L);
+    int LuaAddToAutoToppleCam(lua_State* L);
+    int LuaRemoveFromAutoToppleCam(lua_State* L);
+
+    // --- collision volumes (owned, in list order) ---
+    std::int32_t GetPhysicsVolumeCount() const { return static_cast<std::int32_t>(m_Volumes.GetSize()); }
+    // Null for an index that is not below the count.
+    CTxVolume* GetPhysicsVolume(std::int32_t index) const;
+    // Takes over the volume; nothing for null.
+    void AddPhysicsVolume(CTxVolume* volume);
+    void DeleteAllPhysicsVolumes();
+    // Releases and removes the first entry of the volume.
+    void DeletePhysicsVolume(CTxVolume* volume);
+    // The level builds the object's volumes; without a level the object has none.
+    virtual void GeneratePhysicsVolumes(int flag);
+
     // --- non-virtual members ---
     CTxWorldObjectGroup* GetGroup() const { return m_pGroup; }
     // With updateLists, leaves the old group's element list and joins the new one's (neither
@@ -331,6 +569,7 @@ public:
     static void Log(const CTxChunkSet* chunkSet);
 
 protected:
+    friend CTxWorldObject* ReadWorldObjectChunk(CTxBasicDominoSet*, CZelVModel*, CTxStream*, ZELDWORD, ZELDWORD);
     // Stores the matrix alone, without placing model, body or groups (objects whose matrix is
     // local to an owner).
     void StoreMatrix(const float m[16]);
@@ -409,6 +648,11 @@ private:
     ETXPhysicsBodyType m_eBodyType;
     ETXLaserBehaviorType m_eLaserBehavior;
     int m_bInitialCollisionReported;
+    // Each step reads these with the fields above, so they share their cache lines.
+    std::uint32_t m_nPreparedEvents = 0;        // bit per ETxLuaEvent: the handler exists
+    T_ZELArray<std::int32_t> m_TimerIds;        // parallel to m_TimerDue
+    T_ZELArray<float> m_TimerDue;
+    T_ZELArray<CTxWorldObject*> m_RelatedWirePoints;  // not owned
     void* m_pScriptingModule;                   // not owned
     ETxScriptType m_eScriptType;
     CTxDLLScript* m_pDLLScript;                 // one reference
@@ -416,4 +660,13 @@ private:
     CZelString m_strMotionSound;
     CZelString m_strPulleySound;
     ETXCollisionSound m_eCollisionSound;
+    T_ZELArray<CTxVolume*> m_Volumes;           // owned
+    void* m_hScriptModule = nullptr;            // not owned
+    CZelString m_LuaEventNames[LUA_EVENT_COUNT];  // as of the last preparation
+    T_ZELArray<CTxObject*> m_ReleaseAfterScript;  // one reference each
+    // Steps of Action before the script events.
+    void ActionMotion(float dt);
+    // Calls the prepared handler with the object and the arguments pushArgs pushes (it returns
+    // their count). With wantResult, 1 when the call succeeded and its result's integer part is 1.
+    template <class Push> int CallLuaEvent(ETxLuaEvent event, Push pushArgs, bool wantResult);
 };

@@ -34,6 +34,7 @@ enum ETXCollisionSound : std::int32_t
 constexpr std::uint32_t TX_HINT_DOMINO = 1;
 constexpr std::uint32_t TX_HINT_WORLD_OBJECT = 2;
 constexpr std::uint32_t TX_HINT_LASER = 4;
+constexpr std::uint32_t TX_HINT_TRIGGER_BOX = 0x200;
 // Every kind whose model part carries its name: all but dominoes, levels and machines,
 // checkpoints, machine templates, checkpoint and hint centres, and parrots.
 constexpr std::uint32_t TX_HINT_NAMED_PART_KINDS = 0x7BA22AEu;

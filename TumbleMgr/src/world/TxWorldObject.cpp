@@ -15,6 +15,7 @@
 #include "TxWorldHistory.h"
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectValues.h"
+#include "zelLua.h"
 #include "zelLuaScript.h"
 #include "zelVModel.h"
 #include "zelVSubdivisionInfo.h"
@@ -125,6 +126,8 @@ CTxWorldObject::CTxWorldObject(const char* name, const char* scriptFileName, con
 
 CTxWorldObject::~CTxWorldObject()
 {
+    // A script still holding the object gets an error from its methods, never freed memory.
+    ZelLuaDetachObject(this);
     Destroy();
 }
 
@@ -143,6 +146,11 @@ void CTxWorldObject::ConstructMembers()
 
 int CTxWorldObject::Init()
 {
+    m_nPreparedEvents = 0;
+    for (CZelString& name : m_LuaEventNames)
+        name = CZelString();
+    m_TimerIds.Clear();
+    m_TimerDue.Clear();
     m_pSet = nullptr;
     m_pEditorModule = GetCoreEditorHandle();
     m_pVideoModule = TumbleMgr_GetVideoModule();
@@ -193,6 +201,8 @@ int CTxWorldObject::Destroy()
     const int recalculate = (m_pSet == nullptr || !m_pSet->IsUnloading()) ? 1 : 0;
     EndSimOrientationTracking();
     LeaveGroups(recalculate);
+    // Volumes borrow the model's parts: they go first.
+    DeleteAllPhysicsVolumes();
     if (m_bOwnsModel && m_pModel != nullptr && m_pVideoModule != nullptr)
         m_pVideoModule->gfxFreeModel(m_pModel);
     m_pModel = nullptr;

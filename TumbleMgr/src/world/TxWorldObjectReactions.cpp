@@ -168,6 +168,7 @@ void CTxWorldObject::OnPropertyChanged(const char* name, const CTxVariant& value
         !ReactFlags(name, value))
         ReactModelSwitches(name, value);
     ReactToAnyName(name);
+    InvokePropertyChangedEvent(name, value);
 }
 
 bool CTxWorldObject::ReactAnimation(const char* name, const CTxVariant& value)

@@ -1,0 +1,93 @@
+// The scripting bridge over the engine's states. Every piece of script text runs through the
+// engine's guarded call (memory and instruction caps); errors, cap stops included, are logged to
+// the core's consoles with the script's message passed as an argument, never as a format.
+#include "TxScriptBridge.h"
+
+#include <cstdio>
+#include <string>
+
+#include "TumbleMgr.h"
+#include "TxWorldObject.h"
+#include "zelLua.h"
+#include "zelScriptingEngine.h"
+
+namespace
+{
+
+CZelScriptingEngine* Engine()
+{
+    return static_cast<CZelScriptingEngine*>(TumbleMgr_GetScriptingModule());
+}
+
+void LogScriptError(lua_State* L)
+{
+    const char* message = lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER ? lua_tostring(L, -1) : nullptr;
+    if (message != nullptr)
+        LogToConsoles(TX_MSG_ERROR, "TXLUA : %s\n", message);
+    else
+        LogToConsoles(TX_MSG_ERROR, "TXLUA : Unspecified error\n");
+}
+
+}  // namespace
+
+lua_State* TxGetLuaState(const char* name)
+{
+    CZelScriptingEngine* engine = Engine();
+    if (engine == nullptr || name == nullptr)
+        return nullptr;
+    lua_State* L = engine->GetLuaState(name);
+    if (L == nullptr)
+        return nullptr;
+    lua_getglobal(L, CTxWorldObject::luaclassName);
+    const bool bound = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (!bound)
+        CZelLuaBinder<CTxWorldObject>::Register(L);
+    return L;
+}
+
+void TxLuaFreeState(const char* name)
+{
+    if (CZelScriptingEngine* engine = Engine(); engine != nullptr && name != nullptr)
+        engine->LuaFreeState(name);
+}
+
+CZelString TxGetScriptProcPrefix(const void* object)
+{
+    char text[40];
+    std::snprintf(text, sizeof(text), "TX%lx_", static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(object)));
+    return CZelString(text);
+}
+
+CZelString TxMassageScriptContent(const CZelString& text, const CZelString& prefix)
+{
+    static const std::string kKeyword = "function ";
+    std::string out = text.GetString();
+    const std::string replacement = kKeyword + prefix.GetString();
+    for (std::size_t at = out.find(kKeyword); at != std::string::npos; at = out.find(kKeyword, at + replacement.size()))
+        out.replace(at, kKeyword.size(), replacement);
+    return CZelString(out.c_str());
+}
+
+int TxLuaParse(const char* name, const char* text)
+{
+    lua_State* L = TxGetLuaState(name);
+    if (L == nullptr || text == nullptr)
+        return 0;
+    const int top = lua_gettop(L);
+    int ok = 0;
+    if (ZelLuaLoadSource(L, text, std::char_traits<char>::length(text), name) != 0)
+        LogScriptError(L);
+    else
+        ok = TxLuaCall(L, 0, 0) == 0;
+    lua_settop(L, top);
+    return ok;
+}
+
+int TxLuaCall(lua_State* L, int nargs, int nresults)
+{
+    const int result = ZelLuaGuardedCall(L, nargs, nresults);
+    if (result != 0)
+        LogScriptError(L);
+    return result;
+}
