@@ -21,6 +21,7 @@
 #include <cstring>
 #include <vector>
 
+#include "../TxBenchWindows.h"
 #include "TxGeneratedMeshes.h"
 #include "TxMatrix.h"
 #include "TxMesh.h"
@@ -30,52 +31,16 @@
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
+using txbench::kWindows;
+using txbench::Print;
+using txbench::Summary;
+using txbench::Windows;
 
-constexpr int kWindows = 10;
 // A grid of 50 x 50 cells, two triangles each.
 constexpr int kCells = 50;
 constexpr int kRays = 10000;
 constexpr int kSphereDetail = 12;
 constexpr int kSphereBuilds = 1000;
-
-struct Summary
-{
-    double mean = 0;
-    double worst = 0;
-    double cpuMean = 0;
-};
-
-double CpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + now.tv_nsec * 1e-9;
-}
-
-template <class Body>
-Summary Windows(double units, Body body)
-{
-    Summary summary;
-    for (int w = 0; w < kWindows; ++w)
-    {
-        const auto start = Clock::now();
-        const double cpuStart = CpuSeconds();
-        body();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        const double cpu = CpuSeconds() - cpuStart;
-        summary.mean += seconds * 1e9 / units / kWindows;
-        summary.cpuMean += cpu * 1e9 / units / kWindows;
-        summary.worst = std::max(summary.worst, seconds * 1e9 / units);
-    }
-    return summary;
-}
-
-void Print(const char* name, const char* unit, const Summary& summary)
-{
-    std::printf("%-14s mean %9.1f ns/%s  worst window %9.1f  (processor %9.1f)\n", name, summary.mean, unit,
-                summary.worst, summary.cpuMean);
-}
 
 // The same tests as the mesh's query, over planes in one array.
 int PlainClosest(const std::vector<Plane4>& planes, const VTriple& origin, const VTriple& direction, VTriple& hit)

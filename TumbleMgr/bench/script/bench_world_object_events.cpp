@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../TxBenchWindows.h"
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxScriptBridge.h"
@@ -27,49 +28,13 @@
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
+using txbench::kWindows;
+using txbench::Print;
+using txbench::Summary;
+using txbench::Windows;
 
-constexpr int kWindows = 10;
 constexpr int kStepsPerWindow = 20;
 constexpr int kObjects = 4096;
-
-struct Summary
-{
-    double mean = 0;
-    double worst = 0;
-    double cpuMean = 0;
-};
-
-double CpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + now.tv_nsec * 1e-9;
-}
-
-template <class Body>
-Summary Windows(double units, Body body)
-{
-    Summary summary;
-    for (int w = 0; w < kWindows; ++w)
-    {
-        const auto start = Clock::now();
-        const double cpuStart = CpuSeconds();
-        body();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        const double cpu = CpuSeconds() - cpuStart;
-        summary.mean += seconds * 1e9 / units / kWindows;
-        summary.cpuMean += cpu * 1e9 / units / kWindows;
-        summary.worst = std::max(summary.worst, seconds * 1e9 / units);
-    }
-    return summary;
-}
-
-void Print(const char* name, const Summary& summary)
-{
-    std::printf("%-10s mean %9.1f ns/object  worst window %9.1f  (processor %9.1f)\n", name, summary.mean,
-                summary.worst, summary.cpuMean);
-}
 
 // The baseline's empty virtual call.
 class Empty : public CTxWorldObject
@@ -106,8 +71,8 @@ int main()
     });
     std::printf("one step of %d objects without scripts (Action and one contact each), against empty virtual calls\n",
                 kObjects);
-    Print("empty", empty);
-    Print("step", step);
+    Print("empty", "object", empty);
+    Print("step", "object", step);
     std::printf("ratio %.2f (aim: within 3)\n\n", step.mean / empty.mean);
 
     // Each object's handler, as the level's parse leaves it.
@@ -148,8 +113,8 @@ int main()
     });
     std::printf("\"OnAction\" of %d objects with a handler each, against a bare guarded call of the same functions\n",
                 kObjects);
-    Print("bare", bare);
-    Print("action", action);
+    Print("bare", "object", bare);
+    Print("action", "object", action);
     std::printf("ratio %.2f (aim: within 1.5)\n", action.mean / bare.mean);
 
     for (Empty* object : objects)

@@ -17,57 +17,20 @@
 #include <memory>
 #include <vector>
 
+#include "../TxBenchWindows.h"
 #include "TxOrientationStamps.h"
-#include "zelBenchReport.h"
 
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
+using txbench::kWindows;
+using txbench::Print;
+using txbench::Summary;
+using txbench::Windows;
 
-constexpr int kWindows = 10;
 constexpr int kScrubsPerWindow = 20;
 constexpr int kObjects = 4096;
 constexpr int kStamps = 3000;
-
-struct Summary
-{
-    double mean = 0;
-    double worst = 0;
-    double cpuMean = 0;
-};
-
-double CpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + now.tv_nsec * 1e-9;
-}
-
-// ns per unit: the mean and the slowest window.
-template <class Body>
-Summary Windows(double units, Body body)
-{
-    Summary summary;
-    for (int w = 0; w < kWindows; ++w)
-    {
-        const auto start = Clock::now();
-        const double cpuStart = CpuSeconds();
-        body(w);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        const double cpu = CpuSeconds() - cpuStart;
-        summary.mean += seconds * 1e9 / units / kWindows;
-        summary.cpuMean += cpu * 1e9 / units / kWindows;
-        summary.worst = std::max(summary.worst, seconds * 1e9 / units);
-    }
-    return summary;
-}
-
-void Print(const char* name, const Summary& summary)
-{
-    zelBenchPrintf("%-10s mean %9.1f ns/object  worst window %9.1f  (processor %9.1f)\n", name, summary.mean,
-                   summary.worst, summary.cpuMean);
-}
 
 }  // namespace
 
@@ -119,8 +82,8 @@ int main()
 
     zelBenchPrintf("rollback of %d tracks of %d stamps per scrub, against copying their matrices\n", kObjects,
                    kStamps);
-    Print("copy", copy);
-    Print("rollback", rollback);
+    Print("copy", "object", copy);
+    Print("rollback", "object", rollback);
     zelBenchPrintf("ratio %.2fx (processor %.2fx)  [checksum %g]\n", rollback.mean / copy.mean,
                    rollback.cpuMean / copy.cpuMean, static_cast<double>(checksum + shown[1]));
     return 0;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "../TxBenchWindows.h"
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxMatrix.h"
@@ -37,53 +38,19 @@
 namespace
 {
 
+using txbench::kWindows;
+using txbench::Print;
+using txbench::Summary;
+using txbench::Windows;
+
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWindows = 10;
 constexpr int kStepsPerWindow = 2;
 constexpr int kScrubsPerWindow = 5;
 constexpr int kObjects = 4096;
 constexpr int kGroupSize = 64;
 constexpr int kStamps = 3000;
 constexpr float kStep = 0.02f;  // one stamp per object per step
-
-struct Summary
-{
-    double mean = 0;
-    double worst = 0;
-    double cpuMean = 0;
-};
-
-double CpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + now.tv_nsec * 1e-9;
-}
-
-template <class Body>
-Summary Windows(double units, Body body)
-{
-    Summary summary;
-    for (int w = 0; w < kWindows; ++w)
-    {
-        const auto start = Clock::now();
-        const double cpuStart = CpuSeconds();
-        body(w);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        const double cpu = CpuSeconds() - cpuStart;
-        summary.mean += seconds * 1e9 / units / kWindows;
-        summary.cpuMean += cpu * 1e9 / units / kWindows;
-        summary.worst = std::max(summary.worst, seconds * 1e9 / units);
-    }
-    return summary;
-}
-
-void Print(const char* name, const Summary& summary)
-{
-    std::printf("%-16s mean %10.1f ns/object  worst window %10.1f  (processor %10.1f)\n", name, summary.mean,
-                summary.worst, summary.cpuMean);
-}
 
 // A simulation that only runs and counts time; bodies are not needed when the physics flag is 0.
 class ClockPhysics : public CTxPhysicsModule
@@ -250,16 +217,16 @@ int main()
 
     std::printf("%d objects, each one part of a shared model; SetMatrix with physics flag 0 while running and tracking\n",
                 kObjects);
-    Print("model SetMatrix", parts);
-    Print("object SetMatrix", place);
+    Print("model SetMatrix", "object", parts);
+    Print("object SetMatrix", "object", place);
     std::printf("ratio %.2fx (processor %.2fx)\n", place.mean / parts.mean, place.cpuMean / parts.cpuMean);
     std::printf("in groups of %d\n", kGroupSize);
-    Print("model SetMatrix", partsAgain);
-    Print("object SetMatrix", grouped);
+    Print("model SetMatrix", "object", partsAgain);
+    Print("object SetMatrix", "object", grouped);
     std::printf("ratio %.2fx (processor %.2fx)\n", grouped.mean / partsAgain.mean, grouped.cpuMean / partsAgain.cpuMean);
     std::printf("RollbackTo of %d objects with %d stamps each, per scrub\n", kObjects, kStamps);
-    Print("copy", copy);
-    Print("RollbackTo", rollback);
+    Print("copy", "object", copy);
+    Print("RollbackTo", "object", rollback);
     std::printf("ratio %.2fx (processor %.2fx)  [checksum %g]\n", rollback.mean / copy.mean,
                 rollback.cpuMean / copy.cpuMean, static_cast<double>(checksum + shown[1]));
 
