@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench_timing.h"
 #include "TxAnimatedModels.h"
 #include "zelFBXImport.h"
 #include "zelMemoryStream.h"
@@ -19,27 +20,8 @@
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
-
-struct Figure
-{
-    double mean = 0, worst = 0;
-};
-
-template <typename F>
-Figure Time(int runs, F&& body)
-{
-    Figure f;
-    for (int r = 0; r < runs; ++r)
-    {
-        const auto start = Clock::now();
-        body();
-        const double s = std::chrono::duration<double>(Clock::now() - start).count();
-        f.mean += s / runs;
-        f.worst = std::max(f.worst, s);
-    }
-    return f;
-}
+using txbench::Figure;
+using txbench::Time;
 
 CZelVModel* Import(CZelVTestEngine* engine, const txmodel::Bytes& bytes)
 {

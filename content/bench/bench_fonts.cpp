@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "TxFontWriter.h"
 
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
+using txbench::Figure;
+using txbench::Time;
+
 using namespace txasset;
 
 struct Font
@@ -24,26 +27,6 @@ struct Font
     std::string face;
     FontSettings settings;
 };
-
-struct Figure
-{
-    double mean = 0, worst = 0;
-};
-
-template <typename F>
-Figure Time(int runs, F&& body)
-{
-    Figure f;
-    for (int r = 0; r < runs; ++r)
-    {
-        const auto start = Clock::now();
-        body();
-        const double s = std::chrono::duration<double>(Clock::now() - start).count();
-        f.mean += s / runs;
-        f.worst = std::max(f.worst, s);
-    }
-    return f;
-}
 
 } // namespace
 

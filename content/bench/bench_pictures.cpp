@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "TxAssetCatalogue.h"
 #include "TxAssetEncode.h"
 #include "TxAssetLua.h"
@@ -19,7 +20,9 @@
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
+using txbench::Figure;
+using txbench::Time;
+
 using namespace txasset;
 
 bool IsPicture(const std::string& kind)
@@ -43,26 +46,6 @@ Bytes EncodeAs(const std::string& kind, const Image& image, int hotX = 0, int ho
     if (kind == "JPEG")
         return EncodeJPEG(image);
     return EncodeGIF(image);
-}
-
-struct Figure
-{
-    double mean = 0, worst = 0;
-};
-
-template <typename F>
-Figure Time(int runs, F&& body)
-{
-    Figure f;
-    for (int r = 0; r < runs; ++r)
-    {
-        const auto start = Clock::now();
-        body();
-        const double s = std::chrono::duration<double>(Clock::now() - start).count();
-        f.mean += s / runs;
-        f.worst = std::max(f.worst, s);
-    }
-    return f;
 }
 
 } // namespace

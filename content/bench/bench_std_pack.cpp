@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench_timing.h"
 #include "CZelAOpenALEngine.h"
 #include "TxStdPack.h"
 #include "zelFileStream.h"
@@ -18,27 +19,8 @@
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
-
-struct Figure
-{
-    double mean = 0, worst = 0;
-};
-
-template <typename F>
-Figure Time(int runs, F&& body)
-{
-    Figure f;
-    for (int r = 0; r < runs; ++r)
-    {
-        const auto start = Clock::now();
-        body();
-        const double s = std::chrono::duration<double>(Clock::now() - start).count();
-        f.mean += s / runs;
-        f.worst = std::max(f.worst, s);
-    }
-    return f;
-}
+using txbench::Figure;
+using txbench::Time;
 
 // Every record header of the file, nested records entered, other data skipped.
 std::size_t BareWalk()
