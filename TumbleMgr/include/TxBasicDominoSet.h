@@ -5,17 +5,21 @@
 // virtual; the base container does nothing in them, and the level classes fill them in.
 #pragma once
 
+#include "TxContentPack.h"
 #include "TxWorldObject.h"
 #include "zelArray.h"
 
 class CTxMaterial;
 class CTxWorldObjectIterator;
 
-class TX_API CTxBasicDominoSet : public CTxWorldObject
+// The level's content pack (its second base) carries the materials, templates and clips it brings.
+class TX_API CTxBasicDominoSet : public CTxWorldObject, public CTxContentPack
 {
 public:
     CTxBasicDominoSet();
     ~CTxBasicDominoSet() override;
+    // Both bases read records; a level's own records are the world object's.
+    using CTxWorldObject::ReadChunkData;
 
     // The physics module the level simulates with (the object's module from the registry unless
     // one is given); not owned.

@@ -206,5 +206,6 @@ void CTxBasicDominoSet::Unload()
         group->Release();
     }
     m_TemplateGroups.ClearAndFreeHeap();
+    ClearAllContent();
     m_bUnloading = 0;
 }

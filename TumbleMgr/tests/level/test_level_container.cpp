@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "TxBasicDominoSet.h"
+#include "TxMaterial.h"
 #include "TxVariant.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
@@ -167,4 +168,24 @@ TEST(LevelContainer, UnloadReleasesEverythingOnceAndMayRunAgain)
     EXPECT_EQ(level.GetFirstWorldObject(), nullptr);
     level.Unload();
     EXPECT_EQ(level.GetFirstWorldObject(), nullptr);
+}
+
+TEST(LevelContainer, HoldsOneReferenceToItsThumbnailAndCarriesAContentPack)
+{
+    auto* picture = new CTxMaterial();
+    {
+        CTxBasicDominoSet level;
+        EXPECT_NE(static_cast<CTxContentPack*>(&level)->GetContentPack(), nullptr);
+        level.SetPreviewThumbnail(picture);
+        level.SetPreviewThumbnail(picture);  // setting the same one again keeps one reference
+        EXPECT_EQ(level.GetPreviewThumbnail(), picture);
+        EXPECT_EQ(picture->AddRef(), 3);
+        picture->Release();
+        level.Unload();
+        EXPECT_EQ(level.GetPreviewThumbnail(), nullptr);
+        level.SetPreviewThumbnail(picture);
+    }
+    EXPECT_EQ(picture->AddRef(), 2);  // the destroyed level gave its reference back
+    picture->Release();
+    picture->Release();
 }
