@@ -9,6 +9,7 @@
 #include "TxWorldObject.h"
 #include "zelArray.h"
 
+class CTxCheckpoint;
 class CTxMaterial;
 class CTxWorldObjectIterator;
 
@@ -97,6 +98,11 @@ public:
     virtual CTxWorldObjectGroup* GetGroup(const char* name, CTxWorldObjectGroup* skip);
     virtual CTxWorldObjectGroup* GetTemplateGroup(long id);
 
+    // Gives every checkpoint whose valid key another checkpoint holds first (the preferred one wins a
+    // contested key) the first free key of "A".."Z", "0".."9", or 0 when all 36 are taken. Calls
+    // made while a repair runs do nothing.
+    void FixInvalidCheckpointKeys(CTxCheckpoint* preferred);
+
     // Level texts (author up to 255 characters, comments up to 1023; longer texts are cut).
     const char* GetAuthor() const { return m_szAuthor; }
     void SetAuthor(const char* text);
@@ -130,6 +136,7 @@ private:
     CTxWorldObject* m_pWorldObjects = nullptr;  // chain through the objects' next links
     T_ZELArray<CTxWorldObject*> m_Dominoes;
     int m_bUnloading = 0;
+    int m_bFixingCheckpointKeys = 0;
     float m_fSpeedMultiplier = 1.0f;
     T_ZELArray<CTxWorldObjectGroup*> m_Groups;
     T_ZELArray<CTxWorldObjectGroup*> m_TemplateGroups;
