@@ -98,6 +98,16 @@ public:
     virtual CTxWorldObjectGroup* GetGroup(const char* name, CTxWorldObjectGroup* skip);
     virtual CTxWorldObjectGroup* GetTemplateGroup(long id);
 
+    // The level's toy-box items (one reference each, apart from its content pack's). Removing an
+    // item drops every occurrence and gives the level's reference back.
+    virtual ZELDWORD GetToyBoxItemCount() const { return m_ToyBoxItems.GetSize(); }
+    virtual CTxToyBoxItem* GetToyBoxItem(ZELDWORD index);
+    virtual CTxToyBoxItem* GetToyBoxItemByGUID(const zelGUID& guid);
+    virtual void AddToyBoxItem(CTxToyBoxItem* item);
+    virtual void RemoveToyBoxItem(CTxToyBoxItem* item);
+    // A toy-box item always takes a generated name: "Toy_0001", or the first free "Toy_%04d".
+    virtual void EnsureUniqueName(CTxToyBoxItem* item);
+
     // Gives every checkpoint whose valid key another checkpoint holds first (the preferred one wins a
     // contested key) the first free key of "A".."Z", "0".."9", or 0 when all 36 are taken. Calls
     // made while a repair runs do nothing.
@@ -138,6 +148,7 @@ private:
     int m_bUnloading = 0;
     int m_bFixingCheckpointKeys = 0;
     float m_fSpeedMultiplier = 1.0f;
+    T_ZELArray<CTxToyBoxItem*> m_ToyBoxItems;
     T_ZELArray<CTxWorldObjectGroup*> m_Groups;
     T_ZELArray<CTxWorldObjectGroup*> m_TemplateGroups;
     std::int32_t m_nGroupID = 1;

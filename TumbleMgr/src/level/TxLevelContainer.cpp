@@ -192,6 +192,9 @@ void CTxBasicDominoSet::Unload()
         object->Release();
         object = next;
     }
+    for (ZELDWORD i = 0; i < m_ToyBoxItems.GetSize(); ++i)
+        m_ToyBoxItems[i]->Release();
+    m_ToyBoxItems.ClearAndFreeHeap();
     while (m_Groups.GetSize() != 0)
     {
         CTxWorldObjectGroup* group = m_Groups[0];
