@@ -108,6 +108,14 @@ public:
     // A toy-box item always takes a generated name: "Toy_0001", or the first free "Toy_%04d".
     virtual void EnsureUniqueName(CTxToyBoxItem* item);
 
+    // Selection over the selectable kinds (mask 0x7F923AF); joints are never yielded.
+    virtual ZELDWORD GetSelectedObjectCount();
+    virtual CTxWorldObject* GetFirstSelectedObject(CTxWorldObjectIterator& iterator, std::uint32_t hintMask);
+    virtual CTxWorldObject* GetNextSelectedObject(CTxWorldObjectIterator& iterator);
+    virtual void UnselectAll();
+    // The first checkpoint (hint 0x100) with that key, or null.
+    virtual CTxCheckpoint* GetCheckpoint(unsigned char key);
+
     // Gives every checkpoint whose valid key another checkpoint holds first (the preferred one wins a
     // contested key) the first free key of "A".."Z", "0".."9", or 0 when all 36 are taken. Calls
     // made while a repair runs do nothing.

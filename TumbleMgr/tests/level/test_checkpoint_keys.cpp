@@ -80,3 +80,12 @@ TEST(CheckpointKeys, TheThirtySeventhGetsNoKey)
     level.FixInvalidCheckpointKeys(nullptr);
     EXPECT_EQ(level.Keys(), "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-");
 }
+
+TEST(CheckpointKeys, CheckpointsAreFoundByKey)
+{
+    CheckpointLevel level;
+    level.Add('B');
+    CTxCheckpoint* c = level.Add('c');
+    EXPECT_EQ(level.GetCheckpoint('C'), c);
+    EXPECT_EQ(level.GetCheckpoint('D'), nullptr);
+}

@@ -189,3 +189,28 @@ TEST(LevelContainer, HoldsOneReferenceToItsThumbnailAndCarriesAContentPack)
     picture->Release();
     picture->Release();
 }
+
+TEST(LevelContainer, SelectionNeverYieldsJoints)
+{
+    CTxBasicDominoSet level;
+    auto make = [&level](std::uint32_t hint, int selected) {
+        auto* object = new CTxWorldObject();
+        object->SetHint(hint);
+        level.AddWorldObject(object, 0);
+        object->Select(selected);
+        object->Release();
+        return object;
+    };
+    CTxWorldObject* picked = make(TX_HINT_WORLD_OBJECT, 1);
+    make(TX_HINT_WORLD_OBJECT, 0);
+    make(0x20000, 1);  // a joint filed in the object chain
+    CTxWorldObject* domino = make(TX_HINT_DOMINO, 1);
+    CTxWorldObjectIterator iterator;
+    EXPECT_EQ(level.GetFirstSelectedObject(iterator, 0xFFFFFFFFu), picked);
+    EXPECT_EQ(level.GetNextSelectedObject(iterator), domino);
+    EXPECT_EQ(level.GetNextSelectedObject(iterator), nullptr);
+    EXPECT_EQ(level.GetFirstSelectedObject(iterator, TX_HINT_DOMINO), domino);
+    level.UnselectAll();
+    EXPECT_EQ(level.GetSelectedObjectCount(), 0u);
+    EXPECT_EQ(level.GetFirstSelectedObject(iterator, 0xFFFFFFFFu), nullptr);
+}
