@@ -61,7 +61,9 @@ public:
     virtual void EnsureAllUniqueNames();
     virtual void AddMotionSoundObject(CTxWorldObject*) {}
     virtual void RemoveIsolatedJoints() {}
-    virtual void GeneratePhysicsVolumes(CTxWorldObject*, int) {}
+    // Rebuilds the object's volumes by its body type: the physics module's for an interactive body,
+    // one polygon volume with every face of its model for an immobile one, none for scenery.
+    virtual void GeneratePhysicsVolumes(CTxWorldObject* object, int flag);
     virtual void OnToppleStateChanged(CTxWorldObject*, CTxWorldObject*, EToppleState, EToppleState) {}
     virtual CTxWorldObjectGroup* GetGroupByID(long) { return nullptr; }
     virtual CTxWorldObjectGroup* GetTemplateGroupByID(long) { return nullptr; }
