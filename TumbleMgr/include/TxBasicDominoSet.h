@@ -5,15 +5,22 @@
 // virtual; the base container does nothing in them, and the level classes fill them in.
 #pragma once
 
+#include "TxContentPack.h"
 #include "TxWorldObject.h"
+#include "zelArray.h"
 
+class CTxCheckpoint;
+class CTxMaterial;
 class CTxWorldObjectIterator;
 
-class TX_API CTxBasicDominoSet : public CTxWorldObject
+// The level's content pack (its second base) carries the materials, templates and clips it brings.
+class TX_API CTxBasicDominoSet : public CTxWorldObject, public CTxContentPack
 {
 public:
     CTxBasicDominoSet();
     ~CTxBasicDominoSet() override;
+    // Both bases read records; a level's own records are the world object's.
+    using CTxWorldObject::ReadChunkData;
 
     // The physics module the level simulates with (the object's module from the registry unless
     // one is given); not owned.
@@ -28,13 +35,14 @@ public:
     // The objects whose hint shares a bit with the mask; the base holds none.
     virtual CTxWorldObject* GetFirstObject(std::uint32_t hintMask, CTxWorldObjectIterator& iterator);
     virtual CTxWorldObject* GetNextObject(CTxWorldObjectIterator& iterator);
-    virtual int IsUnloading() const { return 0; }
+    virtual int IsUnloading() const { return m_bUnloading; }
     // The objects the automatic topple camera follows (a countdown of -99999 is never counted
     // down); the base keeps no list.
     virtual void AddObjectInMotion(CTxWorldObject*, float) {}
     virtual void RemoveObjectInMotion(CTxWorldObject*) {}
-    // Files a read or new object into the level; the base keeps no list.
-    virtual void AddWorldObject(CTxWorldObject*, int) {}
+    // Files a read or new object into the level, which takes a reference: a domino (hint 1) at the
+    // end of the dominoes, any other at the end of the world-object chain. Its world becomes this.
+    virtual void AddWorldObject(CTxWorldObject* object, int flags);
 
     virtual void RepartitionDominoModel() {}
     virtual void UpdateAllowStackingStatus(CTxWorldObject*) {}
@@ -45,14 +53,119 @@ public:
     virtual void SetRecalculateLaserPathFlag() {}
     virtual void RecalculateLaserPaths() {}
     virtual void SetActiveWindObject(CTxWorldObject*) {}
-    virtual void EnsureUniqueName(CTxWorldObject*, const char*) {}
+    // Names made unique among their kind: objects ignoring case ("Box2"), groups exactly
+    // ("Stack_2"). A null base is the current name (an object's without its trailing digits).
+    virtual void EnsureUniqueName(CTxWorldObject* object, const char* base);
+    virtual void EnsureUniqueName(CTxWorldObjectGroup* group, const char* base);
+    // The level's own name first, then every object of the world-object chain.
+    virtual void EnsureAllUniqueNames();
     virtual void AddMotionSoundObject(CTxWorldObject*) {}
     virtual void RemoveIsolatedJoints() {}
-    virtual void GeneratePhysicsVolumes(CTxWorldObject*, int) {}
+    // Rebuilds the object's volumes by its body type: the physics module's for an interactive body,
+    // one polygon volume with every face of its model for an immobile one, none for scenery.
+    virtual void GeneratePhysicsVolumes(CTxWorldObject* object, int flag);
     virtual void OnToppleStateChanged(CTxWorldObject*, CTxWorldObject*, EToppleState, EToppleState) {}
     virtual CTxWorldObjectGroup* GetGroupByID(long) { return nullptr; }
     virtual CTxWorldObjectGroup* GetTemplateGroupByID(long) { return nullptr; }
 
+    // Lookups. By name: the first other object of the mask (never a domino) whose name equals
+    // name ignoring case. By id: the domino with that id. Groups by name compare exactly.
+    virtual CTxWorldObject* GetObject(const char* name, CTxWorldObject* skip, std::uint32_t hintMask);
+    virtual CTxWorldObject* GetObject(long id);
+    CTxWorldObject* GetDomino(long id);
+    // One more than the highest domino id; 1 without dominoes.
+    long GetNewDominoID();
+    ZELDWORD GetDominoCount() const { return m_Dominoes.GetSize(); }
+    CTxWorldObject* GetFirstWorldObject() const { return m_pWorldObjects; }
+
+    // Ids. A machine inside a level (its world is set) draws group and generic ids from the level;
+    // cord control point, fly-by and chase ids always come from its own counters. The current
+    // value is returned and, when advance is non-zero, the counter moves on (never past 2^31-1).
+    virtual std::int32_t GetNewGroupID(int advance);
+    virtual std::int32_t GetNewTemplateGroupID(int advance);
+    virtual std::int32_t GetNewGenericID(int advance);
+    virtual std::int32_t GetNewTemplateGenericID(int advance);
+    virtual std::int32_t GetNewCordCtrlPointID(int advance);
+    virtual std::int32_t GetNewFlyByID(int advance);
+    virtual std::int32_t GetNewChaseID(int advance);
+    // The next group id becomes id + 1 (here and, for a machine, in its level too).
+    virtual void SetNewGroupIDCeiling(std::int32_t id);
+    virtual void SetNewTemplateGroupIDCeiling(std::int32_t id);
+
+    // Groups: the level's lists (a machine's are its level's). GetGroup (id) creates a missing
+    // group with that id, no name and this level as its world.
+    virtual T_ZELArray<CTxWorldObjectGroup*>* GetGroupList();
+    virtual T_ZELArray<CTxWorldObjectGroup*>* GetTemplateGroupList();
+    virtual CTxWorldObjectGroup* GetGroup(long id);
+    virtual CTxWorldObjectGroup* GetGroup(const char* name, CTxWorldObjectGroup* skip);
+    virtual CTxWorldObjectGroup* GetTemplateGroup(long id);
+
+    // The level's toy-box items (one reference each, apart from its content pack's). Removing an
+    // item drops every occurrence and gives the level's reference back.
+    virtual ZELDWORD GetToyBoxItemCount() const { return m_ToyBoxItems.GetSize(); }
+    virtual CTxToyBoxItem* GetToyBoxItem(ZELDWORD index);
+    virtual CTxToyBoxItem* GetToyBoxItemByGUID(const zelGUID& guid);
+    virtual void AddToyBoxItem(CTxToyBoxItem* item);
+    virtual void RemoveToyBoxItem(CTxToyBoxItem* item);
+    // A toy-box item always takes a generated name: "Toy_0001", or the first free "Toy_%04d".
+    virtual void EnsureUniqueName(CTxToyBoxItem* item);
+
+    // Selection over the selectable kinds (mask 0x7F923AF); joints are never yielded.
+    virtual ZELDWORD GetSelectedObjectCount();
+    virtual CTxWorldObject* GetFirstSelectedObject(CTxWorldObjectIterator& iterator, std::uint32_t hintMask);
+    virtual CTxWorldObject* GetNextSelectedObject(CTxWorldObjectIterator& iterator);
+    virtual void UnselectAll();
+    // The first checkpoint (hint 0x100) with that key, or null.
+    virtual CTxCheckpoint* GetCheckpoint(unsigned char key);
+
+    // Gives every checkpoint whose valid key another checkpoint holds first (the preferred one wins a
+    // contested key) the first free key of "A".."Z", "0".."9", or 0 when all 36 are taken. Calls
+    // made while a repair runs do nothing.
+    void FixInvalidCheckpointKeys(CTxCheckpoint* preferred);
+
+    // Level texts (author up to 255 characters, comments up to 1023; longer texts are cut).
+    const char* GetAuthor() const { return m_szAuthor; }
+    void SetAuthor(const char* text);
+    const char* GetComments() const { return m_szComments; }
+    void SetComments(const char* text);
+    // The preview picture; the level holds one reference (null clears it).
+    virtual CTxMaterial* GetPreviewThumbnail() { return m_pPreviewThumbnail; }
+    virtual void SetPreviewThumbnail(CTxMaterial* material);
+    // The video material named by "DominoMaterialOverride" when the video module knows it, else
+    // the core's stock domino material (none until the stock assets are present).
+    void* GetDominoModelMaterial();
+    virtual int GetPhysicsBodyType(CTxWorldObject*) { return 0; }
+
+    int IsTrainerSet() const;
+    int IsDemoEndCutsceneSet() const;
+    // Adds the level properties a level always has, keeping values already present.
+    void EnsureMandatoryProperties();
+    float GetSpeedMultiplier() const { return m_fSpeedMultiplier; }
+    void SetSpeedMultiplier(float multiplier) { m_fSpeedMultiplier = multiplier; }
+
+    // Releases everything the level holds; IsUnloading is set meanwhile. A second call does nothing.
+    virtual void Unload();
+
 private:
+    static std::int32_t TakeID(std::int32_t& counter, int advance);
+
     CTxPhysicsModule* m_pSimulator;  // not owned
+    char m_szAuthor[256];
+    char m_szComments[1024];
+    CTxMaterial* m_pPreviewThumbnail = nullptr;
+    CTxWorldObject* m_pWorldObjects = nullptr;  // chain through the objects' next links
+    T_ZELArray<CTxWorldObject*> m_Dominoes;
+    int m_bUnloading = 0;
+    int m_bFixingCheckpointKeys = 0;
+    float m_fSpeedMultiplier = 1.0f;
+    T_ZELArray<CTxToyBoxItem*> m_ToyBoxItems;
+    T_ZELArray<CTxWorldObjectGroup*> m_Groups;
+    T_ZELArray<CTxWorldObjectGroup*> m_TemplateGroups;
+    std::int32_t m_nGroupID = 1;
+    std::int32_t m_nTemplateGroupID = 1;
+    std::int32_t m_nGenericID = 1;
+    std::int32_t m_nTemplateGenericID = 1;
+    std::int32_t m_nCordCtrlPointID = 1;
+    std::int32_t m_nFlyByID = 1;
+    std::int32_t m_nChaseID = 1;
 };

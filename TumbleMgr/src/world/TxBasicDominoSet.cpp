@@ -2,12 +2,25 @@
 // physics module, and the objects' bodies.
 #include "TxBasicDominoSet.h"
 
+#include <initializer_list>
+
 #include "TxPhysicsModule.h"
 #include "TxWorldObjectIterator.h"
 
-CTxBasicDominoSet::CTxBasicDominoSet() : m_pSimulator(GetPhysicsModule()) {}
+CTxBasicDominoSet::CTxBasicDominoSet() : m_pSimulator(GetPhysicsModule())
+{
+    m_szAuthor[0] = '\0';
+    m_szComments[0] = '\0';
+    // Properties of a placed object that a level does not have.
+    for (const char* absent : {"AllowReflections", "CaptureShadowGroups", "CastShadowGroups", "Elasticity", "Instance",
+                               "KineticFriction", "Mass", "StaticFriction", "ViewOnly"})
+        DeleteProperty(absent);
+}
 
-CTxBasicDominoSet::~CTxBasicDominoSet() = default;
+CTxBasicDominoSet::~CTxBasicDominoSet()
+{
+    Unload();
+}
 
 int CTxBasicDominoSet::IsSimulationRunning() const
 {
@@ -35,9 +48,13 @@ void CTxBasicDominoSet::DestroySimulatorBody(CTxPBody* body)
         m_pSimulator->DestroySimulatorBody(body);
 }
 
-CTxWorldObject* CTxBasicDominoSet::GetFirstObject(std::uint32_t, CTxWorldObjectIterator& iterator)
+CTxWorldObject* CTxBasicDominoSet::GetFirstObject(std::uint32_t hintMask, CTxWorldObjectIterator& iterator)
 {
     iterator.Clear();
+    if ((hintMask & TX_HINT_DOMINO) != 0)
+        iterator.AddArray(&m_Dominoes);
+    if ((hintMask & TX_HINT_WORLD_OBJECT) != 0)
+        iterator.AddLinkedList(m_pWorldObjects);
     return iterator.GetFirstWorldObject();
 }
 
