@@ -17,9 +17,9 @@ constexpr int kWindows = 10;
 
 struct Summary
 {
-    double mean = 0;     // ns per unit, wall time
-    double worst = 0;    // ns per unit in the slowest window
-    double cpuMean = 0;  // ns per unit, processor time of the whole process
+    double mean = 0;    // ns per unit, wall time
+    double worst = 0;   // ns per unit in the slowest window
+    double cpuMean = 0; // ns per unit, processor time of the whole process
 };
 
 inline double CpuSeconds()
@@ -29,8 +29,7 @@ inline double CpuSeconds()
     return double(now.tv_sec) + now.tv_nsec * 1e-9;
 }
 
-template <class Body>
-Summary Windows(double units, Body body)
+template <class Body> Summary Windows(double units, Body body)
 {
     using Clock = std::chrono::steady_clock;
     Summary summary;

@@ -1,6 +1,6 @@
 // The game core's exported interface as far as it stands: the console registry, the video bridge
-// and editor handle, the end of the core, and the core utilities the object model uses (logging, the installation folder, reading
-// one value record).
+// and editor handle, the end of the core, and the core utilities the object model uses (logging, the installation
+// folder, reading one value record).
 //
 // The console list is kept for the process; it is changed on the main thread (the game's, or the
 // editor's interface and play threads under the editor's play lock), while LogToConsoles may run

@@ -149,11 +149,11 @@ public:
 private:
     static std::int32_t TakeID(std::int32_t& counter, int advance);
 
-    CTxPhysicsModule* m_pSimulator;  // not owned
+    CTxPhysicsModule* m_pSimulator; // not owned
     char m_szAuthor[256];
     char m_szComments[1024];
     CTxMaterial* m_pPreviewThumbnail = nullptr;
-    CTxWorldObject* m_pWorldObjects = nullptr;  // chain through the objects' next links
+    CTxWorldObject* m_pWorldObjects = nullptr; // chain through the objects' next links
     T_ZELArray<CTxWorldObject*> m_Dominoes;
     int m_bUnloading = 0;
     int m_bFixingCheckpointKeys = 0;

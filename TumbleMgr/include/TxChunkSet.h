@@ -43,5 +43,5 @@ public:
     CZelChunkSet* GetInternalData() const { return m_pChunkSet; }
 
 private:
-    CZelChunkSet* m_pChunkSet;  // owned
+    CZelChunkSet* m_pChunkSet; // owned
 };

@@ -15,8 +15,8 @@ class CZelConsole;
 
 enum ETxConMsgFormat : int
 {
-    TX_MSGFMT_TEXT = 0,    // the data is a 16-bit text
-    TX_MSGFMT_CHUNKS = 1,  // the data is the bytes of a chunk set
+    TX_MSGFMT_TEXT = 0,   // the data is a 16-bit text
+    TX_MSGFMT_CHUNKS = 1, // the data is the bytes of a chunk set
 };
 
 enum ETxConMsgType : int
@@ -39,8 +39,8 @@ enum ETxConMsgPriority : int
 };
 
 class CTxConsole;
-typedef void (*TXCONRECVCALLBACK)(CTxConsole* console, const void* data, ETxConMsgFormat format,
-                                  ETxConMsgType type, ETxConMsgPriority priority, void* param);
+typedef void (*TXCONRECVCALLBACK)(CTxConsole* console, const void* data, ETxConMsgFormat format, ETxConMsgType type,
+                                  ETxConMsgPriority priority, void* param);
 
 class TX_API CTxConsole : public CTxObject
 {
@@ -63,7 +63,7 @@ public:
     void* GetRecvParam() const { return m_pRecvParam; }
 
 private:
-    CZelConsole* m_pConsole;  // one reference
+    CZelConsole* m_pConsole; // one reference
     TXCONRECVCALLBACK m_pfnRecv;
     void* m_pRecvParam;
 };

@@ -38,8 +38,8 @@ constexpr ZELDWORD TX_CHUNK_PACK_MODEL_MATERIAL = 0xC000011Eu;
 constexpr ZELDWORD TX_CHUNK_PACK_MODEL_PART = 0xC0000117u;
 
 // Pack flags.
-constexpr int TX_CONTENTPACK_TEMPLATE_ATTRIBUTE = 2;  // templates made get attribute value 2
-constexpr int TX_CONTENTPACK_CATALOG = 4;             // catalogue mode
+constexpr int TX_CONTENTPACK_TEMPLATE_ATTRIBUTE = 2; // templates made get attribute value 2
+constexpr int TX_CONTENTPACK_CATALOG = 4;            // catalogue mode
 
 // A machine template as far as packs make, name, read, file and destroy it.
 class TX_API CTxMachineTemplate : public CTxWorldObject
@@ -59,7 +59,7 @@ public:
     virtual ZELDWORD ReadChunkData(CTxStream* stream);
 
 private:
-    CTxMachineTemplateSet* m_pOwner;  // not owned
+    CTxMachineTemplateSet* m_pOwner; // not owned
     CZelString m_strCategory;
 };
 
@@ -114,10 +114,8 @@ struct TxNameLess
 class TX_API CTxContentPack
 {
 public:
-    template <class V>
-    using NameMap = std::map<CZelString, V, TxNameLess>;
-    template <class V>
-    using GUIDMap = std::map<zelGUID, V, TxGUIDLess>;
+    template <class V> using NameMap = std::map<CZelString, V, TxNameLess>;
+    template <class V> using GUIDMap = std::map<zelGUID, V, TxGUIDLess>;
     using NameSet = std::set<CZelString, TxNameLess>;
     using GUIDSet = std::set<zelGUID, TxGUIDLess>;
 
@@ -227,17 +225,17 @@ private:
 
     CTxContentPackReaderInfo m_Cursor;
     int m_nFlags;
-    CTxMachineTemplateSet* m_pOwner;  // not owned
+    CTxMachineTemplateSet* m_pOwner; // not owned
 
-    GUIDMap<CZelVMaterial*> m_Materials;  // one reference each
+    GUIDMap<CZelVMaterial*> m_Materials; // one reference each
     NameMap<zelGUID> m_MaterialGUIDs;
     GUIDMap<CZelString> m_MaterialNames;
     GUIDSet m_RemovedMaterials;
-    NameMap<CTxMachineTemplate*> m_Templates;  // owned
+    NameMap<CTxMachineTemplate*> m_Templates; // owned
     NameSet m_RemovedTemplates;
-    NameMap<CZelASoundClip*> m_SoundClips;  // owned, destroyed through the audio interface
+    NameMap<CZelASoundClip*> m_SoundClips; // owned, destroyed through the audio interface
     NameSet m_RemovedSoundClips;
-    NameMap<CTxToyBoxItem*> m_ToyBoxItems;  // one reference each
+    NameMap<CTxToyBoxItem*> m_ToyBoxItems; // one reference each
     CZelString m_strSourceFile;
 
     GUIDMap<ZELDWORD> m_CatMaterialOffsets;

@@ -51,5 +51,5 @@ TX_API void AddBoxPolygons(CTxWorldObject* object, CTxModelSubdivisionInfo* info
                            float length, float height, const VTriple& p1, const VTriple& p2, const VTriple& up);
 // Adds the cylinder of BuildCylinderMesh (n from 3 to 1000; nothing otherwise) through the
 // object's AddPolygon.
-TX_API void AddCylinderPolygons(CTxWorldObject* object, CTxModelSubdivisionInfo* info, const float* matrix,
-                                ZELDWORD n, float radius, float length, const VTriple& axis);
+TX_API void AddCylinderPolygons(CTxWorldObject* object, CTxModelSubdivisionInfo* info, const float* matrix, ZELDWORD n,
+                                float radius, float length, const VTriple& axis);

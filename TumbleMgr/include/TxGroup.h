@@ -35,5 +35,5 @@ public:
 
 private:
     long m_nID;
-    T_ZELArray<CTxObject*> m_Elements;  // not owned
+    T_ZELArray<CTxObject*> m_Elements; // not owned
 };

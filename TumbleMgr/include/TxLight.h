@@ -72,6 +72,6 @@ private:
     float Number(const char* name, float missing);
     Color4 Colour(const char* red, const char* green, const char* blue, float missing);
 
-    CZelVLight* m_pLight;  // borrowed
+    CZelVLight* m_pLight; // borrowed
     VTriple m_BaseDirection;
 };

@@ -77,8 +77,7 @@ public:
     virtual void WritePropertyChunkRecurse(CTxChunkSet* chunkSet, TxPropertyNode* node);
     // Reads one tree node record up to end: a new property with its child flags and balance
     // marker, or null.
-    virtual CTxProperty* ReadPropertyChunk(CTxStream* stream, ZELDWORD end, ZELDWORD* childFlags,
-                                           ZELDWORD* balance);
+    virtual CTxProperty* ReadPropertyChunk(CTxStream* stream, ZELDWORD end, ZELDWORD* childFlags, ZELDWORD* balance);
     // Reads the single property record whose header was just read and sets it: TX_READ_OK or
     // TX_READ_FAILED.
     virtual ZELDWORD ReadPropertyChunk(CTxStream* stream, ZELDWORD end);
@@ -107,9 +106,9 @@ private:
     bool HasProperties() const;
 
     char m_szName[TX_MAX_NAME_LENGTH + 1];
-    CTxLinkedFile* m_pLinkedFile;     // not owned
-    CTxObject* m_pNext;               // not owned
-    CTxPropertyMap* m_pProperties;    // owned, made on the first property
+    CTxLinkedFile* m_pLinkedFile;  // not owned
+    CTxObject* m_pNext;            // not owned
+    CTxPropertyMap* m_pProperties; // owned, made on the first property
     long m_nRefCount;
     ZELDWORD m_nHint;
 };
@@ -124,5 +123,5 @@ public:
     CTxProperty* GetNextProperty();
 
 private:
-    CTxObject* m_pObject;  // not owned, no reference
+    CTxObject* m_pObject; // not owned, no reference
 };

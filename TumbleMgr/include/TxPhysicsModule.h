@@ -95,9 +95,9 @@ public:
     virtual int IsEnabled() = 0;
 
 private:
-    float* m_pVertices = nullptr;          // borrowed
-    unsigned short* m_pIndices = nullptr;  // borrowed
-    TxFace* m_pFaces = nullptr;            // borrowed
+    float* m_pVertices = nullptr;         // borrowed
+    unsigned short* m_pIndices = nullptr; // borrowed
+    TxFace* m_pFaces = nullptr;           // borrowed
     long m_nVertexCount = 0;
     long m_nIndexCount = 0;
     long m_nFaceCount = 0;

@@ -41,7 +41,7 @@ public:
     const char* GetFilename() const { return m_pszFileName; }
 
 private:
-    char* m_pszFileName;  // owned
+    char* m_pszFileName; // owned
 };
 
 // An entry of the player's journal: a private machine template with its texts. The empty item
@@ -58,7 +58,7 @@ public:
     CZelString GetSecondaryBtnInfo() const;
 
 private:
-    CTxMachineTemplate* m_pTemplate;  // owned; null for an empty item
+    CTxMachineTemplate* m_pTemplate; // owned; null for an empty item
 };
 
 // A sound handle (not owned) under a name.
@@ -86,7 +86,7 @@ public:
     ZELDWORD GetDataSize() const { return m_nSize; }
 
 private:
-    unsigned char* m_pData = nullptr;  // owned
+    unsigned char* m_pData = nullptr; // owned
     ZELDWORD m_nSize = 0;
 };
 

@@ -9,9 +9,9 @@
 
 enum ETxScriptType : int
 {
-    TX_SCRIPT_NONE = 0,    // none: a world object not made by a script library
-    TX_SCRIPT_MODULE = 1,  // a script library module (CTxDLLScript)
-    TX_SCRIPT_LUA = 2,     // Lua source text (CTxLuaScript)
+    TX_SCRIPT_NONE = 0,   // none: a world object not made by a script library
+    TX_SCRIPT_MODULE = 1, // a script library module (CTxDLLScript)
+    TX_SCRIPT_LUA = 2,    // Lua source text (CTxLuaScript)
 };
 
 // Longest script name that SetName accepts.
@@ -25,7 +25,7 @@ public:
     virtual ETxScriptType GetType() = 0;
 
 protected:
-    void* m_pInternal = nullptr;  // the engine script
+    void* m_pInternal = nullptr; // the engine script
 };
 
 class TX_API CTxLuaScript : public CTxScript

@@ -24,9 +24,9 @@ class CZelStream;
 // Handed unchanged to the base library's file stream.
 enum ETxFileStreamMode
 {
-    TX_FILESTREAM_READ = 0,    // an existing file, for reading
-    TX_FILESTREAM_CREATE = 1,  // created or truncated, for writing
-    TX_FILESTREAM_WRITE = 2,   // opened or created, for writing
+    TX_FILESTREAM_READ = 0,   // an existing file, for reading
+    TX_FILESTREAM_CREATE = 1, // created or truncated, for writing
+    TX_FILESTREAM_WRITE = 2,  // opened or created, for writing
 };
 
 // Stored on the wrapped stream; no reading or writing consults it.
@@ -52,8 +52,7 @@ public:
     virtual ZELDWORD ReadChunkData(void* buffer);
     virtual ZELDWORD PreviewChunkHeader();
     // The record's total size; 0 when the pair is flagged; 0xFFFFFFFF on a short write.
-    virtual ZELDWORD WriteChunk(ZELDWORD size, ZELDWORD tag, const char* name, TXVarType type,
-                                const void* data);
+    virtual ZELDWORD WriteChunk(ZELDWORD size, ZELDWORD tag, const char* name, TXVarType type, const void* data);
     // The set's raw record, no flag check; 0 for null.
     virtual ZELDWORD WriteChunk(CTxChunkSet* chunkSet);
     virtual ZELDWORD WritePropertyChunk(const CTxProperty* property);
@@ -83,7 +82,7 @@ public:
 protected:
     explicit CTxStream(CZelStream* stream) : m_pStream(stream) {}
 
-    CZelStream* m_pStream;  // the wrapped stream; who frees it is the derived class's rule
+    CZelStream* m_pStream; // the wrapped stream; who frees it is the derived class's rule
 };
 
 class TX_API CTxFileStream : public CTxStream

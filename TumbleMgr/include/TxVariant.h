@@ -23,22 +23,22 @@ public:
     // nothing, no allowed values, no link.
     CTxVariant();
     explicit CTxVariant(TXVarType type);
-    CTxVariant(char value);            // 1
-    CTxVariant(unsigned char value);   // 1
-    CTxVariant(short value);           // 2
-    CTxVariant(unsigned short value);  // 2
-    CTxVariant(long value);            // 3: the low 32 bits
-    CTxVariant(unsigned long value);   // 3: the low 32 bits
-    CTxVariant(unsigned int value);    // 3
-    CTxVariant(float value);           // 4
-    CTxVariant(double value);          // 5
-    CTxVariant(int value);             // 8: a plain int makes a boolean
-    CTxVariant(long long value);       // 12
-    CTxVariant(const char* text);      // 9, owned copy; null gives the empty text
-    CTxVariant(const zelwchar* text);  // 10, owned copy; null gives the empty text
-    CTxVariant(const VDouble& value);  // 4, length 8, owned
-    CTxVariant(const VTriple& value);  // 4, length 12, owned
-    CTxVariant(const VQuad& value);    // 4, length 16, owned
+    CTxVariant(char value);           // 1
+    CTxVariant(unsigned char value);  // 1
+    CTxVariant(short value);          // 2
+    CTxVariant(unsigned short value); // 2
+    CTxVariant(long value);           // 3: the low 32 bits
+    CTxVariant(unsigned long value);  // 3: the low 32 bits
+    CTxVariant(unsigned int value);   // 3
+    CTxVariant(float value);          // 4
+    CTxVariant(double value);         // 5
+    CTxVariant(int value);            // 8: a plain int makes a boolean
+    CTxVariant(long long value);      // 12
+    CTxVariant(const char* text);     // 9, owned copy; null gives the empty text
+    CTxVariant(const zelwchar* text); // 10, owned copy; null gives the empty text
+    CTxVariant(const VDouble& value); // 4, length 8, owned
+    CTxVariant(const VTriple& value); // 4, length 12, owned
+    CTxVariant(const VQuad& value);   // 4, length 16, owned
     // Binary data: an owned copy when own is set and length is non-zero, else the caller's
     // pointer, borrowed (the lender keeps the bytes alive). The owns-data flag is own.
     CTxVariant(const void* data, ZELDWORD length, int own);
@@ -54,7 +54,7 @@ public:
     virtual CTxVariant& operator=(const VQuad& value);
     virtual CTxVariant& operator=(const VTriple& value);
     virtual CTxVariant& operator=(const VDouble& value);
-    virtual CTxVariant& operator=(void* data);  // borrowed binary of length 0
+    virtual CTxVariant& operator=(void* data); // borrowed binary of length 0
     virtual CTxVariant& operator=(int value);
     virtual CTxVariant& operator=(double value);
     virtual CTxVariant& operator=(float value);
@@ -137,6 +137,6 @@ private:
 
     _TXVARIANT m_Var;
     int m_bOwnsData;
-    CTxVariant* m_pPossibleValues;  // owned list, linked through m_pNext
+    CTxVariant* m_pPossibleValues; // owned list, linked through m_pNext
     CTxVariant* m_pNext;
 };

@@ -134,8 +134,8 @@ public:
     virtual void gfxSaveMaterial(CTxChunkSet* chunkSet, void* material) = 0;
     // Type 5 into a buffer: the size in *size and, unless sizeOnly, the bytes. Only bit 0 of the
     // flags is passed on.
-    virtual void gfxSaveModel(ETXModelType type, void* model, void* buffer, std::uint32_t* size,
-                              unsigned char sizeOnly, int flags, float matrix[16]) = 0;
+    virtual void gfxSaveModel(ETXModelType type, void* model, void* buffer, std::uint32_t* size, unsigned char sizeOnly,
+                              int flags, float matrix[16]) = 0;
     // Release one reference; null is ignored.
     virtual void gfxFreeMaterial(void* material) = 0;
     virtual void gfxFreeModel(void* model) = 0;
@@ -172,8 +172,8 @@ public:
     virtual void gfxTranslate(const VTriple& offset) = 0;
     virtual void gfxRotate(float angle, const VTriple& axis) = 0;
     virtual void gfxScale(const VTriple& scale) = 0;
-    virtual void gfxLookAt(float eyeX, float eyeY, float eyeZ, float centreX, float centreY, float centreZ,
-                           float upX, float upY, float upZ) = 0;
+    virtual void gfxLookAt(float eyeX, float eyeY, float eyeZ, float centreX, float centreY, float centreZ, float upX,
+                           float upY, float upZ) = 0;
     virtual void gfxPerspective(float fovyDegrees, float aspect, float zNear, float zFar) = 0;
     virtual void gfxOrtho(float left, float right, float bottom, float top, float zNear, float zFar) = 0;
     virtual void gfxMatMul(float m[16]) = 0;
@@ -201,25 +201,22 @@ public:
     virtual void gfxSetLightSpecularColor(void* light, const Color4& colour) = 0;
     // 1 with the bounds; 0 without bounds or a model.
     virtual int gfxGetModelBounds(void* model, const char* subdivision, VTriple& minimum, VTriple& maximum) = 0;
-    virtual int gfxGetModelIdentityBounds(void* model, const char* subdivision, VTriple& minimum,
-                                          VTriple& maximum) = 0;
+    virtual int gfxGetModelIdentityBounds(void* model, const char* subdivision, VTriple& minimum, VTriple& maximum) = 0;
     // The nearest face on the ray from start through end; 1 on a hit (result written only then).
     virtual int gfxFindClosestPolygon(void* model, float matrix[16], VTriple& start, VTriple& end,
                                       const char* subdivision, ZelFindPolyResult& result, int flags) = 0;
     virtual int gfxFindClosestPolygonByViewport(void* model, float matrix[16], float x, float y, const VTriple& eye,
-                                                float projection[16], float view[16], float nearPlane,
-                                                float farPlane, const char* subdivision, ZelFindPolyResult& result,
-                                                int flags) = 0;
+                                                float projection[16], float view[16], float nearPlane, float farPlane,
+                                                const char* subdivision, ZelFindPolyResult& result, int flags) = 0;
     virtual void gfxTransformModel(void* model, const char* subdivision, float m[16], int recomputePlanes) = 0;
     virtual void gfxSetModelMatrix(void* model, const char* subdivision, float m[16], int recomputePlanes) = 0;
-    virtual void gfxSetModelLightProperty(void* model, std::int32_t property, std::uint32_t count,
-                                          float* values) = 0;
+    virtual void gfxSetModelLightProperty(void* model, std::int32_t property, std::uint32_t count, float* values) = 0;
     // A model that uses a material holds one reference to it.
     virtual void gfxAssociateMaterialWithModel(void* material, void* model) = 0;
     virtual void gfxUnassociateMaterialWithModel(void* material, void* model) = 0;
-    virtual void gfxAttachPolygonToModel(void* model, ETXPolygonType type, std::uint32_t vertexCount,
-                                         TXVtx3* vertices, std::uint32_t indexCount, unsigned short* indices,
-                                         const char* subdivision, CTxModelSubdivisionInfo* info) = 0;
+    virtual void gfxAttachPolygonToModel(void* model, ETXPolygonType type, std::uint32_t vertexCount, TXVtx3* vertices,
+                                         std::uint32_t indexCount, unsigned short* indices, const char* subdivision,
+                                         CTxModelSubdivisionInfo* info) = 0;
     // A new model holding a copy of the source (or of its named subdivision); the caller frees
     // it with gfxFreeModel. Null for a null source.
     virtual void* gfxCopyModel(void* model, const char* subdivision) = 0;

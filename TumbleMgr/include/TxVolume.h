@@ -94,7 +94,7 @@ protected:
     // Makes a volume like this one for the owner.
     virtual CTxVolume* MakeCopy(CTxWorldObject* owner) const;
 
-    CTxWorldObject* m_pOwner = nullptr;  // not owned
+    CTxWorldObject* m_pOwner = nullptr; // not owned
 };
 
 class TX_API CTxBoxVolume : public CTxVolume
@@ -230,6 +230,6 @@ private:
                                    CZelVVtx3List_Partition* partition) const;
     void CopyCollisionFacesTo(CTxPolyVolume& target);
 
-    CTxModelSubdivisionInfo* m_pBinding = nullptr;  // owned
-    T_ZELArray<TxPolyCollisionFace> m_Faces;        // each face's indices owned
+    CTxModelSubdivisionInfo* m_pBinding = nullptr; // owned
+    T_ZELArray<TxPolyCollisionFace> m_Faces;       // each face's indices owned
 };

@@ -49,26 +49,26 @@ class CZelVSubdivisionInfo;
 struct ZelFindPolyResult;
 
 // The object record and its children.
-constexpr ZELDWORD TX_CHUNK_WORLD_OBJECT = 0x80000102u;        // nested, named after the object
-constexpr ZELDWORD TX_CHUNK_WORLD_OBJECT_OLD = 0x80000103u;    // nested, read like the object record
-constexpr ZELDWORD TX_CHUNK_LASER = 0x80000610u;               // nested, read like the object record
-constexpr ZELDWORD TX_CHUNK_GEAR_SOCKET = 0x80000137u;         // nested, read like the object record
-constexpr ZELDWORD TX_CHUNK_OBJECT_MATRIX = 0x80000108u;       // float: 64 bytes, row vectors
-constexpr ZELDWORD TX_CHUNK_BODY_TYPE = 0x8000010Bu;           // u32: the physics body type
-constexpr ZELDWORD TX_CHUNK_OBJECT_BOUNDS = 0x80000123u;       // float: 24 bytes, minimum then maximum
-constexpr ZELDWORD TX_CHUNK_GROUP_ID = 0x80000170u;            // u32, named after the group
-constexpr ZELDWORD TX_CHUNK_TEMPLATE_GROUP_ID = 0x80000171u;   // u32, named after the template group
-constexpr ZELDWORD TX_CHUNK_OBJECT_IGNORED = 0x80000191u;      // skipped
-constexpr ZELDWORD TX_CHUNK_SCRIPT_RECORD = 0xC0000200u;       // the scripting engine's script record
+constexpr ZELDWORD TX_CHUNK_WORLD_OBJECT = 0x80000102u;      // nested, named after the object
+constexpr ZELDWORD TX_CHUNK_WORLD_OBJECT_OLD = 0x80000103u;  // nested, read like the object record
+constexpr ZELDWORD TX_CHUNK_LASER = 0x80000610u;             // nested, read like the object record
+constexpr ZELDWORD TX_CHUNK_GEAR_SOCKET = 0x80000137u;       // nested, read like the object record
+constexpr ZELDWORD TX_CHUNK_OBJECT_MATRIX = 0x80000108u;     // float: 64 bytes, row vectors
+constexpr ZELDWORD TX_CHUNK_BODY_TYPE = 0x8000010Bu;         // u32: the physics body type
+constexpr ZELDWORD TX_CHUNK_OBJECT_BOUNDS = 0x80000123u;     // float: 24 bytes, minimum then maximum
+constexpr ZELDWORD TX_CHUNK_GROUP_ID = 0x80000170u;          // u32, named after the group
+constexpr ZELDWORD TX_CHUNK_TEMPLATE_GROUP_ID = 0x80000171u; // u32, named after the template group
+constexpr ZELDWORD TX_CHUNK_OBJECT_IGNORED = 0x80000191u;    // skipped
+constexpr ZELDWORD TX_CHUNK_SCRIPT_RECORD = 0xC0000200u;     // the scripting engine's script record
 // The replay record of a saved game and its children.
-constexpr ZELDWORD TX_CHUNK_REPLAY = 0x80000604u;              // nested; a domino's is unnamed
-constexpr ZELDWORD TX_CHUNK_DOMINO_ID = 0x80000121u;           // u32
-constexpr ZELDWORD TX_CHUNK_REPLAY_STAMPS = 0x80000605u;       // binary: 68-byte (time, matrix) entries
-constexpr ZELDWORD TX_CHUNK_REPLAY_VELOCITY = 0x80000611u;     // float: 12 bytes
-constexpr ZELDWORD TX_CHUNK_REPLAY_OMEGA = 0x80000612u;        // float: 12 bytes
-constexpr ZELDWORD TX_CHUNK_REPLAY_VISIBLE = 0x80000613u;      // u32
-constexpr ZELDWORD TX_CHUNK_REPLAY_RAYS = 0x80000614u;         // u32
-constexpr ZELDWORD TX_CHUNK_REPLAY_BODY = 0x80000615u;         // u32: 0 when the body was disabled
+constexpr ZELDWORD TX_CHUNK_REPLAY = 0x80000604u;          // nested; a domino's is unnamed
+constexpr ZELDWORD TX_CHUNK_DOMINO_ID = 0x80000121u;       // u32
+constexpr ZELDWORD TX_CHUNK_REPLAY_STAMPS = 0x80000605u;   // binary: 68-byte (time, matrix) entries
+constexpr ZELDWORD TX_CHUNK_REPLAY_VELOCITY = 0x80000611u; // float: 12 bytes
+constexpr ZELDWORD TX_CHUNK_REPLAY_OMEGA = 0x80000612u;    // float: 12 bytes
+constexpr ZELDWORD TX_CHUNK_REPLAY_VISIBLE = 0x80000613u;  // u32
+constexpr ZELDWORD TX_CHUNK_REPLAY_RAYS = 0x80000614u;     // u32
+constexpr ZELDWORD TX_CHUNK_REPLAY_BODY = 0x80000615u;     // u32: 0 when the body was disabled
 
 class CTxWorldObject;
 
@@ -77,8 +77,8 @@ class CTxWorldObject;
 // into the set when one is given, with the model (borrowed) as its model; null when the record is
 // dropped (another tag, a module script not of the core, a matrix not of 64 bytes, a child the
 // object refuses). The stream is left at end, or where a damaged child header stopped the read.
-TX_API CTxWorldObject* ReadWorldObjectChunk(CTxBasicDominoSet* set, CZelVModel* model, CTxStream* stream,
-                                            ZELDWORD end, ZELDWORD hint);
+TX_API CTxWorldObject* ReadWorldObjectChunk(CTxBasicDominoSet* set, CZelVModel* model, CTxStream* stream, ZELDWORD end,
+                                            ZELDWORD hint);
 
 class TX_API CTxWorldObject : public CTxObject
 {
@@ -96,8 +96,7 @@ public:
     // with flag word 1: "ScriptFileName", "ScriptConstructorName", "ScriptDestructorName" as
     // texts, "ScriptConstructorParam", "ScriptDestructorParam" as copies.
     CTxWorldObject(const char* name, const char* scriptFileName, const char* constructorName,
-                   const CTxVariant* constructorParam, const char* destructorName,
-                   const CTxVariant* destructorParam);
+                   const CTxVariant* constructorParam, const char* destructorName, const CTxVariant* destructorParam);
     ~CTxWorldObject() override;
 
     // --- CTxObject ---
@@ -600,24 +599,24 @@ private:
     void SetModelPartMatrix(const float world[16], int recomputePlanes);
     void FinishPlacement(const float world[16], int updatePhysics);
 
-    CTxBasicDominoSet* m_pSet;                  // not owned
-    void* m_pEditorModule;                      // not owned
-    CTxVideoModule* m_pVideoModule;             // not owned
-    void* m_pAudioModule;                       // not owned
-    CZelVModel* m_pModel;                       // owned when m_bOwnsModel
+    CTxBasicDominoSet* m_pSet;      // not owned
+    void* m_pEditorModule;          // not owned
+    CTxVideoModule* m_pVideoModule; // not owned
+    void* m_pAudioModule;           // not owned
+    CZelVModel* m_pModel;           // owned when m_bOwnsModel
     zelGUID m_ToyBoxSource;
-    T_ZELMap<CZelString, CTxProperty*> m_PreSimProperties;  // owned copies
+    T_ZELMap<CZelString, CTxProperty*> m_PreSimProperties; // owned copies
     float m_Matrix[16];
     float m_PreSimMatrix[16];
     float m_PreSimTextureMatrices[4][16];
     VTriple m_PreviousCentre;
-    CTxOrientationTrack* m_pTrack;              // owned
+    CTxOrientationTrack* m_pTrack; // owned
     int m_bChangedDuringSim;
     int m_bOwnsModel;
-    T_ZELArray<CTxPJoint*> m_RelatedJoints;     // not owned
-    CTxWorldObjectGroup* m_pGroup;              // not owned
-    CTxWorldObjectGroup* m_pTemplateGroup;      // not owned
-    CTxWorldAnimator* m_pAnimator;              // one reference
+    T_ZELArray<CTxPJoint*> m_RelatedJoints; // not owned
+    CTxWorldObjectGroup* m_pGroup;          // not owned
+    CTxWorldObjectGroup* m_pTemplateGroup;  // not owned
+    CTxWorldAnimator* m_pAnimator;          // one reference
     VTriple m_BoundsMin;
     VTriple m_BoundsMax;
     VTriple m_PreSimBoundsMin;
@@ -629,7 +628,7 @@ private:
     int m_bAllowStacking;
     int m_bViewOnly;
     VTriple m_EditorPosition;
-    CTxWorldObject* m_pEditorObject;            // not owned
+    CTxWorldObject* m_pEditorObject; // not owned
     Plane4 m_EditorPlane;
     std::uint32_t m_nAttributes;
     int m_bSelected;
@@ -643,27 +642,27 @@ private:
     int m_bLaserEndContact;
     float m_fAutoDisableSpeed;
     float m_fAutoDisableHeight;
-    CTxPhysicsModule* m_pPhysicsModule;         // not owned
-    CTxPBody* m_pBody;                          // made and destroyed by the set
+    CTxPhysicsModule* m_pPhysicsModule; // not owned
+    CTxPBody* m_pBody;                  // made and destroyed by the set
     ETXPhysicsBodyType m_eBodyType;
     ETXLaserBehaviorType m_eLaserBehavior;
     int m_bInitialCollisionReported;
     // Each step reads these with the fields above, so they share their cache lines.
-    std::uint32_t m_nPreparedEvents = 0;        // bit per ETxLuaEvent: the handler exists
-    T_ZELArray<std::int32_t> m_TimerIds;        // parallel to m_TimerDue
+    std::uint32_t m_nPreparedEvents = 0; // bit per ETxLuaEvent: the handler exists
+    T_ZELArray<std::int32_t> m_TimerIds; // parallel to m_TimerDue
     T_ZELArray<float> m_TimerDue;
-    T_ZELArray<CTxWorldObject*> m_RelatedWirePoints;  // not owned
-    void* m_pScriptingModule;                   // not owned
+    T_ZELArray<CTxWorldObject*> m_RelatedWirePoints; // not owned
+    void* m_pScriptingModule;                        // not owned
     ETxScriptType m_eScriptType;
-    CTxDLLScript* m_pDLLScript;                 // one reference
-    T_ZELArray<CTxLuaScript*> m_LuaScripts;     // one reference each
+    CTxDLLScript* m_pDLLScript;             // one reference
+    T_ZELArray<CTxLuaScript*> m_LuaScripts; // one reference each
     CZelString m_strMotionSound;
     CZelString m_strPulleySound;
     ETXCollisionSound m_eCollisionSound;
-    T_ZELArray<CTxVolume*> m_Volumes;           // owned
-    void* m_hScriptModule = nullptr;            // not owned
-    CZelString m_LuaEventNames[LUA_EVENT_COUNT];  // as of the last preparation
-    T_ZELArray<CTxObject*> m_ReleaseAfterScript;  // one reference each
+    T_ZELArray<CTxVolume*> m_Volumes;            // owned
+    void* m_hScriptModule = nullptr;             // not owned
+    CZelString m_LuaEventNames[LUA_EVENT_COUNT]; // as of the last preparation
+    T_ZELArray<CTxObject*> m_ReleaseAfterScript; // one reference each
     // Steps of Action before the script events.
     void ActionMotion(float dt);
     // Calls the prepared handler with the object and the arguments pushArgs pushes (it returns

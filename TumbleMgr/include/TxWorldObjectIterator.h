@@ -12,8 +12,7 @@
 
 // The sources of a walk that are not linked lists: single objects first (first added first),
 // then arrays (element by element), then maps (in their traversal order).
-template <typename K, typename V>
-class T_ZELIterator
+template <typename K, typename V> class T_ZELIterator
 {
 public:
     void Clear()
@@ -63,7 +62,7 @@ public:
 
 private:
     T_ZELArray<T_ZELMap<K, V>*> m_Maps;  // not owned
-    T_ZELArray<T_ZELArray<V>*> m_Arrays;  // not owned
+    T_ZELArray<T_ZELArray<V>*> m_Arrays; // not owned
     T_ZELArray<V> m_Singles;
     ZELDWORD m_nIndex = 0;
 };
@@ -83,7 +82,7 @@ public:
 private:
     T_ZELIterator<CZelString, CTxWorldObject*> m_Sources;
     T_ZELArray<CTxWorldObject*> m_PendingLists;
-    CTxWorldObject* m_pCurrent = nullptr;  // inside the linked list being walked
+    CTxWorldObject* m_pCurrent = nullptr; // inside the linked list being walked
 };
 
 // A world object standing in for a target (not owned): selection and name are the target's.

@@ -8,9 +8,9 @@
 // Property "Instance": what body the physics gives the object.
 enum ETXPhysicsBodyType : std::int32_t
 {
-    TX_BODY_INTERACTIVE = 1,  // a moving body
-    TX_BODY_IMMOBILE = 2,     // a fixed body
-    TX_BODY_SCENIC = 3,       // no collision body
+    TX_BODY_INTERACTIVE = 1, // a moving body
+    TX_BODY_IMMOBILE = 2,    // a fixed body
+    TX_BODY_SCENIC = 3,      // no collision body
 };
 
 // Property "LaserBehavior": what a laser beam does on meeting the object.

@@ -113,5 +113,5 @@ private:
     // The engine's current context, asked for anew; null without an engine or a context.
     CZelVContext* Context() const;
 
-    CZelVideoEngine* m_pEngine;  // not owned, no reference
+    CZelVideoEngine* m_pEngine; // not owned, no reference
 };

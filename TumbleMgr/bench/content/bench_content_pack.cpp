@@ -29,7 +29,7 @@ constexpr int kWindows = 10;
 constexpr int kTemplates = 1000;
 constexpr int kMaterials = 500;
 constexpr int kClips = 200;
-constexpr std::size_t kImageBytes = 64 * 1024;  // a 128 x 128 image of 32 bits
+constexpr std::size_t kImageBytes = 64 * 1024; // a 128 x 128 image of 32 bits
 constexpr std::size_t kModelBytes = 6 * 1024;
 constexpr std::size_t kClipBytes = 60 * 1024;
 
@@ -114,8 +114,7 @@ struct Summary
     double mean = 0, worst = 0, cpuMean = 0;
 };
 
-template <class F>
-Summary Time(F&& run)
+template <class F> Summary Time(F&& run)
 {
     Summary s;
     run(); // warms the page cache and the code
@@ -148,36 +147,42 @@ int main()
         }
         std::fclose(out);
     }
-    std::printf("content pack catalogue: %.1f MB set, %d templates, %d materials, %d clips\n",
-                double(set.size()) / 1e6, kTemplates, kMaterials, kClips);
+    std::printf("content pack catalogue: %.1f MB set, %d templates, %d materials, %d clips\n", double(set.size()) / 1e6,
+                kTemplates, kMaterials, kClips);
 
     std::size_t indexed = 0;
-    const Summary catalogue = Time([&] {
-        CTxFileStream stream(CZelString(path.c_str()), TX_FILESTREAM_READ);
-        CTxContentPack pack(TX_CONTENTPACK_CATALOG);
-        pack.CatalogChunks(&stream, stream.GetTotalStreamSize(), 0);
-        T_ZELArray<CZelString*> names;
-        pack.GetMachineTemplatesByCategory(CZelString("Ramps"), names);
-        indexed = names.GetSize();
-        for (ZELDWORD i = 0; i < names.GetSize(); ++i)
-            delete names[i];
-    });
+    const Summary catalogue = Time(
+        [&]
+        {
+            CTxFileStream stream(CZelString(path.c_str()), TX_FILESTREAM_READ);
+            CTxContentPack pack(TX_CONTENTPACK_CATALOG);
+            pack.CatalogChunks(&stream, stream.GetTotalStreamSize(), 0);
+            T_ZELArray<CZelString*> names;
+            pack.GetMachineTemplatesByCategory(CZelString("Ramps"), names);
+            indexed = names.GetSize();
+            for (ZELDWORD i = 0; i < names.GetSize(); ++i)
+                delete names[i];
+        });
     // The walk alone, over the bytes in memory: what the file adds is the rest.
-    const Summary walk = Time([&] {
-        CTxMemoryStream stream(set.data(), ZELDWORD(set.size()), 0);
-        CTxContentPack pack(TX_CONTENTPACK_CATALOG);
-        pack.CatalogChunks(&stream, ZELDWORD(set.size()), 0);
-    });
+    const Summary walk = Time(
+        [&]
+        {
+            CTxMemoryStream stream(set.data(), ZELDWORD(set.size()), 0);
+            CTxContentPack pack(TX_CONTENTPACK_CATALOG);
+            pack.CatalogChunks(&stream, ZELDWORD(set.size()), 0);
+        });
     unsigned checksum = 0;
-    const Summary baseline = Time([&] {
-        std::FILE* in = std::fopen(path.c_str(), "rb");
-        std::vector<unsigned char> block(1 << 20);
-        std::size_t got = 0;
-        while (in != nullptr && (got = std::fread(block.data(), 1, block.size(), in)) > 0)
-            checksum += block[got - 1];
-        if (in != nullptr)
-            std::fclose(in);
-    });
+    const Summary baseline = Time(
+        [&]
+        {
+            std::FILE* in = std::fopen(path.c_str(), "rb");
+            std::vector<unsigned char> block(1 << 20);
+            std::size_t got = 0;
+            while (in != nullptr && (got = std::fread(block.data(), 1, block.size(), in)) > 0)
+                checksum += block[got - 1];
+            if (in != nullptr)
+                std::fclose(in);
+        });
     std::remove(path.c_str());
     if (indexed != std::size_t(kTemplates))
     {

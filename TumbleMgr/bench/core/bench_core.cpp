@@ -44,14 +44,33 @@ constexpr int kLookupRoundsPerWindow = 40;
 constexpr int kTreeObjects = 10000;
 constexpr int kBlocks = 4096;
 constexpr int kGrowths = 3000;
-constexpr int kRecordSize = 68;  // one orientation record
+constexpr int kRecordSize = 68; // one orientation record
 
 // Names like those of a world object's properties.
-const char* const kNames[kPropertiesPerObject] = {
-    "Mass",        "Friction",     "Elasticity", "Softness",    "Visible",     "Locked",
-    "ScriptConstructorParam", "ScriptDestructorParam", "Material", "Color", "Scale", "Group",
-    "ToppleDirection", "Sound", "Volume", "Hint", "Name", "Layer", "Frozen", "Static", "Trigger",
-    "Light", "Shadow", "Category"};
+const char* const kNames[kPropertiesPerObject] = {"Mass",
+                                                  "Friction",
+                                                  "Elasticity",
+                                                  "Softness",
+                                                  "Visible",
+                                                  "Locked",
+                                                  "ScriptConstructorParam",
+                                                  "ScriptDestructorParam",
+                                                  "Material",
+                                                  "Color",
+                                                  "Scale",
+                                                  "Group",
+                                                  "ToppleDirection",
+                                                  "Sound",
+                                                  "Volume",
+                                                  "Hint",
+                                                  "Name",
+                                                  "Layer",
+                                                  "Frozen",
+                                                  "Static",
+                                                  "Trigger",
+                                                  "Light",
+                                                  "Shadow",
+                                                  "Category"};
 
 CTxVariant ValueFor(int object, int property)
 {
@@ -72,7 +91,7 @@ struct Summary
 {
     double mean = 0;
     double worst = 0;
-    double cpuMean = 0;  // the same figure in the process's processor time
+    double cpuMean = 0; // the same figure in the process's processor time
 };
 
 // Processor time of the process: other programs on a busy machine do not inflate it.
@@ -85,8 +104,7 @@ double CpuSeconds()
 
 // Runs body once per window; result per window = units / seconds (or seconds / units when
 // perUnit); the mean and the worst window.
-template <class Body>
-Summary Windows(double units, bool higherIsBetter, Body body)
+template <class Body> Summary Windows(double units, bool higherIsBetter, Body body)
 {
     Summary summary;
     summary.worst = higherIsBetter ? 1e300 : 0;
@@ -121,18 +139,24 @@ void BenchLookups()
     const std::vector<std::string> keys(kNames, kNames + kPropertiesPerObject);
     const double lookups = double(kLookupObjects) * kPropertiesPerObject * kLookupRoundsPerWindow;
     volatile std::uintptr_t sink = 0;
-    const Summary core = Windows(lookups, false, [&] {
-        for (int r = 0; r < kLookupRoundsPerWindow; ++r)
-            for (CTxObject* object : objects)
-                for (const char* name : kNames)
-                    sink = sink + reinterpret_cast<std::uintptr_t>(object->GetProperty(name));
-    });
-    const Summary baseline = Windows(lookups, false, [&] {
-        for (int r = 0; r < kLookupRoundsPerWindow; ++r)
-            for (const auto& map : maps)
-                for (const std::string& key : keys)
-                    sink = sink + reinterpret_cast<std::uintptr_t>(map.find(key)->second);
-    });
+    const Summary core = Windows(lookups, false,
+                                 [&]
+                                 {
+                                     for (int r = 0; r < kLookupRoundsPerWindow; ++r)
+                                         for (CTxObject* object : objects)
+                                             for (const char* name : kNames)
+                                                 sink =
+                                                     sink + reinterpret_cast<std::uintptr_t>(object->GetProperty(name));
+                                 });
+    const Summary baseline = Windows(lookups, false,
+                                     [&]
+                                     {
+                                         for (int r = 0; r < kLookupRoundsPerWindow; ++r)
+                                             for (const auto& map : maps)
+                                                 for (const std::string& key : keys)
+                                                     sink =
+                                                         sink + reinterpret_cast<std::uintptr_t>(map.find(key)->second);
+                                     });
     zelBenchPrintf("lookup  GetProperty       %7.1f ns mean  %7.1f ns worst window  (%.1f ns processor time)\n",
                    core.mean, core.worst, core.cpuMean);
     zelBenchPrintf("        std::map          %7.1f ns mean  %7.1f ns worst window  (%.1f ns processor time)   "
@@ -167,39 +191,47 @@ void BenchTrees()
 
     // One stream for every window, as memcpy gets one target: fresh pages are not what is measured.
     CTxMemoryStream target(total);
-    const Summary write = Windows(megabytes, true, [&] {
-        CTxMemoryStream& stream = target;
-        stream.Rewind();
-        for (CTxObject* object : objects)
-        {
-            CTxChunkSet set;
-            object->WritePropertyTree(&set);
-            stream.WriteChunk(&set);
-        }
-    });
+    const Summary write = Windows(megabytes, true,
+                                  [&]
+                                  {
+                                      CTxMemoryStream& stream = target;
+                                      stream.Rewind();
+                                      for (CTxObject* object : objects)
+                                      {
+                                          CTxChunkSet set;
+                                          object->WritePropertyTree(&set);
+                                          stream.WriteChunk(&set);
+                                      }
+                                  });
     std::vector<CTxObject*> readers;
     for (int o = 0; o < kTreeObjects; ++o)
         readers.push_back(new CTxObject());
     int failures = 0;
-    const Summary read = Windows(megabytes, true, [&] {
-        CTxMemoryStream stream(bytes, total, 0);
-        for (CTxObject* object : readers)
-        {
-            stream.ReadChunkHeader();
-            const ZELDWORD end = stream.GetTotalBytesProcessed() + stream.GetInputChunkDataSize();
-            failures += object->ReadPropertyTree(&stream, end) != 0;
-        }
-    });
+    const Summary read = Windows(megabytes, true,
+                                 [&]
+                                 {
+                                     CTxMemoryStream stream(bytes, total, 0);
+                                     for (CTxObject* object : readers)
+                                     {
+                                         stream.ReadChunkHeader();
+                                         const ZELDWORD end =
+                                             stream.GetTotalBytesProcessed() + stream.GetInputChunkDataSize();
+                                         failures += object->ReadPropertyTree(&stream, end) != 0;
+                                     }
+                                 });
     std::vector<unsigned char> copy(total);
-    const Summary baseline = Windows(megabytes, true, [&] {
-        std::memcpy(copy.data(), bytes, total);
-        asm volatile("" : : "r"(copy.data()) : "memory");
-    });
+    const Summary baseline = Windows(megabytes, true,
+                                     [&]
+                                     {
+                                         std::memcpy(copy.data(), bytes, total);
+                                         asm volatile("" : : "r"(copy.data()) : "memory");
+                                     });
     zelBenchPrintf("trees   %u bytes of %d trees of %d properties%s\n", total, kTreeObjects, kPropertiesPerObject,
                    failures ? " (READ FAILURES)" : "");
     zelBenchPrintf("        write             %7.1f MB/s mean  %7.1f MB/s worst window  (%.1f MB/s processor time)   "
                    "memcpy/write %.1f, processor time %.1f (aim <= 4)\n",
-                   write.mean, write.worst, write.cpuMean, baseline.mean / write.mean, baseline.cpuMean / write.cpuMean);
+                   write.mean, write.worst, write.cpuMean, baseline.mean / write.mean,
+                   baseline.cpuMean / write.cpuMean);
     zelBenchPrintf("        read              %7.1f MB/s mean  %7.1f MB/s worst window  (%.1f MB/s processor time)   "
                    "memcpy/read %.1f, processor time %.1f (aim <= 4)\n",
                    read.mean, read.worst, read.cpuMean, baseline.mean / read.mean, baseline.cpuMean / read.cpuMean);
@@ -230,16 +262,18 @@ void GrowPwr(Summary& summary)
     unsigned char record[kRecordSize];
     std::memset(record, 7, sizeof(record));
     int growth = 0;
-    summary = Windows(double(kBlocks) * kGrowths / kWindows, false, [&] {
-        for (int g = 0; g < kGrowths / kWindows; ++g, ++growth)
-            for (CPwrBlock* block : blocks)
-            {
-                block->Resize(ZELDWORD(growth + 1) * kRecordSize);
-                auto* at = static_cast<unsigned char*>(block->Lock());
-                std::memcpy(at + std::size_t(growth) * kRecordSize, record, kRecordSize);
-                block->Unlock();
-            }
-    });
+    summary = Windows(double(kBlocks) * kGrowths / kWindows, false,
+                      [&]
+                      {
+                          for (int g = 0; g < kGrowths / kWindows; ++g, ++growth)
+                              for (CPwrBlock* block : blocks)
+                              {
+                                  block->Resize(ZELDWORD(growth + 1) * kRecordSize);
+                                  auto* at = static_cast<unsigned char*>(block->Lock());
+                                  std::memcpy(at + std::size_t(growth) * kRecordSize, record, kRecordSize);
+                                  block->Unlock();
+                              }
+                      });
     for (CPwrBlock* block : blocks)
         manager.Free(block);
 }
@@ -249,16 +283,17 @@ void GrowVectors(Summary& summary)
     std::vector<std::vector<unsigned char>> blocks(kBlocks);
     unsigned char record[kRecordSize];
     std::memset(record, 7, sizeof(record));
-    summary = Windows(double(kBlocks) * kGrowths / kWindows, false, [&] {
-        for (int g = 0; g < kGrowths / kWindows; ++g)
-            for (auto& block : blocks)
-                block.insert(block.end(), record, record + kRecordSize);
-    });
+    summary = Windows(double(kBlocks) * kGrowths / kWindows, false,
+                      [&]
+                      {
+                          for (int g = 0; g < kGrowths / kWindows; ++g)
+                              for (auto& block : blocks)
+                                  block.insert(block.end(), record, record + kRecordSize);
+                      });
 }
 
 // Runs grow in a child; prints its figures with its peak memory.
-template <class Grow>
-Summary InChild(const char* label, Grow grow)
+template <class Grow> Summary InChild(const char* label, Grow grow)
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
@@ -284,7 +319,7 @@ Summary InChild(const char* label, Grow grow)
     return Summary{in[0], in[1], in[3]};
 }
 
-}  // namespace
+} // namespace
 
 int main()
 {

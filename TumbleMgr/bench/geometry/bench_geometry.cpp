@@ -63,7 +63,7 @@ int PlainClosest(const std::vector<Plane4>& planes, const VTriple& origin, const
     return best;
 }
 
-}  // namespace
+} // namespace
 
 int main()
 {
@@ -98,37 +98,47 @@ int main()
     const VTriple down{-0.01f, -1, 0.02f};
 
     long checksum = 0;
-    const Summary plain = Windows(kRays, [&] {
-        VTriple hit{};
-        for (const VTriple& origin : origins)
-            checksum += PlainClosest(planes, origin, down, hit);
-    });
-    const Summary closest = Windows(kRays, [&] {
-        VTriple hit{};
-        for (const VTriple& origin : origins)
-            checksum += mesh.FindClosestFace(origin, down, &hit) != nullptr ? 1 : 0;
-    });
+    const Summary plain = Windows(kRays,
+                                  [&]
+                                  {
+                                      VTriple hit{};
+                                      for (const VTriple& origin : origins)
+                                          checksum += PlainClosest(planes, origin, down, hit);
+                                  });
+    const Summary closest = Windows(kRays,
+                                    [&]
+                                    {
+                                        VTriple hit{};
+                                        for (const VTriple& origin : origins)
+                                            checksum += mesh.FindClosestFace(origin, down, &hit) != nullptr ? 1 : 0;
+                                    });
 
     std::vector<TXVtx3> sphereVertices(GetSphereVertexCount(kSphereDetail));
     std::vector<ZELWORD> sphereIndices(GetSphereIndexCount(kSphereDetail));
     BuildUVSphere(kSphereDetail, 0.5f, sphereVertices.data(), sphereIndices.data(), 0);
     const std::vector<TXVtx3> builtVertices = sphereVertices;
     const std::vector<ZELWORD> builtIndices = sphereIndices;
-    const Summary copy = Windows(kSphereBuilds, [&] {
-        for (int b = 0; b < kSphereBuilds; ++b)
-        {
-            std::memcpy(sphereVertices.data(), builtVertices.data(), builtVertices.size() * sizeof(TXVtx3));
-            std::memcpy(sphereIndices.data(), builtIndices.data(), builtIndices.size() * sizeof(ZELWORD));
-            checksum += sphereIndices[b % 864];
-        }
-    });
-    const Summary sphere = Windows(kSphereBuilds, [&] {
-        for (int b = 0; b < kSphereBuilds; ++b)
-        {
-            BuildUVSphere(kSphereDetail, 0.5f, sphereVertices.data(), sphereIndices.data(), 0);
-            checksum += sphereIndices[b % 864];
-        }
-    });
+    const Summary copy =
+        Windows(kSphereBuilds,
+                [&]
+                {
+                    for (int b = 0; b < kSphereBuilds; ++b)
+                    {
+                        std::memcpy(sphereVertices.data(), builtVertices.data(), builtVertices.size() * sizeof(TXVtx3));
+                        std::memcpy(sphereIndices.data(), builtIndices.data(), builtIndices.size() * sizeof(ZELWORD));
+                        checksum += sphereIndices[b % 864];
+                    }
+                });
+    const Summary sphere =
+        Windows(kSphereBuilds,
+                [&]
+                {
+                    for (int b = 0; b < kSphereBuilds; ++b)
+                    {
+                        BuildUVSphere(kSphereDetail, 0.5f, sphereVertices.data(), sphereIndices.data(), 0);
+                        checksum += sphereIndices[b % 864];
+                    }
+                });
 
     // A box turned about y and scaled, hit by rays from all around it; the baseline gets the same
     // rays in the box's own frame.
@@ -160,25 +170,33 @@ int main()
         worldDirections.push_back(VecSubtract(p, o));
     }
     const VBox unit{{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}};
-    const Summary boxPlain = Windows(kRays, [&] {
-        VTriple hit{};
-        for (int r = 0; r < kRays; ++r)
-            checksum += RayIntersectsBox(localOrigins[r], localDirections[r], unit, &hit);
-    });
-    const Summary boxInverse = Windows(kRays, [&] {
-        float out[16];
-        for (int r = 0; r < kRays; ++r)
-        {
-            checksum += MatDeterminant(world) != 0.0f ? 1 : 0;
-            MatInvert(world, out);
-            checksum += out[r & 15] > 0 ? 1 : 0;
-        }
-    });
-    const Summary boxVolume = Windows(kRays, [&] {
-        VTriple hit{};
-        for (int r = 0; r < kRays; ++r)
-            checksum += box->FindIntersectionPoint(worldOrigins[r], worldDirections[r], hit);
-    });
+    const Summary boxPlain = Windows(kRays,
+                                     [&]
+                                     {
+                                         VTriple hit{};
+                                         for (int r = 0; r < kRays; ++r)
+                                             checksum +=
+                                                 RayIntersectsBox(localOrigins[r], localDirections[r], unit, &hit);
+                                     });
+    const Summary boxInverse = Windows(kRays,
+                                       [&]
+                                       {
+                                           float out[16];
+                                           for (int r = 0; r < kRays; ++r)
+                                           {
+                                               checksum += MatDeterminant(world) != 0.0f ? 1 : 0;
+                                               MatInvert(world, out);
+                                               checksum += out[r & 15] > 0 ? 1 : 0;
+                                           }
+                                       });
+    const Summary boxVolume = Windows(kRays,
+                                      [&]
+                                      {
+                                          VTriple hit{};
+                                          for (int r = 0; r < kRays; ++r)
+                                              checksum +=
+                                                  box->FindIntersectionPoint(worldOrigins[r], worldDirections[r], hit);
+                                      });
     box->Release();
 
     std::printf("closest face of %u triangles for %d rays, against a plain loop over their planes\n",
@@ -190,7 +208,8 @@ int main()
     Print("box in frame", "ray", boxPlain);
     Print("general inverse", "ray", boxInverse);
     Print("box volume", "ray", boxVolume);
-    std::printf("ratio %.2fx (processor %.2fx)\n", boxVolume.mean / boxPlain.mean, boxVolume.cpuMean / boxPlain.cpuMean);
+    std::printf("ratio %.2fx (processor %.2fx)\n", boxVolume.mean / boxPlain.mean,
+                boxVolume.cpuMean / boxPlain.cpuMean);
     std::printf("sphere of detail %d (%zu vertices, %zu indices), against copying a built one\n", kSphereDetail,
                 sphereVertices.size(), sphereIndices.size());
     Print("copy", "build", copy);

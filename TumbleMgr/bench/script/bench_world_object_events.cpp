@@ -44,7 +44,7 @@ public:
     __attribute__((noinline)) virtual int Nothing(float dt) { return dt > 1.0f ? 1 : 0; }
 };
 
-}  // namespace
+} // namespace
 
 int main()
 {
@@ -56,19 +56,23 @@ int main()
     const double units = double(kObjects) * kStepsPerWindow;
 
     int sink = 0;
-    const Summary empty = Windows(units, [&] {
-        for (int s = 0; s < kStepsPerWindow; ++s)
-            for (CTxWorldObject* object : objects)
-            {
-                Empty* volatile opaque = static_cast<Empty*>(object);
-                sink += opaque->Nothing(0.01f) + opaque->Nothing(0.0f);
-            }
-    });
-    const Summary step = Windows(units, [&] {
-        for (int s = 0; s < kStepsPerWindow; ++s)
-            for (CTxWorldObject* object : objects)
-                sink += object->Action(0.01f) + object->OnSimulationCollide(nullptr);
-    });
+    const Summary empty = Windows(units,
+                                  [&]
+                                  {
+                                      for (int s = 0; s < kStepsPerWindow; ++s)
+                                          for (CTxWorldObject* object : objects)
+                                          {
+                                              Empty* volatile opaque = static_cast<Empty*>(object);
+                                              sink += opaque->Nothing(0.01f) + opaque->Nothing(0.0f);
+                                          }
+                                  });
+    const Summary step = Windows(units,
+                                 [&]
+                                 {
+                                     for (int s = 0; s < kStepsPerWindow; ++s)
+                                         for (CTxWorldObject* object : objects)
+                                             sink += object->Action(0.01f) + object->OnSimulationCollide(nullptr);
+                                 });
     std::printf("one step of %d objects without scripts (Action and one contact each), against empty virtual calls\n",
                 kObjects);
     Print("empty", "object", empty);
@@ -94,23 +98,27 @@ int main()
         names.push_back(std::string(TxGetScriptProcPrefix(object).GetString()) + "OnAction");
     }
     lua_State* L = TxGetLuaState(TX_DOMINO_SET_STATE);
-    const Summary bare = Windows(units, [&] {
-        for (int s = 0; s < kStepsPerWindow; ++s)
-            for (std::size_t i = 0; i < objects.size(); ++i)
-            {
-                const int top = lua_gettop(L);
-                lua_getglobal(L, names[i].c_str());
-                CZelLuaBinder<CTxWorldObject>::push(L, objects[i], false);
-                lua_pushnumber(L, 0.01);
-                ZelLuaGuardedCall(L, 2, 0);
-                lua_settop(L, top);
-            }
-    });
-    const Summary action = Windows(units, [&] {
-        for (int s = 0; s < kStepsPerWindow; ++s)
-            for (CTxWorldObject* object : objects)
-                object->Action(0.01f);
-    });
+    const Summary bare = Windows(units,
+                                 [&]
+                                 {
+                                     for (int s = 0; s < kStepsPerWindow; ++s)
+                                         for (std::size_t i = 0; i < objects.size(); ++i)
+                                         {
+                                             const int top = lua_gettop(L);
+                                             lua_getglobal(L, names[i].c_str());
+                                             CZelLuaBinder<CTxWorldObject>::push(L, objects[i], false);
+                                             lua_pushnumber(L, 0.01);
+                                             ZelLuaGuardedCall(L, 2, 0);
+                                             lua_settop(L, top);
+                                         }
+                                 });
+    const Summary action = Windows(units,
+                                   [&]
+                                   {
+                                       for (int s = 0; s < kStepsPerWindow; ++s)
+                                           for (CTxWorldObject* object : objects)
+                                               object->Action(0.01f);
+                                   });
     std::printf("\"OnAction\" of %d objects with a handler each, against a bare guarded call of the same functions\n",
                 kObjects);
     Print("bare", "object", bare);

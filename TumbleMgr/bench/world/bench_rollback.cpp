@@ -32,7 +32,7 @@ constexpr int kScrubsPerWindow = 20;
 constexpr int kObjects = 4096;
 constexpr int kStamps = 3000;
 
-}  // namespace
+} // namespace
 
 int main()
 {
@@ -60,28 +60,33 @@ int main()
     std::vector<float> shown(kObjects * 16);
     const double units = double(kObjects) * kScrubsPerWindow;
 
-    const Summary copy = Windows(units, [&](int window) {
-        for (int scrub = 0; scrub < kScrubsPerWindow; ++scrub)
-        {
-            const int offset = (window * kScrubsPerWindow + scrub) % 7;
-            for (int o = 0; o < kObjects; ++o)
-                std::memcpy(&shown[o * 16], &present[((o + offset) % kObjects) * 16], 16 * sizeof(float));
-        }
-    });
+    const Summary copy =
+        Windows(units,
+                [&](int window)
+                {
+                    for (int scrub = 0; scrub < kScrubsPerWindow; ++scrub)
+                    {
+                        const int offset = (window * kScrubsPerWindow + scrub) % 7;
+                        for (int o = 0; o < kObjects; ++o)
+                            std::memcpy(&shown[o * 16], &present[((o + offset) % kObjects) * 16], 16 * sizeof(float));
+                    }
+                });
     float checksum = 0;
-    const Summary rollback = Windows(units, [&](int window) {
-        for (int scrub = 0; scrub < kScrubsPerWindow; ++scrub)
-        {
-            const float t = end * static_cast<float>(window * kScrubsPerWindow + scrub) /
-                            static_cast<float>(kWindows * kScrubsPerWindow);
-            for (int o = 0; o < kObjects; ++o)
-                tracks[o]->Rollback(end, t, &present[o * 16], &shown[o * 16]);
-        }
-        checksum += shown[0];
-    });
+    const Summary rollback = Windows(units,
+                                     [&](int window)
+                                     {
+                                         for (int scrub = 0; scrub < kScrubsPerWindow; ++scrub)
+                                         {
+                                             const float t = end *
+                                                             static_cast<float>(window * kScrubsPerWindow + scrub) /
+                                                             static_cast<float>(kWindows * kScrubsPerWindow);
+                                             for (int o = 0; o < kObjects; ++o)
+                                                 tracks[o]->Rollback(end, t, &present[o * 16], &shown[o * 16]);
+                                         }
+                                         checksum += shown[0];
+                                     });
 
-    zelBenchPrintf("rollback of %d tracks of %d stamps per scrub, against copying their matrices\n", kObjects,
-                   kStamps);
+    zelBenchPrintf("rollback of %d tracks of %d stamps per scrub, against copying their matrices\n", kObjects, kStamps);
     Print("copy", "object", copy);
     Print("rollback", "object", rollback);
     zelBenchPrintf("ratio %.2fx (processor %.2fx)  [checksum %g]\n", rollback.mean / copy.mean,

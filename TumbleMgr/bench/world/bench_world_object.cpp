@@ -50,7 +50,7 @@ constexpr int kScrubsPerWindow = 5;
 constexpr int kObjects = 4096;
 constexpr int kGroupSize = 64;
 constexpr int kStamps = 3000;
-constexpr float kStep = 0.02f;  // one stamp per object per step
+constexpr float kStep = 0.02f; // one stamp per object per step
 
 // A simulation that only runs and counts time; bodies are not needed when the physics flag is 0.
 class ClockPhysics : public CTxPhysicsModule
@@ -97,10 +97,11 @@ void Build(Scene& scene)
     for (int o = 0; o < kObjects; ++o)
     {
         scene.names.push_back("Part" + std::to_string(o));
-        TXVtx3 v[3] = {{{0, 0, 0}, {0, 0, 1}, 0, 0, {1, 1, 1, 1}}, {{1, 0, 0}, {0, 0, 1}, 0, 0, {1, 1, 1, 1}},
+        TXVtx3 v[3] = {{{0, 0, 0}, {0, 0, 1}, 0, 0, {1, 1, 1, 1}},
+                       {{1, 0, 0}, {0, 0, 1}, 0, 0, {1, 1, 1, 1}},
                        {{0, 1, 0}, {0, 0, 1}, 0, 0, {1, 1, 1, 1}}};
-        scene.video->gfxAttachPolygonToModel(scene.model, TXPOLY_TRIANGLES, 3, v, 0, nullptr, scene.names.back().c_str(),
-                                             nullptr);
+        scene.video->gfxAttachPolygonToModel(scene.model, TXPOLY_TRIANGLES, 3, v, 0, nullptr,
+                                             scene.names.back().c_str(), nullptr);
         auto* object = new CTxWorldObject();
         object->SetName(scene.names.back().c_str());
         object->SetModel(scene.model, 0);
@@ -143,7 +144,7 @@ void PlaceParts(Scene& scene, int step, float matrix[16])
     }
 }
 
-}  // namespace
+} // namespace
 
 int main()
 {
@@ -163,23 +164,31 @@ int main()
     MatIdentity(matrix);
     const double placeUnits = double(kObjects) * kStepsPerWindow;
     int step = 1;
-    const Summary parts = Windows(placeUnits, [&](int) {
-        for (int s = 0; s < kStepsPerWindow; ++s)
-            PlaceParts(scene, step++, matrix);
-    });
-    const Summary place = Windows(placeUnits, [&](int) {
-        for (int s = 0; s < kStepsPerWindow; ++s)
-            Place(scene, step++, matrix);
-    });
+    const Summary parts = Windows(placeUnits,
+                                  [&](int)
+                                  {
+                                      for (int s = 0; s < kStepsPerWindow; ++s)
+                                          PlaceParts(scene, step++, matrix);
+                                  });
+    const Summary place = Windows(placeUnits,
+                                  [&](int)
+                                  {
+                                      for (int s = 0; s < kStepsPerWindow; ++s)
+                                          Place(scene, step++, matrix);
+                                  });
     Group(scene);
-    const Summary partsAgain = Windows(placeUnits, [&](int) {
-        for (int s = 0; s < kStepsPerWindow; ++s)
-            PlaceParts(scene, step++, matrix);
-    });
-    const Summary grouped = Windows(placeUnits, [&](int) {
-        for (int s = 0; s < kStepsPerWindow; ++s)
-            Place(scene, step++, matrix);
-    });
+    const Summary partsAgain = Windows(placeUnits,
+                                       [&](int)
+                                       {
+                                           for (int s = 0; s < kStepsPerWindow; ++s)
+                                               PlaceParts(scene, step++, matrix);
+                                       });
+    const Summary grouped = Windows(placeUnits,
+                                    [&](int)
+                                    {
+                                        for (int s = 0; s < kStepsPerWindow; ++s)
+                                            Place(scene, step++, matrix);
+                                    });
 
     // Long tracks: 3,000 stamps each, the present after the last.
     for (CTxWorldObject* object : scene.objects)
@@ -196,34 +205,43 @@ int main()
     scene.physics->elapsed = end;
     std::vector<float> shown(kObjects * 16);
     const double scrubUnits = double(kObjects) * kScrubsPerWindow;
-    const Summary copy = Windows(scrubUnits, [&](int window) {
-        for (int scrub = 0; scrub < kScrubsPerWindow; ++scrub)
-        {
-            const int offset = (window * kScrubsPerWindow + scrub) % 7;
-            for (int o = 0; o < kObjects; ++o)
-                std::memcpy(&shown[o * 16], scene.objects[(o + offset) % kObjects]->GetMatrix(), 16 * sizeof(float));
-        }
-    });
+    const Summary copy =
+        Windows(scrubUnits,
+                [&](int window)
+                {
+                    for (int scrub = 0; scrub < kScrubsPerWindow; ++scrub)
+                    {
+                        const int offset = (window * kScrubsPerWindow + scrub) % 7;
+                        for (int o = 0; o < kObjects; ++o)
+                            std::memcpy(&shown[o * 16], scene.objects[(o + offset) % kObjects]->GetMatrix(),
+                                        16 * sizeof(float));
+                    }
+                });
     float checksum = 0;
-    const Summary rollback = Windows(scrubUnits, [&](int window) {
-        for (int scrub = 0; scrub < kScrubsPerWindow; ++scrub)
-        {
-            const float t = end * static_cast<float>(window * kScrubsPerWindow + scrub) /
-                            static_cast<float>(kWindows * kScrubsPerWindow);
-            for (CTxWorldObject* object : scene.objects)
-                checksum += object->RollbackTo(t);
-        }
-    });
+    const Summary rollback = Windows(scrubUnits,
+                                     [&](int window)
+                                     {
+                                         for (int scrub = 0; scrub < kScrubsPerWindow; ++scrub)
+                                         {
+                                             const float t = end *
+                                                             static_cast<float>(window * kScrubsPerWindow + scrub) /
+                                                             static_cast<float>(kWindows * kScrubsPerWindow);
+                                             for (CTxWorldObject* object : scene.objects)
+                                                 checksum += object->RollbackTo(t);
+                                         }
+                                     });
 
-    std::printf("%d objects, each one part of a shared model; SetMatrix with physics flag 0 while running and tracking\n",
-                kObjects);
+    std::printf(
+        "%d objects, each one part of a shared model; SetMatrix with physics flag 0 while running and tracking\n",
+        kObjects);
     Print("model SetMatrix", "object", parts);
     Print("object SetMatrix", "object", place);
     std::printf("ratio %.2fx (processor %.2fx)\n", place.mean / parts.mean, place.cpuMean / parts.cpuMean);
     std::printf("in groups of %d\n", kGroupSize);
     Print("model SetMatrix", "object", partsAgain);
     Print("object SetMatrix", "object", grouped);
-    std::printf("ratio %.2fx (processor %.2fx)\n", grouped.mean / partsAgain.mean, grouped.cpuMean / partsAgain.cpuMean);
+    std::printf("ratio %.2fx (processor %.2fx)\n", grouped.mean / partsAgain.mean,
+                grouped.cpuMean / partsAgain.cpuMean);
     std::printf("RollbackTo of %d objects with %d stamps each, per scrub\n", kObjects, kStamps);
     Print("copy", "object", copy);
     Print("RollbackTo", "object", rollback);

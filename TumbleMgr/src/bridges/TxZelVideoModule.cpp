@@ -35,7 +35,7 @@ CZelStream* BaseStream(CTxStream* stream)
 {
     return stream != nullptr ? stream->GetInternalData() : nullptr;
 }
-}  // namespace
+} // namespace
 
 CZelVContext* CTxZelVideoModule::Context() const
 {
@@ -52,8 +52,8 @@ void* CTxZelVideoModule::gfxCreateFont()
     return m_pEngine != nullptr ? m_pEngine->CreateFontA() : nullptr;
 }
 
-void* CTxZelVideoModule::gfxLoadMaterial(CTxStream* stream, std::uint32_t size, const char* name,
-                                         ETXMaterialType type, int reload, CTxObject*, const zelGUID* guid)
+void* CTxZelVideoModule::gfxLoadMaterial(CTxStream* stream, std::uint32_t size, const char* name, ETXMaterialType type,
+                                         int reload, CTxObject*, const zelGUID* guid)
 {
     if (m_pEngine == nullptr)
         return nullptr;
@@ -482,8 +482,7 @@ void CTxZelVideoModule::gfxSetModelMatrix(void* model, const char* subdivision, 
         AsModel(model)->SetMatrix(subdivision, m, recomputePlanes);
 }
 
-void CTxZelVideoModule::gfxSetModelLightProperty(void* model, std::int32_t property, std::uint32_t count,
-                                                 float* values)
+void CTxZelVideoModule::gfxSetModelLightProperty(void* model, std::int32_t property, std::uint32_t count, float* values)
 {
     if (model != nullptr)
         AsModel(model)->SetModelLightProperty(property, count, values);

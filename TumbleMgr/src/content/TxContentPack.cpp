@@ -53,8 +53,7 @@ CZelAudioInterface* Audio()
     return static_cast<CZelAudioInterface*>(TumbleMgr_GetAudioModule());
 }
 
-template <class Map, class Key>
-void Erase(Map& map, const Key& key)
+template <class Map, class Key> void Erase(Map& map, const Key& key)
 {
     map.erase(key);
 }

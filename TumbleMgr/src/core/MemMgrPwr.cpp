@@ -83,7 +83,8 @@ int CPwrHeap::GetFreeIndex(ZELDWORD entry) const
 {
     if (entry >= m_nFreeCount)
         return -1;
-    return static_cast<int>((m_pFreeList[(std::uint64_t(m_nFreeHead) + entry) % SlotCount()] - m_pBuffer) / m_nSlotSize);
+    return static_cast<int>((m_pFreeList[(std::uint64_t(m_nFreeHead) + entry) % SlotCount()] - m_pBuffer) /
+                            m_nSlotSize);
 }
 
 void* CPwrBlock::Lock()

@@ -53,8 +53,8 @@ private:
     ZELDWORD m_nBufferSize = 0;
     unsigned char* m_pBuffer = nullptr;
     ZELDWORD m_nFreeCount = 0;
-    ZELDWORD m_nFreeHead = 0;               // first entry of the free list, which wraps around
-    unsigned char** m_pFreeList = nullptr;  // room for one entry per slot
+    ZELDWORD m_nFreeHead = 0;              // first entry of the free list, which wraps around
+    unsigned char** m_pFreeList = nullptr; // room for one entry per slot
 };
 
 class CPwrBlock

@@ -33,7 +33,7 @@ char* CopyText(const char* text)
     return copy;
 }
 
-}  // namespace
+} // namespace
 
 CTxConsole::CTxConsole(const CZelString& name, TXCONRECVCALLBACK callback, void* param)
     : m_pConsole(new CZelConsole(name.GetString(), &ForwardToWrapper, this)), m_pfnRecv(callback), m_pRecvParam(param)
@@ -67,9 +67,18 @@ void CTxConsole::Log(const CTxChunkSet* chunkSet)
         m_pConsole->Log(chunkSet->GetInternalData());
 }
 
-void CTxConsole::Indent(int n) { m_pConsole->Indent(n); }
-void CTxConsole::Unindent(int n) { m_pConsole->Unindent(n); }
-long CTxConsole::GetIndent() { return m_pConsole->GetIndent(); }
+void CTxConsole::Indent(int n)
+{
+    m_pConsole->Indent(n);
+}
+void CTxConsole::Unindent(int n)
+{
+    m_pConsole->Unindent(n);
+}
+long CTxConsole::GetIndent()
+{
+    return m_pConsole->GetIndent();
+}
 
 CTxException::CTxException(const char* text1, long number1, const char* text2, long number2)
     : m_pszText1(CopyText(text1)), m_nNumber1(number1), m_pszText2(CopyText(text2)), m_nNumber2(number2)

@@ -63,8 +63,14 @@ void CTxGroup::Clear(int release)
     m_Elements.Clear();
 }
 
-long CTxGroup::GetID() const { return m_nID; }
-void CTxGroup::SetID(long id) { m_nID = id; }
+long CTxGroup::GetID() const
+{
+    return m_nID;
+}
+void CTxGroup::SetID(long id)
+{
+    m_nID = id;
+}
 
 CTxObject* CTxGroup::GetElement(const char* name)
 {
@@ -81,7 +87,10 @@ CTxObject* CTxGroup::GetElement(ZELDWORD index)
     return index < m_Elements.GetSize() ? m_Elements[index] : nullptr;
 }
 
-ZELDWORD CTxGroup::GetSize() const { return m_Elements.GetSize(); }
+ZELDWORD CTxGroup::GetSize() const
+{
+    return m_Elements.GetSize();
+}
 
 int CTxGroup::IsInGroup(const char* name)
 {

@@ -32,7 +32,7 @@ CZelMemManager* GetManager(ETxMemManager which)
     return manager;
 }
 
-}  // namespace
+} // namespace
 
 void* TxAllocate(ETxMemManager which, std::size_t size, int line)
 {

@@ -7,9 +7,9 @@
 
 enum ETxMemManager
 {
-    TX_MEM_OBJECT = 0,    // "TxObject"
-    TX_MEM_PROPERTY = 1,  // "TxProperty"
-    TX_MEM_VARIANT = 2,   // "TxVariant"
+    TX_MEM_OBJECT = 0,   // "TxObject"
+    TX_MEM_PROPERTY = 1, // "TxProperty"
+    TX_MEM_VARIANT = 2,  // "TxVariant"
 };
 
 void* TxAllocate(ETxMemManager manager, std::size_t size, int line);

@@ -19,7 +19,7 @@ CZelString KeyOf(const char* name)
     return CZelString(name, static_cast<int>(strnlen(name, TX_MAX_NAME_LENGTH)));
 }
 
-}  // namespace
+} // namespace
 
 void* CTxObject::operator new(std::size_t size)
 {
@@ -32,8 +32,7 @@ void CTxObject::operator delete(void* block)
 }
 
 CTxObject::CTxObject()
-    : m_szName{}, m_pLinkedFile(nullptr), m_pNext(nullptr), m_pProperties(nullptr), m_nRefCount(1),
-      m_nHint(0)
+    : m_szName{}, m_pLinkedFile(nullptr), m_pNext(nullptr), m_pProperties(nullptr), m_nRefCount(1), m_nHint(0)
 {
 }
 
@@ -230,13 +229,9 @@ int CTxObject::OnPropertyChanging(const char*, const CTxVariant&, CTxVariant&)
     return 1;
 }
 
-void CTxObject::OnPropertyChanged(const char*, const CTxVariant&)
-{
-}
+void CTxObject::OnPropertyChanged(const char*, const CTxVariant&) {}
 
-void CTxObject::RefreshBaseProperty(CTxProperty*)
-{
-}
+void CTxObject::RefreshBaseProperty(CTxProperty*) {}
 
 CTxObject* CTxObject::GetNext() const
 {

@@ -52,8 +52,8 @@ constexpr ZELDWORD kChildFlagsSize = 1;
 constexpr ZELDWORD kBalanceSize = 4;
 
 // Appends one record; returns the offset of its header.
-std::size_t PutRecord(std::vector<unsigned char>& out, ZELDWORD tag, const char* name, ZELDWORD type,
-                      const void* data, ZELDWORD length)
+std::size_t PutRecord(std::vector<unsigned char>& out, ZELDWORD tag, const char* name, ZELDWORD type, const void* data,
+                      ZELDWORD length)
 {
     const std::size_t nameLength = std::strlen(name);
     const std::size_t start = out.size();
@@ -162,7 +162,7 @@ int CheckedHeight(const Node* node)
     return (left > right ? left : right) + 1;
 }
 
-}  // namespace
+} // namespace
 
 void CTxObject::WritePropertyChunkRecurse(CTxChunkSet* chunkSet, TxPropertyNode* node)
 {

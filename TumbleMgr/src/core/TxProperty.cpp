@@ -19,7 +19,7 @@ void CopyName(char* destination, const char* source)
     destination[length] = 0;
 }
 
-}  // namespace
+} // namespace
 
 void* CTxProperty::operator new(std::size_t size)
 {
@@ -67,17 +67,61 @@ CTxProperty& CTxProperty::operator=(const CTxProperty& other)
     return *this;
 }
 
-CTxProperty& CTxProperty::operator=(const CTxVariant& value) { m_Value = value; return *this; }
-CTxProperty& CTxProperty::operator=(void* data) { m_Value = data; return *this; }
-CTxProperty& CTxProperty::operator=(int value) { m_Value = value; return *this; }
-CTxProperty& CTxProperty::operator=(long value) { m_Value = value; return *this; }
-CTxProperty& CTxProperty::operator=(double value) { m_Value = value; return *this; }
-CTxProperty& CTxProperty::operator=(float value) { m_Value = value; return *this; }
-CTxProperty& CTxProperty::operator=(unsigned long value) { m_Value = value; return *this; }
-CTxProperty& CTxProperty::operator=(unsigned short value) { m_Value = value; return *this; }
-CTxProperty& CTxProperty::operator=(unsigned char value) { m_Value = value; return *this; }
-CTxProperty& CTxProperty::operator=(const zelwchar* text) { m_Value = text; return *this; }
-CTxProperty& CTxProperty::operator=(const char* text) { m_Value = text; return *this; }
+CTxProperty& CTxProperty::operator=(const CTxVariant& value)
+{
+    m_Value = value;
+    return *this;
+}
+CTxProperty& CTxProperty::operator=(void* data)
+{
+    m_Value = data;
+    return *this;
+}
+CTxProperty& CTxProperty::operator=(int value)
+{
+    m_Value = value;
+    return *this;
+}
+CTxProperty& CTxProperty::operator=(long value)
+{
+    m_Value = value;
+    return *this;
+}
+CTxProperty& CTxProperty::operator=(double value)
+{
+    m_Value = value;
+    return *this;
+}
+CTxProperty& CTxProperty::operator=(float value)
+{
+    m_Value = value;
+    return *this;
+}
+CTxProperty& CTxProperty::operator=(unsigned long value)
+{
+    m_Value = value;
+    return *this;
+}
+CTxProperty& CTxProperty::operator=(unsigned short value)
+{
+    m_Value = value;
+    return *this;
+}
+CTxProperty& CTxProperty::operator=(unsigned char value)
+{
+    m_Value = value;
+    return *this;
+}
+CTxProperty& CTxProperty::operator=(const zelwchar* text)
+{
+    m_Value = text;
+    return *this;
+}
+CTxProperty& CTxProperty::operator=(const char* text)
+{
+    m_Value = text;
+    return *this;
+}
 
 bool CTxProperty::operator==(const CTxProperty& other) const
 {

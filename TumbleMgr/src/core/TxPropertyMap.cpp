@@ -17,7 +17,7 @@ std::uint64_t PrefixOf(const char* name)
     return prefix;
 }
 
-}  // namespace
+} // namespace
 
 int TxCompareName(const CZelString& key, const char* name)
 {

@@ -61,8 +61,8 @@ public:
 private:
     struct Entry
     {
-        std::uint64_t prefix;   // the name's first 8 bytes, first byte highest, zero-padded
-        CTxProperty* property;  // live, owned by the object
+        std::uint64_t prefix;  // the name's first 8 bytes, first byte highest, zero-padded
+        CTxProperty* property; // live, owned by the object
     };
 
     void RebuildIndex();

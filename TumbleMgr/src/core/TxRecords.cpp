@@ -48,9 +48,18 @@ CTxLearnedItem::~CTxLearnedItem()
     // Only the empty item exists so far: the item built from a group brings the template it owns.
 }
 
-CZelString CTxLearnedItem::GetSummaryInfo() const { return CZelString(); }
-CZelString CTxLearnedItem::GetPrimaryBtnInfo() const { return CZelString(); }
-CZelString CTxLearnedItem::GetSecondaryBtnInfo() const { return CZelString(); }
+CZelString CTxLearnedItem::GetSummaryInfo() const
+{
+    return CZelString();
+}
+CZelString CTxLearnedItem::GetPrimaryBtnInfo() const
+{
+    return CZelString();
+}
+CZelString CTxLearnedItem::GetSecondaryBtnInfo() const
+{
+    return CZelString();
+}
 
 CTxSound::CTxSound(void* handle, const char* name) : m_pHandle(handle)
 {
@@ -115,9 +124,18 @@ CTxTexture::~CTxTexture()
         m_pTexture->Release();
 }
 
-ZELDWORD CTxTexture::GetWidth() { return m_pTexture != nullptr ? m_pTexture->GetWidth() : 0; }
-ZELDWORD CTxTexture::GetHeight() { return m_pTexture != nullptr ? m_pTexture->GetHeight() : 0; }
-ZELDWORD CTxTexture::GetBPP() { return m_pTexture != nullptr ? m_pTexture->GetBpp() : 0; }
+ZELDWORD CTxTexture::GetWidth()
+{
+    return m_pTexture != nullptr ? m_pTexture->GetWidth() : 0;
+}
+ZELDWORD CTxTexture::GetHeight()
+{
+    return m_pTexture != nullptr ? m_pTexture->GetHeight() : 0;
+}
+ZELDWORD CTxTexture::GetBPP()
+{
+    return m_pTexture != nullptr ? m_pTexture->GetBpp() : 0;
+}
 
 void CTxTexture::GetRawTexBits(void* buffer)
 {

@@ -11,8 +11,14 @@
 namespace
 {
 
-CZelLuaScript* LuaOf(void* internal) { return static_cast<CZelLuaScript*>(internal); }
-CZelDLLScript* DllOf(void* internal) { return static_cast<CZelDLLScript*>(internal); }
+CZelLuaScript* LuaOf(void* internal)
+{
+    return static_cast<CZelLuaScript*>(internal);
+}
+CZelDLLScript* DllOf(void* internal)
+{
+    return static_cast<CZelDLLScript*>(internal);
+}
 
 bool AcceptsName(const char* name)
 {
@@ -55,7 +61,7 @@ CZelVariant ToEngine(const CTxVariant& value)
     }
 }
 
-}  // namespace
+} // namespace
 
 CTxLuaScript::CTxLuaScript(void* engineScript)
 {

@@ -33,7 +33,7 @@ bool HoldsText(const _TXVARIANT& record)
     return record.type == TXVAR_STRING || record.type == TXVAR_WSTRING;
 }
 
-}  // namespace
+} // namespace
 
 void* CTxVariant::operator new(std::size_t size)
 {
@@ -53,24 +53,106 @@ void CTxVariant::Init()
     m_pNext = nullptr;
 }
 
-CTxVariant::CTxVariant() { Init(); }
-CTxVariant::CTxVariant(TXVarType type) { Init(); m_Var.type = type; }
-CTxVariant::CTxVariant(char value) { Init(); m_Var.type = TXVAR_CHAR; m_Var.value.bVal = static_cast<unsigned char>(value); }
-CTxVariant::CTxVariant(unsigned char value) { Init(); m_Var.type = TXVAR_CHAR; m_Var.value.bVal = value; }
-CTxVariant::CTxVariant(short value) { Init(); m_Var.type = TXVAR_SHORT; m_Var.value.iVal = value; }
-CTxVariant::CTxVariant(unsigned short value) { Init(); m_Var.type = TXVAR_SHORT; m_Var.value.iVal = static_cast<std::int16_t>(value); }
-CTxVariant::CTxVariant(long value) { Init(); m_Var.type = TXVAR_LONG; m_Var.value.lVal = static_cast<std::int32_t>(value); }
-CTxVariant::CTxVariant(unsigned long value) { Init(); m_Var.type = TXVAR_LONG; m_Var.value.lVal = static_cast<std::int32_t>(value); }
-CTxVariant::CTxVariant(unsigned int value) { Init(); m_Var.type = TXVAR_LONG; m_Var.value.lVal = static_cast<std::int32_t>(value); }
-CTxVariant::CTxVariant(float value) { Init(); m_Var.type = TXVAR_FLOAT; m_Var.value.fltVal = value; }
-CTxVariant::CTxVariant(double value) { Init(); m_Var.type = TXVAR_DOUBLE; m_Var.value.dblVal = value; }
-CTxVariant::CTxVariant(int value) { Init(); m_Var.type = TXVAR_BOOL; m_Var.value.boolVal = value; }
-CTxVariant::CTxVariant(long long value) { Init(); m_Var.type = TXVAR_INT64; m_Var.value.llVal = value; }
-CTxVariant::CTxVariant(const char* text) { Init(); SetText(text); }
-CTxVariant::CTxVariant(const zelwchar* text) { Init(); SetText(text); }
-CTxVariant::CTxVariant(const VDouble& value) { Init(); SetOwnedBytes(TXVAR_FLOAT, &value, sizeof(value)); }
-CTxVariant::CTxVariant(const VTriple& value) { Init(); SetOwnedBytes(TXVAR_FLOAT, &value, sizeof(value)); }
-CTxVariant::CTxVariant(const VQuad& value) { Init(); SetOwnedBytes(TXVAR_FLOAT, &value, sizeof(value)); }
+CTxVariant::CTxVariant()
+{
+    Init();
+}
+CTxVariant::CTxVariant(TXVarType type)
+{
+    Init();
+    m_Var.type = type;
+}
+CTxVariant::CTxVariant(char value)
+{
+    Init();
+    m_Var.type = TXVAR_CHAR;
+    m_Var.value.bVal = static_cast<unsigned char>(value);
+}
+CTxVariant::CTxVariant(unsigned char value)
+{
+    Init();
+    m_Var.type = TXVAR_CHAR;
+    m_Var.value.bVal = value;
+}
+CTxVariant::CTxVariant(short value)
+{
+    Init();
+    m_Var.type = TXVAR_SHORT;
+    m_Var.value.iVal = value;
+}
+CTxVariant::CTxVariant(unsigned short value)
+{
+    Init();
+    m_Var.type = TXVAR_SHORT;
+    m_Var.value.iVal = static_cast<std::int16_t>(value);
+}
+CTxVariant::CTxVariant(long value)
+{
+    Init();
+    m_Var.type = TXVAR_LONG;
+    m_Var.value.lVal = static_cast<std::int32_t>(value);
+}
+CTxVariant::CTxVariant(unsigned long value)
+{
+    Init();
+    m_Var.type = TXVAR_LONG;
+    m_Var.value.lVal = static_cast<std::int32_t>(value);
+}
+CTxVariant::CTxVariant(unsigned int value)
+{
+    Init();
+    m_Var.type = TXVAR_LONG;
+    m_Var.value.lVal = static_cast<std::int32_t>(value);
+}
+CTxVariant::CTxVariant(float value)
+{
+    Init();
+    m_Var.type = TXVAR_FLOAT;
+    m_Var.value.fltVal = value;
+}
+CTxVariant::CTxVariant(double value)
+{
+    Init();
+    m_Var.type = TXVAR_DOUBLE;
+    m_Var.value.dblVal = value;
+}
+CTxVariant::CTxVariant(int value)
+{
+    Init();
+    m_Var.type = TXVAR_BOOL;
+    m_Var.value.boolVal = value;
+}
+CTxVariant::CTxVariant(long long value)
+{
+    Init();
+    m_Var.type = TXVAR_INT64;
+    m_Var.value.llVal = value;
+}
+CTxVariant::CTxVariant(const char* text)
+{
+    Init();
+    SetText(text);
+}
+CTxVariant::CTxVariant(const zelwchar* text)
+{
+    Init();
+    SetText(text);
+}
+CTxVariant::CTxVariant(const VDouble& value)
+{
+    Init();
+    SetOwnedBytes(TXVAR_FLOAT, &value, sizeof(value));
+}
+CTxVariant::CTxVariant(const VTriple& value)
+{
+    Init();
+    SetOwnedBytes(TXVAR_FLOAT, &value, sizeof(value));
+}
+CTxVariant::CTxVariant(const VQuad& value)
+{
+    Init();
+    SetOwnedBytes(TXVAR_FLOAT, &value, sizeof(value));
+}
 
 CTxVariant::CTxVariant(const void* data, ZELDWORD length, int own)
 {
@@ -226,9 +308,24 @@ CTxVariant& CTxVariant::operator=(const _TXVARIANT& record)
     return *this;
 }
 
-CTxVariant& CTxVariant::operator=(const VQuad& value) { Empty(); SetOwnedBytes(TXVAR_FLOAT, &value, sizeof(value)); return *this; }
-CTxVariant& CTxVariant::operator=(const VTriple& value) { Empty(); SetOwnedBytes(TXVAR_FLOAT, &value, sizeof(value)); return *this; }
-CTxVariant& CTxVariant::operator=(const VDouble& value) { Empty(); SetOwnedBytes(TXVAR_FLOAT, &value, sizeof(value)); return *this; }
+CTxVariant& CTxVariant::operator=(const VQuad& value)
+{
+    Empty();
+    SetOwnedBytes(TXVAR_FLOAT, &value, sizeof(value));
+    return *this;
+}
+CTxVariant& CTxVariant::operator=(const VTriple& value)
+{
+    Empty();
+    SetOwnedBytes(TXVAR_FLOAT, &value, sizeof(value));
+    return *this;
+}
+CTxVariant& CTxVariant::operator=(const VDouble& value)
+{
+    Empty();
+    SetOwnedBytes(TXVAR_FLOAT, &value, sizeof(value));
+    return *this;
+}
 
 CTxVariant& CTxVariant::operator=(void* data)
 {
@@ -238,13 +335,43 @@ CTxVariant& CTxVariant::operator=(void* data)
     return *this;
 }
 
-CTxVariant& CTxVariant::operator=(int value) { Empty(); m_Var.type = TXVAR_BOOL; m_Var.value.boolVal = value; return *this; }
-CTxVariant& CTxVariant::operator=(double value) { SetDouble(value); return *this; }
-CTxVariant& CTxVariant::operator=(float value) { SetFloat(value); return *this; }
-CTxVariant& CTxVariant::operator=(long value) { SetDWord(static_cast<ZELDWORD>(value)); return *this; }
-CTxVariant& CTxVariant::operator=(unsigned long value) { SetDWord(static_cast<ZELDWORD>(value)); return *this; }
-CTxVariant& CTxVariant::operator=(unsigned short value) { SetWord(value); return *this; }
-CTxVariant& CTxVariant::operator=(unsigned char value) { SetByte(value); return *this; }
+CTxVariant& CTxVariant::operator=(int value)
+{
+    Empty();
+    m_Var.type = TXVAR_BOOL;
+    m_Var.value.boolVal = value;
+    return *this;
+}
+CTxVariant& CTxVariant::operator=(double value)
+{
+    SetDouble(value);
+    return *this;
+}
+CTxVariant& CTxVariant::operator=(float value)
+{
+    SetFloat(value);
+    return *this;
+}
+CTxVariant& CTxVariant::operator=(long value)
+{
+    SetDWord(static_cast<ZELDWORD>(value));
+    return *this;
+}
+CTxVariant& CTxVariant::operator=(unsigned long value)
+{
+    SetDWord(static_cast<ZELDWORD>(value));
+    return *this;
+}
+CTxVariant& CTxVariant::operator=(unsigned short value)
+{
+    SetWord(value);
+    return *this;
+}
+CTxVariant& CTxVariant::operator=(unsigned char value)
+{
+    SetByte(value);
+    return *this;
+}
 
 CTxVariant& CTxVariant::operator=(const zelwchar* text)
 {
@@ -288,12 +415,30 @@ bool CTxVariant::operator!=(const CTxVariant& other) const
     return !(*this == other);
 }
 
-unsigned char CTxVariant::GetByte(unsigned char defaultValue) const { return m_Var.type == TXVAR_CHAR ? m_Var.value.bVal : defaultValue; }
-unsigned short CTxVariant::GetWord(unsigned short defaultValue) const { return m_Var.type == TXVAR_SHORT ? static_cast<unsigned short>(m_Var.value.iVal) : defaultValue; }
-ZELDWORD CTxVariant::GetDWord(ZELDWORD defaultValue) const { return m_Var.type == TXVAR_LONG ? static_cast<ZELDWORD>(m_Var.value.lVal) : defaultValue; }
-float CTxVariant::GetFloat(float defaultValue) const { return m_Var.type == TXVAR_FLOAT && m_Var.length == 0 ? m_Var.value.fltVal : defaultValue; }
-double CTxVariant::GetDouble(double defaultValue) const { return m_Var.type == TXVAR_DOUBLE ? m_Var.value.dblVal : defaultValue; }
-int CTxVariant::GetBool(int defaultValue) const { return m_Var.type == TXVAR_BOOL ? m_Var.value.boolVal : defaultValue; }
+unsigned char CTxVariant::GetByte(unsigned char defaultValue) const
+{
+    return m_Var.type == TXVAR_CHAR ? m_Var.value.bVal : defaultValue;
+}
+unsigned short CTxVariant::GetWord(unsigned short defaultValue) const
+{
+    return m_Var.type == TXVAR_SHORT ? static_cast<unsigned short>(m_Var.value.iVal) : defaultValue;
+}
+ZELDWORD CTxVariant::GetDWord(ZELDWORD defaultValue) const
+{
+    return m_Var.type == TXVAR_LONG ? static_cast<ZELDWORD>(m_Var.value.lVal) : defaultValue;
+}
+float CTxVariant::GetFloat(float defaultValue) const
+{
+    return m_Var.type == TXVAR_FLOAT && m_Var.length == 0 ? m_Var.value.fltVal : defaultValue;
+}
+double CTxVariant::GetDouble(double defaultValue) const
+{
+    return m_Var.type == TXVAR_DOUBLE ? m_Var.value.dblVal : defaultValue;
+}
+int CTxVariant::GetBool(int defaultValue) const
+{
+    return m_Var.type == TXVAR_BOOL ? m_Var.value.boolVal : defaultValue;
+}
 
 CZelString CTxVariant::GetString(const CZelString& defaultValue) const
 {
@@ -304,11 +449,36 @@ CZelString CTxVariant::GetString(const CZelString& defaultValue) const
     return defaultValue;
 }
 
-void CTxVariant::SetByte(unsigned char value) { Empty(); m_Var.type = TXVAR_CHAR; m_Var.value.bVal = value; }
-void CTxVariant::SetWord(unsigned short value) { Empty(); m_Var.type = TXVAR_SHORT; m_Var.value.iVal = static_cast<std::int16_t>(value); }
-void CTxVariant::SetDWord(ZELDWORD value) { Empty(); m_Var.type = TXVAR_LONG; m_Var.value.lVal = static_cast<std::int32_t>(value); }
-void CTxVariant::SetFloat(float value) { Empty(); m_Var.type = TXVAR_FLOAT; m_Var.value.fltVal = value; }
-void CTxVariant::SetDouble(double value) { Empty(); m_Var.type = TXVAR_DOUBLE; m_Var.value.dblVal = value; }
+void CTxVariant::SetByte(unsigned char value)
+{
+    Empty();
+    m_Var.type = TXVAR_CHAR;
+    m_Var.value.bVal = value;
+}
+void CTxVariant::SetWord(unsigned short value)
+{
+    Empty();
+    m_Var.type = TXVAR_SHORT;
+    m_Var.value.iVal = static_cast<std::int16_t>(value);
+}
+void CTxVariant::SetDWord(ZELDWORD value)
+{
+    Empty();
+    m_Var.type = TXVAR_LONG;
+    m_Var.value.lVal = static_cast<std::int32_t>(value);
+}
+void CTxVariant::SetFloat(float value)
+{
+    Empty();
+    m_Var.type = TXVAR_FLOAT;
+    m_Var.value.fltVal = value;
+}
+void CTxVariant::SetDouble(double value)
+{
+    Empty();
+    m_Var.type = TXVAR_DOUBLE;
+    m_Var.value.dblVal = value;
+}
 
 ZELDWORD CTxVariant::Strlen() const
 {

@@ -25,7 +25,7 @@ VTriple Unit(VTriple v)
     return v;
 }
 
-}  // namespace
+} // namespace
 
 void AddBoxPolygons(CTxWorldObject* object, CTxModelSubdivisionInfo* info, const float* matrix, float width,
                     float length, float height, const VTriple& p1, const VTriple& p2, const VTriple& up)

@@ -20,7 +20,7 @@ constexpr std::uint32_t kEnvHint = 0x20;
 constexpr float kSpotDistance = 2000.0f;
 constexpr float kDirectionLength = 40.0f;
 constexpr int kRimVertices = 60;
-constexpr float kRimStep = 0.10649458f;  // a full turn over 59 steps: the last vertex closes the ring
+constexpr float kRimStep = 0.10649458f; // a full turn over 59 steps: the last vertex closes the ring
 constexpr float kPi = 3.1415927f;
 constexpr float kConeAngles[4] = {0.0f, 1.570795f, 3.14159f, 4.712385f};
 const char* const kLightTypes[3] = {"Omni", "Directional", "Spotlight"};
@@ -31,7 +31,7 @@ TXVtx3 MarkerVertex(const VTriple& position, const Color4& colour)
     return TXVtx3{position, {0.0f, 0.0f, -1.0f}, 0.0f, 0.0f, colour};
 }
 
-}  // namespace
+} // namespace
 
 // --- environment objects ---
 
@@ -167,16 +167,46 @@ Color4 CTxLight::Colour(const char* red, const char* green, const char* blue, fl
     return Color4{Number(red, missing), Number(green, missing), Number(blue, missing), 1.0f};
 }
 
-int CTxLight::GetEnabled() { return Number("Enabled", 1.0f) != 0.0f ? 1 : 0; }
-Color4 CTxLight::GetAmbientColor() { return Colour("Red Ambience", "Green Ambience", "Blue Ambience", 0.5f); }
-Color4 CTxLight::GetDiffuseColor() { return Colour("Red Diffuse", "Green Diffuse", "Blue Diffuse", 1.0f); }
-Color4 CTxLight::GetSpecularColor() { return Colour("Red Specular", "Green Specular", "Blue Specular", 1.0f); }
-float CTxLight::GetSpotCutoffAngle() { return Number("Cutoff Angle", 35.0f); }
-float CTxLight::GetConstAttenuation() { return Number("Const Atten", 1.0f); }
-float CTxLight::GetLinearAttenuation() { return Number("Linear Atten", 0.0f); }
-float CTxLight::GetQuadraticAttenuation() { return Number("Quad Atten", 0.0f); }
-int CTxLight::GetSupportsDynamicLighting() { return Number("SupportsDynamicLighting", 1.0f) != 0.0f ? 1 : 0; }
-int CTxLight::GetSupportsLightMapping() { return Number("SupportsLightMapping", 1.0f) != 0.0f ? 1 : 0; }
+int CTxLight::GetEnabled()
+{
+    return Number("Enabled", 1.0f) != 0.0f ? 1 : 0;
+}
+Color4 CTxLight::GetAmbientColor()
+{
+    return Colour("Red Ambience", "Green Ambience", "Blue Ambience", 0.5f);
+}
+Color4 CTxLight::GetDiffuseColor()
+{
+    return Colour("Red Diffuse", "Green Diffuse", "Blue Diffuse", 1.0f);
+}
+Color4 CTxLight::GetSpecularColor()
+{
+    return Colour("Red Specular", "Green Specular", "Blue Specular", 1.0f);
+}
+float CTxLight::GetSpotCutoffAngle()
+{
+    return Number("Cutoff Angle", 35.0f);
+}
+float CTxLight::GetConstAttenuation()
+{
+    return Number("Const Atten", 1.0f);
+}
+float CTxLight::GetLinearAttenuation()
+{
+    return Number("Linear Atten", 0.0f);
+}
+float CTxLight::GetQuadraticAttenuation()
+{
+    return Number("Quad Atten", 0.0f);
+}
+int CTxLight::GetSupportsDynamicLighting()
+{
+    return Number("SupportsDynamicLighting", 1.0f) != 0.0f ? 1 : 0;
+}
+int CTxLight::GetSupportsLightMapping()
+{
+    return Number("SupportsLightMapping", 1.0f) != 0.0f ? 1 : 0;
+}
 
 VTriple CTxLight::GetLightDirection()
 {
@@ -299,9 +329,8 @@ void CTxLight::DrawSpotArea()
         side = VecSubtract(VTriple{0.0f, 0.0f, 1.0f}, VecScale(axis, axis.z));
     VecNormalize(side);
     const VTriple other = VecCross(axis, side);
-    auto rimPoint = [&](float t) {
-        return VecAdd(far, VecScale(VecAdd(VecScale(side, std::cos(t)), VecScale(other, std::sin(t))), radius));
-    };
+    auto rimPoint = [&](float t)
+    { return VecAdd(far, VecScale(VecAdd(VecScale(side, std::cos(t)), VecScale(other, std::sin(t))), radius)); };
     TXVtx3 rim[kRimVertices];
     for (int i = 0; i < kRimVertices; ++i)
         rim[i] = MarkerVertex(rimPoint(static_cast<float>(i) * kRimStep), colour);

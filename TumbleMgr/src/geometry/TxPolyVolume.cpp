@@ -30,7 +30,6 @@ template <class T, class... A> T* TryNew(A&&... arguments)
     }
 }
 
-
 constexpr std::uint32_t kNotFound = 0xFFFFFFFFu;
 
 // The first vertex the partition's indices count from: its start in a list without indices.
@@ -40,7 +39,7 @@ std::int64_t FirstVertex(const CZelVVtx3List_Partition* partition)
     return list != nullptr && list->GetIdxCount() == 0 ? partition->GetStart() : 0;
 }
 
-}  // namespace
+} // namespace
 
 CTxPolyVolume::CTxPolyVolume()
 {

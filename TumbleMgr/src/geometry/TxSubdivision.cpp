@@ -50,8 +50,7 @@ CTxModelSubdivisionInfo::CTxModelSubdivisionInfo(CZelVModel* model, const char* 
     }
 }
 
-CTxModelSubdivisionInfo::CTxModelSubdivisionInfo(CTxWorldObject* object)
-    : CTxModelSubdivisionInfo(nullptr, nullptr, 0)
+CTxModelSubdivisionInfo::CTxModelSubdivisionInfo(CTxWorldObject* object) : CTxModelSubdivisionInfo(nullptr, nullptr, 0)
 {
     if (object == nullptr)
         return;

@@ -30,7 +30,6 @@ template <class T, class... A> T* TryNew(A&&... arguments)
     }
 }
 
-
 constexpr float kHalf = 0.5f;
 constexpr float kMinimumExtent = 1.0f;
 constexpr ZELDWORD kMatrixBytes = 16 * sizeof(float);
@@ -55,11 +54,11 @@ int LocalRay(const VTriple& origin, const VTriple& direction, const float invers
              VTriple& localDirection)
 {
     localOrigin = Mapped(origin, inverse);
-    const VTriple tip = Mapped(VTriple{origin.x + direction.x, origin.y + direction.y, origin.z + direction.z},
-                               inverse);
+    const VTriple tip =
+        Mapped(VTriple{origin.x + direction.x, origin.y + direction.y, origin.z + direction.z}, inverse);
     localDirection = VTriple{tip.x - localOrigin.x, tip.y - localOrigin.y, tip.z - localOrigin.z};
-    const float squared = localDirection.x * localDirection.x + localDirection.y * localDirection.y +
-                          localDirection.z * localDirection.z;
+    const float squared =
+        localDirection.x * localDirection.x + localDirection.y * localDirection.y + localDirection.z * localDirection.z;
     if (!(squared > 0.0f) || !std::isfinite(squared))
         return 0;
     const float scale = 1.0f / std::sqrt(squared);
@@ -67,7 +66,7 @@ int LocalRay(const VTriple& origin, const VTriple& direction, const float invers
     return 1;
 }
 
-}  // namespace
+} // namespace
 
 // --- base ---
 
@@ -379,8 +378,8 @@ void CTxSphereVolume::BuildUnitSphere(std::uint32_t detail)
     MakeDisplayModel();
     BuildUVSphere(detail, kHalf, vertices.data(), indices.data(), 0);
     CTxModelSubdivisionInfo info;
-    AddPolygon(static_cast<std::uint32_t>(vertices.size()), vertices.data(),
-               static_cast<std::uint32_t>(indices.size()), indices.data(), &info);
+    AddPolygon(static_cast<std::uint32_t>(vertices.size()), vertices.data(), static_cast<std::uint32_t>(indices.size()),
+               indices.data(), &info);
 }
 
 void CTxSphereVolume::DeleteUnitSphere()

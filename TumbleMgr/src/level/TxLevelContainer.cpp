@@ -49,7 +49,7 @@ std::int32_t AfterID(std::int32_t id)
     return id < INT32_MAX ? id + 1 : INT32_MAX;
 }
 
-}  // namespace
+} // namespace
 
 std::int32_t CTxBasicDominoSet::GetNewGroupID(int advance)
 {
@@ -137,7 +137,7 @@ CTxWorldObjectGroup* FindOrCreateGroup(T_ZELArray<CTxWorldObjectGroup*>& groups,
     return group;
 }
 
-}  // namespace
+} // namespace
 
 CTxWorldObjectGroup* CTxBasicDominoSet::GetGroup(long id)
 {
@@ -165,7 +165,8 @@ int CTxBasicDominoSet::IsDemoEndCutsceneSet() const
 
 void CTxBasicDominoSet::EnsureMandatoryProperties()
 {
-    auto ensure = [this](const char* name, const CTxVariant& value) {
+    auto ensure = [this](const char* name, const CTxVariant& value)
+    {
         if (GetProperty(name) == nullptr)
             SetProperty(name, value);
     };

@@ -52,7 +52,7 @@ void CTxBasicDominoSet::EnsureUniqueName(CTxToyBoxItem* item)
         if (m_ToyBoxItems[i] != item && strcasecmp(m_ToyBoxItems[i]->GetName(), candidate) == 0)
         {
             std::snprintf(candidate, sizeof candidate, "Toy_%04ld", counter++);
-            i = static_cast<ZELDWORD>(-1);  // the pass starts again with the new candidate
+            i = static_cast<ZELDWORD>(-1); // the pass starts again with the new candidate
         }
     }
     item->SetName(candidate);

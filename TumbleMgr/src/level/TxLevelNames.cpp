@@ -35,7 +35,7 @@ void CopyText(char* target, std::size_t size, const char* text)
     target[length] = '\0';
 }
 
-}  // namespace
+} // namespace
 
 CTxWorldObject* CTxBasicDominoSet::GetObject(const char* name, CTxWorldObject* skip, std::uint32_t hintMask)
 {

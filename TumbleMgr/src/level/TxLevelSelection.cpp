@@ -9,7 +9,7 @@ namespace
 constexpr std::uint32_t kSelectableMask = 0x7F923AFu;
 constexpr std::uint32_t kJointHint = 0x20000u;
 
-}  // namespace
+} // namespace
 
 ZELDWORD CTxBasicDominoSet::GetSelectedObjectCount()
 {

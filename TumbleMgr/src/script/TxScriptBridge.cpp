@@ -21,14 +21,15 @@ CZelScriptingEngine* Engine()
 
 void LogScriptError(lua_State* L)
 {
-    const char* message = lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER ? lua_tostring(L, -1) : nullptr;
+    const char* message =
+        lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER ? lua_tostring(L, -1) : nullptr;
     if (message != nullptr)
         LogToConsoles(TX_MSG_ERROR, "TXLUA : %s\n", message);
     else
         LogToConsoles(TX_MSG_ERROR, "TXLUA : Unspecified error\n");
 }
 
-}  // namespace
+} // namespace
 
 lua_State* TxGetLuaState(const char* name)
 {

@@ -22,7 +22,7 @@ struct TxScriptKind
 constexpr TxScriptKind* kKinds = nullptr;
 constexpr std::size_t kKindCount = 0;
 
-}  // namespace
+} // namespace
 
 void* _TumbleMgr_ScriptCreate(void* constructorParam)
 {

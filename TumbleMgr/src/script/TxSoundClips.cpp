@@ -12,9 +12,7 @@ void* PlaySoundClipForObject(CTxWorldObject*, const char*, int)
     return nullptr;
 }
 
-void SetSoundClipGain(void*, float)
-{
-}
+void SetSoundClipGain(void*, float) {}
 
 void* FindGameModule(const char*)
 {

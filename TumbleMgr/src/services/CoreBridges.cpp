@@ -7,15 +7,14 @@
 namespace
 {
 
-CTxVideoModule* g_pVideoModule = nullptr;  // one reference held
-void* g_pEditorHandle = nullptr;           // not owned
-CTxPhysicsModule* g_pPhysicsModule = nullptr;  // one reference held
-void* g_pScriptingModule = nullptr;            // not owned
-void* g_pAudioModule = nullptr;                // not owned
+CTxVideoModule* g_pVideoModule = nullptr;     // one reference held
+void* g_pEditorHandle = nullptr;              // not owned
+CTxPhysicsModule* g_pPhysicsModule = nullptr; // one reference held
+void* g_pScriptingModule = nullptr;           // not owned
+void* g_pAudioModule = nullptr;               // not owned
 
 // The new reference first: installing the bridge that is installed keeps it alive.
-template <typename T>
-void Install(T*& slot, T* module)
+template <typename T> void Install(T*& slot, T* module)
 {
     if (module != nullptr)
         module->AddRef();
@@ -25,7 +24,7 @@ void Install(T*& slot, T* module)
         previous->Release();
 }
 
-}  // namespace
+} // namespace
 
 void TumbleMgr_SetVideoModule(CTxVideoModule* module)
 {

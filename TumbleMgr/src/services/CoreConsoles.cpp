@@ -19,9 +19,9 @@ namespace
 using Hold = std::lock_guard<std::recursive_mutex>;
 
 std::recursive_mutex g_ConsolesLock;
-std::vector<CTxConsole*> g_Consoles;  // one reference each, in the order added
+std::vector<CTxConsole*> g_Consoles; // one reference each, in the order added
 
-}  // namespace
+} // namespace
 
 void TumbleMgr_AddConsole(CTxConsole* console)
 {

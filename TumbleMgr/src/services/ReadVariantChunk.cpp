@@ -34,7 +34,8 @@ ZELDWORD FixedSize(ZELDWORD type)
 // A new buffer of the record's data followed by terminator bytes of zero, or null.
 unsigned char* ReadTerminated(CTxStream* stream, ZELDWORD size, ZELDWORD terminator)
 {
-    auto* buffer = static_cast<unsigned char*>(zelAllocateBuffer(std::size_t(size) + terminator, "TxVariant", __LINE__));
+    auto* buffer =
+        static_cast<unsigned char*>(zelAllocateBuffer(std::size_t(size) + terminator, "TxVariant", __LINE__));
     if (buffer == nullptr)
         return nullptr;
     if (size != 0 && stream->ReadChunkData(buffer) != size)
@@ -46,7 +47,7 @@ unsigned char* ReadTerminated(CTxStream* stream, ZELDWORD size, ZELDWORD termina
     return buffer;
 }
 
-}  // namespace
+} // namespace
 
 ZELDWORD ReadVariantChunk(CTxStream* stream, _TXVARIANT* record)
 {

@@ -21,8 +21,8 @@ void MatMultiply(const float a[16], const float b[16], float out[16])
 {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            out[4 * i + j] = a[4 * i] * b[j] + a[4 * i + 1] * b[4 + j] + a[4 * i + 2] * b[8 + j] +
-                             a[4 * i + 3] * b[12 + j];
+            out[4 * i + j] =
+                a[4 * i] * b[j] + a[4 * i + 1] * b[4 + j] + a[4 * i + 2] * b[8 + j] + a[4 * i + 3] * b[12 + j];
 }
 
 void MatBuildAxisRotation(const VTriple& axis, float angle, float out[16])

@@ -55,7 +55,7 @@ public:
 
 private:
     CMemMgr_Pwr& m_Manager;
-    CPwrBlock* m_pBlock;  // owned
+    CPwrBlock* m_pBlock; // owned
     std::int32_t m_nCount = 0;
     float m_fNextTime = 0.0f;
     int m_bRolledBack = 0;

@@ -30,8 +30,8 @@ public:
     int IsRolledBack() const { return m_Stamps.IsRolledBack(); }
 
 private:
-    const float* m_pSource;     // the object's matrix
-    CTxBasicDominoSet* m_pSet;  // not owned
+    const float* m_pSource;    // the object's matrix
+    CTxBasicDominoSet* m_pSet; // not owned
     CTxStampTrack m_Stamps;
 };
 
@@ -56,7 +56,7 @@ public:
     void OnSimulationEnd();
 
 private:
-    CTxWorldObject* m_pObject;  // the owner
+    CTxWorldObject* m_pObject; // the owner
     float m_fStart = 0.0f;
     float m_fEnd = 0.0f;
     float m_fCurrent = 0.0f;

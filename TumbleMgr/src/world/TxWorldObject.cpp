@@ -81,7 +81,7 @@ int NumberOf(const CTxVariant& value, double& out)
         out = value.AsNumber();
         return 1;
     case TXVAR_FLOAT:
-        if (value.GetLength() != 0)  // a vector
+        if (value.GetLength() != 0) // a vector
             return 0;
         out = value.GetFloat();
         return 1;
@@ -90,7 +90,7 @@ int NumberOf(const CTxVariant& value, double& out)
     }
 }
 
-}  // namespace
+} // namespace
 
 CTxWorldObject::CTxWorldObject()
 {
@@ -484,15 +484,42 @@ CZelString CTxWorldObject::TextFormProperty(const char* name, const char* defaul
     return value->AsString();
 }
 
-float CTxWorldObject::GetMass() { return FloatProperty("Mass", kDefaultMass); }
-float CTxWorldObject::GetElasticity() { return FloatProperty("Elasticity", kDefaultElasticity); }
-float CTxWorldObject::GetStaticFriction() { return FloatProperty("StaticFriction", kDefaultStaticFriction); }
-float CTxWorldObject::GetKineticFriction() { return FloatProperty("KineticFriction", kDefaultKineticFriction); }
-std::int32_t CTxWorldObject::GetFreezeOnStart() { return LongProperty("FreezeOnStart", 0); }
-std::int32_t CTxWorldObject::GetUseShadowCapYOverride() { return LongProperty("UseShadowCapYOverride", 0); }
-float CTxWorldObject::GetShadowCapYOverride() { return FloatProperty("ShadowCapYOverride", 0.0f); }
-int CTxWorldObject::GetAllowLightMapping() { return LongProperty("EnableLightMapping", 0); }
-float CTxWorldObject::GetSmartSnapDistance() { return FloatProperty("SmartSnapDistance", kDefaultSmartSnapDistance); }
+float CTxWorldObject::GetMass()
+{
+    return FloatProperty("Mass", kDefaultMass);
+}
+float CTxWorldObject::GetElasticity()
+{
+    return FloatProperty("Elasticity", kDefaultElasticity);
+}
+float CTxWorldObject::GetStaticFriction()
+{
+    return FloatProperty("StaticFriction", kDefaultStaticFriction);
+}
+float CTxWorldObject::GetKineticFriction()
+{
+    return FloatProperty("KineticFriction", kDefaultKineticFriction);
+}
+std::int32_t CTxWorldObject::GetFreezeOnStart()
+{
+    return LongProperty("FreezeOnStart", 0);
+}
+std::int32_t CTxWorldObject::GetUseShadowCapYOverride()
+{
+    return LongProperty("UseShadowCapYOverride", 0);
+}
+float CTxWorldObject::GetShadowCapYOverride()
+{
+    return FloatProperty("ShadowCapYOverride", 0.0f);
+}
+int CTxWorldObject::GetAllowLightMapping()
+{
+    return LongProperty("EnableLightMapping", 0);
+}
+float CTxWorldObject::GetSmartSnapDistance()
+{
+    return FloatProperty("SmartSnapDistance", kDefaultSmartSnapDistance);
+}
 
 VTriple CTxWorldObject::GetGravityAcceleration()
 {
@@ -521,13 +548,34 @@ CZelString CTxWorldObject::GetDisplayName()
     return TextFormProperty("DisplayName", GetName());
 }
 
-CZelString CTxWorldObject::GetSummaryInfo() { return TextFormProperty("SummaryInfo", ""); }
-CZelString CTxWorldObject::GetPrimaryBtnInfo() { return TextFormProperty("PrimaryBtnInfo", kDefaultPrimaryBtnInfo); }
-CZelString CTxWorldObject::GetSecondaryBtnInfo() { return TextFormProperty("SecondaryBtnInfo", kDefaultSecondaryBtnInfo); }
-void CTxWorldObject::SetDisplayName(const char* text) { SetFlaggedText("DisplayName", text, 1); }
-void CTxWorldObject::SetSummaryInfo(const char* text) { SetFlaggedText("SummaryInfo", text, 1); }
-void CTxWorldObject::SetPrimaryBtnInfo(const char* text) { SetFlaggedText("PrimaryBtnInfo", text, 0); }
-void CTxWorldObject::SetSecondaryBtnInfo(const char* text) { SetFlaggedText("SecondaryBtnInfo", text, 0); }
+CZelString CTxWorldObject::GetSummaryInfo()
+{
+    return TextFormProperty("SummaryInfo", "");
+}
+CZelString CTxWorldObject::GetPrimaryBtnInfo()
+{
+    return TextFormProperty("PrimaryBtnInfo", kDefaultPrimaryBtnInfo);
+}
+CZelString CTxWorldObject::GetSecondaryBtnInfo()
+{
+    return TextFormProperty("SecondaryBtnInfo", kDefaultSecondaryBtnInfo);
+}
+void CTxWorldObject::SetDisplayName(const char* text)
+{
+    SetFlaggedText("DisplayName", text, 1);
+}
+void CTxWorldObject::SetSummaryInfo(const char* text)
+{
+    SetFlaggedText("SummaryInfo", text, 1);
+}
+void CTxWorldObject::SetPrimaryBtnInfo(const char* text)
+{
+    SetFlaggedText("PrimaryBtnInfo", text, 0);
+}
+void CTxWorldObject::SetSecondaryBtnInfo(const char* text)
+{
+    SetFlaggedText("SecondaryBtnInfo", text, 0);
+}
 
 void CTxWorldObject::ClearDefaultedProperties()
 {

@@ -16,7 +16,7 @@ namespace
 
 using ScriptExport = void* (*)(void*);
 
-}  // namespace
+} // namespace
 
 void CTxWorldObject::Copy(CTxObject** target)
 {

@@ -21,7 +21,7 @@ constexpr unsigned short kBoundsEdges[24] = {0, 1, 1, 2, 2, 3, 3, 0, 4, 5, 5, 6,
 // Render-state mask that locks every state.
 constexpr int kLockAllStates = -1;
 
-}  // namespace
+} // namespace
 
 void CTxWorldObject::Render()
 {
@@ -58,7 +58,8 @@ void CTxWorldObject::DrawBounds(float r, float g, float b)
     const float ys[4] = {lo.y, hi.y, hi.y, lo.y};
     TXVtx3 corners[8];
     for (int i = 0; i < 8; ++i)
-        corners[i] = TXVtx3{{xs[i % 4], ys[i % 4], i < 4 ? lo.z : hi.z}, {0.0f, 0.0f, -1.0f}, 0.0f, 0.0f, {r, g, b, 1.0f}};
+        corners[i] =
+            TXVtx3{{xs[i % 4], ys[i % 4], i < 4 ? lo.z : hi.z}, {0.0f, 0.0f, -1.0f}, 0.0f, 0.0f, {r, g, b, 1.0f}};
     m_pVideoModule->gfxPushState();
     m_pVideoModule->gfxEnableLighting(0);
     m_pVideoModule->gfxDrawPolygon(TXPOLY_LINES, 8, corners, 24, kBoundsEdges);

@@ -11,18 +11,28 @@
 
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
-#include "TxWorldObjectGroup.h"
 #include "TxScriptBridge.h"
 #include "TxWorldObject.h"
+#include "TxWorldObjectGroup.h"
 #include "zelLua.h"
 
 namespace
 {
 
 const char* const kEventNames[CTxWorldObject::LUA_EVENT_COUNT] = {
-    "OnCmdBtnDown", "OnCmdBtnUp", "OnSimulationBegin", "OnCollide", "OnAction", "OnTimer", "OnCursorOn",
-    "OnCursorOff", "OnLaserContactChange", "OnPropertyChanged", "OnConnectedToPoweredCircuit",
-    "OnDisconnectedFromPoweredCircuit", "OnInitialCollision",
+    "OnCmdBtnDown",
+    "OnCmdBtnUp",
+    "OnSimulationBegin",
+    "OnCollide",
+    "OnAction",
+    "OnTimer",
+    "OnCursorOn",
+    "OnCursorOff",
+    "OnLaserContactChange",
+    "OnPropertyChanged",
+    "OnConnectedToPoweredCircuit",
+    "OnDisconnectedFromPoweredCircuit",
+    "OnInitialCollision",
 };
 
 // A handler's result refuses when it is a number, or a text Lua reads as one, whose integer part
@@ -34,10 +44,9 @@ bool RefusesContact(lua_State* L, int index)
     return std::trunc(lua_tonumber(L, index)) == 1.0;
 }
 
-}  // namespace
+} // namespace
 
 const char CTxWorldObject::luaclassName[] = "CTxWorldObject";
-
 
 CTxWorldObject::CTxWorldObject(lua_State*) : CTxWorldObject() {}
 
@@ -92,16 +101,18 @@ void PushOther(lua_State* L, CTxWorldObject* other)
     CZelLuaBinder<CTxWorldObject>::push(L, other, false);
 }
 
-}  // namespace
+} // namespace
 
 void CTxWorldObject::InvokeSimulationBeginEvent()
 {
-    CallLuaEvent(LUA_EVENT_SIMULATION_BEGIN, [](lua_State*) { return 0; }, false);
+    CallLuaEvent(
+        LUA_EVENT_SIMULATION_BEGIN, [](lua_State*) { return 0; }, false);
 }
 
 int CTxWorldObject::OnSimulationCollide(CTxWorldObject* other)
 {
-    auto pushOther = [other](lua_State* L) {
+    auto pushOther = [other](lua_State* L)
+    {
         PushOther(L, other);
         return 1;
     };
@@ -133,10 +144,14 @@ int CTxWorldObject::Action(float dt)
 {
     ActionMotion(dt);
     if (m_bActionLoop)
-        CallLuaEvent(LUA_EVENT_ACTION, [dt](lua_State* L) {
-            lua_pushnumber(L, dt);
-            return 1;
-        }, false);
+        CallLuaEvent(
+            LUA_EVENT_ACTION,
+            [dt](lua_State* L)
+            {
+                lua_pushnumber(L, dt);
+                return 1;
+            },
+            false);
     if (m_TimerIds.GetSize() == 0)
         return 0;
     const float now = GetElapsedTime();
@@ -152,11 +167,15 @@ int CTxWorldObject::Action(float dt)
         m_TimerIds.RemoveAt(i);
         m_TimerDue.RemoveAt(i);
         // Timers set by the handler are due at now or later: this walk passes them by.
-        CallLuaEvent(LUA_EVENT_TIMER, [id, late](lua_State* L) {
-            lua_pushnumber(L, id);
-            lua_pushnumber(L, late);
-            return 2;
-        }, false);
+        CallLuaEvent(
+            LUA_EVENT_TIMER,
+            [id, late](lua_State* L)
+            {
+                lua_pushnumber(L, id);
+                lua_pushnumber(L, late);
+                return 2;
+            },
+            false);
     }
     return 0;
 }
@@ -177,7 +196,7 @@ int PushCommand(lua_State* L, int command, const VDouble& position, const VTripl
     return 6;
 }
 
-}  // namespace
+} // namespace
 
 void CTxWorldObject::OnCmdBtnDown(int platform, int command, const VDouble& position, const VTriple* hit)
 {
@@ -189,8 +208,9 @@ void CTxWorldObject::OnCmdBtnDown(int platform, int command, const VDouble& posi
     if (L != nullptr && ZelLuaIsFunc(L, name.GetString()))
     {
         const VTriple point = *hit;
-        CallLuaEvent(LUA_EVENT_CMD_BTN_DOWN, [&](lua_State* state) { return PushCommand(state, command, position, point); },
-                     false);
+        CallLuaEvent(
+            LUA_EVENT_CMD_BTN_DOWN, [&](lua_State* state) { return PushCommand(state, command, position, point); },
+            false);
         return;
     }
     DoCmdBtnDown(platform, command, position, hit);
@@ -218,21 +238,24 @@ int CTxWorldObject::OnCmdBtnUp(int, int command, const VDouble& position, const 
     if (L == nullptr || !ZelLuaIsFunc(L, (TxGetScriptProcPrefix(this) + "OnCmdBtnUp").GetString()))
         return 0;
     const VTriple point = *hit;
-    CallLuaEvent(LUA_EVENT_CMD_BTN_UP, [&](lua_State* state) { return PushCommand(state, command, position, point); }, false);
+    CallLuaEvent(
+        LUA_EVENT_CMD_BTN_UP, [&](lua_State* state) { return PushCommand(state, command, position, point); }, false);
     return 0;
 }
 
 int CTxWorldObject::OnCursorOn(int platform, const VDouble&, const VTriple*)
 {
     if (platform == 0)
-        CallLuaEvent(LUA_EVENT_CURSOR_ON, [](lua_State*) { return 0; }, false);
+        CallLuaEvent(
+            LUA_EVENT_CURSOR_ON, [](lua_State*) { return 0; }, false);
     return 0;
 }
 
 int CTxWorldObject::OnCursorOff(int platform)
 {
     if (platform == 0)
-        CallLuaEvent(LUA_EVENT_CURSOR_OFF, [](lua_State*) { return 0; }, false);
+        CallLuaEvent(
+            LUA_EVENT_CURSOR_OFF, [](lua_State*) { return 0; }, false);
     return 0;
 }
 
@@ -242,10 +265,14 @@ void CTxWorldObject::SetIsLaserEndContact(int contact)
         return;
     m_bLaserEndContact = contact;
     if (m_pSet != nullptr && m_pSet->IsSimulationRunning())
-        CallLuaEvent(LUA_EVENT_LASER_CONTACT_CHANGE, [contact](lua_State* L) {
-            lua_pushnumber(L, contact);
-            return 1;
-        }, false);
+        CallLuaEvent(
+            LUA_EVENT_LASER_CONTACT_CHANGE,
+            [contact](lua_State* L)
+            {
+                lua_pushnumber(L, contact);
+                return 1;
+            },
+            false);
 }
 
 namespace
@@ -257,13 +284,14 @@ void PlayCircuitSnap()
         SetSoundClipGain(source, 0.3f);
 }
 
-}  // namespace
+} // namespace
 
 void CTxWorldObject::OnConnectedToPoweredCircuit()
 {
     if (m_pSet == nullptr || !m_pSet->IsSimulationRunning())
         return;
-    CallLuaEvent(LUA_EVENT_CONNECTED_TO_POWERED_CIRCUIT, [](lua_State*) { return 0; }, false);
+    CallLuaEvent(
+        LUA_EVENT_CONNECTED_TO_POWERED_CIRCUIT, [](lua_State*) { return 0; }, false);
     PlayCircuitSnap();
 }
 
@@ -271,7 +299,8 @@ void CTxWorldObject::OnDisconnectedFromPoweredCircuit()
 {
     if (m_pSet == nullptr || !m_pSet->IsSimulationRunning())
         return;
-    CallLuaEvent(LUA_EVENT_DISCONNECTED_FROM_POWERED_CIRCUIT, [](lua_State*) { return 0; }, false);
+    CallLuaEvent(
+        LUA_EVENT_DISCONNECTED_FROM_POWERED_CIRCUIT, [](lua_State*) { return 0; }, false);
     PlayCircuitSnap();
 }
 
@@ -312,11 +341,30 @@ CZelString CTxWorldObject::GetLuaEventPrototype(const char* name)
 
 void CTxWorldObject::GetSupportedLuaFunctions(T_ZELArray<CZelString*>& out)
 {
-    for (const char* name :
-         {"ApplyImpulse", "Freeze", "GetAllowStacking", "GetBounds", "GetCenter", "GetDirectionTowardObject",
-          "GetDistanceFromObject", "GetDominoSet", "GetExecuteActionLoopFlag", "GetForwardDirection", "GetName",
-          "GetProperty", "GetViewOnly", "IsDomino", "Log", "PlaySound", "SetAllowStacking", "SetExecuteActionLoopFlag",
-          "SetMatrix", "SetProperty", "SetTimer", "SetViewOnly", "Transform", "Unfreeze"})
+    for (const char* name : {"ApplyImpulse",
+                             "Freeze",
+                             "GetAllowStacking",
+                             "GetBounds",
+                             "GetCenter",
+                             "GetDirectionTowardObject",
+                             "GetDistanceFromObject",
+                             "GetDominoSet",
+                             "GetExecuteActionLoopFlag",
+                             "GetForwardDirection",
+                             "GetName",
+                             "GetProperty",
+                             "GetViewOnly",
+                             "IsDomino",
+                             "Log",
+                             "PlaySound",
+                             "SetAllowStacking",
+                             "SetExecuteActionLoopFlag",
+                             "SetMatrix",
+                             "SetProperty",
+                             "SetTimer",
+                             "SetViewOnly",
+                             "Transform",
+                             "Unfreeze"})
         out.Add(new CZelString(name));
 }
 
@@ -338,42 +386,46 @@ void CTxWorldObject::InvokePropertyChangedEvent(const char* name, const CTxVaria
     default:
         return;
     }
-    CallLuaEvent(LUA_EVENT_PROPERTY_CHANGED, [&](lua_State* L) {
-        lua_pushstring(L, name);
-        switch (record.type)
+    CallLuaEvent(
+        LUA_EVENT_PROPERTY_CHANGED,
+        [&](lua_State* L)
         {
-        case TXVAR_CHAR:
-            lua_pushnumber(L, static_cast<unsigned char>(record.value.raw[0]));
-            break;
-        case TXVAR_SHORT:
-        {
-            std::uint16_t word = 0;
-            std::memcpy(&word, record.value.raw, sizeof(word));
-            lua_pushnumber(L, word);
-            break;
-        }
-        case TXVAR_LONG:
-        case TXVAR_BOOL:
-        {
-            std::uint32_t number = 0;
-            std::memcpy(&number, record.value.raw, sizeof(number));
-            lua_pushnumber(L, number);
-            break;
-        }
-        case TXVAR_FLOAT:
-            lua_pushnumber(L, value.GetFloat());
-            break;
-        case TXVAR_DOUBLE:
-        {
-            double number = 0;
-            std::memcpy(&number, record.value.raw, sizeof(number));
-            lua_pushnumber(L, number);
-            break;
-        }
-        default:
-            lua_pushstring(L, value.GetString().GetString());
-            break;
-        }
-        return 2;
-    }, false);
+            lua_pushstring(L, name);
+            switch (record.type)
+            {
+            case TXVAR_CHAR:
+                lua_pushnumber(L, static_cast<unsigned char>(record.value.raw[0]));
+                break;
+            case TXVAR_SHORT:
+            {
+                std::uint16_t word = 0;
+                std::memcpy(&word, record.value.raw, sizeof(word));
+                lua_pushnumber(L, word);
+                break;
+            }
+            case TXVAR_LONG:
+            case TXVAR_BOOL:
+            {
+                std::uint32_t number = 0;
+                std::memcpy(&number, record.value.raw, sizeof(number));
+                lua_pushnumber(L, number);
+                break;
+            }
+            case TXVAR_FLOAT:
+                lua_pushnumber(L, value.GetFloat());
+                break;
+            case TXVAR_DOUBLE:
+            {
+                double number = 0;
+                std::memcpy(&number, record.value.raw, sizeof(number));
+                lua_pushnumber(L, number);
+                break;
+            }
+            default:
+                lua_pushstring(L, value.GetString().GetString());
+                break;
+            }
+            return 2;
+        },
+        false);
 }

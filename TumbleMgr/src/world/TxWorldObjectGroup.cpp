@@ -61,8 +61,10 @@ void CTxWorldObjectGroup::CalculateBounds()
             any = true;
             continue;
         }
-        m_BoundsMin = VTriple{std::min(m_BoundsMin.x, lo.x), std::min(m_BoundsMin.y, lo.y), std::min(m_BoundsMin.z, lo.z)};
-        m_BoundsMax = VTriple{std::max(m_BoundsMax.x, hi.x), std::max(m_BoundsMax.y, hi.y), std::max(m_BoundsMax.z, hi.z)};
+        m_BoundsMin =
+            VTriple{std::min(m_BoundsMin.x, lo.x), std::min(m_BoundsMin.y, lo.y), std::min(m_BoundsMin.z, lo.z)};
+        m_BoundsMax =
+            VTriple{std::max(m_BoundsMax.x, hi.x), std::max(m_BoundsMax.y, hi.y), std::max(m_BoundsMax.z, hi.z)};
     }
     if (!any)
         m_BoundsMin = m_BoundsMax = VTriple{};

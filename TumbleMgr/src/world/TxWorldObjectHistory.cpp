@@ -108,10 +108,22 @@ void CTxWorldObject::EnsureNotWorldAnimator()
     m_pAnimator = nullptr;
 }
 
-float CTxWorldObject::GetAnimationFrame() const { return m_pAnimator != nullptr ? m_pAnimator->GetCurrentKeyframe() : 0.0f; }
-float CTxWorldObject::GetAnimationPeriod() const { return m_pAnimator != nullptr ? m_pAnimator->GetPeriod() : 0.0f; }
-float CTxWorldObject::GetAnimationStartFrame() const { return m_pAnimator != nullptr ? m_pAnimator->GetKeyframeStart() : 0.0f; }
-float CTxWorldObject::GetAnimationEndFrame() const { return m_pAnimator != nullptr ? m_pAnimator->GetKeyframeEnd() : 0.0f; }
+float CTxWorldObject::GetAnimationFrame() const
+{
+    return m_pAnimator != nullptr ? m_pAnimator->GetCurrentKeyframe() : 0.0f;
+}
+float CTxWorldObject::GetAnimationPeriod() const
+{
+    return m_pAnimator != nullptr ? m_pAnimator->GetPeriod() : 0.0f;
+}
+float CTxWorldObject::GetAnimationStartFrame() const
+{
+    return m_pAnimator != nullptr ? m_pAnimator->GetKeyframeStart() : 0.0f;
+}
+float CTxWorldObject::GetAnimationEndFrame() const
+{
+    return m_pAnimator != nullptr ? m_pAnimator->GetKeyframeEnd() : 0.0f;
+}
 
 void CTxWorldAnimator::SetCurrentKeyframe(float frame, int recomputePlanes)
 {

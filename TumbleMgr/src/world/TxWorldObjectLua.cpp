@@ -82,7 +82,7 @@ float Magnitude(const VTriple& v)
     return squared < 0.00001f ? 0.0f : std::sqrt(squared);
 }
 
-}  // namespace
+} // namespace
 
 const CZelLuaBinder<CTxWorldObject>::LuaRegType CTxWorldObject::luamethods[] = {
     {"Log", &CTxWorldObject::LuaLog},
@@ -270,10 +270,22 @@ int CTxWorldObject::LuaRotate(lua_State* L)
         return 0;
     const float c = std::cos(angle);
     const float s = std::sin(angle);
-    const float r[16] = {c + x * x * (1 - c),     x * y * (1 - c) - z * s, x * z * (1 - c) + y * s, 0,
-                         x * y * (1 - c) + z * s, c + y * y * (1 - c),     y * z * (1 - c) - x * s, 0,
-                         x * z * (1 - c) - y * s, y * z * (1 - c) + x * s, c + z * z * (1 - c),     0,
-                         0,                       0,                       0,                       1};
+    const float r[16] = {c + x * x * (1 - c),
+                         x * y * (1 - c) - z * s,
+                         x * z * (1 - c) + y * s,
+                         0,
+                         x * y * (1 - c) + z * s,
+                         c + y * y * (1 - c),
+                         y * z * (1 - c) - x * s,
+                         0,
+                         x * z * (1 - c) - y * s,
+                         y * z * (1 - c) + x * s,
+                         c + z * z * (1 - c),
+                         0,
+                         0,
+                         0,
+                         0,
+                         1};
     float about[16];
     AboutPoint(r, GetCenter(), about);
     Transform(about, Integer(Opt(L, 5, 0)));
@@ -538,8 +550,8 @@ int CTxWorldObject::LuaSetVelocity(lua_State* L)
         return 0;
     if (m_pBody->IsFrozen())
         m_pBody->Unfreeze();
-    m_pBody->SetVelocity(VTriple{static_cast<float>(Opt(L, 1, 0)), static_cast<float>(Opt(L, 2, 0)),
-                                 static_cast<float>(Opt(L, 3, 0))});
+    m_pBody->SetVelocity(
+        VTriple{static_cast<float>(Opt(L, 1, 0)), static_cast<float>(Opt(L, 2, 0)), static_cast<float>(Opt(L, 3, 0))});
     return 0;
 }
 
@@ -549,8 +561,8 @@ int CTxWorldObject::LuaSetOmega(lua_State* L)
         return 0;
     if (m_pBody->IsFrozen())
         m_pBody->Unfreeze();
-    m_pBody->SetOmega(VTriple{static_cast<float>(Opt(L, 1, 0)), static_cast<float>(Opt(L, 2, 0)),
-                              static_cast<float>(Opt(L, 3, 0))});
+    m_pBody->SetOmega(
+        VTriple{static_cast<float>(Opt(L, 1, 0)), static_cast<float>(Opt(L, 2, 0)), static_cast<float>(Opt(L, 3, 0))});
     return 0;
 }
 

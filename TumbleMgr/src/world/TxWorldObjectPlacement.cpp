@@ -65,7 +65,7 @@ VTriple MapPoint(const VTriple& point, const float m[16])
     return out;
 }
 
-}  // namespace
+} // namespace
 
 void CTxWorldObject::GetWorldMatrix(const float m[16], float out[16])
 {
@@ -252,8 +252,8 @@ void CTxWorldObject::CalculateBounds()
     {
         const char* name = GetName();
         if (m_pModel != nullptr)
-            found = m_pVideoModule->gfxGetModelBounds(m_pModel, name[0] != 0 ? name : nullptr, m_BoundsMin,
-                                                      m_BoundsMax);
+            found =
+                m_pVideoModule->gfxGetModelBounds(m_pModel, name[0] != 0 ? name : nullptr, m_BoundsMin, m_BoundsMax);
         else if (m_pSet != nullptr && m_pSet->GetModel() != nullptr)
             found = m_pVideoModule->gfxGetModelBounds(m_pSet->GetModel(), name, m_BoundsMin, m_BoundsMax);
     }

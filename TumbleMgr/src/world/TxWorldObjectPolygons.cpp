@@ -23,7 +23,7 @@ void CopyGroups(const T_ZELArray<ZELDWORD>& from, T_ZELArray<ZELDWORD>& to)
         to.Add(from[i]);
 }
 
-}  // namespace
+} // namespace
 
 void CTxWorldObject::StoreMatrix(const float m[16])
 {
@@ -54,8 +54,8 @@ std::uint32_t CTxWorldObject::AddPolygon(std::uint32_t vertexCount, TXVtx3* vert
         used = moved.data();
     }
     CZelVVtx3List_Partition* partition = m_pModel->AddPolygonToModel(
-        ZEL_MESH_TRIANGLES, vertexCount, &vertices->pos.x, &vertices->normal.x, &vertices->u, nullptr, used,
-        indexCount, GetName(), static_cast<long>(sizeof(TXVtx3)), &state);
+        ZEL_MESH_TRIANGLES, vertexCount, &vertices->pos.x, &vertices->normal.x, &vertices->u, nullptr, used, indexCount,
+        GetName(), static_cast<long>(sizeof(TXVtx3)), &state);
     if (partition == nullptr)
         return kRefused;
     CopyGroups(const_cast<CTxModelSubdivisionInfo&>(settings).GetCastShadowGroups(), partition->GetCastShadowGroups());

@@ -26,8 +26,7 @@ constexpr const char* kWindPrefix = "Wind_";
 constexpr std::size_t kWindPrefixLength = 5;
 
 // Each partition of a subdivision, when there is one.
-template <typename Fn>
-void ForEachPartition(CZelVSubdivisionInfo* part, Fn&& fn)
+template <typename Fn> void ForEachPartition(CZelVSubdivisionInfo* part, Fn&& fn)
 {
     if (part == nullptr)
         return;
@@ -76,7 +75,7 @@ int AnimationValue(const CTxVariant& value, float& out)
 CTxVariant EnumeratedText(const char* text, const char* const* permitted, int count)
 {
     CTxVariant value(text);
-    for (int i = count - 1; i >= 0; --i)  // each is prepended
+    for (int i = count - 1; i >= 0; --i) // each is prepended
         value.AddPossibleValue(CTxVariant(permitted[i]));
     return value;
 }
@@ -91,7 +90,7 @@ bool IsBool(const CTxVariant& value)
     return value.GetType() == TXVAR_BOOL;
 }
 
-}  // namespace
+} // namespace
 
 void CTxWorldObject::SetProperty(const char* name, const CTxVariant& value)
 {
@@ -178,8 +177,10 @@ bool CTxWorldObject::ReactAnimation(const char* name, const CTxVariant& value)
         const char* name;
         const char* displayName;
     };
-    static const Entry kEntries[] = {
-        {"AnimFrame", "Anim. Frame"}, {"AnimPeriod", "Period (s)"}, {"AnimStart", "Start Frame"}, {"AnimEnd", "End Frame"}};
+    static const Entry kEntries[] = {{"AnimFrame", "Anim. Frame"},
+                                     {"AnimPeriod", "Period (s)"},
+                                     {"AnimStart", "Start Frame"},
+                                     {"AnimEnd", "End Frame"}};
     int which = -1;
     for (int i = 0; i < 4; ++i)
         if (std::strcmp(name, kEntries[i].name) == 0)
@@ -215,7 +216,8 @@ bool CTxWorldObject::ReactShadows(const char* name, const CTxVariant& value)
         if (IsDomino() && m_pSet != nullptr)
             m_pSet->RepartitionDominoModel();
         else if (!IsDomino())
-            ForEachPartition(part, [&](CZelVVtx3List_Partition& p) { FillShadowGroups(p.GetCastShadowGroups(), value); });
+            ForEachPartition(part,
+                             [&](CZelVVtx3List_Partition& p) { FillShadowGroups(p.GetCastShadowGroups(), value); });
         return true;
     }
     if (std::strcmp(name, "CaptureShadowGroups") == 0)
@@ -231,10 +233,12 @@ bool CTxWorldObject::ReactShadows(const char* name, const CTxVariant& value)
         {
             const ZELDWORD use = static_cast<ZELDWORD>(GetUseShadowCapYOverride());
             const float height = GetShadowCapYOverride();
-            ForEachPartition(part, [&](CZelVVtx3List_Partition& p) {
-                p.SetUseShadowCapYOverride(use);
-                p.SetShadowCapYOverride(height);
-            });
+            ForEachPartition(part,
+                             [&](CZelVVtx3List_Partition& p)
+                             {
+                                 p.SetUseShadowCapYOverride(use);
+                                 p.SetShadowCapYOverride(height);
+                             });
         }
         return true;
     }
@@ -459,7 +463,19 @@ void CTxWorldObject::ResetAnimationSettings()
     SetAnimationEndFrame(1.0f);
 }
 
-void CTxWorldObject::SetAnimationFrame(float frame) { SetProperty("AnimFrame", CTxVariant(frame)); }
-void CTxWorldObject::SetAnimationPeriod(float period) { SetProperty("AnimPeriod", CTxVariant(period)); }
-void CTxWorldObject::SetAnimationStartFrame(float frame) { SetProperty("AnimStart", CTxVariant(frame)); }
-void CTxWorldObject::SetAnimationEndFrame(float frame) { SetProperty("AnimEnd", CTxVariant(frame)); }
+void CTxWorldObject::SetAnimationFrame(float frame)
+{
+    SetProperty("AnimFrame", CTxVariant(frame));
+}
+void CTxWorldObject::SetAnimationPeriod(float period)
+{
+    SetProperty("AnimPeriod", CTxVariant(period));
+}
+void CTxWorldObject::SetAnimationStartFrame(float frame)
+{
+    SetProperty("AnimStart", CTxVariant(frame));
+}
+void CTxWorldObject::SetAnimationEndFrame(float frame)
+{
+    SetProperty("AnimEnd", CTxVariant(frame));
+}

@@ -103,7 +103,7 @@ bool ReadLeadingScript(CTxStream* stream, const char* name, ReadState& state)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 CTxWorldObject* ReadWorldObjectChunk(CTxBasicDominoSet* set, CZelVModel* model, CTxStream* stream, ZELDWORD end,
                                      ZELDWORD hint)

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "MemMgrPwr.h"
 #include "TxBasicDominoSet.h"
 #include "TxChunkSet.h"
 #include "TxOrientationStamps.h"
@@ -21,7 +22,6 @@
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectRecords.h"
-#include "MemMgrPwr.h"
 #include "zelCRC32.h"
 #include "zelChunkSet.h"
 #include "zelDLLScript.h"
@@ -52,7 +52,7 @@ void AppendEngineSet(CTxChunkSet* chunkSet, CZelChunkSet* record)
     record->Release();
 }
 
-}  // namespace
+} // namespace
 
 // --- chunk walking ---
 

@@ -21,7 +21,7 @@ float Length(const VTriple& v)
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
-}  // namespace
+} // namespace
 
 void CTxWorldObject::RememberPreSimulationState()
 {
@@ -105,7 +105,8 @@ void CTxWorldObject::ActionMotion(float dt)
     if (m_pBody != nullptr && IsSimulationRunning())
     {
         const CTxVariant* picture = CTxObject::GetProperty("IsPicture");
-        if (picture != nullptr && picture->GetBool(static_cast<int>(picture->GetLong())) != 0 && m_BoundsMax.y < m_PreviousCentre.y)
+        if (picture != nullptr && picture->GetBool(static_cast<int>(picture->GetLong())) != 0 &&
+            m_BoundsMax.y < m_PreviousCentre.y)
             m_pBody->Disable(1);
     }
     if (m_pAnimator != nullptr)

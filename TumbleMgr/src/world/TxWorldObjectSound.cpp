@@ -26,7 +26,7 @@ bool ShouldRebuild(CTxObject& object, const char* name, int force)
 CTxVariant ListedText(const char* text, const char* const* permitted, int count)
 {
     CTxVariant value(text);
-    for (int i = count - 1; i >= 0; --i)  // each is prepended
+    for (int i = count - 1; i >= 0; --i) // each is prepended
         value.AddPossibleValue(CTxVariant(permitted[i]));
     return value;
 }
@@ -41,7 +41,7 @@ bool OverrideText(CTxObject& object, const char* name, CZelString& out)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 CZelString CTxWorldObject::GetMotionSound()
 {

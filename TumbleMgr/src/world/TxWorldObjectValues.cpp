@@ -11,16 +11,42 @@ const char* const TX_BODY_TYPE_TEXTS[TX_BODY_TYPE_TEXT_COUNT] = {"Interactive", 
 const char* const TX_LASER_BEHAVIOR_TEXTS[TX_LASER_BEHAVIOR_TEXT_COUNT] = {"Block", "Reflect", "Transparent"};
 const char* const TX_COLLISION_SOUND_TEXTS[TX_COLLISION_SOUND_TEXT_COUNT] = {"", "Marble", "Metal", "Wood"};
 
-const char* const TX_SYSTEM_PROPERTIES[TX_SYSTEM_PROPERTY_COUNT] = {
-    "Active", "AllowStacking", "CCWFaces", "Checkpoint Key",
-    "CircuitPower", "Conductive", "DisplayName", "EnableLightMapping",
-    "EndAngle", "Filet", "Height", "Instance",
-    "Iterations", "LaserBehavior", "Length", "Proj1",
-    "Proj2", "Radius", "RelatedCamera", "SelfIlluminate",
-    "ShadowCapYOverride", "SmartSnappable", "Sides", "StartAngle",
-    "StepCount", "StepHeight", "StepLength", "StepsExtendToGround",
-    "StepWidth", "SummaryInfo", "Terminal", "UseShadowCapYOverride",
-    "Up", "Visible", "ViewOnly", "Width"};
+const char* const TX_SYSTEM_PROPERTIES[TX_SYSTEM_PROPERTY_COUNT] = {"Active",
+                                                                    "AllowStacking",
+                                                                    "CCWFaces",
+                                                                    "Checkpoint Key",
+                                                                    "CircuitPower",
+                                                                    "Conductive",
+                                                                    "DisplayName",
+                                                                    "EnableLightMapping",
+                                                                    "EndAngle",
+                                                                    "Filet",
+                                                                    "Height",
+                                                                    "Instance",
+                                                                    "Iterations",
+                                                                    "LaserBehavior",
+                                                                    "Length",
+                                                                    "Proj1",
+                                                                    "Proj2",
+                                                                    "Radius",
+                                                                    "RelatedCamera",
+                                                                    "SelfIlluminate",
+                                                                    "ShadowCapYOverride",
+                                                                    "SmartSnappable",
+                                                                    "Sides",
+                                                                    "StartAngle",
+                                                                    "StepCount",
+                                                                    "StepHeight",
+                                                                    "StepLength",
+                                                                    "StepsExtendToGround",
+                                                                    "StepWidth",
+                                                                    "SummaryInfo",
+                                                                    "Terminal",
+                                                                    "UseShadowCapYOverride",
+                                                                    "Up",
+                                                                    "Visible",
+                                                                    "ViewOnly",
+                                                                    "Width"};
 
 namespace
 {
@@ -31,19 +57,14 @@ struct ValueText
     const char* text;
 };
 
-constexpr ValueText kBodyTypes[] = {{TX_BODY_INTERACTIVE, "Interactive"},
-                                    {TX_BODY_IMMOBILE, "Immobile"},
-                                    {TX_BODY_SCENIC, "Scenic"}};
-constexpr ValueText kLaserBehaviours[] = {{TX_LASER_BLOCK, "Block"},
-                                          {TX_LASER_REFLECT, "Reflect"},
-                                          {TX_LASER_TRANSPARENT, "Transparent"}};
-constexpr ValueText kCollisionSounds[] = {{TX_SOUND_NONE, ""},
-                                          {TX_SOUND_MARBLE, "Marble"},
-                                          {TX_SOUND_METAL, "Metal"},
-                                          {TX_SOUND_WOOD, "Wood"}};
+constexpr ValueText kBodyTypes[] = {
+    {TX_BODY_INTERACTIVE, "Interactive"}, {TX_BODY_IMMOBILE, "Immobile"}, {TX_BODY_SCENIC, "Scenic"}};
+constexpr ValueText kLaserBehaviours[] = {
+    {TX_LASER_BLOCK, "Block"}, {TX_LASER_REFLECT, "Reflect"}, {TX_LASER_TRANSPARENT, "Transparent"}};
+constexpr ValueText kCollisionSounds[] = {
+    {TX_SOUND_NONE, ""}, {TX_SOUND_MARBLE, "Marble"}, {TX_SOUND_METAL, "Metal"}, {TX_SOUND_WOOD, "Wood"}};
 
-template <std::size_t N>
-const char* TextOf(const ValueText (&table)[N], std::int32_t value)
+template <std::size_t N> const char* TextOf(const ValueText (&table)[N], std::int32_t value)
 {
     for (const ValueText& entry : table)
         if (entry.value == value)
@@ -51,8 +72,7 @@ const char* TextOf(const ValueText (&table)[N], std::int32_t value)
     return TX_UNKNOWN_VALUE_TEXT;
 }
 
-template <std::size_t N>
-int ValueOf(const ValueText (&table)[N], const char* text, std::int32_t* value)
+template <std::size_t N> int ValueOf(const ValueText (&table)[N], const char* text, std::int32_t* value)
 {
     if (text == nullptr || value == nullptr)
         return 0;
@@ -65,7 +85,7 @@ int ValueOf(const ValueText (&table)[N], const char* text, std::int32_t* value)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 const char* TxBodyTypeText(std::int32_t type)
 {

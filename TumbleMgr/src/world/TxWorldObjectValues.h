@@ -15,7 +15,7 @@ constexpr int TX_BODY_TYPE_TEXT_COUNT = 3;
 extern const char* const TX_BODY_TYPE_TEXTS[TX_BODY_TYPE_TEXT_COUNT];
 constexpr int TX_LASER_BEHAVIOR_TEXT_COUNT = 3;
 extern const char* const TX_LASER_BEHAVIOR_TEXTS[TX_LASER_BEHAVIOR_TEXT_COUNT];
-constexpr int TX_COLLISION_SOUND_TEXT_COUNT = 4;  // the empty text first
+constexpr int TX_COLLISION_SOUND_TEXT_COUNT = 4; // the empty text first
 extern const char* const TX_COLLISION_SOUND_TEXTS[TX_COLLISION_SOUND_TEXT_COUNT];
 
 // The text a value shows; "<Unknown>" outside the table.

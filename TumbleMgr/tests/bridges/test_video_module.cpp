@@ -41,7 +41,7 @@ bool SameMatrix(const float* a, const float* b)
             return false;
     return true;
 }
-}  // namespace
+} // namespace
 
 class VideoModuleTest : public ::testing::Test
 {
@@ -104,7 +104,8 @@ TEST_F(VideoModuleTest, ContextOperationsReachTheContextThatIsCurrentNow)
     };
     const std::vector<Case> cases = {
         {"viewport", [](CTxVideoModule* v) { v->gfxSetViewport(3, 4, 50, 60); },
-         [](CZelVTestContext* c) {
+         [](CZelVTestContext* c)
+         {
              long x, y, w, h;
              c->GetViewport(x, y, w, h);
              return x == 3 && y == 4 && w == 50 && h == 60;
@@ -120,18 +121,27 @@ TEST_F(VideoModuleTest, ContextOperationsReachTheContextThatIsCurrentNow)
         {"textures", [](CTxVideoModule* v) { v->gfxEnableTextures(0); },
          [](CZelVTestContext* c) { return c->GetTexturesEnabled() == 0; }},
         {"material colour", [](CTxVideoModule* v) { v->gfxMaterialColor(TXMATCLR_SPECULAR, 0.1f, 0.2f, 0.3f, 0.4f); },
-         [](CZelVTestContext* c) {
+         [](CZelVTestContext* c)
+         {
              float r, g, b, a;
              c->GetMaterialColor(zelVideoNamespace::ZEL_MATCLR_SPECULAR, &r, &g, &b, &a);
              return r == 0.1f && g == 0.2f && b == 0.3f && a == 0.4f;
          }},
-        {"translate", [](CTxVideoModule* v) { v->gfxTranslate(VTriple{1, 2, 3}); },
-         [](CZelVTestContext* c) {
+        {"translate",
+         [](CTxVideoModule* v) {
+             v->gfxTranslate(VTriple{1, 2, 3});
+         },
+         [](CZelVTestContext* c)
+         {
              const float* m = c->GetMatrix(zelVideoNamespace::ZEL_MATRIX_MODELVIEW);
              return m[12] == 1.0f && m[13] == 2.0f && m[14] == 3.0f;
          }},
-        {"scale", [](CTxVideoModule* v) { v->gfxScale(VTriple{2, 3, 4}); },
-         [](CZelVTestContext* c) {
+        {"scale",
+         [](CTxVideoModule* v) {
+             v->gfxScale(VTriple{2, 3, 4});
+         },
+         [](CZelVTestContext* c)
+         {
              const float* m = c->GetMatrix(zelVideoNamespace::ZEL_MATRIX_MODELVIEW);
              return m[0] == 2.0f && m[5] == 3.0f && m[10] == 4.0f;
          }},
@@ -411,8 +421,8 @@ TEST_F(VideoModuleTest, ModelSavedIntoABufferLoadsBack)
     // Bytes the engine cannot read give no model.
     std::vector<std::uint8_t> junk(bytes.begin(), bytes.begin() + bytes.size() / 2);
     CTxMemoryStream cut(junk.data(), static_cast<ZELDWORD>(junk.size()), 0);
-    EXPECT_EQ(nullptr, video->gfxLoadModel(&cut, static_cast<std::uint32_t>(junk.size()), nullptr, TXMODEL_ZEL, 0,
-                                           nullptr));
+    EXPECT_EQ(nullptr,
+              video->gfxLoadModel(&cut, static_cast<std::uint32_t>(junk.size()), nullptr, TXMODEL_ZEL, 0, nullptr));
     video->gfxFreeModel(model);
 }
 
@@ -427,7 +437,7 @@ TEST_F(VideoModuleTest, PolygonSearchFollowsTheRayFromStartToEnd)
     };
     const Case cases[] = {
         {{0.2f, 0.2f, 5}, {0.2f, 0.2f, -5}, 1},
-        {{0.2f, 0.2f, 5}, {0.2f, 0.2f, 10}, 0},  // pointing away from the face
+        {{0.2f, 0.2f, 5}, {0.2f, 0.2f, 10}, 0}, // pointing away from the face
         {{2, 2, 5}, {2, 2, -5}, 0},
     };
     for (const Case& row : cases)

@@ -194,12 +194,14 @@ struct SetFile
                                    Join({Record(TX_CHUNK_PACK_MODEL_PART, "part", 7,
                                                 Record(TX_CHUNK_PACK_MODEL_MATERIAL, "", 13, GuidBytes(m1))),
                                          Record(TX_CHUNK_PACK_MODEL_MATERIAL, "", 13, GuidBytes(m2))}));
-        const Bytes t1 = Record(TX_CHUNK_PACK_TEMPLATE, "T1", 7, Join({Record(TX_CHUNK_PACK_CATEGORY, "Ramps", 0), model}));
-        const Bytes c1 = Record(TX_CHUNK_PACK_SOUNDCLIP, "C1", 7,
-                                Join({Record(TX_CHUNK_PACK_CATEGORY, "Bangs", 0),
-                                      Record(ZEL_SOUNDCLIP_TAG_TYPE, "", 3, LE32(3)),
-                                      Record(ZEL_SOUNDCLIP_TAG_DATA, "", 1, Bytes(64, 7))}));
-        const Bytes item = Record(TX_CHUNK_PACK_TOYBOX_ITEM, "Toy1", 7, Record(TX_CHUNK_PACK_GUID, "", 13, GuidBytes(toy)));
+        const Bytes t1 =
+            Record(TX_CHUNK_PACK_TEMPLATE, "T1", 7, Join({Record(TX_CHUNK_PACK_CATEGORY, "Ramps", 0), model}));
+        const Bytes c1 =
+            Record(TX_CHUNK_PACK_SOUNDCLIP, "C1", 7,
+                   Join({Record(TX_CHUNK_PACK_CATEGORY, "Bangs", 0), Record(ZEL_SOUNDCLIP_TAG_TYPE, "", 3, LE32(3)),
+                         Record(ZEL_SOUNDCLIP_TAG_DATA, "", 1, Bytes(64, 7))}));
+        const Bytes item =
+            Record(TX_CHUNK_PACK_TOYBOX_ITEM, "Toy1", 7, Record(TX_CHUNK_PACK_GUID, "", 13, GuidBytes(toy)));
         const ZELDWORD header = 10 + 3;
         offM1 = header + ZELDWORD(names.size());
         offT1 = offM1 + ZELDWORD(mat1.size());
@@ -215,15 +217,16 @@ TEST_F(ContentPackTest, CategoriesAndTemplateNames)
 {
     CTxContentPack plain;
     CTxContentPack flagged(TX_CONTENTPACK_CATALOG);
-    for (const auto* set : {&plain.GetMachineCategoryMap(), &plain.GetMaterialCategoryMap(),
-                            &plain.GetSoundClipCategoryMap()})
+    for (const auto* set :
+         {&plain.GetMachineCategoryMap(), &plain.GetMaterialCategoryMap(), &plain.GetSoundClipCategoryMap()})
         EXPECT_EQ(set->size(), 1u) << "the empty category";
     EXPECT_TRUE(flagged.GetMachineCategoryMap().empty());
     EXPECT_TRUE(flagged.GetMaterialCategoryMap().empty());
     EXPECT_TRUE(flagged.GetSoundClipCategoryMap().empty());
 
     CTxMachineTemplate* first = plain.AddMachineTemplate(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    CTxMachineTemplate* second = plain.AddMachineTemplate(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    CTxMachineTemplate* second =
+        plain.AddMachineTemplate(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_STREQ(first->GetName(), "Untitled00001");
@@ -239,7 +242,8 @@ TEST_F(ContentPackTest, CategoriesAndTemplateNames)
     EXPECT_EQ(plain.GetMachineTemplate("Ramp"), first);
 
     CTxContentPack attributed(TX_CONTENTPACK_TEMPLATE_ATTRIBUTE);
-    CTxMachineTemplate* marked = attributed.AddMachineTemplate("A", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    CTxMachineTemplate* marked =
+        attributed.AddMachineTemplate("A", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(marked->GetAttributes() & 2u, 2u);
     plain.RemoveMachineTemplate("Ramp");
     EXPECT_EQ(plain.GetMachineTemplate("Ramp"), nullptr);
@@ -420,19 +424,22 @@ TEST_F(ContentPackTest, DamagedRecordsIndexNothingAndReadNothingPastTheData)
     const Case cases[] = {
         {"a whole GUID", Record(TX_CHUNK_PACK_MATERIAL, "M", 7, Record(TX_CHUNK_PACK_GUID, "", 13, whole)), true},
         {"a short GUID",
-         Record(TX_CHUNK_PACK_MATERIAL, "M", 7, Record(TX_CHUNK_PACK_GUID, "", 13, Bytes(whole.begin(), whole.end() - 1))),
+         Record(TX_CHUNK_PACK_MATERIAL, "M", 7,
+                Record(TX_CHUNK_PACK_GUID, "", 13, Bytes(whole.begin(), whole.end() - 1))),
          false},
         {"a long GUID", Record(TX_CHUNK_PACK_MATERIAL, "M", 7, Record(TX_CHUNK_PACK_GUID, "", 13, Join({whole, {0}}))),
          false},
         {"a GUID cut short by the end of the file",
-         [&] {
+         [&]
+         {
              Bytes cut = Record(TX_CHUNK_PACK_MATERIAL, "M", 7, Record(TX_CHUNK_PACK_GUID, "", 13, whole));
              cut.resize(cut.size() - 6);
              return cut;
          }(),
          false},
         {"a container claiming more than the file",
-         [&] {
+         [&]
+         {
              Bytes big = Record(TX_CHUNK_PACK_MATERIAL, "M", 7, Record(TX_CHUNK_PACK_GUID, "", 13, whole));
              big[0] = 0xFF;
              big[1] = 0xFF;
@@ -480,12 +487,14 @@ TEST_F(ContentPackTest, ReadPropertyChunkDataResults)
     const Case cases[] = {
         {"a single value record", Record(TX_CHUNK_PROPERTY, "Speed", 3, LE32(7)), 0, true},
         {"a value with its flag word",
-         Record(TX_CHUNK_PROPERTY, "Speed", 7,
-                Join({Record(TX_CHUNK_PROPERTY, "Speed", 3, LE32(7)), Record(TX_CHUNK_PROPERTY_FLAGS, "", 8, LE32(1))})),
+         Record(
+             TX_CHUNK_PROPERTY, "Speed", 7,
+             Join({Record(TX_CHUNK_PROPERTY, "Speed", 3, LE32(7)), Record(TX_CHUNK_PROPERTY_FLAGS, "", 8, LE32(1))})),
          0, true},
         {"a flag word of another type",
-         Record(TX_CHUNK_PROPERTY, "Speed", 7,
-                Join({Record(TX_CHUNK_PROPERTY, "Speed", 3, LE32(7)), Record(TX_CHUNK_PROPERTY_FLAGS, "", 3, LE32(1))})),
+         Record(
+             TX_CHUNK_PROPERTY, "Speed", 7,
+             Join({Record(TX_CHUNK_PROPERTY, "Speed", 3, LE32(7)), Record(TX_CHUNK_PROPERTY_FLAGS, "", 3, LE32(1))})),
          0xFFFFFFFFu, false},
         {"another tag", Record(0x80000999u, "Speed", 3, LE32(7)), 0xFFFFFFFFu, false},
         {"nothing", Bytes{}, 0xFFFFFFFFu, false},
@@ -512,7 +521,8 @@ TEST_F(ContentPackTest, RemoveMutualContentDropsSharedItemsWithoutLeaksOrDoubleF
     theirs.AddMachineTemplate("Shared", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 
     const Bytes clipBytes = ClipRecord("Clip", "");
-    auto loadClip = [&] {
+    auto loadClip = [&]
+    {
         CZelMemoryStream stream(clipBytes.data(), ZELDWORD(clipBytes.size()), 0);
         return audio.sndLoadSoundClip("Clip", ZEL_SOUNDCLIP_DETECT, &stream, 0, 0);
     };

@@ -54,7 +54,7 @@ struct ConsoleFixture : ::testing::Test
     void TearDown() override { TumbleMgr_Destroy(); }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ConsoleFixture, CallbackGetsTheWrapperAndItsParameter)
 {
@@ -171,17 +171,18 @@ TEST_F(ConsoleFixture, NothingIsLoggedWithoutConsoles)
 TEST_F(ConsoleFixture, LoggingFromThreadsWhileConsolesComeAndGo)
 {
     std::atomic<int> calls{0};
-    auto counter = [](CTxConsole*, const void*, ETxConMsgFormat, ETxConMsgType, ETxConMsgPriority, void* param) {
-        ++*static_cast<std::atomic<int>*>(param);
-    };
+    auto counter = [](CTxConsole*, const void*, ETxConMsgFormat, ETxConMsgType, ETxConMsgPriority, void* param)
+    { ++*static_cast<std::atomic<int>*>(param); };
     auto* steady = new CTxConsole("Steady", counter, &calls);
     TumbleMgr_AddConsole(steady);
     std::vector<std::thread> loggers;
     for (int t = 0; t < 3; ++t)
-        loggers.emplace_back([] {
-            for (int i = 0; i < 200; ++i)
-                LogToConsoles(TX_MSG_INFO, "line %d", i);
-        });
+        loggers.emplace_back(
+            []
+            {
+                for (int i = 0; i < 200; ++i)
+                    LogToConsoles(TX_MSG_INFO, "line %d", i);
+            });
     for (int i = 0; i < 50; ++i)
     {
         auto* passing = new CTxConsole("Passing", nullptr, nullptr);

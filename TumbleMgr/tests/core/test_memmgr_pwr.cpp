@@ -19,7 +19,7 @@ struct PwrFixture : ::testing::Test
     std::unique_ptr<CMemMgr_Pwr> manager = std::make_unique<CMemMgr_Pwr>();
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(PwrFixture, SizesPickTheSmallestClassThatHoldsThem)
 {

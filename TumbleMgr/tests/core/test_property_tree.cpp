@@ -27,7 +27,7 @@ void SetLong(CTxObject& object, const char* name, long value)
     object.SetProperty(name, CTxVariant(value));
 }
 
-}  // namespace
+} // namespace
 
 TEST(TxPropertyTree, WritesNodesInPreOrderWithTheirRecordsByteForByte)
 {
@@ -38,8 +38,9 @@ TEST(TxPropertyTree, WritesNodesInPreOrderWithTheirRecordsByteForByte)
     flagged.SetFlags(1);
     object.SetProperty("c", flagged);
 
-    const Bytes expected = TreeRecord(Join({NodeRecord("b", LongValue(2), 0, 3, 0), NodeRecord("a", LongValue(1), 0, 0, 0),
-                                            NodeRecord("c", TextValue("x"), 1, 0, 0)}));
+    const Bytes expected =
+        TreeRecord(Join({NodeRecord("b", LongValue(2), 0, 3, 0), NodeRecord("a", LongValue(1), 0, 0, 0),
+                         NodeRecord("c", TextValue("x"), 1, 0, 0)}));
     EXPECT_EQ(expected, WriteTree(object));
 }
 
@@ -52,7 +53,8 @@ TEST(TxPropertyTree, IsCompactedFirstAndAbsentWithoutLiveProperties)
     SetLong(object, "c", 3);
     object.DeleteProperty("b");
     // The live nodes a, c inserted afresh: a with a right child, right side taller.
-    const Bytes expected = TreeRecord(Join({NodeRecord("a", LongValue(1), 0, 2, 2), NodeRecord("c", LongValue(3), 0, 0, 0)}));
+    const Bytes expected =
+        TreeRecord(Join({NodeRecord("a", LongValue(1), 0, 2, 2), NodeRecord("c", LongValue(3), 0, 0, 0)}));
     EXPECT_EQ(expected, WriteTree(object));
     object.DeleteProperty("a");
     object.DeleteProperty("c");
@@ -184,21 +186,23 @@ const Bytes kGoodNode = NodeRecord("m", LongValue(1), 0, 0, 0);
 INSTANTIATE_TEST_SUITE_P(
     Cases, TxPropertyTreeBadInput,
     ::testing::Values(
-        BadTreeCase{"LeftChildPromisedPastTheEnd", TreeRecord(NodeRecord("m", LongValue(1), 0, 1, 1)), 0xFFFFFFFFu, "m"},
+        BadTreeCase{"LeftChildPromisedPastTheEnd", TreeRecord(NodeRecord("m", LongValue(1), 0, 1, 1)), 0xFFFFFFFFu,
+                    "m"},
         BadTreeCase{"RightChildPromisedPastTheEnd",
                     TreeRecord(Join({NodeRecord("m", LongValue(1), 0, 3, 0), NodeRecord("a", LongValue(2), 0, 0, 0)})),
                     0xFFFFFFFFu, "a,m"},
         BadTreeCase{"NodeLongerThanTheTree",
-                    [] {
+                    []
+                    {
                         Bytes tree = TreeRecord(kGoodNode);
-                        tree[10] += 8;  // the node's size runs 8 bytes past the tree
+                        tree[10] += 8; // the node's size runs 8 bytes past the tree
                         return tree;
                     }(),
                     0xFFFFFFFFu, ""},
         BadTreeCase{"ValueLongerThanItsType",
                     TreeRecord(NodeRecord("m", Record(0x80000127u, "", 3, Bytes(8, 1)), 0, 0, 0)), 0xFFFFFFFFu, ""},
-        BadTreeCase{"FloatVectorValue",
-                    TreeRecord(NodeRecord("m", Record(0x80000127u, "", 4, Bytes(16, 1)), 0, 0, 0)), 0xFFFFFFFFu, ""},
+        BadTreeCase{"FloatVectorValue", TreeRecord(NodeRecord("m", Record(0x80000127u, "", 4, Bytes(16, 1)), 0, 0, 0)),
+                    0xFFFFFFFFu, ""},
         BadTreeCase{"BalanceOfTheWrongType",
                     TreeRecord(Record(0x80000107u, "m", 7,
                                       Join({LongValue(1), Record(0x8000010Au, "", 8, LE32(0)),
@@ -210,15 +214,17 @@ INSTANTIATE_TEST_SUITE_P(
                                             Record(0x80000128u, "", 3, LE32(0))}))),
                     0xFFFFFFFFu, ""},
         BadTreeCase{"NodeNameWithoutNul",
-                    [] {
-                        Bytes node = Record(0x80000107u, "m", 7);  // 11 bytes: the name's NUL is the last but one
+                    []
+                    {
+                        Bytes node = Record(0x80000107u, "m", 7); // 11 bytes: the name's NUL is the last but one
                         node[9] = 'x';
                         node[10] = 'y';
                         return TreeRecord(node);
                     }(),
                     0xFFFFFFFFu, ""},
         BadTreeCase{"ChildHeaderCrossesTheNodeEnd",
-                    [] {
+                    []
+                    {
                         // The node's size stops inside the header of its balance record, whose
                         // record lies whole inside the tree: the header must not be read.
                         Bytes node = NodeRecord("m", LongValue(1), 0, 0, 0);
@@ -273,15 +279,16 @@ TEST(TxPropertyTree, DeepChainKeepsItsFirst64Nodes)
 TEST(TxPropertyTree, RepeatedNameKeepsTheLaterValue)
 {
     CTxObject object;
-    ReadRecord(object, TreeRecord(Join({NodeRecord("m", LongValue(1), 0, 2, 2), NodeRecord("m", LongValue(2), 0, 0, 0)})));
+    ReadRecord(object,
+               TreeRecord(Join({NodeRecord("m", LongValue(1), 0, 2, 2), NodeRecord("m", LongValue(2), 0, 0, 0)})));
     EXPECT_EQ(2u, object.GetProperty("m")->GetDWord());
 }
 
 TEST(TxPropertyTree, SingleRecordFailuresStayInsideTheRecord)
 {
     const Bytes trailer = Record(0x80000999u, "after", 3, LE32(0));
-    const Bytes badFlag = Record(0x80000107u, "S", 7,
-                                 Join({Record(0x80000107u, "", 3, LE32(1)), Record(0x8000010Au, "", 3, LE32(1))}));
+    const Bytes badFlag =
+        Record(0x80000107u, "S", 7, Join({Record(0x80000107u, "", 3, LE32(1)), Record(0x8000010Au, "", 3, LE32(1))}));
     const Bytes badValue = Record(0x80000107u, "S", 7, Record(0x80000107u, "", 5, Bytes(12, 0)));
     Bytes childPastEnd = Record(0x80000107u, "S", 7, Record(0x80000107u, "", 3, LE32(1)));
     childPastEnd[11] += 8;

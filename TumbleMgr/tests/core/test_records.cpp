@@ -39,7 +39,7 @@ void SetInstallFolder(const char* folder)
     zelSetDefaultSysPath("TumblixTest", "tumblix.ini");
 }
 
-}  // namespace
+} // namespace
 
 // Runs first: until a folder is set the installation folder is empty.
 TEST(TxLinkedFile, WithoutAnInstallFolderLogsAndStoresNothing)
@@ -110,7 +110,7 @@ TEST(TxGroup, ElementsKeepOrderAndDuplicatesAndHoldNoReference)
     EXPECT_EQ(&b, group.GetElement(0u));
     EXPECT_EQ(&a, group.GetElement(1u));
     EXPECT_EQ(nullptr, group.GetElement(9u));
-    group.RemoveElement(3u);  // index equal to the size: nothing
+    group.RemoveElement(3u); // index equal to the size: nothing
     EXPECT_EQ(3u, group.GetSize());
     group.EnsureElement(&b);
     EXPECT_EQ(3u, group.GetSize());
@@ -217,7 +217,7 @@ public:
     void EnsureAlphaChannel() override {}
 };
 
-}  // namespace
+} // namespace
 
 TEST(TxRecords, TextureWrapperHoldsAReference)
 {

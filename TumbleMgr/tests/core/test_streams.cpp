@@ -38,7 +38,7 @@ std::string ReadLoop(CTxStream& stream, ZELDWORD end)
     return seen;
 }
 
-}  // namespace
+} // namespace
 
 TEST(TxStreams, ReadLoopSkipsRecordsNoHandlerTakes)
 {
@@ -70,8 +70,8 @@ TEST(TxStreams, EmptyNamedSetIsItsHeaderAndNestingUpdatesTheOuterSize)
     const CTxProperty p("p", CTxVariant(static_cast<long>(3)));
     plain.Append(&p);
     EXPECT_EQ(Record(0x80000107u, "p", 3, LE32(3)),
-                Bytes(static_cast<const std::uint8_t*>(plain.GetRawChunk()),
-                      static_cast<const std::uint8_t*>(plain.GetRawChunk()) + plain.GetTotalSize()));
+              Bytes(static_cast<const std::uint8_t*>(plain.GetRawChunk()),
+                    static_cast<const std::uint8_t*>(plain.GetRawChunk()) + plain.GetTotalSize()));
 }
 
 TEST(TxStreams, FlaggedPairsAndValuesWithoutARecordFormWriteNothing)

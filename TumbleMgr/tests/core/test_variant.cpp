@@ -25,11 +25,11 @@ struct TextCase
 {
     const char* name;
     CTxVariant value;
-    const char* text;  // null: no text form
+    const char* text; // null: no text form
     double number;
 };
 
-}  // namespace
+} // namespace
 
 TEST(TxVariant, TextAndNumberFormsFollowTheType)
 {
@@ -158,7 +158,8 @@ TEST(TxVariant, EveryCopyReversesTheAllowedValues)
     CTxVariant light("Omni");
     for (const char* kind : {"Omni", "Directional", "Spotlight"})
         light.AddPossibleValue(CTxVariant(kind));
-    auto list = [](const CTxVariant& v) {
+    auto list = [](const CTxVariant& v)
+    {
         std::string out;
         for (const CTxVariant* e = v.GetPossibleValueList(); e != nullptr; e = e->GetNext())
             out += std::string(e->GetString().GetString()) + ";";

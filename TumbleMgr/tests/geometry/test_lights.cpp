@@ -20,19 +20,71 @@ class RecordingLight : public CZelVLight
 {
 public:
     using CZelVLight::CZelVLight;
-    void SetEnabled(int v) override { Note("enabled"); CZelVLight::SetEnabled(v); }
-    void SetType(ELightType v) override { Note("type"); CZelVLight::SetType(v); }
-    void SetIlluminateDynamic(int v) override { Note("dynamic"); CZelVLight::SetIlluminateDynamic(v); }
-    void SetIlluminateLightMap(int v) override { Note("light map"); CZelVLight::SetIlluminateLightMap(v); }
-    void SetAmbientColor(const Color4& v) override { Note("ambient"); CZelVLight::SetAmbientColor(v); }
-    void SetDiffuseColor(const Color4& v) override { Note("diffuse"); CZelVLight::SetDiffuseColor(v); }
-    void SetSpecularColor(const Color4& v) override { Note("specular"); CZelVLight::SetSpecularColor(v); }
-    void SetPosition(const VTriple& v) override { Note("position"); CZelVLight::SetPosition(v); }
-    void SetDirection(const VTriple& v) override { Note("direction"); CZelVLight::SetDirection(v); }
-    void SetSpotCutoff(float v) override { Note("cutoff"); CZelVLight::SetSpotCutoff(v); }
-    void SetConstantAttenuation(float v) override { Note("const"); CZelVLight::SetConstantAttenuation(v); }
-    void SetLinearAttenuation(float v) override { Note("linear"); CZelVLight::SetLinearAttenuation(v); }
-    void SetQuadraticAttenuation(float v) override { Note("quad"); CZelVLight::SetQuadraticAttenuation(v); }
+    void SetEnabled(int v) override
+    {
+        Note("enabled");
+        CZelVLight::SetEnabled(v);
+    }
+    void SetType(ELightType v) override
+    {
+        Note("type");
+        CZelVLight::SetType(v);
+    }
+    void SetIlluminateDynamic(int v) override
+    {
+        Note("dynamic");
+        CZelVLight::SetIlluminateDynamic(v);
+    }
+    void SetIlluminateLightMap(int v) override
+    {
+        Note("light map");
+        CZelVLight::SetIlluminateLightMap(v);
+    }
+    void SetAmbientColor(const Color4& v) override
+    {
+        Note("ambient");
+        CZelVLight::SetAmbientColor(v);
+    }
+    void SetDiffuseColor(const Color4& v) override
+    {
+        Note("diffuse");
+        CZelVLight::SetDiffuseColor(v);
+    }
+    void SetSpecularColor(const Color4& v) override
+    {
+        Note("specular");
+        CZelVLight::SetSpecularColor(v);
+    }
+    void SetPosition(const VTriple& v) override
+    {
+        Note("position");
+        CZelVLight::SetPosition(v);
+    }
+    void SetDirection(const VTriple& v) override
+    {
+        Note("direction");
+        CZelVLight::SetDirection(v);
+    }
+    void SetSpotCutoff(float v) override
+    {
+        Note("cutoff");
+        CZelVLight::SetSpotCutoff(v);
+    }
+    void SetConstantAttenuation(float v) override
+    {
+        Note("const");
+        CZelVLight::SetConstantAttenuation(v);
+    }
+    void SetLinearAttenuation(float v) override
+    {
+        Note("linear");
+        CZelVLight::SetLinearAttenuation(v);
+    }
+    void SetQuadraticAttenuation(float v) override
+    {
+        Note("quad");
+        CZelVLight::SetQuadraticAttenuation(v);
+    }
     std::vector<std::string> calls;
 
 private:
@@ -50,7 +102,7 @@ float Distance(const VTriple& a, const VTriple& b)
     return std::sqrt(VecDot(d, d));
 }
 
-}  // namespace
+} // namespace
 
 class LightTest : public WorldTest
 {
@@ -97,11 +149,11 @@ TEST_F(LightTest, PropertiesComeFromTheDetachedVideoLight)
         const char* name;
         float value;
     };
-    const Entry table[] = {{"Red Ambience", 0.1f}, {"Green Ambience", 0.2f}, {"Blue Ambience", 0.3f},
-                           {"Red Diffuse", 0.4f},  {"Green Diffuse", 0.5f},  {"Blue Diffuse", 0.6f},
-                           {"Red Specular", 0.7f}, {"Green Specular", 0.8f}, {"Blue Specular", 0.9f},
-                           {"Cutoff Angle", 45},   {"Const Atten", 2},       {"Linear Atten", 0.25f},
-                           {"Quad Atten", 0.125f}, {"Enabled", 1},           {"SupportsDynamicLighting", 1},
+    const Entry table[] = {{"Red Ambience", 0.1f},     {"Green Ambience", 0.2f}, {"Blue Ambience", 0.3f},
+                           {"Red Diffuse", 0.4f},      {"Green Diffuse", 0.5f},  {"Blue Diffuse", 0.6f},
+                           {"Red Specular", 0.7f},     {"Green Specular", 0.8f}, {"Blue Specular", 0.9f},
+                           {"Cutoff Angle", 45},       {"Const Atten", 2},       {"Linear Atten", 0.25f},
+                           {"Quad Atten", 0.125f},     {"Enabled", 1},           {"SupportsDynamicLighting", 1},
                            {"SupportsLightMapping", 0}};
     for (const Entry& entry : table)
         EXPECT_FLOAT_EQ(entry.value, Number(entry.name)) << entry.name;
@@ -119,9 +171,9 @@ TEST_F(LightTest, PropertiesComeFromTheDetachedVideoLight)
 TEST_F(LightTest, ChangesArePushedInOrder)
 {
     light->SetProperty("Red Diffuse", CTxVariant(0.25f));
-    const std::vector<std::string> expected = {"enabled", "ambient",  "diffuse", "specular", "cutoff",
-                                               "position", "direction", "const",  "linear",  "quad",
-                                               "type",    "dynamic",  "light map"};
+    const std::vector<std::string> expected = {"enabled",  "ambient",   "diffuse",  "specular", "cutoff",
+                                               "position", "direction", "const",    "linear",   "quad",
+                                               "type",     "dynamic",   "light map"};
     EXPECT_EQ(expected, video_light->calls);
     EXPECT_FLOAT_EQ(0.25f, video_light->GetDiffuseColor().r);
 
@@ -145,7 +197,7 @@ TEST_F(LightTest, DirectionTurnsWithTheMatrixAndLightsVertices)
 {
     float turn[16];
     MatBuildAxisRotation(VTriple{0, 1, 0}, 1.5707964f, turn);
-    turn[12] = 100;  // the translation plays no part
+    turn[12] = 100; // the translation plays no part
     light->SetMatrix(turn, 1);
     const VTriple direction = light->GetLightDirection();
     EXPECT_NEAR(1.0f, std::fabs(direction.x), 1e-4f);

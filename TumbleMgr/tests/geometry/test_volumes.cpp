@@ -48,7 +48,7 @@ Bytes FloatBytes(const float* values, int count)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 class VolumeTest : public WorldTest
 {
@@ -151,13 +151,13 @@ TEST_F(VolumeTest, RaysHitTheUnitSolidsInTheirWorldFrame)
     };
     const Case cases[] = {
         {box, {-5, 0, 0}, {1, 0, 0}, true, {-0.5f, 0, 0}},
-        {box, {0, 0, 0}, {0, 0, 3}, true, {0, 0, 0.5f}},  // from inside: the far side
-        {box, {-5, 0, 0}, {-1, 0, 0}, false, {}},         // pointing away
+        {box, {0, 0, 0}, {0, 0, 3}, true, {0, 0, 0.5f}}, // from inside: the far side
+        {box, {-5, 0, 0}, {-1, 0, 0}, false, {}},        // pointing away
         {sphere, {-5, 0, 0}, {2, 0, 0}, true, {-0.5f, 0, 0}},
         {sphere, {0, 0, 0}, {1, 0, 0}, true, {0.5f, 0, 0}},
         {sphere, {0, 5, 0}, {0, 1, 0}, false, {}},
         {cylinder, {-5, 0, 0}, {1, 0, 0}, true, {-0.5f, 0, 0}},
-        {cylinder, {0.1f, -5, 0}, {0, 1, 0}, true, {0.1f, -0.5f, 0}},  // along the axis: the cap
+        {cylinder, {0.1f, -5, 0}, {0, 1, 0}, true, {0.1f, -0.5f, 0}}, // along the axis: the cap
         {cylinder, {0, 0, 0}, {0, -1, 0}, true, {0, -0.5f, 0}},
         {cylinder, {0, 5, 0}, {0, 1, 0}, false, {}},
         {scaled, {0, 0, 0}, {3, 0, 0}, true, {9, 0, 0}},
@@ -166,8 +166,8 @@ TEST_F(VolumeTest, RaysHitTheUnitSolidsInTheirWorldFrame)
     {
         VTriple hit{7, 7, 7};
         EXPECT_EQ(c.hits ? 1 : 0, c.volume->FindIntersectionPoint(c.origin, c.direction, hit)) << c.volume->GetName();
-        EXPECT_TRUE(NearPoint(c.hits ? c.at : VTriple{7, 7, 7}, hit)) << c.volume->GetName() << " " << hit.x << ","
-                                                                      << hit.y << "," << hit.z;
+        EXPECT_TRUE(NearPoint(c.hits ? c.at : VTriple{7, 7, 7}, hit))
+            << c.volume->GetName() << " " << hit.x << "," << hit.y << "," << hit.z;
     }
     // A matrix that cannot be inverted is never hit.
     float flat[16] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -186,7 +186,7 @@ TEST_F(VolumeTest, BoxIsDrawnAsEightCornersAndTwelveTriangles)
     const auto& drawn = video->polygons[0];
     EXPECT_EQ(TXPOLY_TRIANGLES, drawn.type);
     ASSERT_EQ(8u, drawn.vertices.size());
-    EXPECT_TRUE(NearPoint(VTriple{0.5f, 0.5f, -0.5f}, drawn.vertices[5].pos));  // bit 0 x, bit 1 z, bit 2 y
+    EXPECT_TRUE(NearPoint(VTriple{0.5f, 0.5f, -0.5f}, drawn.vertices[5].pos)); // bit 0 x, bit 1 z, bit 2 y
     EXPECT_TRUE(NearPoint(drawn.vertices[5].pos, drawn.vertices[5].normal));
     const std::vector<unsigned short> expected = {0, 1, 2, 1, 3, 2, 4, 6, 5, 5, 6, 7, 6, 2, 7, 7, 2, 3,
                                                   4, 0, 6, 6, 0, 2, 5, 7, 1, 1, 7, 3, 0, 4, 5, 5, 1, 0};
@@ -280,7 +280,8 @@ TEST_F(VolumeTest, PolygonFacesAreAddedOnceSavedAndDrawn)
             continue;
         Bytes indices(face.indexCount * 2);
         std::memcpy(indices.data(), face.indices, indices.size());
-        body = Join({body, Record(0x80000169u, "", 3, LE32(face.partition->GetID())), Record(0x80000168u, "", 4, indices)});
+        body = Join(
+            {body, Record(0x80000169u, "", 3, LE32(face.partition->GetID())), Record(0x80000168u, "", 4, indices)});
     }
     const Bytes expected = Record(0x80000166u, "", 7, body);
     const Bytes saved = SetBytes(set);
@@ -338,7 +339,7 @@ TEST_F(VolumeTest, CopiesKeepKindMatrixAndMatchingFaces)
     auto* sphereCopy = dynamic_cast<CTxSphereVolume*>(owned.back() == nullptr ? nullptr : owned[owned.size() - 2]);
     ASSERT_NE(nullptr, sphereCopy);
     EXPECT_EQ(12u, sphereCopy->GetDetail());
-    sources[0]->Copy(nullptr, twin);  // a null target does nothing
+    sources[0]->Copy(nullptr, twin); // a null target does nothing
 
     CTxPolyVolume* faces = Keep(new CTxPolyVolume(owner));
     faces->FillAllCollisionFaces();
@@ -354,8 +355,10 @@ TEST_F(VolumeTest, CopiesKeepKindMatrixAndMatchingFaces)
     auto* corner = Keep(new CTxWorldObject());
     corner->SetName("Corner");
     void* model = video->gfxLoadModel(nullptr, 0, nullptr, TXMODEL_EMPTY, 0, nullptr);
-    std::vector<TXVtx3> v = {{{0, 0, 0}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}}, {{1, 0, 0}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
-                             {{0, 0, 1}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}}, {{0, 1, 0}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}}};
+    std::vector<TXVtx3> v = {{{0, 0, 0}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
+                             {{1, 0, 0}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
+                             {{0, 0, 1}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
+                             {{0, 1, 0}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}}};
     unsigned short indices[9] = {0, 2, 1, 0, 1, 3, 0, 3, 2};
     video->gfxAttachPolygonToModel(model, TXPOLY_TRIANGLES, 4, v.data(), 9, indices, "Corner", nullptr);
     corner->SetModel(static_cast<CZelVModel*>(model), 1);

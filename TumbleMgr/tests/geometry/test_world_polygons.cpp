@@ -29,7 +29,7 @@ CZelVVtx3List_Partition* FirstPartition(CZelVModel* model, const char* name)
     return part != nullptr && part->GetPartitionCount() > 0 ? part->GetPartition(0) : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 class WorldPolygons : public WorldTest
 {
@@ -189,13 +189,13 @@ TEST_F(WorldPolygons, GeneratedBoxesAndCylindersJoinThePart)
     ASSERT_NE(0, box.LockVertexBuffer(1));
     const VTriple* normals = box.GetNormalVertsDirect();
     ASSERT_NE(nullptr, normals);
-    EXPECT_NEAR(1.0f, std::fabs(normals[0].y), 1e-5f);  // the bottom faces along y
+    EXPECT_NEAR(1.0f, std::fabs(normals[0].y), 1e-5f); // the bottom faces along y
     box.UnlockVertexBuffer();
 
     CTxWorldObject* pole = new CTxWorldObject();
     pole->SetName("Pole");
     AddCylinderPolygons(pole, nullptr, nullptr, 12, 1.0f, 5.0f, VTriple{0, 1, 0});
-    AddCylinderPolygons(pole, nullptr, nullptr, 2, 1.0f, 5.0f, VTriple{0, 1, 0});  // too few sides
+    AddCylinderPolygons(pole, nullptr, nullptr, 2, 1.0f, 5.0f, VTriple{0, 1, 0}); // too few sides
     CTxModelSubdivisionInfo cylinder(pole->GetModel(), "Pole", 1);
     EXPECT_EQ(72u, cylinder.GetVertexCount());
     EXPECT_EQ(132u, cylinder.GetIndexCount());
@@ -218,7 +218,7 @@ private:
     std::int32_t m_nID;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(WorldPolygons, ARecordOfAnObjectTakesItsPartOrItsDominoSlice)
 {

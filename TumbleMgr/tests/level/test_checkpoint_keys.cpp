@@ -46,7 +46,7 @@ public:
     T_ZELArray<CTxWorldObject*> checkpoints;
 };
 
-}  // namespace
+} // namespace
 
 TEST(CheckpointKeys, ThePreferredCheckpointKeepsAContestedKey)
 {
@@ -57,7 +57,7 @@ TEST(CheckpointKeys, ThePreferredCheckpointKeepsAContestedKey)
     level.Add('B');
     level.Add(0);
     level.FixInvalidCheckpointKeys(preferred);
-    EXPECT_EQ(level.Keys(), "CADB-");  // B is taken, so the others get C and D
+    EXPECT_EQ(level.Keys(), "CADB-"); // B is taken, so the others get C and D
     EXPECT_STREQ(preferred->GetName(), "Camera A");
     EXPECT_STREQ(static_cast<CTxCheckpoint*>(level.checkpoints[0])->GetName(), "Camera C");
 }
@@ -65,7 +65,7 @@ TEST(CheckpointKeys, ThePreferredCheckpointKeepsAContestedKey)
 TEST(CheckpointKeys, WithoutAPreferenceTheFirstHolderKeepsItsKey)
 {
     CheckpointLevel level;
-    level.Add('z');  // kept upper-case
+    level.Add('z'); // kept upper-case
     level.Add('Z');
     level.Add('9');
     level.FixInvalidCheckpointKeys(nullptr);

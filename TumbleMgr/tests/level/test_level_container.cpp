@@ -150,7 +150,7 @@ private:
     int* m_pSaw;
 };
 
-}  // namespace
+} // namespace
 
 TEST(LevelContainer, UnloadReleasesEverythingOnceAndMayRunAgain)
 {
@@ -177,7 +177,7 @@ TEST(LevelContainer, HoldsOneReferenceToItsThumbnailAndCarriesAContentPack)
         CTxBasicDominoSet level;
         EXPECT_NE(static_cast<CTxContentPack*>(&level)->GetContentPack(), nullptr);
         level.SetPreviewThumbnail(picture);
-        level.SetPreviewThumbnail(picture);  // setting the same one again keeps one reference
+        level.SetPreviewThumbnail(picture); // setting the same one again keeps one reference
         EXPECT_EQ(level.GetPreviewThumbnail(), picture);
         EXPECT_EQ(picture->AddRef(), 3);
         picture->Release();
@@ -185,7 +185,7 @@ TEST(LevelContainer, HoldsOneReferenceToItsThumbnailAndCarriesAContentPack)
         EXPECT_EQ(level.GetPreviewThumbnail(), nullptr);
         level.SetPreviewThumbnail(picture);
     }
-    EXPECT_EQ(picture->AddRef(), 2);  // the destroyed level gave its reference back
+    EXPECT_EQ(picture->AddRef(), 2); // the destroyed level gave its reference back
     picture->Release();
     picture->Release();
 }
@@ -193,7 +193,8 @@ TEST(LevelContainer, HoldsOneReferenceToItsThumbnailAndCarriesAContentPack)
 TEST(LevelContainer, SelectionNeverYieldsJoints)
 {
     CTxBasicDominoSet level;
-    auto make = [&level](std::uint32_t hint, int selected) {
+    auto make = [&level](std::uint32_t hint, int selected)
+    {
         auto* object = new CTxWorldObject();
         object->SetHint(hint);
         level.AddWorldObject(object, 0);
@@ -203,7 +204,7 @@ TEST(LevelContainer, SelectionNeverYieldsJoints)
     };
     CTxWorldObject* picked = make(TX_HINT_WORLD_OBJECT, 1);
     make(TX_HINT_WORLD_OBJECT, 0);
-    make(0x20000, 1);  // a joint filed in the object chain
+    make(0x20000, 1); // a joint filed in the object chain
     CTxWorldObject* domino = make(TX_HINT_DOMINO, 1);
     CTxWorldObjectIterator iterator;
     EXPECT_EQ(level.GetFirstSelectedObject(iterator, 0xFFFFFFFFu), picked);

@@ -16,7 +16,7 @@ CTxToyBoxItem* MakeItem(const char* name, unsigned char guidByte)
     return item;
 }
 
-}  // namespace
+} // namespace
 
 TEST(LevelItems, LookupAndRemovalGiveTheReferenceBack)
 {
@@ -35,8 +35,8 @@ TEST(LevelItems, LookupAndRemovalGiveTheReferenceBack)
     level.RemoveToyBoxItem(first);
     level.RemoveToyBoxItem(nullptr);
     EXPECT_EQ(level.GetToyBoxItemCount(), 1u);
-    EXPECT_EQ(first->Release(), 0);  // the level no longer holds it
-    second->Release();               // the level still does, until it unloads
+    EXPECT_EQ(first->Release(), 0); // the level no longer holds it
+    second->Release();              // the level still does, until it unloads
 }
 
 TEST(LevelItems, ItemsAlwaysTakeAGeneratedName)
@@ -51,11 +51,11 @@ TEST(LevelItems, ItemsAlwaysTakeAGeneratedName)
         level.AddToyBoxItem(item);
         item->Release();
     }
-    level.EnsureUniqueName(a);  // b holds Toy_0001 (case ignored), c Toy_0002, d Toy_0001 again
+    level.EnsureUniqueName(a); // b holds Toy_0001 (case ignored), c Toy_0002, d Toy_0001 again
     EXPECT_STREQ(a->GetName(), "Toy_0003");
-    level.EnsureUniqueName(d);  // Toy_0001 to Toy_0003 are now the others'
+    level.EnsureUniqueName(d); // Toy_0001 to Toy_0003 are now the others'
     EXPECT_STREQ(d->GetName(), "Toy_0004");
-    level.EnsureUniqueName(d);  // its own name never clashes with itself
+    level.EnsureUniqueName(d); // its own name never clashes with itself
     EXPECT_STREQ(d->GetName(), "Toy_0004");
     level.EnsureUniqueName(static_cast<CTxToyBoxItem*>(nullptr));
 }

@@ -20,7 +20,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 class LevelMaterial : public WorldTest
 {
@@ -32,7 +32,7 @@ TEST_F(LevelMaterial, OverrideNamesAMaterialTheVideoModuleKnows)
     TumbleMgr_SetVideoModule(marbleVideo);
     {
         CTxBasicDominoSet level;
-        EXPECT_EQ(level.GetDominoModelMaterial(), nullptr);  // no stock material yet
+        EXPECT_EQ(level.GetDominoModelMaterial(), nullptr); // no stock material yet
         level.SetProperty("DominoMaterialOverride", CTxVariant("Marble"));
         EXPECT_EQ(level.GetDominoModelMaterial(), &gMarble);
         level.SetProperty("DominoMaterialOverride", CTxVariant("Slate"));

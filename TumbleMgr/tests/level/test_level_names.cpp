@@ -23,7 +23,7 @@ private:
     std::int32_t m_nID;
 };
 
-}  // namespace
+} // namespace
 
 class LevelNames : public ::testing::Test
 {
@@ -58,13 +58,13 @@ TEST_F(LevelNames, ObjectNamesBecomeUniqueIgnoringCase)
         const char* expected;
     };
     const Case cases[] = {
-        {{}, "Box", "Box"},                        // the only Box keeps its name
-        {{"Box"}, "box", "box2"},                  // letters of the base, case ignored
+        {{}, "Box", "Box"},       // the only Box keeps its name
+        {{"Box"}, "box", "box2"}, // letters of the base, case ignored
         {{"Box", "box2"}, "BOX", "BOX3"},
-        {{"Lamp7"}, "Lamp7", "Lamp2"},             // trailing digits dropped
+        {{"Lamp7"}, "Lamp7", "Lamp2"}, // trailing digits dropped
         {{"Lamp7", "Lamp2"}, "Lamp7", "Lamp3"},
-        {{"7"}, "7", "72"},                        // the first character stays
-        {{"Tree"}, "", ""},                        // empty stays empty without a clash
+        {{"7"}, "7", "72"}, // the first character stays
+        {{"Tree"}, "", ""}, // empty stays empty without a clash
     };
     for (const Case& c : cases)
     {

@@ -15,7 +15,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(LevelVolumes, VolumesFollowTheBodyType)
 {
@@ -43,7 +43,7 @@ TEST(LevelVolumes, VolumesFollowTheBodyType)
     level.GeneratePhysicsVolumes(nullptr, 0);
     level.SetPhysicsModule(nullptr);
     object->SetPhysicsBodyType(TX_BODY_INTERACTIVE, 0);
-    level.GeneratePhysicsVolumes(object, 0);  // no physics module: no volumes
+    level.GeneratePhysicsVolumes(object, 0); // no physics module: no volumes
     EXPECT_EQ(object->GetPhysicsVolumeCount(), 0);
     object->Release();
 }

@@ -23,7 +23,7 @@ void CollectLine(CTxConsole*, const void* data, ETxConMsgFormat format, ETxConMs
     static_cast<std::vector<std::string>*>(param)->push_back(line);
 }
 
-}  // namespace
+} // namespace
 
 class EventTest : public WorldTest
 {
@@ -78,8 +78,9 @@ TEST_F(EventTest, PrefixAndRewriteNameTheObjectsHandlers)
     char expected[40];
     std::snprintf(expected, sizeof(expected), "TX%lx_", reinterpret_cast<unsigned long>(object));
     EXPECT_STREQ(expected, prefix.GetString());
-    EXPECT_STREQ((std::string("function ") + expected + "OnAction(o, dt) end function " + expected + "f() end").c_str(),
-                 TxMassageScriptContent(CZelString("function OnAction(o, dt) end function f() end"), prefix).GetString());
+    EXPECT_STREQ(
+        (std::string("function ") + expected + "OnAction(o, dt) end function " + expected + "f() end").c_str(),
+        TxMassageScriptContent(CZelString("function OnAction(o, dt) end function f() end"), prefix).GetString());
     Script("function OnCollide(o, other) return 0 end");
     EXPECT_EQ(1, object->IsLuaEventPrepared(CTxWorldObject::LUA_EVENT_COLLIDE));
     EXPECT_EQ(0, object->IsLuaEventPrepared(CTxWorldObject::LUA_EVENT_ACTION));
@@ -134,7 +135,7 @@ TEST_F(EventTest, TimersFireStrictlyAfterTheirTimeInOrderWithLateness)
     ASSERT_EQ(1, object->SetTimer(2, 0.25f));
     ASSERT_EQ(1, object->SetTimer(3, 5.0f));
     EXPECT_EQ(0, object->SetTimer(4, -1.0f));
-    physics->elapsed = 1.5f;  // timer 2 is late by 0.25; timer 1 is due exactly now: not yet
+    physics->elapsed = 1.5f; // timer 2 is late by 0.25; timer 1 is due exactly now: not yet
     object->Action(0.01f);
     physics->elapsed = 2.0f;
     object->Action(0.01f);
@@ -194,7 +195,7 @@ TEST_F(EventTest, PreSimulationStateIsRememberedOnceAndRecalled)
     float moved[16];
     Translation(4, 0, 0, moved);
     object->SetMatrix(moved, 0);
-    object->RememberPreSimulationState();  // kept already: the first state stays
+    object->RememberPreSimulationState(); // kept already: the first state stays
     object->SetProperty("Colour", CTxVariant("blue"));
     object->SetToppleState(CTxWorldObject::TOPPLE_TOPPLING);
     object->Action(0.5f);
@@ -217,7 +218,8 @@ TEST_F(EventTest, LaserBehaviourDecidesTheBeam)
         int stop;
         VTriple out;
     };
-    const Case cases[] = {{TX_LASER_REFLECT, 0, {1, 1, 0}}, {TX_LASER_TRANSPARENT, 0, {1, -1, 0}}, {TX_LASER_BLOCK, 1, {7, 7, 7}}};
+    const Case cases[] = {
+        {TX_LASER_REFLECT, 0, {1, 1, 0}}, {TX_LASER_TRANSPARENT, 0, {1, -1, 0}}, {TX_LASER_BLOCK, 1, {7, 7, 7}}};
     for (const Case& c : cases)
     {
         object->SetLaserBehavior(c.behaviour, 0);
@@ -233,16 +235,61 @@ TEST_F(EventTest, LaserBehaviourDecidesTheBeam)
 namespace
 {
 
-const char* const kMethods[] = {
-    "Log", "GetID", "GetName", "GetDominoSet", "GetToppleState", "IsDomino", "GetAllowStacking", "SetAllowStacking",
-    "GetViewOnly", "SetViewOnly", "Freeze", "Unfreeze", "Transform", "TransformAboutObject", "TextureTransform",
-    "Translate", "Rotate", "Scale", "GetMatrix", "SetMatrix", "GetCenter", "GetForwardDirection", "GetUpDirection",
-    "GetBounds", "ApplyImpulse", "GetProperty", "SetProperty", "PhysicsEnable", "PhysicsDisable", "GetFrozen",
-    "SetFrozen", "LuaDefCmdBtnDown", "GetVelocity", "GetVelocityMagnitude", "GetOmega", "GetOmegaMagnitude",
-    "GetExecuteActionLoopFlag", "SetExecuteActionLoopFlag", "SetVelocity", "SetOmega", "RndNum", "SetTimer",
-    "GetToyBoxItemSourceID", "GetGroup", "SetGroup", "PlaySound", "GetIsLaserEndContact", "SetWindVector",
-    "SetLaserBehavior", "GetDistanceFromObject", "GetDirectionTowardObject", "IsInPoweredCircuit", "GetTimeInMotion",
-    "AddToAutoToppleCam", "RemoveFromAutoToppleCam"};
+const char* const kMethods[] = {"Log",
+                                "GetID",
+                                "GetName",
+                                "GetDominoSet",
+                                "GetToppleState",
+                                "IsDomino",
+                                "GetAllowStacking",
+                                "SetAllowStacking",
+                                "GetViewOnly",
+                                "SetViewOnly",
+                                "Freeze",
+                                "Unfreeze",
+                                "Transform",
+                                "TransformAboutObject",
+                                "TextureTransform",
+                                "Translate",
+                                "Rotate",
+                                "Scale",
+                                "GetMatrix",
+                                "SetMatrix",
+                                "GetCenter",
+                                "GetForwardDirection",
+                                "GetUpDirection",
+                                "GetBounds",
+                                "ApplyImpulse",
+                                "GetProperty",
+                                "SetProperty",
+                                "PhysicsEnable",
+                                "PhysicsDisable",
+                                "GetFrozen",
+                                "SetFrozen",
+                                "LuaDefCmdBtnDown",
+                                "GetVelocity",
+                                "GetVelocityMagnitude",
+                                "GetOmega",
+                                "GetOmegaMagnitude",
+                                "GetExecuteActionLoopFlag",
+                                "SetExecuteActionLoopFlag",
+                                "SetVelocity",
+                                "SetOmega",
+                                "RndNum",
+                                "SetTimer",
+                                "GetToyBoxItemSourceID",
+                                "GetGroup",
+                                "SetGroup",
+                                "PlaySound",
+                                "GetIsLaserEndContact",
+                                "SetWindVector",
+                                "SetLaserBehavior",
+                                "GetDistanceFromObject",
+                                "GetDirectionTowardObject",
+                                "IsInPoweredCircuit",
+                                "GetTimeInMotion",
+                                "AddToAutoToppleCam",
+                                "RemoveFromAutoToppleCam"};
 
 std::vector<std::string> Texts(T_ZELArray<CZelString*>& list)
 {
@@ -255,7 +302,7 @@ std::vector<std::string> Texts(T_ZELArray<CZelString*>& list)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(EventTest, MethodTableAndCataloguesAreTheOnesDesignersSee)
 {
@@ -267,7 +314,8 @@ TEST_F(EventTest, MethodTableAndCataloguesAreTheOnesDesignersSee)
     }
     EXPECT_EQ(55u, count);
 
-    EXPECT_EQ("function OnCollide(world_object, other_object)", std::string(object->GetLuaEventPrototype("oNcOLLIDE").GetString()));
+    EXPECT_EQ("function OnCollide(world_object, other_object)",
+              std::string(object->GetLuaEventPrototype("oNcOLLIDE").GetString()));
     EXPECT_EQ("function OnCmdBtnDown(world_object, command, vx, vy, x,y,z)",
               std::string(object->GetLuaEventPrototype("OnCmdBtnDown").GetString()));
     EXPECT_TRUE(object->GetLuaEventPrototype("OnPreExecuteGameCmd").IsEmpty());
@@ -348,9 +396,13 @@ TEST_F(EventTest, AMissingRequiredArgumentIsLoggedByTheRunningEvent)
 TEST_F(EventTest, ADefinedButtonHandlerReplacesTheDefaultPressEvenUnprepared)
 {
     object->PrepareLuaEvents();
-    Script("");  // nothing defined: prepared flags all clear
-    ASSERT_EQ(1, TxLuaParse(TX_DOMINO_SET_STATE, TxMassageScriptContent(CZelString("pressed = 0 function OnCmdBtnDown(o, c, vx, vy, x, y, z) pressed = c + 10 end"),
-                                                                        TxGetScriptProcPrefix(object)).GetString()));
+    Script(""); // nothing defined: prepared flags all clear
+    ASSERT_EQ(
+        1, TxLuaParse(TX_DOMINO_SET_STATE,
+                      TxMassageScriptContent(
+                          CZelString("pressed = 0 function OnCmdBtnDown(o, c, vx, vy, x, y, z) pressed = c + 10 end"),
+                          TxGetScriptProcPrefix(object))
+                          .GetString()));
     const VTriple hit{0, 0, 0};
     object->OnCmdBtnDown(0, 1, VDouble{0.5f, 0.5f}, &hit);
     // Defined after the preparation: the default does not run, and neither does the handler.
@@ -364,7 +416,8 @@ TEST_F(EventTest, ADefinedButtonHandlerReplacesTheDefaultPressEvenUnprepared)
 
 TEST_F(EventTest, PropertyChangesDuringTheRunReachTheScript)
 {
-    Script("seen = '' function OnPropertyChanged(o, name, value) seen = seen .. name .. '=' .. tostring(value) .. ' ' end");
+    Script("seen = '' function OnPropertyChanged(o, name, value) seen = seen .. name .. '=' .. tostring(value) .. ' ' "
+           "end");
     object->SetProperty("Speed", CTxVariant(2.5f));
     physics->running = 1;
     object->SetProperty("Speed", CTxVariant(3.5f));

@@ -26,7 +26,7 @@ TEST(TumbleMgrBridges, TheVideoSlotHoldsOneReferenceToTheInstalledBridge)
     ASSERT_EQ(first, TumbleMgr_GetVideoModule());
     EXPECT_EQ(1, first->GetRefCount());
 
-    TumbleMgr_SetVideoModule(second);  // the last reference to the first one goes
+    TumbleMgr_SetVideoModule(second); // the last reference to the first one goes
     EXPECT_EQ(second, TumbleMgr_GetVideoModule());
     EXPECT_EQ(2, second->GetRefCount());
     TumbleMgr_SetVideoModule(nullptr);

@@ -30,7 +30,7 @@ class ReadVariantChunkCases : public ::testing::TestWithParam<VariantCase>
 {
 };
 
-}  // namespace
+} // namespace
 
 TEST_P(ReadVariantChunkCases, ReadsOrRefusesWithoutPassingTheRecord)
 {

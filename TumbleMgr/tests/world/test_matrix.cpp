@@ -32,7 +32,7 @@ void ExpectNear(const VTriple& expected, const VTriple& actual, float tolerance 
     EXPECT_NEAR(expected.y, actual.y, tolerance);
     EXPECT_NEAR(expected.z, actual.z, tolerance);
 }
-}  // namespace
+} // namespace
 
 TEST(TxMatrix, PointsAreRowVectorsAndProductsApplyTheLeftMatrixFirst)
 {
@@ -41,8 +41,8 @@ TEST(TxMatrix, PointsAreRowVectorsAndProductsApplyTheLeftMatrixFirst)
     ExpectNear(VTriple{1, 2, 3}, Map(VTriple{0, 0, 0}, move));
 
     MatBuildAxisRotation(VTriple{0, 0, -1}, kPi / 2, turn);
-    MatMultiply(move, turn, both);   // move, then turn
-    MatMultiply(turn, move, other);  // turn, then move
+    MatMultiply(move, turn, both);  // move, then turn
+    MatMultiply(turn, move, other); // turn, then move
     const VTriple points[] = {{0, 0, 0}, {1, 0, 0}, {-2, 5, 7}};
     for (const VTriple& p : points)
     {
@@ -62,10 +62,9 @@ TEST(TxMatrix, AxisRotationFollowsItsTable)
         VTriple expected;
     };
     const Case cases[] = {
-        {{0, 0, -1}, kPi / 2, {1, 0, 0}, {0, 1, 0}},  // the gears' axis turns +x towards +y
-        {{0, 0, 1}, kPi / 2, {1, 0, 0}, {0, -1, 0}},  // row vectors turn by -angle
-        {{1, 0, 0}, kPi / 2, {0, 1, 0}, {0, 0, -1}},
-        {{0, 1, 0}, kPi, {1, 0, 0}, {-1, 0, 0}},
+        {{0, 0, -1}, kPi / 2, {1, 0, 0}, {0, 1, 0}}, // the gears' axis turns +x towards +y
+        {{0, 0, 1}, kPi / 2, {1, 0, 0}, {0, -1, 0}}, // row vectors turn by -angle
+        {{1, 0, 0}, kPi / 2, {0, 1, 0}, {0, 0, -1}}, {{0, 1, 0}, kPi, {1, 0, 0}, {-1, 0, 0}},
         {{0, 0, 1}, 0.0f, {3, 4, 5}, {3, 4, 5}},
     };
     for (const Case& row : cases)
@@ -83,7 +82,7 @@ TEST(TxMatrix, AxisRotationFollowsItsTable)
     MatBuildAxisRotation(VTriple{0, 0, 2}, kPi / 2, m);
     EXPECT_NEAR(-2.0f, m[1], 1e-6f);
     EXPECT_NEAR(2.0f, m[4], 1e-6f);
-    EXPECT_NEAR(4.0f, m[10], 1e-6f);  // c + z·z·(1 - c)
+    EXPECT_NEAR(4.0f, m[10], 1e-6f); // c + z·z·(1 - c)
 }
 
 TEST(TxMatrix, InverseUndoesAMatrixAndSingularOnesAreLeftToTheCaller)
@@ -110,7 +109,7 @@ TEST(TxMatrix, InverseUndoesAMatrixAndSingularOnesAreLeftToTheCaller)
 
     float flat[16];
     MatIdentity(flat);
-    flat[10] = 0.0f;  // everything pressed onto z = 0
+    flat[10] = 0.0f; // everything pressed onto z = 0
     EXPECT_EQ(0.0f, MatDeterminant(flat));
     MatInvert(flat, inverse);
     bool nonFinite = false;
@@ -123,9 +122,9 @@ TEST(TxMatrix, TransformDividesByWExceptAZeroW)
 {
     float m[16];
     MatIdentity(m);
-    m[3] = 1.0f;  // w = x + 1
+    m[3] = 1.0f; // w = x + 1
     VTriple points[] = {{1, 4, 6}, {-1, 5, 5}, {0, 3, 9}};
-    MatTransformVertices(points, points, m, 3);  // in place
+    MatTransformVertices(points, points, m, 3); // in place
     ExpectNear(VTriple{0.5f, 2, 3}, points[0]);
     ExpectNear(VTriple{0, 0, 0}, points[1]);
     ExpectNear(VTriple{0, 3, 9}, points[2]);

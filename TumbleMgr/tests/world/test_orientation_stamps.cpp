@@ -32,7 +32,7 @@ std::int32_t Expected(const std::vector<TxOrientationStamp>& stamps, float time)
             found = static_cast<std::int32_t>(i);
     return found;
 }
-}  // namespace
+} // namespace
 
 TEST(TxOrientationStamps, AppendGrowsOneBlockWithRoomForOneMore)
 {
@@ -138,14 +138,14 @@ struct Placement
     }
     float m[16];
 };
-}  // namespace
+} // namespace
 
 TEST(TxStampTrack, StampsAtMostEveryFiftiethOfASecond)
 {
     CMemMgr_Pwr manager;
     CTxStampTrack track(manager);
     track.Track(0.0f, Placement(0).m);
-    track.Track(0.01f, Placement(1).m);  // within 0.02 s: no stamp
+    track.Track(0.01f, Placement(1).m); // within 0.02 s: no stamp
     EXPECT_EQ(1, track.GetCount());
     track.Track(0.02f, Placement(2).m);
     track.Track(0.035f, Placement(3).m);

@@ -14,7 +14,7 @@ std::string Walk(CTxWorldObjectIterator& walk)
     return names;
 }
 
-}  // namespace
+} // namespace
 
 class WorldIteration : public ::testing::Test
 {

@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "TxProperty.h"
-#include "TxVariant.h"
 #include "TxScript.h"
+#include "TxVariant.h"
 #include "world_fixture.h"
 #include "zelDLLScript.h"
 #include "zelLuaScript.h"
@@ -23,12 +23,13 @@ std::vector<std::string> Permitted(CTxObject& object, const char* name)
 {
     std::vector<std::string> out;
     const CTxVariant* value = object.GetProperty(name);
-    for (const CTxVariant* p = value != nullptr ? value->GetPossibleValueList() : nullptr; p != nullptr; p = p->GetNext())
+    for (const CTxVariant* p = value != nullptr ? value->GetPossibleValueList() : nullptr; p != nullptr;
+         p = p->GetNext())
         out.push_back(p->AsString().GetString());
     return out;
 }
 
-}  // namespace
+} // namespace
 
 using WorldObjectDefaults = WorldTest;
 
@@ -72,7 +73,8 @@ TEST_F(WorldObjectDefaults, ScriptConstructorStoresItsArgumentsWithFlagWordOne)
     EXPECT_EQ(TXVAR_BINARY, object->GetScriptConstructorParam()->GetType());
     EXPECT_EQ(sizeof(createName) - 1, object->GetScriptConstructorParam()->GetLength());
     EXPECT_EQ(nullptr, object->GetScriptDestructorParam());
-    for (const char* name : {"ScriptFileName", "ScriptConstructorName", "ScriptConstructorParam", "ScriptDestructorName"})
+    for (const char* name :
+         {"ScriptFileName", "ScriptConstructorName", "ScriptConstructorParam", "ScriptDestructorName"})
         EXPECT_EQ(1u, object->GetProperty(name)->GetFlags()) << name;
     object->Release();
 
@@ -96,16 +98,11 @@ TEST_F(WorldObjectDefaults, DefaultPropertiesHaveTheirTypesFlagsAndLists)
         const char* text;
     };
     const Row rows[] = {
-        {"Visible", TXVAR_BOOL, 0, nullptr},
-        {"AllowStacking", TXVAR_BOOL, 0, nullptr},
-        {"ViewOnly", TXVAR_BOOL, 0, nullptr},
-        {"DisplayName", TXVAR_STRING, 1, ""},
-        {"SummaryInfo", TXVAR_STRING, 1, ""},
-        {"PrimaryBtnInfo", TXVAR_STRING, 0, "Pick Up"},
-        {"SecondaryBtnInfo", TXVAR_STRING, 0, "Spin"},
-        {"Instance", TXVAR_STRING, 0, "Immobile"},
-        {"LaserBehavior", TXVAR_STRING, 0, "Block"},
-        {"CollisionSound", TXVAR_STRING, 0, ""},
+        {"Visible", TXVAR_BOOL, 0, nullptr},           {"AllowStacking", TXVAR_BOOL, 0, nullptr},
+        {"ViewOnly", TXVAR_BOOL, 0, nullptr},          {"DisplayName", TXVAR_STRING, 1, ""},
+        {"SummaryInfo", TXVAR_STRING, 1, ""},          {"PrimaryBtnInfo", TXVAR_STRING, 0, "Pick Up"},
+        {"SecondaryBtnInfo", TXVAR_STRING, 0, "Spin"}, {"Instance", TXVAR_STRING, 0, "Immobile"},
+        {"LaserBehavior", TXVAR_STRING, 0, "Block"},   {"CollisionSound", TXVAR_STRING, 0, ""},
     };
     for (const Row& row : rows)
     {
@@ -171,7 +168,7 @@ TEST_F(WorldObjectDefaults, GettersGiveTheirDefaultsAndReadOnlyNumbers)
     EXPECT_STREQ("", object->GetCastShadowGroups());
 
     object->SetProperty("Mass", CTxVariant(2.5f));
-    object->SetProperty("Elasticity", CTxVariant(0.25));  // a script's double
+    object->SetProperty("Elasticity", CTxVariant(0.25)); // a script's double
     object->SetProperty("FreezeOnStart", CTxVariant(1));
     EXPECT_FLOAT_EQ(2.5f, object->GetMass());
     EXPECT_FLOAT_EQ(0.25f, object->GetElasticity());
@@ -277,7 +274,7 @@ TEST_F(WorldObjectDefaults, LuaScriptsAndTheScriptRecordAreOwned)
     EXPECT_EQ(1, given->GetRefCount());
     given->Release();
     object->SetDLLScript(new CTxDLLScript(new CZelDLLScript()));
-    object->Release();  // releases the record
+    object->Release(); // releases the record
 }
 
 namespace
@@ -292,7 +289,7 @@ void CollectLine(CTxConsole*, const void* data, ETxConMsgFormat format, ETxConMs
         line.push_back(static_cast<char>(*unit));
     static_cast<std::vector<std::string>*>(param)->push_back(line);
 }
-}  // namespace
+} // namespace
 
 TEST_F(WorldObjectDefaults, LogFormatsToTheConsolesAndDropsEmptyMessages)
 {
@@ -321,15 +318,15 @@ public:
     }
     std::vector<std::string> order;
 };
-}  // namespace
+} // namespace
 
 TEST_F(WorldObjectDefaults, DefaultPropertiesAreSetInOrderThroughTheReactions)
 {
     auto* object = new OrderObject();
     object->SetDefaultProperties();
-    const std::vector<std::string> expected = {"Visible",        "AllowStacking",    "ViewOnly", "DisplayName",
-                                               "SummaryInfo",    "PrimaryBtnInfo",   "SecondaryBtnInfo",
-                                               "Instance",       "LaserBehavior",    "CollisionSound"};
+    const std::vector<std::string> expected = {"Visible",       "AllowStacking",  "ViewOnly",         "DisplayName",
+                                               "SummaryInfo",   "PrimaryBtnInfo", "SecondaryBtnInfo", "Instance",
+                                               "LaserBehavior", "CollisionSound"};
     EXPECT_EQ(expected, object->order);
     object->Release();
 }
@@ -348,7 +345,7 @@ TEST_F(WorldObjectDefaults, GroupsKeepTheirElementListsAndBounds)
     EXPECT_EQ(2u, group->GetSize());
     VTriple lo, hi;
     group->GetBounds(lo, hi);
-    EXPECT_EQ(0.0f, hi.x);  // joining does not recalculate
+    EXPECT_EQ(0.0f, hi.x); // joining does not recalculate
     group->CalculateBounds();
     group->GetBounds(lo, hi);
     EXPECT_EQ(0.0f, lo.x);

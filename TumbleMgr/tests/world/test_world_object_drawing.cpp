@@ -39,9 +39,9 @@ TEST_F(WorldObjectDrawing, RenderDrawsTheVisiblePartOnly)
 TEST_F(WorldObjectDrawing, HighlightBlendsOverALockedState)
 {
     object->DrawHighlight(Color4{1.0f, 0.5f, 0.0f, 0.25f});
-    const std::vector<std::string> expected = {"push",     "lighting 0", "src 1",    "dst 2",
-                                               "depth 3",  "colour 0",   "colour 1", "colour 2",
-                                               "lock -1",  "render Block", "unlock", "pop"};
+    const std::vector<std::string> expected = {"push",    "lighting 0",   "src 1",    "dst 2",
+                                               "depth 3", "colour 0",     "colour 1", "colour 2",
+                                               "lock -1", "render Block", "unlock",   "pop"};
     EXPECT_EQ(expected, video->calls);
     float r, g, b, a;
     context->GetMaterialColor(zelVideoNamespace::ZEL_MATCLR_DIFFUSE, &r, &g, &b, &a);
@@ -56,7 +56,7 @@ TEST_F(WorldObjectDrawing, HighlightBlendsOverALockedState)
 
 TEST_F(WorldObjectDrawing, BoundsBoxIsWidenedByHalfAUnit)
 {
-    object->SetBounds(2, 3, 4, 2, 3, 4);  // a point
+    object->SetBounds(2, 3, 4, 2, 3, 4); // a point
     object->DrawBounds(0.25f, 0.5f, 0.75f);
     EXPECT_EQ((std::vector<std::string>{"push", "lighting 0", "polygon 1", "pop"}), video->calls);
     ASSERT_EQ(1u, video->polygons.size());

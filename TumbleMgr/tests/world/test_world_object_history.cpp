@@ -37,7 +37,7 @@ TEST_F(WorldObjectHistory, StampsAreTakenAtMostEveryTwoHundredthsInOneBlock)
 {
     EXPECT_EQ(0, object->GetSimOrientationStampCount());
     EXPECT_EQ(nullptr, object->GetSimOrientations());
-    object->BeginSimOrientationTracking();  // the first stamp at once
+    object->BeginSimOrientationTracking(); // the first stamp at once
     MoveTo(1, 0.01f);
     MoveTo(2, 0.02f);
     MoveTo(3, 0.03f);
@@ -72,12 +72,12 @@ TEST_F(WorldObjectHistory, StampsAreTakenAtMostEveryTwoHundredthsInOneBlock)
 
 TEST_F(WorldObjectHistory, RollbackMovesOnlyTheModelPart)
 {
-    EXPECT_EQ(-1.0f, object->RollbackTo(0.0f));  // never tracked
+    EXPECT_EQ(-1.0f, object->RollbackTo(0.0f)); // never tracked
     EXPECT_EQ(0.0f, PartX());
     object->BeginSimOrientationTracking();
     MoveTo(1, 0.02f);
     MoveTo(2, 0.045f);
-    MoveTo(3, 0.05f);  // within 0.02 s of the last stamp: not stamped
+    MoveTo(3, 0.05f); // within 0.02 s of the last stamp: not stamped
     MoveTo(5, 0.07f);
     physics->elapsed = 0.08f;
     struct Case

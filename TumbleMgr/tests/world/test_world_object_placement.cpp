@@ -20,7 +20,7 @@ bool NearTriple(const VTriple& a, const VTriple& b, float tolerance = 1e-5f)
     return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance;
 }
 
-}  // namespace
+} // namespace
 
 class WorldObjectPlacement : public WorldTest
 {
@@ -134,7 +134,8 @@ TEST_F(WorldObjectPlacement, GroupedObjectsUseTheGroupMatrixOnlyDuringARun)
         physics->running = 1;
         object->GetWorldMatrix(m, world);
         // The group wins over the template group: (2,0,0) turns a quarter about (1,0,0).
-        const VTriple origin = [&] {
+        const VTriple origin = [&]
+        {
             VTriple p{0, 0, 0};
             MatTransformVertices(&p, &p, world, 1);
             return p;
@@ -165,7 +166,7 @@ TEST_F(WorldObjectPlacement, SingularGroupMatrixLeavesTheObjectWhereItWas)
     auto* group = new CTxWorldObjectGroup(1);
     float flat[16];
     MatIdentity(flat);
-    flat[5] = 0.0f;  // squashes y: no inverse
+    flat[5] = 0.0f; // squashes y: no inverse
     group->SetMatrix(flat);
     object->SetGroup(group, 1);
     physics->running = 1;
@@ -178,7 +179,8 @@ TEST_F(WorldObjectPlacement, SingularGroupMatrixLeavesTheObjectWhereItWas)
     Translation(4, 4, 4, b1);
     object->SyncWithPhysicsMatrix(kIdentity, b1);
     EXPECT_TRUE(Near(kIdentity, object->GetMatrix(), 0.0f));
-    for (float element : PartMatrix() != nullptr ? std::vector<float>(PartMatrix(), PartMatrix() + 16) : std::vector<float>{})
+    for (float element :
+         PartMatrix() != nullptr ? std::vector<float>(PartMatrix(), PartMatrix() + 16) : std::vector<float>{})
         EXPECT_TRUE(std::isfinite(element));
     object->SetGroup(nullptr, 1);
     group->Release();
@@ -212,7 +214,7 @@ TEST_F(WorldObjectPlacement, PictureSwingsFromItsPinDuringARun)
     // Lying on its side (up along -x): a full quarter swing about z, around the pin.
     float side[16];
     RotationZ(1.5707964f, side);
-    object->SetMatrix(side, 1);  // up was (0,1,0): no swing yet
+    object->SetMatrix(side, 1); // up was (0,1,0): no swing yet
     EXPECT_TRUE(Near(kIdentity, PartMatrix(), 1e-5f));
     object->SetMatrix(side, 1);
     float expected[16];
@@ -255,10 +257,10 @@ TEST_F(WorldObjectPlacement, BoundsPlanesAndCentre)
         int inside;
     };
     const Case cases[] = {
-        {{{1, 0, 0, -1}}, 1},                 // x <= 1: the low corners
-        {{{1, 0, 0, 1}}, 0},                  // x <= -1: none
-        {{{1, 0, 0, -1}, {-1, 0, 0, 1.5f}}, 0},  // 1.5 <= x <= 1: none
-        {{{0, 1, 0, -4}, {0, 0, 1, -6}}, 1},  // the planes touch the box
+        {{{1, 0, 0, -1}}, 1},                   // x <= 1: the low corners
+        {{{1, 0, 0, 1}}, 0},                    // x <= -1: none
+        {{{1, 0, 0, -1}, {-1, 0, 0, 1.5f}}, 0}, // 1.5 <= x <= 1: none
+        {{{0, 1, 0, -4}, {0, 0, 1, -6}}, 1},    // the planes touch the box
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.inside, object->InBoundingPlanes(c.planes.data(), static_cast<int>(c.planes.size())));
@@ -286,7 +288,7 @@ TEST_F(WorldObjectPlacement, DirectionsFollowTheMatrix)
     EXPECT_TRUE(NearTriple(VTriple{1, 0, 0}, object->GetForwardDirection()));
     float turn[16];
     RotationZ(1.5707964f, turn);
-    turn[12] = 5.0f;  // moving does not change a direction
+    turn[12] = 5.0f; // moving does not change a direction
     object->SetMatrix(turn, 1);
     EXPECT_TRUE(NearTriple(VTriple{0, -1, 0}, object->GetForwardDirection()));
     EXPECT_TRUE(NearTriple(VTriple{1, 0, 0}, object->GetUpDirection()));
@@ -312,7 +314,7 @@ TEST_F(WorldObjectPlacement, ModelOwnership)
     EXPECT_NE(nullptr, other->GetModel()->GetSubdivision("Block"));
     void* copy = other->GetModel();
     auto* empty = new CTxWorldObject();
-    other->CopyModel(empty);  // no model there: none here
+    other->CopyModel(empty); // no model there: none here
     EXPECT_EQ(nullptr, other->GetModel());
     ASSERT_EQ(1u, video->freed.size());
     EXPECT_EQ(copy, video->freed[0]);

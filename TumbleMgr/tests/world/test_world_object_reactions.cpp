@@ -22,12 +22,13 @@ std::vector<std::string> Permitted(CTxObject& object, const char* name)
 {
     std::vector<std::string> out;
     const CTxVariant* value = object.GetProperty(name);
-    for (const CTxVariant* p = value != nullptr ? value->GetPossibleValueList() : nullptr; p != nullptr; p = p->GetNext())
+    for (const CTxVariant* p = value != nullptr ? value->GetPossibleValueList() : nullptr; p != nullptr;
+         p = p->GetNext())
         out.push_back(p->AsString().GetString());
     return out;
 }
 
-}  // namespace
+} // namespace
 
 class WorldObjectReactions : public WorldTest
 {
@@ -217,7 +218,7 @@ TEST_F(WorldObjectReactions, VisibilityAndFlagsReachPartitionsAndTheLevel)
     object->SetProperty("Visible", CTxVariant(0));
     EXPECT_EQ(0, object->GetVisible());
     EXPECT_EQ(0, Partition().GetVisible());
-    object->SetProperty("Visible", CTxVariant("yes"));  // not a boolean: ignored
+    object->SetProperty("Visible", CTxVariant("yes")); // not a boolean: ignored
     EXPECT_EQ(0, object->GetVisible());
     object->SetProperty("AllowStacking", CTxVariant(0));
     EXPECT_EQ(0, object->GetAllowStacking());
@@ -238,18 +239,18 @@ TEST_F(WorldObjectReactions, LightMappingFollowsBodyTypeViewOnlyAndVisibility)
         ETXPhysicsBodyType type;
         int viewOnly;
         int visible;
-        const char* enable;  // null: missing
+        const char* enable; // null: missing
         int allow;
         int hide;
     };
     const Case cases[] = {
-        {TX_BODY_IMMOBILE, 1, 1, nullptr, 1, 0}, {TX_BODY_IMMOBILE, 1, 1, "0", 0, 0},
+        {TX_BODY_IMMOBILE, 1, 1, nullptr, 1, 0},    {TX_BODY_IMMOBILE, 1, 1, "0", 0, 0},
         {TX_BODY_INTERACTIVE, 1, 1, nullptr, 0, 1}, {TX_BODY_IMMOBILE, 0, 1, nullptr, 0, 1},
         {TX_BODY_SCENIC, 1, 0, nullptr, 0, 1},
     };
     for (const Case& c : cases)
     {
-        object->CTxObject::DeleteProperty("EnableLightMapping");  // a system property
+        object->CTxObject::DeleteProperty("EnableLightMapping"); // a system property
         if (c.enable != nullptr)
             object->SetProperty("EnableLightMapping", CTxVariant(static_cast<long>(std::atoi(c.enable))));
         object->SetProperty("Visible", CTxVariant(c.visible));
@@ -288,7 +289,7 @@ TEST_F(WorldObjectReactions, AnimationPropertiesDriveTheAnimatorWithAnyNumber)
     EXPECT_STREQ("Animation", object->GetPropertyObject("AnimFrame")->GetCategory());
     EXPECT_STREQ("Period (s)", object->GetPropertyObject("AnimPeriod")->GetDisplayName());
     object->SetProperty("AnimEnd", CTxVariant(10L));
-    object->SetProperty("AnimFrame", CTxVariant(5.0));  // a script's double
+    object->SetProperty("AnimFrame", CTxVariant(5.0)); // a script's double
     EXPECT_EQ(5.0f, object->GetAnimationFrame());
     // Other types, and values that are not numbers, leave the animator alone.
     object->SetProperty("AnimFrame", CTxVariant("7"));

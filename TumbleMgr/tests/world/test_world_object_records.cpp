@@ -54,7 +54,8 @@ Parsed Parse(const Bytes& record)
         child.name = reinterpret_cast<const char*>(record.data() + at + 8);
         const std::size_t header = 8 + child.name.size() + 2;
         child.type = record[at + header - 1];
-        child.data.assign(record.begin() + static_cast<long>(at + header), record.begin() + static_cast<long>(at + size));
+        child.data.assign(record.begin() + static_cast<long>(at + header),
+                          record.begin() + static_cast<long>(at + size));
         out.children.push_back(child);
         at += size;
     }
@@ -106,7 +107,7 @@ public:
     std::vector<CTxWorldObject*> filed;
 };
 
-}  // namespace
+} // namespace
 
 class RecordTest : public WorldTest
 {
@@ -256,7 +257,8 @@ TEST_F(RecordTest, ReadingBackGivesWhatWasSaved)
 TEST_F(RecordTest, TheReaderDropsRecordsItCannotTake)
 {
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    auto scriptRecord = [](const std::string& file) {
+    auto scriptRecord = [](const std::string& file)
+    {
         return Record(TX_CHUNK_SCRIPT_RECORD, "", 7,
                       Join({Record(0xC0000201u, "", 3, LE32(1)),
                             Record(0xC0000203u, "", 9, Bytes(file.c_str(), file.c_str() + file.size() + 1)),
@@ -269,15 +271,17 @@ TEST_F(RecordTest, TheReaderDropsRecordsItCannotTake)
         Bytes record;
     };
     const Case cases[] = {
-        {"matrix of 63 bytes", Record(TX_CHUNK_WORLD_OBJECT, "A", 7,
-                                      Record(TX_CHUNK_OBJECT_MATRIX, "", 4, MatrixBytes(identity, 63)))},
+        {"matrix of 63 bytes",
+         Record(TX_CHUNK_WORLD_OBJECT, "A", 7, Record(TX_CHUNK_OBJECT_MATRIX, "", 4, MatrixBytes(identity, 63)))},
         {"foreign module", Record(TX_CHUNK_WORLD_OBJECT, "A", 7, Join({scriptRecord("other.dll"), matrix}))},
-        {"core module naming no kind", Record(TX_CHUNK_WORLD_OBJECT, "A", 7, Join({scriptRecord("TumbleMgr.DLL"), matrix}))},
-        {"script of another type", Record(TX_CHUNK_WORLD_OBJECT, "A", 7,
-                                          Join({Record(TX_CHUNK_SCRIPT_RECORD, "", 7, Record(0xC0000201u, "", 3, LE32(5))),
-                                                matrix}))},
-        {"damaged property tree", Record(TX_CHUNK_WORLD_OBJECT, "A", 7,
-                                         Join({Record(TX_CHUNK_PROPERTY_TREE, "", 7, Record(0x99u, "", 3, LE32(0))), matrix}))},
+        {"core module naming no kind",
+         Record(TX_CHUNK_WORLD_OBJECT, "A", 7, Join({scriptRecord("TumbleMgr.DLL"), matrix}))},
+        {"script of another type",
+         Record(TX_CHUNK_WORLD_OBJECT, "A", 7,
+                Join({Record(TX_CHUNK_SCRIPT_RECORD, "", 7, Record(0xC0000201u, "", 3, LE32(5))), matrix}))},
+        {"damaged property tree",
+         Record(TX_CHUNK_WORLD_OBJECT, "A", 7,
+                Join({Record(TX_CHUNK_PROPERTY_TREE, "", 7, Record(0x99u, "", 3, LE32(0))), matrix}))},
         {"another record tag", Record(0x80000104u, "A", 7, matrix)},
         {"no children", Record(TX_CHUNK_WORLD_OBJECT, "A", 7)},
     };
@@ -292,7 +296,8 @@ TEST_F(RecordTest, TheReaderDropsRecordsItCannotTake)
 TEST_F(RecordTest, ReadingTidiesTheObject)
 {
     const float shifted[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 9, 0, 0, 1};
-    const Bytes tree = [] {
+    const Bytes tree = []
+    {
         CTxObject source;
         source.SetProperty("Invisible", CTxVariant(1L));
         source.SetProperty("_MaterialName", CTxVariant("wood"));
@@ -303,7 +308,7 @@ TEST_F(RecordTest, ReadingTidiesTheObject)
     {
         const char* what;
         Bytes bounds;
-        float expectedMinX;  // the stored bounds stay unless their centre is the origin
+        float expectedMinX; // the stored bounds stay unless their centre is the origin
     };
     const Case cases[] = {
         {"bounds about the origin are recomputed", Floats({-1, -1, -1, 1, 1, 1}), 0.0f},
@@ -338,12 +343,15 @@ TEST_F(RecordTest, PolygonVolumeFaceRecordsFollowTheirRules)
 {
     // Two triangles at right angles: two faces that no optimisation merges.
     void* model = video->gfxLoadModel(nullptr, 0, nullptr, TXMODEL_EMPTY, 0, nullptr);
-    std::vector<TXVtx3> v = {{{0, 0, 0}, {0, 0, 1}, 0, 0, {1, 1, 1, 1}}, {{1, 0, 0}, {0, 0, 1}, 0, 0, {1, 1, 1, 1}},
-                             {{0, 1, 0}, {0, 0, 1}, 0, 0, {1, 1, 1, 1}}, {{0, 0, 1}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}}};
+    std::vector<TXVtx3> v = {{{0, 0, 0}, {0, 0, 1}, 0, 0, {1, 1, 1, 1}},
+                             {{1, 0, 0}, {0, 0, 1}, 0, 0, {1, 1, 1, 1}},
+                             {{0, 1, 0}, {0, 0, 1}, 0, 0, {1, 1, 1, 1}},
+                             {{0, 0, 1}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}}};
     unsigned short triangles[6] = {0, 1, 2, 0, 3, 1};
     video->gfxAttachPolygonToModel(model, TXPOLY_TRIANGLES, 4, v.data(), 6, triangles, "Ramp", nullptr);
     auto faceIndex = [](std::uint32_t i) { return Record(TX_CHUNK_VOLUME_FACE_INDEX, "", 3, LE32(i)); };
-    auto indexList = [](std::initializer_list<std::uint16_t> list) {
+    auto indexList = [](std::initializer_list<std::uint16_t> list)
+    {
         Bytes data(list.size() * 2);
         std::memcpy(data.data(), list.begin(), data.size());
         return Record(TX_CHUNK_VOLUME_FACE, "", 4, data);
@@ -357,7 +365,8 @@ TEST_F(RecordTest, PolygonVolumeFaceRecordsFollowTheirRules)
     const Case cases[] = {
         {"two faces by index", Join({faceIndex(0), faceIndex(1)}), 2},
         {"an index at the face count clears every face", Join({faceIndex(0), faceIndex(1), faceIndex(2)}), 0},
-        {"an index word of the wrong size is skipped", Join({faceIndex(0), Record(TX_CHUNK_VOLUME_FACE_INDEX, "", 3, Bytes{9, 9})}), 1},
+        {"an index word of the wrong size is skipped",
+         Join({faceIndex(0), Record(TX_CHUNK_VOLUME_FACE_INDEX, "", 3, Bytes{9, 9})}), 1},
         {"an index list inside the partition is added", Join({faceIndex(0), indexList({1, 3, 2})}), 2},
         {"an index list past the partition is refused", Join({faceIndex(0), indexList({1, 3, 40})}), 1},
         {"an odd byte of an index list is ignored",
@@ -439,15 +448,17 @@ TEST_F(RecordTest, ReplayReaderSkipsChildrenOfTheWrongSize)
     CTxWorldObject* target = Keep(PlacedObject("Ball"));
     target->BeginSimOrientationTracking();
     Bytes partial(67, 0);
-    auto load = [&](const Bytes& record) {
+    auto load = [&](const Bytes& record)
+    {
         CTxMemoryStream stream(record.data(), static_cast<ZELDWORD>(record.size()), 0);
         ASSERT_NE(0u, stream.ReadChunkHeader());
         target->LoadReplayData(&stream, static_cast<ZELDWORD>(record.size()));
         EXPECT_EQ(static_cast<ZELDWORD>(record.size()), stream.GetTotalBytesProcessed());
     };
-    load(Record(TX_CHUNK_REPLAY, "Ball", 7,
-                Join({Record(TX_CHUNK_REPLAY_STAMPS, "", 6, partial), Record(TX_CHUNK_REPLAY_VELOCITY, "", 4, Floats({1, 2})),
-                      Record(TX_CHUNK_REPLAY_VISIBLE, "", 8, Bytes{0, 0}), Record(TX_CHUNK_REPLAY_BODY, "", 8, LE32(1))})));
+    load(Record(
+        TX_CHUNK_REPLAY, "Ball", 7,
+        Join({Record(TX_CHUNK_REPLAY_STAMPS, "", 6, partial), Record(TX_CHUNK_REPLAY_VELOCITY, "", 4, Floats({1, 2})),
+              Record(TX_CHUNK_REPLAY_VISIBLE, "", 8, Bytes{0, 0}), Record(TX_CHUNK_REPLAY_BODY, "", 8, LE32(1))})));
     EXPECT_EQ(1, target->GetSimOrientationStampCount());
     EXPECT_EQ(1, target->GetVisible());
     ASSERT_NE(nullptr, target->GetPhysicsBody());

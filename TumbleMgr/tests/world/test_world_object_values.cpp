@@ -75,10 +75,10 @@ TEST(TxWorldObjectValues, TextureLayerMatrixRotatesThenScalesThenMoves)
     };
     const Case cases[] = {
         {0, 0, 1, 1, 0, {0.25f, 0.5f, 0}, {0.25f, 0.5f, 0}},
-        {1, 1, 1, 1, 0, {0, 0, 0}, {1, 1, 0}},           // rotation alone: repeat 1 and origin (1, 1)
+        {1, 1, 1, 1, 0, {0, 0, 0}, {1, 1, 0}}, // rotation alone: repeat 1 and origin (1, 1)
         {0, 0, 2, 3, 0, {0.5f, 0.5f, 0}, {1, 1.5f, 0}},
-        {0, 0, 1, 1, 90, {1, 0, 0}, {0, -1, 0}},         // rows: element 1 is -sin
-        {0.5f, 0, 2, 1, 90, {1, 0, 0}, {0.5f, -1, 0}},   // rotated, then scaled, then moved
+        {0, 0, 1, 1, 90, {1, 0, 0}, {0, -1, 0}},       // rows: element 1 is -sin
+        {0.5f, 0, 2, 1, 90, {1, 0, 0}, {0.5f, -1, 0}}, // rotated, then scaled, then moved
         {0, 0, 2, 1, 90, {0, 1, 0}, {2, 0, 0}},
     };
     for (const Case& row : cases)
@@ -111,6 +111,6 @@ TEST(TxWorldObjectValues, SystemPropertiesAreKnownWhateverTheirCase)
     EXPECT_TRUE(TxIsSystemProperty("radius"));
     EXPECT_TRUE(TxIsSystemProperty("checkpoint key"));
     for (const char* other : std::initializer_list<const char*>{"Mass", "Widths", "Widt", "Checkpoint  Key",
-                                                                 "CheckpointKey", "Hinge_vX", "Name", "", nullptr})
+                                                                "CheckpointKey", "Hinge_vX", "Name", "", nullptr})
         EXPECT_FALSE(TxIsSystemProperty(other)) << (other != nullptr ? other : "(null)");
 }

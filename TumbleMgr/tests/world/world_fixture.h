@@ -27,19 +27,51 @@ class RecordingVideo : public CTxZelVideoModule
 {
 public:
     using CTxZelVideoModule::CTxZelVideoModule;
-    void gfxPushState() override { Note("push"); CTxZelVideoModule::gfxPushState(); }
-    void gfxPopState() override { Note("pop"); CTxZelVideoModule::gfxPopState(); }
-    void gfxEnableLighting(int on) override { Note("lighting " + std::to_string(on)); CTxZelVideoModule::gfxEnableLighting(on); }
-    void gfxSrcBlendFunc(ETXBlendState b) override { Note("src " + std::to_string(b)); CTxZelVideoModule::gfxSrcBlendFunc(b); }
-    void gfxDstBlendFunc(ETXBlendState b) override { Note("dst " + std::to_string(b)); CTxZelVideoModule::gfxDstBlendFunc(b); }
-    void gfxDepthFunc(ETXDepthState d) override { Note("depth " + std::to_string(d)); CTxZelVideoModule::gfxDepthFunc(d); }
+    void gfxPushState() override
+    {
+        Note("push");
+        CTxZelVideoModule::gfxPushState();
+    }
+    void gfxPopState() override
+    {
+        Note("pop");
+        CTxZelVideoModule::gfxPopState();
+    }
+    void gfxEnableLighting(int on) override
+    {
+        Note("lighting " + std::to_string(on));
+        CTxZelVideoModule::gfxEnableLighting(on);
+    }
+    void gfxSrcBlendFunc(ETXBlendState b) override
+    {
+        Note("src " + std::to_string(b));
+        CTxZelVideoModule::gfxSrcBlendFunc(b);
+    }
+    void gfxDstBlendFunc(ETXBlendState b) override
+    {
+        Note("dst " + std::to_string(b));
+        CTxZelVideoModule::gfxDstBlendFunc(b);
+    }
+    void gfxDepthFunc(ETXDepthState d) override
+    {
+        Note("depth " + std::to_string(d));
+        CTxZelVideoModule::gfxDepthFunc(d);
+    }
     void gfxMaterialColor(ETXMaterialClrType w, float r, float g, float b, float a) override
     {
         Note("colour " + std::to_string(w));
         CTxZelVideoModule::gfxMaterialColor(w, r, g, b, a);
     }
-    void gfxLockRenderState(int mask) override { Note("lock " + std::to_string(mask)); CTxZelVideoModule::gfxLockRenderState(mask); }
-    void gfxUnlockRenderState() override { Note("unlock"); CTxZelVideoModule::gfxUnlockRenderState(); }
+    void gfxLockRenderState(int mask) override
+    {
+        Note("lock " + std::to_string(mask));
+        CTxZelVideoModule::gfxLockRenderState(mask);
+    }
+    void gfxUnlockRenderState() override
+    {
+        Note("unlock");
+        CTxZelVideoModule::gfxUnlockRenderState();
+    }
     void gfxRenderModelSubdivision(void* model, const char* name) override
     {
         Note(std::string("render ") + name);
@@ -231,9 +263,10 @@ protected:
         void* model = video->gfxLoadModel(nullptr, 0, nullptr, TXMODEL_EMPTY, 0, nullptr);
         for (const char* name : names)
         {
-            std::vector<TXVtx3> v = {
-                {{0, 0, 0}, {0, 0, 1}, 0, 0, {1, 1, 1, 1}}, {{1, 0, 0}, {0, 0, 1}, 0, 0, {1, 1, 1, 1}},
-                {{0, 1, 1}, {0, 0, 1}, 0, 0, {1, 1, 1, 1}}, {{1, 1, 1}, {0, 0, 1}, 0, 0, {1, 1, 1, 1}}};
+            std::vector<TXVtx3> v = {{{0, 0, 0}, {0, 0, 1}, 0, 0, {1, 1, 1, 1}},
+                                     {{1, 0, 0}, {0, 0, 1}, 0, 0, {1, 1, 1, 1}},
+                                     {{0, 1, 1}, {0, 0, 1}, 0, 0, {1, 1, 1, 1}},
+                                     {{1, 1, 1}, {0, 0, 1}, 0, 0, {1, 1, 1, 1}}};
             unsigned short indices[6] = {0, 1, 2, 1, 3, 2};
             video->gfxAttachPolygonToModel(model, TXPOLY_TRIANGLES, 4, v.data(), 6, indices, name, nullptr);
         }
