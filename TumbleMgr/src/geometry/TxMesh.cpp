@@ -87,6 +87,15 @@ template <class T> T* ReadArray(CTxStream* stream, ZELDWORD count)
     return copy;
 }
 
+// Puts a new array in an array's place, freeing the old one when the mesh owns its arrays. The
+// new array is made before the old one goes, so a caller may pass the mesh's own array.
+template <class T> void Replace(T*& slot, T* fresh, bool owned)
+{
+    if (owned)
+        delete[] slot;
+    slot = fresh;
+}
+
 // A bigger copy of an array (the new part zeroed); null when the source is null.
 template <class T> T* Grown(const T* source, ZELDWORD oldCount, ZELDWORD newCount)
 {
@@ -149,65 +158,47 @@ void CTxMesh::FreeEdges()
 
 void CTxMesh::SetVertices(const VTriple* vertices, ZELDWORD count)
 {
-    if (m_bDeleteVertices)
-        delete[] m_pVertices;
-    m_pVertices = CopyArray(vertices, count);
+    Replace(m_pVertices, CopyArray(vertices, count), m_bDeleteVertices);
 }
 
 void CTxMesh::SetVertices(CTxStream* stream, ZELDWORD count)
 {
-    if (m_bDeleteVertices)
-        delete[] m_pVertices;
-    m_pVertices = ReadArray<VTriple>(stream, count);
+    Replace(m_pVertices, ReadArray<VTriple>(stream, count), m_bDeleteVertices);
 }
 
 void CTxMesh::SetIndices(const ZELWORD* indices, ZELDWORD count)
 {
-    if (m_bDeleteVertices)
-        delete[] m_pIndices;
-    m_pIndices = CopyArray(indices, count);
+    Replace(m_pIndices, CopyArray(indices, count), m_bDeleteVertices);
 }
 
 void CTxMesh::SetIndices(CTxStream* stream, ZELDWORD count)
 {
-    if (m_bDeleteVertices)
-        delete[] m_pIndices;
-    m_pIndices = ReadArray<ZELWORD>(stream, count);
+    Replace(m_pIndices, ReadArray<ZELWORD>(stream, count), m_bDeleteVertices);
 }
 
 void CTxMesh::SetNormals(const VTriple* normals, ZELDWORD count)
 {
-    if (m_bDeleteVertices)
-        delete[] m_pNormals;
-    m_pNormals = CopyArray(normals, count);
+    Replace(m_pNormals, CopyArray(normals, count), m_bDeleteVertices);
 }
 
 void CTxMesh::SetNormals(CTxStream* stream, ZELDWORD count)
 {
-    if (m_bDeleteVertices)
-        delete[] m_pNormals;
-    m_pNormals = ReadArray<VTriple>(stream, count);
+    Replace(m_pNormals, ReadArray<VTriple>(stream, count), m_bDeleteVertices);
 }
 
 void CTxMesh::SetTexVerts(const VDouble* texCoords, ZELDWORD count)
 {
-    if (m_bDeleteVertices)
-        delete[] m_pTexVerts;
-    m_pTexVerts = CopyArray(texCoords, count);
+    Replace(m_pTexVerts, CopyArray(texCoords, count), m_bDeleteVertices);
 }
 
 void CTxMesh::SetTexVerts(CTxStream* stream, ZELDWORD count)
 {
-    if (m_bDeleteVertices)
-        delete[] m_pTexVerts;
-    m_pTexVerts = ReadArray<VDouble>(stream, count);
+    Replace(m_pTexVerts, ReadArray<VDouble>(stream, count), m_bDeleteVertices);
 }
 
 void CTxMesh::SetColors(const Color4* colours, ZELDWORD count)
 {
-    if (m_bDeleteVertices)
-        delete[] m_pColors;
-    m_pColors = CopyArray(colours, count);
+    Replace(m_pColors, CopyArray(colours, count), m_bDeleteVertices);
 }
 
 const TxEdge* CTxMesh::GetEdge(ZELDWORD i) const
