@@ -30,10 +30,10 @@
 #include <system_error>
 #include <vector>
 
-#include <openssl/evp.h>
 #include <unistd.h>
 
 #include "TxAssetCatalogue.h"
+#include "TxCacheHash.h"
 #include "TxAssetEncode.h"
 #include "TxAssetLua.h"
 
@@ -105,38 +105,7 @@ bool UpdateFile(const fs::path& path, const std::string& bytes, Counts& counts)
     return WriteFileWhole(path, bytes);
 }
 
-class Hash
-{
-public:
-    Hash() : m_context(EVP_MD_CTX_new()) { EVP_DigestInit_ex(m_context, EVP_sha256(), nullptr); }
-    ~Hash() { EVP_MD_CTX_free(m_context); }
-    Hash(const Hash&) = delete;
-    Hash& operator=(const Hash&) = delete;
-
-    // Each part goes in with its length, so that parts cannot run into each other.
-    Hash& Add(const std::string& part)
-    {
-        const std::string length = std::to_string(part.size()) + ":";
-        EVP_DigestUpdate(m_context, length.data(), length.size());
-        EVP_DigestUpdate(m_context, part.data(), part.size());
-        return *this;
-    }
-
-    std::string Hex()
-    {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned size = 0;
-        EVP_DigestFinal_ex(m_context, digest, &size);
-        static const char digits[] = "0123456789abcdef";
-        std::string hex;
-        for (unsigned i = 0; i < size; ++i)
-            hex += {digits[digest[i] >> 4], digits[digest[i] & 15]};
-        return hex;
-    }
-
-private:
-    EVP_MD_CTX* m_context;
-};
+using txcache::Hash;
 
 bool ParseOptions(int argc, char** argv, Options& options)
 {

@@ -19,10 +19,10 @@
 #include <system_error>
 #include <vector>
 
-#include <openssl/evp.h>
 #include <unistd.h>
 #include <vorbis/codec.h>
 
+#include "TxCacheHash.h"
 #include "TxPackMaterials.h"
 #include "TxSoundClips.h"
 
@@ -70,38 +70,7 @@ std::string ReadWhole(const fs::path& path)
 // Raised when the cached files change incompatibly: old entries then stop matching.
 constexpr const char* kCacheFormat = "txsoundgen cache 1";
 
-class Hash
-{
-public:
-    Hash() : m_context(EVP_MD_CTX_new()) { EVP_DigestInit_ex(m_context, EVP_sha256(), nullptr); }
-    ~Hash() { EVP_MD_CTX_free(m_context); }
-    Hash(const Hash&) = delete;
-    Hash& operator=(const Hash&) = delete;
-
-    // Each part goes in with its length, so that parts cannot run into each other.
-    Hash& Add(const std::string& part)
-    {
-        const std::string length = std::to_string(part.size()) + ":";
-        EVP_DigestUpdate(m_context, length.data(), length.size());
-        EVP_DigestUpdate(m_context, part.data(), part.size());
-        return *this;
-    }
-
-    std::string Hex()
-    {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned size = 0;
-        EVP_DigestFinal_ex(m_context, digest, &size);
-        static const char digits[] = "0123456789abcdef";
-        std::string hex;
-        for (unsigned i = 0; i < size; ++i)
-            hex += {digits[digest[i] >> 4], digits[digest[i] & 15]};
-        return hex;
-    }
-
-private:
-    EVP_MD_CTX* m_context;
-};
+using txcache::Hash;
 
 // The clip's bytes from the cache when an entry matches, else made (and stored when caching).
 txsynth::Bytes MakeOrReuse(const txsynth::ClipInfo& clip, const std::string& cache, const std::string& toolKey)
