@@ -8,10 +8,16 @@
 #include "TxContentPack.h"
 #include "TxWorldObject.h"
 #include "zelArray.h"
+#include "zelMap.h"
+#include "zelString.h"
+#include "zelSync.h"
 
 class CTxCheckpoint;
 class CTxMaterial;
+class CTxPJoint;
+class CTxUnlockItem;
 class CTxWorldObjectIterator;
+class CZelVMaterial;
 
 // The level's content pack (its second base) carries the materials, templates and clips it brings.
 class TX_API CTxBasicDominoSet : public CTxWorldObject, public CTxContentPack
@@ -60,7 +66,6 @@ public:
     // The level's own name first, then every object of the world-object chain.
     virtual void EnsureAllUniqueNames();
     virtual void AddMotionSoundObject(CTxWorldObject*) {}
-    virtual void RemoveIsolatedJoints() {}
     // Rebuilds the object's volumes by its body type: the physics module's for an interactive body,
     // one polygon volume with every face of its model for an immobile one, none for scenery.
     virtual void GeneratePhysicsVolumes(CTxWorldObject* object, int flag);
@@ -143,6 +148,82 @@ public:
     float GetSpeedMultiplier() const { return m_fSpeedMultiplier; }
     void SetSpeedMultiplier(float multiplier) { m_fSpeedMultiplier = multiplier; }
 
+    // --- collections by kind, unlock items, selection by planes, load cancelling ---
+    // AddWorldObject files lasers (hint 4), particle emitters (8), trigger boxes (0x200) and gear
+    // sockets (0x1000000) at the end of their lists, and wire segments (0x80), wire control points
+    // (0x2000), pulley control points (0x100000) and pulley rope segments (0x200000) in their maps
+    // under their names (a name another object of the map holds already files nothing and gives
+    // the reference back). GetFirstObject walks them by their bits.
+    ZELDWORD GetLaserCount() const { return m_Lasers.GetSize(); }
+    ZELDWORD GetTriggerCount() const { return m_Triggers.GetSize(); }
+    ZELDWORD GetGearSocketCount() const { return m_GearSockets.GetSize(); }
+    ZELDWORD GetParticleEmitterCount() const { return m_Emitters.GetSize(); }
+    // The object of the cord kind (one of the four map hints) filed under that exact name, or null.
+    CTxWorldObject* GetCordObject(std::uint32_t hint, const char* name);
+    // Joints, in the order added; the level holds one reference to each. AddJoint registers the
+    // joint with its objects; RemoveJoint (every occurrence) and RemoveIsolatedJoints unregister
+    // and release it. GetJoint is null past the end.
+    virtual ZELDWORD GetJointCount() const { return m_Joints.GetSize(); }
+    virtual CTxPJoint* GetJoint(ZELDWORD index);
+    virtual void AddJoint(CTxPJoint* joint);
+    virtual void RemoveJoint(CTxPJoint* joint);
+    virtual void RemoveIsolatedJoints();
+
+    // Unlock items. AddUnlockItem takes a reference (an item already listed is not added again);
+    // RemoveUnlockItem takes the item out and hands that reference to the caller, who releases it.
+    virtual ZELDWORD GetUnlockItemCount() const { return m_UnlockItems.GetSize(); }
+    virtual CTxUnlockItem* GetUnlockItem(ZELDWORD index);
+    virtual CTxUnlockItem* GetUnlockItemByGUID(const zelGUID& guid);
+    virtual void AddUnlockItem(CTxUnlockItem* item);
+    virtual void RemoveUnlockItem(CTxUnlockItem* item);
+    // An unlock item always takes a generated name: "Unlock_0001", or the first free "Unlock_%04d".
+    virtual void EnsureUniqueName(CTxUnlockItem* item);
+
+    // Selects every object of the mask (bits 0x400 and 0x800 aside) that lies within the planes:
+    // the object itself, or with byGroup its group (in a machine template, hint 0x1000, its
+    // template group first) selected over the mask.
+    virtual void SelectAllInBoundingPlanes(const Plane4* planes, int count, int byGroup, std::uint32_t hintMask);
+    // Every use of the old material in the level's own model becomes the new one.
+    virtual void ReplaceModelMaterial(CZelVMaterial* oldMaterial, CZelVMaterial* newMaterial);
+    // Loads the core's unit cube (model resource 105, "MESH") once; stays null while the core has
+    // no such resource. The level frees it on Unload.
+    void EnsureUnitCubeModel();
+    void* GetUnitCubeModel() const { return m_pUnitCubeModel; }
+    // Non-zero while the background loader's cancel event is registered and set. The loader
+    // registers its event before it reads and unregisters it (null) before destroying it.
+    virtual int IsCancellingLoad();
+    static void SetLoadCancelEvent(ZELEVENT* event);
+
+    // Flags and small state of the level.
+    int GetAllowRecalculateLaserPath() const { return m_bAllowLaserRecalc; }
+    void SetAllowRecalculateLaserPath(int allow) { m_bAllowLaserRecalc = allow; }
+    int GetAllowRecalculateCircuitPaths() const { return m_bAllowCircuitRecalc; }
+    void SetAllowRecalculateCircuitPaths(int allow) { m_bAllowCircuitRecalc = allow; }
+    ZELDWORD GetAllDominoCount() const { return m_Dominoes.GetSize(); }
+    CTxWorldObject* GetFirstDomino() const { return m_Dominoes.GetSize() != 0 ? m_Dominoes[0] : nullptr; }
+    // The first domino with that id, in the order added, or null.
+    virtual CTxWorldObject* FindToppleLinkByID(long id);
+    // A plain container is not a level: no active fly-by, no topple ids, and no lights.
+    virtual long GetActiveFlyByIndex() { return -1; }
+    virtual long GetNewToppleID() { return -1; }
+    virtual CTxWorldObject* AddLight(const VTriple&) { return nullptr; }
+    // Parallel lists: beating entry i of the times earns entry i of the tokens.
+    T_ZELArray<ZELDWORD>& GetTimesToBeat() { return m_TimesToBeat; }
+    T_ZELArray<ZELDWORD>& GetTokensAwarded() { return m_TokensAwarded; }
+    const CZelString& GetLoadedPathInGame() const { return m_strLoadedPathInGame; }
+    void SetLoadedPathInGame(const char* path) { m_strLoadedPathInGame = path != nullptr ? path : ""; }
+    // The checkpoint the camera follows (not owned).
+    CTxCheckpoint* GetCameraFocus() const { return m_pCameraFocus; }
+    void SetCameraFocus(CTxCheckpoint* focus) { m_pCameraFocus = focus; }
+    void ReleaseCameraFocus() { m_pCameraFocus = nullptr; }
+
+    // Made by the groups-and-dominoes and machines work: items built from a group (and a placement
+    // matrix), machines made from a template, and the ideal centre for a checkpoint's view.
+    CTxToyBoxItem* AddToyBoxItem(CTxWorldObjectGroup* group, const float matrix[16]);
+    CTxUnlockItem* AddUnlockItem(CTxWorldObjectGroup* group);
+    void AddMachine(CTxMachineTemplate* machineTemplate, const float matrix[16], T_ZELArray<CTxWorldObject*>* out);
+    VTriple FindIdealCheckpointCenter(CTxCheckpoint* checkpoint);
+
     // Releases everything the level holds; IsUnloading is set meanwhile. A second call does nothing.
     virtual void Unload();
 
@@ -168,4 +249,31 @@ private:
     std::int32_t m_nCordCtrlPointID = 1;
     std::int32_t m_nFlyByID = 1;
     std::int32_t m_nChaseID = 1;
+
+    // Collections by kind and the level's small state (see the block above).
+    using CordMap = T_ZELMap<CZelString, CTxWorldObject*>;
+    int FileByKind(CTxWorldObject* object);
+    CordMap* GetCordMap(std::uint32_t hint);
+    void AddKindCollections(std::uint32_t hintMask, CTxWorldObjectIterator& iterator);
+    void UnloadCordsAndTriggers();
+    void UnloadGearSockets();
+    void UnloadItemsJointsAndEmitters();
+    void UnloadLasersAndUnitCube();
+    T_ZELArray<CTxWorldObject*> m_Lasers;
+    T_ZELArray<CTxWorldObject*> m_Triggers;
+    T_ZELArray<CTxWorldObject*> m_GearSockets;
+    T_ZELArray<CTxWorldObject*> m_Joints; // CTxPJoint each
+    T_ZELArray<CTxWorldObject*> m_Emitters;
+    CordMap m_PulleyCtrlPoints;
+    CordMap m_PulleyRopeSegments;
+    CordMap m_WireCtrlPoints;
+    CordMap m_WireSegments;
+    T_ZELArray<CTxUnlockItem*> m_UnlockItems;
+    void* m_pUnitCubeModel = nullptr; // the video module's model, freed through it
+    int m_bAllowLaserRecalc = 1;
+    int m_bAllowCircuitRecalc = 1;
+    T_ZELArray<ZELDWORD> m_TimesToBeat;
+    T_ZELArray<ZELDWORD> m_TokensAwarded;
+    CZelString m_strLoadedPathInGame;
+    CTxCheckpoint* m_pCameraFocus = nullptr;
 };

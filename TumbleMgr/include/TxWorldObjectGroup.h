@@ -4,6 +4,8 @@
 // a run. Machine templates use the same class.
 #pragma once
 
+#include <cstdint>
+
 #include "TxGroup.h"
 #include "zelMathTypes.h"
 
@@ -31,10 +33,17 @@ public:
     void SetPreRollbackMatrix(const float m[16]);
     virtual int GetReturnedToToyBox() { return 0; }
 
+    // Selection: the flag is stored and every member is given it when the flag is 0 or the
+    // member's hint has a bit of kinds; any other member is unselected and so is the group.
+    virtual void Select(int selected, std::uint32_t kinds);
+    void SelectFlat(int selected) { m_bSelected = selected; }
+    int IsSelected() const { return m_bSelected; }
+
 private:
     float m_Matrix[16];
     float m_PreRollbackMatrix[16];
     VTriple m_PreToppleCentre{};
     VTriple m_BoundsMin{};
     VTriple m_BoundsMax{};
+    int m_bSelected = 0;
 };

@@ -20,6 +20,8 @@ void CTxBasicDominoSet::AddWorldObject(CTxWorldObject* object, int)
         m_Dominoes.Add(object);
         return;
     }
+    if (FileByKind(object) != 0)
+        return;
     object->SetNext(nullptr);
     if (m_pWorldObjects == nullptr)
     {
@@ -181,9 +183,11 @@ void CTxBasicDominoSet::Unload()
 {
     m_bUnloading = 1;
     SetPreviewThumbnail(nullptr);
+    UnloadCordsAndTriggers();
     for (ZELDWORD i = 0; i < m_Dominoes.GetSize(); ++i)
         m_Dominoes[i]->Release();
     m_Dominoes.ClearAndFreeHeap();
+    UnloadGearSockets();
     CTxWorldObject* object = m_pWorldObjects;
     m_pWorldObjects = nullptr;
     while (object != nullptr)
@@ -196,6 +200,8 @@ void CTxBasicDominoSet::Unload()
     for (ZELDWORD i = 0; i < m_ToyBoxItems.GetSize(); ++i)
         m_ToyBoxItems[i]->Release();
     m_ToyBoxItems.ClearAndFreeHeap();
+    UnloadItemsJointsAndEmitters();
+    UnloadLasersAndUnitCube();
     while (m_Groups.GetSize() != 0)
     {
         CTxWorldObjectGroup* group = m_Groups[0];

@@ -1,6 +1,9 @@
-// Selection over a level's objects and the lookup of checkpoints by key.
+// Selection over a level's objects (one by one, by groups, within planes) and the lookup of checkpoints by key.
+#include <initializer_list>
+
 #include "TxBasicDominoSet.h"
 #include "TxCheckpoint.h"
+#include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
 
 namespace
@@ -46,6 +49,9 @@ void CTxBasicDominoSet::UnselectAll()
     for (CTxWorldObject* object = GetFirstObject(kSelectableMask, iterator); object != nullptr;
          object = GetNextObject(iterator))
         object->Select(0);
+    for (T_ZELArray<CTxWorldObjectGroup*>* groups : {GetGroupList(), GetTemplateGroupList()})
+        for (ZELDWORD i = 0; i < groups->GetSize(); ++i)
+            (*groups)[i]->Select(0, 0xFFFFFFFFu);
 }
 
 CTxCheckpoint* CTxBasicDominoSet::GetCheckpoint(unsigned char key)
@@ -58,4 +64,24 @@ CTxCheckpoint* CTxBasicDominoSet::GetCheckpoint(unsigned char key)
             return static_cast<CTxCheckpoint*>(object);
     }
     return nullptr;
+}
+
+void CTxBasicDominoSet::SelectAllInBoundingPlanes(const Plane4* planes, int count, int byGroup, std::uint32_t hintMask)
+{
+    constexpr std::uint32_t kMachineTemplateHint = 0x1000u;
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = GetFirstObject(hintMask & ~0xC00u, iterator); object != nullptr;
+         object = GetNextObject(iterator))
+    {
+        if (object->InBoundingPlanes(planes, count) == 0)
+            continue;
+        if (byGroup == 0)
+            object->Select(1);
+        else if ((GetHint() & kMachineTemplateHint) != 0 && object->GetTemplateGroup() != nullptr)
+            object->GetTemplateGroup()->Select(1, hintMask);
+        else if (object->GetGroup() != nullptr)
+            object->GetGroup()->Select(1, hintMask);
+        else
+            object->Select(1);
+    }
 }

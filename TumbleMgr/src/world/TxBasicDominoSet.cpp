@@ -55,6 +55,7 @@ CTxWorldObject* CTxBasicDominoSet::GetFirstObject(std::uint32_t hintMask, CTxWor
         iterator.AddArray(&m_Dominoes);
     if ((hintMask & TX_HINT_WORLD_OBJECT) != 0)
         iterator.AddLinkedList(m_pWorldObjects);
+    AddKindCollections(hintMask, iterator);
     return iterator.GetFirstWorldObject();
 }
 
