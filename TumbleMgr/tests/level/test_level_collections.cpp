@@ -62,8 +62,8 @@ TEST(LevelCollections, EachKindIsWalkedByItsOwnBit)
         const char* name;
     };
     const Case cases[] = {
-        {0x4, "Laser"},           {0x8, "Emitter"},          {0x80, "WireSegment"},      {0x200, "Trigger"},
-        {0x2000, "WireCtrlPt"},   {0x100000, "PulleyCtrlPt"}, {0x200000, "PulleyRope"},  {0x1000000, "GearSocket"},
+        {0x4, "Laser"},         {0x8, "Emitter"},           {0x80, "WireSegment"},    {0x200, "Trigger"},
+        {0x2000, "WireCtrlPt"}, {0x100000, "PulleyCtrlPt"}, {0x200000, "PulleyRope"}, {0x1000000, "GearSocket"},
     };
     CTxBasicDominoSet level;
     for (const Case& c : cases)
@@ -79,9 +79,9 @@ TEST(LevelCollections, EachKindIsWalkedByItsOwnBit)
     EXPECT_EQ(level.GetGearSocketCount(), 1u);
     EXPECT_EQ(level.GetParticleEmitterCount(), 1u);
     // Lists in the order of their bits, then the cord maps.
-    EXPECT_EQ(Walk(level, 0xFFFFFFFFu), (std::vector<std::string>{"Trigger", "Laser", "Emitter", "GearSocket",
-                                                                    "PulleyCtrlPt", "PulleyRope", "WireCtrlPt",
-                                                                    "WireSegment"}));
+    EXPECT_EQ(Walk(level, 0xFFFFFFFFu),
+              (std::vector<std::string>{"Trigger", "Laser", "Emitter", "GearSocket", "PulleyCtrlPt", "PulleyRope",
+                                        "WireCtrlPt", "WireSegment"}));
 }
 
 TEST(LevelCollections, CordMapsHoldOneObjectPerName)

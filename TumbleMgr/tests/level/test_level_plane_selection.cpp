@@ -39,7 +39,7 @@ TEST_F(PlaneSelection, ObjectsInsideArePickedOneByOne)
     EXPECT_EQ(inside->IsSelected(), 1);
     EXPECT_EQ(straddling->IsSelected(), 1); // one corner inside is enough
     EXPECT_EQ(outside->IsSelected(), 0);
-    EXPECT_EQ(laser->IsSelected(), 0); // not in the mask
+    EXPECT_EQ(laser->IsSelected(), 0);                           // not in the mask
     level.SelectAllInBoundingPlanes(nullptr, 0, 0, 0xFFFFFFFFu); // no planes: everything
     EXPECT_EQ(outside->IsSelected(), 1);
     EXPECT_EQ(laser->IsSelected(), 1);
