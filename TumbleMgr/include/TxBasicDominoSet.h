@@ -160,6 +160,9 @@ public:
     ZELDWORD GetParticleEmitterCount() const { return m_Emitters.GetSize(); }
     // The object of the cord kind (one of the four map hints) filed under that exact name, or null.
     CTxWorldObject* GetCordObject(std::uint32_t hint, const char* name);
+    // Takes the object out of its kind's list (first occurrence) or map (its name's entry, when
+    // that is this object) without releasing it: 1 when it was there, else 0.
+    int UnfileByKind(CTxWorldObject* object);
     // Joints, in the order added; the level holds one reference to each. AddJoint registers the
     // joint with its objects; RemoveJoint (every occurrence) and RemoveIsolatedJoints unregister
     // and release it. GetJoint is null past the end.

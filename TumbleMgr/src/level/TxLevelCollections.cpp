@@ -1,6 +1,8 @@
 // The level's collections by object kind (lasers, particle emitters, trigger boxes, gear sockets,
 // the four cord maps and the joints), their place in iteration, their teardown steps, and the
 // lookups over them.
+#include <initializer_list>
+
 #include "TxBasicDominoSet.h"
 #include "TxPJoint.h"
 #include "TxUnlockItem.h"
@@ -87,6 +89,30 @@ int CTxBasicDominoSet::FileByKind(CTxWorldObject* object)
         object->Release();
     else
         map->SetAt(key, object);
+    return 1;
+}
+
+int CTxBasicDominoSet::UnfileByKind(CTxWorldObject* object)
+{
+    if (object == nullptr)
+        return 0;
+    for (T_ZELArray<CTxWorldObject*>* list : {&m_Lasers, &m_Emitters, &m_Triggers, &m_GearSockets})
+    {
+        for (ZELDWORD i = 0; i < list->GetSize(); ++i)
+        {
+            if ((*list)[i] == object)
+            {
+                list->RemoveAt(i);
+                return 1;
+            }
+        }
+    }
+    CordMap* map = GetCordMap(object->GetHint());
+    const CZelString key(object->GetName());
+    CTxWorldObject* present = nullptr;
+    if (map == nullptr || !map->Lookup(key, present) || present != object)
+        return 0;
+    map->RemoveKey(key);
     return 1;
 }
 

@@ -196,3 +196,27 @@ TEST(LevelCollections, ToppleLinksAreFoundByIdInTheOrderAdded)
     EXPECT_EQ(level.GetFirstDomino(), made[0]);
     EXPECT_EQ(level.GetAllDominoCount(), 3u);
 }
+
+TEST(LevelCollections, UnfilingTakesAnObjectOutWithoutReleasingIt)
+{
+    CTxBasicDominoSet level;
+    CTxWorldObject* laser = File(level, 0x4, "Laser");
+    CTxWorldObject* rope = File(level, 0x200000, "Rope");
+    CTxWorldObject* plain = File(level, TX_HINT_WORLD_OBJECT, "Plain");
+    auto* stranger = new CTxWorldObject();
+    stranger->SetHint(0x200000);
+    stranger->SetName("Rope"); // same name, not the filed object
+    EXPECT_EQ(level.UnfileByKind(stranger), 0);
+    EXPECT_EQ(level.GetCordObject(0x200000, "Rope"), rope);
+    stranger->Release();
+    EXPECT_EQ(level.UnfileByKind(plain), 0); // the chain is not a kind collection
+    EXPECT_EQ(level.UnfileByKind(nullptr), 0);
+    for (CTxWorldObject* object : {laser, rope})
+    {
+        EXPECT_EQ(level.UnfileByKind(object), 1);
+        EXPECT_EQ(level.UnfileByKind(object), 0);
+        EXPECT_EQ(object->Release(), 0); // the level's reference was the caller's to give back
+    }
+    EXPECT_EQ(level.GetLaserCount(), 0u);
+    EXPECT_EQ(level.GetCordObject(0x200000, "Rope"), nullptr);
+}
