@@ -220,3 +220,29 @@ TEST(LevelCollections, UnfilingTakesAnObjectOutWithoutReleasingIt)
     EXPECT_EQ(level.GetLaserCount(), 0u);
     EXPECT_EQ(level.GetCordObject(0x200000, "Rope"), nullptr);
 }
+
+TEST(LevelCollections, SelectionCoversEveryKindButJoints)
+{
+    CTxBasicDominoSet level;
+    const std::uint32_t kinds[] = {0x4, 0x8, 0x80, 0x200, 0x2000, 0x100000, 0x200000, 0x1000000};
+    int n = 0;
+    for (std::uint32_t hint : kinds)
+        File(level, hint, ("Object" + std::to_string(++n)).c_str())->Select(1);
+    auto* joint = new CTxPJoint(nullptr, nullptr);
+    joint->Select(1);
+    level.AddJoint(joint);
+    joint->Release();
+    EXPECT_EQ(level.GetSelectedObjectCount(), 8u);
+    CTxWorldObjectIterator iterator;
+    int walked = 0;
+    for (CTxWorldObject* object = level.GetFirstSelectedObject(iterator, 0xFFFFFFFFu); object != nullptr;
+         object = level.GetNextSelectedObject(iterator))
+    {
+        EXPECT_NE(object, joint);
+        ++walked;
+    }
+    EXPECT_EQ(walked, 8);
+    EXPECT_EQ(level.GetFirstSelectedObject(iterator, TX_HINT_JOINT), nullptr);
+    level.UnselectAll();
+    EXPECT_EQ(level.GetSelectedObjectCount(), 0u);
+}
