@@ -2,6 +2,7 @@
 #include "TxDominoGeometry.h"
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "TxMatrix.h"
@@ -56,6 +57,31 @@ constexpr float kColumnPitch = 4.2585f;
 constexpr float kRowPitch = 2.6104f;
 constexpr float kQuarterTurn = 1.5707964f;
 
+// The positions and corner normals of the 16 vertices, worked out once.
+struct BoxTable
+{
+    VTriple positions[kTxDominoVertexCount];
+    VTriple normals[kTxDominoVertexCount];
+};
+
+const BoxTable& Box()
+{
+    static const BoxTable table = []
+    {
+        BoxTable made{};
+        for (ZELDWORD i = 0; i < kTxDominoVertexCount; ++i)
+        {
+            const Corner& corner = kCorners[i];
+            const float sy = corner.top != 0 ? 1.0f : -1.0f;
+            made.positions[i] = VTriple{float(corner.x) * kHalfWidth, corner.top != 0 ? kHeight : 0.0f,
+                                        float(corner.z) * kHalfThickness};
+            made.normals[i] = VTriple{float(corner.x) * kNormalX, sy * kNormalY, float(corner.z) * kNormalZ};
+        }
+        return made;
+    }();
+    return table;
+}
+
 // Sums and products of single-precision constants, rounded to single once at the end.
 float Single(long double value)
 {
@@ -93,19 +119,16 @@ void TumbleMgr_FillDominoVertices(TXVtx3* vertices, ZELWORD* indices, int layout
 {
     if (vertices != nullptr)
     {
+        const BoxTable& box = Box();
         for (ZELDWORD i = 0; i < kTxDominoVertexCount; ++i)
         {
-            const Corner& corner = kCorners[i];
-            const float sy = corner.top != 0 ? 1.0f : -1.0f;
-            vertices[i].pos = VTriple{float(corner.x) * kHalfWidth, corner.top != 0 ? kHeight : 0.0f,
-                                      float(corner.z) * kHalfThickness};
-            vertices[i].normal = VTriple{float(corner.x) * kNormalX, sy * kNormalY, float(corner.z) * kNormalZ};
+            vertices[i].pos = box.positions[i];
+            vertices[i].normal = box.normals[i];
         }
         TumbleMgr_FillDominoUVs(vertices, layout);
     }
     if (indices != nullptr)
-        for (ZELDWORD i = 0; i < kTxDominoIndexCount; ++i)
-            indices[i] = kIndices[i];
+        std::memcpy(indices, kIndices, sizeof(kIndices));
 }
 
 void TumbleMgr_AddDominoPictureMesh(CZelVModel* model, int columns, int rows, CZelVMaterial* picture,

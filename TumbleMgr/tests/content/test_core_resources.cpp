@@ -13,8 +13,8 @@
 #include "zelVFont.h"
 #include "zelVMaterial.h"
 #include "zelVModel.h"
-#include "zelVTexture.h"
 #include "zelVTestDriver.h"
+#include "zelVTexture.h"
 #include "zelVideoInit.h"
 
 namespace
