@@ -7,6 +7,7 @@
 
 #include "TxContentPack.h"
 #include "TxWorldObject.h"
+#include "TxgMainPlay.h"
 #include "zelArray.h"
 #include "zelMap.h"
 #include "zelString.h"
@@ -51,9 +52,6 @@ public:
     virtual void AddWorldObject(CTxWorldObject* object, int flags);
 
     virtual void RepartitionDominoModel() {}
-    virtual void UpdateAllowStackingStatus(CTxWorldObject*) {}
-    virtual void UpdateViewOnlyStatus(CTxWorldObject*) {}
-    virtual void UpdateVisibleStatus(CTxWorldObject*) {}
     virtual void SetRecalculateCircuitPathFlag() {}
     virtual void RecalculateCircuitPaths() {}
     virtual void SetRecalculateLaserPathFlag() {}
@@ -230,6 +228,48 @@ public:
     // Releases everything the level holds; IsUnloading is set meanwhile. A second call does nothing.
     virtual void Unload();
 
+    // --- status lists, view-only state, camera focus and play-screen forwarding ---
+    // Four lists of the level's objects (no object twice, no references held): not view-only,
+    // invisible, refusing stacking (each flag 0), and the smart-snappable dominoes ("SmartSnappable"
+    // set). The rebuilds walk the placed kinds (mask 0x7F923AF: not the level or machine, machine
+    // templates or joints; dominoes only for the smart-snappable list) in the level's order. The
+    // updates are called by an object whose flag changed: it leaves the list or joins it at the
+    // end; nothing for null. The lists are cleared before the objects are released.
+    void BuildNonViewOnlyArray();
+    void BuildInvisibleArray();
+    void BuildNonAllowStackingArray();
+    void BuildSmartSnappableArray();
+    virtual void UpdateViewOnlyStatus(CTxWorldObject* object);
+    virtual void UpdateVisibleStatus(CTxWorldObject* object);
+    virtual void UpdateAllowStackingStatus(CTxWorldObject* object);
+    virtual void UpdateSmartSnappableStatus(CTxWorldObject* domino);
+    void AddToNonAllowStackingArray(CTxWorldObject* object);
+    void RemoveFromNonAllowStackingArray(CTxWorldObject* object);
+    void AddToSmartSnappableArray(CTxWorldObject* domino);
+    void RemoveFromSmartSnappableArray(CTxWorldObject* domino);
+    ZELDWORD GetNonViewOnlyArraySize() const { return m_NonViewOnly.GetSize(); }
+    ZELDWORD GetInvisibleArraySize() const { return m_Invisible.GetSize(); }
+    ZELDWORD GetNonAllowStackingArraySize() const { return m_NonAllowStacking.GetSize(); }
+    ZELDWORD GetSmartSnappableArraySize() const { return m_SmartSnappable.GetSize(); }
+    // Null when the index is not below the count.
+    CTxWorldObject* GetNonViewOnlyArrayElement(ZELDWORD index) const;
+    CTxWorldObject* GetInvisibleArrayElement(ZELDWORD index) const;
+    CTxWorldObject* GetNonAllowStackingArrayElement(ZELDWORD index) const;
+    CTxWorldObject* GetSmartSnappableArrayElement(ZELDWORD index) const;
+    void ClearStatusLists();
+    // Clears the not-view-only list, then sets the flag on every object of the level; each
+    // object's change puts it back when the flag is 0.
+    void SetViewOnly(int viewOnly) override;
+    // Passed on to the running play screen ("MainPlay"); nothing without one.
+    virtual void PopUpTextBubble(long id, EHelpBubbleStyle style, int value, const char* text, const TxRect& rect,
+                                 unsigned duration);
+    virtual void DismissVisibleTextBubble();
+    virtual void AddUIAnimation(long id, EUIAnimationType type, CTxWorldObject* object, const float* matrix);
+    virtual void AddUIAnimation(long id, EUIAnimationType type, CTxWorldObjectGroup* group, const float* matrix);
+    virtual void DismissUIAnimation(long id);
+    virtual void JumpToCheckpoint(CTxCheckpoint* checkpoint, float duration);
+    virtual void JumpToFlyByCamera(CTxWorldObject* flyBy, float duration);
+
 private:
     static std::int32_t TakeID(std::int32_t& counter, int advance);
 
@@ -278,5 +318,9 @@ private:
     T_ZELArray<ZELDWORD> m_TimesToBeat;
     T_ZELArray<ZELDWORD> m_TokensAwarded;
     CZelString m_strLoadedPathInGame;
-    CTxCheckpoint* m_pCameraFocus = nullptr;
+    T_ZELArray<CTxWorldObject*> m_NonViewOnly;
+    T_ZELArray<CTxWorldObject*> m_Invisible;
+    T_ZELArray<CTxWorldObject*> m_NonAllowStacking;
+    T_ZELArray<CTxWorldObject*> m_SmartSnappable;
+    CTxCheckpoint* m_pCameraFocus = nullptr; // not counted
 };

@@ -182,6 +182,7 @@ void CTxBasicDominoSet::EnsureMandatoryProperties()
 void CTxBasicDominoSet::Unload()
 {
     m_bUnloading = 1;
+    ClearStatusLists(); // they hold plain pointers to the objects released below
     SetPreviewThumbnail(nullptr);
     UnloadCordsAndTriggers();
     for (ZELDWORD i = 0; i < m_Dominoes.GetSize(); ++i)
