@@ -196,6 +196,7 @@ void CTxBasicDominoSet::Unload()
     for (ZELDWORD i = 0; i < m_ToyBoxItems.GetSize(); ++i)
         m_ToyBoxItems[i]->Release();
     m_ToyBoxItems.ClearAndFreeHeap();
+    DestroyDominoModel();
     while (m_Groups.GetSize() != 0)
     {
         CTxWorldObjectGroup* group = m_Groups[0];
