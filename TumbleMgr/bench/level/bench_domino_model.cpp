@@ -3,7 +3,8 @@
 //                slot's 16 positions, normals and texture coordinates and 36 indices copied in,
 //                a domino over the slot filed with AddDomino; against appending the same bytes to
 //                four std::vectors; ns per domino. Past 2048 dominoes the model grows by one slot
-//                at a time, so each add copies the four arrays whole: quadratic by design.
+//                at a time, so each add copies the four arrays whole: quadratic by design (the
+//                first 2,048 alone are timed too).
 //   repartition  RepartitionDominoModel over 4,096 dominoes (64 rows of 64, one apart in a row,
 //                rows 30 apart: two partitions a row, 128 in all, with their pick faces); ms per
 //                run.
@@ -43,9 +44,9 @@ struct Slot
 
 Slot BoxAt(float x, float z)
 {
-    static const VTriple box[16] = {{-0.5f, 1, 0.2f},  {-0.5f, -1, 0.2f},  {0.5f, 1, 0.2f},  {0.5f, -1, 0.2f},
-                                    {-0.5f, 1, -0.2f}, {-0.5f, -1, -0.2f}, {0.5f, 1, -0.2f}, {0.5f, -1, -0.2f},
-                                    {-0.5f, 1, 0.2f},  {-0.5f, 1, -0.2f},  {0.5f, 1, 0.2f},  {0.5f, 1, -0.2f},
+    static const VTriple box[16] = {{-0.5f, 1, 0.2f},  {-0.5f, -1, 0.2f},  {0.5f, 1, 0.2f},   {0.5f, -1, 0.2f},
+                                    {-0.5f, 1, -0.2f}, {-0.5f, -1, -0.2f}, {0.5f, 1, -0.2f},  {0.5f, -1, -0.2f},
+                                    {-0.5f, 1, 0.2f},  {-0.5f, 1, -0.2f},  {0.5f, 1, 0.2f},   {0.5f, 1, -0.2f},
                                     {0.5f, -1, 0.2f},  {0.5f, -1, -0.2f},  {-0.5f, -1, 0.2f}, {-0.5f, -1, -0.2f}};
     static const ZELWORD indices[36] = {0,  2,  3,  1,  0,  3,  5,  4,  7,  6,  7,  4,  8,  10, 11, 9,  8,  11,
                                         10, 12, 13, 11, 10, 13, 12, 14, 15, 13, 12, 15, 14, 8,  9,  15, 14, 9};
@@ -123,6 +124,15 @@ int main()
                                     for (const Slot& slot : slots)
                                         refused += AddDomino(level, slot) ? 0 : 1;
                                 });
+    // The doubling part alone: the first 2,048.
+    const Summary doubling = Windows(kDominoes / 2,
+                                     [&]
+                                     {
+                                         CTxBasicDominoSet level;
+                                         level.LoadEmptyDominoSet();
+                                         for (int n = 0; n < kDominoes / 2; ++n)
+                                             refused += AddDomino(level, slots[std::size_t(n)]) ? 0 : 1;
+                                     });
     std::size_t kept = 0;
     const Summary vectors = Windows(kDominoes,
                                     [&]
@@ -133,6 +143,7 @@ int main()
                                         kept += out.indices.size();
                                     });
     Print("add", "domino", add);
+    Print("add first 2048", "domino", doubling);
     Print("vectors", "domino", vectors);
     zelBenchPrintf("add / vectors: %.1fx (%d refused, %zu indices kept)\n", add.mean / vectors.mean, refused, kept);
 
