@@ -24,8 +24,8 @@ constexpr ZELDWORD TX_CHUNK_DOMINO_INDICES = 0x80000114u;
 class TX_API CTxDomino : public CTxWorldObject
 {
 public:
-    // A new domino of the level (filed there), not yet in a slot. world is the level it plays in
-    // (null for a domino of a machine template); neither is owned.
+    // A new domino named "DOMINO" of the level (its set), not yet in a slot. world is the level
+    // it plays in (null for a domino of a machine template); neither is owned.
     CTxDomino(CTxBasicDominoSet* world, CTxBasicDominoSet* level);
     // A domino over a slot of the level's shared model: vertexCount vertices from ownVertices
     // inside the positions that start at vertexBase, indexCount indices from ownIndices and the
@@ -71,8 +71,8 @@ public:
 
 private:
     CTxBasicDominoSet* m_pDominoWorld = nullptr; // not owned
-    VTriple* m_pVertexBase = nullptr;           // the level's shared positions
-    VTriple* m_pVertices = nullptr;             // the slot's first vertex inside them
+    VTriple* m_pVertexBase = nullptr;            // the level's shared positions
+    VTriple* m_pVertices = nullptr;              // the slot's first vertex inside them
     CZelVVtx3List_Partition* m_pPartition = nullptr;
     std::int32_t m_nID = 0;
 };

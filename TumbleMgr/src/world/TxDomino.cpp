@@ -10,6 +10,7 @@
 CTxDomino::CTxDomino(CTxBasicDominoSet* world, CTxBasicDominoSet* level) : m_pDominoWorld(world)
 {
     SetHint(TX_HINT_DOMINO);
+    SetName("DOMINO");
     if (level != nullptr)
         SetWorld(level);
 }

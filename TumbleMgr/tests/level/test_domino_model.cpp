@@ -22,9 +22,9 @@ namespace
 // A 1 x 2 x 0.4 box in the slot layout: front 0-3, back 4-7, then the ring top, right, bottom,
 // left whose neighbouring faces share vertices.
 constexpr float kW = 0.5f, kH = 1.0f, kD = 0.2f;
-const VTriple kBox[16] = {{-kW, kH, kD},  {-kW, -kH, kD},  {kW, kH, kD},  {kW, -kH, kD},
-                          {-kW, kH, -kD}, {-kW, -kH, -kD}, {kW, kH, -kD}, {kW, -kH, -kD},
-                          {-kW, kH, kD},  {-kW, kH, -kD},  {kW, kH, kD},  {kW, kH, -kD},
+const VTriple kBox[16] = {{-kW, kH, kD},  {-kW, -kH, kD},  {kW, kH, kD},   {kW, -kH, kD},
+                          {-kW, kH, -kD}, {-kW, -kH, -kD}, {kW, kH, -kD},  {kW, -kH, -kD},
+                          {-kW, kH, kD},  {-kW, kH, -kD},  {kW, kH, kD},   {kW, kH, -kD},
                           {kW, -kH, kD},  {kW, -kH, -kD},  {-kW, -kH, kD}, {-kW, -kH, -kD}};
 const ZELWORD kBoxIndices[36] = {0,  2,  3,  1,  0,  3,  5,  4,  7,  6,  7,  4,  8,  10, 11, 9,  8,  11,
                                  10, 12, 13, 11, 10, 13, 12, 14, 15, 13, 12, 15, 14, 8,  9,  15, 14, 9};
@@ -712,7 +712,8 @@ TEST_F(DominoModel, DamagedRecordsAreRefusedAndTheLoadGoesOn)
          2},
         {"indices not 36 a slot", {positions, Record(0x80000114u, 2, indices.data(), 70)}, {0, -1}, 0},
         {"an index past the vertices", {positions, Record(0x80000114u, 2, pastTheEnd.data(), 144)}, {0, -1}, 0},
-        {"a record the model does not know", {positions, Record(0x80000112u, 4, normals.data(), 12), goodIndices},
+        {"a record the model does not know",
+         {positions, Record(0x80000112u, 4, normals.data(), 12), goodIndices},
          {0, 0, 0},
          2},
         {"a second model after the dominoes", {positions, goodIndices, positions, goodIndices}, {0, 0, -1, -1}, 2},
