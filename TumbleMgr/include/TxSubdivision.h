@@ -52,7 +52,7 @@ public:
     // Binds to the part of that exact name when both are given (with load set, loads partition 0).
     // With no model and no name it is the default template.
     explicit CTxModelSubdivisionInfo(CZelVModel* model = nullptr, const char* name = nullptr, int load = 0);
-    // The part of a world object. A domino (hint 1) gets its slice of the level's shared model: no
+    // The part of a world object. A domino (hint 1) gets its slice of the level's shared domino model: no
     // model, name "DOMINO", the shared model's first part, 8 vertices and 36 indices from index
     // (ID - 1) x 36 of the part's list (the arrays only when the list keeps plain ones; nothing
     // when the slice lies outside the list). Any other object: its own model and its name, the

@@ -64,7 +64,7 @@ CTxModelSubdivisionInfo::CTxModelSubdivisionInfo(CTxWorldObject* object) : CTxMo
     }
     CTxObject::SetName(kDominoPartName);
     CTxBasicDominoSet* set = object->GetWorld();
-    CZelVModel* shared = set != nullptr ? set->GetModel() : nullptr;
+    CZelVModel* shared = set != nullptr ? set->GetDominoModel() : nullptr;
     m_pSubdivision = shared != nullptr ? shared->GetFirstSubdivision() : nullptr;
     CZelVVtx3List_Partition* partition = GetPartition();
     CZelVVtx3List* list = partition != nullptr ? partition->GetVtx3List() : nullptr;

@@ -222,22 +222,28 @@ private:
 
 TEST_F(WorldPolygons, ARecordOfAnObjectTakesItsPartOrItsDominoSlice)
 {
-    // The level's shared model: a first part of 16 vertices and two dominoes' 72 indices.
-    void* shared = video->gfxLoadModel(nullptr, 0, nullptr, TXMODEL_EMPTY, 0, nullptr);
-    std::vector<TXVtx3> v = Strip(16);
-    std::vector<unsigned short> indices;
-    for (int d = 0; d < 2; ++d)
-        for (int i = 0; i < 36; ++i)
-            indices.push_back(static_cast<unsigned short>(8 * d + i % 8));
-    video->gfxAttachPolygonToModel(shared, TXPOLY_TRIANGLES, 16, v.data(), 72, indices.data(), "Dominoes", nullptr);
-    set->SetModel(static_cast<CZelVModel*>(shared), 1);
+    // The level's shared domino model: two slots, 32 vertices and 72 indices.
+    ASSERT_EQ(0, set->LoadEmptyDominoSet());
+    ASSERT_EQ(1, set->EnsureDominoModelCapacity(2));
+    CZelVVtx3List* list = set->GetDominoVertexList();
+    std::vector<TXVtx3> v = Strip(32);
+    for (int i = 0; i < 32; ++i)
+        list->GetVtxAry()[i] = v[std::size_t(i)].pos;
+    for (int i = 0; i < 72; ++i)
+        list->GetIndices()[i] = static_cast<ZELWORD>(16 * (i / 36) + i % 16);
+    list->SetVtxCount(32);
+    list->SetIdxCount(72);
+    CZelVModel* shared = set->GetDominoModel();
+    // The level's own model is not the dominoes'.
+    set->SetModel(static_cast<CZelVModel*>(video->gfxLoadModel(nullptr, 0, nullptr, TXMODEL_EMPTY, 0, nullptr)), 1);
 
     NumberedDomino* second = new NumberedDomino(2);
     second->SetWorld(set);
     CTxModelSubdivisionInfo slice(second);
     EXPECT_STREQ("DOMINO", slice.GetName());
     EXPECT_EQ(nullptr, slice.GetModel());
-    EXPECT_EQ(static_cast<CZelVModel*>(shared)->GetFirstSubdivision(), slice.GetSubdivision());
+    EXPECT_EQ(shared->GetFirstSubdivision(), slice.GetSubdivision());
+    EXPECT_EQ(list->GetIndices() + 36, slice.GetIndices());
     EXPECT_EQ(8u, slice.GetVertexCount());
     EXPECT_EQ(36u, slice.GetIndexCount());
 
