@@ -242,8 +242,8 @@ void CTxChamferBox::AddQuarterHemisphere(const TXVtx3& corner, const VTriple& di
         {
             const float b = float(i) * kStep;
             const int k = 1 + 5 * (j - 1) + i;
-            local[k] = VTriple{std::cos(b) * radius * std::sin(a), radius * std::cos(a),
-                               std::sin(b) * radius * std::sin(a)};
+            local[k] =
+                VTriple{std::cos(b) * radius * std::sin(a), radius * std::cos(a), std::sin(b) * radius * std::sin(a)};
             uv[k][0] = b / kQuarter;
             uv[k][1] = a / kQuarter;
         }
@@ -267,8 +267,11 @@ void CTxChamferBox::AddQuarterHemisphere(const TXVtx3& corner, const VTriple& di
         for (int i = 0; i < 4; ++i)
         {
             const auto a = static_cast<unsigned short>(5 * j + i + 1);
-            const unsigned short quad[6] = {a, static_cast<unsigned short>(a + 1), static_cast<unsigned short>(a + 5),
-                                            static_cast<unsigned short>(a + 1), static_cast<unsigned short>(a + 6),
+            const unsigned short quad[6] = {a,
+                                            static_cast<unsigned short>(a + 1),
+                                            static_cast<unsigned short>(a + 5),
+                                            static_cast<unsigned short>(a + 1),
+                                            static_cast<unsigned short>(a + 6),
                                             static_cast<unsigned short>(a + 5)};
             for (unsigned short index : quad)
                 indices[n++] = index;

@@ -201,8 +201,8 @@ void CTxSphere::RebuildMesh(const float m[16])
     CTxModelSubdivisionInfo info(this);
     RemoveAllPolygons();
     BuildUVSphere(n, radius, vertices.data(), indices.data(), GetBoolean(this, "FlipNormals", false) ? 1 : 0);
-    AddPolygon(static_cast<std::uint32_t>(vertices.size()), vertices.data(),
-               static_cast<std::uint32_t>(indices.size()), indices.data(), &info);
+    AddPolygon(static_cast<std::uint32_t>(vertices.size()), vertices.data(), static_cast<std::uint32_t>(indices.size()),
+               indices.data(), &info);
     PlaceByResetAndTransform(this, m);
     GeneratePhysicsVolumes(1);
     if (GetBoolean(this, "AllowTiling", GetProperty("AllowTiling") == nullptr))

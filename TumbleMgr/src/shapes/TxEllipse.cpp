@@ -128,8 +128,8 @@ void CTxEllipse::RebuildMesh(const float m[16])
     const float* p1v = GetProj1();
     const float* p2v = GetProj2();
     const float* upv = GetUp();
-    if (GetModel() == nullptr || w == 0.0f || l == 0.0f || count < 3 || count > kTxShapeMaxVertices ||
-        p1v == nullptr || p2v == nullptr || upv == nullptr)
+    if (GetModel() == nullptr || w == 0.0f || l == 0.0f || count < 3 || count > kTxShapeMaxVertices || p1v == nullptr ||
+        p2v == nullptr || upv == nullptr)
         return;
     const VTriple p1{p1v[0], p1v[1], p1v[2]};
     const VTriple p2{p2v[0], p2v[1], p2v[2]};
@@ -141,9 +141,9 @@ void CTxEllipse::RebuildMesh(const float m[16])
     for (std::uint64_t k = 0; k < count; ++k, angle += step)
     {
         const float s = std::sin(angle), c = std::cos(angle);
-        vertices[k] = TXVtx3{VTriple{up.y * s * l + up.z * c * w, up.x * s * l + up.z * c * w,
-                                     up.x * s * l + up.y * c * w},
-                             up, s, c, kWhite};
+        vertices[k] =
+            TXVtx3{VTriple{up.y * s * l + up.z * c * w, up.x * s * l + up.z * c * w, up.x * s * l + up.y * c * w}, up,
+                   s, c, kWhite};
     }
     std::vector<unsigned short> indices;
     indices.reserve(3 * count - 6);
@@ -287,10 +287,9 @@ void CTxWedge::RebuildMesh(const float m[16])
         int face;
     };
     static const Corner kTriangles[24] = {
-        {0, 0, 0, 0}, {2, 1, 1, 0}, {1, 1, 0, 0}, {3, 0, 0, 1}, {4, 1, 0, 1}, {5, 1, 1, 1},
-        {1, 1, 1, 2}, {2, 0, 1, 2}, {4, 1, 0, 2}, {5, 0, 0, 2}, {4, 1, 0, 2}, {2, 0, 1, 2},
-        {1, 0, 1, 3}, {4, 0, 0, 3}, {3, 1, 0, 3}, {0, 1, 1, 3}, {1, 0, 1, 3}, {3, 1, 0, 3},
-        {0, 0, 1, 4}, {3, 0, 0, 4}, {5, 1, 0, 4}, {2, 1, 1, 4}, {0, 0, 1, 4}, {5, 1, 0, 4},
+        {0, 0, 0, 0}, {2, 1, 1, 0}, {1, 1, 0, 0}, {3, 0, 0, 1}, {4, 1, 0, 1}, {5, 1, 1, 1}, {1, 1, 1, 2}, {2, 0, 1, 2},
+        {4, 1, 0, 2}, {5, 0, 0, 2}, {4, 1, 0, 2}, {2, 0, 1, 2}, {1, 0, 1, 3}, {4, 0, 0, 3}, {3, 1, 0, 3}, {0, 1, 1, 3},
+        {1, 0, 1, 3}, {3, 1, 0, 3}, {0, 0, 1, 4}, {3, 0, 0, 4}, {5, 1, 0, 4}, {2, 1, 1, 4}, {0, 0, 1, 4}, {5, 1, 0, 4},
     };
     TXVtx3 vertices[24];
     for (int i = 0; i < 24; ++i)

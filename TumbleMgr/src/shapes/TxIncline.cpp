@@ -65,8 +65,8 @@ void CTxIncline::RebuildMesh(const float m[16])
     CTxModelSubdivisionInfo info(this);
     RemoveAllPolygons();
     const VTriple k[6] = {
-        {0, 0, 0}, VecScale(p1, w), VecAdd(VecScale(p1, w), VecScale(p2, l)), VecScale(p2, l), VecScale(up, h),
-        VecAdd(VecScale(p1, w), VecScale(up, h)),
+        {0, 0, 0},       VecScale(p1, w), VecAdd(VecScale(p1, w), VecScale(p2, l)),
+        VecScale(p2, l), VecScale(up, h), VecAdd(VecScale(p1, w), VecScale(up, h)),
     };
     VTriple low = k[0], high = k[0];
     for (const VTriple& c : k)

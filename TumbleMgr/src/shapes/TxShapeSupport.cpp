@@ -70,7 +70,12 @@ void ClampCount(const CTxVariant& value, std::uint32_t minimum, CTxVariant& adju
 {
     double number = 0.0;
     std::uint32_t count = minimum;
-    if (ReadNumber(value, number) && !std::isnan(number))
+    // A 32-bit integer is read as the count getter reads it: unsigned.
+    if (value.GetType() == TXVAR_LONG)
+        number = static_cast<std::uint32_t>(value.GetRecord().value.lVal);
+    else if (!ReadNumber(value, number))
+        number = std::nan("");
+    if (!std::isnan(number))
     {
         if (number >= 4294967295.0)
             count = 0xFFFFFFFFu;

@@ -20,8 +20,8 @@ void SetFactoryNames(CTxWorldObject* object, const char* kind);
 bool ReadNumber(const CTxVariant& value, double& out);
 // A size: a finite number above 0 is stored as that float, anything else as the float 1.
 void ClampSize(const CTxVariant& value, CTxVariant& adjusted);
-// A count: a number is stored as a 32-bit integer (its whole part, saturated), at least minimum;
-// anything else as minimum.
+// A count: a number is stored as a 32-bit integer (its whole part, saturated; a 32-bit integer is
+// read unsigned), at least minimum; anything else as minimum.
 void ClampCount(const CTxVariant& value, std::uint32_t minimum, CTxVariant& adjusted);
 
 float GetFloat(CTxWorldObject* object, const char* name);
