@@ -53,3 +53,12 @@ TX_API void AddBoxPolygons(CTxWorldObject* object, CTxModelSubdivisionInfo* info
 // object's AddPolygon.
 TX_API void AddCylinderPolygons(CTxWorldObject* object, CTxModelSubdivisionInfo* info, const float* matrix, ZELDWORD n,
                                 float radius, float length, const VTriple& axis);
+
+class CZelVVtx3List_Partition;
+
+// The pick faces of the level's shared domino model: 16 vertices and 36 indices per domino, six
+// four-corner faces each. With a domino (its number is its ID - 1), refreshes its six faces'
+// planes and edges in the partition. Without one, builds every face of the partition's range when
+// the partition has none yet: nothing when the range is empty, not a whole number of dominoes, or
+// names a domino whose vertices the list does not hold. Nothing for a partition without vertices.
+TX_API void BuildDominoFaceList(CZelVVtx3List_Partition* partition, CTxWorldObject* domino);
