@@ -34,7 +34,9 @@ bool SkipData(CTxStream* stream)
     const std::uint64_t size = stream->GetInputChunkDataSize();
     if (at + size > stream->GetTotalStreamSize())
         return false;
-    return size == 0 || stream->FastForward(static_cast<ZELDWORD>(size)) == size;
+    if (size != 0)
+        stream->FastForward(static_cast<ZELDWORD>(size));
+    return stream->GetTotalBytesProcessed() == at + size;
 }
 
 } // namespace

@@ -167,11 +167,17 @@ void Prepare(Piece& piece)
     if (part == nullptr)
         return;
     CTxModelSubdivisionInfo info(piece.model, part->GetName(), 1);
-    VTriple* positions = info.GetVertices();
-    VTriple* normals = info.GetNormals();
+    // A list on a device heap is read and written through its lock (read and write).
+    if (!info.LockVertexBuffer(3))
+        return;
+    VTriple* positions = info.GetVerticesDirect();
+    VTriple* normals = info.GetNormalVertsDirect();
     const ZELDWORD count = info.GetVertexCount();
     if (positions == nullptr)
+    {
+        info.UnlockVertexBuffer();
         return;
+    }
     float threshold = 0.0f;
     const bool stretches =
         piece.id == kTxMeshTrackFlat || piece.id == kTxMeshTrackStraight || piece.id == kTxMeshTrackStart;
@@ -198,6 +204,7 @@ void Prepare(Piece& piece)
         VecNormalize(n);
         normals[i] = n;
     }
+    info.UnlockVertexBuffer();
 }
 
 int StandInSource(ZELDWORD id, const void** data, ZELDWORD* size)

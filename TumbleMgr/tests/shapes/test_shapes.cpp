@@ -129,8 +129,7 @@ TEST_F(ShapeTest, EachKindBuildsItsWorkedExample)
         std::function<void(const std::vector<Added>&)> check;
     };
     const std::vector<Case> cases = {
-        {"plane with Up down",
-         [](ShapeTest& t) { return t.Plane<CTxPlane>(2, 3, kDown)->lists; },
+        {"plane with Up down", [](ShapeTest& t) { return t.Plane<CTxPlane>(2, 3, kDown)->lists; },
          [](const std::vector<Added>& lists)
          {
              ASSERT_EQ(1u, lists.size());
