@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "TxChunkSet.h"
@@ -747,4 +750,86 @@ TEST_F(ShapeTest, TheFactoryMakesEachKindAndRecordsReadBackWithoutARebuild)
     EXPECT_EQ(0, copy->IsLoading());
     ASSERT_EQ(1u, part->GetPartitionCount());
     EXPECT_EQ(stored, part->GetPartition(0)) << "the stored mesh is not rebuilt";
+}
+
+// Every kind read back from its record keeps its stored part (no rebuild) and its properties.
+TEST_F(ShapeTest, EveryKindReadsBackWithItsStoredMesh)
+{
+    std::vector<std::pair<CTxWorldObject*, const std::type_info*>> shapes;
+    shapes.push_back({Plane<CTxPlane>(2, 3, kY), &typeid(CTxPlane)});
+    auto* box = Plane<CTxBox>(2, 3, kY);
+    box->SetHeight(5);
+    shapes.push_back({box, &typeid(CTxBox)});
+    auto* rounded = Plane<CTxChamferBox>(2, 3, kY);
+    rounded->SetHeight(5);
+    rounded->SetFilet(0.5f);
+    shapes.push_back({rounded, &typeid(CTxChamferBox)});
+    auto* ramp = Plane<CTxIncline>(2, 3, kY);
+    ramp->SetHeight(5);
+    shapes.push_back({ramp, &typeid(CTxIncline)});
+    auto* roller = Make<CTxCylinder>();
+    roller->SetUp(kY);
+    roller->SetRadius(1);
+    roller->SetLength(2);
+    roller->SetSides(9);
+    shapes.push_back({roller, &typeid(CTxCylinder)});
+    auto* plate = Make<CTxEllipse>();
+    plate->SetProj1(kX);
+    plate->SetProj2(kZ);
+    plate->SetUp(kY);
+    plate->SetWidth(2);
+    plate->SetLength(3);
+    plate->SetSides(10);
+    shapes.push_back({plate, &typeid(CTxEllipse)});
+    auto* ball = Make<CTxSphere>();
+    ball->SetRadius(2);
+    ball->SetIterations(7);
+    shapes.push_back({ball, &typeid(CTxSphere)});
+    auto* wedge = Make<CTxWedge>();
+    wedge->SetProj(0, kX);
+    wedge->SetProj(1, {0, 0, -1});
+    wedge->SetProj(2, {-1, 0, 0});
+    wedge->SetUp(kY);
+    wedge->SetHeight(2);
+    for (int i = 0; i < 3; ++i)
+        wedge->SetLength(i, 1);
+    shapes.push_back({wedge, &typeid(CTxWedge)});
+    int n = 0;
+    for (const auto& [shape, kind] : shapes)
+    {
+        const std::string name = "Shape" + std::to_string(n++);
+        SCOPED_TRACE(name);
+        shape->SetName(name.c_str());
+        float placed[16];
+        Translation(1, 2, 3, placed);
+        shape->SetMatrix(placed, 1);
+        CZelVSubdivisionInfo* part = shape->GetOwnSubdivision();
+        ASSERT_NE(nullptr, part);
+        const ZELDWORD partitions = part->GetPartitionCount();
+        ASSERT_NE(0u, partitions);
+        const CZelVVtx3List_Partition* first = part->GetPartition(0);
+
+        CTxChunkSet sequence;
+        shape->Save(&sequence);
+        CTxMemoryStream stream(sequence.GetRawChunk(), sequence.GetTotalSize(), 0);
+        ASSERT_NE(0u, stream.ReadChunkHeader());
+        const ZELDWORD end = stream.GetTotalBytesProcessed() + stream.GetInputChunkDataSize();
+        CTxWorldObject* read = ReadWorldObjectChunk(nullptr, shape->GetModel(), &stream, end, 0);
+        ASSERT_NE(nullptr, read);
+        owned.push_back(read);
+        EXPECT_TRUE(typeid(*read) == *kind) << "made by the record's create name";
+        EXPECT_TRUE(Near(read->GetMatrix(), placed));
+        EXPECT_EQ(partitions, part->GetPartitionCount());
+        EXPECT_EQ(first, part->GetPartition(0)) << "the stored mesh is not rebuilt";
+        for (const char* property : {"Width", "Height", "Radius", "Sides", "Iterations", "Filet", "Length 2"})
+        {
+            const CTxVariant* before = shape->GetProperty(property);
+            const CTxVariant* after = read->GetProperty(property);
+            ASSERT_EQ(before == nullptr, after == nullptr) << property;
+            if (before != nullptr)
+            {
+                EXPECT_TRUE(*before == *after) << property;
+            }
+        }
+    }
 }
