@@ -45,6 +45,12 @@ TX_API CZelVModel* GetMarbleTrackStraightModel();
 TX_API CZelVModel* GetMarbleTrackStartModel();
 TX_API CZelVModel* GetMarbleTrackCurveModel();
 TX_API CZelVModel* GetMarbleTrackFlatModel();
+// The same models under the names the marble-track pieces use: the uncarved (flat) piece, the
+// straight piece with its channel, the start piece and the curve.
+TX_API CZelVModel* TumbleMgr_GetUncarvedTrackModel();
+TX_API CZelVModel* TumbleMgr_GetFlatTrackModel();
+TX_API CZelVModel* TumbleMgr_GetStartTrackModel();
+TX_API CZelVModel* TumbleMgr_GetCurveTrackModel();
 // The stretch list of a length piece's model (the indices of the first partition's vertices past
 // its far-end threshold, in vertex order); empty for the others and before the model is loaded.
 TX_API const std::vector<ZELWORD>& GetPieceModelStretchList(ZELDWORD id);

@@ -318,6 +318,26 @@ CZelVModel* GetMarbleTrackFlatModel()
     return Get(kTxMeshTrackFlat);
 }
 
+CZelVModel* TumbleMgr_GetUncarvedTrackModel()
+{
+    return Get(kTxMeshTrackFlat);
+}
+
+CZelVModel* TumbleMgr_GetFlatTrackModel()
+{
+    return Get(kTxMeshTrackStraight);
+}
+
+CZelVModel* TumbleMgr_GetStartTrackModel()
+{
+    return Get(kTxMeshTrackStart);
+}
+
+CZelVModel* TumbleMgr_GetCurveTrackModel()
+{
+    return Get(kTxMeshTrackCurve);
+}
+
 const std::vector<ZELWORD>& GetPieceModelStretchList(ZELDWORD id)
 {
     static const std::vector<ZELWORD> kNone;

@@ -205,6 +205,12 @@ TEST_F(CoreGeometryTest, PieceModelsLoadOnceWithStretchListsCorrectedNormalsAndW
         CZelVModel* loaded = c.get();
         ASSERT_NE(nullptr, loaded);
         EXPECT_EQ(loaded, c.get()) << "cached";
+        const CZelVModel* named = c.id == kTxMeshTrackFlat       ? TumbleMgr_GetUncarvedTrackModel()
+                                  : c.id == kTxMeshTrackStraight ? TumbleMgr_GetFlatTrackModel()
+                                  : c.id == kTxMeshTrackStart    ? TumbleMgr_GetStartTrackModel()
+                                  : c.id == kTxMeshTrackCurve    ? TumbleMgr_GetCurveTrackModel()
+                                                                 : loaded;
+        EXPECT_EQ(loaded, named);
         for (CZelVStateNode* node = loaded->GetFirstStateNode(); node != nullptr; node = node->GetNextState())
             EXPECT_EQ(1.0f, node->GetDiffuse().g);
         CTxModelSubdivisionInfo info(loaded, c.part, 1);
