@@ -53,3 +53,7 @@ TX_API void AddBoxPolygons(CTxWorldObject* object, CTxModelSubdivisionInfo* info
 // object's AddPolygon.
 TX_API void AddCylinderPolygons(CTxWorldObject* object, CTxModelSubdivisionInfo* info, const float* matrix, ZELDWORD n,
                                 float radius, float length, const VTriple& axis);
+
+class CZelVVtx3List_Partition;
+
+// The pick faces of the level's shared domino model: BuildDominoFaceList, TxDomino.h.

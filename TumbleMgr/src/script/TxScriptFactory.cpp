@@ -1,10 +1,11 @@
 // The factories of the script-made kinds: a create name ("CreateTx...", the object's
-// "ScriptConstructorParam") selects the kind. Kinds join the table as the core builds them; a
+// "ScriptConstructorParam", binary or text) selects the kind: the parametric shapes for now; a
 // name the table does not hold makes nothing, so a record or copy naming it is dropped like any
 // whose script makes no object.
-#include <cstring>
+#include <string>
 
 #include "TumbleMgr.h"
+#include "TxShapes.h"
 #include "TxVariant.h"
 #include "TxWorldObject.h"
 #include "zelString.h"
@@ -12,15 +13,16 @@
 namespace
 {
 
-struct TxScriptKind
+// The create name a variant holds: a binary value (its length giving the name's length, no
+// terminator) or a text.
+std::string CreateName(const CTxVariant& value)
 {
-    const char* createName;
-    CTxWorldObject* (*make)();
-};
-
-// No kind of the core is script-made yet.
-constexpr TxScriptKind* kKinds = nullptr;
-constexpr std::size_t kKindCount = 0;
+    const _TXVARIANT& record = value.GetRecord();
+    if (value.GetType() == TXVAR_BINARY)
+        return record.value.pVal != nullptr ? std::string(static_cast<const char*>(record.value.pVal), record.length)
+                                            : std::string();
+    return std::string(value.GetString().GetString());
+}
 
 } // namespace
 
@@ -28,11 +30,11 @@ void* _TumbleMgr_ScriptCreate(void* constructorParam)
 {
     if (constructorParam == nullptr)
         return nullptr;
-    const CZelString name = static_cast<CTxVariant*>(constructorParam)->GetString();
-    for (std::size_t i = 0; i < kKindCount; ++i)
-        if (std::strcmp(kKinds[i].createName, name.GetString()) == 0)
-            return kKinds[i].make();
-    return nullptr;
+    const std::string name = CreateName(*static_cast<CTxVariant*>(constructorParam));
+    // A name with an embedded zero names no kind.
+    if (name.find('\0') != std::string::npos)
+        return nullptr;
+    return TxCreateShape(name.c_str());
 }
 
 void* _TumbleMgr_ScriptDestroy(void* object)

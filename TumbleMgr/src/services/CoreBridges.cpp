@@ -2,6 +2,7 @@
 // core objects are made and read afterwards, so they take no lock.
 #include "TumbleMgr.h"
 #include "TxPhysicsModule.h"
+#include "TxPieceModels.h"
 #include "TxVideoModule.h"
 
 namespace
@@ -28,6 +29,9 @@ template <typename T> void Install(T*& slot, T* module)
 
 void TumbleMgr_SetVideoModule(CTxVideoModule* module)
 {
+    // The cached piece models belong to the video engine being replaced.
+    if (module != g_pVideoModule)
+        ReleasePieceModels();
     Install(g_pVideoModule, module);
 }
 
