@@ -1,13 +1,15 @@
-// The factories of the script-made kinds: a create name ("CreateTx...", the object's
-// "ScriptConstructorParam") selects the kind. Kinds join the table as the core builds them; a
-// name the table does not hold makes nothing, so a record or copy naming it is dropped like any
-// whose script makes no object.
+// The factories of the script-made kinds. A kind's create name ("CreateTx...", the object's
+// "ScriptConstructorParam") selects its row; its objects carry the destroy name
+// ("ScriptDestructorParam") that lets the destroy export delete them. A row whose kind the core
+// does not build yet makes nothing, so a record or copy naming it is dropped like any whose
+// script makes no object.
 #include <cstring>
+#include <vector>
 
 #include "TumbleMgr.h"
+#include "TxScriptFactory.h"
 #include "TxVariant.h"
 #include "TxWorldObject.h"
-#include "zelString.h"
 
 namespace
 {
@@ -15,29 +17,127 @@ namespace
 struct TxScriptKind
 {
     const char* createName;
-    CTxWorldObject* (*make)();
+    const char* destroyName;
+    CTxWorldObject* (*make)(); // null while the kind is not built
 };
 
-// No kind of the core is script-made yet.
-constexpr TxScriptKind* kKinds = nullptr;
-constexpr std::size_t kKindCount = 0;
+// In match order. The pulley names are aliases of the cord kinds; a curved marble track carries the
+// straight track's destroy name.
+constexpr TxScriptKind kKinds[] = {
+    {"CreateTxStairs", "DestroyTxStairs", nullptr},
+    {"CreateTxPlane", "DestroyTxPlane", nullptr},
+    {"CreateTxEllipse", "DestroyTxEllipse", nullptr},
+    {"CreateTxBox", "DestroyTxBox", nullptr},
+    {"CreateTxIncline", "DestroyTxIncline", nullptr},
+    {"CreateTxWedge", "DestroyTxWedge", nullptr},
+    {"CreateTxSphere", "DestroyTxSphere", nullptr},
+    {"CreateTxCylinder", "DestroyTxCylinder", nullptr},
+    {"CreateTxChamferBox", "DestroyTxChamferBox", nullptr},
+    {"CreateTxGear", "DestroyTxGear", nullptr},
+    {"CreateTxLaser", "DestroyTxLaser", nullptr},
+    {"CreateTxMarbleTrackFlat", "DestroyTxMarbleTrackFlat", nullptr},
+    {"CreateTxMarbleTrackStraight", "DestroyTxMarbleTrackStraight", nullptr},
+    {"CreateTxMarbleTrackStart", "DestroyTxMarbleTrackStart", nullptr},
+    {"CreateTxMarbleTrackCurve", "DestroyTxMarbleTrackStraight", nullptr},
+    {"CreateTxCordCtrlPoint", "DestroyTxCordCtrlPoint", nullptr},
+    {"CreateTxPulleyCtrlPoint", "DestroyTxCordCtrlPoint", nullptr},
+    {"CreateTxCordSegment", "DestroyTxCordSegment", nullptr},
+    {"CreateTxPulleyRopeSegment", "DestroyTxCordSegment", nullptr},
+    {"CreateTxParrotPerch", "DestroyTxParrotPerch", nullptr},
+    {"CreateTxPipe", "DestroyTxPipe", nullptr},
+    {"CreateTxTriggerBox", "DestroyTxTriggerBox", nullptr},
+    {"CreateTxGearSocket", "DestroyTxGearSocket", nullptr},
+    {"CreateTxParrotCage", "DestroyTxParrotCage", nullptr},
+    {"CreateTxParrotCageDoor", "DestroyTxParrotCageDoor", nullptr},
+};
+
+std::vector<TxScriptKind>& TestKinds()
+{
+    static std::vector<TxScriptKind> kinds;
+    return kinds;
+}
+
+// The value's name: binary or text only; a length of 0 means a terminated text. False otherwise.
+bool NameOf(const CTxVariant& value, bool countZeroLength, const char** name, std::size_t* length)
+{
+    const _TXVARIANT& record = value.GetRecord();
+    if (record.type != TXVAR_BINARY && record.type != TXVAR_STRING)
+        return false;
+    const auto* data = static_cast<const char*>(record.value.pVal);
+    std::size_t size = record.length;
+    if (size == 0 && countZeroLength && data != nullptr)
+        size = std::strlen(data);
+    if (data == nullptr && size != 0)
+        return false;
+    *name = data != nullptr ? data : "";
+    *length = size;
+    return true;
+}
+
+bool Equals(const char* known, const char* name, std::size_t length)
+{
+    return std::strlen(known) == length && std::memcmp(known, name, length) == 0;
+}
+
+template <typename Visit> void ForEachKind(Visit visit)
+{
+    for (const TxScriptKind& kind : kKinds)
+        if (visit(kind))
+            return;
+    for (const TxScriptKind& kind : TestKinds())
+        if (visit(kind))
+            return;
+}
 
 } // namespace
+
+void TxAddScriptKindForTest(const char* createName, const char* destroyName, CTxWorldObject* (*make)())
+{
+    TestKinds().push_back({createName, destroyName, make});
+}
+
+void TxClearScriptKindsForTest()
+{
+    TestKinds().clear();
+}
 
 void* _TumbleMgr_ScriptCreate(void* constructorParam)
 {
     if (constructorParam == nullptr)
         return nullptr;
-    const CZelString name = static_cast<CTxVariant*>(constructorParam)->GetString();
-    for (std::size_t i = 0; i < kKindCount; ++i)
-        if (std::strcmp(kKinds[i].createName, name.GetString()) == 0)
-            return kKinds[i].make();
-    return nullptr;
+    const char* name = nullptr;
+    std::size_t length = 0;
+    if (!NameOf(*static_cast<CTxVariant*>(constructorParam), true, &name, &length))
+        return nullptr;
+    CTxWorldObject* made = nullptr;
+    ForEachKind(
+        [&](const TxScriptKind& kind)
+        {
+            if (!Equals(kind.createName, name, length))
+                return false;
+            made = kind.make != nullptr ? kind.make() : nullptr;
+            return true;
+        });
+    if (made != nullptr)
+        made->SetDestructionProc(_TumbleMgr_ScriptDestroy);
+    return made;
 }
 
 void* _TumbleMgr_ScriptDestroy(void* object)
 {
-    if (object != nullptr)
-        static_cast<CTxWorldObject*>(object)->Release();
+    if (object == nullptr)
+        return nullptr;
+    auto* worldObject = static_cast<CTxWorldObject*>(object);
+    const CTxVariant* param = worldObject->GetScriptDestructorParam();
+    const char* name = nullptr;
+    std::size_t length = 0;
+    if (param == nullptr || !NameOf(*param, false, &name, &length))
+        return nullptr;
+    bool known = false;
+    ForEachKind([&](const TxScriptKind& kind) { return known = Equals(kind.destroyName, name, length); });
+    // A kind of the table is deleted at once, whatever its count: the level gives its objects here
+    // as it unloads.
+    if (known)
+        delete worldObject;
     return nullptr;
 }
