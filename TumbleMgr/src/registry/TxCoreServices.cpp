@@ -2,9 +2,9 @@
 // the editor, the test-mode flag, and the level grid and placement helpers of the interface.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <cstring>
 #include <string>
 #include <strings.h>
 #include <system_error>

@@ -24,7 +24,7 @@ namespace
 constexpr ZELDWORD kNoResult = 0xFFFFFFFFu;
 
 std::mutex g_DominoSetsLock;
-std::vector<CDominoSet*> g_DominoSets; // no reference: a level leaves the list as it ends
+std::vector<CDominoSet*> g_DominoSets;     // no reference: a level leaves the list as it ends
 CTxBasicDominoSet* g_pActiveSet = nullptr; // not owned
 ZELDWORD g_DrawFlags = 0;
 std::vector<CTxLinkedFile*> g_LinkedFiles; // newest first; a record's count is its links

@@ -37,7 +37,7 @@ struct BackgroundLoad
     std::thread worker;
 };
 
-BackgroundLoad g_Load;                      // the registry's calling thread only
+BackgroundLoad g_Load;                          // the registry's calling thread only
 thread_local LoadState* t_pLoadState = nullptr; // the worker's own load
 
 CTxObject* LoadNow(CTxStream* stream, ZELDWORD size, void* templateSet, ZELDWORD flags, int* kindOut);

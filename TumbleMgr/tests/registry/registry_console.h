@@ -43,8 +43,8 @@ public:
     }
 
 private:
-    static void Receive(CTxConsole*, const void* data, ETxConMsgFormat format, ETxConMsgType type,
-                        ETxConMsgPriority, void* param)
+    static void Receive(CTxConsole*, const void* data, ETxConMsgFormat format, ETxConMsgType type, ETxConMsgPriority,
+                        void* param)
     {
         auto* self = static_cast<RecordingConsole*>(param);
         std::lock_guard<std::mutex> hold(self->m_Lock);

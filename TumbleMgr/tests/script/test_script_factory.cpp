@@ -87,7 +87,8 @@ TEST_F(ScriptFactory, TheCreateNameMustMatchExactlyAsBinaryOrText)
         EXPECT_EQ(c.makes, made != nullptr) << c.label;
         if (made == nullptr)
             continue;
-        EXPECT_EQ(reinterpret_cast<void*>(&_TumbleMgr_ScriptDestroy), reinterpret_cast<void*>(made->GetDestructionProc()))
+        EXPECT_EQ(reinterpret_cast<void*>(&_TumbleMgr_ScriptDestroy),
+                  reinterpret_cast<void*>(made->GetDestructionProc()))
             << c.label;
         made->Release();
     }
