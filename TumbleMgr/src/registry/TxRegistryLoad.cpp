@@ -1,8 +1,9 @@
 // TumbleMgr_Load and the one background load.
 //
-// The background load is a joinable worker thread owned by the registry. The worker holds its own
-// reference to the stream and shares the load's state (the cancel flag and the end flag) with the
-// registry, so either may be let go first. The thread is joined by TumbleMgr_WaitForAsyncOp,
+// The background load is a joinable worker thread owned by the registry. The load holds its own
+// reference to the stream until the worker is joined (taken and given back on the registry's
+// thread, since reference counts are plain), and the worker shares the load's state (the cancel
+// flag and the end flag) with the registry. The thread is joined by TumbleMgr_WaitForAsyncOp,
 // TumbleMgr_CancelAsyncOp (once the worker has ended) and TumbleMgr_Destroy; a new load joins an
 // ended worker before it starts. Wait, cancel and the load itself run on the registry's one
 // calling thread; the worker and TxIsLoadCancelled on the worker's.
@@ -35,6 +36,7 @@ struct BackgroundLoad
 {
     std::shared_ptr<LoadState> state;
     std::thread worker;
+    CTxStream* stream = nullptr; // one reference, given back once the worker is joined
 };
 
 BackgroundLoad g_Load;                          // the registry's calling thread only
@@ -52,8 +54,6 @@ void RunWorker(std::shared_ptr<LoadState> state, CTxStream* stream, void* templa
     // with one, without a level, so that whoever waits for it is never left waiting.
     if (kind != TX_KIND_UNKNOWN && kind != TX_KIND_DOMINO_SET && kind != TX_KIND_VRML && kind != TX_KIND_3DS)
         TxSendLoadResult(nullptr);
-    if (stream != nullptr)
-        stream->Release();
     t_pLoadState = nullptr;
     std::lock_guard<std::mutex> hold(state->lock);
     state->done = true;
@@ -74,6 +74,9 @@ int JoinWithin(float timeout)
     }
     g_Load.worker.join();
     g_Load.state.reset();
+    if (g_Load.stream != nullptr)
+        g_Load.stream->Release();
+    g_Load.stream = nullptr;
     return 1;
 }
 
@@ -96,6 +99,7 @@ int StartBackgroundLoad(CTxStream* stream, void* templateSet, ZELDWORD flags)
         return 0;
     }
     g_Load.state = std::move(state);
+    g_Load.stream = stream;
     return 1;
 }
 
