@@ -95,6 +95,7 @@ class CTxWorldObjectIterator;
 class CZelGameEngine;
 struct VTriple;
 class CZelGameModule;
+class CZelVModel;
 
 // The draw flags TumbleMgr_Init sets.
 constexpr ZELDWORD TX_DEFAULT_DRAW_FLAGS = 0x400013;
@@ -165,6 +166,7 @@ TX_EXPORT_C void TumbleMgr_DeleteProperty(const char* name);                    
 TX_EXPORT_C ZELDWORD TumbleMgr_GetAllDominoCount();                                // none: 0
 TX_EXPORT_C float TumbleMgr_GetElapsedTime();                                      // none: 0
 TX_EXPORT_C float TumbleMgr_RollbackTo(float time);                                // none: -1.0
+TX_EXPORT_C CZelVModel* TumbleMgr_GetWorldModel();                                 // none: null
 TX_EXPORT_C void TumbleMgr_InvalidateActiveEnvironment();                          // none: nothing
 TX_EXPORT_C void TumbleMgr_RefreshActiveEnvironment(int force);                    // none: nothing
 // On a given object (the value after "null:" for a null one).
@@ -186,6 +188,8 @@ TX_API CZelString TxFileVersionOf(const char* path);
 // write time (of equal times the first by name), as the folder followed by the file name; empty
 // when there is none. folder ends in "/".
 TX_API CZelString FindNewestProfile(const char* folder);
+// FindNewestProfile over the save-game folder; empty while the core knows no such folder.
+TX_API CZelString FindStartupProfile();
 // 1 when the bytes begin with a whole record header whose tag is the player profile's.
 TX_API int TxIsProfileHeader(const void* bytes, ZELDWORD size);
 // The game engine the module lookup asks (set by the game's start-up; none in the editor), and the

@@ -276,6 +276,11 @@ float TumbleMgr_RollbackTo(float time)
     return g_pActiveSet != nullptr ? g_pActiveSet->RollbackTo(time) : -1.0f;
 }
 
+CZelVModel* TumbleMgr_GetWorldModel()
+{
+    return g_pActiveSet != nullptr ? g_pActiveSet->GetModel() : nullptr;
+}
+
 void TumbleMgr_InvalidateActiveEnvironment()
 {
     if (auto* set = dynamic_cast<CDominoSet*>(g_pActiveSet))

@@ -14,9 +14,22 @@
 #include "TxObject.h"
 #include "main_play_host.h"
 #include "tx_test_support.h"
+#include "zelGameEngine.h"
 #include "zelMathTypes.h"
 
 namespace fs = std::filesystem;
+
+namespace
+{
+
+// A game engine that is never run.
+class IdleGameEngine : public CZelGameEngine
+{
+public:
+    void Run() override {}
+};
+
+} // namespace
 
 TEST(TumbleMgrVersion, CommaSpacesBecomeDotsAndAFileWithoutANoteHasNone)
 {
@@ -117,6 +130,25 @@ TEST(TumbleMgrModuleLookup, WithoutAGameEngineThePlayNamesFindTheSilentPlayScree
     EXPECT_EQ(nullptr, GetActiveGameModule());
     TxSetSilentPlayScreen(nullptr);
     screen->Release();
+}
+
+TEST(TumbleMgrModuleLookup, WithAGameEngineTheEngineAnswersEveryName)
+{
+    auto* silent = new RecordingMainPlay();
+    TxSetSilentPlayScreen(silent);
+    auto* engine = new IdleGameEngine();
+    auto* play = new RecordingMainPlay();
+    engine->AddGameModule(play, nullptr, 1);
+    TxSetGameEngine(engine);
+    EXPECT_EQ(play, FindGameModule("MainPlay"));
+    EXPECT_EQ(nullptr, FindGameModule("SilentPlay")) << "the editor's screen only answers without an engine";
+    EXPECT_EQ(nullptr, FindGameModule("MainMenu"));
+    TxSetGameEngine(nullptr);
+    TxSetSilentPlayScreen(nullptr);
+    delete engine;
+    play->Release();
+    play->Release();
+    silent->Release();
 }
 
 TEST(TumbleMgrInterfaceHelpers, GridDistanceAndPlacement)

@@ -108,6 +108,7 @@ TEST(TumbleMgrRegistry, ForwardingExportsGiveTheirFixedValuesWithoutALevelAndLog
     EXPECT_EQ(0u, TumbleMgr_GetAllDominoCount());
     EXPECT_EQ(0.0f, TumbleMgr_GetElapsedTime());
     EXPECT_EQ(-1.0f, TumbleMgr_RollbackTo(3.0f));
+    EXPECT_EQ(nullptr, TumbleMgr_GetWorldModel());
     EXPECT_EQ(0xFFFFFFFFu, TumbleMgr_Select(nullptr, 1));
     EXPECT_EQ(0u, TumbleMgr_GetObjectType(nullptr));
     EXPECT_EQ(0xFFFFFFFFu, TumbleMgr_GetNewGroupID(nullptr));
