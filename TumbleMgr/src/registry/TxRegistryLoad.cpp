@@ -42,14 +42,14 @@ struct BackgroundLoad
 BackgroundLoad g_Load;                          // the registry's calling thread only
 thread_local LoadState* t_pLoadState = nullptr; // the worker's own load
 
-CTxObject* LoadNow(CTxStream* stream, ZELDWORD size, void* templateSet, ZELDWORD flags, int* kindOut);
+CTxObject* LoadNow(CTxStream* stream, ZELDWORD size, void* templateSet, ZELDWORD flags, bool background, int* kindOut);
 
 void RunWorker(std::shared_ptr<LoadState> state, CTxStream* stream, void* templateSet, ZELDWORD flags)
 {
     t_pLoadState = state.get();
     int kind = TX_KIND_UNKNOWN;
     const ZELDWORD size = stream != nullptr ? stream->GetTotalStreamSize() : 0;
-    LoadNow(stream, size, templateSet, flags, &kind);
+    LoadNow(stream, size, templateSet, flags, true, &kind);
     // A level's load and an unreadable stream have sent their record; anything else still ends
     // with one, without a level, so that whoever waits for it is never left waiting.
     if (kind != TX_KIND_UNKNOWN && kind != TX_KIND_DOMINO_SET && kind != TX_KIND_VRML && kind != TX_KIND_3DS)
@@ -109,7 +109,7 @@ CZelString StreamFileName(CTxStream* stream)
     return file != nullptr ? file->GetFileName() : CZelString();
 }
 
-CTxObject* LoadNow(CTxStream* stream, ZELDWORD size, void* templateSet, ZELDWORD flags, int* kindOut)
+CTxObject* LoadNow(CTxStream* stream, ZELDWORD size, void* templateSet, ZELDWORD flags, bool background, int* kindOut)
 {
     (void)size;
     int kind = TX_KIND_DOMINO_SET;
@@ -145,7 +145,8 @@ CTxObject* LoadNow(CTxStream* stream, ZELDWORD size, void* templateSet, ZELDWORD
             TumbleMgr_DestroyObject(set);
             set = nullptr;
         }
-        if (stream != nullptr)
+        // The level's record: for every load of a stream, and for every background load.
+        if (stream != nullptr || background)
             TxSendLoadResult(set);
         return set;
     }
@@ -186,7 +187,7 @@ CTxObject* TumbleMgr_Load(CTxStream* stream, ZELDWORD size, void* templateSet, Z
         return nullptr;
     }
     int kind = TX_KIND_UNKNOWN;
-    return LoadNow(stream, size, templateSet, flags, &kind);
+    return LoadNow(stream, size, templateSet, flags, false, &kind);
 }
 
 int TumbleMgr_CancelAsyncOp(float timeout)

@@ -106,6 +106,31 @@ TEST_F(LoadFixture, TheEndOfTheCoreJoinsARunningWorker)
     TumbleMgr_Init();
 }
 
+TEST_F(LoadFixture, WithoutAStreamANewLevelIsMadeAndABackgroundLoadReportsItsAddress)
+{
+    CTxObject* made = TumbleMgr_Load(nullptr, 0, nullptr, 0);
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(1u, TxGetDominoSetCount());
+    EXPECT_TRUE(first.Logged(TX_MSG_NOTICE, "Creating new domino set"));
+    EXPECT_TRUE(first.Records().empty());
+    TumbleMgr_DestroyObject(made);
+    EXPECT_EQ(0u, TxGetDominoSetCount());
+
+    EXPECT_EQ(nullptr, TumbleMgr_Load(nullptr, 0, nullptr, TX_LOAD_IN_BACKGROUND));
+    ASSERT_EQ(0, TumbleMgr_WaitForAsyncOp(kWaitSeconds));
+    ASSERT_EQ(1u, TxGetDominoSetCount());
+    const std::uint64_t address = reinterpret_cast<std::uintptr_t>(TxGetDominoSet(0));
+    std::vector<std::uint8_t> expected = {18, 0, 0, 0, 0x00, 0x15, 0x00, 0x80, 0, 6};
+    for (int i = 0; i < 8; ++i)
+        expected.push_back(static_cast<std::uint8_t>(address >> (8 * i)));
+    for (RecordingConsole* console : {&first, &second})
+    {
+        ASSERT_EQ(1u, console->Records().size());
+        EXPECT_EQ(expected, console->Records()[0]);
+    }
+    // The level is the receiver's; the core's end destroys it if nobody does.
+}
+
 TEST_F(LoadFixture, WithoutALoadWaitAndCancelAnswerMinusOne)
 {
     EXPECT_FALSE(TumbleMgr_AsyncOpInProgress());
