@@ -2,8 +2,10 @@
 // the two log lines, one load-result record per console, the worker's end, and wait and cancel.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -47,6 +49,46 @@ protected:
 };
 
 const std::uint8_t kUnknownRecord[] = {14, 0, 0, 0, 0x44, 0x33, 0x22, 0x11, 0, 3, 1, 2, 3, 4};
+
+// A stream whose name is only given once the test opens its gate: the worker that asks for it
+// is held there, still running, for as long as the test needs.
+class GatedStream : public CTxMemoryStream
+{
+public:
+    GatedStream() : CTxMemoryStream(kUnknownRecord, sizeof(kUnknownRecord), 0) {}
+    const char* GetName() const override
+    {
+        std::unique_lock<std::mutex> hold(m_Lock);
+        m_bAsked = true;
+        m_Changed.notify_all();
+        m_Changed.wait(hold, [this] { return m_bOpen; });
+        m_bCancelSeen = TxIsLoadCancelled() != 0;
+        return "gated.bin";
+    }
+    void WaitUntilAsked()
+    {
+        std::unique_lock<std::mutex> hold(m_Lock);
+        m_Changed.wait(hold, [this] { return m_bAsked; });
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        m_bOpen = true;
+        m_Changed.notify_all();
+    }
+    bool CancelSeen()
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        return m_bCancelSeen;
+    }
+
+private:
+    mutable std::mutex m_Lock;
+    mutable std::condition_variable m_Changed;
+    mutable bool m_bAsked = false;
+    bool m_bOpen = false;
+    mutable bool m_bCancelSeen = false;
+};
 
 } // namespace
 
@@ -129,6 +171,27 @@ TEST_F(LoadFixture, WithoutAStreamANewLevelIsMadeAndABackgroundLoadReportsItsAdd
         EXPECT_EQ(expected, console->Records()[0]);
     }
     // The level is the receiver's; the core's end destroys it if nobody does.
+}
+
+TEST_F(LoadFixture, WaitAndCancelAnswerMinusOneWhileTheWorkerStillRuns)
+{
+    auto* stream = new GatedStream();
+    EXPECT_EQ(nullptr, TumbleMgr_Load(stream, sizeof(kUnknownRecord), nullptr, TX_LOAD_IN_BACKGROUND));
+    stream->WaitUntilAsked();
+    // The worker is held: any time-out passes with it running.
+    EXPECT_TRUE(TumbleMgr_AsyncOpInProgress());
+    EXPECT_EQ(-1, TumbleMgr_WaitForAsyncOp(0.0f));
+    EXPECT_EQ(-1, TumbleMgr_CancelAsyncOp(0.01f));
+    EXPECT_TRUE(TumbleMgr_AsyncOpInProgress());
+    // A second load is refused while one runs.
+    EXPECT_EQ(nullptr, TumbleMgr_Load(nullptr, 0, nullptr, TX_LOAD_IN_BACKGROUND));
+    stream->Open();
+    EXPECT_EQ(0, TumbleMgr_WaitForAsyncOp(kWaitSeconds));
+    EXPECT_TRUE(stream->CancelSeen()) << "the worker sees the cancel that came before";
+    EXPECT_FALSE(TumbleMgr_AsyncOpInProgress());
+    ExpectOneFailedLoad("gated.bin");
+    EXPECT_EQ(0u, TxGetDominoSetCount()) << "the refused load made nothing";
+    stream->Release();
 }
 
 TEST_F(LoadFixture, WithoutALoadWaitAndCancelAnswerMinusOne)
