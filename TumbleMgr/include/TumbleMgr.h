@@ -86,3 +86,123 @@ constexpr ZELDWORD TX_VARIANT_REFUSED = 265;
 // Returns 0, or 265 for another type or for fixed-size data longer than the type (the record is
 // then left empty and its data unread).
 TX_API ZELDWORD ReadVariantChunk(CTxStream* stream, _TXVARIANT* record);
+
+// ---- The registry: start and end, levels, linked files, the background load, the forwarding
+// exports, the version and profile search, the module lookup. ----
+class CTxBasicDominoSet;
+class CTxWorldObjectGroup;
+class CTxWorldObjectIterator;
+class CZelGameEngine;
+struct VTriple;
+class CZelGameModule;
+class CZelVModel;
+
+// The draw flags TumbleMgr_Init sets.
+constexpr ZELDWORD TX_DEFAULT_DRAW_FLAGS = 0x400013;
+// TumbleMgr_Load flags: skip a file that is already linked; load on the worker thread. Every other
+// flag goes to the level's load.
+constexpr ZELDWORD TX_LOAD_SKIP_LINKED = 0x2;
+constexpr ZELDWORD TX_LOAD_IN_BACKGROUND = 0x4;
+// The record every console receives at the end of a load: no name, a binary value holding the
+// level's address in 8 bytes (empty when no level was loaded).
+constexpr ZELDWORD TX_CHUNK_LOAD_RESULT = 0x80001500;
+// The first record of a player-profile file.
+constexpr ZELDWORD TX_CHUNK_PLAYER_PROFILE = 0x80001100;
+
+// Logs "Initializing Tumble Manager" (notice), clears the active level, the editor handle and the
+// linked files, and sets the draw flags. Its counterpart is TumbleMgr_Destroy (above), which first
+// ends a background load, then destroys every listed level (in list order) and releases the
+// linked files, before the consoles and bridges.
+TX_EXPORT_C void TumbleMgr_Init();
+TX_EXPORT_C ZELDWORD TumbleMgr_SetDrawFlags(ZELDWORD flags);
+TX_EXPORT_C ZELDWORD TumbleMgr_GetDrawFlags();
+// The game engine's screen of that name; without a game engine the silent-play screen for names
+// beginning "MainPlay" or "SilentPlay" (see FindGameModule).
+TX_EXPORT_C CZelGameModule* TumbleMgr_GetGameModule(const char* name);
+
+// A new empty level (CDominoSet), listed by the registry until it is destroyed, given the editor
+// handle. The caller owns its one reference.
+TX_EXPORT_C CTxBasicDominoSet* TumbleMgr_CreateDominoSet();
+// The number of listed levels and one of them by index (null past the end).
+TX_API ZELDWORD TxGetDominoSetCount();
+TX_API CTxBasicDominoSet* TxGetDominoSet(ZELDWORD index);
+// Clears the active level when it is the object, then releases the object once.
+TX_EXPORT_C void TumbleMgr_DestroyObject(CTxObject* object);
+TX_EXPORT_C CTxBasicDominoSet* TumbleMgr_GetActiveDominoSet();
+TX_EXPORT_C void TumbleMgr_SetActiveDominoSet(CTxBasicDominoSet* set);
+
+// Loads a stream by its first record's kind (see the registry's load). With TX_LOAD_IN_BACKGROUND
+// it returns null at once: a worker thread owned by the registry loads a stream reference of its
+// own, and every console receives exactly one load-result record when it ends.
+TX_EXPORT_C CTxObject* TumbleMgr_Load(CTxStream* stream, ZELDWORD size, void* templateSet, ZELDWORD flags);
+// Signals the background load to stop and waits up to timeout seconds for its worker: 0 when it
+// has ended, -1 when none runs or it is still running at the time-out.
+TX_EXPORT_C int TumbleMgr_CancelAsyncOp(float timeout);
+// Waits up to timeout seconds: 0 when the worker has ended, -1 when none runs or at the time-out.
+TX_EXPORT_C int TumbleMgr_WaitForAsyncOp(float timeout);
+// True until a background load's worker has been joined (by wait, cancel or the core's end) or
+// has ended.
+TX_EXPORT_C int TumbleMgr_AsyncOpInProgress();
+// For the level's load, on the worker thread: 1 once the running background load was cancelled.
+TX_API int TxIsLoadCancelled();
+// Sends every console one load-result record for the level (null: no level loaded).
+TX_API void TxSendLoadResult(const CTxBasicDominoSet* set);
+
+// Linked files by path (written with the installation folder as "%%InstallPath%%").
+TX_EXPORT_C void TumbleMgr_LinkedFileAddRef(const char* path);
+TX_EXPORT_C void TumbleMgr_LinkedFileRelease(const char* path);
+TX_EXPORT_C int TumbleMgr_LinkedFileGetRefCount(const char* path);
+
+// Forwarding to the active level (the value after "none:" without one, logging nothing).
+TX_EXPORT_C void TumbleMgr_Render();                                                                 // none: nothing
+TX_EXPORT_C ZELDWORD TumbleMgr_UnselectAll();                                                        // none: 0xFFFFFFFF
+TX_EXPORT_C CTxWorldObject* TumbleMgr_GetFirstSelectedWorldObject(CTxWorldObjectIterator* iterator); // none: null
+TX_EXPORT_C CTxWorldObject* TumbleMgr_GetNextSelectedWorldObject(CTxWorldObjectIterator* iterator);  // none: null
+// The property's plain record in out (its data stays the property's or the default's): 0; -1 with
+// an empty out record when there is no value, no out record or no active level.
+TX_EXPORT_C int TumbleMgr_GetProperty(const char* name, _TXVARIANT* out, const _TXVARIANT* defaultValue);
+TX_EXPORT_C void TumbleMgr_SetProperty(const char* name, const _TXVARIANT* value); // none: nothing
+TX_EXPORT_C void TumbleMgr_DeleteProperty(const char* name);                       // none: nothing
+TX_EXPORT_C ZELDWORD TumbleMgr_GetAllDominoCount();                                // none: 0
+TX_EXPORT_C float TumbleMgr_GetElapsedTime();                                      // none: 0
+TX_EXPORT_C float TumbleMgr_RollbackTo(float time);                                // none: -1.0
+TX_EXPORT_C CZelVModel* TumbleMgr_GetWorldModel();                                 // none: null
+TX_EXPORT_C void TumbleMgr_InvalidateActiveEnvironment();                          // none: nothing
+TX_EXPORT_C void TumbleMgr_RefreshActiveEnvironment(int force);                    // none: nothing
+// On a given object (the value after "null:" for a null one).
+TX_EXPORT_C ZELDWORD TumbleMgr_Select(CTxWorldObject* object, int selected);                  // null: 0xFFFFFFFF
+TX_EXPORT_C ZELDWORD TumbleMgr_GetObjectType(CTxObject* object);                              // null: 0
+TX_EXPORT_C ZELDWORD TumbleMgr_GetNewGroupID(CTxBasicDominoSet* set);                         // null: 0xFFFFFFFF
+TX_EXPORT_C ZELDWORD TumbleMgr_GetNewTemplateGroupID(CTxBasicDominoSet* set);                 // null: 0xFFFFFFFF
+TX_EXPORT_C CTxWorldObjectGroup* TumbleMgr_GetGroup(CTxBasicDominoSet* set, long id);         // null: null
+TX_EXPORT_C CTxWorldObjectGroup* TumbleMgr_GetTemplateGroup(CTxBasicDominoSet* set, long id); // null: null
+TX_EXPORT_C void TumbleMgr_SetNewGroupIDCeiling(CTxBasicDominoSet* set, long id);             // null: nothing
+TX_EXPORT_C void TumbleMgr_SetNewTemplateGroupIDCeiling(CTxBasicDominoSet* set, long id);     // null: nothing
+
+// The running program's file version ("a.b.c.d" from its version note, ", " written "."), cached
+// once read; "<n/a>" when it has none (read again next time).
+TX_API CZelString GetFileVersionString();
+// The same for the file at path, uncached.
+TX_API CZelString TxFileVersionOf(const char* path);
+// The newest player profile (first record 0x80001100) among the folder's "*.txs" files by last
+// write time (of equal times the first by name), as the folder followed by the file name; empty
+// when there is none. folder ends in "/".
+TX_API CZelString FindNewestProfile(const char* folder);
+// FindNewestProfile over the save-game folder; empty while the core knows no such folder.
+TX_API CZelString FindStartupProfile();
+// 1 when the bytes begin with a whole record header whose tag is the player profile's.
+TX_API int TxIsProfileHeader(const void* bytes, ZELDWORD size);
+// The game engine the module lookup asks (set by the game's start-up; none in the editor), and the
+// silent-play screen it answers without one. Neither is owned.
+TX_API void TxSetGameEngine(CZelGameEngine* engine);
+TX_API void TxSetSilentPlayScreen(CZelGameModule* screen);
+TX_API CZelGameModule* GetActiveGameModule();
+TX_API int IsTestMode();
+TX_API void TxSetTestMode(int testMode);
+// The level-select box's cell on the 3 x 3 grid (index 0..8; 0 otherwise, row and column left).
+TX_API int GetLevelGridCell(int index, int* row, int* column);
+// The distance between the points times 1.3.
+TX_API float GetScaledDistance(const VTriple& a, const VTriple& b);
+// 0 when both are given, the normal's up component is below 0.5 and the object is no trigger box
+// (hint 0x200); else 1.
+TX_API int CanPlaceOnHit(const VTriple* normal, CTxObject* hit);

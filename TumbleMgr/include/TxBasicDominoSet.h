@@ -267,12 +267,12 @@ public:
     // object's change puts it back when the flag is 0.
     void SetViewOnly(int viewOnly) override;
     // Passed on to the running play screen ("MainPlay"); nothing without one.
-    virtual void PopUpTextBubble(long id, EHelpBubbleStyle style, int value, const char* text, const TxRect& rect,
-                                 unsigned duration);
+    virtual void PopUpTextBubble(ZELDWORD id, int style, float value, const char* text, const VRectangle& area,
+                                 float duration);
     virtual void DismissVisibleTextBubble();
-    virtual void AddUIAnimation(long id, EUIAnimationType type, CTxWorldObject* object, const float* matrix);
-    virtual void AddUIAnimation(long id, EUIAnimationType type, CTxWorldObjectGroup* group, const float* matrix);
-    virtual void DismissUIAnimation(long id);
+    virtual void AddUIAnimation(ZELDWORD id, int type, CTxWorldObject* object, const float* matrix);
+    virtual void AddUIAnimation(ZELDWORD id, int type, CTxWorldObjectGroup* group, const float* matrix);
+    virtual void DismissUIAnimation(ZELDWORD id);
     virtual void JumpToCheckpoint(CTxCheckpoint* checkpoint, float duration);
     virtual void JumpToFlyByCamera(CTxWorldObject* flyBy, float duration);
 

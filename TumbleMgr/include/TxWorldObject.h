@@ -523,6 +523,10 @@ public:
     CZelString GetScriptDestructorName() { return TextProperty("ScriptDestructorName"); }
     void SetScriptDestructorName(const char* text) { SetTextProperty("ScriptDestructorName", text); }
     CTxVariant* GetScriptDestructorParam() { return GetProperty("ScriptDestructorParam"); }
+    // The procedure a level hands the object to when it releases its objects (the factory's
+    // destroy export for script-made kinds); null when the object is simply released.
+    void SetDestructionProc(void* (*proc)(void*)) { m_pfnDestructionProc = proc; }
+    void* (*GetDestructionProc() const)(void*) { return m_pfnDestructionProc; }
     CZelString GetScriptInitConsoleName() { return TextProperty("ScriptInitConsoleName"); }
     void SetScriptInitConsoleName(const char* text) { SetTextProperty("ScriptInitConsoleName", text); }
     std::int32_t GetRelatedJointCount() const { return static_cast<std::int32_t>(m_RelatedJoints.GetSize()); }
@@ -665,6 +669,7 @@ private:
     void* m_hScriptModule = nullptr;             // not owned
     CZelString m_LuaEventNames[LUA_EVENT_COUNT]; // as of the last preparation
     T_ZELArray<CTxObject*> m_ReleaseAfterScript; // one reference each
+    void* (*m_pfnDestructionProc)(void*) = nullptr;
     // Steps of Action before the script events.
     void ActionMotion(float dt);
     // Calls the prepared handler with the object and the arguments pushArgs pushes (it returns

@@ -1,45 +1,40 @@
-// The play screen's operations that the core's levels forward to (help bubbles, interface
-// animations, camera jumps). The game's play screen, registered under "MainPlay", implements
-// this class beside its screen base; a level finds it with FindGameModule ("MainPlay") and does
-// nothing when there is none (in the editor, or before the game runs).
+// What the core asks of the play screen ("MainPlay", found with FindGameModule): its help
+// bubbles, interface animations, camera jumps and the end of the game. The play screen of the
+// game derives from this class; in the editor the silent-play screen answers in its place.
+// Called on the main thread.
 #pragma once
 
-#include <cstdint>
-
 #include "TxTypes.h"
+#include "zelGameModule.h"
+#include "zelMathTypes.h"
 
 class CTxWorldObject;
 class CTxWorldObjectGroup;
 
-// Completed with the in-game interface; the core only passes the values through.
-enum EHelpBubbleStyle : int;
-enum EUIAnimationType : int;
-
-// A screen rectangle: left, top, right, bottom.
-struct TxRect
-{
-    float left;
-    float top;
-    float right;
-    float bottom;
-};
-
-class TX_API CTxgMainPlay
+class TX_API CTxgMainPlay : public CZelGameModule
 {
 public:
-    virtual ~CTxgMainPlay() = default;
+    explicit CTxgMainPlay(const CZelString& name) : CZelGameModule(name) {}
 
-    virtual void PopUpTextBubble(long id, EHelpBubbleStyle style, int value, const char* text, const TxRect& rect,
-                                 unsigned duration) = 0;
+    // Removes and releases every interface animation tied to the object, to a group holding it,
+    // or to an empty group.
+    virtual void DismissObjectUIAnimations(CTxWorldObject* object) = 0;
+    // The heads-up display (the interface's own type).
+    virtual void* GetUI() = 0;
+    // 1 while the test-mode stress test runs, 0 for the manual test.
+    virtual int IsStressTest() = 0;
+    // result 0 lost, 1 won: retires the screen to "LoseGame" or "WinGame" (in test mode a win is
+    // only flagged).
+    virtual void OnGameEnded(int result) = 0;
+    virtual void PopUpTextBubble(ZELDWORD id, int style, float value, const char* text, const VRectangle& area,
+                                 float duration) = 0;
     virtual void DismissVisibleTextBubble() = 0;
-    // The matrix (16 floats) may be null.
-    virtual void AddObjectUIAnimation(long id, EUIAnimationType type, CTxWorldObject* object, const float* matrix) = 0;
-    virtual void AddGroupUIAnimation(long id, EUIAnimationType type, CTxWorldObjectGroup* group,
-                                     const float* matrix) = 0;
-    virtual void DismissUIAnimation(long id) = 0;
-    // The camera flies to the checkpoint or fly-by point over the duration (seconds).
-    virtual void JumpToCheckpoint(CTxWorldObject* target, float duration) = 0;
+    virtual void AddObjectUIAnimation(ZELDWORD id, int type, CTxWorldObject* object, const float matrix[16]) = 0;
+    virtual void AddGroupUIAnimation(ZELDWORD id, int type, CTxWorldObjectGroup* group, const float matrix[16]) = 0;
+    virtual void DismissUIAnimation(ZELDWORD id) = 0;
+    // Moves the camera to the checkpoint or fly-by point over duration seconds.
+    virtual void JumpToCheckpoint(CTxWorldObject* point, float duration) = 0;
 };
 
-// The running play screen, or null.
+// The running play screen ("MainPlay"), or null.
 TX_API CTxgMainPlay* FindMainPlay();

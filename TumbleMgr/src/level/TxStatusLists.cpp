@@ -168,8 +168,8 @@ void CTxBasicDominoSet::SetViewOnly(int viewOnly)
         object->SetViewOnly(viewOnly);
 }
 
-void CTxBasicDominoSet::PopUpTextBubble(long id, EHelpBubbleStyle style, int value, const char* text,
-                                        const TxRect& rect, unsigned duration)
+void CTxBasicDominoSet::PopUpTextBubble(ZELDWORD id, int style, float value, const char* text,
+                                        const VRectangle& rect, float duration)
 {
     if (CTxgMainPlay* play = FindMainPlay())
         play->PopUpTextBubble(id, style, value, text, rect, duration);
@@ -181,19 +181,19 @@ void CTxBasicDominoSet::DismissVisibleTextBubble()
         play->DismissVisibleTextBubble();
 }
 
-void CTxBasicDominoSet::AddUIAnimation(long id, EUIAnimationType type, CTxWorldObject* object, const float* matrix)
+void CTxBasicDominoSet::AddUIAnimation(ZELDWORD id, int type, CTxWorldObject* object, const float* matrix)
 {
     if (CTxgMainPlay* play = FindMainPlay())
         play->AddObjectUIAnimation(id, type, object, matrix);
 }
 
-void CTxBasicDominoSet::AddUIAnimation(long id, EUIAnimationType type, CTxWorldObjectGroup* group, const float* matrix)
+void CTxBasicDominoSet::AddUIAnimation(ZELDWORD id, int type, CTxWorldObjectGroup* group, const float* matrix)
 {
     if (CTxgMainPlay* play = FindMainPlay())
         play->AddGroupUIAnimation(id, type, group, matrix);
 }
 
-void CTxBasicDominoSet::DismissUIAnimation(long id)
+void CTxBasicDominoSet::DismissUIAnimation(ZELDWORD id)
 {
     if (CTxgMainPlay* play = FindMainPlay())
         play->DismissUIAnimation(id);

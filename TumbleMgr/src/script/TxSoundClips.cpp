@@ -13,8 +13,3 @@ void* PlaySoundClipForObject(CTxWorldObject*, const char*, int)
 }
 
 void SetSoundClipGain(void*, float) {}
-
-void* FindGameModule(const char*)
-{
-    return nullptr;
-}

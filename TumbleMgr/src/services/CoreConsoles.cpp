@@ -12,6 +12,7 @@
 #include "TumbleMgr.h"
 #include "TxChunkSet.h"
 #include "TxMemory.h"
+#include "TxRegistry.h"
 
 namespace
 {
@@ -62,6 +63,7 @@ ZELDWORD TumbleMgr_GetConsoleCount()
 
 void TumbleMgr_Destroy()
 {
+    TxRegistryShutdown();
     std::vector<CTxConsole*> consoles;
     {
         Hold hold(g_ConsolesLock);

@@ -165,10 +165,10 @@ TEST_F(StatusListsTest, WithoutAPlayScreenForwardingDoesNothing)
     EXPECT_EQ(FindMainPlay(), nullptr);
     CTxWorldObject* box = Add(TX_HINT_WORLD_OBJECT);
     CTxCheckpoint checkpoint('B');
-    level.PopUpTextBubble(1, static_cast<EHelpBubbleStyle>(0), 0, "Hello", TxRect{0, 0, 1, 1}, 3);
+    level.PopUpTextBubble(1, 0, 0, "Hello", VRectangle{0, 0, 1, 1}, 3);
     level.DismissVisibleTextBubble();
-    level.AddUIAnimation(2, static_cast<EUIAnimationType>(1), box, nullptr);
-    level.AddUIAnimation(2, static_cast<EUIAnimationType>(1), static_cast<CTxWorldObjectGroup*>(nullptr), nullptr);
+    level.AddUIAnimation(2, 1, box, nullptr);
+    level.AddUIAnimation(2, 1, static_cast<CTxWorldObjectGroup*>(nullptr), nullptr);
     level.DismissUIAnimation(2);
     level.JumpToCheckpoint(&checkpoint, 1.0f);
     level.JumpToFlyByCamera(box, 1.0f);

@@ -205,24 +205,29 @@ bool NormaliseVersion(std::string text, std::string& out)
 
 } // namespace
 
-std::string GetFileVersionText(const std::string& path)
+bool ReadElfVersionNote(const std::string& path, std::string& text)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return kNoVersion;
+        return false;
     struct stat st;
-    std::string version = kNoVersion;
+    bool found = false;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
     {
         ElfFile file(fd, static_cast<uint64_t>(st.st_size));
-        std::string text;
-        if (file.Parse() && file.FindVersion(text))
-        {
-            std::string normalised;
-            if (NormaliseVersion(text, normalised))
-                version = normalised;
-        }
+        found = file.Parse() && file.FindVersion(text);
     }
     close(fd);
-    return version;
+    while (found && !text.empty() && text.back() == '\0')
+        text.pop_back();
+    return found;
+}
+
+std::string GetFileVersionText(const std::string& path)
+{
+    std::string text;
+    std::string normalised;
+    if (ReadElfVersionNote(path, text) && NormaliseVersion(text, normalised))
+        return normalised;
+    return kNoVersion;
 }

@@ -1,0 +1,30 @@
+// The level the registry makes (TumbleMgr_CreateDominoSet) and lists until it is destroyed. It
+// holds a body of its physics module for the level as a whole (its domino world), and a flag
+// that says its lights and fog must be applied again at the next refresh.
+#pragma once
+
+#include "TxBasicDominoSet.h"
+
+class TX_API CDominoSet : public CTxBasicDominoSet
+{
+public:
+    // Joins the registry's level list; takes the level's body from its physics module (none
+    // without one) and starts with its environment stale.
+    CDominoSet();
+    // Unloads, gives the body back and leaves the registry's list.
+    ~CDominoSet() override;
+
+    CTxPBody* GetDominoWorld() const { return m_pDominoWorld; }
+    void SetEditorModule(void* editor) { m_pEditorModule = editor; }
+    void* GetEditorModule() const { return m_pEditorModule; }
+
+    void InvalidateEnvironment() { m_bEnvironmentStale = 1; }
+    // Applies the environment when it is stale or force is set; clears the flag.
+    virtual void RefreshEnvironment(int force);
+    int IsEnvironmentStale() const { return m_bEnvironmentStale; }
+
+private:
+    CTxPBody* m_pDominoWorld = nullptr; // the physics module's, given back at the end
+    void* m_pEditorModule = nullptr;    // not owned
+    int m_bEnvironmentStale = 1;
+};

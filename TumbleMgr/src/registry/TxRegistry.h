@@ -1,0 +1,29 @@
+// The registry's private side: the level list the levels join and leave, the end of the registry
+// that TumbleMgr_Destroy runs first, and the links to the file kinds and the level's load.
+#pragma once
+
+#include "TxTypes.h"
+
+class CDominoSet;
+class CTxBasicDominoSet;
+class CTxStream;
+
+void TxRegistryAddDominoSet(CDominoSet* set);
+void TxRegistryRemoveDominoSet(CDominoSet* set);
+// Ends the background load (cancelled, joined), destroys every listed level in list order and
+// releases every linked file.
+void TxRegistryShutdown();
+
+// Stream kinds as the file-kind detection names them.
+constexpr int TX_KIND_UNKNOWN = 1;
+constexpr int TX_KIND_DOMINO_SET = 2;
+constexpr int TX_KIND_VRML = 3;
+constexpr int TX_KIND_3DS = 4;
+constexpr int TX_KIND_TEMPLATE_SET = 5;
+constexpr int TX_KIND_TOY_BOX_ITEM = 6;
+// The stream's kind by its first record, the stream left where it was (1 when the file kinds are
+// not part of the core).
+int TxRegistryStreamKind(CTxStream* stream);
+// The level's load of a stream into the set: 0 on success. Without a stream the empty level is
+// loaded. Fails (-1) for a stream while the level reader is not part of the core.
+int TxRegistryLoadLevel(CTxBasicDominoSet* set, int kind, CTxStream* stream, void* templateSet, ZELDWORD flags);
