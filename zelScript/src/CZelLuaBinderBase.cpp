@@ -140,8 +140,9 @@ int CZelLuaBinderBase::PushObject(lua_State* L, void* object, const char* classN
 {
     if (object == nullptr)
     {
+        // Nil is pushed, but there is no object's index to report.
         lua_pushnil(L);
-        return lua_gettop(L);
+        return 0;
     }
     luaL_getmetatable(L, className);
     if (lua_isnil(L, -1))
