@@ -5,7 +5,12 @@
 #include <cstddef>
 #include <string>
 
-struct TxBuiltInScriptRow { int number; const unsigned char* bytes; std::size_t size; };
+struct TxBuiltInScriptRow
+{
+    int number;
+    const unsigned char* bytes;
+    std::size_t size;
+};
 extern const TxBuiltInScriptRow kTxBuiltInScripts[];
 
 CZelString TxLoadBuiltInScript(int resourceId)

@@ -55,7 +55,8 @@ std::string FindInFolder(const std::string& folder, const std::string& name)
             {
             };
             // Of two names that differ only in case, the exact one wins.
-            if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (found.empty() || name == entry->d_name))
+            if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+                (found.empty() || name == entry->d_name))
                 found = candidate;
         }
         closedir(dir);

@@ -103,6 +103,8 @@ void GatherText(TxXmlNode node, std::string& out, std::size_t limit)
         out.resize(limit);
 }
 
+void IgnoreError(void*, xmlErrorPtr) {}
+
 struct FetchSink
 {
     std::vector<char>* out;
@@ -224,8 +226,8 @@ bool CXmlDocument::LoadFromMemory(const void* data, std::size_t size)
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     if (context == nullptr)
         return false;
-    xmlDocPtr document =
-        xmlCtxtReadMemory(context, static_cast<const char*>(data), static_cast<int>(size), nullptr, nullptr, kParseOptions);
+    xmlDocPtr document = xmlCtxtReadMemory(context, static_cast<const char*>(data), static_cast<int>(size), nullptr,
+                                           nullptr, kParseOptions);
     const xmlError* error = xmlCtxtGetLastError(context);
     if (document == nullptr || (error != nullptr && error->code != XML_ERR_OK && error->level >= XML_ERR_ERROR))
     {
@@ -324,8 +326,9 @@ CXmlNodeList* CXmlDocument::SelectNodes(TxXmlNode node, const char* query, long*
     else
     {
         xmlXPathContextPtr context = xmlXPathNewContext(m_pDocument);
-        xmlXPathObjectPtr result =
-            context != nullptr ? xmlXPathNodeEval(node, XmlChars(query), context) : nullptr;
+        if (context != nullptr)
+            context->error = &IgnoreError; // a bad query is a null result, not a printed line
+        xmlXPathObjectPtr result = context != nullptr ? xmlXPathNodeEval(node, XmlChars(query), context) : nullptr;
         if (result == nullptr || result->type != XPATH_NODESET)
         {
             xmlXPathFreeObject(result);

@@ -187,8 +187,8 @@ TEST_F(BridgeTest, ALevelWithoutScriptsHoldsLibrariesClassesAndBuiltInsOnly)
         for (std::size_t i = 0; i < count; ++i)
             bound = bound || (rows[i].registerClass != nullptr && name == rows[i].luaName);
         const bool builtIn = builtIns.find("\n" + name + " =") != std::string::npos ||
-                             builtIns.find("function " + name + "(") != std::string::npos ||
-                             name == "sinus" || name == "cosinus";
+                             builtIns.find("function " + name + "(") != std::string::npos || name == "sinus" ||
+                             name == "cosinus";
         EXPECT_TRUE(bound || builtIn) << name;
     }
     EXPECT_EQ("table", Eval("result = type(CTxWorldObject)"));
@@ -335,10 +335,11 @@ TEST_F(BridgeTest, AnObjectTheCoreDestroysIsDetachedFromTheState)
 
 TEST_F(BridgeTest, ClassesRegisterInTheirFixedOrderAndNames)
 {
-    const char* const expected[] = {"CTxBasicDominoSet", "CDominoSet", "CTxWorldObject", "CTxDomino",
-                                    "CTxWorldObjectGroup", "CTxoHelpBubble", "TxoGameCmdPayload", "CTxoToyBox",
-                                    "CTxoToyBoxNode", "CTxoUI", "CTxCheckpoint", "CTxFlyByPoint", "CTxParrot",
-                                    "CTxParticleEmitter", "CTxParticle", "CTxTriggerBox", "CTxoUserAction"};
+    const char* const expected[] = {
+        "CTxBasicDominoSet", "CDominoSet",        "CTxWorldObject", "CTxDomino",          "CTxWorldObjectGroup",
+        "CTxoHelpBubble",    "TxoGameCmdPayload", "CTxoToyBox",     "CTxoToyBoxNode",     "CTxoUI",
+        "CTxCheckpoint",     "CTxFlyByPoint",     "CTxParrot",      "CTxParticleEmitter", "CTxParticle",
+        "CTxTriggerBox",     "CTxoUserAction"};
     std::size_t count = 0;
     const TxLuaClassRow* rows = TxGetLuaClassRows(&count);
     ASSERT_EQ(17u, count);
