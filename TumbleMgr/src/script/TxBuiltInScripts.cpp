@@ -1,22 +1,16 @@
-// The built-in Lua scripts, embedded at build time from src/script/builtin (the generated
-// TxBuiltInScriptData.cpp), found by their TEXT numbers.
+// The built-in Lua scripts are TEXT resources of the core (content/src/lua/system, packed with
+// CR LF line ends), read here from the core's resource table by number.
 #include "TxBuiltInScripts.h"
 
-#include <cstddef>
 #include <string>
 
-struct TxBuiltInScriptRow
-{
-    int number;
-    const unsigned char* bytes;
-    std::size_t size;
-};
-extern const TxBuiltInScriptRow kTxBuiltInScripts[];
+#include "TxResources_tumblemgr.h"
 
 CZelString TxLoadBuiltInScript(int resourceId)
 {
-    for (const TxBuiltInScriptRow* row = kTxBuiltInScripts; row->bytes != nullptr; ++row)
-        if (row->number == resourceId)
-            return CZelString(std::string(reinterpret_cast<const char*>(row->bytes), row->size).c_str());
-    return CZelString();
+    if (resourceId != TX_TEXT_MATRIX_FUNCTIONS && resourceId != TX_TEXT_GEOMETRY_FUNCTIONS &&
+        resourceId != TX_TEXT_DEFINITIONS)
+        return CZelString();
+    const auto bytes = TxFindResource(g_txResources_tumblemgr, "TEXT", static_cast<std::uint32_t>(resourceId));
+    return CZelString(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()).c_str());
 }

@@ -28,6 +28,11 @@ private:
 // The handle of the module listed under name (one more user), loading it first when it is not
 // listed; null when it cannot be loaded.
 void* LoadExternalModule(const char* name, const char* path);
+// The same, under the name the machine templates use.
+inline void* AcquireExternalModule(const char* name, const char* path)
+{
+    return LoadExternalModule(name, path);
+}
 // Drops one user of the listed module with that handle, unloading it with its last user: 0, or
 // -1 when no listed module has the handle.
 int ReleaseExternalModule(void* handle);

@@ -113,7 +113,8 @@ TEST_F(ExternalModuleTest, TheCoreIsItselfAndNeverOpenedFromData)
 TEST_F(ExternalModuleTest, NamesOutsideTheFolderAreRefusedWithALogLine)
 {
     const std::string outside = std::string(zelGetProgramFolder()) + "outside.so";
-    const std::string names[] = {outside, "../outside.so", "ScriptModules/../outside.dll", "..", "missing.dll", "gear.so/"};
+    const std::string names[] = {outside, "../outside.so", "ScriptModules/../outside.dll",
+                                 "..",    "missing.dll",   "gear.so/"};
     for (const std::string& name : names)
     {
         lines.clear();

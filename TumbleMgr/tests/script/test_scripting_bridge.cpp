@@ -186,9 +186,15 @@ TEST_F(BridgeTest, ALevelWithoutScriptsHoldsLibrariesClassesAndBuiltInsOnly)
         bool bound = false;
         for (std::size_t i = 0; i < count; ++i)
             bound = bound || (rows[i].registerClass != nullptr && name == rows[i].luaName);
-        const bool builtIn = builtIns.find("\n" + name + " =") != std::string::npos ||
-                             builtIns.find("function " + name + "(") != std::string::npos || name == "sinus" ||
-                             name == "cosinus";
+        // Defined at the start of a line of the built-in text ("NAME   =" or "function NAME(").
+        bool builtIn = name == "sinus" || name == "cosinus";
+        for (std::size_t at = builtIns.find("\n" + name); at != std::string::npos && !builtIn;
+             at = builtIns.find("\n" + name, at + 1))
+        {
+            const std::size_t after = builtIns.find_first_not_of(' ', at + 1 + name.size());
+            builtIn = after != std::string::npos && builtIns[after] == '=';
+        }
+        builtIn = builtIn || builtIns.find("function " + name + "(") != std::string::npos;
         EXPECT_TRUE(bound || builtIn) << name;
     }
     EXPECT_EQ("table", Eval("result = type(CTxWorldObject)"));

@@ -63,8 +63,9 @@ private:
             }
             if (!m_bSilent)
             {
-                const std::string response = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
-                                             std::to_string(m_Body.size()) + "\r\nConnection: close\r\n\r\n" + m_Body;
+                const std::string response =
+                    "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(m_Body.size()) +
+                    "\r\nConnection: close\r\n\r\n" + m_Body;
                 send(client, response.data(), response.size(), MSG_NOSIGNAL);
             }
             else
