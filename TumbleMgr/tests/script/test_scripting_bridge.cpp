@@ -235,6 +235,9 @@ TEST_F(BridgeTest, AnAppendRebuildsFromAllTextSoFar)
     ASSERT_NE(nullptr, made);
     made->AddRef();
     EXPECT_EQ(2, made->GetRefCount());
+    // The core pushing it later keeps Lua's first ownership.
+    CZelLuaBinder<CTxWorldObject>::push(L, made, false);
+    lua_pop(L, 1);
 
     Attach(second, "function OnCollide(o, other) counter = counter + 10 end");
     Parse({second}, true);
