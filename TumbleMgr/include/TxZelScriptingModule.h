@@ -6,6 +6,8 @@
 // by one thread at a time (the thread that runs the level) and takes no lock.
 #pragma once
 
+#include <string>
+
 #include "TxObject.h"
 #include "zelArray.h"
 #include "zelString.h"
@@ -49,7 +51,7 @@ public:
     void LuaAppendParse(const char* name, T_ZELArray<CTxWorldObject*>& objects,
                         T_ZELArray<CTxWorldObjectGroup*>& groups);
     // The whole text last handed to the engine for the level state.
-    const CZelString& GetLevelScriptText() const { return m_LevelScript; }
+    const std::string& GetLevelScriptText() const { return m_LevelScript; }
 
     // One script object read from a script chunk set's children: a CTxDLLScript for type 1, a
     // CTxLuaScript for type 2 (one reference, the caller's), else null.
@@ -57,7 +59,7 @@ public:
 
 private:
     CZelScriptingEngine* m_pEngine;
-    CZelString m_LevelScript;
+    std::string m_LevelScript; // grows by appends: kept as bytes, not as a CZelString
 };
 
 // The installed bridge (TumbleMgr_GetScriptingModule), or null.

@@ -1,7 +1,8 @@
 // Benchmark of the scripting bridge, each against a baseline in the same run:
 //   event   an event call through the core's convention (stack guard, binder push of the object,
 //           guarded call of an empty handler, "TXLUA : " check) against a bare lua_pcall of the
-//           same handler with the same argument already at hand (aim: within 1.5x);
+//           same handler with the same argument already at hand (aim: within 1.5x); the same
+//           bare call through the engine's guard is printed beside them;
 //   parse   LuaParse of 500 scripted objects of 40 lines each (classes, built-ins, prefixing,
 //           compiling and running the joined text, preparing every object), then one
 //           LuaAppendParse of one more object, against the engine compiling and running the
@@ -35,12 +36,17 @@ constexpr int kObjects = 500;
 // 40 lines: three handlers and helper state, as a scripted machine part has.
 std::string ObjectScript(int n)
 {
-    std::string text = "-- part " + std::to_string(n) + "\n";
+    char line[64];
+    std::snprintf(line, sizeof(line), "-- part %d\n", n);
+    std::string text = line;
     text += "function OnSimulationBegin(o)\n  o:SetExecuteActionLoopFlag(1)\nend\n";
     text += "function OnCollide(o, other)\n  local x, y, z = o:GetCenter()\n  return 0\nend\n";
     text += "function OnAction(o, dt)\n";
     for (int i = 0; i < 28; ++i)
-        text += "  local v" + std::to_string(i) + " = dt * " + std::to_string(i) + "\n";
+    {
+        std::snprintf(line, sizeof(line), "  local v%d = dt * %d\n", i, i);
+        text += line;
+    }
     text += "end\n";
     return text;
 }
@@ -61,7 +67,8 @@ int main()
     T_ZELArray<CTxWorldObjectGroup*> noGroups;
     bridge->LuaParse(TX_DOMINO_SET_STATE, one, noGroups);
     lua_State* L = bridge->GetLuaState(TX_DOMINO_SET_STATE);
-    const std::string name = std::string(bridge->GetScriptProcPrefix(object).GetString()) + "OnCursorOn";
+    std::string name = bridge->GetScriptProcPrefix(object).GetString();
+    name += "OnCursorOn";
     CZelLuaBinder<CTxWorldObject>::push(L, object, false);
     const int held = lua_gettop(L);
     const Summary bare = Windows(kCallsPerWindow,
@@ -74,6 +81,16 @@ int main()
                                          lua_pcall(L, 1, 0, 0);
                                      }
                                  });
+    const Summary guarded = Windows(kCallsPerWindow,
+                                    [&]
+                                    {
+                                        for (int i = 0; i < kCallsPerWindow; ++i)
+                                        {
+                                            lua_getfield(L, LUA_GLOBALSINDEX, name.c_str());
+                                            lua_pushvalue(L, held);
+                                            ZelLuaGuardedCall(L, 1, 0);
+                                        }
+                                    });
     lua_settop(L, held - 1);
     const Summary event = Windows(kCallsPerWindow,
                                   [&]
@@ -89,8 +106,10 @@ int main()
                                   });
     std::printf("an empty event handler through the call convention, against a bare lua_pcall of it\n");
     Print("bare", "call", bare);
+    Print("guarded", "call", guarded);
     Print("event", "call", event);
-    std::printf("ratio %.2f (aim: within 1.5)\n\n", event.mean / bare.mean);
+    std::printf("ratio %.2f (aim: within 1.5); the engine's guard alone %.2f\n\n", event.mean / bare.mean,
+                guarded.mean / bare.mean);
 
     // Level parse.
     std::vector<CTxWorldObject*> objects;
@@ -107,7 +126,7 @@ int main()
     T_ZELArray<CTxWorldObject*> appended;
     appended.Add(extra);
     bridge->LuaParse(TX_DOMINO_SET_STATE, list, noGroups);
-    const std::string joined = bridge->GetLevelScriptText().GetString();
+    const std::string joined = bridge->GetLevelScriptText();
     const Summary compile = Windows(1,
                                     [&]
                                     {

@@ -47,9 +47,9 @@ void CTxZelScriptingModule::MassageScriptContent(const void* owner, CZelString& 
 void CTxZelScriptingModule::LuaParse(const char* name, T_ZELArray<CTxWorldObject*>& objects,
                                      T_ZELArray<CTxWorldObjectGroup*>& groups)
 {
-    m_LevelScript = TxLoadBuiltInScript(TX_TEXT_DEFINITIONS);
-    m_LevelScript += TxLoadBuiltInScript(TX_TEXT_MATRIX_FUNCTIONS);
-    m_LevelScript += TxLoadBuiltInScript(TX_TEXT_GEOMETRY_FUNCTIONS);
+    m_LevelScript = TxLoadBuiltInScript(TX_TEXT_DEFINITIONS).GetString();
+    m_LevelScript += TxLoadBuiltInScript(TX_TEXT_MATRIX_FUNCTIONS).GetString();
+    m_LevelScript += TxLoadBuiltInScript(TX_TEXT_GEOMETRY_FUNCTIONS).GetString();
     LuaAppendParse(name, objects, groups);
 }
 
@@ -73,7 +73,7 @@ void CTxZelScriptingModule::LuaAppendParse(const char* name, T_ZELArray<CTxWorld
             {
                 CZelString text = script->GetContent();
                 MassageScriptContent(object, text);
-                m_LevelScript += text;
+                m_LevelScript += text.GetString();
                 m_LevelScript += '\n';
             }
     }
@@ -87,11 +87,11 @@ void CTxZelScriptingModule::LuaAppendParse(const char* name, T_ZELArray<CTxWorld
             {
                 CZelString text = script->GetContent();
                 MassageScriptContent(group, text);
-                m_LevelScript += text;
+                m_LevelScript += text.GetString();
                 m_LevelScript += '\n';
             }
     }
-    m_pEngine->LuaParse(name, m_LevelScript.GetString());
+    m_pEngine->LuaParse(name, m_LevelScript.c_str());
     for (ZELDWORD i = 0; i < objects.GetSize(); ++i)
         if (objects[i] != nullptr)
             objects[i]->PrepareLuaEvents();

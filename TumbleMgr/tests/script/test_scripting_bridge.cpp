@@ -161,7 +161,7 @@ TEST_F(BridgeTest, TheLevelTextIsTheBuiltInsThenEachOwnersPrefixedScripts)
                                  TxLoadBuiltInScript(TX_TEXT_GEOMETRY_FUNCTIONS).GetString() + "function " +
                                  Prefix(first) + "OnCollide(o, other) hits = 'first' end\nfunction " + Prefix(second) +
                                  "OnCollide(o, other) hits = 'second' end\n";
-    EXPECT_EQ(expected, bridge->GetLevelScriptText().GetString());
+    EXPECT_EQ(expected, bridge->GetLevelScriptText());
     EXPECT_EQ(1, first->IsLuaEventPrepared(CTxWorldObject::LUA_EVENT_COLLIDE));
     EXPECT_EQ(1, second->IsLuaEventPrepared(CTxWorldObject::LUA_EVENT_COLLIDE));
     second->OnSimulationCollide(first);
@@ -176,7 +176,7 @@ TEST_F(BridgeTest, ALevelWithoutScriptsHoldsLibrariesClassesAndBuiltInsOnly)
 {
     const std::set<std::string> baseline = Globals(engine->GetLuaState("Baseline"));
     Parse({});
-    const std::string builtIns = bridge->GetLevelScriptText().GetString();
+    const std::string builtIns = bridge->GetLevelScriptText();
     std::size_t count = 0;
     const TxLuaClassRow* rows = TxGetLuaClassRows(&count);
     for (const std::string& name : Globals(State()))
