@@ -342,6 +342,19 @@ TEST_F(BridgeTest, AnObjectTheCoreDestroysIsDetachedFromTheState)
     EXPECT_EQ(0u, Eval("result = held:GetID()").find("error: "));
 }
 
+TEST_F(BridgeTest, EveryMethodToleratesAScriptMadeObjectAndBadCalls)
+{
+    Parse({});
+    // A script-made object belongs to no level and has no body; methods called without their
+    // arguments, with a dot instead of a colon or on a stranger raise Lua errors at worst.
+    EXPECT_EQ("56", Eval("local o = CTxWorldObject() result = 0\n"
+                         "for name, f in pairs(CTxWorldObject) do result = result + 1\n"
+                         "  if name ~= 'new' then pcall(f, o) pcall(f, o, 1, 2, 3, 4, 5, 6) pcall(f) pcall(f, 7)\n"
+                         "    pcall(f, o, o, o) pcall(f, {}) end end"));
+    // "new" called with a dot and nothing else still makes an object.
+    EXPECT_EQ("CTxWorldObject (", Eval("result = tostring(CTxWorldObject.new()):sub(1, 16)"));
+}
+
 TEST_F(BridgeTest, ClassesRegisterInTheirFixedOrderAndNames)
 {
     const char* const expected[] = {
