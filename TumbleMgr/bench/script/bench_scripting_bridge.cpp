@@ -108,8 +108,8 @@ int main()
     Print("bare", "call", bare);
     Print("guarded", "call", guarded);
     Print("event", "call", event);
-    std::printf("ratio %.2f (aim: within 1.5); the engine's guard alone %.2f\n\n", event.mean / bare.mean,
-                guarded.mean / bare.mean);
+    std::printf("ratio %.2f, in processor time %.2f (aim: within 1.5); the engine's guard alone %.2f\n\n",
+                event.mean / bare.mean, event.cpuMean / bare.cpuMean, guarded.cpuMean / bare.cpuMean);
 
     // Level parse.
     std::vector<CTxWorldObject*> objects;
@@ -145,7 +145,8 @@ int main()
     Print("compile+run", "level", compile);
     Print("LuaParse", "level", parse);
     Print("parse+append", "level", append);
-    std::printf("ratio %.2f (parse against compile+run)\n", parse.mean / compile.mean);
+    std::printf("ratio %.2f, in processor time %.2f (parse against compile+run)\n", parse.mean / compile.mean,
+                parse.cpuMean / compile.cpuMean);
 
     for (CTxWorldObject* part : objects)
         part->Release();

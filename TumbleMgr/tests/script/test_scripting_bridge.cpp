@@ -15,6 +15,7 @@
 #include "chunk_record_bytes.h"
 #include "world/world_fixture.h"
 #include "zelChunkSet.h"
+#include "zelEngineContainer.h"
 #include "zelLua.h"
 #include "zelLuaScript.h"
 #include "zelScript.h"
@@ -483,4 +484,28 @@ TEST_F(BridgeTest, LoadScriptWrapsLuaAndModuleScriptsOnly)
     EXPECT_EQ(nullptr, load(Record(ZEL_CHUNK_SCRIPT, "s", 7, Record(ZEL_CHUNK_SCRIPT_TYPE, "", 3, type3))));
     EXPECT_EQ(nullptr, load(Record(ZEL_CHUNK_SCRIPT, "s", 7, Record(ZEL_CHUNK_SCRIPT_SOURCE, "", 7, Bytes{'x', 0}))));
     EXPECT_EQ(nullptr, load(Bytes{}));
+}
+
+TEST(BridgeOverModule, TheBridgeRunsOverTheEngineTheGameLoadsByName)
+{
+    CZelEngineContainer container("zelscript.so", "CreateScriptingEngine", "DestroyScriptingEngine");
+    ASSERT_NE(nullptr, container.GetEngine());
+    auto* bridge = new CTxZelScriptingModule(static_cast<CZelScriptingEngine*>(container.GetEngine()));
+    TumbleMgr_SetScriptingModule(bridge);
+    auto* object = new CTxWorldObject();
+    object->AddLuaScript("Part")->SetContent(CZelString("function OnCollide(o, other) seen = TXG_CMD_NULL end"));
+    T_ZELArray<CTxWorldObject*> objects;
+    objects.Add(object);
+    T_ZELArray<CTxWorldObjectGroup*> groups;
+    bridge->LuaParse(TX_DOMINO_SET_STATE, objects, groups);
+    EXPECT_EQ(1, object->IsLuaEventPrepared(CTxWorldObject::LUA_EVENT_COLLIDE));
+    object->OnSimulationCollide(nullptr);
+    lua_State* L = bridge->GetLuaState(TX_DOMINO_SET_STATE);
+    lua_getglobal(L, "seen");
+    EXPECT_EQ(-32768.0, lua_tonumber(L, -1));
+    lua_pop(L, 1);
+    bridge->LuaFreeState(TX_DOMINO_SET_STATE);
+    object->Release();
+    TumbleMgr_SetScriptingModule(nullptr);
+    bridge->Release();
 }
