@@ -73,7 +73,7 @@ public:
         lua_pop(L, 2);
     }
 
-    // Pushes the object's userdata (nil for null) and returns its stack index.
+    // Pushes the object's userdata and returns its stack index; for null pushes nil and returns 0.
     static int push(lua_State* L, T* object, bool luaOwned)
     {
         return PushObject(L, static_cast<void*>(object), T::luaclassName, luaOwned);
@@ -98,7 +98,7 @@ public:
         struct Holder
         {
             T* held;
-            ~Holder() { delete held; }
+            ~Holder() { Dispose(held); }
         } holder{object};
         push(L, object, true);
         holder.held = nullptr;
@@ -107,8 +107,22 @@ public:
 
     static int Collect(lua_State* L)
     {
-        delete static_cast<T*>(CollectUserdata(L, T::luaclassName));
+        Dispose(static_cast<T*>(CollectUserdata(L, T::luaclassName)));
         return 0;
+    }
+    // Lets go of a Lua-owned object. A class that declares
+    //     static constexpr bool luaReleaseOnCollect = true;
+    // is reference-counted: Lua owns the one reference its construction made, and collection
+    // releases it, so an object that something else still holds lives on. Others are deleted.
+    static void Dispose(T* object)
+    {
+        if constexpr (requires { T::luaReleaseOnCollect; })
+        {
+            if (object != nullptr)
+                object->Release();
+        }
+        else
+            delete object;
     }
 
     static int ToString(lua_State* L) { return PushDescription(L, T::luaclassName); }

@@ -430,6 +430,9 @@ public:
     // The Lua class of world objects ("CTxWorldObject") and its methods.
     static const char luaclassName[];
     static const CZelLuaBinder<CTxWorldObject>::LuaRegType luamethods[];
+    // A script-made object is reference-counted like any other: Lua owns one reference and its
+    // collection releases it, so a payload or group that holds the object keeps it.
+    static constexpr bool luaReleaseOnCollect = true;
     // An object made by a script (Class:new()): a plain object owned by Lua.
     explicit CTxWorldObject(lua_State* L);
     // The methods, in table order (argument 1 is the first after the object).

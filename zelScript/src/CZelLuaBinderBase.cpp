@@ -140,15 +140,38 @@ int CZelLuaBinderBase::PushObject(lua_State* L, void* object, const char* classN
 {
     if (object == nullptr)
     {
+        // Nil is pushed, but there is no object's index to report.
         lua_pushnil(L);
-        return lua_gettop(L);
+        return 0;
     }
+    // Fast path of a push that finds its userdata: the class's "userdata" table is also kept in
+    // the registry under the class name's address (out of reach of scripts), which spares the
+    // two string look-ups; the table is the same one the metatable holds.
+    lua_pushlightuserdata(L, const_cast<char*>(className));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1))
+    {
+        lua_pushlightuserdata(L, object);
+        lua_rawget(L, -2);
+        void** found = static_cast<void**>(lua_touserdata(L, -1));
+        if (lua_type(L, -1) == LUA_TUSERDATA && found != nullptr && *found == object)
+        {
+            lua_remove(L, -2);
+            return lua_gettop(L);
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+
     luaL_getmetatable(L, className);
     if (lua_isnil(L, -1))
         luaL_error(L, "%s missing metatable", className);
     const int metatable = lua_gettop(L);
     EnsureSubtable(L, metatable, kUserdataTable, "v");
     const int userdata = metatable + 1;
+    lua_pushlightuserdata(L, const_cast<char*>(className));
+    lua_pushvalue(L, userdata);
+    lua_rawset(L, LUA_REGISTRYINDEX);
 
     lua_pushlightuserdata(L, object);
     lua_rawget(L, userdata);

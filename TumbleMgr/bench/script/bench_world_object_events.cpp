@@ -49,7 +49,8 @@ public:
 int main()
 {
     auto* engine = new CZelScriptingEngine();
-    TumbleMgr_SetScriptingModule(engine);
+    auto* bridge = new CTxZelScriptingModule(engine);
+    TumbleMgr_SetScriptingModule(bridge);
     std::vector<Empty*> objects;
     for (int i = 0; i < kObjects; ++i)
         objects.push_back(new Empty());
@@ -129,6 +130,7 @@ int main()
         object->Release();
     TxLuaFreeState(TX_DOMINO_SET_STATE);
     TumbleMgr_SetScriptingModule(nullptr);
+    bridge->Release();
     engine->Release();
     return sink == 12345 ? 2 : 0;
 }

@@ -1,56 +1,45 @@
-// The scripting bridge over the engine's states. Every piece of script text runs through the
-// engine's guarded call (memory and instruction caps); errors, cap stops included, are logged to
-// the core's consoles with the script's message passed as an argument, never as a format.
+// The core's calls into the installed scripting bridge. Every piece of script text runs through
+// the engine's guarded call (memory and instruction caps); errors, cap stops included, are logged
+// to the core's consoles with the script's message passed as an argument, never as a format.
 #include "TxScriptBridge.h"
 
 #include <cstdio>
 #include <string>
 
 #include "TumbleMgr.h"
-#include "TxWorldObject.h"
+#include "TxLuaClasses.h"
 #include "zelLua.h"
 #include "zelScriptingEngine.h"
 
 namespace
 {
 
-CZelScriptingEngine* Engine()
-{
-    return static_cast<CZelScriptingEngine*>(TumbleMgr_GetScriptingModule());
-}
-
+// Only a string is a message; any other error value (a number, a table, nil) is unspecified.
 void LogScriptError(lua_State* L)
 {
-    const char* message =
-        lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER ? lua_tostring(L, -1) : nullptr;
-    if (message != nullptr)
-        LogToConsoles(TX_MSG_ERROR, "TXLUA : %s\n", message);
+    if (lua_type(L, -1) == LUA_TSTRING)
+        LogToConsoles(TX_MSG_ERROR, "TXLUA : %s\n", lua_tostring(L, -1));
     else
         LogToConsoles(TX_MSG_ERROR, "TXLUA : Unspecified error\n");
 }
 
 } // namespace
 
+CTxZelScriptingModule* TxGetScriptingBridge()
+{
+    return static_cast<CTxZelScriptingModule*>(TumbleMgr_GetScriptingModule());
+}
+
 lua_State* TxGetLuaState(const char* name)
 {
-    CZelScriptingEngine* engine = Engine();
-    if (engine == nullptr || name == nullptr)
-        return nullptr;
-    lua_State* L = engine->GetLuaState(name);
-    if (L == nullptr)
-        return nullptr;
-    lua_getglobal(L, CTxWorldObject::luaclassName);
-    const bool bound = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (!bound)
-        CZelLuaBinder<CTxWorldObject>::Register(L);
-    return L;
+    CTxZelScriptingModule* bridge = TxGetScriptingBridge();
+    return bridge != nullptr ? bridge->GetLuaState(name) : nullptr;
 }
 
 void TxLuaFreeState(const char* name)
 {
-    if (CZelScriptingEngine* engine = Engine(); engine != nullptr && name != nullptr)
-        engine->LuaFreeState(name);
+    if (CTxZelScriptingModule* bridge = TxGetScriptingBridge(); bridge != nullptr)
+        bridge->LuaFreeState(name);
 }
 
 CZelString TxGetScriptProcPrefix(const void* object)
@@ -62,6 +51,7 @@ CZelString TxGetScriptProcPrefix(const void* object)
 
 CZelString TxMassageScriptContent(const CZelString& text, const CZelString& prefix)
 {
+    // Byte for byte, so "function (" of an anonymous function gets the prefix too.
     static const std::string kKeyword = "function ";
     std::string out = text.GetString();
     const std::string replacement = kKeyword + prefix.GetString();
@@ -76,6 +66,11 @@ int TxLuaParse(const char* name, const char* text)
     if (L == nullptr || text == nullptr)
         return 0;
     const int top = lua_gettop(L);
+    lua_getglobal(L, "CTxWorldObject");
+    const bool bound = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (!bound)
+        TxRegisterLuaClasses(L);
     int ok = 0;
     if (ZelLuaLoadSource(L, text, std::char_traits<char>::length(text), name) != 0)
         LogScriptError(L);
@@ -92,3 +87,15 @@ int TxLuaCall(lua_State* L, int nargs, int nresults)
         LogScriptError(L);
     return result;
 }
+
+std::int32_t TxGroupLuaScriptCount(CTxWorldObjectGroup*)
+{
+    return 0;
+}
+
+CTxLuaScript* TxGroupLuaScript(CTxWorldObjectGroup*, std::int32_t)
+{
+    return nullptr;
+}
+
+void TxGroupPrepareLuaEvents(CTxWorldObjectGroup*) {}

@@ -13,6 +13,7 @@
 #include "TxVolume.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectRecords.h"
+#include "TxZelScriptingModule.h"
 #include "zelMemoryStream.h"
 #include "zelScriptObject.h"
 #include "zelScriptingEngine.h"
@@ -41,7 +42,8 @@ CZelScript* LoadScriptRecord(CTxStream* stream)
     if (size == 0 || stream->ReadChunkData(data.data()) != size)
         return nullptr;
     CZelMemoryStream memory(data.data(), size, 0);
-    auto* engine = static_cast<CZelScriptingEngine*>(TumbleMgr_GetScriptingModule());
+    CTxZelScriptingModule* bridge = TxGetScriptingBridge();
+    auto* engine = bridge != nullptr ? static_cast<CZelScriptingEngine*>(bridge->GetInternal()) : nullptr;
     if (engine != nullptr)
         return engine->LoadScript(&memory);
     // Reading a record needs no state of the engine's.

@@ -32,7 +32,8 @@ protected:
     {
         WorldTest::SetUp();
         engine = new CZelScriptingEngine();
-        TumbleMgr_SetScriptingModule(engine);
+        bridge = new CTxZelScriptingModule(engine);
+        TumbleMgr_SetScriptingModule(bridge);
         console = new CTxConsole(CZelString("Script"), &CollectLine, &lines);
         TumbleMgr_AddConsole(console);
         object = PlacedObject("Gate");
@@ -45,6 +46,7 @@ protected:
         console->Release();
         TxLuaFreeState(TX_DOMINO_SET_STATE);
         TumbleMgr_SetScriptingModule(nullptr);
+        bridge->Release();
         engine->Release();
         WorldTest::TearDown();
     }
@@ -67,6 +69,7 @@ protected:
     }
 
     CZelScriptingEngine* engine = nullptr;
+    CTxZelScriptingModule* bridge = nullptr;
     CTxConsole* console = nullptr;
     std::vector<std::string> lines;
     CTxWorldObject* object = nullptr;
@@ -338,6 +341,8 @@ TEST_F(EventTest, MethodsFollowTheirArgumentConventions)
     float start[16];
     Translation(1, 1, 1, start);
     object->SetMatrix(start, 0);
+    // The level state with the core's classes bound, as a parse leaves it.
+    ASSERT_EQ(1, TxLuaParse(TX_DOMINO_SET_STATE, ""));
     lua_State* L = TxGetLuaState(TX_DOMINO_SET_STATE);
     ASSERT_NE(nullptr, L);
     CZelLuaBinder<CTxWorldObject>::push(L, object, false);

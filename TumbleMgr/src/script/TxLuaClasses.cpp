@@ -1,0 +1,51 @@
+// The registration table of the level state's bound classes. Each class joins by putting its
+// binder's Register into its row when it is bound; rows without one are skipped, so a script sees
+// only the classes that exist. Order and Lua names are fixed: scripts and the core's pushes rely
+// on them ("TxoGameCmdPayload" lacks the leading C).
+#include "TxLuaClasses.h"
+
+#include "TxWorldObject.h"
+#include "zelLuaBinder.h"
+
+namespace
+{
+
+const TxLuaClassRow kRows[] = {
+    {"CTxBasicDominoSet", nullptr},
+    {"CDominoSet", nullptr},
+    {"CTxWorldObject", &CZelLuaBinder<CTxWorldObject>::Register},
+    // Dominoes: &CZelLuaBinder<CTxDomino>::Register once the class is bound (world rows, then
+    // FallForward and FallForwardTowardDomino).
+    {"CTxDomino", nullptr},
+    {"CTxWorldObjectGroup", nullptr},
+    {"CTxoHelpBubble", nullptr},
+    {"TxoGameCmdPayload", nullptr},
+    {"CTxoToyBox", nullptr},
+    {"CTxoToyBoxNode", nullptr},
+    {"CTxoUI", nullptr},
+    {"CTxCheckpoint", nullptr},
+    {"CTxFlyByPoint", nullptr},
+    {"CTxParrot", nullptr},
+    {"CTxParticleEmitter", nullptr},
+    {"CTxParticle", nullptr},
+    {"CTxTriggerBox", nullptr},
+    {"CTxoUserAction", nullptr},
+};
+
+} // namespace
+
+const TxLuaClassRow* TxGetLuaClassRows(std::size_t* count)
+{
+    if (count != nullptr)
+        *count = sizeof(kRows) / sizeof(kRows[0]);
+    return kRows;
+}
+
+void TxRegisterLuaClasses(lua_State* L)
+{
+    if (L == nullptr)
+        return;
+    for (const TxLuaClassRow& row : kRows)
+        if (row.registerClass != nullptr)
+            row.registerClass(L);
+}
