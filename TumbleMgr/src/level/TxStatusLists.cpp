@@ -168,8 +168,8 @@ void CTxBasicDominoSet::SetViewOnly(int viewOnly)
         object->SetViewOnly(viewOnly);
 }
 
-void CTxBasicDominoSet::PopUpTextBubble(ZELDWORD id, int style, float value, const char* text,
-                                        const VRectangle& rect, float duration)
+void CTxBasicDominoSet::PopUpTextBubble(ZELDWORD id, int style, float value, const char* text, const VRectangle& rect,
+                                        float duration)
 {
     if (CTxgMainPlay* play = FindMainPlay())
         play->PopUpTextBubble(id, style, value, text, rect, duration);

@@ -2,7 +2,6 @@
 // CR LF line ends), read here from the core's resource table by number.
 #include "TxBuiltInScripts.h"
 
-
 #include "TxResources.h"
 
 CZelString TxLoadBuiltInScript(int resourceId)
