@@ -63,13 +63,12 @@ inline std::string Split(const std::string& line, std::vector<Figure>& figures)
             while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end])))
                 ++end;
         }
-        Figure figure;
-        figure.value = line.substr(i, end - i);
-        if (i > 0 && line[i - 1] == '-' && (i == 1 || !IsWordChar(line[i - 2])))
-        {
-            figure.value.insert(0, "-");
+        // A minus sign right before the number (and not after a word) belongs to it.
+        const bool negative = i > 0 && line[i - 1] == '-' && (i == 1 || !IsWordChar(line[i - 2]));
+        if (negative)
             key.pop_back();
-        }
+        Figure figure;
+        figure.value = line.substr(negative ? i - 1 : i, end - i + (negative ? 1 : 0));
         // The unit: the word joined to the number ("1.5x") or the next one ("812.3 MB/s").
         std::size_t unit = end;
         if (unit < line.size() && line[unit] == ' ')

@@ -69,7 +69,7 @@ std::vector<std::string> ExistingCandidates(std::string name)
             existing.push_back(path);
     return existing;
 }
-}  // namespace
+} // namespace
 
 CZelString TxDescribeGameCoreFailure(const CZelString& moduleName)
 {

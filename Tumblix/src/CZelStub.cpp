@@ -59,7 +59,7 @@ std::u16string Wide(const CZelString& text)
     const zelwchar* wide = text.GetWString();
     return std::u16string(wide != nullptr ? wide : u"");
 }
-}  // namespace
+} // namespace
 
 ZELDWORD TxFrameRateFromMilliseconds(std::uint64_t milliseconds)
 {
@@ -69,11 +69,8 @@ ZELDWORD TxFrameRateFromMilliseconds(std::uint64_t milliseconds)
 }
 
 CZelStub::CZelStub(ITxWindowSystem& windowSystem, ITxMessageSink& messageSink)
-    : m_WindowSystem(windowSystem),
-      m_MessageSink(messageSink),
-      m_MainConsole("Tumblix", OnMainConsoleRecv),
-      m_VideoConsole("Video", OnVideoConsoleRecv),
-      m_AudioConsole("Audio", OnAudioConsoleRecv),
+    : m_WindowSystem(windowSystem), m_MessageSink(messageSink), m_MainConsole("Tumblix", OnMainConsoleRecv),
+      m_VideoConsole("Video", OnVideoConsoleRecv), m_AudioConsole("Audio", OnAudioConsoleRecv),
       m_PhysicsConsole("Physics", OnPhysicsConsoleRecv)
 {
     AddConsole(&m_MainConsole);
@@ -106,7 +103,7 @@ int CZelStub::Run(int argc, char** argv)
     {
         SetResetOnMainLoopEnd(0);
         if (!Init(TX_PROGRAM_TITLE, argc, argv))
-            continue;  // the reset flag is still 0: the run ends
+            continue; // the reset flag is still 0: the run ends
         CreateEngines();
         CZelGameInitParam init(this, nullptr);
         AddGameModule(new CZelInternalStartupModule(), &init, 0);
@@ -192,7 +189,8 @@ bool CZelStub::ChooseDisplayMode()
 {
     m_strDisplayMode = zelReadUserConfigString("Graphics", "DisplayMode", TX_NO_DISPLAY_MODE);
     m_bFullScreen = static_cast<int>(zelReadUserConfigDWord("Graphics", "FullScreen", 1));
-    m_nAntiAliasingLevel = static_cast<ZELLONG>(static_cast<std::int32_t>(zelReadUserConfigDWord("Graphics", "AntiAliasingLevel", 1)));
+    m_nAntiAliasingLevel =
+        static_cast<ZELLONG>(static_cast<std::int32_t>(zelReadUserConfigDWord("Graphics", "AntiAliasingLevel", 1)));
     if (m_nAntiAliasingLevel >= 1 && m_strDisplayMode.Find(CZelString("fsaa")) < 0)
         m_strDisplayMode += FormatString("\t fsaa%dx", static_cast<int>(m_nAntiAliasingLevel));
 
@@ -247,7 +245,8 @@ bool CZelStub::OpenDisplay(const char* title)
         if (!m_WindowSystem.IsModePossible(m_strDisplayMode.GetString(), true) ||
             !m_WindowSystem.EnterGameMode(m_strDisplayMode.GetString(), title))
         {
-            ShowMessage(FormatString("Could not enter display mode %s. Press any key to quit.", m_strDisplayMode.GetString()));
+            ShowMessage(
+                FormatString("Could not enter display mode %s. Press any key to quit.", m_strDisplayMode.GetString()));
             return false;
         }
     }

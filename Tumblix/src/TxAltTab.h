@@ -24,5 +24,5 @@ public:
 
 private:
     std::function<void()> m_fnHandle;
-    bool m_bAltTab = false;  // Tab went down with Alt held
+    bool m_bAltTab = false; // Tab went down with Alt held
 };

@@ -85,7 +85,7 @@ int PassOn(CZelEngine* source, CZelConsole* console, const void* data, EZelConMs
         return 0;
     return g_pTxEngine->OnConsoleRecv(source, console, data, format, type, priority, userData);
 }
-}  // namespace
+} // namespace
 
 void TxResetInputState()
 {

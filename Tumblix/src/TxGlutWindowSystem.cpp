@@ -11,7 +11,7 @@
 #include "TxCallbacks.h"
 
 static_assert(kTxGlutLeftButton == GLUT_LEFT_BUTTON && kTxGlutMiddleButton == GLUT_MIDDLE_BUTTON &&
-              kTxGlutRightButton == GLUT_RIGHT_BUTTON && kTxGlutDown == GLUT_DOWN && kTxGlutUp == GLUT_UP,
+                  kTxGlutRightButton == GLUT_RIGHT_BUTTON && kTxGlutDown == GLUT_DOWN && kTxGlutUp == GLUT_UP,
               "the callbacks take freeglut's button numbers");
 static_assert((GLUT_ACTIVE_SHIFT | GLUT_ACTIVE_CTRL | GLUT_ACTIVE_ALT) == kTxModifierMask,
               "freeglut's modifier bits are the engine's");
@@ -80,7 +80,7 @@ void SetSampleCount(const char* mode)
     if (level > 0)
         glutSetOption(GLUT_MULTISAMPLE, level);
 }
-}  // namespace
+} // namespace
 
 void CTxGlutWindowSystem::Init(int* argc, char** argv)
 {

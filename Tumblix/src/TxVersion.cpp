@@ -56,9 +56,9 @@ int ReadProgramNote(dl_phdr_info* info, size_t /*size*/, void* data)
         const auto* notes = reinterpret_cast<const unsigned char*>(info->dlpi_addr + segment.p_vaddr);
         *version = FindVersionNote(notes, segment.p_memsz);
     }
-    return 1;  // only the program
+    return 1; // only the program
 }
-}  // namespace
+} // namespace
 
 CZelString CZelStub::GetExeFileVersionString()
 {

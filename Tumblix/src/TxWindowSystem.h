@@ -4,7 +4,7 @@
 #pragma once
 
 // Keyboard modifier bits as the window system reports them: the engine's own bits.
-constexpr int kTxModifierMask = 1 | 2 | 4;  // Shift, Ctrl, Alt
+constexpr int kTxModifierMask = 1 | 2 | 4; // Shift, Ctrl, Alt
 
 class ITxWindowSystem
 {

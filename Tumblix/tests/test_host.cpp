@@ -13,8 +13,13 @@ namespace
 
 TEST_F(HostTest, CommandLineArgumentsBecomeProperties)
 {
-    char* argv[] = {const_cast<char*>("Program0=ignored"), const_cast<char*>("a=b=c"), const_cast<char*>("empty="),
-                    const_cast<char*>("plain"), const_cast<char*>(""), const_cast<char*>("Mixed=Case"), nullptr};
+    char* argv[] = {const_cast<char*>("Program0=ignored"),
+                    const_cast<char*>("a=b=c"),
+                    const_cast<char*>("empty="),
+                    const_cast<char*>("plain"),
+                    const_cast<char*>(""),
+                    const_cast<char*>("Mixed=Case"),
+                    nullptr};
     engine->ApplyCommandLineProperties(6, argv);
     EXPECT_EQ(Property("a"), "b=c");
     EXPECT_EQ(Property("empty"), "");
@@ -33,11 +38,11 @@ TEST_F(HostTest, CommandLineArgumentsBecomeProperties)
 
 struct ModeCase
 {
-    const char* stored;        // the user settings' "Graphics" lines
+    const char* stored; // the user settings' "Graphics" lines
     std::set<std::string> possible;
-    const char* firstAsked;    // the first mode handed to the window system
-    const char* chosen;        // the display mode afterwards
-    bool writtenBack;          // the settings written (the stored mode was not possible)
+    const char* firstAsked; // the first mode handed to the window system
+    const char* chosen;     // the display mode afterwards
+    bool writtenBack;       // the settings written (the stored mode was not possible)
     int width, height;
 };
 
@@ -45,16 +50,36 @@ TEST_F(HostTest, DisplayModeChoice)
 {
     const ModeCase cases[] = {
         // A first start: nothing stored, the largest possible mode with the default option.
-        {"", {"640x480:16@60", "1280x1024:32@75", "1024x768:24@60"}, "0x0:0@0\t fsaa1x", "1280x1024:32@75 \tfsaa1x", true,
-         1280, 1024},
+        {"",
+         {"640x480:16@60", "1280x1024:32@75", "1024x768:24@60"},
+         "0x0:0@0\t fsaa1x",
+         "1280x1024:32@75 \tfsaa1x",
+         true,
+         1280,
+         1024},
         // Level 0 adds no option; a stored possible mode is kept.
-        {"DisplayMode=800x600:32@60\nAntiAliasingLevel=0\n", {"800x600:32@60"}, "800x600:32@60", "800x600:32@60", false,
-         800, 600},
+        {"DisplayMode=800x600:32@60\nAntiAliasingLevel=0\n",
+         {"800x600:32@60"},
+         "800x600:32@60",
+         "800x600:32@60",
+         false,
+         800,
+         600},
         // A stored option is not doubled.
-        {"DisplayMode=800x600:32@60 \tfsaa4x\n", {"800x600:32@60"}, "800x600:32@60 \tfsaa4x", "800x600:32@60 \tfsaa4x",
-         false, 800, 600},
-        {"DisplayMode=800x600:32@60\nAntiAliasingLevel=2\n", {"800x600:32@60"}, "800x600:32@60\t fsaa2x",
-         "800x600:32@60\t fsaa2x", false, 800, 600},
+        {"DisplayMode=800x600:32@60 \tfsaa4x\n",
+         {"800x600:32@60"},
+         "800x600:32@60 \tfsaa4x",
+         "800x600:32@60 \tfsaa4x",
+         false,
+         800,
+         600},
+        {"DisplayMode=800x600:32@60\nAntiAliasingLevel=2\n",
+         {"800x600:32@60"},
+         "800x600:32@60\t fsaa2x",
+         "800x600:32@60\t fsaa2x",
+         false,
+         800,
+         600},
         // A mode that does not start with two numbers opens the default size.
         {"DisplayMode=wide\nAntiAliasingLevel=0\n", {"wide"}, "wide", "wide", false, 1024, 768},
     };
@@ -126,9 +151,8 @@ TEST_F(HostTest, ModeListWalksWidthsOutermostFromSmallestToLargest)
     engine->GetSupportedDisplayModes(modes);
     ASSERT_EQ(modes.GetSize(), 16u * 16u * 3u * 4u);
     const std::pair<ZELDWORD, const char*> expected[] = {
-        {0, "480x480:16@60 \tfsaa3x"},     {1, "480x480:16@65 \tfsaa3x"},
-        {4, "480x480:24@60 \tfsaa3x"},     {12, "480x600:16@60 \tfsaa3x"},
-        {192, "600x480:16@60 \tfsaa3x"},   {3071, "1920x1920:32@75 \tfsaa3x"},
+        {0, "480x480:16@60 \tfsaa3x"},  {1, "480x480:16@65 \tfsaa3x"},   {4, "480x480:24@60 \tfsaa3x"},
+        {12, "480x600:16@60 \tfsaa3x"}, {192, "600x480:16@60 \tfsaa3x"}, {3071, "1920x1920:32@75 \tfsaa3x"},
     };
     for (const auto& [index, text] : expected)
         EXPECT_EQ(std::string(modes[index]->GetString()), text) << index;
@@ -291,9 +315,14 @@ TEST(HostAltTab, AltTabCallsTheSwitchOnceOnRelease)
         int calls;
     };
     const Case cases[] = {
-        {"Tab released while Alt is held", {{TX_KEY_TAB, true, true}, {TX_KEY_TAB, false, true}, {TX_KEY_LEFT_ALT, false, false}}, 1},
+        {"Tab released while Alt is held",
+         {{TX_KEY_TAB, true, true}, {TX_KEY_TAB, false, true}, {TX_KEY_LEFT_ALT, false, false}},
+         1},
         {"Alt released after Tab",
-         {{TX_KEY_LEFT_ALT, true, true}, {TX_KEY_TAB, true, true}, {TX_KEY_RIGHT_ALT, false, false}, {TX_KEY_TAB, false, false}},
+         {{TX_KEY_LEFT_ALT, true, true},
+          {TX_KEY_TAB, true, true},
+          {TX_KEY_RIGHT_ALT, false, false},
+          {TX_KEY_TAB, false, false}},
          1},
         {"Tab alone", {{TX_KEY_TAB, true, false}, {TX_KEY_TAB, false, false}}, 0},
         {"Alt alone", {{TX_KEY_LEFT_ALT, true, true}, {TX_KEY_LEFT_ALT, false, false}}, 0},
@@ -309,4 +338,4 @@ TEST(HostAltTab, AltTabCallsTheSwitchOnceOnRelease)
         EXPECT_FALSE(filter.IsAltTabPending() && c.calls > 0) << c.name;
     }
 }
-}  // namespace
+} // namespace

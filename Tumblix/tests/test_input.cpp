@@ -62,13 +62,14 @@ using Events = std::vector<std::string>;
 TEST_F(InputTest, CtrlMovesControlCodesBackToTheirLetters)
 {
     window.modifiers = 2;
-    OnGlutKeyboard(3, 10, 20);  // Ctrl+C
+    OnGlutKeyboard(3, 10, 20); // Ctrl+C
     OnGlutKeyboardUp(3, 10, 20);
-    OnGlutKeyboard(200, 0, 0);  // not a control code: still moved, modulo 256
+    OnGlutKeyboard(200, 0, 0); // not a control code: still moved, modulo 256
     window.modifiers = 1 | 4;
     OnGlutKeyboard('A', 0, 0);
     OnGlutSpecial(11, 5, 5);
-    EXPECT_EQ(Take(), (Events{"char down 99 2", "char up 99 2", "char down 40 2", "char down 65 5", "special down 11 0"}));
+    EXPECT_EQ(Take(),
+              (Events{"char down 99 2", "char up 99 2", "char down 40 2", "char down 65 5", "special down 11 0"}));
 }
 
 TEST_F(InputTest, LeftAndRightTogetherAreTheMiddleButton)
@@ -120,13 +121,13 @@ TEST_F(InputTest, MotionWrapsAtTheWindowEdges)
     };
     const Step steps[] = {
         {100, 100, {"move 100 100"}, {}},
-        {100, 100, {}, {}},  // the same position again: no event
+        {100, 100, {}, {}}, // the same position again: no event
         {1, 50, {"move -1 50"}, {{798, 50}}},
-        {798, 50, {"move -1 50"}, {}},  // the warp's own event, in the same coordinates
+        {798, 50, {"move -1 50"}, {}}, // the warp's own event, in the same coordinates
         {799, 50, {"move 2 50"}, {{2, 50}}},
         {300, 0, {"move 300 -1"}, {{300, 598}}},
         {300, 599, {"move 300 2"}, {{300, 2}}},
-        {0, 0, {"move -1 0"}, {{798, 0}}},  // a corner wraps only horizontally
+        {0, 0, {"move -1 0"}, {{798, 0}}}, // a corner wraps only horizontally
     };
     for (const Step& step : steps)
     {
@@ -147,10 +148,10 @@ TEST_F(InputTest, MotionWrapsAtTheWindowEdges)
 TEST_F(InputTest, MotionWithoutWrappingPassesEdgesThrough)
 {
     OnGlutMotion(0, 0);
-    EXPECT_EQ(Take(), Events{});  // the initial last position
+    EXPECT_EQ(Take(), Events{}); // the initial last position
     OnGlutMotion(1, 0);
     OnGlutMotion(799, 599);
     EXPECT_EQ(Take(), (Events{"move 1 0", "move 799 599"}));
     EXPECT_TRUE(window.warps.empty());
 }
-}  // namespace
+} // namespace

@@ -76,7 +76,7 @@ TEST_F(RunTest, ResetRunsTheWholeCycleAgainWithPropertiesKept)
 struct MissingCoreCase
 {
     std::string module;
-    std::string reason;  // part of the message after the module name
+    std::string reason; // part of the message after the module name
 };
 
 TEST_F(RunTest, CoreThatCannotBeLoadedIsReportedAndEndsTheLoop)
@@ -86,7 +86,7 @@ TEST_F(RunTest, CoreThatCannotBeLoadedIsReportedAndEndsTheLoop)
     std::ofstream(broken) << "not a shared object";
     const MissingCoreCase cases[] = {
         {missing, "no module file '" + missing + "' was found"},
-        {broken, broken},  // the loader's own text names the file
+        {broken, broken}, // the loader's own text names the file
         {TX_EMPTY_FIXTURE, "it has no \"ZelGameStartup\" export"},
     };
     for (const MissingCoreCase& c : cases)
@@ -113,7 +113,7 @@ TEST_F(RunTest, FailedStartEndsTheRunAtOnce)
     EXPECT_EQ(window.loops, 0);
     EXPECT_EQ(sink.messages.size(), 1u);
     EXPECT_EQ(Property("FixtureStartups"), "<none>");
-    engine->Shutdown();  // the failed start leaves the libraries up, as the program's exit does
+    engine->Shutdown(); // the failed start leaves the libraries up, as the program's exit does
 }
 
 TEST_F(RunTest, StartupModuleWaitsForItsFirstFrame)
@@ -136,4 +136,4 @@ TEST_F(RunTest, StartupModuleWaitsForItsFirstFrame)
     ASSERT_NE(engine->GetActiveModule(), nullptr);
     EXPECT_STREQ(engine->GetActiveModule()->GetName(), "FixtureScreen");
 }
-}  // namespace
+} // namespace

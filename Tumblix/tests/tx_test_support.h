@@ -71,7 +71,7 @@ public:
     void HandleAltTab() override {}
 
     static constexpr int kMaxSteps = 10000;
-    std::set<std::string> possible;  // modes without their option
+    std::set<std::string> possible; // modes without their option
     bool allPossible = false;
     bool canEnterGameMode = true;
     std::vector<std::string> asked;
@@ -84,7 +84,7 @@ public:
     int loops = 0;
     int swaps = 0;
     bool leave = false;
-    bool leftByProgram = true;  // every loop so far ended through LeaveMainLoop
+    bool leftByProgram = true; // every loop so far ended through LeaveMainLoop
     std::vector<std::pair<int, int>> warps;
 };
 
@@ -99,8 +99,8 @@ public:
 class TestStub : public CZelStub
 {
 public:
-    using CZelStub::CZelStub;
     using CZelGameEngine::ShutdownInternalDependencies;
+    using CZelStub::CZelStub;
     void SetCrashReportNotes(const char* notes) override { crashNotes.push_back(notes); }
     std::vector<std::string> crashNotes;
 
@@ -131,17 +131,17 @@ class HostTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root = std::filesystem::temp_directory_path() /
-               ("tumblix-test-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root =
+            std::filesystem::temp_directory_path() / ("tumblix-test-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(root);
         install = root / "install";
         std::filesystem::create_directories(install);
         std::filesystem::create_directories(root / "config" / "Ostrane" / TX_PROGRAM_TITLE);
         setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
         setenv("OSTRANE_REGISTRY", (root / "registry.ini").c_str(), 1);
-        std::ofstream(root / "registry.ini") << "[HKLM\\SOFTWARE\\Ostrane\\" TX_PROGRAM_TITLE "]\nInstallPath=sz:"
-                                             << install.string() << "\n";
+        std::ofstream(root / "registry.ini")
+            << "[HKLM\\SOFTWARE\\Ostrane\\" TX_PROGRAM_TITLE "]\nInstallPath=sz:" << install.string() << "\n";
         zelInit();
         TxResetInputState();
         engine = new TestStub(window, sink);

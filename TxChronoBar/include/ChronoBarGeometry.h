@@ -52,19 +52,19 @@ std::string FormatEndText(float value, const std::string& unit, bool showUnits);
 
 struct CTxEndTexts
 {
-    std::string minText;  // empty while ShowMinText is clear
-    std::string maxText;  // empty while ShowMaxText is clear
-    CTxRect minRect;      // at the left edge; 1 pixel wide while hidden
-    CTxRect maxRect;      // at the right edge; 1 pixel wide while hidden
-    int minWidth = 0;     // measured widths, 0 while hidden; the time mapping subtracts them
+    std::string minText; // empty while ShowMinText is clear
+    std::string maxText; // empty while ShowMaxText is clear
+    CTxRect minRect;     // at the left edge; 1 pixel wide while hidden
+    CTxRect maxRect;     // at the right edge; 1 pixel wide while hidden
+    int minWidth = 0;    // measured widths, 0 while hidden; the time mapping subtracts them
     int maxWidth = 0;
-    bool drawn = false;   // false when the control is narrower than both rectangles together
-    CTxRect rest;         // what is left for the bar: bounds less the rectangles when drawn
+    bool drawn = false; // false when the control is narrower than both rectangles together
+    CTxRect rest;       // what is left for the bar: bounds less the rectangles when drawn
 };
 
 struct CTxBarFill
 {
-    CTxRect rect;  // empty for a value at or below Min
+    CTxRect rect; // empty for a value at or below Min
     TxColorRef color = 0;
 };
 
@@ -72,12 +72,12 @@ struct CTxChronoBarLayout
 {
     CTxRect bounds;
     CTxEndTexts texts;
-    CTxRect frame;         // black on the top and left edges, window colour on the others
-    CTxRect face;          // filled with the face colour
-    CTxRect barArea;       // the bars' full extent
-    CTxRect bookmarkArea;  // the bar area reaching kBookmarkOverhang above and below
-    std::vector<CTxBarFill> bars;  // in array order, later over earlier
-    std::vector<int> bookmarkXs;   // the shown bookmarks, in array order
+    CTxRect frame;                // black on the top and left edges, window colour on the others
+    CTxRect face;                 // filled with the face colour
+    CTxRect barArea;              // the bars' full extent
+    CTxRect bookmarkArea;         // the bar area reaching kBookmarkOverhang above and below
+    std::vector<CTxBarFill> bars; // in array order, later over earlier
+    std::vector<int> bookmarkXs;  // the shown bookmarks, in array order
 };
 
 // The end texts and the rectangle they leave; with neither text shown both widths are 0 and the
@@ -87,13 +87,11 @@ CTxEndTexts LayoutEndTexts(const CTxChronoBarModel& model, const CTxRect& bounds
 // Everything one paint draws. Bars reach from the bar area's left edge by
 // (value - Min) / (Max - Min) of its width, unclamped above (the bitmap clips); with Min equal to
 // Max there are no bars and no bookmarks.
-CTxChronoBarLayout LayoutChronoBar(const CTxChronoBarModel& model, const CTxRect& bounds,
-                                   const TxTextMeasure& measure);
+CTxChronoBarLayout LayoutChronoBar(const CTxChronoBarModel& model, const CTxRect& bounds, const TxTextMeasure& measure);
 
 // The time at pixel column x of a control whose client rectangle is client, given the end-text
 // widths of its last paint. Not clamped to [Min, Max]. Min equal to Max, or texts that leave
 // the bar no width, give Min.
-float TimeAtCursor(const CTxChronoBarModel& model, const CTxRect& client, int x, int minTextWidth,
-                   int maxTextWidth);
+float TimeAtCursor(const CTxChronoBarModel& model, const CTxRect& client, int x, int minTextWidth, int maxTextWidth);
 
 } // namespace chronobar

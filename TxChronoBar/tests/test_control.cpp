@@ -115,8 +115,8 @@ TEST_F(ControlTest, DragDeliversTheFourEventsInOrderUpThroughTheParents)
     Mouse(wxEVT_MOTION, 155);
     Mouse(wxEVT_LEFT_UP, 155);
 
-    EXPECT_EQ(log, (std::vector<std::string>{"Starting 50", "Changing 50", "Changing 75", "Finishing 75",
-                                             "Finished 42"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"Starting 50", "Changing 50", "Changing 75", "Finishing 75", "Finished 42"}));
     EXPECT_FALSE(m_bar->GetTimewarpDrag().IsDragging());
 }
 

@@ -63,7 +63,7 @@ TEST(ChronoBarLayout, ShownBookmarksSitAtTheirFractionOfTheArea)
     model.SetBookmarkPos(25.0f);
     model.SetShowBookmark(true);
     model.SetActiveBookmark(1);
-    model.SetBookmarkPos(90.0f);  // stays hidden
+    model.SetBookmarkPos(90.0f); // stays hidden
     model.SetActiveBookmark(2);
     model.SetBookmarkPos(75.0f);
     model.SetShowBookmark(true);
@@ -116,13 +116,11 @@ const EndTextCase kEndTextCases[] = {
     {"DefaultMaxPercent", 100.0f, "%", true, "100.0%"},
     {"Negative", -1.5f, "s", true, "-1.5s"},
     {"UnitIsNotAFormat", 2.0f, "%s%n", true, "2.0%s%n"},
-    {"Huge", -std::numeric_limits<float>::max(), "", true,
-     "-340282346638528859811704183484516925440.0"},
+    {"Huge", -std::numeric_limits<float>::max(), "", true, "-340282346638528859811704183484516925440.0"},
 };
 
 class EndTextTest : public ::testing::TestWithParam<EndTextCase>
-{
-};
+{};
 
 TEST_P(EndTextTest, FormatsOneDecimalAndTheUnit)
 {
@@ -138,7 +136,7 @@ TEST(ChronoBarLayout, EndTextsNarrowTheBarWhenBothFit)
     CTxChronoBarModel model;
     model.SetShowMinText(true);
     model.SetShowMaxText(true);
-    CTxChronoBarLayout layout = Layout(model, 210);  // "0.0" 18 pixels, "100.0" 30 pixels
+    CTxChronoBarLayout layout = Layout(model, 210); // "0.0" 18 pixels, "100.0" 30 pixels
     ASSERT_TRUE(layout.texts.drawn);
     EXPECT_EQ(layout.texts.minText, "0.0");
     EXPECT_EQ(layout.texts.maxText, "100.0");
@@ -153,7 +151,7 @@ TEST(ChronoBarLayout, TooNarrowForTheTextsKeepsTheFullBarButStillReportsTheirWid
     CTxChronoBarModel model;
     model.SetShowMinText(true);
     model.SetShowMaxText(true);
-    CTxChronoBarLayout layout = Layout(model, 47);  // 18 + 30 do not fit
+    CTxChronoBarLayout layout = Layout(model, 47); // 18 + 30 do not fit
     EXPECT_FALSE(layout.texts.drawn);
     EXPECT_EQ(layout.barArea, (CTxRect{5, 7, 42, 23}));
     EXPECT_EQ(layout.texts.minWidth, 18);
@@ -195,8 +193,7 @@ const MappingCase kMappingCases[] = {
 };
 
 class MappingTest : public ::testing::TestWithParam<MappingCase>
-{
-};
+{};
 
 TEST_P(MappingTest, MapsTheColumnIntoTheRange)
 {

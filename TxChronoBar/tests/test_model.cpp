@@ -46,10 +46,10 @@ TEST_F(ModelTest, StartsWithOneDarkBlueBarAtHalfAndOneHiddenBookmark)
 struct PropertyCase
 {
     const char* name;
-    std::function<void(CTxChronoBarModel&)> prepare;  // runs before counting
+    std::function<void(CTxChronoBarModel&)> prepare; // runs before counting
     std::function<void(CTxChronoBarModel&)> access;
     bool throws;
-    bool redraws;  // and marks the control modified
+    bool redraws; // and marks the control modified
 };
 
 void PrintTo(const PropertyCase& c, std::ostream* os)
@@ -76,8 +76,7 @@ const PropertyCase kPropertyCases[] = {
     {"TimewarpMin", kNothing, [](CTxChronoBarModel& m) { m.SetTimewarpMin(5.0f); }, false, true},
     {"TimewarpMax", kNothing, [](CTxChronoBarModel& m) { m.SetTimewarpMax(6.0f); }, false, true},
     {"ActiveProgressBarGrows", kNothing, [](CTxChronoBarModel& m) { m.SetActiveProgressBar(3); }, false, false},
-    {"ActiveProgressBarNegative", kNothing, [](CTxChronoBarModel& m) { m.SetActiveProgressBar(-1); }, false,
-     false},
+    {"ActiveProgressBarNegative", kNothing, [](CTxChronoBarModel& m) { m.SetActiveProgressBar(-1); }, false, false},
     {"ActiveBookmarkGrows", kNothing, [](CTxChronoBarModel& m) { m.SetActiveBookmark(2); }, false, false},
     {"ActiveProgressBarHuge", kNothing,
      [](CTxChronoBarModel& m) { m.SetActiveProgressBar(CTxChronoBarModel::kMaxActiveIndex + 1); }, true, false},
@@ -89,13 +88,11 @@ const PropertyCase kPropertyCases[] = {
     {"ReadMarkWithoutMark", kNoActiveMark, [](CTxChronoBarModel& m) { (void)m.GetBookmarkPos(); }, true, false},
     {"WriteMarkWithoutMark", kNoActiveMark, [](CTxChronoBarModel& m) { m.SetBookmarkPos(1.0f); }, true, false},
     {"ReadShownWithoutMark", kNoActiveMark, [](CTxChronoBarModel& m) { (void)m.GetShowBookmark(); }, true, false},
-    {"WriteShownWithoutMark", kNoActiveMark, [](CTxChronoBarModel& m) { m.SetShowBookmark(true); }, true,
-     false},
+    {"WriteShownWithoutMark", kNoActiveMark, [](CTxChronoBarModel& m) { m.SetShowBookmark(true); }, true, false},
 };
 
 class PropertyRuleTest : public ModelTest, public ::testing::WithParamInterface<PropertyCase>
-{
-};
+{};
 
 TEST_P(PropertyRuleTest, RepaintsAndRefusesAsTheRulesSay)
 {

@@ -78,35 +78,73 @@ void PrintTo(const DragCase& c, std::ostream* os)
 }
 
 const DragCase kDragCases[] = {
-    {"FullDrag", true, 0, 10,
+    {"FullDrag",
+     true,
+     0,
+     10,
      {{Input::Move, 2}, {Input::Down, 2}, {Input::Move, 5}, {Input::Move, 12}, {Input::Move, 8}, {Input::Up, 8}},
      {"Starting 2", "Changing 2", "Changing 5", "Changing 8", "Finishing 8", "Finished 8"}},
-    {"ReleaseOutsideTheWindowStillEnds", true, 0, 10,
+    {"ReleaseOutsideTheWindowStillEnds",
+     true,
+     0,
+     10,
      {{Input::Move, 2}, {Input::Down, 2}, {Input::Move, 50}, {Input::Up, 50}, {Input::Move, 3}, {Input::Up, 3}},
      {"Starting 2", "Changing 2", "Finishing 50", "Finished 50"}},
     {"TimewarpDisabled", false, 0, 10, {{Input::Move, 2}, {Input::Down, 2}, {Input::Up, 2}}, {}},
     {"PressOutsideTheWindow", true, 0, 10, {{Input::Move, 12}, {Input::Down, 12}, {Input::Up, 12}}, {}},
     {"PressWithoutAMoveFirst", true, 0, 10, {{Input::Down, 2}, {Input::Up, 2}}, {}},
-    {"StartVetoed", true, 0, 10, {{Input::Move, 2}, {Input::Down, 2}, {Input::Move, 3}, {Input::Up, 3}},
-     {"Starting 2"}, false},
-    {"CommitVetoed", true, 0, 10, {{Input::Move, 2}, {Input::Down, 2}, {Input::Up, 4}},
-     {"Starting 2", "Changing 2", "Finishing 4"}, true, false},
-    {"FinishingChangesTheTime", true, 0, 10, {{Input::Move, 2}, {Input::Down, 2}, {Input::Up, 4}},
-     {"Starting 2", "Changing 2", "Finishing 4", "Finished 6"}, true, true, true, 6},
-    {"WindowOfTheSingleTimeZero", true, 0, 0,
-     {{Input::Move, 0.5f}, {Input::Down, 0.5f}, {Input::Move, 0}, {Input::Down, 0}, {Input::Move, 0.5f},
+    {"StartVetoed",
+     true,
+     0,
+     10,
+     {{Input::Move, 2}, {Input::Down, 2}, {Input::Move, 3}, {Input::Up, 3}},
+     {"Starting 2"},
+     false},
+    {"CommitVetoed",
+     true,
+     0,
+     10,
+     {{Input::Move, 2}, {Input::Down, 2}, {Input::Up, 4}},
+     {"Starting 2", "Changing 2", "Finishing 4"},
+     true,
+     false},
+    {"FinishingChangesTheTime",
+     true,
+     0,
+     10,
+     {{Input::Move, 2}, {Input::Down, 2}, {Input::Up, 4}},
+     {"Starting 2", "Changing 2", "Finishing 4", "Finished 6"},
+     true,
+     true,
+     true,
+     6},
+    {"WindowOfTheSingleTimeZero",
+     true,
+     0,
+     0,
+     {{Input::Move, 0.5f},
+      {Input::Down, 0.5f},
+      {Input::Move, 0},
+      {Input::Down, 0},
+      {Input::Move, 0.5f},
       {Input::Up, 0.5f}},
      {"Starting 0", "Changing 0", "Finishing 0.5", "Finished 0.5"}},
-    {"DisabledMidDragEndsOnlyAtRelease", true, 0, 10,
+    {"DisabledMidDragEndsOnlyAtRelease",
+     true,
+     0,
+     10,
      {{Input::Move, 2}, {Input::Down, 2}, {Input::Disable}, {Input::Move, 3}, {Input::Up, 5}},
      {"Starting 2", "Changing 2", "Finishing 5", "Finished 5"}},
-    {"DisabledAfterHoverStartsNothing", true, 0, 10,
-     {{Input::Move, 2}, {Input::Disable}, {Input::Down, 2}, {Input::Up, 2}}, {}},
+    {"DisabledAfterHoverStartsNothing",
+     true,
+     0,
+     10,
+     {{Input::Move, 2}, {Input::Disable}, {Input::Down, 2}, {Input::Up, 2}},
+     {}},
 };
 
 class TimewarpDragTest : public ::testing::TestWithParam<DragCase>
-{
-};
+{};
 
 TEST_P(TimewarpDragTest, FiresTheEventsInOrder)
 {
@@ -126,18 +164,10 @@ TEST_P(TimewarpDragTest, FiresTheEventsInOrder)
     {
         switch (step.input)
         {
-        case Input::Move:
-            drag.MouseMove(model, step.t, listener);
-            break;
-        case Input::Down:
-            drag.ButtonDown(model, step.t, listener);
-            break;
-        case Input::Up:
-            drag.ButtonUp(step.t, listener);
-            break;
-        case Input::Disable:
-            model.SetEnableTimewarp(false);
-            break;
+        case Input::Move: drag.MouseMove(model, step.t, listener); break;
+        case Input::Down: drag.ButtonDown(model, step.t, listener); break;
+        case Input::Up: drag.ButtonUp(step.t, listener); break;
+        case Input::Disable: model.SetEnableTimewarp(false); break;
         }
     }
     EXPECT_EQ(listener.log, c.expected);

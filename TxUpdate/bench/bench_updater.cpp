@@ -59,8 +59,7 @@ double Seconds(const std::function<void()>& run)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void Report(const char* name, const std::vector<double>& baseline, const std::vector<double>& subject,
-            double bytes = 0)
+void Report(const char* name, const std::vector<double>& baseline, const std::vector<double>& subject, double bytes = 0)
 {
     double baseSum = 0, subjectSum = 0, worstRatio = 1e9;
     for (size_t i = 0; i < baseline.size(); ++i)
@@ -70,8 +69,9 @@ void Report(const char* name, const std::vector<double>& baseline, const std::ve
         worstRatio = std::min(worstRatio, baseline[i] / subject[i]);
     }
     const double n = static_cast<double>(baseline.size());
-    zelBenchPrintf("%-6s baseline mean %.4f s  updater mean %.4f s  speed ratio mean %.2fx  worst round %.2fx  (target 0.80x)\n",
-                   name, baseSum / n, subjectSum / n, baseSum / subjectSum, worstRatio);
+    zelBenchPrintf(
+        "%-6s baseline mean %.4f s  updater mean %.4f s  speed ratio mean %.2fx  worst round %.2fx  (target 0.80x)\n",
+        name, baseSum / n, subjectSum / n, baseSum / subjectSum, worstRatio);
     if (bytes > 0)
     {
         double worst = 0;
@@ -162,7 +162,7 @@ void BenchCheck(const std::string& root, int rounds, size_t kFiles, size_t kSize
                 fprintf(stderr, "%s: %zu files were not up to date\n", pass.name, copy.size());
                 exit(1);
             }
-            if (round > 0)   // round 0 warms the page cache
+            if (round > 0) // round 0 warms the page cache
             {
                 baseline.push_back(b);
                 subject.push_back(s);
@@ -214,16 +214,14 @@ void BenchFetch(const std::string& root, int rounds)
     worker.SetInstallFolder(install);
     const std::string temp = GetUpdateTempFolder(install);
     CreateFolderPath(temp);
-    const std::string plainPath = temp + "plain.dat";   // the same folder as the updater's copy
+    const std::string plainPath = temp + "plain.dat"; // the same folder as the updater's copy
 
     std::vector<double> baseline, subject;
     for (int round = 0; round <= rounds; ++round)
     {
         // The two alternate in going first, so neither always pays for the other's dirty pages.
         CTxCatalogFile copy = entry;
-        const auto plain = [&] {
-            return Seconds([&] { PlainCurlDownload(server.BaseUrl() + "big.dat", plainPath); });
-        };
+        const auto plain = [&] { return Seconds([&] { PlainCurlDownload(server.BaseUrl() + "big.dat", plainPath); }); };
         const auto updater = [&] {
             return Seconds([&] {
                 if (!worker.DownloadCatalogFile(server.BaseUrl(), copy, 0))

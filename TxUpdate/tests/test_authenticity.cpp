@@ -30,16 +30,16 @@ struct AuthenticityCase
 {
     const char* what;
     std::function<void(AuthenticityTest&)> arrange;
-    const char* errorNames;     // a part of the error text that names the problem
-    bool catalogueRefused;      // nothing is fetched at all
+    const char* errorNames; // a part of the error text that names the problem
+    bool catalogueRefused;  // nothing is fetched at all
 };
 
 const std::vector<AuthenticityCase> kCases = {
     {"no key", [](AuthenticityTest& t) { t.SetSetting("UpdatePublicKey", ""); }, "no valid publisher key", true},
-    {"malformed key", [](AuthenticityTest& t) { t.SetSetting("UpdatePublicKey", "abc"); },
-     "no valid publisher key", true},
-    {"missing signature", [](AuthenticityTest& t) { remove((t.m_store + "catalog.xml.sig").c_str()); },
-     "signature '", true},
+    {"malformed key", [](AuthenticityTest& t) { t.SetSetting("UpdatePublicKey", "abc"); }, "no valid publisher key",
+     true},
+    {"missing signature", [](AuthenticityTest& t) { remove((t.m_store + "catalog.xml.sig").c_str()); }, "signature '",
+     true},
     {"signature of other bytes",
      [](AuthenticityTest& t) { t.WriteFile(t.m_store + "catalog.xml.sig", t.m_key.SignHex("other bytes")); },
      "does not match the publisher's key", true},
@@ -76,8 +76,7 @@ const std::vector<AuthenticityCase> kCases = {
 };
 
 class AuthenticityCases : public AuthenticityTest, public ::testing::WithParamInterface<AuthenticityCase>
-{
-};
+{};
 
 TEST_P(AuthenticityCases, ShowsItsErrorAndChangesNoInstalledFile)
 {

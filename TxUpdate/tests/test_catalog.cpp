@@ -51,8 +51,8 @@ TEST_F(CatalogTest, WalkKeepsSafeEntriesAtAnyDepthInDocumentOrder)
          Entry("Thumbs.db", "") + Entry("THUMBS.DB", "Data\\") + Entry("thumbs.dbx", ""),
          {"|thumbs.dbx|1"}},
         {"absolute names are dropped",
-         Entry("a.dat", "\\Windows\\") + Entry("b.dat", "/etc/") + Entry("c.dat", "C:\\") +
-             Entry("/d.dat", "") + Entry("e.dat", "ok\\"),
+         Entry("a.dat", "\\Windows\\") + Entry("b.dat", "/etc/") + Entry("c.dat", "C:\\") + Entry("/d.dat", "") +
+             Entry("e.dat", "ok\\"),
          {"ok/|e.dat|1"}},
         {"parent components and quotes are dropped",
          Entry("a.dat", "..\\") + Entry("b.dat", "Data\\..\\..\\") + Entry("..", "") + Entry("c\".dat", "") +
@@ -105,7 +105,8 @@ TEST_F(CatalogTest, LocatorTakesTheRootElementAfterTheDeclaration)
     WriteFile(m_store + "locator.xml", "<locator>host/updates/</locator>");
     EXPECT_EQ(m_worker.ReadLocator(url), "");
     ASSERT_EQ(ErrorTexts().size(), 1u);
-    EXPECT_EQ(ErrorTexts()[0], "The updater could not process the file '" + url + "'.\n\nPlease try updating again later.");
+    EXPECT_EQ(ErrorTexts()[0],
+              "The updater could not process the file '" + url + "'.\n\nPlease try updating again later.");
 }
 
 TEST_F(CatalogTest, MissingLocatorShowsTheDownloadBoxThenTheProcessBox)
@@ -114,8 +115,9 @@ TEST_F(CatalogTest, MissingLocatorShowsTheDownloadBoxThenTheProcessBox)
     EXPECT_EQ(m_worker.ReadLocator(url), "");
     const std::vector<std::string> errors = ErrorTexts();
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0], "The updater could not download the file '" + url +
-                             "'.\n\nPlease ensure you have a working internet connection, or try updating again later.");
+    EXPECT_EQ(errors[0],
+              "The updater could not download the file '" + url +
+                  "'.\n\nPlease ensure you have a working internet connection, or try updating again later.");
     EXPECT_NE(errors[1].find("could not process"), std::string::npos);
 }
 

@@ -55,7 +55,7 @@ TEST_F(FetchTest, StopDuringTheDownloadRemovesThePartialFileQuietly)
         if (message.id == WM_UPDATER_PROGRESS && message.lParam > 0 && !sawPartialFile)
         {
             sawPartialFile = PartialDownloads().size() == 1;
-            m_inbox.Post(WM_UPDATER_STOP);   // the user pressed Cancel
+            m_inbox.Post(WM_UPDATER_STOP); // the user pressed Cancel
         }
     };
     EXPECT_FALSE(m_worker.DownloadCatalogFile(Server().BaseUrl(), entry, 0));

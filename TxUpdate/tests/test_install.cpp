@@ -128,7 +128,7 @@ TEST_F(InstallTest, StopDuringTheInstallIsNotTakenUntilEveryFileIsIn)
     Publish(kFive);
     m_window.onMessage = [&](const UpdaterMessage& message) {
         if (message.id == WM_UPDATER_STATUS && message.text == "Updating one.dat...")
-            m_inbox.Post(WM_UPDATER_STOP);   // the user pressed Cancel
+            m_inbox.Post(WM_UPDATER_STOP); // the user pressed Cancel
     };
     RunUpdate();
     EXPECT_TRUE(ErrorTexts().empty());
@@ -243,12 +243,11 @@ TEST_F(InstallTest, NewUpdaterIsInstalledAloneAndStarted)
 struct DeclineCase
 {
     const char* what;
-    bool selfUpdate;   // the updater's own file is out of date too
+    bool selfUpdate; // the updater's own file is out of date too
 };
 
 class DeclineTest : public InstallTest, public ::testing::WithParamInterface<DeclineCase>
-{
-};
+{};
 
 TEST_P(DeclineTest, DecliningInstallsAndFetchesNothing)
 {
@@ -273,7 +272,9 @@ TEST_P(DeclineTest, DecliningInstallsAndFetchesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Questions, DeclineTest,
                          ::testing::Values(DeclineCase{"SelfUpdate", true}, DeclineCase{"Update", false}),
-                         [](const ::testing::TestParamInfo<DeclineCase>& info) { return std::string(info.param.what); });
+                         [](const ::testing::TestParamInfo<DeclineCase>& info) {
+                             return std::string(info.param.what);
+                         });
 
 // A process that dies between parking a file and moving its new copy in leaves the installation
 // without that file; the next start puts the parked files back before anything else.

@@ -60,7 +60,7 @@ public:
         return false;
     }
 
-    std::string m_outside;   // a folder beside the installation
+    std::string m_outside; // a folder beside the installation
 };
 
 // ---- links inside the installation ----
@@ -71,14 +71,13 @@ struct LinkCase
     std::function<void(ReliabilityTest&)> arrange;
     std::vector<StoreFile> files;
     bool succeeds;
-    const char* named;          // a failure's message names this path below the installation
-    const char* replacedLink;   // on success: this link became a file ...
-    mode_t mode;                // ... with this mode
+    const char* named;        // a failure's message names this path below the installation
+    const char* replacedLink; // on success: this link became a file ...
+    mode_t mode;              // ... with this mode
 };
 
 class LinkTest : public ReliabilityTest, public ::testing::WithParamInterface<LinkCase>
-{
-};
+{};
 
 TEST_P(LinkTest, NothingLandsOutsideTheInstallation)
 {
@@ -114,30 +113,52 @@ TEST_P(LinkTest, NothingLandsOutsideTheInstallation)
     EXPECT_TRUE(Leftovers().empty());
 }
 
-const std::string kProgram = std::string("\x7f" "ELF") + "rest of a program";
+const std::string kProgram = std::string("\x7f"
+                                         "ELF") +
+                             "rest of a program";
 
 INSTANTIATE_TEST_SUITE_P(
     Links, LinkTest,
-    ::testing::Values(
-        LinkCase{"InstalledFolderIsALink",
-                 [](ReliabilityTest& t) { symlink(t.m_outside.c_str(), (t.m_install + "Data").c_str()); },
-                 {{"Data/x.dat", "new x"}}, false, "Data", "", 0},
-        LinkCase{"NewFolderNameIsALink",
-                 [](ReliabilityTest& t) { symlink(t.m_outside.c_str(), (t.m_install + "Brand").c_str()); },
-                 {{"Brand/New/y.dat", "new y"}}, false, "Brand", "", 0},
-        LinkCase{"TemporaryFolderIsALink",
-                 [](ReliabilityTest& t) { symlink(t.m_outside.c_str(), (t.m_install + "Temp").c_str()); },
-                 {{"x.dat", "new x"}}, false, "Temp", "", 0},
-        LinkCase{"InstalledFileIsALink",
-                 [](ReliabilityTest& t) {
-                     symlink((t.m_outside + "target.dat").c_str(), (t.m_install + "a.dat").c_str());
-                 },
-                 {{"a.dat", "new a"}}, true, "", "a.dat", 0644},
-        LinkCase{"InstalledProgramIsALink",
-                 [](ReliabilityTest& t) {
-                     symlink((t.m_outside + "target.dat").c_str(), (t.m_install + "tool").c_str());
-                 },
-                 {{"tool", kProgram}}, true, "", "tool", 0755}),
+    ::testing::Values(LinkCase{"InstalledFolderIsALink",
+                               [](ReliabilityTest& t) { symlink(t.m_outside.c_str(), (t.m_install + "Data").c_str()); },
+                               {{"Data/x.dat", "new x"}},
+                               false,
+                               "Data",
+                               "",
+                               0},
+                      LinkCase{
+                          "NewFolderNameIsALink",
+                          [](ReliabilityTest& t) { symlink(t.m_outside.c_str(), (t.m_install + "Brand").c_str()); },
+                          {{"Brand/New/y.dat", "new y"}},
+                          false,
+                          "Brand",
+                          "",
+                          0},
+                      LinkCase{"TemporaryFolderIsALink",
+                               [](ReliabilityTest& t) { symlink(t.m_outside.c_str(), (t.m_install + "Temp").c_str()); },
+                               {{"x.dat", "new x"}},
+                               false,
+                               "Temp",
+                               "",
+                               0},
+                      LinkCase{"InstalledFileIsALink",
+                               [](ReliabilityTest& t) {
+                                   symlink((t.m_outside + "target.dat").c_str(), (t.m_install + "a.dat").c_str());
+                               },
+                               {{"a.dat", "new a"}},
+                               true,
+                               "",
+                               "a.dat",
+                               0644},
+                      LinkCase{"InstalledProgramIsALink",
+                               [](ReliabilityTest& t) {
+                                   symlink((t.m_outside + "target.dat").c_str(), (t.m_install + "tool").c_str());
+                               },
+                               {{"tool", kProgram}},
+                               true,
+                               "",
+                               "tool",
+                               0755}),
     [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.what); });
 
 // ---- one updater at a time ----
@@ -156,12 +177,11 @@ struct SecondUpdater
 struct ConcurrentCase
 {
     const char* what;
-    bool corruptBody;   // the first run receives a body with one byte flipped
+    bool corruptBody; // the first run receives a body with one byte flipped
 };
 
 class ConcurrentTest : public ReliabilityTest, public ::testing::WithParamInterface<ConcurrentCase>
-{
-};
+{};
 
 TEST_P(ConcurrentTest, SecondRunChangesNothingAndTheFirstInstallsOnlyHashedBytes)
 {
@@ -191,7 +211,8 @@ TEST_P(ConcurrentTest, SecondRunChangesNothingAndTheFirstInstallsOnlyHashedBytes
     for (const ScriptedPrompt::Box& box : second.prompt.boxes)
         secondErrors.push_back(box.text);
     ASSERT_EQ(secondErrors.size(), 1u);
-    EXPECT_EQ(secondErrors[0], "Another update of " + m_install + " is running, so this one stops. Nothing was changed.");
+    EXPECT_EQ(secondErrors[0],
+              "Another update of " + m_install + " is running, so this one stops. Nothing was changed.");
     EXPECT_TRUE(second.model.CloseRequested());
     EXPECT_EQ(FileRequests(), std::vector<std::string>{"big.dat"}) << "the second run asked for nothing";
     EXPECT_TRUE(Leftovers().empty());
@@ -214,7 +235,9 @@ TEST_P(ConcurrentTest, SecondRunChangesNothingAndTheFirstInstallsOnlyHashedBytes
 
 INSTANTIATE_TEST_SUITE_P(Runs, ConcurrentTest,
                          ::testing::Values(ConcurrentCase{"PlainBody", false}, ConcurrentCase{"CorruptBody", true}),
-                         [](const ::testing::TestParamInfo<ConcurrentCase>& info) { return std::string(info.param.what); });
+                         [](const ::testing::TestParamInfo<ConcurrentCase>& info) {
+                             return std::string(info.param.what);
+                         });
 
 // ---- the catalogue ----
 
@@ -234,7 +257,8 @@ TEST_F(ReliabilityTest, CatalogueNamingAFileTwiceIsRefusedBeforeAnyDownload)
             continue;
         }
         ASSERT_EQ(ErrorTexts().size(), 1u);
-        EXPECT_EQ(ErrorTexts()[0], "The file catalog is malformed: it lists a.dat more than once. Nothing was updated.");
+        EXPECT_EQ(ErrorTexts()[0],
+                  "The file catalog is malformed: it lists a.dat more than once. Nothing was updated.");
         EXPECT_TRUE(FileRequests().empty());
         EXPECT_EQ(ReadInstalled("a.dat"), "old a");
     }
@@ -295,7 +319,8 @@ TEST_F(ReliabilityTest, FailedDownloadLeavesNoPartialFileAndTheNextRunReusesVeri
 TEST_F(ReliabilityTest, FullDiskGivesTheSpaceBack)
 {
     WriteInstalled("a.dat", "old a");
-    Publish({{"a.dat", std::string(50000, 'a')}, {"Data/b.dat", std::string(50000, 'b')},
+    Publish({{"a.dat", std::string(50000, 'a')},
+             {"Data/b.dat", std::string(50000, 'b')},
              {"Data/c.dat", std::string(400000, 'c')}});
     // The child starts the store's server itself: no thread exists at the fork.
     const pid_t child = fork();
@@ -325,7 +350,7 @@ struct BrokenBodyCase
 {
     const char* what;
     std::function<void(LoopbackHttpServer&)> arrange;
-    const char* detail;   // part of the message after the file's name
+    const char* detail; // part of the message after the file's name
 };
 
 class BrokenBodyTest : public ReliabilityTest, public ::testing::WithParamInterface<BrokenBodyCase>
@@ -356,17 +381,21 @@ TEST_P(BrokenBodyTest, FailureNamesTheFileAndLeavesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Bodies, BrokenBodyTest,
-    ::testing::Values(
-        BrokenBodyCase{"Short", [](LoopbackHttpServer& s) { s.SetContentLength("Data/x.dat", 200000); s.StallAfter("Data/x.dat", 1000); s.Release(); },
-                       "bytes remaining to read"},
-        // A server that keeps sending a byte now and then ends with a time-out, not a wait
-        // without end (the limit is lowered so that the test ends within seconds).
-        BrokenBodyCase{"Trickling",
-                       [](LoopbackHttpServer& s) {
-                           HttpClient::SetLowSpeedLimit(1000, 2);
-                           s.TrickleAfter("Data/x.dat", 1000);
-                       },
-                       "too slowly (less than 1000 bytes a second for 2 seconds)"}),
+    ::testing::Values(BrokenBodyCase{"Short",
+                                     [](LoopbackHttpServer& s) {
+                                         s.SetContentLength("Data/x.dat", 200000);
+                                         s.StallAfter("Data/x.dat", 1000);
+                                         s.Release();
+                                     },
+                                     "bytes remaining to read"},
+                      // A server that keeps sending a byte now and then ends with a time-out, not a wait
+                      // without end (the limit is lowered so that the test ends within seconds).
+                      BrokenBodyCase{"Trickling",
+                                     [](LoopbackHttpServer& s) {
+                                         HttpClient::SetLowSpeedLimit(1000, 2);
+                                         s.TrickleAfter("Data/x.dat", 1000);
+                                     },
+                                     "too slowly (less than 1000 bytes a second for 2 seconds)"}),
     [](const ::testing::TestParamInfo<BrokenBodyCase>& info) { return std::string(info.param.what); });
 
 // ---- folders of a rolled-back install ----
@@ -375,7 +404,8 @@ TEST_F(ReliabilityTest, FoldersMadeByARolledBackInstallAreRemoved)
 {
     WriteInstalled("one.dat", "old 1");
     WriteInstalled("Data/kept.dat", "kept");
-    Publish({{"one.dat", "new 1"}, {"Brand/New/Deep/y.dat", "new y"}, {"Data/Fresh/z.dat", "new z"}, {"zz.dat", "new zz"}});
+    Publish(
+        {{"one.dat", "new 1"}, {"Brand/New/Deep/y.dat", "new y"}, {"Data/Fresh/z.dat", "new z"}, {"zz.dat", "new zz"}});
     m_window.onMessage = [&](const UpdaterMessage& message) {
         if (message.id == WM_UPDATER_STATUS && message.text == "Updating zz.dat...")
             remove((m_temp + "zz.dat").c_str());
@@ -394,12 +424,11 @@ TEST_F(ReliabilityTest, FoldersMadeByARolledBackInstallAreRemoved)
 struct KillCase
 {
     const char* what;
-    bool rollBack;   // a last file without its fetched copy fails the install, which is rolled back
+    bool rollBack; // a last file without its fetched copy fails the install, which is rolled back
 };
 
 class KillTest : public ReliabilityTest, public ::testing::WithParamInterface<KillCase>
-{
-};
+{};
 
 // Each round kills an install of three files (one replaced, one new in a new folder, one
 // replaced in a subfolder) just before its n-th journal write, rename, removal or folder
@@ -407,7 +436,8 @@ class KillTest : public ReliabilityTest, public ::testing::WithParamInterface<Ki
 // repairs and what the next run ends with.
 TEST_P(KillTest, KillAtEveryStepIsRepairedByTheNextRun)
 {
-    const std::vector<StoreFile> newFiles = {{"one.dat", "new 1"}, {"Brand/New/y.dat", "new y"}, {"Data/two.dat", "new 2"}};
+    const std::vector<StoreFile> newFiles = {
+        {"one.dat", "new 1"}, {"Brand/New/y.dat", "new y"}, {"Data/two.dat", "new 2"}};
     Publish(newFiles);
     int rounds = 0;
     for (int killAt = 1;; ++killAt)
@@ -453,7 +483,7 @@ TEST_P(KillTest, KillAtEveryStepIsRepairedByTheNextRun)
         if (WIFEXITED(status))
         {
             ASSERT_EQ(WEXITSTATUS(status), GetParam().rollBack ? 3 : 0);
-            break;   // every step passed: no kill point left
+            break; // every step passed: no kill point left
         }
         ASSERT_TRUE(WIFSIGNALED(status));
         ++rounds;

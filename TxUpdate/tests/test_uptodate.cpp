@@ -51,7 +51,7 @@ TEST_F(UpToDateTest, SizeVersionAndMd5DecideInOrder)
 TEST_F(UpToDateTest, TheSha256DecidesWhereTheEntryGivesOne)
 {
     const std::string content = "installed bytes";
-    const std::string other = "INSTALLED BYTES";   // the same size
+    const std::string other = "INSTALLED BYTES"; // the same size
     WriteInstalled("Data/file.dat", content);
     auto upper = [](std::string text) {
         for (char& c : text)
@@ -129,27 +129,28 @@ std::string MakeElf(const std::string& name, uint32_t type, const std::string& d
     while (note.size() % 4)
         note += '\0';
 
-    std::string elf = "\x7f" "ELF";
-    elf += '\x02';   // 64-bit
-    elf += '\x01';   // little-endian
+    std::string elf = "\x7f"
+                      "ELF";
+    elf += '\x02'; // 64-bit
+    elf += '\x01'; // little-endian
     elf += '\x01';
     elf.resize(16, '\0');
-    put(elf, 2, 2);       // type
-    put(elf, 62, 2);      // machine
-    put(elf, 1, 4);       // version
-    put(elf, 0, 8);       // entry
-    put(elf, 64, 8);      // program headers right after this header
-    put(elf, 0, 8);       // no section headers
-    put(elf, 0, 4);       // flags
-    put(elf, 64, 2);      // header size
-    put(elf, 56, 2);      // program header size
-    put(elf, 1, 2);       // one program header
+    put(elf, 2, 2);  // type
+    put(elf, 62, 2); // machine
+    put(elf, 1, 4);  // version
+    put(elf, 0, 8);  // entry
+    put(elf, 64, 8); // program headers right after this header
+    put(elf, 0, 8);  // no section headers
+    put(elf, 0, 4);  // flags
+    put(elf, 64, 2); // header size
+    put(elf, 56, 2); // program header size
+    put(elf, 1, 2);  // one program header
     put(elf, 64, 2);
     put(elf, 0, 2);
     put(elf, 0, 2);
-    put(elf, 4, 4);       // PT_NOTE
+    put(elf, 4, 4); // PT_NOTE
     put(elf, 4, 4);
-    put(elf, 120, 8);     // offset
+    put(elf, 120, 8); // offset
     put(elf, 0, 8);
     put(elf, 0, 8);
     put(elf, note.size(), 8);
@@ -159,14 +160,13 @@ std::string MakeElf(const std::string& name, uint32_t type, const std::string& d
 }
 
 class VersionNoteFiles : public UpdaterFixture
-{
-};
+{};
 
 TEST_F(VersionNoteFiles, AnythingButAWellFormedNoteGivesZeros)
 {
     const std::string good = MakeElf("Ostrane", 1, std::string("2.10.0.7") + '\0');
     std::string hugeOffset = good;
-    hugeOffset[32] = '\xff';   // program headers far beyond the end
+    hugeOffset[32] = '\xff'; // program headers far beyond the end
     hugeOffset[39] = '\x7f';
     const std::vector<std::pair<std::string, std::string>> cases = {
         {good, "2.10.0.7"},

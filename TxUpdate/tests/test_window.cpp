@@ -11,8 +11,7 @@ namespace
 {
 
 class WindowTest : public UpdaterFixture
-{
-};
+{};
 
 TEST_F(WindowTest, RunsTheWorkerAndClosesWhenEverythingIsUpToDate)
 {

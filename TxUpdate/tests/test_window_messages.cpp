@@ -81,8 +81,8 @@ TEST(UpdaterDialogModel, MessagesBecomeStatusRowsProgressAndBoxes)
     model.Handle(Message(WM_UPDATER_ADDFILE, "a.dat", 0, 1234));
     model.Handle(Message(WM_UPDATER_ADDFILE, "Data/b.dat", 0, 0));
     model.Handle(Message(WM_UPDATER_PROGRESS, "", 1, 40));
-    model.Handle(Message(WM_UPDATER_PROGRESS, "", -1, 50));   // the self-update has no row
-    model.Handle(Message(WM_UPDATER_PROGRESS, "", 2, 60));    // beyond the list: nothing
+    model.Handle(Message(WM_UPDATER_PROGRESS, "", -1, 50)); // the self-update has no row
+    model.Handle(Message(WM_UPDATER_PROGRESS, "", 2, 60));  // beyond the list: nothing
     EXPECT_EQ(model.Status(), "Checking a.dat for updates...");
     ASSERT_EQ(model.Rows().size(), 2u);
     EXPECT_EQ(model.Rows()[0].sizeText, "1234 bytes");
@@ -114,8 +114,7 @@ TEST(UpdaterDialogModel, MessagesBecomeStatusRowsProgressAndBoxes)
 // The whole run as the window sees it: the worker on its own thread, the messages drained on
 // this one, the boxes answered by the prompt, until the close command arrives.
 class QueuedRunTest : public UpdaterFixture
-{
-};
+{};
 
 TEST_F(QueuedRunTest, WorkerThreadRunsToTheCloseCommand)
 {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench_timing.h"
+#include "zelBenchReport.h"
 #include "TxAnimatedModels.h"
 #include "zelFBXImport.h"
 #include "zelMemoryStream.h"
@@ -33,7 +34,7 @@ CZelVModel* Import(CZelVTestEngine* engine, const txmodel::Bytes& bytes)
 
 void Print(const char* what, const Figure& f)
 {
-    std::printf("%-34s mean %.5f s, worst %.5f s\n", what, f.mean, f.worst);
+    zelBenchPrintf("%-34s mean %.5f s, worst %.5f s\n", what, f.mean, f.worst);
 }
 
 } // namespace
@@ -100,12 +101,12 @@ int main(int argc, char** argv)
     engine->Release();
     zelVideoDestroy();
 
-    std::printf("level box %zu bytes, parrot %zu bytes (engine format %zu bytes), %d runs\n", boxBytes, parrotBytes,
-                still.size(), runs);
+    zelBenchPrintf("level box %zu bytes, parrot %zu bytes (engine format %zu bytes), %d runs\n", boxBytes, parrotBytes,
+                   still.size(), runs);
     Print("write both files:", write);
     Print("static load, engine format (base):", staticLoad);
     Print("FBX import and one frame:", import);
     Print("one frame of the imported parrot:", frame);
-    std::printf("import over the static load:        %.5f s\n", import.mean - staticLoad.mean);
+    zelBenchPrintf("import over the static load:        %.5f s\n", import.mean - staticLoad.mean);
     return 0;
 }

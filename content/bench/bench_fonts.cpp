@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench_timing.h"
+#include "zelBenchReport.h"
 #include "TxFontWriter.h"
 
 namespace
@@ -61,8 +62,8 @@ int main(int argc, char** argv)
             sink += bytes.size();
         }
     });
-    std::printf("fonts: %zu, %d runs (sink %zu)\n", fonts.size(), runs, sink);
-    std::printf("FreeType glyphs alone (baseline): mean %.3f s, worst %.3f s\n", glyphs.mean, glyphs.worst);
-    std::printf("all five fonts written:           mean %.3f s, worst %.3f s\n", write.mean, write.worst);
+    zelBenchPrintf("fonts: %zu, %d runs (sink %zu)\n", fonts.size(), runs, sink);
+    zelBenchPrintf("FreeType glyphs alone (baseline): mean %.3f s, worst %.3f s\n", glyphs.mean, glyphs.worst);
+    zelBenchPrintf("all five fonts written:           mean %.3f s, worst %.3f s\n", write.mean, write.worst);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "bench_timing.h"
+#include "zelBenchReport.h"
 #include "TxModelBuild.h"
 #include "zelVTestDriver.h"
 #include "zelVideoInit.h"
@@ -55,10 +56,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "a model could not be saved\n");
         return 1;
     }
-    std::printf("models: %zu (%zu triangles, %zu bytes saved), %d runs (%zu parts made)\n", recipes.size(), triangles,
-                bytes, runs, sink);
-    std::printf("geometry only (baseline): mean %.4f s, worst %.4f s\n", geometry.mean, geometry.worst);
-    std::printf("build and save:           mean %.4f s, worst %.4f s\n", whole.mean, whole.worst);
-    std::printf("engine build and save:    %.4f s\n", whole.mean - geometry.mean);
+    zelBenchPrintf("models: %zu (%zu triangles, %zu bytes saved), %d runs (%zu parts made)\n", recipes.size(),
+                   triangles, bytes, runs, sink);
+    zelBenchPrintf("geometry only (baseline): mean %.4f s, worst %.4f s\n", geometry.mean, geometry.worst);
+    zelBenchPrintf("build and save:           mean %.4f s, worst %.4f s\n", whole.mean, whole.worst);
+    zelBenchPrintf("engine build and save:    %.4f s\n", whole.mean - geometry.mean);
     return 0;
 }

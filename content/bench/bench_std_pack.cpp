@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "bench_timing.h"
+#include "zelBenchReport.h"
 #include "CZelAOpenALEngine.h"
 #include "TxStdPack.h"
 #include "zelFileStream.h"
@@ -77,10 +78,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the pack could not be assembled or read: %s\n", error.c_str());
         return 1;
     }
-    std::printf("std.ats: %zu bytes, %zu records, %zu clips, %d runs\n", bytes.size(), records, clips, runs);
-    std::printf("assemble from the pieces:      mean %.4f s, worst %.4f s\n", assemble.mean, assemble.worst);
-    std::printf("bare record walk (baseline):   mean %.4f s, worst %.4f s\n", walk.mean, walk.worst);
-    std::printf("read as the clip manager does: mean %.4f s, worst %.4f s\n", read.mean, read.worst);
-    std::printf("clip loading over the walk:    %.4f s\n", read.mean - walk.mean);
+    zelBenchPrintf("std.ats: %zu bytes, %zu records, %zu clips, %d runs\n", bytes.size(), records, clips, runs);
+    zelBenchPrintf("assemble from the pieces:      mean %.4f s, worst %.4f s\n", assemble.mean, assemble.worst);
+    zelBenchPrintf("bare record walk (baseline):   mean %.4f s, worst %.4f s\n", walk.mean, walk.worst);
+    zelBenchPrintf("read as the clip manager does: mean %.4f s, worst %.4f s\n", read.mean, read.worst);
+    zelBenchPrintf("clip loading over the walk:    %.4f s\n", read.mean - walk.mean);
     return 0;
 }

@@ -14,9 +14,9 @@ namespace txmodel
 
 struct AnimatedModel
 {
-    std::string module;     // the catalogue's module column
-    unsigned id = 0;        // MESH number
-    std::string extension;  // "3ds" or "fbx", the catalogue kind's file extension
+    std::string module;    // the catalogue's module column
+    unsigned id = 0;       // MESH number
+    std::string extension; // "3ds" or "fbx", the catalogue kind's file extension
     Bytes (*make)() = nullptr;
 };
 
@@ -33,7 +33,7 @@ struct ParrotMotion
     const char* name;
     int first;
     int last;
-    bool cyclic;  // starts and ends in the same pose
+    bool cyclic; // starts and ends in the same pose
 };
 const std::vector<ParrotMotion>& ParrotMotions();
 

@@ -62,10 +62,10 @@ bool AddPart(CZelVModel* model, const Part& part, NamedMaterials& materials, std
     look.SetLighting(part.look.lit ? 1 : 0);
     look.SetMaterial(materials.Get(part.look.material));
     static_assert(sizeof(Vec3) == 3 * sizeof(float) && sizeof(Vec2) == 2 * sizeof(float));
-    const bool added = model->AddPolygonToModel(ZEL_MESH_TRIANGLES, ZELDWORD(mesh.positions.size()),
-                                                &mesh.positions[0].x, &mesh.normals[0].x, &mesh.uvs[0].u, nullptr,
-                                                mesh.indices.data(), ZELDWORD(mesh.indices.size()),
-                                                part.name.c_str(), 0, &look) != nullptr;
+    const bool added =
+        model->AddPolygonToModel(ZEL_MESH_TRIANGLES, ZELDWORD(mesh.positions.size()), &mesh.positions[0].x,
+                                 &mesh.normals[0].x, &mesh.uvs[0].u, nullptr, mesh.indices.data(),
+                                 ZELDWORD(mesh.indices.size()), part.name.c_str(), 0, &look) != nullptr;
     look.SetMaterial(nullptr);
     if (!added)
         error = "the engine refused the part " + part.name;

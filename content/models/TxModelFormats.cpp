@@ -191,15 +191,9 @@ void WriteValue(const Value& v, Bytes& out)
     out.push_back(std::uint8_t(v.type));
     switch (v.type)
     {
-    case 'I':
-        Put<std::int32_t>(out, std::int32_t(v.integer));
-        break;
-    case 'L':
-        Put<std::int64_t>(out, v.integer);
-        break;
-    case 'D':
-        Put<double>(out, v.real);
-        break;
+    case 'I': Put<std::int32_t>(out, std::int32_t(v.integer)); break;
+    case 'L': Put<std::int64_t>(out, v.integer); break;
+    case 'D': Put<double>(out, v.real); break;
     case 'S':
         Put<std::uint32_t>(out, std::uint32_t(v.text.size()));
         out.insert(out.end(), v.text.begin(), v.text.end());
@@ -215,7 +209,7 @@ void WriteValue(const Value& v, Bytes& out)
         const std::size_t n = reals ? v.reals.size() : v.integers.size();
         const std::size_t width = (v.type == 'i' || v.type == 'f') ? 4 : 8;
         Put<std::uint32_t>(out, std::uint32_t(n));
-        Put<std::uint32_t>(out, 0);  // not compressed
+        Put<std::uint32_t>(out, 0); // not compressed
         Put<std::uint32_t>(out, std::uint32_t(n * width));
         for (std::size_t k = 0; k < n; ++k)
         {
@@ -235,9 +229,9 @@ void WriteValue(const Value& v, Bytes& out)
 void WriteRecord(const Record& record, Bytes& out)
 {
     const std::size_t start = out.size();
-    Put<std::uint32_t>(out, 0);  // end offset, patched below
+    Put<std::uint32_t>(out, 0); // end offset, patched below
     Put<std::uint32_t>(out, std::uint32_t(record.values.size()));
-    Put<std::uint32_t>(out, 0);  // value list length, patched below
+    Put<std::uint32_t>(out, 0); // value list length, patched below
     out.push_back(std::uint8_t(record.name.size()));
     out.insert(out.end(), record.name.begin(), record.name.end());
     const std::size_t valuesStart = out.size();
@@ -248,7 +242,7 @@ void WriteRecord(const Record& record, Bytes& out)
     {
         for (const Record& child : record.children)
             WriteRecord(child, out);
-        out.insert(out.end(), 13, 0);  // the empty record closing a list of children
+        out.insert(out.end(), 13, 0); // the empty record closing a list of children
     }
     PutAt(out, start, std::uint32_t(out.size()));
 }
@@ -258,7 +252,7 @@ void WriteRecord(const Record& record, Bytes& out)
 Bytes Binary(const std::vector<Record>& top)
 {
     static const char kMagic[] = "Kaydara FBX Binary  ";
-    Bytes out(kMagic, kMagic + sizeof kMagic);  // with its terminating zero
+    Bytes out(kMagic, kMagic + sizeof kMagic); // with its terminating zero
     out.push_back(0x1A);
     out.push_back(0x00);
     Put<std::uint32_t>(out, 7400);

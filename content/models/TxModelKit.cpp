@@ -278,7 +278,8 @@ Mesh Sphere(float radius, int rings, int sides)
     for (int j = 0; j <= rings; ++j)
     {
         const double angle = kPi * j / rings;
-        half.push_back({j == 0 || j == rings ? 0.0f : float(radius * std::sin(angle)), float(-radius * std::cos(angle))});
+        half.push_back(
+            {j == 0 || j == rings ? 0.0f : float(radius * std::sin(angle)), float(-radius * std::cos(angle))});
     }
     Mesh mesh = Lathe(half, sides, true);
     for (std::size_t i = 0; i < mesh.positions.size(); ++i)

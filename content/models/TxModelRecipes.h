@@ -28,8 +28,8 @@ struct Part
 
 struct ModelRecipe
 {
-    std::string module;  // the catalogue's module column
-    unsigned id = 0;     // MESH number
+    std::string module; // the catalogue's module column
+    unsigned id = 0;    // MESH number
     std::vector<Part> (*make)() = nullptr;
 };
 

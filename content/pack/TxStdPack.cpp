@@ -44,7 +44,8 @@ const unsigned char kNoData = 0;
 bool AppendMaterial(CZelVideoEngine* engine, const TxContentNames::PackMaterialName& entry, CZelChunkSet& root,
                     std::string& error)
 {
-    const std::span<const unsigned char> picture = TxFindResource(g_txResources_stdpack, "MATERIAL", ZELDWORD(entry.picture));
+    const std::span<const unsigned char> picture =
+        TxFindResource(g_txResources_stdpack, "MATERIAL", ZELDWORD(entry.picture));
     if (picture.empty())
     {
         error = std::string("no picture for material \"") + entry.name + "\"";

@@ -52,8 +52,7 @@ std::span<const unsigned char> TxFindResource(const TxResourceTable& table, cons
     return length == 0 ? std::span<const unsigned char>() : Find(table, stored, id);
 }
 
-std::span<const unsigned char> TxFindResource(const TxResourceTable& table, std::uint32_t numericType,
-                                              std::uint32_t id)
+std::span<const unsigned char> TxFindResource(const TxResourceTable& table, std::uint32_t numericType, std::uint32_t id)
 {
     const std::string stored = "#" + std::to_string(numericType);
     return TxFindResource(table, stored.c_str(), id);

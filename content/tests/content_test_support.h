@@ -73,10 +73,9 @@ inline std::vector<CatalogueEntry> ReadCatalogueRows()
 inline const TxResourceTable* TableOf(const std::string& module)
 {
     static const std::map<std::string, const TxResourceTable*> tables = {
-        {"editor", &g_txResources_editor},       {"stdpack", &g_txResources_stdpack},
-        {"stockbars", &g_txResources_stockbars},
-        {"tumblemgr", &g_txResources_tumblemgr}, {"txchronobar", &g_txResources_txchronobar},
-        {"zelogl", &g_txResources_zelogl}};
+        {"editor", &g_txResources_editor},           {"stdpack", &g_txResources_stdpack},
+        {"stockbars", &g_txResources_stockbars},     {"tumblemgr", &g_txResources_tumblemgr},
+        {"txchronobar", &g_txResources_txchronobar}, {"zelogl", &g_txResources_zelogl}};
     const auto found = tables.find(module);
     return found == tables.end() ? nullptr : found->second;
 }

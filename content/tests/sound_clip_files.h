@@ -25,5 +25,6 @@ inline ClipBytes ReadClip(const std::string& path)
 
 inline bool IsOggClip(const TxContentNames::SoundClipName& clip)
 {
-    return std::string(clip.file).size() > 4 && std::string(clip.file).substr(std::string(clip.file).size() - 4) == ".ogg";
+    return std::string(clip.file).size() > 4 &&
+           std::string(clip.file).substr(std::string(clip.file).size() - 4) == ".ogg";
 }

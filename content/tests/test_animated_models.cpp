@@ -85,7 +85,7 @@ std::string PlugInFolder()
     return (std::filesystem::path(stage != nullptr ? stage : ".") / "Data" / "PlugIns").string();
 }
 
-const char* const kBoxParts[] = {"MainBox", "BoxInBtm", "BoxLock1", "Lock",    "InImg",
+const char* const kBoxParts[] = {"MainBox", "BoxInBtm", "BoxLock1", "Lock",     "InImg",
                                  "MainLid", "LidTop",   "TopImg",   "BoxLock2", "BoxFlap"};
 // The parts that open with the lid.
 const std::set<std::string> kLidParts = {"MainLid", "LidTop", "TopImg", "InImg", "BoxLock2", "BoxFlap"};

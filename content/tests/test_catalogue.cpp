@@ -9,30 +9,29 @@
 namespace
 {
 
-using Key = std::tuple<std::string, std::string, std::uint32_t>;  // type, kind group, id
+using Key = std::tuple<std::string, std::string, std::uint32_t>; // type, kind group, id
 
 // The game core's resources, by type and content, as its loaders use them.
 struct Group
 {
     const char* type;
-    const char* kinds;  // kinds allowed for the group, space-separated
+    const char* kinds; // kinds allowed for the group, space-separated
     std::vector<std::uint32_t> ids;
 };
 
 const std::vector<Group>& CoreGroups()
 {
     static const std::vector<Group> groups = {
-        {"MESH", "model FBX 3DS",
-         {105, 107, 168, 188, 191, 192, 193, 304, 305, 194, 202, 208, 209, 211, 212, 213, 214, 217, 225, 236, 248,
-          249, 250, 251, 252, 254, 255, 256, 257, 258, 260, 272}},
-        {"SURFACE", "BMP JPEG PNG GIF",
-         {103, 114, 131, 132, 147, 151, 224, 227, 228, 230, 235, 237, 238, 239, 240, 241, 242, 243, 245, 246, 247,
-          248, 259, 261, 262, 263, 264, 266, 267, 268, 269, 270, 275, 278, 280, 281, 282, 283, 284, 285, 286, 287,
-          288, 289, 290, 291, 292, 294, 299}},
+        {"MESH", "model FBX 3DS", {105, 107, 168, 188, 191, 192, 193, 304, 305, 194, 202, 208, 209, 211, 212, 213,
+                                   214, 217, 225, 236, 248, 249, 250, 251, 252, 254, 255, 256, 257, 258, 260, 272}},
+        {"SURFACE", "BMP JPEG PNG GIF", {103, 114, 131, 132, 147, 151, 224, 227, 228, 230, 235, 237, 238,
+                                         239, 240, 241, 242, 243, 245, 246, 247, 248, 259, 261, 262, 263,
+                                         264, 266, 267, 268, 269, 270, 275, 278, 280, 281, 282, 283, 284,
+                                         285, 286, 287, 288, 289, 290, 291, 292, 294, 299}},
         {"SURFACE", "font", {105, 148, 186}},
         {"PNG", "PNG", {301, 302, 303}},
-        {"2", "DIB", {133, 164, 141, 154, 155, 156, 157, 158, 159, 160, 161, 172, 174, 216, 185, 276, 189, 190, 203,
-                      204, 205, 220, 222, 273, 274}},
+        {"2", "DIB", {133, 164, 141, 154, 155, 156, 157, 158, 159, 160, 161, 172, 174,
+                      216, 185, 276, 189, 190, 203, 204, 205, 220, 222, 273, 274}},
         {"TEXT", "TEXT", {165, 166, 167, 142, 151, 168, 184, 196, 199, 223, 229, 231, 232, 293, 295, 296, 297}},
     };
     return groups;
@@ -42,10 +41,10 @@ const std::vector<Group>& CoreGroups()
 // keeps its GIF material name but is a PNG: the image library recognises GIF and does not decode it.
 const std::map<std::uint32_t, std::string>& SurfaceKinds()
 {
-    static const std::map<std::uint32_t, std::string> kinds = {
-        {103, "BMP"}, {114, "BMP"}, {131, "JPEG"}, {132, "JPEG"}, {147, "PNG"}, {224, "PNG"}, {227, "PNG"},
-        {235, "PNG"}, {246, "PNG"}, {247, "PNG"}, {259, "JPEG"}, {275, "PNG"}, {278, "PNG"}, {280, "PNG"},
-        {281, "PNG"}, {299, "PNG"}};
+    static const std::map<std::uint32_t, std::string> kinds = {{103, "BMP"}, {114, "BMP"}, {131, "JPEG"}, {132, "JPEG"},
+                                                               {147, "PNG"}, {224, "PNG"}, {227, "PNG"},  {235, "PNG"},
+                                                               {246, "PNG"}, {247, "PNG"}, {259, "JPEG"}, {275, "PNG"},
+                                                               {278, "PNG"}, {280, "PNG"}, {281, "PNG"},  {299, "PNG"}};
     return kinds;
 }
 
@@ -138,9 +137,9 @@ TEST_F(CatalogueTest, OtherModulesHoldTheirNumbers)
     EXPECT_TRUE(bulb) << "stockbars MESH 218";
 
     const std::vector<std::tuple<std::string, std::string, std::uint32_t, std::string>> singles = {
-        {"zelogl", "SET", 103, "font"},      {"editor", "MATERIAL", 235, "font"}, {"editor", "MESH", 355, "model"},
-        {"editor", "2", 321, "DIB"},         {"editor", "14", 353, "ICO"},        {"editor", "23", 417, "HTML"},
-        {"txchronobar", "2", 1, "DIB"},      {"txchronobar", "12", 201, "CUR"}};
+        {"zelogl", "SET", 103, "font"}, {"editor", "MATERIAL", 235, "font"}, {"editor", "MESH", 355, "model"},
+        {"editor", "2", 321, "DIB"},    {"editor", "14", 353, "ICO"},        {"editor", "23", 417, "HTML"},
+        {"txchronobar", "2", 1, "DIB"}, {"txchronobar", "12", 201, "CUR"}};
     for (const auto& [module, type, id, kind] : singles)
     {
         const auto found = std::find_if(rows.begin(), rows.end(), [&](const CatalogueEntry& e) {
@@ -150,9 +149,11 @@ TEST_F(CatalogueTest, OtherModulesHoldTheirNumbers)
         EXPECT_EQ(found->kind, kind) << found->Name();
     }
     for (std::uint32_t cursor : {250, 251, 260, 261, 262, 263, 333, 334, 335, 479, 480, 481, 524, 525, 526, 527})
-        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const CatalogueEntry& e) {
-            return e.module == "editor" && e.type == "12" && e.id == cursor && e.kind == "CUR";
-        })) << "editor cursor " << cursor;
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
+                                [&](const CatalogueEntry& e) {
+                                    return e.module == "editor" && e.type == "12" && e.id == cursor && e.kind == "CUR";
+                                }))
+            << "editor cursor " << cursor;
 }
 
 TEST_F(CatalogueTest, EveryRowIsPackedAndNothingElse)

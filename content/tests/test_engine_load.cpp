@@ -67,7 +67,8 @@ TEST_F(EngineLoadTest, ModelsLoadWithTheirParts)
         SCOPED_TRACE(e.Name());
         const auto bytes = Packed(e);
         CZelMemoryStream* stream = Over(bytes);
-        CZelVModel* model = engine->LoadModel(stream, long(bytes.size()), nullptr, zelVideoNamespace::ZEL_MODEL_DETECT, 0);
+        CZelVModel* model =
+            engine->LoadModel(stream, long(bytes.size()), nullptr, zelVideoNamespace::ZEL_MODEL_DETECT, 0);
         stream->Release();
         ASSERT_NE(model, nullptr);
         EXPECT_TRUE(model->IsValid());

@@ -175,8 +175,8 @@ TEST_F(FontTest, SheetIsStoredBottomRowFirstAndGlyphsStandUpright)
 
         CZelVFont* font = Load(b);
         ASSERT_NE(font, nullptr);
-        for (const auto& [code, upper] : {std::pair{'\'', true}, std::pair{'.', false}, std::pair{'`', true},
-                                          std::pair{'_', false}})
+        for (const auto& [code, upper] :
+             {std::pair{'\'', true}, std::pair{'.', false}, std::pair{'`', true}, std::pair{'_', false}})
         {
             const VBox* box = font->GetTexBounds(std::uint8_t(code));
             const int top = int(std::lround((1 - box->min.y) * kSheet));
@@ -186,8 +186,8 @@ TEST_F(FontTest, SheetIsStoredBottomRowFirstAndGlyphsStandUpright)
             const Ink ink = InkIn(sheet, left, top, right, bottom);
             ASSERT_GT(ink.count, 0) << code;
             const int middle = (top + bottom) / 2;
-            EXPECT_EQ(ink.bottom < middle, upper) << code << " ink rows " << ink.top << "-" << ink.bottom << " box "
-                                                  << top << "-" << bottom;
+            EXPECT_EQ(ink.bottom < middle, upper)
+                << code << " ink rows " << ink.top << "-" << ink.bottom << " box " << top << "-" << bottom;
         }
         font->Release();
     }
@@ -231,7 +231,8 @@ TEST_F(FontTest, LoadedFontsHaveTheirMetricsAndBoxesInsideTheirCells)
             EXPECT_EQ(spacing->x, cell->x) << "the advance is the quad's width";
             // The box: left edge and top at the cell's, in 0..1, v counted from the bottom.
             const int column = code % 16, row = code / 16;
-            const float cellLeft = float(column * 32) / kSheet, cellTop = 1.0f - float(row * layout.cellHeight) / kSheet;
+            const float cellLeft = float(column * 32) / kSheet,
+                        cellTop = 1.0f - float(row * layout.cellHeight) / kSheet;
             EXPECT_FLOAT_EQ(box->min.x, cellLeft);
             EXPECT_FLOAT_EQ(box->min.y, cellTop);
             EXPECT_GT(box->max.x, box->min.x);
@@ -249,7 +250,7 @@ TEST_F(FontTest, LoadedFontsHaveTheirMetricsAndBoxesInsideTheirCells)
             {
                 EXPECT_EQ(InkIn(sheet, left, top, left + 32, top + layout.cellHeight).count, 0);
             }
-            else if (code != 173)  // the soft hyphen may draw nothing
+            else if (code != 173) // the soft hyphen may draw nothing
             {
                 EXPECT_GT(ink.count, 0);
             }

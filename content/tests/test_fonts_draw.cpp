@@ -98,7 +98,9 @@ TEST_F(FontDrawTest, QuadsSampleTheirOwnCellsAndPrintedTextInksEachCharactersPla
         const bool latin1 = e.module != "zelogl";
         const int cellHeight = latin1 ? 32 : 48;
         // A capital, a Latin-1 letter (e acute) where the font has one, and a figure.
-        const std::string text = latin1 ? "H\xE9" "4" : "Hx4";
+        const std::string text = latin1 ? "H\xE9"
+                                          "4"
+                                        : "Hx4";
         CZelVFont* font = Load(e);
         ASSERT_NE(font, nullptr);
         ASSERT_NE(font->GetMaterial(), nullptr);

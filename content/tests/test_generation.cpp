@@ -158,8 +158,8 @@ Result GenerateFrom(const fs::path& root, const std::string& catalogueText, cons
 {
     const fs::path catalogue = root / "resources.tsv";
     std::ofstream(catalogue) << catalogueText;
-    std::vector<std::string> args = {TXASSETGEN, "--catalogue", catalogue.string(), "--sources", sources,
-                                     "--out", (root / "o").string()};
+    std::vector<std::string> args = {TXASSETGEN, "--catalogue", catalogue.string(),   "--sources",
+                                     sources,    "--out",       (root / "o").string()};
     args.insert(args.end(), extra.begin(), extra.end());
     std::string command;
     for (const std::string& a : args)
@@ -191,8 +191,8 @@ TEST_F(GenerationTest, DescriptionsRunInTheSandbox)
     for (const auto& [description, expected] : cases)
     {
         std::ofstream(root / "d.lua") << description;
-        const Result r = GenerateFrom(root, std::string(kHeader) + "m\tTEXT\t1\tTEXT\t-\t-\td.lua\tplaceholder\tx\n",
-                                      root.string());
+        const Result r =
+            GenerateFrom(root, std::string(kHeader) + "m\tTEXT\t1\tTEXT\t-\t-\td.lua\tplaceholder\tx\n", root.string());
         EXPECT_NE(r.status, 0) << description;
         EXPECT_NE(r.output.find(expected), std::string::npos) << description << ": " << r.output;
     }
@@ -251,7 +251,7 @@ TEST_F(GenerationTest, PicturesNeedNoCheckerColours)
 {
     // A picture drawn by its pixel function alone, or with a colour that is not a table, is made.
     for (const char* description : {"return { width = 4, height = 2, pixel = function(x, y) return x, y, 9 end }",
-                                     "return { width = 4, height = 2, colour = 7, colour2 = 'red' }"})
+                                    "return { width = 4, height = 2, colour = 7, colour2 = 'red' }"})
     {
         std::ofstream(root / "d.lua") << description;
         const Result r = GenerateFrom(root, std::string(kHeader) + "m\tSURFACE\t1\tPNG\t-\t-\td.lua\tplaceholder\tx\n",
@@ -319,8 +319,9 @@ TEST_F(GenerationTest, AFaultyCatalogueStopsTheBuildWithTheLineNamed)
     for (const auto& [text, expected] : cases)
     {
         std::ofstream(catalogue) << text;
-        std::vector<std::string> args = {TXASSETGEN, "--catalogue", catalogue.string(), "--sources",
-                                         std::string(CONTENT_SOURCE_DIR) + "/src", "--out", (root / "o").string()};
+        std::vector<std::string> args = {
+            TXASSETGEN, "--catalogue",        catalogue.string(), "--sources", std::string(CONTENT_SOURCE_DIR) + "/src",
+            "--out",    (root / "o").string()};
         std::string command;
         for (const std::string& a : args)
             command += "'" + a + "' ";

@@ -76,8 +76,8 @@ TEST(ResourceLookup, UnknownPairsAnswerNothing)
     {
         const char* type;
         std::uint32_t id;
-    } missing[] = {{"MESH", 106}, {"SURFACE", 0}, {"TEXT", 105}, {"PNG", 147}, {"MESHES", 105}, {"MES", 105},
-                   {"", 105}, {"#3", 204}, {nullptr, 105}};
+    } missing[] = {{"MESH", 106}, {"SURFACE", 0}, {"TEXT", 105}, {"PNG", 147},  {"MESHES", 105},
+                   {"MES", 105},  {"", 105},      {"#3", 204},   {nullptr, 105}};
     for (const auto& m : missing)
         EXPECT_TRUE(TxFindResource(Core(), m.type, m.id).empty()) << (m.type ? m.type : "(null)") << " " << m.id;
     const std::string longName(1000, 'M');
@@ -99,8 +99,7 @@ TEST(ResourceLookup, EveryTableIsSortedAsTheSearchExpects)
         }
         // Each entry is found through the lookup at its own bytes.
         for (std::size_t i = 0; i < table.count; ++i)
-            EXPECT_EQ(TxFindResource(table, table.entries[i].type, table.entries[i].id).data(),
-                      table.entries[i].bytes);
+            EXPECT_EQ(TxFindResource(table, table.entries[i].type, table.entries[i].id).data(), table.entries[i].bytes);
     }
 }
 

@@ -50,9 +50,9 @@ protected:
     void Start(const std::vector<std::pair<const char*, std::uint32_t>>& menus)
     {
         for (const auto& [name, id] : menus)
-            host.AddMenuModule(new CZelLuaMenuModule(&host, &host.scripting, CZelString(name),
-                                                     CZelString(ScriptText(id).c_str())),
-                               nullptr, 0);
+            host.AddMenuModule(
+                new CZelLuaMenuModule(&host, &host.scripting, CZelString(name), CZelString(ScriptText(id).c_str())),
+                nullptr, 0);
         host.scripting.ParseMenuScripts(host.GetMenuModules());
         host.InitMenuModules();
     }
@@ -109,7 +109,7 @@ TEST_F(PackedMenus, TheNormalMenusStartAndAnswerChoices)
     EXPECT_EQ(Menu("ExtrasMenu")->GetMenuVisualCount(), 2u);
 
     host.PushMenuModule(CZelString("MainMenu"));
-    Choose("MainMenu", 0);  // New Game
+    Choose("MainMenu", 0); // New Game
     EXPECT_EQ(host.commands, std::vector<std::string>{"newgame"});
     EXPECT_EQ(host.GetMenuStackSize(), 0u);
 
@@ -147,7 +147,7 @@ TEST_F(PackedMenus, TheTestModeMenusStartAndAnswerChoices)
               "1 Resume Game; 2 Restart Puzzle; 3 Reload Puzzle; 6 Load State; 7 Save State; 8 Change Test Mode; "
               "5 Quit Game; ");
     host.PushMenuModule(CZelString("PlayMenu"));
-    Choose("PlayMenu", 2);  // Reload Puzzle asks first
+    Choose("PlayMenu", 2); // Reload Puzzle asks first
     ASSERT_EQ(host.GetMenuStackSize(), 2u);
     Choose("ConfirmYesNoMenu", 0);
     EXPECT_EQ(host.commands, std::vector<std::string>{"reload"});
@@ -155,7 +155,7 @@ TEST_F(PackedMenus, TheTestModeMenusStartAndAnswerChoices)
     host.commands.clear();
     host.ExitMenuModule();
     host.PushMenuModule(CZelString("PlayMenu"));
-    Choose("PlayMenu", 5);  // Change Test Mode
+    Choose("PlayMenu", 5); // Change Test Mode
     ASSERT_EQ(host.GetMenuStackSize(), 2u);
     Choose("TestModeMenu", 1);
     EXPECT_EQ(host.commands, std::vector<std::string>{"testmode_stress"});

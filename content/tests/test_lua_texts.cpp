@@ -61,11 +61,10 @@ public:
     // The values of an expression list, each as tostring gives it after rounding to 6 digits.
     std::vector<std::string> Values(const std::string& expressions)
     {
-        const std::string error =
-            Run("results = {} local v = {" + expressions +
-                    "} for i = 1, table.maxn(v) do results[i] = type(v[i]) == 'number' and "
-                    "string.format('%.6g', v[i]) or tostring(v[i]) end",
-                "values");
+        const std::string error = Run("results = {} local v = {" + expressions +
+                                          "} for i = 1, table.maxn(v) do results[i] = type(v[i]) == 'number' and "
+                                          "string.format('%.6g', v[i]) or tostring(v[i]) end",
+                                      "values");
         EXPECT_EQ(error, "") << expressions;
         std::vector<std::string> out;
         lua_getglobal(L(), "results");
@@ -88,7 +87,7 @@ private:
     std::unique_ptr<lua_State, StateCloser> m_state;
 };
 
-const std::uint32_t kSystemScripts[] = {167, 165, 166};  // the order a level state loads them
+const std::uint32_t kSystemScripts[] = {167, 165, 166}; // the order a level state loads them
 const std::uint32_t kMenuScripts[] = {184, 295, 151, 196, 142, 232, 296, 293, 297, 168, 199, 223, 229, 231};
 
 std::string ReadSource(const std::string& path)
@@ -159,12 +158,40 @@ protected:
 
 TEST_F(SystemScripts, DefineEveryConstant)
 {
-    const char* const commands[] = {"NULL", "FWD", "BACK", "LEFT", "RIGHT", "FWD_LEFT", "FWD_RIGHT", "BACK_LEFT",
-                                    "BACK_RIGHT", "NEXT_CHECKPOINT", "PREV_CHECKPOINT", "OVERVIEW", "ROTATE_LEFT",
-                                    "ROTATE_RIGHT", "ZOOM", "ZOOM_IN", "ZOOM_OUT", "TRACKBALL", "ANCHOR", "PRIMARY",
-                                    "SECONDARY", "MOVE_OBJECT", "SPIN_OBJECT", "TOPPLE_DOMINO_BY_VERTEX",
-                                    "TOPPLE_DOMINO_BY_IMPULSE", "SPIN_CANCEL", "SPIN_45", "SPIN_90", "SPIN_135",
-                                    "SPIN_180", "SPIN_225", "SPIN_270", "SPIN_315", "ADD_TOYBOX_ITEM"};
+    const char* const commands[] = {"NULL",
+                                    "FWD",
+                                    "BACK",
+                                    "LEFT",
+                                    "RIGHT",
+                                    "FWD_LEFT",
+                                    "FWD_RIGHT",
+                                    "BACK_LEFT",
+                                    "BACK_RIGHT",
+                                    "NEXT_CHECKPOINT",
+                                    "PREV_CHECKPOINT",
+                                    "OVERVIEW",
+                                    "ROTATE_LEFT",
+                                    "ROTATE_RIGHT",
+                                    "ZOOM",
+                                    "ZOOM_IN",
+                                    "ZOOM_OUT",
+                                    "TRACKBALL",
+                                    "ANCHOR",
+                                    "PRIMARY",
+                                    "SECONDARY",
+                                    "MOVE_OBJECT",
+                                    "SPIN_OBJECT",
+                                    "TOPPLE_DOMINO_BY_VERTEX",
+                                    "TOPPLE_DOMINO_BY_IMPULSE",
+                                    "SPIN_CANCEL",
+                                    "SPIN_45",
+                                    "SPIN_90",
+                                    "SPIN_135",
+                                    "SPIN_180",
+                                    "SPIN_225",
+                                    "SPIN_270",
+                                    "SPIN_315",
+                                    "ADD_TOYBOX_ITEM"};
     const char* const popups[] = {"NULL",     "DISABLED_ITEM", "CANCEL",   "MOVE",     "SPIN",
                                   "TOPPLE",   "SPIN_CANCEL",   "SPIN_45",  "SPIN_90",  "SPIN_135",
                                   "SPIN_180", "SPIN_225",      "SPIN_270", "SPIN_315", "MORE_INFO"};
@@ -217,14 +244,14 @@ TEST_F(SystemScripts, MatrixFunctions)
                       "t = {} MatBuildByTranslation(4, 5, 6, t) s = {} MatBuildByScale(2, 3, 4, s)",
                       "build"),
               "");
-    EXPECT_EQ(lua.Values("unpack(m)"), (std::vector<std::string>{"1", "0", "0", "0", "0", "1", "0", "0", "0", "0",
-                                                                 "1", "0", "0", "0", "0", "1"}));
+    EXPECT_EQ(lua.Values("unpack(m)"), (std::vector<std::string>{"1", "0", "0", "0", "0", "1", "0", "0", "0", "0", "1",
+                                                                 "0", "0", "0", "0", "1"}));
     EXPECT_EQ(lua.Values("unpack(c)"), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10",
                                                                  "11", "12", "13", "14", "15", "16"}));
     EXPECT_EQ(lua.Values("t[13], t[14], t[15], t[16], t[1], t[4]"),
               (std::vector<std::string>{"4", "5", "6", "1", "1", "0"}));
-    EXPECT_EQ(lua.Values("unpack(s)"), (std::vector<std::string>{"2", "0", "0", "0", "0", "3", "0", "0", "0", "0",
-                                                                 "4", "0", "0", "0", "0", "1"}));
+    EXPECT_EQ(lua.Values("unpack(s)"), (std::vector<std::string>{"2", "0", "0", "0", "0", "3", "0", "0", "0", "0", "4",
+                                                                 "0", "0", "0", "0", "1"}));
 
     // The product, element by element, against the same sum done here.
     ASSERT_EQ(lua.Run("a = {} b = {} for i = 1, 16 do a[i] = i * 0.5 - 3 b[i] = (i * 7) % 5 - 1 end "
@@ -370,56 +397,216 @@ struct MenuCase
     std::uint32_t text;
     const char* name;
     bool logo;
-    const char* title;  // null: none
+    const char* title; // null: none
     double titleX, titleY;
     double pivotX, pivotY, stepX, stepY;
     std::vector<std::pair<int, const char*>> entries;
-    bool raisedText;     // the entry text at z + 0.5 rather than z
+    bool raisedText; // the entry text at z + 0.5 rather than z
     bool titleShadow;
 };
 
 const std::vector<MenuCase>& Menus()
 {
     static const std::vector<MenuCase> menus = {
-        {184, "MainMenu", true, nullptr, 0, 0, 0, 0.2, 0, -0.15,
-         {{1, "New Game"}, {2, "Load Game"}, {12, "Play Custom Puzzle"}, {3, "Tutorial"}, {6, "Options"},
-          {11, "Extras"}, {9, "Exit"}},
-         true, false},
-        {295, "ExtrasMenu", true, "Extras", 0, 0.06, 0, -0.2, 0, -0.13,
-         {{0, "Achievements"}, {1, "Credits"}, {3, "Submit Feedback"}, {2, "Go Back"}}, true, true},
-        {151, "ConfirmYesNoMenu", true, "Are you sure you wish to quit?", 0, 0.06, 0, -0.2, 0, -0.13,
-         {{1, "Yes"}, {0, "No"}}, true, false},
-        {196, "QuitMenu", true, nullptr, 0, 0, 0, 0, 0, -0.13,
-         {{1, "Quit to Level Select Menu"}, {2, "Quit to Main Menu"}, {3, "Quit to Windows"}, {4, "Cancel"}}, true,
+        {184,
+         "MainMenu",
+         true,
+         nullptr,
+         0,
+         0,
+         0,
+         0.2,
+         0,
+         -0.15,
+         {{1, "New Game"},
+          {2, "Load Game"},
+          {12, "Play Custom Puzzle"},
+          {3, "Tutorial"},
+          {6, "Options"},
+          {11, "Extras"},
+          {9, "Exit"}},
+         true,
          false},
-        {142, "PlayMenu", true, nullptr, 0, 0, 0, 0, 0, -0.13,
-         {{1, "Resume Game"}, {2, "Load Game"}, {3, "Save Game"}, {4, "Restart Puzzle"}, {5, "Submit Feedback"},
-          {6, "Options"}, {7, "Win This Puzzle (Beta Cheat)"}, {8, "Quit Game"}},
-         true, false},
-        {232, "PlayMenu (test mode)", true, nullptr, 0, 0, 0, 0, 0, -0.13,
-         {{1, "Resume Game"}, {2, "Restart Puzzle"}, {3, "Reload Puzzle"}, {6, "Load State"}, {7, "Save State"},
-          {8, "Change Test Mode"}, {5, "Quit Game"}},
-         true, false},
-        {296, "TestModeMenu", true, "Please Select Test Mode", 0, 0.06, 0, -0.2, 0, -0.13,
-         {{0, "Manual (Default)"}, {1, "Stress Test"}, {2, "Cancel"}}, true, false},
-        {293, "ToppleViewMenu", true, nullptr, 0, 0, 0, 0, 0, -0.13,
-         {{1, "Resume Game"}, {6, "Try Again"}, {2, "Load Game"}, {3, "Restart Puzzle"}, {7, "Options"},
-          {4, "Submit Feedback"}, {5, "Quit Game"}},
-         true, false},
-        {297, "ToppleViewMenu (test mode)", true, nullptr, 0, 0, 0, 0, 0, -0.13,
-         {{1, "Resume Game"}, {8, "Load State"}, {4, "Submit Feedback"}, {5, "Quit Game"}}, true, false},
-        {168, "LoseGameMenu", true, "Game Over", 0, 0.06, 0, -0.15, 0, -0.13,
-         {{1, "Try Again"}, {2, "Start Over"}, {3, "Submit Feedback"}, {5, "Load Game"}, {6, "Level Select"},
+        {295,
+         "ExtrasMenu",
+         true,
+         "Extras",
+         0,
+         0.06,
+         0,
+         -0.2,
+         0,
+         -0.13,
+         {{0, "Achievements"}, {1, "Credits"}, {3, "Submit Feedback"}, {2, "Go Back"}},
+         true,
+         true},
+        {151,
+         "ConfirmYesNoMenu",
+         true,
+         "Are you sure you wish to quit?",
+         0,
+         0.06,
+         0,
+         -0.2,
+         0,
+         -0.13,
+         {{1, "Yes"}, {0, "No"}},
+         true,
+         false},
+        {196,
+         "QuitMenu",
+         true,
+         nullptr,
+         0,
+         0,
+         0,
+         0,
+         0,
+         -0.13,
+         {{1, "Quit to Level Select Menu"}, {2, "Quit to Main Menu"}, {3, "Quit to Windows"}, {4, "Cancel"}},
+         true,
+         false},
+        {142,
+         "PlayMenu",
+         true,
+         nullptr,
+         0,
+         0,
+         0,
+         0,
+         0,
+         -0.13,
+         {{1, "Resume Game"},
+          {2, "Load Game"},
+          {3, "Save Game"},
+          {4, "Restart Puzzle"},
+          {5, "Submit Feedback"},
+          {6, "Options"},
+          {7, "Win This Puzzle (Beta Cheat)"},
+          {8, "Quit Game"}},
+         true,
+         false},
+        {232,
+         "PlayMenu (test mode)",
+         true,
+         nullptr,
+         0,
+         0,
+         0,
+         0,
+         0,
+         -0.13,
+         {{1, "Resume Game"},
+          {2, "Restart Puzzle"},
+          {3, "Reload Puzzle"},
+          {6, "Load State"},
+          {7, "Save State"},
+          {8, "Change Test Mode"},
+          {5, "Quit Game"}},
+         true,
+         false},
+        {296,
+         "TestModeMenu",
+         true,
+         "Please Select Test Mode",
+         0,
+         0.06,
+         0,
+         -0.2,
+         0,
+         -0.13,
+         {{0, "Manual (Default)"}, {1, "Stress Test"}, {2, "Cancel"}},
+         true,
+         false},
+        {293,
+         "ToppleViewMenu",
+         true,
+         nullptr,
+         0,
+         0,
+         0,
+         0,
+         0,
+         -0.13,
+         {{1, "Resume Game"},
+          {6, "Try Again"},
+          {2, "Load Game"},
+          {3, "Restart Puzzle"},
+          {7, "Options"},
+          {4, "Submit Feedback"},
+          {5, "Quit Game"}},
+         true,
+         false},
+        {297,
+         "ToppleViewMenu (test mode)",
+         true,
+         nullptr,
+         0,
+         0,
+         0,
+         0,
+         0,
+         -0.13,
+         {{1, "Resume Game"}, {8, "Load State"}, {4, "Submit Feedback"}, {5, "Quit Game"}},
+         true,
+         false},
+        {168,
+         "LoseGameMenu",
+         true,
+         "Game Over",
+         0,
+         0.06,
+         0,
+         -0.15,
+         0,
+         -0.13,
+         {{1, "Try Again"},
+          {2, "Start Over"},
+          {3, "Submit Feedback"},
+          {5, "Load Game"},
+          {6, "Level Select"},
           {4, "Main Menu"}},
-         false, false},
-        {199, "LevelSelectMenu", true, nullptr, 0, 0, 0, 0, 0, -0.13,
-         {{1, "Resume Level Selection"}, {2, "Load Game"}, {3, "Save Game"}, {4, "Options"},
-          {5, "Quit To Main Menu"}},
-         true, false},
-        {223, "TutorialQuizMenu", true, "Would you like to play the tutorial first?", 0, -0.06, 0, -0.3, 0, -0.15,
-         {{1, "Yes"}, {2, "No"}, {3, "Cancel"}}, false, false},
-        {229, "AchieveMenu", false, nullptr, 0, 0, -0.5, -0.9, 0.5, 0, {{1, "< Prev"}, {2, "Exit"}, {3, "Next >"}},
-         false, false},
+         false,
+         false},
+        {199,
+         "LevelSelectMenu",
+         true,
+         nullptr,
+         0,
+         0,
+         0,
+         0,
+         0,
+         -0.13,
+         {{1, "Resume Level Selection"}, {2, "Load Game"}, {3, "Save Game"}, {4, "Options"}, {5, "Quit To Main Menu"}},
+         true,
+         false},
+        {223,
+         "TutorialQuizMenu",
+         true,
+         "Would you like to play the tutorial first?",
+         0,
+         -0.06,
+         0,
+         -0.3,
+         0,
+         -0.15,
+         {{1, "Yes"}, {2, "No"}, {3, "Cancel"}},
+         false,
+         false},
+        {229,
+         "AchieveMenu",
+         false,
+         nullptr,
+         0,
+         0,
+         -0.5,
+         -0.9,
+         0.5,
+         0,
+         {{1, "< Prev"}, {2, "Exit"}, {3, "Next >"}},
+         false,
+         false},
         {231, "MainLoadGameMenu", false, nullptr, 0, 0, 0, -0.9, 0.5, 0, {{1, "Cancel"}}, false, false},
     };
     return menus;
@@ -497,7 +684,7 @@ TEST_F(MenuScripts, InitAddsTheVisualsLayoutAndEntriesInDisplayOrder)
             const std::size_t at = expected.size();
             ASSERT_GT(calls.size(), at);
             EXPECT_EQ(calls[at].rfind(title, 0), 0u) << calls[at];
-            expected.push_back(calls[at]);  // the second corner is not drawn from
+            expected.push_back(calls[at]); // the second corner is not drawn from
         }
         expected.push_back("SetMenuSelectionPivot " + Number(m.pivotX) + " " + Number(m.pivotY) + " 0");
         expected.push_back("SetMenuSelectionDelta " + Number(m.stepX) + " " + Number(m.stepY) + " 0");
@@ -513,34 +700,68 @@ TEST_F(MenuScripts, ChoosingAnEntrySendsItsWordOrOpensItsChildMenu)
 {
     const std::map<std::uint32_t, std::map<int, std::string>> choices = {
         {184,
-         {{1, "Execute newgame"}, {2, "Execute loadgame"}, {3, "Execute tutorial"}, {4, "Execute CustomLevel"},
-          {5, "Execute achievements"}, {6, "Execute options"}, {7, "Execute credits"},
-          {9, "ChangeActiveMenu ConfirmYesNoMenu"}, {10, "Execute continue"}, {11, "ChangeActiveMenu ExtrasMenu"},
+         {{1, "Execute newgame"},
+          {2, "Execute loadgame"},
+          {3, "Execute tutorial"},
+          {4, "Execute CustomLevel"},
+          {5, "Execute achievements"},
+          {6, "Execute options"},
+          {7, "Execute credits"},
+          {9, "ChangeActiveMenu ConfirmYesNoMenu"},
+          {10, "Execute continue"},
+          {11, "ChangeActiveMenu ExtrasMenu"},
           {12, "Execute LoadCustomPuzzle"}}},
         {295, {}},
         {151, {}},
         {196, {}},
         {142,
-         {{1, "Execute upmenu"}, {2, "Execute loadgame"}, {3, "Execute savegame"},
-          {4, "ChangeActiveMenu ConfirmYesNoMenu"}, {5, "Execute submit"}, {6, "Execute options"},
-          {7, "Execute forcewin"}, {8, "ChangeActiveMenu QuitMenu"}}},
+         {{1, "Execute upmenu"},
+          {2, "Execute loadgame"},
+          {3, "Execute savegame"},
+          {4, "ChangeActiveMenu ConfirmYesNoMenu"},
+          {5, "Execute submit"},
+          {6, "Execute options"},
+          {7, "Execute forcewin"},
+          {8, "ChangeActiveMenu QuitMenu"}}},
         {232,
-         {{1, "Execute upmenu"}, {2, "ChangeActiveMenu ConfirmYesNoMenu"}, {3, "ChangeActiveMenu ConfirmYesNoMenu"},
-          {4, "Execute submit"}, {5, "ChangeActiveMenu ConfirmYesNoMenu"}, {6, "Execute loadstate"},
-          {7, "Execute savestate"}, {8, "ChangeActiveMenu TestModeMenu"}}},
+         {{1, "Execute upmenu"},
+          {2, "ChangeActiveMenu ConfirmYesNoMenu"},
+          {3, "ChangeActiveMenu ConfirmYesNoMenu"},
+          {4, "Execute submit"},
+          {5, "ChangeActiveMenu ConfirmYesNoMenu"},
+          {6, "Execute loadstate"},
+          {7, "Execute savestate"},
+          {8, "ChangeActiveMenu TestModeMenu"}}},
         {296, {}},
         {293,
-         {{1, "Execute upmenu"}, {2, "Execute loadgame"}, {3, "ChangeActiveMenu ConfirmYesNoMenu"},
-          {4, "Execute submit"}, {5, "ChangeActiveMenu QuitMenu"}, {6, "Execute tryagain"}, {7, "Execute options"}}},
+         {{1, "Execute upmenu"},
+          {2, "Execute loadgame"},
+          {3, "ChangeActiveMenu ConfirmYesNoMenu"},
+          {4, "Execute submit"},
+          {5, "ChangeActiveMenu QuitMenu"},
+          {6, "Execute tryagain"},
+          {7, "Execute options"}}},
         {297,
-         {{1, "Execute upmenu"}, {2, "Execute loadgame"}, {3, "ChangeActiveMenu ConfirmYesNoMenu"},
-          {4, "Execute submit"}, {5, "Execute retire"}, {6, "Execute tryagain"}, {7, "Execute options"},
+         {{1, "Execute upmenu"},
+          {2, "Execute loadgame"},
+          {3, "ChangeActiveMenu ConfirmYesNoMenu"},
+          {4, "Execute submit"},
+          {5, "Execute retire"},
+          {6, "Execute tryagain"},
+          {7, "Execute options"},
           {8, "Execute loadstate"}}},
         {168,
-         {{1, "Execute tryagain"}, {2, "Execute startover"}, {3, "Execute submit"}, {4, "Execute retire"},
-          {5, "Execute loadgame"}, {6, "Execute levelselect"}}},
+         {{1, "Execute tryagain"},
+          {2, "Execute startover"},
+          {3, "Execute submit"},
+          {4, "Execute retire"},
+          {5, "Execute loadgame"},
+          {6, "Execute levelselect"}}},
         {199,
-         {{1, "Execute upmenu"}, {2, "Execute loadgame"}, {3, "Execute savegame"}, {4, "Execute options"},
+         {{1, "Execute upmenu"},
+          {2, "Execute loadgame"},
+          {3, "Execute savegame"},
+          {4, "Execute options"},
           {5, "Execute mainmenu"}}},
         {223, {}},
         {229, {{1, "Execute prev"}, {2, "Execute retire"}, {3, "Execute next"}}},
@@ -561,7 +782,7 @@ TEST_F(MenuScripts, ChoosingAnEntrySendsItsWordOrOpensItsChildMenu)
 // The parents' reactions to choices in the child menus they opened, over child ids 0 to 4.
 TEST_F(MenuScripts, ChoicesInChildMenusReachTheParent)
 {
-    using Reactions = std::map<std::pair<int, int>, std::string>;  // (entry, child entry) -> word
+    using Reactions = std::map<std::pair<int, int>, std::string>; // (entry, child entry) -> word
     const std::map<std::uint32_t, Reactions> reactions = {
         {184, {{{9, 1}, "retire"}, {{11, 0}, "achievements"}, {{11, 1}, "credits"}, {{11, 3}, "submit"}}},
         {142, {{{4, 1}, "restart"}, {{8, 1}, "levelselect"}, {{8, 2}, "mainmenu"}, {{8, 3}, "retire"}}},
@@ -583,9 +804,9 @@ TEST_F(MenuScripts, ChoicesInChildMenusReachTheParent)
             for (int child = 0; child <= 4; ++child)
             {
                 const auto word = expected.find({id, child});
-                const std::vector<std::string> calls = Call(
-                    text, "OnChooseChildSelection",
-                    "entry(" + std::to_string(id) + ", 'p'), entry(" + std::to_string(child) + ", 'c')");
+                const std::vector<std::string> calls =
+                    Call(text, "OnChooseChildSelection",
+                         "entry(" + std::to_string(id) + ", 'p'), entry(" + std::to_string(child) + ", 'c')");
                 if (word == expected.end())
                     EXPECT_TRUE(calls.empty()) << "TEXT " << text << " " << id << "/" << child;
                 else
@@ -605,17 +826,17 @@ TEST_F(MenuScripts, EntriesAreDrawnWithAShadowUnderWhiteOrGreyText)
         const std::string top = m.raisedText ? "1.5" : "1";
         const std::string args = "entry(" + id + ", '" + label + "'), 0.1, 0.2, 1";
         ASSERT_EQ(lua.Run("activeId = " + id, "active"), "");
-        EXPECT_EQ(Call(m.text, "OnRenderSelection", args),
-                  (std::vector<std::string>{"gfxSetMaterialColorf 0 0.1 0.1 0.1 1", "gfxPrintf 0.09 0.19 1 " + label,
-                                            "gfxSetMaterialColorf 0 1 1 1 1", "gfxPrintf 0.1 0.2 " + top + " " + label}));
+        EXPECT_EQ(
+            Call(m.text, "OnRenderSelection", args),
+            (std::vector<std::string>{"gfxSetMaterialColorf 0 0.1 0.1 0.1 1", "gfxPrintf 0.09 0.19 1 " + label,
+                                      "gfxSetMaterialColorf 0 1 1 1 1", "gfxPrintf 0.1 0.2 " + top + " " + label}));
         for (const char* other : {"nil", "99"})
         {
             ASSERT_EQ(lua.Run(std::string("activeId = ") + other, "active"), "");
             EXPECT_EQ(Call(m.text, "OnRenderSelection", args),
-                      (std::vector<std::string>{"gfxSetMaterialColorf 0 0.1 0.1 0.1 1",
-                                                "gfxPrintf 0.095 0.195 1 " + label,
-                                                "gfxSetMaterialColorf 0 0.5 0.5 0.5 1",
-                                                "gfxPrintf 0.1 0.2 " + top + " " + label}))
+                      (std::vector<std::string>{
+                          "gfxSetMaterialColorf 0 0.1 0.1 0.1 1", "gfxPrintf 0.095 0.195 1 " + label,
+                          "gfxSetMaterialColorf 0 0.5 0.5 0.5 1", "gfxPrintf 0.1 0.2 " + top + " " + label}))
                 << "active " << other;
         }
     }

@@ -29,7 +29,7 @@ constexpr float kTolerance = 0.01f;
 // The corners, texture coordinates and triangles that a part's partitions draw.
 struct Geometry
 {
-    std::vector<VTriple> positions;  // three a triangle
+    std::vector<VTriple> positions; // three a triangle
     std::vector<VTriple> normals;
     std::vector<VDouble> uvs;
     std::size_t triangles = 0;
@@ -128,14 +128,17 @@ struct DimensionCase
 {
     const char* module;
     std::uint32_t id;
-    const char* part;  // null: the whole model
+    const char* part; // null: the whole model
     std::function<void(const Geometry&)> check;
 };
 
 const std::vector<DimensionCase>& DimensionCases()
 {
     static const std::vector<DimensionCase> cases = {
-        {"tumblemgr", 105, nullptr, [](const Geometry& g) { ExpectBounds(g, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}); }},
+        {"tumblemgr", 105, nullptr,
+         [](const Geometry& g) {
+             ExpectBounds(g, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+         }},
         {"tumblemgr", 107, nullptr,
          [](const Geometry& g) {
              // The camera moves start from the marker's bounds centre: it must be its origin.
@@ -150,7 +153,8 @@ const std::vector<DimensionCase>& DimensionCases()
          [](const Geometry& g) {
              ExpectBounds(g, {0, 0, -2}, {10, 1.403f, 2});
              for (float x : {0.0f, 10.0f})
-                 ExpectSection(g, x, {{1.312f, 1.403f}, {1.149f, 1.120f}, {0.750f, 0.786f}, {0.260f, 0.607f}, {2, 1.4f}});
+                 ExpectSection(g, x,
+                               {{1.312f, 1.403f}, {1.149f, 1.120f}, {0.750f, 0.786f}, {0.260f, 0.607f}, {2, 1.4f}});
          }},
         {"tumblemgr", 211, "StartTrack",
          [](const Geometry& g) {
@@ -190,10 +194,18 @@ const std::vector<DimensionCase>& DimensionCases()
              for (const VTriple& p : g.positions)
                  EXPECT_TRUE(Near(Radius(p, true), 1)) << p.x << " " << p.y << " " << p.z;
          }},
-        {"tumblemgr", 258, "Cylinder01", [](const Geometry& g) { ExpectBounds(g, {-1.1f, 0, -1.1f}, {1.1f, 0.18f, 1.1f}); }},
+        {"tumblemgr", 258, "Cylinder01",
+         [](const Geometry& g) {
+             ExpectBounds(g, {-1.1f, 0, -1.1f}, {1.1f, 0.18f, 1.1f});
+         }},
         {"tumblemgr", 258, "Cylinder02",
-         [](const Geometry& g) { ExpectBounds(g, {-0.98f, 0.18f, -0.98f}, {0.98f, 1.37f, 0.98f}); }},
-        {"tumblemgr", 258, "Cylinder03", [](const Geometry& g) { ExpectBounds(g, {-1.1f, 1.2f, -1.1f}, {1.1f, 1.39f, 1.1f}); }},
+         [](const Geometry& g) {
+             ExpectBounds(g, {-0.98f, 0.18f, -0.98f}, {0.98f, 1.37f, 0.98f});
+         }},
+        {"tumblemgr", 258, "Cylinder03",
+         [](const Geometry& g) {
+             ExpectBounds(g, {-1.1f, 1.2f, -1.1f}, {1.1f, 1.39f, 1.1f});
+         }},
         {"tumblemgr", 258, "Tube01",
          [](const Geometry& g) {
              ExpectBounds(g, {-0.37f, 1.33f, -0.37f}, {0.37f, 2.06f, 0.37f});
@@ -223,14 +235,19 @@ struct Region
 };
 
 constexpr float kColumn = 0.68f / 3;
-const Region kButtonRegions[] = {
-    {"Clickable", 0, 0, kColumn, 1.0f / 3},         {"Help", kColumn, 0, 2 * kColumn, 1.0f / 3},
-    {"Menu", 2 * kColumn, 0, 0.68f, 1.0f / 3},      {"Journal", 0, 1.0f / 3, kColumn, 2.0f / 3},
-    {"Overhead", kColumn, 1.0f / 3, 2 * kColumn, 2.0f / 3}, {"First", 2 * kColumn, 1.0f / 3, 0.68f, 2.0f / 3},
-    {"HintTkn", 0.68f, 0.31f, 1, 0.62f},            {"BCW", 0, 0, 1.0f / 6, 1},
-    {"BCCW", 1.0f / 6, 0, 2.0f / 6, 1},             {"BZoomIn", 2.0f / 6, 0, 3.0f / 6, 1},
-    {"BZoomOut", 3.0f / 6, 0, 4.0f / 6, 1},         {"BPrevCP", 4.0f / 6, 0, 5.0f / 6, 1},
-    {"BNextCP", 5.0f / 6, 0, 1, 1}};
+const Region kButtonRegions[] = {{"Clickable", 0, 0, kColumn, 1.0f / 3},
+                                 {"Help", kColumn, 0, 2 * kColumn, 1.0f / 3},
+                                 {"Menu", 2 * kColumn, 0, 0.68f, 1.0f / 3},
+                                 {"Journal", 0, 1.0f / 3, kColumn, 2.0f / 3},
+                                 {"Overhead", kColumn, 1.0f / 3, 2 * kColumn, 2.0f / 3},
+                                 {"First", 2 * kColumn, 1.0f / 3, 0.68f, 2.0f / 3},
+                                 {"HintTkn", 0.68f, 0.31f, 1, 0.62f},
+                                 {"BCW", 0, 0, 1.0f / 6, 1},
+                                 {"BCCW", 1.0f / 6, 0, 2.0f / 6, 1},
+                                 {"BZoomIn", 2.0f / 6, 0, 3.0f / 6, 1},
+                                 {"BZoomOut", 3.0f / 6, 0, 4.0f / 6, 1},
+                                 {"BPrevCP", 4.0f / 6, 0, 5.0f / 6, 1},
+                                 {"BNextCP", 5.0f / 6, 0, 1, 1}};
 
 // Materials the game loads by name before the models that name them.
 const char* const kNamedMaterials[] = {"ASHSEN_2.GIF", "INVDOMIN.BMP", "T_TACK.PNG", "BIRDCAGE.JPG"};
@@ -277,7 +294,8 @@ protected:
         e.module = module, e.type = "MESH", e.id = id;
         const auto bytes = Packed(e);
         CZelMemoryStream* stream = new CZelMemoryStream(bytes.data(), ZELDWORD(bytes.size()), 0);
-        CZelVModel* model = engine->LoadModel(stream, long(bytes.size()), nullptr, zelVideoNamespace::ZEL_MODEL_DETECT, 0);
+        CZelVModel* model =
+            engine->LoadModel(stream, long(bytes.size()), nullptr, zelVideoNamespace::ZEL_MODEL_DETECT, 0);
         stream->Release();
         if (model != nullptr)
             models.push_back(model);

@@ -27,7 +27,7 @@ struct Picture
 {
     int width = 0, height = 0;
     bool alpha = false;
-    int hotX = 0, hotY = 0;  // cursors
+    int hotX = 0, hotY = 0; // cursors
     std::vector<Rgba> pixels;
 
     const Rgba& At(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
@@ -46,7 +46,7 @@ int FormatOf(const std::string& kind)
         return ZEL_IMAGE_FORMAT_JPEG;
     if (kind == "PNG")
         return ZEL_IMAGE_FORMAT_PNG;
-    return ZEL_IMAGE_FORMAT_BMP;  // BMP, and DIB once given its file header
+    return ZEL_IMAGE_FORMAT_BMP; // BMP, and DIB once given its file header
 }
 
 // A bitmap resource is a DIB without its 14-byte file header; the loaders read it as a BMP file.
@@ -106,7 +106,8 @@ bool DecodeIconFile(const CatalogueEntry& e, Picture& out)
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x)
         {
-            const std::size_t p = at + 40 + (std::size_t(out.height - 1 - y) * std::size_t(out.width) + std::size_t(x)) * 4;
+            const std::size_t p =
+                at + 40 + (std::size_t(out.height - 1 - y) * std::size_t(out.width) + std::size_t(x)) * 4;
             out.pixels[std::size_t(y) * std::size_t(out.width) + std::size_t(x)] = {b[p + 2], b[p + 1], b[p], b[p + 3]};
         }
     return true;
@@ -175,7 +176,8 @@ protected:
 
 TEST_F(PictureTest, EveryPictureDecodesInItsFormatAndByDetectionWithPowerOfTwoSides)
 {
-    const auto core = std::count_if(rows->begin(), rows->end(), [](const CatalogueEntry& e) { return e.module == "tumblemgr"; });
+    const auto core =
+        std::count_if(rows->begin(), rows->end(), [](const CatalogueEntry& e) { return e.module == "tumblemgr"; });
     EXPECT_EQ(core, 77) << "49 SURFACE images, 3 PNG resources and 25 bitmaps";
     for (const CatalogueEntry& e : *rows)
     {
@@ -193,12 +195,12 @@ TEST_F(PictureTest, EveryPictureDecodesInItsFormatAndByDetectionWithPowerOfTwoSi
 // keyed background (some exact black, some visible, nothing near black that is not exact black).
 TEST_F(PictureTest, ColourKeysHideOnlyTheBackground)
 {
-    const std::set<std::string> opaque = {
-        "SURFACE 103", "SURFACE 114", "SURFACE 131", "SURFACE 132", "SURFACE 224", "SURFACE 242",
-        "SURFACE 259", "SURFACE 299", "bitmap 133",  "bitmap 172",  "bitmap 185",  "bitmap 205",
-        // the parrots' feathers wrap their models whole
-        "SURFACE 248", "SURFACE 261", "SURFACE 262", "SURFACE 263", "SURFACE 264", "SURFACE 266",
-        "SURFACE 267", "SURFACE 268", "SURFACE 269", "SURFACE 270"};
+    const std::set<std::string> opaque = {"SURFACE 103", "SURFACE 114", "SURFACE 131", "SURFACE 132", "SURFACE 224",
+                                          "SURFACE 242", "SURFACE 259", "SURFACE 299", "bitmap 133", "bitmap 172",
+                                          "bitmap 185", "bitmap 205",
+                                          // the parrots' feathers wrap their models whole
+                                          "SURFACE 248", "SURFACE 261", "SURFACE 262", "SURFACE 263", "SURFACE 264",
+                                          "SURFACE 266", "SURFACE 267", "SURFACE 268", "SURFACE 269", "SURFACE 270"};
     for (const CatalogueEntry& e : *rows)
     {
         const std::string key = Key(e);
@@ -229,7 +231,7 @@ TEST_F(PictureTest, ColourKeysHideOnlyTheBackground)
         {
             EXPECT_GT(black, 0u) << "a keyed background";
         }
-        if (key != "bitmap 220" && e.kind != "JPEG")  // the radial gradient fades through the key
+        if (key != "bitmap 220" && e.kind != "JPEG") // the radial gradient fades through the key
         {
             EXPECT_EQ(nearBlack, 0u) << "dark colours meant to show stay above the key";
         }
@@ -342,7 +344,8 @@ TEST_F(PictureTest, StandardPackSkiesAndPanelsAreTwoToOneStillsSquare)
             ++panels;
             EXPECT_EQ(p.width, 2 * p.height);
             // The lines of text are drawn: bright glyph pixels on the dark board.
-            const auto lit = std::count_if(p.pixels.begin(), p.pixels.end(), [](const Rgba& c) { return c.r > 200 && c.b > 80; });
+            const auto lit =
+                std::count_if(p.pixels.begin(), p.pixels.end(), [](const Rgba& c) { return c.r > 200 && c.b > 80; });
             EXPECT_GT(lit, 500) << "text over the board";
         }
     }
@@ -380,7 +383,9 @@ TEST_F(PictureTest, EditorPicturesShowOverTheBackgroundTheirUsersMakeTransparent
             EXPECT_TRUE(PowerOfTwo(p.width) && PowerOfTwo(p.height));
         }
         const std::size_t total = p.pixels.size();
-        const auto count = [&](auto pred) { return std::size_t(std::count_if(p.pixels.begin(), p.pixels.end(), pred)); };
+        const auto count = [&](auto pred) {
+            return std::size_t(std::count_if(p.pixels.begin(), p.pixels.end(), pred));
+        };
         const bool toolbar = (e.kind == "DIB" && e.Rule("bytes") == "3112") || key == "editor bitmap 321" ||
                              key == "txchronobar bitmap 1";
         if (e.kind == "CUR" || e.kind == "ICO")
@@ -465,7 +470,7 @@ TEST_F(PictureTest, WritesAContactSheet)
     };
     for (int y = 0; y < sheetH; ++y)
         for (int x = 0; x < kCellW * kColumns; ++x)
-            put(x, y, 96, 0, 96);  // magenta shows where a picture is keyed
+            put(x, y, 96, 0, 96); // magenta shows where a picture is keyed
     for (std::size_t i = 0; i < all.size(); ++i)
     {
         const CatalogueEntry& e = all[i];

@@ -25,7 +25,9 @@ bool PictureSize(const CatalogueEntry& e, std::span<const unsigned char> b, std:
         return w = LE32(b, 4), h = LE32(b, 8), std::int32_t(h) > 0;
     if (e.kind == "PNG" && b.size() > 24 && std::memcmp(b.data(), "\x89PNG\r\n\x1a\n", 8) == 0)
     {
-        auto be32 = [&](std::size_t at) { return std::uint32_t(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3]; };
+        auto be32 = [&](std::size_t at) {
+            return std::uint32_t(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
+        };
         return w = be32(16), h = be32(20), true;
     }
     if (e.kind == "GIF" && b.size() > 13 && std::memcmp(b.data(), "GIF89a", 6) == 0)
@@ -36,7 +38,8 @@ bool PictureSize(const CatalogueEntry& e, std::span<const unsigned char> b, std:
         // The frame header gives the size: walk the markers to SOF0.
         for (std::size_t at = 2; at + 9 < b.size(); at += 2 + (std::size_t(b[at + 2]) << 8 | b[at + 3]))
             if (b[at] == 0xFF && b[at + 1] == 0xC0)
-                return h = std::uint32_t(b[at + 5]) << 8 | b[at + 6], w = std::uint32_t(b[at + 7]) << 8 | b[at + 8], true;
+                return h = std::uint32_t(b[at + 5]) << 8 | b[at + 6], w = std::uint32_t(b[at + 7]) << 8 | b[at + 8],
+                       true;
         return false;
     }
     if ((e.kind == "CUR" || e.kind == "ICO") && b.size() > 62 && LE16(b, 2) == (e.kind == "CUR" ? 2 : 1))

@@ -26,14 +26,27 @@ using TxContentNames::SoundClipName;
 
 // The names as the code plays them: the core's clips, the menu's hover, the domino taps, the
 // parrots, the collision, motion and pulley sounds, and the music.
-const char* const kExpectedNames[] = {
-    "firework1", "laser_hum", "circuit_hum", "circuit_snap", "SLIDE", "CLICK1", "lose", "CHEER_1",
-    "menu_decision", "BOING_01", "POP_02", "toybox_hover", "pickup", "putdown", "controlledspin", "WINGFLAP",
-    "SQUAWK_2", "menu_hover", "txfall01", "txfall02", "txfall03", "par1", "par2", "par3", "par4", "par5", "par6",
-    "par7", "par8", "par9", "par10", "par11", "par12", "par13", "par14", "par15", "par16", "par17",
-    "MarbleHitMarble", "MarbleHitMetal", "MarbleHitWood", "MarbleHitDomino", "MetalHitMetal", "MetalHitWood",
-    "MetalHitDomino", "WoodHitWood", "WoodHitDomino", "MarbleRoll", "Pulley", "music01", "music02", "music03",
-    "music04", "music05", "music06", "music07", "music08", "music09", "music10", "music_menu", "music_select"};
+const char* const kExpectedNames[] = {"firework1",      "laser_hum",     "circuit_hum",
+                                      "circuit_snap",   "SLIDE",         "CLICK1",
+                                      "lose",           "CHEER_1",       "menu_decision",
+                                      "BOING_01",       "POP_02",        "toybox_hover",
+                                      "pickup",         "putdown",       "controlledspin",
+                                      "WINGFLAP",       "SQUAWK_2",      "menu_hover",
+                                      "txfall01",       "txfall02",      "txfall03",
+                                      "par1",           "par2",          "par3",
+                                      "par4",           "par5",          "par6",
+                                      "par7",           "par8",          "par9",
+                                      "par10",          "par11",         "par12",
+                                      "par13",          "par14",         "par15",
+                                      "par16",          "par17",         "MarbleHitMarble",
+                                      "MarbleHitMetal", "MarbleHitWood", "MarbleHitDomino",
+                                      "MetalHitMetal",  "MetalHitWood",  "MetalHitDomino",
+                                      "WoodHitWood",    "WoodHitDomino", "MarbleRoll",
+                                      "Pulley",         "music01",       "music02",
+                                      "music03",        "music04",       "music05",
+                                      "music06",        "music07",       "music08",
+                                      "music09",        "music10",       "music_menu",
+                                      "music_select"};
 
 const char* const kLoopingNames[] = {"laser_hum", "circuit_hum", "WINGFLAP", "MarbleRoll", "Pulley"};
 
@@ -51,7 +64,7 @@ const std::map<std::string, Band> kBands = {
 constexpr float kPeakCeilingDb = -1.0f;
 // A one-shot's last sample: at most a few steps of 16 bits from silence.
 constexpr float kOneShotEndLevel = 4.0f / 32768.0f;
-constexpr std::uint32_t kDeferSize = 1024 * 1024;  // the audio library's deferral size
+constexpr std::uint32_t kDeferSize = 1024 * 1024; // the audio library's deferral size
 
 // Samples as floats in [-1, 1], interleaved.
 struct Decoded
@@ -112,7 +125,9 @@ struct MemoryFile
     };
     callbacks.seek_func = [](void* source, ogg_int64_t offset, int whence) -> int {
         auto* file = static_cast<MemoryFile*>(source);
-        const long long base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? (long long)file->at : (long long)file->bytes->size();
+        const long long base = whence == SEEK_SET   ? 0
+                               : whence == SEEK_CUR ? (long long)file->at
+                                                    : (long long)file->bytes->size();
         if (base + offset < 0 || base + offset > (long long)file->bytes->size())
             return -1;
         file->at = std::size_t(base + offset);
@@ -171,8 +186,8 @@ float RmsDb(const Decoded& d)
             largest = std::max(largest, std::fabs(at(i) - at(i - 1)));
         const float seam = std::fabs(at(0) - at(frames - 1));
         if (seam > largest)
-            return ::testing::AssertionFailure() << "channel " << c << ": seam step " << seam << ", largest inside "
-                                                 << largest;
+            return ::testing::AssertionFailure()
+                   << "channel " << c << ": seam step " << seam << ", largest inside " << largest;
     }
     return ::testing::AssertionSuccess();
 }
@@ -203,8 +218,8 @@ TEST(SoundClips, PlaylistAndScreenMusicNameTheMusicClips)
 {
     std::vector<std::string> playlist(TxContentNames::kPlaylist,
                                       TxContentNames::kPlaylist + TxContentNames::kPlaylistLength);
-    EXPECT_EQ(playlist, (std::vector<std::string>{"music01", "music02", "music03", "music04", "music05",
-                                                  "music06", "music07", "music08", "music09", "music10"}));
+    EXPECT_EQ(playlist, (std::vector<std::string>{"music01", "music02", "music03", "music04", "music05", "music06",
+                                                  "music07", "music08", "music09", "music10"}));
     EXPECT_STREQ(TxContentNames::kMenuMusic, "music_menu");
     EXPECT_STREQ(TxContentNames::kLevelSelectMusic, "music_select");
     std::set<std::string> music;
@@ -285,8 +300,8 @@ TEST(SoundClips, SeamCheckCatchesACutCycle)
 TEST(SoundClips, RebuiltClipsAreByteIdentical)
 {
     const std::vector<std::string> sample = {"CHEER_1", "laser_hum", "MetalHitWood", "par9", "WINGFLAP", "music04"};
-    const std::filesystem::path base = std::filesystem::temp_directory_path() /
-                                       ("txsoundgen-" + std::to_string(::getpid()));
+    const std::filesystem::path base =
+        std::filesystem::temp_directory_path() / ("txsoundgen-" + std::to_string(::getpid()));
     for (const char* run : {"a", "b", "c"})
     {
         std::string command = std::string(TXSOUNDGEN) + " --out " + (base / run).string();

@@ -31,8 +31,7 @@ Bytes ClipRecord(const SoundClipName& clip)
 }
 
 class SoundPlaybackTest : public DeviceTest
-{
-};
+{};
 
 TEST_F(SoundPlaybackTest, EveryClipRecordLoadsFromMemoryAndPlays)
 {
@@ -54,8 +53,8 @@ TEST_F(SoundPlaybackTest, EveryClipRecordLoadsFromMemoryAndPlays)
 
 TEST_F(SoundPlaybackTest, MusicReadFromAPackFileIsDeferredUntilPlayed)
 {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                       ("content-music-" + std::to_string(::getpid()) + ".ats");
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("content-music-" + std::to_string(::getpid()) + ".ats");
     for (const SoundClipName& clip : kSoundClips)
     {
         if (!IsOggClip(clip))

@@ -55,7 +55,7 @@ zelGUID ToGuid(const TxContentNames::PackGuid& g)
 struct Record
 {
     ZelChunkHeader header;
-    std::size_t offset = 0;  // of the record's first byte in the file
+    std::size_t offset = 0; // of the record's first byte in the file
     std::size_t Data() const { return offset + header.headerSize; }
 };
 
@@ -364,8 +364,8 @@ TEST(StdPackGuids, AreNameBasedUnderTheFixedNamespace)
 TEST(StdPackRebuild, GivesTheSameBytes)
 {
     const fs::path out = fs::temp_directory_path() / ("std-rebuild-" + std::to_string(::getpid()) + ".ats");
-    const std::string command = std::string("\"") + TXPACKGEN + "\" --sounds \"" + SOUNDS_DIR + "\" --out \"" +
-                                out.string() + "\" > /dev/null";
+    const std::string command =
+        std::string("\"") + TXPACKGEN + "\" --sounds \"" + SOUNDS_DIR + "\" --out \"" + out.string() + "\" > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const Bytes again = ReadWhole(out.string());
     fs::remove(out);

@@ -21,8 +21,8 @@ const char* const kColumns[] = {"module", "type", "id", "kind", "rules", "parts"
 const std::map<std::string, std::string>& Kinds()
 {
     static const std::map<std::string, std::string> kinds = {
-        {"model", "mdl"}, {"3DS", "3ds"}, {"FBX", "fbx"}, {"BMP", "bmp"},   {"JPEG", "jpg"},
-        {"PNG", "png"},   {"GIF", "gif"}, {"DIB", "dib"}, {"font", "fnt"},  {"TEXT", "lua"},
+        {"model", "mdl"}, {"3DS", "3ds"}, {"FBX", "fbx"}, {"BMP", "bmp"},  {"JPEG", "jpg"},
+        {"PNG", "png"},   {"GIF", "gif"}, {"DIB", "dib"}, {"font", "fnt"}, {"TEXT", "lua"},
         {"HTML", "htm"},  {"CUR", "cur"}, {"ICO", "ico"}};
     return kinds;
 }
@@ -41,9 +41,8 @@ std::vector<std::string> Split(const std::string& text, char separator)
 
 bool IsModuleName(const std::string& name)
 {
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
-        return std::islower(c) || std::isdigit(c) || c == '_';
-    });
+    return !name.empty() && std::all_of(name.begin(), name.end(),
+                                        [](unsigned char c) { return std::islower(c) || std::isdigit(c) || c == '_'; });
 }
 
 // Type names become file names: letters, digits and '_', or "#" and digits for numeric types.
@@ -169,8 +168,7 @@ bool ReadCatalogue(const std::string& path, std::vector<CatalogueRow>& rows, std
         row.line = line;
         if (fields.size() != std::size(kColumns))
             error = "expected " + std::to_string(std::size(kColumns)) + " tab-separated fields";
-        else if (ParseRow(fields, row, error) &&
-                 !seen.emplace(row.info.module, row.info.type, row.info.id).second)
+        else if (ParseRow(fields, row, error) && !seen.emplace(row.info.module, row.info.type, row.info.id).second)
             error = "listed twice";
         if (!error.empty())
         {

@@ -15,9 +15,9 @@ namespace txasset
 struct CatalogueRow
 {
     ResourceInfo info;
-    std::string source;   // description file under the sources folder
+    std::string source; // description file under the sources folder
     bool placeholder = true;
-    std::string line;     // the row as written, part of the cache key
+    std::string line; // the row as written, part of the cache key
 };
 
 // Reads and checks the catalogue; false with a message naming the line on any fault

@@ -287,8 +287,7 @@ Bytes StateRecord(const ModelPart& part, const Box& box)
     Append(list, Record(kTagIndices, "", kTypeShort, indices));
     Bytes state = Record(kTagVertexList, "", kTypeNested, list);
     // Ambient, diffuse and specular colours (RGBA each): a plain white surface.
-    Append(state, Record(kTagStateColours, "", kTypeFloat,
-                         Floats({0.2f, 0.2f, 0.2f, 1, 1, 1, 1, 1, 0, 0, 0, 1})));
+    Append(state, Record(kTagStateColours, "", kTypeFloat, Floats({0.2f, 0.2f, 0.2f, 1, 1, 1, 1, 1, 0, 0, 0, 1})));
     const std::pair<const char*, std::uint32_t> fields[] = {
         {"Lighting", 1}, {"Cull", 2}, {"Depth", 0}, {"SrcBlend", 0}, {"DstBlend", 0}};
     for (const auto& field : fields)
@@ -419,7 +418,7 @@ Bytes EncodeGIF(const Image& image)
     Bytes out{'G', 'I', 'F', '8', '9', 'a'};
     PutLE16(out, unsigned(image.width));
     PutLE16(out, unsigned(image.height));
-    out.insert(out.end(), {0xF7, 0, 0});  // global table of 256 colours
+    out.insert(out.end(), {0xF7, 0, 0}); // global table of 256 colours
     for (int i = 0; i < 256; ++i)
     {
         const bool inCube = i < kCubeSteps * kCubeSteps * kCubeSteps;
@@ -433,7 +432,7 @@ Bytes EncodeGIF(const Image& image)
     PutLE16(out, unsigned(image.width));
     PutLE16(out, unsigned(image.height));
     out.push_back(0);
-    out.push_back(8);  // LZW minimum code size
+    out.push_back(8); // LZW minimum code size
     // Only literal codes, with a clear code often enough that the code width stays at 9 bits.
     constexpr unsigned kClear = 256, kEnd = 257;
     constexpr int kLiteralsPerClear = 254;
@@ -507,7 +506,8 @@ Bytes EncodeFBX(const std::vector<ModelPart>& parts)
             text += (i ? "," : "") + std::to_string(i % 3 == 2 ? -(index + 1) : index);
         }
         text += "\n\t\t}\n\t}\n";
-        text += "\tModel: " + std::to_string(model) + ", \"Model::" + part.name + "\", \"Mesh\" {\n\t\tVersion: 232\n\t}\n";
+        text +=
+            "\tModel: " + std::to_string(model) + ", \"Model::" + part.name + "\", \"Mesh\" {\n\t\tVersion: 232\n\t}\n";
         connections += "\tC: \"OO\"," + std::to_string(geometry) + "," + std::to_string(model) + "\n";
         connections += "\tC: \"OO\"," + std::to_string(model) + ",0\n";
     }
@@ -554,8 +554,8 @@ bool DrawLabels(Image& image, const std::vector<Label>& labels,
 
 Bytes EncodeFont(const std::string& facePath, int pixelSize, int glyphs, std::string& error)
 {
-    return WriteFont(facePath,
-                     glyphs == 128 ? FontSettings::Driver(pixelSize) : FontSettings{pixelSize, glyphs, 3}, error);
+    return WriteFont(facePath, glyphs == 128 ? FontSettings::Driver(pixelSize) : FontSettings{pixelSize, glyphs, 3},
+                     error);
 }
 
 std::string EncoderLibraryVersions()

@@ -39,13 +39,13 @@ struct ModelPart
     float offset[3] = {0.0f, 0.0f, 0.0f};
 };
 
-Bytes EncodeBMP(const Image& image);    // "BM" file, 24-bit, bottom-up
-Bytes EncodeDIB(const Image& image);    // the same without the 14-byte file header
-Bytes EncodePNG(const Image& image);    // 8-bit RGB or RGBA (when any alpha is below 255)
-Bytes EncodeJPEG(const Image& image);   // baseline JFIF, quality 90
-Bytes EncodeGIF(const Image& image);    // 8-bit palette of 6x6x6 colours
-Bytes EncodeCursor(const Image& image, int hotX, int hotY);  // Windows cursor file, 32-bit
-Bytes EncodeIcon(const Image& image);   // Windows icon file, 32-bit
+Bytes EncodeBMP(const Image& image);                        // "BM" file, 24-bit, bottom-up
+Bytes EncodeDIB(const Image& image);                        // the same without the 14-byte file header
+Bytes EncodePNG(const Image& image);                        // 8-bit RGB or RGBA (when any alpha is below 255)
+Bytes EncodeJPEG(const Image& image);                       // baseline JFIF, quality 90
+Bytes EncodeGIF(const Image& image);                        // 8-bit palette of 6x6x6 colours
+Bytes EncodeCursor(const Image& image, int hotX, int hotY); // Windows cursor file, 32-bit
+Bytes EncodeIcon(const Image& image);                       // Windows icon file, 32-bit
 
 // A model in the video engine's chunk format: one state node and one subdivision per part.
 Bytes EncodeModel(const std::vector<ModelPart>& parts);

@@ -29,14 +29,14 @@ struct ResourceInfo
 // A description's answer. Only the fields its kind needs are filled.
 struct Description
 {
-    std::string text;                // TEXT and HTML
-    Image image;                     // pictures, cursors and icons
-    std::vector<Label> labels;       // pictures: text drawn over the pixels
-    int hotX = 0, hotY = 0;          // cursors
-    std::vector<ModelPart> parts;    // models
-    std::string face;                // fonts: file name of the TrueType face
-    int pixelSize = 0;               // fonts
-    int glyphs = 256;                // fonts: 128 (the driver's default layout) or 256 records
+    std::string text;             // TEXT and HTML
+    Image image;                  // pictures, cursors and icons
+    std::vector<Label> labels;    // pictures: text drawn over the pixels
+    int hotX = 0, hotY = 0;       // cursors
+    std::vector<ModelPart> parts; // models
+    std::string face;             // fonts: file name of the TrueType face
+    int pixelSize = 0;            // fonts
+    int glyphs = 256;             // fonts: 128 (the driver's default layout) or 256 records
 };
 
 // Runs the description and reads its answer for info.kind; false with a message on any error.

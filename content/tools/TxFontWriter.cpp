@@ -139,7 +139,8 @@ std::vector<std::uint8_t> WriteFont(const std::string& facePath, const FontSetti
         const int advance = std::min(int(slot->advance.x >> 6), kCellWidth);
         const ClipBox cell{cellX, cellY, cellX + kCellWidth, cellY + cellHeight};
         BlitGlyph(*slot, cellX, cellY + ascender, cell, [&](int x, int y, std::uint8_t coverage) {
-            grey[std::size_t(y) * kFontSheetSide + std::size_t(x)] = std::uint8_t(std::max<int>(coverage, settings.inkFloor));
+            grey[std::size_t(y) * kFontSheetSide + std::size_t(x)] =
+                std::uint8_t(std::max<int>(coverage, settings.inkFloor));
         });
         const float values[8] = {float(advance),
                                  float(lineHeight),

@@ -10,14 +10,14 @@ namespace txpack
 const std::vector<PackMaterial>& PackMaterials()
 {
     static const std::vector<PackMaterial> materials = {
-        {"CLOUDY_N.JPG", 1, "Skies"},      {"MOON.JPG", 2, "Skies"},           {"OVERCAST.JPG", 3, "Skies"},
-        {"morning", 4, "Skies"},           {"urban_sky", 5, "Skies"},          {"demostill1", 11, "Stills"},
-        {"demostill2", 12, "Stills"},      {"wood_table", 21, "Surfaces"},     {"wood_plank", 22, "Surfaces"},
-        {"wood_floor", 23, "Surfaces"},    {"felt_green", 24, "Surfaces"},     {"metal_brushed", 25, "Surfaces"},
-        {"metal_copper", 26, "Surfaces"},  {"stone_tile", 27, "Surfaces"},     {"brick", 28, "Surfaces"},
-        {"cork", 29, "Surfaces"},          {"paper", 30, "Surfaces"},          {"rubber_red", 31, "Surfaces"},
-        {"glass_mirror", 32, "Surfaces"},  {"plastic_white", 33, "Surfaces"},  {"rope_hemp", 34, "Surfaces"},
-        {"carpet_blue", 35, "Surfaces"},   {"marble_white", 36, "Surfaces"},
+        {"CLOUDY_N.JPG", 1, "Skies"},     {"MOON.JPG", 2, "Skies"},          {"OVERCAST.JPG", 3, "Skies"},
+        {"morning", 4, "Skies"},          {"urban_sky", 5, "Skies"},         {"demostill1", 11, "Stills"},
+        {"demostill2", 12, "Stills"},     {"wood_table", 21, "Surfaces"},    {"wood_plank", 22, "Surfaces"},
+        {"wood_floor", 23, "Surfaces"},   {"felt_green", 24, "Surfaces"},    {"metal_brushed", 25, "Surfaces"},
+        {"metal_copper", 26, "Surfaces"}, {"stone_tile", 27, "Surfaces"},    {"brick", 28, "Surfaces"},
+        {"cork", 29, "Surfaces"},         {"paper", 30, "Surfaces"},         {"rubber_red", 31, "Surfaces"},
+        {"glass_mirror", 32, "Surfaces"}, {"plastic_white", 33, "Surfaces"}, {"rope_hemp", 34, "Surfaces"},
+        {"carpet_blue", 35, "Surfaces"},  {"marble_white", 36, "Surfaces"},
     };
     return materials;
 }
@@ -52,8 +52,8 @@ std::array<std::uint8_t, 16> NameGuid(const std::string& name)
     std::array<std::uint8_t, 16> guid{};
     for (std::size_t i = 0; i < guid.size(); ++i)
         guid[i] = digest[i];
-    guid[6] = std::uint8_t((guid[6] & 0x0F) | 0x50);  // version 5
-    guid[8] = std::uint8_t((guid[8] & 0x3F) | 0x80);  // RFC 4122 variant
+    guid[6] = std::uint8_t((guid[6] & 0x0F) | 0x50); // version 5
+    guid[8] = std::uint8_t((guid[8] & 0x3F) | 0x80); // RFC 4122 variant
     return guid;
 }
 
@@ -109,8 +109,9 @@ std::string PackMaterialsHeader()
     text += "};\n\n";
     text += "// The material categories in the order the pack lists them.\n";
     text += "inline constexpr int kPackMaterialCategoryCount = 3;\n";
-    text += "inline constexpr const char* kPackMaterialCategories[kPackMaterialCategoryCount] = {\"Skies\", \"Stills\", "
-            "\"Surfaces\"};\n\n";
+    text +=
+        "inline constexpr const char* kPackMaterialCategories[kPackMaterialCategoryCount] = {\"Skies\", \"Stills\", "
+        "\"Surfaces\"};\n\n";
     text += "// The editor's sky choices 1 to 5 and the demo ending's stills.\n";
     text += "inline constexpr const char* kSkyMaterials[5] = {\"CLOUDY_N.JPG\", \"MOON.JPG\", \"OVERCAST.JPG\", "
             "\"morning\", \"urban_sky\"};\n";

@@ -16,8 +16,8 @@ namespace txpack
 struct PackMaterial
 {
     const char* name;
-    unsigned picture;      // MATERIAL id in the stdpack table
-    const char* category;  // material category in the pack
+    unsigned picture;     // MATERIAL id in the stdpack table
+    const char* category; // material category in the pack
 };
 
 // The namespace of the pack's name-based GUIDs; never to change, or saved levels lose their

@@ -14,8 +14,8 @@ namespace txsynth
 namespace
 {
 
-constexpr float kClipPeakDb = -1.5f;   // below the -1 dBFS ceiling, with room for rounding
-constexpr float kMusicPeakDb = -3.0f;  // the encoder's error may add to a peak
+constexpr float kClipPeakDb = -1.5f;  // below the -1 dBFS ceiling, with room for rounding
+constexpr float kMusicPeakDb = -3.0f; // the encoder's error may add to a peak
 // Length of the tail of a loop rendered past its end and cross-faded into its head.
 constexpr double kLoopFoldSeconds = 0.2;
 // A one-shot ends with a short fade, so a body still ringing at the clip's end stops without a click.
@@ -133,7 +133,7 @@ void Spin(Signal& s, Random& r)
 
 void WingFlap(Signal& s, Random& r)
 {
-    constexpr double kFlapSeconds = 0.125;  // eight beats a second
+    constexpr double kFlapSeconds = 0.125; // eight beats a second
     for (double at = 0; at < double(s.size()) / R; at += kFlapSeconds)
         PlayNoise(s, R, at, 0.07f, 350.0f, 700.0f, 0.9f, Envelope{0.02f, 0.05f, 0.0f, 0.03f}, 2.0f, r);
 }
@@ -215,14 +215,14 @@ const std::map<std::string, EffectRecipe>& EffectRecipes()
     static const std::map<std::string, EffectRecipe> recipes = [] {
         std::map<std::string, EffectRecipe> m;
         m["firework1"] = {2.5, Firework};
-        m["laser_hum"] = {2.0, [](Signal& s, Random& r) {
-                              Hum(s, r, {{110, 0.3f}, {220, 0.25f}, {330, 0.1f}, {880, 0.05f}, {1760.5f, 0.03f}}, 4.0f,
-                                  0.05f);
-                          }};
-        m["circuit_hum"] = {2.0, [](Signal& s, Random& r) {
-                                Hum(s, r, {{60, 0.3f}, {120, 0.3f}, {180, 0.15f}, {240, 0.08f}, {300, 0.05f}}, 2.0f,
-                                    0.1f);
-                            }};
+        m["laser_hum"] = {
+            2.0, [](Signal& s, Random& r) {
+                Hum(s, r, {{110, 0.3f}, {220, 0.25f}, {330, 0.1f}, {880, 0.05f}, {1760.5f, 0.03f}}, 4.0f, 0.05f);
+            }};
+        m["circuit_hum"] = {
+            2.0, [](Signal& s, Random& r) {
+                Hum(s, r, {{60, 0.3f}, {120, 0.3f}, {180, 0.15f}, {240, 0.08f}, {300, 0.05f}}, 2.0f, 0.1f);
+            }};
         m["circuit_snap"] = {0.25, [](Signal& s, Random& r) {
                                  PlayNoise(s, R, 0.0, 0.05f, 3500.0f, 2500.0f, 1.0f, Perc(0.05f, 0.0005f), 2.0f, r);
                                  Blip(s, 0.0, 2200.0f, 1800.0f, 0.12f, 0.3f, Wave::Square);
@@ -305,11 +305,11 @@ struct Track
 };
 
 const Track kTracks[] = {
-    {"music01", 104, 50, false, 1.0f, 1.0f}, {"music02", 96, 45, true, 0.8f, 0.8f},
-    {"music03", 112, 52, false, 1.0f, 1.2f}, {"music04", 88, 48, true, 0.6f, 0.7f},
-    {"music05", 120, 53, false, 1.0f, 1.3f}, {"music06", 100, 47, true, 0.9f, 0.9f},
-    {"music07", 108, 55, false, 1.0f, 1.1f}, {"music08", 92, 43, true, 0.7f, 0.8f},
-    {"music09", 116, 51, false, 1.0f, 1.2f}, {"music10", 98, 46, false, 0.8f, 1.0f},
+    {"music01", 104, 50, false, 1.0f, 1.0f},   {"music02", 96, 45, true, 0.8f, 0.8f},
+    {"music03", 112, 52, false, 1.0f, 1.2f},   {"music04", 88, 48, true, 0.6f, 0.7f},
+    {"music05", 120, 53, false, 1.0f, 1.3f},   {"music06", 100, 47, true, 0.9f, 0.9f},
+    {"music07", 108, 55, false, 1.0f, 1.1f},   {"music08", 92, 43, true, 0.7f, 0.8f},
+    {"music09", 116, 51, false, 1.0f, 1.2f},   {"music10", 98, 46, false, 0.8f, 1.0f},
     {"music_menu", 84, 48, false, 0.3f, 0.8f}, {"music_select", 100, 53, false, 0.6f, 1.0f},
 };
 
@@ -356,16 +356,26 @@ const std::vector<ClipInfo>& SoundClips()
 {
     static const std::vector<ClipInfo> clips = [] {
         std::vector<ClipInfo> c = {
-            {"firework1", ClipGroup::Effect, false},     {"laser_hum", ClipGroup::Loop, true},
-            {"circuit_hum", ClipGroup::Loop, true},      {"circuit_snap", ClipGroup::Effect, false},
-            {"SLIDE", ClipGroup::Interface, false},      {"CLICK1", ClipGroup::Interface, false},
-            {"lose", ClipGroup::Interface, false},       {"CHEER_1", ClipGroup::Interface, false},
-            {"menu_decision", ClipGroup::Interface, false}, {"menu_hover", ClipGroup::Interface, false},
-            {"BOING_01", ClipGroup::Interface, false},   {"POP_02", ClipGroup::Interface, false},
-            {"toybox_hover", ClipGroup::Interface, false}, {"pickup", ClipGroup::Interface, false},
-            {"putdown", ClipGroup::Interface, false},    {"controlledspin", ClipGroup::Effect, false},
-            {"WINGFLAP", ClipGroup::Loop, true},         {"SQUAWK_2", ClipGroup::Voice, false},
-            {"txfall01", ClipGroup::Impact, false},      {"txfall02", ClipGroup::Impact, false},
+            {"firework1", ClipGroup::Effect, false},
+            {"laser_hum", ClipGroup::Loop, true},
+            {"circuit_hum", ClipGroup::Loop, true},
+            {"circuit_snap", ClipGroup::Effect, false},
+            {"SLIDE", ClipGroup::Interface, false},
+            {"CLICK1", ClipGroup::Interface, false},
+            {"lose", ClipGroup::Interface, false},
+            {"CHEER_1", ClipGroup::Interface, false},
+            {"menu_decision", ClipGroup::Interface, false},
+            {"menu_hover", ClipGroup::Interface, false},
+            {"BOING_01", ClipGroup::Interface, false},
+            {"POP_02", ClipGroup::Interface, false},
+            {"toybox_hover", ClipGroup::Interface, false},
+            {"pickup", ClipGroup::Interface, false},
+            {"putdown", ClipGroup::Interface, false},
+            {"controlledspin", ClipGroup::Effect, false},
+            {"WINGFLAP", ClipGroup::Loop, true},
+            {"SQUAWK_2", ClipGroup::Voice, false},
+            {"txfall01", ClipGroup::Impact, false},
+            {"txfall02", ClipGroup::Impact, false},
             {"txfall03", ClipGroup::Impact, false},
         };
         static const char* const kParrot[17] = {"par1",  "par2",  "par3",  "par4",  "par5",  "par6",
@@ -464,17 +474,16 @@ Bytes MakeClip(const ClipInfo& clip)
 
 std::string ContentNamesHeader()
 {
-    std::string text =
-        "// Generated by txsoundgen from its table of clips: do not edit.\n"
-        "// The names of the standard content that the code uses: every sound clip (spelt as the code\n"
-        "// plays it), the default music playlist in its order, and the screens' music.\n"
-        "#pragma once\n\n"
-        "namespace TxContentNames\n{\n\n"
-        "struct SoundClipName\n{\n"
-        "    const char* name;\n"
-        "    const char* file;   // the clip's file in the content's sound folder\n"
-        "    const char* group;  // loudness group\n"
-        "    bool loop;          // built to loop without a click\n};\n\n";
+    std::string text = "// Generated by txsoundgen from its table of clips: do not edit.\n"
+                       "// The names of the standard content that the code uses: every sound clip (spelt as the code\n"
+                       "// plays it), the default music playlist in its order, and the screens' music.\n"
+                       "#pragma once\n\n"
+                       "namespace TxContentNames\n{\n\n"
+                       "struct SoundClipName\n{\n"
+                       "    const char* name;\n"
+                       "    const char* file;   // the clip's file in the content's sound folder\n"
+                       "    const char* group;  // loudness group\n"
+                       "    bool loop;          // built to loop without a click\n};\n\n";
     text += "inline constexpr int kSoundClipCount = " + std::to_string(SoundClips().size()) + ";\n";
     text += "inline constexpr SoundClipName kSoundClips[kSoundClipCount] = {\n";
     for (const ClipInfo& clip : SoundClips())

@@ -13,16 +13,24 @@ namespace txsynth
 // Ogg Vorbis settings of the music: fixed, so the bytes are the same on every build. The quality
 // keeps every track above the audio library's deferral size.
 constexpr float kVorbisQuality = 0.6f;
-constexpr int kVorbisSerial = 0x54584D55;  // "TXMU"
+constexpr int kVorbisSerial = 0x54584D55; // "TXMU"
 
 // Loudness groups: each has an RMS target the clips are scaled to, never past its peak ceiling.
-enum class ClipGroup { Interface, Effect, Impact, Voice, Loop, Music };
+enum class ClipGroup
+{
+    Interface,
+    Effect,
+    Impact,
+    Voice,
+    Loop,
+    Music
+};
 
 struct ClipInfo
 {
-    const char* name;   // the clip name, spelt as the code plays it
+    const char* name; // the clip name, spelt as the code plays it
     ClipGroup group;
-    bool loop;          // played looping: built to join without a step
+    bool loop; // played looping: built to join without a step
 };
 
 // Every clip, in the order the header lists them.

@@ -26,7 +26,7 @@ float Random::Uniform()
 
 std::uint32_t SeedOf(const std::string& name)
 {
-    std::uint32_t hash = 2166136261u;  // FNV-1a
+    std::uint32_t hash = 2166136261u; // FNV-1a
     for (unsigned char c : name)
         hash = (hash ^ c) * 16777619u;
     return hash;
@@ -118,21 +118,21 @@ struct Mode
 {
     float ratio;
     float gain;
-    float decay;  // seconds to fall by 60 dB
+    float decay; // seconds to fall by 60 dB
 };
 
 // Mode tables: wood is low and dull and dies fast; metal rings inharmonic and long; marble is
 // bright, hard and short; the domino's plastic sits between wood and marble.
 const std::vector<Mode>& ModesOf(Material material)
 {
-    static const std::vector<Mode> wood = {{1.0f, 1.0f, 0.09f}, {2.57f, 0.5f, 0.05f}, {4.31f, 0.3f, 0.03f},
-                                           {6.83f, 0.15f, 0.02f}};
-    static const std::vector<Mode> metal = {{1.0f, 1.0f, 1.2f}, {2.76f, 0.7f, 0.9f}, {5.40f, 0.5f, 0.6f},
-                                            {8.93f, 0.35f, 0.4f}, {13.34f, 0.2f, 0.25f}};
-    static const std::vector<Mode> marble = {{1.0f, 1.0f, 0.25f}, {2.32f, 0.6f, 0.15f}, {4.25f, 0.4f, 0.08f},
-                                             {6.63f, 0.2f, 0.05f}};
-    static const std::vector<Mode> domino = {{1.0f, 1.0f, 0.06f}, {2.9f, 0.6f, 0.04f}, {5.1f, 0.4f, 0.025f},
-                                             {7.7f, 0.2f, 0.015f}};
+    static const std::vector<Mode> wood = {
+        {1.0f, 1.0f, 0.09f}, {2.57f, 0.5f, 0.05f}, {4.31f, 0.3f, 0.03f}, {6.83f, 0.15f, 0.02f}};
+    static const std::vector<Mode> metal = {
+        {1.0f, 1.0f, 1.2f}, {2.76f, 0.7f, 0.9f}, {5.40f, 0.5f, 0.6f}, {8.93f, 0.35f, 0.4f}, {13.34f, 0.2f, 0.25f}};
+    static const std::vector<Mode> marble = {
+        {1.0f, 1.0f, 0.25f}, {2.32f, 0.6f, 0.15f}, {4.25f, 0.4f, 0.08f}, {6.63f, 0.2f, 0.05f}};
+    static const std::vector<Mode> domino = {
+        {1.0f, 1.0f, 0.06f}, {2.9f, 0.6f, 0.04f}, {5.1f, 0.4f, 0.025f}, {7.7f, 0.2f, 0.015f}};
     switch (material)
     {
     case Material::Wood: return wood;
@@ -335,8 +335,8 @@ Bytes EncodeWav(const Signal& mono, int rate)
     PutTag(out, "WAVE");
     PutTag(out, "fmt ");
     Put32(out, 16);
-    Put16(out, 1);  // PCM
-    Put16(out, 1);  // mono
+    Put16(out, 1); // PCM
+    Put16(out, 1); // mono
     Put32(out, std::uint32_t(rate));
     Put32(out, std::uint32_t(rate * 2));
     Put16(out, 2);
@@ -507,8 +507,7 @@ void RenderBass(Signal& out, const Song& song, const int* progression, double be
 }
 
 // A melody of eighth notes walking the scale near the chord, with rests; FM bell timbre.
-void RenderMelody(Signal& out, const Song& song, const int* progression, double beatSeconds, int bars,
-                  Random& random)
+void RenderMelody(Signal& out, const Song& song, const int* progression, double beatSeconds, int bars, Random& random)
 {
     FMVoice bell;
     bell.ratio = 2.0f;
@@ -547,8 +546,8 @@ void RenderArpeggio(Signal& out, const Song& song, const int* progression, doubl
         {
             const int degree = progression[bar % 4] + 7 + pattern[step % 4] + (step / 8) * 7 - 7;
             const float f = float(NoteFrequency(ScaleNote(song, degree)));
-            PlayTone(out, kMusicRate, (bar * 16 + step) * beatSeconds * 0.25, float(beatSeconds * 0.2),
-                     Wave::Triangle, f, f, pluck, 0.05f);
+            PlayTone(out, kMusicRate, (bar * 16 + step) * beatSeconds * 0.25, float(beatSeconds * 0.2), Wave::Triangle,
+                     f, f, pluck, 0.05f);
         }
 }
 
@@ -556,8 +555,7 @@ void RenderDrums(Signal& out, double beatSeconds, int bars, float level, Random&
 {
     if (level <= 0)
         return;
-    const Envelope kick{0.001f, 0.25f, 0.0f, 0.02f}, snare{0.001f, 0.15f, 0.0f, 0.02f},
-        hat{0.001f, 0.04f, 0.0f, 0.01f};
+    const Envelope kick{0.001f, 0.25f, 0.0f, 0.02f}, snare{0.001f, 0.15f, 0.0f, 0.02f}, hat{0.001f, 0.04f, 0.0f, 0.01f};
     for (int bar = 0; bar < bars; ++bar)
         for (int step = 0; step < 8; ++step)
         {

@@ -14,8 +14,8 @@ namespace txsynth
 using Bytes = std::vector<std::uint8_t>;
 using Signal = std::vector<float>;
 
-constexpr int kEffectRate = 22050;  // sound effects: 16-bit mono WAV
-constexpr int kMusicRate = 44100;   // music: stereo Ogg Vorbis
+constexpr int kEffectRate = 22050; // sound effects: 16-bit mono WAV
+constexpr int kMusicRate = 44100;  // music: stereo Ogg Vorbis
 constexpr double kPi = 3.14159265358979323846;
 
 // A small xorshift generator: the same seed gives the same numbers on every machine.
@@ -24,7 +24,7 @@ class Random
 public:
     explicit Random(std::uint32_t seed) : m_state(seed ? seed : 0x9E3779B9u) {}
     std::uint32_t Next();
-    float Uniform();                    // [0, 1)
+    float Uniform(); // [0, 1)
     float Bipolar() { return Uniform() * 2.0f - 1.0f; }
     int Below(int count) { return int(Next() % std::uint32_t(count)); }
 
@@ -35,7 +35,13 @@ private:
 // Seed from a name, so that each clip draws its own numbers.
 std::uint32_t SeedOf(const std::string& name);
 
-enum class Wave { Sine, Triangle, Saw, Square };
+enum class Wave
+{
+    Sine,
+    Triangle,
+    Saw,
+    Square
+};
 // One cycle of a wave at phase (in cycles, any real number).
 float Oscillate(Wave wave, double phase);
 
@@ -69,7 +75,13 @@ private:
 };
 
 // Resonant modes of a struck body: frequency ratios, relative gains and decay times of a material.
-enum class Material { Wood, Metal, Marble, Domino };
+enum class Material
+{
+    Wood,
+    Metal,
+    Marble,
+    Domino
+};
 // Adds a strike of the material at time at (seconds) with its lowest mode at frequency.
 void Strike(Signal& out, double rate, double at, double frequency, Material material, float gain);
 
@@ -78,11 +90,11 @@ struct FMVoice
 {
     float startFrequency = 800;
     float endFrequency = 1200;
-    float ratio = 1.5f;        // modulator to carrier
-    float index = 3.0f;        // modulation depth at the start
+    float ratio = 1.5f; // modulator to carrier
+    float index = 3.0f; // modulation depth at the start
     float endIndex = 1.0f;
-    float vibratoRate = 0;     // Hz
-    float vibratoDepth = 0;    // fraction of the frequency
+    float vibratoRate = 0;  // Hz
+    float vibratoDepth = 0; // fraction of the frequency
     Envelope envelope;
 };
 void PlayFM(Signal& out, double rate, double at, float length, const FMVoice& voice, float gain);
@@ -118,8 +130,8 @@ Bytes EncodeOgg(const Signal& stereo, int rate, float quality, int serial);
 struct Song
 {
     std::uint32_t seed = 1;
-    float tempo = 100;       // beats a minute, four beats a bar
-    int root = 50;           // MIDI note of the key
+    float tempo = 100; // beats a minute, four beats a bar
+    int root = 50;     // MIDI note of the key
     bool minor = false;
     int bars = 40;
     float drums = 1.0f;      // level of the drum kit (0: none)

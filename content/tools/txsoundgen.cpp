@@ -151,7 +151,8 @@ int main(int argc, char** argv)
     const std::string toolKey = tool.Hex();
 
     const fs::path folder(out);
-    if (!WriteIfChanged(folder / "include" / "TxContentNames.h", txsynth::ContentNamesHeader() + txpack::PackMaterialsHeader()))
+    if (!WriteIfChanged(folder / "include" / "TxContentNames.h",
+                        txsynth::ContentNamesHeader() + txpack::PackMaterialsHeader()))
     {
         std::fprintf(stderr, "txsoundgen: cannot write %s\n", (folder / "include").c_str());
         return 1;

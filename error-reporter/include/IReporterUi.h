@@ -25,8 +25,8 @@ enum class MessageIcon
 // What the user chose in the Error dialog.
 struct ErrorDialogChoice
 {
-    std::string notes;          // UTF-8, at most 1998 characters
-    std::string email;          // UTF-8, at most 253 characters
+    std::string notes; // UTF-8, at most 1998 characters
+    std::string email; // UTF-8, at most 253 characters
     bool checkForUpdates = false;
 };
 

@@ -20,9 +20,9 @@ std::string ReadOption(const std::string& commandLine, const std::string& name);
 struct ReporterOptions
 {
     std::string dumpPath;
-    int method = 0;        // 0 network services server, 1 web form post
+    int method = 0; // 0 network services server, 1 web form post
     std::string zone;
-    std::string address;   // method 1: host, "/", path
+    std::string address; // method 1: host, "/", path
     std::string portText;
     uint16_t port = 0;     // 0 when the text is not a port number
     std::string updateApp; // may be empty

@@ -38,15 +38,15 @@ inline std::string SampleDump(const std::string& module = "Tumblix &amp; &quot;C
     dump += "<module>" + module + "</module>\r\n<version>1.0.0.0</version>\r\n";
     dump += "<exception>3221225477</exception>\r\n<codeaddress>4198400</codeaddress>\r\n";
     dump += "<accesstype>Write</accesstype>\r\n<memaddress>16</memaddress>\r\n";
-    const char* registers[16] = {"eax", "ebx", "ecx", "edx", "cs",  "ss",    "ds",  "es",
+    const char* registers[16] = {"eax", "ebx", "ecx", "edx", "cs",    "ss",  "ds", "es",
                                  "eip", "esp", "esi", "edi", "eflgs", "ebp", "fs", "gs"};
     for (int i = 0; i < 16; ++i)
         dump += std::string("<") + registers[i] + ">" + std::to_string(100 + i) + "</" + registers[i] + ">\r\n";
     dump += "<applicationlog>level &lt;1&gt; failed\r\n</applicationlog>\r\n";
     dump += "<internalnotes>Hi%20there</internalnotes>\r\n<email></email>\r\n<usernotes></usernotes>\r\n";
     for (int i = 1; i <= 16; ++i)
-        dump += "<stack" + std::to_string(i) + ">" + std::to_string(i == 16 ? 4294967295ull : 1000ull + i) +
-                "</stack" + std::to_string(i) + ">\r\n";
+        dump += "<stack" + std::to_string(i) + ">" + std::to_string(i == 16 ? 4294967295ull : 1000ull + i) + "</stack" +
+                std::to_string(i) + ">\r\n";
     dump += "<dependency1>Tumblix</dependency1>\r\n<dependencybaseaddr1>-2147483648</dependencybaseaddr1>\r\n";
     dump += "<dependency2>libvrt.so</dependency2>\r\n<dependencybaseaddr2>140737488289792</dependencybaseaddr2>\r\n";
     dump += "</bugreport>\r\n";

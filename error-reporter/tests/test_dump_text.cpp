@@ -107,9 +107,14 @@ TEST(StoreReportTextTest, MissingFieldsGiveZerosAndEmptyTexts)
 TEST(DumpNumberTest, UnsignedDecimalWithSignedModuleBases)
 {
     const std::vector<std::pair<std::string, uint64_t>> cases = {
-        {"0", 0},           {"3221225477", 3221225477u}, {"18446744073709551615", UINT64_MAX},
-        {"-1", 0xFFFFFFFF}, {"-2147483648", 0x80000000}, {"", 0},
-        {"abc", 0},         {"12abc", 12},
+        {"0", 0},
+        {"3221225477", 3221225477u},
+        {"18446744073709551615", UINT64_MAX},
+        {"-1", 0xFFFFFFFF},
+        {"-2147483648", 0x80000000},
+        {"", 0},
+        {"abc", 0},
+        {"12abc", 12},
     };
     for (const auto& [text, value] : cases)
         EXPECT_EQ(errrp::ParseDumpNumber(text), value) << text;
@@ -117,7 +122,8 @@ TEST(DumpNumberTest, UnsignedDecimalWithSignedModuleBases)
 
 TEST(DumpNumberTest, EntitiesAreUnescapedAndUnknownOnesKept)
 {
-    EXPECT_EQ(errrp::UnescapeXml("a&amp;b&lt;&gt;&quot;&apos;&#233;&#x41;&bogus;&"), "a&b<>\"'\xc3\xa9" "A&bogus;&");
+    EXPECT_EQ(errrp::UnescapeXml("a&amp;b&lt;&gt;&quot;&apos;&#233;&#x41;&bogus;&"), "a&b<>\"'\xc3\xa9"
+                                                                                     "A&bogus;&");
 }
 
 } // namespace

@@ -14,10 +14,12 @@ namespace
 
 TEST(CommandLineTest, ArgumentPairsBecomeOptionWordsWithQuotedValues)
 {
-    const char* argv[] = {"vrtErrRp", "-dump", "/tmp/r/vrtdmp.tmp", "-method", "1", "-zone", "reports.tumblix",
-                          "-addr", "", "-port", "20345", "-updateapp"};
-    EXPECT_EQ(errrp::BuildCommandLine(12, argv),
-              "-dump \"/tmp/r/vrtdmp.tmp\" -method \"1\" -zone \"reports.tumblix\" -addr \"\" -port \"20345\" -updateapp");
+    const char* argv[] = {
+        "vrtErrRp", "-dump", "/tmp/r/vrtdmp.tmp", "-method", "1", "-zone", "reports.tumblix", "-addr", "",
+        "-port",    "20345", "-updateapp"};
+    EXPECT_EQ(
+        errrp::BuildCommandLine(12, argv),
+        "-dump \"/tmp/r/vrtdmp.tmp\" -method \"1\" -zone \"reports.tumblix\" -addr \"\" -port \"20345\" -updateapp");
 }
 
 TEST(CommandLineTest, ReadOptionTakesTheTextBetweenTheTwoQuotesAfterTheFirstOccurrence)

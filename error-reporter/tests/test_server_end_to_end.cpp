@@ -99,18 +99,21 @@ TEST(ServerEndToEnd, MethodZeroStoresTheDumpAsOneReport)
     uint16_t port = 0;
     close(rtest::ListenOnLoopback(port));
 
-    std::string config = folder.Write("server.conf",
-        "# The reports zone and its store\n"
-        "loadplugin vrtMySQL " STORE_PLUGIN_SQLITE "\n"
-        "propstring data_folder " + folder.Path("") + "\n"
-        "propstring bugrep_mysql_db reports.db\n"
-        "auth 0 1 reports.tumblix 127.0.0.1 1 " + std::to_string(port) + " -1 none errreport\n"
-        "listen 0\n"
-        "user 7 crash pw reports.tumblix 0 none\n"
-        "group reporters\n"
-        "groupmember reporters 7\n"
-        "zonegroupperm reports.tumblix\t1 reporters\n"
-        "authgroupperm 0 4 reporters\n");
+    std::string config = folder.Write("server.conf", "# The reports zone and its store\n"
+                                                     "loadplugin vrtMySQL " STORE_PLUGIN_SQLITE "\n"
+                                                     "propstring data_folder " +
+                                                         folder.Path("") +
+                                                         "\n"
+                                                         "propstring bugrep_mysql_db reports.db\n"
+                                                         "auth 0 1 reports.tumblix 127.0.0.1 1 " +
+                                                         std::to_string(port) +
+                                                         " -1 none errreport\n"
+                                                         "listen 0\n"
+                                                         "user 7 crash pw reports.tumblix 0 none\n"
+                                                         "group reporters\n"
+                                                         "groupmember reporters 7\n"
+                                                         "zonegroupperm reports.tumblix\t1 reporters\n"
+                                                         "authgroupperm 0 4 reporters\n");
     ServerProcess server(config);
 
     errrp::ReportRequest request;
@@ -135,19 +138,20 @@ TEST(ServerEndToEnd, MethodZeroStoresTheDumpAsOneReport)
                                "IPAddr, EAX, EBX, EFLGS, GS FROM vrtdump");
     ASSERT_EQ(reports.size(), 1u);
     // Double quotes in text values became spaces on the way.
-    EXPECT_EQ(reports[0], (std::vector<std::string>{reports[0][0], "Tumblix &  Co ", "1.0.0.0", "3221225477",
-                                                    "4198400", "Write", "16", "player@example.org", "127.0.0.1",
-                                                    "100", "101", "112", "115"}));
+    EXPECT_EQ(reports[0],
+              (std::vector<std::string>{reports[0][0], "Tumblix &  Co ", "1.0.0.0", "3221225477", "4198400", "Write",
+                                        "16", "player@example.org", "127.0.0.1", "100", "101", "112", "115"}));
     auto stack = Rows(store, ("SELECT StackIndex, Address FROM vrtdumpstack WHERE vrtdumpid = " + reports[0][0] +
-                              " ORDER BY StackIndex").c_str());
+                              " ORDER BY StackIndex")
+                                 .c_str());
     ASSERT_EQ(stack.size(), 16u);
     for (int i = 0; i < 15; ++i)
         EXPECT_EQ(stack[i], (std::vector<std::string>{std::to_string(i + 1), std::to_string(1001 + i)}));
     EXPECT_EQ(stack[15], (std::vector<std::string>{"16", "4294967295"}));
     auto modules = Rows(store, "SELECT ModuleName, BaseAddress FROM vrtdumpmodules ORDER BY ID");
     // A base the crash handler wrote signed arrives as its unsigned 32-bit value.
-    EXPECT_EQ(modules, (std::vector<std::vector<std::string>>{{"Tumblix", "2147483648"},
-                                                              {"libvrt.so", "140737488289792"}}));
+    EXPECT_EQ(modules,
+              (std::vector<std::vector<std::string>>{{"Tumblix", "2147483648"}, {"libvrt.so", "140737488289792"}}));
 }
 
 } // namespace

@@ -65,8 +65,14 @@ TEST_F(WorkerTest, MethodZeroLogsInAndSendsTheStoresReportTextToTheZonesAuthorit
             if (authority && zone->GetAuthorityCount() == 1)
             {
                 CVRTAddress address = authority->GetAddress();
-                seen = {true, authority->GetID(), authority->GetLifetime(), authority->GetTasks(),
-                        authority->GetOrder(), authority->GetPort(), authority->GetProtocol(), address.GetKind(),
+                seen = {true,
+                        authority->GetID(),
+                        authority->GetLifetime(),
+                        authority->GetTasks(),
+                        authority->GetOrder(),
+                        authority->GetPort(),
+                        authority->GetProtocol(),
+                        address.GetKind(),
                         std::u16string(static_cast<const char16_t*>(address.GetValue()))};
             }
         }
@@ -123,8 +129,7 @@ TEST_F(WorkerTest, AConnectionFailureKeepsTheDumpAndTheCancelCaption)
     for (int method : {0, 1})
     {
         rtest::RecordingProgress fresh;
-        errrp::ReportWorker worker(Request(method, ClosedPort(), method ? "127.0.0.1/report.php" : "127.0.0.1"),
-                                   fresh);
+        errrp::ReportWorker worker(Request(method, ClosedPort(), method ? "127.0.0.1/report.php" : "127.0.0.1"), fresh);
         worker.Start();
         EXPECT_TRUE(fresh.WaitForStatus("Could not connect to the server.")) << method;
         worker.Stop();
@@ -165,8 +170,8 @@ TEST_F(WorkerTest, DumpSizeLimit)
         const char* status;
         size_t posts;
     };
-    for (const Case& c : {Case{32768, "The report was successfully submitted.", 1},
-                          Case{32769, "The report file is too big.", 1}})
+    for (const Case& c :
+         {Case{32768, "The report was successfully submitted.", 1}, Case{32769, "The report file is too big.", 1}})
     {
         std::string big = dump;
         big.insert(big.find("</applicationlog>"), c.size - dump.size(), 'l');
@@ -200,7 +205,8 @@ TEST_F(WorkerTest, TheWholeRunSendsTheUsersNotesWithTheWebForm)
     ui.answer.notes = "I pressed <Start> & it crashed";
     ui.answer.email = "me@example.org";
     ui.awaitStatus = "The report was successfully submitted.";
-    const std::string line = "-dump \"" + dumpPath + "\" -method \"1\" -zone \"reports\" -addr \"127.0.0.1/r\" -port \"" +
+    const std::string line = "-dump \"" + dumpPath +
+                             "\" -method \"1\" -zone \"reports\" -addr \"127.0.0.1/r\" -port \"" +
                              std::to_string(responder.Port()) + "\" -updateapp \"\"";
     EXPECT_EQ(errrp::RunReporter(line, {}, ui), errrp::kResultOk);
     ASSERT_EQ(responder.Requests().size(), 1u);

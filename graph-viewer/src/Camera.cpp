@@ -56,14 +56,17 @@ bool Camera::motion(int x, int y, int width, int height) {
       eye = add(centre, v);
       break;
     }
-    case Drag::kZoom: eye = add(startEye_, scale(sub(startCentre_, startEye_), dy)); break;
+    case Drag::kZoom:
+      eye = add(startEye_, scale(sub(startCentre_, startEye_), dy));
+      break;
     case Drag::kPan: {
       const Vec3 shift = sub(scale(side, 40 * dx), scale(startUp_, 40 * dy));
       eye = add(startEye_, shift);
       centre = add(startCentre_, shift);
       break;
     }
-    case Drag::kNone: break;
+    case Drag::kNone:
+      break;
   }
   return true;
 }

@@ -10,8 +10,7 @@ void ClientArrayState::forgetPointers() {
   for (Source& source : sources_) source = Source{};
 }
 
-void ClientArrayState::setPointer(Array array, const void* data, size_t bytes, uint32_t elementBytes,
-                                  uint32_t stride) {
+void ClientArrayState::setPointer(Array array, const void* data, size_t bytes, uint32_t elementBytes, uint32_t stride) {
   sources_[array] = Source{data, bytes, elementBytes, stride};
 }
 
@@ -34,19 +33,27 @@ bool ClientArrayState::canDraw(int64_t first, int64_t count) const {
 
 ClientArrayState::Array ClientArrayState::arrayOfCapability(uint32_t capability) {
   switch (capability) {
-    case GL_VERTEX_ARRAY: return kVertex;
-    case GL_COLOR_ARRAY: return kColor;
-    case GL_NORMAL_ARRAY: return kNormal;
-    default: return kArrayCount;
+    case GL_VERTEX_ARRAY:
+      return kVertex;
+    case GL_COLOR_ARRAY:
+      return kColor;
+    case GL_NORMAL_ARRAY:
+      return kNormal;
+    default:
+      return kArrayCount;
   }
 }
 
 ClientArrayState::Array ClientArrayState::arrayOfPointerFunction(GlSpecial special) {
   switch (special) {
-    case GlSpecial::kVertexPointer: return kVertex;
-    case GlSpecial::kColorPointer: return kColor;
-    case GlSpecial::kNormalPointer: return kNormal;
-    default: return kArrayCount;
+    case GlSpecial::kVertexPointer:
+      return kVertex;
+    case GlSpecial::kColorPointer:
+      return kColor;
+    case GlSpecial::kNormalPointer:
+      return kNormal;
+    default:
+      return kArrayCount;
   }
 }
 

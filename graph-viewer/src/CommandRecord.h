@@ -10,8 +10,8 @@
 namespace scopewell {
 
 struct RecordArgument {
-  uint32_t offset = 0;  // of the data inside the record bytes
-  uint32_t size = 0;    // data bytes (size word without bit 31)
+  uint32_t offset = 0;   // of the data inside the record bytes
+  uint32_t size = 0;     // data bytes (size word without bit 31)
   bool pointer = false;  // bit 31: the function receives a pointer to the data
 };
 

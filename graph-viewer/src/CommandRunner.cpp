@@ -6,15 +6,22 @@ namespace scopewell {
 
 void CommandRunner::run(DrawCommand& command) {
   switch (command.kind) {
-    case CommandKind::kInert: return;
-    case CommandKind::kGlFunction: runGlFunction(command); return;
-    case CommandKind::kSpheres: own_.drawSpheres(command.shapes.data(), command.shapes.size() / 4); return;
+    case CommandKind::kInert:
+      return;
+    case CommandKind::kGlFunction:
+      runGlFunction(command);
+      return;
+    case CommandKind::kSpheres:
+      own_.drawSpheres(command.shapes.data(), command.shapes.size() / 4);
+      return;
     case CommandKind::kPlanes:
       own_.drawPlanes(command.shapes.data(), command.shapes.size() / 4);
       // The planes are drawn from a vertex array of their own that is gone now.
       arrays_.setPointer(ClientArrayState::kVertex, nullptr, 0, 0, 0);
       return;
-    case CommandKind::kPrint: own_.print(command.text); return;
+    case CommandKind::kPrint:
+      own_.print(command.text);
+      return;
   }
 }
 
@@ -30,9 +37,8 @@ void CommandRunner::runGlFunction(DrawCommand& command) {
       const uint32_t type = normal ? call.value(0).u : call.value(1).u;
       const int32_t stride = normal ? call.value(1).i : call.value(2).i;
       call.invoke();
-      arrays_.setPointer(ClientArrayState::arrayOfPointerFunction(special), call.pointerData(),
-                         call.pointerBytes(), clientArrayElementBytes(special, components, type),
-                         static_cast<uint32_t>(stride));
+      arrays_.setPointer(ClientArrayState::arrayOfPointerFunction(special), call.pointerData(), call.pointerBytes(),
+                         clientArrayElementBytes(special, components, type), static_cast<uint32_t>(stride));
       return;
     }
     case GlSpecial::kEnableClientState:
@@ -51,7 +57,9 @@ void CommandRunner::runGlFunction(DrawCommand& command) {
       call.invoke();
       return;
     case GlSpecial::kNone:
-    case GlSpecial::kEnable: call.invoke(); return;
+    case GlSpecial::kEnable:
+      call.invoke();
+      return;
   }
   if (!command.refusalLogged) {
     command.refusalLogged = true;

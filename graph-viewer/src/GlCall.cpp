@@ -12,33 +12,45 @@ namespace {
 
 ffi_type* ffiTypeOf(char param) {
   switch (param) {
-    case 'i': return &ffi_type_sint32;
-    case 'u': return &ffi_type_uint32;
-    case 'B': return &ffi_type_uint8;
-    case 'S': return &ffi_type_uint16;
-    case 'f': return &ffi_type_float;
-    case 'd': return &ffi_type_double;
-    default: return &ffi_type_pointer;
+    case 'i':
+      return &ffi_type_sint32;
+    case 'u':
+      return &ffi_type_uint32;
+    case 'B':
+      return &ffi_type_uint8;
+    case 'S':
+      return &ffi_type_uint16;
+    case 'f':
+      return &ffi_type_float;
+    case 'd':
+      return &ffi_type_double;
+    default:
+      return &ffi_type_pointer;
   }
 }
 
 uint32_t typeBytes(uint32_t type) {
   switch (type) {
     case GL_BYTE:
-    case GL_UNSIGNED_BYTE: return 1;
+    case GL_UNSIGNED_BYTE:
+      return 1;
     case GL_SHORT:
-    case GL_UNSIGNED_SHORT: return 2;
+    case GL_UNSIGNED_SHORT:
+      return 2;
     case GL_INT:
     case GL_UNSIGNED_INT:
-    case GL_FLOAT: return 4;
-    case GL_DOUBLE: return 8;
-    default: return 0;
+    case GL_FLOAT:
+      return 4;
+    case GL_DOUBLE:
+      return 8;
+    default:
+      return 0;
   }
 }
 
 bool isClientArrayCapability(uint32_t capability) {
-  return (capability >= GL_VERTEX_ARRAY && capability <= GL_EDGE_FLAG_ARRAY) ||
-         capability == GL_FOG_COORDINATE_ARRAY || capability == GL_SECONDARY_COLOR_ARRAY;
+  return (capability >= GL_VERTEX_ARRAY && capability <= GL_EDGE_FLAG_ARRAY) || capability == GL_FOG_COORDINATE_ARRAY ||
+         capability == GL_SECONDARY_COLOR_ARRAY;
 }
 
 }  // namespace
@@ -55,7 +67,8 @@ uint32_t clientArrayElementBytes(GlSpecial array, int32_t components, uint32_t t
     case GlSpecial::kNormalPointer:
       if (type == GL_UNSIGNED_BYTE || type == GL_UNSIGNED_SHORT || type == GL_UNSIGNED_INT) return 0;
       return 3 * typeBytes(type);
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -108,11 +121,21 @@ std::optional<GlCall> GlCall::build(const GlFunctionInfo& info, void* address, c
     }
     const uint32_t word = readWord(data);
     switch (param) {
-      case 'i': value.i = static_cast<int32_t>(word); break;
-      case 'u': value.u = word; break;
-      case 'B': value.ub = static_cast<uint8_t>(word); break;
-      case 'S': value.us = static_cast<uint16_t>(word); break;
-      case 'f': std::memcpy(&value.f, &word, 4); break;
+      case 'i':
+        value.i = static_cast<int32_t>(word);
+        break;
+      case 'u':
+        value.u = word;
+        break;
+      case 'B':
+        value.ub = static_cast<uint8_t>(word);
+        break;
+      case 'S':
+        value.us = static_cast<uint16_t>(word);
+        break;
+      case 'f':
+        std::memcpy(&value.f, &word, 4);
+        break;
       case 'd': {  // a 4-byte value for a double parameter is a float
         float f;
         std::memcpy(&f, &word, 4);
@@ -161,14 +184,15 @@ std::optional<GlCall> GlCall::build(const GlFunctionInfo& info, void* address, c
         return std::nullopt;
       }
       break;
-    default: break;
+    default:
+      break;
   }
 
   call.types_ = std::make_unique<ffi_type*[]>(count + 1);
   for (size_t i = 0; i < count; ++i) call.types_[i] = ffiTypeOf(info.params[i]);
   call.cif_ = std::make_unique<ffi_cif>();
-  if (ffi_prep_cif(call.cif_.get(), FFI_DEFAULT_ABI, static_cast<unsigned>(count), &ffi_type_void,
-                   call.types_.get()) != FFI_OK) {
+  if (ffi_prep_cif(call.cif_.get(), FFI_DEFAULT_ABI, static_cast<unsigned>(count), &ffi_type_void, call.types_.get()) !=
+      FFI_OK) {
     *error = "no call description";
     return std::nullopt;
   }

@@ -11,8 +11,10 @@ TextInput::Result TextInput::key(unsigned char key) {
       labels_.push_front(line_);
       line_.clear();
       return Result::kChanged;
-    case 27: return Result::kQuit;
-    case 96: return Result::kIgnored;
+    case 27:
+      return Result::kQuit;
+    case 96:
+      return Result::kIgnored;
     default:
       if (line_.size() >= kMaxLength) return Result::kIgnored;
       line_ += static_cast<char>(key);

@@ -40,8 +40,12 @@ MessageOutcome ViewerState::handleLocked(uint32_t type, std::vector<uint8_t> pay
       list_.clear();
       markRedrawLocked();
       break;
-    case kMsgDrawCommand: addCommandLocked(std::move(payload)); break;
-    case kMsgExit: outcome.exit = true; break;
+    case kMsgDrawCommand:
+      addCommandLocked(std::move(payload));
+      break;
+    case kMsgExit:
+      outcome.exit = true;
+      break;
     case kMsgSetTag:
       if (hasWord(payload)) tag_ = readWord(payload.data());
       break;
@@ -54,12 +58,17 @@ MessageOutcome ViewerState::handleLocked(uint32_t type, std::vector<uint8_t> pay
     case kMsgRecord:
       if (hasWord(payload)) recording_ = readWord(payload.data()) != 0;
       break;
-    case kMsgReplay: replayLocked(outcome); break;
-    case kMsgSync: outcome.answerSync = true; break;
+    case kMsgReplay:
+      replayLocked(outcome);
+      break;
+    case kMsgSync:
+      outcome.answerSync = true;
+      break;
     case kMsgPause:
       if (hasWord(payload)) paused_ = readWord(payload.data()) != 0;
       break;
-    default: break;  // no operation, and types without meaning
+    default:
+      break;  // no operation, and types without meaning
   }
   return outcome;
 }

@@ -22,8 +22,7 @@ void quitViewer() {
   ::_exit(0);
 }
 
-ViewerWindow::ViewerWindow(ViewerState& state, LogSink log)
-    : state_(state), log_(std::move(log)), runner_(own_, log_) {
+ViewerWindow::ViewerWindow(ViewerState& state, LogSink log) : state_(state), log_(std::move(log)), runner_(own_, log_) {
   if (const char* path = std::getenv("SCOPEWELL_FRAME_CAPTURE")) capturePath_ = path;
 }
 
@@ -116,11 +115,25 @@ void ViewerWindow::resetFrameState() {
   glDepthMask(GL_TRUE);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
-  static constexpr GLenum kOff[] = {GL_BLEND,        GL_LIGHTING,      GL_FOG,          GL_CULL_FACE,
-                                    GL_ALPHA_TEST,   GL_TEXTURE_1D,    GL_TEXTURE_2D,   GL_SCISSOR_TEST,
-                                    GL_STENCIL_TEST, GL_COLOR_LOGIC_OP, GL_COLOR_MATERIAL, GL_LINE_STIPPLE,
-                                    GL_POLYGON_OFFSET_FILL, GL_POLYGON_OFFSET_LINE, GL_CLIP_PLANE0,
-                                    GL_CLIP_PLANE1, GL_CLIP_PLANE2, GL_CLIP_PLANE3, GL_CLIP_PLANE4,
+  static constexpr GLenum kOff[] = {GL_BLEND,
+                                    GL_LIGHTING,
+                                    GL_FOG,
+                                    GL_CULL_FACE,
+                                    GL_ALPHA_TEST,
+                                    GL_TEXTURE_1D,
+                                    GL_TEXTURE_2D,
+                                    GL_SCISSOR_TEST,
+                                    GL_STENCIL_TEST,
+                                    GL_COLOR_LOGIC_OP,
+                                    GL_COLOR_MATERIAL,
+                                    GL_LINE_STIPPLE,
+                                    GL_POLYGON_OFFSET_FILL,
+                                    GL_POLYGON_OFFSET_LINE,
+                                    GL_CLIP_PLANE0,
+                                    GL_CLIP_PLANE1,
+                                    GL_CLIP_PLANE2,
+                                    GL_CLIP_PLANE3,
+                                    GL_CLIP_PLANE4,
                                     GL_CLIP_PLANE5};
   for (GLenum capability : kOff) glDisable(capability);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -134,8 +147,8 @@ void ViewerWindow::drawFrame(DisplayList& list) {
   resetFrameState();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadIdentity();
-  gluLookAt(camera_.eye[0], camera_.eye[1], camera_.eye[2], camera_.centre[0], camera_.centre[1],
-            camera_.centre[2], camera_.up[0], camera_.up[1], camera_.up[2]);
+  gluLookAt(camera_.eye[0], camera_.eye[1], camera_.eye[2], camera_.centre[0], camera_.centre[1], camera_.centre[2],
+            camera_.up[0], camera_.up[1], camera_.up[2]);
   drawGrid();
   drawOverlay();
   runner_.beginPass();
@@ -204,9 +217,13 @@ void ViewerWindow::onReshape(int width, int height) {
 void ViewerWindow::onKeyboard(unsigned char key, int, int) {
   ViewerWindow& self = *instance_;
   switch (self.input_.key(key)) {
-    case TextInput::Result::kQuit: quitViewer();
-    case TextInput::Result::kChanged: self.state_.requestRedraw(); break;
-    case TextInput::Result::kIgnored: break;
+    case TextInput::Result::kQuit:
+      quitViewer();
+    case TextInput::Result::kChanged:
+      self.state_.requestRedraw();
+      break;
+    case TextInput::Result::kIgnored:
+      break;
   }
 }
 
@@ -214,10 +231,17 @@ void ViewerWindow::onMouse(int button, int state, int x, int y) {
   ViewerWindow& self = *instance_;
   Camera::Button which;
   switch (button) {
-    case GLUT_LEFT_BUTTON: which = Camera::kLeft; break;
-    case GLUT_MIDDLE_BUTTON: which = Camera::kMiddle; break;
-    case GLUT_RIGHT_BUTTON: which = Camera::kRight; break;
-    default: return;
+    case GLUT_LEFT_BUTTON:
+      which = Camera::kLeft;
+      break;
+    case GLUT_MIDDLE_BUTTON:
+      which = Camera::kMiddle;
+      break;
+    case GLUT_RIGHT_BUTTON:
+      which = Camera::kRight;
+      break;
+    default:
+      return;
   }
   if (state == GLUT_DOWN)
     self.camera_.press(which, x, y);

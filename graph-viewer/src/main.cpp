@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
   if (!libraries.opened()) logLine("cannot open libGL.so.1 and libGLU.so.1; drawing commands will do nothing");
   static CommandFactory factory(libraries, logLine);
   static ViewerState state(factory, logLine);
-  static ViewerServer server(state, [] { quitViewer(); }, logLine);
+  static ViewerServer server(
+      state, [] { quitViewer(); }, logLine);
   // A port that cannot be bound leaves a working window without connections; without a
   // socket or a thread at all the program ends before opening any window.
   if (server.start(static_cast<uint16_t>(options.port)) == ViewerServer::StartResult::kFailed) return 1;

@@ -14,7 +14,9 @@ void record(const char* name, std::vector<double> numbers) {
 }
 
 void fakeColor4fv(const GLfloat* v) { record("glColor4fv", {v[0], v[1], v[2], v[3]}); }
-void fakeColor4ub(GLubyte r, GLubyte g, GLubyte b, GLubyte a) { record("glColor4ub", {double(r), double(g), double(b), double(a)}); }
+void fakeColor4ub(GLubyte r, GLubyte g, GLubyte b, GLubyte a) {
+  record("glColor4ub", {double(r), double(g), double(b), double(a)});
+}
 void fakeLineStipple(GLint factor, GLushort pattern) { record("glLineStipple", {double(factor), double(pattern)}); }
 void fakeTranslated(GLdouble x, GLdouble y, GLdouble z) { record("glTranslated", {x, y, z}); }
 void fakeLoadMatrixf(const GLfloat* m) {

@@ -27,9 +27,9 @@ TEST(GlFunctionTable, EveryEntryIsAVoidFunctionOfTheSystemLibraries) {
     // A fixed-size read needs its size; an array's extent is checked at each draw instead.
     EXPECT_EQ(pointers == 1 && !array, info.pointerBytes > 0) << info.name;
   }
-  for (const char* refused : {"glReadPixels", "glGetFloatv", "glDrawElements", "glBitmap", "glTexImage2D",
-                              "glInterleavedArrays", "glTexCoordPointer", "glPushClientAttrib", "gluSphere",
-                              "glcolor4fv", ""}) {
+  for (const char* refused :
+       {"glReadPixels", "glGetFloatv", "glDrawElements", "glBitmap", "glTexImage2D", "glInterleavedArrays",
+        "glTexCoordPointer", "glPushClientAttrib", "gluSphere", "glcolor4fv", ""}) {
     EXPECT_EQ(nullptr, GlFunctionTable::find(refused)) << refused;
   }
 }
@@ -106,7 +106,10 @@ TEST_F(CallChecks, ArgumentsMustMatchTheParameters) {
       {"vertex array", "glVertexPointer", {value(3), value(GL_FLOAT), value(0), pointerTo(vertices)}, true},
       {"vertex size 5", "glVertexPointer", {value(5), value(GL_FLOAT), value(0), pointerTo(vertices)}, false},
       {"vertex of bytes", "glVertexPointer", {value(3), value(GL_UNSIGNED_BYTE), value(0), pointerTo(vertices)}, false},
-      {"negative stride", "glVertexPointer", {value(3), value(GL_FLOAT), value(uint32_t(-12)), pointerTo(vertices)}, false},
+      {"negative stride",
+       "glVertexPointer",
+       {value(3), value(GL_FLOAT), value(uint32_t(-12)), pointerTo(vertices)},
+       false},
       {"vertex array by number", "glVertexPointer", {value(3), value(GL_FLOAT), value(0), value(0x1000)}, false},
       {"colour array", "glColorPointer", {value(4), value(GL_UNSIGNED_BYTE), value(0), pointerTo(Bytes(8, 9))}, true},
       {"enable colour array", "glEnableClientState", {value(GL_COLOR_ARRAY)}, true},
@@ -117,7 +120,10 @@ TEST_F(CallChecks, ArgumentsMustMatchTheParameters) {
       {"draw", "glDrawArrays", {value(GL_LINES), value(0), value(2)}, true},
       {"draw negative count", "glDrawArrays", {value(GL_LINES), value(0), value(uint32_t(-1))}, false},
       {"draw negative first", "glDrawArrays", {value(GL_LINES), value(uint32_t(-5)), value(2)}, false},
-      {"not on the table", "glReadPixels", {value(0), value(0), value(1), value(1), value(GL_RGB), value(GL_FLOAT), pointerTo(Bytes(12, 0))}, false},
+      {"not on the table",
+       "glReadPixels",
+       {value(0), value(0), value(1), value(1), value(GL_RGB), value(GL_FLOAT), pointerTo(Bytes(12, 0))},
+       false},
       {"on the table, not in the library", "glFlush", {}, false},
       {"unknown name", "myFunction", {}, false},
   };

@@ -12,7 +12,8 @@ TEST(PlaneGeometry, SquareOfSide1000LiesInThePlane) {
     float nx, ny, nz, d;
   };
   const float r = 1 / std::sqrt(3.0f);
-  for (const Case& c : {Case{0, 1, 0, 0}, Case{0, 1, 0, -30}, Case{0, 0, 1, 12}, Case{r, r, r, 5}, Case{0.6f, 0, -0.8f, 0}}) {
+  for (const Case& c :
+       {Case{0, 1, 0, 0}, Case{0, 1, 0, -30}, Case{0, 0, 1, 12}, Case{r, r, r, 5}, Case{0.6f, 0, -0.8f, 0}}) {
     const auto v = PlaneGeometry::square(c.nx, c.ny, c.nz, c.d);
     auto vertex = [&](int i) { return std::array<float, 3>{v[i * 3], v[i * 3 + 1], v[i * 3 + 2]}; };
     auto offset = [&](int i) { return c.nx * v[i * 3] + c.ny * v[i * 3 + 1] + c.nz * v[i * 3 + 2] + c.d; };

@@ -136,7 +136,7 @@ std::array<int, 2> pixelOf(float x, float y, float z, int width = 400, int heigh
   const double side[3] = {1, 0, 0};  // forward x (0, 1, 0), normalised
   const double d[3] = {x - eye[0], y - eye[1], z - eye[2]};
   const double upward[3] = {side[1] * forward[2] - side[2] * forward[1], side[2] * forward[0] - side[0] * forward[2],
-                         side[0] * forward[1] - side[1] * forward[0]};
+                            side[0] * forward[1] - side[1] * forward[0]};
   const double ex = d[0] * side[0] + d[1] * side[1] + d[2] * side[2];
   const double ey = d[0] * upward[0] + d[1] * upward[1] + d[2] * upward[2];
   const double depth = d[0] * forward[0] + d[1] * forward[1] + d[2] * forward[2];
@@ -188,8 +188,8 @@ void sendHostileCommands(int sock) {
   scw_gfx_cmd(sock, "glColor4fv", 0, 1, uint32_t{4}, &address);
   // A function that writes into memory, with a buffer far too small.
   uint32_t pixels = 0;
-  scw_gfx_cmd(sock, "glReadPixels", 0, 7, 4u, &zero, 4u, &zero, 4u, &thousand, 4u, &thousand, 4u, &floatType,
-              4u, &floatType, 0x80000004u, &pixels);
+  scw_gfx_cmd(sock, "glReadPixels", 0, 7, 4u, &zero, 4u, &zero, 4u, &thousand, 4u, &thousand, 4u, &floatType, 4u,
+              &floatType, 0x80000004u, &pixels);
   // Draws reading far past their vertices, or from arrays nobody set.
   scw_gfx_cmd(sock, "glVertexPointer", 0, 4, 4u, &three, 4u, &floatType, 4u, &zero, 0x80000018u, vertices);
   scw_gfx_cmd(sock, "glDrawArrays", 0, 3, 4u, &lines, 4u, &zero, 4u, &many);
@@ -325,8 +325,7 @@ TEST(ScopewellProgram, GridSurvivesStateClientsLeaveBehindAndFollowsTheWindowSha
     std::array<float, 3> point;
     std::array<int, 3> colour;
   };
-  const Spot spots[] = {
-      {{0, 0, 110}, centre}, {{100, 0, 50}, line}, {{-160, 0, -70}, line}, {{130, 0, 0}, centre}};
+  const Spot spots[] = {{{0, 0, 110}, centre}, {{100, 0, 50}, line}, {{-160, 0, -70}, line}, {{130, 0, 0}, centre}};
   std::vector<uint8_t> rgb;
   const bool drawn = waitForFrame(capture, kWidth, kHeight, rgb, [&](const std::vector<uint8_t>& frame) {
     for (const Spot& spot : spots) {

@@ -132,7 +132,8 @@ TEST_F(ViewerServerTest, StopEndsConnectionsThatAreStillOpen) {
 }
 
 TEST_F(ViewerServerTest, PortInUseLeavesTheViewerWithoutAListener) {
-  ViewerServer second(state, [] {}, [](std::string_view) {});
+  ViewerServer second(
+      state, [] {}, [](std::string_view) {});
   EXPECT_EQ(ViewerServer::StartResult::kNotBound, second.start(server.port()));
 }
 

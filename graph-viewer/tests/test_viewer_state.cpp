@@ -176,8 +176,9 @@ TEST(ViewerStateRecording, QueueIsBoundedAndAReplayMakesRoom) {
   std::vector<std::string> lines;
   // Room for three empty-argument records of this size and their charge, not four.
   const size_t recordSize = record("c0", {}).size();
-  ViewerState state(fixture.factory, [&](std::string_view line) { lines.emplace_back(line); },
-                    RecordingLimits{3 * (recordSize + 10) + 5, 10});
+  ViewerState state(
+      fixture.factory, [&](std::string_view line) { lines.emplace_back(line); },
+      RecordingLimits{3 * (recordSize + 10) + 5, 10});
   auto names = [&] {
     Names out;
     state.inspect([&](const DisplayList& list) {

@@ -11,7 +11,7 @@ namespace
 {
 // Bytes looked at by type detection.
 constexpr ZELDWORD kDetectBytes = 32;
-}
+} // namespace
 
 CZelASoundClip::CZelASoundClip()
 {
@@ -55,8 +55,8 @@ ESoundClipType CZelASoundClip::Detect(CZelStream* stream)
     // The tag of a record header sits at offset 4.
     if (n >= 8)
     {
-        const ZELDWORD tag = ZELDWORD(head[4]) | ZELDWORD(head[5]) << 8 | ZELDWORD(head[6]) << 16 |
-                             ZELDWORD(head[7]) << 24;
+        const ZELDWORD tag =
+            ZELDWORD(head[4]) | ZELDWORD(head[5]) << 8 | ZELDWORD(head[6]) << 16 | ZELDWORD(head[7]) << 24;
         if (tag == ZEL_SOUNDCLIP_TAG_ROOT)
             return ZEL_SOUNDCLIP_CHUNK;
     }
@@ -127,8 +127,7 @@ int CZelASoundClip::Load(ESoundClipType type, CZelStream* stream, ZELDWORD size)
             size = left;
         return ReadData(stream, size);
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -188,11 +187,8 @@ int CZelASoundClip::LoadZelSoundClip(CZelStream* stream, ZELDWORD end)
             stream->SetProcessedChunkFlag(1);
             break;
         }
-        case ZEL_SOUNDCLIP_TAG_CATEGORY:
-            m_strCategory = stream->GetInputChunkName();
-            break;
-        default:
-            break;
+        case ZEL_SOUNDCLIP_TAG_CATEGORY: m_strCategory = stream->GetInputChunkName(); break;
+        default: break;
         }
         if (!stream->GetProcessedChunkFlag())
             stream->FastForward(dataSize);
@@ -207,10 +203,9 @@ int CZelASoundClip::Save(CZelChunkSet* chunkSet)
     CZelChunkSet* record = new CZelChunkSet(GetName(), ZEL_SOUNDCLIP_TAG_ROOT);
     if (m_strCategory.GetLength() > 0)
         record->Append(0, ZEL_SOUNDCLIP_TAG_CATEGORY, m_strCategory.GetString(), ZELVAR_EMPTY, nullptr);
-    const unsigned char type[4] = {static_cast<unsigned char>(ZELDWORD(m_eType)),
-                                   static_cast<unsigned char>(ZELDWORD(m_eType) >> 8),
-                                   static_cast<unsigned char>(ZELDWORD(m_eType) >> 16),
-                                   static_cast<unsigned char>(ZELDWORD(m_eType) >> 24)};
+    const unsigned char type[4] = {
+        static_cast<unsigned char>(ZELDWORD(m_eType)), static_cast<unsigned char>(ZELDWORD(m_eType) >> 8),
+        static_cast<unsigned char>(ZELDWORD(m_eType) >> 16), static_cast<unsigned char>(ZELDWORD(m_eType) >> 24)};
     record->Append(sizeof(type), ZEL_SOUNDCLIP_TAG_TYPE, "", ZELVAR_LONG, type);
     const ZELDWORD before = record->GetTotalSize();
     if (m_pData && m_nDataSize > 0)
@@ -232,12 +227,9 @@ int CZelASoundClip::EnsureContent()
     CZELMutexLock lock(&m_hContentLock);
     switch (m_eContent)
     {
-    case CONTENT_MEMORY:
-        return 1;
-    case CONTENT_DEFERRED:
-        break;
-    default:
-        return 0;
+    case CONTENT_MEMORY: return 1;
+    case CONTENT_DEFERRED: break;
+    default: return 0;
     }
     if (m_pData)
     {

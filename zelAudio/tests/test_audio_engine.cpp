@@ -145,4 +145,4 @@ TEST(AudioSource, BaseKeepsOnlyThePosition)
     EXPECT_EQ(source.GetPosition().y, -2.0f);
 }
 
-}  // namespace
+} // namespace

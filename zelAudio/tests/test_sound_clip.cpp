@@ -84,8 +84,7 @@ TEST(SoundClipDetection, FirstBytesDecideTheType)
         EXPECT_EQ(stream.GetTotalBytesProcessed(), 0u);
     }
     EXPECT_EQ(CZelAudioEngine::DetectSoundClipType(static_cast<CZelStream*>(nullptr)), ZEL_SOUNDCLIP_UNKNOWN);
-    EXPECT_EQ(CZelAudioEngine::DetectSoundClipType(CZelString("/nonexistent/folder/clip.ogg")),
-              ZEL_SOUNDCLIP_UNKNOWN);
+    EXPECT_EQ(CZelAudioEngine::DetectSoundClipType(CZelString("/nonexistent/folder/clip.ogg")), ZEL_SOUNDCLIP_UNKNOWN);
 }
 
 TEST(SoundClipLoad, RefusedStreamsAndTypesKeepTheType)
@@ -268,7 +267,8 @@ TEST(SoundClipRecord, LastChildEndingPastItsClipLeavesTheNextClipWhole)
         Bytes clip;
         bool hasData;
     } cases[] = {
-        {"child header past the clip", {0x13, 0, 0, 0, 0x00, 0x03, 0x00, 0xC0, 0, 7, 0x0A, 0, 0, 0, 1, 0, 0, 0, 0},
+        {"child header past the clip",
+         {0x13, 0, 0, 0, 0x00, 0x03, 0x00, 0xC0, 0, 7, 0x0A, 0, 0, 0, 1, 0, 0, 0, 0},
          false},
         {"type byte past the clip", cutInCategory(16), true},
         {"name past the clip", cutInCategory(11), true},
@@ -304,9 +304,9 @@ class ClipFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = std::filesystem::temp_directory_path() /
-                 ("zelaudio-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            std::filesystem::temp_directory_path() / ("zelaudio-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
@@ -369,7 +369,8 @@ TEST_F(ClipFileTest, LargeNonWavDataFromFilesIsDeferred)
 TEST_F(ClipFileTest, DeferredDataIsSharedAndSavedWithoutStaying)
 {
     const Bytes data = SoundFile("OggS", ZEL_SOUNDCLIP_DEFER_SIZE + 3);
-    const std::string path = Write("music.clip", ClipRecord("music", {CategoryRecord("Music"), TypeRecord(4), DataRecord(data)}));
+    const std::string path =
+        Write("music.clip", ClipRecord("music", {CategoryRecord("Music"), TypeRecord(4), DataRecord(data)}));
     PlainClip clip;
     ASSERT_EQ(LoadFile(clip, path), 1);
     clip.SetName("music");
@@ -420,4 +421,4 @@ TEST_F(ClipFileTest, DeferredDataThatCannotBeReadAgainIsNotSaved)
     }
 }
 
-}  // namespace
+} // namespace

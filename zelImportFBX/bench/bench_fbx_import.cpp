@@ -199,20 +199,20 @@ int main(int argc, char** argv)
 
     if (only.empty() || only == "import")
     {
-    const Timing imported = TimeRuns(runs, [&] {
-        CZelMemoryStream* stream = new CZelMemoryStream(bytes.data(), ZELDWORD(bytes.size()), 0);
-        CZelObject* model = zelFBX::ImportModel(engine, stream, 0);
-        stream->Release();
-        if (model == nullptr)
-            std::abort();
-        model->Release();
-    });
-    const Timing read = TimeRuns(runs, [&] {
-        Assimp::Importer importer;
-        if (ReadWithAssimp(importer, bytes) == nullptr)
-            std::abort();
-    });
-    Report("import", imported, read, 1.5);
+        const Timing imported = TimeRuns(runs, [&] {
+            CZelMemoryStream* stream = new CZelMemoryStream(bytes.data(), ZELDWORD(bytes.size()), 0);
+            CZelObject* model = zelFBX::ImportModel(engine, stream, 0);
+            stream->Release();
+            if (model == nullptr)
+                std::abort();
+            model->Release();
+        });
+        const Timing read = TimeRuns(runs, [&] {
+            Assimp::Importer importer;
+            if (ReadWithAssimp(importer, bytes) == nullptr)
+                std::abort();
+        });
+        Report("import", imported, read, 1.5);
     }
     if (only == "import")
         return 0;

@@ -137,7 +137,8 @@ void DeformControlPoints(CZelFBXManager& m, const Matrix4& reference, double tic
                 const double* p = points + 4 * i;
                 double* sum = sums + 4 * i;
                 for (int r = 0; r < 3; ++r)
-                    sum[r] += w * (move.m[r][0] * p[0] + move.m[r][1] * p[1] + move.m[r][2] * p[2] + move.m[r][3] * p[3]);
+                    sum[r] +=
+                        w * (move.m[r][0] * p[0] + move.m[r][1] * p[1] + move.m[r][2] * p[2] + move.m[r][3] * p[3]);
                 sum[3] += w;
             }
         }

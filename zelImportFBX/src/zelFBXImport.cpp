@@ -50,7 +50,8 @@ constexpr ZELDWORD kMaxSegmentIndices = 65535;
 
 // Frames a second of the FBX time modes 0 to 17 (0, the default mode, counts 30 frames a second;
 // 14 is the custom rate).
-constexpr double kFrameRates[] = {30, 120, 100, 60, 50, 48, 30, 30, 29.97, 29.97, 25, 24, 1000, 23.976, 0, 96, 72, 59.94};
+constexpr double kFrameRates[] = {30,    120, 100, 60,   50,     48, 30, 30, 29.97,
+                                  29.97, 25,  24,  1000, 23.976, 0,  96, 72, 59.94};
 constexpr int kCustomFrameRateMode = 14;
 // FBX time ticks a second.
 constexpr double kFbxTicksPerSecond = 46186158000.0;
@@ -327,9 +328,8 @@ CZelVMaterial* LoadTextureMaterial(CZelVideoEngine* engine, const aiScene* scene
     const std::string base = BaseName(upper);
     if (base.empty())
         return nullptr;
-    const aiTexture* embedded = scene->mNumTextures != 0 && scene->mTextures != nullptr
-                                    ? scene->GetEmbeddedTexture(path.C_Str())
-                                    : nullptr;
+    const aiTexture* embedded =
+        scene->mNumTextures != 0 && scene->mTextures != nullptr ? scene->GetEmbeddedTexture(path.C_Str()) : nullptr;
     if (embedded != nullptr && embedded->mHeight == 0 && embedded->pcData != nullptr && embedded->mWidth != 0 &&
         embedded->mWidth <= kMaxEmbeddedTextureBytes)
     {
@@ -351,7 +351,8 @@ void LoadMaterials(CZelVideoEngine* engine, const CZelFBXManager& m, std::vector
         const unsigned index = mesh->mMaterialIndex;
         if (index >= m.scene->mNumMaterials || m.scene->mMaterials == nullptr || m.scene->mMaterials[index] == nullptr)
             continue;
-        if (std::any_of(loaded.begin(), loaded.end(), [&](const LoadedMaterial& l) { return l.sceneMaterial == index; }))
+        if (std::any_of(loaded.begin(), loaded.end(),
+                        [&](const LoadedMaterial& l) { return l.sceneMaterial == index; }))
             continue;
         aiString path;
         if (m.scene->mMaterials[index]->GetTexture(aiTextureType_DIFFUSE, 0, &path) != AI_SUCCESS)
@@ -488,9 +489,10 @@ void ConvertMeshToModel(CZelFBXManager& m, CZelVModel* model, const std::vector<
         NormaliseNormals(s.normals.data(), count);
         CZelVStateNode state;
         state.SetMaterial(s.material);
-        CZelVVtx3List_Partition* partition = model->AddPolygonToModel(
-            ZEL_MESH_TRIANGLES, count, s.positions.data(), s.normals.data(), s.texCoords.empty() ? nullptr : s.texCoords.data(),
-            nullptr, s.indices.data(), count, name.c_str(), 0, &state);
+        CZelVVtx3List_Partition* partition =
+            model->AddPolygonToModel(ZEL_MESH_TRIANGLES, count, s.positions.data(), s.normals.data(),
+                                     s.texCoords.empty() ? nullptr : s.texCoords.data(), nullptr, s.indices.data(),
+                                     count, name.c_str(), 0, &state);
         // The node on the stack lends its material to the model's copy.
         state.SetMaterial(nullptr);
         if (partition == nullptr)

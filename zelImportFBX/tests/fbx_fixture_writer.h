@@ -101,18 +101,10 @@ inline void WriteAscii(const Record& record, int depth, std::string& out)
         switch (v.type)
         {
         case 'I':
-        case 'L':
-            out += std::to_string(v.integer);
-            break;
-        case 'D':
-            AppendNumber(out, v.real);
-            break;
-        case 'S':
-            out += "\"" + v.text + "\"";
-            break;
-        case 'R':
-            out += "\"" + Base64(v.integers) + "\"";
-            break;
+        case 'L': out += std::to_string(v.integer); break;
+        case 'D': AppendNumber(out, v.real); break;
+        case 'S': out += "\"" + v.text + "\""; break;
+        case 'R': out += "\"" + Base64(v.integers) + "\""; break;
         default:
         {
             // An array stands alone as the record's value: "*count { a: ... }".
@@ -172,9 +164,9 @@ inline void PutAt(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t 
 inline void WriteBinary(const Record& record, std::vector<std::uint8_t>& out)
 {
     const std::size_t start = out.size();
-    Put<std::uint32_t>(out, 0);  // end offset, patched below
+    Put<std::uint32_t>(out, 0); // end offset, patched below
     Put<std::uint32_t>(out, std::uint32_t(record.values.size()));
-    Put<std::uint32_t>(out, 0);  // value list length, patched below
+    Put<std::uint32_t>(out, 0); // value list length, patched below
     out.push_back(std::uint8_t(record.name.size()));
     out.insert(out.end(), record.name.begin(), record.name.end());
     const std::size_t valuesStart = out.size();
@@ -183,15 +175,9 @@ inline void WriteBinary(const Record& record, std::vector<std::uint8_t>& out)
         out.push_back(std::uint8_t(v.type));
         switch (v.type)
         {
-        case 'I':
-            Put<std::int32_t>(out, std::int32_t(v.integer));
-            break;
-        case 'L':
-            Put<std::int64_t>(out, v.integer);
-            break;
-        case 'D':
-            Put<double>(out, v.real);
-            break;
+        case 'I': Put<std::int32_t>(out, std::int32_t(v.integer)); break;
+        case 'L': Put<std::int64_t>(out, v.integer); break;
+        case 'D': Put<double>(out, v.real); break;
         case 'S':
             Put<std::uint32_t>(out, std::uint32_t(v.text.size()));
             out.insert(out.end(), v.text.begin(), v.text.end());
@@ -206,7 +192,7 @@ inline void WriteBinary(const Record& record, std::vector<std::uint8_t>& out)
             const std::size_t n = v.type == 'd' ? v.reals.size() : v.integers.size();
             const std::size_t width = v.type == 'i' ? 4 : 8;
             Put<std::uint32_t>(out, std::uint32_t(n));
-            Put<std::uint32_t>(out, 0);  // not compressed
+            Put<std::uint32_t>(out, 0); // not compressed
             Put<std::uint32_t>(out, std::uint32_t(n * width));
             for (std::size_t k = 0; k < n; ++k)
             {
@@ -225,7 +211,7 @@ inline void WriteBinary(const Record& record, std::vector<std::uint8_t>& out)
     {
         for (const Record& child : record.children)
             WriteBinary(child, out);
-        out.insert(out.end(), 13, 0);  // the empty record that closes a list of children
+        out.insert(out.end(), 13, 0); // the empty record that closes a list of children
     }
     PutAt(out, start, std::uint32_t(out.size()));
 }
@@ -233,7 +219,7 @@ inline void WriteBinary(const Record& record, std::vector<std::uint8_t>& out)
 inline std::vector<std::uint8_t> Binary(const std::vector<Record>& top)
 {
     static const char kMagic[] = "Kaydara FBX Binary  ";
-    std::vector<std::uint8_t> out(kMagic, kMagic + sizeof kMagic);  // with its terminating 0
+    std::vector<std::uint8_t> out(kMagic, kMagic + sizeof kMagic); // with its terminating 0
     out.push_back(0x1A);
     out.push_back(0x00);
     Put<std::uint32_t>(out, 7400);
@@ -309,7 +295,8 @@ inline std::vector<double> Translation(const Vec3& t)
 inline std::vector<Record> Build(const Scene& scene)
 {
     std::vector<Record> top;
-    top.push_back(R("FBXHeaderExtension", {}, {R("FBXHeaderVersion", {Value::I(1003)}), R("FBXVersion", {Value::I(7400)})}));
+    top.push_back(
+        R("FBXHeaderExtension", {}, {R("FBXHeaderVersion", {Value::I(1003)}), R("FBXVersion", {Value::I(7400)})}));
     Record settings = R("Properties70");
     settings.Add(P("TimeMode", "enum", {Value::I(kTimeMode30)}));
     if (scene.spanStart >= 0)
@@ -389,12 +376,12 @@ inline std::vector<Record> Build(const Scene& scene)
         }
         if (!mesh.texture.empty())
         {
-            geometry.Add(R("LayerElementMaterial", {Value::I(0)},
-                           {R("Version", {Value::I(101)}), R("MappingInformationType", {Value::S("AllSame")}),
-                            R("ReferenceInformationType", {Value::S("IndexToDirect")}),
-                            R("Materials", {Value::Ints({0})})}));
-            layer.Add(R("LayerElement", {},
-                        {R("Type", {Value::S("LayerElementMaterial")}), R("TypedIndex", {Value::I(0)})}));
+            geometry.Add(
+                R("LayerElementMaterial", {Value::I(0)},
+                  {R("Version", {Value::I(101)}), R("MappingInformationType", {Value::S("AllSame")}),
+                   R("ReferenceInformationType", {Value::S("IndexToDirect")}), R("Materials", {Value::Ints({0})})}));
+            layer.Add(
+                R("LayerElement", {}, {R("Type", {Value::S("LayerElementMaterial")}), R("TypedIndex", {Value::I(0)})}));
         }
         geometry.Add(layer);
         objects.Add(geometry);
@@ -406,9 +393,10 @@ inline std::vector<Record> Build(const Scene& scene)
             const std::int64_t textureId = nextId++;
             objects.Add(R("Material", {Value::L(materialId), Value::S("Material::" + mesh.name + "Mat"), Value::S("")},
                           {R("Version", {Value::I(102)}), R("ShadingModel", {Value::S("lambert")})}));
-            Record texture = R("Texture", {Value::L(textureId), Value::S("Texture::" + mesh.name + "Tex"), Value::S("")},
-                               {R("Type", {Value::S("TextureVideoClip")}), R("FileName", {Value::S(mesh.texture)}),
-                                R("RelativeFilename", {Value::S(mesh.texture)})});
+            Record texture =
+                R("Texture", {Value::L(textureId), Value::S("Texture::" + mesh.name + "Tex"), Value::S("")},
+                  {R("Type", {Value::S("TextureVideoClip")}), R("FileName", {Value::S(mesh.texture)}),
+                   R("RelativeFilename", {Value::S(mesh.texture)})});
             objects.Add(texture);
             connect(materialId, modelId);
             connectProperty(textureId, materialId, "DiffuseColor");

@@ -144,11 +144,11 @@ TEST_F(FbxImportTest, BytesReadAreTheGivenSizeWhenItFitsElseWhatRemains)
         ZELDWORD size;
         bool read;
     } cases[] = {
-        {junk + text, 0, true},                                   // 0: what remains
-        {junk + text, ZELDWORD(text.size() + 1000), true},        // too large: what remains
-        {all, ZELDWORD(text.size()), true},                       // exactly the scene
-        {all, 0, true},                                           // what remains, tail and all
-        {all, ZELDWORD(text.size() / 2), false},                  // half the scene
+        {junk + text, 0, true},                            // 0: what remains
+        {junk + text, ZELDWORD(text.size() + 1000), true}, // too large: what remains
+        {all, ZELDWORD(text.size()), true},                // exactly the scene
+        {all, 0, true},                                    // what remains, tail and all
+        {all, ZELDWORD(text.size() / 2), false},           // half the scene
     };
     for (const auto& c : cases)
     {
@@ -301,7 +301,8 @@ TEST_F(FbxImportTest, TextureMaterialsAreNamedAfterTheUpperCasedBaseName)
     std::filesystem::create_directories(folder.parent_path() / "cwd");
     std::filesystem::current_path(folder.parent_path() / "cwd");
     {
-        std::ofstream(folder / "Wood.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+        std::ofstream(folder / "Wood.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), png.size());
         // The second try: the base name in the current folder.
         std::ofstream("STONE", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
     }

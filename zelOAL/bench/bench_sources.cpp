@@ -37,8 +37,8 @@ namespace
 {
 
 constexpr int kRate = 44100;
-constexpr int kStep = 1024;     // frames between two polls, both sides
-constexpr int kRequest = 4410;  // frames of one render request to the driver
+constexpr int kStep = 1024;    // frames between two polls, both sides
+constexpr int kRequest = 4410; // frames of one render request to the driver
 constexpr double kSeconds = 10.0;
 constexpr int kRounds = 3;
 
@@ -51,8 +51,8 @@ double CpuSeconds()
 
 struct Figures
 {
-    double mean = 0;   // CPU seconds per second of audio
-    double worst = 0;  // the same, worst 1-second window
+    double mean = 0;  // CPU seconds per second of audio
+    double worst = 0; // the same, worst 1-second window
 };
 
 // Renders the seconds, step frames a call; render(frames) makes one call. CPU is sampled at each
@@ -131,7 +131,9 @@ size_t MemRead(void* out, size_t size, size_t count, void* source)
 int MemSeek(void* source, ogg_int64_t offset, int origin)
 {
     auto* f = static_cast<MemoryFile*>(source);
-    const std::int64_t base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? std::int64_t(f->at) : std::int64_t(f->bytes->size());
+    const std::int64_t base = origin == SEEK_SET   ? 0
+                              : origin == SEEK_CUR ? std::int64_t(f->at)
+                                                   : std::int64_t(f->bytes->size());
     const std::int64_t target = base + offset;
     if (target < 0 || target > std::int64_t(f->bytes->size()))
         return -1;
@@ -158,8 +160,15 @@ Figures RunBare(const Bytes& file, bool isOgg, const std::vector<std::int16_t>& 
     auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     ALCdevice* device = open(nullptr);
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY, kRate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY,
+                                 kRate,
+                                 ALC_HRTF_SOFT,
+                                 ALC_FALSE,
+                                 0};
     ALCcontext* context = alcCreateContext(device, attributes);
     alcMakeContextCurrent(context);
 
@@ -174,8 +183,8 @@ Figures RunBare(const Bytes& file, bool isOgg, const std::vector<std::int16_t>& 
             while (done < bufferFrames * 2)
             {
                 int section = 0;
-                long got = ov_read(&s.ogg, reinterpret_cast<char*>(chunk.data()) + done, int(bufferFrames * 2 - done), 0, 2,
-                                   1, &section);
+                long got = ov_read(&s.ogg, reinterpret_cast<char*>(chunk.data()) + done, int(bufferFrames * 2 - done),
+                                   0, 2, 1, &section);
                 if (got == 0)
                 {
                     ov_raw_seek(&s.ogg, 0);
@@ -252,8 +261,8 @@ Figures RunBare(const Bytes& file, bool isOgg, const std::vector<std::int16_t>& 
 
 struct Latency
 {
-    double mean = 0;   // microseconds a call
-    double worst = 0;  // worst window of 1000 calls
+    double mean = 0;  // microseconds a call
+    double worst = 0; // worst window of 1000 calls
 };
 
 template <class Call>
@@ -266,7 +275,8 @@ Latency TimeCalls(Call call)
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kCalls; ++i)
             call(w * kCalls + i);
-        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / kCalls;
+        const double us =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / kCalls;
         total += us;
         worst = std::max(worst, us);
     }
@@ -290,8 +300,8 @@ void RoundTrip(const Bytes& wav)
 
     auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     ALCdevice* device = open(nullptr);
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY, kRate, 0};
+    const ALCint attributes[] = {
+        ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, kRate, 0};
     ALCcontext* context = alcCreateContext(device, attributes);
     alcMakeContextCurrent(context);
     ALuint bare = 0;
@@ -302,12 +312,13 @@ void RoundTrip(const Bytes& wav)
     alcDestroyContext(context);
     alcCloseDevice(device);
 
-    zelBenchPrintf("\nSetPosition round trip: driver %.2f us (worst window %.2f), bare alSource3f %.3f us (worst %.3f), "
-                   "ratio %.0fx\n",
-                   driver.mean, driver.worst, direct.mean, direct.worst, driver.mean / direct.mean);
+    zelBenchPrintf(
+        "\nSetPosition round trip: driver %.2f us (worst window %.2f), bare alSource3f %.3f us (worst %.3f), "
+        "ratio %.0fx\n",
+        driver.mean, driver.worst, direct.mean, direct.worst, driver.mean / direct.mean);
 }
 
-}  // namespace
+} // namespace
 
 // Arguments (optional): "wav" or "ogg" and a source count (0 measures the request hand-off alone),
 // to run that one case.

@@ -86,7 +86,7 @@ CZelAOpenALSource* AsDriverSource(CZelASource* source)
     return dynamic_cast<CZelAOpenALSource*>(source);
 }
 
-}  // namespace
+} // namespace
 
 CZelAOpenALEngine::CZelAOpenALEngine()
 {
@@ -214,8 +214,7 @@ void CZelAOpenALEngine::PlaySoundClip(CZelAOpenALSource* source, CZelASoundClip*
     Send(MSG_PLAY_CLIP, &param);
 }
 
-void CZelAOpenALEngine::PlaySoundTrack(CZelAOpenALSource* source, const T_ZELArray<CZelASoundClip*>& clips,
-                                       int flags)
+void CZelAOpenALEngine::PlaySoundTrack(CZelAOpenALSource* source, const T_ZELArray<CZelASoundClip*>& clips, int flags)
 {
     PlaySoundTrackThreadParam param{source, {}, flags};
     for (ZELDWORD i = 0; i < clips.GetSize(); ++i)
@@ -283,13 +282,20 @@ void CZelAOpenALEngine::OpenDevice()
 {
     if (m_nLoopbackFrequency > 0)
     {
-        auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        auto open =
+            reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         m_pRenderSamples = alcGetProcAddress(nullptr, "alcRenderSamplesSOFT");
         m_pDevice = open && m_pRenderSamples ? open(nullptr) : nullptr;
         if (m_pDevice)
         {
-            const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                         ALC_FREQUENCY,            m_nLoopbackFrequency, ALC_HRTF_SOFT, ALC_FALSE,
+            const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                         ALC_STEREO_SOFT,
+                                         ALC_FORMAT_TYPE_SOFT,
+                                         ALC_FLOAT_SOFT,
+                                         ALC_FREQUENCY,
+                                         m_nLoopbackFrequency,
+                                         ALC_HRTF_SOFT,
+                                         ALC_FALSE,
                                          0};
             m_pContext = alcCreateContext(m_pDevice, attributes);
         }
@@ -321,10 +327,8 @@ void CZelAOpenALEngine::CloseDevice()
 
 void CZelAOpenALEngine::RunWorker()
 {
-    m_nOggAvailable = m_Vorbis.Load(m_strDecoderName.GetLength() > 0 ? m_strDecoderName.GetString()
-                                                                      : ZEL_VORBIS_LIBRARY)
-                          ? 1
-                          : 0;
+    m_nOggAvailable =
+        m_Vorbis.Load(m_strDecoderName.GetLength() > 0 ? m_strDecoderName.GetString() : ZEL_VORBIS_LIBRARY) ? 1 : 0;
     OpenDevice();
     zelSetEvent(&m_hReady);
 
@@ -523,8 +527,7 @@ void CZelAOpenALEngine::Serve(int id, void* data)
             param->function(param->data);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -122,5 +122,5 @@ private:
 
     CZelString m_strDecoderName;
     int m_nLoopbackFrequency = 0;
-    void* m_pRenderSamples = nullptr;  // alcRenderSamplesSOFT
+    void* m_pRenderSamples = nullptr; // alcRenderSamplesSOFT
 };

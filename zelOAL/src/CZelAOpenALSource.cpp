@@ -13,7 +13,7 @@ namespace
 {
 constexpr float kReferenceDistance = 400.0f;
 constexpr float kMaxDistance = 7000.0f;
-}  // namespace
+} // namespace
 
 CZelAOpenALSource::CZelAOpenALSource(CZelAOpenALEngine* engine) : CZelASource(engine), m_pEngine(engine) {}
 

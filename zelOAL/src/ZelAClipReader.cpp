@@ -62,17 +62,10 @@ int ZelAClipReader::Seek(std::int64_t offset, int origin)
     std::int64_t target;
     switch (origin)
     {
-    case SEEK_SET:
-        target = offset;
-        break;
-    case SEEK_CUR:
-        target = std::int64_t(m_nPosition) + offset;
-        break;
-    case SEEK_END:
-        target = std::int64_t(m_nEnd) + offset;
-        break;
-    default:
-        return -1;
+    case SEEK_SET: target = offset; break;
+    case SEEK_CUR: target = std::int64_t(m_nPosition) + offset; break;
+    case SEEK_END: target = std::int64_t(m_nEnd) + offset; break;
+    default: return -1;
     }
     if (target < std::int64_t(m_nStart) || target > std::int64_t(m_nEnd))
         return -1;
@@ -101,7 +94,7 @@ long TellCallback(void* source)
 {
     return long(static_cast<ZelAClipReader*>(source)->Tell());
 }
-}  // namespace
+} // namespace
 
 const ov_callbacks& ZelAClipReader::Callbacks()
 {

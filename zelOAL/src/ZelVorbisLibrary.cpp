@@ -14,7 +14,7 @@ void Bind(ZELMODULE module, const char* name, F& entry, bool& allFound)
     if (!entry)
         allFound = false;
 }
-}  // namespace
+} // namespace
 
 bool ZelVorbisLibrary::Load(const char* name)
 {
@@ -72,15 +72,13 @@ bool zelAOggStreamFormat(int channels, long rate, const char*& formatName, ZELDW
         formatName = "AL_FORMAT_51CHN16";
         bufferSize = 3 * r - (3 * r) % 12;
         break;
-    default:
-        return false;
+    default: return false;
     }
     bufferSize *= 8;
     return bufferSize > 0;
 }
 
-ZELDWORD zelADecodeOgg(const ZelVorbisLibrary& vorbis, OggVorbis_File* file, void* buffer, ZELDWORD size,
-                       int channels)
+ZELDWORD zelADecodeOgg(const ZelVorbisLibrary& vorbis, OggVorbis_File* file, void* buffer, ZELDWORD size, int channels)
 {
     char* out = static_cast<char*>(buffer);
     ZELDWORD done = 0;
@@ -88,8 +86,8 @@ ZELDWORD zelADecodeOgg(const ZelVorbisLibrary& vorbis, OggVorbis_File* file, voi
     {
         int section = 0;
         const ZELDWORD want = size - done;
-        const long got = vorbis.ov_read(file, out + done, want > 0x40000000u ? 0x40000000 : int(want), 0, 2, 1,
-                                        &section);
+        const long got =
+            vorbis.ov_read(file, out + done, want > 0x40000000u ? 0x40000000 : int(want), 0, 2, 1, &section);
         if (got <= 0)
             break;
         done += ZELDWORD(got);

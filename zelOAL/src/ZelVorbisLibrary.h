@@ -48,5 +48,4 @@ bool zelAOggStreamFormat(int channels, long rate, const char*& formatName, ZELDW
 // Decodes into buffer until it is full or the decoder has nothing more; 6-channel frames come out
 // in OpenAL's order (front left, front right, centre, low frequency, rear left, rear right).
 // Returns the bytes decoded.
-ZELDWORD zelADecodeOgg(const ZelVorbisLibrary& vorbis, OggVorbis_File* file, void* buffer, ZELDWORD size,
-                       int channels);
+ZELDWORD zelADecodeOgg(const ZelVorbisLibrary& vorbis, OggVorbis_File* file, void* buffer, ZELDWORD size, int channels);

@@ -59,7 +59,7 @@ void ReadFormat(const unsigned char* p, ZELDWORD size, _ZELWAVEINFO& info)
     }
 }
 
-}  // namespace
+} // namespace
 
 bool zelAParseWave(const void* data, ZELDWORD size, _ZELWAVEINFO& info)
 {
@@ -102,14 +102,10 @@ const char* zelAWaveFormatName(const _ZELWAVEINFO& info)
     {
         switch (f.channels)
         {
-        case 1:
-            return bits16 ? "AL_FORMAT_MONO16" : "AL_FORMAT_MONO8";
-        case 2:
-            return bits16 ? "AL_FORMAT_STEREO16" : "AL_FORMAT_STEREO8";
-        case 4:
-            return bits16 ? "AL_FORMAT_QUAD16" : nullptr;
-        default:
-            return nullptr;
+        case 1: return bits16 ? "AL_FORMAT_MONO16" : "AL_FORMAT_MONO8";
+        case 2: return bits16 ? "AL_FORMAT_STEREO16" : "AL_FORMAT_STEREO8";
+        case 4: return bits16 ? "AL_FORMAT_QUAD16" : nullptr;
+        default: return nullptr;
         }
     }
     if (info.kind != ZEL_WAVE_EXTENSIBLE)

@@ -8,9 +8,9 @@
 
 enum EZelWaveFormatKind
 {
-    ZEL_WAVE_NONE = 0,        // no usable "fmt " chunk
-    ZEL_WAVE_PCM = 1,         // plain PCM wave format (16 bytes kept)
-    ZEL_WAVE_EXTENSIBLE = 2,  // extensible wave format (40 bytes kept)
+    ZEL_WAVE_NONE = 0,       // no usable "fmt " chunk
+    ZEL_WAVE_PCM = 1,        // plain PCM wave format (16 bytes kept)
+    ZEL_WAVE_EXTENSIBLE = 2, // extensible wave format (40 bytes kept)
 };
 
 // The wave format as the "fmt " chunk gives it.
@@ -33,8 +33,8 @@ struct _ZELWAVEINFO
 {
     EZelWaveFormatKind kind = ZEL_WAVE_NONE;
     _ZELWAVEFORMAT format{};
-    ZELDWORD pcmDataSize = 0;    // bytes of the "data" chunk that lie inside the clip
-    ZELDWORD pcmDataOffset = 0;  // where the PCM bytes start in the clip data
+    ZELDWORD pcmDataSize = 0;   // bytes of the "data" chunk that lie inside the clip
+    ZELDWORD pcmDataOffset = 0; // where the PCM bytes start in the clip data
 };
 
 // Walks the RIFF/WAVE chunks of a whole WAV file. Returns false when the bytes do not start with

@@ -100,8 +100,8 @@ void WalkWave(const std::uint8_t* data, std::size_t size)
             const unsigned char* view = nullptr;
             const std::size_t taken = reader.Take(second, view);
             Check(taken <= second);
-            Check(taken == 0 || (view >= data + info.pcmDataOffset &&
-                                 view + taken <= data + info.pcmDataOffset + info.pcmDataSize));
+            Check(taken == 0 ||
+                  (view >= data + info.pcmDataOffset && view + taken <= data + info.pcmDataOffset + info.pcmDataSize));
             Check(reader.Tell() >= info.pcmDataOffset && reader.Tell() <= info.pcmDataOffset + info.pcmDataSize);
         }
     }
@@ -138,7 +138,7 @@ void DecodeOgg(const std::uint8_t* data, std::size_t size, bool loop)
     vorbis.ov_clear(&file);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -25,7 +25,7 @@ void PutId(Bytes& out, const char* id)
     for (int i = 0; i < 4; ++i)
         out.push_back(static_cast<unsigned char>(id[i]));
 }
-}  // namespace
+} // namespace
 
 std::vector<std::int16_t> MakeTonePcm16(const ToneSet& tone)
 {
@@ -145,9 +145,8 @@ Bytes MakeToneOgg(const ToneSet& tone)
             float** buffer = vorbis_analysis_buffer(&vd, int(n));
             for (std::size_t i = 0; i < n; ++i)
                 for (int c = 0; c < channels; ++c)
-                    buffer[c][i] = float(tone.amplitude *
-                                         std::sin(2.0 * M_PI * tone.frequencies[std::size_t(c)] * double(done + i) /
-                                                  tone.rate));
+                    buffer[c][i] = float(tone.amplitude * std::sin(2.0 * M_PI * tone.frequencies[std::size_t(c)] *
+                                                                   double(done + i) / tone.rate));
             vorbis_analysis_wrote(&vd, int(n));
             done += n;
         }
@@ -203,8 +202,8 @@ double ToneAmplitude(const std::vector<float>& stereo, int channel, std::size_t 
     return frames ? 2.0 * std::sqrt(power > 0 ? power : 0) / double(frames) : 0.0;
 }
 
-double ZeroCrossingFrequency(const std::vector<float>& stereo, int channel, std::size_t firstFrame,
-                             std::size_t frames, int rate)
+double ZeroCrossingFrequency(const std::vector<float>& stereo, int channel, std::size_t firstFrame, std::size_t frames,
+                             int rate)
 {
     std::size_t crossings = 0;
     for (std::size_t i = 1; i < frames; ++i)

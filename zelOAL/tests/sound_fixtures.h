@@ -11,7 +11,7 @@ using Bytes = std::vector<unsigned char>;
 // A sine of the frequency per channel; amplitude in [0, 1] of full scale.
 struct ToneSet
 {
-    std::vector<double> frequencies;  // one per channel
+    std::vector<double> frequencies; // one per channel
     int rate = 44100;
     double seconds = 0.5;
     double amplitude = 0.5;
@@ -27,10 +27,10 @@ struct WavLayout
     int bits = 16;
     bool extensible = false;
     std::uint32_t channelMask = 0;
-    Bytes pcm;                   // the "data" chunk's bytes
-    Bytes chunkAfterData;        // when not empty, a "junk" chunk with these bytes after "data"
-    std::uint32_t fmtSize = 0;   // 0: 16 for plain, 40 for extensible
-    std::int64_t dataSizeField = -1;  // the size written in the "data" header; -1: the real size
+    Bytes pcm;                       // the "data" chunk's bytes
+    Bytes chunkAfterData;            // when not empty, a "junk" chunk with these bytes after "data"
+    std::uint32_t fmtSize = 0;       // 0: 16 for plain, 40 for extensible
+    std::int64_t dataSizeField = -1; // the size written in the "data" header; -1: the real size
 };
 
 Bytes MakeWav(const WavLayout& layout);
@@ -47,5 +47,5 @@ double Rms(const std::vector<float>& stereo, int channel, std::size_t firstFrame
 double ToneAmplitude(const std::vector<float>& stereo, int channel, std::size_t firstFrame, std::size_t frames,
                      double frequency, int rate);
 // Frequency estimated from rising zero crossings.
-double ZeroCrossingFrequency(const std::vector<float>& stereo, int channel, std::size_t firstFrame,
-                             std::size_t frames, int rate);
+double ZeroCrossingFrequency(const std::vector<float>& stereo, int channel, std::size_t firstFrame, std::size_t frames,
+                             int rate);

@@ -21,8 +21,7 @@ Bytes ShortWav(double seconds = 0.1, double frequency = 441)
 }
 
 class DriverTest : public DeviceTest
-{
-};
+{};
 
 TEST_F(DriverTest, InitReturnsWithTheDeviceOpen)
 {
@@ -179,7 +178,7 @@ struct FormatCase
 {
     const char* label;
     WavLayout layout;
-    const char* format;  // the OpenAL format expected, null: refused
+    const char* format; // the OpenAL format expected, null: refused
 };
 
 Bytes Silence(std::size_t bytes)
@@ -290,9 +289,9 @@ protected:
     void SetUp() override
     {
         DriverTest::SetUp();
-        folder = std::filesystem::temp_directory_path() /
-                 ("zeloal-deferred-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            std::filesystem::temp_directory_path() / ("zeloal-deferred-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
     }
     void TearDown() override
@@ -355,8 +354,7 @@ TEST_F(DeferredClipTest, PlayersShareOneCopyUntilTheLastStops)
 }
 
 class NoDecoderTest : public DriverTest
-{
-};
+{};
 
 TEST_F(NoDecoderTest, OggClipsLoadButDoNotPlay)
 {
@@ -403,4 +401,4 @@ TEST(DriverModule, ExportsCreateAndDestroyTheEngine)
     zelUnloadModule(module);
 }
 
-}  // namespace
+} // namespace

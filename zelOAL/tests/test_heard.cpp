@@ -261,4 +261,4 @@ TEST_F(HeardTest, TrackOnABusySourceReplacesTheRunningStream)
     });
 }
 
-}  // namespace
+} // namespace

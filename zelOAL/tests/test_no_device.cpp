@@ -49,7 +49,7 @@ TEST(NoDevice, ClipsLoadSourcesExistNothingPlays)
     engine->Release();
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -98,12 +98,8 @@ TEST(HeaderBounds, RatesAndSecondsThatWouldOnlySizeBuffers)
         ZELDWORD second;
     };
     const Case cases[] = {
-        {44100, 176400, 4, 176400},
-        {44100, 176401, 4, 176400},
-        {0, 176400, 4, 0},
-        {0xFFFFFFFFu, 0xFFFFFFFFu, 4, 0},
-        {44100, 0xFFFFFFFFu, 4, 0},
-        {44100, 176400, 0, 0},
+        {44100, 176400, 4, 176400},       {44100, 176401, 4, 176400}, {0, 176400, 4, 0},
+        {0xFFFFFFFFu, 0xFFFFFFFFu, 4, 0}, {44100, 0xFFFFFFFFu, 4, 0}, {44100, 176400, 0, 0},
     };
     for (const Case& c : cases)
     {
@@ -119,10 +115,10 @@ TEST(HeaderBounds, RatesAndSecondsThatWouldOnlySizeBuffers)
     {
         int channels;
         long rate;
-        ZELDWORD bytes;  // 0: refused
+        ZELDWORD bytes; // 0: refused
     };
     const OggCase oggCases[] = {
-        {2, 44100, 352800}, {1, 22050, 88192}, {4, 44100, 705600}, {6, 44100, 1058400},
+        {2, 44100, 352800}, {1, 22050, 88192}, {4, 44100, 705600},  {6, 44100, 1058400},
         {3, 44100, 0},      {2, 0, 0},         {2, 0xFFFFFFFFl, 0}, {1, 1, 0},
     };
     for (const OggCase& c : oggCases)
@@ -144,7 +140,7 @@ TEST(ClipReader, ReadsAndSeeksInsideItsWindowOnly)
     for (int i = 0; i < 20; ++i)
         data[i] = static_cast<unsigned char>(i);
     ZelAClipReader reader;
-    reader.SetWindow(data, sizeof(data), 4, 10);  // bytes 4 to 13
+    reader.SetWindow(data, sizeof(data), 4, 10); // bytes 4 to 13
     unsigned char out[32] = {};
     EXPECT_EQ(reader.Read(out, 1, 32), 10u);
     EXPECT_EQ(out[0], 4);
@@ -162,7 +158,7 @@ TEST(ClipReader, ReadsAndSeeksInsideItsWindowOnly)
 
     // Looping starts again at the window's start; items count whole.
     reader.SetLoop(true);
-    EXPECT_EQ(reader.Read(out, 2, 4), 0u);  // one byte left: no whole item of two
+    EXPECT_EQ(reader.Read(out, 2, 4), 0u); // one byte left: no whole item of two
     EXPECT_EQ(reader.Read(out, 1, 3), 3u);
     EXPECT_EQ(out[0], 4);
 
@@ -178,4 +174,4 @@ TEST(ClipReader, ReadsAndSeeksInsideItsWindowOnly)
     EXPECT_EQ(reader.Read(out, 1, 32), 5u);
 }
 
-}  // namespace
+} // namespace

@@ -142,8 +142,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no X server: run under Xvfb\n");
         return 1;
     }
-    const int attributes[] = {GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RED_SIZE, 8,
-                              GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_DEPTH_SIZE, 24, GLX_STENCIL_SIZE, 8, None};
+    const int attributes[] = {GLX_RENDER_TYPE,
+                              GLX_RGBA_BIT,
+                              GLX_DRAWABLE_TYPE,
+                              GLX_PBUFFER_BIT,
+                              GLX_RED_SIZE,
+                              8,
+                              GLX_GREEN_SIZE,
+                              8,
+                              GLX_BLUE_SIZE,
+                              8,
+                              GLX_DEPTH_SIZE,
+                              24,
+                              GLX_STENCIL_SIZE,
+                              8,
+                              None};
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
     if (configs == nullptr || count == 0)
@@ -179,29 +192,27 @@ int main(int argc, char** argv)
     state.SetAmbient(Color4{0.3f, 0.3f, 0.3f, 1});
     state.SetDiffuse(Color4{0.9f, 0.9f, 0.9f, 1});
     state.SetSpecular(Color4{0, 0, 0, 1});
-    state.SetMaterial(material);  // taken back before the end
+    state.SetMaterial(material); // taken back before the end
 
     const BoxMesh box(2.51f, 5.01f, 1.0f);
     auto* model = new CZelVModel(engine);
-    CZelVVtx3List_Partition* boxPartition =
-        model->AddPolygonToModel(ZEL_MESH_TRIANGLES, ZELDWORD(box.positions.size() / 3), box.positions.data(),
-                                 box.normals.data(), box.texCoords.data(), nullptr, box.indices.data(),
-                                 ZELDWORD(box.indices.size()), "box", 0, &state);
+    CZelVVtx3List_Partition* boxPartition = model->AddPolygonToModel(
+        ZEL_MESH_TRIANGLES, ZELDWORD(box.positions.size() / 3), box.positions.data(), box.normals.data(),
+        box.texCoords.data(), nullptr, box.indices.data(), ZELDWORD(box.indices.size()), "box", 0, &state);
     // The casting variant: the same box in a model of its own whose partition casts onto group 1.
     auto* caster = new CZelVModel(engine);
-    CZelVVtx3List_Partition* casterPartition =
-        caster->AddPolygonToModel(ZEL_MESH_TRIANGLES, ZELDWORD(box.positions.size() / 3), box.positions.data(),
-                                  box.normals.data(), box.texCoords.data(), nullptr, box.indices.data(),
-                                  ZELDWORD(box.indices.size()), "box", 0, &state);
+    CZelVVtx3List_Partition* casterPartition = caster->AddPolygonToModel(
+        ZEL_MESH_TRIANGLES, ZELDWORD(box.positions.size() / 3), box.positions.data(), box.normals.data(),
+        box.texCoords.data(), nullptr, box.indices.data(), ZELDWORD(box.indices.size()), "box", 0, &state);
     const float half = kGrid * kSpacing * 0.5f + 4.0f;
     const float floorPositions[] = {-half, 0, -half, -half, 0, half, half, 0, half, half, 0, -half};
     const float floorNormals[] = {0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0};
     const float floorTexCoords[] = {0, 0, 0, 1, 1, 1, 1, 0};
     const ZELWORD floorIndices[] = {0, 1, 2, 0, 2, 3};
     auto* floor = new CZelVModel(engine);
-    CZelVVtx3List_Partition* floorPartition = floor->AddPolygonToModel(
-        ZEL_MESH_TRIANGLES, 4, floorPositions, floorNormals, floorTexCoords, nullptr, floorIndices, 6, "floor", 0,
-        &state);
+    CZelVVtx3List_Partition* floorPartition =
+        floor->AddPolygonToModel(ZEL_MESH_TRIANGLES, 4, floorPositions, floorNormals, floorTexCoords, nullptr,
+                                 floorIndices, 6, "floor", 0, &state);
     if (boxPartition == nullptr || casterPartition == nullptr || floorPartition == nullptr)
     {
         std::fprintf(stderr, "the models could not be built\n");
@@ -338,22 +349,17 @@ int main(int argc, char** argv)
         for (int turn = 0; turn < 3; ++turn)
             switch ((block + turn) % 3)
             {
-            case 0:
-                AddBlock(a, timeBlock(runA));
-                break;
-            case 1:
-                AddBlock(b, timeBlock(runB));
-                break;
-            default:
-                AddBlock(c, timeBlock(runC));
-                break;
+            case 0: AddBlock(a, timeBlock(runA)); break;
+            case 1: AddBlock(b, timeBlock(runB)); break;
+            default: AddBlock(c, timeBlock(runC)); break;
             }
     }
 
     const char* threads = std::getenv("LP_NUM_THREADS");
     zelBenchPrintf("%d boxes of 2.51 x 5.01 x 1 at %d x %d, %d frames each in blocks of %d; renderer %s, llvmpipe "
                    "threads %s\n",
-                   kGrid * kGrid, kWidth, kHeight, frames, kBlock, reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                   kGrid * kGrid, kWidth, kHeight, frames, kBlock,
+                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                    threads != nullptr ? threads : std::to_string(std::thread::hardware_concurrency()).c_str());
     Report("(a) driver, shadow mode 1", a);
     Report("(b) display list", b);

@@ -80,8 +80,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no X server: run under Xvfb\n");
         return 1;
     }
-    const int attributes[] = {GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RED_SIZE, 8,
-                              GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_DEPTH_SIZE, 24, None};
+    const int attributes[] = {GLX_RENDER_TYPE,
+                              GLX_RGBA_BIT,
+                              GLX_DRAWABLE_TYPE,
+                              GLX_PBUFFER_BIT,
+                              GLX_RED_SIZE,
+                              8,
+                              GLX_GREEN_SIZE,
+                              8,
+                              GLX_BLUE_SIZE,
+                              8,
+                              GLX_DEPTH_SIZE,
+                              24,
+                              None};
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
     if (configs == nullptr || count == 0)
@@ -113,53 +124,52 @@ int main(int argc, char** argv)
     {
         // The two sides take turns at going first, so neither always meets a cold or warm GL.
         auto runDriver = [&]() {
-        // The driver: materials queued by their load, bound in one call, read back one by one.
-        std::vector<CZelVMaterial*> materials;
-        for (int i = 0; i < kMaterials; ++i)
-        {
-            CZelVMaterial* material =
-                engine->CreateMaterial(nullptr, static_cast<const CZelVMaterial*>(nullptr), nullptr);
-            material->Load(kSide, kSide, 24, pixels.data(), 0, 0);
-            engine->SetUnboundMaterial(material);
-            materials.push_back(material);
-        }
-        glFinish();
-        Clock::time_point start = Clock::now();
-        engine->BindUnboundMaterials(context);
-        glFinish();
-        driver.upload.push_back(Seconds(start));
-        start = Clock::now();
-        for (CZelVMaterial* material : materials)
-            material->GetTexture(0)->GetBits(out.data());
-        driver.readBack.push_back(Seconds(start));
-        if (out != pixels)
-            std::fprintf(stderr, "read-back differs from the upload\n");
-        for (CZelVMaterial* material : materials)
-            material->Release();
-
+            // The driver: materials queued by their load, bound in one call, read back one by one.
+            std::vector<CZelVMaterial*> materials;
+            for (int i = 0; i < kMaterials; ++i)
+            {
+                CZelVMaterial* material =
+                    engine->CreateMaterial(nullptr, static_cast<const CZelVMaterial*>(nullptr), nullptr);
+                material->Load(kSide, kSide, 24, pixels.data(), 0, 0);
+                engine->SetUnboundMaterial(material);
+                materials.push_back(material);
+            }
+            glFinish();
+            Clock::time_point start = Clock::now();
+            engine->BindUnboundMaterials(context);
+            glFinish();
+            driver.upload.push_back(Seconds(start));
+            start = Clock::now();
+            for (CZelVMaterial* material : materials)
+                material->GetTexture(0)->GetBits(out.data());
+            driver.readBack.push_back(Seconds(start));
+            if (out != pixels)
+                std::fprintf(stderr, "read-back differs from the upload\n");
+            for (CZelVMaterial* material : materials)
+                material->Release();
         };
         auto runBare = [&]() {
-        // Bare GL with the same calls the driver's upload makes.
-        std::vector<GLuint> names(kMaterials);
-        glFinish();
-        Clock::time_point start = Clock::now();
-        for (GLuint& name : names)
-        {
-            glGenTextures(1, &name);
-            glBindTexture(GL_TEXTURE_2D, name);
-            glTexImage2D(GL_TEXTURE_2D, 0, 3, kSide, kSide, 0, GL_BGR, GL_UNSIGNED_BYTE, pixels.data());
-            gluBuild2DMipmaps(GL_TEXTURE_2D, 3, kSide, kSide, GL_BGR, GL_UNSIGNED_BYTE, pixels.data());
-        }
-        glFinish();
-        bare.upload.push_back(Seconds(start));
-        start = Clock::now();
-        for (GLuint name : names)
-        {
-            glBindTexture(GL_TEXTURE_2D, name);
-            glGetTexImage(GL_TEXTURE_2D, 0, GL_BGR, GL_UNSIGNED_BYTE, out.data());
-        }
-        bare.readBack.push_back(Seconds(start));
-        glDeleteTextures(GLsizei(names.size()), names.data());
+            // Bare GL with the same calls the driver's upload makes.
+            std::vector<GLuint> names(kMaterials);
+            glFinish();
+            Clock::time_point start = Clock::now();
+            for (GLuint& name : names)
+            {
+                glGenTextures(1, &name);
+                glBindTexture(GL_TEXTURE_2D, name);
+                glTexImage2D(GL_TEXTURE_2D, 0, 3, kSide, kSide, 0, GL_BGR, GL_UNSIGNED_BYTE, pixels.data());
+                gluBuild2DMipmaps(GL_TEXTURE_2D, 3, kSide, kSide, GL_BGR, GL_UNSIGNED_BYTE, pixels.data());
+            }
+            glFinish();
+            bare.upload.push_back(Seconds(start));
+            start = Clock::now();
+            for (GLuint name : names)
+            {
+                glBindTexture(GL_TEXTURE_2D, name);
+                glGetTexImage(GL_TEXTURE_2D, 0, GL_BGR, GL_UNSIGNED_BYTE, out.data());
+            }
+            bare.readBack.push_back(Seconds(start));
+            glDeleteTextures(GLsizei(names.size()), names.data());
         };
         if (round % 2 == 0)
         {
@@ -180,10 +190,10 @@ int main(int argc, char** argv)
     Report("bare GL read-back", bare.readBack);
     zelBenchPrintf("ratio upload    %.3f (worst round %.3f)\n", Mean(driver.upload) / Mean(bare.upload),
                    *std::max_element(driver.upload.begin(), driver.upload.end()) /
-                    *std::max_element(bare.upload.begin(), bare.upload.end()));
+                       *std::max_element(bare.upload.begin(), bare.upload.end()));
     zelBenchPrintf("ratio read-back %.3f (worst round %.3f)\n", Mean(driver.readBack) / Mean(bare.readBack),
                    *std::max_element(driver.readBack.begin(), driver.readBack.end()) /
-                    *std::max_element(bare.readBack.begin(), bare.readBack.end()));
+                       *std::max_element(bare.readBack.begin(), bare.readBack.end()));
 
     engine->SetContext(nullptr);
     engine->DestroyContext(context);

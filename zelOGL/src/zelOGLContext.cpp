@@ -200,11 +200,32 @@ GLXFBConfig CZelVOpenGLContext::CalculatePixelFormat(Display* display, int scree
     }
     // Index of the GLX_SAMPLE_BUFFERS value; GLX_SAMPLES and its value follow.
     constexpr int kSampleBuffers = 21;
-    int attributes[] = {GLX_X_RENDERABLE, True,   GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
-                        GLX_RED_SIZE,     8,      GLX_GREEN_SIZE,    8,              GLX_BLUE_SIZE,   8,
-                        GLX_ALPHA_SIZE,   8,      GLX_DEPTH_SIZE,    16,             GLX_STENCIL_SIZE, 8,
-                        GLX_DOUBLEBUFFER, True,   GLX_SAMPLE_BUFFERS, 1,             GLX_SAMPLES,     level,
-                        None,             None};
+    int attributes[] = {GLX_X_RENDERABLE,
+                        True,
+                        GLX_DRAWABLE_TYPE,
+                        GLX_WINDOW_BIT,
+                        GLX_RENDER_TYPE,
+                        GLX_RGBA_BIT,
+                        GLX_RED_SIZE,
+                        8,
+                        GLX_GREEN_SIZE,
+                        8,
+                        GLX_BLUE_SIZE,
+                        8,
+                        GLX_ALPHA_SIZE,
+                        8,
+                        GLX_DEPTH_SIZE,
+                        16,
+                        GLX_STENCIL_SIZE,
+                        8,
+                        GLX_DOUBLEBUFFER,
+                        True,
+                        GLX_SAMPLE_BUFFERS,
+                        1,
+                        GLX_SAMPLES,
+                        level,
+                        None,
+                        None};
     static_assert(sizeof(attributes) / sizeof(int) == 26, "attribute layout");
     GLXFBConfig result = nullptr;
     for (;;)
@@ -385,11 +406,9 @@ void CZelVOpenGLContext::SetDefaultGLState()
     glHint(GL_FOG_HINT, GL_FASTEST);
 }
 
-CZelVMaterial* CZelVOpenGLContext::CreateSolidMaterial(ZELDWORD side, unsigned char b, unsigned char g,
-                                                       unsigned char r)
+CZelVMaterial* CZelVOpenGLContext::CreateSolidMaterial(ZELDWORD side, unsigned char b, unsigned char g, unsigned char r)
 {
-    CZelVMaterial* material = m_pGLEngine->CreateMaterial(nullptr, static_cast<const CZelVMaterial*>(nullptr),
-                                                          nullptr);
+    CZelVMaterial* material = m_pGLEngine->CreateMaterial(nullptr, static_cast<const CZelVMaterial*>(nullptr), nullptr);
     if (material == nullptr)
         return nullptr;
     std::vector<unsigned char> bits(std::size_t(side) * side * 3);

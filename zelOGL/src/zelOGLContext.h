@@ -102,8 +102,7 @@ public:
     const Plane4* GetFrustumPlanes() override;
     void LoadRenderState(CZelVStateNode* state) override;
     // Out: window x, rows counted from the top, depth.
-    void ProjectToWindow(const PolyVert& point, const float* projection, const float* modelView,
-                         VTriple& out) override;
+    void ProjectToWindow(const PolyVert& point, const float* projection, const float* modelView, VTriple& out) override;
     void ProjectToWindow(const VTriple& point, const float* projection, const float* modelView, VTriple& out) override;
     void GetRayFromViewport(float x, float y, VTriple* out, const float* projection, const float* modelView,
                             float zNear, float zFar) override;
@@ -120,8 +119,8 @@ public:
 
     // ---- Draw path (zelOGLRasterize.cpp, zelOGLDrawUnits.cpp, zelOGLText.cpp, zelOGLLights.cpp) --
     // One queued draw: matrices, shader, texture units and lights, arrays, then one GL call.
-    void Rasterize(CZelVVtx3List_Partition* partition, CZelVVtx3List* list, long start, long end,
-                   EZelMeshType meshType, CZelVStateNode* state, void* data) override;
+    void Rasterize(CZelVVtx3List_Partition* partition, CZelVVtx3List* list, long start, long end, EZelMeshType meshType,
+                   CZelVStateNode* state, void* data) override;
     // After each pass: the perfect mirror leaves unit 2, no client array and no program stays on.
     void PostPassCleanup() override;
     // Forgets the array-binding cache and disables every client array of every unit.
@@ -274,8 +273,8 @@ private:
     // Multiplies the reflection about the mirror plane in while the perfect mirror renders.
     void ApplyPerfectMirrorReflection();
     // Draw-path helpers (zelOGLRasterize.cpp, zelOGLDrawUnits.cpp, zelOGLText.cpp).
-    int PreRasterize_EnsureVertices(CZelVVtx3List* list, long first, long end, EZelMeshType meshType,
-                                    long& count, long& firstIndex, const ZELWORD*& indices);
+    int PreRasterize_EnsureVertices(CZelVVtx3List* list, long first, long end, EZelMeshType meshType, long& count,
+                                    long& firstIndex, const ZELWORD*& indices);
     void BindVertices(CZelVVtx3List* list, const ZELWORD* indices);
     void SetVertexArray(const void* pointer);
     void SetNormalArray(const void* pointer);

@@ -41,20 +41,13 @@ GLenum BlendFactor(int factor)
 {
     switch (factor)
     {
-    case 2:
-        return GL_ONE_MINUS_SRC_ALPHA;
-    case 3:
-        return GL_ONE;
-    case 4:
-        return GL_SRC_COLOR;
-    case 5:
-        return GL_ONE_MINUS_SRC_COLOR;
-    case 6:
-        return GL_DST_COLOR;
-    case 7:
-        return GL_ONE_MINUS_DST_COLOR;
-    default:
-        return GL_SRC_ALPHA;
+    case 2: return GL_ONE_MINUS_SRC_ALPHA;
+    case 3: return GL_ONE;
+    case 4: return GL_SRC_COLOR;
+    case 5: return GL_ONE_MINUS_SRC_COLOR;
+    case 6: return GL_DST_COLOR;
+    case 7: return GL_ONE_MINUS_DST_COLOR;
+    default: return GL_SRC_ALPHA;
     }
 }
 
@@ -98,8 +91,8 @@ const char* MatrixLine(char* buffer, std::size_t size, const char* prefix, const
     std::snprintf(buffer, size,
                   "%s| %.02f %.02f %.02f %.02f | %.02f %.02f %.02f %.02f | %.02f %.02f %.02f %.02f | %.02f %.02f "
                   "%.02f %.02f |",
-                  prefix, m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11], m[12], m[13],
-                  m[14], m[15]);
+                  prefix, m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11], m[12], m[13], m[14],
+                  m[15]);
     return buffer;
 }
 
@@ -215,9 +208,7 @@ void CZelVOpenGLContext::LoadRenderState(CZelVStateNode* state)
 
     switch (state->GetCull())
     {
-    case 0:
-        Internal_GLEnableCullFace(0);
-        break;
+    case 0: Internal_GLEnableCullFace(0); break;
     case 1:
         Internal_GLEnableCullFace(1);
         Internal_GLCullFace(GL_FRONT);
@@ -226,8 +217,7 @@ void CZelVOpenGLContext::LoadRenderState(CZelVStateNode* state)
         Internal_GLEnableCullFace(1);
         Internal_GLCullFace(GL_BACK);
         break;
-    default:
-        break;
+    default: break;
     }
 
     SelectMaterial(state->GetMaterial());
@@ -310,8 +300,8 @@ void CZelVOpenGLContext::TraceOpenGLState(const char* tag)
     glGetIntegerv(GL_DEPTH_FUNC, &depthFunction);
     char text[512];
     std::snprintf(text, sizeof(text),
-                  "%s OpenGL : Lighting = %x  Cull = %x  MatrixMode = %x  srcblend = %x dstblend = %x  depth = %x",
-                  tag, unsigned(glIsEnabled(GL_LIGHTING) ? 1 : 0), unsigned(glIsEnabled(GL_CULL_FACE) ? 1 : 0),
+                  "%s OpenGL : Lighting = %x  Cull = %x  MatrixMode = %x  srcblend = %x dstblend = %x  depth = %x", tag,
+                  unsigned(glIsEnabled(GL_LIGHTING) ? 1 : 0), unsigned(glIsEnabled(GL_CULL_FACE) ? 1 : 0),
                   unsigned(matrixMode), unsigned(blendSource), unsigned(blendDestination), unsigned(depthFunction));
     LogFrameInfoString(CZelString(text));
     // The matrix lines carry "[S]" whichever trace asks for them.
@@ -379,9 +369,7 @@ void CZelVOpenGLContext::Internal_LoadMatrix(const float* matrix)
             m_bProjectionChanged = 1;
         m_pProjection = matrix;
         break;
-    case ZEL_MATRIX_TEXTURE:
-        m_pPartitionTextureMatrices = matrix;
-        break;
+    case ZEL_MATRIX_TEXTURE: m_pPartitionTextureMatrices = matrix; break;
     }
 }
 
@@ -395,23 +383,12 @@ void CZelVOpenGLContext::ApplyMirrorMatrixToGL()
 {
     switch (m_nRenderTarget)
     {
-    case GL_TEXTURE_CUBE_MAP_POSITIVE_X:
-        glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
-        break;
-    case GL_TEXTURE_CUBE_MAP_NEGATIVE_X:
-        glRotatef(-90.0f, 0.0f, 1.0f, 0.0f);
-        break;
-    case GL_TEXTURE_CUBE_MAP_POSITIVE_Y:
-        glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
-        break;
-    case GL_TEXTURE_CUBE_MAP_NEGATIVE_Y:
-        glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
-        break;
-    case GL_TEXTURE_CUBE_MAP_POSITIVE_X + 4:
-        glRotatef(180.0f, 0.0f, 1.0f, 0.0f);
-        break;
-    default:
-        break;
+    case GL_TEXTURE_CUBE_MAP_POSITIVE_X: glRotatef(90.0f, 0.0f, 1.0f, 0.0f); break;
+    case GL_TEXTURE_CUBE_MAP_NEGATIVE_X: glRotatef(-90.0f, 0.0f, 1.0f, 0.0f); break;
+    case GL_TEXTURE_CUBE_MAP_POSITIVE_Y: glRotatef(-90.0f, 1.0f, 0.0f, 0.0f); break;
+    case GL_TEXTURE_CUBE_MAP_NEGATIVE_Y: glRotatef(90.0f, 1.0f, 0.0f, 0.0f); break;
+    case GL_TEXTURE_CUBE_MAP_POSITIVE_X + 4: glRotatef(180.0f, 0.0f, 1.0f, 0.0f); break;
+    default: break;
     }
 }
 
@@ -645,8 +622,8 @@ void CZelVOpenGLContext::BindUnboundMaterial(CZelVMaterial* material)
     {
         // A cached pair comes back with a reference for the caller; a new one shares the
         // engine list's reference, which must stay.
-        const bool cached = engine->GetShader(material->GetVertexShaderScript(), material->GetPixelShaderScript()) !=
-                            nullptr;
+        const bool cached =
+            engine->GetShader(material->GetVertexShaderScript(), material->GetPixelShaderScript()) != nullptr;
         CZelVShader* shader = engine->CreateShader(CZelString(material->GetName()), material->GetVertexShaderScript(),
                                                    material->GetPixelShaderScript());
         if (shader != nullptr)

@@ -55,9 +55,8 @@ CZelVOpenGLEngine::~CZelVOpenGLEngine()
 
 CZelVContext* CZelVOpenGLEngine::CreateContext(CZelVContext* share, ZELHDC deviceContext, ZELHWND window)
 {
-    auto* context = new CZelVOpenGLContext(
-        this, share, static_cast<Display*>(deviceContext),
-        static_cast<GLXDrawable>(reinterpret_cast<std::uintptr_t>(window)));
+    auto* context = new CZelVOpenGLContext(this, share, static_cast<Display*>(deviceContext),
+                                           static_cast<GLXDrawable>(reinterpret_cast<std::uintptr_t>(window)));
     if (context == nullptr)
         return nullptr;
     // The font sheet goes to the device with the next BindUnboundMaterials.
@@ -169,8 +168,8 @@ CZelVShader* CZelVOpenGLEngine::CreateShader(const CZelString& name, const CZelS
         cached->AddRef();
         return cached;
     }
-    auto* shader = new CZelVOpenGLShader(this, name.GetString(), vertexSource, pixelSource,
-                                                        m_hCgContext, m_nVertexProfile, m_nFragmentProfile);
+    auto* shader = new CZelVOpenGLShader(this, name.GetString(), vertexSource, pixelSource, m_hCgContext,
+                                         m_nVertexProfile, m_nFragmentProfile);
     if (shader == nullptr)
         return nullptr;
     // The list's entry and the caller share the creation reference; DestroyCg releases it.
@@ -266,8 +265,7 @@ int CZelVOpenGLEngine::InitCg()
             m_hCgContext = nullptr;
             return 0;
         }
-        Log("CG_PROFILE_VP30 or CG_PROFILE_FP30 are supported with this configuration.", ZEL_MSG_INFO,
-            ZEL_PRI_NORMAL);
+        Log("CG_PROFILE_VP30 or CG_PROFILE_FP30 are supported with this configuration.", ZEL_MSG_INFO, ZEL_PRI_NORMAL);
         m_bShadersSupported = 1;
         m_hCgContext = zelOGLShaderRuntime::CreateContext();
         m_nVertexProfile = zelOGLShaderRuntime::VertexProfile();

@@ -34,18 +34,12 @@ GLenum PrimitiveOf(EZelMeshType type)
 {
     switch (type)
     {
-    case ZEL_MESH_POINTS:
-        return GL_POINTS;
-    case ZEL_MESH_LINES:
-        return GL_LINES;
-    case ZEL_MESH_LINE_STRIP:
-        return GL_LINE_STRIP;
-    case ZEL_MESH_TRIANGLE_STRIP:
-        return GL_TRIANGLE_STRIP;
-    case ZEL_MESH_TRIANGLE_FAN:
-        return GL_TRIANGLE_FAN;
-    default:
-        return GL_TRIANGLES;
+    case ZEL_MESH_POINTS: return GL_POINTS;
+    case ZEL_MESH_LINES: return GL_LINES;
+    case ZEL_MESH_LINE_STRIP: return GL_LINE_STRIP;
+    case ZEL_MESH_TRIANGLE_STRIP: return GL_TRIANGLE_STRIP;
+    case ZEL_MESH_TRIANGLE_FAN: return GL_TRIANGLE_FAN;
+    default: return GL_TRIANGLES;
     }
 }
 
@@ -222,9 +216,8 @@ void CZelVOpenGLContext::BindVertices(CZelVVtx3List* list, const ZELWORD* indice
     }
 }
 
-int CZelVOpenGLContext::PreRasterize_EnsureVertices(CZelVVtx3List* list, long first, long end,
-                                                    EZelMeshType meshType, long& count, long& firstIndex,
-                                                    const ZELWORD*& indices)
+int CZelVOpenGLContext::PreRasterize_EnsureVertices(CZelVVtx3List* list, long first, long end, EZelMeshType meshType,
+                                                    long& count, long& firstIndex, const ZELWORD*& indices)
 {
     count = end - first;
     firstIndex = first;

@@ -27,8 +27,7 @@ CZelString LastListing(CGcontext context)
 
 CGprogram Compile(CGcontext context, const CZelString& source, int profile, CZelString& listing)
 {
-    CGprogram program = cgCreateProgram(context, CG_SOURCE, source.GetString(), CGprofile(profile), nullptr,
-                                        nullptr);
+    CGprogram program = cgCreateProgram(context, CG_SOURCE, source.GetString(), CGprofile(profile), nullptr, nullptr);
     if (cgIsProgram(program))
         cgGLLoadProgram(program);
     listing = LastListing(context);

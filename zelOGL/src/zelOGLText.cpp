@@ -17,8 +17,7 @@
 
 using namespace zelVideoNamespace;
 
-void CZelVOpenGLContext::RasterizeText(CZelVStateNode* state, const _RASTER_TEXT_PARAMS* params,
-                                       const VTriple* anchor)
+void CZelVOpenGLContext::RasterizeText(CZelVStateNode* state, const _RASTER_TEXT_PARAMS* params, const VTriple* anchor)
 {
     if (m_nSoftShadowMapTarget != 0 || m_nSoftShadowBufferTarget != 0 || state == nullptr || params == nullptr)
         return;
@@ -49,8 +48,7 @@ void CZelVOpenGLContext::RasterizeText(CZelVStateNode* state, const _RASTER_TEXT
         return;
     }
     const float depth = anchor != nullptr ? anchor->z : 0.0f;
-    const long quads =
-        CZelVOpenGLTextLayout::Build(font, params, size.y, lineStarts, depth, positions, texCoords);
+    const long quads = CZelVOpenGLTextLayout::Build(font, params, size.y, lineStarts, depth, positions, texCoords);
 
     SetNormalArray(nullptr);
     SetColorArray(nullptr);

@@ -15,9 +15,8 @@ void PutQuad(float left, float top, float right, float bottom, float z, const VB
              float*& texCoords)
 {
     const float corners[6][4] = {
-        {left, top, box.min.x, box.min.y},     {left, bottom, box.min.x, box.max.y},
-        {right, bottom, box.max.x, box.max.y}, {left, top, box.min.x, box.min.y},
-        {right, bottom, box.max.x, box.max.y}, {right, top, box.max.x, box.min.y},
+        {left, top, box.min.x, box.min.y}, {left, bottom, box.min.x, box.max.y},  {right, bottom, box.max.x, box.max.y},
+        {left, top, box.min.x, box.min.y}, {right, bottom, box.max.x, box.max.y}, {right, top, box.max.x, box.min.y},
     };
     for (const auto& corner : corners)
     {
@@ -46,8 +45,7 @@ long CZelVOpenGLTextLayout::CountGlyphs(const char* text)
 }
 
 long CZelVOpenGLTextLayout::Build(const CZelVFont* font, const _RASTER_TEXT_PARAMS* params, float textHeight,
-                                  const T_ZELArray<long>& lineStarts, float depth, float* positions,
-                                  float* texCoords)
+                                  const T_ZELArray<long>& lineStarts, float depth, float* positions, float* texCoords)
 {
     if (font == nullptr || params == nullptr || positions == nullptr || texCoords == nullptr)
         return 0;

@@ -68,9 +68,7 @@ bool HaveGLContext()
 
 } // namespace
 
-CZelVOpenGLTexture::CZelVOpenGLTexture(CZelVideoEngine* engine) : CZelVTexture(engine)
-{
-}
+CZelVOpenGLTexture::CZelVOpenGLTexture(CZelVideoEngine* engine) : CZelVTexture(engine) {}
 
 CZelVOpenGLTexture::~CZelVOpenGLTexture()
 {
@@ -221,8 +219,8 @@ int CZelVOpenGLTexture::Upload(CZelVOpenGLContext* context, const CZelVMaterial*
     const bool powerOfTwo = IsPowerOfTwo(GetWidth()) && IsPowerOfTwo(GetHeight());
     if (mipmaps && !powerOfTwo)
         glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
-    glTexImage2D(GL_TEXTURE_2D, 0, components, GLsizei(GetWidth()), GLsizei(GetHeight()), 0, format,
-                 GL_UNSIGNED_BYTE, bits.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, components, GLsizei(GetWidth()), GLsizei(GetHeight()), 0, format, GL_UNSIGNED_BYTE,
+                 bits.data());
     if (mipmaps && powerOfTwo)
         gluBuild2DMipmaps(GL_TEXTURE_2D, components, GLint(GetWidth()), GLint(GetHeight()), format, GL_UNSIGNED_BYTE,
                           bits.data());

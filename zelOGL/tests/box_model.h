@@ -41,6 +41,6 @@ inline CZelVVtx3List_Partition* zelAddBoxToModel(CZelVModel* model, const char* 
                        {base, ZELWORD(base + 1), ZELWORD(base + 2), base, ZELWORD(base + 2), ZELWORD(base + 3)});
     }
     return model->AddPolygonToModel(ZEL_MESH_TRIANGLES, ZELDWORD(positions.size() / 3), positions.data(),
-                                    normals.data(), texCoords.data(), nullptr, indices.data(),
-                                    ZELDWORD(indices.size()), name, 0, &state);
+                                    normals.data(), texCoords.data(), nullptr, indices.data(), ZELDWORD(indices.size()),
+                                    name, 0, &state);
 }

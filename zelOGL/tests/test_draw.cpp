@@ -28,13 +28,13 @@ TEST_F(DrawPathTest, MeshTypesDrawTheirPrimitives)
     struct Case
     {
         EZelMeshType type;
-        int centre, bottom, right, corner;  // 1 drawn, 0 not, -1 either
+        int centre, bottom, right, corner; // 1 drawn, 0 not, -1 either
     };
     const Case cases[] = {
-        {ZEL_MESH_POINTS, 0, 0, 0, 1},         {ZEL_MESH_LINES, 0, 1, 0, -1},
-        {ZEL_MESH_LINE_STRIP, 0, 1, 1, -1},    {ZEL_MESH_WIRE_TRIANGLES, 0, 1, 1, -1},
-        {ZEL_MESH_TRIANGLES, 1, 1, 1, -1},     {ZEL_MESH_TRIANGLE_STRIP, 1, 1, 1, -1},
-        {ZEL_MESH_TRIANGLE_FAN, 1, 1, 1, -1},  {ZEL_MESH_NONE, 0, 0, 0, 0},
+        {ZEL_MESH_POINTS, 0, 0, 0, 1},        {ZEL_MESH_LINES, 0, 1, 0, -1},
+        {ZEL_MESH_LINE_STRIP, 0, 1, 1, -1},   {ZEL_MESH_WIRE_TRIANGLES, 0, 1, 1, -1},
+        {ZEL_MESH_TRIANGLES, 1, 1, 1, -1},    {ZEL_MESH_TRIANGLE_STRIP, 1, 1, 1, -1},
+        {ZEL_MESH_TRIANGLE_FAN, 1, 1, 1, -1}, {ZEL_MESH_NONE, 0, 0, 0, 0},
     };
     PlainMesh mesh(CentreTriangle());
     CZelVStateNode* state = State(nullptr, 1, Color4{1, 0, 0, 1});
@@ -154,7 +154,9 @@ TEST_F(DrawPathTest, ShadowFacesDrawPositionsOfTrianglesAndFansOnly)
         EZelMeshType type;
         bool drawn;
     };
-    const Case cases[] = {{ZEL_MESH_TRIANGLES, true}, {ZEL_MESH_TRIANGLE_FAN, true}, {ZEL_MESH_LINES, false},
+    const Case cases[] = {{ZEL_MESH_TRIANGLES, true},
+                          {ZEL_MESH_TRIANGLE_FAN, true},
+                          {ZEL_MESH_LINES, false},
                           {ZEL_MESH_TRIANGLE_STRIP, false}};
     PlainMesh mesh(CentreTriangle(), {0, 1, 2});
     context->LoadRenderState(State(nullptr, 1));
@@ -215,8 +217,8 @@ TEST_F(DrawPathTest, FrameInfoTraceOfADraw)
     EXPECT_EQ(lines[2], "[S] OpenGL Model Matrix : | 1.00 0.00 0.00 0.00 | 0.00 1.00 0.00 0.00 | 0.00 0.00 1.00 "
                         "0.00 | 0.00 0.00 0.00 1.00 |");
     EXPECT_EQ(lines[3].rfind("[S] OpenGL Projection Matrix : | 1.00 ", 0), 0u);
-    EXPECT_EQ(lines[4], "[R] glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, " + Hex(indexed.indices.data()) +
-                            " + 0);");
+    EXPECT_EQ(lines[4],
+              "[R] glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, " + Hex(indexed.indices.data()) + " + 0);");
     EXPECT_EQ(lines[5].rfind("[V] - Vertices: v = " + Hex(plain.positions.data()), 0), 0u);
     EXPECT_EQ(lines[9], "[R] glDrawArrays(GL_TRIANGLES, 1, 2);");
 }

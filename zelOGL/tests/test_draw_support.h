@@ -100,7 +100,7 @@ protected:
         node->SetDiffuse(colour);
         node->SetSpecular(Color4{0, 0, 0, 1});
         if (material != nullptr)
-            material->AddRef();  // the node holds a reference to its material
+            material->AddRef(); // the node holds a reference to its material
         node->SetMaterial(material);
         states.push_back(std::move(node));
         return states.back().get();
@@ -109,8 +109,7 @@ protected:
     // A material whose layers are solid 4 x 4 textures of the given colours, uploaded.
     CZelVMaterial* Material(const std::vector<Rgb>& layers)
     {
-        CZelVMaterial* material =
-            engine->CreateMaterial(nullptr, static_cast<const CZelVMaterial*>(nullptr), nullptr);
+        CZelVMaterial* material = engine->CreateMaterial(nullptr, static_cast<const CZelVMaterial*>(nullptr), nullptr);
         for (std::size_t layer = 0; layer < layers.size(); ++layer)
         {
             std::vector<unsigned char> bits(4 * 4 * 3);

@@ -15,7 +15,8 @@ std::vector<VTriple> Square()
 }
 
 // A directional light from +z (toward the eye), white, in the context's list.
-CZelVOpenGLLight* AddLight(CZelVOpenGLContext* context, zelVideoNamespace::ELightType type = zelVideoNamespace::ZEL_LIGHT_DIRECTIONAL)
+CZelVOpenGLLight* AddLight(CZelVOpenGLContext* context,
+                           zelVideoNamespace::ELightType type = zelVideoNamespace::ZEL_LIGHT_DIRECTIONAL)
 {
     CZelVLight source(nullptr, nullptr);
     source.SetType(type);

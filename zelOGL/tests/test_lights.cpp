@@ -34,8 +34,8 @@ TEST_F(LightTest, SpotTexelsFallFromTheDiffuseColourToBlack)
         CZelVOpenGLLight::ComputeSpotTexels(c.diffuse, texels.data());
         EXPECT_EQ(Texel(texels, 64, 64), c.centre);
         // Radius 1 and beyond: the edges' middles and the corners.
-        for (const auto& at : {std::pair{0, 64}, std::pair{127, 64}, std::pair{64, 0}, std::pair{0, 0},
-                               std::pair{127, 127}})
+        for (const auto& at :
+             {std::pair{0, 64}, std::pair{127, 64}, std::pair{64, 0}, std::pair{0, 0}, std::pair{127, 127}})
             EXPECT_EQ(Texel(texels, at.first, at.second), (Rgb{0, 0, 0})) << at.first << "," << at.second;
         // Half way out the spot is still at full strength (the steep edge).
         EXPECT_EQ(Texel(texels, 64, 96), c.centre);

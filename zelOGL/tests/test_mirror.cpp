@@ -25,7 +25,8 @@ protected:
     // The centre texel of a cube face.
     static Rgb FaceColour(const CZelVOpenGLEnvMirror* mirror, int face)
     {
-        std::vector<unsigned char> texels(std::size_t(CZelVOpenGLEnvMirror::kFaceSize) * CZelVOpenGLEnvMirror::kFaceSize * 3);
+        std::vector<unsigned char> texels(std::size_t(CZelVOpenGLEnvMirror::kFaceSize) *
+                                          CZelVOpenGLEnvMirror::kFaceSize * 3);
         glPushAttrib(GL_TEXTURE_BIT);
         glBindTexture(GL_TEXTURE_CUBE_MAP, mirror->GetCubeMapTextureHandle());
         glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -216,7 +216,7 @@ TEST_F(ContextTest, ClearFlags)
     GLfloat depth = 0.0f;
 
     fill();
-    context->Clear(8);  // only "do not flush": nothing to clear
+    context->Clear(8); // only "do not flush": nothing to clear
     read(colour, &depth);
     EXPECT_EQ(colour[0], 255);
     EXPECT_FLOAT_EQ(depth, 0.5f);
@@ -253,7 +253,7 @@ TEST_F(ContextTest, ReadFrameBufferGivesTightRowsBottomFirst)
             glClear(GL_COLOR_BUFFER_BIT);
         }
     glDisable(GL_SCISSOR_TEST);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);  // a padded pack must not leak into the read
+    glPixelStorei(GL_PACK_ALIGNMENT, 4); // a padded pack must not leak into the read
 
     for (auto format : {zelVideoNamespace::ZEL_PIXEL_BGR, zelVideoNamespace::ZEL_PIXEL_RGB})
     {

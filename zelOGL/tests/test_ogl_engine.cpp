@@ -49,8 +49,9 @@ TEST_F(EngineTest, ModuleLoadsByNameAndInitLogsTheGLInformationInOrder)
     std::vector<std::string> messages;
     for (ZELDWORD i = 0; i < log->GetMessageCount(); ++i)
         messages.push_back(log->GetConsoleMessage(i).GetString());
-    const char* const lines[] = {"Getting OpenGL information...", "GL_VENDOR: ", "GL_RENDERER: ", "GL_VERSION: ",
-                                 "GL_EXTENSIONS: ", "GL_MAX_TEXTURE_SIZE: "};
+    const char* const lines[] = {
+        "Getting OpenGL information...", "GL_VENDOR: ", "GL_RENDERER: ", "GL_VERSION: ", "GL_EXTENSIONS: ",
+        "GL_MAX_TEXTURE_SIZE: "};
     int at = 0;
     for (const char* line : lines)
     {
@@ -65,7 +66,7 @@ TEST_F(EngineTest, ModuleLoadsByNameAndInitLogsTheGLInformationInOrder)
     EXPECT_GE(Find(messages, "GL_MAX_TEXTURE_SIZE: " + std::to_string(size)), 0);
     EXPECT_GE(Find(messages, std::string("GL_VENDOR: ") + reinterpret_cast<const char*>(glGetString(GL_VENDOR))), 0);
     log->Release();
-    delete container;  // the module's own DestroyVideoEngine frees its engine
+    delete container; // the module's own DestroyVideoEngine frees its engine
 }
 
 TEST_F(EngineTest, ExtensionsMatchWholeNamesOnly)
@@ -103,8 +104,7 @@ TEST_F(EngineTest, FirstContextSetsUpShadersAndTheLastReleasesThem)
     CZelVOpenGLContext* first = MakeContext();
     ASSERT_EQ(engine->SupportsShaders(), 1) << "Mesa runs GLSL";
     EXPECT_EQ(MessagesWith("CG_PROFILE_VP30 or CG_PROFILE_FP30 are supported with this configuration.").size(), 1u);
-    const std::vector<std::string> builtins = {"Default", "Soft Shadow", "Off-screen Soft Shadow",
-                                               "Simple Texturing"};
+    const std::vector<std::string> builtins = {"Default", "Soft Shadow", "Off-screen Soft Shadow", "Simple Texturing"};
     EXPECT_EQ(ShaderNames(engine), builtins);
     ASSERT_NE(engine->GetDefaultShader(), nullptr);
     EXPECT_STREQ(engine->GetDefaultShader()->GetName(), "Default");

@@ -25,8 +25,8 @@ TEST_F(ProjectionTest, FrustumPlanesOfAPerspectiveView)
     // Order: right, left, bottom, top, far, near; inside is positive, normals have unit length.
     for (int i = 0; i < 6; ++i)
     {
-        EXPECT_NEAR(std::sqrt(planes[i].a * planes[i].a + planes[i].b * planes[i].b + planes[i].c * planes[i].c),
-                    1.0f, 1e-5f);
+        EXPECT_NEAR(std::sqrt(planes[i].a * planes[i].a + planes[i].b * planes[i].b + planes[i].c * planes[i].c), 1.0f,
+                    1e-5f);
         EXPECT_GT(Distance(planes[i], 0, 0, -10), 0.0f) << i;
     }
     EXPECT_NEAR(Distance(planes[5], 0, 0, -10), 9.0f, 1e-3f);

@@ -70,8 +70,9 @@ TEST_F(ShaderTest, EveryBuiltInPairCompilesAndLinks)
         const bool cached = engine->GetShader(engine->GetDefaultVertexShaderScript(builtin),
                                               engine->GetDefaultPixelShaderScript(builtin)) != nullptr;
         EXPECT_EQ(cached, type == 0 || type >= 3);
-        CZelVShader* shader = engine->CreateShader(CZelString("Built-in"), engine->GetDefaultVertexShaderScript(builtin),
-                                                   engine->GetDefaultPixelShaderScript(builtin));
+        CZelVShader* shader =
+            engine->CreateShader(CZelString("Built-in"), engine->GetDefaultVertexShaderScript(builtin),
+                                 engine->GetDefaultPixelShaderScript(builtin));
         auto* own = dynamic_cast<CZelVOpenGLShader*>(shader);
         ASSERT_NE(own, nullptr);
         EXPECT_EQ(own->IsVertexProgramValid(), 1) << own->GetVertexProgGenMsg().GetString();

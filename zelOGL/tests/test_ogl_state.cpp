@@ -46,17 +46,17 @@ TEST_F(StateTest, LoadRenderStateSetsCullBlendAndDepth)
         {0, 0, 0, 0, false, GL_BACK, false, GL_ONE, GL_ONE, true, true},
         {1, 0, 0, 0, true, GL_FRONT, false, GL_ONE, GL_ONE, true, true},
         {2, 0, 0, 0, true, GL_BACK, false, GL_ONE, GL_ONE, true, true},
-        {7, 0, 0, 0, true, GL_BACK, false, GL_ONE, GL_ONE, true, true},  // unknown cull leaves it
+        {7, 0, 0, 0, true, GL_BACK, false, GL_ONE, GL_ONE, true, true}, // unknown cull leaves it
         {2, 1, 2, 0, true, GL_BACK, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, true, true},
         {2, 3, 3, 0, true, GL_BACK, true, GL_ONE, GL_ONE, true, true},
         {2, 4, 5, 0, true, GL_BACK, true, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, true, true},
         {2, 6, 7, 0, true, GL_BACK, true, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR, true, true},
-        {2, 9, 1, 0, true, GL_BACK, true, GL_SRC_ALPHA, GL_SRC_ALPHA, true, true},  // unknown factor
-        {2, 0, 2, 0, true, GL_BACK, false, GL_ONE, GL_ONE, true, true},             // one factor 0: off
+        {2, 9, 1, 0, true, GL_BACK, true, GL_SRC_ALPHA, GL_SRC_ALPHA, true, true}, // unknown factor
+        {2, 0, 2, 0, true, GL_BACK, false, GL_ONE, GL_ONE, true, true},            // one factor 0: off
         {2, 0, 0, 1, true, GL_BACK, false, GL_ONE, GL_ONE, false, true},
         {2, 0, 0, 2, true, GL_BACK, false, GL_ONE, GL_ONE, true, false},
         {2, 0, 0, 3, true, GL_BACK, false, GL_ONE, GL_ONE, false, false},
-        {2, 0, 0, 9, true, GL_BACK, false, GL_ONE, GL_ONE, true, true},  // unknown depth leaves it
+        {2, 0, 0, 9, true, GL_BACK, false, GL_ONE, GL_ONE, true, true}, // unknown depth leaves it
     };
     int index = 0;
     for (const Case& c : cases)
@@ -84,7 +84,7 @@ TEST_F(StateTest, LitAndUnlitColours)
 {
     CZelVOpenGLContext* context = MakeContext();
     CZelVStateNode lit;
-        Set(lit, 2, 0, 0, 0, 0);
+    Set(lit, 2, 0, 0, 0, 0);
     lit.SetAmbient(Color4{0.1f, 0.2f, 0.3f, 0.4f});
     lit.SetDiffuse(Color4{0.5f, 0.6f, 0.7f, 0.8f});
     lit.SetSpecular(Color4{0.9f, 1.0f, 0.25f, 0.75f});
@@ -100,7 +100,7 @@ TEST_F(StateTest, LitAndUnlitColours)
     // Unlit: a white node under a global ambient factor of half grey draws half grey.
     context->SetGlobalAmbientFactor(Color4{0.5f, 0.5f, 0.5f, 1.0f});
     CZelVStateNode unlit;
-        Set(unlit, 2, 0, 0, 0, 1);
+    Set(unlit, 2, 0, 0, 0, 1);
     unlit.SetAmbient(Color4{1.0f, 1.0f, 1.0f, 1.0f});
     context->LoadRenderState(&unlit);
     glGetFloatv(GL_CURRENT_COLOR, colour);
@@ -116,17 +116,17 @@ TEST_F(StateTest, ARepeatedStateMakesNoCachedGLCall)
 {
     CZelVOpenGLContext* context = MakeContext();
     CZelVStateNode node;
-        Set(node, 1, 1, 2, 2);
+    Set(node, 1, 1, 2, 2);
     context->LoadRenderState(&node);
     const unsigned long after = zelOGLStateCalls::GetCallCount();
     context->LoadRenderState(&node);
     CZelVStateNode same;
-        Set(same, 1, 1, 2, 2);
+    Set(same, 1, 1, 2, 2);
     context->LoadRenderState(&same);
     EXPECT_EQ(zelOGLStateCalls::GetCallCount(), after);
 
     CZelVStateNode other;
-        Set(other, 1, 1, 2, 3);
+    Set(other, 1, 1, 2, 3);
     context->LoadRenderState(&other);
     EXPECT_EQ(zelOGLStateCalls::GetCallCount(), after + 1) << "only the depth test changed";
 
@@ -236,8 +236,8 @@ TEST_F(StateTest, FrameInfoTraceLines)
     CZelVMaterial* named = engine->CreateMaterial("Brick", static_cast<const CZelVMaterial*>(nullptr), nullptr);
     CZelVMaterial* unnamed = engine->CreateMaterial(nullptr, static_cast<const CZelVMaterial*>(nullptr), nullptr);
     CZelVStateNode node;
-        Set(node, 2, 1, 2, 0, 1);
-    named->AddRef();  // each node holds a reference to its material
+    Set(node, 2, 1, 2, 0, 1);
+    named->AddRef(); // each node holds a reference to its material
     node.SetMaterial(named);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -250,11 +250,11 @@ TEST_F(StateTest, FrameInfoTraceLines)
     context->SetDebugState(zelVideoNamespace::ZEL_VDEBUG_FRAMEINFO);
     context->LoadRenderState(&node);
     CZelVStateNode second;
-        Set(second, 0, 0, 0, 3, 0);
+    Set(second, 0, 0, 0, 3, 0);
     second.SetMaterial(unnamed);
     context->LoadRenderState(&second);
     CZelVStateNode bare;
-        Set(bare, 0, 0, 0, 3, 0);
+    Set(bare, 0, 0, 0, 3, 0);
     context->LoadRenderState(&bare);
     context->SetDebugState(zelVideoNamespace::ZEL_VDEBUG_NONE);
 

@@ -149,7 +149,10 @@ TEST_F(TextureTest, DevicePixelsRoundTripWithTightRowsAndNothingPastTheBuffer)
             std::vector<unsigned char> out(bits.size() + 32, 0xAB);
             texture->GetBits(out.data());
             const auto mismatch = std::mismatch(bits.begin(), bits.end(), out.begin());
-            EXPECT_EQ(mismatch.first, bits.end()) << "first difference at byte " << (mismatch.first - bits.begin()) << " of " << bits.size() << ": " << (mismatch.first != bits.end() ? int(*mismatch.first) : -1) << " vs " << (mismatch.first != bits.end() ? int(*mismatch.second) : -1);
+            EXPECT_EQ(mismatch.first, bits.end())
+                << "first difference at byte " << (mismatch.first - bits.begin()) << " of " << bits.size() << ": "
+                << (mismatch.first != bits.end() ? int(*mismatch.first) : -1) << " vs "
+                << (mismatch.first != bits.end() ? int(*mismatch.second) : -1);
             for (std::size_t i = bits.size(); i < out.size(); ++i)
                 ASSERT_EQ(out[i], 0xAB) << "written past the pixels at " << i;
             material->Release();
@@ -302,8 +305,8 @@ TEST_F(TextureTest, MaterialFilesForImageTypesOnly)
         EMaterialType type;
         bool written;
     };
-    const Case cases[] = {{ZEL_MATERIAL_BMP, true},  {ZEL_MATERIAL_JPEG, true}, {ZEL_MATERIAL_PNG, true},
-                          {ZEL_MATERIAL_TIFF, true}, {ZEL_MATERIAL_TGA, false}, {ZEL_MATERIAL_PCX, false},
+    const Case cases[] = {{ZEL_MATERIAL_BMP, true},   {ZEL_MATERIAL_JPEG, true}, {ZEL_MATERIAL_PNG, true},
+                          {ZEL_MATERIAL_TIFF, true},  {ZEL_MATERIAL_TGA, false}, {ZEL_MATERIAL_PCX, false},
                           {ZEL_MATERIAL_IMAGE, false}};
     for (const Case& c : cases)
     {

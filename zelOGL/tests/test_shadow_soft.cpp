@@ -68,16 +68,17 @@ TEST_F(SoftShadowTest, ProgramMaterialsSampleTheSceneBufferOnUnitTwo)
     material->SetVertexShaderScript(CZelString("#version 120\n"
                                                "uniform mat4 mModelViewProj;\n"
                                                "void main() { gl_Position = mModelViewProj * gl_Vertex; }\n"));
-    material->SetPixelShaderScript(CZelString("#version 120\n"
-                                              "uniform sampler2D layer;\n"
-                                              "uniform sampler2D normals;\n"
-                                              "uniform sampler2D shadows;\n"
-                                              "void main()\n"
-                                              "{\n"
-                                              "    vec4 a = texture2D(layer, vec2(0.5)) * 0.0;\n"
-                                              "    vec4 b = texture2D(normals, vec2(0.5)) * 0.0;\n"
-                                              "    gl_FragColor = vec4(texture2D(shadows, vec2(0.01)).rgb, 1.0) + a + b;\n"
-                                              "}\n"));
+    material->SetPixelShaderScript(
+        CZelString("#version 120\n"
+                   "uniform sampler2D layer;\n"
+                   "uniform sampler2D normals;\n"
+                   "uniform sampler2D shadows;\n"
+                   "void main()\n"
+                   "{\n"
+                   "    vec4 a = texture2D(layer, vec2(0.5)) * 0.0;\n"
+                   "    vec4 b = texture2D(normals, vec2(0.5)) * 0.0;\n"
+                   "    gl_FragColor = vec4(texture2D(shadows, vec2(0.01)).rgb, 1.0) + a + b;\n"
+                   "}\n"));
     material->SetEnableShaders(1);
     context->BindUnboundMaterial(material);
     ASSERT_NE(material->GetShader(), nullptr);

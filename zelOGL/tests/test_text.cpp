@@ -53,8 +53,8 @@ std::vector<Quad> Layout(CZelVOpenGLContext* context, const Record& record, floa
     const long glyphs = CZelVOpenGLTextLayout::CountGlyphs(record.get()->szText);
     std::vector<float> positions(std::size_t(glyphs) * 18);
     std::vector<float> texCoords(std::size_t(glyphs) * 12);
-    const long quads = CZelVOpenGLTextLayout::Build(font, record.get(), textHeight, lines, depth, positions.data(),
-                                                    texCoords.data());
+    const long quads =
+        CZelVOpenGLTextLayout::Build(font, record.get(), textHeight, lines, depth, positions.data(), texCoords.data());
     std::vector<Quad> out;
     for (long q = 0; q < quads; ++q)
     {
@@ -94,9 +94,9 @@ TEST_F(TextTest, ScreenLinesStartWhereTheirAlignmentPutsThem)
         float left, top;
     };
     const Case cases[] = {
-        {0x01 | 0x20, 0, 10},                 // left, top
-        {0x02 | 0x04, 50 - width / 2, 60},    // centred, bottom
-        {0x00 | 0x08, 100 - width, 35},       // right, centred vertically
+        {0x01 | 0x20, 0, 10},              // left, top
+        {0x02 | 0x04, 50 - width / 2, 60}, // centred, bottom
+        {0x00 | 0x08, 100 - width, 35},    // right, centred vertically
     };
     for (const Case& c : cases)
     {

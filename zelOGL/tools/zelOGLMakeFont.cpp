@@ -40,7 +40,8 @@ int main(int argc, char** argv)
         return 1;
     }
     std::string error;
-    const std::vector<std::uint8_t> stream = txasset::WriteFont(argv[1], txasset::FontSettings::Driver(kPixelSize), error);
+    const std::vector<std::uint8_t> stream =
+        txasset::WriteFont(argv[1], txasset::FontSettings::Driver(kPixelSize), error);
     if (stream.empty())
     {
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -70,7 +70,8 @@ class CaptureServer {
       if (peer < 0) return;
       unsigned char buffer[4096];
       ssize_t got;
-      while ((got = ::recv(peer, buffer, sizeof buffer, 0)) > 0) received_.insert(received_.end(), buffer, buffer + got);
+      while ((got = ::recv(peer, buffer, sizeof buffer, 0)) > 0)
+        received_.insert(received_.end(), buffer, buffer + got);
       ::close(peer);
     });
   }
@@ -121,8 +122,10 @@ TEST_F(ClientTest, SetColorSendsColor4fvWithAPointerToFourFloats) {
   EXPECT_EQ(0, scw_set_color(sock_, 1, 1, 1, 1));
   EXPECT_EQ(0, scw_set_color(sock_, 0.25f, 0.5f, -1, 2));
   Expect expected;
-  expected.command([](Expect& r) { r.text("glColor4fv").word(0).word(1).word(0x80000010).real(1).real(1).real(1).real(1); });
-  expected.command([](Expect& r) { r.text("glColor4fv").word(0).word(1).word(0x80000010).real(0.25f).real(0.5f).real(-1).real(2); });
+  expected.command(
+      [](Expect& r) { r.text("glColor4fv").word(0).word(1).word(0x80000010).real(1).real(1).real(1).real(1); });
+  expected.command(
+      [](Expect& r) { r.text("glColor4fv").word(0).word(1).word(0x80000010).real(0.25f).real(0.5f).real(-1).real(2); });
   EXPECT_EQ(expected.bytes, received());
 }
 
@@ -134,7 +137,8 @@ TEST_F(ClientTest, LineSendsVertexPointerDrawArraysAndDisableColorArray) {
     r.word(4).word(3).word(4).word(0x1406).word(4).word(12);
     r.word(0x80000018).real(1).real(2).real(3).real(-4).real(-5).real(-6);
   });
-  expected.command([](Expect& r) { r.text("glDrawArrays").word(0).word(3).word(4).word(1).word(4).word(0).word(4).word(2); });
+  expected.command(
+      [](Expect& r) { r.text("glDrawArrays").word(0).word(3).word(4).word(1).word(4).word(0).word(4).word(2); });
   expected.command([](Expect& r) { r.text("glDisableClientState").word(0).word(1).word(4).word(0x8076); });
   EXPECT_EQ(expected.bytes, received());
 }
@@ -221,8 +225,8 @@ TEST(ClientExports, SharedLibraryExportsTheCInterfaceOnly) {
   const std::string path = std::string(stage) + "/libzelScopewellClient.so";
   void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(nullptr, library) << ::dlerror();
-  for (const char* name : {"scw_connect", "scw_disconnect", "scopewellsendmsg", "scw_gfx_cmd", "scw_clear",
-                           "scw_set_color", "scw_line"}) {
+  for (const char* name :
+       {"scw_connect", "scw_disconnect", "scopewellsendmsg", "scw_gfx_cmd", "scw_clear", "scw_set_color", "scw_line"}) {
     EXPECT_NE(nullptr, ::dlsym(library, name)) << name;
   }
   EXPECT_EQ(nullptr, ::dlsym(library, "_ZN3scw24setConnectPortForTestingEt"));

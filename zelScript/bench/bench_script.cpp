@@ -22,8 +22,8 @@ using Clock = std::chrono::steady_clock;
 
 struct Result
 {
-    double mean = 0;   // ns per operation
-    double worst = 0;  // ns per operation in the slowest window
+    double mean = 0;  // ns per operation
+    double worst = 0; // ns per operation in the slowest window
 };
 
 // Runs baseline and candidate windows alternately; each window does `operations` operations.
@@ -89,7 +89,7 @@ int BareGet(lua_State* L)
     return 1;
 }
 
-}  // namespace
+} // namespace
 
 int main()
 {
@@ -135,8 +135,8 @@ int main()
     char methodLoop[160];
     std::snprintf(methodLoop, sizeof(methodLoop), "for i = 1, %ld do c:Get() end", kCalls);
     Compare(
-        "method call: bare C closure vs bound method through the binder", kWindows, kCalls,
-        [&] { Run(bound, loop); }, [&] { Run(bound, methodLoop); }, 2.0);
+        "method call: bare C closure vs bound method through the binder", kWindows, kCalls, [&] { Run(bound, loop); },
+        [&] { Run(bound, methodLoop); }, 2.0);
 
     // 3. 10^7 instructions (5 million iterations of two instructions) with and without the hook.
     constexpr long kInstructions = 10000000;

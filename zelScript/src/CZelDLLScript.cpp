@@ -10,7 +10,7 @@ void AppendText(CZelChunkSet* set, ZELDWORD tag, const CZelString& text)
     set->Append(ZELDWORD(text.GetLength()) + 1, tag, "", ZELVAR_STRING, text.GetString());
 }
 
-}  // namespace
+} // namespace
 
 CZelChunkSet* CZelDLLScript::Save()
 {

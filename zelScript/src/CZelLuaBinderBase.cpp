@@ -62,7 +62,7 @@ int AbsoluteIndex(lua_State* L, int index)
     return index > 0 || index <= LUA_REGISTRYINDEX ? index : lua_gettop(L) + 1 + index;
 }
 
-}  // namespace
+} // namespace
 
 void ZelLuaDetachObject(const void* object)
 {
@@ -278,7 +278,8 @@ int CZelLuaBinderBase::PushDescription(lua_State* L, const char* className)
     if (lua_type(L, 1) == LUA_TUSERDATA)
         object = *static_cast<void**>(lua_touserdata(L, 1));
     char text[32];
-    std::snprintf(text, sizeof(text), "0x%llx", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(object)));
+    std::snprintf(text, sizeof(text), "0x%llx",
+                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(object)));
     lua_pushfstring(L, "%s (%s)", className, text);
     return 1;
 }

@@ -45,7 +45,7 @@ VTriple CheckTriple(lua_State* L)
     return value;
 }
 
-}  // namespace
+} // namespace
 
 CZelLuaMenuModule::CZelLuaMenuModule(CZelGameEngine* gameEngine, CZelScriptingEngine* scriptingEngine,
                                      const CZelString& name, const CZelString& script)

@@ -5,8 +5,12 @@
 const char CZelLuaMenuVisual::luaclassName[] = "CZelLuaMenuVisual";
 
 const CZelLuaBinder<CZelLuaMenuVisual>::LuaRegType CZelLuaMenuVisual::luamethods[] = {
-    {"GetID", &CZelLuaMenuVisual::GetID}, {"GetX1", &CZelLuaMenuVisual::GetX1}, {"GetY1", &CZelLuaMenuVisual::GetY1},
-    {"GetX2", &CZelLuaMenuVisual::GetX2}, {"GetY2", &CZelLuaMenuVisual::GetY2}, {"GetZ", &CZelLuaMenuVisual::GetZ},
+    {"GetID", &CZelLuaMenuVisual::GetID},
+    {"GetX1", &CZelLuaMenuVisual::GetX1},
+    {"GetY1", &CZelLuaMenuVisual::GetY1},
+    {"GetX2", &CZelLuaMenuVisual::GetX2},
+    {"GetY2", &CZelLuaMenuVisual::GetY2},
+    {"GetZ", &CZelLuaMenuVisual::GetZ},
     {nullptr, nullptr},
 };
 

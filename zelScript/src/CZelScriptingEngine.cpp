@@ -22,7 +22,7 @@ int RegisterMenuClasses(lua_State* L)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 CZelScriptingEngine::CZelScriptingEngine() = default;
 
@@ -129,7 +129,7 @@ void CZelScriptingEngine::LuaFreeState(const char* name)
     m_States.RemoveKey(key);
     const ZelLuaSandboxState* state = ZelLuaSandboxState::Of(L);
     if (state != nullptr && state->m_nDepth > 0)
-        m_RetiredStates.Add(L);  // its script is still on the C stack below us
+        m_RetiredStates.Add(L); // its script is still on the C stack below us
     else
         lua_close(L);
 }

@@ -10,12 +10,12 @@ bool ValidIndex(lua_State* L, int index)
     if (L == nullptr || index == 0)
         return false;
     if (index <= LUA_REGISTRYINDEX)
-        return true;  // pseudo-indices: registry, environment, globals, upvalues
+        return true; // pseudo-indices: registry, environment, globals, upvalues
     const int top = lua_gettop(L);
     return index > 0 ? index <= top : -index <= top;
 }
 
-}  // namespace
+} // namespace
 
 int ZelLuaIsFunc(lua_State* L, const char* globalName)
 {

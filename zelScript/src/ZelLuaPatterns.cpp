@@ -84,11 +84,10 @@ const char* ClassEnd(MatchState* ms, const char* p)
             if (*p == '\0')
                 luaL_error(ms->L, "malformed pattern (missing ']')");
             if (*(p++) == kEscape && *p != '\0')
-                p++;  // skip escapes (e.g. '%]')
+                p++; // skip escapes (e.g. '%]')
         } while (*p != ']');
         return p + 1;
-    default:
-        return p;
+    default: return p;
     }
 }
 
@@ -120,7 +119,7 @@ int MatchBracketClass(int c, const char* p, const char* ec)
     if (*(p + 1) == '^')
     {
         sig = 0;
-        p++;  // skip the '^'
+        p++; // skip the '^'
     }
     while (++p < ec)
     {
@@ -207,7 +206,7 @@ const char* MinExpand(MatchState* ms, const char* s, const char* p, const char* 
         if (res != nullptr)
             return res;
         if (s < ms->srcEnd && SingleMatch(static_cast<unsigned char>(*s), p, ep))
-            s++;  // try with one more repetition
+            s++; // try with one more repetition
         else
             return nullptr;
     }
@@ -223,17 +222,17 @@ const char* StartCapture(MatchState* ms, const char* s, const char* p, int what)
     ms->level = level + 1;
     const char* res = Match(ms, s, p);
     if (res == nullptr)
-        ms->level--;  // undo the capture
+        ms->level--; // undo the capture
     return res;
 }
 
 const char* EndCapture(MatchState* ms, const char* s, const char* p)
 {
     const int l = CaptureToClose(ms);
-    ms->capture[l].len = s - ms->capture[l].init;  // close the capture
+    ms->capture[l].len = s - ms->capture[l].init; // close the capture
     const char* res = Match(ms, s, p);
     if (res == nullptr)
-        ms->capture[l].len = kCaptureUnfinished;  // undo the capture
+        ms->capture[l].len = kCaptureUnfinished; // undo the capture
     return res;
 }
 
@@ -267,33 +266,33 @@ private:
 const char* Match(MatchState* ms, const char* s, const char* p)
 {
     DepthGuard guard(ms);
-init:  // using gotos to optimise tail recursion
+init: // using gotos to optimise tail recursion
     Step(ms);
     switch (*p)
     {
-    case '(':  // start capture
-        if (*(p + 1) == ')')  // position capture?
+    case '(':                // start capture
+        if (*(p + 1) == ')') // position capture?
             return StartCapture(ms, s, p + 2, kCapturePosition);
         return StartCapture(ms, s, p + 1, kCaptureUnfinished);
-    case ')':  // end capture
+    case ')': // end capture
         return EndCapture(ms, s, p + 1);
     case kEscape:
         switch (*(p + 1))
         {
-        case 'b':  // balanced string?
+        case 'b': // balanced string?
             s = MatchBalance(ms, s, p + 2);
             if (s != nullptr)
             {
                 p += 4;
-                goto init;  // else return nullptr
+                goto init; // else return nullptr
             }
             return nullptr;
-        case 'f':  // frontier?
+        case 'f': // frontier?
         {
             p += 2;
             if (*p != '[')
                 luaL_error(ms->L, "missing '[' after '%%f' in pattern");
-            const char* ep = ClassEnd(ms, p);  // points to what is next
+            const char* ep = ClassEnd(ms, p); // points to what is next
             const char previous = (s == ms->srcInit) ? '\0' : *(s - 1);
             if (MatchBracketClass(static_cast<unsigned char>(previous), p, ep - 1) ||
                 !MatchBracketClass(static_cast<unsigned char>(*s), p, ep - 1))
@@ -313,16 +312,16 @@ init:  // using gotos to optimise tail recursion
             }
             goto dflt;
         }
-    case '\0':  // end of pattern
+    case '\0': // end of pattern
         return s;
     case '$':
-        if (*(p + 1) == '\0')  // is the '$' the last char in the pattern?
+        if (*(p + 1) == '\0') // is the '$' the last char in the pattern?
             return (s == ms->srcEnd) ? s : nullptr;
         goto dflt;
     default:
     dflt:
     {
-        const char* ep = ClassEnd(ms, p);  // points to what is next
+        const char* ep = ClassEnd(ms, p); // points to what is next
         const int m = s < ms->srcEnd && SingleMatch(static_cast<unsigned char>(*s), p, ep);
         switch (*ep)
         {
@@ -334,12 +333,9 @@ init:  // using gotos to optimise tail recursion
             p = ep + 1;
             goto init;
         }
-        case '*':
-            return MaxExpand(ms, s, p, ep);
-        case '+':
-            return m ? MaxExpand(ms, s + 1, p, ep) : nullptr;
-        case '-':
-            return MinExpand(ms, s, p, ep);
+        case '*': return MaxExpand(ms, s, p, ep);
+        case '+': return m ? MaxExpand(ms, s + 1, p, ep) : nullptr;
+        case '-': return MinExpand(ms, s, p, ep);
         default:
             if (!m)
                 return nullptr;
@@ -355,8 +351,8 @@ void PushOneCapture(MatchState* ms, int i, const char* s, const char* e)
 {
     if (i >= ms->level)
     {
-        if (i == 0)  // ms->level == 0, too
-            lua_pushlstring(ms->L, s, std::size_t(e - s));  // add whole match
+        if (i == 0)                                        // ms->level == 0, too
+            lua_pushlstring(ms->L, s, std::size_t(e - s)); // add whole match
         else
             luaL_error(ms->L, "invalid capture index");
     }
@@ -378,7 +374,7 @@ int PushCaptures(MatchState* ms, const char* s, const char* e)
     luaL_checkstack(ms->L, levels, "too many captures");
     for (int i = 0; i < levels; i++)
         PushOneCapture(ms, i, s, e);
-    return levels;  // number of strings pushed
+    return levels; // number of strings pushed
 }
 
 void InitState(MatchState* ms, lua_State* L, const char* s, std::size_t length)
@@ -406,16 +402,16 @@ void Settle(MatchState* ms)
 const char* FindPlain(MatchState* ms, const char* s1, std::size_t l1, const char* s2, std::size_t l2)
 {
     if (l2 == 0)
-        return s1;  // the empty string is everywhere
+        return s1; // the empty string is everywhere
     if (l2 > l1)
         return nullptr;
     const char* init;
-    l2--;  // the first byte is checked by memchr
-    l1 = l1 - l2;  // the second string cannot start after that
+    l2--;         // the first byte is checked by memchr
+    l1 = l1 - l2; // the second string cannot start after that
     while (l1 > 0 && (init = static_cast<const char*>(std::memchr(s1, *s2, l1))) != nullptr)
     {
         Step(ms, 1 + int(l2 / 16) + int((init - s1) / 64));
-        init++;  // the first byte matched already
+        init++; // the first byte matched already
         if (std::memcmp(init, s2 + 1, l2) == 0)
             return init - 1;
         l1 -= std::size_t(init - s1);
@@ -462,7 +458,7 @@ int FindAux(lua_State* L, bool find)
     {
         const bool anchor = (*p == '^');
         if (anchor)
-            p++;  // skip the anchor character
+            p++; // skip the anchor character
         const char* s1 = s + init;
         do
         {
@@ -473,8 +469,8 @@ int FindAux(lua_State* L, bool find)
                 Settle(&ms);
                 if (find)
                 {
-                    lua_pushinteger(L, s1 - s + 1);  // start
-                    lua_pushinteger(L, res - s);     // end
+                    lua_pushinteger(L, s1 - s + 1); // start
+                    lua_pushinteger(L, res - s);    // end
                     return PushCaptures(&ms, nullptr, nullptr) + 2;
                 }
                 return PushCaptures(&ms, s1, res);
@@ -482,7 +478,7 @@ int FindAux(lua_State* L, bool find)
         } while (s1++ < ms.srcEnd && !anchor);
         Settle(&ms);
     }
-    lua_pushnil(L);  // not found
+    lua_pushnil(L); // not found
     return 1;
 }
 
@@ -512,14 +508,14 @@ int GmatchAux(lua_State* L)
             Settle(&ms);
             lua_Integer newStart = e - s;
             if (e == src)
-                newStart++;  // empty match? go at least one position
+                newStart++; // empty match? go at least one position
             lua_pushinteger(L, newStart);
             lua_replace(L, lua_upvalueindex(3));
             return PushCaptures(&ms, src, e);
         }
     }
     Settle(&ms);
-    return 0;  // not found
+    return 0; // not found
 }
 
 int Gmatch(lua_State* L)
@@ -544,7 +540,7 @@ void AddString(MatchState* ms, luaL_Buffer* b, const char* s, const char* e)
         }
         else
         {
-            i++;  // skip the escape
+            i++; // skip the escape
             if (!std::isdigit(static_cast<unsigned char>(news[i])))
             {
                 luaL_addchar(b, news[i]);
@@ -556,7 +552,7 @@ void AddString(MatchState* ms, luaL_Buffer* b, const char* s, const char* e)
             else
             {
                 PushOneCapture(ms, news[i] - '1', s, e);
-                luaL_addvalue(b);  // add the capture to the result
+                luaL_addvalue(b); // add the capture to the result
             }
         }
     }
@@ -568,9 +564,7 @@ void AddValue(MatchState* ms, luaL_Buffer* b, const char* s, const char* e)
     switch (lua_type(L, 3))
     {
     case LUA_TNUMBER:
-    case LUA_TSTRING:
-        AddString(ms, b, s, e);
-        return;
+    case LUA_TSTRING: AddString(ms, b, s, e); return;
     case LUA_TFUNCTION:
     {
         lua_pushvalue(L, 3);
@@ -582,8 +576,7 @@ void AddValue(MatchState* ms, luaL_Buffer* b, const char* s, const char* e)
         PushOneCapture(ms, 0, s, e);
         lua_gettable(L, 3);
         break;
-    default:
-        break;
+    default: break;
     }
     if (!lua_toboolean(L, -1))
     {
@@ -595,7 +588,7 @@ void AddValue(MatchState* ms, luaL_Buffer* b, const char* s, const char* e)
     {
         luaL_error(L, "invalid replacement value (a %s)", luaL_typename(L, -1));
     }
-    luaL_addvalue(b);  // add the result to the accumulator
+    luaL_addvalue(b); // add the result to the accumulator
 }
 
 int Gsub(lua_State* L)
@@ -622,10 +615,10 @@ int Gsub(lua_State* L)
         if (e != nullptr)
         {
             n++;
-            Settle(&ms);  // the replacement may run script code: settle first
+            Settle(&ms); // the replacement may run script code: settle first
             AddValue(&ms, &b, src, e);
         }
-        if (e != nullptr && e > src)  // non-empty match?
+        if (e != nullptr && e > src) // non-empty match?
             src = e;                 // skip it
         else if (src < ms.srcEnd)
             luaL_addchar(&b, *src++);
@@ -637,11 +630,11 @@ int Gsub(lua_State* L)
     Settle(&ms);
     luaL_addlstring(&b, src, std::size_t(ms.srcEnd - src));
     luaL_pushresult(&b);
-    lua_pushinteger(L, n);  // number of substitutions
+    lua_pushinteger(L, n); // number of substitutions
     return 2;
 }
 
-}  // namespace
+} // namespace
 
 void ZelLuaInstallPatterns(lua_State* L, int stringTable)
 {

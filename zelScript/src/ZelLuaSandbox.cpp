@@ -87,18 +87,12 @@ std::int64_t NowNs()
         state->m_eStop = reason;
     switch (state->m_eStop)
     {
-    case ZEL_LUA_STOP_MEMORY:
-        lua_pushstring(L, kMemoryStop);
-        break;
-    case ZEL_LUA_STOP_TIME:
-        lua_pushstring(L, kTimeStop);
-        break;
-    default:
-        lua_pushstring(L, kInstructionStop);
-        break;
+    case ZEL_LUA_STOP_MEMORY: lua_pushstring(L, kMemoryStop); break;
+    case ZEL_LUA_STOP_TIME: lua_pushstring(L, kTimeStop); break;
+    default: lua_pushstring(L, kInstructionStop); break;
     }
     lua_error(L);
-    std::abort();  // lua_error does not return
+    std::abort(); // lua_error does not return
 }
 
 // Looks at the clock; while the instructions of this thread are slow, looks more often. The
@@ -116,7 +110,7 @@ void CheckTime(lua_State* L, ZelLuaSandboxState* state, bool adapt)
     const std::int64_t last = state->m_nLastHookNs;
     state->m_nLastHookNs = now;
     if (last == 0)
-        return;  // the call's first look: nothing to compare with yet
+        return; // the call's first look: nothing to compare with yet
     const std::int64_t elapsed = now - last;
     const int period = lua_gethookcount(L);
     int wanted = period;
@@ -149,7 +143,7 @@ void Charge(lua_State* L, std::uint64_t units)
     CountHook(L, nullptr);
 }
 
-}  // namespace
+} // namespace
 
 void ZelLuaChargeWork(lua_State* L, std::uint64_t units)
 {
@@ -188,7 +182,7 @@ int SafeXpcall(lua_State* L)
     luaL_checkany(L, 2);
     lua_settop(L, 2);
     lua_pushcclosure(L, &GuardedMessageHandler, 1);
-    lua_insert(L, 1);  // the message handler goes below the function
+    lua_insert(L, 1); // the message handler goes below the function
     const int status = lua_pcall(L, 0, LUA_MULTRET, 1);
     PassStopOn(L, status);
     lua_pushboolean(L, status == 0);
@@ -443,7 +437,7 @@ int Panic(lua_State* L)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 ZelLuaSandboxState* ZelLuaSandboxState::Of(lua_State* L)
 {
@@ -528,7 +522,7 @@ private:
     ZelLuaSandboxState* m_pState;
 };
 
-}  // namespace
+} // namespace
 
 int ZelLuaGuardedCall(lua_State* L, int nargs, int nresults, EZelLuaStop* stop)
 {

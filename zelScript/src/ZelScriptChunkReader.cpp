@@ -27,8 +27,7 @@ CZelVariant VariantOf(ZelVarType type, const std::vector<unsigned char>& data, Z
 {
     switch (type)
     {
-    case ZELVAR_STRING:
-        return CZelVariant(TextOf(data, size).GetString());
+    case ZELVAR_STRING: return CZelVariant(TextOf(data, size).GetString());
     case ZELVAR_WSTRING:
     {
         std::u16string text(size / 2, u'\0');
@@ -36,15 +35,14 @@ CZelVariant VariantOf(ZelVarType type, const std::vector<unsigned char>& data, Z
         text.resize(std::char_traits<char16_t>::length(text.c_str()));
         return CZelVariant(text.c_str());
     }
-    case ZELVAR_BINARY:
-        return CZelVariant(data.data(), size, 1);
+    case ZELVAR_BINARY: return CZelVariant(data.data(), size, 1);
     default:
         // Fixed-size values read from the padded buffer; unknown types give the empty variant.
         return CZelVariant(type, data.data(), size);
     }
 }
 
-}  // namespace
+} // namespace
 
 CZelScript* ZelReadScriptChunk(CZelStream* stream)
 {
@@ -56,19 +54,17 @@ CZelScript* ZelReadScriptChunk(CZelStream* stream)
     {
         const ZelVarType type = stream->GetInputChunkType();
         if (type == ZELVAR_CHUNKSET)
-            continue;  // the children follow as the next records
+            continue; // the children follow as the next records
         const ZELDWORD tag = stream->GetInputChunkTag();
         const ZELDWORD size = stream->GetInputChunkDataSize();
         data.assign(std::size_t(size) + kPadding, 0);
         if (size > 0 && stream->ReadChunkData(data.data()) != size)
-            break;  // the stream ended inside the record
+            break; // the stream ended inside the record
 
-        CZelLuaScript* lua = result != nullptr && result->GetType() == ZEL_SCRIPT_LUA
-                                 ? static_cast<CZelLuaScript*>(result)
-                                 : nullptr;
-        CZelDLLScript* module = result != nullptr && result->GetType() == ZEL_SCRIPT_MODULE
-                                    ? static_cast<CZelDLLScript*>(result)
-                                    : nullptr;
+        CZelLuaScript* lua =
+            result != nullptr && result->GetType() == ZEL_SCRIPT_LUA ? static_cast<CZelLuaScript*>(result) : nullptr;
+        CZelDLLScript* module =
+            result != nullptr && result->GetType() == ZEL_SCRIPT_MODULE ? static_cast<CZelDLLScript*>(result) : nullptr;
         switch (tag)
         {
         case ZEL_CHUNK_SCRIPT_TYPE:
@@ -109,8 +105,7 @@ CZelScript* ZelReadScriptChunk(CZelStream* stream)
             if (module != nullptr)
                 module->SetDestructorParam(VariantOf(type, data, size));
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return result;

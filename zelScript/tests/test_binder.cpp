@@ -71,7 +71,7 @@ protected:
         Widget::alive = 0;
         Widget::calls = 0;
         L = engine.GetLuaState("binder");
-        lua_pushinteger(L, 99);  // the binder must leave what it finds on the stack
+        lua_pushinteger(L, 99); // the binder must leave what it finds on the stack
         CZelLuaBinder<Widget>::Register(L);
         CZelLuaBinder<Gadget>::Register(L);
         EXPECT_EQ(lua_gettop(L), 1);
@@ -142,7 +142,7 @@ TEST_F(BinderTest, OneUserdataPerLiveObjectAndProgramObjectsOutliveTheCollector)
     lua_settop(L, 0);
 
     Collect();
-    EXPECT_EQ(Widget::alive, 1);  // program-owned: never deleted by Lua
+    EXPECT_EQ(Widget::alive, 1); // program-owned: never deleted by Lua
     luaL_getmetatable(L, "Widget");
     lua_getfield(L, -1, "userdata");
     lua_pushlightuserdata(L, &widget);
@@ -218,7 +218,7 @@ TEST_F(BinderTest, DestroyedObjectsAreDetachedFromEveryState)
     CZelLuaBinder<Widget>::push(other, widget, false);
     lua_setglobal(other, "w");
 
-    delete widget;  // the scripts outlive it
+    delete widget; // the scripts outlive it
     for (lua_State* state : {L, other})
     {
         const ScriptRun run = RunGuarded(state, "w:Add(1)");
@@ -252,4 +252,4 @@ TEST_F(BinderTest, PushingAnUnregisteredClassRaisesAScriptError)
     lua_settop(bare, 0);
 }
 
-}  // namespace
+} // namespace

@@ -23,7 +23,7 @@ TEST(ScriptingEngine, StatesAreMadeOnFirstUseAndForgottenWhenFreed)
     engine.LuaParse("level", "kept = 42");
     EXPECT_EQ(GlobalText(first, "kept"), "42");
     engine.LuaFreeState("level");
-    engine.LuaFreeState("level");  // absent now: nothing
+    engine.LuaFreeState("level"); // absent now: nothing
     engine.LuaFreeState("never made");
     lua_State* second = engine.GetLuaState("level");
     ASSERT_NE(second, nullptr);
@@ -38,13 +38,13 @@ TEST(ScriptingEngine, LuaParseIsSilentAndKeepsWhatRanBeforeAnError)
     CZelScriptingEngine engine;
     CZelConsole* console = new CZelConsole("test");
     engine.AddConsole(console);
-    console->Release();  // the engine holds it
+    console->Release(); // the engine holds it
     lua_State* L = engine.GetLuaState("s");
 
     engine.LuaParse("s", "a = 1 b = nosuchfunction() c = 3");
     EXPECT_EQ(GlobalText(L, "a"), "1");
     EXPECT_EQ(GlobalText(L, "c"), "nil");
-    engine.LuaParse("s", "d = ");  // does not compile: nothing changes
+    engine.LuaParse("s", "d = "); // does not compile: nothing changes
     EXPECT_EQ(GlobalText(L, "d"), "nil");
     EXPECT_EQ(lua_gettop(L), 0);
     EXPECT_EQ(console->GetMessageCount(), 0u);
@@ -66,11 +66,8 @@ TEST(ScriptingEngine, LuaTestParseOnlyCompiles)
         const char* text;
         int result;
     } cases[] = {
-        {"x = ", 0},
-        {"tested = 1", 1},
-        {"nosuchfunction()", 1},  // fails only when run
-        {"", 1},
-        {"\x1bLua", 0},
+        {"x = ", 0}, {"tested = 1", 1}, {"nosuchfunction()", 1}, // fails only when run
+        {"", 1},     {"\x1bLua", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(engine.LuaTestParse(c.text), c.result) << c.text;
@@ -83,17 +80,17 @@ TEST(ScriptingEngine, SafeReadersReturnDefaultsForWrongValues)
     CZelScriptingEngine engine;
     lua_State* L = engine.GetLuaState("s");
     lua_pushstring(L, "12");      // 1
-    lua_pushstring(L, "letters");  // 2
-    lua_pushnil(L);                // 3
-    lua_newtable(L);               // 4
-    lua_pushnumber(L, 5);          // 5
+    lua_pushstring(L, "letters"); // 2
+    lua_pushnil(L);               // 3
+    lua_newtable(L);              // 4
+    lua_pushnumber(L, 5);         // 5
     struct Case
     {
         int index;
         double number;
         const char* text;
     } cases[] = {
-        {1, 12, "12"}, {2, -1, "letters"}, {3, -1, "default"}, {4, -1, "default"},
+        {1, 12, "12"},      {2, -1, "letters"},   {3, -1, "default"},  {4, -1, "default"},
         {6, -1, "default"}, {100, -1, "default"}, {-6, -1, "default"}, {0, -1, "default"},
     };
     for (const Case& c : cases)
@@ -185,8 +182,7 @@ TEST_F(PrefixMenus, ThePrefixIsTheWholeAddressInLowerCaseHexadecimal)
 {
     const void* address = reinterpret_cast<const void*>(std::uintptr_t(0x7fab12345678cdefULL));
     EXPECT_STREQ(engine.CalculateLuaScriptPrefix(address).GetString(), "ZEL7fab12345678cdef_");
-    EXPECT_STREQ(engine.CalculateLuaScriptPrefix(reinterpret_cast<const void*>(std::uintptr_t(0x1a2b)))
-                     .GetString(),
+    EXPECT_STREQ(engine.CalculateLuaScriptPrefix(reinterpret_cast<const void*>(std::uintptr_t(0x1a2b))).GetString(),
                  "ZEL1a2b_");
 }
 
@@ -219,4 +215,4 @@ TEST_F(PrefixMenus, AnAnonymousFunctionWithABlankFailsEveryMenu)
     EXPECT_EQ(TypeOfGlobal(Prefixed(first, "OnInit")), "nil");
 }
 
-}  // namespace
+} // namespace

@@ -48,10 +48,7 @@ public:
             clip->Release();
     }
     const char* GetSupportedAudioFormats() override { return ""; }
-    CZelASoundClip* LoadSoundClip(const char*, ESoundClipType, CZelStream*, ZELDWORD, int) override
-    {
-        return nullptr;
-    }
+    CZelASoundClip* LoadSoundClip(const char*, ESoundClipType, CZelStream*, ZELDWORD, int) override { return nullptr; }
     void AddClip(const char* name)
     {
         NamedClip* clip = new NamedClip();
@@ -148,7 +145,8 @@ class MenuTest : public ::testing::Test
 protected:
     CZelLuaMenuModule* AddMenu(const char* name, const std::string& script)
     {
-        CZelLuaMenuModule* menu = new CZelLuaMenuModule(&host, &host.scripting, CZelString(name), CZelString(script.c_str()));
+        CZelLuaMenuModule* menu =
+            new CZelLuaMenuModule(&host, &host.scripting, CZelString(name), CZelString(script.c_str()));
         host.AddMenuModule(menu, nullptr, 0);
         return menu;
     }
@@ -201,7 +199,7 @@ TEST_F(MenuTest, ChoosingClosesTheMenuUnlessTheHandlerOpensAnother)
 
     // Entries 0, 1 and 2 have the ids 1 (opens Sub), 2 (does nothing) and 3 (pops its menu).
     host.PushMenuModule(CZelString("Main"));
-    Choose(main, 0);  // opens Sub: Main stays below it
+    Choose(main, 0); // opens Sub: Main stays below it
     EXPECT_EQ(host.GetMenuStackSize(), 2u);
     EXPECT_EQ(TakeLog(), "Main:activate Main:choose1 Main:deactivate Sub:activate ");
 
@@ -292,10 +290,10 @@ TEST_F(MenuTest, MenuSoundsGoThroughTheAudioEngine)
     host.audio.log.clear();
 
     main->_SetActiveSelection(ZELDWORD(0));
-    main->_SetActiveSelection(ZELDWORD(0));  // already active: silent
+    main->_SetActiveSelection(ZELDWORD(0)); // already active: silent
     main->_SetActiveSelection(ZELDWORD(1));
     EXPECT_EQ(host.audio.log, (std::vector<std::string>{"stop", "play hover", "stop", "play hover"}));
-    EXPECT_EQ(host.audio.created, 2);  // the pool's source and the hover source
+    EXPECT_EQ(host.audio.created, 2); // the pool's source and the hover source
 
     host.audio.log.clear();
     host.PushMenuModule(CZelString("Main"));
@@ -336,7 +334,7 @@ TEST_F(MenuTest, AHandlerMayRebuildTheStateItRunsIn)
             main->SetScript(CZelString(script), 1);
     };
     host.commands.clear();
-    host.PushMenuModule(CZelString("Main"));  // the old state stays open until its call returns
+    host.PushMenuModule(CZelString("Main")); // the old state stays open until its call returns
     EXPECT_EQ(host.commands, (std::vector<std::string>{"rebuild", "init"}));
     host.onCommand = nullptr;
     host.PopMenuModule();
@@ -382,14 +380,14 @@ end
     Start();
     host.PushMenuModule(CZelString("Main"));
     Choose(main, 0);
-    host.DestroyMenuModules();  // frees the entry the script kept
+    host.DestroyMenuModules(); // frees the entry the script kept
     host.InitMenuModules();
     host.PushMenuModule(CZelString("Main"));
     EXPECT_EQ(GlobalText(State(), "ok"), "false");
     EXPECT_NE(GlobalText(State(), "err").find("no longer exists"), std::string::npos);
     EXPECT_EQ(GlobalText(State(), "madeActive"), "nil");
     EXPECT_TRUE(host.commands.empty());
-    lua_gc(State(), LUA_GCCOLLECT, 0);  // the menu made in Lua is Lua's to delete
+    lua_gc(State(), LUA_GCCOLLECT, 0); // the menu made in Lua is Lua's to delete
 }
 
-}  // namespace
+} // namespace

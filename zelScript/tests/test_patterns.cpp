@@ -133,8 +133,7 @@ TEST(SandboxPatterns, BacktrackingAndDeepPatternsAreBounded)
         {"string.gsub(string.rep('a', 200000), 'a*a*a*b', '')", ZEL_LUA_STOP_INSTRUCTIONS, "limit reached"},
         {"string.find(string.rep('a', 100000), string.rep('a', 50000) .. 'b', 1, true)", ZEL_LUA_STOP_INSTRUCTIONS,
          "limit reached"},
-        {"for w in string.gmatch(string.rep('(', 100000), '%b()') do end", ZEL_LUA_STOP_INSTRUCTIONS,
-         "limit reached"},
+        {"for w in string.gmatch(string.rep('(', 100000), '%b()') do end", ZEL_LUA_STOP_INSTRUCTIONS, "limit reached"},
         // A pattern deep enough to overflow the C stack.
         {"string.find(string.rep('a', 1000), string.rep('a?', 100000))", ZEL_LUA_STOP_NONE, "pattern too complex"},
     };
@@ -148,4 +147,4 @@ TEST(SandboxPatterns, BacktrackingAndDeepPatternsAreBounded)
     }
 }
 
-}  // namespace
+} // namespace

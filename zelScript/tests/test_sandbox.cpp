@@ -42,8 +42,8 @@ TEST_F(SandboxTest, OnlyTheFourLibrariesAndTheMenuClassesAreReachable)
 {
     for (const char* name : {"io", "os", "require", "package", "debug", "dofile", "loadfile", "newproxy", "module"})
         EXPECT_EQ(TypeOf(L, name), "nil") << name;
-    for (const char* name : {"string", "table", "math", "coroutine", "CZelLuaMenuModule", "CZelLuaMenuVisual",
-                             "CZelLuaMenuSelection"})
+    for (const char* name :
+         {"string", "table", "math", "coroutine", "CZelLuaMenuModule", "CZelLuaMenuVisual", "CZelLuaMenuSelection"})
         EXPECT_EQ(TypeOf(L, name), "table") << name;
     for (const char* name : {"pcall", "xpcall", "load", "loadstring", "string.rep", "string.dump", "table.sort"})
         EXPECT_EQ(TypeOf(L, name), "function") << name;
@@ -225,8 +225,7 @@ TEST_F(SandboxTest, LibraryFunctionsWithoutInstructionsAreBounded)
     // Ordinary patterns, plain searches and replacements keep working.
     EXPECT_EQ(RunGuarded(L, "p = string.gsub('a-b-c', '%-', '+') .. string.find('x?y', '?', 1, true)").status, 0);
     EXPECT_EQ(GlobalText(L, "p"), "a+b+c2");
-    EXPECT_EQ(RunGuarded(L, "t = {3, 1, 2} table.sort(t, function(a, b) return a > b end) s = table.concat(t)")
-                  .status,
+    EXPECT_EQ(RunGuarded(L, "t = {3, 1, 2} table.sort(t, function(a, b) return a > b end) s = table.concat(t)").status,
               0);
     EXPECT_EQ(GlobalText(L, "s"), "321");
 }
@@ -242,4 +241,4 @@ TEST(SandboxPlainState, GuardedCallOnAStateMadeElsewhereIsAPlainProtectedCall)
     lua_close(L);
 }
 
-}  // namespace
+} // namespace

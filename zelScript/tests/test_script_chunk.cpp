@@ -66,7 +66,7 @@ TEST(ScriptChunk, LuaScriptsAreStoredByteForByte)
         script->SetName("intro");
         script->SetContent(CZelString(c.text));
         const Bytes expected = Root("intro", Concat({Record(ZEL_CHUNK_SCRIPT_TYPE, "", 3, U32(2)),
-                                                   Record(ZEL_CHUNK_SCRIPT_SOURCE, "", 9, Text(c.text))}));
+                                                     Record(ZEL_CHUNK_SCRIPT_SOURCE, "", 9, Text(c.text))}));
         const Bytes saved = Saved(script);
         EXPECT_EQ(saved, expected) << c.text;
         script->Release();
@@ -75,7 +75,7 @@ TEST(ScriptChunk, LuaScriptsAreStoredByteForByte)
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(loaded->GetType(), ZEL_SCRIPT_LUA);
         EXPECT_STREQ(static_cast<CZelLuaScript*>(loaded)->GetContent().GetString(), c.text);
-        EXPECT_STREQ(loaded->GetName(), "");  // the root's name is the caller's business
+        EXPECT_STREQ(loaded->GetName(), ""); // the root's name is the caller's business
         loaded->Release();
     }
 }
@@ -88,13 +88,12 @@ TEST(ScriptChunk, ModuleScriptsAreStoredByteForByte)
     script->SetConstructorName(CZelString("Make"));
     script->SetConstructorParam(CZelVariant(long(7)));
     script->SetDestructorName(CZelString("Free"));
-    const Bytes expected =
-        Root("machine", Concat({Record(ZEL_CHUNK_SCRIPT_TYPE, "", 3, U32(1)),
-                              Record(ZEL_CHUNK_SCRIPT_FILENAME, "", 9, Text("gears.dll")),
-                              Record(ZEL_CHUNK_SCRIPT_CONSTRUCTOR, "", 9, Text("Make")),
-                              Record(ZEL_CHUNK_SCRIPT_CONSTRUCTOR_PARAM, "", 3, U32(7)),
-                              Record(ZEL_CHUNK_SCRIPT_DESTRUCTOR, "", 9, Text("Free")),
-                              Record(ZEL_CHUNK_SCRIPT_DESTRUCTOR_PARAM, "", 0, {})}));
+    const Bytes expected = Root("machine", Concat({Record(ZEL_CHUNK_SCRIPT_TYPE, "", 3, U32(1)),
+                                                   Record(ZEL_CHUNK_SCRIPT_FILENAME, "", 9, Text("gears.dll")),
+                                                   Record(ZEL_CHUNK_SCRIPT_CONSTRUCTOR, "", 9, Text("Make")),
+                                                   Record(ZEL_CHUNK_SCRIPT_CONSTRUCTOR_PARAM, "", 3, U32(7)),
+                                                   Record(ZEL_CHUNK_SCRIPT_DESTRUCTOR, "", 9, Text("Free")),
+                                                   Record(ZEL_CHUNK_SCRIPT_DESTRUCTOR_PARAM, "", 0, {})}));
     const Bytes saved = Saved(script);
     EXPECT_EQ(saved, expected);
     script->Release();
@@ -144,8 +143,8 @@ TEST(ScriptChunk, DamagedRecordsAreNeverReadPast)
 {
     // A text without its NUL ends at its record.
     CZelScript* script = Load(Concat({Root("s", Concat({Record(ZEL_CHUNK_SCRIPT_TYPE, "", 3, U32(2)),
-                                                     Record(ZEL_CHUNK_SCRIPT_SOURCE, "", 9, Text("abc", false))})),
-                                    Record(0x1234, "", 9, Text("def"))}));
+                                                        Record(ZEL_CHUNK_SCRIPT_SOURCE, "", 9, Text("abc", false))})),
+                                      Record(0x1234, "", 9, Text("def"))}));
     ASSERT_NE(script, nullptr);
     EXPECT_STREQ(static_cast<CZelLuaScript*>(script)->GetContent().GetString(), "abc");
     script->Release();
@@ -153,8 +152,8 @@ TEST(ScriptChunk, DamagedRecordsAreNeverReadPast)
     // A value shorter than its type, and every cut of a whole module chunk: read as far as the
     // bytes go (the memory checker watches the rest).
     const Bytes shortValue = Root("s", Concat({Record(ZEL_CHUNK_SCRIPT_TYPE, "", 3, U32(1)),
-                                             Record(ZEL_CHUNK_SCRIPT_CONSTRUCTOR_PARAM, "", 5, Bytes{1, 2}),
-                                             Record(ZEL_CHUNK_SCRIPT_DESTRUCTOR_PARAM, "", 10, Bytes{'a', 0, 'b'})}));
+                                               Record(ZEL_CHUNK_SCRIPT_CONSTRUCTOR_PARAM, "", 5, Bytes{1, 2}),
+                                               Record(ZEL_CHUNK_SCRIPT_DESTRUCTOR_PARAM, "", 10, Bytes{'a', 0, 'b'})}));
     CZelScript* shortScript = Load(shortValue);
     ASSERT_NE(shortScript, nullptr);
     EXPECT_EQ(static_cast<CZelDLLScript*>(shortScript)->GetConstructorParam().GetType(), ZELVAR_DOUBLE);
@@ -173,4 +172,4 @@ TEST(ScriptChunk, DamagedRecordsAreNeverReadPast)
     }
 }
 
-}  // namespace
+} // namespace

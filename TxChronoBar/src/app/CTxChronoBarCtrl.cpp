@@ -62,9 +62,8 @@ void DrawBookmark(wxDC& dc, int x, const CTxRect& area)
     FillRect(dc, {x, area.top + kBookmarkTipDepth, x + 1, area.bottom - kBookmarkTipDepth}, *wxBLACK);
     dc.SetPen(*wxBLACK_PEN);
     dc.SetBrush(*wxWHITE_BRUSH);
-    const wxPoint top[] = {{x - kBookmarkHalfWidth, area.top},
-                           {x, area.top + kBookmarkTipDepth},
-                           {x + kBookmarkHalfWidth, area.top}};
+    const wxPoint top[] = {
+        {x - kBookmarkHalfWidth, area.top}, {x, area.top + kBookmarkTipDepth}, {x + kBookmarkHalfWidth, area.top}};
     const wxPoint bottom[] = {{x - kBookmarkHalfWidth, area.bottom},
                               {x, area.bottom - kBookmarkTipDepth},
                               {x + kBookmarkHalfWidth, area.bottom}};
@@ -141,9 +140,9 @@ void CTxChronoBarCtrl::Draw(wxDC& dc, const wxSize& size)
     const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
     const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
     dc.SetFont(m_font);
-    CTxChronoBarLayout layout = LayoutChronoBar(*this, {0, 0, size.x, size.y},
-                                                [&dc](const std::string& text)
-                                                { return dc.GetTextExtent(wxString::FromUTF8(text)).x; });
+    CTxChronoBarLayout layout = LayoutChronoBar(*this, {0, 0, size.x, size.y}, [&dc](const std::string& text) {
+        return dc.GetTextExtent(wxString::FromUTF8(text)).x;
+    });
     m_minTextWidth = layout.texts.minWidth;
     m_maxTextWidth = layout.texts.maxWidth;
 

@@ -19,8 +19,7 @@ class CTxTimewarpEvent : public wxNotifyEvent
 {
 public:
     CTxTimewarpEvent(wxEventType type = wxEVT_NULL, int id = 0, float time = 0.0f)
-        : wxNotifyEvent(type, id)
-        , m_time(time)
+        : wxNotifyEvent(type, id), m_time(time)
     {
     }
 

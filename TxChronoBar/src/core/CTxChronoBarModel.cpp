@@ -25,11 +25,7 @@ T& ItemAt(std::vector<T>& items, std::int32_t index, const char* what)
 
 } // namespace
 
-CTxChronoBarModel::CTxChronoBarModel()
-    : m_bars{{kDefaultPos, kDefaultProgressColor}}
-    , m_bookmarks{{0.0f, false}}
-{
-}
+CTxChronoBarModel::CTxChronoBarModel() : m_bars{{kDefaultPos, kDefaultProgressColor}}, m_bookmarks{{0.0f, false}} {}
 
 void CTxChronoBarModel::Changed()
 {

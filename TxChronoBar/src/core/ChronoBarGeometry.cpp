@@ -28,8 +28,7 @@ int PixelOffset(double fraction, int width)
 
 double Fraction(const CTxChronoBarModel& model, float value)
 {
-    return (static_cast<double>(value) - model.GetMin()) /
-           (static_cast<double>(model.GetMax()) - model.GetMin());
+    return (static_cast<double>(value) - model.GetMin()) / (static_cast<double>(model.GetMax()) - model.GetMin());
 }
 
 std::vector<CTxBarFill> LayoutBars(const CTxChronoBarModel& model, const CTxRect& area)
@@ -102,8 +101,7 @@ CTxEndTexts LayoutEndTexts(const CTxChronoBarModel& model, const CTxRect& bounds
     return texts;
 }
 
-CTxChronoBarLayout LayoutChronoBar(const CTxChronoBarModel& model, const CTxRect& bounds,
-                                   const TxTextMeasure& measure)
+CTxChronoBarLayout LayoutChronoBar(const CTxChronoBarModel& model, const CTxRect& bounds, const TxTextMeasure& measure)
 {
     CTxChronoBarLayout layout;
     layout.bounds = bounds;
@@ -119,8 +117,7 @@ CTxChronoBarLayout LayoutChronoBar(const CTxChronoBarModel& model, const CTxRect
     return layout;
 }
 
-float TimeAtCursor(const CTxChronoBarModel& model, const CTxRect& client, int x, int minTextWidth,
-                   int maxTextWidth)
+float TimeAtCursor(const CTxChronoBarModel& model, const CTxRect& client, int x, int minTextWidth, int maxTextWidth)
 {
     CTxRect inner = client.Deflated(kBarAreaInsetX, kBarAreaInsetY);
     int start = inner.left + minTextWidth;

@@ -39,8 +39,8 @@ wxBitmap DrawFrame(int frame)
 CtxupdateDlg::CtxupdateDlg(IUserPrompt* prompt, IProgramStarter* starter)
     : wxDialog(nullptr, wxID_ANY, "Tumblix Updater", wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
-      m_wxPrompt(this), m_model(prompt ? *prompt : m_wxPrompt),
-      m_starter(starter ? *starter : m_spawnStarter), m_timer(this, kAnimationTimer)
+      m_wxPrompt(this), m_model(prompt ? *prompt : m_wxPrompt), m_starter(starter ? *starter : m_spawnStarter),
+      m_timer(this, kAnimationTimer)
 {
     OnInitDialog();
 }
@@ -112,9 +112,7 @@ long CtxupdateDlg::HandleMessage(const UpdaterMessage& message)
     const long result = m_model.Handle(message);
     switch (message.id)
     {
-    case WM_UPDATER_STATUS:
-        m_status->SetLabel(wxString::FromUTF8(m_model.Status()));
-        break;
+    case WM_UPDATER_STATUS: m_status->SetLabel(wxString::FromUTF8(m_model.Status())); break;
     case WM_UPDATER_ADDFILE:
     {
         const auto& row = m_model.Rows().back();
@@ -122,14 +120,9 @@ long CtxupdateDlg::HandleMessage(const UpdaterMessage& message)
         m_list->SetItem(index, 1, wxString::FromUTF8(row.sizeText));
         break;
     }
-    case WM_UPDATER_PROGRESS:
-        m_list->SetRowProgress(message.wParam, static_cast<int>(message.lParam));
-        break;
-    case WM_UPDATER_CLOSE:
-        EndDialog();
-        break;
-    default:
-        break;
+    case WM_UPDATER_PROGRESS: m_list->SetRowProgress(message.wParam, static_cast<int>(message.lParam)); break;
+    case WM_UPDATER_CLOSE: EndDialog(); break;
+    default: break;
     }
     return result;
 }

@@ -9,14 +9,10 @@ long IconStyle(EPromptIcon icon)
 {
     switch (icon)
     {
-    case EPromptIcon::Error:
-        return wxICON_ERROR;
-    case EPromptIcon::Information:
-        return wxICON_INFORMATION;
-    case EPromptIcon::Question:
-        return wxICON_QUESTION;
-    case EPromptIcon::None:
-        break;
+    case EPromptIcon::Error: return wxICON_ERROR;
+    case EPromptIcon::Information: return wxICON_INFORMATION;
+    case EPromptIcon::Question: return wxICON_QUESTION;
+    case EPromptIcon::None: break;
     }
     return wxICON_NONE;
 }

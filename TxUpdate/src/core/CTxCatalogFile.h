@@ -7,14 +7,14 @@
 
 struct CTxCatalogFile
 {
-    std::string fileName;       // "filename"
-    std::string relativePath;   // "relativepath": empty, or a folder ending in '/'
-    std::string date;           // "date": kept, not used
-    std::string version;        // "version": "a.b.c.d"
-    std::string md5;            // "md5": 32 lower-case hexadecimal digits
-    std::string sha256;         // "sha256": 64 lower-case hexadecimal digits
-    int32_t size = 0;           // "size"
-    std::string localPath;      // the fetched, verified copy; empty until fetched
+    std::string fileName;     // "filename"
+    std::string relativePath; // "relativepath": empty, or a folder ending in '/'
+    std::string date;         // "date": kept, not used
+    std::string version;      // "version": "a.b.c.d"
+    std::string md5;          // "md5": 32 lower-case hexadecimal digits
+    std::string sha256;       // "sha256": 64 lower-case hexadecimal digits
+    int32_t size = 0;         // "size"
+    std::string localPath;    // the fetched, verified copy; empty until fetched
     // The name in the store when it differs from Name() (the updater's own file, installed under
     // the program's own spelling whatever case the catalogue uses).
     std::string storeName;

@@ -157,10 +157,9 @@ void CTxUpdateWorker::RunSteps()
     m_lock = LockInstallFolder(m_installFolder, busy);
     if (!m_lock)
     {
-        Error(busy ? "Another update of " + m_installFolder +
-                         " is running, so this one stops. Nothing was changed."
-                   : "The updater could not open the installation folder " + m_installFolder + ": " +
-                         strerror(errno) + ". Nothing was changed.");
+        Error(busy ? "Another update of " + m_installFolder + " is running, so this one stops. Nothing was changed."
+                   : "The updater could not open the installation folder " + m_installFolder + ": " + strerror(errno) +
+                         ". Nothing was changed.");
         Close();
         return;
     }
@@ -209,11 +208,10 @@ void CTxUpdateWorker::RunSteps()
     const std::string changes = ReadChangeLog(baseUrl);
     Status("Found files to update");
     const std::string count = std::to_string(list.size());
-    const std::string question =
-        changes.empty()
-            ? "There are " + count + " new file(s) available. Would you like to update now?"
-            : "There are " + count + " new file(s) available with these changes:\r\n\r\n" + changes +
-                  "\r\nWould you like to update now?";
+    const std::string question = changes.empty()
+                                     ? "There are " + count + " new file(s) available. Would you like to update now?"
+                                     : "There are " + count + " new file(s) available with these changes:\r\n\r\n" +
+                                           changes + "\r\nWould you like to update now?";
     if (!Ask(question, true) || !DownloadCatalogFiles(baseUrl, list) || !InstallCatalogFiles(list))
     {
         Close();
@@ -239,8 +237,7 @@ bool CTxUpdateWorker::FetchWithStatus(const std::string& location, const std::st
     return false;
 }
 
-std::unique_ptr<CXmlDocument> CTxUpdateWorker::LoadXmlWithStatus(const std::string& location,
-                                                                 const std::string& label)
+std::unique_ptr<CXmlDocument> CTxUpdateWorker::LoadXmlWithStatus(const std::string& location, const std::string& label)
 {
     std::string bytes;
     if (!FetchWithStatus(location, label, kMaxXmlBytes, bytes))
@@ -260,8 +257,7 @@ std::string CTxUpdateWorker::ReadLocator(const std::string& locatorUrl)
     std::string baseUrl;
     if (document)
     {
-        const CXmlDocument::Node item =
-            CXmlDocument::GetChildItem(document->GetChildNodes(document->GetRootNode()), 1);
+        const CXmlDocument::Node item = CXmlDocument::GetChildItem(document->GetChildNodes(document->GetRootNode()), 1);
         if (item && document->GetNodeText(item, baseUrl))
             return baseUrl;
     }
@@ -278,8 +274,8 @@ bool CTxUpdateWorker::CheckCatalogAuthenticity(const std::string& baseUrl, const
     const std::string signatureUrl = baseUrl + "catalog.xml.sig";
     if (!HttpClient::FetchToMemory(signatureUrl, kMaxSignatureBytes, signature, reason))
     {
-        Error("The file catalog could not be verified: its signature '" + signatureUrl +
-              "' could not be downloaded (" + reason + "). Nothing was updated.");
+        Error("The file catalog could not be verified: its signature '" + signatureUrl + "' could not be downloaded (" +
+              reason + "). Nothing was updated.");
         return false;
     }
     if (!CatalogSignature::Verify(key, bytes, signature))
@@ -345,8 +341,7 @@ bool CTxUpdateWorker::ReadCatalog(const std::string& baseUrl, CatalogList& list)
     return true;
 }
 
-void CTxUpdateWorker::ReadCatalogNode(const CXmlDocument& document, const CXmlDocument::Node& node,
-                                      CatalogList& list)
+void CTxUpdateWorker::ReadCatalogNode(const CXmlDocument& document, const CXmlDocument::Node& node, CatalogList& list)
 {
     std::string name;
     if (!document.GetNodeName(node, name))
@@ -455,7 +450,8 @@ bool CTxUpdateWorker::RemoveUpToDateFiles(CatalogList& list)
             current[order[k]] = list[order[k]].IsUpToDate(m_installFolder) ? 1 : 0;
     };
     const size_t helpers =
-        std::min<size_t>(list.size(), std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4)) - (list.empty() ? 0 : 1);
+        std::min<size_t>(list.size(), std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4)) -
+        (list.empty() ? 0 : 1);
     std::vector<std::thread> threads;
     for (size_t t = 0; t < helpers; ++t)
         threads.emplace_back(check);
@@ -501,8 +497,8 @@ std::string CTxUpdateWorker::ReadChangeLog(const std::string& baseUrl)
     return text;
 }
 
-void CTxUpdateWorker::ReadChangeNode(const CXmlDocument& document, const CXmlDocument::Node& node,
-                                     std::string& text, int& count, bool& full)
+void CTxUpdateWorker::ReadChangeNode(const CXmlDocument& document, const CXmlDocument::Node& node, std::string& text,
+                                     int& count, bool& full)
 {
     if (full)
         return;
@@ -554,7 +550,8 @@ bool CTxUpdateWorker::DownloadCatalogFile(const std::string& baseUrl, CTxCatalog
     const FolderFd root = OpenRootFolder(m_installFolder);
     if (!root)
     {
-        FetchFailed(name, "The installation folder " + m_installFolder + " could not be opened: " + strerror(errno) + ".");
+        FetchFailed(name,
+                    "The installation folder " + m_installFolder + " could not be opened: " + strerror(errno) + ".");
         return false;
     }
     const FolderFd tempRoot = OpenBelow(root.Get(), temp.substr(m_installFolder.size()), true, problem);
@@ -631,7 +628,8 @@ bool CTxUpdateWorker::DownloadCatalogFile(const std::string& baseUrl, CTxCatalog
         status.id = WM_UPDATER_STATUS;
         status.text = name + text;
         m_window.Post(status);
-        progress.lParam = total ? static_cast<long>(static_cast<double>(received) * 100.0 / static_cast<double>(total)) : 100;
+        progress.lParam =
+            total ? static_cast<long>(static_cast<double>(received) * 100.0 / static_cast<double>(total)) : 100;
         m_window.Post(progress);
     };
     const HttpClient::Report report = HttpClient::Get(download);
@@ -645,11 +643,8 @@ bool CTxUpdateWorker::DownloadCatalogFile(const std::string& baseUrl, CTxCatalog
     std::string detail;
     switch (report.outcome)
     {
-    case HttpClient::Outcome::Done:
-        break;
-    case HttpClient::Outcome::Stopped:
-        removePart();
-        return false;
+    case HttpClient::Outcome::Done: break;
+    case HttpClient::Outcome::Stopped: removePart(); return false;
     case HttpClient::Outcome::SendFailed:
         snprintf(text, sizeof(text), "DownloadFile: CHttpFile::SendRequest returned failure. Error %d.", report.error);
         detail = text;
@@ -678,7 +673,8 @@ bool CTxUpdateWorker::DownloadCatalogFile(const std::string& baseUrl, CTxCatalog
                               : std::string("An unspecified file exception has occured.");
         break;
     case HttpClient::Outcome::TransferError:
-        detail = report.message.empty() ? std::string("An unspecified internet exception has occured.") : report.message;
+        detail =
+            report.message.empty() ? std::string("An unspecified internet exception has occured.") : report.message;
         break;
     case HttpClient::Outcome::TimedOut:
         detail = "The server sent it too slowly (less than " + std::to_string(HttpClient::LowSpeedBytes()) +
@@ -759,7 +755,8 @@ bool CTxUpdateWorker::InstallCatalogFiles(const CatalogList& list)
             if (transaction.RollBack(rollBackError))
                 Error(error + "\n\nEvery file was put back: nothing was updated.");
             else
-                Error(error + "\n\nThe updater could not put back every file; it will try again when it next starts.\n\n" +
+                Error(error +
+                      "\n\nThe updater could not put back every file; it will try again when it next starts.\n\n" +
                       rollBackError);
             m_installing = false;
             return false;

@@ -63,7 +63,7 @@ public:
     static std::string NormaliseBaseUrl(const std::string& baseUrl);
 
     // The updater's own file in the catalogue (any case, installation folder's root).
-    static const char* const kSelfName;   // "txdemoupdate"
+    static const char* const kSelfName; // "txdemoupdate"
 
 private:
     void Status(const std::string& text);
@@ -75,7 +75,8 @@ private:
     std::unique_ptr<CXmlDocument> LoadXmlWithStatus(const std::string& location, const std::string& label);
     bool CheckCatalogAuthenticity(const std::string& baseUrl, const std::string& bytes, const CXmlDocument& document);
     void ReadCatalogNode(const CXmlDocument& document, const CXmlDocument::Node& node, CatalogList& list);
-    void ReadChangeNode(const CXmlDocument& document, const CXmlDocument::Node& node, std::string& text, int& count, bool& full);
+    void ReadChangeNode(const CXmlDocument& document, const CXmlDocument::Node& node, std::string& text, int& count,
+                        bool& full);
     bool InstallCatalogFile(const CTxCatalogFile& entry, InstallTransaction& transaction, std::string& error);
     void RunSteps();
     void FetchFailed(const std::string& name, const std::string& detail);
@@ -87,6 +88,6 @@ private:
     IProgramStarter& m_starter;
     std::string m_installFolder;
     std::atomic<bool> m_installing{false};
-    FolderFd m_lock;                      // the installation folder, locked for the run
-    std::vector<std::string> m_fetched;   // this run's verified copies, relative names
+    FolderFd m_lock;                    // the installation folder, locked for the run
+    std::vector<std::string> m_fetched; // this run's verified copies, relative names
 };

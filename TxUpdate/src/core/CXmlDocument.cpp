@@ -140,15 +140,9 @@ bool CXmlDocument::GetNodeName(const Node& node, std::string& name) const
         return false;
     switch (node.node->type)
     {
-    case XML_TEXT_NODE:
-        name = "#text";
-        break;
-    case XML_CDATA_SECTION_NODE:
-        name = "#cdata-section";
-        break;
-    case XML_COMMENT_NODE:
-        name = "#comment";
-        break;
+    case XML_TEXT_NODE: name = "#text"; break;
+    case XML_CDATA_SECTION_NODE: name = "#cdata-section"; break;
+    case XML_COMMENT_NODE: name = "#comment"; break;
     default:
         name.clear();
         if (node.node->ns && node.node->ns->prefix)

@@ -19,8 +19,8 @@ public:
     struct Node
     {
         _xmlNode* node = nullptr;
-        bool declaration = false;   // the XML declaration's stand-in node
-        bool document = false;      // the document itself
+        bool declaration = false; // the XML declaration's stand-in node
+        bool document = false;    // the document itself
         explicit operator bool() const { return node || declaration || document; }
     };
 

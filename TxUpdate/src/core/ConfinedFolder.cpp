@@ -113,16 +113,11 @@ std::string DescribeProblem(const FolderProblem& problem, const std::string& sho
     const std::string where = "'" + shownRoot + problem.name + "'";
     switch (problem.error)
     {
-    case ELOOP:
-        return where + " is a symbolic link; the updater never writes through a link inside the installation.";
-    case ENOTDIR:
-        return where + " is not a folder.";
-    case ENOENT:
-        return where + " does not exist.";
-    case EINVAL:
-        return where + " leaves the installation folder.";
-    default:
-        return "The folder " + where + " could not be opened or created: " + strerror(problem.error) + ".";
+    case ELOOP: return where + " is a symbolic link; the updater never writes through a link inside the installation.";
+    case ENOTDIR: return where + " is not a folder.";
+    case ENOENT: return where + " does not exist.";
+    case EINVAL: return where + " leaves the installation folder.";
+    default: return "The folder " + where + " could not be opened or created: " + strerror(problem.error) + ".";
     }
 }
 

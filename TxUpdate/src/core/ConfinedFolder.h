@@ -28,8 +28,8 @@ private:
 // Why a folder below the base could not be opened.
 struct FolderProblem
 {
-    std::string name;   // the relative path up to the component that failed ("Data/Sub")
-    int error = 0;      // ELOOP: a symbolic link; ENOTDIR: no folder; ENOENT: missing; else errno
+    std::string name; // the relative path up to the component that failed ("Data/Sub")
+    int error = 0;    // ELOOP: a symbolic link; ENOTDIR: no folder; ENOENT: missing; else errno
 };
 
 // The folder itself (links in the given path are followed: the path is the owner's choice).

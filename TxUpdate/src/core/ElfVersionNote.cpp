@@ -14,8 +14,8 @@ namespace
 
 const char* const kNoVersion = "0.0.0.0";
 const uint32_t kNoteTypeVersion = 1;
-const uint32_t kProgramNote = 4;   // PT_NOTE
-const uint32_t kSectionNote = 7;   // SHT_NOTE
+const uint32_t kProgramNote = 4; // PT_NOTE
+const uint32_t kSectionNote = 7; // SHT_NOTE
 // Note areas are small; anything larger is not ours to read.
 const uint64_t kMaxNoteArea = 1u << 20;
 
@@ -31,8 +31,8 @@ public:
         size_t done = 0;
         while (done < length)
         {
-            const ssize_t got = pread(m_fd, static_cast<char*>(out) + done, length - done,
-                                      static_cast<off_t>(offset + done));
+            const ssize_t got =
+                pread(m_fd, static_cast<char*>(out) + done, length - done, static_cast<off_t>(offset + done));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0)
@@ -45,7 +45,10 @@ public:
     bool Parse()
     {
         unsigned char ident[16];
-        if (!ReadAt(0, ident, sizeof(ident)) || memcmp(ident, "\x7f" "ELF", 4) != 0)
+        if (!ReadAt(0, ident, sizeof(ident)) || memcmp(ident,
+                                                       "\x7f"
+                                                       "ELF",
+                                                       4) != 0)
             return false;
         if ((ident[4] != 1 && ident[4] != 2) || (ident[5] != 1 && ident[5] != 2))
             return false;

@@ -37,7 +37,7 @@ class FollowingSha256
 {
 public:
     explicit FollowingSha256(int fd);
-    ~FollowingSha256();   // stops the thread without waiting for the rest
+    ~FollowingSha256(); // stops the thread without waiting for the rest
     FollowingSha256(const FollowingSha256&) = delete;
     FollowingSha256& operator=(const FollowingSha256&) = delete;
 

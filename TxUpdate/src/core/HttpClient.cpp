@@ -86,7 +86,7 @@ struct FileTransfer
     const HttpClient::Download* download = nullptr;
     CURL* curl = nullptr;
     HttpClient::Report report;
-    bool decided = false;   // the headers were checked (outcome set if they failed)
+    bool decided = false; // the headers were checked (outcome set if they failed)
     bool failed = false;
     int file = -1;
     uint64_t received = 0;
@@ -104,7 +104,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
     long status = 0;
     const CURLcode got = curl_easy_getinfo(transfer->curl, CURLINFO_RESPONSE_CODE, &status);
     if (got == CURLE_OK && status >= 100 && status < 200)
-        return bytes;   // an interim answer; the real one follows
+        return bytes; // an interim answer; the real one follows
     transfer->decided = true;
     transfer->failed = true;
     if (got != CURLE_OK)
@@ -291,8 +291,9 @@ HttpClient::Report HttpClient::Get(const Download& download)
     if (code != CURLE_OK || transfer.received != static_cast<uint64_t>(transfer.report.contentLength))
     {
         transfer.report.outcome = Outcome::TransferError;
-        transfer.report.message = code != CURLE_OK ? handle.Message(code)
-                                                   : std::string("The connection closed before the whole file arrived.");
+        transfer.report.message = code != CURLE_OK
+                                      ? handle.Message(code)
+                                      : std::string("The connection closed before the whole file arrived.");
         return transfer.report;
     }
     transfer.report.outcome = Outcome::Done;

@@ -18,16 +18,16 @@ public:
 
     enum class Outcome
     {
-        Done,               // the file holds exactly the announced bytes
-        SendFailed,         // no answer: error = the transfer's code
-        StatusUnreadable,   // error = the transfer's code
-        UnexpectedStatus,   // status holds the code
-        NoLength,           // no usable Content-Length
-        SizeMismatch,       // contentLength differs from the expected size
-        Stopped,            // the stop test said stop
-        FileError,          // the file could not be written: error = errno
-        TransferError,      // the transfer broke after the file was started: message
-        TimedOut,           // slower than the low-speed limit for its whole period
+        Done,             // the file holds exactly the announced bytes
+        SendFailed,       // no answer: error = the transfer's code
+        StatusUnreadable, // error = the transfer's code
+        UnexpectedStatus, // status holds the code
+        NoLength,         // no usable Content-Length
+        SizeMismatch,     // contentLength differs from the expected size
+        Stopped,          // the stop test said stop
+        FileError,        // the file could not be written: error = errno
+        TransferError,    // the transfer broke after the file was started: message
+        TimedOut,         // slower than the low-speed limit for its whole period
     };
 
     struct Download

@@ -81,14 +81,18 @@ mode_t DefaultMode(int fd)
 {
     char head[4] = {};
     const ssize_t got = pread(fd, head, sizeof(head), 0);
-    const bool program = (got == 4 && memcmp(head, "\x7f" "ELF", 4) == 0) || (got >= 2 && head[0] == '#' && head[1] == '!');
+    const bool program = (got == 4 && memcmp(head,
+                                             "\x7f"
+                                             "ELF",
+                                             4) == 0) ||
+                         (got >= 2 && head[0] == '#' && head[1] == '!');
     return program ? 0755 : 0644;
 }
 
 // The installation and its temporary folder, both reached without following links inside the
 // installation.
-bool OpenInstallFolders(const std::string& installFolder, const std::string& tempFolder, FolderFd& root,
-                        FolderFd& temp, std::string& error)
+bool OpenInstallFolders(const std::string& installFolder, const std::string& tempFolder, FolderFd& root, FolderFd& temp,
+                        std::string& error)
 {
     if (!root)
         root = OpenRootFolder(installFolder);
@@ -186,9 +190,9 @@ bool InstallTransaction::Install(const CTxCatalogFile& entry, std::string& error
     });
     if (!destinationFolder)
     {
-        error = !journalError.empty() ? journalError
-                                      : "The updater will not install " + name + ": " +
-                                            DescribeProblem(problem, m_installFolder);
+        error = !journalError.empty()
+                    ? journalError
+                    : "The updater will not install " + name + ": " + DescribeProblem(problem, m_installFolder);
         return false;
     }
     FolderFd parkingFolder = OpenBelow(m_temp.Get(), folder, true, problem);
@@ -207,8 +211,8 @@ bool InstallTransaction::Install(const CTxCatalogFile& entry, std::string& error
     std::string sourceFolderName, sourceFile;
     SplitName(entry.localPath.substr(m_tempFolder.size()), sourceFolderName, sourceFile);
     FolderFd sourceFolder = OpenBelow(m_temp.Get(), sourceFolderName, false, problem);
-    const int sourceFd = sourceFolder ? openat(sourceFolder.Get(), sourceFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)
-                                      : -1;
+    const int sourceFd =
+        sourceFolder ? openat(sourceFolder.Get(), sourceFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
     if (sourceFd < 0)
     {
         error = MoveError(entry.localPath, destination, sourceFolder ? errno : problem.error);
@@ -319,7 +323,7 @@ bool InstallTransaction::RollBack(std::string& error)
             {
                 ok = false;
                 error = MoveError(destination, m_tempFolder + step->name, errno);
-                continue;   // the parked copy stays parked; the journal repairs it later
+                continue; // the parked copy stays parked; the journal repairs it later
             }
         }
         Before("rename", step->name + " -> back");
@@ -366,7 +370,7 @@ bool InstallTransaction::Repair(const std::string& installFolder, const std::str
     struct Entry
     {
         std::string name;
-        std::string parked;   // parked file name in the mirrored folder
+        std::string parked; // parked file name in the mirrored folder
         bool folder = false;
     };
     std::vector<Entry> entries;
@@ -397,17 +401,17 @@ bool InstallTransaction::Repair(const std::string& installFolder, const std::str
         if (entry->folder)
         {
             if (destinationFolder)
-                unlinkat(destinationFolder.Get(), file.c_str(), AT_REMOVEDIR);   // only when empty
+                unlinkat(destinationFolder.Get(), file.c_str(), AT_REMOVEDIR); // only when empty
             continue;
         }
         const std::string destination = installFolder + entry->name;
         const FolderFd tempSub = OpenBelow(temp.Get(), folder, !entry->parked.empty() ? false : true, problem);
         if (!entry->parked.empty() && (!tempSub || !Exists(tempSub.Get(), entry->parked)))
-            continue;   // never parked, or already put back
+            continue; // never parked, or already put back
         if (!destinationFolder)
         {
             if (entry->parked.empty())
-                continue;   // the folder never came, nor did the file
+                continue; // the folder never came, nor did the file
             ok = false;
             error = "The updater cannot put back " + entry->name + ": " + DescribeProblem(problem, installFolder);
             continue;

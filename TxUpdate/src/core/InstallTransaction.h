@@ -62,9 +62,9 @@ public:
 private:
     struct Step
     {
-        std::string name;      // relative path + file name; for a folder the relative folder
-        bool folder = false;   // a folder the run made
-        std::string parked;    // the parked file's name (in the mirrored folder); empty when none
+        std::string name;    // relative path + file name; for a folder the relative folder
+        bool folder = false; // a folder the run made
+        std::string parked;  // the parked file's name (in the mirrored folder); empty when none
         bool movedIn = false;
     };
 

@@ -98,8 +98,8 @@ void CleanFolder(int folder, bool everything, int depth)
             continue;
         if (S_ISDIR(st.st_mode))
         {
-            const int below = depth < 64 ? openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-                                         : -1;
+            const int below =
+                depth < 64 ? openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
             if (below >= 0)
             {
                 CleanFolder(below, everything, depth + 1);
@@ -110,7 +110,7 @@ void CleanFolder(int folder, bool everything, int depth)
         if (depth == 0 && name == "update.journal")
             continue;
         if (everything || EndsWith(name, ".deleteme") || EndsWith(name, ".tmp"))
-            unlinkat(folder, name.c_str(), 0);   // a file that cannot go now waits for a later run
+            unlinkat(folder, name.c_str(), 0); // a file that cannot go now waits for a later run
     }
 }
 
@@ -150,8 +150,8 @@ std::string EncodeUrlPath(const std::string& name)
     out.reserve(name.size());
     for (const unsigned char c : name)
     {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                           c == '-' || c == '_' || c == '.' || c == '~' || c == '/';
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '_' || c == '.' || c == '~' || c == '/';
         if (plain)
         {
             out += static_cast<char>(c);

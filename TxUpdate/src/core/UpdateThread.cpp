@@ -2,9 +2,7 @@
 
 #include "UpdaterMessages.h"
 
-UpdateThread::UpdateThread(IUpdaterWindow& window, IProgramStarter& starter) : m_worker(window, m_inbox, starter)
-{
-}
+UpdateThread::UpdateThread(IUpdaterWindow& window, IProgramStarter& starter) : m_worker(window, m_inbox, starter) {}
 
 UpdateThread::~UpdateThread()
 {

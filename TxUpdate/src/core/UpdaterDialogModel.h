@@ -15,8 +15,8 @@ public:
     struct Row
     {
         std::string name;
-        std::string sizeText;     // "%d bytes"
-        int progress = -1;        // -1 until the row's progress bar exists
+        std::string sizeText; // "%d bytes"
+        int progress = -1;    // -1 until the row's progress bar exists
     };
 
     explicit UpdaterDialogModel(IUserPrompt& prompt) : m_prompt(prompt) {}
@@ -28,7 +28,7 @@ public:
     const std::vector<Row>& Rows() const { return m_rows; }
     bool CloseRequested() const { return m_closeRequested; }
 
-    static const char* const kCaption;   // "Tumblix Updater"
+    static const char* const kCaption; // "Tumblix Updater"
 
 private:
     IUserPrompt& m_prompt;

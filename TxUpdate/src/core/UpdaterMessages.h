@@ -9,13 +9,13 @@
 
 enum EUpdaterMessage : unsigned
 {
-    WM_UPDATER_STOP = 0x8500,      // window to worker: stop at the next stop test
-    WM_UPDATER_ERROR = 0x8501,     // error box with the text
-    WM_UPDATER_UPTODATE = 0x8502,  // "up to date" box
-    WM_UPDATER_DONE = 0x8503,      // "completed" box
-    WM_UPDATER_STATUS = 0x8504,    // the text goes into the status line
-    WM_UPDATER_ADDFILE = 0x8505,   // a new row: the text and lParam bytes
-    WM_UPDATER_PROGRESS = 0x8506,  // row wParam shows lParam percent
+    WM_UPDATER_STOP = 0x8500,     // window to worker: stop at the next stop test
+    WM_UPDATER_ERROR = 0x8501,    // error box with the text
+    WM_UPDATER_UPTODATE = 0x8502, // "up to date" box
+    WM_UPDATER_DONE = 0x8503,     // "completed" box
+    WM_UPDATER_STATUS = 0x8504,   // the text goes into the status line
+    WM_UPDATER_ADDFILE = 0x8505,  // a new row: the text and lParam bytes
+    WM_UPDATER_PROGRESS = 0x8506, // row wParam shows lParam percent
     // A yes/no question box owned by the window; the answer is 1 for yes.
     WM_UPDATER_QUESTION = 0x8507,
     // The close command (the Cancel button's command): the window ends.

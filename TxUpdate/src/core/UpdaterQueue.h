@@ -45,7 +45,7 @@ private:
     struct Item
     {
         UpdaterMessage message;
-        std::shared_ptr<Reply> reply;   // null for posted messages
+        std::shared_ptr<Reply> reply; // null for posted messages
     };
 
     void Push(Item item);

@@ -19,5 +19,5 @@ public:
     static uint32_t GetAcceptedSerial();
     static bool SetAcceptedSerial(uint32_t serial);
 
-    static const char* const kProductKey;   // "Tumblix Demo"
+    static const char* const kProductKey; // "Tumblix Demo"
 };

@@ -145,8 +145,7 @@ std::string UpdaterFixture::CatalogEntryXml(const StoreFile& file)
     std::ostringstream xml;
     xml << "<file><filename>" << name << "</filename><relativepath>" << folder
         << "</relativepath><date>2026-12-01</date><version>" << file.version << "</version><md5>"
-        << (file.md5.empty() ? Md5Hex(file.content) : file.md5) << "</md5><size>" << file.content.size()
-        << "</size>";
+        << (file.md5.empty() ? Md5Hex(file.content) : file.md5) << "</md5><size>" << file.content.size() << "</size>";
     if (!file.omitSha256)
         xml << "<sha256>" << (file.sha256.empty() ? Sha256Hex(file.content) : file.sha256) << "</sha256>";
     xml << "</file>";

@@ -47,7 +47,7 @@ public:
     void ShowMessage(const std::string& text, const std::string& caption, EPromptIcon icon) override;
     bool AskYesNo(const std::string& text, const std::string& caption, EPromptIcon icon) override;
 
-    std::deque<bool> answers;        // taken in order; yes once they run out
+    std::deque<bool> answers; // taken in order; yes once they run out
     std::vector<Box> boxes;
     std::vector<Box> questions;
 };
@@ -84,12 +84,12 @@ struct StoreFile
     StoreFile() = default;
     StoreFile(std::string fileName, std::string bytes) : name(std::move(fileName)), content(std::move(bytes)) {}
 
-    std::string name;              // relative path + file name, with '/' or '\'
+    std::string name; // relative path + file name, with '/' or '\'
     std::string content;
     std::string version = "0.0.0.0";
     bool omitSha256 = false;
-    std::string sha256;            // empty: the content's
-    std::string md5;               // empty: the content's
+    std::string sha256; // empty: the content's
+    std::string md5;    // empty: the content's
 };
 
 class UpdaterFixture : public ::testing::Test
@@ -112,14 +112,14 @@ public:
     void SetAcceptedSerial(uint32_t serial);
 
     void WriteInstalled(const std::string& name, const std::string& content);
-    std::string ReadInstalled(const std::string& name) const;   // "<missing>" when absent
+    std::string ReadInstalled(const std::string& name) const; // "<missing>" when absent
     static void WriteFile(const std::string& path, const std::string& content);
     static std::string ReadFile(const std::string& path);
 
     // Runs a whole update on the test's thread.
     void RunUpdate();
     std::vector<std::string> ErrorTexts() const;
-    std::vector<std::string> FileRequests() const;   // requests other than the store's XML files
+    std::vector<std::string> FileRequests() const; // requests other than the store's XML files
     // Every entry that is no folder anywhere below the folder, as sorted relative paths.
     static std::vector<std::string> FilesUnder(const std::string& folder);
     // Those of them whose name ends in ".tmp" (partial downloads) below the temporary folder.
@@ -130,9 +130,9 @@ public:
     static std::string Sha256Hex(const std::string& bytes);
 
     std::string m_root;
-    std::string m_install;   // ends in '/'
-    std::string m_temp;      // m_install + "Temp/"
-    std::string m_store;     // ends in '/'
+    std::string m_install; // ends in '/'
+    std::string m_temp;    // m_install + "Temp/"
+    std::string m_store;   // ends in '/'
     TestKeyPair m_key;
     std::unique_ptr<LoopbackHttpServer> m_server;
 

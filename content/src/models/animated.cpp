@@ -155,8 +155,8 @@ Chunk3ds Node3ds(const BoxPart& part, std::uint16_t nodeId)
 struct Bone
 {
     const char* name;
-    int parent;   // -1: under the scene's root
-    Vec3 local;   // rest translation from the parent
+    int parent; // -1: under the scene's root
+    Vec3 local; // rest translation from the parent
 };
 
 enum BoneIndex
@@ -177,12 +177,12 @@ enum BoneIndex
 };
 
 const Bone kBones[kBoneCount] = {
-    {"root", -1, {0, 0.25f, 0}},         {"body", kRoot, {0, 0.15f, 0}},
-    {"neck", kBody, {0, 0.25f, 0.02f}},  {"head", kNeck, {0, 0.13f, 0.02f}},
-    {"beak", kHead, {0, -0.03f, 0.1f}},  {"tail", kRoot, {0, 0.02f, -0.14f}},
-    {"wing_l", kBody, {0.16f, 0.15f, 0}}, {"wing_l_tip", kWingL, {0.26f, 0, 0}},
+    {"root", -1, {0, 0.25f, 0}},           {"body", kRoot, {0, 0.15f, 0}},
+    {"neck", kBody, {0, 0.25f, 0.02f}},    {"head", kNeck, {0, 0.13f, 0.02f}},
+    {"beak", kHead, {0, -0.03f, 0.1f}},    {"tail", kRoot, {0, 0.02f, -0.14f}},
+    {"wing_l", kBody, {0.16f, 0.15f, 0}},  {"wing_l_tip", kWingL, {0.26f, 0, 0}},
     {"wing_r", kBody, {-0.16f, 0.15f, 0}}, {"wing_r_tip", kWingR, {-0.26f, 0, 0}},
-    {"leg_l", kRoot, {0.07f, 0, 0}},      {"leg_r", kRoot, {-0.07f, 0, 0}},
+    {"leg_l", kRoot, {0.07f, 0, 0}},       {"leg_r", kRoot, {-0.07f, 0, 0}},
 };
 
 Vec3 RestGlobal(int bone)
@@ -196,8 +196,8 @@ Vec3 RestGlobal(int bone)
 struct SkinPart
 {
     Mesh mesh;
-    int material;  // 0 body ("PARROT"), 1 wing ("PARROT_WING")
-    int bone;      // the bone of every vertex, or -1 for the body's blend of root and body
+    int material; // 0 body ("PARROT"), 1 wing ("PARROT_WING")
+    int bone;     // the bone of every vertex, or -1 for the body's blend of root and body
 };
 
 // Wing texture coordinates: u across the wing (back to front), v from the shoulder to the tip.
@@ -205,8 +205,8 @@ void MapWing(Mesh& wing)
 {
     wing.uvs.clear();
     for (const Vec3& p : wing.positions)
-        wing.uvs.push_back({std::clamp((p.z + 0.13f) / 0.24f, 0.0f, 1.0f),
-                            std::clamp((std::fabs(p.x) - 0.14f) / 0.54f, 0.0f, 1.0f)});
+        wing.uvs.push_back(
+            {std::clamp((p.z + 0.13f) / 0.24f, 0.0f, 1.0f), std::clamp((std::fabs(p.x) - 0.14f) / 0.54f, 0.0f, 1.0f)});
 }
 
 std::vector<SkinPart> ParrotParts()
@@ -235,7 +235,8 @@ std::vector<SkinPart> ParrotParts()
         leg.Append(Box({-0.04f, 0, -0.03f}, {0.04f, 0.02f, 0.07f}));
         leg.Translate({0.07f * s, 0, 0});
         parts.push_back({leg, 0, side > 0 ? kLegL : kLegR});
-        Mesh inner = Box({std::min(0.14f * s, 0.43f * s), 0.53f, -0.13f}, {std::max(0.14f * s, 0.43f * s), 0.57f, 0.11f});
+        Mesh inner =
+            Box({std::min(0.14f * s, 0.43f * s), 0.53f, -0.13f}, {std::max(0.14f * s, 0.43f * s), 0.57f, 0.11f});
         Mesh outer =
             Box({std::min(0.42f * s, 0.68f * s), 0.535f, -0.12f}, {std::max(0.42f * s, 0.68f * s), 0.565f, 0.06f});
         MapWing(inner);
@@ -271,7 +272,7 @@ struct Motion
 Pose PoseOf(const Motion& m)
 {
     Pose p;
-    constexpr double kFold = 75;  // the wings' droop from level when folded
+    constexpr double kFold = 75; // the wings' droop from level when folded
     p.rise = m.rise;
     p.rotation[kBody][0] = m.bodyPitch;
     p.rotation[kBody][1] = m.bodyYaw;
@@ -334,45 +335,45 @@ Pose PoseAt(int frame)
         if (frame < motion.first || frame > motion.last)
             continue;
         const double t = double(frame - motion.first) / double(motion.last - motion.first);
-        const double a = std::sin(kPi * t);  // 0 at both ends, 1 in the middle
+        const double a = std::sin(kPi * t); // 0 at both ends, 1 in the middle
         switch (i)
         {
-        case 0:  // looks around
+        case 0: // looks around
             m.headYaw = 35 * a;
             break;
-        case 1:  // nods and preens
+        case 1: // nods and preens
             m.headPitch = 25 * a;
             m.neckPitch = 10 * a;
             break;
-        case 2:  // talks
+        case 2: // talks
             m.beak = 35 * a;
             m.bodyPitch = 12 * a;
             m.headPitch = -15 * a;
             break;
-        case 3:  // dozes: the middle is the sleeping and thinking pose
+        case 3: // dozes: the middle is the sleeping and thinking pose
             m.headPitch = 35 * a;
             m.bodyPitch = 10 * a;
             m.tailPitch = -10 * a;
             break;
-        case 4:  // ruffles its wings and wags its tail
+        case 4: // ruffles its wings and wags its tail
             m.spread = 35 * a;
             m.tailYaw = 20 * a;
             break;
-        case 5:  // sways
+        case 5: // sways
             m.bodyYaw = 20 * a;
             m.headYaw = -20 * a;
             m.tailYaw = -15 * a;
             break;
-        case 6:  // takes off into the flying stance's first beat
+        case 6: // takes off into the flying stance's first beat
             m = Blend(Motion{}, Flying(0), Smooth(t));
             break;
-        case 7:  // flies: whole wing beats, so the last frame is the first
+        case 7: // flies: whole wing beats, so the last frame is the first
             m = Flying(2 * kPi * kFlapsInFlight * t);
             break;
-        case 8:  // lands from the flying stance
+        case 8: // lands from the flying stance
             m = Blend(Flying(0), Motion{}, Smooth(t));
             break;
-        default:  // reacts to a click: played forward and back, so it ends at its peak
+        default: // reacts to a click: played forward and back, so it ends at its peak
         {
             const double up = std::sin(0.5 * kPi * t);
             m.spread = 50 * up;
@@ -401,7 +402,8 @@ Bytes Feathers(bool wing)
             const double fv = v * rows;
             const double fu = u * rows * 0.5 + (int(fv) % 2) * 0.5;
             const double du = fu - std::floor(fu) - 0.5, dv = fv - std::floor(fv);
-            const double shade = 0.65 + 0.35 * std::clamp(1 - std::sqrt(du * du * 4 + (dv - 0.2) * (dv - 0.2)), 0.0, 1.0);
+            const double shade =
+                0.65 + 0.35 * std::clamp(1 - std::sqrt(du * du * 4 + (dv - 0.2) * (dv - 0.2)), 0.0, 1.0);
             const double tipMix = wing ? std::clamp((v - 0.6) * 2, 0.0, 1.0) : 0.0;
             const double tipColour[3] = {40, 60, 150};
             for (int c = 0; c < 3; ++c)
@@ -429,9 +431,9 @@ std::vector<double> Matrix(const Vec3& t)
 const std::vector<ParrotMotion>& ParrotMotions()
 {
     static const std::vector<ParrotMotion> motions = {
-        {"idle 0", 1, 30, true},     {"idle 1", 31, 60, true},    {"idle 2", 61, 90, true},
-        {"idle 3", 91, 120, true},   {"idle 4", 121, 150, true},  {"idle 5", 151, 180, true},
-        {"takeoff", 181, 200, false}, {"flying", 201, 364, true},  {"landing", 365, 380, false},
+        {"idle 0", 1, 30, true},      {"idle 1", 31, 60, true},   {"idle 2", 61, 90, true},
+        {"idle 3", 91, 120, true},    {"idle 4", 121, 150, true}, {"idle 5", 151, 180, true},
+        {"takeoff", 181, 200, false}, {"flying", 201, 364, true}, {"landing", 365, 380, false},
         {"click", 381, 400, false},
     };
     return motions;
@@ -465,8 +467,8 @@ Bytes ParrotFbx()
     using fbx::kTicksPerFrame;
     constexpr int kLastFrame = 400;
     std::vector<Record> top;
-    top.push_back(R("FBXHeaderExtension", {},
-                    {R("FBXHeaderVersion", {Value::I(1003)}), R("FBXVersion", {Value::I(7400)})}));
+    top.push_back(
+        R("FBXHeaderExtension", {}, {R("FBXHeaderVersion", {Value::I(1003)}), R("FBXVersion", {Value::I(7400)})}));
     Record settings = R("Properties70");
     settings.Add(P("UpAxis", "int", {Value::I(1)}));
     settings.Add(P("UnitScaleFactor", "double", {Value::D(1)}));
@@ -549,16 +551,15 @@ Bytes ParrotFbx()
                     R("MappingInformationType", {Value::S("ByPolygonVertex")}),
                     R("ReferenceInformationType", {Value::S("IndexToDirect")}), R("UV", {Value::Reals(uv)}),
                     R("UVIndex", {Value::Ints(uvIndex)})}));
-    geometry.Add(R("LayerElementMaterial", {Value::I(0)},
-                   {R("Version", {Value::I(101)}), R("Name", {Value::S("")}),
-                    R("MappingInformationType", {Value::S("ByPolygon")}),
-                    R("ReferenceInformationType", {Value::S("IndexToDirect")}),
-                    R("Materials", {Value::Ints(materials)})}));
-    geometry.Add(R("Layer", {Value::I(0)},
-                   {R("Version", {Value::I(100)}),
-                    R("LayerElement", {}, {R("Type", {Value::S("LayerElementUV")}), R("TypedIndex", {Value::I(0)})}),
-                    R("LayerElement", {},
-                      {R("Type", {Value::S("LayerElementMaterial")}), R("TypedIndex", {Value::I(0)})})}));
+    geometry.Add(R(
+        "LayerElementMaterial", {Value::I(0)},
+        {R("Version", {Value::I(101)}), R("Name", {Value::S("")}), R("MappingInformationType", {Value::S("ByPolygon")}),
+         R("ReferenceInformationType", {Value::S("IndexToDirect")}), R("Materials", {Value::Ints(materials)})}));
+    geometry.Add(
+        R("Layer", {Value::I(0)},
+          {R("Version", {Value::I(100)}),
+           R("LayerElement", {}, {R("Type", {Value::S("LayerElementUV")}), R("TypedIndex", {Value::I(0)})}),
+           R("LayerElement", {}, {R("Type", {Value::S("LayerElementMaterial")}), R("TypedIndex", {Value::I(0)})})}));
     objects.Add(geometry);
     connect(geometryId, meshModel);
 
@@ -592,8 +593,8 @@ Bytes ParrotFbx()
     std::int64_t boneIds[kBoneCount] = {};
     for (int b = 0; b < kBoneCount; ++b)
     {
-        boneIds[b] = model(kBones[b].name, "LimbNode", kBones[b].parent < 0 ? 0 : boneIds[kBones[b].parent],
-                           kBones[b].local);
+        boneIds[b] =
+            model(kBones[b].name, "LimbNode", kBones[b].parent < 0 ? 0 : boneIds[kBones[b].parent], kBones[b].local);
         const std::int64_t clusterId = nextId++;
         std::vector<std::int64_t> indexes;
         std::vector<double> values;
@@ -602,11 +603,12 @@ Bytes ParrotFbx()
             indexes.push_back(index);
             values.push_back(weight);
         }
-        objects.Add(R("Deformer", {Value::L(clusterId), Value::S(std::string("SubDeformer::") + kBones[b].name),
-                                   Value::S("Cluster")},
-                      {R("Version", {Value::I(100)}), R("Indexes", {Value::Ints(indexes)}),
-                       R("Weights", {Value::Reals(values)}), R("Transform", {Value::Reals(Matrix({0, 0, 0}))}),
-                       R("TransformLink", {Value::Reals(Matrix(RestGlobal(b)))})}));
+        objects.Add(
+            R("Deformer",
+              {Value::L(clusterId), Value::S(std::string("SubDeformer::") + kBones[b].name), Value::S("Cluster")},
+              {R("Version", {Value::I(100)}), R("Indexes", {Value::Ints(indexes)}),
+               R("Weights", {Value::Reals(values)}), R("Transform", {Value::Reals(Matrix({0, 0, 0}))}),
+               R("TransformLink", {Value::Reals(Matrix(RestGlobal(b)))})}));
         connect(clusterId, skinId);
         connect(boneIds[b], clusterId);
     }
@@ -635,9 +637,8 @@ Bytes ParrotFbx()
         props.Add(P("d|X", "Number", {Value::D(rest[0])}));
         props.Add(P("d|Y", "Number", {Value::D(rest[1])}));
         props.Add(P("d|Z", "Number", {Value::D(rest[2])}));
-        objects.Add(R("AnimationCurveNode", {Value::L(nodeId), Value::S(std::string("AnimCurveNode::") + shortName),
-                                             Value::S("")},
-                      {props}));
+        objects.Add(R("AnimationCurveNode",
+                      {Value::L(nodeId), Value::S(std::string("AnimCurveNode::") + shortName), Value::S("")}, {props}));
         connect(nodeId, layerId);
         connectProperty(nodeId, bone, property);
         static const char* const kAxes[3] = {"d|X", "d|Y", "d|Z"};

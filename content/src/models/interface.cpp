@@ -80,14 +80,15 @@ std::vector<Part> Skin()
         const char* name;
         int column, row;
         float y;
-    } buttons[] = {{"Clickable", 0, 0, 2.2f}, {"Help", 1, 0, 1.6f}, {"Menu", 2, 0, 1.0f},
+    } buttons[] = {{"Clickable", 0, 0, 2.2f}, {"Help", 1, 0, 1.6f},      {"Menu", 2, 0, 1.0f},
                    {"Journal", 0, 1, 0.4f},   {"Overhead", 1, 1, -0.8f}, {"First", 2, 1, -1.4f}};
     for (const auto& b : buttons)
-        parts.push_back({b.name, Button(-3.75f, b.y, 0.26f, CellFrom(b.column, b.row), CellTo(b.column, b.row)), plain});
+        parts.push_back(
+            {b.name, Button(-3.75f, b.y, 0.26f, CellFrom(b.column, b.row), CellTo(b.column, b.row)), plain});
     // The navigation bar (bitmap 216, 4:1) and its six controls, one sixth of it each.
     constexpr float kNavLeft = -3.6f, kNavWidth = 2.4f, kNavBottom = -2.6f, kNavTop = -2.0f;
-    parts.push_back({"NavCtrls", Plate(kNavLeft, kNavBottom, kNavLeft + kNavWidth, kNavTop, 0.02f, 0.05f, {0, 0}, {1, 1}),
-                     plain});
+    parts.push_back(
+        {"NavCtrls", Plate(kNavLeft, kNavBottom, kNavLeft + kNavWidth, kNavTop, 0.02f, 0.05f, {0, 0}, {1, 1}), plain});
     const char* controls[] = {"BCW", "BCCW", "BZoomIn", "BZoomOut", "BPrevCP", "BNextCP"};
     for (int i = 0; i < 6; ++i)
     {

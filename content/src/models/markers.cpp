@@ -11,7 +11,7 @@ namespace txmodel
 namespace
 {
 
-constexpr int kRound = 24;  // sides of round parts
+constexpr int kRound = 24; // sides of round parts
 
 Look Colour(float r, float g, float b, const char* material = "")
 {
@@ -78,7 +78,7 @@ std::vector<Part> OverheadGizmo()
 {
     const Look turn = Colour(0.95f, 0.75f, 0.2f), move = Colour(0.3f, 0.65f, 0.95f), zoom = Colour(0.4f, 0.85f, 0.4f);
     auto flat = [](Mesh m) { return m.RotateX(-90); };   // xy plane into the ground plane
-    auto upright = [](Mesh m) { return m.RotateY(90); };  // xy plane into the yz plane
+    auto upright = [](Mesh m) { return m.RotateY(90); }; // xy plane into the yz plane
     Mesh forward = Arrow(0.6f), back = Arrow(0.6f), left = Arrow(0.6f), right = Arrow(0.6f);
     forward.RotateX(-90).Translate({0, 0, -0.25f});
     back.RotateX(90).Translate({0, 0, 0.25f});
@@ -149,7 +149,7 @@ std::vector<Part> ParrotCage()
     for (int i = 0; i < kBars; ++i)
     {
         if (i == 0)
-            continue;  // the door's opening
+            continue; // the door's opening
         const double angle = 2 * kPi * i / kBars;
         Mesh bar = Cylinder(0.03f, 0, 2, 6);
         cage.Append(bar.Translate({float(std::sin(angle)), 0, float(std::cos(angle))}));

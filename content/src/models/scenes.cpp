@@ -56,10 +56,12 @@ std::vector<Part> TurnDomino()
     constexpr float kRadius = 2.2f, kEnd = 250;
     Mesh arc = SweepArc(0.15f, {0, 0, 0}, kRadius, 20, kEnd, 24, 10);
     const double end = double(kEnd) * 3.14159265358979323846 / 180.0;
-    arc.Append(Cone(0.45f, 0, 0, 0.9f, 16).RotateZ(kEnd).Translate(
-        {kRadius * float(std::cos(end)), kRadius * float(std::sin(end)), 0}));
+    arc.Append(Cone(0.45f, 0, 0, 0.9f, 16)
+                   .RotateZ(kEnd)
+                   .Translate({kRadius * float(std::cos(end)), kRadius * float(std::sin(end)), 0}));
     arc.RotateX(-90).Translate({0, 1.2f, 0});
-    return {Base(), {"Domino", Domino(0, 0, 0).RotateY(30), Colour(0.95f, 0.95f, 0.9f)},
+    return {Base(),
+            {"Domino", Domino(0, 0, 0).RotateY(30), Colour(0.95f, 0.95f, 0.9f)},
             {"TurnArrow", arc, Colour(1, 0.8f, 0.1f)}};
 }
 
@@ -85,7 +87,9 @@ std::vector<Part> Checkpoint()
     Mesh row;
     for (int i = 0; i < 4; ++i)
         row.Append(Domino(-0.5f + 1.4f * float(i), 1.5f, 0));
-    return {Base(), {"Pole", pole, Colour(0.8f, 0.8f, 0.82f)}, {"Flag", flag, Colour(0.9f, 0.2f, 0.2f)},
+    return {Base(),
+            {"Pole", pole, Colour(0.8f, 0.8f, 0.82f)},
+            {"Flag", flag, Colour(0.9f, 0.2f, 0.2f)},
             {"Dominoes", row, Colour(0.95f, 0.95f, 0.9f)}};
 }
 

@@ -19,7 +19,7 @@ Look Colour(float r, float g, float b)
 // A light bulb about 1 tall, its glass centred on the origin and the screw base below.
 std::vector<Part> Bulb()
 {
-    const Profile glass = {{0, -0.2f}, {0.14f, -0.2f}, {0.16f, -0.1f}, {0.3f, 0.05f}, {0.36f, 0.2f},
+    const Profile glass = {{0, -0.2f},     {0.14f, -0.2f}, {0.16f, -0.1f}, {0.3f, 0.05f}, {0.36f, 0.2f},
                            {0.34f, 0.35f}, {0.25f, 0.48f}, {0.12f, 0.54f}, {0, 0.55f}};
     Mesh base = Cylinder(0.15f, -0.45f, -0.2f, 16);
     base.Append(Cone(0.06f, -0.52f, 0.15f, -0.45f, 16));

@@ -37,13 +37,12 @@ ErrorDialog::ErrorDialog(const std::string& summary, bool offerUpdates)
     : wxDialog(nullptr, wxID_ANY, "Error", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxSTAY_ON_TOP)
 {
     auto* top = new wxBoxSizer(wxHORIZONTAL);
-    top->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_ERROR, wxART_MESSAGE_BOX)), 0,
-             wxALL, 8);
+    top->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_ERROR, wxART_MESSAGE_BOX)), 0, wxALL, 8);
     auto* intro = new wxBoxSizer(wxVERTICAL);
-    for (const char* line : {"A fatal error has occured and the application will terminate.",
-                             "If you are connected to the Internet, you may optionally send system and",
-                             "error information to Ostrane, Inc. to assist the development team in",
-                             "resolving this issue."})
+    for (const char* line :
+         {"A fatal error has occured and the application will terminate.",
+          "If you are connected to the Internet, you may optionally send system and",
+          "error information to Ostrane, Inc. to assist the development team in", "resolving this issue."})
         intro->Add(new wxStaticText(this, wxID_ANY, line));
     top->Add(intro, 1, wxALL, 8);
 

@@ -144,8 +144,7 @@ bool ReportWorker::SendReport()
     else
         m_payload.assign(m_dump.begin(), m_dump.end());
     bool sent = vrtClientSendErrorReport(m_client, m_request.method, address.GetString(), m_request.port,
-                                         zone.GetString(), m_payload.data(),
-                                         static_cast<uint32_t>(m_payload.size()));
+                                         zone.GetString(), m_payload.data(), static_cast<uint32_t>(m_payload.size()));
     if (!sent)
     {
         Fail("Failed to submit the bug report.", "OK");
@@ -225,8 +224,7 @@ void ReportWorker::HandleEvent(int event, CVRTPacket* packet)
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

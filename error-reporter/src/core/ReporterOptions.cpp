@@ -76,7 +76,8 @@ ReporterOptions ReadReporterOptions(const std::string& commandLine)
 
 std::string UsageText(const std::string& commandLine)
 {
-    return "Unrecognized command string: '" + commandLine + "'\n\n"
+    return "Unrecognized command string: '" + commandLine +
+           "'\n\n"
            "Usage: vrterrrp -zone <zone> -addr <address> -port <port> -dump <path> -method <method> "
            "-updateapp <app>\n"
            "\n"

@@ -106,12 +106,11 @@ bool HaveGLSL()
         LookUp(g_gl.GetUniformfv, "glGetUniformfv");
         g_gl.loaded = true;
     }
-    return g_gl.CreateShader && g_gl.ShaderSource && g_gl.CompileShader && g_gl.GetShaderiv &&
-           g_gl.GetShaderInfoLog && g_gl.DeleteShader && g_gl.CreateProgram && g_gl.AttachShader &&
-           g_gl.LinkProgram && g_gl.GetProgramiv && g_gl.GetProgramInfoLog && g_gl.DeleteProgram &&
-           g_gl.UseProgram && g_gl.GetUniformLocation && g_gl.GetActiveUniform && g_gl.Uniform1i &&
-           g_gl.Uniform1f && g_gl.Uniform2fv && g_gl.Uniform3fv && g_gl.Uniform4fv && g_gl.UniformMatrix3fv &&
-           g_gl.UniformMatrix4fv && g_gl.GetUniformfv;
+    return g_gl.CreateShader && g_gl.ShaderSource && g_gl.CompileShader && g_gl.GetShaderiv && g_gl.GetShaderInfoLog &&
+           g_gl.DeleteShader && g_gl.CreateProgram && g_gl.AttachShader && g_gl.LinkProgram && g_gl.GetProgramiv &&
+           g_gl.GetProgramInfoLog && g_gl.DeleteProgram && g_gl.UseProgram && g_gl.GetUniformLocation &&
+           g_gl.GetActiveUniform && g_gl.Uniform1i && g_gl.Uniform1f && g_gl.Uniform2fv && g_gl.Uniform3fv &&
+           g_gl.Uniform4fv && g_gl.UniformMatrix3fv && g_gl.UniformMatrix4fv && g_gl.GetUniformfv;
 }
 
 bool ProfileKnown(CGprofile profile)
@@ -181,8 +180,8 @@ std::vector<Declared> ScanUniforms(const std::string& source)
                 ++depth;
             else if (tokens[k] == "]")
                 --depth;
-            else if (depth == 0 && tokens[k] != "," && (std::isalpha(static_cast<unsigned char>(tokens[k][0])) ||
-                                                        tokens[k][0] == '_'))
+            else if (depth == 0 && tokens[k] != "," &&
+                     (std::isalpha(static_cast<unsigned char>(tokens[k][0])) || tokens[k][0] == '_'))
                 out.push_back(Declared{tokens[k], sampler});
         }
         t = k;
@@ -197,7 +196,7 @@ struct _CGparameter
     CGprogram program = nullptr;
     std::string name;
     bool set = false;
-    int count = 0;  // floats stored: 1, 3, 4 or 16
+    int count = 0; // floats stored: 1, 3, 4 or 16
     float value[16] = {};
 };
 
@@ -570,8 +569,8 @@ CGerror cgGetError()
     return error;
 }
 
-CGprogram cgCreateProgram(CGcontext context, CGenum programType, const char* source, CGprofile profile,
-                          const char*, const char**)
+CGprogram cgCreateProgram(CGcontext context, CGenum programType, const char* source, CGprofile profile, const char*,
+                          const char**)
 {
     if (!IsLiveContext(context))
     {
@@ -768,8 +767,8 @@ int cgGetParameterValuefr(CGparameter parameter, int count, float* values)
         return 0;
     }
     CGprogram program = parameter->program;
-    const bool running = g_state.runningProgram != 0 &&
-                         (g_state.running.first == program || g_state.running.second == program);
+    const bool running =
+        g_state.runningProgram != 0 && (g_state.running.first == program || g_state.running.second == program);
     if (running && HaveGLSL())
     {
         const Pair& pair = g_state.pairs[g_state.running];

@@ -30,8 +30,17 @@ protected:
         display = XOpenDisplay(nullptr);
         if (display == nullptr)
             return;
-        const int attributes[] = {GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RED_SIZE, 8,
-                                  GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None};
+        const int attributes[] = {GLX_RENDER_TYPE,
+                                  GLX_RGBA_BIT,
+                                  GLX_DRAWABLE_TYPE,
+                                  GLX_PBUFFER_BIT,
+                                  GLX_RED_SIZE,
+                                  8,
+                                  GLX_GREEN_SIZE,
+                                  8,
+                                  GLX_BLUE_SIZE,
+                                  8,
+                                  None};
         int count = 0;
         GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
         if (configs == nullptr || count == 0)
@@ -144,8 +153,8 @@ TEST_F(CgTest, EnabledStagesRunAsOnePairAndADisabledStageFallsBackToFixedFunctio
 
 TEST_F(CgTest, APairThatDoesNotLinkRunsFixedFunctionAndLeavesTheLinkLog)
 {
-    CGprogram vertex = Make("#version 120\nuniform vec4 clash;\nvoid main() { gl_Position = gl_Vertex + clash; }\n",
-                            CG_PROFILE_VP30);
+    CGprogram vertex =
+        Make("#version 120\nuniform vec4 clash;\nvoid main() { gl_Position = gl_Vertex + clash; }\n", CG_PROFILE_VP30);
     CGprogram fragment =
         Make("#version 120\nuniform float clash;\nvoid main() { gl_FragColor = vec4(clash); }\n", CG_PROFILE_FP30);
     ASSERT_TRUE(vertex && fragment);

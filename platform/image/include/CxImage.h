@@ -105,7 +105,11 @@ public:
     bool AlphaIsValid() const { return !m_Alpha.empty(); }
     // Adds an opaque alpha plane when there is none.
     bool AlphaCreate();
-    void AlphaDelete() { m_Alpha.clear(); m_Alpha.shrink_to_fit(); }
+    void AlphaDelete()
+    {
+        m_Alpha.clear();
+        m_Alpha.shrink_to_fit();
+    }
     // width × height bytes, bottom row first; null without an alpha plane.
     std::uint8_t* AlphaGetPointer() { return m_Alpha.empty() ? nullptr : m_Alpha.data(); }
     const std::uint8_t* AlphaGetPointer() const { return m_Alpha.empty() ? nullptr : m_Alpha.data(); }

@@ -97,7 +97,8 @@ std::vector<std::uint8_t> ResamplePlane(const std::uint8_t* source, std::uint32_
             {
                 float v = 0.0f;
                 for (int k = 0; k < 4; ++k)
-                    v += tx.weight[std::size_t(x) * 4 + k] * row[std::size_t(tx.index[std::size_t(x) * 4 + k]) * channels + c];
+                    v += tx.weight[std::size_t(x) * 4 + k] *
+                         row[std::size_t(tx.index[std::size_t(x) * 4 + k]) * channels + c];
                 out[std::size_t(x) * channels + c] = v;
             }
         }

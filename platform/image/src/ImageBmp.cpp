@@ -173,9 +173,7 @@ bool zelDecodeBmp(const std::uint8_t* data, std::size_t size, ZelRawImage& out)
                 p[2] = Extract(v, red);
                 break;
             }
-            case 24:
-                std::memcpy(p, row + x * 3, 3);
-                break;
+            case 24: std::memcpy(p, row + x * 3, 3); break;
             default:
             {
                 const std::uint32_t v = zelImageLE32(row + x * 4);

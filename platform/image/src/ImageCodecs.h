@@ -12,8 +12,8 @@ struct ZelRawImage
 {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::vector<std::uint8_t> bits;   // width × height × 3, B G R, bottom row first
-    std::vector<std::uint8_t> alpha;  // empty, or width × height
+    std::vector<std::uint8_t> bits;  // width × height × 3, B G R, bottom row first
+    std::vector<std::uint8_t> alpha; // empty, or width × height
 };
 
 // Checks a size against the caps and sizes the buffers (alpha only when asked). false when

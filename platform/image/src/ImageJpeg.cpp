@@ -114,7 +114,8 @@ bool WriteFrom(jpeg_compress_struct& cinfo, JpegError& error, const ZelRawImage&
     state.row.resize(std::size_t(image.width) * 3);
     while (cinfo.next_scanline < image.height)
     {
-        const std::uint8_t* source = image.bits.data() + std::size_t(image.height - 1 - cinfo.next_scanline) * image.width * 3;
+        const std::uint8_t* source =
+            image.bits.data() + std::size_t(image.height - 1 - cinfo.next_scanline) * image.width * 3;
         for (std::uint32_t x = 0; x < image.width; ++x)
         {
             state.row[x * 3 + 0] = source[x * 3 + 2];

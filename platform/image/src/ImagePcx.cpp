@@ -15,8 +15,8 @@ constexpr std::size_t kHeaderSize = 128;
 
 bool zelLooksLikePcx(const std::uint8_t* data, std::size_t size)
 {
-    return size >= kHeaderSize && data[0] == 0x0A && data[1] <= 5 && data[2] == 1 &&
-           (data[3] == 1 || data[3] == 8) && data[65] >= 1 && data[65] <= 4;
+    return size >= kHeaderSize && data[0] == 0x0A && data[1] <= 5 && data[2] == 1 && (data[3] == 1 || data[3] == 8) &&
+           data[65] >= 1 && data[65] <= 4;
 }
 
 bool zelDecodePcx(const std::uint8_t* data, std::size_t size, ZelRawImage& out)
@@ -35,7 +35,8 @@ bool zelDecodePcx(const std::uint8_t* data, std::size_t size, ZelRawImage& out)
     const std::uint32_t width = xMax - xMin + 1;
     const std::uint32_t height = yMax - yMin + 1;
     const bool supported = (bits == 8 && planes != 2) || (bits == 1 && (planes == 1 || planes == 4));
-    if (!supported || !zelImageSizeAllowed(width, height) || std::uint64_t(bytesPerLine) * 8 < std::uint64_t(width) * bits)
+    if (!supported || !zelImageSizeAllowed(width, height) ||
+        std::uint64_t(bytesPerLine) * 8 < std::uint64_t(width) * bits)
         return false;
     // Every byte of encoded data yields at most 63 bytes.
     const std::uint64_t lineBytes = std::uint64_t(bytesPerLine) * planes;

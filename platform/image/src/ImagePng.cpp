@@ -24,7 +24,7 @@ struct PngRead
     std::vector<std::uint8_t> rows;
     std::vector<png_bytep> rowPointers;
     bool tooLarge = false;
-    bool split = false;  // colour and alpha already in place
+    bool split = false; // colour and alpha already in place
 };
 
 void ReadBytes(png_structp png, png_bytep buffer, png_size_t count)
@@ -110,8 +110,8 @@ bool ReadInto(png_structp png, png_infop info, PngRead& state)
         // PNG rows run top to bottom; the image keeps the bottom row first. Three-channel rows go
         // straight into place.
         const std::size_t target = std::size_t(height - 1 - y);
-        state.rowPointers[y] = channels == 4 ? state.rows.data() + target * rowBytes
-                                             : state.out->bits.data() + target * rowBytes;
+        state.rowPointers[y] =
+            channels == 4 ? state.rows.data() + target * rowBytes : state.out->bits.data() + target * rowBytes;
     }
     png_read_image(png, state.rowPointers.data());
     png_read_end(png, nullptr);
@@ -158,7 +158,8 @@ bool WriteFrom(png_structp png, png_infop info, const ZelRawImage& image, PngWri
     for (std::uint32_t y = 0; y < image.height; ++y)
     {
         const std::size_t source = std::size_t(image.height - 1 - y) * rowBytes;
-        state.rowPointers[y] = alpha ? state.rows.data() + source : const_cast<std::uint8_t*>(image.bits.data()) + source;
+        state.rowPointers[y] =
+            alpha ? state.rows.data() + source : const_cast<std::uint8_t*>(image.bits.data()) + source;
     }
     png_write_image(png, state.rowPointers.data());
     png_write_end(png, nullptr);

@@ -46,12 +46,9 @@ bool ParseHeader(const std::uint8_t* d, std::size_t size, TgaHeader& h)
     case 1:
         return h.mapType == 1 && h.bits == 8 && h.mapLength > 0 &&
                (h.mapBits == 15 || h.mapBits == 16 || h.mapBits == 24 || h.mapBits == 32);
-    case 2:
-        return h.bits == 15 || h.bits == 16 || h.bits == 24 || h.bits == 32;
-    case 3:
-        return h.bits == 8;
-    default:
-        return false;
+    case 2: return h.bits == 15 || h.bits == 16 || h.bits == 24 || h.bits == 32;
+    case 3: return h.bits == 8;
+    default: return false;
     }
 }
 
@@ -78,9 +75,7 @@ void Unpack(const std::uint8_t* p, int bits, std::uint8_t out[4])
         std::memcpy(out, p, 3);
         out[3] = 255;
         break;
-    default:
-        std::memcpy(out, p, 4);
-        break;
+    default: std::memcpy(out, p, 4); break;
     }
 }
 
@@ -202,7 +197,7 @@ bool zelEncodeTga(const ZelRawImage& image, std::vector<std::uint8_t>& out)
     out[14] = static_cast<std::uint8_t>(image.height);
     out[15] = static_cast<std::uint8_t>(image.height >> 8);
     out[16] = alpha ? 32 : 24;
-    out[17] = alpha ? 8 : 0;  // bottom-left origin, alpha bits
+    out[17] = alpha ? 8 : 0; // bottom-left origin, alpha bits
     const std::size_t pixels = std::size_t(image.width) * image.height;
     out.reserve(18 + pixels * (alpha ? 4 : 3));
     for (std::size_t i = 0; i < pixels; ++i)

@@ -13,8 +13,8 @@ namespace
 
 struct TiffMemory
 {
-    const std::uint8_t* data = nullptr;   // reading
-    std::vector<std::uint8_t>* out = nullptr;  // writing
+    const std::uint8_t* data = nullptr;       // reading
+    std::vector<std::uint8_t>* out = nullptr; // writing
     std::size_t size = 0;
     std::size_t position = 0;
 };
@@ -64,9 +64,18 @@ toff_t SeekProc(thandle_t handle, toff_t offset, int whence)
     return m->position;
 }
 
-int CloseProc(thandle_t) { return 0; }
-toff_t SizeProc(thandle_t handle) { return static_cast<TiffMemory*>(handle)->size; }
-int MapProc(thandle_t, tdata_t*, toff_t*) { return 0; }
+int CloseProc(thandle_t)
+{
+    return 0;
+}
+toff_t SizeProc(thandle_t handle)
+{
+    return static_cast<TiffMemory*>(handle)->size;
+}
+int MapProc(thandle_t, tdata_t*, toff_t*)
+{
+    return 0;
+}
 void UnmapProc(thandle_t, tdata_t, toff_t) {}
 
 void SilenceLibTiff()
@@ -86,8 +95,8 @@ bool zelDecodeTiff(const std::uint8_t* data, std::size_t size, ZelRawImage& out)
     TiffMemory memory;
     memory.data = data;
     memory.size = size;
-    TIFF* tiff = TIFFClientOpen("memory", "rm", &memory, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
-                                UnmapProc);
+    TIFF* tiff =
+        TIFFClientOpen("memory", "rm", &memory, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc, UnmapProc);
     if (tiff == nullptr)
         return false;
     bool ok = false;
@@ -106,8 +115,9 @@ bool zelDecodeTiff(const std::uint8_t* data, std::size_t size, ZelRawImage& out)
     char message[1024] = {};
     // Plain 8-bit RGB strips are read as they are: the RGBA path would premultiply the alpha of
     // images that store it unassociated, which loses colour where alpha is low.
-    if (bits == 8 && (samples == 3 || samples == 4) && planar == PLANARCONFIG_CONTIG && photometric == PHOTOMETRIC_RGB &&
-        !TIFFIsTiled(tiff) && zelImageSizeAllowed(width, height) && zelImageAllocate(out, width, height, samples == 4))
+    if (bits == 8 && (samples == 3 || samples == 4) && planar == PLANARCONFIG_CONTIG &&
+        photometric == PHOTOMETRIC_RGB && !TIFFIsTiled(tiff) && zelImageSizeAllowed(width, height) &&
+        zelImageAllocate(out, width, height, samples == 4))
     {
         const tmsize_t lineSize = TIFFScanlineSize(tiff);
         ok = lineSize >= tmsize_t(width) * samples;
@@ -128,7 +138,7 @@ bool zelDecodeTiff(const std::uint8_t* data, std::size_t size, ZelRawImage& out)
         }
     }
     else if (zelImageSizeAllowed(width, height) && TIFFRGBAImageOK(tiff, message) == 1 &&
-        zelImageAllocate(out, width, height, alpha))
+             zelImageAllocate(out, width, height, alpha))
     {
         std::vector<std::uint32_t> raster(std::size_t(width) * height);
         if (TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_BOTLEFT, 0) == 1)
@@ -155,8 +165,8 @@ bool zelEncodeTiff(const ZelRawImage& image, std::vector<std::uint8_t>& out)
     TiffMemory memory;
     memory.out = &out;
     out.clear();
-    TIFF* tiff = TIFFClientOpen("memory", "w", &memory, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
-                                UnmapProc);
+    TIFF* tiff =
+        TIFFClientOpen("memory", "w", &memory, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc, UnmapProc);
     if (tiff == nullptr)
         return false;
     const bool alpha = !image.alpha.empty();

@@ -60,8 +60,7 @@ struct FormatCase
 };
 
 class ImageFormats : public ::testing::TestWithParam<FormatCase>
-{
-};
+{};
 
 TEST_P(ImageFormats, DecodesWhatWasEncodedInItsFormatAndByDetection)
 {
@@ -96,13 +95,11 @@ TEST_P(ImageFormats, DecodesWhatWasEncodedInItsFormatAndByDetection)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllFormats, ImageFormats,
-                         ::testing::Values(FormatCase{ZEL_IMAGE_FORMAT_BMP, true, 0},
-                                           FormatCase{ZEL_IMAGE_FORMAT_PNG, true, 0},
-                                           FormatCase{ZEL_IMAGE_FORMAT_TIFF, true, 0},
-                                           FormatCase{ZEL_IMAGE_FORMAT_TGA, true, 0},
-                                           FormatCase{ZEL_IMAGE_FORMAT_PCX, true, 0},
-                                           FormatCase{ZEL_IMAGE_FORMAT_JPEG, false, 40}));
+INSTANTIATE_TEST_SUITE_P(
+    AllFormats, ImageFormats,
+    ::testing::Values(FormatCase{ZEL_IMAGE_FORMAT_BMP, true, 0}, FormatCase{ZEL_IMAGE_FORMAT_PNG, true, 0},
+                      FormatCase{ZEL_IMAGE_FORMAT_TIFF, true, 0}, FormatCase{ZEL_IMAGE_FORMAT_TGA, true, 0},
+                      FormatCase{ZEL_IMAGE_FORMAT_PCX, true, 0}, FormatCase{ZEL_IMAGE_FORMAT_JPEG, false, 40}));
 
 TEST(Image, FormatsWithoutAnEncoderOrDecoderRefuseCleanly)
 {
@@ -181,7 +178,8 @@ TEST(Image, SizesOverTheCapsAreRefusedBeforeAllocating)
 TEST(Image, RawArraysKeepRowsAndTakeAlphaFromTheFourthByte)
 {
     // 3 × 2 at 32 bits, first row given as the top (flip).
-    const std::uint8_t bits[2][12] = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}};
+    const std::uint8_t bits[2][12] = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+                                      {13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}};
     CxImage image;
     ASSERT_TRUE(image.CreateFromArray(bits, 3, 2, 32, 12, true));
     ASSERT_TRUE(image.AlphaIsValid());
@@ -190,13 +188,13 @@ TEST(Image, RawArraysKeepRowsAndTakeAlphaFromTheFourthByte)
     EXPECT_EQ((std::vector<int>{b, g, r, a}), (std::vector<int>{1, 2, 3, 4}));
     image.GetPixelColor(2, 0, r, g, b, a);
     EXPECT_EQ((std::vector<int>{b, g, r, a}), (std::vector<int>{21, 22, 23, 24}));
-    EXPECT_EQ(image.GetBits()[0], 13);  // bottom row first
+    EXPECT_EQ(image.GetBits()[0], 13); // bottom row first
 
     EXPECT_TRUE(image.CreateFromArray(bits, 3, 2, 24, 12, false));
     EXPECT_FALSE(image.AlphaIsValid());
-    EXPECT_EQ(image.GetBits()[9], 13);  // tight rows of 9 bytes
+    EXPECT_EQ(image.GetBits()[9], 13); // tight rows of 9 bytes
     EXPECT_FALSE(image.CreateFromArray(bits, 3, 2, 16, 12, false));
-    EXPECT_FALSE(image.CreateFromArray(bits, 5, 2, 32, 12, false));  // rows shorter than the width
+    EXPECT_FALSE(image.CreateFromArray(bits, 5, 2, 32, 12, false)); // rows shorter than the width
 }
 
 TEST(Image, RegisteredBitmapsAreCopiesFoundByTheirId)
