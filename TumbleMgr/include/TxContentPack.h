@@ -101,6 +101,7 @@ public:
     void SetMatrix(const float m[16]);
     // The template is owned; SetTemplate stores the pointer and leaves the previous one alone.
     CTxMachineTemplate* GetTemplate() const { return m_pTemplate; }
+    CTxMachineTemplate* GetMachineTemplate() const { return m_pTemplate; }
     void SetTemplate(CTxMachineTemplate* machineTemplate) { m_pTemplate = machineTemplate; }
 
     void OnSimulationBegin() { m_nPreSimQuantity = m_nQuantity; }

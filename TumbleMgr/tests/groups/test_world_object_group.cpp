@@ -351,9 +351,9 @@ TEST_F(GroupTest, ReplayReaderTakesWholeStampsAndSkipsOtherChildren)
     Translation(0, 3, 0, m);
     Bytes partial = Join({Stamp(0.5f, m), Stamp(0.6f, kIdentity)});
     partial.resize(68 + 30); // the second stamp is cut
-    const Bytes record =
-        Record(TX_CHUNK_GROUP_REPLAY, "Crane", 7,
-               Join({Record(0x80000999u, "", 3, LE32(1)), Record(0x80000605u, "", 6, partial), Record(0x80000605u, "", 6, {})}));
+    const Bytes record = Record(TX_CHUNK_GROUP_REPLAY, "Crane", 7,
+                                Join({Record(0x80000999u, "", 3, LE32(1)), Record(0x80000605u, "", 6, partial),
+                                      Record(0x80000605u, "", 6, {})}));
     group->BeginSimOrientationTracking();
     CTxMemoryStream stream(record.data(), static_cast<ZELDWORD>(record.size()), 0);
     ASSERT_NE(0u, stream.ReadChunkHeader());
@@ -396,4 +396,35 @@ TEST_F(GroupTest, ScriptsBelongToTheGroup)
     group->ClearLuaScripts();
     EXPECT_EQ(0, group->GetLuaScriptCount());
     group->AddLuaScript("Kept"); // released with the group (the leak check watches)
+}
+
+TEST_F(GroupTest, ToyBoxOriginIsTheGroupsAndMembersAnswerIt)
+{
+    CTxWorldObject* a = Member("A", 0, 0, 0);
+    EXPECT_EQ(0, group->HasValidToyBoxItemSourceGUID());
+    zelGUID source{};
+    reinterpret_cast<unsigned char*>(&source)[15] = 1;
+    group->SetToyBoxItemSourceGUID(source);
+    EXPECT_EQ(1, group->HasValidToyBoxItemSourceGUID());
+    group->SetReturnedToToyBox(1);
+    EXPECT_EQ(1, a->GetReturnedToToyBox());
+    float placed[16];
+    Translation(1, 2, 3, placed);
+    group->SetInstantiatedFromToyBoxMatrix(placed);
+    EXPECT_TRUE(Near(placed, group->GetInstantiatedFromToyBoxMatrix()));
+}
+
+TEST_F(GroupTest, AMatrixThatIsNotFiniteIsRefused)
+{
+    CountingObject* a = Member("A", 0, 0, 0);
+    const int placed = a->placed;
+    float bad[16];
+    Translation(0, 1, 0, bad);
+    bad[13] = std::nanf("");
+    group->SetMatrix(bad, 0);
+    bad[13] = 1.0f;
+    bad[5] = INFINITY;
+    group->Transform(bad, 0);
+    EXPECT_TRUE(Near(kIdentity, group->GetMatrix()));
+    EXPECT_EQ(placed, a->placed);
 }

@@ -123,17 +123,17 @@ TEST(ToyBoxItem, ReaderSkipsIgnoredUnknownTemplateAndWrongSizedChildren)
     float placement[16];
     MatIdentity(placement);
     placement[13] = 9.0f;
-    const Bytes record = Record(
-        kToyBox, "Crate", 7,
-        Join({Record(0x80000999u, "", 3, LE32(1)),                        // unknown, before the template
-              Record(kGuid, "", 13, Bytes(15, 0xAA)),                     // GUID one byte short
-              Record(0x80000321u, "", 3, Join({LE32(7), LE32(0)})),       // quantity of 8 bytes
-              Record(0x80000322u, "", 4, Bytes(60, 0)),                   // matrix of 60 bytes
-              Record(0x80000323u, "", 3, LE32(99)),                       // skipped by kind
-              Record(kTemplate, "CrateMachine", 7, Record(0x80000700u, "Cat", 0)), // read with the machines
-              Record(0x80000171u, "Group", 3, LE32(4)),                  // belongs to the template
-              Record(kGuid, "", 13, GuidBytes(MakeGuid(7))), Record(0x80000321u, "", 3, LE32(6)),
-              Record(0x80000322u, "", 4, MatrixBytes(placement)), Record(0x80000324u, "Wooden", 0)}));
+    const Bytes record =
+        Record(kToyBox, "Crate", 7,
+               Join({Record(0x80000999u, "", 3, LE32(1)),                  // unknown, before the template
+                     Record(kGuid, "", 13, Bytes(15, 0xAA)),               // GUID one byte short
+                     Record(0x80000321u, "", 3, Join({LE32(7), LE32(0)})), // quantity of 8 bytes
+                     Record(0x80000322u, "", 4, Bytes(60, 0)),             // matrix of 60 bytes
+                     Record(0x80000323u, "", 3, LE32(99)),                 // skipped by kind
+                     Record(kTemplate, "CrateMachine", 7, Record(0x80000700u, "Cat", 0)), // read with the machines
+                     Record(0x80000171u, "Group", 3, LE32(4)),                            // belongs to the template
+                     Record(kGuid, "", 13, GuidBytes(MakeGuid(7))), Record(0x80000321u, "", 3, LE32(6)),
+                     Record(0x80000322u, "", 4, MatrixBytes(placement)), Record(0x80000324u, "Wooden", 0)}));
     CTxToyBoxItem item;
     LoadRecord(item, record);
     EXPECT_EQ(0, zelCompareGUID(MakeGuid(7), item.GetGUID()));
