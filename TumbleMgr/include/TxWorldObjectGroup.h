@@ -182,8 +182,8 @@ public:
     void LoadReplayData(CTxStream* stream, ZELDWORD end);
 
     // Related objects pulled into the group; the walks visit members added on the way. Dominoes
-    // come from the plain world objects (hint exactly 2) through the level's related-domino
-    // query, which the domino work supplies (RelatedDominoes); joints from every member.
+    // are those of the level resting on a plain world object member (hint exactly 2); joints
+    // are every member's.
     void EnsureRelatedDominoesInGroup(int recalculate);
     void EnsureRelatedJointsInGroup();
 

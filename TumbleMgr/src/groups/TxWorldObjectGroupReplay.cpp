@@ -14,6 +14,7 @@
 #include "TxStream.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
+#include "TxWorldObjectIterator.h"
 #include "TxWorldObjectRecords.h"
 #include "zelCRC32.h"
 
@@ -25,9 +26,25 @@ constexpr ZELDWORD kPlainObjectHint = 2;
 // Stamps beyond this many in one record are not read (about 2.2 hours at one stamp per 0.02 s).
 constexpr ZELDWORD kMaxReplayStamps = 400000;
 
-// The dominoes a plain world object reports as standing on or against it. The domino work
-// answers this through the member's related-domino query; until then a member reports none.
-void RelatedDominoes(CTxWorldObject* /*member*/, T_ZELArray<CTxWorldObject*>& /*out*/) {}
+// The object a domino came to rest on. Dominoes record it when they topple; until the domino
+// class answers it here (its GetRestingObject), no domino rests on anything.
+CTxWorldObject* RestingObjectOf(CTxWorldObject* /*domino*/)
+{
+    return nullptr;
+}
+
+// The dominoes of the member's level (hint 1) resting on the member.
+void RelatedDominoes(CTxWorldObject* member, T_ZELArray<CTxWorldObject*>& out)
+{
+    CTxBasicDominoSet* set = member->GetWorld();
+    if (set == nullptr)
+        return;
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* domino = set->GetFirstObject(1, iterator); domino != nullptr;
+         domino = set->GetNextObject(iterator))
+        if (RestingObjectOf(domino) == member)
+            out.Add(domino);
+}
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TxChunkSet.h"
+#include "TxPJoint.h"
 #include "TxProperty.h"
 #include "TxScript.h"
 #include "TxStream.h"
@@ -427,4 +428,24 @@ TEST_F(GroupTest, AMatrixThatIsNotFiniteIsRefused)
     group->Transform(bad, 0);
     EXPECT_TRUE(Near(kIdentity, group->GetMatrix()));
     EXPECT_EQ(placed, a->placed);
+}
+
+TEST_F(GroupTest, JointsOfMembersJoinTheGroupOnce)
+{
+    CTxWorldObject* a = Member("A", 0, 0, 0);
+    CTxWorldObject* b = Member("B", 2, 0, 0);
+    auto* joint = new CTxPJoint(a, b);
+    a->AddRelatedJoint(joint);
+    b->AddRelatedJoint(joint);
+    group->EnsureRelatedJointsInGroup();
+    group->EnsureRelatedJointsInGroup();
+    EXPECT_EQ(3u, group->GetSize());
+    EXPECT_EQ(1, group->IsInGroup(joint));
+    // A plain member with no domino resting on it brings none.
+    group->EnsureRelatedDominoesInGroup(1);
+    EXPECT_EQ(3u, group->GetSize());
+    group->EnsureNotElement(joint, 0);
+    a->RemoveRelatedJoint(joint);
+    b->RemoveRelatedJoint(joint);
+    joint->Release();
 }
