@@ -18,8 +18,10 @@
 #include "zelGUID.h"
 #include "zelString.h"
 
+class CTxChunkSet;
 class CTxMachineTemplateSet;
 class CTxStream;
+class CTxWorldObjectGroup;
 class CZelASoundClip;
 class CZelVMaterial;
 
@@ -63,19 +65,70 @@ private:
     CZelString m_strCategory;
 };
 
-// A toy-box item as far as packs hold one: a named object with a GUID and its template's name.
+// A toy-box item: a kind of toy the level offers, with its GUID, the name of the machine template
+// it places, a quantity, a placement matrix and its button texts. Its record is a chunk set
+// 0x80000320 named after the item.
 class TX_API CTxToyBoxItem : public CTxObject
 {
 public:
-    CTxToyBoxItem() : m_Guid{} {}
+    // A new GUID, quantity 1, identity placement, empty texts, no template.
+    CTxToyBoxItem();
+    CTxToyBoxItem(const zelGUID& guid, const char* name);
+    // An item made from a group: its texts come from the group's; placement identity. The caller
+    // names it. The machine template copied from the group comes with the machines.
+    CTxToyBoxItem(CTxWorldObjectGroup* group, const float matrix[16]);
+    // Takes over the template; quantity and pre-simulation quantity both = quantity.
+    CTxToyBoxItem(const zelGUID& guid, const char* name, CTxMachineTemplate* machineTemplate, ZELDWORD quantity,
+                  const char* summary, const char* primary, const char* secondary);
+    ~CTxToyBoxItem() override;
+
     const zelGUID& GetGUID() const { return m_Guid; }
     void SetGUID(const zelGUID& guid) { m_Guid = guid; }
     const CZelString& GetTemplateName() const { return m_strTemplate; }
     void SetTemplateName(const CZelString& name) { m_strTemplate = name; }
 
+    // --- quantity, texts, placement, record ---
+    ZELDWORD GetQuantity() const { return m_nQuantity; }
+    void SetQuantity(ZELDWORD quantity) { m_nQuantity = quantity; }
+    ZELDWORD GetPreSimulationQuantity() const { return m_nPreSimQuantity; }
+    virtual CZelString GetSummaryInfo() const { return m_strSummary; }
+    virtual void SetSummaryInfo(const char* text) { m_strSummary = text != nullptr ? text : ""; }
+    virtual CZelString GetPrimaryBtnInfo() const { return m_strPrimary; }
+    virtual void SetPrimaryBtnInfo(const char* text) { m_strPrimary = text != nullptr ? text : ""; }
+    virtual CZelString GetSecondaryBtnInfo() const { return m_strSecondary; }
+    virtual void SetSecondaryBtnInfo(const char* text) { m_strSecondary = text != nullptr ? text : ""; }
+    const float* GetMatrix() const { return m_Matrix; }
+    void SetMatrix(const float m[16]);
+    // The template is owned; SetTemplate stores the pointer and leaves the previous one alone.
+    CTxMachineTemplate* GetTemplate() const { return m_pTemplate; }
+    CTxMachineTemplate* GetMachineTemplate() const { return m_pTemplate; }
+    void SetTemplate(CTxMachineTemplate* machineTemplate) { m_pTemplate = machineTemplate; }
+
+    void OnSimulationBegin() { m_nPreSimQuantity = m_nQuantity; }
+    void RecallPreSimulationState() { m_nQuantity = m_nPreSimQuantity; }
+
+    // Appends the item's record: GUID, quantity, placement matrix and the summary carried in a
+    // chunk's name. An item without a template writes no template records.
+    void Save(CTxChunkSet* chunkSet);
+    // Reads the children of an item record up to end (the item takes the name). Children of
+    // another size than stated are skipped, 0x80000323 is skipped, and a template record is
+    // skipped whole (its name kept) until the machines read it.
+    void Load(const char* name, CTxStream* stream, ZELDWORD end);
+    // A stand-alone item stream (the toy-box kind of TumbleMgr_Load): the first record's header
+    // is read, the item takes its name and reads its children up to the record's end (never past
+    // size). A new item, whatever the reading met; null without a stream or a readable header.
+    static CTxToyBoxItem* LoadFromStream(CTxStream* stream, ZELDWORD size);
+
 private:
     zelGUID m_Guid;
     CZelString m_strTemplate;
+    ZELDWORD m_nQuantity = 1;
+    ZELDWORD m_nPreSimQuantity = 1;
+    CTxMachineTemplate* m_pTemplate = nullptr; // owned
+    CZelString m_strSummary;
+    CZelString m_strPrimary;
+    CZelString m_strSecondary;
+    float m_Matrix[16];
 };
 
 // Where the catalogue walk stands: the item being catalogued.

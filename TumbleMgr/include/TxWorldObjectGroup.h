@@ -6,10 +6,30 @@
 
 #include <cstdint>
 
+#include "TxConsole.h"
 #include "TxGroup.h"
+#include "TxTypes.h"
+#include "zelArray.h"
+#include "zelGUID.h"
+#include "zelMap.h"
 #include "zelMathTypes.h"
+#include "zelString.h"
 
+class CPwrBlock;
+class CTxBasicDominoSet;
+class CTxChunkSet;
+class CTxLuaScript;
+class CTxOrientationTrack;
+class CTxPBody;
+class CTxProperty;
+class CTxStream;
+class CTxVariant;
 class CTxWorldObject;
+
+// The replay record of a group in a saved game: named after the group, its stamps (68-byte time
+// and matrix entries, the last one the present) and, when a property changed in the run, the
+// group's property tree.
+constexpr ZELDWORD TX_CHUNK_GROUP_REPLAY = 0x8000060Du;
 
 class TX_API CTxWorldObjectGroup : public CTxGroup
 {
@@ -20,7 +40,8 @@ public:
     // Element changes that recalculate the bounds only when asked.
     void AddWorldObject(CTxWorldObject* object, int recalculate);
     void RemoveWorldObject(CTxWorldObject* object, int recalculate);
-    // The box around every element's bounds; zero without elements.
+    // The box around every element's bounds (each recalculates its own first); unchanged
+    // without elements.
     virtual void CalculateBounds();
     void GetBounds(VTriple& minimum, VTriple& maximum) const;
     VTriple GetCenter() const;
@@ -31,13 +52,163 @@ public:
     void SetPreToppleCenter(const VTriple& centre) { m_PreToppleCentre = centre; }
     const float* GetPreRollbackMatrix() const { return m_PreRollbackMatrix; }
     void SetPreRollbackMatrix(const float m[16]);
-    virtual int GetReturnedToToyBox() { return 0; }
+    virtual int GetReturnedToToyBox() { return m_bReturnedToToyBox; }
 
     // Selection: the flag is stored and every member is given it when the flag is 0 or the
     // member's hint has a bit of kinds; any other member is unselected and so is the group.
     virtual void Select(int selected, std::uint32_t kinds);
     void SelectFlat(int selected) { m_bSelected = selected; }
     int IsSelected() const { return m_bSelected; }
+
+    // --- membership with bounds, texts, simulation state, rollback, replay and relations ---
+    // The recalculate argument asks for the bounds to be recalculated. None of these changes the
+    // member's own group pointer (CTxWorldObject::SetGroup keeps both sides in step).
+    using CTxGroup::AddElement;
+    using CTxGroup::EnsureElement;
+    using CTxGroup::EnsureNotElement;
+    using CTxGroup::RemoveElement;
+    void AddElement(CTxObject* object, int recalculate);
+    // Removing the last member clears the selected flag and zeroes the bounds.
+    void RemoveElement(CTxObject* object, int recalculate);
+    void RemoveElement(ZELDWORD index, int recalculate);
+    // Recalculates only when asked and the count changed.
+    void EnsureElement(CTxObject* object, int recalculate);
+    void EnsureNotElement(CTxObject* object, int recalculate);
+    // 1 when a member's name equals the text exactly.
+    int ContainsObject(const char* name);
+
+    // "DisplayName" and "SummaryInfo" empty (flag word 1), "PrimaryBtnInfo" "Pick Up" and
+    // "SecondaryBtnInfo" "Spin" (flag word 0). The creator calls it; the constructor does not.
+    virtual void SetDefaultProperties();
+    // The display name falls back to the group's name, the summary to "", the buttons to
+    // "Pick Up" and "Spin". The setters store 8-bit texts with flag word 1 without a
+    // pre-simulation record.
+    CZelString GetDisplayName();
+    void SetDisplayName(const char* text);
+    CZelString GetSummaryInfo();
+    void SetSummaryInfo(const char* text);
+    CZelString GetPrimaryBtnInfo();
+    void SetPrimaryBtnInfo(const char* text);
+    CZelString GetSecondaryBtnInfo();
+    void SetSecondaryBtnInfo(const char* text);
+
+    // Stored and returned only.
+    CTxPBody* GetPhysicsBody() const { return m_pBody; }
+    void SetPhysicsBody(CTxPBody* body) { m_pBody = body; }
+    CTxBasicDominoSet* GetWorld() const { return m_pSet; }
+    void SetWorld(CTxBasicDominoSet* set) { m_pSet = set; }
+    void SetReturnedToToyBox(int returned) { m_bReturnedToToyBox = returned; }
+    const zelGUID& GetToyBoxItemSourceGUID() const { return m_ToyBoxSource; }
+    int HasValidToyBoxItemSourceGUID() const;
+    void SetToyBoxItemSourceGUID(const zelGUID& guid) { m_ToyBoxSource = guid; }
+    const float* GetInstantiatedFromToyBoxMatrix() const { return m_ToyBoxMatrix; }
+    void SetInstantiatedFromToyBoxMatrix(const float m[16]);
+    float GetSimulationStartTime() const { return m_fSimStartTime; }
+    void SetSimulationStartTime(float time) { m_fSimStartTime = time; }
+    int GetActionLoop() const { return m_bActionLoop; }
+    void SetActionLoop(int loop) { m_bActionLoop = loop; }
+
+    // The group's own scripts, released with it. AddLuaScript (script) takes over the caller's
+    // reference; AddLuaScript (name) makes a named script (null for a null name) for the caller
+    // to fill. GetLuaScript is null outside the list.
+    void ClearLuaScripts();
+    void AddLuaScript(CTxLuaScript* script);
+    CTxLuaScript* AddLuaScript(const char* name);
+    CTxLuaScript* GetLuaScript(std::int32_t index);
+    std::int32_t GetLuaScriptCount() const { return static_cast<std::int32_t>(m_LuaScripts.GetSize()); }
+
+    // Twelve white lines around the bounds widened by 0.5; nothing without members.
+    void DrawBounds();
+    // Forwarded to every member in order. Trigger boxes (hint 0x200) are left out of the tool tip.
+    void SetVisible(int visible, int updateModel);
+    void SetViewOnly(int viewOnly);
+    void DrawHighlight(const Color4& colour);
+    void RenderInToolTip();
+    // Formats and logs like a world object; an empty message logs nothing.
+    static void Log(ETxConMsgType type, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    void SetBounds(const VTriple& minimum, const VTriple& maximum);
+    VTriple GetTrueCenter() const { return m_TrueCentre; }
+    // Only while the owning level's simulation runs.
+    void SetTrueCenter(const VTriple& centre);
+    void GetPreSimulationBounds(VTriple& minimum, VTriple& maximum) const;
+    const float* GetPreSimulationMatrix() const { return m_PreSimMatrix; }
+
+    // Copies the matrix, then has every member place itself again through its own SetMatrix (its
+    // world matrix is built from the group's during a run), reconnects gear hinges and tracks.
+    // A matrix with an element that is not a finite number is refused.
+    virtual void SetMatrix(const float m[16], int updatePhysics);
+    // SetMatrix (G · m) for a non-null m.
+    void Transform(const float m[16], int updatePhysics);
+
+    // The snapshot taken when a simulation begins (once) and put back when it ends.
+    void RememberPreSimulationState();
+    void RecallPreSimulationState();
+    int IsPreSimulationStateRemembered() const { return m_bPreSimRemembered; }
+
+    // The track of the group's matrix during a run.
+    void BeginSimOrientationTracking();
+    void EndSimOrientationTracking();
+    void TrackSimOrientation();
+    // A time or matrix that is not a finite number is dropped.
+    void AddSimOrientationBlock(float time, const float matrix[16]);
+    // Only the group's matrix moves (the pre-rollback matrix keeps the one before); -1 without a
+    // track.
+    float RollbackTo(float time);
+    void UndoRollback();
+    std::int32_t GetSimOrientationStampCount() const;
+    CPwrBlock* GetSimOrientations() const;
+
+    // While the owning level simulates, the first change of each property records the value from
+    // before (an empty value when there was none) and marks the group changed.
+    void SetProperty(const char* name, const CTxVariant& value) override;
+    void SetProperty(const CTxProperty& property) override;
+    void RefreshBaseProperty(CTxProperty*) override {}
+    CTxVariant* GetPreSimulationProperty(const char* name);
+    // The first record of a name wins.
+    void SetPreSimulationProperty(const char* name, const CTxVariant& value);
+    void RestorePreSimulatorProperties();
+    int HasPropertyChangedDuringSimulation() const { return m_bChangedDuringSim; }
+    void SetPropertyChangedDuringSimulation(int changed) { m_bChangedDuringSim = changed; }
+    void SavePropertiesToMemory(CTxChunkSet* chunkSet) { WritePropertyTree(chunkSet); }
+
+    // Properties in walk order, then each member's checksum, then the 64 bytes of the matrix.
+    virtual void GetChecksum(ZELDWORD& running);
+
+    // Writes nothing with fewer than 2 stamps.
+    void SaveReplayData(CTxChunkSet* parent, float time);
+    // Reads the children of a replay record up to end; nothing without a level. Whole stamps are
+    // added and the group is placed at the last one; a trailing part of a stamp is ignored.
+    void LoadReplayData(CTxStream* stream, ZELDWORD end);
+
+    // Related objects pulled into the group; the walks visit members added on the way. Dominoes
+    // are those of the level resting on a plain world object member (hint exactly 2); joints
+    // are every member's.
+    void EnsureRelatedDominoesInGroup(int recalculate);
+    void EnsureRelatedJointsInGroup();
+
+private:
+    // Frees the scripts, the track and the pre-simulation records (the destructor's part of
+    // this block).
+    void ReleaseGroupState();
+    void RecordBeforeChange(const char* name);
+
+    CTxPBody* m_pBody = nullptr;                           // not owned
+    CTxBasicDominoSet* m_pSet = nullptr;                   // not owned
+    CTxOrientationTrack* m_pTrack = nullptr;               // owned
+    T_ZELMap<CZelString, CTxProperty*> m_PreSimProperties; // owned copies
+    T_ZELArray<CTxLuaScript*> m_LuaScripts;                // one reference each
+    VTriple m_PreSimMin{};
+    VTriple m_PreSimMax{};
+    VTriple m_TrueCentre{};
+    float m_PreSimMatrix[16];
+    float m_ToyBoxMatrix[16];
+    zelGUID m_ToyBoxSource{};
+    float m_fSimStartTime = 0.0f;
+    int m_bPreSimRemembered = 0;
+    int m_bChangedDuringSim = 0;
+    int m_bReturnedToToyBox = 0;
+    int m_bActionLoop = 0;
 
 private:
     float m_Matrix[16];

@@ -10,10 +10,13 @@ CTxWorldObjectGroup::CTxWorldObjectGroup(long id, const char* name) : CTxGroup(i
 {
     MatIdentity(m_Matrix);
     MatIdentity(m_PreRollbackMatrix);
+    MatIdentity(m_PreSimMatrix);
+    MatIdentity(m_ToyBoxMatrix);
 }
 
 CTxWorldObjectGroup::~CTxWorldObjectGroup()
 {
+    ReleaseGroupState();
     // The elements outlive the group only as ungrouped objects.
     for (ZELDWORD i = 0; i < GetSize(); ++i)
     {
@@ -38,9 +41,12 @@ void CTxWorldObjectGroup::AddWorldObject(CTxWorldObject* object, int recalculate
 
 void CTxWorldObjectGroup::RemoveWorldObject(CTxWorldObject* object, int recalculate)
 {
-    EnsureNotElement(object);
-    if (recalculate)
-        CalculateBounds();
+    EnsureNotElement(object, recalculate);
+    if (GetSize() == 0)
+    {
+        m_bSelected = 0;
+        m_BoundsMin = m_BoundsMax = VTriple{};
+    }
 }
 
 void CTxWorldObjectGroup::CalculateBounds()
@@ -51,6 +57,7 @@ void CTxWorldObjectGroup::CalculateBounds()
         auto* object = dynamic_cast<CTxWorldObject*>(GetElement(i));
         if (object == nullptr)
             continue;
+        object->CalculateBounds();
         VTriple lo;
         VTriple hi;
         object->GetBounds(lo, hi);
@@ -66,8 +73,7 @@ void CTxWorldObjectGroup::CalculateBounds()
         m_BoundsMax =
             VTriple{std::max(m_BoundsMax.x, hi.x), std::max(m_BoundsMax.y, hi.y), std::max(m_BoundsMax.z, hi.z)};
     }
-    if (!any)
-        m_BoundsMin = m_BoundsMax = VTriple{};
+    // Without members the bounds stay as they are.
 }
 
 void CTxWorldObjectGroup::GetBounds(VTriple& minimum, VTriple& maximum) const

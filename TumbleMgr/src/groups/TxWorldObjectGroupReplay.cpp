@@ -1,0 +1,154 @@
+// A group's checksum, its replay record in a saved game and the related objects it pulls in.
+//
+// Replay records come from saved games that players share: every child must end inside the
+// record, and the stamps are read in whole 68-byte entries only.
+#include <cstring>
+#include <vector>
+
+#include "MemMgrPwr.h"
+#include "TxBasicDominoSet.h"
+#include "TxChunkSet.h"
+#include "TxOrientationStamps.h"
+#include "TxPJoint.h"
+#include "TxProperty.h"
+#include "TxStream.h"
+#include "TxWorldObject.h"
+#include "TxWorldObjectGroup.h"
+#include "TxWorldObjectIterator.h"
+#include "TxWorldObjectRecords.h"
+#include "zelCRC32.h"
+
+namespace
+{
+
+constexpr ZELDWORD kStampBytes = sizeof(TxOrientationStamp);
+constexpr ZELDWORD kPlainObjectHint = 2;
+// Stamps beyond this many in one record are not read (about 2.2 hours at one stamp per 0.02 s).
+constexpr ZELDWORD kMaxReplayStamps = 400000;
+
+// The object a domino came to rest on. Dominoes record it when they topple; until the domino
+// class answers it here (its GetRestingObject), no domino rests on anything.
+CTxWorldObject* RestingObjectOf(CTxWorldObject* /*domino*/)
+{
+    return nullptr;
+}
+
+// The dominoes of the member's level (hint 1) resting on the member.
+void RelatedDominoes(CTxWorldObject* member, T_ZELArray<CTxWorldObject*>& out)
+{
+    CTxBasicDominoSet* set = member->GetWorld();
+    if (set == nullptr)
+        return;
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* domino = set->GetFirstObject(1, iterator); domino != nullptr;
+         domino = set->GetNextObject(iterator))
+        if (RestingObjectOf(domino) == member)
+            out.Add(domino);
+}
+
+} // namespace
+
+void CTxWorldObjectGroup::GetChecksum(ZELDWORD& running)
+{
+    CTxObjectPropIterator properties(this);
+    for (CTxProperty* property = properties.GetFirstProperty(); property != nullptr;
+         property = properties.GetNextProperty())
+        property->GetChecksum(running);
+    for (ZELDWORD i = 0; i < GetSize(); ++i)
+        if (auto* member = dynamic_cast<CTxWorldObject*>(GetElement(i)))
+            member->GetChecksum(running);
+    zelCalcBlockChecksum32(m_Matrix, sizeof m_Matrix, running);
+}
+
+void CTxWorldObjectGroup::SaveReplayData(CTxChunkSet* parent, float time)
+{
+    const std::int32_t count = GetSimOrientationStampCount();
+    if (parent == nullptr || count < 2)
+        return;
+    std::vector<TxOrientationStamp> entries(static_cast<std::size_t>(count) + 1);
+    CPwrBlock* block = GetSimOrientations();
+    if (block != nullptr)
+    {
+        const auto* held = static_cast<const TxOrientationStamp*>(block->Lock());
+        if (held != nullptr)
+            std::memcpy(entries.data(), held, static_cast<std::size_t>(count) * kStampBytes);
+        block->Unlock();
+    }
+    entries.back().time = time;
+    std::memcpy(entries.back().matrix, m_Matrix, sizeof m_Matrix);
+
+    CTxChunkSet record(GetName(), TX_CHUNK_GROUP_REPLAY);
+    record.Append(static_cast<ZELDWORD>(entries.size() * kStampBytes), TX_CHUNK_REPLAY_STAMPS, "", TXVAR_BINARY,
+                  entries.data());
+    if (m_bChangedDuringSim)
+        SavePropertiesToMemory(&record);
+    parent->Append(&record);
+}
+
+void CTxWorldObjectGroup::LoadReplayData(CTxStream* stream, ZELDWORD end)
+{
+    if (stream == nullptr || m_pSet == nullptr)
+        return;
+    const std::uint64_t limit = std::min<std::uint64_t>(end, stream->GetTotalStreamSize());
+    while (TxReadChildHeader(stream, limit))
+    {
+        const std::uint64_t childEnd = TxChildEnd(stream);
+        stream->SetProcessedChunkFlag(0);
+        switch (stream->GetInputChunkTag())
+        {
+        case TX_CHUNK_PROPERTY:
+            ReadPropertyChunk(stream, static_cast<ZELDWORD>(childEnd));
+            break;
+        case TX_CHUNK_PROPERTY_TREE:
+            ReadPropertyTree(stream, static_cast<ZELDWORD>(childEnd));
+            break;
+        case TX_CHUNK_REPLAY_STAMPS:
+        {
+            // The child lies inside the record, so its size is bounded by the bytes there are.
+            const ZELDWORD size = stream->GetInputChunkDataSize();
+            const ZELDWORD whole = std::min(size / kStampBytes, kMaxReplayStamps);
+            if (whole == 0)
+                break;
+            std::vector<TxOrientationStamp> entries(whole);
+            if (stream->ReadDirect(whole * kStampBytes, entries.data()) != whole * kStampBytes)
+                break;
+            for (const TxOrientationStamp& entry : entries)
+                AddSimOrientationBlock(entry.time, entry.matrix);
+            SetMatrix(entries.back().matrix, 1);
+            break;
+        }
+        default:
+            break;
+        }
+        TxSkipTo(stream, childEnd);
+        stream->SetProcessedChunkFlag(1);
+    }
+    TxSkipTo(stream, limit);
+}
+
+void CTxWorldObjectGroup::EnsureRelatedDominoesInGroup(int recalculate)
+{
+    for (ZELDWORD i = 0; i < GetSize(); ++i)
+    {
+        auto* member = dynamic_cast<CTxWorldObject*>(GetElement(i));
+        if (member == nullptr || member->GetHint() != kPlainObjectHint)
+            continue;
+        T_ZELArray<CTxWorldObject*> dominoes;
+        RelatedDominoes(member, dominoes);
+        for (ZELDWORD d = 0; d < dominoes.GetSize(); ++d)
+            EnsureElement(dominoes[d], recalculate);
+    }
+}
+
+void CTxWorldObjectGroup::EnsureRelatedJointsInGroup()
+{
+    for (ZELDWORD i = 0; i < GetSize(); ++i)
+    {
+        auto* member = dynamic_cast<CTxWorldObject*>(GetElement(i));
+        if (member == nullptr)
+            continue;
+        for (std::int32_t j = 0; j < member->GetRelatedJointCount(); ++j)
+            if (CTxPJoint* joint = member->GetRelatedJoint(j))
+                EnsureElement(joint, 0);
+    }
+}
