@@ -2,6 +2,7 @@
 // that TumbleMgr_Destroy runs first, and the links to the file kinds and the level's load.
 #pragma once
 
+#include "TxResources.h"
 #include "TxTypes.h"
 
 class CDominoSet;
@@ -15,14 +16,13 @@ void TxRegistryRemoveDominoSet(CDominoSet* set);
 void TxRegistryShutdown();
 
 // Stream kinds as the file-kind detection names them.
-constexpr int TX_KIND_UNKNOWN = 1;
-constexpr int TX_KIND_DOMINO_SET = 2;
-constexpr int TX_KIND_VRML = 3;
-constexpr int TX_KIND_3DS = 4;
-constexpr int TX_KIND_TEMPLATE_SET = 5;
-constexpr int TX_KIND_TOY_BOX_ITEM = 6;
-// The stream's kind by its first record, the stream left where it was (1 when the file kinds are
-// not part of the core).
+constexpr int TX_KIND_UNKNOWN = TX_DOMINOSET_UNKNOWN;
+constexpr int TX_KIND_DOMINO_SET = TX_DOMINOSET_LEVEL;
+constexpr int TX_KIND_VRML = TX_DOMINOSET_VRML;
+constexpr int TX_KIND_3DS = TX_DOMINOSET_3DS;
+constexpr int TX_KIND_TEMPLATE_SET = TX_DOMINOSET_MACHINE_TEMPLATE;
+constexpr int TX_KIND_TOY_BOX_ITEM = TX_DOMINOSET_TOY_BOX_ITEM;
+// The stream's kind by its first record, the stream left where it was.
 int TxRegistryStreamKind(CTxStream* stream);
 // The level's load of a stream into the set: 0 on success. Without a stream the empty level is
 // loaded. Fails (-1) for a stream while the level reader is not part of the core.

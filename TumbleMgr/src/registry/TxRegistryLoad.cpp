@@ -17,6 +17,7 @@
 
 #include "TumbleMgr.h"
 #include "TxChunkSet.h"
+#include "TxContentPack.h"
 #include "TxDominoSet.h"
 #include "TxRegistry.h"
 #include "TxStream.h"
@@ -49,7 +50,11 @@ void RunWorker(std::shared_ptr<LoadState> state, CTxStream* stream, void* templa
     t_pLoadState = state.get();
     int kind = TX_KIND_UNKNOWN;
     const ZELDWORD size = stream != nullptr ? stream->GetTotalStreamSize() : 0;
-    LoadNow(stream, size, templateSet, flags, true, &kind);
+    CTxObject* loaded = LoadNow(stream, size, templateSet, flags, true, &kind);
+    // Only a level stays after a background load (it is on the registry's list); an item made
+    // here has no one to take it.
+    if (kind == TX_KIND_TOY_BOX_ITEM && loaded != nullptr)
+        loaded->Release();
     // A level's load and an unreadable stream have sent their record; anything else still ends
     // with one, without a level, so that whoever waits for it is never left waiting.
     if (kind != TX_KIND_UNKNOWN && kind != TX_KIND_DOMINO_SET && kind != TX_KIND_VRML && kind != TX_KIND_3DS)
@@ -111,7 +116,6 @@ CZelString StreamFileName(CTxStream* stream)
 
 CTxObject* LoadNow(CTxStream* stream, ZELDWORD size, void* templateSet, ZELDWORD flags, bool background, int* kindOut)
 {
-    (void)size;
     int kind = TX_KIND_DOMINO_SET;
     if (stream != nullptr)
     {
@@ -150,8 +154,10 @@ CTxObject* LoadNow(CTxStream* stream, ZELDWORD size, void* templateSet, ZELDWORD
             TxSendLoadResult(set);
         return set;
     }
+    case TX_KIND_TOY_BOX_ITEM:
+        return CTxToyBoxItem::LoadFromStream(stream, size);
     default:
-        // Machine-template sets and toy-box items load with their own kinds.
+        // Machine-template sets load with their own kind (not built yet).
         return nullptr;
     }
 }

@@ -4,7 +4,9 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <unistd.h>
@@ -229,4 +231,41 @@ TEST_F(LoadFixture, ALinkedFileIsSkippedWithoutAThread)
     stream->Release();
     TumbleMgr_LinkedFileRelease(path.c_str());
     std::filesystem::remove_all(folder);
+}
+
+namespace
+{
+
+// A toy-box item stream: record 0x80000320 "Toy" holding its quantity record 0x80000321 (2).
+std::vector<std::uint8_t> ToyBoxItemStream()
+{
+    const std::uint8_t quantity[] = {14, 0, 0, 0, 0x21, 0x03, 0x00, 0x80, 0, 3, 2, 0, 0, 0};
+    std::vector<std::uint8_t> bytes = {0, 0, 0, 0, 0x20, 0x03, 0x00, 0x80, 3, 'T', 'o', 'y', 7};
+    bytes.insert(bytes.end(), std::begin(quantity), std::end(quantity));
+    const auto size = static_cast<std::uint32_t>(bytes.size());
+    std::memcpy(bytes.data(), &size, sizeof(size));
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(LoadFixture, AToyBoxItemStreamLoadsTheItemAndInTheBackgroundOnlyItsRecord)
+{
+    const std::vector<std::uint8_t> bytes = ToyBoxItemStream();
+    auto* stream = new CTxMemoryStream(bytes.data(), static_cast<ZELDWORD>(bytes.size()), 0);
+    CTxObject* item = TumbleMgr_Load(stream, static_cast<ZELDWORD>(bytes.size()), nullptr, 0);
+    ASSERT_NE(nullptr, item);
+    EXPECT_STREQ("Toy", item->GetName());
+    EXPECT_TRUE(first.Records().empty()) << "a foreground item load sends no load result";
+    item->Release();
+
+    stream->Rewind();
+    EXPECT_EQ(nullptr, TumbleMgr_Load(stream, static_cast<ZELDWORD>(bytes.size()), nullptr, TX_LOAD_IN_BACKGROUND));
+    stream->Release();
+    EXPECT_EQ(0, TumbleMgr_WaitForAsyncOp(kWaitSeconds));
+    for (RecordingConsole* console : {&first, &second})
+    {
+        ASSERT_EQ(1u, console->Records().size());
+        EXPECT_EQ(EmptyLoadResult(), console->Records()[0]);
+    }
 }
