@@ -36,7 +36,7 @@ DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* br
         btAlignedFree(m_islandManager);
     }
     void* memory = btAlignedAlloc(sizeof(IslandManager), 16);
-    m_islandManager = new (memory) IslandManager(m_pairs);
+    m_islandManager = new (memory) IslandManager(m_pairs, m_islandMembers);
     m_ownsIslandManager = true;
     getBroadphase()->getOverlappingPairCache()->setInternalGhostPairCallback(&m_pairs);
 }
@@ -189,33 +189,83 @@ void DynamicsWorld::performDiscreteCollisionDetection()
 {
     updateAabbs();
     computeOverlappingPairs();
+    listIslandMembers();
     btDiscreteDynamicsWorld::calculateSimulationIslands();
-    wakeMovingIslands();
+    // Bullet's island walk reads the island of every contact of an awake body, so
+    // the partners of the bodies just woken need islands too: the islands are
+    // built again with them (the same islands, each woken body's partners added
+    // in the world's order, as if every body had been indexed).
+    if (wakeMovingIslands()) {
+        listIslandMembers();
+        btDiscreteDynamicsWorld::calculateSimulationIslands();
+    }
     m_islandsBuilt = true;
     dispatchAwakePairs();
     if (m_afterNarrowPhase) m_afterNarrowPhase();
 }
 
+// The bodies an island of this step can hold: the awake ones, their partners,
+// and the bodies of joints and of swept contacts, which Bullet joins as well.
+// Static bodies join no island; their tag says so to Bullet's island walk.
+void DynamicsWorld::listIslandMembers()
+{
+    ++m_step;
+    m_memberStep.resize(std::size_t(m_collisionObjects.size()));
+    m_islandMembers.clear();
+    auto add = [this](btCollisionObject* o) {
+        if (!o || o->getWorldArrayIndex() < 0) return;
+        if (o->isStaticOrKinematicObject()) {
+            o->setIslandTag(-1);
+            o->setCompanionId(-2);
+            return;
+        }
+        unsigned& step = m_memberStep[std::size_t(o->getWorldArrayIndex())];
+        if (step == m_step) return;
+        step = m_step;
+        m_islandMembers.push_back(o);
+    };
+    for (btCollisionObject* o : m_awake) {
+        add(o);
+        if (const btBroadphaseProxy* proxy = o->getBroadphaseHandle()) {
+            for (btBroadphaseProxy* other : m_pairs.partners(proxy))
+                add(static_cast<btCollisionObject*>(other->m_clientObject));
+        }
+    }
+    for (int i = 0; i < getNumConstraints(); ++i) {
+        btTypedConstraint* constraint = getConstraint(i);
+        add(&constraint->getRigidBodyA());
+        add(&constraint->getRigidBodyB());
+    }
+    for (int i = 0; i < m_predictiveManifolds.size(); ++i) {
+        add(const_cast<btCollisionObject*>(m_predictiveManifolds[i]->getBody0()));
+        add(const_cast<btCollisionObject*>(m_predictiveManifolds[i]->getBody1()));
+    }
+    std::sort(m_islandMembers.begin(), m_islandMembers.end(), byWorldOrder);
+}
+
 void DynamicsWorld::calculateSimulationIslands()
 {
-    if (!m_islandsBuilt) btDiscreteDynamicsWorld::calculateSimulationIslands();
+    if (!m_islandsBuilt) {
+        listIslandMembers();
+        btDiscreteDynamicsWorld::calculateSimulationIslands();
+    }
     m_islandsBuilt = false;
 }
 
 // Bullet wakes the sleeping members of an island holding a moving body when it
 // solves the islands; this does the same, earlier.
-void DynamicsWorld::wakeMovingIslands()
+bool DynamicsWorld::wakeMovingIslands()
 {
     auto moving = [](const btCollisionObject* o) {
         int state = o->getActivationState();
         return state == ACTIVE_TAG || state == DISABLE_DEACTIVATION;
     };
-    m_movingIslands.assign(std::size_t(m_collisionObjects.size()), 0);
+    m_movingIslands.assign(m_islandMembers.size(), 0);
     bool any = false;
     for (const btCollisionObject* o : m_awake) {
         if (o->getIslandTag() >= 0 && moving(o)) m_movingIslands[std::size_t(o->getIslandTag())] = any = 1;
     }
-    if (!any) return;
+    if (!any) return false;
     // A sleeper joins an island only through a moving partner or a joint.
     const std::size_t awake = m_awake.size();
     auto wake = [&](btCollisionObject* o) {
@@ -236,7 +286,9 @@ void DynamicsWorld::wakeMovingIslands()
         wake(&constraint->getRigidBodyA());
         wake(&constraint->getRigidBodyB());
     }
-    if (m_awake.size() > awake) std::sort(m_awake.begin(), m_awake.end(), byWorldOrder);
+    if (m_awake.size() == awake) return false;
+    std::sort(m_awake.begin(), m_awake.end(), byWorldOrder);
+    return true;
 }
 
 // Bullet's dispatcher walks every pair of the world and skips those where both

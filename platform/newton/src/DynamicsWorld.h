@@ -66,7 +66,9 @@ public:
     void noteSleeping(btCollisionObject& object) { m_dispatched.push_back(&object); }
 
 private:
-    void wakeMovingIslands();
+    void listIslandMembers();
+    // Whether it woke a body.
+    bool wakeMovingIslands();
     void dispatchAwakePairs();
     bool holdOffStaticSurfaces(btRigidBody& body, btTransform& predicted);
 
@@ -80,8 +82,12 @@ private:
     // Every awake body, and perhaps some that fell asleep since the list was
     // ordered: bodies join when woken, and leave when a step begins.
     std::vector<btCollisionObject*> m_awake;
-    std::vector<btRigidBody*> m_awakeRigid;  // scratch
-    bool m_islandsBuilt = false;             // this step's islands are known
+    std::vector<btRigidBody*> m_awakeRigid;           // scratch
+    std::vector<btCollisionObject*> m_islandMembers;  // see IslandManager
+    // The step in which a body was made an island member, by world index.
+    std::vector<unsigned> m_memberStep;
+    unsigned m_step = 0;
+    bool m_islandsBuilt = false;  // this step's islands are known
 };
 
 }  // namespace newton
