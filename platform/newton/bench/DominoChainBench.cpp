@@ -22,7 +22,8 @@
 //
 // Usage, from the optimised build without sanitizers that scripts/build makes:
 //   bash scripts/build && taskset -c 2 build/release/bench/newton_domino_bench [N ...]   (default: 1000 4096)
-// NEWTON_BENCH_SCENE=row, =serpentine or =resting runs one scene only.
+// NEWTON_BENCH_SCENE=row, =serpentine or =resting runs one scene only (the resting
+// scene runs N=64 and N=4096 unless sizes are given).
 // NEWTON_BENCH_ONLY=layer or =bullet runs one side only.
 // NEWTON_BENCH_STEPS=k stops after k steps (for profiling a part of the run).
 // NEWTON_BENCH_STILL=1 pushes nothing, runs 10 simulated seconds through the
@@ -642,6 +643,7 @@ int main(int argc, char** argv)
 {
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    const bool sized = !sizes.empty();
     if (sizes.empty()) sizes = {1000, 4096};
     const char* only = std::getenv("NEWTON_BENCH_ONLY");
     const char* sceneOnly = std::getenv("NEWTON_BENCH_SCENE");
@@ -651,8 +653,9 @@ int main(int argc, char** argv)
         // Built without the physics driver: no level floor.
         if (scene == Scene::Serpentine) continue;
 #endif
-        // The resting scene compares a level of 4096 with its moving row alone.
-        const std::vector<int> resting = {kRestingRow, 4096};
+        // The resting scene compares a level of 4096 with its moving row alone,
+        // unless sizes are given (NEWTON_BENCH_SCENE=resting ... 64, for one of them).
+        const std::vector<int> resting = sized ? sizes : std::vector<int>{kRestingRow, 4096};
         for (int n : scene == Scene::Resting ? resting : sizes) {
             if (n < 2) continue;
             if (!only || std::strcmp(only, "bullet") != 0) report("layer", scene, n, runLayer);
