@@ -5,8 +5,13 @@
 //   serpentine  rows joined by half-circle turns, as a level lays them out, on a
 //               level floor of triangles made through the physics driver's
 //               triangle-mesh volume (the way a level's floor reaches physics).
-// Each scene runs through the Newton-style layer and, for comparison, built
-// directly on Bullet. Every run happens in a child process so that its peak
+//   resting    rows of 64 side by side on one floor, as a level's quiet part: only
+//               the first row is pushed, and it is set up and pushed again each
+//               time its last domino falls (20 times); the other rows rest.
+//               Steps/s at N=4096 against N=64 (the moving row alone) is what a
+//               sleeping domino costs.
+// Each scene runs through the Newton-style layer and, for comparison (not the
+// resting scene), built directly on Bullet. Every run happens in a child process so that its peak
 // memory is its own.
 //
 // Steps per second are measured over windows of 100 steps: the slowest window,
@@ -17,7 +22,8 @@
 //
 // Usage, from the optimised build without sanitizers that scripts/build makes:
 //   bash scripts/build && taskset -c 2 build/release/bench/newton_domino_bench [N ...]   (default: 1000 4096)
-// NEWTON_BENCH_SCENE=row or =serpentine runs one scene only.
+// NEWTON_BENCH_SCENE=row, =serpentine or =resting runs one scene only (the resting
+// scene runs N=64 and N=4096 unless sizes are given).
 // NEWTON_BENCH_ONLY=layer or =bullet runs one side only.
 // NEWTON_BENCH_STEPS=k stops after k steps (for profiling a part of the run).
 // NEWTON_BENCH_STILL=1 pushes nothing, runs 10 simulated seconds through the
@@ -65,12 +71,13 @@ constexpr long kStillSteps = 800;    // 10 simulated seconds
 
 enum class Scene {
     Row,
-    Serpentine
+    Serpentine,
+    Resting
 };
 
 const char* sceneName(Scene s)
 {
-    return s == Scene::Row ? "row" : "serpentine";
+    return s == Scene::Row ? "row" : s == Scene::Serpentine ? "serpentine" : "resting";
 }
 
 // ---- Layout -------------------------------------------------------------------------
@@ -85,6 +92,12 @@ constexpr float kSerpentineRow = 63 * kSpacing;
 constexpr float kTurnRadius = 8.0f;
 constexpr float kFloorMargin = 20.0f;
 constexpr float kFloorCell = 50.0f;  // the level mesh is a grid of squares of two triangles
+
+// The resting scene: rows of kRestingRow along x, kRestingGap apart, the first one
+// pushed kRestingRuns times over.
+constexpr int kRestingRow = 64;
+constexpr float kRestingGap = 8.0f;
+constexpr int kRestingRuns = 20;
 
 // A domino's foot position on the floor and its direction of travel.
 struct Spot {
@@ -113,6 +126,7 @@ void serpentineOffset(int n, float* ox, float* oz)
 Spot spotOf(Scene scene, int i, int n)
 {
     float s = i * kSpacing;
+    if (scene == Scene::Resting) return {(i % kRestingRow) * kSpacing, (i / kRestingRow) * kRestingGap, 1, 0};
     if (scene == Scene::Row) {
         float along = s - pathLength(n) / 2;
         return {kDiagonal[0] * along, kDiagonal[1] * along, kDiagonal[0], kDiagonal[1]};
@@ -169,6 +183,16 @@ void rowFloorCorners(int n, float* corners)
         corners[k * 3 + 1] = 0;
         corners[k * 3 + 2] = kDiagonal[1] * half * signs[k][0] + side[1] * kRowFloorHalfWidth * signs[k][1];
     }
+}
+
+// The resting scene's floor: a rectangle under every row, as four corners
+// (wound like the row's); its size does not depend on how many rows there are.
+void restingFloorCorners(float* corners)
+{
+    const float x0 = -20, x1 = (kRestingRow - 1) * kSpacing + 20;
+    const float z0 = -20, z1 = (4096 / kRestingRow) * kRestingGap + 20;
+    const float c[12] = {x0, 0, z0, x0, 0, z1, x1, 0, z1, x1, 0, z0};
+    std::memcpy(corners, c, sizeof c);
 }
 
 // The serpentine's level floor: triangles over a grid of squares covering the
@@ -243,7 +267,7 @@ long stepLimit(int n)
 {
     if (still()) return kStillSteps;
     if (const char* s = std::getenv("NEWTON_BENCH_STEPS")) return std::atol(s);
-    return long(n) * 40 + 2000;
+    return long(n) * 40 + 2000 + kRestingRuns * kRestingRow * 40;
 }
 
 double cpuSeconds()
@@ -312,12 +336,15 @@ void keepTransform(const NewtonBody* body, const float* matrix)
 }
 
 // The row's floor, one tree face plus the deep face, as the driver builds it for a flat level.
-NewtonCollision* rowFloor(NewtonWorld* world, int n)
+NewtonCollision* rowFloor(NewtonWorld* world, Scene scene, int n)
 {
     NewtonCollision* tree = NewtonCreateTreeCollision(world, nullptr);
     NewtonTreeCollisionBeginBuild(tree);
     float corners[12];
-    rowFloorCorners(n, corners);
+    if (scene == Scene::Resting)
+        restingFloorCorners(corners);
+    else
+        rowFloorCorners(n, corners);
     NewtonTreeCollisionAddFace(tree, 4, corners, 12, 1);
     float deep[12] = {10, -9999, -10, -10, -9999, -10, -5, -4999, 10, 5, -4999, 10};
     NewtonTreeCollisionAddFace(tree, 4, deep, 12, 1);
@@ -359,7 +386,7 @@ Result runLayer(Scene scene, int n)
     NewtonMaterialSetDefaultFriction(world, group, group, 0.8f, 0.4f);
     NewtonMaterialSetCollisionCallback(world, group, group, nullptr, keepPair, keepContact, nullptr);
 
-    NewtonCollision* tree = scene == Scene::Row ? rowFloor(world, n) : levelFloor(world, n);
+    NewtonCollision* tree = scene == Scene::Serpentine ? levelFloor(world, n) : rowFloor(world, scene, n);
     if (!tree) std::exit(1);
     NewtonBody* floor = NewtonCreateBody(world, tree);
     NewtonReleaseCollision(world, tree);
@@ -405,15 +432,31 @@ Result runLayer(Scene scene, int n)
         for (NewtonBody* d : dominoes) count += !NewtonBodyGetSleepingState(d);
         return count;
     };
+    // The resting scene: once the pushed row is down, it is stood up again and pushed anew.
+    const int last = scene == Scene::Resting ? std::min(n, kRestingRow) - 1 : n - 1;
+    int runs = 0;
+    auto done = [&] {
+        if (!tilted(dominoes[last])) return false;
+        if (scene != Scene::Resting || ++runs == kRestingRuns) return true;
+        for (int i = 0; i <= last; ++i) {
+            NewtonBodySetMatrix(dominoes[i], &start[std::size_t(i) * 16]);
+            NewtonWorldFreezeBody(world, dominoes[i]);
+        }
+        float at[3], dv[3];
+        pushOf(scene, n, at, dv);
+        NewtonAddBodyImpulse(dominoes[0], dv, at);
+        return false;
+    };
     runSteps(
-        r, stepLimit(n), [&] { NewtonUpdate(world, kStep); }, [&] { return tilted(dominoes[n - 1]); }, awake);
+        r, stepLimit(n), [&] { NewtonUpdate(world, kStep); }, done, awake);
     for (int i = 0; i < n; ++i) {
         r.fallen += tilted(dominoes[i]);
         if (r.firstStanding < 0 && !tilted(dominoes[i])) r.firstStanding = i;
         float m[16];
         NewtonBodyGetMatrix(dominoes[i], m);
         r.below += m[13] < 0;
-        r.moved += std::memcmp(m, &start[std::size_t(i) * 16], sizeof m) != 0;
+        // The resting scene counts only the rows that were never pushed.
+        if (i > last || scene != Scene::Resting) r.moved += std::memcmp(m, &start[std::size_t(i) * 16], sizeof m) != 0;
     }
     r.awake = awake();
     r.peakKb = peakRssKb();
@@ -570,7 +613,9 @@ void report(const char* side, Scene scene, int n, Result (*run)(Scene, int))
         double wall[3], cpu[3];
         figures(r.windows, wall);
         figures(r.cpuWindows, cpu);
-        const double front = r.steps > 0 ? pathLength(n) / (r.steps * kStep) : 0;
+        const double path =
+            scene == Scene::Resting ? kRestingRuns * pathLength(std::min(n, kRestingRow)) : pathLength(n);
+        const double front = r.steps > 0 ? path / (r.steps * kStep) : 0;
         std::printf("%-6s %-10s N=%5d  steps=%6ld  steps/s min=%7.1f median=%7.1f mean=%7.1f  "
                     "(processor time: %7.1f %7.1f %7.1f)  front=%5.1f u/s  fallen=%d/%d  peak RSS=%6.1f MB  "
                     "load=%.1f\n",
@@ -579,6 +624,7 @@ void report(const char* side, Scene scene, int n, Result (*run)(Scene, int))
         writeCsvRow(side, scene, n, r, wall, cpu, load);
         if (r.firstStanding >= 0) std::printf("  first domino standing: %d\n", r.firstStanding);
         if (r.below > 0) std::printf("  dominoes below the floor: %d\n", r.below);
+        if (scene == Scene::Resting) std::printf("  resting dominoes moved: %d\n", r.moved);
         if (printWindows()) {
             for (std::size_t w = 0; w < r.windows.size(); ++w)
                 std::printf("  window %4zu  %7.1f steps/s  (processor %7.1f)  awake %d\n", w, kWindow / r.windows[w],
@@ -597,19 +643,23 @@ int main(int argc, char** argv)
 {
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    const bool sized = !sizes.empty();
     if (sizes.empty()) sizes = {1000, 4096};
     const char* only = std::getenv("NEWTON_BENCH_ONLY");
     const char* sceneOnly = std::getenv("NEWTON_BENCH_SCENE");
-    for (Scene scene : {Scene::Row, Scene::Serpentine}) {
+    for (Scene scene : {Scene::Row, Scene::Serpentine, Scene::Resting}) {
         if (sceneOnly && std::strcmp(sceneOnly, sceneName(scene)) != 0) continue;
 #ifndef NEWTON_BENCH_LEVEL_FLOOR
         // Built without the physics driver: no level floor.
         if (scene == Scene::Serpentine) continue;
 #endif
-        for (int n : sizes) {
+        // The resting scene compares a level of 4096 with its moving row alone,
+        // unless sizes are given (NEWTON_BENCH_SCENE=resting ... 64, for one of them).
+        const std::vector<int> resting = sized ? sizes : std::vector<int>{kRestingRow, 4096};
+        for (int n : scene == Scene::Resting ? resting : sizes) {
             if (n < 2) continue;
             if (!only || std::strcmp(only, "bullet") != 0) report("layer", scene, n, runLayer);
-            if (still()) continue;
+            if (still() || scene == Scene::Resting) continue;
             if (!only || std::strcmp(only, "layer") != 0) report("bullet", scene, n, runBullet);
         }
     }

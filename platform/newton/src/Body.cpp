@@ -50,6 +50,7 @@ void Body::reinsert()
     m_world.dynamics().addRigidBody(m_rigid.get());
     m_rigid->forceActivationState(isDynamic() ? ACTIVE_TAG : ISLAND_SLEEPING);
     m_rigid->setDeactivationTime(0);
+    m_world.dynamics().noteAwake(*m_rigid);
 }
 
 void Body::setMassMatrix(float mass, const btVector3& inertia)
@@ -94,6 +95,7 @@ void Body::unfreeze()
 {
     if (!isDynamic()) return;
     m_rigid->activate(true);
+    m_world.dynamics().noteAwake(*m_rigid);
 }
 
 void Body::addVelocityChangeAt(const btVector3& dv, const btVector3& point)
@@ -108,6 +110,7 @@ void Body::addVelocityChangeAt(const btVector3& dv, const btVector3& point)
     btScalar k = m_rigid->getInvMass() + n.dot((m_rigid->getInvInertiaTensorWorld() * rxn).cross(r));
     if (!(k > SIMD_EPSILON)) return;
     m_rigid->activate(true);
+    m_world.dynamics().noteAwake(*m_rigid);
     m_rigid->applyImpulse(n * (speed / k), r);
 }
 

@@ -61,6 +61,40 @@ std::shared_ptr<btCollisionShape> sharedBox(const btVector3& half, btScalar marg
     return box;
 }
 
+// Bodies made of one shared box, placed the same way in the body, share one
+// compound around it as well: the compound, its child record and its bounding
+// tree are read only once built, and a level of thousands of equal dominoes
+// would otherwise hold thousands of equal copies.
+std::shared_ptr<btCompoundShape> sharedCompound(const std::shared_ptr<btCollisionShape>& child,
+                                                const btTransform& local)
+{
+    static std::mutex lock;
+    static std::map<std::array<std::uint32_t, 14>, std::weak_ptr<btCompoundShape>> compounds;
+    std::array<std::uint32_t, 14> key{};
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(child.get());
+    key[0] = std::uint32_t(address);
+    key[1] = std::uint32_t(std::uint64_t(address) >> 32);
+    float values[12];
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) values[r * 3 + c] = float(local.getBasis()[r][c]);
+        values[9 + r] = float(local.getOrigin()[r]);
+    }
+    std::memcpy(key.data() + 2, values, sizeof values);
+
+    std::lock_guard<std::mutex> guard(lock);
+    if (std::shared_ptr<btCompoundShape> found = compounds[key].lock()) return found;
+    auto* compound = new btCompoundShape(true, 1);
+    compound->addChildShape(local, child.get());
+    // The compound keeps its child alive.
+    std::shared_ptr<btCompoundShape> shared(compound, [child](btCompoundShape* c) { delete c; });
+    compounds[key] = shared;
+    if ((compounds.size() & (compounds.size() - 1)) == 0) {
+        for (auto it = compounds.begin(); it != compounds.end();)
+            it = it->second.expired() ? compounds.erase(it) : std::next(it);
+    }
+    return shared;
+}
+
 // A part whose linear map is a rotation after a scale along the primitive's own
 // axes maps onto a native Bullet shape with a rigid local transform; anything else
 // (shear, or a scale the primitive cannot take) goes through its support function.
@@ -134,6 +168,12 @@ std::unique_ptr<BodyShape> BodyShape::fromParts(const std::vector<ConvexPart>& p
     // (see TreeCollision), and Bullet pairs two compounds through their bounding
     // trees, touching only the children that overlap, where a plain convex against
     // a compound would walk every triangle of the floor each step.
+    if (built.size() == 1 && parts.front().kind == PrimitiveKind::Box) {
+        std::shared_ptr<btCompoundShape> compound = sharedCompound(built.front().shape, built.front().local);
+        result->m_root = compound.get();
+        result->m_owned.push_back(std::move(compound));
+        return result;
+    }
     auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(built.size()));
     for (BuiltPart& b : built) {
         compound->addChildShape(b.local, b.shape.get());

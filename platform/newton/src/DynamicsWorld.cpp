@@ -7,6 +7,7 @@
 
 #include <BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletDynamics/ConstraintSolver/btTypedConstraint.h>
 
 namespace newton {
 namespace {
@@ -35,7 +36,7 @@ DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* br
         btAlignedFree(m_islandManager);
     }
     void* memory = btAlignedAlloc(sizeof(IslandManager), 16);
-    m_islandManager = new (memory) IslandManager(m_pairs);
+    m_islandManager = new (memory) IslandManager(m_pairs, m_islandMembers);
     m_ownsIslandManager = true;
     getBroadphase()->getOverlappingPairCache()->setInternalGhostPairCallback(&m_pairs);
 }
@@ -45,13 +46,136 @@ DynamicsWorld::~DynamicsWorld()
     getBroadphase()->getOverlappingPairCache()->setInternalGhostPairCallback(nullptr);
 }
 
+namespace {
+
+bool byWorldOrder(const btCollisionObject* a, const btCollisionObject* b)
+{
+    return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+}
+
+}  // namespace
+
+void DynamicsWorld::noteAwake(btCollisionObject& object)
+{
+    if (object.isActive()) m_awake.push_back(&object);
+}
+
+void DynamicsWorld::beginStep()
+{
+    std::sort(m_awake.begin(), m_awake.end(), byWorldOrder);
+    m_awake.erase(std::unique(m_awake.begin(), m_awake.end()), m_awake.end());
+    m_awake.erase(std::remove_if(m_awake.begin(), m_awake.end(),
+                                 [](const btCollisionObject* o) {
+                                     if (o->isActive()) return false;
+                                     // Bullet resets this every step for every body; a
+                                     // sleeper keeps the value of its last awake step.
+                                     const_cast<btCollisionObject*>(o)->setHitFraction(1);
+                                     return true;
+                                 }),
+                  m_awake.end());
+}
+
+void DynamicsWorld::addRigidBody(btRigidBody* body)
+{
+    btDiscreteDynamicsWorld::addRigidBody(body);
+    noteAwake(*body);
+}
+
+void DynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask)
+{
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    noteAwake(*body);
+}
+
+void DynamicsWorld::removeRigidBody(btRigidBody* body)
+{
+    m_awake.erase(std::remove(m_awake.begin(), m_awake.end(), body), m_awake.end());
+    m_dispatched.erase(std::remove(m_dispatched.begin(), m_dispatched.end(), body), m_dispatched.end());
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+}
+
+// The passes below do what Bullet's do, for the awake bodies only (Bullet's skip
+// a sleeping body in each of them, after visiting it).
+void DynamicsWorld::saveKinematicState(btScalar timeStep)
+{
+    for (btCollisionObject* o : m_awake) {
+        btRigidBody* body = btRigidBody::upcast(o);
+        if (body && body->isKinematicObject()) body->saveKinematicState(timeStep);
+    }
+}
+
+void DynamicsWorld::applyGravity()
+{
+    for (btCollisionObject* o : m_awake) {
+        btRigidBody* body = btRigidBody::upcast(o);
+        if (body && !body->isStaticObject() && body->isActive()) body->applyGravity();
+    }
+}
+
+void DynamicsWorld::clearForces()
+{
+    for (btCollisionObject* o : m_awake) {
+        btRigidBody* body = btRigidBody::upcast(o);
+        if (body && !body->isStaticObject()) body->clearForces();
+    }
+}
+
+void DynamicsWorld::synchronizeMotionStates()
+{
+    for (btCollisionObject* o : m_awake) {
+        btRigidBody* body = btRigidBody::upcast(o);
+        if (body && !body->isStaticObject() && body->isActive()) synchronizeSingleMotionState(body);
+    }
+}
+
+void DynamicsWorld::createPredictiveContacts(btScalar timeStep)
+{
+    releasePredictiveContacts();
+    m_awakeRigid.clear();
+    for (btCollisionObject* o : m_awake) {
+        btRigidBody* body = btRigidBody::upcast(o);
+        if (body && !body->isStaticObject()) m_awakeRigid.push_back(body);
+    }
+    if (!m_awakeRigid.empty())
+        createPredictiveContactsInternal(m_awakeRigid.data(), int(m_awakeRigid.size()), timeStep);
+}
+
+void DynamicsWorld::updateAabbs()
+{
+    for (btCollisionObject* o : m_awake) {
+        if (o->isActive()) updateSingleAabb(o);
+    }
+}
+
+void DynamicsWorld::updateActivationState(btScalar timeStep)
+{
+    for (btCollisionObject* o : m_awake) {
+        btRigidBody* body = btRigidBody::upcast(o);
+        if (!body || body->isStaticObject()) continue;
+        body->updateDeactivation(timeStep);
+        if (body->wantsSleeping()) {
+            if (body->isStaticOrKinematicObject()) {
+                body->setActivationState(ISLAND_SLEEPING);
+            } else {
+                if (body->getActivationState() == ACTIVE_TAG) body->setActivationState(WANTS_DEACTIVATION);
+                if (body->getActivationState() == ISLAND_SLEEPING) {
+                    body->setAngularVelocity(btVector3(0, 0, 0));
+                    body->setLinearVelocity(btVector3(0, 0, 0));
+                }
+            }
+        } else if (body->getActivationState() != DISABLE_DEACTIVATION) {
+            body->setActivationState(ACTIVE_TAG);
+        }
+    }
+}
+
 // Bullet predicts the motion of every body, asleep or not; a sleeping body has
 // no velocity and nothing reads its prediction, so only awake bodies are visited.
 void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep)
 {
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-        btRigidBody* body = m_nonStaticRigidBodies[i];
-        if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
+    for (btCollisionObject* o : m_awake) {
+        btRigidBody* body = btRigidBody::upcast(o);
+        if (!body || !body->isActive() || body->isStaticOrKinematicObject()) continue;
         body->applyDamping(timeStep);
         body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
     }
@@ -65,39 +189,106 @@ void DynamicsWorld::performDiscreteCollisionDetection()
 {
     updateAabbs();
     computeOverlappingPairs();
+    listIslandMembers();
     btDiscreteDynamicsWorld::calculateSimulationIslands();
-    wakeMovingIslands();
+    // Bullet's island walk reads the island of every contact of an awake body, so
+    // the partners of the bodies just woken need islands too: the islands are
+    // built again with them (the same islands, each woken body's partners added
+    // in the world's order, as if every body had been indexed).
+    if (wakeMovingIslands()) {
+        listIslandMembers();
+        btDiscreteDynamicsWorld::calculateSimulationIslands();
+    }
     m_islandsBuilt = true;
     dispatchAwakePairs();
     if (m_afterNarrowPhase) m_afterNarrowPhase();
 }
 
+// The bodies an island of this step can hold: the awake ones, their partners,
+// and the bodies of joints and of swept contacts, which Bullet joins as well.
+// Static bodies join no island; their tag says so to Bullet's island walk.
+void DynamicsWorld::listIslandMembers()
+{
+    ++m_step;
+    m_memberStep.resize(std::size_t(m_collisionObjects.size()));
+    m_islandMembers.clear();
+    auto add = [this](btCollisionObject* o) {
+        if (!o || o->getWorldArrayIndex() < 0) return;
+        if (o->isStaticOrKinematicObject()) {
+            o->setIslandTag(-1);
+            o->setCompanionId(-2);
+            return;
+        }
+        unsigned& step = m_memberStep[std::size_t(o->getWorldArrayIndex())];
+        if (step == m_step) return;
+        step = m_step;
+        m_islandMembers.push_back(o);
+    };
+    for (btCollisionObject* o : m_awake) {
+        add(o);
+        if (const btBroadphaseProxy* proxy = o->getBroadphaseHandle()) {
+            for (btBroadphaseProxy* other : m_pairs.partners(proxy))
+                add(static_cast<btCollisionObject*>(other->m_clientObject));
+        }
+    }
+    for (int i = 0; i < getNumConstraints(); ++i) {
+        btTypedConstraint* constraint = getConstraint(i);
+        add(&constraint->getRigidBodyA());
+        add(&constraint->getRigidBodyB());
+    }
+    for (int i = 0; i < m_predictiveManifolds.size(); ++i) {
+        add(const_cast<btCollisionObject*>(m_predictiveManifolds[i]->getBody0()));
+        add(const_cast<btCollisionObject*>(m_predictiveManifolds[i]->getBody1()));
+    }
+    std::sort(m_islandMembers.begin(), m_islandMembers.end(), byWorldOrder);
+}
+
 void DynamicsWorld::calculateSimulationIslands()
 {
-    if (!m_islandsBuilt) btDiscreteDynamicsWorld::calculateSimulationIslands();
+    if (!m_islandsBuilt) {
+        listIslandMembers();
+        btDiscreteDynamicsWorld::calculateSimulationIslands();
+    }
     m_islandsBuilt = false;
 }
 
 // Bullet wakes the sleeping members of an island holding a moving body when it
 // solves the islands; this does the same, earlier.
-void DynamicsWorld::wakeMovingIslands()
+bool DynamicsWorld::wakeMovingIslands()
 {
     auto moving = [](const btCollisionObject* o) {
         int state = o->getActivationState();
         return state == ACTIVE_TAG || state == DISABLE_DEACTIVATION;
     };
-    m_movingIslands.assign(std::size_t(m_collisionObjects.size()), 0);
-    for (int i = 0; i < m_collisionObjects.size(); ++i) {
-        const btCollisionObject* o = m_collisionObjects[i];
-        if (o->getIslandTag() >= 0 && moving(o)) m_movingIslands[std::size_t(o->getIslandTag())] = 1;
+    m_movingIslands.assign(m_islandMembers.size(), 0);
+    bool any = false;
+    for (const btCollisionObject* o : m_awake) {
+        if (o->getIslandTag() >= 0 && moving(o)) m_movingIslands[std::size_t(o->getIslandTag())] = any = 1;
     }
-    for (int i = 0; i < m_collisionObjects.size(); ++i) {
-        btCollisionObject* o = m_collisionObjects[i];
-        if (o->getIslandTag() < 0 || !m_movingIslands[std::size_t(o->getIslandTag())]) continue;
-        if (o->getActivationState() != ISLAND_SLEEPING) continue;
+    if (!any) return false;
+    // A sleeper joins an island only through a moving partner or a joint.
+    const std::size_t awake = m_awake.size();
+    auto wake = [&](btCollisionObject* o) {
+        if (!o || o->getIslandTag() < 0 || !m_movingIslands[std::size_t(o->getIslandTag())]) return;
+        if (o->getActivationState() != ISLAND_SLEEPING) return;
         o->setActivationState(WANTS_DEACTIVATION);
         o->setDeactivationTime(0);
+        m_awake.push_back(o);
+    };
+    for (std::size_t i = 0; i < awake; ++i) {
+        const btBroadphaseProxy* proxy = m_awake[i]->getBroadphaseHandle();
+        if (!proxy) continue;
+        for (btBroadphaseProxy* other : m_pairs.partners(proxy))
+            wake(static_cast<btCollisionObject*>(other->m_clientObject));
     }
+    for (int i = 0; i < getNumConstraints(); ++i) {
+        btTypedConstraint* constraint = getConstraint(i);
+        wake(&constraint->getRigidBodyA());
+        wake(&constraint->getRigidBodyB());
+    }
+    if (m_awake.size() == awake) return false;
+    std::sort(m_awake.begin(), m_awake.end(), byWorldOrder);
+    return true;
 }
 
 // Bullet's dispatcher walks every pair of the world and skips those where both
@@ -112,8 +303,8 @@ void DynamicsWorld::dispatchAwakePairs()
     btNearCallback nearCallback = dispatcher->getNearCallback();
     m_awakeManifolds.resize(0);
     m_dispatched.clear();
-    for (int i = 0; i < m_collisionObjects.size(); ++i) {
-        btCollisionObject* object = m_collisionObjects[i];
+    for (btCollisionObject* object : m_awake) {
+        const int i = object->getWorldArrayIndex();
         btBroadphaseProxy* proxy = object->getBroadphaseHandle();
         if (!object->isActive() || !proxy) continue;
         m_dispatched.push_back(object);
@@ -159,8 +350,9 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo)
 {
     m_pinned.clear();
     btOverlappingPairCache* cache = getBroadphase()->getOverlappingPairCache();
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-        btRigidBody* mover = m_nonStaticRigidBodies[i];
+    for (btCollisionObject* o : m_awake) {
+        btRigidBody* mover = btRigidBody::upcast(o);
+        if (!mover || mover->isStaticObject()) continue;
         // A partner that still moves shares the sleeper's island and wakes it.
         if (mover->getActivationState() != WANTS_DEACTIVATION || !mover->getBroadphaseHandle()) continue;
         for (btBroadphaseProxy* other : m_pairs.partners(mover->getBroadphaseHandle())) {
@@ -263,8 +455,9 @@ private:
 void DynamicsWorld::integrateTransforms(btScalar timeStep)
 {
     btTransform predicted;
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-        btRigidBody* body = m_nonStaticRigidBodies[i];
+    for (btCollisionObject* o : m_awake) {
+        btRigidBody* body = btRigidBody::upcast(o);
+        if (!body || body->isStaticObject()) continue;
         body->setHitFraction(1);
         if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
         body->predictIntegratedTransform(timeStep, predicted);

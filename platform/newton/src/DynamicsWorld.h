@@ -22,11 +22,30 @@ public:
                   btCollisionConfiguration* configuration, std::function<void()> afterNarrowPhase);
     ~DynamicsWorld() override;
 
+    // Every pass of a step visits the bodies that may be awake (see m_awake), not
+    // every body of the world: a resting level costs nothing per step.
+    void saveKinematicState(btScalar timeStep) override;
+    void applyGravity() override;
+    void clearForces() override;
+    void synchronizeMotionStates() override;
+    void createPredictiveContacts(btScalar timeStep) override;
+    void updateAabbs() override;
+    void updateActivationState(btScalar timeStep) override;
+    void addRigidBody(btRigidBody* body) override;
+    void addRigidBody(btRigidBody* body, int group, int mask) override;
+    void removeRigidBody(btRigidBody* body) override;
     void predictUnconstraintMotion(btScalar timeStep) override;
     void performDiscreteCollisionDetection() override;
     void calculateSimulationIslands() override;
     void solveConstraints(btContactSolverInfo& solverInfo) override;
     void integrateTransforms(btScalar timeStep) override;
+
+    // A body woken outside the world's own passes (activated by the interface).
+    void noteAwake(btCollisionObject& object);
+    // Drops the bodies that sleep from the awake list and orders it by the world's
+    // order; runs as a step begins. The list then holds exactly the awake bodies.
+    void beginStep();
+    const std::vector<btCollisionObject*>& awakeBodies() const { return m_awake; }
 
     // The contact manifolds of this step's pairs with an awake body, empty ones
     // included; valid from the end of the narrow phase until releaseSleepingPairs.
@@ -47,7 +66,9 @@ public:
     void noteSleeping(btCollisionObject& object) { m_dispatched.push_back(&object); }
 
 private:
-    void wakeMovingIslands();
+    void listIslandMembers();
+    // Whether it woke a body.
+    bool wakeMovingIslands();
     void dispatchAwakePairs();
     bool holdOffStaticSurfaces(btRigidBody& body, btTransform& predicted);
 
@@ -58,7 +79,15 @@ private:
     btManifoldArray m_awakeManifolds;
     std::vector<btCollisionObject*> m_dispatched;  // awake at this step's narrow phase
     std::vector<char> m_movingIslands;             // scratch, by island id
-    bool m_islandsBuilt = false;                   // this step's islands are known
+    // Every awake body, and perhaps some that fell asleep since the list was
+    // ordered: bodies join when woken, and leave when a step begins.
+    std::vector<btCollisionObject*> m_awake;
+    std::vector<btRigidBody*> m_awakeRigid;           // scratch
+    std::vector<btCollisionObject*> m_islandMembers;  // see IslandManager
+    // The step in which a body was made an island member, by world index.
+    std::vector<unsigned> m_memberStep;
+    unsigned m_step = 0;
+    bool m_islandsBuilt = false;  // this step's islands are known
 };
 
 }  // namespace newton

@@ -38,6 +38,16 @@ btRigidBody& Joint::parentRigid() const
     return m_parent ? m_parent->rigid() : btTypedConstraint::getFixedBody();
 }
 
+void Joint::wakeBodies()
+{
+    m_child.rigid().activate(true);
+    m_world.dynamics().noteAwake(m_child.rigid());
+    if (m_parent && m_parent->isDynamic()) {
+        m_parent->rigid().activate(true);
+        m_world.dynamics().noteAwake(m_parent->rigid());
+    }
+}
+
 void Joint::removeConstraint()
 {
     if (m_constraint) m_world.dynamics().removeConstraint(m_constraint.get());
@@ -47,8 +57,7 @@ void Joint::addConstraint()
 {
     if (!m_constraint) return;
     m_world.dynamics().addConstraint(m_constraint.get(), m_collisionState == 0);
-    m_child.rigid().activate(true);
-    if (m_parent && m_parent->isDynamic()) m_parent->rigid().activate(true);
+    wakeBodies();
 }
 
 void Joint::setConstraint(std::unique_ptr<btTypedConstraint> constraint)
@@ -85,8 +94,7 @@ void Joint::setLimits(btScalar cone, btScalar twist)
 {
     m_cone = cone;
     m_twist = twist;
-    m_child.rigid().activate(true);
-    if (m_parent && m_parent->isDynamic()) m_parent->rigid().activate(true);
+    wakeBodies();
 }
 
 void Joint::localFrames(const btVector3& pivot, const btVector3& direction, int axisIndex, btTransform& inChild,

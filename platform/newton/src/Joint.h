@@ -70,6 +70,7 @@ public:
 private:
     void removeConstraint();
     void addConstraint();
+    void wakeBodies();
 
     World& m_world;
     Kind m_kind;

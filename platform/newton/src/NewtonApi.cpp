@@ -451,6 +451,7 @@ void NewtonBodySetVelocity(const NewtonBody* b, const dFloat* velocity)
     if (!b || !finite3(velocity) || !body(b)->isDynamic()) return;
     body(b)->rigid().setLinearVelocity(vec(velocity));
     body(b)->rigid().activate(true);
+    body(b)->world().dynamics().noteAwake(body(b)->rigid());
 }
 
 void NewtonBodyGetVelocity(const NewtonBody* b, dFloat* velocity)
@@ -463,6 +464,7 @@ void NewtonBodySetOmega(const NewtonBody* b, const dFloat* omega)
     if (!b || !finite3(omega) || !body(b)->isDynamic()) return;
     body(b)->rigid().setAngularVelocity(vec(omega));
     body(b)->rigid().activate(true);
+    body(b)->world().dynamics().noteAwake(body(b)->rigid());
 }
 
 void NewtonBodyGetOmega(const NewtonBody* b, dFloat* omega)

@@ -163,6 +163,7 @@ void World::step(float timestep)
     m_timestep = timestep;
     m_stepping = true;
     m_veto.clear();
+    m_dynamics->beginStep();
     applyForces();
     m_dynamics->stepSimulation(timestep, 0, timestep);
     reportMotion();
@@ -175,9 +176,9 @@ void World::step(float timestep)
 // through NewtonBodySetForce / NewtonBodySetTorque.
 void World::applyForces()
 {
-    btAlignedObjectArray<btRigidBody*>& moving = m_dynamics->getNonStaticRigidBodies();
-    for (int i = 0; i < moving.size(); ++i) {
-        btRigidBody* rigid = moving[i];
+    for (btCollisionObject* o : m_dynamics->awakeBodies()) {
+        btRigidBody* rigid = btRigidBody::upcast(o);
+        if (!rigid || rigid->isStaticObject()) continue;
         Body* body = Body::of(rigid);
         rigid->clearForces();
         if (!rigid->isActive() || body->dying) continue;
@@ -191,10 +192,10 @@ void World::applyForces()
 
 void World::reportMotion()
 {
-    btAlignedObjectArray<btRigidBody*>& moving = m_dynamics->getNonStaticRigidBodies();
     float matrix[16];
-    for (int i = 0; i < moving.size(); ++i) {
-        btRigidBody* rigid = moving[i];
+    for (btCollisionObject* o : m_dynamics->awakeBodies()) {
+        btRigidBody* rigid = btRigidBody::upcast(o);
+        if (!rigid || rigid->isStaticObject()) continue;
         Body* body = Body::of(rigid);
         if (!rigid->isActive() || body->dying) continue;
         const btTransform& now = rigid->getWorldTransform();
