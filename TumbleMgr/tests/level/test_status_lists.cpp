@@ -13,6 +13,7 @@
 #include "TxVariant.h"
 #include "TxWorldObject.h"
 #include "TxWorldTypes.h"
+#include "registry/main_play_host.h"
 
 namespace
 {
@@ -173,6 +174,28 @@ TEST_F(StatusListsTest, WithoutAPlayScreenForwardingDoesNothing)
     level.JumpToCheckpoint(&checkpoint, 1.0f);
     level.JumpToFlyByCamera(box, 1.0f);
     level.ClearStatusLists();
+}
+
+TEST_F(StatusListsTest, WithAPlayScreenEveryRequestReachesItInOrder)
+{
+    auto* play = new RecordingMainPlay();
+    TxSetSilentPlayScreen(play);
+    ASSERT_EQ(static_cast<CTxgMainPlay*>(play), FindMainPlay());
+    CTxWorldObject* box = Add(TX_HINT_WORLD_OBJECT);
+    CTxCheckpoint checkpoint('B');
+    level.PopUpTextBubble(1, 0, 0, "Hello", VRectangle{0, 0, 1, 1}, 3);
+    level.DismissVisibleTextBubble();
+    level.AddUIAnimation(2, 1, box, nullptr);
+    level.AddUIAnimation(2, 1, static_cast<CTxWorldObjectGroup*>(nullptr), nullptr);
+    level.DismissUIAnimation(2);
+    level.JumpToCheckpoint(&checkpoint, 1.0f);
+    level.JumpToFlyByCamera(box, 1.0f);
+    const std::vector<std::string> expected = {
+        "PopUpTextBubble:Hello", "DismissVisibleTextBubble", "AddObjectUIAnimation", "AddGroupUIAnimation",
+        "DismissUIAnimation",    "JumpToCheckpoint",         "JumpToCheckpoint"};
+    EXPECT_EQ(expected, play->calls);
+    TxSetSilentPlayScreen(nullptr);
+    play->Release();
 }
 
 namespace
