@@ -1,9 +1,8 @@
 #include "CZelPNewtonBallAndSocketJoint.h"
 
 CZelPNewtonBallAndSocketJoint::CZelPNewtonBallAndSocketJoint(CZelPNewtonEngine* engine, CZelPBody* body0,
-                                                             CZelPBody* body1, const VTriple& pivot,
-                                                             float maxConeAngle, float maxTwistAngle,
-                                                             const VTriple& pin, int collide)
+                                                             CZelPBody* body1, const VTriple& pivot, float maxConeAngle,
+                                                             float maxTwistAngle, const VTriple& pin, int collide)
     : CZelPNewtonJoint(engine), m_pBody0(body0), m_pBody1(body1), m_vPivot(pivot), m_fMaxConeAngle(maxConeAngle),
       m_fMaxTwistAngle(maxTwistAngle), m_vPin(pin)
 {

@@ -4,12 +4,13 @@
 #include "CZelPNewtonVolume.h"
 #include "ZelNewtonMatrix.h"
 
-namespace {
+namespace
+{
 
 // Disabled bodies wait this far beyond the level's bounds.
 constexpr float kParkingDistance = 1000.0f;
 
-}  // namespace
+} // namespace
 
 CZelPNewtonBody::CZelPNewtonBody(CZelPNewtonEngine* engine, CZelPVolume* volume)
     : CZelPBody(volume), m_pWorld(engine->GetWorld()), m_pEngine(engine)

@@ -4,7 +4,8 @@
 
 #include "ZelNewtonMatrix.h"
 
-namespace {
+namespace
+{
 
 // Rotation by angle radians about the unit axis (x, y, z), from the axis-angle formula.
 void AxisAngle(float x, float y, float z, float angle, float* m)
@@ -12,15 +13,27 @@ void AxisAngle(float x, float y, float z, float angle, float* m)
     const float c = std::cos(angle);
     const float s = std::sin(angle);
     const float t = 1.0f - c;
-    const float r[16] = {t * x * x + c,     t * x * y - z * s, t * x * z + y * s, 0.0f,
-                         t * x * y + z * s, t * y * y + c,     t * y * z - x * s, 0.0f,
-                         t * x * z - y * s, t * y * z + x * s, t * z * z + c,     0.0f,
-                         0.0f,              0.0f,              0.0f,              1.0f};
+    const float r[16] = {t * x * x + c,
+                         t * x * y - z * s,
+                         t * x * z + y * s,
+                         0.0f,
+                         t * x * y + z * s,
+                         t * y * y + c,
+                         t * y * z - x * s,
+                         0.0f,
+                         t * x * z - y * s,
+                         t * y * z + x * s,
+                         t * z * z + c,
+                         0.0f,
+                         0.0f,
+                         0.0f,
+                         0.0f,
+                         1.0f};
     for (int i = 0; i < 16; ++i)
         m[i] = r[i];
 }
 
-}  // namespace
+} // namespace
 
 NewtonCollision* CZelPNewtonCylinderVolume::CreateCollision()
 {

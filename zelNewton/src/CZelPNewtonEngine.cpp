@@ -12,7 +12,8 @@
 #include "CZelPNewtonPulleyJoint.h"
 #include "CZelPNewtonSphereVolume.h"
 
-namespace {
+namespace
+{
 
 // The pair whose contacts the solver is processing: written by the begin callback, read by the
 // process callbacks that follow it. Only one world steps at a time in the process.
@@ -22,7 +23,7 @@ const NewtonBody* g_contactBody1 = nullptr;
 constexpr float kDefaultPairSoftness = 0.05f;
 constexpr float kWorldHalfSize = 5000.0f;
 
-}  // namespace
+} // namespace
 
 CZelPNewtonEngine::CZelPNewtonEngine() = default;
 
@@ -207,8 +208,7 @@ CZelPJoint* CZelPNewtonEngine::CreateBallAndSocketJoint(CZelPBody* body0, CZelPB
                                                         float maxConeAngle, float maxTwistAngle, const VTriple& pin,
                                                         int collide)
 {
-    return new CZelPNewtonBallAndSocketJoint(this, body0, body1, pivot, maxConeAngle, maxTwistAngle, pin,
-                                             collide);
+    return new CZelPNewtonBallAndSocketJoint(this, body0, body1, pivot, maxConeAngle, maxTwistAngle, pin, collide);
 }
 
 CZelPJoint* CZelPNewtonEngine::CreateHingeJoint(CZelPBody* body0, CZelPBody* body1, const VTriple& pivot,

@@ -59,7 +59,12 @@ public:
     void ForgetPendingJoint(CZelPJoint* joint) { m_aPendingJoints.EnsureNotExists(joint); }
 
 private:
-    enum class EPairValue { Softness, Elasticity, Friction };
+    enum class EPairValue
+    {
+        Softness,
+        Elasticity,
+        Friction
+    };
     // Writes one value of the changed material's pair with every listed material, itself included.
     void WritePairs(CZelPMaterial* changed, EPairValue value);
     void DestroyPendingNatives();

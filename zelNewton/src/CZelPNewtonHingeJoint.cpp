@@ -4,8 +4,7 @@
 
 CZelPNewtonHingeJoint::CZelPNewtonHingeJoint(CZelPNewtonEngine* engine, CZelPBody* body0, CZelPBody* body1,
                                              const VTriple& pivot, const VTriple& axis, int collide)
-    : CZelPNewtonJoint(engine), m_pBody0(body0), m_pBody1(body1), m_vPivot(pivot), m_vAxis(axis),
-      m_nCollide(collide)
+    : CZelPNewtonJoint(engine), m_pBody0(body0), m_pBody1(body1), m_vPivot(pivot), m_vAxis(axis), m_nCollide(collide)
 {
     m_pJoint = NewtonConstraintCreateHinge(m_pWorld, &pivot.x, &axis.x, NativeOf(body0), NativeOf(body1));
     if (body0)

@@ -8,7 +8,8 @@
 #include "zelVVtx3List.h"
 #include "zelVVtxBufferLock.h"
 
-namespace {
+namespace
+{
 
 // Faces whose plane values all lie within this of the first face's count as one plane.
 constexpr float kPlaneTolerance = 0.01f;
@@ -29,7 +30,7 @@ void AddToTree(void* context, int count, const float* corners)
     NewtonTreeCollisionAddFace(static_cast<const NewtonCollision*>(context), count, corners, 3 * sizeof(float), 1);
 }
 
-}  // namespace
+} // namespace
 
 CZelPNewtonPolyVolume::CZelPNewtonPolyVolume(const NewtonWorld* world, T_ZELArray<CZelVFace*>& faces,
                                              const float* matrix)

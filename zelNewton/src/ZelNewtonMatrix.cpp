@@ -55,4 +55,4 @@ VTriple TransformPoint(const VTriple& v, const float* m)
                    (v.x * m[2] + v.y * m[6] + v.z * m[10] + m[14]) / w};
 }
 
-}  // namespace ZelNewtonMatrix
+} // namespace ZelNewtonMatrix

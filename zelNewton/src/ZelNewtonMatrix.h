@@ -17,4 +17,4 @@ bool Inverse(const float* m, float* out);
 void Transpose(const float* m, float* out);
 // (x, y, z, 1) * m divided by w = x*m[3] + y*m[7] + z*m[11] + m[15]; a w of 0 gives the zero vector.
 VTriple TransformPoint(const VTriple& v, const float* m);
-}  // namespace ZelNewtonMatrix
+} // namespace ZelNewtonMatrix

@@ -9,7 +9,8 @@
 #include "CZelPNewtonEngine.h"
 #include "zelPhysics.h"
 
-namespace physics_test {
+namespace physics_test
+{
 
 // The game applies gravity of 100 x 9.8 model units per second squared.
 constexpr float kGravity = -980.0f;
@@ -147,4 +148,4 @@ protected:
     T_ZELArray<CZelPJoint*> joints;
 };
 
-}  // namespace physics_test
+} // namespace physics_test

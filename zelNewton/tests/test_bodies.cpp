@@ -7,7 +7,8 @@
 
 using namespace physics_test;
 
-namespace {
+namespace
+{
 
 struct ContactRecord
 {
@@ -18,14 +19,13 @@ struct ContactRecord
 std::vector<ContactRecord> g_contacts;
 int g_contactAnswer = 1;
 
-int RecordContact(CZelPBody* body0, CZelPBody* body1, const VTriple* position, const VTriple* normal,
-                  float normalSpeed)
+int RecordContact(CZelPBody* body0, CZelPBody* body1, const VTriple* position, const VTriple* normal, float normalSpeed)
 {
     g_contacts.push_back({body0, body1, normalSpeed});
     return g_contactAnswer;
 }
 
-}  // namespace
+} // namespace
 
 using Bodies = PhysicsFixture;
 
@@ -60,7 +60,7 @@ TEST_F(Bodies, ContactCallbackSeesTheBodiesAndCanDropTheContact)
     engine->SetContactCallback(&RecordContact);
 
     Run(1.0f);
-    EXPECT_LT(Position(box).y, -5.0f);  // fell through the floor
+    EXPECT_LT(Position(box).y, -5.0f); // fell through the floor
     ASSERT_FALSE(g_contacts.empty());
     const ContactRecord& first = g_contacts.front();
     EXPECT_TRUE((first.body0 == box && first.body1 == floor) || (first.body0 == floor && first.body1 == box));
@@ -91,13 +91,13 @@ TEST_F(Bodies, DisabledBodyIsParkedAndComesBackWhereItWasPut)
     VTriple p = Position(box);
     EXPECT_FLOAT_EQ(p.x, 1030.0f);
     EXPECT_FLOAT_EQ(p.y, 1040.0f);
-    EXPECT_FLOAT_EQ(p.z, 980.0f);  // z from the minimum corner
+    EXPECT_FLOAT_EQ(p.z, 980.0f); // z from the minimum corner
 
     // Parked asleep: gravity does not move it, and a matrix set now only waits for the enable.
     float moved[16];
     Translation(moved, 5, 6, 7);
     box->SetMatrix(moved);
-    engine->DisableBody(box, 0);  // a second disable changes nothing
+    engine->DisableBody(box, 0); // a second disable changes nothing
     Run(0.5f);
     p = Position(box);
     EXPECT_FLOAT_EQ(p.y, 1040.0f);
@@ -108,7 +108,7 @@ TEST_F(Bodies, DisabledBodyIsParkedAndComesBackWhereItWasPut)
     EXPECT_FLOAT_EQ(p.x, 5.0f);
     EXPECT_FLOAT_EQ(p.y, 6.0f);
     EXPECT_FLOAT_EQ(p.z, 7.0f);
-    engine->EnableBody(box);  // enabling an enabled body changes nothing
+    engine->EnableBody(box); // enabling an enabled body changes nothing
     EXPECT_FLOAT_EQ(Position(box).y, 6.0f);
 
     // Enabled but still asleep until woken.
@@ -136,8 +136,8 @@ TEST_F(Bodies, DeferredDestructionLeavesAnEmptyShell)
     Owner owner;
     CZelPBody* box = MakeBox(1, 1, 1, 0, 10, 0, 1.0f, &owner);
     engine->DisableBody(box, 1);
-    engine->DisableBody(box, 1);  // queued twice, destroyed once
-    EXPECT_FLOAT_EQ(Position(box).y, 1000.0f);  // parked beyond the (zero) bounds
+    engine->DisableBody(box, 1);               // queued twice, destroyed once
+    EXPECT_FLOAT_EQ(Position(box).y, 1000.0f); // parked beyond the (zero) bounds
 
     engine->Advance(0.0125f);
     float m[16];
@@ -197,7 +197,7 @@ TEST_F(Bodies, ImpulsesChangeVelocityAtThePointInEitherArgumentOrder)
     a->GetOmega(wa);
     EXPECT_NEAR(va.z, 3.0f, 1e-4f);
     EXPECT_NEAR(vb.z, 3.0f, 1e-4f);
-    EXPECT_NEAR(wa.x, 0.0f, 1e-4f);  // at the centre: no spin
+    EXPECT_NEAR(wa.x, 0.0f, 1e-4f); // at the centre: no spin
 
     // Off the centre the same velocity change also turns the body.
     engine->AddBodyImpulse(a, VTriple{0, 10.5f, 0}, VTriple{0, 0, 3});
@@ -217,9 +217,9 @@ TEST_F(Bodies, UnitVolumesTakeTheirPlacement)
     CZelPBody* standing = engine->CreateBody(volume);
     volume->Release();
     ASSERT_NE(standing, nullptr);
-    Adopt(standing, -20, 1.6f, 0, 1.0f, 1, 1, 1, &owners[0]);  // set down gently: it is narrow
+    Adopt(standing, -20, 1.6f, 0, 1.0f, 1, 1, 1, &owners[0]); // set down gently: it is narrow
 
-    const float lyingHull[16] = {0, 3, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // local y onto world x
+    const float lyingHull[16] = {0, 3, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; // local y onto world x
     volume = engine->CreateCylinderVolume(lyingHull);
     CZelPBody* lying = engine->CreateBody(volume);
     volume->Release();
@@ -245,7 +245,7 @@ TEST_F(Bodies, UnitVolumesTakeTheirPlacement)
 
     Run(2.0f);
     EXPECT_NEAR(Position(standing).y, 1.5f, 0.05f);
-    EXPECT_NEAR(Position(lying).y, 0.5f, 0.1f);  // a round side settles less exactly
+    EXPECT_NEAR(Position(lying).y, 0.5f, 0.1f); // a round side settles less exactly
     EXPECT_NEAR(Position(sphere).y, 1.0f, 0.05f);
     EXPECT_NEAR(Position(pair).y, 0.5f, 0.05f);
 

@@ -7,7 +7,8 @@
 
 using namespace physics_test;
 
-namespace {
+namespace
+{
 
 int StepsTaken(CZelPhysicsEngine* engine)
 {
@@ -17,11 +18,11 @@ int StepsTaken(CZelPhysicsEngine* engine)
 struct StepCase
 {
     const char* name;
-    std::vector<float> frames;     // successive Advance calls on a fresh world
-    std::vector<int> stepsAfter;   // total steps after each call
+    std::vector<float> frames;   // successive Advance calls on a fresh world
+    std::vector<int> stepsAfter; // total steps after each call
 };
 
-}  // namespace
+} // namespace
 
 using EngineClock = PhysicsFixture;
 
@@ -56,9 +57,9 @@ TEST_F(EngineClock, ElapsedTimeIsTheSumOfSingleFloatSteps)
     engine->Advance(0.03f);
     EXPECT_EQ(engine->GetElapsedTime(), 0.0125f + 0.0125f);
 
-    engine->SetElapsedTime(5.0f);  // moves the clock, simulates nothing
+    engine->SetElapsedTime(5.0f); // moves the clock, simulates nothing
     EXPECT_EQ(engine->GetElapsedTime(), 5.0f);
-    engine->Advance(0.0075f);  // the carried remainder still counts
+    engine->Advance(0.0075f); // the carried remainder still counts
     EXPECT_EQ(engine->GetElapsedTime(), 5.0f);
     engine->Advance(0.0001f);
     EXPECT_EQ(engine->GetElapsedTime(), 5.0125f);
@@ -73,7 +74,7 @@ TEST_F(EngineClock, DestroyWorldResetsTheClockWithOrWithoutAWorld)
     EXPECT_EQ(engine->GetElapsedTime(), 0.0f);
 
     engine->SetElapsedTime(3.0f);
-    engine->Advance(1.0f);  // no world: nothing happens
+    engine->Advance(1.0f); // no world: nothing happens
     EXPECT_EQ(engine->GetElapsedTime(), 3.0f);
     engine->DestroyWorld();
     EXPECT_EQ(engine->GetElapsedTime(), 0.0f);
@@ -96,7 +97,8 @@ TEST_F(EngineClock, WorldBoundsAreStoredAsGiven)
     EXPECT_EQ(max.y, 40.0f);
 }
 
-namespace {
+namespace
+{
 
 NewtonMaterialPairInfo Pair(CZelPNewtonEngine* engine, CZelPMaterial* a, CZelPMaterial* b)
 {
@@ -105,7 +107,7 @@ NewtonMaterialPairInfo Pair(CZelPNewtonEngine* engine, CZelPMaterial* a, CZelPMa
     return info;
 }
 
-}  // namespace
+} // namespace
 
 using EngineMaterials = PhysicsFixture;
 
@@ -120,9 +122,9 @@ TEST_F(EngineMaterials, NewMaterialPairsWithItselfAndEveryListedMaterial)
     EXPECT_FLOAT_EQ(first->GetKineticFriction(), 0.2f);
 
     NewtonMaterialPairInfo self = Pair(engine, first, first);
-    EXPECT_FLOAT_EQ(self.softness, 0.05f);  // fixed, not the mean of the defaults
+    EXPECT_FLOAT_EQ(self.softness, 0.05f); // fixed, not the mean of the defaults
     EXPECT_FLOAT_EQ(self.elasticity, 0.5f);
-    EXPECT_FLOAT_EQ(self.staticFriction, 0.8f);  // sums, not means
+    EXPECT_FLOAT_EQ(self.staticFriction, 0.8f); // sums, not means
     EXPECT_FLOAT_EQ(self.kineticFriction, 0.4f);
     EXPECT_EQ(self.collidable, 1);
     EXPECT_NE(self.begin, nullptr);
@@ -150,7 +152,7 @@ TEST_F(EngineMaterials, NewMaterialPairsWithItselfAndEveryListedMaterial)
 
     engine->SetMaterialKineticFriction(first, 0.1f);
     mixed = Pair(engine, first, second);
-    EXPECT_FLOAT_EQ(mixed.staticFriction, 0.7f);  // both sums rewritten
+    EXPECT_FLOAT_EQ(mixed.staticFriction, 0.7f); // both sums rewritten
     EXPECT_FLOAT_EQ(mixed.kineticFriction, 0.3f);
 
     engine->SetMaterialSoftness(first, 0.125f);
@@ -172,9 +174,9 @@ TEST_F(EngineMaterials, PairKeepsWhatWasWrittenLast)
 {
     CZelPMaterial* a = engine->CreateMaterial();
     CZelPMaterial* b = engine->CreateMaterial();
-    engine->SetMaterialElasticity(a, 0.1f);  // pair (a, b) = (0.1 + 0.5) / 2
+    engine->SetMaterialElasticity(a, 0.1f); // pair (a, b) = (0.1 + 0.5) / 2
     EXPECT_FLOAT_EQ(Pair(engine, a, b).elasticity, 0.3f);
-    engine->SetMaterialElasticity(b, 0.9f);  // rewritten from b's side
+    engine->SetMaterialElasticity(b, 0.9f); // rewritten from b's side
     EXPECT_FLOAT_EQ(Pair(engine, a, b).elasticity, 0.5f);
     // A third material pairs with itself at the fixed softness, whatever a and b hold.
     engine->SetMaterialSoftness(a, 0.3f);
@@ -190,7 +192,7 @@ TEST_F(EngineMaterials, MaterialsEndWithTheWorld)
     engine->CreateMaterial();
     engine->DestroyWorld();
     EXPECT_EQ(engine->GetMaterialList().GetSize(), 0u);
-    EXPECT_EQ(kept->GetRefCount(), 1);  // the engine's reference went with the world
+    EXPECT_EQ(kept->GetRefCount(), 1); // the engine's reference went with the world
     kept->Release();
 
     // Without a world there is nothing a material could belong to.

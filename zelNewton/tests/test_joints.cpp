@@ -11,14 +11,15 @@ using namespace physics_test;
 
 using Joints = PhysicsFixture;
 
-namespace {
+namespace
+{
 
 float Length(const VTriple& v)
 {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(Joints, HingeFollowsItsBodyMovedByHand)
 {
@@ -39,7 +40,7 @@ TEST_F(Joints, HingeFollowsItsBodyMovedByHand)
     EXPECT_NE(hinge->GetInternalJoint(), nullptr);
     EXPECT_EQ(door->IsFrozen(), 1);
     EXPECT_EQ(anchor->IsFrozen(), 1);
-    EXPECT_FLOAT_EQ(hinge->GetPivot().x, -1.0f);  // the stored state stays the creation state
+    EXPECT_FLOAT_EQ(hinge->GetPivot().x, -1.0f); // the stored state stays the creation state
 
     door->Unfreeze();
     const VTriple pivot{-1, 2, 0};
@@ -48,11 +49,11 @@ TEST_F(Joints, HingeFollowsItsBodyMovedByHand)
     {
         Run(1.0f / 60.0f);
         const VTriple p = Position(door);
-        EXPECT_NEAR(Distance(p, pivot), 1.0f, 0.15f);  // the old pivot lies 2.2 away
+        EXPECT_NEAR(Distance(p, pivot), 1.0f, 0.15f); // the old pivot lies 2.2 away
         EXPECT_NEAR(p.z, 0.0f, 0.05f);
         lowest = std::min(lowest, p.y);
     }
-    EXPECT_LT(lowest, 1.5f);  // it swung down about the new pivot
+    EXPECT_LT(lowest, 1.5f); // it swung down about the new pivot
 }
 
 TEST_F(Joints, HingeTurnsItsAxisWithItsBody)
@@ -75,7 +76,7 @@ TEST_F(Joints, HingeTurnsItsAxisWithItsBody)
     EXPECT_NEAR(w.x, 0.0f, 0.05f);
     EXPECT_NEAR(w.z, 0.0f, 0.05f);
     EXPECT_GT(std::fabs(w.y), 0.5f);
-    EXPECT_LT(Length(Position(wheel)), 0.05f);  // the hinge line runs through the centre
+    EXPECT_LT(Length(Position(wheel)), 0.05f); // the hinge line runs through the centre
 }
 
 TEST_F(Joints, BallConeLimitHoldsTheSwing)
@@ -113,8 +114,8 @@ TEST_F(Joints, PulleySpeedsAlongThePinsCancel)
     CZelPBody* up = MakeBox(1, 1, 1, -5, 0, 0, 1.0f);
     CZelPBody* across = MakeBox(1, 1, 1, 5, 0, 0, 1.0f);
     // Crosswise pins: the third argument is the second body's pin, the sixth the first body's.
-    CZelPJoint* pulley = engine->CreatePulleyJoint(up, VTriple{-5, 0, 0}, VTriple{1, 0, 0}, across,
-                                                   VTriple{5, 0, 0}, VTriple{0, 1, 0}, 1.0f);
+    CZelPJoint* pulley = engine->CreatePulleyJoint(up, VTriple{-5, 0, 0}, VTriple{1, 0, 0}, across, VTriple{5, 0, 0},
+                                                   VTriple{0, 1, 0}, 1.0f);
     joints.Add(pulley);
     ASSERT_NE(static_cast<CZelPNewtonJoint*>(pulley)->GetInternalJoint(), nullptr);
 
@@ -125,12 +126,12 @@ TEST_F(Joints, PulleySpeedsAlongThePinsCancel)
     across->GetVelocity(vAcross);
     EXPECT_NEAR(vUp.y + vAcross.x, 0.0f, 0.02f);
     EXPECT_LT(vAcross.x, -0.2f);
-    EXPECT_NEAR(vUp.x, 0.0f, 0.02f);  // each body stays on its own pin
+    EXPECT_NEAR(vUp.x, 0.0f, 0.02f); // each body stays on its own pin
     EXPECT_NEAR(vAcross.y, 0.0f, 0.02f);
 
     Run(0.5f);
     const VTriple a = Position(up), b = Position(across);
-    EXPECT_NEAR((a.y - 0.0f) + (b.x - 5.0f), 0.0f, 0.05f);  // one rope: what one gains the other gives
+    EXPECT_NEAR((a.y - 0.0f) + (b.x - 5.0f), 0.0f, 0.05f); // one rope: what one gains the other gives
     EXPECT_GT(a.y, 0.1f);
 }
 
@@ -147,7 +148,7 @@ TEST_F(Joints, DisabledJointGoesAtTheNextAdvance)
     EXPECT_NE(ball->GetInternalJoint(), nullptr);
 
     engine->DisableJoint(ball, 1);
-    EXPECT_NE(ball->GetInternalJoint(), nullptr);  // still working until the next step
+    EXPECT_NE(ball->GetInternalJoint(), nullptr); // still working until the next step
     engine->Advance(0.0125f);
     EXPECT_EQ(ball->GetInternalJoint(), nullptr);
     ball->UpdateWorldOrientation();
@@ -165,10 +166,10 @@ TEST_F(Joints, JointsForgetNativeJointsThatWentWithTheirBody)
     CZelPBody* anchor = MakeBox(1, 1, 1, 0, 20, 0, 0.0f);
     CZelPBody* a = MakeBox(1, 1, 1, -5, 0, 0, 1.0f);
     CZelPBody* b = MakeBox(1, 1, 1, 5, 0, 0, 1.0f);
-    auto* hinge = static_cast<CZelPNewtonJoint*>(
-        engine->CreateHingeJoint(a, anchor, VTriple{-5, 1, 0}, VTriple{0, 0, 1}, 0));
-    auto* pulley = static_cast<CZelPNewtonJoint*>(engine->CreatePulleyJoint(
-        a, VTriple{-5, 0, 0}, VTriple{0, 1, 0}, b, VTriple{5, 0, 0}, VTriple{0, 1, 0}, 1.0f));
+    auto* hinge =
+        static_cast<CZelPNewtonJoint*>(engine->CreateHingeJoint(a, anchor, VTriple{-5, 1, 0}, VTriple{0, 0, 1}, 0));
+    auto* pulley = static_cast<CZelPNewtonJoint*>(
+        engine->CreatePulleyJoint(a, VTriple{-5, 0, 0}, VTriple{0, 1, 0}, b, VTriple{5, 0, 0}, VTriple{0, 1, 0}, 1.0f));
     joints.Add(hinge);
     joints.Add(pulley);
 

@@ -11,11 +11,12 @@
 #include "zelPhysics.h"
 #include "zelVFace.h"
 
-namespace {
+namespace
+{
 
 constexpr int kDominoCount = 20;
-constexpr float kSpacing = 3.0f;   // centre to centre along the row
-constexpr float kMass = 0.8f;      // 100 x the domino's 0.008
+constexpr float kSpacing = 3.0f; // centre to centre along the row
+constexpr float kMass = 0.8f;    // 100 x the domino's 0.008
 constexpr float kGravity = -980.0f;
 
 void DominoGravity(CZelPBody* body)
@@ -29,15 +30,19 @@ std::string ModulePath()
     return std::string(stage ? stage : ".") + "/zelnewton";
 }
 
-enum class EFloor { Box, Mesh };
+enum class EFloor
+{
+    Box,
+    Mesh
+};
 
 class DominoRow : public ::testing::TestWithParam<EFloor>
 {
 protected:
     void SetUp() override
     {
-        container = std::make_unique<CZelEngineContainer>(ModulePath().c_str(), "CreatePhysicsEngine",
-                                                          "DestroyPhysicsEngine");
+        container =
+            std::make_unique<CZelEngineContainer>(ModulePath().c_str(), "CreatePhysicsEngine", "DestroyPhysicsEngine");
         engine = dynamic_cast<CZelPhysicsEngine*>(container->GetEngine());
         ASSERT_NE(engine, nullptr);
         engine->Init();
@@ -128,7 +133,7 @@ protected:
     CZelPBody* dominoes[kDominoCount] = {};
 };
 
-}  // namespace
+} // namespace
 
 TEST_P(DominoRow, PushedFirstDominoTopplesTheWholeRow)
 {

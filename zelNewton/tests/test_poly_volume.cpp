@@ -7,7 +7,8 @@
 
 using namespace physics_test;
 
-namespace {
+namespace
+{
 
 typedef std::vector<std::vector<float>> Polygons;
 
@@ -19,9 +20,8 @@ void Collect(void* context, int count, const float* corners)
 // A face over a copy of the given vertices; null indices make it unindexed.
 CZelVFace* MakeFace(std::vector<VTriple> vertices, std::vector<ZELWORD> indices, const Plane4* plane = nullptr)
 {
-    return new CZelVFace(static_cast<ZELDWORD>(vertices.size()), vertices.data(),
-                         static_cast<ZELDWORD>(indices.size()), indices.empty() ? nullptr : indices.data(), 1, 0,
-                         plane);
+    return new CZelVFace(static_cast<ZELDWORD>(vertices.size()), vertices.data(), static_cast<ZELDWORD>(indices.size()),
+                         indices.empty() ? nullptr : indices.data(), 1, 0, plane);
 }
 
 Polygons PolygonsOf(CZelPNewtonEngine* engine, std::vector<CZelVFace*> faces, const float* matrix = nullptr)
@@ -32,7 +32,7 @@ Polygons PolygonsOf(CZelPNewtonEngine* engine, std::vector<CZelVFace*> faces, co
     auto* volume = static_cast<CZelPNewtonPolyVolume*>(engine->CreatePolyVolume(list, matrix));
     for (CZelVFace* face : faces)
         if (face)
-            face->Release();  // the volume keeps its own references
+            face->Release(); // the volume keeps its own references
     Polygons polygons;
     volume->ForEachPolygon(&Collect, &polygons);
     volume->Release();
@@ -41,7 +41,7 @@ Polygons PolygonsOf(CZelPNewtonEngine* engine, std::vector<CZelVFace*> faces, co
 
 const std::vector<VTriple> kSquare = {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}};
 
-}  // namespace
+} // namespace
 
 using PolyVolume = PhysicsFixture;
 
@@ -82,9 +82,9 @@ TEST_F(PolyVolume, CornersFollowTheIndicesAndThePlacement)
     Polygons polygons = PolygonsOf(engine, {MakeFace(kSquare, {0, 1, 2, 2, 3, 0})});
     ASSERT_EQ(polygons.size(), 2u);
     ASSERT_EQ(polygons[0].size(), 18u);
-    EXPECT_EQ(polygons[0][6], 1.0f);   // corner 2 = vertex 2 = (1, 0, 1)
+    EXPECT_EQ(polygons[0][6], 1.0f); // corner 2 = vertex 2 = (1, 0, 1)
     EXPECT_EQ(polygons[0][8], 1.0f);
-    EXPECT_EQ(polygons[0][15], 0.0f);  // corner 5 = vertex 0
+    EXPECT_EQ(polygons[0][15], 0.0f); // corner 5 = vertex 0
 
     // Placed as row vectors and divided by w: here w = 2 everywhere.
     const float placement[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 8, 0, 2};
@@ -115,7 +115,7 @@ TEST_F(PolyVolume, HoldsItsFacesWhileItLives)
 
     T_ZELArray<CZelVFace*> none;
     volume = engine->CreatePolyVolume(none, nullptr);
-    EXPECT_EQ(engine->CreateBody(volume), nullptr);  // no faces, no shape
+    EXPECT_EQ(engine->CreateBody(volume), nullptr); // no faces, no shape
     volume->Release();
 }
 

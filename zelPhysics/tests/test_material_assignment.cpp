@@ -4,7 +4,8 @@
 
 #include "zelPhysics.h"
 
-namespace {
+namespace
+{
 
 // A material that records the order in which its setters were called.
 class RecordingMaterial : public CZelPMaterial
@@ -18,13 +19,29 @@ public:
 
     int GetGroupID() override { return m_group; }
     float GetElasticity() override { return m_elasticity; }
-    void SetElasticity(float value) override { m_elasticity = value; m_order += 'e'; }
+    void SetElasticity(float value) override
+    {
+        m_elasticity = value;
+        m_order += 'e';
+    }
     float GetSoftness() override { return m_softness; }
-    void SetSoftness(float value) override { m_softness = value; m_order += 's'; }
+    void SetSoftness(float value) override
+    {
+        m_softness = value;
+        m_order += 's';
+    }
     float GetStaticFriction() override { return m_static; }
-    void SetStaticFriction(float value) override { m_static = value; m_order += 'f'; }
+    void SetStaticFriction(float value) override
+    {
+        m_static = value;
+        m_order += 'f';
+    }
     float GetKineticFriction() override { return m_kinetic; }
-    void SetKineticFriction(float value) override { m_kinetic = value; m_order += 'k'; }
+    void SetKineticFriction(float value) override
+    {
+        m_kinetic = value;
+        m_order += 'k';
+    }
 
     std::string m_order;
 
@@ -33,7 +50,7 @@ private:
     float m_elasticity, m_softness, m_static, m_kinetic;
 };
 
-}  // namespace
+} // namespace
 
 TEST(MaterialAssignment, CopiesElasticityAndBothFrictionsOnly)
 {
@@ -54,7 +71,7 @@ TEST(MaterialAssignment, CopiesElasticityAndBothFrictionsOnly)
     EXPECT_EQ(target->GetRefCount(), 1);
     EXPECT_TRUE(source->m_order.empty());
 
-    to = to;  // self-assignment writes nothing
+    to = to; // self-assignment writes nothing
     EXPECT_EQ(target->m_order, "ekf");
 
     source->Release();
