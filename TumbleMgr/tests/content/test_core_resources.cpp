@@ -17,18 +17,6 @@
 #include "zelVTexture.h"
 #include "zelVideoInit.h"
 
-namespace
-{
-
-std::uint32_t Size(std::uint32_t id, const char* type)
-{
-    const void* data = nullptr;
-    std::uint32_t size = 0;
-    return LoadModuleResource(id, type, &data, &size) == 0 ? size : 0;
-}
-
-} // namespace
-
 TEST(CoreResources, TypesMatchWithoutCaseAndOnlyTheLow16BitsOfTheIdCount)
 {
     const void* upper = nullptr;
