@@ -96,7 +96,9 @@ TEST(FileKinds, TheFirstRecordsTagNamesTheKind)
         EXPECT_EQ(stream.GetTotalBytesProcessed(), 0u);
         EXPECT_EQ(ReadStreamChunkType(&stream), c.kind);
         if (c.kind != TX_DOMINOSET_UNKNOWN)
+        {
             EXPECT_EQ(stream.GetTotalBytesProcessed(), ZELDWORD(10 + std::strlen(stream.GetInputChunkName())));
+        }
 
         const std::string path = folder.path + "/file.bin";
         {
