@@ -12,6 +12,7 @@
 #include "TumbleMgr.h"
 #include "TxChunkSet.h"
 #include "TxMemory.h"
+#include "TxStockAssets.h"
 
 namespace
 {
@@ -69,6 +70,8 @@ void TumbleMgr_Destroy()
     }
     for (CTxConsole* console : consoles)
         console->Release();
+    // The stock assets and parrot models (their workers joined) go while their video engine is there.
+    TxStockAssetsShutdown();
     TumbleMgr_SetVideoModule(nullptr);
     TumbleMgr_SetPhysicsModule(nullptr);
     TumbleMgr_SetScriptingModule(nullptr);
