@@ -155,7 +155,9 @@ void CTxMarbleTrackLength::SetLength(float length)
     SetPropertyDisplayName("Length", "Length (cm)");
 }
 
-CTxMarbleTrackFlat::CTxMarbleTrackFlat() : CTxMarbleTrackLength("CreateTxMarbleTrackFlat", "DestroyTxMarbleTrackFlat") {}
+CTxMarbleTrackFlat::CTxMarbleTrackFlat() : CTxMarbleTrackLength("CreateTxMarbleTrackFlat", "DestroyTxMarbleTrackFlat")
+{
+}
 
 CZelVModel* CTxMarbleTrackFlat::GetPieceModel()
 {
@@ -183,8 +185,7 @@ CZelVModel* CTxMarbleTrackStart::GetPieceModel()
 }
 
 // The curve's destroy name is the straight piece's: that entry deletes any piece.
-CTxMarbleTrackCurve::CTxMarbleTrackCurve()
-    : CTxMarbleTrack("CreateTxMarbleTrackCurve", "DestroyTxMarbleTrackStraight")
+CTxMarbleTrackCurve::CTxMarbleTrackCurve() : CTxMarbleTrack("CreateTxMarbleTrackCurve", "DestroyTxMarbleTrackStraight")
 {
 }
 

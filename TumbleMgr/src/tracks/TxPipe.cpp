@@ -5,10 +5,10 @@
 #include <initializer_list>
 #include <vector>
 
-#include "TxMatrix.h"
-#include "TxTrackSupport.h"
 #include "../shapes/TxShapeSupport.h"
+#include "TxMatrix.h"
 #include "TxSubdivision.h"
+#include "TxTrackSupport.h"
 #include "TxTracks.h"
 
 using namespace TxShape;
@@ -320,7 +320,8 @@ void CTxPipe::RebuildMesh(const float m[16])
 
     std::vector<unsigned short> indices;
     indices.reserve(18 * std::size_t(count) + 48);
-    auto add = [&indices](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    auto add = [&indices](std::uint32_t a, std::uint32_t b, std::uint32_t c)
+    {
         indices.push_back(static_cast<unsigned short>(a));
         indices.push_back(static_cast<unsigned short>(b));
         indices.push_back(static_cast<unsigned short>(c));
@@ -332,7 +333,8 @@ void CTxPipe::RebuildMesh(const float m[16])
         add(v + a, a + 1, v + a + 1);
     }
     // A cap quad goes in only when it lies on one side of y = 0.
-    auto oneSide = [&vertices](std::initializer_list<std::uint32_t> list) {
+    auto oneSide = [&vertices](std::initializer_list<std::uint32_t> list)
+    {
         bool below = true;
         bool above = true;
         for (std::uint32_t i : list)

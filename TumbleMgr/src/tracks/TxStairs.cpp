@@ -149,13 +149,14 @@ void CTxStairs::RebuildMesh(const float m[16])
 
     CTxModelSubdivisionInfo info(this);
     RemoveAllPolygons();
-    auto addList = [this, &info, reverse](std::vector<TXVtx3>& vertices, std::vector<unsigned short> indices) {
+    auto addList = [this, &info, reverse](std::vector<TXVtx3>& vertices, std::vector<unsigned short> indices)
+    {
         if (reverse)
             ReverseIndices(indices.data(), static_cast<std::uint32_t>(indices.size()));
         AddPolygon(static_cast<std::uint32_t>(vertices.size()), vertices.data(),
                    static_cast<std::uint32_t>(indices.size()), indices.data(), &info);
     };
-    const std::vector<unsigned short> stepIndices = {0, 2, 1, 1, 2, 3, 4,  6,  5,  5,  6,  7,
+    const std::vector<unsigned short> stepIndices = {0, 2,  1, 1, 2,  3,  4,  6,  5,  5,  6,  7,
                                                      8, 10, 9, 9, 10, 11, 12, 14, 13, 13, 14, 15};
     const std::vector<unsigned short> quadIndices = {0, 1, 2, 1, 3, 2};
     const float x0 = -w / 2.0f;

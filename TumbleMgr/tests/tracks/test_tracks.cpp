@@ -32,8 +32,8 @@ struct Added
 template <class Kind> class Recording : public Kind
 {
 public:
-    using Kind::Kind;
     using Kind::AddPolygon;
+    using Kind::Kind;
     std::uint32_t AddPolygon(std::uint32_t vertexCount, TXVtx3* vertices, std::uint32_t indexCount,
                              unsigned short* indices, CTxModelSubdivisionInfo* info) override
     {
@@ -242,8 +242,8 @@ TEST_F(PipeTest, PropertiesAreClampedAndFewIterationsBuildNothing)
         std::int32_t storedCount;
     };
     const Case cases[] = {
-        {"StartAngle", CTxVariant(-10.0f), 0.0f, 0},  {"EndAngle", CTxVariant(400.0f), 360.0f, 0},
-        {"Radius", CTxVariant(0.0f), 1.0f, 0},        {"Length", CTxVariant(-3.0f), 1.0f, 0},
+        {"StartAngle", CTxVariant(-10.0f), 0.0f, 0}, {"EndAngle", CTxVariant(400.0f), 360.0f, 0},
+        {"Radius", CTxVariant(0.0f), 1.0f, 0},       {"Length", CTxVariant(-3.0f), 1.0f, 0},
         {"Iterations", CTxVariant(4L), 0.0f, 5},     {"Iterations", CTxVariant(8L), 0.0f, 8},
         {"Iterations", CTxVariant(-7L), 0.0f, 5},    {"Iterations", CTxVariant(2.5e10), 0.0f, 2147483647},
     };
@@ -377,8 +377,8 @@ TEST_F(TrackTest, LengthPiecesStretchTheirFarEndAndScaleTheirTexture)
          1.0f},
         {"straight", Make<CTxMarbleTrackStraight>("Straight1"), TumbleMgr_GetFlatTrackModel(), "FlatTrack",
          kTxMeshTrackStraight, 1.0f},
-        {"start", Make<CTxMarbleTrackStart>("Start1"), TumbleMgr_GetStartTrackModel(), "StartTrack",
-         kTxMeshTrackStart, 9.0f},
+        {"start", Make<CTxMarbleTrackStart>("Start1"), TumbleMgr_GetStartTrackModel(), "StartTrack", kTxMeshTrackStart,
+         9.0f},
     };
     for (const Case& c : cases)
     {
