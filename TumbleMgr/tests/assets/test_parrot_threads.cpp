@@ -1,8 +1,10 @@
 // The parrot-model cache: names, one worker per pending load, references, the wait for pending
 // loads, and many requests from several threads with a teardown while the loads run.
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "TxConsole.h"
 #include "TxParrotSlots.h"
 #include "TxStockAssets.h"
 #include "world/world_fixture.h"
@@ -19,6 +21,16 @@ public:
     void TryEnsureModel() override { ++ensured; }
     int ensured = 0;
 };
+
+void CollectLine(CTxConsole*, const void* data, ETxConMsgFormat format, ETxConMsgType, ETxConMsgPriority, void* param)
+{
+    if (format != TX_MSGFMT_TEXT)
+        return;
+    std::string line;
+    for (const zelwchar* unit = static_cast<const zelwchar*>(data); *unit != 0; ++unit)
+        line.push_back(static_cast<char>(*unit));
+    static_cast<std::vector<std::string>*>(param)->push_back(line);
+}
 
 } // namespace
 
@@ -99,12 +111,14 @@ TEST_F(ParrotTest, ManyThreadsRequestEveryParrotAndTeardownJoinsTheLoads)
     std::vector<std::vector<CZelVModel*>> given(4);
     std::vector<std::thread> requesters;
     for (int t = 0; t < 4; ++t)
-        requesters.emplace_back([&names, &given, t] {
-            for (int round = 0; round < 3; ++round)
-                for (const char* name : names)
-                    if (CZelVModel* model = TumbleMgr_GetParrotModel(name, (t == 0 && round == 2) ? 1 : 0))
-                        given[t].push_back(model);
-        });
+        requesters.emplace_back(
+            [&names, &given, t]
+            {
+                for (int round = 0; round < 3; ++round)
+                    for (const char* name : names)
+                        if (CZelVModel* model = TumbleMgr_GetParrotModel(name, (t == 0 && round == 2) ? 1 : 0))
+                            given[t].push_back(model);
+            });
     for (std::thread& requester : requesters)
         requester.join();
     std::size_t answered = 0;
@@ -126,4 +140,26 @@ TEST_F(ParrotTest, ManyThreadsRequestEveryParrotAndTeardownJoinsTheLoads)
     TxStockAssetsShutdown();
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(before[i] + 2, TxParrotLoadsStarted(names[i])) << names[i];
+}
+
+// The parrot resource is one no model reader here takes: each parrot still gets a model, an empty
+// one, and the consoles one line per load.
+TEST_F(ParrotTest, AnUnreadableParrotResourceGivesAnEmptyModelAndOneLine)
+{
+    TumbleMgr_DestroyParrotModels();
+    std::vector<std::string> lines;
+    CTxConsole* console = new CTxConsole(CZelString("Parrots"), &CollectLine, &lines);
+    TumbleMgr_AddConsole(console);
+    CZelVModel* model = TumbleMgr_GetParrotModel("Tamsin", 1);
+    TumbleMgr_RemoveConsole(console);
+    console->Release();
+    ASSERT_NE(nullptr, model);
+    EXPECT_EQ(0, model->IsValid());
+    EXPECT_EQ(nullptr, model->GetFirstSubdivision());
+    model->Release();
+    std::size_t parrotLines = 0;
+    for (const std::string& line : lines)
+        if (line.find("Parrot mesh 4 could not be read") != std::string::npos)
+            ++parrotLines;
+    EXPECT_EQ(1u, parrotLines);
 }

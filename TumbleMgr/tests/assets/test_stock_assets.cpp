@@ -83,6 +83,14 @@ TEST_F(StockAssetTest, IndexedAssetsAnswerNullOrEmptyOutsideTheirRange)
     for (int value : {3, -1})
         EXPECT_EQ(0u, TumbleMgr_GetSystemLuaScript(value).GetLength()) << value;
 
+    // Destroying the parrot models also lets go of the ten cached balloons.
+    CZelVMaterial* balloon = TumbleMgr_GetThoughtBalloonMaterial(3);
+    ASSERT_NE(nullptr, balloon);
+    const int held = balloon->AddRef();
+    TumbleMgr_DestroyParrotModels();
+    EXPECT_EQ(held - 1, balloon->GetRefCount());
+    balloon->Release();
+
     for (int slot = -1; slot <= TX_STOCK_MATERIAL_COUNT; ++slot)
         EXPECT_EQ(nullptr, TumbleMgr_GetStockMaterial(slot)) << "slot " << slot << " never filled";
     TxStockAssetsLoadStockMaterials();
