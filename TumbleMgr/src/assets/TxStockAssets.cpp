@@ -409,8 +409,8 @@ void TumbleMgr_WaitForAllPendingParrotModelLoads(CTxBasicDominoSet* set)
         return;
     // Parrots have no collection of their own: they are found in the world-object chain by hint.
     CTxWorldObjectIterator iterator;
-    for (CTxWorldObject* object = set->GetFirstObject(kParrotHint | TX_HINT_WORLD_OBJECT, iterator);
-         object != nullptr; object = set->GetNextObject(iterator))
+    for (CTxWorldObject* object = set->GetFirstObject(kParrotHint | TX_HINT_WORLD_OBJECT, iterator); object != nullptr;
+         object = set->GetNextObject(iterator))
         if ((object->GetHint() & kParrotHint) != 0)
             if (auto* parrot = dynamic_cast<CTxParrotModelUser*>(object))
                 parrot->TryEnsureModel();
