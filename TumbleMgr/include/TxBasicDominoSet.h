@@ -141,7 +141,7 @@ public:
     virtual CTxMaterial* GetPreviewThumbnail() { return m_pPreviewThumbnail; }
     virtual void SetPreviewThumbnail(CTxMaterial* material);
     // The video material named by "DominoMaterialOverride" when the video module knows it, else
-    // the core's stock domino material (none until the stock assets are present).
+    // the core's stock domino material (TumbleMgr_GetDominoMaterial).
     void* GetDominoModelMaterial();
     virtual int GetPhysicsBodyType(CTxWorldObject*) { return 0; }
 

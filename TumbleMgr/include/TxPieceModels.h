@@ -4,9 +4,10 @@
 // state of a model turns white, the far-end vertices of the length pieces are listed (the pieces
 // stretch them to their length), and the track pieces' normals are corrected.
 //
-// Where the bytes come from is a source function: the core's resource table once the host or the
-// core installs one (SetPieceModelSource), otherwise small stand-in models built here in the video
-// engine's own model format (BuildPieceModelStandIn). Used from the main thread only.
+// Where the bytes come from is a source function: one the host installs (SetPieceModelSource),
+// otherwise the core's own resource table (LoadModuleResource), falling back to small stand-in
+// models built here in the video engine's own model format (BuildPieceModelStandIn) for an id the
+// table lacks. Used from the main thread only.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +27,7 @@ constexpr ZELDWORD kTxMeshRope = 214;
 // Yields the bytes of the MESH resource of the id: 0 with data and size (valid for the life of the
 // process), -1 when there is none.
 using TxMeshResourceSource = int (*)(ZELDWORD id, const void** data, ZELDWORD* size);
-// Installs the source (null: the stand-ins). Models loaded before stay.
+// Installs the source (null: the core's resource table). Models loaded before stay.
 TX_API void SetPieceModelSource(TxMeshResourceSource source);
 
 // The stand-in of the id in the video engine's model format, built through the video module: one

@@ -7,6 +7,7 @@
 
 #include "TumbleMgr.h"
 #include "TxMatrix.h"
+#include "TxResources.h"
 #include "TxStream.h"
 #include "TxSubdivision.h"
 #include "zelVModel.h"
@@ -207,6 +208,20 @@ void Prepare(Piece& piece)
     info.UnlockVertexBuffer();
 }
 
+int StandInSource(ZELDWORD id, const void** data, ZELDWORD* size);
+
+// The core's own MESH resource of the id; the stand-in when the core does not carry it.
+int CoreResourceSource(ZELDWORD id, const void** data, ZELDWORD* size)
+{
+    std::uint32_t length = 0;
+    if (LoadModuleResource(id, "MESH", data, &length) == 0)
+    {
+        *size = length;
+        return 0;
+    }
+    return StandInSource(id, data, size);
+}
+
 int StandInSource(ZELDWORD id, const void** data, ZELDWORD* size)
 {
     static_assert(sizeof(g_StandIns) / sizeof(g_StandIns[0]) == sizeof(g_Pieces) / sizeof(g_Pieces[0]));
@@ -235,7 +250,7 @@ CZelVModel* Get(ZELDWORD id)
         return nullptr;
     const void* data = nullptr;
     ZELDWORD size = 0;
-    const TxMeshResourceSource source = g_pSource != nullptr ? g_pSource : StandInSource;
+    const TxMeshResourceSource source = g_pSource != nullptr ? g_pSource : CoreResourceSource;
     if (source(id, &data, &size) != 0 || data == nullptr || size == 0)
         return nullptr;
     piece->model = LoadModelFromBytes(video, data, size);

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "TxBasicDominoSet.h"
+#include "TxResources.h"
 #include "TxStream.h"
 #include "TxVideoModule.h"
 #include "zelVModel.h"
@@ -15,13 +16,16 @@ std::atomic<ZELEVENT*> gLoadCancelEvent{nullptr};
 
 constexpr int kUnitCubeResource = 105;
 
-// The bytes of one of the core's built-in MESH resources. The core carries no model resources
-// until its stock assets are built in, so none is found yet.
-bool FindModelResource(int, const void*& bytes, ZELDWORD& size)
+// The bytes of one of the core's built-in MESH resources.
+bool FindModelResource(int id, const void*& bytes, ZELDWORD& size)
 {
+    std::uint32_t length = 0;
     bytes = nullptr;
     size = 0;
-    return false;
+    if (LoadModuleResource(static_cast<std::uint32_t>(id), "MESH", &bytes, &length) != 0)
+        return false;
+    size = length;
+    return true;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "TxBasicDominoSet.h"
 #include "TxMaterial.h"
+#include "TxStockAssets.h"
 #include "TxVariant.h"
 #include "TxVideoModule.h"
 #include "TxWorldObjectGroup.h"
@@ -171,6 +172,5 @@ void* CTxBasicDominoSet::GetDominoModelMaterial()
         if (void* material = GetVideoModule()->gfxGetMaterial(text))
             return material;
     }
-    // The stock domino material comes with the core's stock assets, not present yet.
-    return nullptr;
+    return TumbleMgr_GetDominoMaterial();
 }

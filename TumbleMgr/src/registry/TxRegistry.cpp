@@ -14,6 +14,7 @@
 #include "TxDominoSet.h"
 #include "TxRecords.h"
 #include "TxRegistry.h"
+#include "TxStockAssets.h"
 #include "TxVariant.h"
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
@@ -77,6 +78,7 @@ CTxBasicDominoSet* TxGetDominoSet(ZELDWORD index)
 void TumbleMgr_Init()
 {
     LogToConsoles(TX_MSG_NOTICE, "Initializing Tumble Manager");
+    TxStockAssetsInit();
     g_pActiveSet = nullptr;
     TumbleMgr_SetEditorHandle(nullptr);
     for (CTxLinkedFile* file : g_LinkedFiles)

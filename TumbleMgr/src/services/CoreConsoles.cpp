@@ -13,6 +13,7 @@
 #include "TxChunkSet.h"
 #include "TxMemory.h"
 #include "TxRegistry.h"
+#include "TxStockAssets.h"
 
 namespace
 {
@@ -71,6 +72,8 @@ void TumbleMgr_Destroy()
     }
     for (CTxConsole* console : consoles)
         console->Release();
+    // The stock assets and parrot models (their workers joined) go while their video engine is there.
+    TxStockAssetsShutdown();
     TumbleMgr_SetVideoModule(nullptr);
     TumbleMgr_SetPhysicsModule(nullptr);
     TumbleMgr_SetScriptingModule(nullptr);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "TxShapes.h"
+#include "TxTracks.h"
 
 CTxWorldObject* TxCreateShape(const char* createName)
 {
@@ -25,5 +26,6 @@ CTxWorldObject* TxCreateShape(const char* createName)
     for (const Kind& kind : kKinds)
         if (std::strcmp(kind.name, createName) == 0)
             return kind.make();
-    return nullptr;
+    // The marble-track pieces, pipes and stairs.
+    return TxCreateTrackObject(createName);
 }

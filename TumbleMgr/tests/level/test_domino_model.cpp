@@ -7,6 +7,7 @@
 #include "TxChunkSet.h"
 #include "TxConsole.h"
 #include "TxDomino.h"
+#include "TxStockAssets.h"
 #include "TxStream.h"
 #include "world/world_fixture.h"
 #include "zelVFace.h"
@@ -545,7 +546,9 @@ TEST_F(DominoModel, TheNodeTakesTheCurrentDominoMaterial)
         CTxBasicDominoSet level;
         level.UpdateDominoSetMaterial(); // no model: nothing
         ASSERT_EQ(0, level.LoadEmptyDominoSet());
-        EXPECT_EQ(nullptr, level.GetDominoStateNode()->GetMaterial());
+        // Without an override the node has the core's stock domino material.
+        CZelVMaterial* stock = TumbleMgr_GetDominoMaterial();
+        EXPECT_EQ(stock, level.GetDominoStateNode()->GetMaterial());
         const int marbleRefs = marble->GetRefCount();
         const int slateRefs = slate->GetRefCount();
         level.SetProperty("DominoMaterialOverride", CTxVariant("Marble"));
@@ -557,10 +560,10 @@ TEST_F(DominoModel, TheNodeTakesTheCurrentDominoMaterial)
         EXPECT_EQ(slate, level.GetDominoStateNode()->GetMaterial());
         EXPECT_EQ(marbleRefs, marble->GetRefCount());
         EXPECT_EQ(slateRefs + 1, slate->GetRefCount());
-        // No such material: the node keeps what it has.
+        // No such material: the stock domino material (the node keeps what it has without one).
         level.SetProperty("DominoMaterialOverride", CTxVariant("Granite"));
         level.UpdateDominoSetMaterial();
-        EXPECT_EQ(slate, level.GetDominoStateNode()->GetMaterial());
+        EXPECT_EQ(stock != nullptr ? stock : slate, level.GetDominoStateNode()->GetMaterial());
 
         // A set made while the override names a material starts with it.
         CTxBasicDominoSet other;

@@ -2,6 +2,7 @@
 // knows it.
 #include <cstring>
 
+#include "TxStockAssets.h"
 #include "world/world_fixture.h"
 
 namespace
@@ -9,14 +10,16 @@ namespace
 
 int gMarble;
 
-// Knows one material, "Marble".
+// Knows one material of its own, "Marble", besides the engine's.
 class MarbleVideo : public RecordingVideo
 {
 public:
     using RecordingVideo::RecordingVideo;
     void* gfxGetMaterial(const char* name) override
     {
-        return name != nullptr && std::strcmp(name, "Marble") == 0 ? &gMarble : nullptr;
+        if (name != nullptr && std::strcmp(name, "Marble") == 0)
+            return &gMarble;
+        return RecordingVideo::gfxGetMaterial(name);
     }
 };
 
@@ -32,11 +35,14 @@ TEST_F(LevelMaterial, OverrideNamesAMaterialTheVideoModuleKnows)
     TumbleMgr_SetVideoModule(marbleVideo);
     {
         CTxBasicDominoSet level;
-        EXPECT_EQ(level.GetDominoModelMaterial(), nullptr); // no stock material yet
+        // Without an override, or with one the video module does not know: the stock material.
+        void* stock = TumbleMgr_GetDominoMaterial();
+        EXPECT_NE(stock, nullptr);
+        EXPECT_EQ(level.GetDominoModelMaterial(), stock);
         level.SetProperty("DominoMaterialOverride", CTxVariant("Marble"));
         EXPECT_EQ(level.GetDominoModelMaterial(), &gMarble);
         level.SetProperty("DominoMaterialOverride", CTxVariant("Slate"));
-        EXPECT_EQ(level.GetDominoModelMaterial(), nullptr);
+        EXPECT_EQ(level.GetDominoModelMaterial(), stock);
     }
     TumbleMgr_SetVideoModule(video);
     marbleVideo->Release();

@@ -35,12 +35,14 @@ TEST_F(LevelModels, ReplacingAMaterialSwapsEveryUseInTheLevelModel)
     EXPECT_EQ(newMaterial->Release(), 0);
 }
 
-TEST_F(LevelModels, UnitCubeStaysAbsentWithoutTheCoreResource)
+TEST_F(LevelModels, UnitCubeLoadsOnceFromTheCoreResource)
 {
     CTxBasicDominoSet level;
     level.EnsureUnitCubeModel();
+    void* cube = level.GetUnitCubeModel();
+    EXPECT_NE(cube, nullptr);
     level.EnsureUnitCubeModel();
-    EXPECT_EQ(level.GetUnitCubeModel(), nullptr);
+    EXPECT_EQ(level.GetUnitCubeModel(), cube);
     level.Unload();
     EXPECT_EQ(level.GetUnitCubeModel(), nullptr);
 }
