@@ -274,8 +274,11 @@ struct World
         for (const std::string& call : context->log)
             out << call << "\n";
         const CZelVStateNode& s = context->GetCurrentState();
-        out << "state " << s.GetLighting() << " " << s.GetCull() << " " << s.GetDepth() << " " << s.GetSrcBlend()
-            << " " << s.GetDstBlend() << " " << (s.GetMaterial() == material ? "probe" : s.GetMaterial() ? "other" : "none")
+        out << "state " << s.GetLighting() << " " << s.GetCull() << " " << s.GetDepth() << " " << s.GetSrcBlend() << " "
+            << s.GetDstBlend() << " "
+            << (s.GetMaterial() == material ? "probe"
+                : s.GetMaterial()           ? "other"
+                                            : "none")
             << " textures " << context->GetTexturesEnabled() << " depth " << context->GetStateDepth() << " locks "
             << context->GetRenderStateLock() << " " << context->GetLockedRenderMesh() << " lights "
             << context->GetLightCount() << " mode " << context->CZelVContext::GetMatrixMode() << "\n";
@@ -535,10 +538,11 @@ std::vector<Row> Rows()
              return std::string();
          }},
     };
-    auto add = [&rows](int slot, const char* name, std::function<void(World&)> bridge,
-                       std::function<void(World&)> direct)
+    auto add =
+        [&rows](int slot, const char* name, std::function<void(World&)> bridge, std::function<void(World&)> direct)
     {
-        rows.push_back({slot, name, [bridge](World& w)
+        rows.push_back({slot, name,
+                        [bridge](World& w)
                         {
                             bridge(w);
                             return std::string();
@@ -550,8 +554,8 @@ std::vector<Row> Rows()
                         }});
     };
     // Drawing rows run inside a frame, so what they queue reaches the driver.
-    auto frame = [&add](int slot, const char* name, std::function<void(World&)> bridge,
-                        std::function<void(World&)> direct)
+    auto frame =
+        [&add](int slot, const char* name, std::function<void(World&)> bridge, std::function<void(World&)> direct)
     {
         add(
             slot, name,
@@ -572,7 +576,10 @@ std::vector<Row> Rows()
         48, "gfxPrint(x, y, z)", [](World& w) { w.video->gfxPrint(0.1f, 0.2f, 0.3f, "forty-eight", 2); },
         [](World& w) { w.context->Print(0.1f, 0.2f, 0.3f, "forty-eight", 2); });
     frame(
-        49, "gfxPrint(point)", [](World& w) { w.video->gfxPrint(VTriple{0.4f, 0.5f, 0.6f}, "forty-nine"); },
+        49, "gfxPrint(point)",
+        [](World& w) {
+            w.video->gfxPrint(VTriple{0.4f, 0.5f, 0.6f}, "forty-nine");
+        },
         [](World& w) { w.context->Print(0.4f, 0.5f, 0.6f, "forty-nine", 0); });
     frame(
         50, "gfxDrawPolygon(indices)", [](World& w) { w.video->gfxDrawPolygon(TXPOLY_TRIANGLES, 3, g_Tri, 3, g_Idx); },
@@ -582,11 +589,20 @@ std::vector<Row> Rows()
         [](World& w) { w.context->DrawPolygon(ZEL_MESH_LINE_STRIP, 3, g_Tri, 0, nullptr); });
     frame(
         52, "gfxDrawBillboard(matrices)",
-        [](World& w) { w.video->gfxDrawBillboard(VTriple{0.1f, 0.2f, 0}, 0.3f, g_M2, g_M3, 0.25f, 0.75f); },
-        [](World& w) { w.context->DrawBillboard(VTriple{0.1f, 0.2f, 0}, 0.3f, g_M2, g_M3, 0.25f, 0.75f); });
+        [](World& w) {
+            w.video->gfxDrawBillboard(VTriple{0.1f, 0.2f, 0}, 0.3f, g_M2, g_M3, 0.25f, 0.75f);
+        },
+        [](World& w) {
+            w.context->DrawBillboard(VTriple{0.1f, 0.2f, 0}, 0.3f, g_M2, g_M3, 0.25f, 0.75f);
+        });
     frame(
-        53, "gfxDrawBillboard", [](World& w) { w.video->gfxDrawBillboard(VTriple{0.2f, 0.1f, 0}, 0.4f, 0.5f, 0.125f); },
-        [](World& w) { w.context->DrawBillboard(VTriple{0.2f, 0.1f, 0}, 0.4f, 0.5f, 0.125f); });
+        53, "gfxDrawBillboard",
+        [](World& w) {
+            w.video->gfxDrawBillboard(VTriple{0.2f, 0.1f, 0}, 0.4f, 0.5f, 0.125f);
+        },
+        [](World& w) {
+            w.context->DrawBillboard(VTriple{0.2f, 0.1f, 0}, 0.4f, 0.5f, 0.125f);
+        });
     frame(
         54, "gfxRenderModel", [](World& w) { w.video->gfxRenderModel(w.model); },
         [](World& w) { w.context->CallMesh(w.model); });
@@ -649,13 +665,22 @@ std::vector<Row> Rows()
                         return F(r) + F(g) + F(b) + F(a);
                     }});
     add(
-        67, "gfxTranslate", [](World& w) { w.video->gfxTranslate(VTriple{1, 2, 3}); },
+        67, "gfxTranslate",
+        [](World& w) {
+            w.video->gfxTranslate(VTriple{1, 2, 3});
+        },
         [](World& w) { w.context->Translate(1, 2, 3); });
     add(
-        68, "gfxRotate", [](World& w) { w.video->gfxRotate(30, VTriple{0, 1, 0.5f}); },
+        68, "gfxRotate",
+        [](World& w) {
+            w.video->gfxRotate(30, VTriple{0, 1, 0.5f});
+        },
         [](World& w) { w.context->Rotate(30, 0, 1, 0.5f); });
     add(
-        69, "gfxScale", [](World& w) { w.video->gfxScale(VTriple{2, 3, 4}); },
+        69, "gfxScale",
+        [](World& w) {
+            w.video->gfxScale(VTriple{2, 3, 4});
+        },
         [](World& w) { w.context->Scale(2, 3, 4); });
     add(
         70, "gfxLookAt", [](World& w) { w.video->gfxLookAt(1, 2, 3, 4, 5, 6, 0, 1, 0); },
@@ -758,20 +783,37 @@ std::vector<Row> Rows()
         88, "gfxSetLightEnabled", [](World& w) { w.video->gfxSetLightEnabled(w.light, 0); },
         [](World& w) { w.light->SetEnabled(0); });
     add(
-        89, "gfxSetLightDirection", [](World& w) { w.video->gfxSetLightDirection(w.light, VTriple{0, -0.5f, 1}); },
-        [](World& w) { w.light->SetDirection(VTriple{0, -0.5f, 1}); });
+        89, "gfxSetLightDirection",
+        [](World& w) {
+            w.video->gfxSetLightDirection(w.light, VTriple{0, -0.5f, 1});
+        },
+        [](World& w) {
+            w.light->SetDirection(VTriple{0, -0.5f, 1});
+        });
     add(
         90, "gfxSetLightAmbientColor",
-        [](World& w) { w.video->gfxSetLightAmbientColor(w.light, Color4{0.1f, 0.2f, 0.3f, 1}); },
-        [](World& w) { w.light->SetAmbientColor(Color4{0.1f, 0.2f, 0.3f, 1}); });
+        [](World& w) {
+            w.video->gfxSetLightAmbientColor(w.light, Color4{0.1f, 0.2f, 0.3f, 1});
+        },
+        [](World& w) {
+            w.light->SetAmbientColor(Color4{0.1f, 0.2f, 0.3f, 1});
+        });
     add(
         91, "gfxSetLightDiffuseColor",
-        [](World& w) { w.video->gfxSetLightDiffuseColor(w.light, Color4{0.4f, 0.5f, 0.6f, 1}); },
-        [](World& w) { w.light->SetDiffuseColor(Color4{0.4f, 0.5f, 0.6f, 1}); });
+        [](World& w) {
+            w.video->gfxSetLightDiffuseColor(w.light, Color4{0.4f, 0.5f, 0.6f, 1});
+        },
+        [](World& w) {
+            w.light->SetDiffuseColor(Color4{0.4f, 0.5f, 0.6f, 1});
+        });
     add(
         92, "gfxSetLightSpecularColor",
-        [](World& w) { w.video->gfxSetLightSpecularColor(w.light, Color4{0.7f, 0.8f, 0.9f, 1}); },
-        [](World& w) { w.light->SetSpecularColor(Color4{0.7f, 0.8f, 0.9f, 1}); });
+        [](World& w) {
+            w.video->gfxSetLightSpecularColor(w.light, Color4{0.7f, 0.8f, 0.9f, 1});
+        },
+        [](World& w) {
+            w.light->SetSpecularColor(Color4{0.7f, 0.8f, 0.9f, 1});
+        });
     rows.push_back({93, "gfxGetModelBounds",
                     [](World& w)
                     {
@@ -805,10 +847,8 @@ std::vector<Row> Rows()
                     {
                         VTriple start{0.25f, 0.125f, 4}, end{0.25f, 0.125f, -4};
                         ZelFindPolyResult result;
-                        const int hit =
-                            w.video->gfxFindClosestPolygon(w.model, g_M3, start, end, "Part", result, 0x10);
-                        return std::to_string(hit) + F(result.hitPoint[0]) + F(result.hitPoint[1]) +
-                               F(result.distance);
+                        const int hit = w.video->gfxFindClosestPolygon(w.model, g_M3, start, end, "Part", result, 0x10);
+                        return std::to_string(hit) + F(result.hitPoint[0]) + F(result.hitPoint[1]) + F(result.distance);
                     },
                     [](World& w)
                     {
@@ -820,8 +860,7 @@ std::vector<Row> Rows()
                         query.flags = 0x10;
                         ZelFindPolyResult result;
                         const int hit = w.model->FindClosestPolygon(query, result);
-                        return std::to_string(hit) + F(result.hitPoint[0]) + F(result.hitPoint[1]) +
-                               F(result.distance);
+                        return std::to_string(hit) + F(result.hitPoint[0]) + F(result.hitPoint[1]) + F(result.distance);
                     }});
     rows.push_back({96, "gfxFindClosestPolygonByViewport",
                     [](World& w)
@@ -829,17 +868,17 @@ std::vector<Row> Rows()
                         float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
                         ZelFindPolyResult result;
                         const int hit = w.video->gfxFindClosestPolygonByViewport(
-                            w.model, g_M3, 0.5f, 0.5f, VTriple{0.3f, 0.3f, 5}, identity, identity, 0.5f, 50.0f,
-                            "Part", result, 0x10);
+                            w.model, g_M3, 0.5f, 0.5f, VTriple{0.3f, 0.3f, 5}, identity, identity, 0.5f, 50.0f, "Part",
+                            result, 0x10);
                         return std::to_string(hit) + F(result.hitPoint[0]) + F(result.distance);
                     },
                     [](World& w)
                     {
                         float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
                         ZelFindPolyResult result;
-                        const int hit = w.model->FindClosestPolygonByViewport(g_M3, 0.5f, 0.5f, VTriple{0.3f, 0.3f, 5},
-                                                                               identity, identity, 0.5f, 50.0f, "Part",
-                                                                               result, 0x10);
+                        const int hit =
+                            w.model->FindClosestPolygonByViewport(g_M3, 0.5f, 0.5f, VTriple{0.3f, 0.3f, 5}, identity,
+                                                                  identity, 0.5f, 50.0f, "Part", result, 0x10);
                         return std::to_string(hit) + F(result.hitPoint[0]) + F(result.distance);
                     }});
     add(
@@ -852,7 +891,8 @@ std::vector<Row> Rows()
         99, "gfxSetModelLightProperty", [](World& w) { w.video->gfxSetModelLightProperty(w.model, 4, 2, g_M1); },
         [](World& w) { w.model->SetModelLightProperty(4, 2, g_M1); });
     add(
-        100, "gfxAssociateMaterialWithModel", [](World& w) { w.video->gfxAssociateMaterialWithModel(w.material, w.model); },
+        100, "gfxAssociateMaterialWithModel",
+        [](World& w) { w.video->gfxAssociateMaterialWithModel(w.material, w.model); },
         [](World& w) { w.material->AddRef(); });
     add(
         101, "gfxUnassociateMaterialWithModel",
@@ -888,8 +928,8 @@ std::vector<Row> Rows()
             CZelVStateNode state;
             info.MakeStateNode(state);
             unsigned short i[3] = {0, 2, 1};
-            w.model->AddPolygonToModel(ZEL_MESH_TRIANGLES, 3, &g_Tri[0].pos.x, &g_Tri[0].normal.x, &g_Tri[0].u,
-                                       nullptr, i, 3, "Added", 48, &state);
+            w.model->AddPolygonToModel(ZEL_MESH_TRIANGLES, 3, &g_Tri[0].pos.x, &g_Tri[0].normal.x, &g_Tri[0].u, nullptr,
+                                       i, 3, "Added", 48, &state);
             w.context->BeginRender();
             w.context->CallMeshSubdivision(w.model, "Added");
             w.context->EndRender();
@@ -1006,5 +1046,76 @@ TEST(VideoForwardingTest, EveryOperationMakesTheOneCallItStandsFor)
         through.Free();
         direct.Free();
     }
+    zelVideoDestroy();
+}
+
+// Only the two free operations take null as their ordinary case; every other operation given a
+// null model, light, material, array or name answers its failure value and touches nothing.
+TEST(VideoForwardingTest, NullArgumentsAnswerTheFailureValue)
+{
+    zelVideoInit();
+    World w;
+    w.Make();
+    CTxVideoModule* v = w.video;
+    VTriple low{9, 9, 9}, high{9, 9, 9}, start{0.25f, 0.125f, 4}, end{0.25f, 0.125f, -4};
+    ZelFindPolyResult result;
+    const std::string before = w.State();
+
+    w.context->BeginRender();
+    v->gfxDrawPolygon(TXPOLY_TRIANGLES, 3, nullptr, 3, g_Idx);
+    v->gfxDrawPolygon(TXPOLY_TRIANGLES, 3, nullptr);
+    v->gfxPrint(0, 0, 0, nullptr, 0);
+    v->gfxPrint(VTriple{0, 0, 0}, nullptr);
+    v->gfxRenderModel(nullptr);
+    v->gfxRenderModelSubdivision(nullptr, "Part");
+    w.context->EndRender();
+    EXPECT_TRUE(w.context->GetDraws().empty());
+    // What the engine makes of these is its own (the indices left out, the current matrices, the
+    // whole model): they only must not fault.
+    w.context->BeginRender();
+    v->gfxDrawPolygon(TXPOLY_TRIANGLES, 3, g_Tri, 3, nullptr);
+    v->gfxDrawBillboard(VTriple{0, 0, 0}, 1.0f, nullptr, nullptr, 0.0f, 0.0f);
+    v->gfxRenderModelSubdivision(w.model, nullptr);
+    w.context->EndRender();
+    w.context->ClearLog();
+    w.context->log.clear();
+    w.engine->ClearCallLog();
+
+    EXPECT_EQ(nullptr, v->gfxGetMaterial(nullptr));
+    v->gfxGetMaterialColor(TXMATCLR_AMBIENT, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(0, v->gfxGetModelBounds(nullptr, "Part", low, high));
+    EXPECT_EQ(0, v->gfxFindClosestPolygon(nullptr, g_M3, start, end, "Part", result, 0));
+    EXPECT_EQ(
+        0, v->gfxFindClosestPolygonByViewport(nullptr, g_M3, 0, 0, start, nullptr, nullptr, 1, 2, nullptr, result, 0));
+    EXPECT_EQ(
+        0, v->gfxFindClosestPolygonByViewport(w.model, g_M3, 0, 0, start, nullptr, nullptr, 1, 2, nullptr, result, 0));
+    v->gfxTransformModel(w.model, "Part", nullptr, 1);
+    v->gfxSetModelMatrix(w.model, "Part", nullptr, 1);
+    v->gfxSetModelLightProperty(nullptr, 1, 2, g_M1);
+    v->gfxAttachPolygonToModel(w.model, TXPOLY_TRIANGLES, 3, nullptr, 0, nullptr, "Part", nullptr);
+    v->gfxAttachPolygonToModel(nullptr, TXPOLY_TRIANGLES, 3, const_cast<TXVtx3*>(g_Tri), 0, nullptr, "Part", nullptr);
+    EXPECT_EQ(nullptr, v->gfxCopyModel(nullptr, "Part"));
+    v->gfxBuildCollisionInfo(nullptr, 1, 2, 3);
+    v->gfxFreeCollisionInfo(nullptr);
+    v->gfxAssociateMaterialWithModel(nullptr, w.model);
+    v->gfxUnassociateMaterialWithModel(nullptr, w.model);
+    v->gfxSetLightType(nullptr, TXLIGHT_SPOT);
+    v->gfxSetLightEnabled(nullptr, 0);
+    v->gfxSetLightDirection(nullptr, start);
+    v->gfxSetLightAmbientColor(nullptr, Color4{0, 0, 0, 0});
+    v->gfxSetLightDiffuseColor(nullptr, Color4{0, 0, 0, 0});
+    v->gfxSetLightSpecularColor(nullptr, Color4{0, 0, 0, 0});
+    std::uint32_t size = 5;
+    v->gfxSaveModel(TXMODEL_ZEL, nullptr, nullptr, &size, 1, 0, nullptr);
+    v->gfxSaveModel(TXMODEL_ZEL, w.model, nullptr, nullptr, 1, 0, nullptr);
+    EXPECT_EQ(5u, size);
+    v->gfxSaveMaterial(nullptr, w.material);
+    v->gfxMatMul(nullptr);
+    v->gfxSetMatrix(nullptr);
+    v->gfxFreeModel(nullptr);
+    v->gfxFreeMaterial(nullptr);
+    EXPECT_EQ(9.0f, low.x);
+    EXPECT_EQ(before, w.State());
+    w.Free();
     zelVideoDestroy();
 }
