@@ -106,11 +106,11 @@ protected:
     int m_bRightDown = 0;
     VDouble m_RightDownAt{0.0f, 0.0f};
     CZelString m_ToolTip;
-    CZelString m_HelpLocation;             // set by the derived tool
-    CTxMaterial* m_pImage = nullptr;       // one reference
-    CTxEditorModule* m_pEditor = nullptr;  // not referenced
-    CTxVideoModule* m_pVideo = nullptr;    // the module installed when the button was made
-    void* m_pAudio = nullptr;              // likewise
+    CZelString m_HelpLocation;            // set by the derived tool
+    CTxMaterial* m_pImage = nullptr;      // one reference
+    CTxEditorModule* m_pEditor = nullptr; // not referenced
+    CTxVideoModule* m_pVideo = nullptr;   // the module installed when the button was made
+    void* m_pAudio = nullptr;             // likewise
     std::int32_t m_nWidth = 32;
     ETXEditorCursorType m_eDefaultCursor = TXCURSOR_ARROW;
     VTriple m_WorldPosition{0.0f, 0.0f, 0.0f};

@@ -219,8 +219,8 @@ std::uint32_t CTxButton::AddPolygon(std::uint32_t vertexCount, TXVtx3* vertices,
     // The engine keeps no colour per vertex (its fourth array is a tangent list it does not copy):
     // the state's colours rule the polygons.
     static_cast<CZelVModel*>(m_pPreviewModel)
-        ->AddPolygonToModel(ZEL_MESH_TRIANGLES, vertexCount, &vertices->pos.x, &vertices->normal.x, &vertices->u, nullptr,
-                            used, indexCount, GetName(), static_cast<long>(sizeof(TXVtx3)), &state);
+        ->AddPolygonToModel(ZEL_MESH_TRIANGLES, vertexCount, &vertices->pos.x, &vertices->normal.x, &vertices->u,
+                            nullptr, used, indexCount, GetName(), static_cast<long>(sizeof(TXVtx3)), &state);
     return 0;
 }
 

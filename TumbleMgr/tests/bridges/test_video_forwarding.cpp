@@ -294,7 +294,12 @@ struct World
         context->CZelVTestContext::GetViewport(x, y, w, h);
         out << "viewport " << x << " " << y << " " << w << " " << h << "\n";
         for (const CZelVTestContext::Draw& draw : context->GetDraws())
-            out << "draw " << draw.meshType << " " << draw.vertexCount << " " << draw.indexCount << "\n";
+            out << "draw " << draw.meshType << " " << draw.vertexCount << " " << draw.indexCount << " state "
+                << draw.lighting << draw.cull << draw.depth << draw.srcBlend << draw.dstBlend << " "
+                << (draw.material == material ? "probe"
+                    : draw.material           ? "other"
+                                              : "none")
+                << " " << F(draw.ambient.g) << F(draw.diffuse.r) << F(draw.specular.b) << "\n";
         VTriple low{}, high{};
         out << "bounds " << model->GetBounds(nullptr, low, high) << F(low.x) << F(low.y) << F(high.x) << F(high.y);
         out << " part " << model->GetIdentityBounds("Part", low, high) << F(low.x) << F(high.z) << "\n";
@@ -912,7 +917,14 @@ std::vector<Row> Rows()
         {
             CTxModelSubdivisionInfo info;
             info.SetCullState(TXCULL_NONE);
+            info.SetDepthState(TXDEPTH_TEST);
+            info.SetSrcBlendState(TXBLEND_SRC_ALPHA);
+            info.SetDstBlendState(TXBLEND_INV_SRC_ALPHA);
+            info.SetLightingState(1);
+            info.SetMaterial(w.material);
+            info.SetAmbientColor(Color4{0.75f, 0.5f, 0.25f, 1});
             info.SetDiffuseColor(Color4{0.5f, 0.25f, 0.125f, 1});
+            info.SetSpecularColor(Color4{0.25f, 0.125f, 0.0625f, 1});
             TXVtx3 v[3] = {g_Tri[0], g_Tri[1], g_Tri[2]};
             unsigned short i[3] = {0, 2, 1};
             w.video->gfxAttachPolygonToModel(w.model, TXPOLY_TRIANGLES, 3, v, 3, i, "Added", &info);
@@ -924,7 +936,14 @@ std::vector<Row> Rows()
         {
             CTxModelSubdivisionInfo info;
             info.SetCullState(TXCULL_NONE);
+            info.SetDepthState(TXDEPTH_TEST);
+            info.SetSrcBlendState(TXBLEND_SRC_ALPHA);
+            info.SetDstBlendState(TXBLEND_INV_SRC_ALPHA);
+            info.SetLightingState(1);
+            info.SetMaterial(w.material);
+            info.SetAmbientColor(Color4{0.75f, 0.5f, 0.25f, 1});
             info.SetDiffuseColor(Color4{0.5f, 0.25f, 0.125f, 1});
+            info.SetSpecularColor(Color4{0.25f, 0.125f, 0.0625f, 1});
             CZelVStateNode state;
             info.MakeStateNode(state);
             unsigned short i[3] = {0, 2, 1};

@@ -48,12 +48,9 @@ TEST_F(ToolbarTest, ButtonsGoWhereTheyAreAskedAndAnyOtherPositionAppends)
         std::vector<std::string> order;
     };
     const Case cases[] = {
-        {"-1 appends", -1, {"A", "B", "New"}},
-        {"0 goes first", 0, {"New", "A", "B"}},
-        {"1 goes between", 1, {"A", "New", "B"}},
-        {"the count appends", 2, {"A", "B", "New"}},
-        {"past the end appends", 9, {"A", "B", "New"}},
-        {"far below appends", -40, {"A", "B", "New"}},
+        {"-1 appends", -1, {"A", "B", "New"}},          {"0 goes first", 0, {"New", "A", "B"}},
+        {"1 goes between", 1, {"A", "New", "B"}},       {"the count appends", 2, {"A", "B", "New"}},
+        {"past the end appends", 9, {"A", "B", "New"}}, {"far below appends", -40, {"A", "B", "New"}},
     };
     for (const Case& row : cases)
     {
