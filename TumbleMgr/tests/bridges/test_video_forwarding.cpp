@@ -1138,3 +1138,29 @@ TEST(VideoForwardingTest, NullArgumentsAnswerTheFailureValue)
     w.Free();
     zelVideoDestroy();
 }
+
+// The editor switches the engine's context per viewport between draws: the very next draw lands
+// in the context made current, never in the one before.
+TEST(VideoForwardingTest, TheNextDrawLandsInTheContextMadeCurrent)
+{
+    zelVideoInit();
+    World w;
+    w.Make();
+    auto* second = new ProbeContext(w.engine, nullptr);
+    for (ProbeContext* target : {second, w.context, second})
+    {
+        ProbeContext* other = target == second ? w.context : second;
+        w.engine->SetContext(target);
+        const std::size_t before = target->GetDraws().size(), otherBefore = other->GetDraws().size();
+        target->BeginRender();
+        w.video->gfxDrawPolygon(TXPOLY_TRIANGLES, 3, g_Tri, 3, g_Idx);
+        w.video->gfxRenderModel(w.model);
+        target->EndRender();
+        EXPECT_GT(target->GetDraws().size(), before);
+        EXPECT_EQ(otherBefore, other->GetDraws().size());
+    }
+    w.engine->SetContext(w.context);
+    second->Release();
+    w.Free();
+    zelVideoDestroy();
+}
