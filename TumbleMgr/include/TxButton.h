@@ -52,7 +52,7 @@ public:
     // An empty button over the video and audio modules installed now: width 32, the arrow
     // cursor, the ground plane (0, 1, 0, 0), no image, no editor module, no preview model.
     CTxButton();
-    // Frees the preview model through the video module and releases the image.
+    // Frees the preview model through the video module, then releases the module and the image.
     ~CTxButton() override;
 
     virtual VTriple Editor_GetWorldPosition();
@@ -109,7 +109,7 @@ protected:
     CZelString m_HelpLocation;            // set by the derived tool
     CTxMaterial* m_pImage = nullptr;      // one reference
     CTxEditorModule* m_pEditor = nullptr; // not referenced
-    CTxVideoModule* m_pVideo = nullptr;   // the module installed when the button was made
+    CTxVideoModule* m_pVideo = nullptr;   // installed when the button was made; one reference
     void* m_pAudio = nullptr;             // likewise
     std::int32_t m_nWidth = 32;
     ETXEditorCursorType m_eDefaultCursor = TXCURSOR_ARROW;

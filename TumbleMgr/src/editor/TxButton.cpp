@@ -25,12 +25,20 @@ bool InPlace(const VDouble& a, const VDouble& b)
 }
 } // namespace
 
-CTxButton::CTxButton() : m_pVideo(TumbleMgr_GetVideoModule()), m_pAudio(TumbleMgr_GetAudioModule()) {}
+// The button keeps a reference on its video module: the preview model goes back through it even
+// when the host has installed another module meanwhile.
+CTxButton::CTxButton() : m_pVideo(TumbleMgr_GetVideoModule()), m_pAudio(TumbleMgr_GetAudioModule())
+{
+    if (m_pVideo != nullptr)
+        m_pVideo->AddRef();
+}
 
 CTxButton::~CTxButton()
 {
     if (m_pPreviewModel != nullptr && m_pVideo != nullptr)
         m_pVideo->gfxFreeModel(m_pPreviewModel);
+    if (m_pVideo != nullptr)
+        m_pVideo->Release();
     if (m_pImage != nullptr)
         m_pImage->Release();
 }

@@ -225,9 +225,16 @@ TEST_F(EditorTest, ThePreviewModelIsMadeOnceNamedAfterTheButtonAndFreedWithIt)
     EXPECT_EQ(7.0f, high.x);
     EXPECT_EQ(8.0f, high.y);
 
+    // The host installs another module meanwhile: the model still goes back through the first.
+    video->AddRef();
+    TumbleMgr_SetVideoModule(nullptr);
+    const int references = video->GetRefCount();
     button->Release();
     ASSERT_EQ(1u, video->freed.size());
     EXPECT_EQ(model, video->freed[0]);
+    EXPECT_EQ(references - 1, video->GetRefCount()) << "the button gave back its reference";
+    TumbleMgr_SetVideoModule(video);
+    video->Release();
 }
 
 TEST_F(EditorTest, TheRecordFormTransformsPositionsNormalsAndTextureCoordinates)
