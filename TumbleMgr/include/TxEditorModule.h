@@ -3,6 +3,8 @@
 // the game, which installs none, leaves objects without one.
 #pragma once
 
+class CTxButton;
+
 class CTxEditorModule
 {
 public:
@@ -14,4 +16,11 @@ public:
     virtual float GetTextureFixedScale() = 0;
     // The scale per unit of size of mode 0.
     virtual float GetTextureSizeScale() = 0;
+    // What the tool buttons ask: repaint the views (the cursor entered a view), a counted lock of
+    // the active camera's mouse input (a button is held over a view), and the current tool (null
+    // drops it and brings back the arrow).
+    virtual void RefreshViews() = 0;
+    virtual void LockCameraInputs() = 0;
+    virtual void UnlockCameraInputs() = 0;
+    virtual void SetCurrentTool(CTxButton* tool) = 0;
 };

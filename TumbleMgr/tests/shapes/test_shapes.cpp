@@ -61,6 +61,10 @@ public:
     int GetTextureMappingMode() override { return mode; }
     float GetTextureFixedScale() override { return fixed; }
     float GetTextureSizeScale() override { return size; }
+    void RefreshViews() override {}
+    void LockCameraInputs() override {}
+    void UnlockCameraInputs() override {}
+    void SetCurrentTool(CTxButton*) override {}
     int mode = 0;
     float fixed = 3.0f;
     float size = 0.01f;
