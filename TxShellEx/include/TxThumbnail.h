@@ -59,6 +59,7 @@ enum ETxThumbnailResult
     TX_THUMBNAIL_NO_PICTURE,    // no encoded image after a preview record (or a damaged file)
     TX_THUMBNAIL_EMPTY_PICTURE, // the image record holds no bytes
     TX_THUMBNAIL_UNDECODABLE,   // the image class could not decode the bytes
+    TX_THUMBNAIL_TOO_LARGE,     // the fitted picture would exceed the image class's caps
     TX_THUMBNAIL_WRITE_FAILED   // the PNG could not be written
 };
 

@@ -47,8 +47,8 @@ ZELDWORD CTxFileReadStream::ReadSource(ZELDWORD count, void* buffer)
     ZELDWORD done = 0;
     while (done < count)
     {
-        const ssize_t got = pread(m_nFd, static_cast<unsigned char*>(buffer) + done, count - done,
-                                  off_t(m_nPosition) + off_t(done));
+        const ssize_t got =
+            pread(m_nFd, static_cast<unsigned char*>(buffer) + done, count - done, off_t(m_nPosition) + off_t(done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -140,6 +140,7 @@ const char* TxThumbnailResultText(ETxThumbnailResult result)
     case TX_THUMBNAIL_NO_PICTURE: return "no preview picture in the file";
     case TX_THUMBNAIL_EMPTY_PICTURE: return "the preview picture is empty";
     case TX_THUMBNAIL_UNDECODABLE: return "the preview picture cannot be decoded";
+    case TX_THUMBNAIL_TOO_LARGE: return "the thumbnail would be too large";
     case TX_THUMBNAIL_WRITE_FAILED: return "the thumbnail cannot be written";
     }
     return "unknown result";
@@ -260,6 +261,6 @@ ETxThumbnailResult TxWriteThumbnail(const std::string& input, const std::string&
             return loaded;
     }
     if (!TxFitThumbnail(image, size))
-        return TX_THUMBNAIL_UNDECODABLE;
+        return TX_THUMBNAIL_TOO_LARGE;
     return WritePngAtomically(image, output) ? TX_THUMBNAIL_OK : TX_THUMBNAIL_WRITE_FAILED;
 }

@@ -52,8 +52,8 @@ int main(int argc, char** argv)
 
     const CxImage picture = Pattern(3, 2);
     const Bytes png = Encode(picture, ZEL_IMAGE_FORMAT_PNG);
-    const int formats[] = {ZEL_IMAGE_FORMAT_PNG, ZEL_IMAGE_FORMAT_JPEG, ZEL_IMAGE_FORMAT_BMP,
-                           ZEL_IMAGE_FORMAT_TIFF, ZEL_IMAGE_FORMAT_TGA, ZEL_IMAGE_FORMAT_PCX};
+    const int formats[] = {ZEL_IMAGE_FORMAT_PNG,  ZEL_IMAGE_FORMAT_JPEG, ZEL_IMAGE_FORMAT_BMP,
+                           ZEL_IMAGE_FORMAT_TIFF, ZEL_IMAGE_FORMAT_TGA,  ZEL_IMAGE_FORMAT_PCX};
     for (int format : formats)
         Save(folder, "level_format_" + std::to_string(format), Level(Encode(picture, format), 1, 4));
     Save(folder, "level_no_preview", Level(Bytes(), 2, 4));
@@ -69,8 +69,7 @@ int main(int argc, char** argv)
 
     // Nesting: the image at the depth limit, and past it.
     for (int depth : {ZEL_CHUNK_MAX_DEPTH - 2, ZEL_CHUNK_MAX_DEPTH + 4})
-        Save(folder, "nested_" + std::to_string(depth),
-             Nested(depth, Container(kPreview, "", {ImageRecord(png)})));
+        Save(folder, "nested_" + std::to_string(depth), Nested(depth, Container(kPreview, "", {ImageRecord(png)})));
 
     // Image records in odd places.
     Save(folder, "odd_image_first", Container(kLevelRoot, "L", {ImageRecord(png), PreviewRecord(png)}));

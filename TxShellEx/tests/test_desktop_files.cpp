@@ -111,7 +111,7 @@ std::string RunCommand(const std::string& command)
 std::string ContentType(const fs::path& data, const fs::path& file)
 {
     const std::string out = RunCommand("XDG_DATA_HOME='" + data.string() + "' XDG_DATA_DIRS='" + data.string() +
-                                "' gio info -a standard::content-type '" + file.string() + "' 2>&1");
+                                       "' gio info -a standard::content-type '" + file.string() + "' 2>&1");
     const std::string key = "standard::content-type: ";
     const std::size_t at = out.find(key);
     if (at == std::string::npos)
@@ -152,8 +152,8 @@ TEST(TxThumbnailerMime, PackageGivesTheLevelTypeByNameAndContent)
     for (const auto& c : cases)
     {
         const fs::path file = data / c.file;
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
-                                                   std::streamsize(c.bytes.size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
         const std::string type = ContentType(data, file);
         if (c.level)
             EXPECT_EQ(type, kMimeType) << c.file;

@@ -108,7 +108,8 @@ std::vector<WalkCase> WalkCases()
                    {Container(kLevelHeader, "", {emptyPreview}), DominoRecord(1, 10),
                     Container(0x80000101u, "", {Container(0x80000999u, "deep", {Material("World", Png(kPictureC))})})}),
          TX_THUMBNAIL_OK, &kPictureC},
-        {"top-level records, no root", [&] {
+        {"top-level records, no root",
+         [&] {
              Bytes file = emptyPreview;
              Append(file, ImageRecord(Png(kPictureC)));
              return file;
@@ -117,7 +118,8 @@ std::vector<WalkCase> WalkCases()
         {"an image record of size 0 ends the walk",
          Container(kLevelRoot, "L", {Container(kPreview, "", {ImageRecord(Bytes())}), ImageRecord(Png(kPictureA))}),
          TX_THUMBNAIL_EMPTY_PICTURE, nullptr},
-        {"a level without a preview", [&] {
+        {"a level without a preview",
+         [&] {
              Bytes file = Level(Bytes());
              Append(file, Material("Pack", Png(kPictureA)));
              return file;
@@ -152,12 +154,18 @@ TEST(TxThumbnailWalk, TakesTheFirstImageAfterTheFirstPreview)
 // ---------------------------------------------------------------------------------------------
 // Files that give no thumbnail leave nothing behind
 
-void ExpectNoThumbnail(const TempFolder& folder, const fs::path& input, const std::string& why)
+void ExpectNoThumbnail(const TempFolder& folder, const fs::path& input, const std::string& why,
+                       ETxThumbnailResult expected = TX_THUMBNAIL_OK, std::uint32_t size = 64)
 {
     SCOPED_TRACE(why);
     const fs::path output = folder / "thumb.png";
     fs::remove(output);
-    EXPECT_NE(TxWriteThumbnail(input.string(), output.string(), 64), TX_THUMBNAIL_OK);
+    const ETxThumbnailResult result = TxWriteThumbnail(input.string(), output.string(), size);
+    EXPECT_NE(result, TX_THUMBNAIL_OK);
+    if (expected != TX_THUMBNAIL_OK)
+    {
+        EXPECT_EQ(result, expected);
+    }
     EXPECT_FALSE(fs::exists(output));
     for (const std::string& name : folder.List())
         EXPECT_EQ(name.find("thumb.png"), std::string::npos) << "left behind: " << name;
@@ -166,14 +174,21 @@ void ExpectNoThumbnail(const TempFolder& folder, const fs::path& input, const st
 TEST(TxThumbnailWrite, BadFilesGiveNoThumbnailAndNoStrayFile)
 {
     TempFolder folder;
-    ExpectNoThumbnail(folder, folder / "missing.set", "a missing file");
-    ExpectNoThumbnail(folder, folder.Path(), "a folder");
+    ExpectNoThumbnail(folder, folder / "missing.set", "a missing file", TX_THUMBNAIL_UNREADABLE);
+    ExpectNoThumbnail(folder, folder.Path(), "a folder", TX_THUMBNAIL_UNREADABLE);
+    {
+        // 16384 × 16384 is over the image class's pixel cap: refused before any resampling.
+        const fs::path input = folder / "level.set";
+        WriteFile(input, Level(Png(kPictureC)));
+        ExpectNoThumbnail(folder, input, "a size over the caps", TX_THUMBNAIL_TOO_LARGE, CxImage::kMaxSide);
+        fs::remove(input);
+    }
 
     const Bytes level = Level(Png(kPictureA));
     // The image record's size field, found by its tag.
     const Bytes tag{0x27, 0x01, 0x00, 0xC0};
-    const std::size_t imageAt = std::size_t(std::search(level.begin(), level.end(), tag.begin(), tag.end()) -
-                                            level.begin()) - 4;
+    const std::size_t imageAt =
+        std::size_t(std::search(level.begin(), level.end(), tag.begin(), tag.end()) - level.begin()) - 4;
     const std::string text = "just some notes, not a level\n";
     std::vector<std::pair<std::string, Bytes>> files{
         {"an empty file", Bytes()},
@@ -226,14 +241,14 @@ TEST(TxThumbnailWrite, EveryDetectedFormatIsFittedToTheAskedSize)
         std::uint32_t width, height, size, expectWidth, expectHeight;
     };
     const SizeCase sizes[] = {
-        {40, 24, 20, 20, 12},   // wide, made smaller
-        {24, 40, 64, 38, 64},   // tall, made larger (24 × 64 / 40 = 38.4)
-        {16, 16, 16, 16, 16},   // already the size
-        {100, 1, 10, 10, 1},    // the shorter side never drops to 0
-        {1, 1, 128, 128, 128},  // a single pixel
+        {40, 24, 20, 20, 12},  // wide, made smaller
+        {24, 40, 64, 38, 64},  // tall, made larger (24 × 64 / 40 = 38.4)
+        {16, 16, 16, 16, 16},  // already the size
+        {100, 1, 10, 10, 1},   // the shorter side never drops to 0
+        {1, 1, 128, 128, 128}, // a single pixel
     };
-    const int formats[] = {ZEL_IMAGE_FORMAT_PNG, ZEL_IMAGE_FORMAT_JPEG, ZEL_IMAGE_FORMAT_BMP,
-                           ZEL_IMAGE_FORMAT_TIFF, ZEL_IMAGE_FORMAT_TGA, ZEL_IMAGE_FORMAT_PCX};
+    const int formats[] = {ZEL_IMAGE_FORMAT_PNG,  ZEL_IMAGE_FORMAT_JPEG, ZEL_IMAGE_FORMAT_BMP,
+                           ZEL_IMAGE_FORMAT_TIFF, ZEL_IMAGE_FORMAT_TGA,  ZEL_IMAGE_FORMAT_PCX};
     TempFolder folder;
     for (int format : formats)
         for (const SizeCase& s : sizes)
