@@ -80,7 +80,8 @@ int main(int argc, char** argv)
     const std::filesystem::path folder = mkdtemp(name.data());
     const std::string input = (folder / "big.set").string();
     const std::string output = (folder / "thumb.png").string();
-    std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(level.data()), std::streamsize(level.size()));
+    std::ofstream(input, std::ios::binary)
+        .write(reinterpret_cast<const char*>(level.data()), std::streamsize(level.size()));
 
     const Timing alone = TimeRuns(runs, [&] {
         CxImage image(jpeg.data(), jpeg.size(), ZEL_IMAGE_FORMAT_UNKNOWN);
