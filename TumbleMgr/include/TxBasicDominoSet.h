@@ -5,6 +5,9 @@
 // virtual; the base container does nothing in them, and the level classes fill them in.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "TxContentPack.h"
 #include "TxWorldObject.h"
 #include "TxgMainPlay.h"
@@ -14,11 +17,15 @@
 #include "zelSync.h"
 
 class CTxCheckpoint;
+class CTxDomino;
 class CTxMaterial;
 class CTxPJoint;
 class CTxUnlockItem;
 class CTxWorldObjectIterator;
 class CZelVMaterial;
+class CZelVModel;
+class CZelVStateNode;
+class CZelVVtx3List;
 
 // The level's content pack (its second base) carries the materials, templates and clips it brings.
 class TX_API CTxBasicDominoSet : public CTxWorldObject, public CTxContentPack
@@ -51,7 +58,6 @@ public:
     // end of the dominoes, any other at the end of the world-object chain. Its world becomes this.
     virtual void AddWorldObject(CTxWorldObject* object, int flags);
 
-    virtual void RepartitionDominoModel() {}
     virtual void SetRecalculateCircuitPathFlag() {}
     virtual void RecalculateCircuitPaths() {}
     virtual void SetRecalculateLaserPathFlag() {}
@@ -270,6 +276,61 @@ public:
     virtual void JumpToCheckpoint(CTxCheckpoint* checkpoint, float duration);
     virtual void JumpToFlyByCamera(CTxWorldObject* flyBy, float duration);
 
+    // --- the shared domino model (TxDominoModel.cpp) ---
+    // All dominoes share one video model: one state node with one vertex list of four flat
+    // arrays (positions, normals, texture coordinates, 16-bit indices), 16 vertices and 36
+    // indices a slot, and a chain of subdivisions each holding one partition, a run of alike
+    // dominoes. The arrays have room for the capacity; dominoes in model counts the slots in use.
+    static constexpr ZELDWORD kMaxDominoes = 4096; // 16-bit indices address 4096 slots
+    // The level that a domino of this set plays in: null for the container (a machine template),
+    // the level itself for a level.
+    virtual CTxBasicDominoSet* GetDominoWorld() { return nullptr; }
+    // Creates the empty domino model when there is none: 0, or -1 (logged) when it cannot be made.
+    int LoadEmptyDominoSet();
+    // Room for count more dominoes: capacity 16, doubled up to 2048, then dominoes in model +
+    // count + 1; every domino moves to the new arrays. 1 on success (at once for 0); 0, with
+    // arrays and capacity unchanged, without a model, when a buffer cannot be had, or (logged)
+    // when the level would hold more than 4096 dominoes.
+    int EnsureDominoModelCapacity(ZELDWORD count);
+    // Files a domino whose slot is filled: the level takes a reference, the domino the level's
+    // editor module, dominoes in model grows by one. 0 (logged) past 4096 dominoes; 0 for null.
+    virtual int AddDomino(CTxDomino* domino);
+    // Creates count dominoes at the 4 x 4 matrices (16 floats each), each also appended to out
+    // when given; flag goes to each domino's placement. Refuses (logged) without matrices.
+    virtual void AddDominoes(ZELDWORD count, const float* matrices, T_ZELArray<CTxDomino*>* out, int flag);
+    // Rebuilds the partitions from the dominoes by id, when allowed and a model exists.
+    virtual void RepartitionDominoModel();
+    void SetCanRepartitionDominoModel(int allow) { m_bCanRepartitionDominoModel = allow; }
+    int GetCanRepartitionDominoModel() const { return m_bCanRepartitionDominoModel; }
+    // The node's material becomes the current domino material (references moved).
+    void UpdateDominoSetMaterial();
+    CZelVModel* GetDominoModel() const { return m_pDominoModel; }
+    // The model's state node and vertex list; null without a model.
+    CZelVStateNode* GetDominoStateNode() const;
+    CZelVVtx3List* GetDominoVertexList() const;
+    ZELDWORD GetDominoModelCapacity() const { return m_nDominoModelCapacity; }
+    ZELDWORD GetDominoesInModel() const { return m_nDominoesInModel; }
+    // Draws the domino model when the level is visible.
+    virtual void RenderDominoes();
+    // One record of the model whose header was just read: 0x80000110 (positions, a new model),
+    // 0x80000111 (normals), 0x80000113 (texture coordinates), 0x80000114 (indices, then one
+    // domino per slot). 0 when read (the processed flag set); -1 when refused, the data left
+    // for the caller to skip: no model yet, a size that is not whole slots or not the vertex
+    // count's, more than 4096 slots, an index not below the vertex count, or a model that
+    // already has dominoes. Any other tag: 0, not processed.
+    int ReadDominoModelChunkData(CTxStream* stream);
+    // The dominoes a load made from the slots, by slot (not owned); kept until freed.
+    ZELDWORD GetLoadDominoCount() const { return static_cast<ZELDWORD>(m_LoadDominoes.size()); }
+    CTxDomino* GetLoadDomino(ZELDWORD slot) const;
+    void FreeLoadDominoTable();
+    // Appends the model's four arrays (positions, normals, texture coordinates, indices), unnamed;
+    // nothing without a model.
+    virtual void WriteDominoChunks(CTxChunkSet* chunkSet);
+
+protected:
+    // Every buffer of the domino model comes from here (zelAllocateBuffer; null when none).
+    virtual void* AllocateDominoModelBuffer(std::size_t bytes);
+
 private:
     static std::int32_t TakeID(std::int32_t& counter, int advance);
 
@@ -323,4 +384,15 @@ private:
     T_ZELArray<CTxWorldObject*> m_NonAllowStacking;
     T_ZELArray<CTxWorldObject*> m_SmartSnappable;
     CTxCheckpoint* m_pCameraFocus = nullptr; // not counted
+    // The shared domino model (TxDominoModel.cpp).
+    CZelVModel* MakeDominoModel(const Color4& ambient, int cull);
+    void DestroyDominoModel();
+    int ReadDominoPositions(CTxStream* stream);
+    int ReadDominoArray(CTxStream* stream, void* target, ZELDWORD elementBytes);
+    int ReadDominoIndices(CTxStream* stream);
+    CZelVModel* m_pDominoModel = nullptr; // owned
+    ZELDWORD m_nDominoModelCapacity = 0;
+    ZELDWORD m_nDominoesInModel = 0;
+    int m_bCanRepartitionDominoModel = 0;
+    std::vector<CTxDomino*> m_LoadDominoes;
 };

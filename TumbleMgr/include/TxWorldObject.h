@@ -142,6 +142,7 @@ public:
     virtual void SetViewOnly(int viewOnly);
     virtual int GetViewOnly() const { return m_bViewOnly; }
     virtual void SetEditorModule(void* editor) { m_pEditorModule = editor; }
+    void* GetEditorModule() const { return m_pEditorModule; }
     // Stores the set; a set given to an object without a body makes one (CreatePhysicsBody).
     virtual void SetWorld(CTxBasicDominoSet* set);
     // The other object's whole model, copied and owned; no model when it has none.

@@ -203,6 +203,7 @@ void CTxBasicDominoSet::Unload()
     m_ToyBoxItems.ClearAndFreeHeap();
     UnloadItemsJointsAndEmitters();
     UnloadLasersAndUnitCube();
+    DestroyDominoModel();
     while (m_Groups.GetSize() != 0)
     {
         CTxWorldObjectGroup* group = m_Groups[0];
