@@ -86,6 +86,9 @@ public:
     std::int32_t GetID() const override;
     // Changes an explicit id only; a domino whose id follows from its slot ignores it.
     void SetID(std::int32_t id) override;
+    // Gives the domino an explicit id (a copy's, or one the level assigns); -1 returns it to its
+    // slot's.
+    void SetExplicitID(std::int32_t id) { m_nExplicitID = id; }
     CTxBasicDominoSet* GetDominoWorld() const { return m_pDominoWorld; }
 
     // The hidden copy while the domino is hidden, else the slot's first vertex in the shared

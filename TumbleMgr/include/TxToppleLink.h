@@ -42,8 +42,8 @@ protected:
 
 private:
     std::int32_t m_nLinkID = 0;
-    CTxObject* m_pOwnedLinks = nullptr;    // chained through GetNext, owned
-    CTxVariant* m_pIDAnswer = nullptr;       // the last "ID" answer
+    CTxObject* m_pOwnedLinks = nullptr; // chained through GetNext, owned
+    CTxVariant* m_pIDAnswer = nullptr;  // the last "ID" answer
 };
 
 class TX_API CTxEndpoint : public CTxObject

@@ -25,10 +25,13 @@ int FlagOf(const CTxVariant& value)
     switch (value.GetType())
     {
     case TXVAR_CHAR:
+        return value.GetByte() != 0 ? 1 : 0;
     case TXVAR_SHORT:
+        return value.GetWord() != 0 ? 1 : 0;
     case TXVAR_LONG:
-    case TXVAR_BOOL:
         return value.GetDWord() != 0 ? 1 : 0;
+    case TXVAR_BOOL:
+        return value.GetBool() != 0 ? 1 : 0;
     case TXVAR_FLOAT:
         return value.GetFloat() != 0.0f ? 1 : 0;
     case TXVAR_DOUBLE:
@@ -203,7 +206,9 @@ float CTxDomino::GetMinimumRestTime()
     case TXVAR_DOUBLE:
         return static_cast<float>(value->GetDouble());
     case TXVAR_CHAR:
+        return static_cast<float>(value->GetByte());
     case TXVAR_SHORT:
+        return static_cast<float>(static_cast<std::int16_t>(value->GetWord()));
     case TXVAR_LONG:
         return static_cast<float>(static_cast<std::int32_t>(value->GetDWord()));
     default:

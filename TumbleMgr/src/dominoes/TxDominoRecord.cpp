@@ -62,8 +62,8 @@ void CTxDomino::Copy(CTxObject** target)
     copy->m_pPrivateNormals = new VTriple[16];
     copy->m_pPrivateTexCoords = new VDouble[16];
     // A hidden source hands over its visible vertices.
-    const VTriple* positions = GetVtxIndexGroup() == slot && GetVertices() != nullptr ? GetVertices()
-                                                                                        : list->GetVtxAry() + first;
+    const VTriple* positions =
+        GetVtxIndexGroup() == slot && GetVertices() != nullptr ? GetVertices() : list->GetVtxAry() + first;
     std::memcpy(copy->m_pPrivateVertices, positions, sizeof(VTriple) * 16);
     std::memcpy(copy->m_pPrivateNormals, list->GetNormalAry() + first, sizeof(VTriple) * 16);
     std::memcpy(copy->m_pPrivateTexCoords, list->GetTexCoordAry() + first, sizeof(VDouble) * 16);

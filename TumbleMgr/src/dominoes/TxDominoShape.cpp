@@ -122,7 +122,8 @@ int CTxDomino::AddToWorldDominoModel(CTxBasicDominoSet* level, const float matri
         ValidateAndClampToGround(validate);
         if (GetRestingObject() == nullptr)
         {
-            Log(TX_MSG_ERROR, "Can't create domino at (%.02f, %.02f, %.02f); there is no level surface for it to rest on.",
+            Log(TX_MSG_ERROR,
+                "Can't create domino at (%.02f, %.02f, %.02f); there is no level surface for it to rest on.",
                 matrix[12], matrix[13], matrix[14]);
             list->SetVtxCount(firstVertex);
             list->SetIdxCount(firstIndex);
@@ -163,6 +164,8 @@ void CTxDomino::EnsureOriginalVertices()
     frame[12] = centre.x;
     frame[13] = centre.y;
     frame[14] = centre.z;
+    // The domino's matrix is this frame from now on, so later matrices move the box from it.
+    StoreMatrix(frame);
     if (m_pOriginalVertices == nullptr)
     {
         float inverse[16];
@@ -233,6 +236,7 @@ void CTxDomino::Transform(const float t[16], int updatePhysics)
 {
     if (t == nullptr)
         return;
+    EnsureOriginalVertices();
     float next[16];
     MatMultiply(GetMatrix(), t, next);
     SetMatrix(next, updatePhysics);

@@ -30,10 +30,13 @@ std::int32_t IntegerOf(const CTxVariant& value)
                    : 0;
     }
     case TXVAR_CHAR:
+        return static_cast<std::int32_t>(value.GetByte());
     case TXVAR_SHORT:
+        return static_cast<std::int16_t>(value.GetWord());
     case TXVAR_LONG:
-    case TXVAR_BOOL:
         return static_cast<std::int32_t>(value.GetDWord());
+    case TXVAR_BOOL:
+        return value.GetBool();
     default:
         return 0;
     }

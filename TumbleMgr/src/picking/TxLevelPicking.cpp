@@ -62,8 +62,7 @@ int CTxBasicDominoSet::FindClosestObjectInArray(const T_ZELArray<CTxWorldObject*
 }
 
 int CTxBasicDominoSet::FindClosestObjectInMap(T_ZELMap<CZelString, CTxWorldObject*>& objects, const VTriple& origin,
-                                              const VTriple& direction, CTxWorldObject*& out,
-                                              ZelFindPolyResult& result)
+                                              const VTriple& direction, CTxWorldObject*& out, ZelFindPolyResult& result)
 {
     T_ZELArray<CTxWorldObject*> values;
     CZelString key;
@@ -140,7 +139,14 @@ int CTxBasicDominoSet::FindClosestDomino(const VTriple& origin, const VTriple& d
                 domino = m_SmartSnappable[i];
     }
     else
-        domino = GetDomino(id);
+    {
+        // A domino's id is its slot + 1, so the domino of slot n is nearly always the list's
+        // entry n; any other order is searched in full.
+        const ZELDWORD slot = static_cast<ZELDWORD>(id - 1);
+        domino = slot < m_Dominoes.GetSize() && m_Dominoes[slot] != nullptr && m_Dominoes[slot]->GetID() == id
+                     ? m_Dominoes[slot]
+                     : GetDomino(id);
+    }
     if (domino == nullptr || ((flags & 1u) != 0 && domino->GetViewOnly() != 0))
         return 0;
     out = domino;
@@ -166,14 +172,14 @@ int CTxBasicDominoSet::FindClosestGearSocket(const VTriple& origin, const VTripl
     return FindClosestObjectInArray(m_GearSockets, origin, direction, out, result);
 }
 
-int CTxBasicDominoSet::FindClosestParticleEmitter(const VTriple& origin, const VTriple& direction,
-                                                  CTxWorldObject*& out, ZelFindPolyResult& result)
+int CTxBasicDominoSet::FindClosestParticleEmitter(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
+                                                  ZelFindPolyResult& result)
 {
     return FindClosestObjectInArray(m_Emitters, origin, direction, out, result);
 }
 
-int CTxBasicDominoSet::FindClosestPulleyCtrlPoint(const VTriple& origin, const VTriple& direction,
-                                                  CTxWorldObject*& out, ZelFindPolyResult& result)
+int CTxBasicDominoSet::FindClosestPulleyCtrlPoint(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
+                                                  ZelFindPolyResult& result)
 {
     return FindClosestObjectInMap(m_PulleyCtrlPoints, origin, direction, out, result);
 }

@@ -114,7 +114,8 @@ protected:
     // spanning -half..half in x and z, and the object that carries its part's name.
     void AddFloor(float y = 0.0f, float half = 50.0f)
     {
-        CZelVModel* model = ModelWithQuad("Floor", {{-half, y, -half}, {half, y, -half}, {-half, y, half}, {half, y, half}});
+        CZelVModel* model =
+            ModelWithQuad("Floor", {{-half, y, -half}, {half, y, -half}, {-half, y, half}, {half, y, half}});
         level->SetModel(model, 1);
         floor = new CTxWorldObject();
         floor->SetName("Floor");
@@ -124,9 +125,7 @@ protected:
     // A model with one two-sided quad part (corners in strip order).
     CZelVModel* ModelWithQuad(const char* name, std::initializer_list<VTriple> corners, CZelVModel* into = nullptr)
     {
-        void* model = into != nullptr
-                          ? into
-                          : video->gfxLoadModel(nullptr, 0, nullptr, TXMODEL_EMPTY, 0, nullptr);
+        void* model = into != nullptr ? into : video->gfxLoadModel(nullptr, 0, nullptr, TXMODEL_EMPTY, 0, nullptr);
         std::vector<TXVtx3> v;
         for (const VTriple& c : corners)
             v.push_back({c, {0, 1, 0}, 0, 0, {1, 1, 1, 1}});

@@ -14,9 +14,9 @@ using GeometryTest = DominoTest;
 
 TEST_F(GeometryTest, CellsFollowTheCountAndVerticesAreRaisedThenPlaced)
 {
-    const auto dominoes = Dominoes({Triple(0, 0, 0), Triple(3, 0, 0), Triple(6, 0, 0), Triple(9, 0, 0),
-                                    Triple(12, 0, 0), Triple(15, 0, 0), Triple(18, 0, 0), Triple(21, 0, 0),
-                                    Triple(24, 2, 1)});
+    const auto dominoes =
+        Dominoes({Triple(0, 0, 0), Triple(3, 0, 0), Triple(6, 0, 0), Triple(9, 0, 0), Triple(12, 0, 0),
+                  Triple(15, 0, 0), Triple(18, 0, 0), Triple(21, 0, 0), Triple(24, 2, 1)});
     ASSERT_EQ(9u, dominoes.size());
     CZelVVtx3List* list = level->GetDominoVertexList();
     ASSERT_NE(nullptr, list);
@@ -153,7 +153,8 @@ TEST_F(GeometryTest, MatricesMoveTheBoxFromItsOwnFrame)
     EXPECT_NEAR(1.0f, std::fabs(forward.x), 1e-5);
     EXPECT_NEAR(0.0f, forward.z, 1e-5);
     const VTriple* normals = level->GetDominoVertexList()->GetNormalAry();
-    const float length = std::sqrt(normals[0].x * normals[0].x + normals[0].y * normals[0].y + normals[0].z * normals[0].z);
+    const float length =
+        std::sqrt(normals[0].x * normals[0].x + normals[0].y * normals[0].y + normals[0].z * normals[0].z);
     EXPECT_NEAR(1.0f, length, 1e-4);
     // The body follows a placement made outside the physics step.
     EXPECT_GT(BodyOf(domino)->setCount, 0);

@@ -156,7 +156,8 @@ TEST_F(ToppleTest, OnCollideResultsFollowTheRefusalRule)
 
 TEST_F(ToppleTest, InitialCollisionStaysArmedUntilItAccepts)
 {
-    Script(row[0], "asked = 0\nfunction OnInitialCollision(o, other) asked = asked + 1 if asked < 3 then return 1 end end");
+    Script(row[0],
+           "asked = 0\nfunction OnInitialCollision(o, other) asked = asked + 1 if asked < 3 then return 1 end end");
     row[0]->OnSimulationBegin();
     EXPECT_EQ(0, row[0]->OnSimulationCollide(row[1]));
     EXPECT_EQ(0, row[0]->OnSimulationCollide(row[1]));
@@ -185,8 +186,11 @@ TEST_F(ToppleTest, RestComesAfterTheMinimumTimeBelowTheSpeedOrBelowTheLevel)
         VTriple velocity;
         int stepsToRest; // 0: never within 10 steps
     };
-    const Case cases[] = {{nullptr, Triple(1, 0, 0), 3}, {"0.5", Triple(1, 0, 0), 6}, {"0", Triple(0, 0, 0), 0},
-                          {"-1", Triple(0, 0, 0), 0},    {nullptr, Triple(5, 0, 0), 0}};
+    const Case cases[] = {{nullptr, Triple(1, 0, 0), 3},
+                          {"0.5", Triple(1, 0, 0), 6},
+                          {"0", Triple(0, 0, 0), 0},
+                          {"-1", Triple(0, 0, 0), 0},
+                          {nullptr, Triple(5, 0, 0), 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.restTime != nullptr ? c.restTime : "absent");
@@ -280,6 +284,14 @@ TEST_F(ToppleTest, ToppleLinkIdsAndStateAroundASimulation)
     EXPECT_EQ(-7, a->GetID());
     a->Release();
     b->Release();
+
+    // A domino's id follows its slot and ignores SetID until it has an explicit one.
+    row[0]->SetID(42);
+    EXPECT_EQ(1, row[0]->GetID());
+    row[0]->SetExplicitID(8);
+    row[0]->SetID(9);
+    EXPECT_EQ(9, row[0]->GetID());
+    row[0]->SetExplicitID(-1);
 
     row[0]->OnSimulationCollide(row[1]);
     const std::size_t heard = level->heard.size();

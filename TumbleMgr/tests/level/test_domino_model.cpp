@@ -22,9 +22,9 @@ namespace
 // A 1 x 2 x 0.4 box in the slot layout: front 0-3, back 4-7, then the ring top, right, bottom,
 // left whose neighbouring faces share vertices.
 constexpr float kW = 0.5f, kH = 1.0f, kD = 0.2f;
-const VTriple kBox[16] = {{-kW, kH, kD},  {-kW, -kH, kD},  {kW, kH, kD},  {kW, -kH, kD},
-                          {-kW, kH, -kD}, {-kW, -kH, -kD}, {kW, kH, -kD}, {kW, -kH, -kD},
-                          {-kW, kH, kD},  {-kW, kH, -kD},  {kW, kH, kD},  {kW, kH, -kD},
+const VTriple kBox[16] = {{-kW, kH, kD},  {-kW, -kH, kD},  {kW, kH, kD},   {kW, -kH, kD},
+                          {-kW, kH, -kD}, {-kW, -kH, -kD}, {kW, kH, -kD},  {kW, -kH, -kD},
+                          {-kW, kH, kD},  {-kW, kH, -kD},  {kW, kH, kD},   {kW, kH, -kD},
                           {kW, -kH, kD},  {kW, -kH, -kD},  {-kW, -kH, kD}, {-kW, -kH, -kD}};
 const ZELWORD kBoxIndices[36] = {0,  2,  3,  1,  0,  3,  5,  4,  7,  6,  7,  4,  8,  10, 11, 9,  8,  11,
                                  10, 12, 13, 11, 10, 13, 12, 14, 15, 13, 12, 15, 14, 8,  9,  15, 14, 9};
@@ -369,13 +369,13 @@ TEST_F(DominoModel, AddDominoesRefusesWithoutMatricesAndAllowsRepartitioningAfte
     EXPECT_EQ(0, level.GetCanRepartitionDominoModel());
     level.AddDominoes(0, kIdentity, &made, 0);
     EXPECT_EQ(0, level.GetCanRepartitionDominoModel());
-    // Placement is not available in this build: nothing is made, nothing leaks.
+    // A plain container (no level to rest in) places without looking for a surface.
     float matrices[32];
     Translation(1, 0, 0, matrices);
     Translation(2, 0, 0, matrices + 16);
     level.AddDominoes(2, matrices, &made, 1);
-    EXPECT_EQ(0u, made.GetSize());
-    EXPECT_EQ(0u, level.GetDominoCount());
+    EXPECT_EQ(2u, made.GetSize());
+    EXPECT_EQ(2u, level.GetDominoCount());
     EXPECT_EQ(1, level.GetCanRepartitionDominoModel());
 }
 
@@ -482,9 +482,9 @@ TEST_F(DominoModel, IdsOutOfSlotOrderNeverStretchAPartitionOverOtherSlots)
     CTxDomino* b = AddBox(level, 1);
     CTxDomino* c = AddBox(level, 2);
     // Slot 2 carries id 1, slot 0 id 2, slot 1 id 3: the run 1, 2 would cover slots 2 and 3.
-    c->SetID(1);
-    a->SetID(2);
-    b->SetID(3);
+    c->SetExplicitID(1);
+    a->SetExplicitID(2);
+    b->SetExplicitID(3);
     level.SetCanRepartitionDominoModel(1);
     level.RepartitionDominoModel();
     EXPECT_EQ((std::vector<ZELDWORD>{1, 2}), Sizes(level));
@@ -492,7 +492,7 @@ TEST_F(DominoModel, IdsOutOfSlotOrderNeverStretchAPartitionOverOtherSlots)
         EXPECT_LE(p->GetEnd(), level.GetDominoVertexList()->GetIdxCount());
 
     // A missing id is reported and skipped.
-    b->SetID(7);
+    b->SetID(7); // an explicit id changes
     level.RepartitionDominoModel();
     EXPECT_TRUE(messages.Has("No domino has id 3"));
     EXPECT_EQ(nullptr, b->GetDominoModelPartition());
@@ -712,7 +712,8 @@ TEST_F(DominoModel, DamagedRecordsAreRefusedAndTheLoadGoesOn)
          2},
         {"indices not 36 a slot", {positions, Record(0x80000114u, 2, indices.data(), 70)}, {0, -1}, 0},
         {"an index past the vertices", {positions, Record(0x80000114u, 2, pastTheEnd.data(), 144)}, {0, -1}, 0},
-        {"a record the model does not know", {positions, Record(0x80000112u, 4, normals.data(), 12), goodIndices},
+        {"a record the model does not know",
+         {positions, Record(0x80000112u, 4, normals.data(), 12), goodIndices},
          {0, 0, 0},
          2},
         {"a second model after the dominoes", {positions, goodIndices, positions, goodIndices}, {0, 0, -1, -1}, 2},
