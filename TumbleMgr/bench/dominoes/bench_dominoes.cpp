@@ -143,20 +143,20 @@ int main()
                                      }
                                  });
     long baseHits = 0;
-    const Summary searches = Windows(kRays,
-                                     [&]
-                                     {
-                                         for (VTriple origin : origins)
-                                         {
-                                             VTriple end = VecAdd(origin, down);
-                                             ZelFindPolyResult world, domino;
-                                             const int a = video->gfxFindClosestPolygon(level->GetModel(), nullptr, origin,
-                                                                                        end, nullptr, world, 0);
-                                             const int b = video->gfxFindClosestPolygon(level->GetDominoModel(), nullptr,
-                                                                                        origin, end, nullptr, domino, 0);
-                                             baseHits += (a != 0 || b != 0) ? 1 : 0;
-                                         }
-                                     });
+    const Summary searches = Windows(
+        kRays,
+        [&]
+        {
+            for (VTriple origin : origins)
+            {
+                VTriple end = VecAdd(origin, down);
+                ZelFindPolyResult world, domino;
+                const int a = video->gfxFindClosestPolygon(level->GetModel(), nullptr, origin, end, nullptr, world, 0);
+                const int b =
+                    video->gfxFindClosestPolygon(level->GetDominoModel(), nullptr, origin, end, nullptr, domino, 0);
+                baseHits += (a != 0 || b != 0) ? 1 : 0;
+            }
+        });
     Print("pick", "ray", pick);
     Print("two searches", "ray", searches);
     zelBenchPrintf("pick / searches: %.2fx (target 1.2x; %ld and %ld hits)\n", pick.mean / searches.mean, hits,

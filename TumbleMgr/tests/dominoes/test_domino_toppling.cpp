@@ -185,17 +185,21 @@ TEST_F(ToppleTest, RestComesAfterTheMinimumTimeBelowTheSpeedOrBelowTheLevel)
         const char* restTime; // null: absent (0.2)
         VTriple velocity;
         int stepsToRest; // 0: never within 10 steps
+        float levelBottom = -1000.0f;
     };
     const Case cases[] = {{nullptr, Triple(1, 0, 0), 3},
                           {"0.5", Triple(1, 0, 0), 6},
                           {"0", Triple(0, 0, 0), 0},
                           {"-1", Triple(0, 0, 0), 0},
-                          {nullptr, Triple(5, 0, 0), 0}};
+                          {nullptr, Triple(5, 0, 0), 0},
+                          // Fast, but its centre is below the level's bounds.
+                          {nullptr, Triple(30, 0, 0), 3, 10.0f}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.restTime != nullptr ? c.restTime : "absent");
         auto fresh = Dominoes({Triple(20, 0, 0)});
         CTxDomino* domino = fresh.at(0);
+        level->SetBounds(VTriple{-100, c.levelBottom, -100}, VTriple{100, 100, 100});
         if (c.restTime != nullptr)
             domino->SetProperty("MinimumRestTime", CTxVariant(float(std::atof(c.restTime))));
         domino->OnSimulationCollide(row[0]);

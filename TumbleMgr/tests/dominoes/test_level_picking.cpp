@@ -123,11 +123,10 @@ TEST_F(PickTest, TheCombinedPickKeepsTheEarlierKindOnEqualDistances)
         float distance;
     };
     const Case cases[] = {
-        {5, 5, -1, 0x3u, false, 5},     // a tie: the world model part, searched first
-        {5, 4.9f, -1, 0x3u, true, 4.9f}, // strictly nearer: the domino
-        {-1, 5, -1, 0x3u, true, 5},
-        {5, 5, -1, 0x1u, true, 5},      // the world model not asked for
-        {5, 9, 2, 0x203u, false, 2},    // a trigger after both, nearer
+        {5, 5, -1, 0x3u, false, 5},                                 // a tie: the world model part, searched first
+        {5, 4.9f, -1, 0x3u, true, 4.9f},                            // strictly nearer: the domino
+        {-1, 5, -1, 0x3u, true, 5},      {5, 5, -1, 0x1u, true, 5}, // the world model not asked for
+        {5, 9, 2, 0x203u, false, 2},                                // a trigger after both, nearer
     };
     for (const Case& c : cases)
     {
