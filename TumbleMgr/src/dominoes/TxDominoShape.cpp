@@ -1,6 +1,7 @@
 // A domino's geometry in the level's shared domino model: placing its box into a new slot,
 // moving its 16 vertices and normals with its matrix (from the box kept in its own frame),
 // hiding, keeping the slot across a simulation and a rollback, and drawing a domino by itself.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -267,8 +268,8 @@ void CTxDomino::CalculateBounds()
     for (ZELDWORD i = 1; i < kVertices; ++i)
     {
         const VTriple& p = vertices[i];
-        minimum = VTriple{std::fmin(minimum.x, p.x), std::fmin(minimum.y, p.y), std::fmin(minimum.z, p.z)};
-        maximum = VTriple{std::fmax(maximum.x, p.x), std::fmax(maximum.y, p.y), std::fmax(maximum.z, p.z)};
+        minimum = VTriple{std::min(minimum.x, p.x), std::min(minimum.y, p.y), std::min(minimum.z, p.z)};
+        maximum = VTriple{std::max(maximum.x, p.x), std::max(maximum.y, p.y), std::max(maximum.z, p.z)};
     }
     SetBounds(minimum, maximum);
 }
