@@ -56,34 +56,39 @@ int main()
         TumbleMgr_FillDominoVertices(templates[layout].vertices, templates[layout].indices, layout);
 
     const double units = double(kDominoes) * kPasses;
-    const Summary fill = Windows(units, [&] {
-        for (int pass = 0; pass < kPasses; ++pass)
-            for (int d = 0; d < kDominoes; ++d)
-                TumbleMgr_FillDominoVertices(&vertices[std::size_t(d) * kTxDominoVertexCount],
-                                             &indices[std::size_t(d) * kTxDominoIndexCount], d % kLayouts);
-    });
+    const Summary fill =
+        Windows(units,
+                [&]
+                {
+                    for (int pass = 0; pass < kPasses; ++pass)
+                        for (int d = 0; d < kDominoes; ++d)
+                            TumbleMgr_FillDominoVertices(&vertices[std::size_t(d) * kTxDominoVertexCount],
+                                                         &indices[std::size_t(d) * kTxDominoIndexCount], d % kLayouts);
+                });
     const float fillSum = Sum(vertices, indices);
 
     std::vector<TXVtx3> plainVertices(vertices.size());
     std::vector<ZELWORD> plainIndices(indices.size());
-    const Summary plain = Windows(units, [&] {
-        for (int pass = 0; pass < kPasses; ++pass)
-            for (int d = 0; d < kDominoes; ++d)
-            {
-                const Template& t = templates[d % kLayouts];
-                TXVtx3* v = &plainVertices[std::size_t(d) * kTxDominoVertexCount];
-                for (ZELDWORD i = 0; i < kTxDominoVertexCount; ++i)
-                {
-                    v[i].pos = t.vertices[i].pos;
-                    v[i].normal = t.vertices[i].normal;
-                    v[i].u = t.vertices[i].u;
-                    v[i].v = t.vertices[i].v;
-                }
-                ZELWORD* x = &plainIndices[std::size_t(d) * kTxDominoIndexCount];
-                for (ZELDWORD i = 0; i < kTxDominoIndexCount; ++i)
-                    x[i] = t.indices[i];
-            }
-    });
+    const Summary plain = Windows(units,
+                                  [&]
+                                  {
+                                      for (int pass = 0; pass < kPasses; ++pass)
+                                          for (int d = 0; d < kDominoes; ++d)
+                                          {
+                                              const Template& t = templates[d % kLayouts];
+                                              TXVtx3* v = &plainVertices[std::size_t(d) * kTxDominoVertexCount];
+                                              for (ZELDWORD i = 0; i < kTxDominoVertexCount; ++i)
+                                              {
+                                                  v[i].pos = t.vertices[i].pos;
+                                                  v[i].normal = t.vertices[i].normal;
+                                                  v[i].u = t.vertices[i].u;
+                                                  v[i].v = t.vertices[i].v;
+                                              }
+                                              ZELWORD* x = &plainIndices[std::size_t(d) * kTxDominoIndexCount];
+                                              for (ZELDWORD i = 0; i < kTxDominoIndexCount; ++i)
+                                                  x[i] = t.indices[i];
+                                          }
+                                  });
     const float plainSum = Sum(plainVertices, plainIndices);
 
     zelBenchPrintf("domino geometry: %d dominoes x %d passes per window (checksums %.3f %.3f)\n", kDominoes, kPasses,

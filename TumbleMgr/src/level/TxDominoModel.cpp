@@ -47,8 +47,7 @@ CZelVSubdivisionInfo* AppendSubdivision(CZelVModel* model)
     return subdivision;
 }
 
-CZelVVtx3List_Partition* AddRange(CZelVSubdivisionInfo* subdivision, CZelVVtx3List* list, ZELDWORD start,
-                                  ZELDWORD end)
+CZelVVtx3List_Partition* AddRange(CZelVSubdivisionInfo* subdivision, CZelVVtx3List* list, ZELDWORD start, ZELDWORD end)
 {
     CZelVVtx3List_Partition* partition = subdivision->AddPartition(list, start, end, 0, nullptr, nullptr);
     // [0, 0) stays empty (the partition would otherwise cover the whole list).
@@ -322,9 +321,10 @@ void CTxBasicDominoSet::RepartitionDominoModel()
         {
             const T_ZELArray<ZELDWORD>& groups = current->GetCastShadowGroups();
             join = group == 0 ? groups.GetSize() == 0 : groups.GetSize() != 0 && groups[0] == group;
-            join = join && visible == (current->GetVisible() != 0 ? 1 : 0) && snap == previousSnap &&
-                   current->GetEnd() - current->GetStart() <= kPartitionJoinSpan &&
-                   (previous == nullptr || Distance(previous->GetCenter(), domino->GetCenter()) <= kPartitionJoinDistance);
+            join =
+                join && visible == (current->GetVisible() != 0 ? 1 : 0) && snap == previousSnap &&
+                current->GetEnd() - current->GetStart() <= kPartitionJoinSpan &&
+                (previous == nullptr || Distance(previous->GetCenter(), domino->GetCenter()) <= kPartitionJoinDistance);
             // The range grows by the next 36 indices: only the domino of the next slot fits.
             join = join && current->GetEnd() == first;
         }
@@ -409,8 +409,8 @@ int CTxBasicDominoSet::ReadDominoPositions(CTxStream* stream)
     const ZELDWORD size = stream->GetInputChunkDataSize();
     if (size % kSlotPositionBytes != 0 || size / kSlotPositionBytes > kMaxDominoes)
     {
-        Log(TX_MSG_ERROR, "The domino model's vertices (%u bytes) are not whole dominoes or more than %u; skipped.", size,
-            kMaxDominoes);
+        Log(TX_MSG_ERROR, "The domino model's vertices (%u bytes) are not whole dominoes or more than %u; skipped.",
+            size, kMaxDominoes);
         return -1;
     }
     // Dominoes point into the model they were made over.
@@ -468,8 +468,8 @@ int CTxBasicDominoSet::ReadDominoIndices(CTxStream* stream)
     const ZELDWORD slots = vertexCount / kSlotVertices;
     if (std::uint64_t(size) != std::uint64_t(slots) * kSlotIndices * kIndexBytes)
     {
-        Log(TX_MSG_ERROR, "The domino model's indices (%u bytes) are not 36 for each of its %u dominoes; skipped.", size,
-            slots);
+        Log(TX_MSG_ERROR, "The domino model's indices (%u bytes) are not 36 for each of its %u dominoes; skipped.",
+            size, slots);
         return -1;
     }
     stream->SetProcessedChunkFlag(1);
@@ -482,8 +482,8 @@ int CTxBasicDominoSet::ReadDominoIndices(CTxStream* stream)
         for (ZELDWORD i = 0; i < count; ++i)
             if (indices[i] >= vertexCount)
             {
-                Log(TX_MSG_ERROR, "The domino model's index %u names vertex %u of %u; skipped.", i, unsigned(indices[i]),
-                    vertexCount);
+                Log(TX_MSG_ERROR, "The domino model's index %u names vertex %u of %u; skipped.", i,
+                    unsigned(indices[i]), vertexCount);
                 return -1;
             }
     }
