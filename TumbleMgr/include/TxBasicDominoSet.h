@@ -403,6 +403,10 @@ public:
     // onto the point. 1 when a point was found (and stored in out when given).
     virtual int SmartSnap(CTxWorldObject* object, const VTriple& origin, const VTriple& direction, int move,
                           int allDominoes, SMARTSNAP_RESULT* out);
+    // The centre a camera at eye looking at centre should aim at: 0.95 of the way to the first
+    // domino or world model part on the ray, else (looking down) 0.95 of the way to the plane
+    // y = 0, else centre itself.
+    VTriple FindIdealCheckpointCenter(const VTriple& eye, const VTriple& centre);
 
 protected:
     int FindClosestObjectInArray(const T_ZELArray<CTxWorldObject*>& objects, const VTriple& origin,

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "TxBasicDominoSet.h"
+#include "TxCheckpoint.h"
 #include "TxDomino.h"
 #include "TxMatrix.h"
 #include "TxVideoModule.h"
@@ -325,4 +326,31 @@ int CTxBasicDominoSet::SmartSnap(CTxWorldObject* object, const VTriple& origin, 
         out->z = point.z;
     }
     return 1;
+}
+
+VTriple CTxBasicDominoSet::FindIdealCheckpointCenter(const VTriple& eye, const VTriple& centre)
+{
+    VTriple direction = VecSubtract(centre, eye);
+    if (VecDot(direction, direction) == 0.0f)
+        return centre;
+    VecNormalize(direction);
+    CTxWorldObject* hit = nullptr;
+    ZelFindPolyResult result;
+    if (FindClosestObject(eye, direction, hit, result, 0x3u, 0, 0) != 0)
+        return VecAdd(eye, VecScale(direction, 0.95f * result.distance));
+    if (direction.y < 0.0f)
+        return VecAdd(eye, VecScale(direction, 0.95f * (-eye.y / direction.y)));
+    return centre;
+}
+
+// Until checkpoints carry their centre marker, the marker is where a new checkpoint puts it: 100
+// units ahead along the checkpoint's own z axis.
+VTriple CTxBasicDominoSet::FindIdealCheckpointCenter(CTxCheckpoint* checkpoint)
+{
+    if (checkpoint == nullptr)
+        return VTriple{0.0f, 0.0f, 0.0f};
+    const VTriple eye = checkpoint->GetCenter();
+    const float* m = checkpoint->GetMatrix();
+    const VTriple ahead{m[12] + 100.0f * m[8], m[13] + 100.0f * m[9], m[14] + 100.0f * m[10]};
+    return FindIdealCheckpointCenter(eye, VecAdd(eye, VecSubtract(ahead, VTriple{m[12], m[13], m[14]})));
 }

@@ -204,4 +204,27 @@ TEST_F(PickTest, AnObstacleNearerThanTheClearanceBlocksAndTheMovePlacesTheCentre
     EXPECT_NEAR(out.z, moved.z, 1e-4);
 }
 
+TEST_F(PickTest, TheIdealCheckpointCentreStopsShortOfWhatTheCameraSees)
+{
+    Dominoes({Triple(0, 0, 0)});
+    struct Case
+    {
+        VTriple eye;
+        VTriple centre;
+        VTriple expected;
+    };
+    const Case cases[] = {
+        {{0, 2.5f, 20.5f}, {0, 2.5f, 0}, {0, 2.5f, 0.5f + 0.05f * 20.0f}}, // the domino's face, 20 away
+        {{40, 10, 0}, {40, 0, 10}, {40, 0.5f, 9.5f}},                      // down to the plane y = 0
+        {{40, 10, 0}, {40, 30, 10}, {40, 30, 10}},                         // looking up: unchanged
+    };
+    for (const Case& c : cases)
+    {
+        const VTriple got = level->FindIdealCheckpointCenter(c.eye, c.centre);
+        EXPECT_NEAR(c.expected.x, got.x, 1e-3);
+        EXPECT_NEAR(c.expected.y, got.y, 1e-3);
+        EXPECT_NEAR(c.expected.z, got.z, 1e-3);
+    }
+}
+
 } // namespace
