@@ -27,6 +27,17 @@ class CZelVModel;
 class CZelVStateNode;
 class CZelVVtx3List;
 
+struct ZelFindPolyResult;
+
+// A successful smart snap: the domino aimed at and the point the new domino goes to.
+struct SMARTSNAP_RESULT
+{
+    CTxWorldObject* domino;
+    float x;
+    float y;
+    float z;
+};
+
 // The level's content pack (its second base) carries the materials, templates and clips it brings.
 class TX_API CTxBasicDominoSet : public CTxWorldObject, public CTxContentPack
 {
@@ -327,7 +338,81 @@ public:
     // nothing without a model.
     virtual void WriteDominoChunks(CTxChunkSet* chunkSet);
 
+    // --- toppling, ray picks and smart snap (TxDominoToppling.cpp, TxLevelPicking.cpp) ---
+    // Hands the domino to the physics module's ToppleDomino along the unit direction.
+    virtual void BeginDominoToppling(CTxDomino* domino, const VTriple& direction);
+    // Every pick takes a ray (origin, direction; distances are in multiples of the direction's
+    // length) and answers 1 on a hit, writing the object hit (may be null for a world model part)
+    // and the search result; 0 otherwise, the outputs untouched. Equal distances keep the earlier
+    // hit. The world model search passes its flag to the video engine's polygon search; the
+    // domino search takes flags 1 (a view-only domino answers 0) and 2 (only visible
+    // smart-snappable dominoes, by their partitions).
+    virtual int FindClosestWorldModelSubdivision(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
+                                                 ZelFindPolyResult& result, int flag);
+    virtual int FindClosestDomino(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
+                                  ZelFindPolyResult& result, std::uint32_t flags);
+    virtual int FindClosestLaser(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
+                                 ZelFindPolyResult& result);
+    virtual int FindClosestTrigger(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
+                                   ZelFindPolyResult& result);
+    virtual int FindClosestGearSocket(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
+                                      ZelFindPolyResult& result);
+    virtual int FindClosestParticleEmitter(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
+                                           ZelFindPolyResult& result);
+    virtual int FindClosestPulleyCtrlPoint(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
+                                           ZelFindPolyResult& result);
+    virtual int FindClosestPulleyRopeSegment(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
+                                             ZelFindPolyResult& result);
+    virtual int FindClosestWireCtrlPoint(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
+                                         ZelFindPolyResult& result);
+    virtual int FindClosestWireSegment(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
+                                       ZelFindPolyResult& result);
+    // The kinds a level adds (checkpoints, objectives, hints, fly-by and chase points, the parrot,
+    // environment objects): none on the container.
+    virtual int FindClosestCheckpoint(const VTriple&, const VTriple&, CTxWorldObject*&, ZelFindPolyResult&)
+    {
+        return 0;
+    }
+    virtual int FindClosestCheckpointCenter(const VTriple&, const VTriple&, CTxWorldObject*&, ZelFindPolyResult&)
+    {
+        return 0;
+    }
+    virtual int FindClosestEnvironmentObject(const VTriple&, const VTriple&, CTxWorldObject*&, ZelFindPolyResult&)
+    {
+        return 0;
+    }
+    virtual int FindClosestObjective(const VTriple&, const VTriple&, CTxWorldObject*&, ZelFindPolyResult&) { return 0; }
+    virtual int FindClosestHint(const VTriple&, const VTriple&, CTxWorldObject*&, ZelFindPolyResult&) { return 0; }
+    virtual int FindClosestFlyByPoint(const VTriple&, const VTriple&, CTxWorldObject*&, ZelFindPolyResult&)
+    {
+        return 0;
+    }
+    virtual int FindClosestChasePoint(const VTriple&, const VTriple&, CTxWorldObject*&, ZelFindPolyResult&)
+    {
+        return 0;
+    }
+    virtual int FindClosestParrot(const VTriple&, const VTriple&, CTxWorldObject*&, ZelFindPolyResult&) { return 0; }
+    // The kinds of the hint mask in a fixed order (world model, lasers, dominoes, ...); a later
+    // kind wins only when strictly nearer. 0 at once for mask 0.
+    virtual int FindClosestObject(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
+                                  ZelFindPolyResult& result, std::uint32_t hintMask, std::uint32_t dominoFlags,
+                                  int worldFlag);
+    // Aims at a domino (smart-snappable ones unless allDominoes) no farther than 7.4 and takes
+    // the nearest of its snap rays that points against the view; the point is the distance along
+    // it unless something lies nearer than 3.7 beyond it. With move the object's centre is moved
+    // onto the point. 1 when a point was found (and stored in out when given).
+    virtual int SmartSnap(CTxWorldObject* object, const VTriple& origin, const VTriple& direction, int move,
+                          int allDominoes, SMARTSNAP_RESULT* out);
+    // The centre a camera at eye looking at centre should aim at: 0.95 of the way to the first
+    // domino or world model part on the ray, else (looking down) 0.95 of the way to the plane
+    // y = 0, else centre itself.
+    VTriple FindIdealCheckpointCenter(const VTriple& eye, const VTriple& centre);
+
 protected:
+    int FindClosestObjectInArray(const T_ZELArray<CTxWorldObject*>& objects, const VTriple& origin,
+                                 const VTriple& direction, CTxWorldObject*& out, ZelFindPolyResult& result);
+    int FindClosestObjectInMap(T_ZELMap<CZelString, CTxWorldObject*>& objects, const VTriple& origin,
+                               const VTriple& direction, CTxWorldObject*& out, ZelFindPolyResult& result);
     // Every buffer of the domino model comes from here (zelAllocateBuffer; null when none).
     virtual void* AllocateDominoModelBuffer(std::size_t bytes);
 

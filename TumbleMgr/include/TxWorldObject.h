@@ -585,6 +585,10 @@ protected:
     int IsSimulationRunning() const;
     // The level's simulated seconds (0 without a level).
     float GetElapsedTime() const;
+    // The topple state stored alone, the level not told (topple links around a simulation).
+    void StoreToppleState(EToppleState state) { m_eToppleState = state; }
+    // The orientation track of the running simulation (rollback reads it), or null.
+    CTxOrientationTrack* GetOrientationTrack() const { return m_pTrack; }
 
 private:
     void ConstructMembers();

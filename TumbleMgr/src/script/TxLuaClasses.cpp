@@ -4,6 +4,7 @@
 // on them ("TxoGameCmdPayload" lacks the leading C).
 #include "TxLuaClasses.h"
 
+#include "TxDomino.h"
 #include "TxWorldObject.h"
 #include "zelLuaBinder.h"
 
@@ -14,9 +15,8 @@ const TxLuaClassRow kRows[] = {
     {"CTxBasicDominoSet", nullptr},
     {"CDominoSet", nullptr},
     {"CTxWorldObject", &CZelLuaBinder<CTxWorldObject>::Register},
-    // Dominoes: &CZelLuaBinder<CTxDomino>::Register once the class is bound (world rows, then
-    // FallForward and FallForwardTowardDomino).
-    {"CTxDomino", nullptr},
+    // The world object's rows, then FallForward and FallForwardTowardDomino.
+    {"CTxDomino", &CTxDomino::EnsureLuaClass},
     {"CTxWorldObjectGroup", nullptr},
     {"CTxoHelpBubble", nullptr},
     {"TxoGameCmdPayload", nullptr},

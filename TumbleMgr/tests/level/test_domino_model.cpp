@@ -370,13 +370,13 @@ TEST_F(DominoModel, AddDominoesRefusesWithoutMatricesAndAllowsRepartitioningAfte
     EXPECT_EQ(0, level.GetCanRepartitionDominoModel());
     level.AddDominoes(0, kIdentity, &made, 0);
     EXPECT_EQ(0, level.GetCanRepartitionDominoModel());
-    // Placement is not available in this build: nothing is made, nothing leaks.
+    // A plain container (no level to rest in) places without looking for a surface.
     float matrices[32];
     Translation(1, 0, 0, matrices);
     Translation(2, 0, 0, matrices + 16);
     level.AddDominoes(2, matrices, &made, 1);
-    EXPECT_EQ(0u, made.GetSize());
-    EXPECT_EQ(0u, level.GetDominoCount());
+    EXPECT_EQ(2u, made.GetSize());
+    EXPECT_EQ(2u, level.GetDominoCount());
     EXPECT_EQ(1, level.GetCanRepartitionDominoModel());
 }
 
@@ -483,9 +483,9 @@ TEST_F(DominoModel, IdsOutOfSlotOrderNeverStretchAPartitionOverOtherSlots)
     CTxDomino* b = AddBox(level, 1);
     CTxDomino* c = AddBox(level, 2);
     // Slot 2 carries id 1, slot 0 id 2, slot 1 id 3: the run 1, 2 would cover slots 2 and 3.
-    c->SetID(1);
-    a->SetID(2);
-    b->SetID(3);
+    c->SetExplicitID(1);
+    a->SetExplicitID(2);
+    b->SetExplicitID(3);
     level.SetCanRepartitionDominoModel(1);
     level.RepartitionDominoModel();
     EXPECT_EQ((std::vector<ZELDWORD>{1, 2}), Sizes(level));
@@ -493,7 +493,7 @@ TEST_F(DominoModel, IdsOutOfSlotOrderNeverStretchAPartitionOverOtherSlots)
         EXPECT_LE(p->GetEnd(), level.GetDominoVertexList()->GetIdxCount());
 
     // A missing id is reported and skipped.
-    b->SetID(7);
+    b->SetID(7); // an explicit id changes
     level.RepartitionDominoModel();
     EXPECT_TRUE(messages.Has("No domino has id 3"));
     EXPECT_EQ(nullptr, b->GetDominoModelPartition());
