@@ -21,8 +21,7 @@ namespace
 {
 
 // Runs one stage; an exception is logged with the stage's message and thrown on.
-template <typename Stage>
-void RunStage(const char* message, const CZelString& path, Stage&& stage)
+template <typename Stage> void RunStage(const char* message, const CZelString& path, Stage&& stage)
 {
     try
     {
@@ -194,6 +193,12 @@ int TxLoadDominoSet(CTxBasicDominoSet* set, int kind, CTxStream* stream, void* t
     if (stream == nullptr)
     {
         // A new level: its empty world model and domino model, and the properties it always has.
+        // A core without a video module (a tool reading levels) makes the level without models.
+        if (set->GetVideoModule() == nullptr)
+        {
+            set->EnsureMandatoryProperties();
+            return 0;
+        }
         set->LoadEmptyModel();
         if (set->GetModel() == nullptr)
             return -1;
@@ -238,18 +243,22 @@ int TxLoadDominoSet(CTxBasicDominoSet* set, int kind, CTxStream* stream, void* t
     if (result != 0 || Cancelled(set))
         return -1;
 
-    RunStage("Domino set collision generation failed for %s", path, [&] {
-        CTxWorldObjectIterator iterator;
-        for (CTxWorldObject* domino = set->GetFirstObject(TX_HINT_DOMINO, iterator); domino != nullptr;
-             domino = set->GetNextObject(iterator))
-            domino->CalculateBounds();
-    });
+    RunStage("Domino set collision generation failed for %s", path,
+             [&]
+             {
+                 CTxWorldObjectIterator iterator;
+                 for (CTxWorldObject* domino = set->GetFirstObject(TX_HINT_DOMINO, iterator); domino != nullptr;
+                      domino = set->GetNextObject(iterator))
+                     domino->CalculateBounds();
+             });
     if (Cancelled(set))
         return -1;
-    RunStage("Domino set environment invalidation failed for %s", path, [&] {
-        if (level != nullptr)
-            level->InvalidateEnvironment();
-    });
+    RunStage("Domino set environment invalidation failed for %s", path,
+             [&]
+             {
+                 if (level != nullptr)
+                     level->InvalidateEnvironment();
+             });
     // A file without a world model (nothing drawn but objects and dominoes) gets the empty one.
     if (set->GetModel() == nullptr)
         set->LoadEmptyModel();
@@ -259,10 +268,12 @@ int TxLoadDominoSet(CTxBasicDominoSet* set, int kind, CTxStream* stream, void* t
     set->EnsureMandatoryProperties();
     EnsureGroupBounds(*set->GetGroupList());
     EnsureGroupBounds(*set->GetTemplateGroupList());
-    RunStage("Domino set model repartitioning failed for %s", path, [&] {
-        set->SetCanRepartitionDominoModel(1);
-        set->RepartitionDominoModel();
-    });
+    RunStage("Domino set model repartitioning failed for %s", path,
+             [&]
+             {
+                 set->SetCanRepartitionDominoModel(1);
+                 set->RepartitionDominoModel();
+             });
     set->BuildNonViewOnlyArray();
     set->BuildInvisibleArray();
     set->BuildNonAllowStackingArray();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -204,7 +205,8 @@ TEST_F(LevelFileTest, RecordsPassedOverOrRefused)
     {
         SCOPED_TRACE(c.what);
         console.Clear();
-        const std::vector<std::uint8_t> bytes = [&] {
+        const std::vector<std::uint8_t> bytes = [&]
+        {
             CTxChunkSet root("Made", TX_CHUNK_LEVEL_ROOT);
             root.Append(c.size, c.tag, "odd", c.type, c.data);
             const auto* raw = static_cast<const std::uint8_t*>(root.GetRawChunk());
@@ -226,18 +228,20 @@ TEST_F(LevelFileTest, RecordsPassedOverOrRefused)
         }
         EXPECT_EQ(before, TxGetDominoSetCount());
     }
-    EXPECT_EQ("Unrecognized domino set chunk: 80000999 (odd)", [&] {
-        console.Clear();
-        CTxChunkSet root("Made", TX_CHUNK_LEVEL_ROOT);
-        root.Append(4, 0x80000999u, "odd", TXVAR_LONG, &value);
-        const auto* raw = static_cast<const std::uint8_t*>(root.GetRawChunk());
-        CTxBasicDominoSet* level = Load(std::vector<std::uint8_t>(raw, raw + root.GetTotalSize()));
-        TumbleMgr_DestroyObject(level);
-        for (const auto& line : console.Lines())
-            if (line.first == TX_MSG_WARNING)
-                return line.second;
-        return std::string();
-    }());
+    EXPECT_EQ("Unrecognized domino set chunk: 80000999 (odd)",
+              [&]
+              {
+                  console.Clear();
+                  CTxChunkSet root("Made", TX_CHUNK_LEVEL_ROOT);
+                  root.Append(4, 0x80000999u, "odd", TXVAR_LONG, &value);
+                  const auto* raw = static_cast<const std::uint8_t*>(root.GetRawChunk());
+                  CTxBasicDominoSet* level = Load(std::vector<std::uint8_t>(raw, raw + root.GetTotalSize()));
+                  TumbleMgr_DestroyObject(level);
+                  for (const auto& line : console.Lines())
+                      if (line.first == TX_MSG_WARNING)
+                          return line.second;
+                  return std::string();
+              }());
 }
 
 TEST_F(LevelFileTest, ACutFileKeepsWhatCameBeforeTheCutAndNeverReadsPastIt)
@@ -318,6 +322,48 @@ TEST_F(LevelFileTest, ABackgroundLoadSendsOneResultFromTheWorker)
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(3u, read->GetAllDominoCount());
     TumbleMgr_DestroyObject(read);
+}
+
+} // namespace
+
+namespace
+{
+
+// A console that throws on the first progress record it receives, as a failing stage would.
+void ThrowOnProgress(CTxConsole*, const void* data, ETxConMsgFormat format, ETxConMsgType, ETxConMsgPriority,
+                     void* param)
+{
+    auto* thrown = static_cast<int*>(param);
+    if (format != TX_MSGFMT_CHUNKS || *thrown != 0)
+        return;
+    std::uint32_t tag = 0;
+    std::memcpy(&tag, static_cast<const std::uint8_t*>(data) + 4, sizeof(tag));
+    if (tag != TX_CHUNK_LEVEL_PROGRESS)
+        return;
+    *thrown = 1;
+    throw std::runtime_error("stage broke");
+}
+
+TEST_F(LevelFileTest, AnExceptionInTheLoadDestroysTheLevelAndSendsAFailedResult)
+{
+    CTxBasicDominoSet* level = FullLevel();
+    const std::vector<std::uint8_t> bytes = Save(level);
+    TumbleMgr_DestroyObject(level);
+    int thrown = 0;
+    auto* thrower = new CTxConsole("Thrower", &ThrowOnProgress, &thrown);
+    TumbleMgr_AddConsole(thrower);
+    console.Clear();
+    const ZELDWORD before = TxGetDominoSetCount();
+    EXPECT_EQ(nullptr, Load(bytes));
+    EXPECT_EQ(1, thrown);
+    EXPECT_EQ(before, TxGetDominoSetCount());
+    EXPECT_EQ(nullptr, TumbleMgr_GetActiveDominoSet());
+    EXPECT_EQ(1, console.Count(TX_MSG_ERROR, "Load failed: stage broke"));
+    const auto results = console.Records(TX_CHUNK_LOAD_RESULT);
+    ASSERT_EQ(1u, results.size());
+    EXPECT_TRUE(results[0].data.empty());
+    TumbleMgr_RemoveConsole(thrower);
+    thrower->Release();
 }
 
 } // namespace
