@@ -80,8 +80,7 @@ bool ReadFixed(CTxStream* stream, ZELDWORD size, void* out)
 {
     if (TxReadFixedChild(stream, size, out))
         return true;
-    LogRefused(stream, stream->GetInputChunkTag(), stream->GetInputChunkName(), HeaderOffset(stream),
-               "wrong size");
+    LogRefused(stream, stream->GetInputChunkTag(), stream->GetInputChunkName(), HeaderOffset(stream), "wrong size");
     return false;
 }
 
@@ -131,7 +130,8 @@ void ReadGroupRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t en
             std::uint32_t id = 0;
             if (ReadFixed(stream, sizeof(id), &id) && id <= 0x7FFFFFFFu)
             {
-                group = isTemplate ? set->GetTemplateGroup(static_cast<long>(id)) : set->GetGroup(static_cast<long>(id));
+                group =
+                    isTemplate ? set->GetTemplateGroup(static_cast<long>(id)) : set->GetGroup(static_cast<long>(id));
                 if (group != nullptr)
                     group->SetName(name.GetString());
             }
@@ -201,8 +201,7 @@ void ReadContainerRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_
     {
         const ZELDWORD offset = HeaderOffset(stream);
         const CZelString name = stream->GetInputChunkName();
-        CTxWorldObject* object =
-            ReadWorldObjectChunk(set, set->GetModel(), stream, static_cast<ZELDWORD>(end), 0);
+        CTxWorldObject* object = ReadWorldObjectChunk(set, set->GetModel(), stream, static_cast<ZELDWORD>(end), 0);
         if (object != nullptr)
             object->Release(); // the level holds its own reference
         else
@@ -308,8 +307,7 @@ int ReadLevelRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end
         CTxVideoModule* video = set->GetVideoModule();
         if (video == nullptr)
             return -1;
-        void* model =
-            video->gfxLoadModel(stream, stream->GetInputChunkDataSize(), nullptr, TXMODEL_DETECT, 0, set);
+        void* model = video->gfxLoadModel(stream, stream->GetInputChunkDataSize(), nullptr, TXMODEL_DETECT, 0, set);
         if (model == nullptr)
             return -1;
         set->SetModel(static_cast<CZelVModel*>(model), 1);
@@ -363,7 +361,8 @@ int ReadChunks(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end, int
             else if (stream->GetInputChunkType() == TXVAR_CHUNKSET)
                 LogRefused(stream, tag, stream->GetInputChunkName(), before, "nested too deep");
             else if (!IsSilentTag(tag))
-                LogToConsoles(TX_MSG_WARNING, "Unrecognized domino set chunk: %x (%s)", tag, stream->GetInputChunkName());
+                LogToConsoles(TX_MSG_WARNING, "Unrecognized domino set chunk: %x (%s)", tag,
+                              stream->GetInputChunkName());
         }
         TxSkipTo(stream, childEnd);
         SendProgress(stream);

@@ -108,7 +108,8 @@ int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream)
     WriteGroups(*set->GetGroupList(), TX_CHUNK_LEVEL_GROUP, root);
     WriteGroups(*set->GetTemplateGroupList(), TX_CHUNK_LEVEL_TEMPLATE_GROUP, root);
     WriteWorldModel(set, root);
-    for (CTxWorldObject* object = set->GetFirstWorldObject(); object != nullptr; object = static_cast<CTxWorldObject*>(object->GetNext()))
+    for (CTxWorldObject* object = set->GetFirstWorldObject(); object != nullptr;
+         object = static_cast<CTxWorldObject*>(object->GetNext()))
         object->Save(&root);
     set->WriteDominoChunks(&root);
     WriteDominoRecords(set, root);

@@ -100,7 +100,8 @@ std::uint32_t CTxBasicDominoSet::RemoveWorldObject(CTxWorldObject* object, int d
                 const std::size_t from = (static_cast<std::size_t>(slot) + 1) * vertices;
                 const std::size_t to = static_cast<std::size_t>(slot) * vertices;
                 std::memmove(list->GetVtxAry() + to, list->GetVtxAry() + from, after * vertices * sizeof(VTriple));
-                std::memmove(list->GetNormalAry() + to, list->GetNormalAry() + from, after * vertices * sizeof(VTriple));
+                std::memmove(list->GetNormalAry() + to, list->GetNormalAry() + from,
+                             after * vertices * sizeof(VTriple));
                 std::memmove(list->GetTexCoordAry() + to, list->GetTexCoordAry() + from,
                              after * vertices * sizeof(VDouble));
             }
@@ -158,7 +159,8 @@ void CTxBasicDominoSet::EnsureAllModelObjects(int bodyType, int newGroup, int re
         CTxWorldObject* object = AddShape(name.GetString(), groupID);
         object->SetPhysicsBodyType(static_cast<ETXPhysicsBodyType>(bodyType), 1);
         if (report != 0)
-            LogToConsoles(TX_MSG_WARNING, "Object '%s' subdivision '%s' had no object of its own -- this has been corrected.",
+            LogToConsoles(TX_MSG_WARNING,
+                          "Object '%s' subdivision '%s' had no object of its own -- this has been corrected.",
                           GetName(), name.GetString());
     }
 }

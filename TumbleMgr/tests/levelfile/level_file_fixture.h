@@ -13,8 +13,8 @@
 
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
-#include "TxDomino.h"
 #include "TxConsole.h"
+#include "TxDomino.h"
 #include "TxStream.h"
 #include "TxZelVideoModule.h"
 #include "zelVTestContext.h"

@@ -124,8 +124,9 @@ TEST_F(LevelObjectsTest, ModelPartsWithoutObjectsGetOneWithAWarning)
     headless.video->gfxAttachPolygonToModel(model, TXPOLY_TRIANGLES, 3, v.data(), 3, indices, "Rock", nullptr);
     level->SetName("Quarry");
     level->EnsureAllModelObjects(TX_BODY_SCENIC, 0, 1);
-    EXPECT_EQ(1, console.Count(TX_MSG_WARNING,
-                               "Object 'Quarry' subdivision 'Rock' had no object of its own -- this has been corrected."));
+    EXPECT_EQ(1,
+              console.Count(TX_MSG_WARNING,
+                            "Object 'Quarry' subdivision 'Rock' had no object of its own -- this has been corrected."));
     EXPECT_NE(nullptr, level->GetObject("Rock", nullptr, 0xFFFFFFFFu));
     console.Clear();
     level->EnsureAllModelObjects(TX_BODY_SCENIC, 0, 1);
