@@ -68,6 +68,20 @@ public:
     // Files a read or new object into the level, which takes a reference: a domino (hint 1) at the
     // end of the dominoes, any other at the end of the world-object chain. Its world becomes this.
     virtual void AddWorldObject(CTxWorldObject* object, int flags);
+    // Takes the object out of the level (src/levelfile/TxLevelObjects.cpp): out of its kind's
+    // collection and every status list, the objects in motion and the camera focus; with destroy
+    // also out of every group, a domino's slot compacted away (the slots after it move down one),
+    // another object's part deleted from the level's model, and the level's reference released;
+    // with hide made invisible and unpickable. 0, or 0xFFFFFFFF for null, a kind without a
+    // collection or a plain object not in the chain.
+    virtual std::uint32_t RemoveWorldObject(CTxWorldObject* object, int destroy, int hide);
+    // A plain object at the head of the chain over the level's own model, named uniquely from
+    // name, in the group of that id (created when missing) unless the id is -1.
+    virtual CTxWorldObject* AddShape(const char* name, long groupID);
+    // Gives every named part of the level's model that no object names an object of its own of
+    // that body type (in one new group when newGroup is set), logging a warning for each when
+    // report is set. Body type 0 does nothing.
+    void EnsureAllModelObjects(int bodyType, int newGroup, int report);
 
     virtual void SetRecalculateCircuitPathFlag() {}
     virtual void RecalculateCircuitPaths() {}
@@ -85,8 +99,9 @@ public:
     // one polygon volume with every face of its model for an immobile one, none for scenery.
     virtual void GeneratePhysicsVolumes(CTxWorldObject* object, int flag);
     virtual void OnToppleStateChanged(CTxWorldObject*, CTxWorldObject*, EToppleState, EToppleState) {}
-    virtual CTxWorldObjectGroup* GetGroupByID(long) { return nullptr; }
-    virtual CTxWorldObjectGroup* GetTemplateGroupByID(long) { return nullptr; }
+    // The listed group (template group) with that id, never made; null when there is none.
+    virtual CTxWorldObjectGroup* GetGroupByID(long id);
+    virtual CTxWorldObjectGroup* GetTemplateGroupByID(long id);
 
     // Lookups. By name: the first other object of the mask (never a domino) whose name equals
     // name ignoring case. By id: the domino with that id. Groups by name compare exactly.
@@ -108,6 +123,11 @@ public:
     virtual std::int32_t GetNewCordCtrlPointID(int advance);
     virtual std::int32_t GetNewFlyByID(int advance);
     virtual std::int32_t GetNewChaseID(int advance);
+    // A counter as the level file stores it, by its record's tag (0x8000010C generic, 0x8000010D
+    // template generic, 0x8000010E group, 0x8000010F template group, 0x80000146 fly-by, 0x80000148
+    // chase): the next id it gives. Another tag: 0, nothing set.
+    std::int32_t GetIDCounter(ZELDWORD tag) const;
+    void SetIDCounter(ZELDWORD tag, std::int32_t next);
     // The next group id becomes id + 1 (here and, for a machine, in its level too).
     virtual void SetNewGroupIDCeiling(std::int32_t id);
     virtual void SetNewTemplateGroupIDCeiling(std::int32_t id);

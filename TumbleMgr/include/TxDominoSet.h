@@ -23,8 +23,20 @@ public:
     virtual void RefreshEnvironment(int force);
     int IsEnvironmentStale() const { return m_bEnvironmentStale; }
 
+    // The level file's load (src/levelfile): the state (0 never loaded, 1 preparing, 2 reading,
+    // 4 loaded, 5 failed), the flags of the current load and the source it was read from.
+    int GetLevelLoadState() const { return m_nLevelLoadState; }
+    void SetLevelLoadState(int state) { m_nLevelLoadState = state; }
+    ZELDWORD GetLevelLoadFlags() const { return m_nLevelLoadFlags; }
+    void SetLevelLoadFlags(ZELDWORD flags) { m_nLevelLoadFlags = flags; }
+    const CZelString& GetFilePath() const { return m_strFilePath; }
+    void SetFilePath(const CZelString& path) { m_strFilePath = path; }
+
 private:
     CTxPBody* m_pDominoWorld = nullptr; // the physics module's, given back at the end
     void* m_pEditorModule = nullptr;    // not owned
     int m_bEnvironmentStale = 1;
+    int m_nLevelLoadState = 0;
+    ZELDWORD m_nLevelLoadFlags = 0;
+    CZelString m_strFilePath;
 };

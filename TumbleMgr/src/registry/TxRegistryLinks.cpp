@@ -1,5 +1,5 @@
-// The registry's links to the file kinds, the user folders and the level's load. The level's
-// load is bound weakly while the level file reader is not part of the core yet.
+// The registry's links to the file kinds, the user folders and the level's load pipeline.
+#include "TxLevelFile.h"
 #include "TxRegistry.h"
 #include "TxResources.h"
 #include "TxStream.h"
@@ -7,9 +7,6 @@
 
 TX_API CZelString FindNewestProfile(const char* folder);
 TX_API CZelString FindStartupProfile();
-
-int TxLoadDominoSet(CTxBasicDominoSet* set, int kind, CTxStream* stream, void* templateSet, ZELDWORD flags)
-    __attribute__((weak));
 
 int TxRegistryStreamKind(CTxStream* stream)
 {
@@ -20,9 +17,7 @@ int TxRegistryStreamKind(CTxStream* stream)
 
 int TxRegistryLoadLevel(CTxBasicDominoSet* set, int kind, CTxStream* stream, void* templateSet, ZELDWORD flags)
 {
-    if (TxLoadDominoSet != nullptr)
-        return TxLoadDominoSet(set, kind, stream, templateSet, flags);
-    return stream == nullptr ? 0 : -1;
+    return TxLoadDominoSet(set, kind, stream, templateSet, flags);
 }
 
 CZelString FindStartupProfile()

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -143,7 +144,19 @@ CTxObject* LoadNow(CTxStream* stream, ZELDWORD size, void* templateSet, ZELDWORD
     case TX_KIND_3DS:
     {
         CTxBasicDominoSet* set = TumbleMgr_CreateDominoSet();
-        const int failed = TxRegistryLoadLevel(set, kind, stream, templateSet, flags);
+        int failed = -1;
+        try
+        {
+            failed = TxRegistryLoadLevel(set, kind, stream, templateSet, flags);
+        }
+        catch (const std::exception& error)
+        {
+            LogToConsoles(TX_MSG_ERROR, "Load failed: %s", error.what());
+        }
+        catch (...)
+        {
+            LogToConsoles(TX_MSG_ERROR, "Load failed: an unexpected error ended the level's load");
+        }
         if (failed != 0)
         {
             TumbleMgr_DestroyObject(set);

@@ -1,0 +1,53 @@
+// The level file (".set"): one root record 0x80000100 named after the level, whose children are
+// the level's header, id counters, properties, groups, placed objects, the shared domino model
+// and the domino records, token pairs and the kinds that bring their own records. The reader
+// takes every child it knows, passes over what it does not (one warning for an unknown root
+// child) and logs one line for every record it refuses, naming the file, the tag and the offset.
+#pragma once
+
+#include "TxTypes.h"
+
+class CTxBasicDominoSet;
+class CTxStream;
+
+constexpr ZELDWORD TX_CHUNK_LEVEL_ROOT = 0x80000100u;
+constexpr ZELDWORD TX_CHUNK_LEVEL_HEADER = 0x80000251u;
+constexpr ZELDWORD TX_CHUNK_LEVEL_DOMINO_COUNT = 0x80000252u;
+constexpr ZELDWORD TX_CHUNK_LEVEL_UNLOCK_COUNT = 0x80000253u;
+constexpr ZELDWORD TX_CHUNK_LEVEL_AUTHOR = 0x8000011Eu;
+constexpr ZELDWORD TX_CHUNK_LEVEL_COMMENTS = 0x8000011Fu;
+constexpr ZELDWORD TX_CHUNK_LEVEL_GENERIC_ID = 0x8000010Cu;
+constexpr ZELDWORD TX_CHUNK_LEVEL_TEMPLATE_GENERIC_ID = 0x8000010Du;
+constexpr ZELDWORD TX_CHUNK_LEVEL_GROUP_ID = 0x8000010Eu;
+constexpr ZELDWORD TX_CHUNK_LEVEL_TEMPLATE_GROUP_ID = 0x8000010Fu;
+constexpr ZELDWORD TX_CHUNK_LEVEL_FLYBY_ID = 0x80000146u;
+constexpr ZELDWORD TX_CHUNK_LEVEL_CHASE_ID = 0x80000148u;
+constexpr ZELDWORD TX_CHUNK_LEVEL_GROUP = 0x80000172u;
+constexpr ZELDWORD TX_CHUNK_LEVEL_TEMPLATE_GROUP = 0x80000173u;
+constexpr ZELDWORD TX_CHUNK_LEVEL_GROUP_RECORD_ID = 0x80000174u;
+constexpr ZELDWORD TX_CHUNK_LEVEL_DOMINO = 0x80000120u;
+constexpr ZELDWORD TX_CHUNK_LEVEL_TIME_TO_BEAT = 0x80000360u;
+constexpr ZELDWORD TX_CHUNK_LEVEL_TOKENS = 0x80000361u;
+constexpr ZELDWORD TX_CHUNK_LEVEL_PROGRESS = 0xD0000100u;
+constexpr ZELDWORD TX_CHUNK_LEVEL_TEMPLATE_SET = 0x80000500u;
+
+// The level's load states.
+constexpr int TX_LEVEL_NEVER_LOADED = 0;
+constexpr int TX_LEVEL_PREPARING = 1;
+constexpr int TX_LEVEL_READING = 2;
+constexpr int TX_LEVEL_LOADED = 4;
+constexpr int TX_LEVEL_FAILED = 5;
+
+// Reads the children of one nested level whose data ends at stream position end (the root's, a
+// header's): 0, or -1 when cancelled or a record failed the load. A child that crosses end (a cut
+// file) ends the reading quietly with what came before it, after one log line.
+TX_API int TxReadLevelChunks(CTxBasicDominoSet* set, CTxStream* stream, ZELDWORD end, void* templateSet);
+
+// Turns a source into a ready level: no stream gives the empty models and the level's mandatory
+// properties; kind 2 reads a level file. 0 on success, 1 while a load of this level runs, -1 on
+// failure (the caller destroys the level and sends the load-result record). An exception leaving
+// a stage is written to the crash-report application log with the stage's message and thrown on.
+TX_API int TxLoadDominoSet(CTxBasicDominoSet* set, int kind, CTxStream* stream, void* templateSet, ZELDWORD flags);
+
+// Writes the level as one root record: 0, or -1 without a shared domino model (nothing written).
+TX_API int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream);

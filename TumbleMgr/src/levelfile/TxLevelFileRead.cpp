@@ -1,0 +1,380 @@
+// Reading a level file's records. One loop per nested level walks children that lie wholly
+// inside their container; each child goes first to the container's part (placed objects, the
+// shared domino model, domino records, groups, token pairs, the kinds that bring their own
+// records), then to the level's part (header texts, id counters, properties, the world model).
+// Whatever the readers leave is passed over: a nested record is entered, any other is skipped,
+// with a warning unless its tag is one the file may carry without a reader.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "TumbleMgr.h"
+#include "TxBasicDominoSet.h"
+#include "TxChunkSet.h"
+#include "TxDomino.h"
+#include "TxLevelFile.h"
+#include "TxStream.h"
+#include "TxVariant.h"
+#include "TxVideoModule.h"
+#include "TxWorldObject.h"
+#include "TxWorldObjectGroup.h"
+#include "TxWorldObjectRecords.h"
+
+namespace
+{
+
+// Deeper nesting than this is refused: no writer nests a level's records more than a few deep.
+constexpr int kMaxDepth = 32;
+constexpr ZELDWORD kMaxTextBytes = 1u << 16;
+
+bool Cancelled(CTxBasicDominoSet* set)
+{
+    return set->IsCancellingLoad() != 0 || TxIsLoadCancelled() != 0;
+}
+
+CZelString SourceName(CTxStream* stream)
+{
+    CZelString name = stream->GetSourceLocation();
+    if (name.IsEmpty() && stream->GetName() != nullptr)
+        name = stream->GetName();
+    return name.IsEmpty() ? CZelString("<memory>") : name;
+}
+
+// The one line a refused record gets: the file, the record's tag and name, and the stream offset
+// of its header.
+void LogRefused(CTxStream* stream, ZELDWORD tag, const char* name, ZELDWORD offset, const char* why)
+{
+    const CZelString file = SourceName(stream);
+    LogToConsoles(TX_MSG_ERROR, "Level file '%s': record %x (%s) at offset %u refused: %s", file.GetString(), tag,
+                  name != nullptr ? name : "", offset, why);
+}
+
+// The stream offset of the header of the record whose header was just read.
+ZELDWORD HeaderOffset(CTxStream* stream)
+{
+    const ZELDWORD name = static_cast<ZELDWORD>(std::strlen(stream->GetInputChunkName()));
+    const ZELDWORD header = 10 + name;
+    const ZELDWORD at = stream->GetTotalBytesProcessed();
+    return at >= header ? at - header : 0;
+}
+
+bool IsSilentTag(ZELDWORD tag)
+{
+    return (tag >= 0x80000205u && tag <= 0x8000020Cu) || (tag >= 0x8000020Fu && tag <= 0x80000213u) ||
+           tag == TX_CHUNK_LEVEL_DOMINO_COUNT || tag == TX_CHUNK_LEVEL_UNLOCK_COUNT;
+}
+
+void SendProgress(CTxStream* stream)
+{
+    const ZELDWORD size = stream->GetTotalStreamSize();
+    float value = size != 0 ? static_cast<float>(stream->GetTotalBytesProcessed()) / static_cast<float>(size) : 0.0f;
+    if (value > 1.0f)
+        value = 1.0f;
+    CTxChunkSet record;
+    record.Append(sizeof(value), TX_CHUNK_LEVEL_PROGRESS, "Loading domino set...", TXVAR_FLOAT, &value);
+    LogChunkToConsoles(&record);
+}
+
+// A record of fixed size: its value, or a logged refusal (the record is passed over).
+bool ReadFixed(CTxStream* stream, ZELDWORD size, void* out)
+{
+    if (TxReadFixedChild(stream, size, out))
+        return true;
+    LogRefused(stream, stream->GetInputChunkTag(), stream->GetInputChunkName(), HeaderOffset(stream), "wrong size");
+    return false;
+}
+
+// A domino record: its first child names the domino (0x80000121); the domino reads the others
+// through its own record reader. An id without a domino leaves the rest unread.
+void ReadDominoRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end)
+{
+    const ZELDWORD offset = HeaderOffset(stream);
+    std::uint32_t id = 0;
+    if (!TxReadChildHeader(stream, end) || stream->GetInputChunkTag() != TX_CHUNK_DOMINO_ID ||
+        !TxReadFixedChild(stream, sizeof(id), &id))
+    {
+        LogRefused(stream, TX_CHUNK_LEVEL_DOMINO, "", offset, "no domino id first");
+        return;
+    }
+    CTxWorldObject* domino = set->FindToppleLinkByID(static_cast<long>(id));
+    if (domino == nullptr)
+        return;
+    while (stream->GetTotalBytesProcessed() < end && TxReadChildHeader(stream, end))
+    {
+        const std::uint64_t childEnd = TxChildEnd(stream);
+        stream->SetProcessedChunkFlag(0);
+        if (domino->ReadChunkData(stream) != TX_READ_OK)
+        {
+            LogRefused(stream, stream->GetInputChunkTag(), stream->GetInputChunkName(), HeaderOffset(stream),
+                       "the domino refused it");
+            break;
+        }
+        TxSkipTo(stream, childEnd);
+    }
+    domino->SetDefaultPropertyDisplayNames();
+}
+
+// A group record (template: a template group): the id child, always first, finds or makes the
+// group, which takes the record's name; its properties follow. The bounds are computed from the
+// members once the level is read.
+void ReadGroupRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end, bool isTemplate)
+{
+    const CZelString name = stream->GetInputChunkName();
+    CTxWorldObjectGroup* group = nullptr;
+    while (stream->GetTotalBytesProcessed() < end && TxReadChildHeader(stream, end))
+    {
+        const std::uint64_t childEnd = TxChildEnd(stream);
+        const ZELDWORD tag = stream->GetInputChunkTag();
+        if (tag == TX_CHUNK_LEVEL_GROUP_RECORD_ID)
+        {
+            std::uint32_t id = 0;
+            if (ReadFixed(stream, sizeof(id), &id) && id <= 0x7FFFFFFFu)
+            {
+                group =
+                    isTemplate ? set->GetTemplateGroup(static_cast<long>(id)) : set->GetGroup(static_cast<long>(id));
+                if (group != nullptr)
+                    group->SetName(name.GetString());
+            }
+        }
+        else if (group != nullptr && tag == TX_CHUNK_PROPERTY_TREE && stream->GetInputChunkDataSize() != 0)
+        {
+            if (group->ReadPropertyTree(stream, static_cast<ZELDWORD>(childEnd)) != TX_READ_OK)
+                LogRefused(stream, tag, stream->GetInputChunkName(), HeaderOffset(stream), "unreadable properties");
+        }
+        else if (group != nullptr && tag == TX_CHUNK_PROPERTY)
+        {
+            if (group->ReadPropertyChunk(stream, static_cast<ZELDWORD>(childEnd)) != TX_READ_OK)
+                LogRefused(stream, tag, stream->GetInputChunkName(), HeaderOffset(stream), "unreadable property");
+        }
+        TxSkipTo(stream, childEnd);
+    }
+}
+
+// The later kinds' records: each kind brings its reader; until then the record is passed over.
+bool IsLaterKindTag(ZELDWORD tag)
+{
+    switch (tag)
+    {
+    case 0x80000197u: // pulley control point
+    case 0x80000198u: // pulley rope segment
+    case 0x80000202u: // wire control point
+    case 0x80000203u: // wire segment
+    case 0x80000301u: // trigger box
+    case 0x80000310u: // particle emitter
+    case 0x80000320u: // toy-box item
+    case 0x800005A4u: // ball-and-socket joint
+    case 0x800005A5u: // hinge joint
+    case 0x80000900u: // unlock item
+    case 0x80000124u: // parrot
+    case 0x80000130u: // checkpoint
+    case 0x80000134u: // objective
+    case 0x80000135u: // hint
+    case 0x80000138u: // fly-by point
+    case 0x80000147u: // chase point
+    case 0x800000FFu: // linked file
+    case 0x80000104u: // material (legacy)
+    case 0x80000129u: // material reference by name
+    case 0x8000012Au: // material reference by GUID
+    case 0x8000011Du: // preview picture
+    case 0x80000700u: // machine category
+    case 0x80000701u: // material category
+    case 0x80000702u: // sound-clip category
+    case 0xC0000120u: // content-pack material
+    case 0xC0000300u: // content-pack sound clip
+    case TX_CHUNK_SCRIPT_RECORD:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The container's part: sets the processed flag for what it takes.
+void ReadContainerRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end)
+{
+    const ZELDWORD tag = stream->GetInputChunkTag();
+    switch (tag)
+    {
+    case TX_CHUNK_WORLD_OBJECT:
+    case TX_CHUNK_WORLD_OBJECT_OLD:
+    case TX_CHUNK_LASER:
+    case TX_CHUNK_GEAR_SOCKET:
+    {
+        const ZELDWORD offset = HeaderOffset(stream);
+        const CZelString name = stream->GetInputChunkName();
+        CTxWorldObject* object = ReadWorldObjectChunk(set, set->GetModel(), stream, static_cast<ZELDWORD>(end), 0);
+        if (object != nullptr)
+            object->Release(); // the level holds its own reference
+        else
+            LogRefused(stream, tag, name.GetString(), offset, "unreadable object");
+        break;
+    }
+    case TX_CHUNK_DOMINO_VERTICES:
+    case TX_CHUNK_DOMINO_NORMALS:
+    case TX_CHUNK_DOMINO_TEXCOORDS:
+    case TX_CHUNK_DOMINO_INDICES:
+    {
+        const ZELDWORD offset = HeaderOffset(stream);
+        if (set->ReadDominoModelChunkData(stream) != 0)
+            LogRefused(stream, tag, "", offset, "does not fit the domino model");
+        break;
+    }
+    case 0x80000115u:
+    case 0x80000116u:
+    case 0x80000117u:
+    case 0x8000011Au:
+    case 0x8000011Bu:
+        break;
+    case TX_CHUNK_LEVEL_DOMINO:
+        ReadDominoRecord(set, stream, end);
+        break;
+    case TX_CHUNK_LEVEL_GROUP:
+    case TX_CHUNK_LEVEL_TEMPLATE_GROUP:
+        ReadGroupRecord(set, stream, end, tag == TX_CHUNK_LEVEL_TEMPLATE_GROUP);
+        break;
+    case TX_CHUNK_LEVEL_TIME_TO_BEAT:
+    case TX_CHUNK_LEVEL_TOKENS:
+    {
+        ZELDWORD value = 0;
+        if (ReadFixed(stream, sizeof(value), &value))
+            (tag == TX_CHUNK_LEVEL_TIME_TO_BEAT ? set->GetTimesToBeat() : set->GetTokensAwarded()).Add(value);
+        break;
+    }
+    default:
+        if (!IsLaterKindTag(tag))
+            return;
+        break;
+    }
+    stream->SetProcessedChunkFlag(1);
+}
+
+void ReadText(CTxStream* stream, CZelString& text)
+{
+    const ZELDWORD size = stream->GetInputChunkDataSize();
+    if (size > kMaxTextBytes)
+        return; // passed over: more than any level text keeps
+    std::vector<char> bytes(size + 1, 0);
+    if (size != 0 && stream->ReadChunkData(bytes.data()) != size)
+        return;
+    text = bytes.data();
+}
+
+// The level's part: 0, or -1 when the record fails the load.
+int ReadLevelRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end)
+{
+    const ZELDWORD tag = stream->GetInputChunkTag();
+    switch (tag)
+    {
+    case TX_CHUNK_LEVEL_GENERIC_ID:
+    case TX_CHUNK_LEVEL_TEMPLATE_GENERIC_ID:
+    case TX_CHUNK_LEVEL_GROUP_ID:
+    case TX_CHUNK_LEVEL_TEMPLATE_GROUP_ID:
+    case TX_CHUNK_LEVEL_FLYBY_ID:
+    case TX_CHUNK_LEVEL_CHASE_ID:
+    {
+        std::uint32_t value = 0;
+        if (ReadFixed(stream, sizeof(value), &value))
+            set->SetIDCounter(tag, static_cast<std::int32_t>(value & 0x7FFFFFFFu));
+        break;
+    }
+    case TX_CHUNK_LEVEL_AUTHOR:
+    case TX_CHUNK_LEVEL_COMMENTS:
+    {
+        CZelString text;
+        ReadText(stream, text);
+        if (tag == TX_CHUNK_LEVEL_AUTHOR)
+            set->SetAuthor(text.GetString());
+        else
+            set->SetComments(text.GetString());
+        break;
+    }
+    case TX_CHUNK_PROPERTY:
+        if (set->ReadPropertyChunk(stream, static_cast<ZELDWORD>(end)) != TX_READ_OK)
+            return -1;
+        break;
+    case TX_CHUNK_PROPERTY_TREE:
+    {
+        if (set->ReadPropertyTree(stream, static_cast<ZELDWORD>(end)) != TX_READ_OK)
+            return -1;
+        if (set->GetProperty("LoseGameTimer") == nullptr)
+            set->SetProperty("LoseGameTimer", CTxVariant(5.0f));
+        if (set->GetProperty("DominoMaterialOverride") == nullptr)
+            set->SetProperty("DominoMaterialOverride", CTxVariant(""));
+        set->SetDefaultPropertyDisplayNames();
+        break;
+    }
+    case 0x80000101u: // the world model
+    {
+        CTxVideoModule* video = set->GetVideoModule();
+        if (video == nullptr)
+            return -1;
+        void* model = video->gfxLoadModel(stream, stream->GetInputChunkDataSize(), nullptr, TXMODEL_DETECT, 0, set);
+        if (model == nullptr)
+            return -1;
+        set->SetModel(static_cast<CZelVModel*>(model), 1);
+        break;
+    }
+    case 0x80000194u:
+    case 0x80000196u:
+        break;
+    case TX_CHUNK_LEVEL_TEMPLATE_SET:
+        // A machine-template set is not a level's child: no writer puts one there.
+        return -1;
+    default:
+        return 0;
+    }
+    stream->SetProcessedChunkFlag(1);
+    return 0;
+}
+
+int ReadChunks(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end, int depth)
+{
+    if (Cancelled(set))
+        return -1;
+    while (stream->GetTotalBytesProcessed() < end)
+    {
+        const ZELDWORD before = stream->GetTotalBytesProcessed();
+        if (!TxReadChildHeader(stream, end))
+        {
+            // A cut file: what came before the cut is kept.
+            LogToConsoles(TX_MSG_ERROR, "Level file '%s': the record at offset %u is cut short or damaged",
+                          SourceName(stream).GetString(), before);
+            break;
+        }
+        const std::uint64_t childEnd = TxChildEnd(stream);
+        const ZELDWORD tag = stream->GetInputChunkTag();
+        stream->SetProcessedChunkFlag(0);
+        if (Cancelled(set))
+            return -1;
+        ReadContainerRecord(set, stream, childEnd);
+        if (stream->GetProcessedChunkFlag() == 0 && ReadLevelRecord(set, stream, childEnd) != 0)
+        {
+            LogRefused(stream, tag, stream->GetInputChunkName(), before, "the level cannot take it");
+            return -1;
+        }
+        if (stream->GetProcessedChunkFlag() == 0)
+        {
+            if (stream->GetInputChunkType() == TXVAR_CHUNKSET && depth < kMaxDepth)
+            {
+                if (ReadChunks(set, stream, childEnd, depth + 1) != 0)
+                    return -1;
+            }
+            else if (stream->GetInputChunkType() == TXVAR_CHUNKSET)
+                LogRefused(stream, tag, stream->GetInputChunkName(), before, "nested too deep");
+            else if (!IsSilentTag(tag))
+                LogToConsoles(TX_MSG_WARNING, "Unrecognized domino set chunk: %x (%s)", tag,
+                              stream->GetInputChunkName());
+        }
+        TxSkipTo(stream, childEnd);
+        SendProgress(stream);
+    }
+    return 0;
+}
+
+} // namespace
+
+int TxReadLevelChunks(CTxBasicDominoSet* set, CTxStream* stream, ZELDWORD end, void*)
+{
+    if (set == nullptr || stream == nullptr)
+        return -1;
+    return ReadChunks(set, stream, end, 0);
+}

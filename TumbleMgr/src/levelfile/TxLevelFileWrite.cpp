@@ -1,0 +1,124 @@
+// Writing a level file: the root record is built in memory in the file's order (header, the
+// level's scripts, the six id counters, properties, groups then template groups, the world model,
+// placed objects, the shared domino model and one record per domino, token pairs) and written
+// with one call. Each object writes its own record; the later kinds add theirs as they come.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "TumbleMgr.h"
+#include "TxBasicDominoSet.h"
+#include "TxChunkSet.h"
+#include "TxDomino.h"
+#include "TxLevelFile.h"
+#include "TxStream.h"
+#include "TxVideoModule.h"
+#include "TxWorldObject.h"
+#include "TxWorldObjectGroup.h"
+#include "TxWorldObjectIterator.h"
+#include "zelVModel.h"
+
+namespace
+{
+
+void AppendU32(CTxChunkSet& set, ZELDWORD tag, std::uint32_t value)
+{
+    set.Append(sizeof(value), tag, "", TXVAR_LONG, &value);
+}
+
+void WriteHeader(CTxBasicDominoSet* set, CTxChunkSet& root)
+{
+    CTxChunkSet header("", TX_CHUNK_LEVEL_HEADER);
+    AppendU32(header, TX_CHUNK_LEVEL_DOMINO_COUNT, set->GetAllDominoCount());
+    AppendU32(header, TX_CHUNK_LEVEL_UNLOCK_COUNT, set->GetUnlockItemCount());
+    const char* author = set->GetAuthor();
+    if (author[0] != 0)
+        header.Append(static_cast<ZELDWORD>(std::strlen(author)), TX_CHUNK_LEVEL_AUTHOR, "", TXVAR_STRING, author);
+    const char* comments = set->GetComments();
+    if (comments[0] != 0)
+        header.Append(static_cast<ZELDWORD>(std::strlen(comments)), TX_CHUNK_LEVEL_COMMENTS, "", TXVAR_STRING,
+                      comments);
+    root.Append(&header);
+}
+
+void WriteGroups(T_ZELArray<CTxWorldObjectGroup*>& groups, ZELDWORD tag, CTxChunkSet& root)
+{
+    for (ZELDWORD i = 0; i < groups.GetSize(); ++i)
+    {
+        CTxWorldObjectGroup* group = groups[i];
+        CTxChunkSet record(group->GetName(), tag);
+        AppendU32(record, TX_CHUNK_LEVEL_GROUP_RECORD_ID, static_cast<std::uint32_t>(group->GetID()));
+        VTriple minimum{};
+        VTriple maximum{};
+        group->GetBounds(minimum, maximum);
+        const float bounds[6] = {minimum.x, minimum.y, minimum.z, maximum.x, maximum.y, maximum.z};
+        record.Append(sizeof(bounds), TX_CHUNK_OBJECT_BOUNDS, "", TXVAR_FLOAT, bounds);
+        group->WritePropertyTree(&record);
+        root.Append(&record);
+    }
+}
+
+// The world model in the video engine's own model format; nothing for a model without parts (it
+// carries nothing, and the level gets its empty model again when read) or without bytes.
+void WriteWorldModel(CTxBasicDominoSet* set, CTxChunkSet& root)
+{
+    CTxVideoModule* video = set->GetVideoModule();
+    if (video == nullptr || set->GetModel() == nullptr || set->GetModel()->GetFirstSubdivision() == nullptr)
+        return;
+    std::uint32_t size = 0;
+    video->gfxSaveModel(TXMODEL_ZEL, set->GetModel(), nullptr, &size, 1, 0, nullptr);
+    if (size == 0)
+        return;
+    std::vector<unsigned char> bytes(size);
+    video->gfxSaveModel(TXMODEL_ZEL, set->GetModel(), bytes.data(), &size, 0, 0, nullptr);
+    if (size > bytes.size())
+        return;
+    CTxChunkSet model("", 0x80000101u);
+    model.AppendDirect(size, bytes.data());
+    root.Append(&model);
+}
+
+// One record per domino in domino order: its id first, then the domino's own details.
+void WriteDominoRecords(CTxBasicDominoSet* set, CTxChunkSet& root)
+{
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* domino = set->GetFirstObject(TX_HINT_DOMINO, iterator); domino != nullptr;
+         domino = set->GetNextObject(iterator))
+    {
+        CTxChunkSet record("", TX_CHUNK_LEVEL_DOMINO);
+        AppendU32(record, TX_CHUNK_DOMINO_ID, static_cast<std::uint32_t>(domino->GetID()));
+        domino->SaveDetailsToMemory(&record);
+        root.Append(&record);
+    }
+}
+
+} // namespace
+
+int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream)
+{
+    if (set == nullptr || stream == nullptr || set->GetDominoModel() == nullptr)
+        return -1;
+    CTxChunkSet root(set->GetName(), TX_CHUNK_LEVEL_ROOT);
+    WriteHeader(set, root);
+    set->SaveScriptInfoToMemory(&root);
+    for (ZELDWORD tag : {TX_CHUNK_LEVEL_GENERIC_ID, TX_CHUNK_LEVEL_TEMPLATE_GENERIC_ID, TX_CHUNK_LEVEL_GROUP_ID,
+                         TX_CHUNK_LEVEL_TEMPLATE_GROUP_ID, TX_CHUNK_LEVEL_FLYBY_ID, TX_CHUNK_LEVEL_CHASE_ID})
+        AppendU32(root, tag, static_cast<std::uint32_t>(set->GetIDCounter(tag)));
+    set->SavePropertiesToMemory(&root);
+    WriteGroups(*set->GetGroupList(), TX_CHUNK_LEVEL_GROUP, root);
+    WriteGroups(*set->GetTemplateGroupList(), TX_CHUNK_LEVEL_TEMPLATE_GROUP, root);
+    WriteWorldModel(set, root);
+    for (CTxWorldObject* object = set->GetFirstWorldObject(); object != nullptr;
+         object = static_cast<CTxWorldObject*>(object->GetNext()))
+        object->Save(&root);
+    set->WriteDominoChunks(&root);
+    WriteDominoRecords(set, root);
+    T_ZELArray<ZELDWORD>& times = set->GetTimesToBeat();
+    T_ZELArray<ZELDWORD>& tokens = set->GetTokensAwarded();
+    for (ZELDWORD i = 0; i < times.GetSize() && i < tokens.GetSize(); ++i)
+    {
+        AppendU32(root, TX_CHUNK_LEVEL_TIME_TO_BEAT, times[i]);
+        AppendU32(root, TX_CHUNK_LEVEL_TOKENS, tokens[i]);
+    }
+    return stream->WriteChunk(&root) == root.GetTotalSize() ? 0 : -1;
+}

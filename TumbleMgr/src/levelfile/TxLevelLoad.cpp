@@ -1,0 +1,292 @@
+// The level's load pipeline: the source becomes a ready level in a fixed sequence of stages (the
+// records read, dominoes bounded, environment invalidated, model parts given objects, empty groups
+// cleared, mandatory properties and group bounds, domino model repartitioned, status lists rebuilt,
+// paths recalculated). An exception leaving a stage is written to the crash-report application log with
+// the stage's message and the level's file path, then thrown on to the registry's load.
+#include <cstdint>
+#include <cstdio>
+
+#include "TumbleMgr.h"
+#include "TxBasicDominoSet.h"
+#include "TxDomino.h"
+#include "TxDominoSet.h"
+#include "TxLevelFile.h"
+#include "TxRegistry.h"
+#include "TxStream.h"
+#include "TxWorldObjectGroup.h"
+#include "TxWorldObjectIterator.h"
+#include "vrtReportSettings.h"
+
+namespace
+{
+
+// Runs one stage; an exception is logged with the stage's message and thrown on.
+template <typename Stage> void RunStage(const char* message, const CZelString& path, Stage&& stage)
+{
+    try
+    {
+        stage();
+    }
+    catch (...)
+    {
+        char line[1024];
+        std::snprintf(line, sizeof(line), message, path.GetString());
+        vrtExceptionAppLog(line);
+        throw;
+    }
+}
+
+bool Cancelled(CTxBasicDominoSet* set)
+{
+    return set->IsCancellingLoad() != 0 || TxIsLoadCancelled() != 0;
+}
+
+void ClearEmptyGroups(T_ZELArray<CTxWorldObjectGroup*>& groups)
+{
+    for (ZELDWORD i = 0; i < groups.GetSize();)
+    {
+        CTxWorldObjectGroup* group = groups[i];
+        if (group->GetSize() != 0)
+        {
+            ++i;
+            continue;
+        }
+        groups.RemoveAt(i);
+        group->Release();
+    }
+}
+
+void EnsureGroupBounds(T_ZELArray<CTxWorldObjectGroup*>& groups)
+{
+    for (ZELDWORD i = 0; i < groups.GetSize(); ++i)
+    {
+        const VTriple centre = groups[i]->GetCenter();
+        if (centre.x == 0.0f && centre.y == 0.0f && centre.z == 0.0f)
+            groups[i]->CalculateBounds();
+    }
+}
+
+struct RootHeader
+{
+    ZELDWORD size = 0;
+    ZELDWORD tag = 0;
+    CZelString name;
+};
+
+// The root record's header read byte by byte (size, tag, a name of at most 255 characters and its
+// NUL, the value type 7), so that a root claiming more than a cut stream holds is still read.
+bool ReadRootHeader(CTxStream* stream, RootHeader& root)
+{
+    ZELDWORD words[2] = {};
+    if (stream->ReadDirect(sizeof(words), words) != sizeof(words))
+        return false;
+    root.size = words[0];
+    root.tag = words[1];
+    char name[256];
+    ZELDWORD length = 0;
+    for (;;)
+    {
+        char c = 0;
+        if (stream->ReadDirect(1, &c) != 1)
+            return false;
+        if (c == 0)
+            break;
+        if (length == sizeof(name) - 1)
+            return false;
+        name[length++] = c;
+    }
+    name[length] = 0;
+    unsigned char type = 0;
+    if (stream->ReadDirect(1, &type) != 1 || type != TXVAR_CHUNKSET || root.size < 10 + length)
+        return false;
+    root.name = name;
+    return true;
+}
+
+int ReadLevelFile(CTxBasicDominoSet* set, CDominoSet* level, CTxStream* stream, void* templateSet, ZELDWORD end)
+{
+    const int result = TxReadLevelChunks(set, stream, end, templateSet);
+    set->FreeLoadDominoTable();
+    if (result != 0)
+    {
+        if (level != nullptr)
+            level->SetLevelLoadState(TX_LEVEL_FAILED);
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace
+
+CTxWorldObjectGroup* CTxBasicDominoSet::GetGroupByID(long id)
+{
+    T_ZELArray<CTxWorldObjectGroup*>& groups = *GetGroupList();
+    for (ZELDWORD i = 0; i < groups.GetSize(); ++i)
+        if (groups[i]->GetID() == id)
+            return groups[i];
+    return nullptr;
+}
+
+CTxWorldObjectGroup* CTxBasicDominoSet::GetTemplateGroupByID(long id)
+{
+    T_ZELArray<CTxWorldObjectGroup*>& groups = *GetTemplateGroupList();
+    for (ZELDWORD i = 0; i < groups.GetSize(); ++i)
+        if (groups[i]->GetID() == id)
+            return groups[i];
+    return nullptr;
+}
+
+std::int32_t CTxBasicDominoSet::GetIDCounter(ZELDWORD tag) const
+{
+    switch (tag)
+    {
+    case TX_CHUNK_LEVEL_GENERIC_ID:
+        return m_nGenericID;
+    case TX_CHUNK_LEVEL_TEMPLATE_GENERIC_ID:
+        return m_nTemplateGenericID;
+    case TX_CHUNK_LEVEL_GROUP_ID:
+        return m_nGroupID;
+    case TX_CHUNK_LEVEL_TEMPLATE_GROUP_ID:
+        return m_nTemplateGroupID;
+    case TX_CHUNK_LEVEL_FLYBY_ID:
+        return m_nFlyByID;
+    case TX_CHUNK_LEVEL_CHASE_ID:
+        return m_nChaseID;
+    default:
+        return 0;
+    }
+}
+
+void CTxBasicDominoSet::SetIDCounter(ZELDWORD tag, std::int32_t next)
+{
+    switch (tag)
+    {
+    case TX_CHUNK_LEVEL_GENERIC_ID:
+        m_nGenericID = next;
+        break;
+    case TX_CHUNK_LEVEL_TEMPLATE_GENERIC_ID:
+        m_nTemplateGenericID = next;
+        break;
+    case TX_CHUNK_LEVEL_GROUP_ID:
+        m_nGroupID = next;
+        break;
+    case TX_CHUNK_LEVEL_TEMPLATE_GROUP_ID:
+        m_nTemplateGroupID = next;
+        break;
+    case TX_CHUNK_LEVEL_FLYBY_ID:
+        m_nFlyByID = next;
+        break;
+    case TX_CHUNK_LEVEL_CHASE_ID:
+        m_nChaseID = next;
+        break;
+    default:
+        break;
+    }
+}
+
+int TxLoadDominoSet(CTxBasicDominoSet* set, int kind, CTxStream* stream, void* templateSet, ZELDWORD flags)
+{
+    if (set == nullptr)
+        return -1;
+    auto* level = dynamic_cast<CDominoSet*>(set);
+    set->SetDefaultProperties();
+    if (stream == nullptr)
+    {
+        // A new level: its empty world model and domino model, and the properties it always has.
+        // A core without a video module (a tool reading levels) makes the level without models.
+        if (set->GetVideoModule() == nullptr)
+        {
+            set->EnsureMandatoryProperties();
+            return 0;
+        }
+        set->LoadEmptyModel();
+        if (set->GetModel() == nullptr)
+            return -1;
+        set->SetCanRepartitionDominoModel(1);
+        return set->LoadEmptyDominoSet() == 0 ? 0 : -1;
+    }
+    const CZelString path = stream->GetSourceLocation();
+    if (level != nullptr)
+        level->SetFilePath(path);
+    if (kind != TX_KIND_DOMINO_SET)
+        return -1; // VRML and 3DS models come through the content formats' readers
+    const ZELDWORD rootAt = stream->GetTotalBytesProcessed();
+    RootHeader root;
+    if (!ReadRootHeader(stream, root) || root.tag != TX_CHUNK_LEVEL_ROOT)
+    {
+        LogToConsoles(TX_MSG_ERROR, "Level file '%s': no level record at offset %u",
+                      path.IsEmpty() ? "<memory>" : path.GetString(), rootAt);
+        return -1;
+    }
+    set->SetName(root.name.GetString());
+    // A cut file: its root claims more than the stream holds, and what the stream holds is read.
+    const ZELDWORD total = stream->GetTotalStreamSize();
+    const std::uint64_t rootEnd = static_cast<std::uint64_t>(rootAt) + root.size;
+    const ZELDWORD end = rootEnd < total ? static_cast<ZELDWORD>(rootEnd) : total;
+    LogToConsoles(TX_MSG_NOTICE, "Loading domino set");
+
+    if (level != nullptr)
+    {
+        const int state = level->GetLevelLoadState();
+        if (state == TX_LEVEL_PREPARING || state == TX_LEVEL_READING)
+            return 1;
+        level->SetLevelLoadFlags(flags);
+        level->SetLevelLoadState(TX_LEVEL_PREPARING);
+        level->SetLevelLoadState(TX_LEVEL_READING);
+    }
+    set->SetAllowRecalculateCircuitPaths(0);
+    set->SetAllowRecalculateLaserPath(0);
+
+    int result = 0;
+    RunStage("Domino set core load failed for %s", path,
+             [&] { result = ReadLevelFile(set, level, stream, templateSet, end); });
+    if (result != 0 || Cancelled(set))
+        return -1;
+
+    RunStage("Domino set collision generation failed for %s", path,
+             [&]
+             {
+                 CTxWorldObjectIterator iterator;
+                 for (CTxWorldObject* domino = set->GetFirstObject(TX_HINT_DOMINO, iterator); domino != nullptr;
+                      domino = set->GetNextObject(iterator))
+                     domino->CalculateBounds();
+             });
+    if (Cancelled(set))
+        return -1;
+    RunStage("Domino set environment invalidation failed for %s", path,
+             [&]
+             {
+                 if (level != nullptr)
+                     level->InvalidateEnvironment();
+             });
+    // A file without a world model (nothing drawn but objects and dominoes) gets the empty one.
+    if (set->GetModel() == nullptr)
+        set->LoadEmptyModel();
+    RunStage("Domino set ensuring model objects failed for %s", path,
+             [&] { set->EnsureAllModelObjects(TX_BODY_SCENIC, 0, 1); });
+    RunStage("Domino set clearing empty groups failed for %s", path, [&] { ClearEmptyGroups(*set->GetGroupList()); });
+    set->EnsureMandatoryProperties();
+    EnsureGroupBounds(*set->GetGroupList());
+    EnsureGroupBounds(*set->GetTemplateGroupList());
+    RunStage("Domino set model repartitioning failed for %s", path,
+             [&]
+             {
+                 set->SetCanRepartitionDominoModel(1);
+                 set->RepartitionDominoModel();
+             });
+    set->BuildNonViewOnlyArray();
+    set->BuildInvisibleArray();
+    set->BuildNonAllowStackingArray();
+    set->BuildSmartSnappableArray();
+    set->SetAllowRecalculateCircuitPaths(1);
+    set->SetAllowRecalculateLaserPath(1);
+    set->RecalculateCircuitPaths();
+    set->RecalculateLaserPaths();
+    set->FreeLoadDominoTable();
+    set->UpdateDominoSetMaterial();
+    if (level != nullptr)
+        level->SetLevelLoadState(TX_LEVEL_LOADED);
+    LogToConsoles(TX_MSG_INFO, "Successfully loaded domino set with %d dominoes.",
+                  static_cast<int>(set->GetAllDominoCount()));
+    return 0;
+}

@@ -1,0 +1,75 @@
+/*
+ * Fuzz entry point of the level file: any bytes handed to TumbleMgr_Load as a memory stream
+ * must end without a crash or a read past them, with a level or without one; a level that loads
+ * must write again and load again from what it wrote. The same bytes also go straight to the
+ * level's pipeline, which reads what a cut file holds.
+ *
+ * Under g++ this file is linked with the base library's corpus driver and run by ctest over
+ * corpus/level_files, every input also cut at every byte boundary. By hand, after a sanitizer
+ * build in build/test:
+ *   build/test/tests/tumblemgr_fuzz_level_file --prefixes TumbleMgr/tests/fuzz/corpus/level_files
+ * For open-ended runs build with clang and ZEL_LIBFUZZER=ON.
+ */
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "TxBasicDominoSet.h"
+#include "TxLevelFile.h"
+#include "level_file_fixture.h"
+
+namespace
+{
+
+LoadFunction Ready()
+{
+    static HeadlessVideo* video = nullptr;
+    if (video == nullptr)
+    {
+        video = new HeadlessVideo();
+        TumbleMgr_Init();
+    }
+    return FindLoad();
+}
+
+CTxBasicDominoSet* LoadBytes(LoadFunction load, const std::uint8_t* data, ZELDWORD length)
+{
+    // A private copy of exactly the input, so that any read past it is caught.
+    std::vector<std::uint8_t> copy(data, data + length);
+    CTxMemoryStream stream(copy.data(), length, 0);
+    return static_cast<CTxBasicDominoSet*>(load(&stream, length, nullptr, 0));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > 0x7FFFFFFF)
+        return 0;
+    LoadFunction load = Ready();
+    if (load == nullptr)
+        std::abort();
+    // The pipeline itself on the same bytes: the core's kind check refuses a cut first record,
+    // while the pipeline reads what a cut file holds.
+    {
+        std::vector<std::uint8_t> copy(data, data + size);
+        CTxMemoryStream stream(copy.data(), static_cast<ZELDWORD>(size), 0);
+        CTxBasicDominoSet* direct = TumbleMgr_CreateDominoSet();
+        TxLoadDominoSet(direct, 2, &stream, nullptr, 0);
+        TumbleMgr_DestroyObject(direct);
+    }
+    CTxBasicDominoSet* level = LoadBytes(load, data, static_cast<ZELDWORD>(size));
+    if (level == nullptr)
+        return 0;
+    CTxMemoryStream written(0);
+    if (TxSaveDominoSet(level, &written) == 0)
+    {
+        const auto* bytes = static_cast<const std::uint8_t*>(written.GetBasePointer());
+        CTxBasicDominoSet* again = LoadBytes(load, bytes, written.GetTotalBytesProcessed());
+        if (again == nullptr || again->GetAllDominoCount() != level->GetAllDominoCount())
+            std::abort();
+        TumbleMgr_DestroyObject(again);
+    }
+    TumbleMgr_DestroyObject(level);
+    return 0;
+}

@@ -1,0 +1,369 @@
+// The level file through the core's load: a written level read back whole (header texts, id
+// counters, groups and their members, objects, dominoes, token pairs), the records the load sends,
+// the records the reader passes over or refuses, a cut file at every byte, and the new level.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "TxBasicDominoSet.h"
+#include "TxChunkSet.h"
+#include "TxDomino.h"
+#include "TxDominoSet.h"
+#include "TxLevelFile.h"
+#include "TxRegistry.h"
+#include "TxWorldObjectGroup.h"
+#include "level_file_fixture.h"
+
+namespace
+{
+
+constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+class LevelFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TumbleMgr_Init();
+        TumbleMgr_AddConsole(console.Get());
+        load = FindLoad();
+        ASSERT_NE(load, nullptr);
+    }
+    void TearDown() override { TumbleMgr_Destroy(); }
+
+    // A new level from the core (no stream), with what the tests read back.
+    CTxBasicDominoSet* NewLevel()
+    {
+        auto* level = static_cast<CTxBasicDominoSet*>(load(nullptr, 0, nullptr, 0));
+        EXPECT_NE(level, nullptr);
+        return level;
+    }
+
+    std::vector<std::uint8_t> Save(CTxBasicDominoSet* level)
+    {
+        CTxMemoryStream stream(0);
+        EXPECT_EQ(0, TxSaveDominoSet(level, &stream));
+        const auto* bytes = static_cast<const std::uint8_t*>(stream.GetBasePointer());
+        return std::vector<std::uint8_t>(bytes, bytes + stream.GetTotalBytesProcessed());
+    }
+
+    CTxBasicDominoSet* Load(const std::vector<std::uint8_t>& bytes)
+    {
+        CTxMemoryStream stream(bytes.data(), static_cast<ZELDWORD>(bytes.size()), 0);
+        return static_cast<CTxBasicDominoSet*>(load(&stream, static_cast<ZELDWORD>(bytes.size()), nullptr, 0));
+    }
+
+    // A level of three dominoes, one object in group 3 and one group without members, texts,
+    // counters past 1 and two token pairs.
+    CTxBasicDominoSet* FullLevel()
+    {
+        CTxBasicDominoSet* level = NewLevel();
+        level->SetName("Stairs");
+        level->SetAuthor("Ana");
+        level->SetComments("three in a row");
+        level->GetNewGenericID(1);
+        level->GetNewFlyByID(1);
+        level->GetNewFlyByID(1);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NE(nullptr, AddBoxDomino(*level, 3.0f * static_cast<float>(i)));
+        auto* box = new CTxWorldObject();
+        box->SetName("Box");
+        level->AddWorldObject(box, 0);
+        box->SetGroup(level->GetGroup(3), 1);
+        box->Release();
+        level->GetGroup(3)->SetName("Stack");
+        level->GetGroup(7)->SetName("Empty");
+        level->GetTimesToBeat().Add(30);
+        level->GetTokensAwarded().Add(2);
+        level->GetTimesToBeat().Add(60);
+        level->GetTokensAwarded().Add(1);
+        return level;
+    }
+
+    LevelConsole console;
+    HeadlessVideo headless;
+    LoadFunction load = nullptr;
+};
+
+TEST_F(LevelFileTest, ANewLevelHasItsModelsAndPropertiesAndSendsNoRecords)
+{
+    CTxBasicDominoSet* level = NewLevel();
+    ASSERT_NE(level, nullptr);
+    EXPECT_NE(level->GetModel(), nullptr);
+    EXPECT_NE(level->GetDominoModel(), nullptr);
+    EXPECT_NE(level->GetProperty("AutoCameraToppleSequence"), nullptr);
+    EXPECT_TRUE(console.Records(TX_CHUNK_LOAD_RESULT).empty());
+    EXPECT_TRUE(console.Records(TX_CHUNK_LEVEL_PROGRESS).empty());
+    TumbleMgr_DestroyObject(level);
+}
+
+TEST_F(LevelFileTest, AWrittenLevelReadsBackWhole)
+{
+    CTxBasicDominoSet* level = FullLevel();
+    const std::vector<std::uint8_t> bytes = Save(level);
+    TumbleMgr_DestroyObject(level);
+    console.Clear();
+
+    CTxBasicDominoSet* read = Load(bytes);
+    ASSERT_NE(read, nullptr) << console.Dump();
+    EXPECT_STREQ("Stairs", read->GetName());
+    EXPECT_STREQ("Ana", read->GetAuthor());
+    EXPECT_STREQ("three in a row", read->GetComments());
+    EXPECT_EQ(2, read->GetIDCounter(TX_CHUNK_LEVEL_GENERIC_ID));
+    EXPECT_EQ(3, read->GetIDCounter(TX_CHUNK_LEVEL_FLYBY_ID));
+    EXPECT_EQ(8, read->GetIDCounter(TX_CHUNK_LEVEL_GROUP_ID));
+    EXPECT_EQ(1, read->GetIDCounter(TX_CHUNK_LEVEL_CHASE_ID));
+
+    // The group with a member comes back; the empty one is dropped.
+    ASSERT_EQ(1u, read->GetGroupList()->GetSize());
+    CTxWorldObjectGroup* group = (*read->GetGroupList())[0];
+    EXPECT_EQ(3, group->GetID());
+    EXPECT_STREQ("Stack", group->GetName());
+    CTxWorldObject* box = read->GetObject("Box", nullptr, 0xFFFFFFFFu);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(1, group->IsInGroup(box));
+
+    ASSERT_EQ(3u, read->GetAllDominoCount()) << console.Dump();
+    for (long id = 1; id <= 3; ++id)
+        EXPECT_NE(read->GetDomino(id), nullptr) << id;
+    ASSERT_EQ(2u, read->GetTimesToBeat().GetSize());
+    EXPECT_EQ(30u, read->GetTimesToBeat()[0]);
+    EXPECT_EQ(60u, read->GetTimesToBeat()[1]);
+    EXPECT_EQ(2u, read->GetTokensAwarded()[0]);
+    EXPECT_EQ(1u, read->GetTokensAwarded()[1]);
+
+    // One load-result record with the level's address; progress never falls and ends at 1.
+    const auto results = console.Records(TX_CHUNK_LOAD_RESULT);
+    ASSERT_EQ(1u, results.size());
+    std::uint64_t address = 0;
+    ASSERT_EQ(sizeof(address), results[0].data.size());
+    std::memcpy(&address, results[0].data.data(), sizeof(address));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(read), address);
+    const auto progress = console.Records(TX_CHUNK_LEVEL_PROGRESS);
+    ASSERT_FALSE(progress.empty());
+    float last = 0.0f;
+    for (const LevelRecord& record : progress)
+    {
+        EXPECT_EQ("Loading domino set...", record.name);
+        float value = 0.0f;
+        ASSERT_EQ(sizeof(value), record.data.size());
+        std::memcpy(&value, record.data.data(), sizeof(value));
+        EXPECT_GE(value, last);
+        last = value;
+    }
+    EXPECT_FLOAT_EQ(1.0f, last);
+    EXPECT_EQ(1, console.Count(TX_MSG_INFO, "Successfully loaded domino set with 3 dominoes."));
+    EXPECT_EQ(0, console.Count(TX_MSG_WARNING, "Unrecognized domino set chunk"));
+    TumbleMgr_DestroyObject(read);
+}
+
+TEST_F(LevelFileTest, TheHeaderOfALevelWithoutDominoesOrItemsIs38Bytes)
+{
+    CTxBasicDominoSet* level = NewLevel();
+    const std::vector<std::uint8_t> bytes = Save(level);
+    TumbleMgr_DestroyObject(level);
+    // Root: size, tag, the level's (empty) name, type 7; then the header record.
+    const std::size_t at = 10;
+    std::uint32_t size = 0;
+    std::uint32_t tag = 0;
+    std::memcpy(&size, bytes.data() + at, 4);
+    std::memcpy(&tag, bytes.data() + at + 4, 4);
+    EXPECT_EQ(TX_CHUNK_LEVEL_HEADER, tag);
+    EXPECT_EQ(38u, size);
+}
+
+TEST_F(LevelFileTest, RecordsPassedOverOrRefused)
+{
+    const std::uint32_t value = 9;
+    const std::uint8_t three[3] = {1, 2, 3};
+    struct Case
+    {
+        const char* what;
+        std::uint32_t tag;
+        TXVarType type;
+        const void* data;
+        std::uint32_t size;
+        bool loads;
+        int warnings;
+        int errors;
+    };
+    const Case cases[] = {
+        {"unknown root record", 0x80000999u, TXVAR_LONG, &value, 4, true, 1, 0},
+        {"passed-over range", 0x80000207u, TXVAR_LONG, &value, 4, true, 0, 0},
+        {"domino count at the root", TX_CHUNK_LEVEL_DOMINO_COUNT, TXVAR_LONG, &value, 4, true, 0, 0},
+        {"material category", 0x80000701u, TXVAR_EMPTY, nullptr, 0, true, 0, 0},
+        {"counter of 3 bytes", TX_CHUNK_LEVEL_GROUP_ID, TXVAR_LONG, three, 3, true, 0, 1},
+        {"token of 3 bytes", TX_CHUNK_LEVEL_TIME_TO_BEAT, TXVAR_LONG, three, 3, true, 0, 1},
+        {"positions not whole slots", TX_CHUNK_DOMINO_VERTICES, TXVAR_FLOAT, three, 3, true, 0, 1},
+        {"template set at the root", TX_CHUNK_LEVEL_TEMPLATE_SET, TXVAR_LONG, &value, 4, false, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        console.Clear();
+        const std::vector<std::uint8_t> bytes = [&]
+        {
+            CTxChunkSet root("Made", TX_CHUNK_LEVEL_ROOT);
+            root.Append(c.size, c.tag, "odd", c.type, c.data);
+            const auto* raw = static_cast<const std::uint8_t*>(root.GetRawChunk());
+            return std::vector<std::uint8_t>(raw, raw + root.GetTotalSize());
+        }();
+        const ZELDWORD before = TxGetDominoSetCount();
+        CTxBasicDominoSet* level = Load(bytes);
+        EXPECT_EQ(c.loads, level != nullptr);
+        EXPECT_EQ(c.warnings, console.Count(TX_MSG_WARNING, "Unrecognized domino set chunk: "));
+        EXPECT_EQ(c.errors, console.Count(TX_MSG_ERROR, "Level file '"));
+        const auto results = console.Records(TX_CHUNK_LOAD_RESULT);
+        ASSERT_EQ(1u, results.size());
+        EXPECT_EQ(c.loads ? 8u : 0u, results[0].data.size());
+        if (level != nullptr)
+        {
+            EXPECT_EQ(1, level->GetIDCounter(TX_CHUNK_LEVEL_GROUP_ID));
+            EXPECT_EQ(0u, level->GetTimesToBeat().GetSize());
+            TumbleMgr_DestroyObject(level);
+        }
+        EXPECT_EQ(before, TxGetDominoSetCount());
+    }
+    EXPECT_EQ("Unrecognized domino set chunk: 80000999 (odd)",
+              [&]
+              {
+                  console.Clear();
+                  CTxChunkSet root("Made", TX_CHUNK_LEVEL_ROOT);
+                  root.Append(4, 0x80000999u, "odd", TXVAR_LONG, &value);
+                  const auto* raw = static_cast<const std::uint8_t*>(root.GetRawChunk());
+                  CTxBasicDominoSet* level = Load(std::vector<std::uint8_t>(raw, raw + root.GetTotalSize()));
+                  TumbleMgr_DestroyObject(level);
+                  for (const auto& line : console.Lines())
+                      if (line.first == TX_MSG_WARNING)
+                          return line.second;
+                  return std::string();
+              }());
+}
+
+TEST_F(LevelFileTest, ACutFileKeepsWhatCameBeforeTheCutAndNeverReadsPastIt)
+{
+    CTxBasicDominoSet* level = FullLevel();
+    const std::vector<std::uint8_t> bytes = Save(level);
+    TumbleMgr_DestroyObject(level);
+    const ZELDWORD before = TxGetDominoSetCount();
+    // The header record (after the root's 16-byte header) carries the author; a record is kept
+    // once it is whole.
+    std::uint32_t headerSize = 0;
+    std::memcpy(&headerSize, bytes.data() + 16, sizeof(headerSize));
+    const std::size_t authorEnd = 16 + headerSize;
+    for (std::size_t length = 0; length < bytes.size(); ++length)
+    {
+        SCOPED_TRACE(length);
+        // A private copy of exactly the prefix, so that any read past it is caught.
+        std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + length);
+        // The core refuses a stream whose first record is cut, and leaves no level behind.
+        CTxBasicDominoSet* refused = Load(cut);
+        if (refused != nullptr)
+            TumbleMgr_DestroyObject(refused);
+        // The pipeline itself reads what lies before the cut.
+        CTxBasicDominoSet* read = TumbleMgr_CreateDominoSet();
+        CTxMemoryStream stream(cut.data(), static_cast<ZELDWORD>(length), 0);
+        const int result = TxLoadDominoSet(read, TX_KIND_DOMINO_SET, &stream, nullptr, 0);
+        EXPECT_EQ(length < 16 ? -1 : 0, result); // 16: the root's header with the name "Stairs"
+        if (length >= authorEnd)
+        {
+            EXPECT_STREQ("Ana", read->GetAuthor());
+        }
+        TumbleMgr_DestroyObject(read);
+    }
+    EXPECT_EQ(before, TxGetDominoSetCount());
+}
+
+TEST_F(LevelFileTest, AWrongRootOrALevelAlreadyLoadingIsRefused)
+{
+    const std::uint32_t value = 1;
+    CTxChunkSet other;
+    other.Append(4, 0x80000102u, "", TXVAR_LONG, &value);
+    CTxMemoryStream stream(other.GetData(), other.GetDataSize(), 0);
+    CTxBasicDominoSet* made = NewLevel();
+    EXPECT_EQ(-1, TxLoadDominoSet(made, TX_KIND_DOMINO_SET, &stream, nullptr, 0));
+
+    auto* level = dynamic_cast<CDominoSet*>(made);
+    ASSERT_NE(level, nullptr);
+    const std::vector<std::uint8_t> bytes = Save(made);
+    for (int state : {TX_LEVEL_PREPARING, TX_LEVEL_READING})
+    {
+        level->SetLevelLoadState(state);
+        CTxMemoryStream again(bytes.data(), static_cast<ZELDWORD>(bytes.size()), 0);
+        EXPECT_EQ(1, TxLoadDominoSet(made, TX_KIND_DOMINO_SET, &again, nullptr, 0));
+    }
+    level->SetLevelLoadState(TX_LEVEL_LOADED);
+    CTxMemoryStream again(bytes.data(), static_cast<ZELDWORD>(bytes.size()), 0);
+    EXPECT_EQ(0, TxLoadDominoSet(made, TX_KIND_DOMINO_SET, &again, nullptr, 0));
+    EXPECT_EQ(TX_LEVEL_LOADED, level->GetLevelLoadState());
+    TumbleMgr_DestroyObject(made);
+}
+
+TEST_F(LevelFileTest, ABackgroundLoadSendsOneResultFromTheWorker)
+{
+    CTxBasicDominoSet* level = FullLevel();
+    const std::vector<std::uint8_t> bytes = Save(level);
+    TumbleMgr_DestroyObject(level);
+    console.Clear();
+    auto* stream = new CTxMemoryStream(bytes.data(), static_cast<ZELDWORD>(bytes.size()), 1);
+    EXPECT_EQ(nullptr, load(stream, static_cast<ZELDWORD>(bytes.size()), nullptr, TX_LOAD_IN_BACKGROUND));
+    stream->Release();
+    ASSERT_EQ(0, TumbleMgr_WaitForAsyncOp(30.0f));
+    const auto results = console.Records(TX_CHUNK_LOAD_RESULT);
+    ASSERT_EQ(1u, results.size());
+    std::uint64_t address = 0;
+    ASSERT_EQ(sizeof(address), results[0].data.size());
+    std::memcpy(&address, results[0].data.data(), sizeof(address));
+    auto* read = reinterpret_cast<CTxBasicDominoSet*>(static_cast<std::uintptr_t>(address));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(3u, read->GetAllDominoCount());
+    TumbleMgr_DestroyObject(read);
+}
+
+} // namespace
+
+namespace
+{
+
+// A console that throws on the first progress record it receives, as a failing stage would.
+void ThrowOnProgress(CTxConsole*, const void* data, ETxConMsgFormat format, ETxConMsgType, ETxConMsgPriority,
+                     void* param)
+{
+    auto* thrown = static_cast<int*>(param);
+    if (format != TX_MSGFMT_CHUNKS || *thrown != 0)
+        return;
+    std::uint32_t tag = 0;
+    std::memcpy(&tag, static_cast<const std::uint8_t*>(data) + 4, sizeof(tag));
+    if (tag != TX_CHUNK_LEVEL_PROGRESS)
+        return;
+    *thrown = 1;
+    throw std::runtime_error("stage broke");
+}
+
+TEST_F(LevelFileTest, AnExceptionInTheLoadDestroysTheLevelAndSendsAFailedResult)
+{
+    CTxBasicDominoSet* level = FullLevel();
+    const std::vector<std::uint8_t> bytes = Save(level);
+    TumbleMgr_DestroyObject(level);
+    int thrown = 0;
+    auto* thrower = new CTxConsole("Thrower", &ThrowOnProgress, &thrown);
+    TumbleMgr_AddConsole(thrower);
+    console.Clear();
+    const ZELDWORD before = TxGetDominoSetCount();
+    EXPECT_EQ(nullptr, Load(bytes));
+    EXPECT_EQ(1, thrown);
+    EXPECT_EQ(before, TxGetDominoSetCount());
+    EXPECT_EQ(nullptr, TumbleMgr_GetActiveDominoSet());
+    EXPECT_EQ(1, console.Count(TX_MSG_ERROR, "Load failed: stage broke"));
+    const auto results = console.Records(TX_CHUNK_LOAD_RESULT);
+    ASSERT_EQ(1u, results.size());
+    EXPECT_TRUE(results[0].data.empty());
+    TumbleMgr_RemoveConsole(thrower);
+    thrower->Release();
+}
+
+} // namespace
