@@ -154,10 +154,10 @@ private:
     void AttachCallbacks();
     void AddHull(CTxVolume* volume, int kind);
 
-    CTxWorldObject* m_pObject = nullptr;           // not owned
-    CTxZelPhysicsModule* m_pSimulator = nullptr;   // not owned
-    CZelPBody* m_pBody = nullptr;                  // one reference
-    TxZelBodyUserData* m_pUserData = nullptr;      // owned
+    CTxWorldObject* m_pObject = nullptr;         // not owned
+    CTxZelPhysicsModule* m_pSimulator = nullptr; // not owned
+    CZelPBody* m_pBody = nullptr;                // one reference
+    TxZelBodyUserData* m_pUserData = nullptr;    // owned
     float m_Matrix[16];
     float m_StartMatrix[16];
     VTriple m_Tension{};

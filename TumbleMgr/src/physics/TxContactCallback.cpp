@@ -11,7 +11,8 @@
 #include "zelPBody.h"
 #include "zelString.h"
 
-namespace {
+namespace
+{
 
 // An impact sounds when the normal speed and the object's movement into the contact both pass.
 constexpr float kAudibleSpeed = 10.0f;
@@ -93,8 +94,8 @@ const char* CTxZelPhysicsModule::GetCollisionSoundName(int kinds)
     }
 }
 
-int CTxZelPhysicsModule::OnContact(CZelPBody* body0, CZelPBody* body1, const VTriple* position,
-                                   const VTriple* normal, float normalSpeed)
+int CTxZelPhysicsModule::OnContact(CZelPBody* body0, CZelPBody* body1, const VTriple* position, const VTriple* normal,
+                                   float normalSpeed)
 {
     CTxWorldObject* a = ObjectOf(body0);
     CTxWorldObject* b = ObjectOf(body1);

@@ -10,7 +10,8 @@
 #include "zelPhysics.h"
 #include "zelVFace.h"
 
-namespace {
+namespace
+{
 
 // A domino's box: width, height, depth (also its inertia values).
 constexpr float kDominoWidth = 2.51f;

@@ -12,7 +12,8 @@
 #include "zelPMaterial.h"
 #include "zelPhysics.h"
 
-namespace {
+namespace
+{
 
 // Dominoes, world objects, trigger boxes and gear sockets: everything that may have a body.
 constexpr std::uint32_t kBodyHints = 0x1000203u;

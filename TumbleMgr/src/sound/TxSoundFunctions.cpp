@@ -5,7 +5,8 @@
 #include "TumbleMgr.h"
 #include "TxSoundClipMgr.h"
 
-namespace {
+namespace
+{
 
 CTxoSoundClipMgr* g_pSoundClipMgr = nullptr; // not owned
 

@@ -2,7 +2,8 @@
 // enough impact plays the sound of the two materials, which objects may override.
 #include "physics_fixture.h"
 
-namespace {
+namespace
+{
 
 enum EKind
 {
@@ -15,7 +16,7 @@ enum EKind
 
 struct Side
 {
-    int kind = 0;                              // a collision-sound kind, or Domino
+    int kind = 0;                             // a collision-sound kind, or Domino
     ETXPhysicsBodyType type = TX_BODY_SCENIC; // ignored for a domino
     const char* property = nullptr;           // an override property, or null
     const char* text = nullptr;
@@ -46,13 +47,28 @@ const Case kCases[] = {
     {"marble on silent", {Marble, kMoving}, {Silent, kFixed}, 100, true, "MarbleHitMarble", 1.0f},
     {"three materials", {Marble | Metal, kMoving}, {Wood, kFixed}, 100, true, "", 0},
     {"no table entry, no override", {Wood, kMoving}, {Marble | Metal, kFixed}, 100, true, "", 0},
-    {"empty override on B", {Wood, kMoving}, {Marble | Metal, kFixed, "EmptyCollisionSound_Override", "thud"}, 100,
-     true, "thud", 1.0f},
-    {"override on A", {Marble, kMoving, "MarbleHitWood_Override", "glass"}, {Wood, kFixed, "MarbleHitWood_Override", "b"},
-     100, true, "glass", 1.0f},
+    {"empty override on B",
+     {Wood, kMoving},
+     {Marble | Metal, kFixed, "EmptyCollisionSound_Override", "thud"},
+     100,
+     true,
+     "thud",
+     1.0f},
+    {"override on A",
+     {Marble, kMoving, "MarbleHitWood_Override", "glass"},
+     {Wood, kFixed, "MarbleHitWood_Override", "b"},
+     100,
+     true,
+     "glass",
+     1.0f},
     {"override on B", {Marble, kMoving}, {Wood, kFixed, "MarbleHitWood_Override", "creak"}, 100, true, "creak", 1.0f},
-    {"empty override text keeps the name", {Marble, kMoving, "MarbleHitWood_Override", ""},
-     {Wood, kFixed, "MarbleHitWood_Override", "creak"}, 100, true, "MarbleHitWood", 1.0f},
+    {"empty override text keeps the name",
+     {Marble, kMoving, "MarbleHitWood_Override", ""},
+     {Wood, kFixed, "MarbleHitWood_Override", "creak"},
+     100,
+     true,
+     "MarbleHitWood",
+     1.0f},
     {"two dominoes stay silent", {Domino, kMoving, "EmptyCollisionSound_Override", "tap"}, {Domino}, 100, true, "", 0},
     {"nothing moving", {Wood, kFixed}, {Metal, kFixed}, 100, true, "", 0},
 };
@@ -132,8 +148,8 @@ TEST_F(ContactSounds, TheSoundOfTwoMaterials)
         sounds.gains.clear();
         ASSERT_NE(EngineBody(pairs[i].first), nullptr);
         ASSERT_NE(EngineBody(pairs[i].second), nullptr);
-        EXPECT_EQ(CTxZelPhysicsModule::OnContact(EngineBody(pairs[i].first), EngineBody(pairs[i].second), &at,
-                                                 &normal, c.speed),
+        EXPECT_EQ(CTxZelPhysicsModule::OnContact(EngineBody(pairs[i].first), EngineBody(pairs[i].second), &at, &normal,
+                                                 c.speed),
                   1);
         if (c.sound[0] == '\0')
         {

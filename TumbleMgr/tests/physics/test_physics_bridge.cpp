@@ -5,7 +5,8 @@
 #include "physics_fixture.h"
 #include "zelPMaterial.h"
 
-namespace {
+namespace
+{
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
@@ -159,11 +160,8 @@ TEST_F(PhysicsBridge, BadValuesGiveNoBodyAndTheRunGoesOn)
         float value;
     };
     const Case cases[] = {
-        {"NaNMass", "Mass", NAN},
-        {"InfiniteMass", "Mass", INFINITY},
-        {"NegativeMass", "Mass", -1.0f},
-        {"NaNInertia", "Ixx", NAN},
-        {"NegativeInertia", "Izz", -2.0f},
+        {"NaNMass", "Mass", NAN},   {"InfiniteMass", "Mass", INFINITY}, {"NegativeMass", "Mass", -1.0f},
+        {"NaNInertia", "Ixx", NAN}, {"NegativeInertia", "Izz", -2.0f},
     };
     float m[16];
     for (const Case& c : cases)

@@ -55,8 +55,8 @@ TEST_F(SoundFunctionsWithManager, EachCallIsForwarded)
     StopAllSoundClips();
     SetAudioListenerPosition(VTriple{7, 8, 9});
     SetAudioListenerOrientation(VTriple{0, 0, -1}, VTriple{0, 1, 0});
-    const std::vector<std::string> expected = {"at pickup", "object laser_hum", "source SQUAWK_2 0", "music theme",
-                                               "stop music", "stop source", "stop all"};
+    const std::vector<std::string> expected = {"at pickup",  "object laser_hum", "source SQUAWK_2 0", "music theme",
+                                               "stop music", "stop source",      "stop all"};
     EXPECT_EQ(manager.calls, expected);
     ASSERT_EQ(manager.played.size(), 1u);
     EXPECT_EQ(manager.played[0].flags, 1);
