@@ -162,4 +162,5 @@ private:
     float m_StartMatrix[16];
     VTriple m_Tension{};
     T_ZELArray<CZelPVolume*> m_Volumes; // collected for the next body, one reference each
+    bool m_bRefused = false;            // a volume of the body being made could not be used
 };

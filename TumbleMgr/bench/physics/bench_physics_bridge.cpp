@@ -70,7 +70,9 @@ public:
     }
     int OnSimulationCollide(CTxWorldObject* other) override
     {
-        ++g_Contacts;
+        // Both objects hear of a contact: count a contact of two dominoes once.
+        if (other == nullptr || other->IsDomino() == 0 || this < other)
+            ++g_Contacts;
         return CTxDomino::OnSimulationCollide(other);
     }
 };

@@ -157,9 +157,14 @@ void CTxZelBody::AddHull(CTxVolume* volume, int kind)
         return;
     float hull[16];
     CalculateHullMatrix(volume->GetMatrix(), owner->GetMatrix(), hull);
-    // A volume without extent in some axis is no solid.
+    // A volume without extent in some axis is no solid: the object is left out.
     if (!Placeable(hull))
+    {
+        if (!m_bRefused)
+            RefuseObject(owner, "a collision volume has no extent");
+        m_bRefused = true;
         return;
+    }
     CZelPVolume* engineVolume = kind == 0   ? engine->CreateBoxVolume(hull)
                                 : kind == 1 ? engine->CreateSphereVolume(hull)
                                             : engine->CreateCylinderVolume(hull);
@@ -252,10 +257,12 @@ void CTxZelBody::InitializeWorldObject()
             continue;
         volume->AddToBody(this);
     }
-    if (type == TX_BODY_INTERACTIVE && m_Volumes.GetSize() != 0)
+    const bool usable = !m_bRefused && m_Volumes.GetSize() != 0;
+    if (usable && type == TX_BODY_INTERACTIVE)
         InitializeInteractiveBody(m_Volumes);
-    else if (type == TX_BODY_IMMOBILE && m_Volumes.GetSize() != 0)
+    else if (usable && type == TX_BODY_IMMOBILE)
         InitializeImmobileBody(m_Volumes);
+    m_bRefused = false;
     for (ZELDWORD i = 0; i < m_Volumes.GetSize(); ++i)
         m_Volumes[i]->Release();
     m_Volumes.Clear();

@@ -10,7 +10,8 @@
 #include "zelMemoryStream.h"
 #include "zelModule.h"
 
-namespace {
+namespace
+{
 
 // One second of a 440 Hz tone, 16-bit mono at 22050 Hz, as a RIFF/WAVE file.
 std::vector<unsigned char> ToneWave()
@@ -22,11 +23,13 @@ std::vector<unsigned char> ToneWave()
     const std::uint32_t data = static_cast<std::uint32_t>(samples.size() * 2);
     std::vector<unsigned char> wave;
     auto text = [&](const char* t) { wave.insert(wave.end(), t, t + 4); };
-    auto u32 = [&](std::uint32_t v) {
+    auto u32 = [&](std::uint32_t v)
+    {
         for (int k = 0; k < 4; ++k)
             wave.push_back(static_cast<unsigned char>(v >> (8 * k)));
     };
-    auto u16 = [&](std::uint16_t v) {
+    auto u16 = [&](std::uint16_t v)
+    {
         wave.push_back(static_cast<unsigned char>(v));
         wave.push_back(static_cast<unsigned char>(v >> 8));
     };

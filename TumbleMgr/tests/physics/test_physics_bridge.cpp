@@ -2,6 +2,7 @@
 // materials, world bounds, the push, the lifecycle, and chain reactions run through it.
 #include <cfloat>
 
+#include "../registry/registry_console.h"
 #include "physics_fixture.h"
 #include "zelPMaterial.h"
 
@@ -133,6 +134,7 @@ TEST_F(PhysicsBridge, BodyKindsInertiaFreezeAndHull)
     EXPECT_FLOAT_EQ(hull[0], 2.0f);
     EXPECT_FLOAT_EQ(hull[5], 1.0f);
 
+    bridge->OnSimulationBegin();
     ASSERT_NE(EngineBody(frozen), nullptr);
     EXPECT_EQ(EngineBody(frozen)->IsFrozen(), 1);
     ASSERT_NE(EngineBody(fixed), nullptr);
@@ -144,11 +146,15 @@ TEST_F(PhysicsBridge, BodyKindsInertiaFreezeAndHull)
     EXPECT_FLOAT_EQ(frozen->GetMatrix()[13], 20.0f);
 
     // Reset puts the body back where the simulation began, at rest.
-    bridge->Reset();
-    bridge->OnSimulationBegin();
     VTriple velocity{};
     bridge->GetVelocity(velocity);
+    EXPECT_LT(velocity.y, -1.0f);
+    bridge->Reset();
+    bridge->GetVelocity(velocity);
     EXPECT_FLOAT_EQ(velocity.y, 0.0f);
+    body->GetMatrix(bodyMatrix);
+    EXPECT_FLOAT_EQ(bodyMatrix[13], 20.0f);
+    EXPECT_FLOAT_EQ(bridge->GetMatrix()[13], 20.0f);
 }
 
 TEST_F(PhysicsBridge, BadValuesGiveNoBodyAndTheRunGoesOn)
@@ -178,10 +184,34 @@ TEST_F(PhysicsBridge, BadValuesGiveNoBodyAndTheRunGoesOn)
     Placed(0, 10, 0, zero);
     zero[5] = 0.0f;
     flat->SetMatrix(zero, 0);
+    flat->SetName("ZeroScale");
+    Placed(0, 10, 0, m);
+    TestObject* thin = AddBox(TX_BODY_INTERACTIVE, VTriple{1, 1, 1}, m);
+    thin->SetName("ThinVolume");
+    float noDepth[16];
+    Placed(0, 0, 0, noDepth);
+    noDepth[10] = 0.0f;
+    thin->GetPhysicsVolume(0)->SetMatrix(noDepth, 0);
     Placed(3, 10, 0, m);
     TestObject* good = AddBox(TX_BODY_INTERACTIVE, VTriple{1, 1, 1}, m);
+    good->SetName("Good");
 
+    RecordingConsole console;
+    TumbleMgr_AddConsole(console.Get());
     module->Begin(level);
+    TumbleMgr_RemoveConsole(console.Get());
+    const std::vector<RecordedLine> lines = console.Lines();
+    EXPECT_EQ(lines.size(), level->objects.GetSize() - 1);
+    for (ZELDWORD i = 0; i + 1 < level->objects.GetSize(); ++i)
+    {
+        std::string name(1, '"');
+        name.append(level->objects[i]->GetName());
+        name.push_back('"');
+        int naming = 0;
+        for (const RecordedLine& line : lines)
+            naming += line.text.find(name) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(naming, 1) << name;
+    }
     for (ZELDWORD i = 0; i + 1 < level->objects.GetSize(); ++i)
         EXPECT_EQ(EngineBody(level->objects[i]), nullptr) << level->objects[i]->GetName();
     ASSERT_NE(EngineBody(good), nullptr);
