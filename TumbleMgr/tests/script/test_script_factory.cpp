@@ -96,7 +96,7 @@ TEST_F(ScriptFactory, TheCreateNameMustMatchExactlyAsBinaryOrText)
 
     CTxVariant lower("createtxfixture");
     CTxVariant number(7L);
-    CTxVariant unbuilt("CreateTxBox");
+    CTxVariant unbuilt("CreateTxStairs");
     CTxVariant alias = Binary("CreateTxPulleyRopeSegment");
     for (CTxVariant* refused : {&lower, &number, &unbuilt, &alias})
         EXPECT_EQ(nullptr, _TumbleMgr_ScriptCreate(refused));
