@@ -241,8 +241,6 @@ void CTxZelBody::InitializeWorldObject()
     if (type == TX_BODY_IMMOBILE)
     {
         // The first volume of an immobile object is the polygon volume of its collision faces.
-        if (first != nullptr)
-            first->EnsureFaceList();
         if (count == 0 || (count == 1 && first != nullptr && first->GetCollisionFaceCount() == 0))
             return;
     }

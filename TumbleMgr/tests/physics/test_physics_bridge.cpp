@@ -120,7 +120,23 @@ TEST_F(PhysicsBridge, BodyKindsInertiaFreezeAndHull)
     frozen->SetProperty("Iyy", CTxVariant(0.0f));
     Placed(20, 0, 0, m);
     TestObject* fixed = AddBox(TX_BODY_IMMOBILE, VTriple{1, 1, 1}, m);
+    // A polygon volume on an interactive object adds nothing: beside a box it changes nothing,
+    // alone it leaves the object without a body.
+    Placed(30, 20, 0, m);
+    TestObject* mixed = AddBox(TX_BODY_INTERACTIVE, VTriple{1, 1, 1}, m);
+    auto* polygons = new CTxPolyVolume();
+    polygons->SetWorldObject(mixed);
+    mixed->AddPhysicsVolume(polygons);
+    auto* onlyPolygons = new TestObject(VTriple{1, 1, 1});
+    onlyPolygons->SetPhysicsBodyType(TX_BODY_INTERACTIVE, 0);
+    polygons = new CTxPolyVolume();
+    polygons->SetWorldObject(onlyPolygons);
+    onlyPolygons->AddPhysicsVolume(polygons);
+    onlyPolygons->SetWorld(level);
+    level->objects.Add(onlyPolygons);
     module->Begin(level);
+    EXPECT_NE(EngineBody(mixed), nullptr);
+    EXPECT_EQ(EngineBody(onlyPolygons), nullptr);
 
     CZelPBody* body = EngineBody(scaled);
     ASSERT_NE(body, nullptr);
