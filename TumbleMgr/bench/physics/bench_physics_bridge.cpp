@@ -256,7 +256,8 @@ void Report(const char* name, const Run& run)
 int main()
 {
     const char* stage = std::getenv("ZEL_STAGE_DIR");
-    const std::string path = std::string(stage ? stage : ".") + "/zelnewton";
+    std::string path(stage ? stage : ".");
+    path.append("/zelnewton");
     CZelEngineContainer container(path.c_str(), "CreatePhysicsEngine", "DestroyPhysicsEngine");
     auto* engine = dynamic_cast<CZelPhysicsEngine*>(container.GetEngine());
     if (engine == nullptr)
