@@ -1,7 +1,9 @@
 #include "CollisionDispatcher.h"
 
+#include <BulletCollision/CollisionDispatch/btCollisionConfiguration.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 
 #include "Body.h"
@@ -15,6 +17,16 @@ CollisionDispatcher::CollisionDispatcher(btCollisionConfiguration* configuration
     : btCollisionDispatcher(configuration), m_materials(materials), m_veto(veto)
 {
     registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE, &m_compoundPairs);
+    // A triangle first and a box second run Bullet's convex pair searches (the
+    // default configuration's algorithm for them, with its settings) behind a
+    // cheap test that skips them for a box out of reach.
+    m_boxTriangle.general =
+        configuration->getCollisionAlgorithmCreateFunc(TRIANGLE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
+    const auto* convex = static_cast<const btConvexConvexAlgorithm::CreateFunc*>(m_boxTriangle.general);
+    m_boxTriangle.depthSolver = convex->m_pdSolver;
+    m_boxTriangle.turns = convex->m_numPerturbationIterations;
+    m_boxTriangle.turnsBelowPoints = convex->m_minimumPointsPerturbationThreshold;
+    registerCollisionCreateFunc(TRIANGLE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &m_boxTriangle);
 }
 
 btCollisionAlgorithm* CollisionDispatcher::CompoundPairs::CreateCollisionAlgorithm(

@@ -5,6 +5,8 @@
 #include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 
+#include "BoxTriangleCollision.h"
+
 namespace newton {
 
 class MaterialTable;
@@ -28,6 +30,7 @@ private:
     };
 
     CompoundPairs m_compoundPairs;
+    BoxTriangleCollision::CreateFunc m_boxTriangle;
     const MaterialTable& m_materials;
     const ContactVeto& m_veto;
 };
