@@ -236,11 +236,12 @@ TEST_F(LoadFixture, ALinkedFileIsSkippedWithoutAThread)
 namespace
 {
 
-// A toy-box item stream: record 0x80000320 "Toy" holding its quantity record 0x80000321 (2).
+// A toy-box item stream: record 0x80000320 "Toy" (size, tag, name with its NUL, type) holding its
+// quantity record 0x80000321 (2).
 std::vector<std::uint8_t> ToyBoxItemStream()
 {
     const std::uint8_t quantity[] = {14, 0, 0, 0, 0x21, 0x03, 0x00, 0x80, 0, 3, 2, 0, 0, 0};
-    std::vector<std::uint8_t> bytes = {0, 0, 0, 0, 0x20, 0x03, 0x00, 0x80, 3, 'T', 'o', 'y', 7};
+    std::vector<std::uint8_t> bytes = {0, 0, 0, 0, 0x20, 0x03, 0x00, 0x80, 'T', 'o', 'y', 0, 7};
     bytes.insert(bytes.end(), std::begin(quantity), std::end(quantity));
     const auto size = static_cast<std::uint32_t>(bytes.size());
     std::memcpy(bytes.data(), &size, sizeof(size));
