@@ -9,6 +9,7 @@
 #include "TumbleMgr.h"
 #include "TxScriptFactory.h"
 #include "TxShapes.h"
+#include "TxTracks.h"
 #include "TxVariant.h"
 #include "TxWorldObject.h"
 
@@ -25,7 +26,7 @@ struct TxScriptKind
 // In match order. The pulley names are aliases of the cord kinds; a curved marble track carries the
 // straight track's destroy name.
 constexpr TxScriptKind kKinds[] = {
-    {"CreateTxStairs", "DestroyTxStairs", nullptr},
+    {"CreateTxStairs", "DestroyTxStairs", [] { return TxCreateTrackObject("CreateTxStairs"); }},
     {"CreateTxPlane", "DestroyTxPlane", [] { return TxCreateShape("CreateTxPlane"); }},
     {"CreateTxEllipse", "DestroyTxEllipse", [] { return TxCreateShape("CreateTxEllipse"); }},
     {"CreateTxBox", "DestroyTxBox", [] { return TxCreateShape("CreateTxBox"); }},
@@ -36,16 +37,20 @@ constexpr TxScriptKind kKinds[] = {
     {"CreateTxChamferBox", "DestroyTxChamferBox", [] { return TxCreateShape("CreateTxChamferBox"); }},
     {"CreateTxGear", "DestroyTxGear", nullptr},
     {"CreateTxLaser", "DestroyTxLaser", nullptr},
-    {"CreateTxMarbleTrackFlat", "DestroyTxMarbleTrackFlat", nullptr},
-    {"CreateTxMarbleTrackStraight", "DestroyTxMarbleTrackStraight", nullptr},
-    {"CreateTxMarbleTrackStart", "DestroyTxMarbleTrackStart", nullptr},
-    {"CreateTxMarbleTrackCurve", "DestroyTxMarbleTrackStraight", nullptr},
+    {"CreateTxMarbleTrackFlat", "DestroyTxMarbleTrackFlat",
+     [] { return TxCreateTrackObject("CreateTxMarbleTrackFlat"); }},
+    {"CreateTxMarbleTrackStraight", "DestroyTxMarbleTrackStraight",
+     [] { return TxCreateTrackObject("CreateTxMarbleTrackStraight"); }},
+    {"CreateTxMarbleTrackStart", "DestroyTxMarbleTrackStart",
+     [] { return TxCreateTrackObject("CreateTxMarbleTrackStart"); }},
+    {"CreateTxMarbleTrackCurve", "DestroyTxMarbleTrackStraight",
+     [] { return TxCreateTrackObject("CreateTxMarbleTrackCurve"); }},
     {"CreateTxCordCtrlPoint", "DestroyTxCordCtrlPoint", nullptr},
     {"CreateTxPulleyCtrlPoint", "DestroyTxCordCtrlPoint", nullptr},
     {"CreateTxCordSegment", "DestroyTxCordSegment", nullptr},
     {"CreateTxPulleyRopeSegment", "DestroyTxCordSegment", nullptr},
     {"CreateTxParrotPerch", "DestroyTxParrotPerch", nullptr},
-    {"CreateTxPipe", "DestroyTxPipe", nullptr},
+    {"CreateTxPipe", "DestroyTxPipe", [] { return TxCreateTrackObject("CreateTxPipe"); }},
     {"CreateTxTriggerBox", "DestroyTxTriggerBox", nullptr},
     {"CreateTxGearSocket", "DestroyTxGearSocket", nullptr},
     {"CreateTxParrotCage", "DestroyTxParrotCage", nullptr},

@@ -7,6 +7,7 @@
 #include "TxChunkSet.h"
 #include "TxScriptBridge.h"
 #include "TxWorldObjectGroup.h"
+#include "TxZelScriptingModule.h"
 #include "dominoes/domino_fixture.h"
 #include "zelLua.h"
 #include "zelScriptingEngine.h"
@@ -41,7 +42,8 @@ protected:
     {
         DominoTest::SetUp();
         engine = new CZelScriptingEngine();
-        TumbleMgr_SetScriptingModule(engine);
+        bridge = new CTxZelScriptingModule(engine);
+        TumbleMgr_SetScriptingModule(bridge);
         row = Dominoes({Triple(0, 0, 0), Triple(0, 0, -3), Triple(0, 0, 3), Triple(0, 0, 6)});
         ASSERT_EQ(4u, row.size());
     }
@@ -50,6 +52,7 @@ protected:
         TxSetDominoCommandTarget(nullptr);
         TxLuaFreeState(TX_DOMINO_SET_STATE);
         TumbleMgr_SetScriptingModule(nullptr);
+        bridge->Release();
         engine->Release();
         DominoTest::TearDown();
     }
@@ -68,6 +71,7 @@ protected:
         return value;
     }
     CZelScriptingEngine* engine = nullptr;
+    CTxZelScriptingModule* bridge = nullptr;
     std::vector<CTxDomino*> row; // at z 0, -3, 3, 6; all face +z
 };
 

@@ -55,7 +55,8 @@ bool BoxTriangleCollision::apart(const btCollisionObjectWrapper* triangleWrap, c
     if (triangleRadius < boxRadius) return false;
     const btTransform& tt = triangleWrap->getWorldTransform();
     const btTransform& bt = boxWrap->getWorldTransform();
-    const btVector3 v[3] = {tt * triangle->m_vertices1[0], tt * triangle->m_vertices1[1], tt * triangle->m_vertices1[2]};
+    const btVector3 v[3] = {tt * triangle->m_vertices1[0], tt * triangle->m_vertices1[1],
+                            tt * triangle->m_vertices1[2]};
     btVector3 n = (v[1] - v[0]).cross(v[2] - v[0]);
     const btScalar area2 = n.length2();
     if (!(area2 > SIMD_EPSILON)) return false;
@@ -67,8 +68,8 @@ bool BoxTriangleCollision::apart(const btCollisionObjectWrapper* triangleWrap, c
     const btMatrix3x3& basis = bt.getBasis();
     const btVector3 axes[3] = {basis.getColumn(0) * half.x(), basis.getColumn(1) * half.y(),
                                basis.getColumn(2) * half.z()};
-    const btScalar limit = m_manifold->getContactBreakingThreshold() + extra + gContactBreakingThreshold +
-                           btScalar(0.01);
+    const btScalar limit =
+        m_manifold->getContactBreakingThreshold() + extra + gContactBreakingThreshold + btScalar(0.01);
     auto extent = [&](const btVector3& u) {
         return btFabs(u.dot(axes[0])) + btFabs(u.dot(axes[1])) + btFabs(u.dot(axes[2]));
     };
@@ -100,12 +101,8 @@ BoxTriangleCollision::BoxTriangleCollision(const btCollisionAlgorithmConstructio
                                            const btCollisionObjectWrapper* box,
                                            btConvexPenetrationDepthSolver* depthSolver,
                                            btCollisionAlgorithmCreateFunc* general, int turns, int turnsBelowPoints)
-    : btActivatingCollisionAlgorithm(info, triangle, box),
-      m_manifold(info.m_manifold),
-      m_depthSolver(depthSolver),
-      m_generalCreate(general),
-      m_turns(turns),
-      m_turnsBelowPoints(turnsBelowPoints)
+    : btActivatingCollisionAlgorithm(info, triangle, box), m_manifold(info.m_manifold), m_depthSolver(depthSolver),
+      m_generalCreate(general), m_turns(turns), m_turnsBelowPoints(turnsBelowPoints)
 {
 }
 
@@ -161,9 +158,8 @@ void BoxTriangleCollision::collide(const btCollisionObjectWrapper* triangleWrap,
     btGjkPairDetector gjk(triangle, box, &simplex, m_depthSolver);
     gjk.setMinkowskiA(triangle);
     gjk.setMinkowskiB(box);
-    const btScalar reach =
-        triangle->getMargin() + box->getMargin() + m_manifold->getContactBreakingThreshold() +
-        result->m_closestPointDistanceThreshold;
+    const btScalar reach = triangle->getMargin() + box->getMargin() + m_manifold->getContactBreakingThreshold() +
+                           result->m_closestPointDistanceThreshold;
     input.m_maximumDistanceSquared = reach * reach;
     input.m_transformA = triangleWrap->getWorldTransform();
     input.m_transformB = boxWrap->getWorldTransform();
