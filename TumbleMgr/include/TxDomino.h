@@ -206,6 +206,10 @@ public:
 
     // --- records ---
     void Save(CTxChunkSet* chunkSet) override;
+    // A child of the domino's record: the resting object's name (0x80000122; a name the level
+    // does not hold leaves none) and one topple neighbour's id (0x80000145); the rest as every
+    // world object reads it. A child of another size than stated is passed over.
+    ZELDWORD ReadChunkData(CTxStream* stream) override;
     // A copy carries private vertices, normals and texture coordinates from the slot and the id.
     void Copy(CTxObject** target) override;
     // The private copies of a domino in no level (null when none).

@@ -1,10 +1,12 @@
 // The domino record of a level file and the copy of a domino (which carries its own geometry).
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "TxBasicDominoSet.h"
 #include "TxChunkSet.h"
 #include "TxDomino.h"
+#include "TxStream.h"
 #include "zelVVtx3List.h"
 
 void CTxDomino::Save(CTxChunkSet* chunkSet)
@@ -30,6 +32,51 @@ void CTxDomino::Save(CTxChunkSet* chunkSet)
         record.Append(sizeof(neighbour), TX_CHUNK_DOMINO_TOPPLE_NEIGHBOR, "", TXVAR_LONG, &neighbour);
     }
     chunkSet->Append(&record);
+}
+
+namespace
+{
+
+// Longer names than any object can have are not read.
+constexpr ZELDWORD kMaxRestingNameBytes = 4096;
+// Every kind but the null bit: the resting object may be any object of the level.
+constexpr std::uint32_t kAnyKind = 0x7FFFFFFFu;
+
+} // namespace
+
+ZELDWORD CTxDomino::ReadChunkData(CTxStream* stream)
+{
+    if (stream == nullptr)
+        return TX_READ_OK;
+    const ZELDWORD size = stream->GetInputChunkDataSize();
+    switch (stream->GetInputChunkTag())
+    {
+    case TX_CHUNK_DOMINO_RESTING_OBJECT:
+    {
+        stream->SetProcessedChunkFlag(1);
+        if (size == 0 || size > kMaxRestingNameBytes)
+            return TX_READ_OK;
+        std::vector<char> name(size + 1, 0);
+        if (stream->ReadChunkData(name.data()) != size)
+            return TX_READ_FAILED;
+        CTxBasicDominoSet* set = GetWorld();
+        m_pRestingObject = set != nullptr ? set->GetObject(name.data(), this, kAnyKind) : nullptr;
+        return TX_READ_OK;
+    }
+    case TX_CHUNK_DOMINO_TOPPLE_NEIGHBOR:
+    {
+        stream->SetProcessedChunkFlag(1);
+        std::int32_t id = 0;
+        if (size != sizeof(id))
+            return TX_READ_OK;
+        if (stream->ReadChunkData(&id) != sizeof(id))
+            return TX_READ_FAILED;
+        AddToppleNeighbor(id);
+        return TX_READ_OK;
+    }
+    default:
+        return CTxToppleLink::ReadChunkData(stream);
+    }
 }
 
 void CTxDomino::Copy(CTxObject** target)

@@ -78,18 +78,14 @@ void WriteWorldModel(CTxBasicDominoSet* set, CTxChunkSet& root)
     root.Append(&model);
 }
 
-// One record per domino in domino order: its id first, then the domino's own details.
+// One record per domino in domino order, as the domino writes it (its id first, then its
+// scripts, properties, memberships, resting object and topple neighbours).
 void WriteDominoRecords(CTxBasicDominoSet* set, CTxChunkSet& root)
 {
     CTxWorldObjectIterator iterator;
     for (CTxWorldObject* domino = set->GetFirstObject(TX_HINT_DOMINO, iterator); domino != nullptr;
          domino = set->GetNextObject(iterator))
-    {
-        CTxChunkSet record("", TX_CHUNK_LEVEL_DOMINO);
-        AppendU32(record, TX_CHUNK_DOMINO_ID, static_cast<std::uint32_t>(domino->GetID()));
-        domino->SaveDetailsToMemory(&record);
-        root.Append(&record);
-    }
+        domino->Save(&root);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The level file through the core's load: a written level read back whole (header texts, id
-// counters, groups and their members, objects, dominoes, token pairs), the records the load sends,
-// the records the reader passes over or refuses, a cut file at every byte, and the new level.
+// counters, groups and their members, objects, dominoes with their neighbours and resting objects, token pairs), the
+// records the load sends, the records the reader passes over or refuses, a cut file at every byte, and the new level.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -74,6 +74,13 @@ protected:
         box->SetName("Box");
         level->AddWorldObject(box, 0);
         box->SetGroup(level->GetGroup(3), 1);
+        // The middle domino rests on the box and has both others as topple neighbours.
+        if (auto* middle = dynamic_cast<CTxDomino*>(level->GetDomino(2)))
+        {
+            middle->AddToppleNeighbor(1);
+            middle->AddToppleNeighbor(3);
+            middle->SetRestingObject(box);
+        }
         box->Release();
         level->GetGroup(3)->SetName("Stack");
         level->GetGroup(7)->SetName("Empty");
@@ -130,6 +137,12 @@ TEST_F(LevelFileTest, AWrittenLevelReadsBackWhole)
     ASSERT_EQ(3u, read->GetAllDominoCount()) << console.Dump();
     for (long id = 1; id <= 3; ++id)
         EXPECT_NE(read->GetDomino(id), nullptr) << id;
+    auto* middle = dynamic_cast<CTxDomino*>(read->GetDomino(2));
+    ASSERT_NE(middle, nullptr);
+    ASSERT_EQ(2, middle->GetToppleNeighborCount());
+    EXPECT_EQ(1, middle->GetToppleNeighborByIndex(0));
+    EXPECT_EQ(3, middle->GetToppleNeighborByIndex(1));
+    EXPECT_EQ(box, middle->GetRestingObject());
     ASSERT_EQ(2u, read->GetTimesToBeat().GetSize());
     EXPECT_EQ(30u, read->GetTimesToBeat()[0]);
     EXPECT_EQ(60u, read->GetTimesToBeat()[1]);
