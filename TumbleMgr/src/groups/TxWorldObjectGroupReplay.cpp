@@ -8,6 +8,7 @@
 #include "MemMgrPwr.h"
 #include "TxBasicDominoSet.h"
 #include "TxChunkSet.h"
+#include "TxDomino.h"
 #include "TxOrientationStamps.h"
 #include "TxPJoint.h"
 #include "TxProperty.h"
@@ -26,11 +27,11 @@ constexpr ZELDWORD kPlainObjectHint = 2;
 // Stamps beyond this many in one record are not read (about 2.2 hours at one stamp per 0.02 s).
 constexpr ZELDWORD kMaxReplayStamps = 400000;
 
-// The object a domino came to rest on. Dominoes record it when they topple; until the domino
-// class answers it here (its GetRestingObject), no domino rests on anything.
-CTxWorldObject* RestingObjectOf(CTxWorldObject* /*domino*/)
+// The object a domino rests on (found below it when not known yet).
+CTxWorldObject* RestingObjectOf(CTxWorldObject* object)
 {
-    return nullptr;
+    auto* domino = dynamic_cast<CTxDomino*>(object);
+    return domino != nullptr ? domino->GetRestingObject() : nullptr;
 }
 
 // The dominoes of the member's level (hint 1) resting on the member.
