@@ -178,9 +178,6 @@ bool IsLaterKindTag(ZELDWORD tag)
     case 0x80000129u: // material reference by name
     case 0x8000012Au: // material reference by GUID
     case 0x8000011Du: // preview picture
-    case 0x80000700u: // machine category
-    case 0x80000701u: // material category
-    case 0x80000702u: // sound-clip category
     case 0xC0000120u: // content-pack material
     case 0xC0000300u: // content-pack sound clip
     case TX_CHUNK_SCRIPT_RECORD:
@@ -401,6 +398,15 @@ int ReadLevelRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end
     case 0x800000FFu: // a linked file
         if (ReadLinkedFile(set, stream, templateSet) != 0)
             return -1;
+        break;
+    case 0x80000700u: // the content pack's categories, each named by its record
+        set->AddMachineCategory(stream->GetInputChunkName());
+        break;
+    case 0x80000701u:
+        set->AddMaterialCategory(stream->GetInputChunkName());
+        break;
+    case 0x80000702u:
+        set->AddSoundClipCategory(stream->GetInputChunkName());
         break;
     case 0x80000194u:
     case 0x80000196u:

@@ -1,6 +1,6 @@
 // Writing a level file: the root record is built in memory in the file's order (header, the
 // linked files, the level's scripts, the six id counters, properties, groups then template groups, the world model,
-// placed objects, the shared domino model and one record per domino, token pairs) and written
+// placed objects, the shared domino model and one record per domino, token pairs, categories) and written
 // with one call. Each object writes its own record; the later kinds add theirs as they come.
 #include <cstdint>
 #include <cstring>
@@ -100,6 +100,18 @@ void WriteLinkedFiles(CTxBasicDominoSet* set, CTxChunkSet& root)
         root.Append(static_cast<ZELDWORD>(stored.GetLength()) + 1, 0x800000FFu, "", TXVAR_STRINGZ, stored.GetString());
 }
 
+// The content pack's categories, each a record of no data named after it, in name order:
+// material, then machine, then sound-clip categories.
+void WriteCategories(CTxBasicDominoSet* set, CTxChunkSet& root)
+{
+    for (const CZelString& name : set->GetMaterialCategoryMap())
+        root.Append(0, 0x80000701u, name.GetString(), TXVAR_EMPTY, nullptr);
+    for (const CZelString& name : set->GetMachineCategoryMap())
+        root.Append(0, 0x80000700u, name.GetString(), TXVAR_EMPTY, nullptr);
+    for (const CZelString& name : set->GetSoundClipCategoryMap())
+        root.Append(0, 0x80000702u, name.GetString(), TXVAR_EMPTY, nullptr);
+}
+
 } // namespace
 
 int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream)
@@ -129,6 +141,7 @@ int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream)
         AppendU32(root, TX_CHUNK_LEVEL_TIME_TO_BEAT, times[i]);
         AppendU32(root, TX_CHUNK_LEVEL_TOKENS, tokens[i]);
     }
+    WriteCategories(set, root);
     return stream->WriteChunk(&root) == root.GetTotalSize() ? 0 : -1;
 }
 

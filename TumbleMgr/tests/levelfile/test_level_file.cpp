@@ -515,3 +515,38 @@ TEST_F(LevelFileTest, SaveToBufferGivesTheFileOr264WithoutAnOutPointer)
     zelFree(buffer);
     TumbleMgr_DestroyObject(level);
 }
+
+// The content pack's categories are written as records of no data in name order (material, machine,
+// sound-clip) and read back into the same lists.
+TEST_F(LevelFileTest, CategoriesAreWrittenInNameOrderAndReadBack)
+{
+    CTxBasicDominoSet* level = NewLevel();
+    level->AddMaterialCategory("Wood");
+    level->AddMaterialCategory("Metal");
+    level->AddMachineCategory("Ramps");
+    level->AddSoundClipCategory("Clicks");
+    const std::vector<std::uint8_t> bytes = Save(level);
+    const auto materialCategories = level->GetMaterialCategoryMap();
+    TumbleMgr_DestroyObject(level);
+    const auto at = [&](std::uint32_t tag, const std::string& name)
+    {
+        std::string record(reinterpret_cast<const char*>(&tag), 4);
+        record += name + std::string(1, '\0') + std::string(1, '\0');
+        return std::string(bytes.begin(), bytes.end()).find(record);
+    };
+    ASSERT_NE(std::string::npos, at(0x80000701u, "Metal"));
+    EXPECT_LT(at(0x80000701u, "Metal"), at(0x80000701u, "Wood"));
+    EXPECT_LT(at(0x80000701u, "Wood"), at(0x80000700u, "Ramps"));
+    EXPECT_LT(at(0x80000700u, "Ramps"), at(0x80000702u, "Clicks"));
+    EXPECT_NE(std::string::npos, at(0x80000702u, "Clicks"));
+
+    console.Clear();
+    CTxBasicDominoSet* read = Load(bytes);
+    ASSERT_NE(nullptr, read);
+    EXPECT_EQ(0, console.Count(TX_MSG_WARNING, "Unrecognized domino set chunk: "));
+    EXPECT_TRUE(materialCategories == read->GetMaterialCategoryMap());
+    EXPECT_EQ(1u, read->GetMaterialCategoryMap().count(CZelString("Wood")));
+    EXPECT_EQ(1u, read->GetMachineCategoryMap().count(CZelString("Ramps")));
+    EXPECT_EQ(1u, read->GetSoundClipCategoryMap().count(CZelString("Clicks")));
+    TumbleMgr_DestroyObject(read);
+}
