@@ -22,6 +22,10 @@
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectRecords.h"
+#include "TxZelScriptingModule.h"
+#include "zelMemoryStream.h"
+#include "zelScriptObject.h"
+#include "zelScriptingEngine.h"
 
 namespace
 {
@@ -180,7 +184,6 @@ bool IsLaterKindTag(ZELDWORD tag)
     case 0x8000011Du: // preview picture
     case 0xC0000120u: // content-pack material
     case 0xC0000300u: // content-pack sound clip
-    case TX_CHUNK_SCRIPT_RECORD:
         return true;
     default:
         return false;
@@ -340,6 +343,33 @@ int ReadLinkedFile(CTxBasicDominoSet* set, CTxStream* stream, void* templateSet)
     return 0;
 }
 
+// One of the level's own script records, read through the scripting engine from a copy of its
+// data: a Lua script joins the level's Lua scripts under the record's name; any other is dropped.
+void ReadLevelScript(CTxBasicDominoSet* set, CTxStream* stream)
+{
+    const ZELDWORD size = stream->GetInputChunkDataSize();
+    if (size == 0 || size > stream->GetTotalStreamSize())
+        return;
+    std::vector<unsigned char> data(size);
+    if (stream->ReadChunkData(data.data()) != size)
+        return;
+    CZelMemoryStream memory(data.data(), size, 0);
+    CTxZelScriptingModule* bridge = TxGetScriptingBridge();
+    auto* engine = bridge != nullptr ? static_cast<CZelScriptingEngine*>(bridge->GetInternal()) : nullptr;
+    CZelScriptingEngine reader;
+    CZelScript* script = (engine != nullptr ? engine : &reader)->LoadScript(&memory);
+    if (script == nullptr)
+        return;
+    if (script->GetType() != ZEL_SCRIPT_LUA)
+    {
+        script->Release();
+        return;
+    }
+    auto* lua = new CTxLuaScript(script);
+    lua->SetName(stream->GetInputChunkName());
+    set->AddLuaScript(lua);
+}
+
 // The level's part: 0, or -1 when the record fails the load.
 int ReadLevelRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end, void* templateSet)
 {
@@ -407,6 +437,9 @@ int ReadLevelRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end
         break;
     case 0x80000702u:
         set->AddSoundClipCategory(stream->GetInputChunkName());
+        break;
+    case TX_CHUNK_SCRIPT_RECORD:
+        ReadLevelScript(set, stream);
         break;
     case 0x80000194u:
     case 0x80000196u:

@@ -550,3 +550,19 @@ TEST_F(LevelFileTest, CategoriesAreWrittenInNameOrderAndReadBack)
     EXPECT_EQ(1u, read->GetSoundClipCategoryMap().count(CZelString("Clicks")));
     TumbleMgr_DestroyObject(read);
 }
+
+// The level's own Lua scripts are written at the root and read back under their names.
+TEST_F(LevelFileTest, TheLevelsLuaScriptsReadBack)
+{
+    CTxBasicDominoSet* level = NewLevel();
+    ASSERT_NE(nullptr, level->AddLuaScript("Intro"));
+    ASSERT_NE(nullptr, level->AddLuaScript("Finale"));
+    const std::vector<std::uint8_t> bytes = Save(level);
+    TumbleMgr_DestroyObject(level);
+    CTxBasicDominoSet* read = Load(bytes);
+    ASSERT_NE(nullptr, read);
+    ASSERT_EQ(2, read->GetLuaScriptCount());
+    EXPECT_STREQ("Intro", read->GetLuaScript(0)->GetName());
+    EXPECT_STREQ("Finale", read->GetLuaScript(1)->GetName());
+    TumbleMgr_DestroyObject(read);
+}
