@@ -121,8 +121,10 @@ void ReadDominoRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t e
     domino->SetDefaultPropertyDisplayNames();
 }
 
+CTxLuaScript* ReadLuaScript(CTxStream* stream);
+
 // A group record (template: a template group): the id child, always first, finds or makes the
-// group, which takes the record's name; its properties follow. The bounds are computed from the
+// group, which takes the record's name; its Lua scripts and properties follow. The bounds are computed from the
 // members once the level is read.
 void ReadGroupRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end, bool isTemplate)
 {
@@ -142,6 +144,11 @@ void ReadGroupRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t en
                 if (group != nullptr)
                     group->SetName(name.GetString());
             }
+        }
+        else if (group != nullptr && tag == TX_CHUNK_SCRIPT_RECORD)
+        {
+            if (CTxLuaScript* lua = ReadLuaScript(stream))
+                group->AddLuaScript(lua);
         }
         else if (group != nullptr && tag == TX_CHUNK_PROPERTY_TREE && stream->GetInputChunkDataSize() != 0)
         {
@@ -343,31 +350,31 @@ int ReadLinkedFile(CTxBasicDominoSet* set, CTxStream* stream, void* templateSet)
     return 0;
 }
 
-// One of the level's own script records, read through the scripting engine from a copy of its
-// data: a Lua script joins the level's Lua scripts under the record's name; any other is dropped.
-void ReadLevelScript(CTxBasicDominoSet* set, CTxStream* stream)
+// A script record of the level or of a group, read through the scripting engine from a copy of
+// its data: a Lua script named after the record, or null (any other kind is dropped).
+CTxLuaScript* ReadLuaScript(CTxStream* stream)
 {
     const ZELDWORD size = stream->GetInputChunkDataSize();
     if (size == 0 || size > stream->GetTotalStreamSize())
-        return;
+        return nullptr;
     std::vector<unsigned char> data(size);
     if (stream->ReadChunkData(data.data()) != size)
-        return;
+        return nullptr;
     CZelMemoryStream memory(data.data(), size, 0);
     CTxZelScriptingModule* bridge = TxGetScriptingBridge();
     auto* engine = bridge != nullptr ? static_cast<CZelScriptingEngine*>(bridge->GetInternal()) : nullptr;
     CZelScriptingEngine reader;
     CZelScript* script = (engine != nullptr ? engine : &reader)->LoadScript(&memory);
     if (script == nullptr)
-        return;
+        return nullptr;
     if (script->GetType() != ZEL_SCRIPT_LUA)
     {
         script->Release();
-        return;
+        return nullptr;
     }
     auto* lua = new CTxLuaScript(script);
     lua->SetName(stream->GetInputChunkName());
-    set->AddLuaScript(lua);
+    return lua;
 }
 
 // The level's part: 0, or -1 when the record fails the load.
@@ -439,7 +446,8 @@ int ReadLevelRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end
         set->AddSoundClipCategory(stream->GetInputChunkName());
         break;
     case TX_CHUNK_SCRIPT_RECORD:
-        ReadLevelScript(set, stream);
+        if (CTxLuaScript* lua = ReadLuaScript(stream))
+            set->AddLuaScript(lua);
         break;
     case 0x80000194u:
     case 0x80000196u:

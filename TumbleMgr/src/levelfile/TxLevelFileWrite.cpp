@@ -17,6 +17,8 @@
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
+#include "zelChunkSet.h"
+#include "zelLuaScript.h"
 #include "zelMemory.h"
 #include "zelVModel.h"
 
@@ -50,6 +52,17 @@ void WriteGroups(T_ZELArray<CTxWorldObjectGroup*>& groups, ZELDWORD tag, CTxChun
         CTxWorldObjectGroup* group = groups[i];
         CTxChunkSet record(group->GetName(), tag);
         AppendU32(record, TX_CHUNK_LEVEL_GROUP_RECORD_ID, static_cast<std::uint32_t>(group->GetID()));
+        for (std::int32_t s = 0; s < group->GetLuaScriptCount(); ++s)
+        {
+            CTxLuaScript* script = group->GetLuaScript(s);
+            CZelChunkSet* saved = script != nullptr && script->GetInternal() != nullptr
+                                      ? static_cast<CZelLuaScript*>(script->GetInternal())->Save()
+                                      : nullptr;
+            if (saved == nullptr)
+                continue;
+            record.GetInternalData()->Append(saved);
+            saved->Release();
+        }
         VTriple minimum{};
         VTriple maximum{};
         group->GetBounds(minimum, maximum);

@@ -551,12 +551,14 @@ TEST_F(LevelFileTest, CategoriesAreWrittenInNameOrderAndReadBack)
     TumbleMgr_DestroyObject(read);
 }
 
-// The level's own Lua scripts are written at the root and read back under their names.
-TEST_F(LevelFileTest, TheLevelsLuaScriptsReadBack)
+// The level's own Lua scripts (at the root) and a group's (in its record) are read back under
+// their names, in order.
+TEST_F(LevelFileTest, TheLevelsAndGroupsLuaScriptsReadBack)
 {
-    CTxBasicDominoSet* level = NewLevel();
+    CTxBasicDominoSet* level = FullLevel();
     ASSERT_NE(nullptr, level->AddLuaScript("Intro"));
     ASSERT_NE(nullptr, level->AddLuaScript("Finale"));
+    ASSERT_NE(nullptr, level->GetGroup(3)->AddLuaScript("StackFalls"));
     const std::vector<std::uint8_t> bytes = Save(level);
     TumbleMgr_DestroyObject(level);
     CTxBasicDominoSet* read = Load(bytes);
@@ -564,5 +566,9 @@ TEST_F(LevelFileTest, TheLevelsLuaScriptsReadBack)
     ASSERT_EQ(2, read->GetLuaScriptCount());
     EXPECT_STREQ("Intro", read->GetLuaScript(0)->GetName());
     EXPECT_STREQ("Finale", read->GetLuaScript(1)->GetName());
+    CTxWorldObjectGroup* stack = read->GetGroup(3);
+    ASSERT_NE(nullptr, stack);
+    ASSERT_EQ(1, stack->GetLuaScriptCount());
+    EXPECT_STREQ("StackFalls", stack->GetLuaScript(0)->GetName());
     TumbleMgr_DestroyObject(read);
 }
