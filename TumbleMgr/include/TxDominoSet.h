@@ -3,6 +3,8 @@
 // that says its lights and fog must be applied again at the next refresh.
 #pragma once
 
+#include <vector>
+
 #include "TxBasicDominoSet.h"
 
 class TX_API CDominoSet : public CTxBasicDominoSet
@@ -32,6 +34,16 @@ public:
     const CZelString& GetFilePath() const { return m_strFilePath; }
     void SetFilePath(const CZelString& path) { m_strFilePath = path; }
 
+    // Writes the level file into a buffer from the base library's allocator (the caller frees it
+    // with zelFree): 0, 264 when either out pointer is null (nothing allocated), -1 when the level
+    // cannot be written.
+    int SaveToBuffer(void** buffer, ZELDWORD* size, void* templateSet);
+
+    // The level's linked files as their records store them ("%%InstallPath%%" kept), newest
+    // first: the writer puts them back in this order.
+    const std::vector<CZelString>& GetLinkedFiles() const { return m_LinkedFiles; }
+    void AddLinkedFile(const char* stored) { m_LinkedFiles.insert(m_LinkedFiles.begin(), CZelString(stored)); }
+
 private:
     CTxPBody* m_pDominoWorld = nullptr; // the physics module's, given back at the end
     void* m_pEditorModule = nullptr;    // not owned
@@ -39,4 +51,5 @@ private:
     int m_nLevelLoadState = 0;
     ZELDWORD m_nLevelLoadFlags = 0;
     CZelString m_strFilePath;
+    std::vector<CZelString> m_LinkedFiles;
 };

@@ -6,12 +6,15 @@
 // with a warning unless its tag is one the file may carry without a reader.
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxChunkSet.h"
 #include "TxDomino.h"
+#include "TxDominoSet.h"
 #include "TxLevelFile.h"
 #include "TxStream.h"
 #include "TxVariant.h"
@@ -19,6 +22,10 @@
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectRecords.h"
+#include "TxZelScriptingModule.h"
+#include "zelMemoryStream.h"
+#include "zelScriptObject.h"
+#include "zelScriptingEngine.h"
 
 namespace
 {
@@ -114,8 +121,10 @@ void ReadDominoRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t e
     domino->SetDefaultPropertyDisplayNames();
 }
 
+CTxLuaScript* ReadLuaScript(CTxStream* stream);
+
 // A group record (template: a template group): the id child, always first, finds or makes the
-// group, which takes the record's name; its properties follow. The bounds are computed from the
+// group, which takes the record's name; its Lua scripts and properties follow. The bounds are computed from the
 // members once the level is read.
 void ReadGroupRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end, bool isTemplate)
 {
@@ -135,6 +144,11 @@ void ReadGroupRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t en
                 if (group != nullptr)
                     group->SetName(name.GetString());
             }
+        }
+        else if (group != nullptr && tag == TX_CHUNK_SCRIPT_RECORD)
+        {
+            if (CTxLuaScript* lua = ReadLuaScript(stream))
+                group->AddLuaScript(lua);
         }
         else if (group != nullptr && tag == TX_CHUNK_PROPERTY_TREE && stream->GetInputChunkDataSize() != 0)
         {
@@ -171,17 +185,12 @@ bool IsLaterKindTag(ZELDWORD tag)
     case 0x80000135u: // hint
     case 0x80000138u: // fly-by point
     case 0x80000147u: // chase point
-    case 0x800000FFu: // linked file
     case 0x80000104u: // material (legacy)
     case 0x80000129u: // material reference by name
     case 0x8000012Au: // material reference by GUID
     case 0x8000011Du: // preview picture
-    case 0x80000700u: // machine category
-    case 0x80000701u: // material category
-    case 0x80000702u: // sound-clip category
     case 0xC0000120u: // content-pack material
     case 0xC0000300u: // content-pack sound clip
-    case TX_CHUNK_SCRIPT_RECORD:
         return true;
     default:
         return false;
@@ -258,8 +267,118 @@ void ReadText(CTxStream* stream, CZelString& text)
     text = bytes.data();
 }
 
+// The longest path a linked file may name once the installation folder is put in.
+constexpr std::size_t kMaxLinkedPath = 512;
+constexpr ZELDWORD kMaxLinkedFileBytes = 512;
+constexpr char kInstallMarker[] = "%%InstallPath%%";
+
+// The linked files this thread is loading, outermost first: a file that links itself, directly or
+// through others, is refused instead of being opened again and again.
+thread_local std::vector<std::string> t_OpeningLinkedFiles;
+
+// A linked file (0x800000FF): the stored text names another level file or a machine-template set,
+// "%%InstallPath%%" standing for the installation folder. A file the core has loaded already gains
+// a reference; any other is opened and loaded as a linked file. The level keeps the stored text
+// to write it back as read. 0, or -1 when the load fails.
+int ReadLinkedFile(CTxBasicDominoSet* set, CTxStream* stream, void* templateSet)
+{
+    const ZELDWORD size = stream->GetInputChunkDataSize();
+    if (size == 0 || size > kMaxLinkedFileBytes)
+        return -1;
+    std::vector<char> bytes(size + 1, 0);
+    if (stream->ReadChunkData(bytes.data()) != size)
+        return -1;
+    const std::string stored = bytes.data();
+    std::string folder = GetInstallPath().GetString();
+    if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\'))
+        folder.pop_back();
+    if (folder.empty())
+    {
+        LogToConsoles(TX_MSG_ERROR, "The Tumblix Manager failed to retrieve the install path.");
+        return -1;
+    }
+    std::string path = stored;
+    for (std::size_t at = path.find(kInstallMarker); at != std::string::npos;
+         at = path.find(kInstallMarker, at + folder.size()))
+        path.replace(at, sizeof(kInstallMarker) - 1, folder);
+
+    auto* level = dynamic_cast<CDominoSet*>(set);
+    if (TumbleMgr_LinkedFileGetRefCount(path.c_str()) > 0)
+    {
+        TumbleMgr_LinkedFileAddRef(path.c_str());
+        if (level != nullptr)
+            level->AddLinkedFile(stored.c_str());
+        return 0;
+    }
+    LogToConsoles(TX_MSG_NOTICE, "Opening file '%s' from disk", path.c_str());
+    if (path.size() > kMaxLinkedPath)
+    {
+        LogToConsoles(TX_MSG_ERROR, "Filename too long!");
+        return -1;
+    }
+    for (const std::string& opening : t_OpeningLinkedFiles)
+        if (opening == path)
+        {
+            LogToConsoles(TX_MSG_ERROR, "Linked file '%s' links itself", path.c_str());
+            return -1;
+        }
+    // Only a plain file: a device or a pipe named by a shared level could stall the load.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return -1;
+    CTxFileStream file(CZelString(path.c_str()), TX_FILESTREAM_READ);
+    if (file.IsValid() == 0)
+        return -1;
+    const ZELDWORD flags = (level != nullptr ? level->GetLevelLoadFlags() : 0) | TX_LOAD_SKIP_LINKED;
+    t_OpeningLinkedFiles.push_back(path);
+    CTxObject* loaded = nullptr;
+    try
+    {
+        loaded = TumbleMgr_Load(&file, file.GetTotalStreamSize(), templateSet, flags);
+    }
+    catch (...)
+    {
+        t_OpeningLinkedFiles.pop_back();
+        throw;
+    }
+    t_OpeningLinkedFiles.pop_back();
+    if (loaded == nullptr)
+        return -1;
+    TumbleMgr_LinkedFileAddRef(path.c_str());
+    if (level != nullptr)
+        level->AddLinkedFile(stored.c_str());
+    return 0;
+}
+
+// A script record of the level or of a group, read through the scripting engine from a copy of
+// its data: a Lua script named after the record, or null (any other kind is dropped).
+CTxLuaScript* ReadLuaScript(CTxStream* stream)
+{
+    const ZELDWORD size = stream->GetInputChunkDataSize();
+    if (size == 0 || size > stream->GetTotalStreamSize())
+        return nullptr;
+    std::vector<unsigned char> data(size);
+    if (stream->ReadChunkData(data.data()) != size)
+        return nullptr;
+    CZelMemoryStream memory(data.data(), size, 0);
+    CTxZelScriptingModule* bridge = TxGetScriptingBridge();
+    auto* engine = bridge != nullptr ? static_cast<CZelScriptingEngine*>(bridge->GetInternal()) : nullptr;
+    CZelScriptingEngine reader;
+    CZelScript* script = (engine != nullptr ? engine : &reader)->LoadScript(&memory);
+    if (script == nullptr)
+        return nullptr;
+    if (script->GetType() != ZEL_SCRIPT_LUA)
+    {
+        script->Release();
+        return nullptr;
+    }
+    auto* lua = new CTxLuaScript(script);
+    lua->SetName(stream->GetInputChunkName());
+    return lua;
+}
+
 // The level's part: 0, or -1 when the record fails the load.
-int ReadLevelRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end)
+int ReadLevelRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end, void* templateSet)
 {
     const ZELDWORD tag = stream->GetInputChunkTag();
     switch (tag)
@@ -313,6 +432,23 @@ int ReadLevelRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end
         set->SetModel(static_cast<CZelVModel*>(model), 1);
         break;
     }
+    case 0x800000FFu: // a linked file
+        if (ReadLinkedFile(set, stream, templateSet) != 0)
+            return -1;
+        break;
+    case 0x80000700u: // the content pack's categories, each named by its record
+        set->AddMachineCategory(stream->GetInputChunkName());
+        break;
+    case 0x80000701u:
+        set->AddMaterialCategory(stream->GetInputChunkName());
+        break;
+    case 0x80000702u:
+        set->AddSoundClipCategory(stream->GetInputChunkName());
+        break;
+    case TX_CHUNK_SCRIPT_RECORD:
+        if (CTxLuaScript* lua = ReadLuaScript(stream))
+            set->AddLuaScript(lua);
+        break;
     case 0x80000194u:
     case 0x80000196u:
         break;
@@ -326,7 +462,7 @@ int ReadLevelRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end
     return 0;
 }
 
-int ReadChunks(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end, int depth)
+int ReadChunks(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end, int depth, void* templateSet)
 {
     if (Cancelled(set))
         return -1;
@@ -346,7 +482,7 @@ int ReadChunks(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end, int
         if (Cancelled(set))
             return -1;
         ReadContainerRecord(set, stream, childEnd);
-        if (stream->GetProcessedChunkFlag() == 0 && ReadLevelRecord(set, stream, childEnd) != 0)
+        if (stream->GetProcessedChunkFlag() == 0 && ReadLevelRecord(set, stream, childEnd, templateSet) != 0)
         {
             LogRefused(stream, tag, stream->GetInputChunkName(), before, "the level cannot take it");
             return -1;
@@ -355,7 +491,7 @@ int ReadChunks(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end, int
         {
             if (stream->GetInputChunkType() == TXVAR_CHUNKSET && depth < kMaxDepth)
             {
-                if (ReadChunks(set, stream, childEnd, depth + 1) != 0)
+                if (ReadChunks(set, stream, childEnd, depth + 1, templateSet) != 0)
                     return -1;
             }
             else if (stream->GetInputChunkType() == TXVAR_CHUNKSET)
@@ -372,9 +508,9 @@ int ReadChunks(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end, int
 
 } // namespace
 
-int TxReadLevelChunks(CTxBasicDominoSet* set, CTxStream* stream, ZELDWORD end, void*)
+int TxReadLevelChunks(CTxBasicDominoSet* set, CTxStream* stream, ZELDWORD end, void* templateSet)
 {
     if (set == nullptr || stream == nullptr)
         return -1;
-    return ReadChunks(set, stream, end, 0);
+    return ReadChunks(set, stream, end, 0, templateSet);
 }

@@ -1,6 +1,6 @@
 // Writing a level file: the root record is built in memory in the file's order (header, the
-// level's scripts, the six id counters, properties, groups then template groups, the world model,
-// placed objects, the shared domino model and one record per domino, token pairs) and written
+// linked files, the level's scripts, the six id counters, properties, groups then template groups, the world model,
+// placed objects, the shared domino model and one record per domino, token pairs, categories) and written
 // with one call. Each object writes its own record; the later kinds add theirs as they come.
 #include <cstdint>
 #include <cstring>
@@ -10,12 +10,16 @@
 #include "TxBasicDominoSet.h"
 #include "TxChunkSet.h"
 #include "TxDomino.h"
+#include "TxDominoSet.h"
 #include "TxLevelFile.h"
 #include "TxStream.h"
 #include "TxVideoModule.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
+#include "zelChunkSet.h"
+#include "zelLuaScript.h"
+#include "zelMemory.h"
 #include "zelVModel.h"
 
 namespace
@@ -48,6 +52,17 @@ void WriteGroups(T_ZELArray<CTxWorldObjectGroup*>& groups, ZELDWORD tag, CTxChun
         CTxWorldObjectGroup* group = groups[i];
         CTxChunkSet record(group->GetName(), tag);
         AppendU32(record, TX_CHUNK_LEVEL_GROUP_RECORD_ID, static_cast<std::uint32_t>(group->GetID()));
+        for (std::int32_t s = 0; s < group->GetLuaScriptCount(); ++s)
+        {
+            CTxLuaScript* script = group->GetLuaScript(s);
+            CZelChunkSet* saved = script != nullptr && script->GetInternal() != nullptr
+                                      ? static_cast<CZelLuaScript*>(script->GetInternal())->Save()
+                                      : nullptr;
+            if (saved == nullptr)
+                continue;
+            record.GetInternalData()->Append(saved);
+            saved->Release();
+        }
         VTriple minimum{};
         VTriple maximum{};
         group->GetBounds(minimum, maximum);
@@ -88,6 +103,28 @@ void WriteDominoRecords(CTxBasicDominoSet* set, CTxChunkSet& root)
         domino->Save(&root);
 }
 
+// One record per linked file, the text as it was read (NUL included), newest first.
+void WriteLinkedFiles(CTxBasicDominoSet* set, CTxChunkSet& root)
+{
+    const auto* level = dynamic_cast<const CDominoSet*>(set);
+    if (level == nullptr)
+        return;
+    for (const CZelString& stored : level->GetLinkedFiles())
+        root.Append(static_cast<ZELDWORD>(stored.GetLength()) + 1, 0x800000FFu, "", TXVAR_STRINGZ, stored.GetString());
+}
+
+// The content pack's categories, each a record of no data named after it, in name order:
+// material, then machine, then sound-clip categories.
+void WriteCategories(CTxBasicDominoSet* set, CTxChunkSet& root)
+{
+    for (const CZelString& name : set->GetMaterialCategoryMap())
+        root.Append(0, 0x80000701u, name.GetString(), TXVAR_EMPTY, nullptr);
+    for (const CZelString& name : set->GetMachineCategoryMap())
+        root.Append(0, 0x80000700u, name.GetString(), TXVAR_EMPTY, nullptr);
+    for (const CZelString& name : set->GetSoundClipCategoryMap())
+        root.Append(0, 0x80000702u, name.GetString(), TXVAR_EMPTY, nullptr);
+}
+
 } // namespace
 
 int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream)
@@ -96,6 +133,7 @@ int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream)
         return -1;
     CTxChunkSet root(set->GetName(), TX_CHUNK_LEVEL_ROOT);
     WriteHeader(set, root);
+    WriteLinkedFiles(set, root);
     set->SaveScriptInfoToMemory(&root);
     for (ZELDWORD tag : {TX_CHUNK_LEVEL_GENERIC_ID, TX_CHUNK_LEVEL_TEMPLATE_GENERIC_ID, TX_CHUNK_LEVEL_GROUP_ID,
                          TX_CHUNK_LEVEL_TEMPLATE_GROUP_ID, TX_CHUNK_LEVEL_FLYBY_ID, TX_CHUNK_LEVEL_CHASE_ID})
@@ -116,5 +154,24 @@ int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream)
         AppendU32(root, TX_CHUNK_LEVEL_TIME_TO_BEAT, times[i]);
         AppendU32(root, TX_CHUNK_LEVEL_TOKENS, tokens[i]);
     }
+    WriteCategories(set, root);
     return stream->WriteChunk(&root) == root.GetTotalSize() ? 0 : -1;
+}
+
+int CDominoSet::SaveToBuffer(void** buffer, ZELDWORD* size, void*)
+{
+    if (buffer == nullptr || size == nullptr)
+        return 264;
+    CTxMemoryStream stream(0);
+    if (TxSaveDominoSet(this, &stream) != 0)
+        return -1;
+    const ZELDWORD bytes = stream.GetTotalBytesProcessed();
+    void* block = zelAllocateBuffer(bytes != 0 ? bytes : 1, "dominoset", __LINE__);
+    if (block == nullptr)
+        return -1;
+    if (bytes != 0)
+        std::memcpy(block, stream.GetBasePointer(), bytes);
+    *buffer = block;
+    *size = bytes;
+    return 0;
 }

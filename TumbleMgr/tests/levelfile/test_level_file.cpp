@@ -2,9 +2,13 @@
 // counters, groups and their members, objects, dominoes with their neighbours and resting objects, token pairs), the
 // records the load sends, the records the reader passes over or refuses, a cut file at every byte, and the new level.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +21,9 @@
 #include "TxRegistry.h"
 #include "TxWorldObjectGroup.h"
 #include "level_file_fixture.h"
+#include "zelConfig.h"
+#include "zelMemory.h"
+#include "zelRegistry.h"
 
 namespace
 {
@@ -380,3 +387,188 @@ TEST_F(LevelFileTest, AnExceptionInTheLoadDestroysTheLevelAndSendsAFailedResult)
 }
 
 } // namespace
+
+// Linked files: the installation marker opens under the installation folder, the level writes the
+// text back as it read it, a second level linking the same file only adds a reference, and a record
+// of no data, of more than 512 bytes or naming more than 512 characters fails the load.
+TEST_F(LevelFileTest, LinkedFilesOpenUnderTheInstallFolderAndAreCounted)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tumblemgr_linked_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "Data");
+    const std::string registry = (folder / "registry.ini").string();
+    setenv("OSTRANE_REGISTRY", registry.c_str(), 1);
+    zelWriteRegString(ZEL_HKEY_LOCAL_MACHINE, "TumblixTest", "InstallPath", (folder.string() + "/").c_str());
+    zelSetDefaultSysPath("TumblixTest", "tumblix.ini");
+
+    {
+        CTxBasicDominoSet* linked = NewLevel();
+        linked->SetName("Linked");
+        const std::vector<std::uint8_t> bytes = Save(linked);
+        std::ofstream(folder / "Data" / "linked.set", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        TumbleMgr_DestroyObject(linked);
+    }
+    const auto linking = [](const std::string& text, ZELDWORD size)
+    {
+        CTxChunkSet root("Linking", TX_CHUNK_LEVEL_ROOT);
+        root.Append(size, 0x800000FFu, "", TXVAR_STRINGZ, text.c_str());
+        const auto* raw = static_cast<const std::uint8_t*>(root.GetRawChunk());
+        return std::vector<std::uint8_t>(raw, raw + root.GetTotalSize());
+    };
+    const std::string stored = "%%InstallPath%%/Data/linked.set";
+    const std::string path = folder.string() + "/Data/linked.set";
+
+    CTxBasicDominoSet* first = Load(linking(stored, static_cast<ZELDWORD>(stored.size() + 1)));
+    ASSERT_NE(nullptr, first) << console.Dump();
+    EXPECT_EQ(1, console.Count(TX_MSG_NOTICE, "Opening file '" + path + "' from disk")) << console.Dump();
+    EXPECT_EQ(1, TumbleMgr_LinkedFileGetRefCount(path.c_str()));
+    CTxBasicDominoSet* second = Load(linking(stored, static_cast<ZELDWORD>(stored.size() + 1)));
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(1, console.Count(TX_MSG_NOTICE, "Opening file '")) << "the second link opens nothing";
+    EXPECT_EQ(2, TumbleMgr_LinkedFileGetRefCount(path.c_str()));
+
+    // Kept as read, marker included, and written back so with its NUL.
+    auto* kept = dynamic_cast<CDominoSet*>(second);
+    ASSERT_NE(nullptr, kept);
+    ASSERT_EQ(1u, kept->GetLinkedFiles().size());
+    EXPECT_STREQ(stored.c_str(), kept->GetLinkedFiles()[0].GetString());
+    auto* writer = dynamic_cast<CDominoSet*>(NewLevel());
+    ASSERT_NE(nullptr, writer);
+    writer->AddLinkedFile("%%InstallPath%%/Data/older.set");
+    writer->AddLinkedFile(stored.c_str());
+    const std::vector<std::uint8_t> saved = Save(writer);
+    const std::string record = std::string("\xFF\x00\x00\x80", 4) + std::string(1, '\0') + std::string(1, '\x0B');
+    const std::string text(saved.begin(), saved.end());
+    const std::size_t newest = text.find(record + stored + std::string(1, '\0'));
+    EXPECT_NE(std::string::npos, newest);
+    EXPECT_LT(newest, text.find(record + "%%InstallPath%%/Data/older.set" + std::string(1, '\0')));
+    TumbleMgr_DestroyObject(writer);
+    TumbleMgr_DestroyObject(first);
+    TumbleMgr_DestroyObject(second);
+    // The references the two links took go back with the registry's own call.
+    TumbleMgr_LinkedFileRelease(path.c_str());
+    TumbleMgr_LinkedFileRelease(path.c_str());
+    EXPECT_EQ(0, TumbleMgr_LinkedFileGetRefCount(path.c_str()));
+
+    {
+        const std::vector<std::uint8_t> self = linking("%%InstallPath%%/Data/self.set", 30);
+        std::ofstream(folder / "Data" / "self.set", std::ios::binary)
+            .write(reinterpret_cast<const char*>(self.data()), static_cast<std::streamsize>(self.size()));
+    }
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        ZELDWORD size;
+        const char* error; // the error line the load logs first, or null
+    };
+    // The folder, a separator and these letters make 513 characters.
+    const std::string longName = "%%InstallPath%%/" + std::string(512 - folder.string().size(), 'a');
+    const Case cases[] = {
+        {"no data", "", 0, nullptr},
+        {"513 bytes", std::string(512, 'b'), 513, nullptr},
+        {"513 characters after the folder is put in", longName, 0, "Filename too long!"},
+        {"a file that is not there", "%%InstallPath%%/Data/missing.set", 0, nullptr},
+        {"a file that links itself", "%%InstallPath%%/Data/self.set", 0, "Linked file '"},
+        {"a device", "/dev/zero", 0, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        console.Clear();
+        const ZELDWORD size = c.size != 0 || c.text.empty() ? c.size : static_cast<ZELDWORD>(c.text.size() + 1);
+        ASSERT_LE(size, c.text.size() + 1);
+        if (c.error != nullptr && c.text.size() > 512 - 16)
+        {
+            ASSERT_EQ(513u, c.text.size() - 15 + folder.string().size()) << "the case names 513 characters";
+        }
+        EXPECT_EQ(nullptr, Load(linking(c.text, size)));
+        if (c.error != nullptr)
+        {
+            EXPECT_EQ(1, console.Count(TX_MSG_ERROR, c.error)) << console.Dump();
+        }
+        const auto results = console.Records(TX_CHUNK_LOAD_RESULT);
+        ASSERT_FALSE(results.empty());
+        EXPECT_EQ(0u, results.back().data.size());
+    }
+    unsetenv("OSTRANE_REGISTRY");
+    std::filesystem::remove_all(folder);
+}
+
+// SaveToBuffer gives the bytes the writer writes in a block the caller frees; a null out pointer
+// gives 264 and allocates nothing.
+TEST_F(LevelFileTest, SaveToBufferGivesTheFileOr264WithoutAnOutPointer)
+{
+    auto* level = dynamic_cast<CDominoSet*>(FullLevel());
+    ASSERT_NE(nullptr, level);
+    void* buffer = nullptr;
+    ZELDWORD size = 0;
+    EXPECT_EQ(264, level->SaveToBuffer(nullptr, &size, nullptr));
+    EXPECT_EQ(264, level->SaveToBuffer(&buffer, nullptr, nullptr));
+    EXPECT_EQ(nullptr, buffer);
+    ASSERT_EQ(0, level->SaveToBuffer(&buffer, &size, nullptr));
+    ASSERT_NE(nullptr, buffer);
+    const std::vector<std::uint8_t> expected = Save(level);
+    ASSERT_EQ(expected.size(), size);
+    EXPECT_EQ(0, std::memcmp(expected.data(), buffer, size));
+    zelFree(buffer);
+    TumbleMgr_DestroyObject(level);
+}
+
+// The content pack's categories are written as records of no data in name order (material, machine,
+// sound-clip) and read back into the same lists.
+TEST_F(LevelFileTest, CategoriesAreWrittenInNameOrderAndReadBack)
+{
+    CTxBasicDominoSet* level = NewLevel();
+    level->AddMaterialCategory("Wood");
+    level->AddMaterialCategory("Metal");
+    level->AddMachineCategory("Ramps");
+    level->AddSoundClipCategory("Clicks");
+    const std::vector<std::uint8_t> bytes = Save(level);
+    const auto materialCategories = level->GetMaterialCategoryMap();
+    TumbleMgr_DestroyObject(level);
+    const auto at = [&](std::uint32_t tag, const std::string& name)
+    {
+        std::string record(reinterpret_cast<const char*>(&tag), 4);
+        record += name + std::string(1, '\0') + std::string(1, '\0');
+        return std::string(bytes.begin(), bytes.end()).find(record);
+    };
+    ASSERT_NE(std::string::npos, at(0x80000701u, "Metal"));
+    EXPECT_LT(at(0x80000701u, "Metal"), at(0x80000701u, "Wood"));
+    EXPECT_LT(at(0x80000701u, "Wood"), at(0x80000700u, "Ramps"));
+    EXPECT_LT(at(0x80000700u, "Ramps"), at(0x80000702u, "Clicks"));
+    EXPECT_NE(std::string::npos, at(0x80000702u, "Clicks"));
+
+    console.Clear();
+    CTxBasicDominoSet* read = Load(bytes);
+    ASSERT_NE(nullptr, read);
+    EXPECT_EQ(0, console.Count(TX_MSG_WARNING, "Unrecognized domino set chunk: "));
+    EXPECT_TRUE(materialCategories == read->GetMaterialCategoryMap());
+    EXPECT_EQ(1u, read->GetMaterialCategoryMap().count(CZelString("Wood")));
+    EXPECT_EQ(1u, read->GetMachineCategoryMap().count(CZelString("Ramps")));
+    EXPECT_EQ(1u, read->GetSoundClipCategoryMap().count(CZelString("Clicks")));
+    TumbleMgr_DestroyObject(read);
+}
+
+// The level's own Lua scripts (at the root) and a group's (in its record) are read back under
+// their names, in order.
+TEST_F(LevelFileTest, TheLevelsAndGroupsLuaScriptsReadBack)
+{
+    CTxBasicDominoSet* level = FullLevel();
+    ASSERT_NE(nullptr, level->AddLuaScript("Intro"));
+    ASSERT_NE(nullptr, level->AddLuaScript("Finale"));
+    ASSERT_NE(nullptr, level->GetGroup(3)->AddLuaScript("StackFalls"));
+    const std::vector<std::uint8_t> bytes = Save(level);
+    TumbleMgr_DestroyObject(level);
+    CTxBasicDominoSet* read = Load(bytes);
+    ASSERT_NE(nullptr, read);
+    ASSERT_EQ(2, read->GetLuaScriptCount());
+    EXPECT_STREQ("Intro", read->GetLuaScript(0)->GetName());
+    EXPECT_STREQ("Finale", read->GetLuaScript(1)->GetName());
+    CTxWorldObjectGroup* stack = read->GetGroup(3);
+    ASSERT_NE(nullptr, stack);
+    ASSERT_EQ(1, stack->GetLuaScriptCount());
+    EXPECT_STREQ("StackFalls", stack->GetLuaScript(0)->GetName());
+    TumbleMgr_DestroyObject(read);
+}
