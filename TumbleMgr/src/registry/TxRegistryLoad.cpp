@@ -43,6 +43,18 @@ struct BackgroundLoad
 
 BackgroundLoad g_Load;                          // the registry's calling thread only
 thread_local LoadState* t_pLoadState = nullptr; // the worker's own load
+// Loads running on this thread: a load nested in another (a level's linked file) sends no
+// load-result record of its own, so each outer load ends with exactly one.
+thread_local int t_nLoadDepth = 0;
+
+struct LoadDepth
+{
+    LoadDepth() { ++t_nLoadDepth; }
+    ~LoadDepth() { --t_nLoadDepth; }
+    LoadDepth(const LoadDepth&) = delete;
+    LoadDepth& operator=(const LoadDepth&) = delete;
+    static bool Outermost() { return t_nLoadDepth == 1; }
+};
 
 CTxObject* LoadNow(CTxStream* stream, ZELDWORD size, void* templateSet, ZELDWORD flags, bool background, int* kindOut);
 
@@ -117,6 +129,7 @@ CZelString StreamFileName(CTxStream* stream)
 
 CTxObject* LoadNow(CTxStream* stream, ZELDWORD size, void* templateSet, ZELDWORD flags, bool background, int* kindOut)
 {
+    const LoadDepth depth;
     int kind = TX_KIND_DOMINO_SET;
     if (stream != nullptr)
     {
@@ -126,7 +139,8 @@ CTxObject* LoadNow(CTxStream* stream, ZELDWORD size, void* templateSet, ZELDWORD
         if (kind == TX_KIND_UNKNOWN)
         {
             LogToConsoles(TX_MSG_ERROR, "Load failed: Stream is not valid or access is denied");
-            TxSendLoadResult(nullptr);
+            if (LoadDepth::Outermost())
+                TxSendLoadResult(nullptr);
             *kindOut = kind;
             return nullptr;
         }
@@ -163,7 +177,7 @@ CTxObject* LoadNow(CTxStream* stream, ZELDWORD size, void* templateSet, ZELDWORD
             set = nullptr;
         }
         // The level's record: for every load of a stream, and for every background load.
-        if (stream != nullptr || background)
+        if ((stream != nullptr || background) && LoadDepth::Outermost())
             TxSendLoadResult(set);
         return set;
     }

@@ -419,8 +419,10 @@ TEST_F(LevelFileTest, LinkedFilesOpenUnderTheInstallFolderAndAreCounted)
     const std::string stored = "%%InstallPath%%/Data/linked.set";
     const std::string path = folder.string() + "/Data/linked.set";
 
+    console.Clear();
     CTxBasicDominoSet* first = Load(linking(stored, static_cast<ZELDWORD>(stored.size() + 1)));
     ASSERT_NE(nullptr, first) << console.Dump();
+    EXPECT_EQ(1u, console.Records(TX_CHUNK_LOAD_RESULT).size()) << "the linked file's own load sends none";
     EXPECT_EQ(1, console.Count(TX_MSG_NOTICE, "Opening file '" + path + "' from disk")) << console.Dump();
     EXPECT_EQ(1, TumbleMgr_LinkedFileGetRefCount(path.c_str()));
     CTxBasicDominoSet* second = Load(linking(stored, static_cast<ZELDWORD>(stored.size() + 1)));
@@ -489,7 +491,7 @@ TEST_F(LevelFileTest, LinkedFilesOpenUnderTheInstallFolderAndAreCounted)
             EXPECT_EQ(1, console.Count(TX_MSG_ERROR, c.error)) << console.Dump();
         }
         const auto results = console.Records(TX_CHUNK_LOAD_RESULT);
-        ASSERT_FALSE(results.empty());
+        ASSERT_EQ(1u, results.size());
         EXPECT_EQ(0u, results.back().data.size());
     }
     unsetenv("OSTRANE_REGISTRY");
