@@ -267,30 +267,49 @@ protected:
     void SetUp() override
     {
         PhysicsBridge::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (!HasFatalFailure())
+            Lay(3.0f);
+    }
+    // A row on a floor, facing -z (the forward direction of an unturned domino), `spacing` apart.
+    void Lay(float spacing)
+    {
         AddFloor();
-        // Facing -z (the forward direction of an unturned domino), 3 apart.
         for (int i = 0; i < kCount; ++i)
-            AddDomino(0.0f, -3.0f * i);
+            AddDomino(0.0f, -spacing * i);
         module->Begin(level);
     }
     static constexpr int kCount = 20;
 };
 
+// Every struck standing domino is pushed as hard as the first, so the row falls fast and piles up;
+// the pile must stay in line whatever the spacing (a chaotic run once threw dominoes sideways out of
+// the row, or held one sunk into another until it left at hundreds of units a second).
 TEST_F(DominoChain, FirstPushToppleTheWholeRowWithinFiveSeconds)
 {
-    auto* first = static_cast<TestDomino*>(level->dominoes[0]);
-    module->ToppleDomino(first, first->GetForwardDirection());
-    EXPECT_EQ(first->GetToppleState(), CTxWorldObject::TOPPLE_TOPPLING);
-    Simulate(5.0f);
-    for (int i = 0; i < kCount; ++i)
+    for (float spacing : {3.0f, 2.6f, 2.8f, 3.2f, 3.4f})
     {
-        const float* m = level->dominoes[i]->GetMatrix();
-        EXPECT_LT(m[5], 0.9f) << "domino " << i << " still stands";
-        EXPECT_NEAR(m[12], 0.0f, 1.5f) << "domino " << i << " left the row";
+        SCOPED_TRACE(testing::Message() << "dominoes " << spacing << " apart");
+        if (spacing != 3.0f)
+        {
+            TearDown();
+            PhysicsBridge::SetUp();
+            ASSERT_FALSE(HasFatalFailure());
+            Lay(spacing);
+        }
+        auto* first = static_cast<TestDomino*>(level->dominoes[0]);
+        module->ToppleDomino(first, first->GetForwardDirection());
+        EXPECT_EQ(first->GetToppleState(), CTxWorldObject::TOPPLE_TOPPLING);
+        Simulate(5.0f);
+        for (int i = 0; i < kCount; ++i)
+        {
+            const float* m = level->dominoes[i]->GetMatrix();
+            EXPECT_NE(level->dominoes[i]->GetToppleState(), CTxWorldObject::TOPPLE_STANDING) << "domino " << i;
+            EXPECT_LT(m[5], 0.9f) << "domino " << i << " still stands";
+            EXPECT_NEAR(m[12], 0.0f, 1.5f) << "domino " << i << " left the row";
+            EXPECT_GT(m[13], 0.3f) << "domino " << i << " sank into the floor";
+        }
+        EXPECT_LT(std::fabs(level->dominoes[kCount - 1]->GetMatrix()[5]), 0.2f) << "the last one lies flat";
     }
-    EXPECT_LT(std::fabs(level->dominoes[kCount - 1]->GetMatrix()[5]), 0.2f) << "the last one lies flat";
 }
 
 TEST_F(DominoChain, WithoutAPushNothingMovesForTenSeconds)
