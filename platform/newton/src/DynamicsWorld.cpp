@@ -448,6 +448,16 @@ private:
     btScalar m_allowedPenetration;
 };
 
+// A body stopped where its sweep starts (its sphere already inside a body it sank
+// into) loses its velocity into that body: kept, it would grow by gravity every
+// step the body is held, and the body would leave at that speed once freed.
+void stopInto(btRigidBody& body, const btVector3& normal)
+{
+    const btVector3 velocity = body.getLinearVelocity();
+    const btScalar into = velocity.dot(normal);
+    if (into < 0) body.setLinearVelocity(velocity - normal * into);
+}
+
 }  // namespace
 
 // Bullet sweeps only convex bodies, but the sweep uses a sphere inside the body
@@ -475,6 +485,7 @@ void DynamicsWorld::integrateTransforms(btScalar timeStep)
                 body->setHitFraction(sweep.m_closestHitFraction);
                 body->predictIntegratedTransform(timeStep * body->getHitFraction(), predicted);
                 body->setHitFraction(0);
+                if (sweep.m_closestHitFraction <= 0) stopInto(*body, sweep.m_hitNormalWorld);
             }
         }
         // Marked like a swept body, so that a jointed group keeps this motion.

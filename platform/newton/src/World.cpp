@@ -51,6 +51,10 @@ World::World()
     // can leave a body hovering inside a floor with a constant velocity; the
     // plain velocity-level correction does not.
     info.m_splitImpulse = false;
+    // Friction along both tangents of every contact. With Bullet's default, one
+    // direction along the slip, a resting pile creeps sideways: a row of toppled
+    // dominoes leaning on each other slowly slides out of line.
+    info.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
     // The sleep delay is a Bullet global; every world sets the same value.
     gDeactivationTime = tuning::kSleepTime;
 }

@@ -1,0 +1,247 @@
+// The simulator over the physics engine: the lifecycle of a level's simulation, the shared
+// materials, the world bounds and the first push of a domino.
+#include "TxZelPhysicsModule.h"
+
+#include <algorithm>
+
+#include "TxBasicDominoSet.h"
+#include "TxDomino.h"
+#include "TxPJoint.h"
+#include "TxWorldObjectIterator.h"
+#include "zelPJoint.h"
+#include "zelPMaterial.h"
+#include "zelPhysics.h"
+
+namespace
+{
+
+// Dominoes, world objects, trigger boxes and gear sockets: everything that may have a body.
+constexpr std::uint32_t kBodyHints = 0x1000203u;
+// Dominoes and world objects, whose materials exist before any body.
+constexpr std::uint32_t kMaterialHints = 3u;
+// Nested sets (machines).
+constexpr std::uint32_t kNestedSetHints = 0x10u;
+// The push of the first domino: its strength and the height above the centre where it lands.
+constexpr float kTopplePush = 70.0f;
+constexpr float kTopplePushHeight = 1.67f;
+
+} // namespace
+
+CTxZelPhysicsModule::CTxZelPhysicsModule(CZelPhysicsEngine* engine) : m_pEngine(engine) {}
+
+CTxZelPhysicsModule::~CTxZelPhysicsModule()
+{
+    // A level still simulating would leave bodies on a world nobody destroys.
+    if (m_pLevel != nullptr)
+        End();
+}
+
+int CTxZelPhysicsModule::GetWorldBounds(VTriple& minimum, VTriple& maximum) const
+{
+    if (m_bBoundsValid == 0)
+        return 0;
+    minimum = m_BoundsMin;
+    maximum = m_BoundsMax;
+    return 1;
+}
+
+void CTxZelPhysicsModule::Begin(CTxBasicDominoSet* level)
+{
+    m_pLevel = level;
+    if (m_pEngine == nullptr)
+        return;
+    m_pEngine->CreateWorld();
+    m_pEngine->SetContactCallback(&CTxZelPhysicsModule::OnContact);
+    ResetWorldBounds();
+    if (level != nullptr)
+    {
+        InitializeMaterials(level);
+        InitializeSimulatorBodies(level);
+        InitializeRopes(level);
+        InitializeJoints(level);
+    }
+    if (m_bBoundsValid != 0)
+        m_pEngine->SetWorldBounds(m_BoundsMin, m_BoundsMax);
+}
+
+CZelPMaterial* CTxZelPhysicsModule::GetMaterial(CTxWorldObject* object)
+{
+    if (m_pEngine == nullptr || object == nullptr)
+        return nullptr;
+    const float elasticity = object->GetElasticity();
+    const float staticFriction = object->GetStaticFriction();
+    const float kineticFriction = object->GetKineticFriction();
+    T_ZELArray<CZelPMaterial*>& materials = m_pEngine->GetMaterialList();
+    for (ZELDWORD i = 0; i < materials.GetSize(); ++i)
+    {
+        CZelPMaterial* material = materials[i];
+        // Exact equality: objects share a material only when all three values are the same.
+        if (material->GetElasticity() == elasticity && material->GetStaticFriction() == staticFriction &&
+            material->GetKineticFriction() == kineticFriction)
+            return material;
+    }
+    CZelPMaterial* material = m_pEngine->CreateMaterial();
+    if (material == nullptr)
+        return nullptr;
+    m_pEngine->SetMaterialElasticity(material, elasticity);
+    m_pEngine->SetMaterialStaticFriction(material, staticFriction);
+    m_pEngine->SetMaterialKineticFriction(material, kineticFriction);
+    return material;
+}
+
+void CTxZelPhysicsModule::BuildMaterialList(CTxBasicDominoSet* level)
+{
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = level->GetFirstObject(kMaterialHints, iterator); object != nullptr;
+         object = level->GetNextObject(iterator))
+    {
+        if (object->GetPhysicsBody() != nullptr)
+            GetMaterial(object);
+    }
+    CTxWorldObjectIterator nested;
+    for (CTxWorldObject* object = level->GetFirstObject(kNestedSetHints, nested); object != nullptr;
+         object = level->GetNextObject(nested))
+    {
+        if (auto* set = dynamic_cast<CTxBasicDominoSet*>(object))
+            BuildMaterialList(set);
+    }
+}
+
+void CTxZelPhysicsModule::InitializeSimulatorBodies(CTxBasicDominoSet* level)
+{
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = level->GetFirstObject(kBodyHints, iterator); object != nullptr;
+         object = level->GetNextObject(iterator))
+    {
+        CTxPBody* body = object->GetPhysicsBody();
+        if (body == nullptr)
+            continue;
+        body->SetWorldObject(object);
+        InitializeSimulatorBody(body);
+    }
+}
+
+void CTxZelPhysicsModule::ExpandWorldBounds(CTxWorldObject* object)
+{
+    if (object == nullptr)
+        return;
+    VTriple minimum{}, maximum{};
+    object->GetBounds(minimum, maximum);
+    if (m_bBoundsValid == 0)
+    {
+        m_BoundsMin = minimum;
+        m_BoundsMax = maximum;
+        m_bBoundsValid = 1;
+        return;
+    }
+    m_BoundsMin = VTriple{std::min(m_BoundsMin.x, minimum.x), std::min(m_BoundsMin.y, minimum.y),
+                          std::min(m_BoundsMin.z, minimum.z)};
+    m_BoundsMax = VTriple{std::max(m_BoundsMax.x, maximum.x), std::max(m_BoundsMax.y, maximum.y),
+                          std::max(m_BoundsMax.z, maximum.z)};
+}
+
+void CTxZelPhysicsModule::InitializeRopes(CTxBasicDominoSet*)
+{
+    // Pulley ropes are assembled from the level's rope segments once the cord classes exist.
+}
+
+void CTxZelPhysicsModule::InitializeJoints(CTxBasicDominoSet* level)
+{
+    for (ZELDWORD i = 0; i < level->GetJointCount(); ++i)
+        InitializeJoint(level->GetJoint(i));
+}
+
+void CTxZelPhysicsModule::InitializeJoint(CTxPJoint*)
+{
+    // Hinge and ball-and-socket joints call back AddJoint once the joint kinds can initialise
+    // themselves; a plain joint has nothing to hand the engine.
+}
+
+void CTxZelPhysicsModule::AddJoint(CTxPHingeJoint*) {}
+
+void CTxZelPhysicsModule::AddJoint(CTxPBallAndSocketJoint*) {}
+
+void CTxZelPhysicsModule::DisableJoint(CTxPJoint*, int) {}
+
+void CTxZelPhysicsModule::UpdateWorldOrientation(CTxPJoint*) {}
+
+void CTxZelPhysicsModule::ToppleDomino(CTxDomino* domino, const VTriple& direction)
+{
+    if (domino == nullptr || domino->GetToppleState() != CTxWorldObject::TOPPLE_STANDING)
+        return;
+    auto* body = dynamic_cast<CTxZelBody*>(domino->GetPhysicsBody());
+    if (body != nullptr && body->GetInternalBodyZel() != nullptr)
+    {
+        VTriple point = domino->GetCenter();
+        point.y += kTopplePushHeight;
+        const VTriple push{direction.x * kTopplePush, direction.y * kTopplePush, direction.z * kTopplePush};
+        body->GetInternalBodyZel()->AddImpulse(push, point);
+    }
+    domino->SetToppleState(CTxWorldObject::TOPPLE_TOPPLING, nullptr);
+}
+
+void CTxZelPhysicsModule::End()
+{
+    for (ZELDWORD i = 0; i < m_Joints.GetSize(); ++i)
+        m_Joints[i]->Release();
+    m_Joints.Clear();
+    if (m_pLevel != nullptr)
+    {
+        CTxWorldObjectIterator iterator;
+        for (CTxWorldObject* object = m_pLevel->GetFirstObject(kBodyHints, iterator); object != nullptr;
+             object = m_pLevel->GetNextObject(iterator))
+        {
+            if (CTxPBody* body = object->GetPhysicsBody())
+                body->Destroy();
+        }
+        if (CTxPBody* body = m_pLevel->GetPhysicsBody())
+            body->Destroy();
+        m_pLevel = nullptr;
+    }
+    if (m_pEngine != nullptr)
+        m_pEngine->DestroyWorld();
+}
+
+int CTxZelPhysicsModule::IsRunning()
+{
+    return m_pEngine != nullptr ? m_pEngine->IsRunning() : 0;
+}
+
+void CTxZelPhysicsModule::Advance(float seconds)
+{
+    if (m_pLevel != nullptr && m_pEngine != nullptr)
+        m_pEngine->Advance(seconds);
+}
+
+float CTxZelPhysicsModule::GetElapsedTime() const
+{
+    return m_pEngine != nullptr ? m_pEngine->GetElapsedTime() : 0.0f;
+}
+
+void CTxZelPhysicsModule::SetElapsedTime(float seconds)
+{
+    if (m_pEngine != nullptr)
+        m_pEngine->SetElapsedTime(seconds);
+}
+
+CTxPBody* CTxZelPhysicsModule::CreateSimulatorBody()
+{
+    return new CTxZelBody();
+}
+
+void CTxZelPhysicsModule::DestroySimulatorBody(CTxPBody* body)
+{
+    delete body;
+}
+
+void CTxZelPhysicsModule::InitializeSimulatorBody(CTxPBody* body)
+{
+    auto* zelBody = dynamic_cast<CTxZelBody*>(body);
+    if (zelBody == nullptr)
+        return;
+    zelBody->SetSimulator(this);
+    zelBody->Initialize();
+    // Only objects that received an engine body count towards the world.
+    if (zelBody->GetInternalBodyZel() != nullptr)
+        ExpandWorldBounds(zelBody->GetWorldObject());
+}
