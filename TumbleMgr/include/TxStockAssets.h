@@ -11,7 +11,12 @@
 // the model (null until loaded), the worker that loads it (a joinable thread owned by the slot, at
 // the lowest priority) and the body and wing materials. A slot's fields are read and written under
 // its lock only; a worker takes its own slot's lock or parrot 0's, never one under the other, and
-// no lock is held while a thread is waited for or joined.
+// no lock is held while a thread is waited for or joined. The workers read their models one at a
+// time, under one more lock taken before any slot's: the parrot (MESH 217, an FBX file) is read by
+// the FBX import plug-in, which registers the shared materials "PARROT" and "PARROT_WING" in the
+// video engine, and every parrot model counts references on those two. The host loads the
+// installation's plug-ins (Data/PlugIns) before the core asks for a model and unloads them after
+// TumbleMgr_Destroy; without the plug-in each parrot gets an empty model and one warning line.
 #pragma once
 
 #include "TxResources.h"

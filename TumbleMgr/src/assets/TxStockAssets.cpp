@@ -57,6 +57,11 @@ struct ParrotSlot
 ParrotSlot gParrots[kParrotCount];
 // Guards only the making and closing of the slots' locks (start-up, first use, teardown).
 std::mutex gSlotLocksSetup;
+// Held by a worker while it reads, paints or lets go of a parrot model, one worker at a time: the
+// FBX import plug-in registers "PARROT" and "PARROT_WING" in the video engine's named materials,
+// which the engine looks up without its render control, and every parrot model counts references
+// on those two shared materials with plain counters. Taken before any slot's lock, never under one.
+std::mutex gParrotReads;
 
 void EnsureSlotLocks()
 {
@@ -196,6 +201,7 @@ ZELDWORD ParrotWorker(void* data)
     ParrotSlot& slot = gParrots[index];
     zelSleep(100);
     CZelVModel* model = nullptr;
+    std::unique_lock<std::mutex> reading(gParrotReads);
     try
     {
         model = static_cast<CZelVModel*>(LoadResourceModel(kParrotModelResource));
@@ -228,13 +234,15 @@ ZELDWORD ParrotWorker(void* data)
     }
     catch (...)
     {
-        // No lock is held here: the slot goes back to idle with no model.
+        // No slot lock is held here: the slot goes back to idle with no model.
         FreeModel(model);
+        reading.unlock();
         CZELMutexLock guard(&slot.lock, true);
         slot.model = nullptr;
         slot.loading = false;
         return 1;
     }
+    reading.unlock();
     CZELMutexLock guard(&slot.lock, true);
     slot.model = model;
     slot.loading = false;
@@ -418,6 +426,8 @@ void TumbleMgr_WaitForAllPendingParrotModelLoads(CTxBasicDominoSet* set)
 
 void TumbleMgr_DestroyParrotModels()
 {
+    // Every worker ends before any model goes: a worker still reading counts references on the
+    // shared parrot materials that the models hold too.
     for (ParrotSlot& slot : gParrots)
     {
         WorkerPtr worker;
@@ -425,8 +435,10 @@ void TumbleMgr_DestroyParrotModels()
             CZELMutexLock guard(&slot.lock, true);
             worker = std::move(slot.worker);
         }
-        JoinWorker(worker);
-        worker.reset();
+        JoinWorker(std::move(worker));
+    }
+    for (ParrotSlot& slot : gParrots)
+    {
         FreeModel(slot.model);
         FreeMaterial(slot.body);
         FreeMaterial(slot.wing);
