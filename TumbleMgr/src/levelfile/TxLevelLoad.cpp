@@ -12,10 +12,13 @@
 #include "TxDominoSet.h"
 #include "TxLevelFile.h"
 #include "TxRegistry.h"
+#include "TxStockAssets.h"
 #include "TxStream.h"
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
 #include "vrtReportSettings.h"
+#include "zelVModel.h"
+#include "zelVSubdivisionInfo.h"
 
 namespace
 {
@@ -184,6 +187,32 @@ void CTxBasicDominoSet::SetIDCounter(ZELDWORD tag, std::int32_t next)
     }
 }
 
+void TxUpdateScenicRayDetection(CTxBasicDominoSet* set)
+{
+    CZelVModel* model = set != nullptr ? set->GetModel() : nullptr;
+    if (model == nullptr)
+        return;
+    VTriple low{};
+    VTriple high{};
+    model->GetBounds(nullptr, low, high);
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = set->GetFirstObject(TX_HINT_WORLD_OBJECT, iterator); object != nullptr;
+         object = set->GetNextObject(iterator))
+    {
+        if (object->GetViewOnly() == 0 || object->GetPhysicsBodyType() != TX_BODY_SCENIC)
+            continue;
+        CZelVSubdivisionInfo* part = model->GetSubdivision(object->GetName());
+        if (part == nullptr)
+            continue;
+        VTriple minimum{};
+        VTriple maximum{};
+        const bool bounded = model->GetBounds(object->GetName(), minimum, maximum) != 0;
+        const bool onEdge = minimum.x <= low.x + 1.0f || minimum.y <= low.y + 1.0f || minimum.z <= low.z + 1.0f ||
+                            maximum.x >= high.x - 1.0f || maximum.y >= high.y - 1.0f || maximum.z >= high.z - 1.0f;
+        part->SetAllowRayDetection(bounded && onEdge ? 1 : 0);
+    }
+}
+
 int TxLoadDominoSet(CTxBasicDominoSet* set, int kind, CTxStream* stream, void* templateSet, ZELDWORD flags)
 {
     if (set == nullptr)
@@ -268,6 +297,8 @@ int TxLoadDominoSet(CTxBasicDominoSet* set, int kind, CTxStream* stream, void* t
     set->EnsureMandatoryProperties();
     EnsureGroupBounds(*set->GetGroupList());
     EnsureGroupBounds(*set->GetTemplateGroupList());
+    if ((flags & TX_LOAD_SCENIC_RAY_DETECTION) != 0)
+        RunStage("Domino set ray detection update failed for %s", path, [&] { TxUpdateScenicRayDetection(set); });
     RunStage("Domino set model repartitioning failed for %s", path,
              [&]
              {
@@ -282,6 +313,9 @@ int TxLoadDominoSet(CTxBasicDominoSet* set, int kind, CTxStream* stream, void* t
     set->SetAllowRecalculateLaserPath(1);
     set->RecalculateCircuitPaths();
     set->RecalculateLaserPaths();
+    // The parrots' shared models load in the background; a level is ready once they are there.
+    if ((flags & TX_LOAD_NO_PARROT_WAIT) == 0)
+        TumbleMgr_WaitForAllPendingParrotModelLoads(set);
     set->FreeLoadDominoTable();
     set->UpdateDominoSetMaterial();
     if (level != nullptr)

@@ -13,17 +13,21 @@
 #include <string>
 #include <vector>
 
+#include "CxImage.h"
 #include "TxBasicDominoSet.h"
 #include "TxChunkSet.h"
 #include "TxDomino.h"
 #include "TxDominoSet.h"
 #include "TxLevelFile.h"
+#include "TxMaterial.h"
 #include "TxRegistry.h"
 #include "TxWorldObjectGroup.h"
 #include "level_file_fixture.h"
 #include "zelConfig.h"
 #include "zelMemory.h"
 #include "zelRegistry.h"
+#include "zelVMaterial.h"
+#include "zelVTexture.h"
 
 namespace
 {
@@ -98,10 +102,38 @@ protected:
         return level;
     }
 
+    // A video material of a width x height picture, loaded from PNG bytes under the name
+    // (unnamed when null); one reference for the caller.
+    CZelVMaterial* PictureMaterial(const char* name, std::uint32_t width, std::uint32_t height)
+    {
+        CxImage picture(width, height, 24);
+        for (std::uint32_t y = 0; y < height; ++y)
+            for (std::uint32_t x = 0; x < width; ++x)
+                picture.SetPixelColor(x, y, std::uint8_t(x * 30), std::uint8_t(y * 40), 200);
+        std::uint8_t* encoded = nullptr;
+        std::size_t size = 0;
+        EXPECT_TRUE(picture.Encode(encoded, size, ZEL_IMAGE_FORMAT_PNG));
+        CTxMemoryStream stream(encoded, static_cast<ZELDWORD>(size), 0);
+        auto* material = static_cast<CZelVMaterial*>(headless.video->gfxLoadMaterial(
+            &stream, static_cast<std::uint32_t>(size), name, TXMATERIAL_PNG, 0, nullptr, nullptr));
+        CxImage::FreeMemory(encoded);
+        EXPECT_NE(nullptr, material);
+        return material;
+    }
+
     LevelConsole console;
     HeadlessVideo headless;
     LoadFunction load = nullptr;
 };
+
+// The tag of the record whose header starts at offset.
+std::uint32_t TagAt(const std::vector<std::uint8_t>& bytes, std::size_t offset)
+{
+    std::uint32_t tag = 0;
+    if (offset + 8 <= bytes.size())
+        std::memcpy(&tag, bytes.data() + offset + 4, 4);
+    return tag;
+}
 
 TEST_F(LevelFileTest, ANewLevelHasItsModelsAndPropertiesAndSendsNoRecords)
 {
@@ -446,11 +478,11 @@ TEST_F(LevelFileTest, LinkedFilesOpenUnderTheInstallFolderAndAreCounted)
     EXPECT_NE(std::string::npos, newest);
     EXPECT_LT(newest, text.find(record + "%%InstallPath%%/Data/older.set" + std::string(1, '\0')));
     TumbleMgr_DestroyObject(writer);
+    EXPECT_EQ(2, TumbleMgr_LinkedFileGetRefCount(path.c_str())) << "a level that only names a file takes nothing";
+    // Each level gives back the reference its link took when it is destroyed.
     TumbleMgr_DestroyObject(first);
+    EXPECT_EQ(1, TumbleMgr_LinkedFileGetRefCount(path.c_str()));
     TumbleMgr_DestroyObject(second);
-    // The references the two links took go back with the registry's own call.
-    TumbleMgr_LinkedFileRelease(path.c_str());
-    TumbleMgr_LinkedFileRelease(path.c_str());
     EXPECT_EQ(0, TumbleMgr_LinkedFileGetRefCount(path.c_str()));
 
     {
@@ -572,5 +604,88 @@ TEST_F(LevelFileTest, TheLevelsAndGroupsLuaScriptsReadBack)
     ASSERT_NE(nullptr, stack);
     ASSERT_EQ(1, stack->GetLuaScriptCount());
     EXPECT_STREQ("StackFalls", stack->GetLuaScript(0)->GetName());
+    TumbleMgr_DestroyObject(read);
+}
+
+// The preview picture is the header's first record, holding the thumbnail's video material, and
+// comes back as the level's thumbnail with its picture; a record that holds no material is passed
+// over with one line and leaves the level without one.
+TEST_F(LevelFileTest, ThePreviewPictureIsWrittenFirstInTheHeaderAndReadBack)
+{
+    CTxBasicDominoSet* level = NewLevel();
+    CZelVMaterial* picture = PictureMaterial(nullptr, 16, 8);
+    ASSERT_NE(nullptr, picture);
+    auto* thumbnail = new CTxMaterial(picture);
+    level->SetPreviewThumbnail(thumbnail);
+    thumbnail->Release();
+    headless.video->gfxFreeMaterial(picture);
+    const std::vector<std::uint8_t> bytes = Save(level);
+    TumbleMgr_DestroyObject(level);
+
+    // Root (unnamed: 10 bytes), header, preview, material; a "Odd" root is 13 bytes below.
+    EXPECT_EQ(TX_CHUNK_LEVEL_HEADER, TagAt(bytes, 10));
+    EXPECT_EQ(TX_CHUNK_LEVEL_PREVIEW, TagAt(bytes, 20));
+    EXPECT_EQ(TX_CHUNK_PACK_MATERIAL, TagAt(bytes, 30));
+    EXPECT_EQ(TX_CHUNK_LEVEL_DOMINO_COUNT, TagAt(bytes, 20 + (bytes[20] | bytes[21] << 8 | bytes[22] << 16)));
+
+    console.Clear();
+    CTxBasicDominoSet* read = Load(bytes);
+    ASSERT_NE(nullptr, read) << console.Dump();
+    ASSERT_NE(nullptr, read->GetPreviewThumbnail());
+    CZelVMaterial* readPicture = read->GetPreviewThumbnail()->GetInternalData();
+    ASSERT_NE(nullptr, readPicture);
+    ASSERT_NE(nullptr, readPicture->GetTexture(0));
+    EXPECT_EQ(16u, readPicture->GetTexture(0)->GetWidth());
+    EXPECT_EQ(8u, readPicture->GetTexture(0)->GetHeight());
+    EXPECT_EQ(0, console.Count(TX_MSG_WARNING, "Unrecognized domino set chunk"));
+    TumbleMgr_DestroyObject(read);
+
+    // A preview record whose first child is no material.
+    CTxChunkSet root("Odd", TX_CHUNK_LEVEL_ROOT);
+    CTxChunkSet header("", TX_CHUNK_LEVEL_HEADER);
+    CTxChunkSet preview("", TX_CHUNK_LEVEL_PREVIEW);
+    const std::uint32_t zero = 0;
+    preview.Append(sizeof(zero), TX_CHUNK_LEVEL_DOMINO_COUNT, "", TXVAR_LONG, &zero);
+    header.Append(&preview);
+    root.Append(&header);
+    const auto* raw = static_cast<const std::uint8_t*>(root.GetRawChunk());
+    console.Clear();
+    CTxBasicDominoSet* odd = Load(std::vector<std::uint8_t>(raw, raw + root.GetTotalSize()));
+    ASSERT_NE(nullptr, odd) << console.Dump();
+    EXPECT_EQ(nullptr, odd->GetPreviewThumbnail());
+    EXPECT_EQ(1, console.Count(TX_MSG_ERROR, "Level file '<memory>': record 8000011d () at offset 23 refused"))
+        << console.Dump();
+    TumbleMgr_DestroyObject(odd);
+}
+
+// The content pack's materials the world model does not use are written at the end in name
+// order, each once, and filed in the pack again when read.
+TEST_F(LevelFileTest, TheContentPacksMaterialsAreWrittenInNameOrderAndReadBack)
+{
+    CTxBasicDominoSet* level = NewLevel();
+    level->AddMaterial(PictureMaterial("PackZinc", 4, 4));
+    level->AddMaterial(PictureMaterial("PackBirch", 5, 3));
+    const std::vector<std::uint8_t> bytes = Save(level);
+    TumbleMgr_DestroyObject(level);
+    const std::string text(bytes.begin(), bytes.end());
+    const auto record = [&](const std::string& name)
+    {
+        const std::uint32_t tag = TX_CHUNK_PACK_MATERIAL;
+        return text.find(std::string(reinterpret_cast<const char*>(&tag), 4) + name + std::string(1, '\0'));
+    };
+    ASSERT_NE(std::string::npos, record("PackBirch"));
+    ASSERT_NE(std::string::npos, record("PackZinc"));
+    EXPECT_LT(record("PackBirch"), record("PackZinc"));
+    const std::uint32_t tag = TX_CHUNK_PACK_MATERIAL;
+    EXPECT_EQ(std::string::npos,
+              text.find(std::string(reinterpret_cast<const char*>(&tag), 4) + "PackZinc", record("PackZinc") + 1))
+        << "each material once";
+
+    console.Clear();
+    CTxBasicDominoSet* read = Load(bytes);
+    ASSERT_NE(nullptr, read) << console.Dump();
+    for (const char* name : {"PackBirch", "PackZinc"})
+        EXPECT_NE(nullptr, read->CTxContentPack::GetMaterial(name)) << name;
+    EXPECT_EQ(0, console.Count(TX_MSG_WARNING, "Unrecognized domino set chunk"));
     TumbleMgr_DestroyObject(read);
 }
