@@ -14,6 +14,7 @@
 #include "TxRegistry.h"
 #include "TxStockAssets.h"
 #include "TxStream.h"
+#include "TxVideoModule.h"
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
 #include "vrtReportSettings.h"
@@ -116,6 +117,26 @@ int ReadLevelFile(CTxBasicDominoSet* set, CDominoSet* level, CTxStream* stream, 
             level->SetLevelLoadState(TX_LEVEL_FAILED);
         return -1;
     }
+    return 0;
+}
+
+// A VRML or 3DS scene read whole as the level's world model, which the level frees as it frees a
+// level file's; -1 when the video engine reads no model from it.
+int ReadSceneModel(CTxBasicDominoSet* set, CDominoSet* level, int kind, CTxStream* stream, ZELDWORD end)
+{
+    CTxVideoModule* video = set->GetVideoModule();
+    const ZELDWORD at = stream->GetTotalBytesProcessed();
+    void* model =
+        video != nullptr && end > at
+            ? video->gfxLoadModel(stream, end - at, nullptr, kind == TX_KIND_VRML ? TXMODEL_VRML : TXMODEL_3DS, 0, set)
+            : nullptr;
+    if (model == nullptr)
+    {
+        if (level != nullptr)
+            level->SetLevelLoadState(TX_LEVEL_FAILED);
+        return -1;
+    }
+    set->SetModel(static_cast<CZelVModel*>(model), 1);
     return 0;
 }
 
@@ -237,22 +258,28 @@ int TxLoadDominoSet(CTxBasicDominoSet* set, int kind, CTxStream* stream, void* t
     const CZelString path = stream->GetSourceLocation();
     if (level != nullptr)
         level->SetFilePath(path);
-    if (kind != TX_KIND_DOMINO_SET)
-        return -1; // VRML and 3DS models come through the content formats' readers
-    const ZELDWORD rootAt = stream->GetTotalBytesProcessed();
-    RootHeader root;
-    if (!ReadRootHeader(stream, root) || root.tag != TX_CHUNK_LEVEL_ROOT)
-    {
-        LogToConsoles(TX_MSG_ERROR, "Level file '%s': no level record at offset %u",
-                      path.IsEmpty() ? "<memory>" : path.GetString(), rootAt);
+    if (kind != TX_KIND_DOMINO_SET && kind != TX_KIND_VRML && kind != TX_KIND_3DS)
         return -1;
+    ZELDWORD end = stream->GetTotalStreamSize();
+    if (kind == TX_KIND_DOMINO_SET)
+    {
+        const ZELDWORD rootAt = stream->GetTotalBytesProcessed();
+        RootHeader root;
+        if (!ReadRootHeader(stream, root) || root.tag != TX_CHUNK_LEVEL_ROOT)
+        {
+            LogToConsoles(TX_MSG_ERROR, "Level file '%s': no level record at offset %u",
+                          path.IsEmpty() ? "<memory>" : path.GetString(), rootAt);
+            return -1;
+        }
+        set->SetName(root.name.GetString());
+        // A cut file: its root claims more than the stream holds, and what the stream holds is read.
+        const std::uint64_t rootEnd = static_cast<std::uint64_t>(rootAt) + root.size;
+        if (rootEnd < end)
+            end = static_cast<ZELDWORD>(rootEnd);
     }
-    set->SetName(root.name.GetString());
-    // A cut file: its root claims more than the stream holds, and what the stream holds is read.
-    const ZELDWORD total = stream->GetTotalStreamSize();
-    const std::uint64_t rootEnd = static_cast<std::uint64_t>(rootAt) + root.size;
-    const ZELDWORD end = rootEnd < total ? static_cast<ZELDWORD>(rootEnd) : total;
-    LogToConsoles(TX_MSG_NOTICE, "Loading domino set");
+    LogToConsoles(TX_MSG_NOTICE, kind == TX_KIND_DOMINO_SET ? "Loading domino set"
+                                 : kind == TX_KIND_VRML     ? "Loading VRML"
+                                                            : "Loading 3DS");
 
     if (level != nullptr)
     {
@@ -268,7 +295,11 @@ int TxLoadDominoSet(CTxBasicDominoSet* set, int kind, CTxStream* stream, void* t
 
     int result = 0;
     RunStage("Domino set core load failed for %s", path,
-             [&] { result = ReadLevelFile(set, level, stream, templateSet, end); });
+             [&]
+             {
+                 result = kind == TX_KIND_DOMINO_SET ? ReadLevelFile(set, level, stream, templateSet, end)
+                                                     : ReadSceneModel(set, level, kind, stream, end);
+             });
     if (result != 0 || Cancelled(set))
         return -1;
 

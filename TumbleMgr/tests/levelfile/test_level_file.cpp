@@ -23,6 +23,7 @@
 #include "TxRegistry.h"
 #include "TxWorldObjectGroup.h"
 #include "level_file_fixture.h"
+#include "writer_3ds.h"
 #include "zelConfig.h"
 #include "zelMemory.h"
 #include "zelRegistry.h"
@@ -688,4 +689,43 @@ TEST_F(LevelFileTest, TheContentPacksMaterialsAreWrittenInNameOrderAndReadBack)
         EXPECT_NE(nullptr, read->CTxContentPack::GetMaterial(name)) << name;
     EXPECT_EQ(0, console.Count(TX_MSG_WARNING, "Unrecognized domino set chunk"));
     TumbleMgr_DestroyObject(read);
+}
+
+// A 3DS scene becomes the level's world model, with an object for each of its parts; VRML, which
+// no reader of the video engine takes, and bytes that are no scene fail the load.
+TEST_F(LevelFileTest, AThreeDsSceneBecomesTheLevelsWorldModel)
+{
+    using namespace writer3ds;
+    const std::vector<float> corner = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const std::vector<std::uint8_t> scene = File({Mesh("Ramp", corner, {{0, 1, 2}})});
+    struct Case
+    {
+        const char* what;
+        int kind;
+        std::vector<std::uint8_t> bytes;
+        int result;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"a 3DS scene", TX_KIND_3DS, scene, 0, "Loading 3DS"},
+        {"a VRML scene", TX_KIND_VRML, {'#', 'V', 'R', 'M', 'L', ' ', 'V', '2', '.', '0', '\n'}, -1, "Loading VRML"},
+        {"no scene", TX_KIND_3DS, {1, 2, 3, 4}, -1, "Loading 3DS"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        console.Clear();
+        CTxBasicDominoSet* level = TumbleMgr_CreateDominoSet();
+        ASSERT_NE(nullptr, level);
+        CTxMemoryStream stream(c.bytes.data(), static_cast<ZELDWORD>(c.bytes.size()), 0);
+        EXPECT_EQ(c.result, TxLoadDominoSet(level, c.kind, &stream, nullptr, 0)) << console.Dump();
+        EXPECT_EQ(1, console.Count(TX_MSG_NOTICE, c.notice));
+        if (c.result == 0)
+        {
+            ASSERT_NE(nullptr, level->GetModel());
+            EXPECT_NE(nullptr, level->GetObject("Ramp", nullptr, 0xFFFFFFFFu)) << console.Dump();
+            EXPECT_EQ(1, console.Count(TX_MSG_INFO, "Successfully loaded domino set with 0 dominoes."));
+        }
+        TumbleMgr_DestroyObject(level);
+    }
 }
