@@ -28,6 +28,7 @@
 #include "zelMemory.h"
 #include "zelRegistry.h"
 #include "zelVMaterial.h"
+#include "zelVModel.h"
 #include "zelVTexture.h"
 
 namespace
@@ -728,4 +729,44 @@ TEST_F(LevelFileTest, AThreeDsSceneBecomesTheLevelsWorldModel)
         }
         TumbleMgr_DestroyObject(level);
     }
+}
+
+// A level's world model is written in the video engine's model format and read back with its
+// parts.
+TEST_F(LevelFileTest, TheWorldModelReadsBackWithItsParts)
+{
+    CTxBasicDominoSet* level = NewLevel();
+    TXVtx3 corners[4] = {{{-10, 0, -10}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
+                         {{30, 0, -10}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
+                         {{-10, 0, 60}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
+                         {{30, 0, 60}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}}};
+    unsigned short quad[6] = {0, 1, 2, 1, 3, 2};
+    headless.video->gfxAttachPolygonToModel(level->GetModel(), TXPOLY_TRIANGLES, 4, corners, 6, quad, "Floor", nullptr);
+    ASSERT_NE(nullptr, AddBoxDomino(*level, 0.0f));
+    const std::vector<std::uint8_t> bytes = Save(level);
+    TumbleMgr_DestroyObject(level);
+
+    console.Clear();
+    CTxBasicDominoSet* read = Load(bytes);
+    ASSERT_NE(nullptr, read) << console.Dump();
+    ASSERT_NE(nullptr, read->GetModel());
+    EXPECT_NE(nullptr, read->GetModel()->GetSubdivision("Floor"));
+    EXPECT_NE(nullptr, read->GetObject("Floor", nullptr, 0xFFFFFFFFu));
+    EXPECT_EQ(1u, read->GetAllDominoCount());
+    TumbleMgr_DestroyObject(read);
+
+    // The same from a file.
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("tumblemgr_world_" + std::to_string(getpid()) + ".set");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    auto* file = new CTxFileStream(CZelString(path.c_str()), TX_FILESTREAM_READ);
+    console.Clear();
+    read = static_cast<CTxBasicDominoSet*>(load(file, file->GetTotalStreamSize(), nullptr, 0));
+    file->Release();
+    std::filesystem::remove(path);
+    ASSERT_NE(nullptr, read) << console.Dump();
+    EXPECT_NE(nullptr, read->GetModel()->GetSubdivision("Floor"));
+    EXPECT_EQ(1u, read->GetAllDominoCount());
+    TumbleMgr_DestroyObject(read);
 }
