@@ -155,11 +155,12 @@ int main()
         HeadlessVideo headless;
         const std::vector<std::uint8_t> bytes = BuildLevel(load, headless);
         const std::string path =
-            (std::filesystem::temp_directory_path() / ("tumblemgr_bench_" + std::to_string(getpid()) + ".set")).string();
+            (std::filesystem::temp_directory_path() / ("tumblemgr_bench_" + std::to_string(getpid()) + ".set"))
+                .string();
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        zelBenchPrintf("level file of %d dominoes in %d groups on a floor: %zu bytes\n", kDominoes,
-                       kDominoes / kPerRow, bytes.size());
+        zelBenchPrintf("level file of %d dominoes in %d groups on a floor: %zu bytes\n", kDominoes, kDominoes / kPerRow,
+                       bytes.size());
 
         CTxBasicDominoSet* loaded = nullptr;
         CTxFileStream* file = nullptr;
@@ -180,8 +181,7 @@ int main()
             file->Release();
         };
         const Timing full = Time(
-            open,
-            [&] { loaded = static_cast<CTxBasicDominoSet*>(load(file, file->GetTotalStreamSize(), nullptr, 0)); },
+            open, [&] { loaded = static_cast<CTxBasicDominoSet*>(load(file, file->GetTotalStreamSize(), nullptr, 0)); },
             close);
 
         const Timing background = Time(

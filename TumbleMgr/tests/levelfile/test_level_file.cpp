@@ -21,6 +21,7 @@
 #include "TxLevelFile.h"
 #include "TxMaterial.h"
 #include "TxRegistry.h"
+#include "TxSubdivision.h"
 #include "TxWorldObjectGroup.h"
 #include "level_file_fixture.h"
 #include "writer_3ds.h"
@@ -29,6 +30,7 @@
 #include "zelRegistry.h"
 #include "zelVMaterial.h"
 #include "zelVModel.h"
+#include "zelVStateNode.h"
 #include "zelVTexture.h"
 
 namespace
@@ -768,5 +770,48 @@ TEST_F(LevelFileTest, TheWorldModelReadsBackWithItsParts)
     ASSERT_NE(nullptr, read) << console.Dump();
     EXPECT_NE(nullptr, read->GetModel()->GetSubdivision("Floor"));
     EXPECT_EQ(1u, read->GetAllDominoCount());
+    TumbleMgr_DestroyObject(read);
+}
+
+// A material of the world model is written once, as its own record before the model (whose record
+// does not carry it again), and the model's part has it again when read back.
+TEST_F(LevelFileTest, TheWorldModelsMaterialsAreWrittenOnceBeforeIt)
+{
+    CTxBasicDominoSet* level = NewLevel();
+    CZelVMaterial* stone = PictureMaterial("WorldStone", 8, 8);
+    ASSERT_NE(nullptr, stone);
+    auto* info = new CTxModelSubdivisionInfo();
+    info->SetMaterial(stone);
+    TXVtx3 corners[3] = {{{0, 0, 0}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
+                         {{5, 0, 0}, {0, 1, 0}, 1, 0, {1, 1, 1, 1}},
+                         {{0, 0, 5}, {0, 1, 0}, 0, 1, {1, 1, 1, 1}}};
+    unsigned short triangle[3] = {0, 1, 2};
+    headless.video->gfxAttachPolygonToModel(level->GetModel(), TXPOLY_TRIANGLES, 3, corners, 3, triangle, "Floor",
+                                            info);
+    info->Release();
+    const std::vector<std::uint8_t> bytes = Save(level);
+    TumbleMgr_DestroyObject(level);
+    headless.video->gfxFreeMaterial(stone);
+
+    const std::string text(bytes.begin(), bytes.end());
+    const auto tagged = [](std::uint32_t tag, const std::string& name)
+    { return std::string(reinterpret_cast<const char*>(&tag), 4) + name + std::string(1, '\0'); };
+    const std::size_t material = text.find(tagged(TX_CHUNK_PACK_MATERIAL, "WorldStone"));
+    ASSERT_NE(std::string::npos, material);
+    EXPECT_EQ(std::string::npos, text.find(tagged(TX_CHUNK_PACK_MATERIAL, "WorldStone"), material + 1))
+        << "written once";
+    const std::size_t model = text.find(tagged(0x80000101u, ""));
+    ASSERT_NE(std::string::npos, model);
+    EXPECT_LT(material, model);
+
+    console.Clear();
+    CTxBasicDominoSet* read = Load(bytes);
+    ASSERT_NE(nullptr, read) << console.Dump();
+    bool found = false;
+    for (CZelVStateNode* state = read->GetModel()->GetFirstStateNode(); state != nullptr; state = state->GetNextState())
+        found =
+            found || (state->GetMaterial() != nullptr && std::string("WorldStone") == state->GetMaterial()->GetName());
+    EXPECT_TRUE(found) << console.Dump();
+    EXPECT_NE(nullptr, read->CTxContentPack::GetMaterial("WorldStone"));
     TumbleMgr_DestroyObject(read);
 }
