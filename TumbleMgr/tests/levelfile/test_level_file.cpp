@@ -25,6 +25,9 @@
 #include "TxWorldObjectGroup.h"
 #include "level_file_fixture.h"
 #include "writer_3ds.h"
+#include "zelASoundClip.h"
+#include "zelAudioEngine.h"
+#include "zelAudioInterface.h"
 #include "zelConfig.h"
 #include "zelMemory.h"
 #include "zelRegistry.h"
@@ -814,4 +817,78 @@ TEST_F(LevelFileTest, TheWorldModelsMaterialsAreWrittenOnceBeforeIt)
     EXPECT_TRUE(found) << console.Dump();
     EXPECT_NE(nullptr, read->CTxContentPack::GetMaterial("WorldStone"));
     TumbleMgr_DestroyObject(read);
+}
+
+// Keeps sound clips as an audio driver does, without a device.
+class ClipKeeper : public CZelAudioEngine
+{
+public:
+    class Clip : public CZelASoundClip
+    {
+    public:
+        void SetSoundClipName(const char* name) override { SetName(name); }
+    };
+    const char* GetSupportedAudioFormats() override { return ""; }
+    CZelASoundClip* LoadSoundClip(const char* name, ESoundClipType type, CZelStream* stream, ZELDWORD size,
+                                  int) override
+    {
+        auto* clip = new Clip;
+        if (!clip->Load(type, stream, size))
+        {
+            clip->Release();
+            return nullptr;
+        }
+        clip->SetName(name);
+        return clip;
+    }
+    void DestroySoundClip(CZelASoundClip* clip) override { clip->Release(); }
+    CZelASource* CreateSource() override { return nullptr; }
+    void DestroySource(CZelASource*) override {}
+    void StopSoundSource(CZelASource*) override {}
+};
+
+// The content pack's sound clips are written at the level's end in name order and read back.
+TEST_F(LevelFileTest, TheContentPacksSoundClipsReadBackAndAreWrittenInNameOrder)
+{
+    ClipKeeper clips;
+    CZelAudioInterface audio;
+    audio.SetAudioEngine(&clips);
+    TumbleMgr_SetAudioModule(&audio);
+    // The clips come into a new level's pack as a content source gives them.
+    CTxChunkSet clipRecords;
+    CTxChunkSet knock("Knock", ZEL_SOUNDCLIP_TAG_ROOT);
+    CTxChunkSet bell("Bell", ZEL_SOUNDCLIP_TAG_ROOT);
+    for (CTxChunkSet* record : {&knock, &bell})
+    {
+        const std::uint32_t type = ZEL_SOUNDCLIP_WAV;
+        record->Append(sizeof(type), ZEL_SOUNDCLIP_TAG_TYPE, "", TXVAR_LONG, &type);
+        const std::vector<std::uint8_t> sound(48, record == &knock ? 1 : 2);
+        record->Append(static_cast<ZELDWORD>(sound.size()), ZEL_SOUNDCLIP_TAG_DATA, "", TXVAR_CHAR, sound.data());
+        clipRecords.Append(record);
+    }
+    CTxBasicDominoSet* read = NewLevel();
+    CTxMemoryStream source(clipRecords.GetData(), clipRecords.GetDataSize(), 0);
+    ASSERT_EQ(0u, read->CTxContentPack::ReadChunks(&source, clipRecords.GetDataSize(), nullptr, 0));
+    ASSERT_EQ(2u, read->GetSoundClipCount());
+
+    const std::vector<std::uint8_t> bytes = Save(read);
+    TumbleMgr_DestroyObject(read);
+    const std::string text(bytes.begin(), bytes.end());
+    const auto at = [&](const std::string& name)
+    {
+        const std::uint32_t tag = ZEL_SOUNDCLIP_TAG_ROOT;
+        return text.find(std::string(reinterpret_cast<const char*>(&tag), 4) + name + std::string(1, '\0'));
+    };
+    ASSERT_NE(std::string::npos, at("Bell"));
+    ASSERT_NE(std::string::npos, at("Knock"));
+    EXPECT_LT(at("Bell"), at("Knock"));
+    console.Clear();
+    CTxBasicDominoSet* again = Load(bytes);
+    ASSERT_NE(nullptr, again) << console.Dump();
+    EXPECT_EQ(0, console.Count(TX_MSG_WARNING, "Unrecognized domino set chunk"));
+    EXPECT_EQ(2u, again->GetSoundClipCount());
+    EXPECT_NE(nullptr, again->GetSoundClip("Bell"));
+    EXPECT_NE(nullptr, again->GetSoundClip("Knock"));
+    TumbleMgr_DestroyObject(again);
+    TumbleMgr_SetAudioModule(nullptr);
 }
