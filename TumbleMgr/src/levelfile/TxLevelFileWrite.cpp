@@ -107,7 +107,8 @@ bool HasWorldModel(CTxBasicDominoSet* set)
            set->GetModel()->GetFirstSubdivision() != nullptr;
 }
 
-// The world model's materials, each once, in name order (a later state of the same name wins).
+// The world model's named materials, each once, in name order (a later state of the same name
+// wins). An unnamed material could not be found by name when read: the model's record keeps it.
 std::map<std::string, CZelVMaterial*> WorldModelMaterials(CTxBasicDominoSet* set)
 {
     std::map<std::string, CZelVMaterial*> materials;
@@ -115,7 +116,8 @@ std::map<std::string, CZelVMaterial*> WorldModelMaterials(CTxBasicDominoSet* set
         return materials;
     for (CZelVStateNode* state = set->GetModel()->GetFirstStateNode(); state != nullptr; state = state->GetNextState())
         if (CZelVMaterial* material = state->GetMaterial())
-            materials[material->GetName() != nullptr ? material->GetName() : ""] = material;
+            if (material->GetName() != nullptr && material->GetName()[0] != '\0')
+                materials[material->GetName()] = material;
     return materials;
 }
 
@@ -147,10 +149,20 @@ void WriteWorldModel(CTxBasicDominoSet* set, CTxChunkSet& root, const MaterialNa
     CTxVideoModule* video = set->GetVideoModule();
     if (!HasWorldModel(set))
         return;
+    // The engine's saving hook is set for these two calls only, whatever leaves them.
+    struct SavingHook
+    {
+        CZelVideoEngine* engine;
+        ~SavingHook()
+        {
+            if (engine != nullptr)
+                engine->SetOnSavingModelMaterial(nullptr, nullptr);
+        }
+    };
     auto* zel = dynamic_cast<CTxZelVideoModule*>(video);
-    CZelVideoEngine* engine = zel != nullptr ? zel->GetInternalEngine() : nullptr;
-    if (engine != nullptr)
-        engine->SetOnSavingModelMaterial(&SkipWrittenMaterial, const_cast<MaterialNames*>(&written));
+    const SavingHook hook{zel != nullptr ? zel->GetInternalEngine() : nullptr};
+    if (hook.engine != nullptr)
+        hook.engine->SetOnSavingModelMaterial(&SkipWrittenMaterial, const_cast<MaterialNames*>(&written));
     std::uint32_t size = 0;
     std::vector<unsigned char> bytes;
     video->gfxSaveModel(TXMODEL_ZEL, set->GetModel(), nullptr, &size, 1, 0, nullptr);
@@ -159,8 +171,6 @@ void WriteWorldModel(CTxBasicDominoSet* set, CTxChunkSet& root, const MaterialNa
         bytes.resize(size);
         video->gfxSaveModel(TXMODEL_ZEL, set->GetModel(), bytes.data(), &size, 0, 0, nullptr);
     }
-    if (engine != nullptr)
-        engine->SetOnSavingModelMaterial(nullptr, nullptr);
     if (size == 0)
         return;
     if (size > bytes.size())
