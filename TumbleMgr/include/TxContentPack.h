@@ -223,6 +223,9 @@ public:
     void EnsureMaterialsInMemory(const T_ZELArray<zelGUID>& guids, CTxStream* stream);
     void EnsureMaterialInMemory(const zelGUID& guid, CTxStream* stream);
     const NameSet& GetMaterialCategoryMap() const { return m_MaterialCategories; }
+    // The materials in memory by name, and by GUID (one reference each, the pack's).
+    const NameMap<zelGUID>& GetMaterialNameMap() const { return m_MaterialGUIDs; }
+    const GUIDMap<CZelVMaterial*>& GetMaterialMap() const { return m_Materials; }
 
     // --- machine templates ---
     // A new template (named, or "UntitledNNNNN" without a name) filed in the pack; null when the
@@ -253,6 +256,8 @@ public:
     void EnsureSoundClipsInMemory(const T_ZELArray<CZelString*>& names);
     void AddSoundClipCategory(const char* name);
     const NameSet& GetSoundClipCategoryMap() const { return m_SoundClipCategories; }
+    // The sound clips in memory by name (the pack's own).
+    const NameMap<CZelASoundClip*>& GetSoundClipMap() const { return m_SoundClips; }
 
     // --- toy-box items (the pack only catalogues their records) ---
     ZELDWORD GetToyBoxItemCount() const { return static_cast<ZELDWORD>(m_ToyBoxItems.size()); }

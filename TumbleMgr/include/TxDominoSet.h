@@ -13,7 +13,7 @@ public:
     // Joins the registry's level list; takes the level's body from its physics module (none
     // without one) and starts with its environment stale.
     CDominoSet();
-    // Unloads, gives the body back and leaves the registry's list.
+    // Unloads, gives the body and the linked files' references back and leaves the registry's list.
     ~CDominoSet() override;
 
     CTxPBody* GetDominoWorld() const { return m_pDominoWorld; }
@@ -43,6 +43,9 @@ public:
     // first: the writer puts them back in this order.
     const std::vector<CZelString>& GetLinkedFiles() const { return m_LinkedFiles; }
     void AddLinkedFile(const char* stored) { m_LinkedFiles.insert(m_LinkedFiles.begin(), CZelString(stored)); }
+    // A linked file's path (folder put in) whose reference this level took while it was read;
+    // the level gives each back (TumbleMgr_LinkedFileRelease) when it is destroyed.
+    void AddLinkedFileReference(const char* path) { m_LinkedReferences.emplace_back(path); }
 
 private:
     CTxPBody* m_pDominoWorld = nullptr; // the physics module's, given back at the end
@@ -52,4 +55,5 @@ private:
     ZELDWORD m_nLevelLoadFlags = 0;
     CZelString m_strFilePath;
     std::vector<CZelString> m_LinkedFiles;
+    std::vector<CZelString> m_LinkedReferences;
 };

@@ -547,12 +547,13 @@ EModelType CZelVideoEngine::DetectModelType(CZelStream* stream)
     if (stream == nullptr)
         return ZEL_MODEL_UNKNOWN;
     unsigned char head[8] = {};
+    // Preview answers all the stream holds ahead, which for a file read in blocks is more than 8.
     const ZELDWORD held = stream->Preview(sizeof head, head);
-    if (held == 8 && std::memcmp(head, "#VRML V2", 8) == 0)
+    if (held >= 8 && std::memcmp(head, "#VRML V2", 8) == 0)
         return ZEL_MODEL_VRML;
     if (held >= 5 && head[0] == 0x4D && head[1] == 0x4D)
         return ZEL_MODEL_3DS;
-    if (held == 8 && zelLoadLE32(head + 4) == 0xC0000100u)
+    if (held >= 8 && zelLoadLE32(head + 4) == 0xC0000100u)
         return ZEL_MODEL_ZEL;
     return ZEL_MODEL_UNKNOWN;
 }

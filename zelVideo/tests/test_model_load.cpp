@@ -83,6 +83,13 @@ TEST(ModelTypes, DetectionFromTheFirstBytes)
         file.write(head, sizeof head);
     }
     EXPECT_EQ(CZelVideoEngine::DetectModelType(CZelString(path.c_str())), ZEL_MODEL_3DS);
+    // A file read in blocks holds more than the 8 bytes looked at.
+    {
+        std::ofstream file(path, std::ios::binary);
+        const std::vector<char> model = {20, 0, 0, 0, 0x00, 0x01, 0x00, char(0xC0), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        file.write(model.data(), std::streamsize(model.size()));
+    }
+    EXPECT_EQ(CZelVideoEngine::DetectModelType(CZelString(path.c_str())), ZEL_MODEL_ZEL);
     std::remove(path.c_str());
     EXPECT_EQ(CZelVideoEngine::DetectModelType(CZelString(path.c_str())), ZEL_MODEL_UNKNOWN);
 

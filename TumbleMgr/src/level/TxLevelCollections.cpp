@@ -203,6 +203,9 @@ void CTxBasicDominoSet::RemoveIsolatedJoints()
 
 CTxWorldObject* CTxBasicDominoSet::FindToppleLinkByID(long id)
 {
+    // Dominoes usually hold ids 1 to N in order (as a level file makes them): try that slot first.
+    if (id >= 1 && static_cast<ZELDWORD>(id) <= m_Dominoes.GetSize() && m_Dominoes[id - 1]->GetID() == id)
+        return m_Dominoes[id - 1];
     for (ZELDWORD i = 0; i < m_Dominoes.GetSize(); ++i)
         if (m_Dominoes[i]->GetID() == id)
             return m_Dominoes[i];

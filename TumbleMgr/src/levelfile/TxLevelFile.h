@@ -14,6 +14,7 @@ constexpr ZELDWORD TX_CHUNK_LEVEL_ROOT = 0x80000100u;
 constexpr ZELDWORD TX_CHUNK_LEVEL_HEADER = 0x80000251u;
 constexpr ZELDWORD TX_CHUNK_LEVEL_DOMINO_COUNT = 0x80000252u;
 constexpr ZELDWORD TX_CHUNK_LEVEL_UNLOCK_COUNT = 0x80000253u;
+constexpr ZELDWORD TX_CHUNK_LEVEL_PREVIEW = 0x8000011Du;
 constexpr ZELDWORD TX_CHUNK_LEVEL_AUTHOR = 0x8000011Eu;
 constexpr ZELDWORD TX_CHUNK_LEVEL_COMMENTS = 0x8000011Fu;
 constexpr ZELDWORD TX_CHUNK_LEVEL_GENERIC_ID = 0x8000010Cu;
@@ -37,6 +38,17 @@ constexpr int TX_LEVEL_PREPARING = 1;
 constexpr int TX_LEVEL_READING = 2;
 constexpr int TX_LEVEL_LOADED = 4;
 constexpr int TX_LEVEL_FAILED = 5;
+
+// Load flags the level's load reads (TX_LOAD_SKIP_LINKED and the background flag are the
+// registry's).
+constexpr ZELDWORD TX_LOAD_SCENIC_RAY_DETECTION = 0x10; // scenery near the level's edge takes rays
+constexpr ZELDWORD TX_LOAD_NO_PARROT_WAIT = 0x40;       // do not wait for the parrots' shared models
+
+// After a load with TX_LOAD_SCENIC_RAY_DETECTION: every view-only scenic world object's part of the
+// world model (the part named after it) takes rays when its bounds come within 1.0 of the world
+// model's bounds on any side, and none otherwise or without bounds; an object without a part is
+// left alone.
+TX_API void TxUpdateScenicRayDetection(CTxBasicDominoSet* set);
 
 // Reads the children of one nested level whose data ends at stream position end (the root's, a
 // header's): 0, or -1 when cancelled or a record failed the load. A child that crosses end (a cut

@@ -16,6 +16,7 @@
 #include "TxDomino.h"
 #include "TxDominoSet.h"
 #include "TxLevelFile.h"
+#include "TxMaterial.h"
 #include "TxStream.h"
 #include "TxVariant.h"
 #include "TxVideoModule.h"
@@ -188,9 +189,6 @@ bool IsLaterKindTag(ZELDWORD tag)
     case 0x80000104u: // material (legacy)
     case 0x80000129u: // material reference by name
     case 0x8000012Au: // material reference by GUID
-    case 0x8000011Du: // preview picture
-    case 0xC0000120u: // content-pack material
-    case 0xC0000300u: // content-pack sound clip
         return true;
     default:
         return false;
@@ -307,7 +305,10 @@ int ReadLinkedFile(CTxBasicDominoSet* set, CTxStream* stream, void* templateSet)
     {
         TumbleMgr_LinkedFileAddRef(path.c_str());
         if (level != nullptr)
+        {
             level->AddLinkedFile(stored.c_str());
+            level->AddLinkedFileReference(path.c_str());
+        }
         return 0;
     }
     LogToConsoles(TX_MSG_NOTICE, "Opening file '%s' from disk", path.c_str());
@@ -346,7 +347,10 @@ int ReadLinkedFile(CTxBasicDominoSet* set, CTxStream* stream, void* templateSet)
         return -1;
     TumbleMgr_LinkedFileAddRef(path.c_str());
     if (level != nullptr)
+    {
         level->AddLinkedFile(stored.c_str());
+        level->AddLinkedFileReference(path.c_str());
+    }
     return 0;
 }
 
@@ -375,6 +379,35 @@ CTxLuaScript* ReadLuaScript(CTxStream* stream)
     auto* lua = new CTxLuaScript(script);
     lua->SetName(stream->GetInputChunkName());
     return lua;
+}
+
+// The preview picture (0x8000011D): its first child, a video-engine material record, becomes the
+// level's preview thumbnail. Any other first child, or a material the engine cannot read, leaves
+// the level without one (one log line).
+void ReadPreview(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end)
+{
+    const ZELDWORD offset = HeaderOffset(stream);
+    CTxVideoModule* video = set->GetVideoModule();
+    if (video == nullptr)
+        return;
+    if (!TxReadChildHeader(stream, end) || stream->GetInputChunkTag() != TX_CHUNK_PACK_MATERIAL)
+    {
+        LogRefused(stream, TX_CHUNK_LEVEL_PREVIEW, "", offset, "no material first");
+        return;
+    }
+    const std::uint64_t materialEnd = TxChildEnd(stream);
+    const auto size = static_cast<std::uint32_t>(materialEnd - stream->GetTotalBytesProcessed());
+    auto* material =
+        static_cast<CZelVMaterial*>(video->gfxLoadMaterial(stream, size, nullptr, TXMATERIAL_ZEL, 0, set, nullptr));
+    if (material == nullptr)
+    {
+        LogRefused(stream, TX_CHUNK_LEVEL_PREVIEW, "", offset, "unreadable material");
+        return;
+    }
+    auto* thumbnail = new CTxMaterial(material);
+    set->SetPreviewThumbnail(thumbnail);
+    thumbnail->Release();
+    video->gfxFreeMaterial(material);
 }
 
 // The level's part: 0, or -1 when the record fails the load.
@@ -451,6 +484,14 @@ int ReadLevelRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end
         break;
     case 0x80000194u:
     case 0x80000196u:
+        break;
+    case TX_CHUNK_LEVEL_PREVIEW:
+        ReadPreview(set, stream, end);
+        break;
+    case TX_CHUNK_PACK_MATERIAL: // the content pack's materials and sound clips
+    case TX_CHUNK_PACK_SOUNDCLIP:
+        // A clip without an audio engine, or a material without a video engine, is passed over.
+        set->CTxContentPack::ReadChunkData(stream, static_cast<ZELDWORD>(end), nullptr, 0);
         break;
     case TX_CHUNK_LEVEL_TEMPLATE_SET:
         // A machine-template set is not a level's child: no writer puts one there.

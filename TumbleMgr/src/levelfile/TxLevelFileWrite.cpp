@@ -1,9 +1,13 @@
 // Writing a level file: the root record is built in memory in the file's order (header, the
 // linked files, the level's scripts, the six id counters, properties, groups then template groups, the world model,
-// placed objects, the shared domino model and one record per domino, token pairs, categories) and written
+// placed objects, the shared domino model and one record per domino, token pairs, categories, the content
+// pack's other materials and its sound clips) and written
 // with one call. Each object writes its own record; the later kinds add theirs as they come.
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "TumbleMgr.h"
@@ -12,15 +16,21 @@
 #include "TxDomino.h"
 #include "TxDominoSet.h"
 #include "TxLevelFile.h"
+#include "TxMaterial.h"
 #include "TxStream.h"
 #include "TxVideoModule.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
+#include "TxZelVideoModule.h"
+#include "zelASoundClip.h"
 #include "zelChunkSet.h"
 #include "zelLuaScript.h"
 #include "zelMemory.h"
+#include "zelVMaterial.h"
 #include "zelVModel.h"
+#include "zelVStateNode.h"
+#include "zelVideoEngine.h"
 
 namespace
 {
@@ -30,9 +40,25 @@ void AppendU32(CTxChunkSet& set, ZELDWORD tag, std::uint32_t value)
     set.Append(sizeof(value), tag, "", TXVAR_LONG, &value);
 }
 
+// The preview picture: the thumbnail's video material as the video engine writes it (its image
+// encoded in the engine's own format), inside one record 0x8000011D; nothing without a thumbnail,
+// a video material or a material the engine can write.
+void WritePreview(CTxBasicDominoSet* set, CTxChunkSet& header)
+{
+    CTxMaterial* thumbnail = set->GetPreviewThumbnail();
+    CTxVideoModule* video = set->GetVideoModule();
+    if (thumbnail == nullptr || thumbnail->GetInternalData() == nullptr || video == nullptr)
+        return;
+    CTxChunkSet preview("", TX_CHUNK_LEVEL_PREVIEW);
+    video->gfxSaveMaterial(&preview, thumbnail->GetInternalData());
+    if (preview.GetInternalData()->GetDataSize() != 0)
+        header.Append(&preview);
+}
+
 void WriteHeader(CTxBasicDominoSet* set, CTxChunkSet& root)
 {
     CTxChunkSet header("", TX_CHUNK_LEVEL_HEADER);
+    WritePreview(set, header);
     AppendU32(header, TX_CHUNK_LEVEL_DOMINO_COUNT, set->GetAllDominoCount());
     AppendU32(header, TX_CHUNK_LEVEL_UNLOCK_COUNT, set->GetUnlockItemCount());
     const char* author = set->GetAuthor();
@@ -73,19 +99,80 @@ void WriteGroups(T_ZELArray<CTxWorldObjectGroup*>& groups, ZELDWORD tag, CTxChun
     }
 }
 
+using MaterialNames = std::set<std::string>;
+
+bool HasWorldModel(CTxBasicDominoSet* set)
+{
+    return set->GetVideoModule() != nullptr && set->GetModel() != nullptr &&
+           set->GetModel()->GetFirstSubdivision() != nullptr;
+}
+
+// The world model's named materials, each once, in name order (a later state of the same name
+// wins). An unnamed material could not be found by name when read: the model's record keeps it.
+std::map<std::string, CZelVMaterial*> WorldModelMaterials(CTxBasicDominoSet* set)
+{
+    std::map<std::string, CZelVMaterial*> materials;
+    if (!HasWorldModel(set))
+        return materials;
+    for (CZelVStateNode* state = set->GetModel()->GetFirstStateNode(); state != nullptr; state = state->GetNextState())
+        if (CZelVMaterial* material = state->GetMaterial())
+            if (material->GetName() != nullptr && material->GetName()[0] != '\0')
+                materials[material->GetName()] = material;
+    return materials;
+}
+
+// The world model's materials, each a video-engine material record, written before the model so
+// that the model's own record need not carry their images again.
+void WriteWorldModelMaterials(CTxBasicDominoSet* set, CTxChunkSet& root, MaterialNames& written)
+{
+    for (const auto& [name, material] : WorldModelMaterials(set))
+    {
+        set->GetVideoModule()->gfxSaveMaterial(&root, material);
+        written.insert(name);
+    }
+}
+
+// While the world model is written: a material already written to this file is left out of the
+// model's record (the reader has it by name before the model).
+void SkipWrittenMaterial(CZelVMaterial* material, int* save, void* data)
+{
+    const auto* written = static_cast<const MaterialNames*>(data);
+    if (material != nullptr && save != nullptr &&
+        written->count(material->GetName() != nullptr ? material->GetName() : "") != 0)
+        *save = 0;
+}
+
 // The world model in the video engine's own model format; nothing for a model without parts (it
 // carries nothing, and the level gets its empty model again when read) or without bytes.
-void WriteWorldModel(CTxBasicDominoSet* set, CTxChunkSet& root)
+void WriteWorldModel(CTxBasicDominoSet* set, CTxChunkSet& root, const MaterialNames& written)
 {
     CTxVideoModule* video = set->GetVideoModule();
-    if (video == nullptr || set->GetModel() == nullptr || set->GetModel()->GetFirstSubdivision() == nullptr)
+    if (!HasWorldModel(set))
         return;
+    // The engine's saving hook is set for these two calls only, whatever leaves them.
+    struct SavingHook
+    {
+        CZelVideoEngine* engine;
+        ~SavingHook()
+        {
+            if (engine != nullptr)
+                engine->SetOnSavingModelMaterial(nullptr, nullptr);
+        }
+    };
+    auto* zel = dynamic_cast<CTxZelVideoModule*>(video);
+    const SavingHook hook{zel != nullptr ? zel->GetInternalEngine() : nullptr};
+    if (hook.engine != nullptr)
+        hook.engine->SetOnSavingModelMaterial(&SkipWrittenMaterial, const_cast<MaterialNames*>(&written));
     std::uint32_t size = 0;
+    std::vector<unsigned char> bytes;
     video->gfxSaveModel(TXMODEL_ZEL, set->GetModel(), nullptr, &size, 1, 0, nullptr);
+    if (size != 0)
+    {
+        bytes.resize(size);
+        video->gfxSaveModel(TXMODEL_ZEL, set->GetModel(), bytes.data(), &size, 0, 0, nullptr);
+    }
     if (size == 0)
         return;
-    std::vector<unsigned char> bytes(size);
-    video->gfxSaveModel(TXMODEL_ZEL, set->GetModel(), bytes.data(), &size, 0, 0, nullptr);
     if (size > bytes.size())
         return;
     CTxChunkSet model("", 0x80000101u);
@@ -125,6 +212,22 @@ void WriteCategories(CTxBasicDominoSet* set, CTxChunkSet& root)
         root.Append(0, 0x80000702u, name.GetString(), TXVAR_EMPTY, nullptr);
 }
 
+// The content pack's materials the world model does not use, in name order, then its sound
+// clips in name order, each as its engine writes it.
+void WriteCatalogContent(CTxBasicDominoSet* set, CTxChunkSet& root, const MaterialNames& written)
+{
+    if (CTxVideoModule* video = set->GetVideoModule())
+        for (const auto& entry : set->GetMaterialNameMap())
+        {
+            CZelVMaterial* material = set->CTxContentPack::GetMaterial(entry.second);
+            if (material != nullptr && written.count(entry.first.GetString()) == 0)
+                video->gfxSaveMaterial(&root, material);
+        }
+    for (const auto& entry : set->GetSoundClipMap())
+        if (entry.second != nullptr)
+            entry.second->Save(root.GetInternalData());
+}
+
 } // namespace
 
 int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream)
@@ -141,7 +244,9 @@ int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream)
     set->SavePropertiesToMemory(&root);
     WriteGroups(*set->GetGroupList(), TX_CHUNK_LEVEL_GROUP, root);
     WriteGroups(*set->GetTemplateGroupList(), TX_CHUNK_LEVEL_TEMPLATE_GROUP, root);
-    WriteWorldModel(set, root);
+    MaterialNames written;
+    WriteWorldModelMaterials(set, root, written);
+    WriteWorldModel(set, root, written);
     for (CTxWorldObject* object = set->GetFirstWorldObject(); object != nullptr;
          object = static_cast<CTxWorldObject*>(object->GetNext()))
         object->Save(&root);
@@ -155,6 +260,7 @@ int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream)
         AppendU32(root, TX_CHUNK_LEVEL_TOKENS, tokens[i]);
     }
     WriteCategories(set, root);
+    WriteCatalogContent(set, root, written);
     return stream->WriteChunk(&root) == root.GetTotalSize() ? 0 : -1;
 }
 

@@ -12,10 +12,14 @@
 #include "TxDominoSet.h"
 #include "TxLevelFile.h"
 #include "TxRegistry.h"
+#include "TxStockAssets.h"
 #include "TxStream.h"
+#include "TxVideoModule.h"
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
 #include "vrtReportSettings.h"
+#include "zelVModel.h"
+#include "zelVSubdivisionInfo.h"
 
 namespace
 {
@@ -116,6 +120,26 @@ int ReadLevelFile(CTxBasicDominoSet* set, CDominoSet* level, CTxStream* stream, 
     return 0;
 }
 
+// A VRML or 3DS scene read whole as the level's world model, which the level frees as it frees a
+// level file's; -1 when the video engine reads no model from it.
+int ReadSceneModel(CTxBasicDominoSet* set, CDominoSet* level, int kind, CTxStream* stream, ZELDWORD end)
+{
+    CTxVideoModule* video = set->GetVideoModule();
+    const ZELDWORD at = stream->GetTotalBytesProcessed();
+    void* model =
+        video != nullptr && end > at
+            ? video->gfxLoadModel(stream, end - at, nullptr, kind == TX_KIND_VRML ? TXMODEL_VRML : TXMODEL_3DS, 0, set)
+            : nullptr;
+    if (model == nullptr)
+    {
+        if (level != nullptr)
+            level->SetLevelLoadState(TX_LEVEL_FAILED);
+        return -1;
+    }
+    set->SetModel(static_cast<CZelVModel*>(model), 1);
+    return 0;
+}
+
 } // namespace
 
 CTxWorldObjectGroup* CTxBasicDominoSet::GetGroupByID(long id)
@@ -184,6 +208,32 @@ void CTxBasicDominoSet::SetIDCounter(ZELDWORD tag, std::int32_t next)
     }
 }
 
+void TxUpdateScenicRayDetection(CTxBasicDominoSet* set)
+{
+    CZelVModel* model = set != nullptr ? set->GetModel() : nullptr;
+    if (model == nullptr)
+        return;
+    VTriple low{};
+    VTriple high{};
+    model->GetBounds(nullptr, low, high);
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = set->GetFirstObject(TX_HINT_WORLD_OBJECT, iterator); object != nullptr;
+         object = set->GetNextObject(iterator))
+    {
+        if (object->GetViewOnly() == 0 || object->GetPhysicsBodyType() != TX_BODY_SCENIC)
+            continue;
+        CZelVSubdivisionInfo* part = model->GetSubdivision(object->GetName());
+        if (part == nullptr)
+            continue;
+        VTriple minimum{};
+        VTriple maximum{};
+        const bool bounded = model->GetBounds(object->GetName(), minimum, maximum) != 0;
+        const bool onEdge = minimum.x <= low.x + 1.0f || minimum.y <= low.y + 1.0f || minimum.z <= low.z + 1.0f ||
+                            maximum.x >= high.x - 1.0f || maximum.y >= high.y - 1.0f || maximum.z >= high.z - 1.0f;
+        part->SetAllowRayDetection(bounded && onEdge ? 1 : 0);
+    }
+}
+
 int TxLoadDominoSet(CTxBasicDominoSet* set, int kind, CTxStream* stream, void* templateSet, ZELDWORD flags)
 {
     if (set == nullptr)
@@ -208,22 +258,28 @@ int TxLoadDominoSet(CTxBasicDominoSet* set, int kind, CTxStream* stream, void* t
     const CZelString path = stream->GetSourceLocation();
     if (level != nullptr)
         level->SetFilePath(path);
-    if (kind != TX_KIND_DOMINO_SET)
-        return -1; // VRML and 3DS models come through the content formats' readers
-    const ZELDWORD rootAt = stream->GetTotalBytesProcessed();
-    RootHeader root;
-    if (!ReadRootHeader(stream, root) || root.tag != TX_CHUNK_LEVEL_ROOT)
-    {
-        LogToConsoles(TX_MSG_ERROR, "Level file '%s': no level record at offset %u",
-                      path.IsEmpty() ? "<memory>" : path.GetString(), rootAt);
+    if (kind != TX_KIND_DOMINO_SET && kind != TX_KIND_VRML && kind != TX_KIND_3DS)
         return -1;
+    ZELDWORD end = stream->GetTotalStreamSize();
+    if (kind == TX_KIND_DOMINO_SET)
+    {
+        const ZELDWORD rootAt = stream->GetTotalBytesProcessed();
+        RootHeader root;
+        if (!ReadRootHeader(stream, root) || root.tag != TX_CHUNK_LEVEL_ROOT)
+        {
+            LogToConsoles(TX_MSG_ERROR, "Level file '%s': no level record at offset %u",
+                          path.IsEmpty() ? "<memory>" : path.GetString(), rootAt);
+            return -1;
+        }
+        set->SetName(root.name.GetString());
+        // A cut file: its root claims more than the stream holds, and what the stream holds is read.
+        const std::uint64_t rootEnd = static_cast<std::uint64_t>(rootAt) + root.size;
+        if (rootEnd < end)
+            end = static_cast<ZELDWORD>(rootEnd);
     }
-    set->SetName(root.name.GetString());
-    // A cut file: its root claims more than the stream holds, and what the stream holds is read.
-    const ZELDWORD total = stream->GetTotalStreamSize();
-    const std::uint64_t rootEnd = static_cast<std::uint64_t>(rootAt) + root.size;
-    const ZELDWORD end = rootEnd < total ? static_cast<ZELDWORD>(rootEnd) : total;
-    LogToConsoles(TX_MSG_NOTICE, "Loading domino set");
+    LogToConsoles(TX_MSG_NOTICE, kind == TX_KIND_DOMINO_SET ? "Loading domino set"
+                                 : kind == TX_KIND_VRML     ? "Loading VRML"
+                                                            : "Loading 3DS");
 
     if (level != nullptr)
     {
@@ -239,7 +295,11 @@ int TxLoadDominoSet(CTxBasicDominoSet* set, int kind, CTxStream* stream, void* t
 
     int result = 0;
     RunStage("Domino set core load failed for %s", path,
-             [&] { result = ReadLevelFile(set, level, stream, templateSet, end); });
+             [&]
+             {
+                 result = kind == TX_KIND_DOMINO_SET ? ReadLevelFile(set, level, stream, templateSet, end)
+                                                     : ReadSceneModel(set, level, kind, stream, end);
+             });
     if (result != 0 || Cancelled(set))
         return -1;
 
@@ -268,6 +328,8 @@ int TxLoadDominoSet(CTxBasicDominoSet* set, int kind, CTxStream* stream, void* t
     set->EnsureMandatoryProperties();
     EnsureGroupBounds(*set->GetGroupList());
     EnsureGroupBounds(*set->GetTemplateGroupList());
+    if ((flags & TX_LOAD_SCENIC_RAY_DETECTION) != 0)
+        RunStage("Domino set ray detection update failed for %s", path, [&] { TxUpdateScenicRayDetection(set); });
     RunStage("Domino set model repartitioning failed for %s", path,
              [&]
              {
@@ -282,6 +344,9 @@ int TxLoadDominoSet(CTxBasicDominoSet* set, int kind, CTxStream* stream, void* t
     set->SetAllowRecalculateLaserPath(1);
     set->RecalculateCircuitPaths();
     set->RecalculateLaserPaths();
+    // The parrots' shared models load in the background; a level is ready once they are there.
+    if ((flags & TX_LOAD_NO_PARROT_WAIT) == 0)
+        TumbleMgr_WaitForAllPendingParrotModelLoads(set);
     set->FreeLoadDominoTable();
     set->UpdateDominoSetMaterial();
     if (level != nullptr)

@@ -358,6 +358,8 @@ CDominoSet::~CDominoSet()
     Unload();
     if (m_pDominoWorld != nullptr)
         DestroySimulatorBody(m_pDominoWorld);
+    for (const CZelString& path : m_LinkedReferences)
+        TumbleMgr_LinkedFileRelease(path.GetString());
 }
 
 void CDominoSet::RefreshEnvironment(int force)

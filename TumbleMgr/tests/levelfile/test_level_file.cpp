@@ -13,17 +13,28 @@
 #include <string>
 #include <vector>
 
+#include "CxImage.h"
 #include "TxBasicDominoSet.h"
 #include "TxChunkSet.h"
 #include "TxDomino.h"
 #include "TxDominoSet.h"
 #include "TxLevelFile.h"
+#include "TxMaterial.h"
 #include "TxRegistry.h"
+#include "TxSubdivision.h"
 #include "TxWorldObjectGroup.h"
 #include "level_file_fixture.h"
+#include "writer_3ds.h"
+#include "zelASoundClip.h"
+#include "zelAudioEngine.h"
+#include "zelAudioInterface.h"
 #include "zelConfig.h"
 #include "zelMemory.h"
 #include "zelRegistry.h"
+#include "zelVMaterial.h"
+#include "zelVModel.h"
+#include "zelVStateNode.h"
+#include "zelVTexture.h"
 
 namespace
 {
@@ -98,10 +109,38 @@ protected:
         return level;
     }
 
+    // A video material of a width x height picture, loaded from PNG bytes under the name
+    // (unnamed when null); one reference for the caller.
+    CZelVMaterial* PictureMaterial(const char* name, std::uint32_t width, std::uint32_t height)
+    {
+        CxImage picture(width, height, 24);
+        for (std::uint32_t y = 0; y < height; ++y)
+            for (std::uint32_t x = 0; x < width; ++x)
+                picture.SetPixelColor(x, y, std::uint8_t(x * 30), std::uint8_t(y * 40), 200);
+        std::uint8_t* encoded = nullptr;
+        std::size_t size = 0;
+        EXPECT_TRUE(picture.Encode(encoded, size, ZEL_IMAGE_FORMAT_PNG));
+        CTxMemoryStream stream(encoded, static_cast<ZELDWORD>(size), 0);
+        auto* material = static_cast<CZelVMaterial*>(headless.video->gfxLoadMaterial(
+            &stream, static_cast<std::uint32_t>(size), name, TXMATERIAL_PNG, 0, nullptr, nullptr));
+        CxImage::FreeMemory(encoded);
+        EXPECT_NE(nullptr, material);
+        return material;
+    }
+
     LevelConsole console;
     HeadlessVideo headless;
     LoadFunction load = nullptr;
 };
+
+// The tag of the record whose header starts at offset.
+std::uint32_t TagAt(const std::vector<std::uint8_t>& bytes, std::size_t offset)
+{
+    std::uint32_t tag = 0;
+    if (offset + 8 <= bytes.size())
+        std::memcpy(&tag, bytes.data() + offset + 4, 4);
+    return tag;
+}
 
 TEST_F(LevelFileTest, ANewLevelHasItsModelsAndPropertiesAndSendsNoRecords)
 {
@@ -446,11 +485,11 @@ TEST_F(LevelFileTest, LinkedFilesOpenUnderTheInstallFolderAndAreCounted)
     EXPECT_NE(std::string::npos, newest);
     EXPECT_LT(newest, text.find(record + "%%InstallPath%%/Data/older.set" + std::string(1, '\0')));
     TumbleMgr_DestroyObject(writer);
+    EXPECT_EQ(2, TumbleMgr_LinkedFileGetRefCount(path.c_str())) << "a level that only names a file takes nothing";
+    // Each level gives back the reference its link took when it is destroyed.
     TumbleMgr_DestroyObject(first);
+    EXPECT_EQ(1, TumbleMgr_LinkedFileGetRefCount(path.c_str()));
     TumbleMgr_DestroyObject(second);
-    // The references the two links took go back with the registry's own call.
-    TumbleMgr_LinkedFileRelease(path.c_str());
-    TumbleMgr_LinkedFileRelease(path.c_str());
     EXPECT_EQ(0, TumbleMgr_LinkedFileGetRefCount(path.c_str()));
 
     {
@@ -573,4 +612,283 @@ TEST_F(LevelFileTest, TheLevelsAndGroupsLuaScriptsReadBack)
     ASSERT_EQ(1, stack->GetLuaScriptCount());
     EXPECT_STREQ("StackFalls", stack->GetLuaScript(0)->GetName());
     TumbleMgr_DestroyObject(read);
+}
+
+// The preview picture is the header's first record, holding the thumbnail's video material, and
+// comes back as the level's thumbnail with its picture; a record that holds no material is passed
+// over with one line and leaves the level without one.
+TEST_F(LevelFileTest, ThePreviewPictureIsWrittenFirstInTheHeaderAndReadBack)
+{
+    CTxBasicDominoSet* level = NewLevel();
+    CZelVMaterial* picture = PictureMaterial(nullptr, 16, 8);
+    ASSERT_NE(nullptr, picture);
+    auto* thumbnail = new CTxMaterial(picture);
+    level->SetPreviewThumbnail(thumbnail);
+    thumbnail->Release();
+    headless.video->gfxFreeMaterial(picture);
+    const std::vector<std::uint8_t> bytes = Save(level);
+    TumbleMgr_DestroyObject(level);
+
+    // Root (unnamed: 10 bytes), header, preview, material; a "Odd" root is 13 bytes below.
+    EXPECT_EQ(TX_CHUNK_LEVEL_HEADER, TagAt(bytes, 10));
+    EXPECT_EQ(TX_CHUNK_LEVEL_PREVIEW, TagAt(bytes, 20));
+    EXPECT_EQ(TX_CHUNK_PACK_MATERIAL, TagAt(bytes, 30));
+    EXPECT_EQ(TX_CHUNK_LEVEL_DOMINO_COUNT, TagAt(bytes, 20 + (bytes[20] | bytes[21] << 8 | bytes[22] << 16)));
+
+    console.Clear();
+    CTxBasicDominoSet* read = Load(bytes);
+    ASSERT_NE(nullptr, read) << console.Dump();
+    ASSERT_NE(nullptr, read->GetPreviewThumbnail());
+    CZelVMaterial* readPicture = read->GetPreviewThumbnail()->GetInternalData();
+    ASSERT_NE(nullptr, readPicture);
+    ASSERT_NE(nullptr, readPicture->GetTexture(0));
+    EXPECT_EQ(16u, readPicture->GetTexture(0)->GetWidth());
+    EXPECT_EQ(8u, readPicture->GetTexture(0)->GetHeight());
+    EXPECT_EQ(0, console.Count(TX_MSG_WARNING, "Unrecognized domino set chunk"));
+    TumbleMgr_DestroyObject(read);
+
+    // A preview record whose first child is no material.
+    CTxChunkSet root("Odd", TX_CHUNK_LEVEL_ROOT);
+    CTxChunkSet header("", TX_CHUNK_LEVEL_HEADER);
+    CTxChunkSet preview("", TX_CHUNK_LEVEL_PREVIEW);
+    const std::uint32_t zero = 0;
+    preview.Append(sizeof(zero), TX_CHUNK_LEVEL_DOMINO_COUNT, "", TXVAR_LONG, &zero);
+    header.Append(&preview);
+    root.Append(&header);
+    const auto* raw = static_cast<const std::uint8_t*>(root.GetRawChunk());
+    console.Clear();
+    CTxBasicDominoSet* odd = Load(std::vector<std::uint8_t>(raw, raw + root.GetTotalSize()));
+    ASSERT_NE(nullptr, odd) << console.Dump();
+    EXPECT_EQ(nullptr, odd->GetPreviewThumbnail());
+    EXPECT_EQ(1, console.Count(TX_MSG_ERROR, "Level file '<memory>': record 8000011d () at offset 23 refused"))
+        << console.Dump();
+    TumbleMgr_DestroyObject(odd);
+}
+
+// The content pack's materials the world model does not use are written at the end in name
+// order, each once, and filed in the pack again when read.
+TEST_F(LevelFileTest, TheContentPacksMaterialsAreWrittenInNameOrderAndReadBack)
+{
+    CTxBasicDominoSet* level = NewLevel();
+    level->AddMaterial(PictureMaterial("PackZinc", 4, 4));
+    level->AddMaterial(PictureMaterial("PackBirch", 5, 3));
+    const std::vector<std::uint8_t> bytes = Save(level);
+    TumbleMgr_DestroyObject(level);
+    const std::string text(bytes.begin(), bytes.end());
+    const auto record = [&](const std::string& name)
+    {
+        const std::uint32_t tag = TX_CHUNK_PACK_MATERIAL;
+        return text.find(std::string(reinterpret_cast<const char*>(&tag), 4) + name + std::string(1, '\0'));
+    };
+    ASSERT_NE(std::string::npos, record("PackBirch"));
+    ASSERT_NE(std::string::npos, record("PackZinc"));
+    EXPECT_LT(record("PackBirch"), record("PackZinc"));
+    const std::uint32_t tag = TX_CHUNK_PACK_MATERIAL;
+    EXPECT_EQ(std::string::npos,
+              text.find(std::string(reinterpret_cast<const char*>(&tag), 4) + "PackZinc", record("PackZinc") + 1))
+        << "each material once";
+
+    console.Clear();
+    CTxBasicDominoSet* read = Load(bytes);
+    ASSERT_NE(nullptr, read) << console.Dump();
+    for (const char* name : {"PackBirch", "PackZinc"})
+        EXPECT_NE(nullptr, read->CTxContentPack::GetMaterial(name)) << name;
+    EXPECT_EQ(0, console.Count(TX_MSG_WARNING, "Unrecognized domino set chunk"));
+    TumbleMgr_DestroyObject(read);
+}
+
+// A 3DS scene becomes the level's world model, with an object for each of its parts; VRML, which
+// no reader of the video engine takes, and bytes that are no scene fail the load.
+TEST_F(LevelFileTest, AThreeDsSceneBecomesTheLevelsWorldModel)
+{
+    using namespace writer3ds;
+    const std::vector<float> corner = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const std::vector<std::uint8_t> scene = File({Mesh("Ramp", corner, {{0, 1, 2}})});
+    struct Case
+    {
+        const char* what;
+        int kind;
+        std::vector<std::uint8_t> bytes;
+        int result;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"a 3DS scene", TX_KIND_3DS, scene, 0, "Loading 3DS"},
+        {"a VRML scene", TX_KIND_VRML, {'#', 'V', 'R', 'M', 'L', ' ', 'V', '2', '.', '0', '\n'}, -1, "Loading VRML"},
+        {"no scene", TX_KIND_3DS, {1, 2, 3, 4}, -1, "Loading 3DS"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        console.Clear();
+        CTxBasicDominoSet* level = TumbleMgr_CreateDominoSet();
+        ASSERT_NE(nullptr, level);
+        CTxMemoryStream stream(c.bytes.data(), static_cast<ZELDWORD>(c.bytes.size()), 0);
+        EXPECT_EQ(c.result, TxLoadDominoSet(level, c.kind, &stream, nullptr, 0)) << console.Dump();
+        EXPECT_EQ(1, console.Count(TX_MSG_NOTICE, c.notice));
+        if (c.result == 0)
+        {
+            ASSERT_NE(nullptr, level->GetModel());
+            EXPECT_NE(nullptr, level->GetObject("Ramp", nullptr, 0xFFFFFFFFu)) << console.Dump();
+            EXPECT_EQ(1, console.Count(TX_MSG_INFO, "Successfully loaded domino set with 0 dominoes."));
+        }
+        TumbleMgr_DestroyObject(level);
+    }
+}
+
+// A level's world model is written in the video engine's model format and read back with its
+// parts.
+TEST_F(LevelFileTest, TheWorldModelReadsBackWithItsParts)
+{
+    CTxBasicDominoSet* level = NewLevel();
+    TXVtx3 corners[4] = {{{-10, 0, -10}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
+                         {{30, 0, -10}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
+                         {{-10, 0, 60}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
+                         {{30, 0, 60}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}}};
+    unsigned short quad[6] = {0, 1, 2, 1, 3, 2};
+    headless.video->gfxAttachPolygonToModel(level->GetModel(), TXPOLY_TRIANGLES, 4, corners, 6, quad, "Floor", nullptr);
+    ASSERT_NE(nullptr, AddBoxDomino(*level, 0.0f));
+    const std::vector<std::uint8_t> bytes = Save(level);
+    TumbleMgr_DestroyObject(level);
+
+    console.Clear();
+    CTxBasicDominoSet* read = Load(bytes);
+    ASSERT_NE(nullptr, read) << console.Dump();
+    ASSERT_NE(nullptr, read->GetModel());
+    EXPECT_NE(nullptr, read->GetModel()->GetSubdivision("Floor"));
+    EXPECT_NE(nullptr, read->GetObject("Floor", nullptr, 0xFFFFFFFFu));
+    EXPECT_EQ(1u, read->GetAllDominoCount());
+    TumbleMgr_DestroyObject(read);
+
+    // The same from a file.
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("tumblemgr_world_" + std::to_string(getpid()) + ".set");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    auto* file = new CTxFileStream(CZelString(path.c_str()), TX_FILESTREAM_READ);
+    console.Clear();
+    read = static_cast<CTxBasicDominoSet*>(load(file, file->GetTotalStreamSize(), nullptr, 0));
+    file->Release();
+    std::filesystem::remove(path);
+    ASSERT_NE(nullptr, read) << console.Dump();
+    EXPECT_NE(nullptr, read->GetModel()->GetSubdivision("Floor"));
+    EXPECT_EQ(1u, read->GetAllDominoCount());
+    TumbleMgr_DestroyObject(read);
+}
+
+// A material of the world model is written once, as its own record before the model (whose record
+// does not carry it again), and the model's part has it again when read back.
+TEST_F(LevelFileTest, TheWorldModelsMaterialsAreWrittenOnceBeforeIt)
+{
+    CTxBasicDominoSet* level = NewLevel();
+    CZelVMaterial* stone = PictureMaterial("WorldStone", 8, 8);
+    ASSERT_NE(nullptr, stone);
+    auto* info = new CTxModelSubdivisionInfo();
+    info->SetMaterial(stone);
+    TXVtx3 corners[3] = {{{0, 0, 0}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
+                         {{5, 0, 0}, {0, 1, 0}, 1, 0, {1, 1, 1, 1}},
+                         {{0, 0, 5}, {0, 1, 0}, 0, 1, {1, 1, 1, 1}}};
+    unsigned short triangle[3] = {0, 1, 2};
+    headless.video->gfxAttachPolygonToModel(level->GetModel(), TXPOLY_TRIANGLES, 3, corners, 3, triangle, "Floor",
+                                            info);
+    info->Release();
+    const std::vector<std::uint8_t> bytes = Save(level);
+    TumbleMgr_DestroyObject(level);
+    headless.video->gfxFreeMaterial(stone);
+
+    const std::string text(bytes.begin(), bytes.end());
+    const auto tagged = [](std::uint32_t tag, const std::string& name)
+    { return std::string(reinterpret_cast<const char*>(&tag), 4) + name + std::string(1, '\0'); };
+    const std::size_t material = text.find(tagged(TX_CHUNK_PACK_MATERIAL, "WorldStone"));
+    ASSERT_NE(std::string::npos, material);
+    EXPECT_EQ(std::string::npos, text.find(tagged(TX_CHUNK_PACK_MATERIAL, "WorldStone"), material + 1))
+        << "written once";
+    const std::size_t model = text.find(tagged(0x80000101u, ""));
+    ASSERT_NE(std::string::npos, model);
+    EXPECT_LT(material, model);
+
+    console.Clear();
+    CTxBasicDominoSet* read = Load(bytes);
+    ASSERT_NE(nullptr, read) << console.Dump();
+    bool found = false;
+    for (CZelVStateNode* state = read->GetModel()->GetFirstStateNode(); state != nullptr; state = state->GetNextState())
+        found =
+            found || (state->GetMaterial() != nullptr && std::string("WorldStone") == state->GetMaterial()->GetName());
+    EXPECT_TRUE(found) << console.Dump();
+    EXPECT_NE(nullptr, read->CTxContentPack::GetMaterial("WorldStone"));
+    TumbleMgr_DestroyObject(read);
+}
+
+// Keeps sound clips as an audio driver does, without a device.
+class ClipKeeper : public CZelAudioEngine
+{
+public:
+    class Clip : public CZelASoundClip
+    {
+    public:
+        void SetSoundClipName(const char* name) override { SetName(name); }
+    };
+    const char* GetSupportedAudioFormats() override { return ""; }
+    CZelASoundClip* LoadSoundClip(const char* name, ESoundClipType type, CZelStream* stream, ZELDWORD size,
+                                  int) override
+    {
+        auto* clip = new Clip;
+        if (!clip->Load(type, stream, size))
+        {
+            clip->Release();
+            return nullptr;
+        }
+        clip->SetName(name);
+        return clip;
+    }
+    void DestroySoundClip(CZelASoundClip* clip) override { clip->Release(); }
+    CZelASource* CreateSource() override { return nullptr; }
+    void DestroySource(CZelASource*) override {}
+    void StopSoundSource(CZelASource*) override {}
+};
+
+// The content pack's sound clips are written at the level's end in name order and read back.
+TEST_F(LevelFileTest, TheContentPacksSoundClipsReadBackAndAreWrittenInNameOrder)
+{
+    ClipKeeper clips;
+    CZelAudioInterface audio;
+    audio.SetAudioEngine(&clips);
+    TumbleMgr_SetAudioModule(&audio);
+    // The clips come into a new level's pack as a content source gives them.
+    CTxChunkSet clipRecords;
+    CTxChunkSet knock("Knock", ZEL_SOUNDCLIP_TAG_ROOT);
+    CTxChunkSet bell("Bell", ZEL_SOUNDCLIP_TAG_ROOT);
+    for (CTxChunkSet* record : {&knock, &bell})
+    {
+        const std::uint32_t type = ZEL_SOUNDCLIP_WAV;
+        record->Append(sizeof(type), ZEL_SOUNDCLIP_TAG_TYPE, "", TXVAR_LONG, &type);
+        const std::vector<std::uint8_t> sound(48, record == &knock ? 1 : 2);
+        record->Append(static_cast<ZELDWORD>(sound.size()), ZEL_SOUNDCLIP_TAG_DATA, "", TXVAR_CHAR, sound.data());
+        clipRecords.Append(record);
+    }
+    CTxBasicDominoSet* read = NewLevel();
+    CTxMemoryStream source(clipRecords.GetData(), clipRecords.GetDataSize(), 0);
+    ASSERT_EQ(0u, read->CTxContentPack::ReadChunks(&source, clipRecords.GetDataSize(), nullptr, 0));
+    ASSERT_EQ(2u, read->GetSoundClipCount());
+
+    const std::vector<std::uint8_t> bytes = Save(read);
+    TumbleMgr_DestroyObject(read);
+    const std::string text(bytes.begin(), bytes.end());
+    const auto at = [&](const std::string& name)
+    {
+        const std::uint32_t tag = ZEL_SOUNDCLIP_TAG_ROOT;
+        return text.find(std::string(reinterpret_cast<const char*>(&tag), 4) + name + std::string(1, '\0'));
+    };
+    ASSERT_NE(std::string::npos, at("Bell"));
+    ASSERT_NE(std::string::npos, at("Knock"));
+    EXPECT_LT(at("Bell"), at("Knock"));
+    console.Clear();
+    CTxBasicDominoSet* again = Load(bytes);
+    ASSERT_NE(nullptr, again) << console.Dump();
+    EXPECT_EQ(0, console.Count(TX_MSG_WARNING, "Unrecognized domino set chunk"));
+    EXPECT_EQ(2u, again->GetSoundClipCount());
+    EXPECT_NE(nullptr, again->GetSoundClip("Bell"));
+    EXPECT_NE(nullptr, again->GetSoundClip("Knock"));
+    TumbleMgr_DestroyObject(again);
+    TumbleMgr_SetAudioModule(nullptr);
 }

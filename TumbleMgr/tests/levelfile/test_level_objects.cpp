@@ -8,8 +8,11 @@
 
 #include "TxBasicDominoSet.h"
 #include "TxDomino.h"
+#include "TxLevelFile.h"
 #include "TxWorldObjectGroup.h"
 #include "level_file_fixture.h"
+#include "zelVModel.h"
+#include "zelVSubdivisionInfo.h"
 #include "zelVVtx3List.h"
 
 namespace
@@ -131,6 +134,46 @@ TEST_F(LevelObjectsTest, ModelPartsWithoutObjectsGetOneWithAWarning)
     console.Clear();
     level->EnsureAllModelObjects(TX_BODY_SCENIC, 0, 1);
     EXPECT_EQ(0, console.Count(TX_MSG_WARNING, "Object '"));
+}
+
+// After a load asking for it, view-only scenery whose part of the world model comes within 1.0 of
+// the model's bounds takes rays; scenery inside does not; other objects and parts are left alone.
+TEST_F(LevelObjectsTest, ScenicRayDetectionFollowsTheDistanceToTheLevelsEdge)
+{
+    void* model = level->GetModel();
+    ASSERT_NE(model, nullptr);
+    // Each part a triangle from (c, c, c) to (c + s, c + s, c + s): the model spans 0 to 11.
+    const auto part = [&](const char* name, float c, float s)
+    {
+        std::vector<TXVtx3> v = {{{c, c, c}, {0, 0, 1}, 0, 0, {1, 1, 1, 1}},
+                                 {{c + s, c, c + s}, {0, 0, 1}, 0, 0, {1, 1, 1, 1}},
+                                 {{c, c + s, c + s}, {0, 0, 1}, 0, 0, {1, 1, 1, 1}}};
+        unsigned short indices[3] = {0, 1, 2};
+        headless.video->gfxAttachPolygonToModel(model, TXPOLY_TRIANGLES, 3, v.data(), 3, indices, name, nullptr);
+    };
+    part("Corner", 0.0f, 1.0f);
+    part("Inside", 5.0f, 1.0f);
+    part("NearEdge", 9.5f, 0.6f);
+    part("Far", 10.0f, 1.0f);
+    part("Solid", 5.0f, 1.0f);
+    level->EnsureAllModelObjects(TX_BODY_SCENIC, 0, 1);
+    auto* zel = static_cast<CZelVModel*>(model);
+    for (const char* name : {"Corner", "Inside", "NearEdge", "Far", "Solid"})
+    {
+        CTxWorldObject* object = level->GetObject(name, nullptr, 0xFFFFFFFFu);
+        ASSERT_NE(nullptr, object) << name;
+        object->SetViewOnly(std::strcmp(name, "Solid") != 0 ? 1 : 0);
+        object->SetPhysicsBodyType(TX_BODY_SCENIC, 0);
+        zel->GetSubdivision(name)->SetAllowRayDetection(7);
+    }
+    TxUpdateScenicRayDetection(level);
+    const struct
+    {
+        const char* name;
+        int rays;
+    } cases[] = {{"Corner", 1}, {"Inside", 0}, {"NearEdge", 1}, {"Far", 1}, {"Solid", 7}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.rays, zel->GetSubdivision(c.name)->GetAllowRayDetection()) << c.name;
 }
 
 } // namespace
