@@ -15,6 +15,9 @@ void CTxBasicDominoSet::AddWorldObject(CTxWorldObject* object, int)
     object->AddRef();
     if (object->GetWorld() != this)
         object->SetWorld(this);
+    // What a run adds, RecallPreSimulationState takes away again.
+    if (IsSimulationRunning())
+        m_AddedDuringSim.Add(object);
     if (object->GetHint() == TX_HINT_DOMINO)
     {
         m_Dominoes.Add(object);

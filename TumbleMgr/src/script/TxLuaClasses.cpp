@@ -6,6 +6,7 @@
 
 #include "TxDomino.h"
 #include "TxWorldObject.h"
+#include "TxWorldObjectGroup.h"
 #include "zelLuaBinder.h"
 
 namespace
@@ -17,7 +18,7 @@ const TxLuaClassRow kRows[] = {
     {"CTxWorldObject", &CZelLuaBinder<CTxWorldObject>::Register},
     // The world object's rows, then FallForward and FallForwardTowardDomino.
     {"CTxDomino", &CTxDomino::EnsureLuaClass},
-    {"CTxWorldObjectGroup", nullptr},
+    {"CTxWorldObjectGroup", &CZelLuaBinder<CTxWorldObjectGroup>::Register},
     {"CTxoHelpBubble", nullptr},
     {"TxoGameCmdPayload", nullptr},
     {"CTxoToyBox", nullptr},
