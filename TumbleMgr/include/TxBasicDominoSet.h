@@ -507,6 +507,8 @@ public:
     virtual void UpdateMotionSounds();
     // The pulley sounds; none on the container.
     virtual void UpdatePulleySounds() {}
+    // Hands the motion sources back to the sound manager; the next update makes them anew.
+    void ReleaseMotionSources();
     ZELDWORD GetMotionSourceCount() const { return m_MotionSources.GetSize(); }
     CZelASource* GetMotionSource(ZELDWORD index) const
     {
@@ -540,6 +542,8 @@ protected:
     // The run's lists let go of an object leaving the level (a destroyed one also leaves the
     // objects added during the run).
     void ForgetRunObject(CTxWorldObject* object, int destroy);
+    // Empties the run's lists and hands the motion sources back (on Unload).
+    void ForgetRunState();
     int FindClosestObjectInArray(const T_ZELArray<CTxWorldObject*>& objects, const VTriple& origin,
                                  const VTriple& direction, CTxWorldObject*& out, ZelFindPolyResult& result);
     int FindClosestObjectInMap(T_ZELMap<CZelString, CTxWorldObject*>& objects, const VTriple& origin,

@@ -22,9 +22,14 @@ namespace
 {
 
 const char* const kGroupEventNames[CTxWorldObjectGroup::GROUP_EVENT_COUNT] = {
-    "OnSimulationBegin", "OnAction",          "OnCmdBtnDown",
-    "OnCmdBtnUp",        "OnTimer",           "OnPropertyChanged",
-    "OnConnectedToPoweredCircuit",            "OnDisconnectedFromPoweredCircuit",
+    "OnSimulationBegin",
+    "OnAction",
+    "OnCmdBtnDown",
+    "OnCmdBtnUp",
+    "OnTimer",
+    "OnPropertyChanged",
+    "OnConnectedToPoweredCircuit",
+    "OnDisconnectedFromPoweredCircuit",
 };
 
 struct Prototype
@@ -116,9 +121,13 @@ void PushVariant(lua_State* L, const CTxVariant& value)
         return;
     }
     case TXVAR_FLOAT:
+        lua_pushnumber(L, value.GetFloat());
+        return;
     case TXVAR_DOUBLE:
-    case TXVAR_BOOL:
         lua_pushnumber(L, value.GetDouble());
+        return;
+    case TXVAR_BOOL:
+        lua_pushnumber(L, value.GetBool() != 0 ? 1 : 0);
         return;
     case TXVAR_STRING:
         lua_pushstring(L, value.GetString().GetString());

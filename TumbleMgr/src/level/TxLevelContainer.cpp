@@ -186,6 +186,7 @@ void CTxBasicDominoSet::Unload()
 {
     m_bUnloading = 1;
     ClearStatusLists(); // they hold plain pointers to the objects released below
+    ForgetRunState();
     SetPreviewThumbnail(nullptr);
     UnloadCordsAndTriggers();
     for (ZELDWORD i = 0; i < m_Dominoes.GetSize(); ++i)

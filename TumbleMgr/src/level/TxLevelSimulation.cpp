@@ -35,9 +35,11 @@ constexpr float kDominoFollowTime = 0.4f;
 constexpr float kDefaultLoseGameTimer = 5.0f;
 
 const char* const kLevelEventNames[] = {
-    "OnSimulationBegin",      "OnTimer",  "OnToppleStateChanged",   "OnDominoesAtRest", "OnWorldObjectAdded",
-    "OnAction",               "OnParrotFlightComplete", "OnBeginMusic", "OnPreChaseTest",
-    "OnCanUserMoveWorldObjectGroup",
+    "OnSimulationBegin",      "OnTimer",
+    "OnToppleStateChanged",   "OnDominoesAtRest",
+    "OnWorldObjectAdded",     "OnAction",
+    "OnParrotFlightComplete", "OnBeginMusic",
+    "OnPreChaseTest",         "OnCanUserMoveWorldObjectGroup",
 };
 
 // Pushes an object as the script class of its kind: a domino as "CTxDomino"; the other kinds go

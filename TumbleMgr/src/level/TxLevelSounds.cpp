@@ -100,3 +100,27 @@ void CTxBasicDominoSet::UpdateMotionSounds()
         source->SetGain(kMaxMotionGain * std::min(1.0f, g));
     }
 }
+
+void CTxBasicDominoSet::ForgetRunState()
+{
+    m_DominoesInMotion.Clear();
+    m_ObjectsInMotion.Clear();
+    m_ObjectTimesInMotion.Clear();
+    m_MotionSoundObjects.Clear();
+    m_ActiveWindObjects.Clear();
+    m_AddedDuringSim.Clear();
+    m_RemovedDuringSim.Clear();
+    m_LevelTimerIds.Clear();
+    m_LevelTimerTimes.Clear();
+    m_pPushedDomino = nullptr;
+    ReleaseMotionSources();
+}
+
+void CTxBasicDominoSet::ReleaseMotionSources()
+{
+    CTxoSoundClipMgr* manager = GetSoundClipManager();
+    for (ZELDWORD i = 0; i < m_MotionSources.GetSize(); ++i)
+        if (manager != nullptr)
+            manager->DestroySource(m_MotionSources[i]);
+    m_MotionSources.Clear();
+}

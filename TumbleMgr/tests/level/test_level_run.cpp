@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "TxDominoSet.h"
 #include "TxUnlockItem.h"
 #include "level/level_run_fixture.h"
 
@@ -80,9 +81,9 @@ TEST_F(LevelRunTest, OneStepRunsInItsOrderWithScaledAndRealTimes)
     log.clear();
 
     level->Action(0.25f);
-    const std::vector<std::string> expected = {
-        "advance 0.500000", "level action 0.5", "Box 0.500000", "Parrot 0.250000", "lasers", "circuits", "pulleys",
-        "timer 3"};
+    const std::vector<std::string> expected = {"advance 0.500000", "level action 0.5", "Box 0.500000",
+                                               "Parrot 0.250000",  "lasers",           "circuits",
+                                               "pulleys",          "timer 3"};
     EXPECT_EQ(log, expected);
 
     // The recalculations were collected into one; the next step has none pending.
@@ -173,8 +174,8 @@ TEST_F(LevelRunTest, TheScriptsNumberVetoesTheWin)
         int wins;
     };
     const Case cases[] = {
-        {"0.9", 1},   {"-0.9", 1}, {"-1", 0},   {"2", 0},   {"'1'", 1},           {"nil", 1},
-        {"{}", 1},    {"1/0", 0},  {"0/0", 1},  {"true", 1}, {"error('boom')", 1},
+        {"0.9", 1}, {"-0.9", 1}, {"-1", 0},  {"2", 0},    {"'1'", 1},           {"nil", 1},
+        {"{}", 1},  {"1/0", 0},  {"0/0", 1}, {"true", 1}, {"error('boom')", 1},
     };
     for (const Case& c : cases)
     {
@@ -299,8 +300,8 @@ TEST_F(LevelRunTest, RollbackKeepsToTheRunAndAnswersTheSmallestTimeShown)
     c->shows = 0.5f;
     Begin();
     level->Action(1.0f);
-    for (float refused : {-0.01f, 1.01f, std::numeric_limits<float>::quiet_NaN(),
-                          std::numeric_limits<float>::infinity()})
+    for (float refused :
+         {-0.01f, 1.01f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
     {
         log.clear();
         EXPECT_EQ(level->RollbackTo(refused), -1.0f) << refused;
@@ -436,4 +437,48 @@ TEST_F(LevelRunTest, TheToppleEventGetsTheStatesTheObjectAndTheCause)
     EXPECT_STREQ(lua_tostring(L, -1), "0>1 D1 true");
     lua_pop(L, 1);
     End();
+}
+
+TEST_F(LevelRunTest, TheLevelsRunBeginsAndEndsOnceAndSoundsTheFirstTapOfEachDomino)
+{
+    struct TapCounter : RecordingSoundClipMgr
+    {
+        void PlayDominoFallSound(CZelASource*, CTxWorldObject*) override { ++taps; }
+        int taps = 0;
+    } sounds;
+    SetSoundClipManager(&sounds);
+    auto* played = new CDominoSet();
+    played->SetProperty("DefaultSpeedMultiplier", CTxVariant(2.0f));
+    auto* domino = new CTxDomino(played, played);
+    played->AddWorldObject(domino, 0);
+    domino->Release();
+    domino->SetToppleState(CTxWorldObject::TOPPLE_STANDING, nullptr);
+    auto* box = new LoggingObject("Box", log);
+    played->AddWorldObject(box, 0);
+    box->Release();
+
+    EXPECT_EQ(played->EndSimulation(1), -1) << "no run to end";
+    ASSERT_EQ(played->BeginSimulation(), 0);
+    EXPECT_EQ(played->BeginSimulation(), -1) << "a run goes on";
+    EXPECT_EQ(played->GetSpeedMultiplier(), 2.0f);
+    domino->SetToppleState(CTxWorldObject::TOPPLE_TOPPLING, nullptr);
+    domino->SetToppleState(CTxWorldObject::TOPPLE_AT_REST, nullptr);
+    domino->SetToppleState(CTxWorldObject::TOPPLE_TOPPLING, nullptr); // not from standing
+    EXPECT_EQ(sounds.taps, 1);
+    box->AddRef();
+    EXPECT_EQ(played->RemoveWorldObject(box, 0, 1), 0u);
+    ASSERT_EQ(played->GetObjectsRemovedDuringSimulation().GetSize(), 1u);
+    EXPECT_EQ(played->GetObjectsRemovedDuringSimulation()[0], box);
+
+    sounds.calls.clear();
+    EXPECT_EQ(played->EndSimulation(1), 0);
+    EXPECT_EQ(sounds.calls, (std::vector<std::string>{"stop music", "stop all"}));
+    EXPECT_EQ(played->IsSimulationRunning(), 0);
+    EXPECT_EQ(played->GetObjectsRemovedDuringSimulation().GetSize(), 0u);
+    EXPECT_EQ(played->EndSimulation(1), -1);
+    // Taken out without being destroyed: the level's reference came back with it.
+    box->Release();
+    box->Release();
+    played->Release();
+    SetSoundClipManager(nullptr);
 }
