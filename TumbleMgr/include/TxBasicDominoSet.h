@@ -436,6 +436,28 @@ public:
     // y = 0, else centre itself.
     VTriple FindIdealCheckpointCenter(const VTriple& eye, const VTriple& centre);
 
+    // --- drawing, bounds and diagnostics (TxLevelDrawing.cpp) ---
+    using CTxWorldObject::Render;
+    // What the level draws itself, by kind bits, when it is visible: 2 its world model, 1 the
+    // dominoes, 8 the particle emitters, then 0x100000, 0x200000, 0x2000 and 0x80 the cord maps.
+    virtual void Render(int flags);
+    virtual void Render(T_ZELArray<CTxWorldObject*>& objects);
+    virtual void Render(T_ZELMap<CZelString, CTxWorldObject*>& objects);
+    // White boxes around the selected objects of the mask (a grouped one only when its group is not
+    // selected or skipGrouped is 0); 0x400 and 0x800 add the selected groups and template groups.
+    virtual void DrawObjectSelections(int skipGrouped, int flags);
+    // Every plain world object's faces.
+    void DrawAllFaces() override;
+    // The world model's bounds (the origin without one) widened to the domino model's.
+    void CalculateBounds() override;
+    void CalculateBoundsForAllObjects();
+    // Every group and template group centred exactly on the origin recalculates its bounds.
+    void EnsureGroupBounds();
+    // The level's own checksum, every object's in walk order, then the domino and world models'.
+    void GetChecksum(ZELDWORD& running) override;
+    // "Index %d: ID = %d" for every domino, to the consoles and, or, the trace.
+    virtual void ReportDominoIDs(int toLog, int toTrace);
+
     // --- the simulation run (TxLevelSimulation.cpp, TxLevelSounds.cpp) ---
     // A run: RememberPreSimulationState, the physics module's Begin, OnSimulationBegin; each frame
     // Action; then OnSimulationEnd, the module's End and, to put the world back,

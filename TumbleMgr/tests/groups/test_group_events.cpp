@@ -56,11 +56,12 @@ protected:
 
 TEST_F(GroupEventTest, TheLevelStepsTheGroupsHandlersAndTimers)
 {
-    GroupScript("seen = ''\n"
-                "function OnSimulationBegin(g) seen = seen .. 'begin ' g:SetExecuteActionLoopFlag(1) g:SetTimer(5, 250) "
-                "end\n"
-                "function OnAction(g, dt) seen = seen .. 'action ' .. dt .. ' ' end\n"
-                "function OnTimer(g, id, late) seen = seen .. 'timer ' .. id .. ':' .. late .. ' ' end");
+    GroupScript(
+        "seen = ''\n"
+        "function OnSimulationBegin(g) seen = seen .. 'begin ' g:SetExecuteActionLoopFlag(1) g:SetTimer(5, 250) "
+        "end\n"
+        "function OnAction(g, dt) seen = seen .. 'action ' .. dt .. ' ' end\n"
+        "function OnTimer(g, id, late) seen = seen .. 'timer ' .. id .. ':' .. late .. ' ' end");
     Begin();
     EXPECT_EQ(group->GetActionLoop(), 1);
     level->Action(0.25f); // now 0.25: the timer is due at exactly now
@@ -90,7 +91,7 @@ TEST_F(GroupEventTest, AGroupPressHandlerReplacesTheDefaultAndGetsTheMember)
     GroupScript("seen = ''\nfunction OnCmdBtnDown(g, cmd, vx, vy, x, y, z, obj) seen = cmd .. ' ' .. obj:GetName() "
                 ".. ' ' .. x end");
     const VTriple hit{1.5f, 0, 0};
-    group->OnCmdBtnDown(1, 0, VDouble{0, 0}, &hit, member); // another platform: nothing
+    group->OnCmdBtnDown(1, 0, VDouble{0, 0}, &hit, member);    // another platform: nothing
     group->OnCmdBtnDown(0, 0, VDouble{0, 0}, nullptr, member); // no hit point: nothing
     EXPECT_EQ(Text("seen"), "");
     group->OnCmdBtnDown(0, 1, VDouble{0, 0}, &hit, member);
