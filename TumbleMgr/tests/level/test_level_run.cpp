@@ -7,6 +7,7 @@
 #include "TxDominoSet.h"
 #include "TxUnlockItem.h"
 #include "level/level_run_fixture.h"
+#include "zelASource.h"
 
 namespace
 {
@@ -480,5 +481,75 @@ TEST_F(LevelRunTest, TheLevelsRunBeginsAndEndsOnceAndSoundsTheFirstTapOfEachDomi
     box->Release();
     box->Release();
     played->Release();
+    SetSoundClipManager(nullptr);
+}
+
+namespace
+{
+
+// A source that keeps what the level sets on it.
+class NotedSource : public CZelASource
+{
+public:
+    NotedSource() : CZelASource(nullptr) {}
+    void SetGain(float value) override { gain = value; }
+    void SetPosition(const VTriple& value) override { position = value; }
+    void PlaySoundClip(CZelASoundClip*, int) override {}
+    void PlaySoundTrack(const T_ZELArray<CZelASoundClip*>&, int) override {}
+    void Stop() override {}
+    int IsPlaying() override { return 1; }
+    float gain = -1.0f;
+    VTriple position{};
+};
+
+class SourceMakingSounds : public RecordingSoundClipMgr
+{
+public:
+    CZelASource* CreateSource() override
+    {
+        ++made;
+        return &source;
+    }
+    NotedSource source;
+    int made = 0;
+};
+
+} // namespace
+
+TEST_F(LevelRunTest, MotionSoundsPlayOneSourcePerNameAtTheSpeedWeightedCentre)
+{
+    SourceMakingSounds sounds;
+    SetSoundClipManager(&sounds);
+    auto ball = [this](const char* name, float x, float speed)
+    {
+        LoggingObject* object = AddObject(name);
+        object->SetMotionSound(CZelString("MarbleRoll"), 1);
+        object->SetBounds(VTriple{x - 1, -1, -1}, VTriple{x + 1, 1, 1});
+        static_cast<FakeBody*>(object->GetPhysicsBody())->velocity = VTriple{speed, 0, 0};
+        return object;
+    };
+    LoggingObject* resting = ball("Resting", 0.0f, 0.0f);
+    LoggingObject* rolling = ball("Rolling", 10.0f, 40.0f);
+    ball("Untouched", -30.0f, 40.0f); // never struck: never counts
+    Begin();
+    physics->elapsed = 1.0f;
+    resting->OnSimulationCollide(nullptr);
+    rolling->OnSimulationCollide(nullptr);
+
+    physics->elapsed = 1.05f;
+    level->UpdateMotionSounds();
+    EXPECT_EQ(sounds.made, 1);
+    EXPECT_EQ(sounds.calls, (std::vector<std::string>{"source MarbleRoll 1"}));
+    EXPECT_FLOAT_EQ(sounds.source.position.x, 5.0f);
+    EXPECT_FLOAT_EQ(sounds.source.gain, 0.8f * 0.2f);
+    EXPECT_STREQ(sounds.source.GetName(), "MarbleRoll");
+
+    // Struck 0.1 s ago or earlier: no longer counts, the source plays on silent.
+    physics->elapsed = 1.1f;
+    level->UpdateMotionSounds();
+    EXPECT_EQ(sounds.made, 1);
+    EXPECT_EQ(sounds.source.gain, 0.0f);
+    End();
+    level->Unload();
     SetSoundClipManager(nullptr);
 }
