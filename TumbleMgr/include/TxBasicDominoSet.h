@@ -436,6 +436,15 @@ public:
     // y = 0, else centre itself.
     VTriple FindIdealCheckpointCenter(const VTriple& eye, const VTriple& centre);
 
+    // The script class "CTxBasicDominoSet": the world object's methods for now; a level is always
+    // handed to scripts as this class (TxLevelSimulation.cpp).
+    static const char luaclassName[];
+    static const CZelLuaBinder<CTxBasicDominoSet>::LuaRegType luamethods[];
+    explicit CTxBasicDominoSet(lua_State* L);
+    static void EnsureLuaClass(lua_State* L);
+    // Pushes the level as its script class (nil for null).
+    static void PushLua(lua_State* L, CTxBasicDominoSet* level);
+
     // --- drawing, bounds and diagnostics (TxLevelDrawing.cpp) ---
     using CTxWorldObject::Render;
     // What the level draws itself, by kind bits, when it is visible: 2 its world model, 1 the

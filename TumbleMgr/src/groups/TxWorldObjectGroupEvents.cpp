@@ -502,8 +502,7 @@ int CTxWorldObjectGroup::LuaSetProperty(lua_State* L)
 
 int CTxWorldObjectGroup::LuaGetDominoSet(lua_State* L)
 {
-    // The level goes as a world object until its own class has methods.
-    CZelLuaBinder<CTxWorldObject>::push(L, m_pSet, false);
+    CTxBasicDominoSet::PushLua(L, m_pSet);
     return 1;
 }
 

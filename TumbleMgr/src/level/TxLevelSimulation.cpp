@@ -17,6 +17,7 @@
 #include "TxUnlockItem.h"
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
+#include "TxWorldObjectLuaRows.h"
 #include "TxgMainPlay.h"
 #include "zelGameModule.h"
 #include "zelLua.h"
@@ -139,8 +140,7 @@ void CTxBasicDominoSet::CallLevelEvent(ELevelEvent event, Push push, int results
         return;
     const int top = lua_gettop(L);
     lua_getglobal(L, m_LevelEventNames[event].GetString());
-    // The level goes as a world object until its own class has methods.
-    CZelLuaBinder<CTxWorldObject>::push(L, this, false);
+    PushLua(L, this);
     const int nargs = 1 + push(L);
     if (TxLuaCall(L, nargs, results) == 0 && results > 0)
         read(L, lua_gettop(L));
@@ -166,6 +166,32 @@ long CTxBasicDominoSet::RaiseDominoesAtRest()
                 veto = 1;
         });
     return veto;
+}
+
+const char CTxBasicDominoSet::luaclassName[] = "CTxBasicDominoSet";
+
+const CZelLuaBinder<CTxBasicDominoSet>::LuaRegType CTxBasicDominoSet::luamethods[] = {
+    TX_WORLD_OBJECT_LUA_ROWS{nullptr, nullptr},
+};
+
+// A level made by a script is an empty container Lua holds one reference to.
+CTxBasicDominoSet::CTxBasicDominoSet(lua_State*) : CTxBasicDominoSet() {}
+
+void CTxBasicDominoSet::EnsureLuaClass(lua_State* L)
+{
+    if (L == nullptr)
+        return;
+    lua_getglobal(L, luaclassName);
+    const bool bound = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (!bound)
+        CZelLuaBinder<CTxBasicDominoSet>::Register(L);
+}
+
+void CTxBasicDominoSet::PushLua(lua_State* L, CTxBasicDominoSet* level)
+{
+    EnsureLuaClass(L);
+    CZelLuaBinder<CTxBasicDominoSet>::push(L, level, false);
 }
 
 // --- begin, step, end, remember and recall ---

@@ -4,6 +4,7 @@
 // on them ("TxoGameCmdPayload" lacks the leading C).
 #include "TxLuaClasses.h"
 
+#include "TxBasicDominoSet.h"
 #include "TxDomino.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
@@ -13,7 +14,7 @@ namespace
 {
 
 const TxLuaClassRow kRows[] = {
-    {"CTxBasicDominoSet", nullptr},
+    {"CTxBasicDominoSet", &CTxBasicDominoSet::EnsureLuaClass},
     {"CDominoSet", nullptr},
     {"CTxWorldObject", &CZelLuaBinder<CTxWorldObject>::Register},
     // The world object's rows, then FallForward and FallForwardTowardDomino.

@@ -553,3 +553,16 @@ TEST_F(LevelRunTest, MotionSoundsPlayOneSourcePerNameAtTheSpeedWeightedCentre)
     level->Unload();
     SetSoundClipManager(nullptr);
 }
+
+TEST_F(LevelRunTest, TheLevelReachesScriptsAsItsOwnClassWithTheWorldObjectsMethods)
+{
+    LevelScript("function OnSimulationBegin(level) kind = tostring(level) name = level:GetName() end");
+    Begin();
+    lua_State* L = TxGetLuaState(TX_DOMINO_SET_STATE);
+    lua_getglobal(L, "kind");
+    EXPECT_NE(std::string(lua_tostring(L, -1)).find("CTxBasicDominoSet"), std::string::npos);
+    lua_getglobal(L, "name");
+    EXPECT_STREQ(lua_tostring(L, -1), "Level");
+    lua_pop(L, 2);
+    End();
+}
