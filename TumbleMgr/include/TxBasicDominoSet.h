@@ -22,6 +22,7 @@ class CTxMaterial;
 class CTxPJoint;
 class CTxUnlockItem;
 class CTxWorldObjectIterator;
+class CZelASource;
 class CZelVMaterial;
 class CZelVModel;
 class CZelVStateNode;
@@ -61,10 +62,11 @@ public:
     virtual CTxWorldObject* GetFirstObject(std::uint32_t hintMask, CTxWorldObjectIterator& iterator);
     virtual CTxWorldObject* GetNextObject(CTxWorldObjectIterator& iterator);
     virtual int IsUnloading() const { return m_bUnloading; }
-    // The objects the automatic topple camera follows (a countdown of -99999 is never counted
-    // down); the base keeps no list.
-    virtual void AddObjectInMotion(CTxWorldObject*, float) {}
-    virtual void RemoveObjectInMotion(CTxWorldObject*) {}
+    // The objects the automatic topple camera follows, each with its countdown (-99999 is never
+    // counted down). Adding an object already listed changes nothing, its countdown included;
+    // removing drops its first entry (TxLevelSimulation.cpp).
+    virtual void AddObjectInMotion(CTxWorldObject* object, float followTime);
+    virtual void RemoveObjectInMotion(CTxWorldObject* object);
     // Files a read or new object into the level, which takes a reference: a domino (hint 1) at the
     // end of the dominoes, any other at the end of the world-object chain. Its world becomes this.
     virtual void AddWorldObject(CTxWorldObject* object, int flags);
@@ -83,22 +85,28 @@ public:
     // report is set. Body type 0 does nothing.
     void EnsureAllModelObjects(int bodyType, int newGroup, int report);
 
-    virtual void SetRecalculateCircuitPathFlag() {}
+    // The flags ask for one recalculation at the end of the next simulation step.
+    virtual void SetRecalculateCircuitPathFlag() { m_bCircuitPathsPending = 1; }
     virtual void RecalculateCircuitPaths() {}
-    virtual void SetRecalculateLaserPathFlag() {}
+    virtual void SetRecalculateLaserPathFlag() { m_bLaserPathsPending = 1; }
     virtual void RecalculateLaserPaths() {}
-    virtual void SetActiveWindObject(CTxWorldObject*) {}
+    // Registers an object whose wind the level script reads; in the order registered, once each.
+    virtual void SetActiveWindObject(CTxWorldObject* object);
     // Names made unique among their kind: objects ignoring case ("Box2"), groups exactly
     // ("Stack_2"). A null base is the current name (an object's without its trailing digits).
     virtual void EnsureUniqueName(CTxWorldObject* object, const char* base);
     virtual void EnsureUniqueName(CTxWorldObjectGroup* group, const char* base);
     // The level's own name first, then every object of the world-object chain.
     virtual void EnsureAllUniqueNames();
-    virtual void AddMotionSoundObject(CTxWorldObject*) {}
+    // An object whose motion sound the level updates each step; listed once (TxLevelSounds.cpp).
+    virtual void AddMotionSoundObject(CTxWorldObject* object);
     // Rebuilds the object's volumes by its body type: the physics module's for an interactive body,
     // one polygon volume with every face of its model for an immobile one, none for scenery.
     virtual void GeneratePhysicsVolumes(CTxWorldObject* object, int flag);
-    virtual void OnToppleStateChanged(CTxWorldObject*, CTxWorldObject*, EToppleState, EToppleState) {}
+    // Counts the dominoes that fall and rest, raises the level's topple events and decides win or
+    // loss (TxLevelSimulation.cpp).
+    virtual void OnToppleStateChanged(CTxWorldObject* object, CTxWorldObject* cause, EToppleState oldState,
+                                      EToppleState newState);
     // The listed group (template group) with that id, never made; null when there is none.
     virtual CTxWorldObjectGroup* GetGroupByID(long id);
     virtual CTxWorldObjectGroup* GetTemplateGroupByID(long id);
@@ -428,7 +436,145 @@ public:
     // y = 0, else centre itself.
     VTriple FindIdealCheckpointCenter(const VTriple& eye, const VTriple& centre);
 
+    // The script class "CTxBasicDominoSet": the world object's methods for now; a level is always
+    // handed to scripts as this class (TxLevelSimulation.cpp).
+    static const char luaclassName[];
+    static const CZelLuaBinder<CTxBasicDominoSet>::LuaRegType luamethods[];
+    explicit CTxBasicDominoSet(lua_State* L);
+    static void EnsureLuaClass(lua_State* L);
+    // Pushes the level as its script class (nil for null).
+    static void PushLua(lua_State* L, CTxBasicDominoSet* level);
+
+    // --- drawing, bounds and diagnostics (TxLevelDrawing.cpp) ---
+    using CTxWorldObject::Render;
+    // What the level draws itself, by kind bits, when it is visible: 2 its world model, 1 the
+    // dominoes, 8 the particle emitters, then 0x100000, 0x200000, 0x2000 and 0x80 the cord maps.
+    virtual void Render(int flags);
+    virtual void Render(T_ZELArray<CTxWorldObject*>& objects);
+    virtual void Render(T_ZELMap<CZelString, CTxWorldObject*>& objects);
+    // White boxes around the selected objects of the mask (a grouped one only when its group is not
+    // selected or skipGrouped is 0); 0x400 and 0x800 add the selected groups and template groups.
+    virtual void DrawObjectSelections(int skipGrouped, int flags);
+    // Every plain world object's faces.
+    void DrawAllFaces() override;
+    // The world model's bounds (the origin without one) widened to the domino model's.
+    void CalculateBounds() override;
+    void CalculateBoundsForAllObjects();
+    // Every group and template group centred exactly on the origin recalculates its bounds.
+    void EnsureGroupBounds();
+    // The level's own checksum, every object's in walk order, then the domino and world models'.
+    void GetChecksum(ZELDWORD& running) override;
+    // "Index %d: ID = %d" for every domino, to the consoles and, or, the trace.
+    virtual void ReportDominoIDs(int toLog, int toTrace);
+
+    // --- the simulation run (TxLevelSimulation.cpp, TxLevelSounds.cpp) ---
+    // A run: RememberPreSimulationState, the physics module's Begin, OnSimulationBegin; each frame
+    // Action; then OnSimulationEnd, the module's End and, to put the world back,
+    // RecallPreSimulationState. Objects of kind mask 0x251238F take part in all four; groups too.
+    void RememberPreSimulationState() override;
+    // Binds the level's script events, clears the run's counters and lists, recalculates the
+    // bounds, tells the items, raises "OnSimulationBegin", begins the groups, then the objects,
+    // then recalculates laser and circuit paths.
+    void OnSimulationBegin() override;
+    // One frame: undoes a rollback, advances physics by dt times the speed multiplier, raises
+    // "OnAction", steps groups and objects (mask 0x200038F) with the scaled time and parrots with
+    // dt, runs the pending path recalculations once, updates the sounds, fires the due timers
+    // (strictly before the elapsed time, in order) and the lose timer. 0.
+    int Action(float dt) override;
+    // Ends groups and objects and clears the timers, lose time, lists and rollback; the at-rest
+    // count and the fall times stay.
+    void OnSimulationEnd() override;
+    // Removes what the run added (each added group released once) and restores what it changed.
+    void RecallPreSimulationState() override;
+    // Ends the game on the play screen (0 lost, 1 won): only while "MainPlay" or "ToppleView" is
+    // the active screen; a win sets off the "WinFirework1" and "WinFirework2" objects.
+    virtual void EndGame(long result);
+    // Shows every object as it was at time (0 to the elapsed time): the smallest time an object
+    // shows, or time when none has one; -1 (nothing changed) outside that range.
+    float RollbackTo(float time) override;
+    void UndoRollback() override;
+    int IsRollbackActive() const { return m_bRollbackActive; }
+    // The rollback time while rolled back, else the elapsed time.
+    virtual float GetTickCount() const;
+    // The physics module's simulated time; nothing without one.
+    virtual void SetElapsedTime(float seconds);
+    // A level script timer: fires with its id once the elapsed time has passed fireTime.
+    void AddTimer(std::int32_t id, float fireTime);
+    ZELDWORD GetTimerCount() const { return m_LevelTimerIds.GetSize(); }
+    float GetLoseTime() const { return m_fLoseTime; }
+    // Seconds between the last domino stopping and the loss ("LoseGameTimer", 5 when missing), and
+    // whether the play screen may save automatically ("AllowAutoSaves", on when missing).
+    float GetLoseGameTimerPeriod();
+    int GetAllowAutoSaves();
+
+    void AddDominoInMotion(CTxDomino* domino);
+    void RemoveDominoInMotion(CTxDomino* domino);
+    long GetDominoInMotionCount() const { return static_cast<long>(m_DominoesInMotion.GetSize()); }
+    ZELDWORD GetDominoAtRestCount() const { return m_nDominoesAtRest; }
+    void SetDominoAtRestCount(ZELDWORD count) { m_nDominoesAtRest = count; }
+    int HasFirstDominoFallen() const { return m_DominoesInMotion.GetSize() != 0 || m_nDominoesAtRest != 0; }
+    float GetFirstDominoFallTime() const { return m_fFirstFallTime; }
+    float GetMostRecentDominoFallTime() const { return m_fRecentFallTime; }
+    ZELDWORD GetVisibleDominoCount() const;
+    T_ZELArray<CTxDomino*>& GetDominoesInMotion() { return m_DominoesInMotion; }
+    T_ZELArray<CTxWorldObject*>& GetObjectsInMotion() { return m_ObjectsInMotion; }
+    T_ZELArray<float>& GetObjectTimesInMotion() { return m_ObjectTimesInMotion; }
+    CTxDomino* GetPushedDomino() const { return m_pPushedDomino; }
+    void SetPushedDomino(CTxDomino* domino) { m_pPushedDomino = domino; }
+    const T_ZELArray<CTxWorldObject*>& GetActiveWindObjects() const { return m_ActiveWindObjects; }
+    T_ZELArray<CTxWorldObject*>& GetObjectsAddedDuringSimulation() { return m_AddedDuringSim; }
+    T_ZELArray<CTxWorldObject*>& GetObjectsRemovedDuringSimulation() { return m_RemovedDuringSim; }
+
+    // Script events of the level that others raise: a parrot's finished flight (only during a
+    // run) and the start of the level's music ("OnBeginMusic" may name the clip; otherwise the
+    // default playlist plays).
+    void OnParrotFlightComplete(CTxWorldObject* parrot);
+    void OnParrotModelLoadComplete(CTxWorldObject* parrot);
+    int IsParrotModelLoadComplete() const { return m_bParrotModelLoaded; }
+    void BeginMusic();
+
+    // One looped source per motion-sound name at the speed-weighted centre of the objects that
+    // struck something in the last 0.1 s (TxLevelSounds.cpp); nothing without a sound manager.
+    virtual void UpdateMotionSounds();
+    // The pulley sounds; none on the container.
+    virtual void UpdatePulleySounds() {}
+    // Hands the motion sources back to the sound manager; the next update makes them anew.
+    void ReleaseMotionSources();
+    ZELDWORD GetMotionSourceCount() const { return m_MotionSources.GetSize(); }
+    CZelASource* GetMotionSource(ZELDWORD index) const
+    {
+        return index < m_MotionSources.GetSize() ? m_MotionSources[index] : nullptr;
+    }
+
 protected:
+    // The level's script events, in the order they are bound.
+    enum ELevelEvent : int
+    {
+        LEVEL_EVENT_SIMULATION_BEGIN,
+        LEVEL_EVENT_TIMER,
+        LEVEL_EVENT_TOPPLE_STATE_CHANGED,
+        LEVEL_EVENT_DOMINOES_AT_REST,
+        LEVEL_EVENT_WORLD_OBJECT_ADDED,
+        LEVEL_EVENT_ACTION,
+        LEVEL_EVENT_PARROT_FLIGHT_COMPLETE,
+        LEVEL_EVENT_BEGIN_MUSIC,
+        LEVEL_EVENT_PRE_CHASE_TEST,
+        LEVEL_EVENT_CAN_USER_MOVE_GROUP,
+        LEVEL_EVENT_COUNT
+    };
+    void BindLevelEvents();
+    int IsLevelEventBound(ELevelEvent event) const { return m_LevelEventBound[event]; }
+    // Raises a bound event: the level, then what push adds (it returns how many); with a result,
+    // read is handed the state and the result's index after a successful call.
+    template <class Push, class Read> void CallLevelEvent(ELevelEvent event, Push push, int results, Read read);
+    // The veto of "OnDominoesAtRest": its number result truncated toward zero; 0 for none.
+    long RaiseDominoesAtRest();
+    int IsOnPlayScreen() const;
+    // The run's lists let go of an object leaving the level (a destroyed one also leaves the
+    // objects added during the run).
+    void ForgetRunObject(CTxWorldObject* object, int destroy);
+    // Empties the run's lists and hands the motion sources back (on Unload).
+    void ForgetRunState();
     int FindClosestObjectInArray(const T_ZELArray<CTxWorldObject*>& objects, const VTriple& origin,
                                  const VTriple& direction, CTxWorldObject*& out, ZelFindPolyResult& result);
     int FindClosestObjectInMap(T_ZELMap<CZelString, CTxWorldObject*>& objects, const VTriple& origin,
@@ -500,4 +646,28 @@ private:
     ZELDWORD m_nDominoesInModel = 0;
     int m_bCanRepartitionDominoModel = 0;
     std::vector<CTxDomino*> m_LoadDominoes;
+
+    // The run (TxLevelSimulation.cpp, TxLevelSounds.cpp).
+    int m_bRollbackActive = 0;
+    float m_fRollbackTime = 0.0f;
+    int m_LevelEventBound[LEVEL_EVENT_COUNT] = {};
+    CZelString m_LevelEventNames[LEVEL_EVENT_COUNT];
+    T_ZELArray<CTxDomino*> m_DominoesInMotion;
+    T_ZELArray<CTxWorldObject*> m_ObjectsInMotion;
+    T_ZELArray<float> m_ObjectTimesInMotion;
+    ZELDWORD m_nDominoesAtRest = 0;
+    float m_fFirstFallTime = 0.0f;
+    float m_fRecentFallTime = 0.0f;
+    float m_fLoseTime = 0.0f;
+    CTxDomino* m_pPushedDomino = nullptr;
+    T_ZELArray<std::int32_t> m_LevelTimerIds;
+    T_ZELArray<float> m_LevelTimerTimes;
+    T_ZELArray<CTxWorldObject*> m_MotionSoundObjects;
+    T_ZELArray<CZelASource*> m_MotionSources; // the sound manager's, kept for the level
+    T_ZELArray<CTxWorldObject*> m_ActiveWindObjects;
+    T_ZELArray<CTxWorldObject*> m_AddedDuringSim;
+    T_ZELArray<CTxWorldObject*> m_RemovedDuringSim;
+    int m_bLaserPathsPending = 0;
+    int m_bCircuitPathsPending = 0;
+    int m_bParrotModelLoaded = 0;
 };

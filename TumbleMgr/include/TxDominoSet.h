@@ -47,6 +47,22 @@ public:
     // the level gives each back (TumbleMgr_LinkedFileRelease) when it is destroyed.
     void AddLinkedFileReference(const char* path) { m_LinkedReferences.emplace_back(path); }
 
+    // --- a run of the level (TxDominoSetRun.cpp) ---
+    // Builds the level state from the scripted objects and groups, takes the speed from
+    // "DefaultSpeedMultiplier", begins the physics module, remembers the world and begins the
+    // run: 0, or -1 (nothing done) while a run goes on.
+    int BeginSimulation();
+    // Stops the music and sounds, ends the run and the physics module, puts the world back when
+    // restore is set and frees the level state: 0, or -1 (nothing done) when no run goes on.
+    int EndSimulation(int restore);
+    // A domino starting to fall from standing also sounds its tap.
+    void OnToppleStateChanged(CTxWorldObject* object, CTxWorldObject* cause, EToppleState oldState,
+                              EToppleState newState) override;
+    // An object taken out during a run without being released stops moving and is kept in the
+    // objects removed during the run.
+    std::uint32_t RemoveWorldObject(CTxWorldObject* object, int destroy, int hide) override;
+    void Unload() override;
+
 private:
     CTxPBody* m_pDominoWorld = nullptr; // the physics module's, given back at the end
     void* m_pEditorModule = nullptr;    // not owned
@@ -56,4 +72,5 @@ private:
     CZelString m_strFilePath;
     std::vector<CZelString> m_LinkedFiles;
     std::vector<CZelString> m_LinkedReferences;
+    CZelASource* m_pToppleSource = nullptr; // the sound manager's, handed back on Unload
 };

@@ -426,6 +426,8 @@ public:
     virtual void GetSupportedLuaFunctions(T_ZELArray<CZelString*>& out);
     // Keeps the object alive until the running script call returns (takes over one reference).
     void ReleaseAfterScript(CTxObject* object);
+    // Releases what ReleaseAfterScript kept, first to last (a release may add more).
+    void ReleaseScriptTemporaries();
 
     // The Lua class of world objects ("CTxWorldObject") and its methods.
     static const char luaclassName[];

@@ -11,6 +11,7 @@
 #include "TxTypes.h"
 #include "zelArray.h"
 #include "zelGUID.h"
+#include "zelLuaBinder.h"
 #include "zelMap.h"
 #include "zelMathTypes.h"
 #include "zelString.h"
@@ -25,6 +26,7 @@ class CTxProperty;
 class CTxStream;
 class CTxVariant;
 class CTxWorldObject;
+struct lua_State;
 
 // The replay record of a group in a saved game: named after the group, its stamps (68-byte time
 // and matrix entries, the last one the present) and, when a property changed in the run, the
@@ -181,6 +183,81 @@ public:
     // added and the group is placed at the last one; a trailing part of a stamp is ignored.
     void LoadReplayData(CTxStream* stream, ZELDWORD end);
 
+    // --- script events and the script class (TxWorldObjectGroupEvents.cpp) ---
+    // The group's handlers in the level state ("DominoSet"): the group's procedure prefix and the
+    // event name, in this order.
+    enum ETxGroupLuaEvent : int
+    {
+        GROUP_EVENT_SIMULATION_BEGIN,
+        GROUP_EVENT_ACTION,
+        GROUP_EVENT_CMD_BTN_DOWN,
+        GROUP_EVENT_CMD_BTN_UP,
+        GROUP_EVENT_TIMER,
+        GROUP_EVENT_PROPERTY_CHANGED,
+        GROUP_EVENT_CONNECTED_TO_POWERED_CIRCUIT,
+        GROUP_EVENT_DISCONNECTED_FROM_POWERED_CIRCUIT,
+        GROUP_EVENT_COUNT
+    };
+    void PrepareLuaEvents();
+    int IsLuaEventPrepared(ETxGroupLuaEvent event) const { return (m_nPreparedEvents >> event) & 1u; }
+    // Clears the changed flag, takes the level's time as the start and raises "OnSimulationBegin".
+    void OnSimulationBegin();
+    // Drops the timers and clears the action-loop flag.
+    void OnSimulationEnd();
+    // "OnAction" (dt) while the action loop is on, then every timer due strictly before the
+    // level's elapsed time, in order, with its lateness; a fired timer goes, handled or not.
+    void Action(float dt);
+    // A timer due delay seconds from the level's elapsed time; 0 (nothing set) for a negative or
+    // undefined delay.
+    int SetTimer(std::int32_t id, float delay);
+    ZELDWORD GetTimerCount() const { return m_TimerIds.GetSize(); }
+    // Raised only while the owning level simulates.
+    void OnPropertyChanged(const char* name, const CTxVariant& value);
+    void OnConnectedToPoweredCircuit();
+    void OnDisconnectedFromPoweredCircuit();
+    // A press on a member (hit point given, platform 0): a group "OnCmdBtnDown" handler replaces
+    // the default press, which starts the play screen's move (command 0) or spin (1) of the
+    // group, never for a domino.
+    void OnCmdBtnDown(int platform, int command, const VDouble& position, const VTriple* hit, CTxWorldObject* member);
+    void DoCmdBtnDown(int platform, int command, const VDouble& position, const VTriple* hit, CTxWorldObject* member);
+    int OnCmdBtnUp(int platform, int command, const VDouble& position, const VTriple* hit, CTxWorldObject* member);
+    // The catalogue of the level editor's script dialog; new texts the caller owns are appended.
+    void GetSupportedLuaEvents(T_ZELArray<CZelString*>& out);
+    CZelString GetLuaEventPrototype(const char* name);
+    void GetSupportedLuaFunctions(T_ZELArray<CZelString*>& out);
+
+    // The script class "CTxWorldObjectGroup"; a group made by a script is Lua's reference.
+    static const char luaclassName[];
+    static const CZelLuaBinder<CTxWorldObjectGroup>::LuaRegType luamethods[];
+    static constexpr bool luaReleaseOnCollect = true;
+    explicit CTxWorldObjectGroup(lua_State* L);
+    int LuaLog(lua_State* L);
+    int LuaGetName(lua_State* L);
+    int LuaGetGroupObjectCount(lua_State* L);
+    int LuaGetGroupObject(lua_State* L);
+    int LuaContainsObject(lua_State* L);
+    int LuaGetExecuteActionLoopFlag(lua_State* L);
+    int LuaSetExecuteActionLoopFlag(lua_State* L);
+    int LuaTransform(lua_State* L);
+    int LuaTransformAboutObject(lua_State* L);
+    int LuaGetMatrix(lua_State* L);
+    int LuaSetMatrix(lua_State* L);
+    int LuaGetCenter(lua_State* L);
+    int LuaGetBounds(lua_State* L);
+    int LuaGetProperty(lua_State* L);
+    int LuaSetProperty(lua_State* L);
+    int LuaGetDominoSet(lua_State* L);
+    int LuaSetViewOnly(lua_State* L);
+    int LuaGetGroupObjectByProperty(lua_State* L);
+    int LuaDefCmdBtnDown(lua_State* L);
+    int LuaFreeze(lua_State* L);
+    int LuaSetTimer(lua_State* L);
+    int LuaPlaySound(lua_State* L);
+    int LuaIsAnyObjectInPoweredCircuit(lua_State* L);
+    int LuaSetVelocity(lua_State* L);
+    int LuaUnfreeze(lua_State* L);
+    int LuaApplyImpulse(lua_State* L);
+
     // Related objects pulled into the group; the walks visit members added on the way. Dominoes
     // are those of the level resting on a plain world object member (hint exactly 2); joints
     // are every member's.
@@ -191,6 +268,13 @@ private:
     // Frees the scripts, the track and the pre-simulation records (the destructor's part of
     // this block).
     void ReleaseGroupState();
+    template <class Push> void CallLuaEvent(ETxGroupLuaEvent event, Push push);
+    // Each member's script method of that name, with the arguments of this call.
+    int ForEachMember(lua_State* L, int (CTxWorldObject::*method)(lua_State*));
+    CZelString m_LuaEventNames[GROUP_EVENT_COUNT];
+    std::uint32_t m_nPreparedEvents = 0;
+    T_ZELArray<std::int32_t> m_TimerIds;
+    T_ZELArray<float> m_TimerDue;
     void RecordBeforeChange(const char* name);
 
     CTxPBody* m_pBody = nullptr;                           // not owned

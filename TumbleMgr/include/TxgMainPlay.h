@@ -21,6 +21,8 @@ public:
     virtual void DismissObjectUIAnimations(CTxWorldObject* object) = 0;
     // The heads-up display (the interface's own type).
     virtual void* GetUI() = 0;
+    // Hides the heads-up display's tool-tip window (the first domino has fallen).
+    virtual void HideToolTip() {}
     // 1 while the test-mode stress test runs, 0 for the manual test.
     virtual int IsStressTest() = 0;
     // result 0 lost, 1 won: retires the screen to "LoseGame" or "WinGame" (in test mode a win is

@@ -15,6 +15,9 @@ void CTxBasicDominoSet::AddWorldObject(CTxWorldObject* object, int)
     object->AddRef();
     if (object->GetWorld() != this)
         object->SetWorld(this);
+    // What a run adds, RecallPreSimulationState takes away again.
+    if (IsSimulationRunning())
+        m_AddedDuringSim.Add(object);
     if (object->GetHint() == TX_HINT_DOMINO)
     {
         m_Dominoes.Add(object);
@@ -183,6 +186,7 @@ void CTxBasicDominoSet::Unload()
 {
     m_bUnloading = 1;
     ClearStatusLists(); // they hold plain pointers to the objects released below
+    ForgetRunState();
     SetPreviewThumbnail(nullptr);
     UnloadCordsAndTriggers();
     for (ZELDWORD i = 0; i < m_Dominoes.GetSize(); ++i)

@@ -60,16 +60,6 @@ void ClearEmptyGroups(T_ZELArray<CTxWorldObjectGroup*>& groups)
     }
 }
 
-void EnsureGroupBounds(T_ZELArray<CTxWorldObjectGroup*>& groups)
-{
-    for (ZELDWORD i = 0; i < groups.GetSize(); ++i)
-    {
-        const VTriple centre = groups[i]->GetCenter();
-        if (centre.x == 0.0f && centre.y == 0.0f && centre.z == 0.0f)
-            groups[i]->CalculateBounds();
-    }
-}
-
 struct RootHeader
 {
     ZELDWORD size = 0;
@@ -326,8 +316,7 @@ int TxLoadDominoSet(CTxBasicDominoSet* set, int kind, CTxStream* stream, void* t
              [&] { set->EnsureAllModelObjects(TX_BODY_SCENIC, 0, 1); });
     RunStage("Domino set clearing empty groups failed for %s", path, [&] { ClearEmptyGroups(*set->GetGroupList()); });
     set->EnsureMandatoryProperties();
-    EnsureGroupBounds(*set->GetGroupList());
-    EnsureGroupBounds(*set->GetTemplateGroupList());
+    set->EnsureGroupBounds();
     if ((flags & TX_LOAD_SCENIC_RAY_DETECTION) != 0)
         RunStage("Domino set ray detection update failed for %s", path, [&] { TxUpdateScenicRayDetection(set); });
     RunStage("Domino set model repartitioning failed for %s", path,

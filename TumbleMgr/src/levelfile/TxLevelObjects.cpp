@@ -77,6 +77,7 @@ std::uint32_t CTxBasicDominoSet::RemoveWorldObject(CTxWorldObject* object, int d
     m_Invisible.EnsureNotExists(object);
     m_NonAllowStacking.EnsureNotExists(object);
     RemoveObjectInMotion(object);
+    ForgetRunObject(object, destroy);
     if (m_pCameraFocus != nullptr && static_cast<CTxWorldObject*>(m_pCameraFocus) == object)
         m_pCameraFocus = nullptr;
 

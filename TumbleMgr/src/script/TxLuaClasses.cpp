@@ -4,20 +4,22 @@
 // on them ("TxoGameCmdPayload" lacks the leading C).
 #include "TxLuaClasses.h"
 
+#include "TxBasicDominoSet.h"
 #include "TxDomino.h"
 #include "TxWorldObject.h"
+#include "TxWorldObjectGroup.h"
 #include "zelLuaBinder.h"
 
 namespace
 {
 
 const TxLuaClassRow kRows[] = {
-    {"CTxBasicDominoSet", nullptr},
+    {"CTxBasicDominoSet", &CTxBasicDominoSet::EnsureLuaClass},
     {"CDominoSet", nullptr},
     {"CTxWorldObject", &CZelLuaBinder<CTxWorldObject>::Register},
     // The world object's rows, then FallForward and FallForwardTowardDomino.
     {"CTxDomino", &CTxDomino::EnsureLuaClass},
-    {"CTxWorldObjectGroup", nullptr},
+    {"CTxWorldObjectGroup", &CZelLuaBinder<CTxWorldObjectGroup>::Register},
     {"CTxoHelpBubble", nullptr},
     {"TxoGameCmdPayload", nullptr},
     {"CTxoToyBox", nullptr},

@@ -8,6 +8,7 @@
 
 #include "TumbleMgr.h"
 #include "TxLuaClasses.h"
+#include "TxWorldObjectGroup.h"
 #include "zelLua.h"
 #include "zelScriptingEngine.h"
 
@@ -88,14 +89,18 @@ int TxLuaCall(lua_State* L, int nargs, int nresults)
     return result;
 }
 
-std::int32_t TxGroupLuaScriptCount(CTxWorldObjectGroup*)
+std::int32_t TxGroupLuaScriptCount(CTxWorldObjectGroup* group)
 {
-    return 0;
+    return group != nullptr ? group->GetLuaScriptCount() : 0;
 }
 
-CTxLuaScript* TxGroupLuaScript(CTxWorldObjectGroup*, std::int32_t)
+CTxLuaScript* TxGroupLuaScript(CTxWorldObjectGroup* group, std::int32_t index)
 {
-    return nullptr;
+    return group != nullptr ? group->GetLuaScript(index) : nullptr;
 }
 
-void TxGroupPrepareLuaEvents(CTxWorldObjectGroup*) {}
+void TxGroupPrepareLuaEvents(CTxWorldObjectGroup* group)
+{
+    if (group != nullptr)
+        group->PrepareLuaEvents();
+}

@@ -30,9 +30,8 @@ int TxLuaParse(const char* name, const char* text);
 // left in place of the results.
 int TxLuaCall(lua_State* L, int nargs, int nresults);
 
-// A group's Lua scripts as the level state's build reads them. Groups carry no Lua scripts yet:
-// the count is 0 and preparing finds nothing. These forward to the group's own members
-// (GetLuaScriptCount, GetLuaScript, PrepareLuaEvents) once it has them.
+// A group's Lua scripts as the level state's build reads them: the group's own members
+// (GetLuaScriptCount, GetLuaScript, PrepareLuaEvents); nothing for null.
 std::int32_t TxGroupLuaScriptCount(CTxWorldObjectGroup* group);
 CTxLuaScript* TxGroupLuaScript(CTxWorldObjectGroup* group, std::int32_t index);
 void TxGroupPrepareLuaEvents(CTxWorldObjectGroup* group);

@@ -69,6 +69,14 @@ void CTxWorldObject::ReleaseAfterScript(CTxObject* object)
         m_ReleaseAfterScript.Add(object);
 }
 
+void CTxWorldObject::ReleaseScriptTemporaries()
+{
+    // The objects kept alive for the call go now, first to last; a release may add more.
+    for (ZELDWORD i = 0; i < m_ReleaseAfterScript.GetSize(); ++i)
+        m_ReleaseAfterScript[i]->Release();
+    m_ReleaseAfterScript.Clear();
+}
+
 template <class Push> int CTxWorldObject::CallLuaEvent(ETxLuaEvent event, Push pushArgs, bool wantResult)
 {
     if (!IsLuaEventPrepared(event))
@@ -83,10 +91,7 @@ template <class Push> int CTxWorldObject::CallLuaEvent(ETxLuaEvent event, Push p
     int refused = 0;
     if (TxLuaCall(L, nargs, wantResult ? 1 : 0) == 0 && wantResult)
         refused = RefusesContact(L, -1) ? 1 : 0;
-    // The objects kept alive for the call go now, first to last; a release may add more.
-    for (ZELDWORD i = 0; i < m_ReleaseAfterScript.GetSize(); ++i)
-        m_ReleaseAfterScript[i]->Release();
-    m_ReleaseAfterScript.Clear();
+    ReleaseScriptTemporaries();
     lua_settop(L, top);
     return refused;
 }

@@ -5,6 +5,7 @@
 
 #include "TxMatrix.h"
 #include "TxWorldObject.h"
+#include "zelLua.h"
 
 CTxWorldObjectGroup::CTxWorldObjectGroup(long id, const char* name) : CTxGroup(id, name)
 {
@@ -16,6 +17,7 @@ CTxWorldObjectGroup::CTxWorldObjectGroup(long id, const char* name) : CTxGroup(i
 
 CTxWorldObjectGroup::~CTxWorldObjectGroup()
 {
+    ZelLuaDetachObject(this);
     ReleaseGroupState();
     // The elements outlive the group only as ungrouped objects.
     for (ZELDWORD i = 0; i < GetSize(); ++i)

@@ -109,8 +109,7 @@ int CTxWorldObject::LuaGetName(lua_State* L)
 
 int CTxWorldObject::LuaGetDominoSet(lua_State* L)
 {
-    // The level goes as a world object until its own class is bound.
-    CZelLuaBinder<CTxWorldObject>::push(L, m_pSet, false);
+    CTxBasicDominoSet::PushLua(L, m_pSet);
     return 1;
 }
 

@@ -17,6 +17,7 @@ public:
         calls.push_back("GetUI");
         return nullptr;
     }
+    void HideToolTip() override { calls.push_back("HideToolTip"); }
     int IsStressTest() override
     {
         calls.push_back("IsStressTest");

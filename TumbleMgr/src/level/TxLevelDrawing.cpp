@@ -1,0 +1,189 @@
+// What the level draws itself (its world model, the shared domino model, particle emitters and the
+// cord objects), the editor's selection boxes, its bounds, and its diagnostics: the checksum of
+// the whole level and the report of domino ids.
+#include "TumbleMgr.h"
+#include "TxBasicDominoSet.h"
+#include "TxVideoModule.h"
+#include "TxWorldObjectGroup.h"
+#include "TxWorldObjectIterator.h"
+#include "zelConsole.h"
+#include "zelVModel.h"
+
+namespace
+{
+
+constexpr std::uint32_t kSelectedGroups = 0x400u;
+constexpr std::uint32_t kSelectedTemplateGroups = 0x800u;
+
+void GrowTo(VTriple& minimum, VTriple& maximum, const VTriple& otherMin, const VTriple& otherMax)
+{
+    minimum = VTriple{otherMin.x < minimum.x ? otherMin.x : minimum.x, otherMin.y < minimum.y ? otherMin.y : minimum.y,
+                      otherMin.z < minimum.z ? otherMin.z : minimum.z};
+    maximum = VTriple{otherMax.x > maximum.x ? otherMax.x : maximum.x, otherMax.y > maximum.y ? otherMax.y : maximum.y,
+                      otherMax.z > maximum.z ? otherMax.z : maximum.z};
+}
+
+void RecalculateOriginGroups(T_ZELArray<CTxWorldObjectGroup*>* groups)
+{
+    if (groups == nullptr)
+        return;
+    for (ZELDWORD i = 0; i < groups->GetSize(); ++i)
+    {
+        const VTriple centre = (*groups)[i]->GetCenter();
+        if (centre.x == 0.0f && centre.y == 0.0f && centre.z == 0.0f)
+            (*groups)[i]->CalculateBounds();
+    }
+}
+
+void DrawSelectedGroups(T_ZELArray<CTxWorldObjectGroup*>* groups)
+{
+    if (groups == nullptr)
+        return;
+    for (ZELDWORD i = 0; i < groups->GetSize(); ++i)
+        if ((*groups)[i]->IsSelected())
+            (*groups)[i]->DrawBounds();
+}
+
+} // namespace
+
+void CTxBasicDominoSet::Render(int flags)
+{
+    if (!GetVisible())
+        return;
+    const std::uint32_t kinds = static_cast<std::uint32_t>(flags);
+    if ((kinds & TX_HINT_WORLD_OBJECT) != 0 && GetModel() != nullptr && GetVideoModule() != nullptr)
+        GetVideoModule()->gfxRenderModel(GetModel());
+    if ((kinds & TX_HINT_DOMINO) != 0)
+        RenderDominoes();
+    if ((kinds & 0x8u) != 0)
+        Render(m_Emitters);
+    if ((kinds & 0x100000u) != 0)
+        Render(m_PulleyCtrlPoints);
+    if ((kinds & 0x200000u) != 0)
+        Render(m_PulleyRopeSegments);
+    if ((kinds & 0x2000u) != 0)
+        Render(m_WireCtrlPoints);
+    if ((kinds & 0x80u) != 0)
+        Render(m_WireSegments);
+}
+
+void CTxBasicDominoSet::Render(T_ZELArray<CTxWorldObject*>& objects)
+{
+    for (ZELDWORD i = 0; i < objects.GetSize(); ++i)
+        if (objects[i] != nullptr)
+            objects[i]->Render();
+}
+
+void CTxBasicDominoSet::Render(T_ZELMap<CZelString, CTxWorldObject*>& objects)
+{
+    CTxWorldObjectIterator iterator;
+    iterator.AddMap(&objects);
+    for (CTxWorldObject* object = iterator.GetFirstWorldObject(); object != nullptr;
+         object = iterator.GetNextWorldObject())
+        object->Render();
+}
+
+void CTxBasicDominoSet::DrawObjectSelections(int skipGrouped, int flags)
+{
+    CTxVideoModule* video = GetVideoModule();
+    if (video == nullptr)
+        return;
+    const std::uint32_t bits = static_cast<std::uint32_t>(flags);
+    video->gfxPushState();
+    video->gfxMaterial(nullptr);
+    video->gfxMaterialColor(TXMATCLR_AMBIENT, 1, 1, 1, 1);
+    video->gfxMaterialColor(TXMATCLR_DIFFUSE, 0, 0, 0, 0);
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = GetFirstObject(bits & ~(kSelectedGroups | kSelectedTemplateGroups), iterator);
+         object != nullptr; object = GetNextObject(iterator))
+    {
+        if (!object->IsSelected())
+            continue;
+        CTxWorldObjectGroup* group = object->GetGroup();
+        if (group == nullptr || !group->IsSelected() || skipGrouped == 0)
+            object->DrawBounds(1, 1, 1);
+    }
+    if ((bits & kSelectedGroups) != 0)
+        DrawSelectedGroups(GetGroupList());
+    if ((bits & kSelectedTemplateGroups) != 0)
+        DrawSelectedGroups(GetTemplateGroupList());
+    video->gfxPopState();
+}
+
+void CTxBasicDominoSet::DrawAllFaces()
+{
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = GetFirstObject(TX_HINT_WORLD_OBJECT, iterator); object != nullptr;
+         object = GetNextObject(iterator))
+        if (object->GetHint() == TX_HINT_WORLD_OBJECT)
+            object->DrawAllFaces();
+}
+
+void CTxBasicDominoSet::CalculateBounds()
+{
+    VTriple minimum{0, 0, 0};
+    VTriple maximum{0, 0, 0};
+    CTxVideoModule* video = GetVideoModule();
+    if (video != nullptr && GetModel() != nullptr)
+    {
+        VTriple modelMin{};
+        VTriple modelMax{};
+        if (video->gfxGetModelBounds(GetModel(), nullptr, modelMin, modelMax) != 0)
+        {
+            minimum = modelMin;
+            maximum = modelMax;
+        }
+    }
+    if (video != nullptr && m_pDominoModel != nullptr)
+    {
+        VTriple dominoMin{};
+        VTriple dominoMax{};
+        if (video->gfxGetModelBounds(m_pDominoModel, nullptr, dominoMin, dominoMax) != 0)
+            GrowTo(minimum, maximum, dominoMin, dominoMax);
+    }
+    SetBounds(minimum, maximum);
+}
+
+void CTxBasicDominoSet::CalculateBoundsForAllObjects()
+{
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = GetFirstObject(0xFFFFFFFFu, iterator); object != nullptr;
+         object = GetNextObject(iterator))
+        object->CalculateBounds();
+    CalculateBounds();
+}
+
+void CTxBasicDominoSet::EnsureGroupBounds()
+{
+    RecalculateOriginGroups(GetGroupList());
+    RecalculateOriginGroups(GetTemplateGroupList());
+}
+
+void CTxBasicDominoSet::GetChecksum(ZELDWORD& running)
+{
+    CTxWorldObject::GetChecksum(running);
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = GetFirstObject(0xFFFFFFFFu, iterator); object != nullptr;
+         object = GetNextObject(iterator))
+        object->GetChecksum(running);
+    if (m_pDominoModel != nullptr)
+        m_pDominoModel->GetChecksum(running);
+    if (GetModel() != nullptr)
+        GetModel()->GetChecksum(running);
+}
+
+void CTxBasicDominoSet::ReportDominoIDs(int toLog, int toTrace)
+{
+    for (ZELDWORD i = 0; i < m_Dominoes.GetSize(); ++i)
+    {
+        const int id = static_cast<int>(m_Dominoes[i]->GetID());
+        if (toLog)
+            LogToConsoles(TX_MSG_INFO, "Index %d: ID = %d\n", static_cast<int>(i), id);
+        if (toTrace)
+            zelTrace("Index %d: ID = %d\n", static_cast<int>(i), id);
+    }
+    if (toLog)
+        LogToConsoles(TX_MSG_INFO, "%s", "\n");
+    if (toTrace)
+        zelTrace("\n");
+}
