@@ -30,14 +30,14 @@ struct ZelFindPolyResult;
 
 // The camera record and its children (value types: 3 for the integers, 4 for the floats).
 constexpr ZELDWORD TX_CHUNK_CAMERA = 0x80000205u;
-constexpr ZELDWORD TX_CHUNK_CAMERA_TYPE = 0x80000206u;        // 4 bytes
-constexpr ZELDWORD TX_CHUNK_CAMERA_CENTER = 0x80000207u;      // 12 bytes
-constexpr ZELDWORD TX_CHUNK_CAMERA_DIRECTION = 0x80000209u;   // 12 bytes
-constexpr ZELDWORD TX_CHUNK_CAMERA_FOV = 0x8000020Au;         // 4 bytes
+constexpr ZELDWORD TX_CHUNK_CAMERA_TYPE = 0x80000206u;         // 4 bytes
+constexpr ZELDWORD TX_CHUNK_CAMERA_CENTER = 0x80000207u;       // 12 bytes
+constexpr ZELDWORD TX_CHUNK_CAMERA_DIRECTION = 0x80000209u;    // 12 bytes
+constexpr ZELDWORD TX_CHUNK_CAMERA_FOV = 0x8000020Au;          // 4 bytes
 constexpr ZELDWORD TX_CHUNK_CAMERA_SOLIDS_STYLE = 0x8000020Fu; // 4 bytes
-constexpr ZELDWORD TX_CHUNK_CAMERA_ZOOM = 0x80000210u;        // 64 bytes
-constexpr ZELDWORD TX_CHUNK_CAMERA_UP = 0x80000212u;          // 12 bytes
-constexpr ZELDWORD TX_CHUNK_CAMERA_ATTITUDE = 0x80000213u;    // 12 bytes
+constexpr ZELDWORD TX_CHUNK_CAMERA_ZOOM = 0x80000210u;         // 64 bytes
+constexpr ZELDWORD TX_CHUNK_CAMERA_UP = 0x80000212u;           // 12 bytes
+constexpr ZELDWORD TX_CHUNK_CAMERA_ATTITUDE = 0x80000213u;     // 12 bytes
 
 // The model resource of the overhead navigation buttons and the bitmap of the slider frame.
 constexpr std::uint32_t TX_RESOURCE_OVERHEAD_MODEL = 188;
@@ -200,8 +200,7 @@ public:
                                       VTriple& hit);
     // The pick ray on the ground plane y = 0; 1 on a hit.
     int GetWorldVertex(const VDouble& position, VTriple& out);
-    int FindClosestPolygon(CZelVModel* model, const VDouble& position, const float* matrix,
-                           ZelFindPolyResult& result);
+    int FindClosestPolygon(CZelVModel* model, const VDouble& position, const float* matrix, ZelFindPolyResult& result);
     int FindClosestObject(CTxBasicDominoSet* set, const VDouble& position, CTxWorldObject*& out,
                           ZelFindPolyResult& result, unsigned long hintMask, unsigned long dominoFlags);
 

@@ -146,7 +146,8 @@ void CTxCamera::Action(float dt)
         centre = VecAdd(m_Center, delta);
         centreMoved = panned = changed = true;
     }
-    if (m_eUIFunc == 0 && (m_AttitudeVelocity.x != 0.0f || m_AttitudeVelocity.y != 0.0f || m_AttitudeVelocity.z != 0.0f))
+    if (m_eUIFunc == 0 &&
+        (m_AttitudeVelocity.x != 0.0f || m_AttitudeVelocity.y != 0.0f || m_AttitudeVelocity.z != 0.0f))
     {
         m_Attitude = VecAdd(m_Attitude, m_AttitudeVelocity);
         changed = true;

@@ -44,7 +44,7 @@ std::uint64_t EndTime(std::uint64_t now, double seconds)
         return now;
     const std::uint64_t add = static_cast<std::uint64_t>(ms);
     return add > std::numeric_limits<std::uint64_t>::max() - now ? std::numeric_limits<std::uint64_t>::max()
-                                                                   : now + add;
+                                                                 : now + add;
 }
 
 } // namespace
@@ -139,9 +139,10 @@ int CTxCheckpoint::Action(float dt)
         if (now >= m_nStartTime)
         {
             const std::uint64_t t = now < m_nEndTime ? now : m_nEndTime;
-            const float h = m_nEndTime == m_nStartTime ? 1.0f
-                                                       : static_cast<float>(static_cast<double>(t - m_nStartTime) /
-                                                                            static_cast<double>(m_nEndTime - m_nStartTime));
+            const float h = m_nEndTime == m_nStartTime
+                                ? 1.0f
+                                : static_cast<float>(static_cast<double>(t - m_nStartTime) /
+                                                     static_cast<double>(m_nEndTime - m_nStartTime));
             Animate(h);
             if (t >= m_nEndTime && OnAnimationDone(m_dCurrentPathNodeID) == 0)
             {
@@ -159,8 +160,8 @@ void CTxCheckpoint::AddAnimationPath(double id, const VTriple& startEye, const V
                                      const VTriple& startUp, const VTriple& endEye, const VTriple& endCenter,
                                      const VTriple& endUp, float time)
 {
-    m_PathNodes.Add(new CTxCheckpointPathNode(static_cast<double>(SaturatedInteger(id)), startEye, startCenter,
-                                              startUp, endEye, endCenter, endUp, time));
+    m_PathNodes.Add(new CTxCheckpointPathNode(static_cast<double>(SaturatedInteger(id)), startEye, startCenter, startUp,
+                                              endEye, endCenter, endUp, time));
     ProcessTopPathNode();
 }
 
@@ -194,8 +195,8 @@ void CTxCheckpoint::SetCameraUp(const VTriple& up)
     Animate(1.0f);
 }
 
-void CTxCheckpoint::JumpToPoint(const VTriple& eye, const VTriple& centre, const VTriple& up, double seconds,
-                                double id, int easing)
+void CTxCheckpoint::JumpToPoint(const VTriple& eye, const VTriple& centre, const VTriple& up, double seconds, double id,
+                                int easing)
 {
     ClearPathNodes();
     m_dCurrentPathNodeID = static_cast<double>(SaturatedInteger(id));
@@ -238,8 +239,8 @@ void CTxCheckpoint::SpinAboutPoint(double steps, float angle, float seconds, con
         const float a = a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(n - 1);
         const VTriple e{point.x + r * std::cos(a), point.y, point.z + r * std::sin(a)};
         const VTriple c = VecAdd(e, offset);
-        m_PathNodes.Add(new CTxCheckpointPathNode(static_cast<double>(i + 1), previousEye, previousCentre, m_StartUp,
-                                                  e, c, m_StartUp, seconds / static_cast<float>(n)));
+        m_PathNodes.Add(new CTxCheckpointPathNode(static_cast<double>(i + 1), previousEye, previousCentre, m_StartUp, e,
+                                                  c, m_StartUp, seconds / static_cast<float>(n)));
         previousEye = e;
         previousCentre = c;
     }

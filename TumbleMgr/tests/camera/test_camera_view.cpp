@@ -218,11 +218,11 @@ TEST_F(CameraTest, PlaneIntersectionsAnswerMinusOneForParallelAndBackwardRays)
         float t;
     };
     const Case cases[] = {
-        {{0, 10, 0}, {0, -1, 0}, 10.0f},  // down onto the ground
-        {{0, 10, 0}, {1, 0, 0}, -1.0f},   // parallel
-        {{0, 10, 0}, {0, 1, 0}, -1.0f},   // away from it
-        {{0, 0, 0}, {0, -1, 0}, 0.0f},    // starting on it
-        {{2, -4, 1}, {0, 2, 0}, 2.0f},    // from below, in multiples of the direction
+        {{0, 10, 0}, {0, -1, 0}, 10.0f}, // down onto the ground
+        {{0, 10, 0}, {1, 0, 0}, -1.0f},  // parallel
+        {{0, 10, 0}, {0, 1, 0}, -1.0f},  // away from it
+        {{0, 0, 0}, {0, -1, 0}, 0.0f},   // starting on it
+        {{2, -4, 1}, {0, 2, 0}, 2.0f},   // from below, in multiples of the direction
     };
     for (const Case& c : cases)
     {
@@ -257,8 +257,11 @@ std::vector<Child> Children(const CTxChunkSet& set, std::string& name)
     name = stream.GetInputChunkName();
     while (stream.GetTotalBytesProcessed() < set.GetTotalSize() && stream.ReadChunkHeader() != 0)
     {
-        Child child{stream.GetInputChunkTag(), stream.GetInputChunkType(), stream.GetInputChunkDataSize(),
-                    stream.GetInputChunkName(), {}};
+        Child child{stream.GetInputChunkTag(),
+                    stream.GetInputChunkType(),
+                    stream.GetInputChunkDataSize(),
+                    stream.GetInputChunkName(),
+                    {}};
         child.data.resize(child.size);
         stream.ReadChunkData(child.data.data());
         out.push_back(child);
@@ -344,7 +347,7 @@ TEST_F(CameraTest, TheReaderSkipsChildrenOfOtherTagsOrSizes)
     const float tooLongFov[2] = {10, 20};
     const std::int32_t unknown = 42;
     record.Append(8, TX_CHUNK_CAMERA_CENTER, "", TXVAR_FLOAT, shortCentre); // wrong size: skipped
-    record.Append(4, 0x80000999u, "", TXVAR_LONG, &unknown);                  // not a camera child
+    record.Append(4, 0x80000999u, "", TXVAR_LONG, &unknown);                // not a camera child
     record.Append(12, TX_CHUNK_CAMERA_CENTER, "", TXVAR_FLOAT, &centre);
     record.Append(8, TX_CHUNK_CAMERA_FOV, "", TXVAR_FLOAT, tooLongFov);
     CTxCamera camera("View");
