@@ -65,6 +65,10 @@ public:
     // down); the base keeps no list.
     virtual void AddObjectInMotion(CTxWorldObject*, float) {}
     virtual void RemoveObjectInMotion(CTxWorldObject*) {}
+    // The objects in motion and, in parallel, their remaining motion times (-99999: no limit), for
+    // the chase camera; null where the level keeps no list.
+    virtual T_ZELArray<CTxWorldObject*>* GetObjectsInMotion() { return nullptr; }
+    virtual T_ZELArray<float>* GetObjectTimesInMotion() { return nullptr; }
     // Files a read or new object into the level, which takes a reference: a domino (hint 1) at the
     // end of the dominoes, any other at the end of the world-object chain. Its world becomes this.
     virtual void AddWorldObject(CTxWorldObject* object, int flags);

@@ -161,13 +161,37 @@ public:
     CTxCheckpointPathNode* GetPathNode(std::int32_t index) const;
     double GetCurrentPathNodeID() const { return m_dCurrentPathNodeID; }
     int GetEasing() const { return m_nEasing; }
+    // One chase step: eye and centre move half-way towards a view of the level's objects in
+    // motion (nothing when none counts).
+    void FollowFallingObjects();
+
+    // --- scripts: the class "CTxCheckpoint" (the world object's rows, then the eleven below) ---
+    static const char luaclassName[];
+    static const CZelLuaBinder<CTxCheckpoint>::LuaRegType luamethods[];
+    // A checkpoint made by a script: the members only, no marker.
+    explicit CTxCheckpoint(lua_State* L);
+    // Registers the class in the state when it is not there yet.
+    static void EnsureLuaClass(lua_State* L);
+    // Hints, objectives and fly-by points too go to their handlers as "CTxCheckpoint".
+    void PushLuaSelf(lua_State* L) override;
+    int LuaAddAnimationPath(lua_State* L);
+    int LuaIsAnimating(lua_State* L);
+    int LuaGetCameraEye(lua_State* L);
+    int LuaGetCameraCenter(lua_State* L);
+    int LuaGetCameraUp(lua_State* L);
+    int LuaSetCameraEye(lua_State* L);
+    int LuaSetCameraCenter(lua_State* L);
+    int LuaSetCameraUp(lua_State* L);
+    int LuaJumpToPoint(lua_State* L);
+    int LuaSpinAboutPoint(lua_State* L);
+    int LuaFollowFallingObjects(lua_State* L);
 
 protected:
     // The pose at fraction h of the current move.
     void Animate(float h);
     void ProcessTopPathNode();
-    // Called when a move reaches its end: non-zero holds it (asked again next frame). The base
-    // answers 0; script-driven kinds answer for their "OnAnimationDone" handler.
+    // Called when a move reaches its end: the "OnAnimationDone" handler's answer (found at the
+    // simulation's begin), non-zero holding the move (asked again next frame); 0 without one.
     virtual int OnAnimationDone(double id);
     void ClearPathNodes();
     void KeepStartMatrices();
@@ -177,6 +201,7 @@ protected:
     float m_SimStartMatrix[16];
     float m_SimStartCenterMatrix[16];
     VTriple m_SimStartBoundsMin{}, m_SimStartBoundsMax{};
+    std::int32_t m_bSimStateKept = 0; // the three above hold a simulation's start
     std::int32_t m_bPercolate = 1;
     double m_dCurrentPathNodeID = 0;
     Color4 m_Colour{1, 1, 1, 1};
@@ -189,6 +214,8 @@ protected:
     std::uint64_t m_nEndTime = 0;
     float m_StartMatrix[16];
     float m_StartCenterMatrix[16];
+    std::int32_t m_bAnimationDoneHandler = 0;
+    CZelString m_AnimationDoneHandler;
 
 private:
     CTxVariant* KeepReadValue(const float m[16]);
@@ -265,6 +292,11 @@ public:
     void SetDefaultProperties() override;
     void SetDefaultPropertyDisplayNames() override;
     std::int32_t GetID() const override { return m_nID; }
+    // The class "CTxFlyByPoint": the same rows as "CTxCheckpoint".
+    static const char luaclassName[];
+    static const CZelLuaBinder<CTxFlyByPoint>::LuaRegType luamethods[];
+    explicit CTxFlyByPoint(lua_State* L);
+    static void EnsureLuaClass(lua_State* L);
     void SetID(std::int32_t id) { m_nID = id; }
     void UpdateColor() override {}
     void UpdateName() override {}

@@ -426,6 +426,11 @@ public:
     virtual void GetSupportedLuaFunctions(T_ZELArray<CZelString*>& out);
     // Keeps the object alive until the running script call returns (takes over one reference).
     void ReleaseAfterScript(CTxObject* object);
+    // Pushes the object as the script class its own events hand over (a world object here; kinds
+    // with a class of their own push that).
+    virtual void PushLuaSelf(lua_State* L);
+    // Releases the objects kept alive for the script call that just returned, first to last.
+    void ReleaseScriptObjects();
 
     // The Lua class of world objects ("CTxWorldObject") and its methods.
     static const char luaclassName[];

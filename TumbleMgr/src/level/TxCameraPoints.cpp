@@ -121,7 +121,7 @@ void CTxHintCenter::TransformByParent(const float m[16], int updatePhysics)
 
 // --- the hint ---
 
-CTxHint::CTxHint() : CTxCheckpoint(0)
+CTxHint::CTxHint() : CTxCheckpoint()
 {
     m_pHintCenter = new CTxHintCenter(this);
     SetColor(0.5f, 0.0f, 0.5f, 1.0f);
@@ -193,7 +193,7 @@ void CTxHint::SetMatrix(const float m[16], int updatePhysics)
 
 // --- the objective ---
 
-CTxObjective::CTxObjective(const char* description) : CTxCheckpoint(0)
+CTxObjective::CTxObjective(const char* description) : CTxCheckpoint()
 {
     SetColor(0.0f, 0.0f, 0.0f, 1.0f);
     CTxCheckpoint::SetProperty("Description", CTxVariant(description != nullptr ? description : ""));
@@ -203,7 +203,7 @@ CTxObjective::CTxObjective(const char* description) : CTxCheckpoint(0)
 
 // --- fly-by points ---
 
-CTxFlyByPoint::CTxFlyByPoint(std::int32_t id) : CTxCheckpoint(0), m_nID(id)
+CTxFlyByPoint::CTxFlyByPoint(std::int32_t id) : CTxCheckpoint(), m_nID(id)
 {
     SetColor(0.0f, 0.0f, 1.0f, 1.0f);
     SetHint(TX_HINT_FLYBY_POINT);

@@ -448,31 +448,25 @@ void CTxCheckpoint::KeepStartMatrices()
         MatCopy(m_StartCenterMatrix, m_pCenter->GetMatrix());
 }
 
-void CTxCheckpoint::OnSimulationBegin()
-{
-    MatCopy(m_SimStartMatrix, GetMatrix());
-    if (m_pCenter != nullptr)
-        MatCopy(m_SimStartCenterMatrix, m_pCenter->GetMatrix());
-    GetBounds(m_SimStartBoundsMin, m_SimStartBoundsMax);
-    KeepStartMatrices();
-    m_StartCenter = GetCheckpointCenterVertex();
-    m_StartEye = GetCenter();
-    InvokeSimulationBeginEvent();
-}
-
 void CTxCheckpoint::OnSimulationEnd()
 {
-    m_bPercolate = 0;
-    SetMatrix(m_SimStartMatrix, 0);
-    if (m_pCenter != nullptr)
+    // Only a pose kept by a simulation's begin is put back (an end without a begin moves nothing).
+    if (m_bSimStateKept != 0)
     {
-        m_pCenter->SetPercolateTransforms(0);
-        m_pCenter->SetMatrix(m_SimStartCenterMatrix, 1);
-        m_pCenter->SetPercolateTransforms(1);
+        m_bPercolate = 0;
+        SetMatrix(m_SimStartMatrix, 0);
+        if (m_pCenter != nullptr)
+        {
+            m_pCenter->SetPercolateTransforms(0);
+            m_pCenter->SetMatrix(m_SimStartCenterMatrix, 1);
+            m_pCenter->SetPercolateTransforms(1);
+        }
+        m_bPercolate = 1;
+        SetBounds(m_SimStartBoundsMin, m_SimStartBoundsMax);
+        m_bSimStateKept = 0;
     }
-    m_bPercolate = 1;
-    SetBounds(m_SimStartBoundsMin, m_SimStartBoundsMax);
     m_nEasing = 0;
     m_bAnimating = 0;
-    SetExecuteActionLoopFlag(0);
+    // The world object's end: the action loop flag and the timers go, the animator stops.
+    CTxWorldObject::OnSimulationEnd();
 }

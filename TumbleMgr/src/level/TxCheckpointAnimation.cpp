@@ -126,11 +126,6 @@ void CTxCheckpoint::ProcessTopPathNode()
     node->Release();
 }
 
-int CTxCheckpoint::OnAnimationDone(double)
-{
-    return 0;
-}
-
 int CTxCheckpoint::Action(float dt)
 {
     if (m_bAnimating != 0)

@@ -4,6 +4,7 @@
 // on them ("TxoGameCmdPayload" lacks the leading C).
 #include "TxLuaClasses.h"
 
+#include "TxCheckpoint.h"
 #include "TxDomino.h"
 #include "TxWorldObject.h"
 #include "zelLuaBinder.h"
@@ -23,8 +24,8 @@ const TxLuaClassRow kRows[] = {
     {"CTxoToyBox", nullptr},
     {"CTxoToyBoxNode", nullptr},
     {"CTxoUI", nullptr},
-    {"CTxCheckpoint", nullptr},
-    {"CTxFlyByPoint", nullptr},
+    {"CTxCheckpoint", &CZelLuaBinder<CTxCheckpoint>::Register},
+    {"CTxFlyByPoint", &CZelLuaBinder<CTxFlyByPoint>::Register},
     {"CTxParrot", nullptr},
     {"CTxParticleEmitter", nullptr},
     {"CTxParticle", nullptr},

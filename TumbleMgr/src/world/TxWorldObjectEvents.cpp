@@ -78,15 +78,12 @@ template <class Push> int CTxWorldObject::CallLuaEvent(ETxLuaEvent event, Push p
         return 0;
     const int top = lua_gettop(L);
     lua_getglobal(L, m_LuaEventNames[event].GetString());
-    CZelLuaBinder<CTxWorldObject>::push(L, this, false);
+    PushLuaSelf(L);
     const int nargs = 1 + pushArgs(L);
     int refused = 0;
     if (TxLuaCall(L, nargs, wantResult ? 1 : 0) == 0 && wantResult)
         refused = RefusesContact(L, -1) ? 1 : 0;
-    // The objects kept alive for the call go now, first to last; a release may add more.
-    for (ZELDWORD i = 0; i < m_ReleaseAfterScript.GetSize(); ++i)
-        m_ReleaseAfterScript[i]->Release();
-    m_ReleaseAfterScript.Clear();
+    ReleaseScriptObjects();
     lua_settop(L, top);
     return refused;
 }
@@ -102,6 +99,19 @@ void PushOther(lua_State* L, CTxWorldObject* other)
 }
 
 } // namespace
+
+void CTxWorldObject::ReleaseScriptObjects()
+{
+    // The objects kept alive for the call go now, first to last; a release may add more.
+    for (ZELDWORD i = 0; i < m_ReleaseAfterScript.GetSize(); ++i)
+        m_ReleaseAfterScript[i]->Release();
+    m_ReleaseAfterScript.Clear();
+}
+
+void CTxWorldObject::PushLuaSelf(lua_State* L)
+{
+    CZelLuaBinder<CTxWorldObject>::push(L, this, false);
+}
 
 void CTxWorldObject::InvokeSimulationBeginEvent()
 {

@@ -84,9 +84,10 @@ TEST_F(CheckpointTest, KeysNameAndColourTheCheckpoint)
 
 TEST_F(CheckpointTest, ACameraHasNoneOfThePhysicalProperties)
 {
-    const char* names[] = {"Mass",     "Elasticity", "StaticFriction",   "KineticFriction",
-                           "Instance", "ViewOnly",   "AllowReflections", "CastShadowGroups",
-                           "CaptureShadowGroups", "AllowStacking", "LaserBehavior", "FreezeOnStart"};
+    const char* names[] = {
+        "Mass",          "Elasticity",       "StaticFriction",   "KineticFriction",     "Instance",
+        "ViewOnly",      "AllowReflections", "CastShadowGroups", "CaptureShadowGroups", "AllowStacking",
+        "LaserBehavior", "FreezeOnStart"};
     auto* checkpoint = new CTxCheckpoint('A');
     checkpoint->SetDefaultProperties();
     for (const char* name : names)
@@ -190,7 +191,7 @@ TEST_F(CheckpointTest, TheXZAngleRunsFromPlusXTowardsPlusZ)
         {{-1, 0, 0}, 3.1415927f},
         {{1, 0, 0}, 0.0f},
         {{0, 0, 2}, 1.5707963f},
-        {{0, 3, 0}, 0.0f},  // no horizontal part: 0, not NaN
+        {{0, 3, 0}, 0.0f}, // no horizontal part: 0, not NaN
         {{0, -1, 0}, 0.0f},
     };
     for (const auto& c : cases)
