@@ -163,8 +163,8 @@ TEST_F(CheckpointScriptTest, RequiredArgumentsMustBeNumbersAndOptionalOnesReadZe
 
 TEST_F(CheckpointScriptTest, TheClassesOfferTheWorldObjectRowsThenTheElevenInOrder)
 {
-    const char* const eleven[] = {"AddAnimationPath", "IsAnimating",     "GetCameraEye", "GetCameraCenter",
-                                  "GetCameraUp",      "SetCameraEye",    "SetCameraCenter", "SetCameraUp",
+    const char* const eleven[] = {"AddAnimationPath", "IsAnimating",    "GetCameraEye",        "GetCameraCenter",
+                                  "GetCameraUp",      "SetCameraEye",   "SetCameraCenter",     "SetCameraUp",
                                   "JumpToPoint",      "SpinAboutPoint", "FollowFallingObjects"};
     int rows = 0;
     while (CTxCheckpoint::luamethods[rows].name != nullptr)
