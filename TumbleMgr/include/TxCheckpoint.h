@@ -112,6 +112,9 @@ public:
     int FindClosestPolygon(VTriple& start, VTriple& end, ZelFindPolyResult& result) override;
     // The whole model's bounds (the checkpoint owns its model).
     void CalculateBounds() override;
+    // The camera model as a wire frame in the checkpoint's colour; in the editor also a line to the
+    // marker and the marker's bounds.
+    void Render() override;
 
     // --- own operations ---
     // The angle of (v.x, v.z) from +x towards +z, 0 to 6.28318; 0 for a vector with no
@@ -129,6 +132,11 @@ public:
     virtual void SetMatrix_Raw(const float m[16], int updatePhysics);
     virtual void Transform_Raw(const float m[16], int updatePhysics);
     virtual void TransformByCenter(const float m[16], int updatePhysics);
+    // Picks the camera model, then the marker (with the checkpoint's matrix) by viewport position:
+    // the result names the nearer of the two, the answer is 1 only when the camera model was hit.
+    virtual int FindClosestPolygonByViewport(float x, float y, const VTriple& point, float projection[16],
+                                             float view[16], float nearPlane, float farPlane,
+                                             ZelFindPolyResult& result);
 
     const Color4& GetColor() const { return m_Colour; }
     int IsSystemCheckpoint() const { return m_nKey == 0xFF || m_nKey == 0xFE ? 1 : 0; }
@@ -235,6 +243,8 @@ public:
     int Init() override;
     void OnSimulationBegin() override { CTxWorldObject::OnSimulationBegin(); }
     void RecallPreSimulationState() override { CTxWorldObject::RecallPreSimulationState(); }
+    // A small parrot at the marker, turned with it.
+    void Render() override;
     // Places the marker only; the hint is not re-aimed.
     void SetMatrix(const float m[16], int updatePhysics) override;
     int FindClosestPolygon(VTriple& start, VTriple& end, ZelFindPolyResult& result) override;
@@ -261,6 +271,8 @@ public:
     using CTxCheckpoint::SetProperty;
     void SetProperty(const char* name, const CTxVariant& value) override;
     int Init() override;
+    // The checkpoint's drawing; in the editor also a line to the hint centre and the parrot there.
+    void Render() override;
     // Carries the hint centre along while percolating, then the checkpoint's own marker.
     void SetMatrix(const float m[16], int updatePhysics) override;
     void UpdateColor() override {}

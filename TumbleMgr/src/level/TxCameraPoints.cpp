@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "TxCheckpoint.h"
 #include "TxMatrix.h"
@@ -11,6 +12,7 @@
 #include "TxVariant.h"
 #include "TxVideoModule.h"
 #include "zelMath.h"
+#include "zelVFindPoly.h"
 #include "zelVModel.h"
 
 namespace
@@ -83,6 +85,36 @@ void CTxHintCenter::SetMatrix(const float m[16], int updatePhysics)
     if (GetVideoModule() != nullptr && GetModel() != nullptr)
         GetVideoModule()->gfxSetModelMatrix(GetModel(), nullptr, world, updatePhysics);
     CalculateBounds();
+}
+
+void CTxHintCenter::Render()
+{
+    CTxVideoModule* video = GetVideoModule();
+    if (video == nullptr || m_pParrotModel == nullptr)
+        return;
+    video->gfxPushMatrix();
+    float rotation[16];
+    MatCopy(rotation, GetMatrix());
+    for (int i : {3, 7, 11, 12, 13, 14})
+        rotation[i] = 0.0f;
+    video->gfxTranslate(GetCenter());
+    video->gfxMatMul(rotation);
+    video->gfxScale(VTriple{0.25f, 0.25f, 0.25f});
+    video->gfxPushState();
+    video->gfxEnableLighting(0);
+    video->gfxMaterialColor(TXMATCLR_AMBIENT, 0.65f, 0.2f, 0.2f, 1.0f);
+    video->gfxLockRenderState(-1);
+    // The parrot's body sits at the marker.
+    if (const float* body = m_pParrotModel->GetMatrix("parrot_new"))
+    {
+        float inverse[16];
+        MatInvert(body, inverse);
+        video->gfxMatMul(inverse);
+    }
+    video->gfxRenderModel(m_pParrotModel);
+    video->gfxUnlockRenderState();
+    video->gfxPopState();
+    video->gfxPopMatrix();
 }
 
 int CTxHintCenter::FindClosestPolygon(VTriple& start, VTriple& end, ZelFindPolyResult& result)
@@ -166,6 +198,28 @@ void CTxHint::SetProperty(const char* name, const CTxVariant& value)
         return;
     }
     CTxCheckpoint::SetProperty(name, value);
+}
+
+void CTxHint::Render()
+{
+    CTxCheckpoint::Render();
+    CTxVideoModule* video = GetVideoModule();
+    if (GetEditorModule() == nullptr || video == nullptr || m_pHintCenter == nullptr)
+        return;
+    video->gfxPushState();
+    video->gfxEnableLighting(0);
+    TXVtx3 line[2] = {};
+    line[0].pos = GetCenter();
+    line[1].pos = m_pHintCenter->GetCenter();
+    for (TXVtx3& v : line)
+    {
+        v.normal = VTriple{0, 1, 0};
+        v.color = Color4{1, 1, 1, 1};
+    }
+    video->gfxDrawPolygon(TXPOLY_LINES, 2, line);
+    video->gfxPopState();
+    m_pHintCenter->DrawBounds(0.2f, 0.6f, 0.6f);
+    m_pHintCenter->Render();
 }
 
 int CTxHint::Init()

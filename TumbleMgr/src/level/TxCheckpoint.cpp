@@ -12,6 +12,7 @@
 #include "TxVariant.h"
 #include "TxVideoModule.h"
 #include "zelTime.h"
+#include "zelVFindPoly.h"
 #include "zelVModel.h"
 
 namespace
@@ -469,4 +470,69 @@ void CTxCheckpoint::OnSimulationEnd()
     m_bAnimating = 0;
     // The world object's end: the action loop flag and the timers go, the animator stops.
     CTxWorldObject::OnSimulationEnd();
+}
+
+// --- drawing and picking ---
+
+void CTxCheckpoint::Render()
+{
+    CTxVideoModule* video = GetVideoModule();
+    if (GetVisible() == 0 || GetModel() == nullptr || m_pCenter == nullptr || video == nullptr)
+        return;
+    video->gfxPushState();
+    video->gfxEnableLighting(0);
+    video->gfxMaterialColor(TXMATCLR_AMBIENT, m_Colour.r, m_Colour.g, m_Colour.b, 1.0f);
+    video->gfxMaterialColor(TXMATCLR_DIFFUSE, m_Colour.r, m_Colour.g, m_Colour.b, 1.0f);
+    video->gfxLockRenderState(-1);
+    video->gfxLockRenderMesh(TXPOLY_WIRE_TRIANGLES);
+    video->gfxRenderModel(GetModel());
+    video->gfxUnlockRenderMesh();
+    video->gfxUnlockRenderState();
+    video->gfxPopState();
+    if (GetEditorModule() == nullptr)
+        return;
+    video->gfxPushState();
+    video->gfxEnableLighting(0);
+    TXVtx3 line[2] = {};
+    line[0].pos = GetCenter();
+    line[1].pos = m_pCenter->GetCenter();
+    for (TXVtx3& v : line)
+    {
+        v.normal = VTriple{0, 1, 0};
+        v.color = Color4{0.7f, 0.95f, 1.0f, 1.0f};
+    }
+    video->gfxDrawPolygon(TXPOLY_LINES, 2, line);
+    video->gfxPopState();
+    m_pCenter->DrawBounds(0.7f, 0.95f, 1.0f);
+}
+
+int CTxCheckpoint::FindClosestPolygonByViewport(float x, float y, const VTriple& point, float projection[16],
+                                                float view[16], float nearPlane, float farPlane,
+                                                ZelFindPolyResult& result)
+{
+    CTxVideoModule* video = GetVideoModule();
+    if (video == nullptr)
+        return 0;
+    float matrix[16];
+    MatCopy(matrix, GetMatrix());
+    int hit = 0;
+    float distance = 0.0f;
+    if (GetModel() != nullptr &&
+        video->gfxFindClosestPolygonByViewport(GetModel(), matrix, x, y, point, projection, view, nearPlane, farPlane,
+                                               nullptr, result, 0) != 0)
+    {
+        result.subdivisionName = GetName();
+        distance = result.distance;
+        hit = 1;
+    }
+    if (m_pCenter != nullptr && m_pCenter->GetModel() != nullptr)
+    {
+        ZelFindPolyResult marker;
+        // The marker is tested with the checkpoint's matrix, as the editor has always picked it.
+        if (video->gfxFindClosestPolygonByViewport(m_pCenter->GetModel(), matrix, x, y, point, projection, view,
+                                                   nearPlane, farPlane, nullptr, marker, 0) != 0 &&
+            (hit == 0 || marker.distance < distance))
+            result.subdivisionName = m_pCenter->GetName();
+    }
+    return hit;
 }

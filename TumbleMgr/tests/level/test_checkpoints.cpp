@@ -340,3 +340,61 @@ TEST_F(CheckpointTest, TheFlightIsResampledAndAskedByTime)
     for (ZELDWORD i = 0; i < points.GetSize(); ++i)
         points[i]->Release();
 }
+
+TEST_F(CheckpointTest, ACheckpointDrawsAWireFrameAndInTheEditorALineToItsMarker)
+{
+    auto* checkpoint = Placed(new CTxCheckpoint('A'), VTriple{0, 0, 0}, VTriple{0, 0, -10});
+    video->calls.clear();
+    checkpoint->Render();
+    const std::vector<std::string> expected = {"push",    "lighting 0", "colour 0", "colour 1",
+                                               "lock -1", "unlock",     "pop"};
+    EXPECT_EQ(video->calls, expected);
+    EXPECT_TRUE(video->polygons.empty());
+
+    int editor = 0;
+    checkpoint->SetEditorModule(&editor);
+    video->calls.clear();
+    checkpoint->Render();
+    ASSERT_FALSE(video->polygons.empty());
+    const RecordingVideo::Polygon& line = video->polygons.front();
+    EXPECT_EQ(line.type, TXPOLY_LINES);
+    ASSERT_EQ(line.vertices.size(), 2u);
+    ExpectNear(line.vertices[0].pos, checkpoint->GetCenter());
+    ExpectNear(line.vertices[1].pos, checkpoint->GetCheckpointCenter()->GetCenter());
+    EXPECT_FLOAT_EQ(line.vertices[0].color.g, 0.95f);
+
+    checkpoint->SetVisible(0, 1);
+    video->calls.clear();
+    checkpoint->Render();
+    EXPECT_TRUE(video->calls.empty());
+    checkpoint->SetEditorModule(nullptr);
+    checkpoint->Release();
+}
+
+TEST_F(CheckpointTest, AHintInTheEditorDrawsItsParrotAtTheHintCentre)
+{
+    auto* hint = new CTxHint();
+    Placed(hint, VTriple{0, 0, 0}, VTriple{0, 0, -10});
+    hint->GetHintCenter()->SetCenter(VTriple{4, 0, 0});
+    int editor = 0;
+    hint->SetEditorModule(&editor);
+    video->polygons.clear();
+    video->calls.clear();
+    hint->Render();
+    bool white = false;
+    for (const RecordingVideo::Polygon& p : video->polygons)
+        if (p.type == TXPOLY_LINES && p.vertices.size() == 2 && p.vertices[1].color.r == 1.0f &&
+            p.vertices[1].color.g == 1.0f)
+        {
+            ExpectNear(p.vertices[1].pos, hint->GetHintCenter()->GetCenter());
+            white = true;
+        }
+    EXPECT_TRUE(white);
+    // The parrot is drawn in its own state, locked, with its ambient colour.
+    int locks = 0;
+    for (const std::string& call : video->calls)
+        locks += call == "lock -1" ? 1 : 0;
+    EXPECT_EQ(locks, 2);
+    hint->SetEditorModule(nullptr);
+    hint->Release();
+}
