@@ -245,6 +245,13 @@ public:
     void ClampCameraToWorldBounds();
     // 0 for every point: the overhead buttons take no clicks.
     ECameraMode GetModeByPoint(int x, int y) const;
+    // Lights the overhead model's button of the mode (ambient colour × 1.35, capped at 1) and gives
+    // the one lit before its colour back; 1 when a lit button was put back. Modes without a button
+    // (0 to 3, 12, 13) light none.
+    int HighlightOverheadButton(ECameraMode mode);
+    ECameraMode GetHighlightedOverheadButton() const { return m_eHighlightedButton; }
+    // The overhead model's part of a button mode, or null.
+    static const char* GetOverheadButtonPart(ECameraMode mode);
 
     // --- interface drawing ---
     void RenderInterface();
@@ -326,6 +333,8 @@ protected:
     ECameraMode m_eMode = CAMERA_MODE_NONE;
     EPanMode m_ePanMode = PAN_GROUND_PLANE;
     CZelString m_Name;
+    ECameraMode m_eHighlightedButton = CAMERA_MODE_NONE;
+    Color4 m_SavedButtonColour{1, 1, 1, 1};
     std::int32_t m_bValidated = 0;
     CZelVModel* m_pOverheadModel = nullptr;     // owned
     CZelVMaterial* m_pSliderMaterial = nullptr; // owned

@@ -10,6 +10,7 @@
 #include "TxMatrix.h"
 #include "TxResources.h"
 #include "TxStream.h"
+#include "TxSubdivision.h"
 #include "TxVideoModule.h"
 #include "TxZelVideoModule.h"
 #include "zelVContext.h"
@@ -581,4 +582,73 @@ CTxChunkSet* CTxCamera::Save() const
     set->Append(12, TX_CHUNK_CAMERA_UP, "", TXVAR_FLOAT, &m_Up);
     set->Append(4, TX_CHUNK_CAMERA_FOV, "", TXVAR_FLOAT, &m_fPerspective);
     return set;
+}
+
+// --- the overhead buttons ---
+
+const char* CTxCamera::GetOverheadButtonPart(ECameraMode mode)
+{
+    switch (mode)
+    {
+    case CAMERA_MODE_ROTATE_CW:
+        return "RotCW";
+    case CAMERA_MODE_ROTATE_CCW:
+        return "RotCCW";
+    case CAMERA_MODE_ROTATE_OVER:
+        return "RotOver";
+    case CAMERA_MODE_ROTATE_UNDER:
+        return "RotUnder";
+    case CAMERA_MODE_FORWARD:
+        return "Forward";
+    case CAMERA_MODE_BACK:
+        return "Back";
+    case CAMERA_MODE_LEFT:
+        return "Left";
+    case CAMERA_MODE_RIGHT:
+        return "Right";
+    case CAMERA_MODE_ZOOM_IN:
+        return "ZoomIn";
+    case CAMERA_MODE_ZOOM_OUT:
+        return "ZoomOut";
+    case CAMERA_MODE_CENTER:
+        return "Center";
+    default:
+        return nullptr;
+    }
+}
+
+int CTxCamera::HighlightOverheadButton(ECameraMode mode)
+{
+    EnsureOverheadModel();
+    if (mode == m_eHighlightedButton)
+        return 0;
+    int result = 0;
+    if (const char* part = GetOverheadButtonPart(m_eHighlightedButton))
+    {
+        if (m_pOverheadModel != nullptr)
+        {
+            CTxModelSubdivisionInfo info(m_pOverheadModel, part, 1);
+            info.SetAmbientColor(m_SavedButtonColour);
+            info.SaveSubdivision();
+        }
+        Invalidate();
+        result = 1;
+    }
+    if (const char* part = GetOverheadButtonPart(mode))
+    {
+        if (m_pOverheadModel != nullptr)
+        {
+            CTxModelSubdivisionInfo info(m_pOverheadModel, part, 1);
+            m_SavedButtonColour = info.GetAmbientColor();
+            Color4 lit = m_SavedButtonColour;
+            lit.r = std::fmin(1.0f, lit.r * 1.35f);
+            lit.g = std::fmin(1.0f, lit.g * 1.35f);
+            lit.b = std::fmin(1.0f, lit.b * 1.35f);
+            info.SetAmbientColor(lit);
+            info.SaveSubdivision();
+        }
+        Invalidate();
+    }
+    m_eHighlightedButton = mode;
+    return result;
 }

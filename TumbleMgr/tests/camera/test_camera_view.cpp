@@ -4,6 +4,7 @@
 
 #include "TxChunkSet.h"
 #include "TxStream.h"
+#include "TxSubdivision.h"
 #include "camera_fixture.h"
 
 TEST_F(CameraTest, TheDefaultCameraLooksFromAboveAndBehindAtTheOrigin)
@@ -368,4 +369,46 @@ TEST_F(CameraTest, TheReaderSkipsChildrenOfOtherTagsOrSizes)
     TxReadCameraRecord(&other, &cutStream, cut);
     EXPECT_EQ(cutStream.GetTotalBytesProcessed(), cut);
     ExpectNear(other.GetCenter(), centre);
+}
+
+TEST_F(CameraTest, HighlightingAnOverheadButtonBrightensItsPartAndPutsItBack)
+{
+    CTxCamera camera("Overhead");
+    ASSERT_EQ(camera.EnsureOverheadModel(), 1);
+    EXPECT_EQ(camera.EnsureSliderFrameMaterial(), 1);
+    CZelVModel* model = camera.GetOverheadModel();
+    auto ambient = [model](const char* part)
+    {
+        CTxModelSubdivisionInfo info(model, part, 1);
+        return info.GetAmbientColor();
+    };
+    // Every button mode names a part of the model; up and down have none.
+    for (int mode = 0; mode <= 16; ++mode)
+    {
+        const char* part = CTxCamera::GetOverheadButtonPart(static_cast<ECameraMode>(mode));
+        const bool button = (mode >= 4 && mode <= 11) || mode >= 14;
+        EXPECT_EQ(part != nullptr, button) << mode;
+        if (part != nullptr)
+        {
+            CTxModelSubdivisionInfo info(model, part, 1);
+            EXPECT_TRUE(info.IsValid()) << part;
+        }
+    }
+    const Color4 before = ambient("ZoomIn");
+    const Color4 otherBefore = ambient("Left");
+    camera.Validate();
+    EXPECT_EQ(camera.HighlightOverheadButton(CAMERA_MODE_ZOOM_IN), 0);
+    EXPECT_EQ(camera.IsValidated(), 0);
+    const Color4 lit = ambient("ZoomIn");
+    EXPECT_FLOAT_EQ(lit.r, std::fmin(1.0f, before.r * 1.35f));
+    EXPECT_FLOAT_EQ(lit.g, std::fmin(1.0f, before.g * 1.35f));
+    EXPECT_FLOAT_EQ(lit.b, std::fmin(1.0f, before.b * 1.35f));
+    EXPECT_EQ(camera.HighlightOverheadButton(CAMERA_MODE_ZOOM_IN), 0); // already lit: nothing
+    EXPECT_EQ(camera.HighlightOverheadButton(CAMERA_MODE_LEFT), 1);
+    EXPECT_FLOAT_EQ(ambient("ZoomIn").r, before.r);
+    EXPECT_FLOAT_EQ(ambient("ZoomIn").g, before.g);
+    EXPECT_FLOAT_EQ(ambient("Left").r, std::fmin(1.0f, otherBefore.r * 1.35f));
+    EXPECT_EQ(camera.HighlightOverheadButton(CAMERA_MODE_UP), 1); // no part: the lit one goes out
+    EXPECT_FLOAT_EQ(ambient("Left").g, otherBefore.g);
+    EXPECT_EQ(camera.GetHighlightedOverheadButton(), CAMERA_MODE_UP);
 }
