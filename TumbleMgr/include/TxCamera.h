@@ -258,6 +258,10 @@ public:
     int EnsureOverheadModel();
     int EnsureSliderFrameMaterial();
     CZelVModel* GetOverheadModel() const { return m_pOverheadModel; }
+    // A 16 × 16 sphere of radius 0.125 named "Sphere", white, with collision information; built
+    // once through the installed video module. 1 when there is one.
+    int EnsureSphereModel();
+    CZelVModel* GetSphereModel() const { return m_pSphereModel; }
 
     // --- record ---
     // A new record (0x80000205, named after the camera) the caller owns.
@@ -337,6 +341,7 @@ protected:
     Color4 m_SavedButtonColour{1, 1, 1, 1};
     std::int32_t m_bValidated = 0;
     CZelVModel* m_pOverheadModel = nullptr;     // owned
+    CZelVModel* m_pSphereModel = nullptr;       // owned
     CZelVMaterial* m_pSliderMaterial = nullptr; // owned
     std::int32_t m_AttitudeDragStart[2] = {0, 0};
     std::int32_t m_PanDragStart[2] = {0, 0};

@@ -3,10 +3,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxChunkSet.h"
+#include "TxGeneratedMeshes.h"
 #include "TxMatrix.h"
 #include "TxResources.h"
 #include "TxStream.h"
@@ -91,6 +93,14 @@ void CTxCamera::FreeVideoInfo()
         else
             m_pOverheadModel->Release();
         m_pOverheadModel = nullptr;
+    }
+    if (m_pSphereModel != nullptr)
+    {
+        if (CTxVideoModule* video = TumbleMgr_GetVideoModule())
+            video->gfxFreeModel(m_pSphereModel);
+        else
+            m_pSphereModel->Release();
+        m_pSphereModel = nullptr;
     }
     if (m_pSliderMaterial != nullptr)
     {
@@ -564,6 +574,28 @@ int CTxCamera::EnsureSliderFrameMaterial()
         m_pSliderMaterial =
             LoadResourceMaterial(TX_RESOURCE_SLIDER_FRAME, kBitmapResource, nullptr, TXMATERIAL_DETECT, 0);
     return m_pSliderMaterial != nullptr ? 1 : 0;
+}
+
+int CTxCamera::EnsureSphereModel()
+{
+    CTxVideoModule* video = TumbleMgr_GetVideoModule();
+    if (m_pSphereModel != nullptr || video == nullptr)
+        return m_pSphereModel != nullptr ? 1 : 0;
+    constexpr ZELDWORD kBands = 16;
+    std::vector<TXVtx3> vertices(GetSphereVertexCount(kBands));
+    std::vector<ZELWORD> indices(GetSphereIndexCount(kBands));
+    BuildUVSphere(kBands, 0.125f, vertices.data(), indices.data(), 0);
+    for (TXVtx3& v : vertices)
+        v.color = Color4{1, 1, 1, 1};
+    void* model = video->gfxLoadModel(nullptr, 0, nullptr, TXMODEL_EMPTY, 0, nullptr);
+    if (model == nullptr)
+        return 0;
+    video->gfxAttachPolygonToModel(model, TXPOLY_TRIANGLES, static_cast<std::uint32_t>(vertices.size()),
+                                   vertices.data(), static_cast<std::uint32_t>(indices.size()), indices.data(),
+                                   "Sphere", nullptr);
+    video->gfxBuildCollisionInfo(model, 0, 0, 0);
+    m_pSphereModel = static_cast<CZelVModel*>(model);
+    return 1;
 }
 
 // --- record ---

@@ -412,3 +412,16 @@ TEST_F(CameraTest, HighlightingAnOverheadButtonBrightensItsPartAndPutsItBack)
     EXPECT_FLOAT_EQ(ambient("Left").g, otherBefore.g);
     EXPECT_EQ(camera.GetHighlightedOverheadButton(), CAMERA_MODE_UP);
 }
+
+TEST_F(CameraTest, TheSphereIsBuiltOnceWithItsPartNamed)
+{
+    CTxCamera camera("Editor");
+    ASSERT_EQ(camera.EnsureSphereModel(), 1);
+    CZelVModel* sphere = camera.GetSphereModel();
+    EXPECT_EQ(camera.EnsureSphereModel(), 1);
+    EXPECT_EQ(camera.GetSphereModel(), sphere);
+    VTriple minimum{}, maximum{};
+    ASSERT_NE(video->gfxGetModelBounds(sphere, "Sphere", minimum, maximum), 0);
+    EXPECT_NEAR(maximum.x, 0.125f, 1e-4f);
+    EXPECT_NEAR(minimum.y, -0.125f, 1e-4f);
+}
