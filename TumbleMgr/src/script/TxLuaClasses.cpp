@@ -5,6 +5,7 @@
 #include "TxLuaClasses.h"
 
 #include "TxBasicDominoSet.h"
+#include "TxCheckpoint.h"
 #include "TxDomino.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
@@ -25,8 +26,8 @@ const TxLuaClassRow kRows[] = {
     {"CTxoToyBox", nullptr},
     {"CTxoToyBoxNode", nullptr},
     {"CTxoUI", nullptr},
-    {"CTxCheckpoint", nullptr},
-    {"CTxFlyByPoint", nullptr},
+    {"CTxCheckpoint", &CZelLuaBinder<CTxCheckpoint>::Register},
+    {"CTxFlyByPoint", &CZelLuaBinder<CTxFlyByPoint>::Register},
     {"CTxParrot", nullptr},
     {"CTxParticleEmitter", nullptr},
     {"CTxParticle", nullptr},

@@ -86,7 +86,7 @@ template <class Push> int CTxWorldObject::CallLuaEvent(ETxLuaEvent event, Push p
         return 0;
     const int top = lua_gettop(L);
     lua_getglobal(L, m_LuaEventNames[event].GetString());
-    CZelLuaBinder<CTxWorldObject>::push(L, this, false);
+    PushLuaSelf(L);
     const int nargs = 1 + pushArgs(L);
     int refused = 0;
     if (TxLuaCall(L, nargs, wantResult ? 1 : 0) == 0 && wantResult)
@@ -107,6 +107,11 @@ void PushOther(lua_State* L, CTxWorldObject* other)
 }
 
 } // namespace
+
+void CTxWorldObject::PushLuaSelf(lua_State* L)
+{
+    CZelLuaBinder<CTxWorldObject>::push(L, this, false);
+}
 
 void CTxWorldObject::InvokeSimulationBeginEvent()
 {
