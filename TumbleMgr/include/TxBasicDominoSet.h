@@ -19,6 +19,7 @@
 class CTxCheckpoint;
 class CTxDomino;
 class CTxMaterial;
+class CTxParrot;
 class CTxPJoint;
 class CTxUnlockItem;
 class CTxWorldObjectIterator;
@@ -88,6 +89,12 @@ public:
     virtual void SetRecalculateLaserPathFlag() {}
     virtual void RecalculateLaserPaths() {}
     virtual void SetActiveWindObject(CTxWorldObject*) {}
+    // A parrot's flight has ended (nothing on the container).
+    virtual void OnParrotFlightComplete(CTxParrot*) {}
+    // A parrot has attached its shared model: in the level named exactly "Main Menu" it flies to
+    // its seat on the perch "World"; the load-complete flag becomes 1 in every case.
+    virtual void OnParrotModelLoadComplete(CTxParrot* parrot);
+    int IsParrotModelLoadComplete() const { return m_bParrotModelLoadComplete; }
     // Names made unique among their kind: objects ignoring case ("Box2"), groups exactly
     // ("Stack_2"). A null base is the current name (an object's without its trailing digits).
     virtual void EnsureUniqueName(CTxWorldObject* object, const char* base);
@@ -481,6 +488,7 @@ private:
     void* m_pUnitCubeModel = nullptr; // the video module's model, freed through it
     int m_bAllowLaserRecalc = 1;
     int m_bAllowCircuitRecalc = 1;
+    int m_bParrotModelLoadComplete = 0;
     T_ZELArray<ZELDWORD> m_TimesToBeat;
     T_ZELArray<ZELDWORD> m_TokensAwarded;
     CZelString m_strLoadedPathInGame;

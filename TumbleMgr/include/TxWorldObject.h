@@ -402,6 +402,9 @@ public:
     };
     // Finds, in the "DominoSet" state, which event handlers the object's scripts define.
     virtual void PrepareLuaEvents();
+    // Pushes the object as the script class of its kind (every event hands the object so); the
+    // world object's class here.
+    virtual void PushLuaObject(lua_State* L);
     int IsLuaEventPrepared(ETxLuaEvent event) const { return (m_nPreparedEvents >> event) & 1u; }
     virtual void InvokeSimulationBeginEvent();
     // "OnPropertyChanged" while the level's simulation runs, for values of types 1 to 5, 8 and 9.
@@ -585,6 +588,10 @@ protected:
     int IsSimulationRunning() const;
     // The level's simulated seconds (0 without a level).
     float GetElapsedTime() const;
+    // The script part of Action: "OnAction" (with the action-loop flag) and the due timers. 0.
+    int ActionScripts(float dt);
+    // Releases the objects kept alive for the script call that has just returned, first to last.
+    void ReleaseScriptHeldObjects();
     // The topple state stored alone, the level not told (topple links around a simulation).
     void StoreToppleState(EToppleState state) { m_eToppleState = state; }
     // The orientation track of the running simulation (rollback reads it), or null.

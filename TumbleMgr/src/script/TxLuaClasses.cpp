@@ -5,6 +5,9 @@
 #include "TxLuaClasses.h"
 
 #include "TxDomino.h"
+#include "TxParrot.h"
+#include "TxParticle.h"
+#include "TxTriggerBox.h"
 #include "TxWorldObject.h"
 #include "zelLuaBinder.h"
 
@@ -25,10 +28,10 @@ const TxLuaClassRow kRows[] = {
     {"CTxoUI", nullptr},
     {"CTxCheckpoint", nullptr},
     {"CTxFlyByPoint", nullptr},
-    {"CTxParrot", nullptr},
-    {"CTxParticleEmitter", nullptr},
-    {"CTxParticle", nullptr},
-    {"CTxTriggerBox", nullptr},
+    {"CTxParrot", &CTxParrot::EnsureLuaClass},
+    {"CTxParticleEmitter", &CTxParticleEmitter::EnsureLuaClass},
+    {"CTxParticle", &CTxParticle::EnsureLuaClass},
+    {"CTxTriggerBox", &CTxTriggerBox::EnsureLuaClass},
     {"CTxoUserAction", nullptr},
 };
 

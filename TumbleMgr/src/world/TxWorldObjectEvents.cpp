@@ -63,6 +63,19 @@ void CTxWorldObject::PrepareLuaEvents()
     }
 }
 
+void CTxWorldObject::PushLuaObject(lua_State* L)
+{
+    CZelLuaBinder<CTxWorldObject>::push(L, this, false);
+}
+
+void CTxWorldObject::ReleaseScriptHeldObjects()
+{
+    // A release may add more.
+    for (ZELDWORD i = 0; i < m_ReleaseAfterScript.GetSize(); ++i)
+        m_ReleaseAfterScript[i]->Release();
+    m_ReleaseAfterScript.Clear();
+}
+
 void CTxWorldObject::ReleaseAfterScript(CTxObject* object)
 {
     if (object != nullptr)
@@ -78,7 +91,7 @@ template <class Push> int CTxWorldObject::CallLuaEvent(ETxLuaEvent event, Push p
         return 0;
     const int top = lua_gettop(L);
     lua_getglobal(L, m_LuaEventNames[event].GetString());
-    CZelLuaBinder<CTxWorldObject>::push(L, this, false);
+    PushLuaObject(L);
     const int nargs = 1 + pushArgs(L);
     int refused = 0;
     if (TxLuaCall(L, nargs, wantResult ? 1 : 0) == 0 && wantResult)
@@ -143,6 +156,11 @@ int CTxWorldObject::SetTimer(std::int32_t id, float delay)
 int CTxWorldObject::Action(float dt)
 {
     ActionMotion(dt);
+    return ActionScripts(dt);
+}
+
+int CTxWorldObject::ActionScripts(float dt)
+{
     if (m_bActionLoop)
         CallLuaEvent(
             LUA_EVENT_ACTION,
