@@ -179,8 +179,7 @@ public:
     void ResetToIdle();
     void Talk(float duration, float speed);
     // With hop set the target rises by 3.15 and moves back by 1.5 x direction.
-    void FlyToPoint(const VTriple& point, const VTriple& direction, int hop, EParrotTransitionStyle style,
-                    float speed);
+    void FlyToPoint(const VTriple& point, const VTriple& direction, int hop, EParrotTransitionStyle style, float speed);
     void FlyToPerch(const char* perchName, float speed, const VTriple& direction);
     void FlyToHop();
     void FallAsleep();

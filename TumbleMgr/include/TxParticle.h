@@ -81,7 +81,10 @@ public:
 
     // The scripted particles (owned), in the order made.
     ZELDWORD GetParticleCount() const { return m_Particles.GetSize(); }
-    CTxParticle* GetParticle(ZELDWORD index) const { return index < m_Particles.GetSize() ? m_Particles[index] : nullptr; }
+    CTxParticle* GetParticle(ZELDWORD index) const
+    {
+        return index < m_Particles.GetSize() ? m_Particles[index] : nullptr;
+    }
     // Appends count particles of the default size and colour at the emitter's matrix, never past
     // kMaxParticles (the first call cut short logs one warning). The number made.
     ZELDWORD CreateParticles(ZELDWORD count);

@@ -10,6 +10,8 @@
 
 // The level record of a trigger box: a chunk set named after it holding its details and model.
 constexpr ZELDWORD TX_CHUNK_TRIGGER_BOX = 0x80000301u;
+// The box's model inside that record, in the video engine's own model format.
+constexpr ZELDWORD TX_CHUNK_TRIGGER_MODEL = 0x80000101u;
 
 class TX_API CTxTriggerBox : public CTxBox
 {
@@ -35,6 +37,11 @@ public:
     int FindClosestPolygon(VTriple& start, VTriple& end, ZelFindPolyResult& result) override;
     void RebuildMesh(const float m[16]) override;
     void PushLuaObject(lua_State* L) override;
+    // The model record (TX_CHUNK_TRIGGER_MODEL) becomes the box's own model; a model the video
+    // engine cannot read fails the record. Other children as the world object reads them.
+    ZELDWORD ReadChunkData(CTxStream* stream) override;
+    // Appends the model record (nothing without a model or a video module).
+    void SaveModelToMemory(CTxChunkSet* chunkSet);
 
     // The Lua class "CTxTriggerBox": exactly the world object's methods.
     static const char luaclassName[];

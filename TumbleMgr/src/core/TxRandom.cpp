@@ -27,7 +27,8 @@ void Seed(std::uint32_t seed)
 
 std::uint32_t Next()
 {
-    const std::uint64_t state = gState.fetch_add(0x9E3779B97F4A7C15ull, std::memory_order_relaxed) + 0x9E3779B97F4A7C15ull;
+    const std::uint64_t state =
+        gState.fetch_add(0x9E3779B97F4A7C15ull, std::memory_order_relaxed) + 0x9E3779B97F4A7C15ull;
     return static_cast<std::uint32_t>(Mix(state) >> 32);
 }
 

@@ -12,7 +12,10 @@
 #include "TxDomino.h"
 #include "TxDominoSet.h"
 #include "TxLevelFile.h"
+#include "TxParrot.h"
+#include "TxParticle.h"
 #include "TxStream.h"
+#include "TxTriggerBox.h"
 #include "TxVideoModule.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
@@ -125,6 +128,37 @@ void WriteCategories(CTxBasicDominoSet* set, CTxChunkSet& root)
         root.Append(0, 0x80000702u, name.GetString(), TXVAR_EMPTY, nullptr);
 }
 
+// The kinds with records of their own: parrots (0x80000124), particle emitters (0x80000310) and
+// trigger boxes (0x80000301, with their model), each named after its object.
+void WriteOwnRecordKinds(CTxBasicDominoSet* set, CTxChunkSet& root)
+{
+    for (CTxWorldObject* object = set->GetFirstWorldObject(); object != nullptr;
+         object = static_cast<CTxWorldObject*>(object->GetNext()))
+        if ((object->GetHint() & TX_HINT_PARROT) != 0)
+        {
+            CTxChunkSet record(object->GetName(), TX_CHUNK_PARROT);
+            object->SaveDetailsToMemory(&record);
+            root.Append(&record);
+        }
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = set->GetFirstObject(TX_HINT_PARTICLE_EMITTER, iterator); object != nullptr;
+         object = set->GetNextObject(iterator))
+    {
+        CTxChunkSet record(object->GetName(), TX_CHUNK_PARTICLE_EMITTER);
+        object->SaveDetailsToMemory(&record);
+        root.Append(&record);
+    }
+    for (CTxWorldObject* object = set->GetFirstObject(TX_HINT_TRIGGER_BOX, iterator); object != nullptr;
+         object = set->GetNextObject(iterator))
+    {
+        CTxChunkSet record(object->GetName(), TX_CHUNK_TRIGGER_BOX);
+        object->SaveDetailsToMemory(&record);
+        if (auto* box = dynamic_cast<CTxTriggerBox*>(object))
+            box->SaveModelToMemory(&record);
+        root.Append(&record);
+    }
+}
+
 } // namespace
 
 int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream)
@@ -144,7 +178,9 @@ int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream)
     WriteWorldModel(set, root);
     for (CTxWorldObject* object = set->GetFirstWorldObject(); object != nullptr;
          object = static_cast<CTxWorldObject*>(object->GetNext()))
-        object->Save(&root);
+        if ((object->GetHint() & TX_HINT_PARROT) == 0)
+            object->Save(&root);
+    WriteOwnRecordKinds(set, root);
     set->WriteDominoChunks(&root);
     WriteDominoRecords(set, root);
     T_ZELArray<ZELDWORD>& times = set->GetTimesToBeat();

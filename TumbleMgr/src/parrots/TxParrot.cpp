@@ -101,7 +101,8 @@ CTxParrotPlayHooks* TxGetParrotPlayHooks()
 
 // --- construction ---
 
-CTxParrot::CTxParrot(CTxBasicDominoSet* set, const char* name) : CTxWorldObject(name, nullptr, nullptr, nullptr, nullptr, nullptr)
+CTxParrot::CTxParrot(CTxBasicDominoSet* set, const char* name)
+    : CTxWorldObject(name, nullptr, nullptr, nullptr, nullptr, nullptr)
 {
     Construct(set, name);
 }

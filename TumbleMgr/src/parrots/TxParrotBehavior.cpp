@@ -116,7 +116,8 @@ void CTxParrot::SetBehavior(const ParrotBehaviorDetails& record)
 {
     if (record.type < TX_PARROT_IDLE || record.type > TX_PARROT_RAGE)
         return;
-    if (!(record.style == TX_PARROT_REPLACE || (record.style == TX_PARROT_IF_IDLE && m_Behavior.type == TX_PARROT_IDLE)))
+    if (!(record.style == TX_PARROT_REPLACE ||
+          (record.style == TX_PARROT_IF_IDLE && m_Behavior.type == TX_PARROT_IDLE)))
         return;
     m_Behavior = record;
     m_Behavior.startKeyframe = m_fKeyframe;

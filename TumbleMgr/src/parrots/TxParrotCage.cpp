@@ -117,8 +117,8 @@ void CTxParrotPerch::SetHeight(float height)
 void CTxParrotPerch::SetProperty(const char* name, const CTxVariant& value)
 {
     CTxWorldObject::SetProperty(name, value);
-    if (name != nullptr &&
-        (std::strcmp(name, "UpperWidth") == 0 || std::strcmp(name, "LowerWidth") == 0 || std::strcmp(name, "Height") == 0))
+    if (name != nullptr && (std::strcmp(name, "UpperWidth") == 0 || std::strcmp(name, "LowerWidth") == 0 ||
+                            std::strcmp(name, "Height") == 0))
     {
         float m[16];
         MatCopy(m, GetMatrix());

@@ -81,8 +81,8 @@ int CTxParrot::LuaTalk(lua_State* L)
 int CTxParrot::LuaFlyToPoint(lua_State* L)
 {
     CalculateBounds();
-    FlyToPoint(VTriple{Number(L, 1), Number(L, 2), Number(L, 3)}, VTriple{Number(L, 4), Number(L, 5), Number(L, 6)},
-               1, Number(L, 7) != 0.0f ? TX_PARROT_REPLACE : TX_PARROT_IF_IDLE, 1.0f);
+    FlyToPoint(VTriple{Number(L, 1), Number(L, 2), Number(L, 3)}, VTriple{Number(L, 4), Number(L, 5), Number(L, 6)}, 1,
+               Number(L, 7) != 0.0f ? TX_PARROT_REPLACE : TX_PARROT_IF_IDLE, 1.0f);
     return 0;
 }
 

@@ -34,8 +34,7 @@ double Number(lua_State* L, int index)
 }
 
 // The disc of a particle or a single-particle emitter at c with the colour (alpha 1).
-void DrawDisc(CTxVideoModule* video, const VTriple& c, float size, const Color4& colour, bool withSpecular,
-              bool depth)
+void DrawDisc(CTxVideoModule* video, const VTriple& c, float size, const Color4& colour, bool withSpecular, bool depth)
 {
     video->gfxPushState();
     video->gfxMaterial(TumbleMgr_GetRadialGradient());
@@ -174,8 +173,9 @@ CTxParticleEmitter::~CTxParticleEmitter()
 void CTxParticleEmitter::SetEmitterType(EParticleEmitterType type)
 {
     m_eType = type;
-    CTxVariant value(type == TX_EMITTER_SINGLE_PARTICLE ? kSingle : type == TX_EMITTER_SCRIPTED ? kScripted
-                                                                                                 : "<Unknown>");
+    CTxVariant value(type == TX_EMITTER_SINGLE_PARTICLE ? kSingle
+                     : type == TX_EMITTER_SCRIPTED      ? kScripted
+                                                        : "<Unknown>");
     value.AddPossibleValue(CTxVariant(kScripted));
     value.AddPossibleValue(CTxVariant(kSingle));
     CTxWorldObject::SetProperty("Type", value);
@@ -203,8 +203,8 @@ ZELDWORD CTxParticleEmitter::CreateParticles(ZELDWORD count)
         if (m_bCapLogged == 0)
         {
             m_bCapLogged = 1;
-            Log(TX_MSG_WARNING, "The emitter '%s' holds at most %u particles; %u were asked for beyond that",
-                GetName(), static_cast<unsigned>(kMaxParticles), static_cast<unsigned>(count - room));
+            Log(TX_MSG_WARNING, "The emitter '%s' holds at most %u particles; %u were asked for beyond that", GetName(),
+                static_cast<unsigned>(kMaxParticles), static_cast<unsigned>(count - room));
         }
         count = room;
     }

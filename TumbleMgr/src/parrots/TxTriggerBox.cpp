@@ -2,12 +2,15 @@
 #include "TxTriggerBox.h"
 
 #include <new>
+#include <vector>
 
 #include "../shapes/TxShapeSupport.h"
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
+#include "TxChunkSet.h"
 #include "TxMatrix.h"
 #include "TxScriptBridge.h"
+#include "TxStream.h"
 #include "TxSubdivision.h"
 #include "TxWorldObjectLuaRows.h"
 #include "zelLua.h"
@@ -153,6 +156,39 @@ void CTxTriggerBox::RebuildMesh(const float m[16])
     info.SetDstBlendState(TXBLEND_INV_SRC_ALPHA);
     info.SaveSubdivision();
     GeneratePhysicsVolumes(1);
+}
+
+ZELDWORD CTxTriggerBox::ReadChunkData(CTxStream* stream)
+{
+    if (stream == nullptr || stream->GetInputChunkTag() != TX_CHUNK_TRIGGER_MODEL)
+        return CTxWorldObject::ReadChunkData(stream);
+    CTxVideoModule* video = GetVideoModule();
+    if (video == nullptr)
+        return TX_READ_FAILED;
+    void* model = video->gfxLoadModel(stream, stream->GetInputChunkDataSize(), nullptr, TXMODEL_DETECT, 0, this);
+    if (model == nullptr)
+        return TX_READ_FAILED;
+    SetModel(static_cast<CZelVModel*>(model), 1);
+    stream->SetProcessedChunkFlag(1);
+    return TX_READ_OK;
+}
+
+void CTxTriggerBox::SaveModelToMemory(CTxChunkSet* chunkSet)
+{
+    CTxVideoModule* video = GetVideoModule();
+    if (chunkSet == nullptr || video == nullptr || GetModel() == nullptr)
+        return;
+    std::uint32_t size = 0;
+    video->gfxSaveModel(TXMODEL_ZEL, GetModel(), nullptr, &size, 1, 0, nullptr);
+    if (size == 0)
+        return;
+    std::vector<unsigned char> bytes(size);
+    video->gfxSaveModel(TXMODEL_ZEL, GetModel(), bytes.data(), &size, 0, 0, nullptr);
+    if (size > bytes.size())
+        return;
+    CTxChunkSet record("", TX_CHUNK_TRIGGER_MODEL);
+    record.AppendDirect(size, bytes.data());
+    chunkSet->Append(&record);
 }
 
 void CTxTriggerBox::PushLuaObject(lua_State* L)

@@ -47,8 +47,9 @@ TEST_F(EmitterTest, PropertiesAndTypeTextsAreExact)
         const char* text;
         EParticleEmitterType after;
     };
-    for (const Case& c : {Case{"Scripted", TX_EMITTER_SCRIPTED}, Case{"scripted", TX_EMITTER_SCRIPTED},
-                          Case{"Single Particle", TX_EMITTER_SINGLE_PARTICLE}, Case{"SCRIPTED", TX_EMITTER_SINGLE_PARTICLE}})
+    for (const Case& c :
+         {Case{"Scripted", TX_EMITTER_SCRIPTED}, Case{"scripted", TX_EMITTER_SCRIPTED},
+          Case{"Single Particle", TX_EMITTER_SINGLE_PARTICLE}, Case{"SCRIPTED", TX_EMITTER_SINGLE_PARTICLE}})
     {
         emitter->SetProperty("Type", CTxVariant(c.text));
         EXPECT_EQ(c.after, emitter->GetEmitterType()) << c.text;

@@ -52,8 +52,8 @@ TEST_F(TriggerTest, DuringARunTheScriptDecidesWhetherTheBoxCanBePicked)
         const char* result;
         int pickable;
     };
-    const Case cases[] = {{"1", 1},      {"0.5", 1},          {"'2'", 1},   {"0", 0},
-                          {"true", 0},   {"nil", 0},          {"'no'", 0},  {"error('broken')", 1}};
+    const Case cases[] = {{"1", 1},    {"0.5", 1}, {"'2'", 1},  {"0", 0},
+                          {"true", 0}, {"nil", 0}, {"'no'", 0}, {"error('broken')", 1}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.result);
