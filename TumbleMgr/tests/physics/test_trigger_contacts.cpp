@@ -35,8 +35,9 @@ TEST_F(PhysicsBridge, AFallingDominoPassesThroughATriggerBoxWhileItsHandlerRuns)
         box->SetWorld(level);
         level->objects.Add(box);
 
-        const CZelString text = TxMassageScriptContent(
-            CZelString("hits = 0 function OnCollide(b, other) hits = hits + 1 return 0 end"), TxGetScriptProcPrefix(box));
+        const CZelString text =
+            TxMassageScriptContent(CZelString("hits = 0 function OnCollide(b, other) hits = hits + 1 return 0 end"),
+                                   TxGetScriptProcPrefix(box));
         ASSERT_EQ(1, TxLuaParse(TX_DOMINO_SET_STATE, text.GetString()));
         box->PrepareLuaEvents();
 
