@@ -19,6 +19,7 @@
 class CTxCheckpoint;
 class CTxDomino;
 class CTxMaterial;
+class CTxParrot;
 class CTxPJoint;
 class CTxUnlockItem;
 class CTxWorldObjectIterator;
@@ -92,6 +93,13 @@ public:
     virtual void RecalculateLaserPaths() {}
     // Registers an object whose wind the level script reads; in the order registered, once each.
     virtual void SetActiveWindObject(CTxWorldObject* object);
+    // A parrot's flight has ended: the level's "OnParrotFlightComplete" runs, only during a run
+    // (TxLevelSimulation.cpp).
+    virtual void OnParrotFlightComplete(CTxWorldObject* parrot);
+    // A parrot has attached its shared model: in the level named exactly "Main Menu" it flies to
+    // its seat on the perch "World"; the load-complete flag becomes 1 in every case.
+    virtual void OnParrotModelLoadComplete(CTxWorldObject* parrot);
+    int IsParrotModelLoadComplete() const { return m_bParrotModelLoadComplete; }
     // Names made unique among their kind: objects ignoring case ("Box2"), groups exactly
     // ("Stack_2"). A null base is the current name (an object's without its trailing digits).
     virtual void EnsureUniqueName(CTxWorldObject* object, const char* base);
@@ -525,12 +533,8 @@ public:
     T_ZELArray<CTxWorldObject*>& GetObjectsAddedDuringSimulation() { return m_AddedDuringSim; }
     T_ZELArray<CTxWorldObject*>& GetObjectsRemovedDuringSimulation() { return m_RemovedDuringSim; }
 
-    // Script events of the level that others raise: a parrot's finished flight (only during a
-    // run) and the start of the level's music ("OnBeginMusic" may name the clip; otherwise the
-    // default playlist plays).
-    void OnParrotFlightComplete(CTxWorldObject* parrot);
-    void OnParrotModelLoadComplete(CTxWorldObject* parrot);
-    int IsParrotModelLoadComplete() const { return m_bParrotModelLoaded; }
+    // The start of the level's music ("OnBeginMusic" may name the clip; otherwise the default
+    // playlist plays).
     void BeginMusic();
 
     // One looped source per motion-sound name at the speed-weighted centre of the objects that
@@ -627,6 +631,7 @@ private:
     void* m_pUnitCubeModel = nullptr; // the video module's model, freed through it
     int m_bAllowLaserRecalc = 1;
     int m_bAllowCircuitRecalc = 1;
+    int m_bParrotModelLoadComplete = 0;
     T_ZELArray<ZELDWORD> m_TimesToBeat;
     T_ZELArray<ZELDWORD> m_TokensAwarded;
     CZelString m_strLoadedPathInGame;
@@ -669,5 +674,4 @@ private:
     T_ZELArray<CTxWorldObject*> m_RemovedDuringSim;
     int m_bLaserPathsPending = 0;
     int m_bCircuitPathsPending = 0;
-    int m_bParrotModelLoaded = 0;
 };

@@ -590,6 +590,8 @@ protected:
     int IsSimulationRunning() const;
     // The level's simulated seconds (0 without a level).
     float GetElapsedTime() const;
+    // The script part of Action: "OnAction" (with the action-loop flag) and the due timers. 0.
+    int ActionScripts(float dt);
     // The topple state stored alone, the level not told (topple links around a simulation).
     void StoreToppleState(EToppleState state) { m_eToppleState = state; }
     // The orientation track of the running simulation (rollback reads it), or null.

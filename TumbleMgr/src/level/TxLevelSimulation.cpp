@@ -643,12 +643,6 @@ void CTxBasicDominoSet::OnParrotFlightComplete(CTxWorldObject* parrot)
         0, [](lua_State*, int) {});
 }
 
-void CTxBasicDominoSet::OnParrotModelLoadComplete(CTxWorldObject*)
-{
-    // Sending the main menu's parrot to its perch belongs to the parrot's own class.
-    m_bParrotModelLoaded = 1;
-}
-
 void CTxBasicDominoSet::BeginMusic()
 {
     CZelString clip;

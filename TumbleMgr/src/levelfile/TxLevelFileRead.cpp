@@ -17,11 +17,15 @@
 #include "TxDominoSet.h"
 #include "TxLevelFile.h"
 #include "TxMaterial.h"
+#include "TxParrot.h"
+#include "TxParticle.h"
 #include "TxStream.h"
+#include "TxTriggerBox.h"
 #include "TxVariant.h"
 #include "TxVideoModule.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
+#include "TxWorldObjectIterator.h"
 #include "TxWorldObjectRecords.h"
 #include "TxZelScriptingModule.h"
 #include "zelMemoryStream.h"
@@ -124,6 +128,63 @@ void ReadDominoRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t e
 
 CTxLuaScript* ReadLuaScript(CTxStream* stream);
 
+// The level's parrot of that exact name, or null.
+CTxParrot* FindParrot(CTxBasicDominoSet* set, const char* name)
+{
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = set->GetFirstObject(TX_HINT_PARROT | TX_HINT_WORLD_OBJECT, iterator);
+         object != nullptr; object = set->GetNextObject(iterator))
+        if (auto* parrot = dynamic_cast<CTxParrot*>(object);
+            parrot != nullptr && std::strcmp(parrot->GetName(), name) == 0)
+            return parrot;
+    return nullptr;
+}
+
+// A parrot record (0x80000124, named after the parrot): the level's parrot of that name, made and
+// filed when there is none, takes the bounds, the matrix (exactly 64 bytes; a matrix or bounds
+// child of another size is dropped with a log line), the properties and the Lua scripts.
+void ReadParrotRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end)
+{
+    const CZelString name = stream->GetInputChunkName();
+    CTxParrot* parrot = FindParrot(set, name.GetString());
+    if (parrot == nullptr)
+    {
+        parrot = new CTxParrot(set, name.GetString());
+        parrot->SetEditorModule(set->GetEditorModule());
+        parrot->Init();
+        set->AddWorldObject(parrot, 0);
+        parrot->Release(); // the level holds its own reference
+    }
+    while (stream->GetTotalBytesProcessed() < end && TxReadChildHeader(stream, end))
+    {
+        const std::uint64_t childEnd = TxChildEnd(stream);
+        const ZELDWORD tag = stream->GetInputChunkTag();
+        stream->SetProcessedChunkFlag(0);
+        if (tag == TX_CHUNK_OBJECT_MATRIX || tag == TX_CHUNK_OBJECT_BOUNDS)
+        {
+            const ZELDWORD size = tag == TX_CHUNK_OBJECT_MATRIX ? 64 : 24;
+            float values[16];
+            if (stream->GetInputChunkDataSize() != size || !ReadFixed(stream, size, values))
+                LogRefused(stream, tag, stream->GetInputChunkName(), HeaderOffset(stream), "not of its size");
+            else if (tag == TX_CHUNK_OBJECT_MATRIX)
+                parrot->SetMatrix(values, 1);
+            else
+                parrot->SetBounds(values[0], values[1], values[2], values[3], values[4], values[5]);
+        }
+        else if (tag == TX_CHUNK_SCRIPT_RECORD)
+        {
+            if (CTxLuaScript* lua = ReadLuaScript(stream))
+                parrot->AddLuaScript(lua);
+        }
+        else if (parrot->ReadChunkData(stream) != TX_READ_OK)
+        {
+            LogRefused(stream, tag, stream->GetInputChunkName(), HeaderOffset(stream), "the parrot refused it");
+            break;
+        }
+        TxSkipTo(stream, childEnd);
+    }
+}
+
 // A group record (template: a template group): the id child, always first, finds or makes the
 // group, which takes the record's name; its Lua scripts and properties follow. The bounds are computed from the
 // members once the level is read.
@@ -174,13 +235,10 @@ bool IsLaterKindTag(ZELDWORD tag)
     case 0x80000198u: // pulley rope segment
     case 0x80000202u: // wire control point
     case 0x80000203u: // wire segment
-    case 0x80000301u: // trigger box
-    case 0x80000310u: // particle emitter
     case 0x80000320u: // toy-box item
     case 0x800005A4u: // ball-and-socket joint
     case 0x800005A5u: // hinge joint
     case 0x80000900u: // unlock item
-    case 0x80000124u: // parrot
     case 0x80000130u: // checkpoint
     case 0x80000134u: // objective
     case 0x80000135u: // hint
@@ -234,6 +292,21 @@ void ReadContainerRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_
     case TX_CHUNK_LEVEL_DOMINO:
         ReadDominoRecord(set, stream, end);
         break;
+    case TX_CHUNK_PARROT:
+        ReadParrotRecord(set, stream, end);
+        break;
+    case TX_CHUNK_PARTICLE_EMITTER:
+    case TX_CHUNK_TRIGGER_BOX:
+    {
+        const ZELDWORD offset = HeaderOffset(stream);
+        const CZelString name = stream->GetInputChunkName();
+        CTxWorldObject* object = ReadWorldObjectChunk(set, set->GetModel(), stream, static_cast<ZELDWORD>(end), 0);
+        if (object != nullptr)
+            object->Release(); // the level holds its own reference
+        else
+            LogRefused(stream, tag, name.GetString(), offset, "unreadable object");
+        break;
+    }
     case TX_CHUNK_LEVEL_GROUP:
     case TX_CHUNK_LEVEL_TEMPLATE_GROUP:
         ReadGroupRecord(set, stream, end, tag == TX_CHUNK_LEVEL_TEMPLATE_GROUP);

@@ -17,7 +17,10 @@
 #include "TxDominoSet.h"
 #include "TxLevelFile.h"
 #include "TxMaterial.h"
+#include "TxParrot.h"
+#include "TxParticle.h"
 #include "TxStream.h"
+#include "TxTriggerBox.h"
 #include "TxVideoModule.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
@@ -226,6 +229,35 @@ void WriteCatalogContent(CTxBasicDominoSet* set, CTxChunkSet& root, const Materi
     for (const auto& entry : set->GetSoundClipMap())
         if (entry.second != nullptr)
             entry.second->Save(root.GetInternalData());
+// The kinds with records of their own: parrots (0x80000124), particle emitters (0x80000310) and
+// trigger boxes (0x80000301, with their model), each named after its object.
+void WriteOwnRecordKinds(CTxBasicDominoSet* set, CTxChunkSet& root)
+{
+    for (CTxWorldObject* object = set->GetFirstWorldObject(); object != nullptr;
+         object = static_cast<CTxWorldObject*>(object->GetNext()))
+        if ((object->GetHint() & TX_HINT_PARROT) != 0)
+        {
+            CTxChunkSet record(object->GetName(), TX_CHUNK_PARROT);
+            object->SaveDetailsToMemory(&record);
+            root.Append(&record);
+        }
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = set->GetFirstObject(TX_HINT_PARTICLE_EMITTER, iterator); object != nullptr;
+         object = set->GetNextObject(iterator))
+    {
+        CTxChunkSet record(object->GetName(), TX_CHUNK_PARTICLE_EMITTER);
+        object->SaveDetailsToMemory(&record);
+        root.Append(&record);
+    }
+    for (CTxWorldObject* object = set->GetFirstObject(TX_HINT_TRIGGER_BOX, iterator); object != nullptr;
+         object = set->GetNextObject(iterator))
+    {
+        CTxChunkSet record(object->GetName(), TX_CHUNK_TRIGGER_BOX);
+        object->SaveDetailsToMemory(&record);
+        if (auto* box = dynamic_cast<CTxTriggerBox*>(object))
+            box->SaveModelToMemory(&record);
+        root.Append(&record);
+    }
 }
 
 } // namespace
@@ -249,7 +281,9 @@ int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream)
     WriteWorldModel(set, root, written);
     for (CTxWorldObject* object = set->GetFirstWorldObject(); object != nullptr;
          object = static_cast<CTxWorldObject*>(object->GetNext()))
-        object->Save(&root);
+        if ((object->GetHint() & TX_HINT_PARROT) == 0)
+            object->Save(&root);
+    WriteOwnRecordKinds(set, root);
     set->WriteDominoChunks(&root);
     WriteDominoRecords(set, root);
     T_ZELArray<ZELDWORD>& times = set->GetTimesToBeat();

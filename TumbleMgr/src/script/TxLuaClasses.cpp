@@ -7,6 +7,9 @@
 #include "TxBasicDominoSet.h"
 #include "TxCheckpoint.h"
 #include "TxDomino.h"
+#include "TxParrot.h"
+#include "TxParticle.h"
+#include "TxTriggerBox.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
 #include "zelLuaBinder.h"
@@ -28,10 +31,10 @@ const TxLuaClassRow kRows[] = {
     {"CTxoUI", nullptr},
     {"CTxCheckpoint", &CZelLuaBinder<CTxCheckpoint>::Register},
     {"CTxFlyByPoint", &CZelLuaBinder<CTxFlyByPoint>::Register},
-    {"CTxParrot", nullptr},
-    {"CTxParticleEmitter", nullptr},
-    {"CTxParticle", nullptr},
-    {"CTxTriggerBox", nullptr},
+    {"CTxParrot", &CTxParrot::EnsureLuaClass},
+    {"CTxParticleEmitter", &CTxParticleEmitter::EnsureLuaClass},
+    {"CTxParticle", &CTxParticle::EnsureLuaClass},
+    {"CTxTriggerBox", &CTxTriggerBox::EnsureLuaClass},
     {"CTxoUserAction", nullptr},
 };
 

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "TumbleMgr.h"
+#include "TxParrotCage.h"
+#include "TxParticle.h"
 #include "TxScriptFactory.h"
 #include "TxShapes.h"
 #include "TxTracks.h"
+#include "TxTriggerBox.h"
 #include "TxVariant.h"
 #include "TxWorldObject.h"
 
@@ -49,12 +52,13 @@ constexpr TxScriptKind kKinds[] = {
     {"CreateTxPulleyCtrlPoint", "DestroyTxCordCtrlPoint", nullptr},
     {"CreateTxCordSegment", "DestroyTxCordSegment", nullptr},
     {"CreateTxPulleyRopeSegment", "DestroyTxCordSegment", nullptr},
-    {"CreateTxParrotPerch", "DestroyTxParrotPerch", nullptr},
+    {"CreateTxParrotPerch", "DestroyTxParrotPerch", TxCreateParrotPerch},
     {"CreateTxPipe", "DestroyTxPipe", [] { return TxCreateTrackObject("CreateTxPipe"); }},
-    {"CreateTxTriggerBox", "DestroyTxTriggerBox", nullptr},
+    {"CreateTxTriggerBox", "DestroyTxTriggerBox", TxCreateTriggerBox},
     {"CreateTxGearSocket", "DestroyTxGearSocket", nullptr},
-    {"CreateTxParrotCage", "DestroyTxParrotCage", nullptr},
-    {"CreateTxParrotCageDoor", "DestroyTxParrotCageDoor", nullptr},
+    {"CreateTxParrotCage", "DestroyTxParrotCage", TxCreateParrotCage},
+    {"CreateTxParrotCageDoor", "DestroyTxParrotCageDoor", TxCreateParrotCageDoor},
+    {"CreateTxParticleEmitter", "DestroyTxParticleEmitter", TxCreateParticleEmitter},
 };
 
 std::vector<TxScriptKind>& TestKinds()

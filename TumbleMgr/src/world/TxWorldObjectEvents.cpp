@@ -153,6 +153,11 @@ int CTxWorldObject::SetTimer(std::int32_t id, float delay)
 int CTxWorldObject::Action(float dt)
 {
     ActionMotion(dt);
+    return ActionScripts(dt);
+}
+
+int CTxWorldObject::ActionScripts(float dt)
+{
     if (m_bActionLoop)
         CallLuaEvent(
             LUA_EVENT_ACTION,

@@ -8,8 +8,10 @@
 
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
+#include "TxParticle.h"
 #include "TxScript.h"
 #include "TxStream.h"
+#include "TxTriggerBox.h"
 #include "TxVolume.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectRecords.h"
@@ -30,7 +32,18 @@ const char* const kObsoleteProperties[] = {"Perfect Spotlight", "Invisible", "_M
 bool IsObjectRecordTag(ZELDWORD tag)
 {
     return tag == TX_CHUNK_WORLD_OBJECT || tag == TX_CHUNK_WORLD_OBJECT_OLD || tag == TX_CHUNK_LASER ||
-           tag == TX_CHUNK_GEAR_SOCKET;
+           tag == TX_CHUNK_GEAR_SOCKET || tag == TX_CHUNK_PARTICLE_EMITTER || tag == TX_CHUNK_TRIGGER_BOX;
+}
+
+// The kinds whose record tag names them (their script type is 0): an emitter or a trigger box,
+// else a plain object.
+CTxWorldObject* MakeByRecordTag(ZELDWORD tag)
+{
+    if (tag == TX_CHUNK_PARTICLE_EMITTER)
+        return new CTxParticleEmitter();
+    if (tag == TX_CHUNK_TRIGGER_BOX)
+        return new CTxTriggerBox();
+    return new CTxWorldObject();
 }
 
 // The script record whose header was just read, read through the scripting engine from a copy of
@@ -116,6 +129,8 @@ CTxWorldObject* ReadWorldObjectChunk(CTxBasicDominoSet* set, CZelVModel* model, 
     if (!IsObjectRecordTag(recordTag))
         return nullptr;
     const bool laser = recordTag == TX_CHUNK_LASER;
+    // Kinds that keep a model of their own rather than the level's.
+    const bool ownModel = laser || recordTag == TX_CHUNK_PARTICLE_EMITTER || recordTag == TX_CHUNK_TRIGGER_BOX;
     char name[TX_MAX_NAME_LENGTH + 1] = {};
     std::strncpy(name, stream->GetInputChunkName(), TX_MAX_NAME_LENGTH);
     const std::uint64_t limit = std::min<std::uint64_t>(end, stream->GetTotalStreamSize());
@@ -139,13 +154,13 @@ CTxWorldObject* ReadWorldObjectChunk(CTxBasicDominoSet* set, CZelVModel* model, 
         scriptsDone = true;
         if (state.object == nullptr)
         {
-            state.object = new CTxWorldObject();
+            state.object = MakeByRecordTag(recordTag);
             state.object->SetLoadingFlag(1);
             state.object->SetEditorModule(GetCoreEditorHandle());
             state.object->SetName(name);
         }
         CTxWorldObject* object = state.object;
-        if (!laser && object->GetModel() != model)
+        if (!ownModel && object->GetModel() != model)
             object->SetModel(model, 0);
         switch (tag)
         {
@@ -206,7 +221,7 @@ CTxWorldObject* ReadWorldObjectChunk(CTxBasicDominoSet* set, CZelVModel* model, 
     if (hint != 0)
         object->SetHint(hint);
     object->SetWorld(set);
-    if (!laser && object->GetModel() != model)
+    if (!ownModel && object->GetModel() != model)
         object->SetModel(model, 0);
     object->SetName(name);
     object->SetEditorModule(GetCoreEditorHandle());
