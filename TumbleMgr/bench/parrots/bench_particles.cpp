@@ -57,7 +57,8 @@ int main()
         for (int i = 0; i < kParrots; ++i)
         {
             auto* parrot = new CTxParrot(nullptr, "Polly");
-            parrot->SetModel(static_cast<CZelVModel*>(video->gfxLoadModel(nullptr, 0, nullptr, TXMODEL_EMPTY, 0, nullptr)), 1);
+            parrot->SetModel(
+                static_cast<CZelVModel*>(video->gfxLoadModel(nullptr, 0, nullptr, TXMODEL_EMPTY, 0, nullptr)), 1);
             float m[16];
             MatIdentity(m);
             m[12] = 30.0f * static_cast<float>(i);

@@ -229,6 +229,8 @@ void WriteCatalogContent(CTxBasicDominoSet* set, CTxChunkSet& root, const Materi
     for (const auto& entry : set->GetSoundClipMap())
         if (entry.second != nullptr)
             entry.second->Save(root.GetInternalData());
+}
+
 // The kinds with records of their own: parrots (0x80000124), particle emitters (0x80000310) and
 // trigger boxes (0x80000301, with their model), each named after its object.
 void WriteOwnRecordKinds(CTxBasicDominoSet* set, CTxChunkSet& root)
