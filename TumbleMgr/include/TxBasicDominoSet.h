@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <vector>
 
 #include "TxContentPack.h"
@@ -17,6 +18,9 @@
 #include "zelSync.h"
 
 class CTxCheckpoint;
+class CTxCircuit;
+class CTxCordCtrlPoint;
+class CTxCordSegment;
 class CTxDomino;
 class CTxMaterial;
 class CTxPJoint;
@@ -84,10 +88,23 @@ public:
     void EnsureAllModelObjects(int bodyType, int newGroup, int report);
 
     virtual void SetRecalculateCircuitPathFlag() {}
-    virtual void RecalculateCircuitPaths() {}
+    // Rebuilds the level's closed wire loops (src/level/TxLevelCircuits.cpp): terminals joined
+    // to their nearest free wire point closer than 6, then one circuit per loop found from a
+    // terminal without power; during a run objects hear when their power changed.
+    virtual void RecalculateCircuitPaths();
     virtual void SetRecalculateLaserPathFlag() {}
-    virtual void RecalculateLaserPaths() {}
+    // Every laser traces its beam again.
+    virtual void RecalculateLaserPaths();
     virtual void SetActiveWindObject(CTxWorldObject*) {}
+    // Every wire point's and its parent's circuit list emptied, then the level's circuits deleted.
+    void ClearCircuitList() override;
+    ZELDWORD GetLevelCircuitCount() const { return m_LevelCircuits.GetSize(); }
+    CTxCircuit* GetLevelCircuit(ZELDWORD index) const
+    {
+        return index < m_LevelCircuits.GetSize() ? m_LevelCircuits[index] : nullptr;
+    }
+    // The wire point a terminal is joined to by its temporary segment, or null.
+    CTxCordCtrlPoint* GetTerminalConnection(CTxCordCtrlPoint* terminal) const;
     // Names made unique among their kind: objects ignoring case ("Box2"), groups exactly
     // ("Stack_2"). A null base is the current name (an object's without its trailing digits).
     virtual void EnsureUniqueName(CTxWorldObject* object, const char* base);
@@ -429,6 +446,15 @@ public:
     VTriple FindIdealCheckpointCenter(const VTriple& eye, const VTriple& centre);
 
 protected:
+    using CircuitGraph = std::map<CTxCordCtrlPoint*, std::vector<CTxCordCtrlPoint*>>;
+    void AddSegmentToGraph(CircuitGraph& graph, CTxCordSegment* segment);
+    void AddSegmentToGraph(CircuitGraph& graph, CTxCordCtrlPoint* a, CTxCordCtrlPoint* b);
+    int DoesCircuitExist(const T_ZELArray<CTxCordCtrlPoint*>& path);
+    int DetectAndFlagClosedCircuits(CircuitGraph& graph, T_ZELArray<CTxCordCtrlPoint*>& path);
+    // An object leaves the level: lasers ending on it forget it, cord points hanging on it lose
+    // their parent, and circuits through a removed wire are cleared.
+    void ForgetWiringOf(CTxWorldObject* object);
+
     int FindClosestObjectInArray(const T_ZELArray<CTxWorldObject*>& objects, const VTriple& origin,
                                  const VTriple& direction, CTxWorldObject*& out, ZelFindPolyResult& result);
     int FindClosestObjectInMap(T_ZELMap<CZelString, CTxWorldObject*>& objects, const VTriple& origin,
@@ -500,4 +526,7 @@ private:
     ZELDWORD m_nDominoesInModel = 0;
     int m_bCanRepartitionDominoModel = 0;
     std::vector<CTxDomino*> m_LoadDominoes;
+    // Circuits and terminal connections (TxLevelCircuits.cpp).
+    T_ZELArray<CTxCircuit*> m_LevelCircuits; // owned
+    std::map<CTxCordCtrlPoint*, CTxCordCtrlPoint*> m_TerminalConnections;
 };

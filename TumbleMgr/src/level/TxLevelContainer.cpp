@@ -183,6 +183,8 @@ void CTxBasicDominoSet::Unload()
 {
     m_bUnloading = 1;
     ClearStatusLists(); // they hold plain pointers to the objects released below
+    ClearCircuitList();
+    m_TerminalConnections.clear();
     SetPreviewThumbnail(nullptr);
     UnloadCordsAndTriggers();
     for (ZELDWORD i = 0; i < m_Dominoes.GetSize(); ++i)

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "TumbleMgr.h"
+#include "TxCords.h"
+#include "TxLaser.h"
 #include "TxScriptFactory.h"
 #include "TxShapes.h"
 #include "TxTracks.h"
@@ -36,7 +38,7 @@ constexpr TxScriptKind kKinds[] = {
     {"CreateTxCylinder", "DestroyTxCylinder", [] { return TxCreateShape("CreateTxCylinder"); }},
     {"CreateTxChamferBox", "DestroyTxChamferBox", [] { return TxCreateShape("CreateTxChamferBox"); }},
     {"CreateTxGear", "DestroyTxGear", nullptr},
-    {"CreateTxLaser", "DestroyTxLaser", nullptr},
+    {"CreateTxLaser", "DestroyTxLaser", [] { return static_cast<CTxWorldObject*>(new CTxLaser()); }},
     {"CreateTxMarbleTrackFlat", "DestroyTxMarbleTrackFlat",
      [] { return TxCreateTrackObject("CreateTxMarbleTrackFlat"); }},
     {"CreateTxMarbleTrackStraight", "DestroyTxMarbleTrackStraight",
@@ -45,10 +47,13 @@ constexpr TxScriptKind kKinds[] = {
      [] { return TxCreateTrackObject("CreateTxMarbleTrackStart"); }},
     {"CreateTxMarbleTrackCurve", "DestroyTxMarbleTrackStraight",
      [] { return TxCreateTrackObject("CreateTxMarbleTrackCurve"); }},
-    {"CreateTxCordCtrlPoint", "DestroyTxCordCtrlPoint", nullptr},
-    {"CreateTxPulleyCtrlPoint", "DestroyTxCordCtrlPoint", nullptr},
-    {"CreateTxCordSegment", "DestroyTxCordSegment", nullptr},
-    {"CreateTxPulleyRopeSegment", "DestroyTxCordSegment", nullptr},
+    {"CreateTxCordCtrlPoint", "DestroyTxCordCtrlPoint",
+     [] { return static_cast<CTxWorldObject*>(new CTxCordCtrlPoint()); }},
+    {"CreateTxPulleyCtrlPoint", "DestroyTxCordCtrlPoint",
+     [] { return static_cast<CTxWorldObject*>(new CTxCordCtrlPoint()); }},
+    {"CreateTxCordSegment", "DestroyTxCordSegment", [] { return static_cast<CTxWorldObject*>(new CTxCordSegment()); }},
+    {"CreateTxPulleyRopeSegment", "DestroyTxCordSegment",
+     [] { return static_cast<CTxWorldObject*>(new CTxCordSegment()); }},
     {"CreateTxParrotPerch", "DestroyTxParrotPerch", nullptr},
     {"CreateTxPipe", "DestroyTxPipe", [] { return TxCreateTrackObject("CreateTxPipe"); }},
     {"CreateTxTriggerBox", "DestroyTxTriggerBox", nullptr},
