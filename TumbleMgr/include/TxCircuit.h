@@ -22,10 +22,7 @@ public:
     ZELDWORD GetPointCount() const { return m_Points.GetSize(); }
     CTxCordCtrlPoint* GetPoint(ZELDWORD index) const { return index < m_Points.GetSize() ? m_Points[index] : nullptr; }
     ZELDWORD GetObjectCount() const { return m_Objects.GetSize(); }
-    CTxWorldObject* GetObject(ZELDWORD index) const
-    {
-        return index < m_Objects.GetSize() ? m_Objects[index] : nullptr;
-    }
+    CTxWorldObject* GetObject(ZELDWORD index) const { return index < m_Objects.GetSize() ? m_Objects[index] : nullptr; }
 
 private:
     float m_fPower = 0.0f;

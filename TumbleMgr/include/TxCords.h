@@ -20,6 +20,15 @@ constexpr std::uint32_t TX_HINT_PULLEY_ROPE_SEGMENT = 0x200000u;
 constexpr std::uint32_t TX_HINT_WIRE_CTRL_POINT = 0x2000u;
 constexpr std::uint32_t TX_HINT_WIRE_SEGMENT = 0x80u;
 
+// The level's cord records (one per object, named after it) and their name children.
+constexpr ZELDWORD TX_CHUNK_PULLEY_CTRL_POINT = 0x80000197u;
+constexpr ZELDWORD TX_CHUNK_PULLEY_ROPE_SEGMENT = 0x80000198u;
+constexpr ZELDWORD TX_CHUNK_WIRE_CTRL_POINT = 0x80000202u;
+constexpr ZELDWORD TX_CHUNK_WIRE_SEGMENT = 0x80000203u;
+constexpr ZELDWORD TX_CHUNK_CORD_PARENT = 0x80000201u;
+constexpr ZELDWORD TX_CHUNK_CORD_END_A = 0x80000199u;
+constexpr ZELDWORD TX_CHUNK_CORD_END_B = 0x80000200u;
+
 class TX_API CTxCordCtrlPoint : public CTxBox
 {
 public:
@@ -57,6 +66,9 @@ public:
     // The world object's placement with the physics flag; outside a run, with flag set, the level
     // recalculates its circuits.
     void SetMatrix(const float m[16], int flag) override;
+    // The point's record: its model (when it has one), its world-object details (0x80000102),
+    // the parent's name (0x80000201, no data) when it hangs on one, then its properties.
+    std::uint32_t SaveDetailsToMemory(CTxChunkSet* chunkSet) override;
     void GeneratePhysicsVolumes(int) override {}
     int SupportsTransformType(int type) override { return type >= 1 && type <= 11 ? 1 : 0; }
     int HasPower() override;
@@ -64,7 +76,7 @@ public:
 private:
     CTxWorldObject* m_pParent = nullptr; // not owned
     std::int32_t m_nID = -1;
-    std::vector<CTxCordSegment*> m_Segments; // not owned
+    std::vector<CTxCordSegment*> m_Segments;  // not owned
     CTxCordSegment* m_pTempSegment = nullptr; // owned
     float m_BeginMatrix[16];
     float m_InverseParentBegin[16];
@@ -119,6 +131,9 @@ public:
     void Render() override;
     // The matrix follows from the end points.
     void SetMatrix(const float[16], int) override {}
+    // The segment's record: model, details, the end points' names (0x80000199 and 0x80000200, no
+    // data), then its properties. Nothing without both end points: the level writes no record.
+    std::uint32_t SaveDetailsToMemory(CTxChunkSet* chunkSet) override;
     int SupportsTransformType(int) override { return 0; }
     int HasPower() override;
 

@@ -2,6 +2,7 @@
 // linked files, the level's scripts, the six id counters, properties, groups then template groups, the world model,
 // placed objects, the shared domino model and one record per domino, token pairs, categories) and written
 // with one call. Each object writes its own record; the later kinds add theirs as they come.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxChunkSet.h"
+#include "TxCords.h"
 #include "TxDomino.h"
 #include "TxDominoSet.h"
 #include "TxLevelFile.h"
@@ -103,6 +105,47 @@ void WriteDominoRecords(CTxBasicDominoSet* set, CTxChunkSet& root)
         domino->Save(&root);
 }
 
+// The cord records, kind by kind (pulley points, pulley ropes, wire points, wires), each kind in
+// name order; a segment without both end points writes nothing.
+void WriteCordRecords(CTxBasicDominoSet* set, CTxChunkSet& root)
+{
+    const std::pair<std::uint32_t, ZELDWORD> kinds[] = {
+        {TX_HINT_PULLEY_CTRL_POINT, TX_CHUNK_PULLEY_CTRL_POINT},
+        {TX_HINT_PULLEY_ROPE_SEGMENT, TX_CHUNK_PULLEY_ROPE_SEGMENT},
+        {TX_HINT_WIRE_CTRL_POINT, TX_CHUNK_WIRE_CTRL_POINT},
+        {TX_HINT_WIRE_SEGMENT, TX_CHUNK_WIRE_SEGMENT},
+    };
+    for (const auto& [hint, tag] : kinds)
+    {
+        std::vector<CTxWorldObject*> objects;
+        CTxWorldObjectIterator iterator;
+        for (CTxWorldObject* object = set->GetFirstObject(hint, iterator); object != nullptr;
+             object = set->GetNextObject(iterator))
+            if (object->GetHint() == hint)
+                objects.push_back(object);
+        std::sort(objects.begin(), objects.end(),
+                  [](CTxWorldObject* a, CTxWorldObject* b) { return std::strcmp(a->GetName(), b->GetName()) < 0; });
+        for (CTxWorldObject* object : objects)
+        {
+            auto* segment = dynamic_cast<CTxCordSegment*>(object);
+            if (segment != nullptr && (segment->GetEndpointA() == nullptr || segment->GetEndpointB() == nullptr))
+                continue;
+            CTxChunkSet record(object->GetName(), tag);
+            object->SaveDetailsToMemory(&record);
+            root.Append(&record);
+        }
+    }
+}
+
+// One record per laser, in the level's laser order.
+void WriteLaserRecords(CTxBasicDominoSet* set, CTxChunkSet& root)
+{
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* laser = set->GetFirstObject(0x4u, iterator); laser != nullptr;
+         laser = set->GetNextObject(iterator))
+        laser->Save(&root);
+}
+
 // One record per linked file, the text as it was read (NUL included), newest first.
 void WriteLinkedFiles(CTxBasicDominoSet* set, CTxChunkSet& root)
 {
@@ -147,6 +190,8 @@ int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream)
         object->Save(&root);
     set->WriteDominoChunks(&root);
     WriteDominoRecords(set, root);
+    WriteCordRecords(set, root);
+    WriteLaserRecords(set, root);
     T_ZELArray<ZELDWORD>& times = set->GetTimesToBeat();
     T_ZELArray<ZELDWORD>& tokens = set->GetTokensAwarded();
     for (ZELDWORD i = 0; i < times.GetSize() && i < tokens.GetSize(); ++i)

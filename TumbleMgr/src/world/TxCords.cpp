@@ -8,6 +8,7 @@
 
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
+#include "TxChunkSet.h"
 #include "TxLaser.h"
 #include "TxMatrix.h"
 #include "TxVariant.h"
@@ -35,6 +36,14 @@ long IndexIn(CTxWorldObjectGroup* group, CTxObject* object)
         if (group->GetElement(i) == object)
             return static_cast<long>(i);
     return -1;
+}
+
+// The leading children of a cord record: the own model and the world-object details.
+void SaveCordDetails(CTxWorldObject* object, CTxChunkSet* chunkSet)
+{
+    CTxChunkSet details(object->GetName(), TX_CHUNK_WORLD_OBJECT);
+    object->CTxWorldObject::SaveDetailsToMemory(&details);
+    chunkSet->Append(&details);
 }
 
 } // namespace
@@ -150,8 +159,7 @@ void CTxCordCtrlPoint::OnSimulationEnd()
     SetMatrix(begin, 1);
 }
 
-int CTxCordCtrlPoint::UpdateWorldObjectPointers(CTxWorldObjectGroup* oldGroup, CTxWorldObjectGroup* newGroup,
-                                                int flag)
+int CTxCordCtrlPoint::UpdateWorldObjectPointers(CTxWorldObjectGroup* oldGroup, CTxWorldObjectGroup* newGroup, int flag)
 {
     if (oldGroup == nullptr || newGroup == nullptr || oldGroup->GetSize() != newGroup->GetSize())
         return 0;
@@ -178,6 +186,17 @@ void CTxCordCtrlPoint::SetMatrix(const float m[16], int flag)
     CTxBasicDominoSet* set = GetWorld();
     if (set != nullptr && flag != 0 && !set->IsSimulationRunning())
         set->RecalculateCircuitPaths();
+}
+
+std::uint32_t CTxCordCtrlPoint::SaveDetailsToMemory(CTxChunkSet* chunkSet)
+{
+    if (chunkSet == nullptr)
+        return 0;
+    SaveCordDetails(this, chunkSet);
+    if (m_pParent != nullptr)
+        chunkSet->Append(0, TX_CHUNK_CORD_PARENT, m_pParent->GetName(), TXVAR_EMPTY, nullptr);
+    SavePropertiesToMemory(chunkSet);
+    return 0;
 }
 
 int CTxCordCtrlPoint::HasPower()
@@ -434,6 +453,17 @@ void CTxCordSegment::Render()
         return;
     for (auto& particle : m_Particles)
         particle->Render();
+}
+
+std::uint32_t CTxCordSegment::SaveDetailsToMemory(CTxChunkSet* chunkSet)
+{
+    if (chunkSet == nullptr || m_pA == nullptr || m_pB == nullptr)
+        return 0;
+    SaveCordDetails(this, chunkSet);
+    chunkSet->Append(0, TX_CHUNK_CORD_END_A, m_pA->GetName(), TXVAR_EMPTY, nullptr);
+    chunkSet->Append(0, TX_CHUNK_CORD_END_B, m_pB->GetName(), TXVAR_EMPTY, nullptr);
+    SavePropertiesToMemory(chunkSet);
+    return 0;
 }
 
 int CTxCordSegment::HasPower()
