@@ -222,6 +222,12 @@ public:
     virtual CTxPJoint* GetJoint(ZELDWORD index);
     virtual void AddJoint(CTxPJoint* joint);
     virtual void RemoveJoint(CTxPJoint* joint);
+    // A new joint of the kind between the objects (null when either is null), filed with AddJoint,
+    // named name when it is not empty, and made unique among the level's objects.
+    virtual CTxPJoint* AddBallAndSocketJoint(CTxWorldObject* parent, CTxWorldObject* child, const VTriple& pivot,
+                                             const char* name);
+    virtual CTxPJoint* AddHingeJoint(CTxWorldObject* parent, CTxWorldObject* child, const VTriple& pivot,
+                                     const VTriple& direction, const char* name);
     virtual void RemoveIsolatedJoints();
 
     // Unlock items. AddUnlockItem takes a reference (an item already listed is not added again);

@@ -17,6 +17,8 @@
 #include "TxDomino.h"
 #include "TxDominoSet.h"
 #include "TxLevelFile.h"
+#include "TxPJoint.h"
+#include "TxProperty.h"
 #include "TxStream.h"
 #include "TxVariant.h"
 #include "TxVideoModule.h"
@@ -175,8 +177,6 @@ bool IsLaterKindTag(ZELDWORD tag)
     case 0x80000301u: // trigger box
     case 0x80000310u: // particle emitter
     case 0x80000320u: // toy-box item
-    case 0x800005A4u: // ball-and-socket joint
-    case 0x800005A5u: // hinge joint
     case 0x80000900u: // unlock item
     case 0x80000124u: // parrot
     case 0x80000130u: // checkpoint
@@ -273,6 +273,82 @@ void ReadCordRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end
     }
 }
 
+// A joint record: the objects by name, the pivot, the pin of a hinge, the properties and the
+// matrix. No joint when an object is not found; the record is dropped (logged) when a fixed-size
+// child has another size or the properties do not read.
+void ReadJointRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end, bool hinge)
+{
+    const ZELDWORD offset = HeaderOffset(stream);
+    const ZELDWORD recordTag = stream->GetInputChunkTag();
+    const CZelString name = stream->GetInputChunkName();
+    CTxWorldObject* parent = nullptr;
+    CTxWorldObject* child = nullptr;
+    bool parentNamed = false;
+    bool childNamed = false;
+    VTriple pivot{0, 0, 0};
+    VTriple pin{0, 0, 0};
+    float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    auto* scratch = new CTxObject();
+    const char* refused = nullptr;
+    while (refused == nullptr && stream->GetTotalBytesProcessed() < end && TxReadChildHeader(stream, end))
+    {
+        const std::uint64_t childEnd = TxChildEnd(stream);
+        const ZELDWORD tag = stream->GetInputChunkTag();
+        switch (tag)
+        {
+        case TX_CHUNK_JOINT_PARENT:
+            parentNamed = true;
+            parent = set->GetObject(stream->GetInputChunkName(), nullptr, kNamedReferenceMask);
+            break;
+        case TX_CHUNK_JOINT_CHILD:
+            childNamed = true;
+            child = set->GetObject(stream->GetInputChunkName(), nullptr, kNamedReferenceMask);
+            break;
+        case TX_CHUNK_JOINT_PIVOT:
+            if (!TxReadFixedChild(stream, sizeof(pivot), &pivot))
+                refused = "a pivot that is not 12 bytes";
+            break;
+        case TX_CHUNK_JOINT_PIN:
+            if (hinge && !TxReadFixedChild(stream, sizeof(pin), &pin))
+                refused = "a direction that is not 12 bytes";
+            break;
+        case TX_CHUNK_OBJECT_MATRIX:
+            if (!TxReadFixedChild(stream, sizeof(matrix), matrix))
+                refused = "a matrix that is not 64 bytes";
+            break;
+        case TX_CHUNK_PROPERTY:
+            if (scratch->ReadPropertyChunk(stream, static_cast<ZELDWORD>(childEnd)) != TX_READ_OK)
+                refused = "unreadable properties";
+            break;
+        case TX_CHUNK_PROPERTY_TREE:
+            if (stream->GetInputChunkDataSize() != 0 &&
+                scratch->ReadPropertyTree(stream, static_cast<ZELDWORD>(childEnd)) != TX_READ_OK)
+                refused = "unreadable properties";
+            break;
+        default:
+            break;
+        }
+        TxSkipTo(stream, childEnd);
+    }
+    CTxPJoint* joint = nullptr;
+    if (refused == nullptr && !(parentNamed && childNamed))
+        refused = "a joint without both objects";
+    if (refused == nullptr && parent != nullptr && child != nullptr)
+        joint = hinge ? set->AddHingeJoint(parent, child, pivot, pin, name.GetString())
+                      : set->AddBallAndSocketJoint(parent, child, pivot, name.GetString());
+    if (joint != nullptr)
+    {
+        CTxObjectPropIterator properties(scratch);
+        for (CTxProperty* property = properties.GetFirstProperty(); property != nullptr;
+             property = properties.GetNextProperty())
+            joint->SetProperty(property->GetName(), property->GetValue());
+        joint->SetMatrix(matrix, 1);
+    }
+    else if (refused != nullptr)
+        LogRefused(stream, recordTag, name.GetString(), offset, refused);
+    scratch->Release();
+}
+
 // The container's part: sets the processed flag for what it takes.
 void ReadContainerRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end)
 {
@@ -311,6 +387,10 @@ void ReadContainerRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_
         break;
     case TX_CHUNK_LEVEL_DOMINO:
         ReadDominoRecord(set, stream, end);
+        break;
+    case TX_CHUNK_BALL_AND_SOCKET_JOINT:
+    case TX_CHUNK_HINGE_JOINT:
+        ReadJointRecord(set, stream, end, tag == TX_CHUNK_HINGE_JOINT);
         break;
     case TX_CHUNK_PULLEY_CTRL_POINT:
     case TX_CHUNK_PULLEY_ROPE_SEGMENT:

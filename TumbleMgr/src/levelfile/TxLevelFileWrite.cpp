@@ -14,6 +14,7 @@
 #include "TxDomino.h"
 #include "TxDominoSet.h"
 #include "TxLevelFile.h"
+#include "TxPJoint.h"
 #include "TxStream.h"
 #include "TxVideoModule.h"
 #include "TxWorldObject.h"
@@ -146,6 +147,14 @@ void WriteLaserRecords(CTxBasicDominoSet* set, CTxChunkSet& root)
         laser->Save(&root);
 }
 
+// One record per joint, in the level's joint order.
+void WriteJointRecords(CTxBasicDominoSet* set, CTxChunkSet& root)
+{
+    for (ZELDWORD i = 0; i < set->GetJointCount(); ++i)
+        if (CTxPJoint* joint = set->GetJoint(i))
+            joint->Save(&root);
+}
+
 // One record per linked file, the text as it was read (NUL included), newest first.
 void WriteLinkedFiles(CTxBasicDominoSet* set, CTxChunkSet& root)
 {
@@ -192,6 +201,7 @@ int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream)
     WriteDominoRecords(set, root);
     WriteCordRecords(set, root);
     WriteLaserRecords(set, root);
+    WriteJointRecords(set, root);
     T_ZELArray<ZELDWORD>& times = set->GetTimesToBeat();
     T_ZELArray<ZELDWORD>& tokens = set->GetTokensAwarded();
     for (ZELDWORD i = 0; i < times.GetSize() && i < tokens.GetSize(); ++i)

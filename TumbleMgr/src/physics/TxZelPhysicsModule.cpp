@@ -6,6 +6,7 @@
 
 #include "TxBasicDominoSet.h"
 #include "TxDomino.h"
+#include "TxMatrix.h"
 #include "TxPJoint.h"
 #include "TxWorldObjectIterator.h"
 #include "zelPJoint.h"
@@ -151,19 +152,86 @@ void CTxZelPhysicsModule::InitializeJoints(CTxBasicDominoSet* level)
         InitializeJoint(level->GetJoint(i));
 }
 
-void CTxZelPhysicsModule::InitializeJoint(CTxPJoint*)
+void CTxZelPhysicsModule::InitializeJoint(CTxPJoint* joint)
 {
-    // Hinge and ball-and-socket joints call back AddJoint once the joint kinds can initialise
-    // themselves; a plain joint has nothing to hand the engine.
+    if (joint == nullptr)
+        return;
+    joint->SetSimulator(this);
+    joint->Initialize();
 }
 
-void CTxZelPhysicsModule::AddJoint(CTxPHingeJoint*) {}
+namespace
+{
 
-void CTxZelPhysicsModule::AddJoint(CTxPBallAndSocketJoint*) {}
+CZelPBody* EngineBodyOf(CTxWorldObject* object)
+{
+    auto* body = object != nullptr ? dynamic_cast<CTxZelBody*>(object->GetPhysicsBody()) : nullptr;
+    return body != nullptr ? body->GetInternalBodyZel() : nullptr;
+}
 
-void CTxZelPhysicsModule::DisableJoint(CTxPJoint*, int) {}
+} // namespace
 
-void CTxZelPhysicsModule::UpdateWorldOrientation(CTxPJoint*) {}
+void CTxZelPhysicsModule::AddJoint(CTxPHingeJoint* joint)
+{
+    if (joint == nullptr || m_pEngine == nullptr)
+        return;
+    CZelPBody* parent = EngineBodyOf(joint->GetParentObject());
+    CZelPBody* child = EngineBodyOf(joint->GetChildObject());
+    if (parent == nullptr || child == nullptr)
+        return;
+    CZelPJoint* made = m_pEngine->CreateHingeJoint(parent, child, joint->CalculateWorldPivot(), joint->GetDir(),
+                                                   joint->GetEnableLinkedBodyCollisions());
+    if (made == nullptr)
+        return;
+    joint->SetInternalData(made);
+    m_Joints.Add(made);
+}
+
+void CTxZelPhysicsModule::AddJoint(CTxPBallAndSocketJoint* joint)
+{
+    if (joint == nullptr || m_pEngine == nullptr)
+        return;
+    CZelPBody* parent = EngineBodyOf(joint->GetParentObject());
+    CZelPBody* child = EngineBodyOf(joint->GetChildObject());
+    if (parent == nullptr || child == nullptr)
+        return;
+    joint->GetChildObject()->CalculateBounds();
+    const VTriple pivot = joint->CalculateWorldPivot();
+    VTriple pin = VecSubtract(pivot, joint->GetChildObject()->GetCenter());
+    VecNormalize(pin);
+    CZelPJoint* made = m_pEngine->CreateBallAndSocketJoint(parent, child, pivot, joint->GetMaxConeAngle(),
+                                                           joint->GetMaxTwistAngle(), pin, 0);
+    if (made == nullptr)
+        return;
+    joint->SetInternalData(made);
+    m_Joints.Add(made);
+}
+
+void CTxZelPhysicsModule::DisableJoint(CTxPJoint* joint, int destroy)
+{
+    if (joint == nullptr || m_pEngine == nullptr)
+        return;
+    auto* made = static_cast<CZelPJoint*>(joint->GetInternalData());
+    for (ZELDWORD i = 0; i < m_Joints.GetSize(); ++i)
+        if (m_Joints[i] == made)
+        {
+            m_pEngine->DisableJoint(made, destroy);
+            return;
+        }
+}
+
+void CTxZelPhysicsModule::UpdateWorldOrientation(CTxPJoint* joint)
+{
+    if (joint == nullptr)
+        return;
+    auto* made = static_cast<CZelPJoint*>(joint->GetInternalData());
+    for (ZELDWORD i = 0; i < m_Joints.GetSize(); ++i)
+        if (m_Joints[i] == made)
+        {
+            made->UpdateWorldOrientation();
+            return;
+        }
+}
 
 void CTxZelPhysicsModule::ToppleDomino(CTxDomino* domino, const VTriple& direction)
 {
@@ -185,6 +253,11 @@ void CTxZelPhysicsModule::End()
     for (ZELDWORD i = 0; i < m_Joints.GetSize(); ++i)
         m_Joints[i]->Release();
     m_Joints.Clear();
+    // The level's joints let go of the engine joints just released.
+    if (m_pLevel != nullptr)
+        for (ZELDWORD i = 0; i < m_pLevel->GetJointCount(); ++i)
+            if (CTxPJoint* joint = m_pLevel->GetJoint(i))
+                joint->SetInternalData(nullptr);
     if (m_pLevel != nullptr)
     {
         CTxWorldObjectIterator iterator;

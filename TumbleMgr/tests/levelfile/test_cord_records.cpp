@@ -13,6 +13,7 @@
 #include "TxCords.h"
 #include "TxLaser.h"
 #include "TxLevelFile.h"
+#include "TxPJoint.h"
 #include "level_file_fixture.h"
 
 namespace
@@ -170,6 +171,71 @@ TEST_F(CordRecordTest, ASegmentWhoseEndPointIsMissingIsDropped)
         EXPECT_TRUE(free->GetRelatedSegment(i) == wire || free->GetRelatedSegment(i) == terminal->GetTempSegment());
     EXPECT_EQ(1, console.Count(TX_MSG_ERROR, "Level file")) << console.Dump();
     read->Release();
+}
+
+// The bytes of every record of the tag in a level file, in file order.
+std::vector<std::vector<std::uint8_t>> RecordsOf(const std::vector<std::uint8_t>& bytes, std::uint32_t tag)
+{
+    std::vector<std::vector<std::uint8_t>> out;
+    for (std::size_t at = 0; at + 8 <= bytes.size(); ++at)
+    {
+        std::uint32_t size = 0;
+        std::uint32_t found = 0;
+        std::memcpy(&size, &bytes[at], 4);
+        std::memcpy(&found, &bytes[at + 4], 4);
+        if (found == tag && size >= 8 && at + size <= bytes.size())
+            out.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                             bytes.begin() + static_cast<std::ptrdiff_t>(at + size));
+    }
+    return out;
+}
+
+TEST_F(CordRecordTest, JointsReadBackByteForByte)
+{
+    auto* level = static_cast<CTxBasicDominoSet*>(load(nullptr, 0, nullptr, 0));
+    auto* frame = Filed(level, new CTxWorldObject(), "Frame", 2);
+    auto* door = Filed(level, new CTxWorldObject(), "Door", 2);
+    auto* hinge = static_cast<CTxPHingeJoint*>(
+        level->AddHingeJoint(frame, door, VTriple{1, 2, 3}, VTriple{0, 0, 1}, "DoorHinge"));
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1};
+    hinge->SetMatrix(m, 1);
+    auto* swing = static_cast<CTxPBallAndSocketJoint*>(level->AddBallAndSocketJoint(door, frame, VTriple{0, 4, 0}, ""));
+    swing->SetMaxConeAngle(0.5f);
+    const std::vector<std::uint8_t> bytes = Save(level);
+    level->Release();
+
+    CTxBasicDominoSet* read = Load(bytes);
+    ASSERT_NE(nullptr, read) << console.Dump();
+    ASSERT_EQ(2u, read->GetJointCount());
+    auto* hingeRead = dynamic_cast<CTxPHingeJoint*>(read->GetJoint(0));
+    auto* swingRead = dynamic_cast<CTxPBallAndSocketJoint*>(read->GetJoint(1));
+    ASSERT_NE(nullptr, hingeRead);
+    ASSERT_NE(nullptr, swingRead);
+    EXPECT_STREQ("DoorHinge", hingeRead->GetName());
+    EXPECT_STREQ("Frame", hingeRead->GetParentObject()->GetName());
+    EXPECT_STREQ("Door", hingeRead->GetChildObject()->GetName());
+    EXPECT_FLOAT_EQ(3.0f, hingeRead->GetLocalPivot().z);
+    EXPECT_FLOAT_EQ(1.0f, hingeRead->GetLocalDir().z);
+    EXPECT_FLOAT_EQ(8.0f, hingeRead->GetMatrix()[13]);
+    EXPECT_STREQ("Ball and Socket", swingRead->GetName());
+    EXPECT_FLOAT_EQ(0.5f, swingRead->GetMaxConeAngle());
+    EXPECT_FLOAT_EQ(4.0f, swingRead->GetLocalPivot().y);
+    EXPECT_EQ(1, hingeRead->GetParentObject()->GetRelatedJointCount() == 2 ? 1 : 0);
+    // Written again, the joint records are the same bytes.
+    const std::vector<std::uint8_t> again = Save(read);
+    EXPECT_EQ(RecordsOf(bytes, TX_CHUNK_HINGE_JOINT), RecordsOf(again, TX_CHUNK_HINGE_JOINT));
+    EXPECT_EQ(RecordsOf(bytes, TX_CHUNK_BALL_AND_SOCKET_JOINT), RecordsOf(again, TX_CHUNK_BALL_AND_SOCKET_JOINT));
+    EXPECT_EQ(1u, RecordsOf(again, TX_CHUNK_HINGE_JOINT).size());
+    read->Release();
+
+    // A joint whose child the file does not hold is not made.
+    std::vector<std::uint8_t> misnamed = bytes;
+    Misname(misnamed, TX_CHUNK_JOINT_CHILD, "Door");
+    CTxBasicDominoSet* partial = Load(misnamed);
+    ASSERT_NE(nullptr, partial);
+    ASSERT_EQ(1u, partial->GetJointCount());
+    EXPECT_NE(nullptr, dynamic_cast<CTxPBallAndSocketJoint*>(partial->GetJoint(0)));
+    partial->Release();
 }
 
 } // namespace
