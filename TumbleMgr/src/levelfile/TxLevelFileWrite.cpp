@@ -194,6 +194,10 @@ int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream)
     WriteGroups(*set->GetGroupList(), TX_CHUNK_LEVEL_GROUP, root);
     WriteGroups(*set->GetTemplateGroupList(), TX_CHUNK_LEVEL_TEMPLATE_GROUP, root);
     WriteWorldModel(set, root);
+    CTxWorldObjectIterator sockets;
+    for (CTxWorldObject* socket = set->GetFirstObject(0x1000000u, sockets); socket != nullptr;
+         socket = set->GetNextObject(sockets))
+        socket->Save(&root);
     for (CTxWorldObject* object = set->GetFirstWorldObject(); object != nullptr;
          object = static_cast<CTxWorldObject*>(object->GetNext()))
         object->Save(&root);

@@ -8,6 +8,7 @@
 
 #include "TumbleMgr.h"
 #include "TxCords.h"
+#include "TxGear.h"
 #include "TxLaser.h"
 #include "TxScriptFactory.h"
 #include "TxShapes.h"
@@ -37,7 +38,7 @@ constexpr TxScriptKind kKinds[] = {
     {"CreateTxSphere", "DestroyTxSphere", [] { return TxCreateShape("CreateTxSphere"); }},
     {"CreateTxCylinder", "DestroyTxCylinder", [] { return TxCreateShape("CreateTxCylinder"); }},
     {"CreateTxChamferBox", "DestroyTxChamferBox", [] { return TxCreateShape("CreateTxChamferBox"); }},
-    {"CreateTxGear", "DestroyTxGear", nullptr},
+    {"CreateTxGear", "DestroyTxGear", [] { return static_cast<CTxWorldObject*>(new CTxGear()); }},
     {"CreateTxLaser", "DestroyTxLaser", [] { return static_cast<CTxWorldObject*>(new CTxLaser()); }},
     {"CreateTxMarbleTrackFlat", "DestroyTxMarbleTrackFlat",
      [] { return TxCreateTrackObject("CreateTxMarbleTrackFlat"); }},
@@ -57,7 +58,7 @@ constexpr TxScriptKind kKinds[] = {
     {"CreateTxParrotPerch", "DestroyTxParrotPerch", nullptr},
     {"CreateTxPipe", "DestroyTxPipe", [] { return TxCreateTrackObject("CreateTxPipe"); }},
     {"CreateTxTriggerBox", "DestroyTxTriggerBox", nullptr},
-    {"CreateTxGearSocket", "DestroyTxGearSocket", nullptr},
+    {"CreateTxGearSocket", "DestroyTxGearSocket", [] { return static_cast<CTxWorldObject*>(new CTxGearSocket()); }},
     {"CreateTxParrotCage", "DestroyTxParrotCage", nullptr},
     {"CreateTxParrotCageDoor", "DestroyTxParrotCageDoor", nullptr},
 };
