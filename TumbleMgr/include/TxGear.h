@@ -63,7 +63,7 @@ public:
 private:
     void ReleaseHinge(int disable);
 
-    CTxPJoint* m_pHinge = nullptr; // owned
+    CTxPJoint* m_pHinge = nullptr;       // owned
     CTxWorldObject* m_pSocket = nullptr; // not owned, compared only
     int m_bHingeUpdates = 1;
 };

@@ -23,6 +23,9 @@ public:
     CTxPJoint(CTxWorldObject* parent, CTxWorldObject* child);
     // Leaves its objects' lists, however it is deleted.
     ~CTxPJoint() override;
+    // Whether the joint still exists: an object's list may name a joint that was deleted after it
+    // forgot its objects (ClearRelatedWorldObjects), which must then not be touched.
+    static bool IsLive(const CTxPJoint* joint);
 
     CTxWorldObject* GetParentObject() const { return m_pParent; }
     CTxWorldObject* GetChildObject() const { return m_pChild; }

@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <mutex>
+#include <unordered_set>
 
 #include "TxChunkSet.h"
 #include "TxMatrix.h"
@@ -81,14 +83,43 @@ void Describe(CTxPJoint* joint, const char* const (*entries)[3], std::size_t cou
 
 // --- CTxPJoint ---
 
+namespace
+{
+
+std::mutex& LiveLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::unordered_set<const CTxPJoint*>& LiveJoints()
+{
+    static std::unordered_set<const CTxPJoint*> joints;
+    return joints;
+}
+
+} // namespace
+
 CTxPJoint::CTxPJoint(CTxWorldObject* parent, CTxWorldObject* child) : m_pParent(parent), m_pChild(child)
 {
     SetHint(TX_HINT_JOINT);
+    const std::lock_guard<std::mutex> hold(LiveLock());
+    LiveJoints().insert(this);
 }
 
 CTxPJoint::~CTxPJoint()
 {
+    {
+        const std::lock_guard<std::mutex> hold(LiveLock());
+        LiveJoints().erase(this);
+    }
     EnsureNotWorldObjectRelationships();
+}
+
+bool CTxPJoint::IsLive(const CTxPJoint* joint)
+{
+    const std::lock_guard<std::mutex> hold(LiveLock());
+    return LiveJoints().count(joint) != 0;
 }
 
 void CTxPJoint::InitJoint()

@@ -180,8 +180,7 @@ void CTxGear::RebuildMesh(const float matrix[16])
     const std::int32_t n = GetToothCount();
     const float arc = GetToothArc();
     const float w = GetWidth();
-    if (!(rh > 0.0f && rh <= ri && ri < ro && n >= 1 && arc > 0.0f && static_cast<float>(n) * arc < kTwoPi &&
-          w > 0.0f))
+    if (!(rh > 0.0f && rh <= ri && ri < ro && n >= 1 && arc > 0.0f && static_cast<float>(n) * arc < kTwoPi && w > 0.0f))
         return;
     // Every tooth brings its strip (2m + 8) and both faces of its ring (2m each); counted in 64
     // bits, since counts from files or scripts may be anything.

@@ -220,7 +220,8 @@ int CTxWorldObject::Destroy()
             joints.Add(m_RelatedJoints[i]);
         m_RelatedJoints.Clear();
         for (ZELDWORD i = 0; i < joints.GetSize(); ++i)
-            joints[i]->ReplaceRelatedWorldObject(this, nullptr);
+            if (CTxPJoint::IsLive(joints[i]))
+                joints[i]->ReplaceRelatedWorldObject(this, nullptr);
         if (m_pSet != nullptr)
             m_pSet->RemoveIsolatedJoints();
     }

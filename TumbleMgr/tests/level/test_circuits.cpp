@@ -2,11 +2,16 @@
 // per closed loop whoever finds it, power summed once per object, non-conductive objects breaking
 // the loop, and nothing left naming a point, wire or object that the level removed.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "TxCircuit.h"
 #include "TxCords.h"
+#include "TxLaser.h"
+#include "TxMatrix.h"
+#include "TxRandom.h"
+#include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
 #include "dominoes/domino_fixture.h"
 
@@ -274,6 +279,77 @@ TEST_F(CircuitTest, MovingAPointRecalculatesOutsideARunOnly)
     EXPECT_EQ(0, std::count(set->hooks.begin(), set->hooks.end(), "circuits"));
     physics->running = 0;
     set->Unload();
+}
+
+TEST_F(CircuitTest, AnUnpoweredWiresLightTravelsAtATenth)
+{
+    Loop(-1.0f);
+    level->RecalculateCircuitPaths();
+    ASSERT_EQ(0, w1->HasPower());
+    w1->Action(0.02f);
+    ASSERT_NE(nullptr, w1->GetParticle());
+    EXPECT_NEAR(0.002f, w1->GetParticle()->GetAge(), 1e-6);
+    lamp->SetProperty("CircuitPower", CTxVariant(0.0f));
+    level->RecalculateCircuitPaths();
+    ASSERT_EQ(1, w1->HasPower());
+    w1->Action(0.02f);
+    EXPECT_NEAR(0.022f, w1->GetParticle()->GetAge(), 1e-6);
+    // The light runs the whole wire.
+    EXPECT_FLOAT_EQ(p1->GetCenter().x, w1->GetParticle()->GetRunStart().x);
+    EXPECT_FLOAT_EQ(p2->GetCenter().x, w1->GetParticle()->GetRunEnd().x);
+    // A rope has no light.
+    w1->SetHint(TX_HINT_PULLEY_ROPE_SEGMENT);
+    w1->Action(0.02f);
+    EXPECT_EQ(nullptr, w1->GetParticle());
+}
+
+TEST_F(CircuitTest, APointFollowsItsParentDuringARunAndReturnsAfter)
+{
+    CTxWorldObject* box = Device("Box", 0.0f);
+    float at[16];
+    Translation(5, 0, 0, at);
+    box->SetMatrix(at, 0);
+    CTxCordCtrlPoint* point = Point("Hook", box, 6, 1, 0);
+    topple->running = 1;
+    point->OnSimulationBegin();
+    float moved[16];
+    MatBuildAxisRotation(VTriple{0, 1, 0}, 1.5707964f, moved);
+    moved[12] = 10;
+    moved[13] = 2;
+    point->OnParentMatrixChanged(moved);
+    // One unit along the box's x, which now points along -z or +z, from (10, 2, 0), 1 up.
+    EXPECT_NEAR(10.0f, point->GetMatrix()[12], 1e-4);
+    EXPECT_NEAR(3.0f, point->GetMatrix()[13], 1e-4);
+    EXPECT_NEAR(1.0f, std::fabs(point->GetMatrix()[14]), 1e-4);
+    point->OnSimulationEnd();
+    topple->running = 0;
+    EXPECT_FLOAT_EQ(6.0f, point->GetMatrix()[12]);
+    EXPECT_FLOAT_EQ(1.0f, point->GetMatrix()[13]);
+    EXPECT_FLOAT_EQ(0.0f, point->GetMatrix()[14]);
+}
+
+TEST_F(CircuitTest, ACopyedGroupsSegmentTakesTheCopiedPoints)
+{
+    CTxCordCtrlPoint* a = Point("A", nullptr, 0, 0, 0);
+    CTxCordCtrlPoint* b = Point("B", nullptr, 1, 0, 0);
+    CTxCordCtrlPoint* c = Point("C", nullptr, 2, 0, 0);
+    CTxCordCtrlPoint* d = Point("D", nullptr, 3, 0, 0);
+    CTxCordSegment* wire = Wire(a, b);
+    CTxWorldObjectGroup* from = level->GetGroup(1);
+    CTxWorldObjectGroup* to = level->GetGroup(2);
+    a->SetGroup(from, 1);
+    b->SetGroup(from, 1);
+    c->SetGroup(to, 1);
+    d->SetGroup(to, 1);
+    ASSERT_EQ(1, wire->UpdateWorldObjectPointers(from, to, 0));
+    EXPECT_EQ(c, wire->GetEndpointA());
+    EXPECT_EQ(d, wire->GetEndpointB());
+    EXPECT_EQ(0u, a->GetRelatedSegmentCount());
+    EXPECT_EQ(1u, d->GetRelatedSegmentCount());
+    // Only one end in the old group: re-pointed, yet answered 0.
+    wire->SetEndpointB(b);
+    EXPECT_EQ(0, wire->UpdateWorldObjectPointers(to, from, 0));
+    EXPECT_EQ(a, wire->GetEndpointA());
 }
 
 } // namespace

@@ -96,8 +96,8 @@ TEST_F(ScriptFactory, TheCreateNameMustMatchExactlyAsBinaryOrText)
 
     CTxVariant lower("createtxfixture");
     CTxVariant number(7L);
-    CTxVariant unbuilt("CreateTxLaser");
-    CTxVariant alias = Binary("CreateTxPulleyRopeSegment");
+    CTxVariant unbuilt("CreateTxParrotCage");
+    CTxVariant alias = Binary("CreateTxParrotCageDoor");
     for (CTxVariant* refused : {&lower, &number, &unbuilt, &alias})
         EXPECT_EQ(nullptr, _TumbleMgr_ScriptCreate(refused));
     EXPECT_EQ(nullptr, _TumbleMgr_ScriptCreate(nullptr));
