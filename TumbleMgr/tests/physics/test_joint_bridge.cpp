@@ -3,6 +3,7 @@
 // the run's end and the level's joints forget it.
 #include <cmath>
 
+#include "TxCords.h"
 #include "TxMatrix.h"
 #include "TxPJoint.h"
 #include "physics_fixture.h"
@@ -80,6 +81,122 @@ TEST_F(JointBridge, AJointWithoutBodiesGetsNoEngineJoint)
     module->Begin(level);
     EXPECT_EQ(nullptr, hinge->GetInternalData());
     Simulate(0.1f);
+}
+
+// A test level that also walks its rope segments.
+class RopeLevel : public TestLevel
+{
+public:
+    CTxWorldObject* GetFirstObject(std::uint32_t hintMask, CTxWorldObjectIterator& iterator) override
+    {
+        iterator.Clear();
+        if ((hintMask & TX_HINT_DOMINO) != 0)
+            iterator.AddArray(&dominoes);
+        if ((hintMask & TX_HINT_WORLD_OBJECT) != 0)
+            iterator.AddArray(&objects);
+        if ((hintMask & TX_HINT_PULLEY_ROPE_SEGMENT) != 0)
+            iterator.AddArray(&ropes);
+        return iterator.GetFirstWorldObject();
+    }
+    ~RopeLevel() override
+    {
+        for (ZELDWORD i = 0; i < ropes.GetSize(); ++i)
+            ropes[i]->Release();
+        for (ZELDWORD i = 0; i < points.GetSize(); ++i)
+            points[i]->Release();
+    }
+    T_ZELArray<CTxWorldObject*> ropes;
+    T_ZELArray<CTxWorldObject*> points;
+};
+
+class PulleyBridge : public JointBridge
+{
+protected:
+    void SetUp() override
+    {
+        JointBridge::SetUp();
+        level->Release();
+        rope = new RopeLevel();
+        level = rope;
+        level->SetPhysicsModule(module.get());
+    }
+
+    CTxCordCtrlPoint* Point(CTxWorldObject* parent, float x, float y)
+    {
+        auto* point = new CTxCordCtrlPoint();
+        point->SetParentObject(parent);
+        float m[16];
+        MatIdentity(m);
+        m[12] = x;
+        m[13] = y;
+        point->SetMatrix(m, 0);
+        point->SetBounds(VTriple{x, y, 0}, VTriple{x, y, 0});
+        rope->points.Add(point);
+        return point;
+    }
+
+    void Segment(CTxCordCtrlPoint* a, CTxCordCtrlPoint* b)
+    {
+        auto* segment = new CTxCordSegment(a, b);
+        rope->ropes.Add(segment);
+    }
+
+    TestObject* Box(ETXPhysicsBodyType type, float x, float y, float mass)
+    {
+        float m[16];
+        MatIdentity(m);
+        m[12] = x;
+        m[13] = y;
+        TestObject* box = AddBox(type, VTriple{0.5f, 0.5f, 0.5f}, m);
+        if (mass > 0.0f)
+            box->SetProperty("Mass", CTxVariant(mass));
+        return box;
+    }
+
+    RopeLevel* rope = nullptr;
+};
+
+TEST_F(PulleyBridge, TwoWeightsOverTwoPulleysMoveTogetherTheHeavierFalling)
+{
+    TestObject* heavy = Box(TX_BODY_INTERACTIVE, -3, 5, 3.0f);
+    TestObject* light = Box(TX_BODY_INTERACTIVE, 3, 5, 1.0f);
+    TestObject* left = Box(TX_BODY_IMMOBILE, -3, 12, 0);
+    TestObject* right = Box(TX_BODY_IMMOBILE, 3, 12, 0);
+    CTxCordCtrlPoint* a = Point(heavy, -3, 5.5f);
+    CTxCordCtrlPoint* overLeft = Point(left, -3, 11.5f);
+    CTxCordCtrlPoint* overRight = Point(right, 3, 11.5f);
+    CTxCordCtrlPoint* b = Point(light, 3, 5.5f);
+    // Met middle first: the chain is still one rope.
+    Segment(overLeft, overRight);
+    Segment(a, overLeft);
+    Segment(overRight, b);
+    module->Begin(level);
+    const float heavyStart = heavy->GetCenter().y;
+    const float lightStart = light->GetCenter().y;
+    Simulate(0.5f);
+    const float fell = heavyStart - heavy->GetCenter().y;
+    const float rose = light->GetCenter().y - lightStart;
+    EXPECT_GT(fell, 0.1f);
+    EXPECT_GT(rose, 0.1f) << "the light weight is pulled up";
+    EXPECT_NEAR(fell, rose, 0.25f * fell);
+}
+
+TEST_F(PulleyBridge, ARopeNotHangingFromImmobileObjectsMakesNoPulley)
+{
+    TestObject* heavy = Box(TX_BODY_INTERACTIVE, -3, 5, 3.0f);
+    TestObject* light = Box(TX_BODY_INTERACTIVE, 3, 5, 1.0f);
+    TestObject* left = Box(TX_BODY_INTERACTIVE, -3, 12, 1.0f);
+    TestObject* right = Box(TX_BODY_IMMOBILE, 3, 12, 0);
+    CTxCordCtrlPoint* a = Point(heavy, -3, 5.5f);
+    CTxCordCtrlPoint* overLeft = Point(left, -3, 11.5f);
+    CTxCordCtrlPoint* overRight = Point(right, 3, 11.5f);
+    Segment(a, overLeft);
+    Segment(overLeft, overRight);
+    Segment(overRight, Point(light, 3, 5.5f));
+    module->Begin(level);
+    const float lightStart = light->GetCenter().y;
+    Simulate(0.5f);
+    EXPECT_LT(light->GetCenter().y, lightStart) << "without a pulley the light weight falls too";
 }
 
 } // namespace
