@@ -86,6 +86,8 @@ public:
     void SetProperty(const char* name, const CTxVariant& value) override;
     int IsIsolated() const override;
     void Initialize() override;
+    // A copy of the same kind, related to the same objects (the source stays related too).
+    void Copy(CTxObject** target) override;
     // The record 0x800005A4: parent and child names, pivot, properties, matrix.
     void Save(CTxChunkSet* chunkSet) override;
     VTriple GetCenter() const override { return CalculateWorldPivot(); }
@@ -116,6 +118,7 @@ public:
     void SetProperty(const char* name, const CTxVariant& value) override;
     int IsIsolated() const override;
     void Initialize() override;
+    void Copy(CTxObject** target) override;
     // The record 0x800005A5: parent and child names, pivot, pin, properties, matrix.
     void Save(CTxChunkSet* chunkSet) override;
     VTriple GetCenter() const override { return CalculateWorldPivot(); }

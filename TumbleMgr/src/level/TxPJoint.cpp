@@ -232,6 +232,25 @@ void CTxPBallAndSocketJoint::Initialize()
         GetSimulator()->AddJoint(this);
 }
 
+void CTxPBallAndSocketJoint::Copy(CTxObject** target)
+{
+    if (target == nullptr)
+        return;
+    if (*target == nullptr)
+        *target = new CTxPBallAndSocketJoint();
+    CTxWorldObject::Copy(target);
+    auto* copy = dynamic_cast<CTxPBallAndSocketJoint*>(*target);
+    if (copy == nullptr)
+        return;
+    copy->SetSimulator(GetSimulator());
+    copy->SetParentObject(GetParentObject());
+    copy->SetChildObject(GetChildObject());
+    copy->SetLocalPivot(m_Pivot);
+    copy->SetMaxConeAngle(m_fMaxCone);
+    copy->SetMaxTwistAngle(m_fMaxTwist);
+    copy->EnsureWorldObjectRelationships();
+}
+
 void CTxPBallAndSocketJoint::Save(CTxChunkSet* chunkSet)
 {
     SaveJointRecord(this, TX_CHUNK_BALL_AND_SOCKET_JOINT, m_Pivot, nullptr, chunkSet);
@@ -315,6 +334,24 @@ void CTxPHingeJoint::Initialize()
 {
     if (GetSimulator() != nullptr)
         GetSimulator()->AddJoint(this);
+}
+
+void CTxPHingeJoint::Copy(CTxObject** target)
+{
+    if (target == nullptr)
+        return;
+    if (*target == nullptr)
+        *target = new CTxPHingeJoint();
+    CTxWorldObject::Copy(target);
+    auto* copy = dynamic_cast<CTxPHingeJoint*>(*target);
+    if (copy == nullptr)
+        return;
+    copy->SetSimulator(GetSimulator());
+    copy->SetParentObject(GetParentObject());
+    copy->SetChildObject(GetChildObject());
+    copy->SetLocalPivot(m_Pivot);
+    copy->SetDir(m_Dir);
+    copy->EnsureWorldObjectRelationships();
 }
 
 void CTxPHingeJoint::Save(CTxChunkSet* chunkSet)

@@ -118,4 +118,25 @@ TEST_F(JointTest, NothingDanglesWhenAnObjectOrJointGoes)
     EXPECT_EQ(0, a->GetRelatedJointCount());
 }
 
+TEST_F(JointTest, ACopyIsRelatedToTheSameObjects)
+{
+    CTxWorldObject* a = Object("A");
+    CTxWorldObject* b = Object("B");
+    auto* hinge =
+        static_cast<CTxPHingeJoint*>(level->AddHingeJoint(a, b, VTriple{1, 2, 3}, VTriple{0, 1, 0}, "Source"));
+    CTxObject* made = nullptr;
+    hinge->Copy(&made);
+    auto* copy = dynamic_cast<CTxPHingeJoint*>(made);
+    ASSERT_NE(nullptr, copy);
+    EXPECT_EQ(a, copy->GetParentObject());
+    EXPECT_EQ(b, copy->GetChildObject());
+    EXPECT_FLOAT_EQ(2.0f, copy->GetLocalPivot().y);
+    EXPECT_FLOAT_EQ(1.0f, copy->GetLocalDir().y);
+    EXPECT_EQ(2, a->GetRelatedJointCount());
+    EXPECT_EQ(2, b->GetRelatedJointCount());
+    copy->Release();
+    EXPECT_EQ(1, a->GetRelatedJointCount());
+    EXPECT_EQ(hinge, a->GetRelatedJoint(0));
+}
+
 } // namespace
