@@ -104,8 +104,9 @@ public:
     // The distance from the point to the line segment between the end points' centres; -1
     // without both end points.
     float CalculateDistanceFromPoint(const VTriple& point) const;
-    // The rope placement: a tube along x from A to B. Nothing while loading, without both ends
-    // or at length 0. Counts builds (GetMeshBuildCount) so a caller can see that nothing moved.
+    // The rope: a tube along x from A to B (the core's rope model, its far end stretched to the
+    // length, its radius half the "Thickness"). Nothing while loading, without both ends or at
+    // length 0. Counts builds (GetMeshBuildCount) so a caller can see that nothing moved.
     void RebuildMesh();
     // Rebuilds when an end point moved since the last build (positions compared exactly).
     void EnsureModelSynchronized();
@@ -139,6 +140,8 @@ public:
 
 private:
     void SetEnd(CTxCordCtrlPoint*& end, CTxCordCtrlPoint* point);
+    // The rope model appended under the segment's name, stretched to the length and thickness.
+    void BuildTube(float length);
 
     CTxCordCtrlPoint* m_pA = nullptr; // not owned
     CTxCordCtrlPoint* m_pB = nullptr; // not owned

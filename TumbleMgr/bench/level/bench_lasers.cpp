@@ -147,19 +147,19 @@ int main()
                                               laser->RecalculatePath();
                                   });
     long hits = 0;
-    const Summary rays = Windows(traces,
-                                 [&]
-                                 {
-                                     for (int t = 0; t < kTraces; ++t)
-                                         for (const std::vector<Cast>& path : casts)
-                                             for (const Cast& cast : path)
-                                             {
-                                                 CTxWorldObject* out = nullptr;
-                                                 ZelFindPolyResult result;
-                                                 hits += level->FindClosestObject(cast.origin, cast.direction, out,
-                                                                                  result, 0x3u, 0, 0);
-                                             }
-                                 });
+    const Summary rays =
+        Windows(traces,
+                [&]
+                {
+                    for (int t = 0; t < kTraces; ++t)
+                        for (const std::vector<Cast>& path : casts)
+                            for (const Cast& cast : path)
+                            {
+                                CTxWorldObject* out = nullptr;
+                                ZelFindPolyResult result;
+                                hits += level->FindClosestObject(cast.origin, cast.direction, out, result, 0x3u, 0, 0);
+                            }
+                });
     Print("trace", "trace", trace);
     Print("ray casts", "trace", rays);
     zelBenchPrintf("traces per second %.0f, ray-cast baseline %.0f; trace / casts: %.2fx (target 1.2x); %ld hits\n",

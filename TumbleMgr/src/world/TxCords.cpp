@@ -11,9 +11,14 @@
 #include "TxChunkSet.h"
 #include "TxLaser.h"
 #include "TxMatrix.h"
+#include "TxPieceModels.h"
+#include "TxSubdivision.h"
 #include "TxVariant.h"
+#include "TxVideoModule.h"
 #include "TxWorldObjectGroup.h"
 #include "zelMath.h"
+#include "zelVModel.h"
+#include "zelVSubdivisionInfo.h"
 
 namespace
 {
@@ -289,6 +294,7 @@ void CTxCordSegment::RebuildMesh()
     const float length = std::sqrt(VecDot(d, d));
     if (length == 0.0f)
         return;
+    BuildTube(length);
     float m[16];
     MatIdentity(m);
     if (length >= 0.0001f)
@@ -309,7 +315,50 @@ void CTxCordSegment::RebuildMesh()
     m[13] = a.y;
     m[14] = a.z;
     CTxWorldObject::SetMatrix(m, 1);
+    // The rope texture repeats once per unit of length.
+    float texture[16];
+    MatIdentity(texture);
+    texture[5] = length;
+    SetTextureMatrix(texture, 0);
     ++m_nBuilds;
+}
+
+void CTxCordSegment::BuildTube(float length)
+{
+    CZelVModel* own = GetModel();
+    CTxVideoModule* video = GetVideoModule();
+    if (own == nullptr && video != nullptr)
+    {
+        own = static_cast<CZelVModel*>(video->gfxCreateModel());
+        if (own != nullptr)
+            SetModel(own, 1);
+    }
+    CZelVModel* rope = GetRopeModel();
+    const char* name = GetName();
+    if (own == nullptr || rope == nullptr || name == nullptr || name[0] == '\0')
+        return;
+    RemoveAllPolygons();
+    own->Append(rope, "Rope", name, 0);
+    // The far end reaches the other point; the radius (1 in the model) becomes half the thickness.
+    const float radius = GetThickness() * 0.5f;
+    CTxModelSubdivisionInfo edit(own, name, 1);
+    if (!edit.LockVertexBuffer(3))
+        return;
+    VTriple* positions = edit.GetVerticesDirect();
+    VTriple* original = edit.GetOriginalVerticesDirect();
+    for (ZELDWORD i = 0; i < edit.GetVertexCount(); ++i)
+        for (VTriple* list : {original, positions})
+        {
+            if (list == nullptr)
+                continue;
+            if (list[i].x > 1.5f)
+                list[i].x = length;
+            list[i].y *= radius;
+            list[i].z *= radius;
+        }
+    edit.UnlockVertexBuffer();
+    if (CZelVSubdivisionInfo* part = own->GetSubdivision(name))
+        part->SetOptimizeFaces(0);
 }
 
 void CTxCordSegment::EnsureModelSynchronized()

@@ -352,4 +352,33 @@ TEST_F(CircuitTest, ACopyedGroupsSegmentTakesTheCopiedPoints)
     EXPECT_EQ(a, wire->GetEndpointA());
 }
 
+TEST_F(CircuitTest, ARopesTubeRunsBetweenItsEndsAndIsRebuiltOnlyWhenOneMoved)
+{
+    CTxCordCtrlPoint* a = Point("A", nullptr, 0, 0, 0);
+    CTxCordCtrlPoint* b = Point("B", nullptr, 3, 4, 0);
+    CTxCordSegment* rope = Wire(a, b);
+    rope->SetHint(TX_HINT_PULLEY_ROPE_SEGMENT);
+    rope->SetThickness(0.5f);
+    rope->Render();
+    const ZELDWORD built = rope->GetMeshBuildCount();
+    rope->Render();
+    EXPECT_EQ(built, rope->GetMeshBuildCount()) << "nothing moved";
+    ASSERT_NE(nullptr, rope->GetModel());
+    rope->CalculateBounds();
+    VTriple low{}, high{};
+    rope->GetBounds(low, high);
+    EXPECT_NEAR(1.5f, (low.x + high.x) / 2.0f, 0.2f);
+    EXPECT_NEAR(2.0f, (low.y + high.y) / 2.0f, 0.2f);
+    EXPECT_NEAR(0.25f, high.z, 0.05f) << "the radius is half the thickness";
+    EXPECT_NEAR(3.0f, high.x - low.x, 0.5f);
+    EXPECT_NEAR(5.0f, rope->GetTextureMatrix(0)[5], 1e-5) << "the texture repeats per unit";
+
+    Place(b, 0, 0, 0);
+    rope->Render();
+    EXPECT_EQ(built, rope->GetMeshBuildCount()) << "no tube at length 0";
+    Place(b, 0, 6, 0);
+    rope->Render();
+    EXPECT_EQ(built + 1, rope->GetMeshBuildCount());
+}
+
 } // namespace
