@@ -105,6 +105,13 @@ public:
     }
     // The wire point a terminal is joined to by its temporary segment, or null.
     CTxCordCtrlPoint* GetTerminalConnection(CTxCordCtrlPoint* terminal) const;
+    // The hums of lasers and powered wires during a run: sources made (looping "laser_hum" and
+    // "circuit_hum") when the recalculations first want them and kept until the level unloads;
+    // each gain is 0.6 near the nearest beam or powered wire, falling to 0 at 400 from the
+    // listener. Gains are left alone outside a run.
+    virtual void RepositionAmbientSounds();
+    void* GetLaserHumSource() const { return m_pLaserHum; }
+    void* GetCircuitHumSource() const { return m_pCircuitHum; }
     // Names made unique among their kind: objects ignoring case ("Box2"), groups exactly
     // ("Stack_2"). A null base is the current name (an object's without its trailing digits).
     virtual void EnsureUniqueName(CTxWorldObject* object, const char* base);
@@ -535,4 +542,7 @@ private:
     // Circuits and terminal connections (TxLevelCircuits.cpp).
     T_ZELArray<CTxCircuit*> m_LevelCircuits; // owned
     std::map<CTxCordCtrlPoint*, CTxCordCtrlPoint*> m_TerminalConnections;
+    void* m_pLaserHum = nullptr;   // the sound clip manager's source
+    void* m_pCircuitHum = nullptr; // the sound clip manager's source
+    void ReleaseHumSources();
 };

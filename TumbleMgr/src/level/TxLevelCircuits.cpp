@@ -1,15 +1,18 @@
 // The level's circuits and laser paths: terminals joined to their nearest free wire point, the
 // wiring graph, the depth-first search for closed loops, the power events of a run, and every
 // laser's trace. Also what the level forgets of an object's wiring when the object leaves.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
 
+#include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxCircuit.h"
 #include "TxCords.h"
 #include "TxLaser.h"
 #include "TxMatrix.h"
+#include "TxSoundClipMgr.h"
 #include "TxVariant.h"
 #include "TxWorldObjectIterator.h"
 
@@ -17,6 +20,26 @@ namespace
 {
 
 constexpr float kTerminalReach = 6.0f;
+constexpr float kHumDistance = 400.0f;
+constexpr float kHumGain = 0.6f;
+
+float HumGain(float distance)
+{
+    return kHumGain - kHumGain * std::min(distance, kHumDistance) / kHumDistance;
+}
+
+// The looping hum source, made on first need (none without the sound clip manager).
+void EnsureHum(void*& source, const char* clip)
+{
+    if (source != nullptr)
+        return;
+    CTxoSoundClipMgr* manager = GetSoundClipManager();
+    if (manager == nullptr)
+        return;
+    source = manager->CreateSource();
+    if (source != nullptr)
+        PlayObjectSoundClip(source, clip, TX_SOUND_KEEP_SOURCE);
+}
 
 bool Contains(const T_ZELArray<CTxCordCtrlPoint*>& path, CTxCordCtrlPoint* point)
 {
@@ -226,6 +249,63 @@ void CTxBasicDominoSet::RecalculateCircuitPaths()
         else if (before == 0 && now != 0)
             parent->OnConnectedToPoweredCircuit();
     }
+    // 8. The circuit hum while a wire exists and some circuit is powered.
+    bool powered = false;
+    for (ZELDWORD i = 0; i < m_LevelCircuits.GetSize() && !powered; ++i)
+        powered = m_LevelCircuits[i]->HasPower() != 0;
+    const bool wanted = powered && GetFirstObject(TX_HINT_WIRE_SEGMENT, iterator) != nullptr;
+    if (wanted)
+    {
+        EnsureHum(m_pCircuitHum, "circuit_hum");
+        RepositionAmbientSounds();
+    }
+    else if (m_pCircuitHum != nullptr)
+        SetSoundClipGain(m_pCircuitHum, 0.0f);
+}
+
+void CTxBasicDominoSet::RepositionAmbientSounds()
+{
+    if (!IsSimulationRunning())
+        return;
+    const VTriple listener = GetAudioListenerPosition();
+    CTxWorldObjectIterator iterator;
+    if (m_pLaserHum != nullptr)
+    {
+        float nearest = -1.0f;
+        for (ZELDWORD i = 0; i < m_Lasers.GetSize(); ++i)
+            if (auto* laser = dynamic_cast<CTxLaser*>(m_Lasers[i]))
+            {
+                const float d = laser->CalculateDistanceFromPoint(listener);
+                nearest = nearest < 0.0f ? d : std::min(nearest, d);
+            }
+        SetSoundClipGain(m_pLaserHum, nearest < 0.0f ? 0.0f : HumGain(nearest));
+    }
+    if (m_pCircuitHum != nullptr)
+    {
+        float nearest = -1.0f;
+        for (CTxWorldObject* object = GetFirstObject(TX_HINT_WIRE_SEGMENT, iterator); object != nullptr;
+             object = GetNextObject(iterator))
+        {
+            auto* wire = dynamic_cast<CTxCordSegment*>(object);
+            if (wire == nullptr || wire->HasPower() == 0)
+                continue;
+            const float d = wire->CalculateDistanceFromPoint(listener);
+            if (d >= 0.0f)
+                nearest = nearest < 0.0f ? d : std::min(nearest, d);
+        }
+        SetSoundClipGain(m_pCircuitHum, nearest < 0.0f ? 0.0f : HumGain(nearest));
+    }
+}
+
+void CTxBasicDominoSet::ReleaseHumSources()
+{
+    CTxoSoundClipMgr* manager = GetSoundClipManager();
+    for (void** source : {&m_pLaserHum, &m_pCircuitHum})
+    {
+        if (*source != nullptr && manager != nullptr)
+            manager->DestroySource(static_cast<CZelASource*>(*source));
+        *source = nullptr;
+    }
 }
 
 void CTxBasicDominoSet::RecalculateLaserPaths()
@@ -235,6 +315,13 @@ void CTxBasicDominoSet::RecalculateLaserPaths()
     for (ZELDWORD i = 0; i < m_Lasers.GetSize(); ++i)
         if (auto* laser = dynamic_cast<CTxLaser*>(m_Lasers[i]))
             laser->RecalculatePath();
+    if (m_Lasers.GetSize() != 0 && IsSimulationRunning())
+    {
+        EnsureHum(m_pLaserHum, "laser_hum");
+        RepositionAmbientSounds();
+    }
+    else if (m_Lasers.GetSize() == 0 && m_pLaserHum != nullptr)
+        SetSoundClipGain(m_pLaserHum, 0.0f);
 }
 
 void CTxBasicDominoSet::ForgetWiringOf(CTxWorldObject* object)

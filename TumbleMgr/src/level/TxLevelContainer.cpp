@@ -185,6 +185,7 @@ void CTxBasicDominoSet::Unload()
     ClearStatusLists(); // they hold plain pointers to the objects released below
     ClearCircuitList();
     m_TerminalConnections.clear();
+    ReleaseHumSources();
     SetPreviewThumbnail(nullptr);
     UnloadCordsAndTriggers();
     for (ZELDWORD i = 0; i < m_Dominoes.GetSize(); ++i)

@@ -3,6 +3,7 @@
 // the loop, and nothing left naming a point, wire or object that the level removed.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
 #include "dominoes/domino_fixture.h"
+#include "level/hum_recorder.h"
 
 namespace
 {
@@ -379,6 +381,39 @@ TEST_F(CircuitTest, ARopesTubeRunsBetweenItsEndsAndIsRebuiltOnlyWhenOneMoved)
     Place(b, 0, 6, 0);
     rope->Render();
     EXPECT_EQ(built + 1, rope->GetMeshBuildCount());
+}
+
+TEST_F(CircuitTest, PoweredWiresHumByTheListenersDistance)
+{
+    HumRecorder sounds;
+    SetSoundClipManager(&sounds);
+    Loop(-1.0f);
+    topple->running = 1;
+    level->RecalculateCircuitPaths();
+    EXPECT_EQ(0, sounds.made) << "no hum without power";
+
+    lamp->SetProperty("CircuitPower", CTxVariant(0.0f));
+    sounds.listener = VTriple{5, 0, 202}; // 200 from the nearer wire (at z = 2)
+    level->RecalculateCircuitPaths();
+    ASSERT_EQ(1, sounds.made);
+    ASSERT_EQ(1u, sounds.played.size());
+    EXPECT_EQ("circuit_hum", sounds.played[0].clip);
+    EXPECT_EQ(1, sounds.played[0].flags & 1) << "looped";
+    CZelASource* hum = sounds.played[0].source;
+    EXPECT_NEAR(0.3f, sounds.gains[hum], 1e-4);
+    sounds.listener = VTriple{5, 0, 500};
+    level->RepositionAmbientSounds();
+    EXPECT_NEAR(0.0f, sounds.gains[hum], 1e-6);
+    // Power lost: the source stays, silent.
+    sounds.listener = VTriple{5, 0, 0};
+    lamp->SetProperty("CircuitPower", CTxVariant(-1.0f));
+    level->RecalculateCircuitPaths();
+    EXPECT_EQ(1, sounds.made);
+    EXPECT_FLOAT_EQ(0.0f, sounds.gains[hum]);
+    topple->running = 0;
+    level->Unload();
+    EXPECT_EQ(1, sounds.destroyed);
+    SetSoundClipManager(nullptr);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "TxLaser.h"
 #include "TxRandom.h"
 #include "dominoes/domino_fixture.h"
+#include "level/hum_recorder.h"
 
 namespace
 {
@@ -182,6 +183,26 @@ TEST_F(LaserTest, DominoesBlockOnlyWithDominoCollisions)
         EXPECT_EQ(collisions != 0 ? 1u : 0u, laser->GetPathNodeCount());
         EXPECT_EQ(collisions != 0 ? dominoes[0] : nullptr, laser->GetEndContact());
     }
+}
+
+TEST_F(LaserTest, ShiningLasersHumDuringARun)
+{
+    HumRecorder sounds;
+    SetSoundClipManager(&sounds);
+    Laser(0, 0, 0);
+    level->RecalculateLaserPaths();
+    EXPECT_EQ(0, sounds.made) << "no hum outside a run";
+    topple->running = 1;
+    sounds.listener = VTriple{500, 100, 0}; // 100 from the free beam along x
+    level->RecalculateLaserPaths();
+    ASSERT_EQ(1u, sounds.played.size());
+    EXPECT_EQ("laser_hum", sounds.played[0].clip);
+    EXPECT_NEAR(0.45f, sounds.gains[sounds.played[0].source], 1e-4);
+    level->RecalculateLaserPaths();
+    EXPECT_EQ(1, sounds.made) << "made once";
+    topple->running = 0;
+    level->Unload();
+    SetSoundClipManager(nullptr);
 }
 
 TEST(LaserParticle, RangesTooSmallToDrawFromTakeTheShortestValue)
