@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <vector>
 
 #include "TxContentPack.h"
@@ -17,6 +18,9 @@
 #include "zelSync.h"
 
 class CTxCheckpoint;
+class CTxCircuit;
+class CTxCordCtrlPoint;
+class CTxCordSegment;
 class CTxDomino;
 class CTxMaterial;
 class CTxParrot;
@@ -88,9 +92,13 @@ public:
 
     // The flags ask for one recalculation at the end of the next simulation step.
     virtual void SetRecalculateCircuitPathFlag() { m_bCircuitPathsPending = 1; }
-    virtual void RecalculateCircuitPaths() {}
+    // Rebuilds the level's closed wire loops (src/level/TxLevelCircuits.cpp): terminals joined
+    // to their nearest free wire point closer than 6, then one circuit per loop found from a
+    // terminal without power; during a run objects hear when their power changed.
+    virtual void RecalculateCircuitPaths();
     virtual void SetRecalculateLaserPathFlag() { m_bLaserPathsPending = 1; }
-    virtual void RecalculateLaserPaths() {}
+    // Every laser traces its beam again.
+    virtual void RecalculateLaserPaths();
     // Registers an object whose wind the level script reads; in the order registered, once each.
     virtual void SetActiveWindObject(CTxWorldObject* object);
     // A parrot's flight has ended: the level's "OnParrotFlightComplete" runs, only during a run
@@ -100,6 +108,22 @@ public:
     // its seat on the perch "World"; the load-complete flag becomes 1 in every case.
     virtual void OnParrotModelLoadComplete(CTxWorldObject* parrot);
     int IsParrotModelLoadComplete() const { return m_bParrotModelLoadComplete; }
+    // Every wire point's and its parent's circuit list emptied, then the level's circuits deleted.
+    void ClearCircuitList() override;
+    ZELDWORD GetLevelCircuitCount() const { return m_LevelCircuits.GetSize(); }
+    CTxCircuit* GetLevelCircuit(ZELDWORD index) const
+    {
+        return index < m_LevelCircuits.GetSize() ? m_LevelCircuits[index] : nullptr;
+    }
+    // The wire point a terminal is joined to by its temporary segment, or null.
+    CTxCordCtrlPoint* GetTerminalConnection(CTxCordCtrlPoint* terminal) const;
+    // The hums of lasers and powered wires during a run: sources made (looping "laser_hum" and
+    // "circuit_hum") when the recalculations first want them and kept until the level unloads;
+    // each gain is 0.6 near the nearest beam or powered wire, falling to 0 at 400 from the
+    // listener. Gains are left alone outside a run.
+    virtual void RepositionAmbientSounds();
+    void* GetLaserHumSource() const { return m_pLaserHum; }
+    void* GetCircuitHumSource() const { return m_pCircuitHum; }
     // Names made unique among their kind: objects ignoring case ("Box2"), groups exactly
     // ("Stack_2"). A null base is the current name (an object's without its trailing digits).
     virtual void EnsureUniqueName(CTxWorldObject* object, const char* base);
@@ -221,6 +245,12 @@ public:
     virtual CTxPJoint* GetJoint(ZELDWORD index);
     virtual void AddJoint(CTxPJoint* joint);
     virtual void RemoveJoint(CTxPJoint* joint);
+    // A new joint of the kind between the objects (null when either is null), filed with AddJoint,
+    // named name when it is not empty, and made unique among the level's objects.
+    virtual CTxPJoint* AddBallAndSocketJoint(CTxWorldObject* parent, CTxWorldObject* child, const VTriple& pivot,
+                                             const char* name);
+    virtual CTxPJoint* AddHingeJoint(CTxWorldObject* parent, CTxWorldObject* child, const VTriple& pivot,
+                                     const VTriple& direction, const char* name);
     virtual void RemoveIsolatedJoints();
 
     // Unlock items. AddUnlockItem takes a reference (an item already listed is not added again);
@@ -579,6 +609,15 @@ protected:
     void ForgetRunObject(CTxWorldObject* object, int destroy);
     // Empties the run's lists and hands the motion sources back (on Unload).
     void ForgetRunState();
+    using CircuitGraph = std::map<CTxCordCtrlPoint*, std::vector<CTxCordCtrlPoint*>>;
+    void AddSegmentToGraph(CircuitGraph& graph, CTxCordSegment* segment);
+    void AddSegmentToGraph(CircuitGraph& graph, CTxCordCtrlPoint* a, CTxCordCtrlPoint* b);
+    int DoesCircuitExist(const T_ZELArray<CTxCordCtrlPoint*>& path);
+    int DetectAndFlagClosedCircuits(CircuitGraph& graph, T_ZELArray<CTxCordCtrlPoint*>& path);
+    // An object leaves the level: lasers ending on it forget it, cord points hanging on it lose
+    // their parent, and circuits through a removed wire are cleared.
+    void ForgetWiringOf(CTxWorldObject* object);
+
     int FindClosestObjectInArray(const T_ZELArray<CTxWorldObject*>& objects, const VTriple& origin,
                                  const VTriple& direction, CTxWorldObject*& out, ZelFindPolyResult& result);
     int FindClosestObjectInMap(T_ZELMap<CZelString, CTxWorldObject*>& objects, const VTriple& origin,
@@ -674,4 +713,10 @@ private:
     T_ZELArray<CTxWorldObject*> m_RemovedDuringSim;
     int m_bLaserPathsPending = 0;
     int m_bCircuitPathsPending = 0;
+    // Circuits and terminal connections (TxLevelCircuits.cpp).
+    T_ZELArray<CTxCircuit*> m_LevelCircuits; // owned
+    std::map<CTxCordCtrlPoint*, CTxCordCtrlPoint*> m_TerminalConnections;
+    void* m_pLaserHum = nullptr;   // the sound clip manager's source
+    void* m_pCircuitHum = nullptr; // the sound clip manager's source
+    void ReleaseHumSources();
 };

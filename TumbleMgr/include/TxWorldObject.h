@@ -31,6 +31,7 @@
 
 class CTxBasicDominoSet;
 class CTxChunkSet;
+class CTxCircuit;
 class CTxModelSubdivisionInfo;
 class CTxOrientationTrack;
 class CTxPBody;
@@ -381,6 +382,13 @@ public:
     void AddRelatedWirePoint(CTxWorldObject* point);
     void RemoveRelatedWirePoint(CTxWorldObject* point);
     int HasRelatedWirePoints() const { return m_RelatedWirePoints.GetSize() != 0; }
+    // The circuits the object is on (not owned: the level owns them and clears every list before
+    // it deletes them). HasPower: one of them is powered.
+    void AddCircuit(CTxCircuit* circuit);
+    std::int32_t GetCircuitCount() const { return static_cast<std::int32_t>(m_Circuits.GetSize()); }
+    CTxCircuit* GetCircuit(std::int32_t index) const;
+    virtual void ClearCircuitList() { m_Circuits.Clear(); }
+    virtual int HasPower();
 
     // --- script events ---
     enum ETxLuaEvent : int
@@ -672,6 +680,7 @@ private:
     T_ZELArray<std::int32_t> m_TimerIds; // parallel to m_TimerDue
     T_ZELArray<float> m_TimerDue;
     T_ZELArray<CTxWorldObject*> m_RelatedWirePoints; // not owned
+    T_ZELArray<CTxCircuit*> m_Circuits;              // not owned
     void* m_pScriptingModule;                        // not owned
     ETxScriptType m_eScriptType;
     CTxDLLScript* m_pDLLScript;             // one reference

@@ -184,6 +184,34 @@ void CTxBasicDominoSet::RemoveJoint(CTxPJoint* joint)
         joint->Release();
 }
 
+CTxPJoint* CTxBasicDominoSet::AddBallAndSocketJoint(CTxWorldObject* parent, CTxWorldObject* child, const VTriple& pivot,
+                                                    const char* name)
+{
+    if (parent == nullptr || child == nullptr)
+        return nullptr;
+    auto* joint = new CTxPBallAndSocketJoint(parent, child, pivot, 0.0f, 0.0f);
+    AddJoint(joint);
+    joint->Release(); // the level holds its own reference
+    if (name != nullptr && name[0] != '\0')
+        joint->SetName(name);
+    EnsureUniqueName(joint, nullptr);
+    return joint;
+}
+
+CTxPJoint* CTxBasicDominoSet::AddHingeJoint(CTxWorldObject* parent, CTxWorldObject* child, const VTriple& pivot,
+                                            const VTriple& direction, const char* name)
+{
+    if (parent == nullptr || child == nullptr)
+        return nullptr;
+    auto* joint = new CTxPHingeJoint(parent, child, pivot, direction);
+    AddJoint(joint);
+    joint->Release();
+    if (name != nullptr && name[0] != '\0')
+        joint->SetName(name);
+    EnsureUniqueName(joint, nullptr);
+    return joint;
+}
+
 void CTxBasicDominoSet::RemoveIsolatedJoints()
 {
     for (ZELDWORD i = 0; i < m_Joints.GetSize();)

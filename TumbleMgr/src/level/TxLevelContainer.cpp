@@ -187,6 +187,9 @@ void CTxBasicDominoSet::Unload()
     m_bUnloading = 1;
     ClearStatusLists(); // they hold plain pointers to the objects released below
     ForgetRunState();
+    ClearCircuitList();
+    m_TerminalConnections.clear();
+    ReleaseHumSources();
     SetPreviewThumbnail(nullptr);
     UnloadCordsAndTriggers();
     for (ZELDWORD i = 0; i < m_Dominoes.GetSize(); ++i)

@@ -13,12 +13,15 @@
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxChunkSet.h"
+#include "TxCords.h"
 #include "TxDomino.h"
 #include "TxDominoSet.h"
 #include "TxLevelFile.h"
 #include "TxMaterial.h"
+#include "TxPJoint.h"
 #include "TxParrot.h"
 #include "TxParticle.h"
+#include "TxProperty.h"
 #include "TxStream.h"
 #include "TxTriggerBox.h"
 #include "TxVariant.h"
@@ -38,6 +41,8 @@ namespace
 // Deeper nesting than this is refused: no writer nests a level's records more than a few deep.
 constexpr int kMaxDepth = 32;
 constexpr ZELDWORD kMaxTextBytes = 1u << 16;
+// The kinds an object's name may refer to (parents and end points of cords).
+constexpr std::uint32_t kNamedReferenceMask = 0x7BA22AEu;
 
 bool Cancelled(CTxBasicDominoSet* set)
 {
@@ -231,13 +236,7 @@ bool IsLaterKindTag(ZELDWORD tag)
 {
     switch (tag)
     {
-    case 0x80000197u: // pulley control point
-    case 0x80000198u: // pulley rope segment
-    case 0x80000202u: // wire control point
-    case 0x80000203u: // wire segment
     case 0x80000320u: // toy-box item
-    case 0x800005A4u: // ball-and-socket joint
-    case 0x800005A5u: // hinge joint
     case 0x80000900u: // unlock item
     case 0x80000130u: // checkpoint
     case 0x80000134u: // objective
@@ -251,6 +250,159 @@ bool IsLaterKindTag(ZELDWORD tag)
     default:
         return false;
     }
+}
+
+// A cord record (control point or segment of the hint): the object from its details, then its
+// properties and the names of its parent or end points. A segment missing an end point is taken
+// out of the level again; a record that makes no object of the kind leaves nothing behind.
+void ReadCordRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end, ZELDWORD hint, bool segment)
+{
+    const ZELDWORD offset = HeaderOffset(stream);
+    const CZelString recordName = stream->GetInputChunkName();
+    CTxWorldObject* object = nullptr;
+    bool endA = false;
+    bool endB = false;
+    bool refused = false;
+    while (!refused && stream->GetTotalBytesProcessed() < end && TxReadChildHeader(stream, end))
+    {
+        const std::uint64_t childEnd = TxChildEnd(stream);
+        const ZELDWORD tag = stream->GetInputChunkTag();
+        const CZelString name = stream->GetInputChunkName();
+        if (tag == TX_CHUNK_WORLD_OBJECT && object == nullptr)
+        {
+            object = ReadWorldObjectChunk(set, nullptr, stream, static_cast<ZELDWORD>(childEnd), hint);
+            if (object == nullptr)
+                refused = true;
+            else
+            {
+                object->Release(); // the level holds its own reference
+                object->SetLoadingFlag(1);
+                auto* point = dynamic_cast<CTxCordCtrlPoint*>(object);
+                if (segment ? dynamic_cast<CTxCordSegment*>(object) == nullptr : point == nullptr)
+                {
+                    set->RemoveWorldObject(object, 1, 0);
+                    object = nullptr;
+                    refused = true;
+                }
+                else if (point != nullptr)
+                    point->SetID(set->GetNewCordCtrlPointID(1));
+            }
+        }
+        else if (object != nullptr && (tag == TX_CHUNK_PROPERTY_TREE || tag == TX_CHUNK_PROPERTY))
+        {
+            if (object->ReadChunkData(stream) != TX_READ_OK)
+                LogRefused(stream, tag, name.GetString(), HeaderOffset(stream), "unreadable properties");
+        }
+        else if (object != nullptr && !segment && tag == TX_CHUNK_CORD_PARENT)
+        {
+            CTxWorldObject* parent = set->GetObject(name.GetString(), object, kNamedReferenceMask);
+            if (parent != nullptr)
+            {
+                static_cast<CTxCordCtrlPoint*>(object)->SetParentObject(parent);
+                parent->AddRelatedWirePoint(object);
+            }
+        }
+        else if (object != nullptr && segment && (tag == TX_CHUNK_CORD_END_A || tag == TX_CHUNK_CORD_END_B))
+        {
+            auto* point =
+                dynamic_cast<CTxCordCtrlPoint*>(set->GetObject(name.GetString(), object, kNamedReferenceMask));
+            auto* rope = static_cast<CTxCordSegment*>(object);
+            if (point != nullptr)
+            {
+                if (tag == TX_CHUNK_CORD_END_A)
+                    rope->SetEndpointA(point);
+                else
+                    rope->SetEndpointB(point);
+                (tag == TX_CHUNK_CORD_END_A ? endA : endB) = true;
+            }
+        }
+        TxSkipTo(stream, childEnd);
+    }
+    if (object != nullptr)
+        object->SetLoadingFlag(0);
+    if (refused)
+        LogRefused(stream, stream->GetInputChunkTag(), recordName.GetString(), offset, "unreadable cord");
+    else if (object != nullptr && segment && !(endA && endB))
+    {
+        LogRefused(stream, hint, recordName.GetString(), offset, "a segment without both end points");
+        set->RemoveWorldObject(object, 1, 0);
+    }
+}
+
+// A joint record: the objects by name, the pivot, the pin of a hinge, the properties and the
+// matrix. No joint when an object is not found; the record is dropped (logged) when a fixed-size
+// child has another size or the properties do not read.
+void ReadJointRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end, bool hinge)
+{
+    const ZELDWORD offset = HeaderOffset(stream);
+    const ZELDWORD recordTag = stream->GetInputChunkTag();
+    const CZelString name = stream->GetInputChunkName();
+    CTxWorldObject* parent = nullptr;
+    CTxWorldObject* child = nullptr;
+    bool parentNamed = false;
+    bool childNamed = false;
+    VTriple pivot{0, 0, 0};
+    VTriple pin{0, 0, 0};
+    float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    auto* scratch = new CTxObject();
+    const char* refused = nullptr;
+    while (refused == nullptr && stream->GetTotalBytesProcessed() < end && TxReadChildHeader(stream, end))
+    {
+        const std::uint64_t childEnd = TxChildEnd(stream);
+        const ZELDWORD tag = stream->GetInputChunkTag();
+        switch (tag)
+        {
+        case TX_CHUNK_JOINT_PARENT:
+            parentNamed = true;
+            parent = set->GetObject(stream->GetInputChunkName(), nullptr, kNamedReferenceMask);
+            break;
+        case TX_CHUNK_JOINT_CHILD:
+            childNamed = true;
+            child = set->GetObject(stream->GetInputChunkName(), nullptr, kNamedReferenceMask);
+            break;
+        case TX_CHUNK_JOINT_PIVOT:
+            if (!TxReadFixedChild(stream, sizeof(pivot), &pivot))
+                refused = "a pivot that is not 12 bytes";
+            break;
+        case TX_CHUNK_JOINT_PIN:
+            if (hinge && !TxReadFixedChild(stream, sizeof(pin), &pin))
+                refused = "a direction that is not 12 bytes";
+            break;
+        case TX_CHUNK_OBJECT_MATRIX:
+            if (!TxReadFixedChild(stream, sizeof(matrix), matrix))
+                refused = "a matrix that is not 64 bytes";
+            break;
+        case TX_CHUNK_PROPERTY:
+            if (scratch->ReadPropertyChunk(stream, static_cast<ZELDWORD>(childEnd)) != TX_READ_OK)
+                refused = "unreadable properties";
+            break;
+        case TX_CHUNK_PROPERTY_TREE:
+            if (stream->GetInputChunkDataSize() != 0 &&
+                scratch->ReadPropertyTree(stream, static_cast<ZELDWORD>(childEnd)) != TX_READ_OK)
+                refused = "unreadable properties";
+            break;
+        default:
+            break;
+        }
+        TxSkipTo(stream, childEnd);
+    }
+    CTxPJoint* joint = nullptr;
+    if (refused == nullptr && !(parentNamed && childNamed))
+        refused = "a joint without both objects";
+    if (refused == nullptr && parent != nullptr && child != nullptr)
+        joint = hinge ? set->AddHingeJoint(parent, child, pivot, pin, name.GetString())
+                      : set->AddBallAndSocketJoint(parent, child, pivot, name.GetString());
+    if (joint != nullptr)
+    {
+        CTxObjectPropIterator properties(scratch);
+        for (CTxProperty* property = properties.GetFirstProperty(); property != nullptr;
+             property = properties.GetNextProperty())
+            joint->SetProperty(property->GetName(), property->GetValue());
+        joint->SetMatrix(matrix, 1);
+    }
+    else if (refused != nullptr)
+        LogRefused(stream, recordTag, name.GetString(), offset, refused);
+    scratch->Release();
 }
 
 // The container's part: sets the processed flag for what it takes.
@@ -305,6 +457,25 @@ void ReadContainerRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_
             object->Release(); // the level holds its own reference
         else
             LogRefused(stream, tag, name.GetString(), offset, "unreadable object");
+        break;
+    }
+    case TX_CHUNK_BALL_AND_SOCKET_JOINT:
+    case TX_CHUNK_HINGE_JOINT:
+        ReadJointRecord(set, stream, end, tag == TX_CHUNK_HINGE_JOINT);
+        break;
+    case TX_CHUNK_PULLEY_CTRL_POINT:
+    case TX_CHUNK_PULLEY_ROPE_SEGMENT:
+    case TX_CHUNK_WIRE_CTRL_POINT:
+    case TX_CHUNK_WIRE_SEGMENT:
+    {
+        static const std::uint32_t kHints[] = {TX_HINT_PULLEY_CTRL_POINT, TX_HINT_PULLEY_ROPE_SEGMENT,
+                                               TX_HINT_WIRE_CTRL_POINT, TX_HINT_WIRE_SEGMENT};
+        const bool segment = tag == TX_CHUNK_PULLEY_ROPE_SEGMENT || tag == TX_CHUNK_WIRE_SEGMENT;
+        const std::size_t kind = tag == TX_CHUNK_PULLEY_CTRL_POINT     ? 0
+                                 : tag == TX_CHUNK_PULLEY_ROPE_SEGMENT ? 1
+                                 : tag == TX_CHUNK_WIRE_CTRL_POINT     ? 2
+                                                                       : 3;
+        ReadCordRecord(set, stream, end, kHints[kind], segment);
         break;
     }
     case TX_CHUNK_LEVEL_GROUP:

@@ -3,6 +3,7 @@
 // placed objects, the shared domino model and one record per domino, token pairs, categories, the content
 // pack's other materials and its sound clips) and written
 // with one call. Each object writes its own record; the later kinds add theirs as they come.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -13,10 +14,12 @@
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxChunkSet.h"
+#include "TxCords.h"
 #include "TxDomino.h"
 #include "TxDominoSet.h"
 #include "TxLevelFile.h"
 #include "TxMaterial.h"
+#include "TxPJoint.h"
 #include "TxParrot.h"
 #include "TxParticle.h"
 #include "TxStream.h"
@@ -193,6 +196,55 @@ void WriteDominoRecords(CTxBasicDominoSet* set, CTxChunkSet& root)
         domino->Save(&root);
 }
 
+// The cord records, kind by kind (pulley points, pulley ropes, wire points, wires), each kind in
+// name order; a segment without both end points writes nothing.
+void WriteCordRecords(CTxBasicDominoSet* set, CTxChunkSet& root)
+{
+    const std::pair<std::uint32_t, ZELDWORD> kinds[] = {
+        {TX_HINT_PULLEY_CTRL_POINT, TX_CHUNK_PULLEY_CTRL_POINT},
+        {TX_HINT_PULLEY_ROPE_SEGMENT, TX_CHUNK_PULLEY_ROPE_SEGMENT},
+        {TX_HINT_WIRE_CTRL_POINT, TX_CHUNK_WIRE_CTRL_POINT},
+        {TX_HINT_WIRE_SEGMENT, TX_CHUNK_WIRE_SEGMENT},
+    };
+    for (const auto& [hint, tag] : kinds)
+    {
+        std::vector<CTxWorldObject*> objects;
+        CTxWorldObjectIterator iterator;
+        for (CTxWorldObject* object = set->GetFirstObject(hint, iterator); object != nullptr;
+             object = set->GetNextObject(iterator))
+            if (object->GetHint() == hint)
+                objects.push_back(object);
+        std::sort(objects.begin(), objects.end(),
+                  [](CTxWorldObject* a, CTxWorldObject* b) { return std::strcmp(a->GetName(), b->GetName()) < 0; });
+        for (CTxWorldObject* object : objects)
+        {
+            auto* segment = dynamic_cast<CTxCordSegment*>(object);
+            if (segment != nullptr && (segment->GetEndpointA() == nullptr || segment->GetEndpointB() == nullptr))
+                continue;
+            CTxChunkSet record(object->GetName(), tag);
+            object->SaveDetailsToMemory(&record);
+            root.Append(&record);
+        }
+    }
+}
+
+// One record per laser, in the level's laser order.
+void WriteLaserRecords(CTxBasicDominoSet* set, CTxChunkSet& root)
+{
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* laser = set->GetFirstObject(0x4u, iterator); laser != nullptr;
+         laser = set->GetNextObject(iterator))
+        laser->Save(&root);
+}
+
+// One record per joint, in the level's joint order.
+void WriteJointRecords(CTxBasicDominoSet* set, CTxChunkSet& root)
+{
+    for (ZELDWORD i = 0; i < set->GetJointCount(); ++i)
+        if (CTxPJoint* joint = set->GetJoint(i))
+            joint->Save(&root);
+}
+
 // One record per linked file, the text as it was read (NUL included), newest first.
 void WriteLinkedFiles(CTxBasicDominoSet* set, CTxChunkSet& root)
 {
@@ -281,6 +333,10 @@ int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream)
     MaterialNames written;
     WriteWorldModelMaterials(set, root, written);
     WriteWorldModel(set, root, written);
+    CTxWorldObjectIterator sockets;
+    for (CTxWorldObject* socket = set->GetFirstObject(0x1000000u, sockets); socket != nullptr;
+         socket = set->GetNextObject(sockets))
+        socket->Save(&root);
     for (CTxWorldObject* object = set->GetFirstWorldObject(); object != nullptr;
          object = static_cast<CTxWorldObject*>(object->GetNext()))
         if ((object->GetHint() & TX_HINT_PARROT) == 0)
@@ -288,6 +344,9 @@ int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream)
     WriteOwnRecordKinds(set, root);
     set->WriteDominoChunks(&root);
     WriteDominoRecords(set, root);
+    WriteCordRecords(set, root);
+    WriteLaserRecords(set, root);
+    WriteJointRecords(set, root);
     T_ZELArray<ZELDWORD>& times = set->GetTimesToBeat();
     T_ZELArray<ZELDWORD>& tokens = set->GetTokensAwarded();
     for (ZELDWORD i = 0; i < times.GetSize() && i < tokens.GetSize(); ++i)

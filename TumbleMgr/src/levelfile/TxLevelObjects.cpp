@@ -31,6 +31,7 @@ std::uint32_t CTxBasicDominoSet::RemoveWorldObject(CTxWorldObject* object, int d
 {
     if (object == nullptr)
         return 0xFFFFFFFFu;
+    ForgetWiringOf(object);
     m_Invisible.EnsureNotExists(object);
     const std::uint32_t hint = object->GetHint();
     if (hint == TX_HINT_DOMINO)

@@ -3,9 +3,12 @@
 #include "TxZelPhysicsModule.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "TxBasicDominoSet.h"
+#include "TxCords.h"
 #include "TxDomino.h"
+#include "TxMatrix.h"
 #include "TxPJoint.h"
 #include "TxWorldObjectIterator.h"
 #include "zelPJoint.h"
@@ -140,9 +143,114 @@ void CTxZelPhysicsModule::ExpandWorldBounds(CTxWorldObject* object)
                           std::max(m_BoundsMax.z, maximum.z)};
 }
 
-void CTxZelPhysicsModule::InitializeRopes(CTxBasicDominoSet*)
+namespace
 {
-    // Pulley ropes are assembled from the level's rope segments once the cord classes exist.
+
+// One rope while ropes are assembled: its two end points and the segments at those ends.
+struct PulleyRope
+{
+    CTxCordCtrlPoint* a;
+    CTxCordCtrlPoint* b;
+    CTxCordSegment* atA;
+    CTxCordSegment* atB;
+};
+
+CTxCordCtrlPoint* OtherEnd(CTxCordSegment* segment, CTxCordCtrlPoint* end)
+{
+    if (segment == nullptr)
+        return nullptr;
+    return segment->GetEndpointA() == end ? segment->GetEndpointB() : segment->GetEndpointA();
+}
+
+} // namespace
+
+void CTxZelPhysicsModule::InitializeRopes(CTxBasicDominoSet* level)
+{
+    if (level == nullptr || m_pEngine == nullptr)
+        return;
+    // 1. Chain the segments into ropes through their shared end points.
+    std::vector<PulleyRope> ropes;
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = level->GetFirstObject(TX_HINT_PULLEY_ROPE_SEGMENT, iterator); object != nullptr;
+         object = level->GetNextObject(iterator))
+    {
+        auto* segment = dynamic_cast<CTxCordSegment*>(object);
+        if (segment == nullptr || segment->GetHint() != TX_HINT_PULLEY_ROPE_SEGMENT)
+            continue;
+        CTxCordCtrlPoint* sa = segment->GetEndpointA();
+        CTxCordCtrlPoint* sb = segment->GetEndpointB();
+        if (sa == nullptr || sb == nullptr)
+            continue;
+        std::vector<std::size_t> touched;
+        for (std::size_t i = 0; i < ropes.size(); ++i)
+            if (sa == ropes[i].a || sa == ropes[i].b || sb == ropes[i].a || sb == ropes[i].b)
+                touched.push_back(i);
+        if (touched.empty())
+            ropes.push_back(PulleyRope{sa, sb, segment, segment});
+        else if (touched.size() == 1)
+        {
+            PulleyRope& rope = ropes[touched[0]];
+            if (sa == rope.a)
+            {
+                rope.a = sb;
+                rope.atA = segment;
+            }
+            else if (sa == rope.b)
+            {
+                rope.b = sb;
+                rope.atB = segment;
+            }
+            else if (sb == rope.a)
+            {
+                rope.a = sa;
+                rope.atA = segment;
+            }
+            else
+            {
+                rope.b = sa;
+                rope.atB = segment;
+            }
+        }
+        else if (touched.size() == 2)
+        {
+            const PulleyRope r0 = ropes[touched[0]];
+            const PulleyRope r1 = ropes[touched[1]];
+            const bool r0FreeA = sa == r0.b || sb == r0.b;
+            const bool r1FreeB = sa == r1.a || sb == r1.a;
+            ropes[touched[0]] = PulleyRope{r0FreeA ? r0.a : r0.b, r1FreeB ? r1.b : r1.a, r0FreeA ? r0.atA : r0.atB,
+                                           r1FreeB ? r1.atB : r1.atA};
+            ropes.erase(ropes.begin() + static_cast<std::ptrdiff_t>(touched[1]));
+        }
+    }
+    // 2. A rope hanging two interactive objects over two immobile ones becomes a pulley joint.
+    for (const PulleyRope& rope : ropes)
+    {
+        CTxWorldObject* objectA = rope.a->GetParentObject();
+        CTxWorldObject* objectB = rope.b->GetParentObject();
+        CTxCordCtrlPoint* innerA = OtherEnd(rope.atA, rope.a);
+        CTxCordCtrlPoint* innerB = OtherEnd(rope.atB, rope.b);
+        if (objectA == nullptr || objectB == nullptr || innerA == nullptr || innerB == nullptr)
+            continue;
+        CTxWorldObject* pulleyA = innerA->GetParentObject();
+        CTxWorldObject* pulleyB = innerB->GetParentObject();
+        if (objectA->GetPhysicsBodyType() != TX_BODY_INTERACTIVE ||
+            objectB->GetPhysicsBodyType() != TX_BODY_INTERACTIVE || pulleyA == nullptr || pulleyB == nullptr ||
+            pulleyA->GetPhysicsBodyType() != TX_BODY_IMMOBILE || pulleyB->GetPhysicsBodyType() != TX_BODY_IMMOBILE)
+            continue;
+        auto* bodyA = dynamic_cast<CTxZelBody*>(objectA->GetPhysicsBody());
+        auto* bodyB = dynamic_cast<CTxZelBody*>(objectB->GetPhysicsBody());
+        if (bodyA == nullptr || bodyB == nullptr || bodyA->GetInternalBodyZel() == nullptr ||
+            bodyB->GetInternalBodyZel() == nullptr)
+            continue;
+        const VTriple directionA = VecSubtract(innerA->GetCenter(), rope.a->GetCenter());
+        const VTriple directionB = VecSubtract(innerB->GetCenter(), rope.b->GetCenter());
+        CZelPJoint* made =
+            m_pEngine->CreatePulleyJoint(bodyA->GetInternalBodyZel(), objectA->GetCenter(), directionB,
+                                         bodyB->GetInternalBodyZel(), objectB->GetCenter(), directionA, 1.0f);
+        if (made == nullptr)
+            return;
+        m_Joints.Add(made);
+    }
 }
 
 void CTxZelPhysicsModule::InitializeJoints(CTxBasicDominoSet* level)
@@ -151,19 +259,86 @@ void CTxZelPhysicsModule::InitializeJoints(CTxBasicDominoSet* level)
         InitializeJoint(level->GetJoint(i));
 }
 
-void CTxZelPhysicsModule::InitializeJoint(CTxPJoint*)
+void CTxZelPhysicsModule::InitializeJoint(CTxPJoint* joint)
 {
-    // Hinge and ball-and-socket joints call back AddJoint once the joint kinds can initialise
-    // themselves; a plain joint has nothing to hand the engine.
+    if (joint == nullptr)
+        return;
+    joint->SetSimulator(this);
+    joint->Initialize();
 }
 
-void CTxZelPhysicsModule::AddJoint(CTxPHingeJoint*) {}
+namespace
+{
 
-void CTxZelPhysicsModule::AddJoint(CTxPBallAndSocketJoint*) {}
+CZelPBody* EngineBodyOf(CTxWorldObject* object)
+{
+    auto* body = object != nullptr ? dynamic_cast<CTxZelBody*>(object->GetPhysicsBody()) : nullptr;
+    return body != nullptr ? body->GetInternalBodyZel() : nullptr;
+}
 
-void CTxZelPhysicsModule::DisableJoint(CTxPJoint*, int) {}
+} // namespace
 
-void CTxZelPhysicsModule::UpdateWorldOrientation(CTxPJoint*) {}
+void CTxZelPhysicsModule::AddJoint(CTxPHingeJoint* joint)
+{
+    if (joint == nullptr || m_pEngine == nullptr)
+        return;
+    CZelPBody* parent = EngineBodyOf(joint->GetParentObject());
+    CZelPBody* child = EngineBodyOf(joint->GetChildObject());
+    if (parent == nullptr || child == nullptr)
+        return;
+    CZelPJoint* made = m_pEngine->CreateHingeJoint(parent, child, joint->CalculateWorldPivot(), joint->GetDir(),
+                                                   joint->GetEnableLinkedBodyCollisions());
+    if (made == nullptr)
+        return;
+    joint->SetInternalData(made);
+    m_Joints.Add(made);
+}
+
+void CTxZelPhysicsModule::AddJoint(CTxPBallAndSocketJoint* joint)
+{
+    if (joint == nullptr || m_pEngine == nullptr)
+        return;
+    CZelPBody* parent = EngineBodyOf(joint->GetParentObject());
+    CZelPBody* child = EngineBodyOf(joint->GetChildObject());
+    if (parent == nullptr || child == nullptr)
+        return;
+    joint->GetChildObject()->CalculateBounds();
+    const VTriple pivot = joint->CalculateWorldPivot();
+    VTriple pin = VecSubtract(pivot, joint->GetChildObject()->GetCenter());
+    VecNormalize(pin);
+    CZelPJoint* made = m_pEngine->CreateBallAndSocketJoint(parent, child, pivot, joint->GetMaxConeAngle(),
+                                                           joint->GetMaxTwistAngle(), pin, 0);
+    if (made == nullptr)
+        return;
+    joint->SetInternalData(made);
+    m_Joints.Add(made);
+}
+
+void CTxZelPhysicsModule::DisableJoint(CTxPJoint* joint, int destroy)
+{
+    if (joint == nullptr || m_pEngine == nullptr)
+        return;
+    auto* made = static_cast<CZelPJoint*>(joint->GetInternalData());
+    for (ZELDWORD i = 0; i < m_Joints.GetSize(); ++i)
+        if (m_Joints[i] == made)
+        {
+            m_pEngine->DisableJoint(made, destroy);
+            return;
+        }
+}
+
+void CTxZelPhysicsModule::UpdateWorldOrientation(CTxPJoint* joint)
+{
+    if (joint == nullptr)
+        return;
+    auto* made = static_cast<CZelPJoint*>(joint->GetInternalData());
+    for (ZELDWORD i = 0; i < m_Joints.GetSize(); ++i)
+        if (m_Joints[i] == made)
+        {
+            made->UpdateWorldOrientation();
+            return;
+        }
+}
 
 void CTxZelPhysicsModule::ToppleDomino(CTxDomino* domino, const VTriple& direction)
 {
@@ -185,6 +360,11 @@ void CTxZelPhysicsModule::End()
     for (ZELDWORD i = 0; i < m_Joints.GetSize(); ++i)
         m_Joints[i]->Release();
     m_Joints.Clear();
+    // The level's joints let go of the engine joints just released.
+    if (m_pLevel != nullptr)
+        for (ZELDWORD i = 0; i < m_pLevel->GetJointCount(); ++i)
+            if (CTxPJoint* joint = m_pLevel->GetJoint(i))
+                joint->SetInternalData(nullptr);
     if (m_pLevel != nullptr)
     {
         CTxWorldObjectIterator iterator;

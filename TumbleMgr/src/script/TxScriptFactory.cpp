@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "TumbleMgr.h"
+#include "TxCords.h"
+#include "TxGear.h"
+#include "TxLaser.h"
 #include "TxParrotCage.h"
 #include "TxParticle.h"
 #include "TxScriptFactory.h"
@@ -38,8 +41,8 @@ constexpr TxScriptKind kKinds[] = {
     {"CreateTxSphere", "DestroyTxSphere", [] { return TxCreateShape("CreateTxSphere"); }},
     {"CreateTxCylinder", "DestroyTxCylinder", [] { return TxCreateShape("CreateTxCylinder"); }},
     {"CreateTxChamferBox", "DestroyTxChamferBox", [] { return TxCreateShape("CreateTxChamferBox"); }},
-    {"CreateTxGear", "DestroyTxGear", nullptr},
-    {"CreateTxLaser", "DestroyTxLaser", nullptr},
+    {"CreateTxGear", "DestroyTxGear", [] { return static_cast<CTxWorldObject*>(new CTxGear()); }},
+    {"CreateTxLaser", "DestroyTxLaser", [] { return static_cast<CTxWorldObject*>(new CTxLaser()); }},
     {"CreateTxMarbleTrackFlat", "DestroyTxMarbleTrackFlat",
      [] { return TxCreateTrackObject("CreateTxMarbleTrackFlat"); }},
     {"CreateTxMarbleTrackStraight", "DestroyTxMarbleTrackStraight",
@@ -48,14 +51,17 @@ constexpr TxScriptKind kKinds[] = {
      [] { return TxCreateTrackObject("CreateTxMarbleTrackStart"); }},
     {"CreateTxMarbleTrackCurve", "DestroyTxMarbleTrackStraight",
      [] { return TxCreateTrackObject("CreateTxMarbleTrackCurve"); }},
-    {"CreateTxCordCtrlPoint", "DestroyTxCordCtrlPoint", nullptr},
-    {"CreateTxPulleyCtrlPoint", "DestroyTxCordCtrlPoint", nullptr},
-    {"CreateTxCordSegment", "DestroyTxCordSegment", nullptr},
-    {"CreateTxPulleyRopeSegment", "DestroyTxCordSegment", nullptr},
+    {"CreateTxCordCtrlPoint", "DestroyTxCordCtrlPoint",
+     [] { return static_cast<CTxWorldObject*>(new CTxCordCtrlPoint()); }},
+    {"CreateTxPulleyCtrlPoint", "DestroyTxCordCtrlPoint",
+     [] { return static_cast<CTxWorldObject*>(new CTxCordCtrlPoint()); }},
+    {"CreateTxCordSegment", "DestroyTxCordSegment", [] { return static_cast<CTxWorldObject*>(new CTxCordSegment()); }},
+    {"CreateTxPulleyRopeSegment", "DestroyTxCordSegment",
+     [] { return static_cast<CTxWorldObject*>(new CTxCordSegment()); }},
     {"CreateTxParrotPerch", "DestroyTxParrotPerch", TxCreateParrotPerch},
     {"CreateTxPipe", "DestroyTxPipe", [] { return TxCreateTrackObject("CreateTxPipe"); }},
     {"CreateTxTriggerBox", "DestroyTxTriggerBox", TxCreateTriggerBox},
-    {"CreateTxGearSocket", "DestroyTxGearSocket", nullptr},
+    {"CreateTxGearSocket", "DestroyTxGearSocket", [] { return static_cast<CTxWorldObject*>(new CTxGearSocket()); }},
     {"CreateTxParrotCage", "DestroyTxParrotCage", TxCreateParrotCage},
     {"CreateTxParrotCageDoor", "DestroyTxParrotCageDoor", TxCreateParrotCageDoor},
     {"CreateTxParticleEmitter", "DestroyTxParticleEmitter", TxCreateParticleEmitter},

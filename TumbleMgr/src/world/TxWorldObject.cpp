@@ -8,6 +8,7 @@
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxMatrix.h"
+#include "TxPJoint.h"
 #include "TxPhysicsModule.h"
 #include "TxProperty.h"
 #include "TxVariant.h"
@@ -210,10 +211,19 @@ int CTxWorldObject::Destroy()
     if (m_pSet != nullptr && m_pBody != nullptr)
         m_pSet->DestroySimulatorBody(m_pBody);
     m_pBody = nullptr;
-    if (m_pSet != nullptr && m_RelatedJoints.GetSize() != 0)
+    if (m_RelatedJoints.GetSize() != 0)
     {
+        // Every joint forgets the object, so none is left naming it; the level then drops the
+        // joints that link nothing any more.
+        T_ZELArray<CTxPJoint*> joints;
+        for (ZELDWORD i = 0; i < m_RelatedJoints.GetSize(); ++i)
+            joints.Add(m_RelatedJoints[i]);
         m_RelatedJoints.Clear();
-        m_pSet->RemoveIsolatedJoints();
+        for (ZELDWORD i = 0; i < joints.GetSize(); ++i)
+            if (CTxPJoint::IsLive(joints[i]))
+                joints[i]->ReplaceRelatedWorldObject(this, nullptr);
+        if (m_pSet != nullptr)
+            m_pSet->RemoveIsolatedJoints();
     }
     EnsureNotWorldAnimator();
     m_PreSimProperties.BeginTraversal();

@@ -602,8 +602,7 @@ int CTxWorldObject::LuaGetDirectionTowardObject(lua_State* L)
 
 int CTxWorldObject::LuaIsInPoweredCircuit(lua_State* L)
 {
-    // Circuits join the object with the wires; until then no object has power.
-    lua_pushnumber(L, 0);
+    lua_pushnumber(L, HasPower());
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "TxBasicDominoSet.h"
+#include "TxCircuit.h"
 #include "TxPhysicsModule.h"
 #include "TxVariant.h"
 #include "TxVolume.h"
@@ -227,6 +228,27 @@ void CTxWorldObject::RemoveRelatedWirePoint(CTxWorldObject* point)
             m_RelatedWirePoints.RemoveAt(i);
         else
             ++i;
+}
+
+void CTxWorldObject::AddCircuit(CTxCircuit* circuit)
+{
+    if (circuit != nullptr)
+        m_Circuits.Add(circuit);
+}
+
+CTxCircuit* CTxWorldObject::GetCircuit(std::int32_t index) const
+{
+    if (index < 0 || static_cast<ZELDWORD>(index) >= m_Circuits.GetSize())
+        return nullptr;
+    return m_Circuits[static_cast<ZELDWORD>(index)];
+}
+
+int CTxWorldObject::HasPower()
+{
+    for (ZELDWORD i = 0; i < m_Circuits.GetSize(); ++i)
+        if (m_Circuits[i]->HasPower())
+            return 1;
+    return 0;
 }
 
 void CTxWorldObject::GeneratePhysicsVolumes(int flag)

@@ -96,9 +96,9 @@ TEST_F(ScriptFactory, TheCreateNameMustMatchExactlyAsBinaryOrText)
 
     CTxVariant lower("createtxfixture");
     CTxVariant number(7L);
-    CTxVariant unbuilt("CreateTxLaser");
-    CTxVariant alias = Binary("CreateTxPulleyRopeSegment");
-    for (CTxVariant* refused : {&lower, &number, &unbuilt, &alias})
+    CTxVariant destroyName("DestroyTxLaser");
+    CTxVariant prefix = Binary("CreateTxLase");
+    for (CTxVariant* refused : {&lower, &number, &destroyName, &prefix})
         EXPECT_EQ(nullptr, _TumbleMgr_ScriptCreate(refused));
     EXPECT_EQ(nullptr, _TumbleMgr_ScriptCreate(nullptr));
     EXPECT_EQ(3, g_Made);
