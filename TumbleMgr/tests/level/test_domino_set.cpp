@@ -48,7 +48,7 @@ TEST_F(DominoSetTest, ANewLevelCarriesItsPropertiesWithTheirNamesAndCategories)
     const struct
     {
         const char* name;
-        char type;    // f float, i integer, s text (empty)
+        char type; // f float, i integer, s text (empty)
         float value;
         const char* displayName;
         const char* category;
