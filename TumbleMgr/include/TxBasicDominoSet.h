@@ -66,6 +66,11 @@ public:
     // The objects whose hint shares a bit with the mask; the base holds none.
     virtual CTxWorldObject* GetFirstObject(std::uint32_t hintMask, CTxWorldObjectIterator& iterator);
     virtual CTxWorldObject* GetNextObject(CTxWorldObjectIterator& iterator);
+    // Adds the container's collections of the mask's bits to the walk without clearing it.
+    void AddObjectSources(std::uint32_t hintMask, CTxWorldObjectIterator& iterator);
+    // A leaving object drops out of the status lists, the objects in motion, the run's lists
+    // (added and removed ones only with destroy) and the camera focus.
+    void ForgetListedObject(CTxWorldObject* object, int destroy);
     virtual int IsUnloading() const { return m_bUnloading; }
     // The objects the automatic topple camera follows, each with its countdown (-99999 is never
     // counted down). Adding an object already listed changes nothing, its countdown included;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TxBasicDominoSet.h"
+#include "zelMap.h"
 
 class TX_API CDominoSet : public CTxBasicDominoSet
 {
@@ -15,6 +16,42 @@ public:
     CDominoSet();
     // Unloads, gives the body and the linked files' references back and leaves the registry's list.
     ~CDominoSet() override;
+
+    // The level's own properties, each with its display name and category; the world object's
+    // defaults are not set. Nothing is ever dropped as defaulted.
+    void SetDefaultProperties() override;
+    void SetDefaultPropertyDisplayNames() override;
+    void ClearDefaultedProperties() override {}
+
+    // --- the level's own kinds (TxDominoSetObjects.cpp) ---
+    // Files the object: the container's kinds go to the container; lights and other environment
+    // objects (hint 0x20) at the end of their list, checkpoints (0x100) and parrots (0x400000)
+    // under their names. A non-zero hint is given to the object first. 0, or 0xFFFFFFFF for null
+    // or another kind (objectives, hints, fly-by and chase points come in through FileCameraPoint).
+    std::uint32_t FileWorldObject(CTxWorldObject* object, std::uint32_t hint);
+    void AddWorldObject(CTxWorldObject* object, int hint) override;
+    // Appends an objective (0x80000), hint (0x800000), fly-by (0x2000000) or chase point
+    // (0x4000000) to its list; the level takes a reference. 0, or 0xFFFFFFFF for another kind.
+    std::uint32_t FileCameraPoint(CTxWorldObject* point);
+    // The container's kinds (joints aside), then environment objects, centre markers (each
+    // checkpoint's in name order, each hint's own then its hint centre, each fly-by and chase
+    // point's), checkpoints, objectives, hints, fly-by and chase points and parrots.
+    CTxWorldObject* GetFirstObject(std::uint32_t hintMask, CTxWorldObjectIterator& iterator) override;
+    ZELDWORD GetEnvironmentObjectCount() const { return m_EnvObjects.GetSize(); }
+    ZELDWORD GetCheckpointCount() const { return m_Checkpoints.GetCount(); }
+    ZELDWORD GetParrotCount() const { return m_Parrots.GetCount(); }
+    T_ZELArray<CTxWorldObject*>& GetObjectives() { return m_Objectives; }
+    T_ZELArray<CTxWorldObject*>& GetHints() { return m_Hints; }
+    T_ZELArray<CTxWorldObject*>& GetFlyByPoints() { return m_FlyByPoints; }
+    T_ZELArray<CTxWorldObject*>& GetChasePoints() { return m_ChasePoints; }
+    // The checkpoint with key 255 ("Overhead View"), or null; not counted.
+    CTxCheckpoint* GetOverheadCamera() const { return m_pOverheadCamera; }
+    void SetOverheadCamera(CTxCheckpoint* checkpoint) { m_pOverheadCamera = checkpoint; }
+
+    // The camera paths of a run: built from the fly-by and chase points when the run begins,
+    // deleted when it ends (TxCameraPaths.cpp).
+    void BuildCameraPaths();
+    void ClearCameraPaths();
 
     CTxPBody* GetDominoWorld() const { return m_pDominoWorld; }
     void SetEditorModule(void* editor) { m_pEditorModule = editor; }
@@ -73,4 +110,19 @@ private:
     std::vector<CZelString> m_LinkedFiles;
     std::vector<CZelString> m_LinkedReferences;
     CZelASource* m_pToppleSource = nullptr; // the sound manager's, handed back on Unload
+    // The level's own kinds; one reference each.
+    T_ZELArray<CTxWorldObject*> m_EnvObjects;
+    T_ZELMap<CZelString, CTxWorldObject*> m_Checkpoints;
+    T_ZELArray<CTxWorldObject*> m_Objectives;
+    T_ZELArray<CTxWorldObject*> m_Hints;
+    T_ZELArray<CTxWorldObject*> m_FlyByPoints;
+    T_ZELArray<CTxWorldObject*> m_ChasePoints;
+    T_ZELMap<CZelString, CTxWorldObject*> m_Parrots;
+    CTxCheckpoint* m_pOverheadCamera = nullptr;
+    // Centre markers of the current walk, added ahead of the collections.
+    void AddCentreMarkers(CTxWorldObjectIterator& iterator);
+    void UnloadOwnKinds();
+    // While a run goes on, an object taken out without being released stops moving and is kept
+    // in the objects removed during the run.
+    void KeepRemovedDuringRun(CTxWorldObject* object);
 };

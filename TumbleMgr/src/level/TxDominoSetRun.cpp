@@ -37,6 +37,7 @@ int CDominoSet::BeginSimulation()
     if (GetSimulator() != nullptr)
         GetSimulator()->Begin(this);
     RememberPreSimulationState();
+    BuildCameraPaths();
     OnSimulationBegin();
     return 0;
 }
@@ -54,6 +55,7 @@ int CDominoSet::EndSimulation(int restore)
     GetSimulator()->End();
     if (restore != 0)
         RecallPreSimulationState();
+    ClearCameraPaths();
     if (auto* scripting = static_cast<CTxZelScriptingModule*>(TumbleMgr_GetScriptingModule()))
         scripting->LuaFreeState(TX_DOMINO_SET_STATE);
     return 0;
@@ -73,24 +75,6 @@ void CDominoSet::OnToppleStateChanged(CTxWorldObject* object, CTxWorldObject* ca
     manager->PlayDominoFallSound(m_pToppleSource, object);
 }
 
-std::uint32_t CDominoSet::RemoveWorldObject(CTxWorldObject* object, int destroy, int hide)
-{
-    if (object == nullptr)
-        return 0xFFFFFFFFu;
-    // Held for the steps after the container's removal, which may release the level's reference.
-    object->AddRef();
-    const std::uint32_t result = CTxBasicDominoSet::RemoveWorldObject(object, destroy, hide);
-    if (result == 0 && destroy == 0 && IsSimulationRunning())
-    {
-        if (CTxPBody* body = object->GetPhysicsBody())
-            body->Disable(1);
-        object->SetSimulationEndTime(GetElapsedTime());
-        GetObjectsRemovedDuringSimulation().EnsureExists(object);
-    }
-    object->Release();
-    return result;
-}
-
 void CDominoSet::Unload()
 {
     if (m_pToppleSource != nullptr)
@@ -99,5 +83,7 @@ void CDominoSet::Unload()
             manager->DestroySource(m_pToppleSource);
         m_pToppleSource = nullptr;
     }
+    UnloadOwnKinds();
+    ClearCameraPaths();
     CTxBasicDominoSet::Unload();
 }

@@ -287,15 +287,16 @@ void WriteCatalogContent(CTxBasicDominoSet* set, CTxChunkSet& root, const Materi
 // trigger boxes (0x80000301, with their model), each named after its object.
 void WriteOwnRecordKinds(CTxBasicDominoSet* set, CTxChunkSet& root)
 {
-    for (CTxWorldObject* object = set->GetFirstWorldObject(); object != nullptr;
-         object = static_cast<CTxWorldObject*>(object->GetNext()))
+    CTxWorldObjectIterator iterator;
+    // A concrete level files its parrots apart; a plain container keeps them in its chain.
+    for (CTxWorldObject* object = set->GetFirstObject(TX_HINT_PARROT | TX_HINT_WORLD_OBJECT, iterator);
+         object != nullptr; object = set->GetNextObject(iterator))
         if ((object->GetHint() & TX_HINT_PARROT) != 0)
         {
             CTxChunkSet record(object->GetName(), TX_CHUNK_PARROT);
             object->SaveDetailsToMemory(&record);
             root.Append(&record);
         }
-    CTxWorldObjectIterator iterator;
     for (CTxWorldObject* object = set->GetFirstObject(TX_HINT_PARTICLE_EMITTER, iterator); object != nullptr;
          object = set->GetNextObject(iterator))
     {

@@ -27,6 +27,18 @@ void DropFromGroups(T_ZELArray<CTxWorldObjectGroup*>& groups, CTxWorldObject* ob
 
 } // namespace
 
+void CTxBasicDominoSet::ForgetListedObject(CTxWorldObject* object, int destroy)
+{
+    // Every list that names the object lets it go, and so does the camera.
+    m_NonViewOnly.EnsureNotExists(object);
+    m_Invisible.EnsureNotExists(object);
+    m_NonAllowStacking.EnsureNotExists(object);
+    RemoveObjectInMotion(object);
+    ForgetRunObject(object, destroy);
+    if (m_pCameraFocus != nullptr && static_cast<CTxWorldObject*>(m_pCameraFocus) == object)
+        m_pCameraFocus = nullptr;
+}
+
 std::uint32_t CTxBasicDominoSet::RemoveWorldObject(CTxWorldObject* object, int destroy, int hide)
 {
     if (object == nullptr)
@@ -73,14 +85,7 @@ std::uint32_t CTxBasicDominoSet::RemoveWorldObject(CTxWorldObject* object, int d
         DropFromGroups(m_Groups, object);
         DropFromGroups(m_TemplateGroups, object);
     }
-    // Every list that names the object lets it go, and so does the camera.
-    m_NonViewOnly.EnsureNotExists(object);
-    m_Invisible.EnsureNotExists(object);
-    m_NonAllowStacking.EnsureNotExists(object);
-    RemoveObjectInMotion(object);
-    ForgetRunObject(object, destroy);
-    if (m_pCameraFocus != nullptr && static_cast<CTxWorldObject*>(m_pCameraFocus) == object)
-        m_pCameraFocus = nullptr;
+    ForgetListedObject(object, destroy);
 
     if (destroy != 0)
     {

@@ -347,6 +347,7 @@ void TumbleMgr_SetNewTemplateGroupIDCeiling(CTxBasicDominoSet* set, long id)
 CDominoSet::CDominoSet()
 {
     m_pDominoWorld = CreateSimulatorBody(this);
+    SetDefaultProperties();
     TxRegistryAddDominoSet(this);
 }
 

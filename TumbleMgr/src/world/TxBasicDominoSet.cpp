@@ -51,12 +51,17 @@ void CTxBasicDominoSet::DestroySimulatorBody(CTxPBody* body)
 CTxWorldObject* CTxBasicDominoSet::GetFirstObject(std::uint32_t hintMask, CTxWorldObjectIterator& iterator)
 {
     iterator.Clear();
+    AddObjectSources(hintMask, iterator);
+    return iterator.GetFirstWorldObject();
+}
+
+void CTxBasicDominoSet::AddObjectSources(std::uint32_t hintMask, CTxWorldObjectIterator& iterator)
+{
     if ((hintMask & TX_HINT_DOMINO) != 0)
         iterator.AddArray(&m_Dominoes);
     if ((hintMask & TX_HINT_WORLD_OBJECT) != 0)
         iterator.AddLinkedList(m_pWorldObjects);
     AddKindCollections(hintMask, iterator);
-    return iterator.GetFirstWorldObject();
 }
 
 CTxWorldObject* CTxBasicDominoSet::GetNextObject(CTxWorldObjectIterator& iterator)

@@ -20,8 +20,10 @@
 #include "TxDominoSet.h"
 #include "TxLevelFile.h"
 #include "TxMaterial.h"
+#include "TxProperty.h"
 #include "TxRegistry.h"
 #include "TxSubdivision.h"
+#include "TxVariant.h"
 #include "TxWorldObjectGroup.h"
 #include "level_file_fixture.h"
 #include "writer_3ds.h"
@@ -555,6 +557,37 @@ TEST_F(LevelFileTest, SaveToBufferGivesTheFileOr264WithoutAnOutPointer)
     EXPECT_EQ(0, std::memcmp(expected.data(), buffer, size));
     zelFree(buffer);
     TumbleMgr_DestroyObject(level);
+}
+
+// A new level waits 0 s before a stalled game is lost; a file without the wait reads back 5 s, and
+// the level's display names come back with the properties.
+TEST_F(LevelFileTest, TheLoseGameTimerIsZeroWhenNewAndFiveFromAFileWithoutIt)
+{
+    CTxBasicDominoSet* level = NewLevel();
+    ASSERT_NE(level->GetProperty("LoseGameTimer"), nullptr);
+    EXPECT_EQ(0.0f, level->GetProperty("LoseGameTimer")->GetFloat(-1.0f));
+    const std::vector<std::uint8_t> kept = Save(level);
+    level->DeleteProperty("LoseGameTimer");
+    ASSERT_EQ(level->GetProperty("LoseGameTimer"), nullptr);
+    const std::vector<std::uint8_t> without = Save(level);
+    TumbleMgr_DestroyObject(level);
+
+    const struct
+    {
+        const std::vector<std::uint8_t>* bytes;
+        float wait;
+    } cases[] = {{&kept, 0.0f}, {&without, 5.0f}};
+    for (const auto& c : cases)
+    {
+        CTxBasicDominoSet* read = Load(*c.bytes);
+        ASSERT_NE(read, nullptr) << console.Dump();
+        ASSERT_NE(read->GetProperty("LoseGameTimer"), nullptr);
+        EXPECT_EQ(c.wait, read->GetProperty("LoseGameTimer")->GetFloat(-1.0f));
+        ASSERT_NE(read->GetPropertyObject("FogEnd"), nullptr);
+        EXPECT_STREQ("Fog End Depth", read->GetPropertyObject("FogEnd")->GetDisplayName());
+        EXPECT_EQ(CZelString("Fog"), read->GetPropertyObject("FogEnd")->GetCategory());
+        TumbleMgr_DestroyObject(read);
+    }
 }
 
 // The content pack's categories are written as records of no data in name order (material, machine,
