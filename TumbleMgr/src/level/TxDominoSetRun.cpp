@@ -93,6 +93,7 @@ std::uint32_t CDominoSet::RemoveWorldObject(CTxWorldObject* object, int destroy,
 
 void CDominoSet::Unload()
 {
+    ClearCameraPaths();
     if (m_pToppleSource != nullptr)
     {
         if (CTxoSoundClipMgr* manager = GetSoundClipManager())
