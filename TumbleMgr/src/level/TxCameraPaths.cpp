@@ -261,8 +261,8 @@ void CDominoSet::BuildCameraPaths()
     T_ZELArray<CTxFlyByPoint*> points;
     GetCameraPoints(TX_HINT_FLYBY_POINT, points);
     BuildCameraPaths(points, m_FlyByPaths, CTxFlyByPathFinder::FLYBY_BEZIER, m_nActiveFlyBy, m_fFlyByTime);
-    const auto chaseMode = IsTrue(GetProperty("LinearChaseCamera")) ? CTxFlyByPathFinder::FLYBY_LINEAR
-                                                                     : CTxFlyByPathFinder::FLYBY_BEZIER;
+    const auto chaseMode =
+        IsTrue(GetProperty("LinearChaseCamera")) ? CTxFlyByPathFinder::FLYBY_LINEAR : CTxFlyByPathFinder::FLYBY_BEZIER;
     GetCameraPoints(TX_HINT_CHASE_POINT, points);
     BuildCameraPaths(points, m_ChasePaths, chaseMode, m_nActiveChase, m_fChaseTime);
 }

@@ -148,7 +148,7 @@ TEST_F(CameraPathsTest, MarkersStandAheadInThePointsOwnFrame)
     m[12] = 10;
     m[13] = 20;
     m[14] = 30;
-    const float kept[16] = {m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7],
+    const float kept[16] = {m[0], m[1], m[2],  m[3],  m[4],  m[5],  m[6],  m[7],
                             m[8], m[9], m[10], m[11], m[12], m[13], m[14], m[15]};
 
     CTxFlyByPoint* flyBy = level->AddFlyByPoint(m);
