@@ -9,6 +9,7 @@
 #include "TxCheckpoint.h"
 
 class CTxCamera;
+class CTxLight;
 class CTxParrot;
 
 class TX_API CDominoSet : public CTxBasicDominoSet
@@ -135,6 +136,23 @@ public:
     void EnsureParrotPlacements();
     // The first companion (index order) in the level rescued in this run, or null.
     CTxParrot* GetFirstRescuedParrot();
+
+    // --- lights, fog and the environment (TxLevelLights.cpp) ---
+    // A light in the world model's environment at the position, mirrored by a light object named
+    // "Light" (made unique) with a scale-20 marker; null when the model refuses a new light.
+    CTxWorldObject* AddLight(const VTriple& position) override;
+    // Rebuilds the light objects from the world model's lights (the default light first when the
+    // model has none): 0, or -1 without a world model or its environment.
+    int ReloadLightsFromModel();
+    void EnsureDefaultLight();
+    // The first light object's intensities at the position; each given colour is zero first.
+    void GetVertexIntensity(Color4* ambient, Color4* diffuse, Color4* specular, const VTriple& position,
+                            const VTriple& normal);
+    // Writes the world model (parts bit 0x1) and the domino model (0x2) as VRML (kind 3) one after
+    // the other: 0 and the bytes written (or, with a null buffer, needed) in *size; -1 for another
+    // kind or when the buffer, whose capacity *size gives, is too small (nothing is written then).
+    int ExportMeshToMemory(int kind, void* buffer, std::uint32_t* size, unsigned char flags, std::uint32_t parts,
+                           float matrix[16]);
 
 private:
     CTxPBody* m_pDominoWorld = nullptr; // the physics module's, given back at the end
