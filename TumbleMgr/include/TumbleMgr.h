@@ -195,6 +195,7 @@ TX_API int TxIsProfileHeader(const void* bytes, ZELDWORD size);
 // The game engine the module lookup asks (set by the game's start-up; none in the editor), and the
 // silent-play screen it answers without one. Neither is owned.
 TX_API void TxSetGameEngine(CZelGameEngine* engine);
+TX_API CZelGameEngine* TxGetGameEngine();
 TX_API void TxSetSilentPlayScreen(CZelGameModule* screen);
 TX_API CZelGameModule* GetActiveGameModule();
 TX_API int IsTestMode();

@@ -7,6 +7,11 @@
 
 #include "TxBasicDominoSet.h"
 #include "zelMap.h"
+#include "TxCheckpoint.h"
+
+class CTxCamera;
+class CTxLight;
+class CTxParrot;
 
 class TX_API CDominoSet : public CTxBasicDominoSet
 {
@@ -47,11 +52,6 @@ public:
     // The checkpoint with key 255 ("Overhead View"), or null; not counted.
     CTxCheckpoint* GetOverheadCamera() const { return m_pOverheadCamera; }
     void SetOverheadCamera(CTxCheckpoint* checkpoint) { m_pOverheadCamera = checkpoint; }
-
-    // The camera paths of a run: built from the fly-by and chase points when the run begins,
-    // deleted when it ends (TxCameraPaths.cpp).
-    void BuildCameraPaths();
-    void ClearCameraPaths();
 
     CTxPBody* GetDominoWorld() const { return m_pDominoWorld; }
     void SetEditorModule(void* editor) { m_pEditorModule = editor; }
@@ -100,6 +100,90 @@ public:
     std::uint32_t RemoveWorldObject(CTxWorldObject* object, int destroy, int hide) override;
     void Unload() override;
 
+    // --- camera points and camera paths (TxCameraPaths.cpp) ---
+    // The level's camera points, looked up among its objects by their hint, in collection order.
+    void GetCameraPoints(std::uint32_t hint, T_ZELArray<CTxFlyByPoint*>& points);
+    // A checkpoint with key 0 takes the next free key; null without a matrix, when all 36 keys
+    // are taken (logged) or when the checkpoint refuses the key (logged). Its centre marker is
+    // put 100 units ahead, then on the ideal centre for its view.
+    CTxCheckpoint* AddCheckpoint(unsigned char key, const float* matrix);
+    CTxObjective* AddObjective(const char* description, const float* matrix);
+    // The hint's two centres go 5 units to each side of the point 100 units ahead.
+    CTxHint* AddHint(const char* text, const float* matrix);
+    CTxFlyByPoint* AddFlyByPoint(const float* matrix);
+    CTxFlyByPoint* AddChasePoint(const float* matrix);
+    // Moves the overhead camera (key 255), or makes it.
+    void SetOverheadCameraMatrix(const float* matrix);
+    // The first of A..Z, 0..9 no checkpoint uses; 0 when all 36 are taken.
+    unsigned char GetNextFreeCheckpointKey();
+    // The first checkpoint whose "RescueCam" is true, or null.
+    CTxCheckpoint* FindRescueCamera();
+    // Makes the fly-by paths (Bezier) and the chase paths (straight when "LinearChaseCamera" is
+    // true) from the level's points; each jump point begins a new path.
+    void BuildCameraPaths();
+    // Builds the paths of the points into paths: index -1 with fewer than 2 points, else 0.
+    void BuildCameraPaths(const T_ZELArray<CTxFlyByPoint*>& points, T_ZELArray<CTxFlyByPathFinder*>& paths,
+                          CTxFlyByPathFinder::EFlyByPathFinderMode mode, long& index, float& time);
+    // Deletes every fly-by and chase path; indices and times stay.
+    void ClearCameraPaths();
+    void AnimateIntroFlyBy(float seconds);
+    void SyncCameraToFlyByOrientation(CTxCamera* camera);
+    long GetActiveFlyByIndex() override { return m_nActiveFlyBy; }
+    long GetActiveChaseIndex() const { return m_nActiveChase; }
+    ZELDWORD GetFlyByPathCount() const { return m_FlyByPaths.GetSize(); }
+    ZELDWORD GetChasePathCount() const { return m_ChasePaths.GetSize(); }
+    CTxFlyByPathFinder* GetFlyByPath(ZELDWORD i) const
+    {
+        return i < m_FlyByPaths.GetSize() ? m_FlyByPaths[i] : nullptr;
+    }
+    CTxFlyByPathFinder* GetChasePath(ZELDWORD i) const
+    {
+        return i < m_ChasePaths.GetSize() ? m_ChasePaths[i] : nullptr;
+    }
+    // 1 once the first domino fell with a chase path active, outside the test-mode stress test.
+    int IsChaseCameraActive();
+    void AnimateDominoChase(CTxCamera* camera, float seconds);
+    // Over the first second of a chase path the pose glides from where the camera stood.
+    void SyncCameraToChaseOrientation(CTxCamera* camera);
+
+    // --- parrots (TxLevelParrots.cpp) ---
+    // The parrot of exactly that name, or null (also for a null name).
+    CTxParrot* GetParrot(const char* name);
+    // Lua "GetParrot": the parrot of the name, or the number 0; one result.
+    int GetParrot(lua_State* L);
+    // Moves the parrot of that name, or makes and files one at the matrix.
+    CTxParrot* AddParrot(const char* name, const float* matrix);
+    // An existing parrot as it is; else, beside the lead parrot, a new one on its perch; null
+    // without a lead.
+    CTxParrot* PlaceParrot(const char* name);
+    // The parrot's perch beside the lead ("Pimento"): the lead's matrix moved by the perch offset
+    // turned by the lead's orientation; the lead's own matrix for the lead; identity without one.
+    void ComputeParrotPerchMatrix(CTxParrot* parrot, float out[16]);
+    void RemoveParrot(const char* name);
+    // Agrees the parrots with the player's rescues when a run begins (nothing without a game
+    // engine): rescued companions sit beside the lead, those this level still rescues stay, the
+    // others leave (none in test mode; only the lead stays in the trainer level).
+    void EnsureParrotPlacements();
+    // The first companion (index order) in the level rescued in this run, or null.
+    CTxParrot* GetFirstRescuedParrot();
+
+    // --- lights, fog and the environment (TxLevelLights.cpp) ---
+    // A light in the world model's environment at the position, mirrored by a light object named
+    // "Light" (made unique) with a scale-20 marker; null when the model refuses a new light.
+    CTxWorldObject* AddLight(const VTriple& position) override;
+    // Rebuilds the light objects from the world model's lights (the default light first when the
+    // model has none): 0, or -1 without a world model or its environment.
+    int ReloadLightsFromModel();
+    void EnsureDefaultLight();
+    // The first light object's intensities at the position; each given colour is zero first.
+    void GetVertexIntensity(Color4* ambient, Color4* diffuse, Color4* specular, const VTriple& position,
+                            const VTriple& normal);
+    // Writes the world model (parts bit 0x1) and the domino model (0x2) as VRML (kind 3) one after
+    // the other: 0 and the bytes written (or, with a null buffer, needed) in *size; -1 for another
+    // kind or when the buffer, whose capacity *size gives, is too small (nothing is written then).
+    int ExportMeshToMemory(int kind, void* buffer, std::uint32_t* size, unsigned char flags, std::uint32_t parts,
+                           float matrix[16]);
+
 private:
     CTxPBody* m_pDominoWorld = nullptr; // the physics module's, given back at the end
     void* m_pEditorModule = nullptr;    // not owned
@@ -125,4 +209,14 @@ private:
     // While a run goes on, an object taken out without being released stops moving and is kept
     // in the objects removed during the run.
     void KeepRemovedDuringRun(CTxWorldObject* object);
+    // The camera paths (owned), the active path of each kind (-1 none), its time and its pose.
+    T_ZELArray<CTxFlyByPathFinder*> m_FlyByPaths;
+    T_ZELArray<CTxFlyByPathFinder*> m_ChasePaths;
+    long m_nActiveFlyBy = -1;
+    long m_nActiveChase = -1;
+    float m_fFlyByTime = 0.0f;
+    float m_fChaseTime = 0.0f;
+    VTriple m_FlyByEye{}, m_FlyByCenter{}, m_FlyByUp{};
+    VTriple m_ChaseEye{}, m_ChaseCenter{}, m_ChaseUp{};
+    VTriple m_ChaseStartEye{}, m_ChaseStartCenter{}, m_ChaseStartUp{};
 };

@@ -132,8 +132,8 @@ public:
     virtual void* gfxLoadModel(CTxStream* stream, std::uint32_t size, const char* name, ETXModelType type, int flag,
                                CTxObject* object) = 0;
     virtual void gfxSaveMaterial(CTxChunkSet* chunkSet, void* material) = 0;
-    // Type 5 into a buffer: the size in *size and, unless sizeOnly, the bytes. Only bit 0 of the
-    // flags is passed on.
+    // Type 5 (or type 3, VRML text) into a buffer: the size in *size and, unless sizeOnly, the
+    // bytes. Only bit 0 of the flags is passed on.
     virtual void gfxSaveModel(ETXModelType type, void* model, void* buffer, std::uint32_t* size, unsigned char sizeOnly,
                               int flags, float matrix[16]) = 0;
     // Release one reference; null is ignored.

@@ -1,9 +1,12 @@
 // The video module over the video engine: one forwarding call per operation.
 #include "TxZelVideoModule.h"
 
+#include <cstring>
+
 #include "TxChunkSet.h"
 #include "TxStream.h"
 #include "TxSubdivision.h"
+#include "zelMemoryStream.h"
 #include "zelVContext.h"
 #include "zelVFindPoly.h"
 #include "zelVLight.h"
@@ -81,6 +84,19 @@ void CTxZelVideoModule::gfxSaveModel(ETXModelType type, void* model, void* buffe
 {
     if (m_pEngine == nullptr || model == nullptr || size == nullptr)
         return;
+    if (type == TXMODEL_VRML)
+    {
+        // The engine writes VRML only to a stream: written once into a growing one, then measured
+        // or copied out.
+        if (buffer == nullptr && sizeOnly == 0)
+            return;
+        CZelMemoryStream stream;
+        m_pEngine->SaveModel(static_cast<EModelType>(type), &stream, AsModel(model), flags & 1, matrix);
+        *size = stream.GetTotalStreamSize();
+        if (sizeOnly == 0 && *size != 0)
+            std::memcpy(buffer, stream.GetBasePointer(), *size);
+        return;
+    }
     unsigned long engineSize = *size;
     m_pEngine->SaveModel(static_cast<EModelType>(type), model, buffer, &engineSize, sizeOnly, flags & 1, matrix);
     *size = static_cast<std::uint32_t>(engineSize);

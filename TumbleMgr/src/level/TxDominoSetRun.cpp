@@ -34,6 +34,7 @@ int CDominoSet::BeginSimulation()
     }
     const CTxVariant* speed = GetProperty("DefaultSpeedMultiplier");
     SetSpeedMultiplier(speed != nullptr ? speed->GetFloat(1.0f) : 1.0f);
+    EnsureParrotPlacements();
     if (GetSimulator() != nullptr)
         GetSimulator()->Begin(this);
     RememberPreSimulationState();
@@ -77,6 +78,7 @@ void CDominoSet::OnToppleStateChanged(CTxWorldObject* object, CTxWorldObject* ca
 
 void CDominoSet::Unload()
 {
+    ClearCameraPaths();
     if (m_pToppleSource != nullptr)
     {
         if (CTxoSoundClipMgr* manager = GetSoundClipManager())

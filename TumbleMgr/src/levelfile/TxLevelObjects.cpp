@@ -55,8 +55,12 @@ std::uint32_t CTxBasicDominoSet::RemoveWorldObject(CTxWorldObject* object, int d
                 break;
             }
     }
-    else if (hint == 2)
+    else if ((hint & kKindHints) != 0 && (hint & (hint - 1)) == 0)
+        UnfileByKind(object);
+    else
     {
+        // Every other kind AddWorldObject keeps in the object list (parrots, camera points and
+        // lights among them, until the level files them apart).
         CTxWorldObject* previous = nullptr;
         CTxWorldObject* current = m_pWorldObjects;
         while (current != nullptr && current != object)
@@ -73,10 +77,6 @@ std::uint32_t CTxBasicDominoSet::RemoveWorldObject(CTxWorldObject* object, int d
             previous->SetNext(next);
         object->SetNext(nullptr);
     }
-    else if ((hint & kKindHints) != 0 && (hint & (hint - 1)) == 0)
-        UnfileByKind(object);
-    else
-        return 0xFFFFFFFFu;
 
     if (hint == TX_HINT_DOMINO)
         RemoveFromSmartSnappableArray(object);

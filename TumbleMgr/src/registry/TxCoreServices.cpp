@@ -137,6 +137,11 @@ void TxSetGameEngine(CZelGameEngine* engine)
     g_pGameEngine = engine;
 }
 
+CZelGameEngine* TxGetGameEngine()
+{
+    return g_pGameEngine;
+}
+
 void TxSetSilentPlayScreen(CZelGameModule* screen)
 {
     g_pSilentPlayScreen = screen;

@@ -362,9 +362,3 @@ CDominoSet::~CDominoSet()
     for (const CZelString& path : m_LinkedReferences)
         TumbleMgr_LinkedFileRelease(path.GetString());
 }
-
-void CDominoSet::RefreshEnvironment(int force)
-{
-    if (m_bEnvironmentStale || force)
-        m_bEnvironmentStale = 0;
-}
