@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "TxBasicDominoSet.h"
-#include "zelMap.h"
 #include "TxCheckpoint.h"
+#include "zelMap.h"
 
 class CTxCamera;
 class CTxLight;

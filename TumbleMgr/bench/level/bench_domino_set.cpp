@@ -108,26 +108,28 @@ int main()
     const double units = double(pointers.size()) * kWalks;
     zelBenchPrintf("objects walked: %zu\n", pointers.size());
 
-    const txbench::Summary walk = txbench::Windows(units,
-                                                   [&]
-                                                   {
-                                                       std::uintptr_t sum = 0;
-                                                       for (int r = 0; r < kWalks; ++r)
-                                                       {
-                                                           CTxWorldObjectIterator it;
-                                                           for (CTxWorldObject* o = level->GetFirstObject(0xFFFFFFFFu, it);
-                                                                o != nullptr; o = level->GetNextObject(it))
-                                                               sum += reinterpret_cast<std::uintptr_t>(o) ^ o->GetHint();
-                                                       }
-                                                       g_Sink = g_Sink + sum;
-                                                   });
+    const txbench::Summary walk =
+        txbench::Windows(units,
+                         [&]
+                         {
+                             std::uintptr_t sum = 0;
+                             for (int r = 0; r < kWalks; ++r)
+                             {
+                                 CTxWorldObjectIterator it;
+                                 for (CTxWorldObject* o = level->GetFirstObject(0xFFFFFFFFu, it); o != nullptr;
+                                      o = level->GetNextObject(it))
+                                     sum += reinterpret_cast<std::uintptr_t>(o) ^ o->GetHint();
+                             }
+                             g_Sink = g_Sink + sum;
+                         });
     const txbench::Summary array = txbench::Windows(units,
                                                     [&]
                                                     {
                                                         std::uintptr_t sum = 0;
                                                         for (int r = 0; r < kWalks; ++r)
                                                             for (CTxWorldObject* o : pointers)
-                                                                sum += reinterpret_cast<std::uintptr_t>(o) ^ o->GetHint();
+                                                                sum +=
+                                                                    reinterpret_cast<std::uintptr_t>(o) ^ o->GetHint();
                                                         g_Sink = g_Sink + sum;
                                                     });
     const txbench::Summary run = txbench::Windows(kRuns,

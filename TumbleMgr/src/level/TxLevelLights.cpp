@@ -64,7 +64,8 @@ void CDominoSet::RefreshEnvironment(int force)
                     context->SetFogStart(value->GetFloat());
                 if (const CTxVariant* value = GetProperty("FogEnd"))
                     context->SetFogEnd(value->GetFloat());
-                auto component = [this](const char* name) {
+                auto component = [this](const char* name)
+                {
                     const CTxVariant* value = GetProperty(name);
                     return value != nullptr ? value->GetFloat(1.0f) : 1.0f;
                 };
@@ -149,8 +150,8 @@ int CDominoSet::ReloadLightsFromModel()
     EnsureUnitCubeModel();
     T_ZELArray<CTxWorldObject*> old;
     CTxWorldObjectIterator iterator;
-    for (CTxWorldObject* object = GetFirstObject(kHintEnvironment | TX_HINT_WORLD_OBJECT, iterator);
-         object != nullptr; object = GetNextObject(iterator))
+    for (CTxWorldObject* object = GetFirstObject(kHintEnvironment | TX_HINT_WORLD_OBJECT, iterator); object != nullptr;
+         object = GetNextObject(iterator))
         if (object->GetHint() == kHintEnvironment)
             old.Add(object);
     for (ZELDWORD i = 0; i < old.GetSize(); ++i)
@@ -181,8 +182,8 @@ void CDominoSet::GetVertexIntensity(Color4* ambient, Color4* diffuse, Color4* sp
         if (colour != nullptr)
             *colour = Color4{0.0f, 0.0f, 0.0f, 0.0f};
     CTxWorldObjectIterator iterator;
-    for (CTxWorldObject* object = GetFirstObject(kHintEnvironment | TX_HINT_WORLD_OBJECT, iterator);
-         object != nullptr; object = GetNextObject(iterator))
+    for (CTxWorldObject* object = GetFirstObject(kHintEnvironment | TX_HINT_WORLD_OBJECT, iterator); object != nullptr;
+         object = GetNextObject(iterator))
     {
         if (object->GetHint() != kHintEnvironment)
             continue;
@@ -199,8 +200,7 @@ int CDominoSet::ExportMeshToMemory(int kind, void* buffer, std::uint32_t* size, 
         return -1;
     CTxVideoModule* video = GetVideoModule();
     const std::uint32_t capacity = *size;
-    void* models[2] = {(parts & 0x1u) != 0 ? GetModel() : nullptr,
-                       (parts & 0x2u) != 0 ? GetDominoModel() : nullptr};
+    void* models[2] = {(parts & 0x1u) != 0 ? GetModel() : nullptr, (parts & 0x2u) != 0 ? GetDominoModel() : nullptr};
     // Measured first, so a buffer too small is refused before anything is written into it.
     std::uint32_t needed[2] = {0, 0};
     std::uint64_t total = 0;
