@@ -107,7 +107,7 @@ CTxObjective* CDominoSet::AddObjective(const char* description, const float* mat
     objective->Transform(matrix, 1);
     objective->SetWorld(this);
     EnsureUniqueName(objective, objective->GetName());
-    AddWorldObject(objective, 0);
+    FileCameraPoint(objective);
     objective->Release();
     if (CTxCheckpointCenter* centre = objective->GetCheckpointCenter())
     {
@@ -129,7 +129,7 @@ CTxHint* CDominoSet::AddHint(const char* text, const float* matrix)
     hint->SetWorld(this);
     EnsureUniqueName(hint, hint->GetName());
     hint->SetSummaryInfo(text != nullptr ? text : "");
-    AddWorldObject(hint, 0);
+    FileCameraPoint(hint);
     hint->Release();
     if (CTxCheckpointCenter* centre = hint->GetCheckpointCenter())
         centre->SetCenter(PointInFrame(matrix, -5.0f, 0.0f, 100.0f));
@@ -149,7 +149,7 @@ CTxFlyByPoint* CDominoSet::AddFlyByPoint(const float* matrix)
     point->Transform(matrix, 1);
     point->SetWorld(this);
     EnsureUniqueName(point, point->GetName());
-    AddWorldObject(point, 0);
+    FileCameraPoint(point);
     point->Release();
     if (CTxCheckpointCenter* centre = point->GetCheckpointCenter())
         centre->SetCenter(PointInFrame(matrix, 0.0f, 0.0f, 100.0f));
@@ -169,7 +169,7 @@ CTxFlyByPoint* CDominoSet::AddChasePoint(const float* matrix)
     point->Transform(matrix, 1);
     point->SetWorld(this);
     EnsureUniqueName(point, point->GetName());
-    AddWorldObject(point, 0);
+    FileCameraPoint(point);
     point->Release();
     if (CTxCheckpointCenter* centre = point->GetCheckpointCenter())
         centre->SetCenter(PointInFrame(matrix, 0.0f, 0.0f, 100.0f));

@@ -133,6 +133,7 @@ TEST_F(LevelLightsTest, TheEnvironmentIsAppliedOnceUntilMadeStaleAndMissingFogCo
     level->SetProperty("FogDensity", CTxVariant(0.25f));
     level->SetProperty("FogColorRed", CTxVariant(0.2f));
     level->SetProperty("FogColorBlue", CTxVariant(0.4f));
+    level->DeleteProperty("FogColorGreen"); // a new level has all three (0.7): this one lost one
     level->RefreshEnvironment(0);
     EXPECT_EQ(context->GetFogEnabled(), 1);
     EXPECT_EQ(context->GetFogDensity(), 0.25f);
