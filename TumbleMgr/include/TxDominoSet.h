@@ -62,6 +62,9 @@ public:
     // objects removed during the run.
     std::uint32_t RemoveWorldObject(CTxWorldObject* object, int destroy, int hide) override;
     void Unload() override;
+    // The script method "GetParrot": the parrot named exactly by argument 1 (an empty name when
+    // it is not a text), or the number 0 (TxLevelLua.cpp).
+    int LuaLevelGetParrot(lua_State* L) override;
 
 private:
     CTxPBody* m_pDominoWorld = nullptr; // the physics module's, given back at the end

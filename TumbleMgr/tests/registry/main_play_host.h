@@ -39,6 +39,10 @@ public:
     }
     void DismissUIAnimation(ZELDWORD) override { calls.push_back("DismissUIAnimation"); }
     void JumpToCheckpoint(CTxWorldObject*, float) override { calls.push_back("JumpToCheckpoint"); }
+    void PostPayloadGameCmd(long command, void*) override
+    {
+        calls.push_back("PostPayloadGameCmd:" + std::to_string(command));
+    }
 
     std::vector<std::string> calls;
 };
