@@ -69,12 +69,10 @@ const char* const kLevelEventPrototypes[][2] = {
     {"OnParrotFlightComplete", "function OnParrotFlightComplete(domino_set, parrot)"},
     {"OnSimulationBegin", "function OnSimulationBegin(domino_set)"},
     {"OnTimer", "function OnTimer(domino_set, timer_id, excess_time)"},
-    {"OnToppleStateChanged",
-     "function OnToppleStateChanged(domino_set, oldstate, newstate, domino, colliding_object)"},
+    {"OnToppleStateChanged", "function OnToppleStateChanged(domino_set, oldstate, newstate, domino, colliding_object)"},
     {"OnWorldObjectAdded", "function OnWorldObjectAdded(domino_set, new_object)"},
     {"OnPreChaseTest", "function OnPreChaseTest(domino_set)"},
-    {"OnCanUserMoveWorldObjectGroup",
-     "function OnCanUserMoveWorldObjectGroup(domino_set, world_object_group, x,y,z)"},
+    {"OnCanUserMoveWorldObjectGroup", "function OnCanUserMoveWorldObjectGroup(domino_set, world_object_group, x,y,z)"},
 };
 
 } // namespace
@@ -197,11 +195,10 @@ CZelString CTxBasicDominoSet::GetLuaEventPrototype(const char* name)
 void CTxBasicDominoSet::GetSupportedLuaFunctions(T_ZELArray<CZelString*>& out)
 {
     CTxWorldObject::GetSupportedLuaFunctions(out);
-    for (const char* name : {"EndGame", "GetDomino", "GetDominoAtRestCount", "GetDominoCount",
-                             "GetDominoInMotionCount", "GetElapsedTime", "GetExecuteActionLoopFlag", "GetProperty",
-                             "GetSpeedMultiplier", "GetWorldObject", "GetWorldObjectGroup", "JumpToCheckpoint",
-                             "JumpToOverheadView", "Log", "SetExecuteActionLoopFlag", "SetProperty",
-                             "SetSpeedMultiplier", "SetTimer"})
+    for (const char* name : {"EndGame", "GetDomino", "GetDominoAtRestCount", "GetDominoCount", "GetDominoInMotionCount",
+                             "GetElapsedTime", "GetExecuteActionLoopFlag", "GetProperty", "GetSpeedMultiplier",
+                             "GetWorldObject", "GetWorldObjectGroup", "JumpToCheckpoint", "JumpToOverheadView", "Log",
+                             "SetExecuteActionLoopFlag", "SetProperty", "SetSpeedMultiplier", "SetTimer"})
         out.Add(new CZelString(name));
 }
 
@@ -344,7 +341,8 @@ int CTxBasicDominoSet::LuaLevelGetCamera(lua_State* L)
     CTxWorldObjectIterator iterator;
     for (CTxWorldObject* object = GetFirstObject(TX_HINT_CHECKPOINT, iterator); object != nullptr;
          object = GetNextObject(iterator))
-        if (auto* checkpoint = dynamic_cast<CTxCheckpoint*>(object); checkpoint != nullptr && checkpoint->GetKey() == key)
+        if (auto* checkpoint = dynamic_cast<CTxCheckpoint*>(object);
+            checkpoint != nullptr && checkpoint->GetKey() == key)
         {
             PushWorldObjectByKind(L, checkpoint);
             return 1;
@@ -449,9 +447,8 @@ int CTxBasicDominoSet::LuaLevelEndSimulation(lua_State* L)
 
 int CTxBasicDominoSet::LuaLevelCalculateWindVelocity(lua_State* L)
 {
-    const VTriple wind = CalculateWindVelocity(VTriple{static_cast<float>(Number(L, 1)),
-                                                       static_cast<float>(Number(L, 2)),
-                                                       static_cast<float>(Number(L, 3))});
+    const VTriple wind = CalculateWindVelocity(
+        VTriple{static_cast<float>(Number(L, 1)), static_cast<float>(Number(L, 2)), static_cast<float>(Number(L, 3))});
     lua_pushnumber(L, wind.x);
     lua_pushnumber(L, wind.y);
     lua_pushnumber(L, wind.z);

@@ -116,7 +116,7 @@ int CTxBasicDominoSet::LuaLevelConsoleExecute(lua_State* L)
     if (screen == nullptr)
         return 0;
     static_cast<CZelGameModule*>(screen)->OnConsoleRecv(nullptr, nullptr, command.GetWString(), ZEL_MSGFMT_TEXT,
-                                                         ZEL_MSG_COMMAND, ZEL_PRI_NORMAL, nullptr);
+                                                        ZEL_MSG_COMMAND, ZEL_PRI_NORMAL, nullptr);
     return 0;
 }
 
@@ -228,7 +228,8 @@ int CTxBasicDominoSet::LuaLevelJumpToOverheadView(lua_State* L)
     CTxWorldObjectIterator iterator;
     for (CTxWorldObject* object = GetFirstObject(TX_HINT_CHECKPOINT, iterator); object != nullptr;
          object = GetNextObject(iterator))
-        if (auto* checkpoint = dynamic_cast<CTxCheckpoint*>(object); checkpoint != nullptr && checkpoint->GetKey() == 255)
+        if (auto* checkpoint = dynamic_cast<CTxCheckpoint*>(object);
+            checkpoint != nullptr && checkpoint->GetKey() == 255)
         {
             JumpTo(checkpoint, duration, slide);
             break;

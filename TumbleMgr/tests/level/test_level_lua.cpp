@@ -179,6 +179,7 @@ TEST_F(LevelLuaTest, PlayScreenMethodsReachTheActiveScreen)
                 "  level:AddUIAnimation(3, 4, {}) level:AddUIAnimation(4, 9, nil)\n"
                 "  level:DismissUIAnimation(2) level:JumpToOverheadView(0.5, 0)\n"
                 "  level:CommitGameCmd(3, payload) level:CommitGameCmd(3, 'text')\n"
+                "  level:ConsoleExecute('set fog 1')\n"
                 "  level:EndGame(1)\n"
                 "end");
     // A payload as the play screen's interface would hand it over.
@@ -190,9 +191,9 @@ TEST_F(LevelLuaTest, PlayScreenMethodsReachTheActiveScreen)
     lua_setmetatable(L, -2);
     lua_setglobal(L, "payload");
     Begin();
-    const std::vector<std::string> expected = {"PopUpTextBubble:hi",       "AddObjectUIAnimation", "AddGroupUIAnimation",
-                                               "DismissUIAnimation",       "JumpToCheckpoint",     "PostPayloadGameCmd:32771",
-                                               "OnGameEnded:1"};
+    const std::vector<std::string> expected = {
+        "PopUpTextBubble:hi", "AddObjectUIAnimation",     "AddGroupUIAnimation",   "DismissUIAnimation",
+        "JumpToCheckpoint",   "PostPayloadGameCmd:32771", "console:set fog 1:042", "OnGameEnded:1"};
     std::vector<std::string> seen;
     for (const std::string& call : screen->calls)
         if (call != "HideToolTip" && call != "GetUI" && call != "IsStressTest")
@@ -239,11 +240,11 @@ TEST_F(LevelLuaTest, WindFallsWithinItsRadiusAheadAndWeakensWithDistance)
         float expected;
     };
     const Case cases[] = {
-        {2.0f, nullptr, {4.0f, 3.0f, 0.0f}, 0.0f},     // 3 beside the axis, outside radius 2
-        {2.0f, nullptr, {4.0f, 1.5f, 0.0f}, 4.0f},     // inside, no attenuation
-        {2.0f, nullptr, {-1.0f, 0.0f, 0.0f}, 0.0f},    // behind the object
-        {2.0f, &half, {2.0f, 0.0f, 0.0f}, 2.0f},       // halved at distance 2
-        {2.0f, &negative, {2.0f, 0.0f, 0.0f}, 4.0f},   // negative attenuation reads 0
+        {2.0f, nullptr, {4.0f, 3.0f, 0.0f}, 0.0f},   // 3 beside the axis, outside radius 2
+        {2.0f, nullptr, {4.0f, 1.5f, 0.0f}, 4.0f},   // inside, no attenuation
+        {2.0f, nullptr, {-1.0f, 0.0f, 0.0f}, 0.0f},  // behind the object
+        {2.0f, &half, {2.0f, 0.0f, 0.0f}, 2.0f},     // halved at distance 2
+        {2.0f, &negative, {2.0f, 0.0f, 0.0f}, 4.0f}, // negative attenuation reads 0
     };
     for (const Case& c : cases)
     {
@@ -349,17 +350,46 @@ TEST(LevelLuaCatalogue, TheLevelAppendsItsEventsAndFunctionsInOrder)
 
 TEST(LevelLuaCatalogue, TheFortyLevelRowsFollowTheWorldObjectsInOrder)
 {
-    const std::vector<std::string> expected = {
-        "GetDominoCount",   "GetDomino",          "GetDominoGroup",    "GetWorldObject",
-        "GetWorldObjectGroup", "GetCamera",       "GetToyBox",         "GetUI",
-        "GetUserAction",    "GetElapsedTime",     "Log",               "ConsoleExecute",
-        "GetSpeedMultiplier", "SetSpeedMultiplier", "GetDominoInMotionCount", "GetDominoAtRestCount",
-        "EndGame",          "EndIntro",           "PopUpTextBubble",   "DismissVisibleTextBubble",
-        "AddUIAnimation",   "DismissUIAnimation", "SetViewOnly",       "JumpToCheckpoint",
-        "JumpToFlyByCamera", "JumpToOverheadView", "SetCameraFocus",   "ReleaseCameraFocus",
-        "BeginGameCmd",     "CommitGameCmd",      "SetTimer",          "AddObjective",
-        "GetParrot",        "EndSimulation",      "GetProperty",       "SetProperty",
-        "GetExecuteActionLoopFlag", "SetExecuteActionLoopFlag", "CalculateWindVelocity", "PlaySound"};
+    const std::vector<std::string> expected = {"GetDominoCount",
+                                               "GetDomino",
+                                               "GetDominoGroup",
+                                               "GetWorldObject",
+                                               "GetWorldObjectGroup",
+                                               "GetCamera",
+                                               "GetToyBox",
+                                               "GetUI",
+                                               "GetUserAction",
+                                               "GetElapsedTime",
+                                               "Log",
+                                               "ConsoleExecute",
+                                               "GetSpeedMultiplier",
+                                               "SetSpeedMultiplier",
+                                               "GetDominoInMotionCount",
+                                               "GetDominoAtRestCount",
+                                               "EndGame",
+                                               "EndIntro",
+                                               "PopUpTextBubble",
+                                               "DismissVisibleTextBubble",
+                                               "AddUIAnimation",
+                                               "DismissUIAnimation",
+                                               "SetViewOnly",
+                                               "JumpToCheckpoint",
+                                               "JumpToFlyByCamera",
+                                               "JumpToOverheadView",
+                                               "SetCameraFocus",
+                                               "ReleaseCameraFocus",
+                                               "BeginGameCmd",
+                                               "CommitGameCmd",
+                                               "SetTimer",
+                                               "AddObjective",
+                                               "GetParrot",
+                                               "EndSimulation",
+                                               "GetProperty",
+                                               "SetProperty",
+                                               "GetExecuteActionLoopFlag",
+                                               "SetExecuteActionLoopFlag",
+                                               "CalculateWindVelocity",
+                                               "PlaySound"};
     std::size_t worldRows = 0;
     while (CTxWorldObject::luamethods[worldRows].name != nullptr)
         ++worldRows;
@@ -386,4 +416,29 @@ TEST_F(LevelLuaTest, TheConcreteLevelAnswersGetParrotAndTheContainerNothing)
     lua_pushnil(L);
     lua_setglobal(L, "concrete");
     concrete->Release();
+}
+
+TEST_F(LevelLuaTest, SoundsGoThroughTheEffectsVolumeAndTheCameraFocusIgnoresCase)
+{
+    RecordingSoundClipMgr sounds;
+    SetSoundClipManager(&sounds);
+    CTxCheckpoint* b = AddCheckpoint('B');
+    AddCheckpoint(255);
+    PlayScreen(true);
+    LevelScript("function OnSimulationBegin(level)\n"
+                "  level:PlaySound('pop', 0, 0.5) level:PlaySound('tick', 1, 0)\n"
+                "  level:JumpToOverheadView(1, 1) level:JumpToOverheadView(1, 0)\n"
+                "  level:SetCameraFocus('b')\n"
+                "end\n"
+                "function OnPreChaseTest(level) level:SetCameraFocus('z') level:ReleaseCameraFocus() end");
+    Begin();
+    EXPECT_EQ(sounds.calls, (std::vector<std::string>{"at pop", "at tick", "at SLIDE"}));
+    // The script's gain reaches the manager, which applies the player's effects volume; the slide
+    // always sounds at full effects volume.
+    EXPECT_EQ(sounds.gains, (std::vector<float>{0.5f, 1.0f}));
+    EXPECT_EQ(level->GetCameraFocus(), b);
+    level->RunPreChaseTestScript();
+    EXPECT_EQ(level->GetCameraFocus(), nullptr);
+    End();
+    SetSoundClipManager(nullptr);
 }
