@@ -65,6 +65,12 @@ public:
     // The script method "GetParrot": the parrot named exactly by argument 1 (an empty name when
     // it is not a text), or the number 0 (TxLevelLua.cpp).
     int LuaLevelGetParrot(lua_State* L) override;
+    // The script class "CDominoSet": the container's rows (TxLevelLua.cpp). The level itself is
+    // always handed to scripts as "CTxBasicDominoSet".
+    static const char luaclassName[];
+    static const CZelLuaBinder<CDominoSet>::LuaRegType luamethods[];
+    explicit CDominoSet(lua_State* L);
+    static void EnsureLuaClass(lua_State* L);
 
 private:
     CTxPBody* m_pDominoWorld = nullptr; // the physics module's, given back at the end

@@ -16,13 +16,13 @@
 #include "TxDomino.h"
 #include "TxDominoSet.h"
 #include "TxLevelEvents.h"
+#include "TxLevelLuaRows.h"
 #include "TxParrot.h"
 #include "TxParticle.h"
 #include "TxScriptBridge.h"
 #include "TxVariant.h"
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
-#include "TxWorldObjectLuaRows.h"
 #include "zelLua.h"
 
 namespace
@@ -77,53 +77,30 @@ const char* const kLevelEventPrototypes[][2] = {
 
 } // namespace
 
-// clang-format off
 const CZelLuaBinder<CTxBasicDominoSet>::LuaRegType CTxBasicDominoSet::luamethods[] = {
     // The world object's rows first; the level's own follow and take over the names they share.
-    TX_WORLD_OBJECT_LUA_ROWS
-    {"GetDominoCount", &CTxBasicDominoSet::LuaLevelGetDominoCount},
-    {"GetDomino", &CTxBasicDominoSet::LuaLevelGetDomino},
-    {"GetDominoGroup", &CTxBasicDominoSet::LuaLevelGetDominoGroup},
-    {"GetWorldObject", &CTxBasicDominoSet::LuaLevelGetWorldObject},
-    {"GetWorldObjectGroup", &CTxBasicDominoSet::LuaLevelGetWorldObjectGroup},
-    {"GetCamera", &CTxBasicDominoSet::LuaLevelGetCamera},
-    {"GetToyBox", &CTxBasicDominoSet::LuaLevelGetToyBox},
-    {"GetUI", &CTxBasicDominoSet::LuaLevelGetUI},
-    {"GetUserAction", &CTxBasicDominoSet::LuaLevelGetUserAction},
-    {"GetElapsedTime", &CTxBasicDominoSet::LuaLevelGetElapsedTime},
-    {"Log", &CTxBasicDominoSet::LuaLevelLog},
-    {"ConsoleExecute", &CTxBasicDominoSet::LuaLevelConsoleExecute},
-    {"GetSpeedMultiplier", &CTxBasicDominoSet::LuaLevelGetSpeedMultiplier},
-    {"SetSpeedMultiplier", &CTxBasicDominoSet::LuaLevelSetSpeedMultiplier},
-    {"GetDominoInMotionCount", &CTxBasicDominoSet::LuaLevelGetDominoInMotionCount},
-    {"GetDominoAtRestCount", &CTxBasicDominoSet::LuaLevelGetDominoAtRestCount},
-    {"EndGame", &CTxBasicDominoSet::LuaLevelEndGame},
-    {"EndIntro", &CTxBasicDominoSet::LuaLevelEndIntro},
-    {"PopUpTextBubble", &CTxBasicDominoSet::LuaLevelPopUpTextBubble},
-    {"DismissVisibleTextBubble", &CTxBasicDominoSet::LuaLevelDismissVisibleTextBubble},
-    {"AddUIAnimation", &CTxBasicDominoSet::LuaLevelAddUIAnimation},
-    {"DismissUIAnimation", &CTxBasicDominoSet::LuaLevelDismissUIAnimation},
-    {"SetViewOnly", &CTxBasicDominoSet::LuaLevelSetViewOnly},
-    {"JumpToCheckpoint", &CTxBasicDominoSet::LuaLevelJumpToCheckpoint},
-    {"JumpToFlyByCamera", &CTxBasicDominoSet::LuaLevelJumpToFlyByCamera},
-    {"JumpToOverheadView", &CTxBasicDominoSet::LuaLevelJumpToOverheadView},
-    {"SetCameraFocus", &CTxBasicDominoSet::LuaLevelSetCameraFocus},
-    {"ReleaseCameraFocus", &CTxBasicDominoSet::LuaLevelReleaseCameraFocus},
-    {"BeginGameCmd", &CTxBasicDominoSet::LuaLevelBeginGameCmd},
-    {"CommitGameCmd", &CTxBasicDominoSet::LuaLevelCommitGameCmd},
-    {"SetTimer", &CTxBasicDominoSet::LuaLevelSetTimer},
-    {"AddObjective", &CTxBasicDominoSet::LuaLevelAddObjective},
-    {"GetParrot", &CTxBasicDominoSet::LuaLevelGetParrot},
-    {"EndSimulation", &CTxBasicDominoSet::LuaLevelEndSimulation},
-    {"GetProperty", &CTxWorldObject::LuaGetProperty},
-    {"SetProperty", &CTxWorldObject::LuaSetProperty},
-    {"GetExecuteActionLoopFlag", &CTxWorldObject::LuaGetExecuteActionLoopFlag},
-    {"SetExecuteActionLoopFlag", &CTxWorldObject::LuaSetExecuteActionLoopFlag},
-    {"CalculateWindVelocity", &CTxBasicDominoSet::LuaLevelCalculateWindVelocity},
-    {"PlaySound", &CTxBasicDominoSet::LuaLevelPlaySound},
-    {nullptr, nullptr},
+    TX_WORLD_OBJECT_LUA_ROWS TX_LEVEL_LUA_ROWS{nullptr, nullptr},
 };
-// clang-format on
+
+const char CDominoSet::luaclassName[] = "CDominoSet";
+
+const CZelLuaBinder<CDominoSet>::LuaRegType CDominoSet::luamethods[] = {
+    TX_WORLD_OBJECT_LUA_ROWS TX_LEVEL_LUA_ROWS{nullptr, nullptr},
+};
+
+// A level made by a script is an empty level Lua holds one reference to.
+CDominoSet::CDominoSet(lua_State*) : CDominoSet() {}
+
+void CDominoSet::EnsureLuaClass(lua_State* L)
+{
+    if (L == nullptr)
+        return;
+    lua_getglobal(L, luaclassName);
+    const bool bound = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (!bound)
+        CZelLuaBinder<CDominoSet>::Register(L);
+}
 
 void CTxBasicDominoSet::PushWorldObjectByKind(lua_State* L, CTxWorldObject* object)
 {

@@ -397,6 +397,11 @@ TEST(LevelLuaCatalogue, TheFortyLevelRowsFollowTheWorldObjectsInOrder)
     for (std::size_t i = worldRows; CTxBasicDominoSet::luamethods[i].name != nullptr; ++i)
         levelRows.push_back(CTxBasicDominoSet::luamethods[i].name);
     EXPECT_EQ(levelRows, expected);
+    // The concrete level's class has the very same rows.
+    std::size_t row = 0;
+    for (; CTxBasicDominoSet::luamethods[row].name != nullptr; ++row)
+        EXPECT_STREQ(CDominoSet::luamethods[row].name, CTxBasicDominoSet::luamethods[row].name);
+    EXPECT_EQ(CDominoSet::luamethods[row].name, nullptr);
 }
 
 TEST_F(LevelLuaTest, TheConcreteLevelAnswersGetParrotAndTheContainerNothing)
