@@ -487,6 +487,63 @@ public:
     static void EnsureLuaClass(lua_State* L);
     // Pushes the level as its script class (nil for null).
     static void PushLua(lua_State* L, CTxBasicDominoSet* level);
+    // Pushes an object as the script class of its kind (domino, particle emitter, checkpoint,
+    // parrot, fly-by point, chase point; any other as a world object); nil for null.
+    static void PushWorldObjectByKind(lua_State* L, CTxWorldObject* object);
+
+    // --- the level's script methods and events (TxLevelLua.cpp, TxLevelLuaScreen.cpp) ---
+    // The editor's script catalogue: the world object's, then the level's own.
+    void GetSupportedLuaEvents(T_ZELArray<CZelString*>& out) override;
+    CZelString GetLuaEventPrototype(const char* name) override;
+    void GetSupportedLuaFunctions(T_ZELArray<CZelString*>& out) override;
+    // Raises "OnPreChaseTest" (the editor's chase test calls it before playing).
+    void RunPreChaseTestScript();
+    // Asks "OnCanUserMoveWorldObjectGroup" whether the player may drop or move the group at the
+    // position: 1 without a handler or when the call fails, else 1 for a non-zero number result
+    // and 0 for anything else.
+    int RunCanUserMoveWorldObjectGroupScript(CTxWorldObjectGroup* group, const VTriple& position);
+    // The wind at the point: the sum over the active wind objects whose cone of radius "Wind_R"
+    // ahead of them holds the point, each attenuated by "Wind_LinAtten" with the distance.
+    VTriple CalculateWindVelocity(const VTriple& point);
+    // Script temporaries left before GetDominoGroup refuses.
+    static constexpr ZELDWORD kMaxScriptTemporaries = 4095;
+
+    int LuaLevelGetDominoCount(lua_State* L);
+    int LuaLevelGetDomino(lua_State* L);
+    int LuaLevelGetDominoGroup(lua_State* L);
+    int LuaLevelGetWorldObject(lua_State* L);
+    int LuaLevelGetWorldObjectGroup(lua_State* L);
+    int LuaLevelGetCamera(lua_State* L);
+    int LuaLevelGetToyBox(lua_State* L);
+    int LuaLevelGetUI(lua_State* L);
+    int LuaLevelGetUserAction(lua_State* L);
+    int LuaLevelGetElapsedTime(lua_State* L);
+    int LuaLevelLog(lua_State* L);
+    int LuaLevelConsoleExecute(lua_State* L);
+    int LuaLevelGetSpeedMultiplier(lua_State* L);
+    int LuaLevelSetSpeedMultiplier(lua_State* L);
+    int LuaLevelGetDominoInMotionCount(lua_State* L);
+    int LuaLevelGetDominoAtRestCount(lua_State* L);
+    int LuaLevelEndGame(lua_State* L);
+    int LuaLevelEndIntro(lua_State* L);
+    int LuaLevelPopUpTextBubble(lua_State* L);
+    int LuaLevelDismissVisibleTextBubble(lua_State* L);
+    int LuaLevelAddUIAnimation(lua_State* L);
+    int LuaLevelDismissUIAnimation(lua_State* L);
+    int LuaLevelSetViewOnly(lua_State* L);
+    int LuaLevelJumpToCheckpoint(lua_State* L);
+    int LuaLevelJumpToFlyByCamera(lua_State* L);
+    int LuaLevelJumpToOverheadView(lua_State* L);
+    virtual int LuaLevelSetCameraFocus(lua_State* L);
+    virtual int LuaLevelReleaseCameraFocus(lua_State* L);
+    int LuaLevelBeginGameCmd(lua_State* L);
+    int LuaLevelCommitGameCmd(lua_State* L);
+    int LuaLevelSetTimer(lua_State* L);
+    virtual int LuaLevelAddObjective(lua_State* L);
+    virtual int LuaLevelGetParrot(lua_State* L);
+    virtual int LuaLevelEndSimulation(lua_State* L);
+    int LuaLevelCalculateWindVelocity(lua_State* L);
+    int LuaLevelPlaySound(lua_State* L);
 
     // --- drawing, bounds and diagnostics (TxLevelDrawing.cpp) ---
     using CTxWorldObject::Render;

@@ -99,6 +99,15 @@ public:
     // objects removed during the run.
     std::uint32_t RemoveWorldObject(CTxWorldObject* object, int destroy, int hide) override;
     void Unload() override;
+    // The script method "GetParrot": the parrot named exactly by argument 1 (an empty name when
+    // it is not a text), or the number 0 (TxLevelLua.cpp).
+    int LuaLevelGetParrot(lua_State* L) override;
+    // The script class "CDominoSet": the container's rows (TxLevelLua.cpp). The level itself is
+    // always handed to scripts as "CTxBasicDominoSet".
+    static const char luaclassName[];
+    static const CZelLuaBinder<CDominoSet>::LuaRegType luamethods[];
+    explicit CDominoSet(lua_State* L);
+    static void EnsureLuaClass(lua_State* L);
 
     // --- camera points and camera paths (TxCameraPaths.cpp) ---
     // The level's camera points, looked up among its objects by their hint, in collection order.

@@ -436,6 +436,7 @@ public:
     void ReleaseAfterScript(CTxObject* object);
     // Releases what ReleaseAfterScript kept, first to last (a release may add more).
     void ReleaseScriptTemporaries();
+    ZELDWORD GetScriptTemporaryCount() const { return m_ReleaseAfterScript.GetSize(); }
     // Pushes the object as the script class its own events hand over (a world object here; kinds
     // with a class of their own push that).
     virtual void PushLuaSelf(lua_State* L);

@@ -21,6 +21,10 @@ public:
     virtual void DismissObjectUIAnimations(CTxWorldObject* object) = 0;
     // The heads-up display (the interface's own type).
     virtual void* GetUI() = 0;
+    // The toy box and the user-action object handed to level scripts (the interface's own types);
+    // none unless the screen has them.
+    virtual void* GetToyBox() { return nullptr; }
+    virtual void* GetUserAction() { return nullptr; }
     // Hides the heads-up display's tool-tip window (the first domino has fallen).
     virtual void HideToolTip() {}
     // 1 while the test-mode stress test runs, 0 for the manual test.
@@ -34,6 +38,9 @@ public:
     virtual void AddObjectUIAnimation(ZELDWORD id, int type, CTxWorldObject* object, const float matrix[16]) = 0;
     virtual void AddGroupUIAnimation(ZELDWORD id, int type, CTxWorldObjectGroup* group, const float matrix[16]) = 0;
     virtual void DismissUIAnimation(ZELDWORD id) = 0;
+    // Queues a script's game command with its payload (the interface's own type); the screen
+    // copies what it needs. Nothing on a screen without script commands.
+    virtual void PostPayloadGameCmd(long /*command*/, void* /*payload*/) {}
     // Moves the camera to the checkpoint or fly-by point over duration seconds.
     virtual void JumpToCheckpoint(CTxWorldObject* point, float duration) = 0;
 };

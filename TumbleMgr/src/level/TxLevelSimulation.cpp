@@ -11,13 +11,13 @@
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxDomino.h"
+#include "TxLevelEvents.h"
 #include "TxPhysicsModule.h"
 #include "TxScriptBridge.h"
 #include "TxSoundClipMgr.h"
 #include "TxUnlockItem.h"
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
-#include "TxWorldObjectLuaRows.h"
 #include "TxgMainPlay.h"
 #include "zelGameModule.h"
 #include "zelLua.h"
@@ -42,19 +42,6 @@ const char* const kLevelEventNames[] = {
     "OnParrotFlightComplete", "OnBeginMusic",
     "OnPreChaseTest",         "OnCanUserMoveWorldObjectGroup",
 };
-
-// Pushes an object as the script class of its kind: a domino as "CTxDomino"; the other kinds go
-// as world objects until their classes are bound; nil for null.
-void PushByKind(lua_State* L, CTxWorldObject* object)
-{
-    if (auto* domino = dynamic_cast<CTxDomino*>(object))
-    {
-        CTxDomino::EnsureLuaClass(L);
-        CZelLuaBinder<CTxDomino>::push(L, domino, false);
-        return;
-    }
-    CZelLuaBinder<CTxWorldObject>::push(L, object, false);
-}
 
 // The objects of the mask in the level's walk order, each held for the walk: a step may add or
 // remove objects without disturbing it.
@@ -130,24 +117,6 @@ void CTxBasicDominoSet::BindLevelEvents()
     }
 }
 
-template <class Push, class Read>
-void CTxBasicDominoSet::CallLevelEvent(ELevelEvent event, Push push, int results, Read read)
-{
-    if (!m_LevelEventBound[event])
-        return;
-    lua_State* L = TxGetLuaState(TX_DOMINO_SET_STATE);
-    if (L == nullptr)
-        return;
-    const int top = lua_gettop(L);
-    lua_getglobal(L, m_LevelEventNames[event].GetString());
-    PushLua(L, this);
-    const int nargs = 1 + push(L);
-    if (TxLuaCall(L, nargs, results) == 0 && results > 0)
-        read(L, lua_gettop(L));
-    ReleaseScriptTemporaries();
-    lua_settop(L, top);
-}
-
 long CTxBasicDominoSet::RaiseDominoesAtRest()
 {
     long veto = 0;
@@ -169,10 +138,6 @@ long CTxBasicDominoSet::RaiseDominoesAtRest()
 }
 
 const char CTxBasicDominoSet::luaclassName[] = "CTxBasicDominoSet";
-
-const CZelLuaBinder<CTxBasicDominoSet>::LuaRegType CTxBasicDominoSet::luamethods[] = {
-    TX_WORLD_OBJECT_LUA_ROWS{nullptr, nullptr},
-};
 
 // A level made by a script is an empty container Lua holds one reference to.
 CTxBasicDominoSet::CTxBasicDominoSet(lua_State*) : CTxBasicDominoSet() {}
@@ -603,8 +568,8 @@ void CTxBasicDominoSet::OnToppleStateChanged(CTxWorldObject* object, CTxWorldObj
         {
             lua_pushnumber(L, static_cast<lua_Number>(oldState));
             lua_pushnumber(L, static_cast<lua_Number>(newState));
-            PushByKind(L, object);
-            PushByKind(L, cause);
+            PushWorldObjectByKind(L, object);
+            PushWorldObjectByKind(L, cause);
             return 4;
         },
         0, [](lua_State*, int) {});
@@ -637,7 +602,7 @@ void CTxBasicDominoSet::OnParrotFlightComplete(CTxWorldObject* parrot)
         LEVEL_EVENT_PARROT_FLIGHT_COMPLETE,
         [parrot](lua_State* L)
         {
-            PushByKind(L, parrot);
+            PushWorldObjectByKind(L, parrot);
             return 1;
         },
         0, [](lua_State*, int) {});

@@ -7,6 +7,7 @@
 #include "TxBasicDominoSet.h"
 #include "TxCheckpoint.h"
 #include "TxDomino.h"
+#include "TxDominoSet.h"
 #include "TxParrot.h"
 #include "TxParticle.h"
 #include "TxTriggerBox.h"
@@ -19,7 +20,7 @@ namespace
 
 const TxLuaClassRow kRows[] = {
     {"CTxBasicDominoSet", &CTxBasicDominoSet::EnsureLuaClass},
-    {"CDominoSet", nullptr},
+    {"CDominoSet", &CDominoSet::EnsureLuaClass},
     {"CTxWorldObject", &CZelLuaBinder<CTxWorldObject>::Register},
     // The world object's rows, then FallForward and FallForwardTowardDomino.
     {"CTxDomino", &CTxDomino::EnsureLuaClass},

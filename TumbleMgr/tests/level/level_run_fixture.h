@@ -65,16 +65,20 @@ public:
     explicit RunLevel(std::vector<std::string>& log) : m_Log(log) {}
     CTxWorldObject* GetFirstObject(std::uint32_t hintMask, CTxWorldObjectIterator& iterator) override
     {
-        if ((hintMask & 0x400000u) == 0)
+        if ((hintMask & 0x400100u) == 0)
             return CTxBasicDominoSet::GetFirstObject(hintMask, iterator);
-        CTxWorldObject* first = CTxBasicDominoSet::GetFirstObject(hintMask & ~0x400000u, iterator);
-        iterator.AddArray(&parrots);
+        CTxWorldObject* first = CTxBasicDominoSet::GetFirstObject(hintMask & ~0x400100u, iterator);
+        if ((hintMask & 0x100u) != 0)
+            iterator.AddArray(&checkpoints);
+        if ((hintMask & 0x400000u) != 0)
+            iterator.AddArray(&parrots);
         return first != nullptr ? first : iterator.GetNextWorldObject();
     }
     void RecalculateLaserPaths() override { m_Log.push_back("lasers"); }
     void RecalculateCircuitPaths() override { m_Log.push_back("circuits"); }
     void UpdatePulleySounds() override { m_Log.push_back("pulleys"); }
     T_ZELArray<CTxWorldObject*> parrots;
+    T_ZELArray<CTxWorldObject*> checkpoints; // the level's checkpoints (kind 0x100), one reference each
 
 private:
     std::vector<std::string>& m_Log;
@@ -105,6 +109,9 @@ protected:
         for (ZELDWORD i = 0; i < level->parrots.GetSize(); ++i)
             level->parrots[i]->Release();
         level->parrots.Clear();
+        for (ZELDWORD i = 0; i < level->checkpoints.GetSize(); ++i)
+            level->checkpoints[i]->Release();
+        level->checkpoints.Clear();
         level->Release();
         TumbleMgr_RemoveConsole(console);
         console->Release();

@@ -39,6 +39,20 @@ public:
     }
     void DismissUIAnimation(ZELDWORD) override { calls.push_back("DismissUIAnimation"); }
     void JumpToCheckpoint(CTxWorldObject*, float) override { calls.push_back("JumpToCheckpoint"); }
+    int OnConsoleRecv(CZelEngine*, CZelConsole*, const void* data, EZelConMsgFormat format, EZelConMsgType type,
+                      EZelConMsgPriority priority, void*) override
+    {
+        std::string text;
+        for (const zelwchar* unit = static_cast<const zelwchar*>(data); unit != nullptr && *unit != 0; ++unit)
+            text.push_back(static_cast<char>(*unit));
+        calls.push_back("console:" + text + ":" + std::to_string(format) + std::to_string(type) +
+                        std::to_string(priority));
+        return 1;
+    }
+    void PostPayloadGameCmd(long command, void*) override
+    {
+        calls.push_back("PostPayloadGameCmd:" + std::to_string(command));
+    }
 
     std::vector<std::string> calls;
 };
