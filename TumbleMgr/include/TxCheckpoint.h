@@ -37,22 +37,29 @@ TX_API std::uint64_t TxGetCheckpointClock();
 class CTxCheckpoint;
 
 // The marker of the point a checkpoint looks at: row 3 of its matrix is that point.
-class TX_API CTxCheckpointCenter : public CTxWorldObject
+// What the markers of a camera point share (the centre a checkpoint looks at, a hint's parrot
+// spot): picked by their own model, placed at a point without rotation, carried by their owner.
+class TX_API CTxCentreMarker : public CTxWorldObject
+{
+public:
+    void OnSimulationBegin() override { CTxWorldObject::OnSimulationBegin(); }
+    void RecallPreSimulationState() override { CTxWorldObject::RecallPreSimulationState(); }
+    int FindClosestPolygon(VTriple& start, VTriple& end, ZelFindPolyResult& result) override;
+    // The marker at p with no rotation. 0.
+    virtual int SetCenter(const VTriple& p);
+    // matrix · m, the model following; nothing for a null m.
+    virtual void TransformByParent(const float m[16], int updatePhysics);
+};
+
+class TX_API CTxCheckpointCenter : public CTxCentreMarker
 {
 public:
     explicit CTxCheckpointCenter(CTxCheckpoint* checkpoint);
 
     int Init() override;
-    void OnSimulationBegin() override { CTxWorldObject::OnSimulationBegin(); }
-    void RecallPreSimulationState() override { CTxWorldObject::RecallPreSimulationState(); }
     // Places the marker and, while percolating, re-aims the checkpoint at it (world vertical up).
     void SetMatrix(const float m[16], int updatePhysics) override;
-    int FindClosestPolygon(VTriple& start, VTriple& end, ZelFindPolyResult& result) override;
     void CalculateBounds() override;
-    // The marker at p with no rotation. 0.
-    virtual int SetCenter(const VTriple& p);
-    // matrix · m, the model following; nothing for a null m.
-    virtual void TransformByParent(const float m[16], int updatePhysics);
     virtual CTxCheckpoint* GetCheckpoint() const { return m_pCheckpoint; }
 
     void SetPercolateTransforms(int percolate) { m_bPercolate = percolate; }
@@ -233,7 +240,7 @@ private:
 class CTxHint;
 
 // Where a hint points; drawn in the editor as a small parrot.
-class TX_API CTxHintCenter : public CTxWorldObject
+class TX_API CTxHintCenter : public CTxCentreMarker
 {
 public:
     explicit CTxHintCenter(CTxHint* hint);
@@ -241,16 +248,11 @@ public:
 
     // The marker model (MESH 105, scaled by 3) and a reference to the parrot model "Pimento". 0.
     int Init() override;
-    void OnSimulationBegin() override { CTxWorldObject::OnSimulationBegin(); }
-    void RecallPreSimulationState() override { CTxWorldObject::RecallPreSimulationState(); }
     // A small parrot at the marker, turned with it.
     void Render() override;
     // Places the marker only; the hint is not re-aimed.
     void SetMatrix(const float m[16], int updatePhysics) override;
-    int FindClosestPolygon(VTriple& start, VTriple& end, ZelFindPolyResult& result) override;
     void CalculateBounds() override;
-    virtual int SetCenter(const VTriple& p);
-    virtual void TransformByParent(const float m[16], int updatePhysics);
     virtual CTxHint* GetHint() const { return m_pHint; }
     CZelVModel* GetParrotModel() const { return m_pParrotModel; }
 

@@ -20,14 +20,6 @@ namespace
 
 constexpr std::uint32_t kMarkerModelResource = 105;
 
-void Translation(const VTriple& p, float out[16])
-{
-    MatIdentity(out);
-    out[12] = p.x;
-    out[13] = p.y;
-    out[14] = p.z;
-}
-
 } // namespace
 
 // --- the hint centre ---
@@ -115,40 +107,6 @@ void CTxHintCenter::Render()
     video->gfxUnlockRenderState();
     video->gfxPopState();
     video->gfxPopMatrix();
-}
-
-int CTxHintCenter::FindClosestPolygon(VTriple& start, VTriple& end, ZelFindPolyResult& result)
-{
-    if (GetModel() == nullptr || GetVideoModule() == nullptr)
-        return 0;
-    return GetVideoModule()->gfxFindClosestPolygon(GetModel(), nullptr, start, end, nullptr, result, 0);
-}
-
-int CTxHintCenter::SetCenter(const VTriple& p)
-{
-    float inverse[16];
-    MatInvert(GetMatrix(), inverse);
-    Transform(inverse, 0);
-    float t[16];
-    Translation(p, t);
-    Transform(t, 1);
-    return 0;
-}
-
-void CTxHintCenter::TransformByParent(const float m[16], int updatePhysics)
-{
-    if (m == nullptr)
-        return;
-    float product[16];
-    MatMultiply(GetMatrix(), m, product);
-    StoreMatrix(product);
-    if (GetVideoModule() != nullptr && GetModel() != nullptr)
-    {
-        float copy[16];
-        MatCopy(copy, m);
-        GetVideoModule()->gfxTransformModel(GetModel(), nullptr, copy, updatePhysics);
-    }
-    CalculateBounds();
 }
 
 // --- the hint ---

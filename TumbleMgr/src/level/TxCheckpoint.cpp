@@ -152,14 +152,14 @@ void CTxCheckpointCenter::SetMatrix(const float m[16], int updatePhysics)
     m_pCheckpoint->TransformByCenter(inverse, updatePhysics);
 }
 
-int CTxCheckpointCenter::FindClosestPolygon(VTriple& start, VTriple& end, ZelFindPolyResult& result)
+int CTxCentreMarker::FindClosestPolygon(VTriple& start, VTriple& end, ZelFindPolyResult& result)
 {
     if (GetModel() == nullptr || GetVideoModule() == nullptr)
         return 0;
     return GetVideoModule()->gfxFindClosestPolygon(GetModel(), nullptr, start, end, nullptr, result, 0);
 }
 
-int CTxCheckpointCenter::SetCenter(const VTriple& p)
+int CTxCentreMarker::SetCenter(const VTriple& p)
 {
     float inverse[16];
     MatInvert(GetMatrix(), inverse);
@@ -170,7 +170,7 @@ int CTxCheckpointCenter::SetCenter(const VTriple& p)
     return 0;
 }
 
-void CTxCheckpointCenter::TransformByParent(const float m[16], int updatePhysics)
+void CTxCentreMarker::TransformByParent(const float m[16], int updatePhysics)
 {
     if (m == nullptr)
         return;
