@@ -3,6 +3,7 @@
 #include "TumbleMgr.h"
 #include "TxPhysicsModule.h"
 #include "TxPieceModels.h"
+#include "TxStockAssets.h"
 #include "TxVideoModule.h"
 
 namespace
@@ -29,9 +30,13 @@ template <typename T> void Install(T*& slot, T* module)
 
 void TumbleMgr_SetVideoModule(CTxVideoModule* module)
 {
-    // The cached piece models belong to the video engine being replaced.
+    // The cached piece models belong to the video engine being replaced, and the parrot workers
+    // read through it: they finish before it goes.
     if (module != g_pVideoModule)
+    {
+        TumbleMgr_WaitForAllPendingParrotModelLoads(nullptr);
         ReleasePieceModels();
+    }
     Install(g_pVideoModule, module);
 }
 

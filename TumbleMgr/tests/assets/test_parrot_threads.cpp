@@ -131,6 +131,19 @@ TEST_F(ParrotTest, ANamedParrotLoadsOnceAndEachCallAddsAReference)
     kestra->Release();
 }
 
+// A parrot worker reads through the installed video bridge: replacing the bridge (a level test's
+// teardown, the game's shutdown) waits for it, so no worker reads through a freed bridge.
+TEST_F(ParrotTest, ReplacingTheVideoBridgeWaitsForThePendingLoads)
+{
+    EXPECT_EQ(nullptr, TumbleMgr_GetParrotModel("Tamsin", 0)) << "the load is under way";
+    TumbleMgr_SetVideoModule(nullptr);
+    CZelVModel* tamsin = TumbleMgr_GetParrotModel("Tamsin", 0);
+    EXPECT_NE(nullptr, tamsin) << "the load ended before the bridge was taken away";
+    if (tamsin != nullptr)
+        tamsin->Release();
+    TumbleMgr_SetVideoModule(video);
+}
+
 TEST_F(ParrotTest, WaitingForThePendingLoadsLetsTheLevelsParrotsAttach)
 {
     auto* parrot = new TestParrot();
