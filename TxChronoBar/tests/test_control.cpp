@@ -2,6 +2,7 @@
 // the time-warp events a mouse drag delivers to the parent window.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,9 @@ protected:
         char name[] = "txchronobar_test_control";
         char* argv[] = {name, nullptr};
         wxApp::SetInstance(new wxApp());
-        ASSERT_TRUE(wxEntryStart(argc, argv));
+        const char* display = std::getenv("DISPLAY");
+        m_started = wxEntryStart(argc, argv);
+        ASSERT_TRUE(m_started) << "the toolkit could not open the X display " << (display ? display : "(unset)");
         ASSERT_TRUE(wxTheApp->CallOnInit());
         m_frame = new wxFrame(nullptr, wxID_ANY, "time bar");
         m_panel = new wxPanel(m_frame);
@@ -38,6 +41,9 @@ protected:
     }
     void TearDown() override
     {
+        // A failed start has cleaned up after itself and left no application.
+        if (!m_started)
+            return;
         if (m_frame)
             m_frame->Destroy();
         wxTheApp->OnExit();
@@ -70,6 +76,7 @@ protected:
     }
 
     wxFrame* m_frame = nullptr;
+    bool m_started = false;
     wxPanel* m_panel = nullptr;
     CTxChronoBarCtrl* m_bar = nullptr;
 };

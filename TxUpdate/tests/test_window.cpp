@@ -1,5 +1,7 @@
 // The updater window over a real X display: it starts the worker, shows what the worker says,
 // hands its boxes to the prompt and closes when the worker is done.
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
@@ -23,7 +25,9 @@ TEST_F(WindowTest, RunsTheWorkerAndClosesWhenEverythingIsUpToDate)
     char name[] = "txupdate_test_window";
     char* argv[] = {name, nullptr};
     wxApp::SetInstance(new wxApp());
-    ASSERT_TRUE(wxEntryStart(argc, argv));
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(wxEntryStart(argc, argv))
+        << "the toolkit could not open the X display " << (display ? display : "(unset)");
     ASSERT_TRUE(wxTheApp->CallOnInit());
     {
         auto* dialog = new CtxupdateDlg(&m_prompt, &m_starter);

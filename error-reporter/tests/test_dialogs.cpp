@@ -1,4 +1,6 @@
 // The two dialogs over a real X display: each opens, shows what it is given and closes.
+#include <cstdlib>
+
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/timer.h>
@@ -19,14 +21,22 @@ protected:
         char name[] = "errrp_test_dialogs";
         char* argv[] = {name, nullptr};
         wxApp::SetInstance(new wxApp());
-        ASSERT_TRUE(wxEntryStart(argc, argv));
+        const char* display = std::getenv("DISPLAY");
+        m_started = wxEntryStart(argc, argv);
+        ASSERT_TRUE(m_started) << "the toolkit could not open the X display " << (display ? display : "(unset)");
         ASSERT_TRUE(wxTheApp->CallOnInit());
     }
     void TearDown() override
     {
+        // A failed start has cleaned up after itself and left no application.
+        if (!m_started)
+            return;
         wxTheApp->OnExit();
         wxEntryCleanup();
     }
+
+private:
+    bool m_started = false;
 };
 
 TEST_F(DialogTest, BothDialogsOpenAndClose)
