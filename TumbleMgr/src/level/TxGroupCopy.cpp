@@ -142,8 +142,9 @@ void CTxBasicDominoSet::CopyGroupToDominoSet(const CTxWorldObjectGroup* group, c
     const bool intoTemplate = GetHint() == kMachineTemplateKind;
 
     // 2. Groups: one new group for each source group, with copies of its scripts and properties.
-    std::map<std::int32_t, std::int32_t> groupMap;
-    std::int32_t looseID = -1;
+    // Source group id to the new group (its id drawn from this level).
+    std::map<std::int32_t, CTxWorldObjectGroup*> groupMap;
+    CTxWorldObjectGroup* loose = nullptr;
     for (CTxWorldObject* element : elements)
     {
         if (element == nullptr)
@@ -154,9 +155,8 @@ void CTxBasicDominoSet::CopyGroupToDominoSet(const CTxWorldObjectGroup* group, c
             const auto fromID = static_cast<std::int32_t>(from->GetID());
             if (groupMap.count(fromID) != 0)
                 continue;
-            const std::int32_t id = GetNewGroupID(1);
-            groupMap[fromID] = id;
-            CTxWorldObjectGroup* made = GetGroup(id);
+            CTxWorldObjectGroup* made = GetGroup(GetNewGroupID(1));
+            groupMap[fromID] = made;
             if (made == nullptr)
                 continue;
             for (std::int32_t s = 0; s < from->GetLuaScriptCount(); ++s)
@@ -164,15 +164,12 @@ void CTxBasicDominoSet::CopyGroupToDominoSet(const CTxWorldObjectGroup* group, c
                     made->AddLuaScript(new CTxLuaScript(new CZelLuaScript(), *script));
             made->CopyPropertyList(from);
         }
-        else if (running && looseID == -1)
+        else if (running && loose == nullptr)
         {
             const std::uint32_t hint = element->GetHint();
             // Only objects that join a group need one.
             if (hint == TX_HINT_DOMINO || (hint != kJointKind && (hint & kCopyableKinds) != 0))
-            {
-                looseID = GetNewGroupID(1);
-                GetGroup(looseID);
-            }
+                loose = GetGroup(GetNewGroupID(1));
         }
     }
     auto targetGroupFor = [&](const CTxWorldObject* element) -> CTxWorldObjectGroup*
@@ -180,10 +177,10 @@ void CTxBasicDominoSet::CopyGroupToDominoSet(const CTxWorldObjectGroup* group, c
         CTxWorldObjectGroup* from = SourceGroupOf(element);
         if (from != nullptr)
         {
-            const auto id = groupMap.find(static_cast<std::int32_t>(from->GetID()));
-            return id != groupMap.end() ? GetGroup(id->second) : nullptr;
+            const auto made = groupMap.find(static_cast<std::int32_t>(from->GetID()));
+            return made != groupMap.end() ? made->second : nullptr;
         }
-        return running && looseID != -1 ? GetGroup(looseID) : nullptr;
+        return loose;
     };
     auto joinGroup = [&](CTxWorldObject* copy, const CTxWorldObject* element)
     {
@@ -327,6 +324,8 @@ void CTxBasicDominoSet::CopyGroupToDominoSet(const CTxWorldObjectGroup* group, c
     CZelVVtx3List* list = GetDominoVertexList();
     if (!dominoes.empty() && list != nullptr && EnsureDominoModelCapacity(static_cast<ZELDWORD>(dominoes.size())) != 0)
     {
+        // One above the highest number present; each copy placed takes the next.
+        auto nextNumber = static_cast<std::int32_t>(GetNewDominoID());
         for (ZELDWORD i : dominoes)
         {
             auto* element = dynamic_cast<CTxDomino*>(elements[i]);
@@ -342,7 +341,7 @@ void CTxBasicDominoSet::CopyGroupToDominoSet(const CTxWorldObjectGroup* group, c
                 std::uint64_t(firstVertex) + kSlotVertices > std::uint64_t(m_nDominoModelCapacity) * kSlotVertices ||
                 std::uint64_t(firstIndex) + kSlotIndices > std::uint64_t(m_nDominoModelCapacity) * kSlotIndices)
                 break;
-            const std::int32_t number = static_cast<std::int32_t>(GetNewDominoID());
+            const std::int32_t number = nextNumber;
             CTxObject* target = nullptr;
             element->Copy(&target);
             auto* copy = dynamic_cast<CTxDomino*>(target);
@@ -376,6 +375,7 @@ void CTxBasicDominoSet::CopyGroupToDominoSet(const CTxWorldObjectGroup* group, c
                 subdivision->InvalidateBounds();
             m_pDominoModel->InvalidateBounds();
             ++m_nDominoesInModel;
+            ++nextNumber;
             if (CTxPBody* body = copy->GetPhysicsBody())
             {
                 body->SetVertexList(reinterpret_cast<float*>(list->GetVtxAry()));

@@ -147,6 +147,25 @@ TEST_F(GroupCopy, NumbersWithGapsNeverWritePastTheModel)
     EXPECT_EQ(0, std::memcmp(from[0]->GetVertices(), list->GetVtxAry() + 48, 16 * sizeof(VTriple)));
 }
 
+TEST_F(GroupCopy, AnExplicitlyNumberedDominoCopiesItsOwnSlot)
+{
+    // Slot 0 numbered 2 and slot 1 numbered 1: each copy carries its own box and number.
+    std::vector<CTxDomino*> from = Dominoes(source, 2, 10.0f);
+    from[0]->SetExplicitID(2);
+    from[1]->SetExplicitID(1);
+    for (CTxDomino* domino : from)
+    {
+        CTxObject* made = nullptr;
+        domino->Copy(&made);
+        auto* copy = dynamic_cast<CTxDomino*>(made);
+        ASSERT_NE(nullptr, copy);
+        EXPECT_EQ(domino->GetID(), copy->GetID());
+        ASSERT_NE(nullptr, copy->GetPrivateVertices());
+        EXPECT_EQ(0, std::memcmp(domino->GetVertices(), copy->GetPrivateVertices(), 16 * sizeof(VTriple)));
+        copy->Release();
+    }
+}
+
 TEST_F(GroupCopy, DominoesWithoutRoomAreLeftOutAndTheModelIsStillPartitioned)
 {
     auto* hooks = new RecordingSet();
