@@ -107,8 +107,8 @@ CTxBasicDominoSet* SourceLevel(LoadFunction load, HeadlessVideo& headless)
                              {{x + 1, 2, z + 1}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}}};
         unsigned short quad[6] = {0, 1, 2, 1, 3, 2};
         const std::string name = "Box" + std::to_string(i + 1);
-        headless.video->gfxAttachPolygonToModel(level->GetModel(), TXPOLY_TRIANGLES, 4, corners, 6, quad,
-                                                name.c_str(), nullptr);
+        headless.video->gfxAttachPolygonToModel(level->GetModel(), TXPOLY_TRIANGLES, 4, corners, 6, quad, name.c_str(),
+                                                nullptr);
         auto* box = new CTxWorldObject();
         box->SetName(name.c_str());
         level->AddWorldObject(box, 0);
@@ -162,17 +162,17 @@ int main()
 
         CTxBasicDominoSet* loaded = nullptr;
         CTxFileStream* file = nullptr;
-        const Timing read = Time(
-            [&] { file = new CTxFileStream(CZelString(path.c_str()), TX_FILESTREAM_READ); },
-            [&] { loaded = static_cast<CTxBasicDominoSet*>(load(file, file->GetTotalStreamSize(), nullptr, 0)); },
-            [&]
-            {
-                if (loaded == nullptr || loaded->GetAllDominoCount() != ZELDWORD(kDominoes))
-                    status = 1;
-                if (loaded != nullptr)
-                    TumbleMgr_DestroyObject(loaded);
-                file->Release();
-            });
+        const Timing read =
+            Time([&] { file = new CTxFileStream(CZelString(path.c_str()), TX_FILESTREAM_READ); },
+                 [&] { loaded = static_cast<CTxBasicDominoSet*>(load(file, file->GetTotalStreamSize(), nullptr, 0)); },
+                 [&]
+                 {
+                     if (loaded == nullptr || loaded->GetAllDominoCount() != ZELDWORD(kDominoes))
+                         status = 1;
+                     if (loaded != nullptr)
+                         TumbleMgr_DestroyObject(loaded);
+                     file->Release();
+                 });
 
         Print("copy", copy);
         Print("load", read);

@@ -400,17 +400,56 @@ TEST_F(GroupCopy, GroupsAreMatchedByNewGroupsWithTheirScriptsAndProperties)
     EXPECT_EQ(2u, from->GetSize());
 }
 
+TEST_F(GroupCopy, PastingIntoTheSameLevelCopiesBesideTheOriginals)
+{
+    CZelVModel* model = ModelWithParts({"Crate"});
+    target->SetModel(model, 1);
+    auto* crate = Filed(target, new CTxWorldObject(), "Crate", TX_HINT_WORLD_OBJECT);
+    crate->SetModel(model, 0);
+    std::vector<CTxDomino*> row = Dominoes(target, 20, 0.0f); // the copies make the model grow
+    CTxWorldObjectGroup* pile = target->GetGroup(1);
+    crate->SetGroup(pile, 1);
+    for (CTxDomino* domino : row)
+        domino->SetGroup(pile, 1);
+    std::vector<VTriple> before(row[19]->GetVertices(), row[19]->GetVertices() + 16);
+    float move[16];
+    Translation(0.0f, 0.0f, 30.0f, move);
+
+    target->CopyGroupToDominoSet(pile, move, 1, &out);
+
+    ASSERT_EQ(21u, out.GetSize());
+    EXPECT_EQ(40u, target->GetDominoCount());
+    EXPECT_STREQ("Crate2", out[0]->GetName());
+    EXPECT_NE(nullptr, model->GetSubdivision("Crate2"));
+    CTxWorldObjectGroup* copied = out[0]->GetGroup();
+    ASSERT_NE(nullptr, copied);
+    EXPECT_NE(pile, copied);
+    EXPECT_EQ(21u, copied->GetSize());
+    EXPECT_EQ(21u, pile->GetSize());
+    auto* last = dynamic_cast<CTxDomino*>(out[20]);
+    EXPECT_EQ(40, last->GetID());
+    for (int k = 0; k < 16; ++k)
+    {
+        // The original stays, even though the shared arrays moved; the copy lies 30 further on.
+        EXPECT_FLOAT_EQ(before[k].z, row[19]->GetVertices()[k].z);
+        EXPECT_NEAR(before[k].z + 30.0f, last->GetVertices()[k].z, 1e-3f);
+    }
+}
+
 TEST_F(GroupCopy, DeletingAGroupRemovesEachMemberFromItsOwnLevel)
 {
     std::vector<CTxDomino*> there = Dominoes(target, 3, 0.0f);
     auto* here = Filed(source, new CTxWorldObject(), "Here", TX_HINT_WORLD_OBJECT);
     auto* kept = Filed(source, new CTxWorldObject(), "Kept", TX_HINT_WORLD_OBJECT);
-    group->CTxGroup::AddElement(here);
-    group->CTxGroup::AddElement(there[0]);
-    group->CTxGroup::AddElement(there[2]);
+    // A group of the target whose members live in both levels; each removal also takes the
+    // member out of the group being walked.
+    CTxWorldObjectGroup* mixed = target->GetGroup(3);
+    here->SetGroup(mixed, 1);
+    there[0]->SetGroup(mixed, 1);
+    there[2]->SetGroup(mixed, 1);
     const ZELDWORD vertices = target->GetDominoVertexList()->GetVtxCount();
 
-    source->DeleteGroupFromDominoSet(group);
+    source->DeleteGroupFromDominoSet(mixed);
 
     EXPECT_EQ(nullptr, source->GetObject("Here", nullptr, TX_HINT_WORLD_OBJECT));
     EXPECT_EQ(kept, source->GetObject("Kept", nullptr, TX_HINT_WORLD_OBJECT));
@@ -418,7 +457,7 @@ TEST_F(GroupCopy, DeletingAGroupRemovesEachMemberFromItsOwnLevel)
     EXPECT_EQ(1u, target->GetDominoesInModel());
     EXPECT_EQ(vertices - 32, target->GetDominoVertexList()->GetVtxCount());
     EXPECT_EQ(there[1], target->GetFirstDomino());
-    group->Clear(0);
+    EXPECT_EQ(1, there[1]->GetID());
 }
 
 TEST_F(GroupCopy, ImportCopiesEveryObjectOfTheOtherLevel)
