@@ -97,8 +97,9 @@ void CTxDomino::Copy(CTxObject** target)
     auto* copy = dynamic_cast<CTxDomino*>(*target);
     CTxBasicDominoSet* set = GetWorld();
     CZelVVtx3List* list = set != nullptr ? set->GetDominoVertexList() : nullptr;
-    const std::int32_t slot = GetID() - 1;
-    if (copy == nullptr || copy == this || list == nullptr || slot < 0 ||
+    // The geometry comes from the domino's own slot, which an explicit number does not name.
+    const std::int32_t slot = GetVtxIndexGroup();
+    if (copy == nullptr || copy == this || list == nullptr || slot < 0 || m_pVertexBase != list->GetVtxAry() ||
         std::uint64_t(slot + 1) * GetVertexCount() > list->GetVtxCount())
         return;
     const std::size_t first = std::size_t(slot) * GetVertexCount();
@@ -109,11 +110,20 @@ void CTxDomino::Copy(CTxObject** target)
     copy->m_pPrivateNormals = new VTriple[16];
     copy->m_pPrivateTexCoords = new VDouble[16];
     // A hidden source hands over its visible vertices.
-    const VTriple* positions =
-        GetVtxIndexGroup() == slot && GetVertices() != nullptr ? GetVertices() : list->GetVtxAry() + first;
+    const VTriple* positions = GetVertices() != nullptr ? GetVertices() : list->GetVtxAry() + first;
     std::memcpy(copy->m_pPrivateVertices, positions, sizeof(VTriple) * 16);
     std::memcpy(copy->m_pPrivateNormals, list->GetNormalAry() + first, sizeof(VTriple) * 16);
     std::memcpy(copy->m_pPrivateTexCoords, list->GetTexCoordAry() + first, sizeof(VDouble) * 16);
     copy->m_nExplicitID = GetID();
     copy->CalculateBounds();
+}
+
+void CTxDomino::DropPrivateGeometry()
+{
+    delete[] m_pPrivateVertices;
+    delete[] m_pPrivateNormals;
+    delete[] m_pPrivateTexCoords;
+    m_pPrivateVertices = nullptr;
+    m_pPrivateNormals = nullptr;
+    m_pPrivateTexCoords = nullptr;
 }
