@@ -137,8 +137,8 @@ void CTxoListWnd::Render()
             SetColour(0.3f, 0.3f, 0.7f, 0.5f);
         else
             SetColour(0.1f, 0.1f, 0.1f, 0.5f);
-        DrawRoundedRect(m_fLeft, top, m_fLeft + m_fRowWidth, top - m_fRowHeight, -0.5f,
-                        2.0f * m_fRowHeight * cornerX, 2.0f * m_fRowHeight * cornerY);
+        DrawRoundedRect(m_fLeft, top, m_fLeft + m_fRowWidth, top - m_fRowHeight, -0.5f, 2.0f * m_fRowHeight * cornerX,
+                        2.0f * m_fRowHeight * cornerY);
         SetColour(1.0f, 1.0f, 1.0f, 1.0f);
         float x = -1.0f;
         const int cells = std::min(row->GetCellCount(), static_cast<int>(m_Columns.size()));

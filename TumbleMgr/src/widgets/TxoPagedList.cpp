@@ -104,8 +104,7 @@ void CTxoPagedList::Clear()
     m_nHovered = -1;
 }
 
-CTxoPagedListEntry* CTxoPagedList::AddEntry(const CZelString& key, const CZelString& label1,
-                                            const CZelString& label2)
+CTxoPagedListEntry* CTxoPagedList::AddEntry(const CZelString& key, const CZelString& label1, const CZelString& label2)
 {
     auto entry = std::make_unique<CTxoPagedListEntry>();
     entry->key = key;

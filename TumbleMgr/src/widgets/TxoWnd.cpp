@@ -203,8 +203,8 @@ void CTxoWnd::DrawRoundedFrame(const VDouble& topLeft, const VDouble& bottomRigh
         gfxDrawPolygon(ZEL_MESH_TRIANGLES, 6, quad);
     }
     // Corner centres r inside both edges; each ring a quarter turn starting at its angle.
-    const VDouble centres[4] = {{right - rx, top - ry}, {left + rx, top - ry}, {left + rx, bottom + ry},
-                                {right - rx, bottom + ry}};
+    const VDouble centres[4] = {
+        {right - rx, top - ry}, {left + rx, top - ry}, {left + rx, bottom + ry}, {right - rx, bottom + ry}};
     for (int corner = 0; corner < 4; ++corner)
     {
         const float start = kPi * 0.5f * static_cast<float>(corner);

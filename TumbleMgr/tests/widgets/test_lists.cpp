@@ -28,9 +28,9 @@ TEST_F(WidgetTest, EditFieldKeysFollowTheLengthLimit)
     EXPECT_STREQ("abc", field->GetText().GetString());
     field->OnCharDown(kBackspace, ZEL_KEYSTATE_NONE);
     EXPECT_STREQ("ab", field->GetText().GetString());
-    for (unsigned char c : {static_cast<unsigned char>(9), static_cast<unsigned char>(27),
-                            static_cast<unsigned char>(128), static_cast<unsigned char>(200),
-                            static_cast<unsigned char>(255)})
+    for (unsigned char c :
+         {static_cast<unsigned char>(9), static_cast<unsigned char>(27), static_cast<unsigned char>(128),
+          static_cast<unsigned char>(200), static_cast<unsigned char>(255)})
         field->OnCharDown(c, ZEL_KEYSTATE_NONE);
     EXPECT_STREQ("ab", field->GetText().GetString());
     field->SetText(CZelString(""));
@@ -88,10 +88,10 @@ TEST_F(WidgetTest, EffectiveFlagsCentreAOneLineFieldVertically)
         int flags, multiLine, expected;
     };
     const Case cases[] = {
-        {97, 0, 1 | 8 | 0x40},  // left, top, wrap: top becomes centred
-        {97, 1, 97},            // multi-line keeps its top
-        {0, 1, 2 | 8},          // nothing given: centred both ways
-        {0x40 | 4, 1, 0x46},    // bottom kept, centred across
+        {97, 0, 1 | 8 | 0x40}, // left, top, wrap: top becomes centred
+        {97, 1, 97},           // multi-line keeps its top
+        {0, 1, 2 | 8},         // nothing given: centred both ways
+        {0x40 | 4, 1, 0x46},   // bottom kept, centred across
     };
     for (const Case& c : cases)
     {

@@ -180,7 +180,7 @@ protected:
     void SetUp() override
     {
         OptionsPageTest::SetUp();
-        host.modes = {"800x600:16@60", "800x600:32@60", "800x600:32@75", "1024x768:32@60 extra",
+        host.modes = {"800x600:16@60",  "800x600:32@60", "800x600:32@75", "1024x768:32@60 extra",
                       "1024x768:32@85", "800x600:32@85", "nomode"};
         host.currentMode = "1024x768:32@60";
         host.fullScreen = 1;
@@ -314,4 +314,28 @@ TEST_F(OptionsPageTest, PageWindowIsAHiddenBorderedWindowAndTheTabFollowsIt)
     screen->Render();
     Flush();
     EXPECT_NE(context->texts.end(), std::find(context->texts.begin(), context->texts.end(), "Domino Falling Speed"));
+}
+
+TEST_F(VideoPageTest, CraftedStoredModesAndLevelsLeaveThePageConsistent)
+{
+    // Stored texts are the user's file: anything may be there.
+    const char* const modes[] = {":",        "@", ":@", "800x600:", "800x600:@", "%s%n:%d@%x", "800x600:32@60@75",
+                                 "\t fsaa4x"};
+    const char* const levels[] = {"-1", "99999999999", "x", ""};
+    std::string longMode(5000, 'x');
+    longMode += ":32@60";
+    std::vector<std::string> stored(std::begin(modes), std::end(modes));
+    stored.push_back(longMode);
+    for (const std::string& mode : stored)
+        for (const char* level : levels)
+        {
+            zelWriteUserConfigString("Graphics", "DisplayMode", mode.c_str());
+            zelWriteUserConfigString("Graphics", "AntiAliasingLevel", level);
+            CTxoVideoOptions page(screen, nullptr);
+            page.Load();
+            const int valid = page.Validate();
+            EXPECT_EQ(valid, page.GetResolutionList()->GetCurSel() >= 0) << mode << "/" << level;
+            page.Save();
+            EXPECT_EQ(valid, page.NeedsRestart()) << mode << "/" << level; // differs from the running setup
+        }
 }

@@ -180,11 +180,9 @@ TEST_F(WidgetTest, SliderSnapsTheCursorToItsStep)
         float expected;
     };
     const Case cases[] = {
-        {0.0f, 1.0f, 0.1f, 0.34f, 0.3f},
-        {0.0f, 1.0f, 0.1f, 0.36f, 0.4f},
+        {0.0f, 1.0f, 0.1f, 0.34f, 0.3f},    {0.0f, 1.0f, 0.1f, 0.36f, 0.4f},
         {-1.0f, 0.0f, 0.1f, 0.63f, -0.3f}, // -0.37 truncates toward zero
-        {10.0f, 100.0f, 5.0f, 0.0f, 10.0f},
-        {10.0f, 100.0f, 5.0f, 1.0f, 100.0f},
+        {10.0f, 100.0f, 5.0f, 0.0f, 10.0f}, {10.0f, 100.0f, 5.0f, 1.0f, 100.0f},
         {0.25f, 5.0f, 0.25f, 0.5f, 2.5f},
     };
     for (const Case& c : cases)

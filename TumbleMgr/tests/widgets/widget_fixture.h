@@ -15,10 +15,10 @@
 #include "TxoWnd.h"
 #include "zelChunkSet.h"
 #include "zelConfig.h"
-#include "zelMemoryStream.h"
-#include "zelVFont.h"
 #include "zelGameEngine.h"
 #include "zelGameModule.h"
+#include "zelMemoryStream.h"
+#include "zelVFont.h"
 #include "zelVRasterTextParams.h"
 #include "zelVTestContext.h"
 #include "zelVTestDriver.h"
@@ -44,8 +44,8 @@ public:
         rounded.push_back({a.x, a.y, b.x, b.y, z, rx, ry, GetAmbient()});
         CZelVTestContext::DrawChamferedRectangle(a, b, z, rx, ry);
     }
-    void Rasterize(CZelVVtx3List_Partition* partition, CZelVVtx3List* list, long start, long end,
-                   EZelMeshType meshType, CZelVStateNode* state, void* data) override
+    void Rasterize(CZelVVtx3List_Partition* partition, CZelVVtx3List* list, long start, long end, EZelMeshType meshType,
+                   CZelVStateNode* state, void* data) override
     {
         if (meshType == ZEL_MESH_TEXT && data != nullptr)
             texts.push_back(static_cast<const zelVideoNamespace::_RASTER_TEXT_PARAMS*>(data)->szText);
