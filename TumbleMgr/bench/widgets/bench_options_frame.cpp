@@ -159,8 +159,21 @@ bool MakeGLContext()
         std::fprintf(stderr, "no X server: run under Xvfb\n");
         return false;
     }
-    const int attributes[] = {GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RED_SIZE, 8,
-                              GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_DEPTH_SIZE, 24, GLX_STENCIL_SIZE, 8, None};
+    const int attributes[] = {GLX_RENDER_TYPE,
+                              GLX_RGBA_BIT,
+                              GLX_DRAWABLE_TYPE,
+                              GLX_PBUFFER_BIT,
+                              GLX_RED_SIZE,
+                              8,
+                              GLX_GREEN_SIZE,
+                              8,
+                              GLX_BLUE_SIZE,
+                              8,
+                              GLX_DEPTH_SIZE,
+                              24,
+                              GLX_STENCIL_SIZE,
+                              8,
+                              None};
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
     if (configs == nullptr || count == 0)
@@ -212,8 +225,8 @@ int main(int argc, char** argv)
         tabButtons.push_back(tab);
     }
     for (const auto& [caption, x] : {std::pair{"OK", 0.4f}, std::pair{"Cancel", 0.7f}})
-        screen->AddWindow(new CTxoButtonWnd(CZelString(caption), 39, VRectangle{x, -0.75f, x + 0.25f, -0.62f},
-                                            nullptr, screen));
+        screen->AddWindow(
+            new CTxoButtonWnd(CZelString(caption), 39, VRectangle{x, -0.75f, x + 0.25f, -0.62f}, nullptr, screen));
     std::vector<CTxoOptionsPage*> pages = {
         new CTxoGameOptions(screen, tabButtons[0]), new CTxoControlOptions(screen, tabButtons[1]),
         new CTxoVideoOptions(screen, tabButtons[2]), new CTxoAudioOptions(screen, tabButtons[3])};
@@ -230,12 +243,14 @@ int main(int argc, char** argv)
     for (const Plain& p : plain)
         textCount += p.texts.size();
 
-    auto windowsFrame = [&] {
+    auto windowsFrame = [&]
+    {
         context->BeginRender();
         screen->Render();
         context->EndRender();
     };
-    auto plainFrame = [&] {
+    auto plainFrame = [&]
+    {
         context->BeginRender();
         context->SetMatrixMode(zelVideoNamespace::ZEL_MATRIX_PROJECTION);
         context->IdentityTransform();
@@ -256,7 +271,8 @@ int main(int argc, char** argv)
         context->EndRender();
     };
 
-    auto emptyFrame = [&] {
+    auto emptyFrame = [&]
+    {
         context->BeginRender();
         context->EndRender();
     };

@@ -28,11 +28,12 @@ void CTxoCheckboxWnd::Render()
     gfxMaterial(nullptr);
     gfxSrcBlendFunc(ZEL_BLEND_SRC_ALPHA);
     gfxDstBlendFunc(ZEL_BLEND_INV_SRC_ALPHA);
-    // The black inner face lies in front of the coloured one, so the colour shows as a rim.
-    SetColour(0.0f, 0.0f, 0.0f, m_Color.a);
-    DrawRoundedRect(-0.85f, 0.9f, 0.85f, -0.9f, -1.0f, kCornerX, kCornerY);
+    // The black inner face lies in front of the coloured one, so the colour shows as a rim. The
+    // farther face goes first: blended faces write no depth, so the order decides what shows.
     SetColour(IsHovered() ? TxoLighten(m_Color, kHoverLighten) : m_Color);
     DrawRoundedRect(-1.0f, 1.0f, 1.0f, -1.0f, -0.8f, kCornerX, kCornerY);
+    SetColour(0.0f, 0.0f, 0.0f, m_Color.a);
+    DrawRoundedRect(-0.85f, 0.9f, 0.85f, -0.9f, -1.0f, kCornerX, kCornerY);
     DrawBorder();
     if (m_bChecked)
     {

@@ -112,10 +112,12 @@ void CTxoComboWnd::Render()
     gfxMaterial(nullptr);
     gfxSrcBlendFunc(ZEL_BLEND_SRC_ALPHA);
     gfxDstBlendFunc(ZEL_BLEND_INV_SRC_ALPHA);
-    SetColour(0.0f, 0.0f, 0.0f, m_Color.a);
-    DrawRoundedRect(-0.98f, 0.9f, 0.98f, -0.9f, -0.1f, kCornerX, kCornerY);
+    // The black face lies in front of the coloured one, which shows as a rim; the farther face
+    // goes first, since blended faces write no depth.
     SetColour(IsHovered() ? TxoLighten(m_Color, kHoverLighten) : m_Color);
     DrawRoundedRect(-1.0f, 1.0f, 1.0f, -1.0f, 0.0f, kCornerX, kCornerY);
+    SetColour(0.0f, 0.0f, 0.0f, m_Color.a);
+    DrawRoundedRect(-0.98f, 0.9f, 0.98f, -0.9f, -0.1f, kCornerX, kCornerY);
     if (m_bOpen)
     {
         const int shown = ShownCount();
