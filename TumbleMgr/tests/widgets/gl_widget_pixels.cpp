@@ -1,6 +1,7 @@
 // Pixels of in-game windows drawn through the OpenGL driver (under Xvfb with Mesa): a child's
 // depth slice covers its parent, a hidden parent hides its child, and a check box's rim and face.
 #include "TxoControls.h"
+#include "TxoLists.h"
 #include "ogl_test_support.h"
 #include "zelGameEngine.h"
 #include "zelGameModule.h"
@@ -103,4 +104,26 @@ TEST_F(WidgetPixelTest, CheckboxShowsItsColourAsARimAroundABlackFace)
     const Pixel rim = At(rimX, kHeight / 2);
     EXPECT_GT(rim.r, 200) << int(rim.r) << "," << int(rim.g) << "," << int(rim.b);
     EXPECT_GT(rim.g, 200);
+}
+
+TEST_F(WidgetPixelTest, OpenDropDownListShowsItsItemTexts)
+{
+    // The list hangs below the widget; its items are printed over the list box.
+    auto* combo = new CTxoComboWnd(VRectangle{-1.0f, 0.6f, 1.0f, 1.0f}, nullptr, screen);
+    screen->AddWindow(combo);
+    combo->SetColor(Color4{0, 0, 0.5f, 1});
+    combo->InsertString(CZelString("MMMMMMMMMMMM"), -1);
+    combo->SetDropped(1);
+    DrawFrame();
+    // Item 0 is centred at -1.66 of the widget: screen y 0.8 - 0.2 x 1.66.
+    const float centre = 0.8f - 0.2f * 1.66f;
+    const int row = static_cast<int>((centre + 1.0f) * 0.5f * kHeight);
+    int bright = 0;
+    for (int y = row - 3; y <= row + 3; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const Pixel p = At(x, y);
+            bright += p.r > 150 && p.g > 150 ? 1 : 0;
+        }
+    EXPECT_GT(bright, 0);
 }
