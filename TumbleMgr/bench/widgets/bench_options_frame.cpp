@@ -6,7 +6,8 @@
 //   (a) the windows: the screen's Render, every window in its render bracket;
 //   (b) the baseline: one chamfered rectangle per window at its place on the screen and the same
 //       texts, drawn straight through the video context with identity matrices;
-//   (c) an empty frame, the fixed cost both include.
+//   (c) an empty frame, the fixed cost both include;
+//   (d) the baseline's rectangles without its texts, which shows what the texts cost.
 // A frame ends when one pixel has been read back. After a warm-up the two take turns in blocks
 // of 50 frames until each has the frames asked for (300 by default); reported are the median,
 // the 99th percentile, the mean and the worst block's mean, and the ratio of the medians (a) / (b).
@@ -249,6 +250,7 @@ int main(int argc, char** argv)
         screen->Render();
         context->EndRender();
     };
+    bool withTexts = true;
     auto plainFrame = [&]
     {
         context->BeginRender();
@@ -265,7 +267,7 @@ int main(int argc, char** argv)
             context->DrawChamferedRectangle(VDouble{p.rect.x1, p.rect.y1}, VDouble{p.rect.x2, p.rect.y2}, 0.0f, 0.01f,
                                             0.01f);
             context->SetMaterialColor(zelVideoNamespace::ZEL_MATCLR_AMBIENT, 1, 1, 1, 1);
-            for (const std::string& text : p.texts)
+            for (const std::string& text : withTexts ? p.texts : std::vector<std::string>{})
                 context->Print((p.rect.x1 + p.rect.x2) * 0.5f, (p.rect.y1 + p.rect.y2) * 0.5f, -0.5f, text.c_str(), 0);
         }
         context->EndRender();
@@ -286,11 +288,15 @@ int main(int argc, char** argv)
     Stats windows;
     Stats direct;
     Stats empty;
+    Stats rectangles;
     while (static_cast<int>(windows.frames.size()) < frames)
     {
         Block(windows, windowsFrame);
         Block(direct, plainFrame);
         Block(empty, emptyFrame);
+        withTexts = false;
+        Block(rectangles, plainFrame);
+        withTexts = true;
     }
 
     zelBenchPrintf("options frame: %zu windows, %zu texts, %d x %d, %d frames each\n", plain.size(), textCount, kWidth,
@@ -298,6 +304,7 @@ int main(int argc, char** argv)
     Report("(a) windows through the tree", windows);
     Report("(b) direct rectangles, texts", direct);
     Report("(c) empty frame", empty);
+    Report("(d) direct rectangles only", rectangles);
     const double fixed = Percentile(empty.frames, 0.5);
     zelBenchPrintf("ratio of medians (a)/(b) %.2f (aim <= 1.5); above the empty frame %.2f\n",
                    Percentile(windows.frames, 0.5) / Percentile(direct.frames, 0.5),
