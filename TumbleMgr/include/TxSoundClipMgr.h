@@ -49,6 +49,14 @@ public:
     virtual void DestroySource(CZelASource* source) = 0;
     // A falling domino's tap on the source, by the player's tap settings.
     virtual void PlayDominoFallSound(CZelASource* source, CTxWorldObject* object) = 0;
+    // The player's volumes (fractions, 1.0 = the stored "100") and their on/off switches, as the
+    // Audio options page previews and applies them; the music ones take effect at once.
+    virtual void SetMusicVolume(float /*fraction*/) {}
+    virtual void SetSoundEffectsVolume(float /*fraction*/) {}
+    virtual void SetDominoTapVolume(float /*fraction*/) {}
+    virtual void SetMusicEnabled(int /*enabled*/) {}
+    virtual void SetSoundEffectsEnabled(int /*enabled*/) {}
+    virtual void SetDominoTapsEnabled(int /*enabled*/) {}
 };
 
 // Installs the manager (not owned; null removes it) and reads it back.
