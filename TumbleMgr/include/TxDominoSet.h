@@ -3,6 +3,7 @@
 // that says its lights and fog must be applied again at the next refresh.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "TxBasicDominoSet.h"
@@ -93,9 +94,8 @@ public:
     // Opens the path (logging "Opening file %s from disk") and loads the level from it through the
     // load pipeline: the pipeline's result, or -1 when the file cannot be opened.
     int LoadFromFile(int kind, const char* path, void* templateSet, ZELDWORD flags);
-    // The record of the linked file stored exactly as path's ("%%InstallPath%%" put in), or a new one
-    // put first among the level's records; null for a null path. The level owns the records until
-    // it unloads.
+    // The record of the linked file of exactly that path (byte for byte), or a new one put first
+    // among the level's records; null for a null path. The level owns the records until it unloads.
     CTxLinkedFile* GetLinkedFile(const char* path);
     ZELDWORD GetLinkedFileRecordCount() const { return static_cast<ZELDWORD>(m_LinkedFileRecords.size()); }
     // Keeps an object loaded from a linked file (a machine-template set), newest first, with the
@@ -240,8 +240,8 @@ private:
     CZelString m_strFilePath;
     std::vector<CZelString> m_LinkedFiles;
     std::vector<CZelString> m_LinkedReferences;
-    std::vector<CTxLinkedFile*> m_LinkedFileRecords; // owned, newest first
-    std::vector<CTxObject*> m_LinkedObjects;         // owned, newest first
+    std::vector<std::pair<CZelString, CTxLinkedFile*>> m_LinkedFileRecords; // by path; owned, newest first
+    std::vector<CTxObject*> m_LinkedObjects;                                // owned, newest first
     // Frees the linked objects and the linked-file records (Unload).
     void UnloadLinkedFiles();
     CZelASource* m_pToppleSource = nullptr; // the sound manager's, handed back on Unload

@@ -34,16 +34,11 @@ CTxLinkedFile* CDominoSet::GetLinkedFile(const char* path)
 {
     if (path == nullptr)
         return nullptr;
+    for (const auto& [listed, record] : m_LinkedFileRecords)
+        if (std::strcmp(listed.GetString(), path) == 0)
+            return record;
     auto* record = new CTxLinkedFile(path);
-    const char* stored = record->GetFilename();
-    if (stored != nullptr)
-        for (CTxLinkedFile* listed : m_LinkedFileRecords)
-            if (listed->GetFilename() != nullptr && std::strcmp(listed->GetFilename(), stored) == 0)
-            {
-                record->Release();
-                return listed;
-            }
-    m_LinkedFileRecords.insert(m_LinkedFileRecords.begin(), record);
+    m_LinkedFileRecords.insert(m_LinkedFileRecords.begin(), {CZelString(path), record});
     return record;
 }
 
@@ -65,10 +60,10 @@ void CDominoSet::UnloadLinkedFiles()
     objects.swap(m_LinkedObjects);
     for (CTxObject* object : objects)
         TumbleMgr_DestroyObject(object);
-    std::vector<CTxLinkedFile*> records;
+    std::vector<std::pair<CZelString, CTxLinkedFile*>> records;
     records.swap(m_LinkedFileRecords);
-    for (CTxLinkedFile* record : records)
-        record->Release();
+    for (const auto& entry : records)
+        entry.second->Release();
 }
 
 void CDominoSet::AddLoadedMaterial(CZelVMaterial* material)
