@@ -166,9 +166,9 @@ TEST_F(CameraRecordsTest, CameraPointsReadBackExactlyInTheFilesOrder)
         VTriple centre;
     };
     std::vector<Expected> expected;
-    for (CTxCheckpoint* point : {a, c, level->GetOverheadCamera(), static_cast<CTxCheckpoint*>(objective),
-                                 static_cast<CTxCheckpoint*>(hint), static_cast<CTxCheckpoint*>(first),
-                                 static_cast<CTxCheckpoint*>(second), static_cast<CTxCheckpoint*>(chase)})
+    for (CTxCheckpoint* point :
+         {a, c, level->GetOverheadCamera(), static_cast<CTxCheckpoint*>(objective), static_cast<CTxCheckpoint*>(hint),
+          static_cast<CTxCheckpoint*>(first), static_cast<CTxCheckpoint*>(second), static_cast<CTxCheckpoint*>(chase)})
         expected.push_back({point->GetName(), MatrixOf(point), point->GetCheckpointCenterVertex()});
     const std::vector<float> hintCentre = MatrixOf(hint->GetHintCenter());
     const std::string objectiveName = objective->GetName();
@@ -186,10 +186,14 @@ TEST_F(CameraRecordsTest, CameraPointsReadBackExactlyInTheFilesOrder)
             child.first == TX_CHUNK_LEVEL_CHASE)
             points.push_back(child);
     const std::vector<std::pair<std::uint32_t, std::string>> order = {
-        {TX_CHUNK_LEVEL_CHECKPOINT, "Camera A"}, {TX_CHUNK_LEVEL_CHECKPOINT, "Camera C"},
-        {TX_CHUNK_LEVEL_CHECKPOINT, "Overhead View"}, {TX_CHUNK_LEVEL_OBJECTIVE, objectiveName},
-        {TX_CHUNK_LEVEL_HINT, hintName}, {TX_CHUNK_LEVEL_FLYBY, firstName},
-        {TX_CHUNK_LEVEL_FLYBY, "Swoop"}, {TX_CHUNK_LEVEL_CHASE, chaseName},
+        {TX_CHUNK_LEVEL_CHECKPOINT, "Camera A"},
+        {TX_CHUNK_LEVEL_CHECKPOINT, "Camera C"},
+        {TX_CHUNK_LEVEL_CHECKPOINT, "Overhead View"},
+        {TX_CHUNK_LEVEL_OBJECTIVE, objectiveName},
+        {TX_CHUNK_LEVEL_HINT, hintName},
+        {TX_CHUNK_LEVEL_FLYBY, firstName},
+        {TX_CHUNK_LEVEL_FLYBY, "Swoop"},
+        {TX_CHUNK_LEVEL_CHASE, chaseName},
     };
     EXPECT_EQ(order, points);
 
@@ -263,22 +267,65 @@ TEST_F(CameraRecordsTest, ChildrenOfTheWrongSizeFailTheLoad)
         ZELDWORD count;
     };
     const Case cases[] = {
-        {"a whole checkpoint", TX_CHUNK_LEVEL_CHECKPOINT, {{M, 64, TXVAR_FLOAT}, {K, 1, TXVAR_CHAR}, {C, 12, TXVAR_FLOAT}}, true, 0x100, 1},
+        {"a whole checkpoint",
+         TX_CHUNK_LEVEL_CHECKPOINT,
+         {{M, 64, TXVAR_FLOAT}, {K, 1, TXVAR_CHAR}, {C, 12, TXVAR_FLOAT}},
+         true,
+         0x100,
+         1},
         {"a matrix of 60 bytes", TX_CHUNK_LEVEL_CHECKPOINT, {{M, 60, TXVAR_FLOAT}, {K, 1, TXVAR_CHAR}}, false, 0, 0},
         {"a key of 2 bytes", TX_CHUNK_LEVEL_CHECKPOINT, {{M, 64, TXVAR_FLOAT}, {K, 2, TXVAR_CHAR}}, false, 0, 0},
-        {"a centre of 8 bytes", TX_CHUNK_LEVEL_CHECKPOINT, {{M, 64, TXVAR_FLOAT}, {K, 1, TXVAR_CHAR}, {C, 8, TXVAR_FLOAT}}, false, 0, 0},
-        {"a key before the matrix", TX_CHUNK_LEVEL_CHECKPOINT, {{K, 1, TXVAR_CHAR}, {M, 64, TXVAR_FLOAT}}, false, 0, 0},
-        {"an objective's centre of 16 bytes", TX_CHUNK_LEVEL_OBJECTIVE, {{M, 64, TXVAR_FLOAT}, {C, 16, TXVAR_FLOAT}}, false, 0, 0},
-        {"an objective's centre before its matrix", TX_CHUNK_LEVEL_OBJECTIVE, {{C, 12, TXVAR_FLOAT}, {M, 64, TXVAR_FLOAT}}, true,
-         0x80000, 1},
-        {"an objective without a matrix", TX_CHUNK_LEVEL_OBJECTIVE, {{C, 12, TXVAR_FLOAT}, {0x80000999u, 3, TXVAR_BINARY}}, true, 0x80000,
+        {"a centre of 8 bytes",
+         TX_CHUNK_LEVEL_CHECKPOINT,
+         {{M, 64, TXVAR_FLOAT}, {K, 1, TXVAR_CHAR}, {C, 8, TXVAR_FLOAT}},
+         false,
+         0,
          0},
-        {"a hint centre of 60 bytes", TX_CHUNK_LEVEL_HINT, {{M, 64, TXVAR_FLOAT}, {C, 12, TXVAR_FLOAT}, {H, 60, TXVAR_FLOAT}}, false, 0, 0},
-        {"a whole hint", TX_CHUNK_LEVEL_HINT, {{M, 64, TXVAR_FLOAT}, {C, 12, TXVAR_FLOAT}, {H, 64, TXVAR_FLOAT}}, true, 0x800000, 1},
-        {"a fly-by point's matrix before its id", TX_CHUNK_LEVEL_FLYBY, {{M, 64, TXVAR_FLOAT}, {I, 4, TXVAR_LONG}}, false, 0, 0},
+        {"a key before the matrix", TX_CHUNK_LEVEL_CHECKPOINT, {{K, 1, TXVAR_CHAR}, {M, 64, TXVAR_FLOAT}}, false, 0, 0},
+        {"an objective's centre of 16 bytes",
+         TX_CHUNK_LEVEL_OBJECTIVE,
+         {{M, 64, TXVAR_FLOAT}, {C, 16, TXVAR_FLOAT}},
+         false,
+         0,
+         0},
+        {"an objective's centre before its matrix",
+         TX_CHUNK_LEVEL_OBJECTIVE,
+         {{C, 12, TXVAR_FLOAT}, {M, 64, TXVAR_FLOAT}},
+         true,
+         0x80000,
+         1},
+        {"an objective without a matrix",
+         TX_CHUNK_LEVEL_OBJECTIVE,
+         {{C, 12, TXVAR_FLOAT}, {0x80000999u, 3, TXVAR_BINARY}},
+         true,
+         0x80000,
+         0},
+        {"a hint centre of 60 bytes",
+         TX_CHUNK_LEVEL_HINT,
+         {{M, 64, TXVAR_FLOAT}, {C, 12, TXVAR_FLOAT}, {H, 60, TXVAR_FLOAT}},
+         false,
+         0,
+         0},
+        {"a whole hint",
+         TX_CHUNK_LEVEL_HINT,
+         {{M, 64, TXVAR_FLOAT}, {C, 12, TXVAR_FLOAT}, {H, 64, TXVAR_FLOAT}},
+         true,
+         0x800000,
+         1},
+        {"a fly-by point's matrix before its id",
+         TX_CHUNK_LEVEL_FLYBY,
+         {{M, 64, TXVAR_FLOAT}, {I, 4, TXVAR_LONG}},
+         false,
+         0,
+         0},
         {"a fly-by id of 2 bytes", TX_CHUNK_LEVEL_FLYBY, {{I, 2, TXVAR_LONG}, {M, 64, TXVAR_FLOAT}}, false, 0, 0},
         {"a chase matrix of 68 bytes", TX_CHUNK_LEVEL_CHASE, {{I, 4, TXVAR_LONG}, {M, 68, TXVAR_FLOAT}}, false, 0, 0},
-        {"a whole chase point", TX_CHUNK_LEVEL_CHASE, {{I, 4, TXVAR_LONG}, {M, 64, TXVAR_FLOAT}, {C, 12, TXVAR_FLOAT}}, true, 0x4000000, 1},
+        {"a whole chase point",
+         TX_CHUNK_LEVEL_CHASE,
+         {{I, 4, TXVAR_LONG}, {M, 64, TXVAR_FLOAT}, {C, 12, TXVAR_FLOAT}},
+         true,
+         0x4000000,
+         1},
     };
     // Data for every child: an identity matrix, key 'D', id 5 (each child takes its first bytes).
     std::vector<std::uint8_t> data(128, 0);
@@ -486,5 +533,33 @@ TEST_F(CameraRecordsTest, AnImportedModelBecomesOneNewGroup)
     const std::int32_t next = level->GetNewGroupID(0);
     EXPECT_EQ(nullptr, level->ImportMesh(makeModel({}), TX_BODY_SCENIC, move));
     EXPECT_EQ(next, level->GetNewGroupID(0));
+    TumbleMgr_DestroyObject(level);
+}
+
+// A domino resting on nothing looks for what lies under it again; one resting on something keeps it.
+TEST_F(CameraRecordsTest, ValidatingDominoesFindsWhatTheyRestOn)
+{
+    CDominoSet* level = NewLevel();
+    TXVtx3 corners[4] = {{{-10, -1, -10}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
+                         {{30, -1, -10}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
+                         {{-10, -1, 60}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
+                         {{30, -1, 60}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}}};
+    unsigned short quad[6] = {0, 1, 2, 1, 3, 2};
+    headless.video->gfxAttachPolygonToModel(level->GetModel(), TXPOLY_TRIANGLES, 4, corners, 6, quad, "Floor", nullptr);
+    level->EnsureAllModelObjects(TX_BODY_SCENIC, 0, 0);
+    CTxWorldObject* floor = level->GetObject("Floor", nullptr, 0xFFFFFFFFu);
+    ASSERT_NE(floor, nullptr);
+    auto* standing = new CTxWorldObject();
+    standing->SetName("Shelf");
+    level->AddWorldObject(standing, 0);
+    standing->Release();
+    CTxDomino* loose = AddBoxDomino(*level, 0.0f);
+    CTxDomino* placed = AddBoxDomino(*level, 3.0f);
+    ASSERT_TRUE(loose != nullptr && placed != nullptr);
+    placed->SetRestingObject(standing);
+
+    EXPECT_EQ(0, level->ValidateDominoes(0));
+    EXPECT_EQ(floor, loose->GetRestingObject());
+    EXPECT_EQ(standing, placed->GetRestingObject());
     TumbleMgr_DestroyObject(level);
 }
