@@ -3,6 +3,7 @@
 // that says its lights and fog must be applied again at the next refresh.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "TxBasicDominoSet.h"
@@ -11,6 +12,11 @@
 
 class CTxCamera;
 class CTxLight;
+class CTxLinkedFile;
+class CTxStream;
+class CTxWorldObjectGroup;
+class CZelVMaterial;
+class CZelVModel;
 class CTxParrot;
 
 class TX_API CDominoSet : public CTxBasicDominoSet
@@ -83,6 +89,38 @@ public:
     // A linked file's path (folder put in) whose reference this level took while it was read;
     // the level gives each back (TumbleMgr_LinkedFileRelease) when it is destroyed.
     void AddLinkedFileReference(const char* path) { m_LinkedReferences.emplace_back(path); }
+
+    // --- the level's files and its load (TxDominoSetFiles.cpp) ---
+    // Opens the path (logging "Opening file %s from disk") and loads the level from it through the
+    // load pipeline: the pipeline's result, or -1 when the file cannot be opened.
+    int LoadFromFile(int kind, const char* path, void* templateSet, ZELDWORD flags);
+    // The record of the linked file of exactly that path (byte for byte), or a new one put first
+    // among the level's records; null for a null path. The level owns the records until it unloads.
+    CTxLinkedFile* GetLinkedFile(const char* path);
+    ZELDWORD GetLinkedFileRecordCount() const { return static_cast<ZELDWORD>(m_LinkedFileRecords.size()); }
+    // Keeps an object loaded from a linked file (a machine-template set), newest first, with the
+    // file as its source, until the level unloads it (TumbleMgr_DestroyObject); an object kept
+    // already is left alone. 0, or -1 for null.
+    int AddLinkedObject(CTxObject* object, CTxLinkedFile* file);
+    const std::vector<CTxObject*>& GetLinkedObjects() const { return m_LinkedObjects; }
+    // A material loaded with the world model joins the level's content pack with a reference of
+    // its own; AddLoadedMaterials does so for every material of the model's states, each once.
+    void AddLoadedMaterial(CZelVMaterial* material);
+    void AddLoadedMaterials(CZelVModel* model);
+    // The load's progress record: 0xD0000100 "Loading domino set...", the share of the stream read
+    // (0 for a stream of no size), to every console.
+    static void ReportLoadProgress(CTxStream* stream);
+    // The load-finished record of a failed load (it names no level), to every console.
+    static void ReportLoadFailure();
+    // Every domino resting on nothing is validated and set on the ground, then every domino's
+    // bounds are computed again. 0.
+    int ValidateDominoes(int flag);
+    // Merges the model into the world model (the level takes the caller's reference) and gives its
+    // named parts objects of the body type in one new group, whose members each move by the
+    // matrix: that group, or null when no part got an object. Null with nothing merged (the caller
+    // keeps its reference) without a world model or model, for body type 0 or while the world
+    // model bakes a light map.
+    CTxWorldObjectGroup* ImportMesh(CZelVModel* model, int bodyType, const float* matrix);
 
     // --- a run of the level (TxDominoSetRun.cpp) ---
     // Builds the level state from the scripted objects and groups, takes the speed from
@@ -202,6 +240,10 @@ private:
     CZelString m_strFilePath;
     std::vector<CZelString> m_LinkedFiles;
     std::vector<CZelString> m_LinkedReferences;
+    std::vector<std::pair<CZelString, CTxLinkedFile*>> m_LinkedFileRecords; // by path; owned, newest first
+    std::vector<CTxObject*> m_LinkedObjects;                                // owned, newest first
+    // Frees the linked objects and the linked-file records (Unload).
+    void UnloadLinkedFiles();
     CZelASource* m_pToppleSource = nullptr; // the sound manager's, handed back on Unload
     // The level's own kinds; one reference each.
     T_ZELArray<CTxWorldObject*> m_EnvObjects;

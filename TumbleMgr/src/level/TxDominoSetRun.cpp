@@ -88,4 +88,5 @@ void CDominoSet::Unload()
     UnloadOwnKinds();
     ClearCameraPaths();
     CTxBasicDominoSet::Unload();
+    UnloadLinkedFiles();
 }

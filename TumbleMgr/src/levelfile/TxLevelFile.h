@@ -31,6 +31,17 @@ constexpr ZELDWORD TX_CHUNK_LEVEL_TIME_TO_BEAT = 0x80000360u;
 constexpr ZELDWORD TX_CHUNK_LEVEL_TOKENS = 0x80000361u;
 constexpr ZELDWORD TX_CHUNK_LEVEL_PROGRESS = 0xD0000100u;
 constexpr ZELDWORD TX_CHUNK_LEVEL_TEMPLATE_SET = 0x80000500u;
+// The camera point records, named after their point, and their children.
+constexpr ZELDWORD TX_CHUNK_LEVEL_CHECKPOINT = 0x80000130u;
+constexpr ZELDWORD TX_CHUNK_LEVEL_OBJECTIVE = 0x80000134u;
+constexpr ZELDWORD TX_CHUNK_LEVEL_HINT = 0x80000135u;
+constexpr ZELDWORD TX_CHUNK_LEVEL_FLYBY = 0x80000138u;
+constexpr ZELDWORD TX_CHUNK_LEVEL_CHASE = 0x80000147u;
+constexpr ZELDWORD TX_CHUNK_CAMERA_MATRIX = 0x80000131u;      // 64 bytes: the point's matrix
+constexpr ZELDWORD TX_CHUNK_CAMERA_KEY = 0x80000132u;         // 1 byte: a checkpoint's key
+constexpr ZELDWORD TX_CHUNK_CAMERA_CENTRE = 0x80000133u;      // 12 bytes: where its centre marker stands
+constexpr ZELDWORD TX_CHUNK_CAMERA_HINT_CENTRE = 0x80000136u; // 64 bytes: a hint centre's matrix
+constexpr ZELDWORD TX_CHUNK_CAMERA_POINT_ID = 0x80000139u;    // u32: a fly-by or chase point's id
 
 // The level's load states.
 constexpr int TX_LEVEL_NEVER_LOADED = 0;

@@ -12,6 +12,7 @@
 
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
+#include "TxCheckpoint.h"
 #include "TxChunkSet.h"
 #include "TxCords.h"
 #include "TxDomino.h"
@@ -22,6 +23,7 @@
 #include "TxParrot.h"
 #include "TxParticle.h"
 #include "TxProperty.h"
+#include "TxRecords.h"
 #include "TxStream.h"
 #include "TxTriggerBox.h"
 #include "TxVariant.h"
@@ -83,13 +85,7 @@ bool IsSilentTag(ZELDWORD tag)
 
 void SendProgress(CTxStream* stream)
 {
-    const ZELDWORD size = stream->GetTotalStreamSize();
-    float value = size != 0 ? static_cast<float>(stream->GetTotalBytesProcessed()) / static_cast<float>(size) : 0.0f;
-    if (value > 1.0f)
-        value = 1.0f;
-    CTxChunkSet record;
-    record.Append(sizeof(value), TX_CHUNK_LEVEL_PROGRESS, "Loading domino set...", TXVAR_FLOAT, &value);
-    LogChunkToConsoles(&record);
+    CDominoSet::ReportLoadProgress(stream);
 }
 
 // A record of fixed size: its value, or a logged refusal (the record is passed over).
@@ -238,11 +234,6 @@ bool IsLaterKindTag(ZELDWORD tag)
     {
     case 0x80000320u: // toy-box item
     case 0x80000900u: // unlock item
-    case 0x80000130u: // checkpoint
-    case 0x80000134u: // objective
-    case 0x80000135u: // hint
-    case 0x80000138u: // fly-by point
-    case 0x80000147u: // chase point
     case 0x80000104u: // material (legacy)
     case 0x80000129u: // material reference by name
     case 0x8000012Au: // material reference by GUID
@@ -550,6 +541,7 @@ int ReadLinkedFile(CTxBasicDominoSet* set, CTxStream* stream, void* templateSet)
         TumbleMgr_LinkedFileAddRef(path.c_str());
         if (level != nullptr)
         {
+            level->GetLinkedFile(path.c_str());
             level->AddLinkedFile(stored.c_str());
             level->AddLinkedFileReference(path.c_str());
         }
@@ -594,6 +586,11 @@ int ReadLinkedFile(CTxBasicDominoSet* set, CTxStream* stream, void* templateSet)
     {
         level->AddLinkedFile(stored.c_str());
         level->AddLinkedFileReference(path.c_str());
+        // A linked level stays in the core's list of levels; anything else loaded from the file (a
+        // machine-template set) is the level's until it unloads.
+        CTxLinkedFile* record = level->GetLinkedFile(path.c_str());
+        if (dynamic_cast<CTxBasicDominoSet*>(loaded) == nullptr)
+            level->AddLinkedObject(loaded, record);
     }
     return 0;
 }
@@ -654,6 +651,164 @@ void ReadPreview(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end)
     video->gfxFreeMaterial(material);
 }
 
+// Makes the objective, hint, fly-by or chase point of a record at the matrix, named after the
+// record (an unnamed record keeps the name the level gave). A fly-by or chase point takes the id
+// of the record; the level's id counter stays as the file set it. Null when the level makes none.
+CTxCheckpoint* MakeCameraPoint(CDominoSet* level, ZELDWORD tag, const CZelString& name, const float* matrix,
+                               std::uint32_t id)
+{
+    CTxCheckpoint* point = nullptr;
+    switch (tag)
+    {
+    case TX_CHUNK_LEVEL_OBJECTIVE:
+        point = level->AddObjective("", matrix);
+        break;
+    case TX_CHUNK_LEVEL_HINT:
+        point = level->AddHint("", matrix);
+        break;
+    case TX_CHUNK_LEVEL_FLYBY:
+    case TX_CHUNK_LEVEL_CHASE:
+    {
+        const ZELDWORD counter = tag == TX_CHUNK_LEVEL_FLYBY ? TX_CHUNK_LEVEL_FLYBY_ID : TX_CHUNK_LEVEL_CHASE_ID;
+        const std::int32_t next = level->GetIDCounter(counter);
+        CTxFlyByPoint* flyBy =
+            tag == TX_CHUNK_LEVEL_FLYBY ? level->AddFlyByPoint(matrix) : level->AddChasePoint(matrix);
+        level->SetIDCounter(counter, next);
+        if (flyBy != nullptr)
+            flyBy->SetID(static_cast<std::int32_t>(id & 0x7FFFFFFFu));
+        point = flyBy;
+        break;
+    }
+    default:
+        break;
+    }
+    if (point != nullptr && !name.IsEmpty())
+        point->SetName(name.GetString());
+    return point;
+}
+
+// A camera point record (checkpoint, objective, hint, fly-by or chase point, named after the
+// point). The matrix makes the point (a checkpoint's with its key, which must follow the matrix; a
+// fly-by or chase point's once its id came); the centre child then places the centre marker, a
+// hint's last child its second marker, and the scripts and properties follow. The point keeps the
+// matrix and the markers exactly as stored. A matrix, key, centre or hint-centre child of another
+// size, a key or point matrix without what it needs before it, or a point the level cannot make
+// refuses the record and fails the load (-1); other children are passed over, as are those that
+// need a point not made yet.
+int ReadCameraPointRecord(CDominoSet* level, CTxStream* stream, std::uint64_t end)
+{
+    const ZELDWORD recordTag = stream->GetInputChunkTag();
+    const ZELDWORD offset = HeaderOffset(stream);
+    const CZelString name = stream->GetInputChunkName();
+    const bool flyBy = recordTag == TX_CHUNK_LEVEL_FLYBY || recordTag == TX_CHUNK_LEVEL_CHASE;
+    CTxCheckpoint* point = nullptr;
+    float matrix[16];
+    bool haveMatrix = false;
+    bool haveID = false;
+    std::uint32_t id = 0;
+    const char* refused = nullptr;
+    while (refused == nullptr && stream->GetTotalBytesProcessed() < end && TxReadChildHeader(stream, end))
+    {
+        if (Cancelled(level))
+            return -1;
+        const std::uint64_t childEnd = TxChildEnd(stream);
+        const ZELDWORD tag = stream->GetInputChunkTag();
+        stream->SetProcessedChunkFlag(0);
+        switch (tag)
+        {
+        case TX_CHUNK_CAMERA_MATRIX:
+            if (!TxReadFixedChild(stream, sizeof(matrix), matrix))
+                refused = "a matrix that is not 64 bytes";
+            else if (point == nullptr && !haveMatrix && recordTag != TX_CHUNK_LEVEL_CHECKPOINT)
+            {
+                if (flyBy && !haveID)
+                    refused = "a point without its id before its matrix";
+                else if ((point = MakeCameraPoint(level, recordTag, name, matrix, id)) == nullptr)
+                    refused = "the level made no point";
+            }
+            haveMatrix = true;
+            break;
+        case TX_CHUNK_CAMERA_KEY:
+        {
+            if (recordTag != TX_CHUNK_LEVEL_CHECKPOINT)
+                break;
+            unsigned char key = 0;
+            if (!TxReadFixedChild(stream, sizeof(key), &key))
+                refused = "a key that is not 1 byte";
+            else if (point != nullptr)
+                break; // the checkpoint has its key
+            else if (!haveMatrix)
+                refused = "a key before the matrix";
+            else if ((point = level->AddCheckpoint(key, matrix)) == nullptr)
+                refused = "the level made no checkpoint";
+            break;
+        }
+        case TX_CHUNK_CAMERA_CENTRE:
+        {
+            float xyz[3];
+            if (!TxReadFixedChild(stream, sizeof(xyz), xyz))
+                refused = "a centre that is not 12 bytes";
+            else if (CTxCheckpointCenter* centre = point != nullptr ? point->GetCheckpointCenter() : nullptr)
+            {
+                // Placed where it stood, without aiming the point at it again.
+                const int percolate = centre->GetPercolateTransforms();
+                centre->SetPercolateTransforms(0);
+                centre->SetCenter(VTriple{xyz[0], xyz[1], xyz[2]});
+                centre->SetPercolateTransforms(percolate);
+            }
+            break;
+        }
+        case TX_CHUNK_CAMERA_HINT_CENTRE:
+        {
+            if (recordTag != TX_CHUNK_LEVEL_HINT)
+                break;
+            float m[16];
+            if (!TxReadFixedChild(stream, sizeof(m), m))
+                refused = "a hint centre that is not 64 bytes";
+            else if (auto* hint = dynamic_cast<CTxHint*>(point); hint != nullptr && hint->GetHintCenter() != nullptr)
+                hint->GetHintCenter()->SetMatrix(m, 1);
+            break;
+        }
+        case TX_CHUNK_CAMERA_POINT_ID:
+            if (!flyBy || point != nullptr)
+                break;
+            if (TxReadFixedChild(stream, sizeof(id), &id))
+                haveID = true;
+            else
+                LogRefused(stream, tag, stream->GetInputChunkName(), HeaderOffset(stream), "not of its size");
+            break;
+        case TX_CHUNK_SCRIPT_RECORD:
+            if (point != nullptr)
+                if (CTxLuaScript* lua = ReadLuaScript(stream))
+                    point->AddLuaScript(lua);
+            break;
+        case TX_CHUNK_PROPERTY:
+        case TX_CHUNK_PROPERTY_TREE:
+            if (point != nullptr && point->ReadChunkData(stream) != TX_READ_OK)
+                LogRefused(stream, tag, stream->GetInputChunkName(), HeaderOffset(stream), "unreadable properties");
+            break;
+        default:
+            break;
+        }
+        if (point != nullptr && point->IsLoading() == 0)
+        {
+            // Made just now: the matrix as stored (placing the centre marker aimed the point at it),
+            // and no key checks against the level while the record is read.
+            point->SetLoadingFlag(1);
+            point->SetMatrix_Raw(matrix, 1);
+        }
+        TxSkipTo(stream, childEnd);
+    }
+    if (point != nullptr)
+        point->SetLoadingFlag(0);
+    if (refused != nullptr)
+    {
+        LogRefused(stream, recordTag, name.GetString(), offset, refused);
+        return -1;
+    }
+    return 0;
+}
+
 // The level's part: 0, or -1 when the record fails the load.
 int ReadLevelRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end, void* templateSet)
 {
@@ -707,6 +862,13 @@ int ReadLevelRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end
         if (model == nullptr)
             return -1;
         set->SetModel(static_cast<CZelVModel*>(model), 1);
+        if (auto* level = dynamic_cast<CDominoSet*>(set))
+        {
+            // The model's materials join the level's content pack; its lights get their objects.
+            level->AddLoadedMaterials(static_cast<CZelVModel*>(model));
+            if (level->ReloadLightsFromModel() != 0)
+                return -1;
+        }
         break;
     }
     case 0x800000FFu: // a linked file
@@ -740,6 +902,16 @@ int ReadLevelRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end
     case TX_CHUNK_LEVEL_TEMPLATE_SET:
         // A machine-template set is not a level's child: no writer puts one there.
         return -1;
+    case TX_CHUNK_LEVEL_CHECKPOINT:
+    case TX_CHUNK_LEVEL_OBJECTIVE:
+    case TX_CHUNK_LEVEL_HINT:
+    case TX_CHUNK_LEVEL_FLYBY:
+    case TX_CHUNK_LEVEL_CHASE:
+        // Only a concrete level has camera points; any other level passes them over.
+        if (auto* level = dynamic_cast<CDominoSet*>(set))
+            if (ReadCameraPointRecord(level, stream, end) != 0)
+                return -1;
+        break;
     default:
         return 0;
     }

@@ -1,6 +1,7 @@
 // Writing a level file: the root record is built in memory in the file's order (header, the
 // linked files, the level's scripts, the six id counters, properties, groups then template groups, the world model,
-// placed objects, the shared domino model and one record per domino, token pairs, categories, the content
+// placed objects, the shared domino model and one record per domino, token pairs, camera points,
+// joints, categories, the content
 // pack's other materials and its sound clips) and written
 // with one call. Each object writes its own record; the later kinds add theirs as they come.
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
+#include "TxCheckpoint.h"
 #include "TxChunkSet.h"
 #include "TxCords.h"
 #include "TxDomino.h"
@@ -33,6 +35,7 @@
 #include "zelChunkSet.h"
 #include "zelLuaScript.h"
 #include "zelMemory.h"
+#include "zelVEnvNode.h"
 #include "zelVMaterial.h"
 #include "zelVModel.h"
 #include "zelVStateNode.h"
@@ -107,10 +110,14 @@ void WriteGroups(T_ZELArray<CTxWorldObjectGroup*>& groups, ZELDWORD tag, CTxChun
 
 using MaterialNames = std::set<std::string>;
 
+// A model with parts or with lights (which live in the model) carries something to write.
 bool HasWorldModel(CTxBasicDominoSet* set)
 {
-    return set->GetVideoModule() != nullptr && set->GetModel() != nullptr &&
-           set->GetModel()->GetFirstSubdivision() != nullptr;
+    CZelVModel* model = set->GetModel();
+    if (set->GetVideoModule() == nullptr || model == nullptr)
+        return false;
+    return model->GetFirstSubdivision() != nullptr ||
+           (model->GetEnvNode() != nullptr && model->GetEnvNode()->GetLightCount() != 0);
 }
 
 // The world model's named materials, each once, in name order (a later state of the same name
@@ -148,8 +155,8 @@ void SkipWrittenMaterial(CZelVMaterial* material, int* save, void* data)
         *save = 0;
 }
 
-// The world model in the video engine's own model format; nothing for a model without parts (it
-// carries nothing, and the level gets its empty model again when read) or without bytes.
+// The world model in the video engine's own model format; nothing for a model without parts or
+// lights (it carries nothing, and the level gets its empty model again when read) or without bytes.
 void WriteWorldModel(CTxBasicDominoSet* set, CTxChunkSet& root, const MaterialNames& written)
 {
     CTxVideoModule* video = set->GetVideoModule();
@@ -315,6 +322,63 @@ void WriteOwnRecordKinds(CTxBasicDominoSet* set, CTxChunkSet& root)
     }
 }
 
+// One camera point record: a fly-by or chase point's id, the matrix, a checkpoint's key, where
+// the centre marker stands, the scripts and properties, and a hint's second marker.
+void WriteCameraPoint(CTxCheckpoint* point, ZELDWORD tag, CTxChunkSet& root)
+{
+    CTxChunkSet record(point->GetName(), tag);
+    if (tag == TX_CHUNK_LEVEL_FLYBY || tag == TX_CHUNK_LEVEL_CHASE)
+        AppendU32(record, TX_CHUNK_CAMERA_POINT_ID, static_cast<std::uint32_t>(point->GetID()));
+    record.Append(16 * sizeof(float), TX_CHUNK_CAMERA_MATRIX, "", TXVAR_FLOAT, point->GetMatrix());
+    if (tag == TX_CHUNK_LEVEL_CHECKPOINT)
+    {
+        const unsigned char key = point->GetKey();
+        record.Append(1, TX_CHUNK_CAMERA_KEY, "", TXVAR_CHAR, &key);
+    }
+    if (point->GetCheckpointCenter() != nullptr)
+    {
+        const VTriple centre = point->GetCheckpointCenterVertex();
+        const float xyz[3] = {centre.x, centre.y, centre.z};
+        record.Append(sizeof(xyz), TX_CHUNK_CAMERA_CENTRE, "", TXVAR_FLOAT, xyz);
+    }
+    point->SaveScriptInfoToMemory(&record);
+    point->SavePropertiesToMemory(&record);
+    if (auto* hint = dynamic_cast<CTxHint*>(point); hint != nullptr && hint->GetHintCenter() != nullptr)
+        record.Append(16 * sizeof(float), TX_CHUNK_CAMERA_HINT_CENTRE, "", TXVAR_FLOAT,
+                      hint->GetHintCenter()->GetMatrix());
+    root.Append(&record);
+}
+
+// The level's camera points: checkpoints in ascending key order, then objectives, hints, fly-by
+// and chase points, each kind in its own order.
+void WriteCameraPoints(CTxBasicDominoSet* set, CTxChunkSet& root)
+{
+    auto* level = dynamic_cast<CDominoSet*>(set);
+    if (level == nullptr)
+        return;
+    std::vector<CTxCheckpoint*> checkpoints;
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = level->GetFirstObject(TX_HINT_CHECKPOINT, iterator); object != nullptr;
+         object = level->GetNextObject(iterator))
+        if (auto* checkpoint = dynamic_cast<CTxCheckpoint*>(object);
+            checkpoint != nullptr && object->GetHint() == TX_HINT_CHECKPOINT)
+            checkpoints.push_back(checkpoint);
+    std::stable_sort(checkpoints.begin(), checkpoints.end(),
+                     [](CTxCheckpoint* a, CTxCheckpoint* b) { return a->GetKey() < b->GetKey(); });
+    for (CTxCheckpoint* checkpoint : checkpoints)
+        WriteCameraPoint(checkpoint, TX_CHUNK_LEVEL_CHECKPOINT, root);
+    const std::pair<T_ZELArray<CTxWorldObject*>*, ZELDWORD> kinds[] = {
+        {&level->GetObjectives(), TX_CHUNK_LEVEL_OBJECTIVE},
+        {&level->GetHints(), TX_CHUNK_LEVEL_HINT},
+        {&level->GetFlyByPoints(), TX_CHUNK_LEVEL_FLYBY},
+        {&level->GetChasePoints(), TX_CHUNK_LEVEL_CHASE},
+    };
+    for (const auto& [points, tag] : kinds)
+        for (ZELDWORD i = 0; i < points->GetSize(); ++i)
+            if (auto* point = dynamic_cast<CTxCheckpoint*>((*points)[i]))
+                WriteCameraPoint(point, tag, root);
+}
+
 } // namespace
 
 int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream)
@@ -347,7 +411,6 @@ int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream)
     WriteDominoRecords(set, root);
     WriteCordRecords(set, root);
     WriteLaserRecords(set, root);
-    WriteJointRecords(set, root);
     T_ZELArray<ZELDWORD>& times = set->GetTimesToBeat();
     T_ZELArray<ZELDWORD>& tokens = set->GetTokensAwarded();
     for (ZELDWORD i = 0; i < times.GetSize() && i < tokens.GetSize(); ++i)
@@ -355,6 +418,8 @@ int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream)
         AppendU32(root, TX_CHUNK_LEVEL_TIME_TO_BEAT, times[i]);
         AppendU32(root, TX_CHUNK_LEVEL_TOKENS, tokens[i]);
     }
+    WriteCameraPoints(set, root);
+    WriteJointRecords(set, root);
     WriteCategories(set, root);
     WriteCatalogContent(set, root, written);
     return stream->WriteChunk(&root) == root.GetTotalSize() ? 0 : -1;

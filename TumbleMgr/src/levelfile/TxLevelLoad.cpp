@@ -127,6 +127,9 @@ int ReadSceneModel(CTxBasicDominoSet* set, CDominoSet* level, int kind, CTxStrea
         return -1;
     }
     set->SetModel(static_cast<CZelVModel*>(model), 1);
+    // The scene's lights (or the default light) get their objects.
+    if (level != nullptr)
+        level->ReloadLightsFromModel();
     return 0;
 }
 
@@ -242,6 +245,9 @@ int TxLoadDominoSet(CTxBasicDominoSet* set, int kind, CTxStream* stream, void* t
         set->LoadEmptyModel();
         if (set->GetModel() == nullptr)
             return -1;
+        // The new model's default light, mirrored by a light object.
+        if (level != nullptr && level->ReloadLightsFromModel() != 0)
+            return -1;
         set->SetCanRepartitionDominoModel(1);
         return set->LoadEmptyDominoSet() == 0 ? 0 : -1;
     }
@@ -311,7 +317,11 @@ int TxLoadDominoSet(CTxBasicDominoSet* set, int kind, CTxStream* stream, void* t
              });
     // A file without a world model (nothing drawn but objects and dominoes) gets the empty one.
     if (set->GetModel() == nullptr)
+    {
         set->LoadEmptyModel();
+        if (level != nullptr && set->GetModel() != nullptr)
+            level->ReloadLightsFromModel();
+    }
     RunStage("Domino set ensuring model objects failed for %s", path,
              [&] { set->EnsureAllModelObjects(TX_BODY_SCENIC, 0, 1); });
     RunStage("Domino set clearing empty groups failed for %s", path, [&] { ClearEmptyGroups(*set->GetGroupList()); });

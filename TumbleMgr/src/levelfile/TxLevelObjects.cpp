@@ -156,13 +156,16 @@ void CTxBasicDominoSet::EnsureAllModelObjects(int bodyType, int newGroup, int re
 {
     if (bodyType == 0 || GetModel() == nullptr)
         return;
-    const long groupID = newGroup != 0 ? GetNewGroupID(1) : -1;
+    // The new group takes its id with its first object: a model with nothing new spends none.
+    long groupID = -1;
     for (CZelVSubdivisionInfo* part = GetModel()->GetFirstSubdivision(); part != nullptr; part = part->GetNext())
     {
         // A copy: naming the object renames the part, whose own text goes.
         const CZelString name = part->GetName() != nullptr ? part->GetName() : "";
         if (name.IsEmpty() || GetObject(name.GetString(), nullptr, 0x7BA22AEu) != nullptr)
             continue;
+        if (newGroup != 0 && groupID == -1)
+            groupID = GetNewGroupID(1);
         CTxWorldObject* object = AddShape(name.GetString(), groupID);
         object->SetPhysicsBodyType(static_cast<ETXPhysicsBodyType>(bodyType), 1);
         if (report != 0)
