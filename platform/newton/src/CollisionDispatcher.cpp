@@ -3,7 +3,6 @@
 #include <BulletCollision/CollisionDispatch/btCollisionConfiguration.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
-#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 
 #include "Body.h"
@@ -17,16 +16,9 @@ CollisionDispatcher::CollisionDispatcher(btCollisionConfiguration* configuration
     : btCollisionDispatcher(configuration), m_materials(materials), m_veto(veto)
 {
     registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE, &m_compoundPairs);
-    // A triangle first and a box second run Bullet's convex pair searches (the
-    // default configuration's algorithm for them, with its settings) behind a
-    // cheap test that skips them for a box out of reach.
-    m_boxTriangle.general =
-        configuration->getCollisionAlgorithmCreateFunc(TRIANGLE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
-    const auto* convex = static_cast<const btConvexConvexAlgorithm::CreateFunc*>(m_boxTriangle.general);
-    m_boxTriangle.depthSolver = convex->m_pdSolver;
-    m_boxTriangle.turns = convex->m_numPerturbationIterations;
-    m_boxTriangle.turnsBelowPoints = convex->m_minimumPointsPerturbationThreshold;
+    // A box meets a mesh triangle through the layer's own contact, in either order.
     registerCollisionCreateFunc(TRIANGLE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &m_boxTriangle);
+    registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE, &m_boxTriangle);
 }
 
 btCollisionAlgorithm* CollisionDispatcher::CompoundPairs::CreateCollisionAlgorithm(
