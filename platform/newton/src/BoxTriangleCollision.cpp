@@ -130,7 +130,9 @@ void BoxTriangleCollision::collide(const btCollisionObjectWrapper* triangleWrap,
     if (!(area2 > SIMD_EPSILON * SIMD_EPSILON) || !(area2 < BT_LARGE_FLOAT)) return;
     normal /= btSqrt(area2);
 
-    const btVector3 half = box->getHalfExtentsWithMargin();
+    // The box's core, inside it by its margin: the box is the core rounded by the margin.
+    const btScalar rounding = box->getMargin();
+    const btVector3 half = box->getHalfExtentsWithoutMargin();
     const btMatrix3x3& basis = bt.getBasis();
     const btVector3 axes[3] = {basis.getColumn(0), basis.getColumn(1), basis.getColumn(2)};
     const btVector3& centre = bt.getOrigin();
@@ -140,7 +142,7 @@ void BoxTriangleCollision::collide(const btCollisionObjectWrapper* triangleWrap,
     // them), and the axis turned to point from the triangle towards the box.
     auto overlap = [&](const btVector3& axis, btVector3& towardsBox) {
         const btScalar radius = half[0] * btFabs(axis.dot(axes[0])) + half[1] * btFabs(axis.dot(axes[1])) +
-                                half[2] * btFabs(axis.dot(axes[2]));
+                                half[2] * btFabs(axis.dot(axes[2])) + rounding;
         const btScalar middle = axis.dot(centre);
         const btScalar p0 = axis.dot(v[0]), p1 = axis.dot(v[1]), p2 = axis.dot(v[2]);
         const btScalar above = btMax(p0, btMax(p1, p2)) - (middle - radius);
@@ -187,8 +189,10 @@ void BoxTriangleCollision::collide(const btCollisionObjectWrapper* triangleWrap,
 
     // Bullet's contact: the normal on the pair's second body, pointing to the
     // first, a point on the second, and the gap (negative when they overlap).
-    auto report = [&](const btVector3& onBox, btScalar gap) {
+    auto report = [&](const btVector3& onCore, btScalar coreGap) {
+        const btScalar gap = coreGap - rounding;
         if (gap > reach) return;
+        const btVector3 onBox = onCore - best * rounding;
         if (boxFirst) {
             result->addContactPoint(best, onBox - best * gap, gap);
         } else {
@@ -236,7 +240,7 @@ void BoxTriangleCollision::collide(const btCollisionObjectWrapper* triangleWrap,
             clip(polygon, axis, middle - extent);
             clip(polygon, -axis, -middle - extent);
         }
-        const btScalar plane = best.dot(centre) - half[boxAxis];
+        const btScalar plane = best.dot(centre) - half[boxAxis];  // the core's face
         btScalar gaps[Polygon::kCapacity];
         btScalar deepest = BT_LARGE_FLOAT;
         for (int i = 0; i < polygon.count; ++i) {
