@@ -106,18 +106,12 @@ void BoxTriangleCollision::processCollision(const btCollisionObjectWrapper* body
         m_ownManifold = true;
     }
     result->setPersistentManifold(m_manifold);
-    const bool boxFirst = body0->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
-    if (boxFirst) {
-        collide(body1, body0, true, result);
-    } else {
-        collide(body0, body1, false, result);
-    }
+    collide(body0, body1, result);
     if (m_ownManifold) result->refreshContactPoints();
 }
 
 void BoxTriangleCollision::collide(const btCollisionObjectWrapper* triangleWrap,
-                                   const btCollisionObjectWrapper* boxWrap, bool boxFirst,
-                                   btManifoldResult* result) const
+                                   const btCollisionObjectWrapper* boxWrap, btManifoldResult* result) const
 {
     const auto* triangle = static_cast<const btTriangleShape*>(triangleWrap->getCollisionShape());
     const auto* box = static_cast<const btBoxShape*>(boxWrap->getCollisionShape());
@@ -187,17 +181,13 @@ void BoxTriangleCollision::collide(const btCollisionObjectWrapper* triangleWrap,
         }
     }
 
-    // Bullet's contact: the normal on the pair's second body, pointing to the
-    // first, a point on the second, and the gap (negative when they overlap).
+    // Bullet's contact: the normal on the pair's second body (the box), pointing
+    // to the first, a point on the box, and the gap (negative when they overlap).
     auto report = [&](const btVector3& onCore, btScalar coreGap) {
         const btScalar gap = coreGap - rounding;
         if (gap > reach) return;
         const btVector3 onBox = onCore - best * rounding;
-        if (boxFirst) {
-            result->addContactPoint(best, onBox - best * gap, gap);
-        } else {
-            result->addContactPoint(-best, onBox, gap);
-        }
+        result->addContactPoint(-best, onBox, gap);
     };
 
     Polygon polygon;

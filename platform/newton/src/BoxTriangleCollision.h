@@ -1,4 +1,4 @@
-// Contacts of a box against a mesh triangle (either first in the pair), the
+// Contacts of a box against a mesh triangle (the triangle first in the pair), the
 // common case of a body standing, rocking or toppling on a level floor.
 #pragma once
 
@@ -22,8 +22,8 @@ namespace newton {
 // only within that distance of the deepest one. The box is its core (inside it by
 // its margin) rounded by the margin, as the searches saw it: a box toppling over
 // an edge rolls on the rounding, and a row of dominoes runs as fast as it did
-// with the searches (2.5 % slower over sharp edges). A triangle too thin to have a normal (the tree
-// drops those) or a placement that is not finite meets nothing.
+// with the searches (2.5 % slower over sharp edges). A triangle too thin to have
+// a normal (the tree drops those) or a placement that is not finite meets nothing.
 class BoxTriangleCollision : public btActivatingCollisionAlgorithm {
 public:
     BoxTriangleCollision(const btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* body0,
@@ -46,7 +46,7 @@ public:
     };
 
 private:
-    void collide(const btCollisionObjectWrapper* triangle, const btCollisionObjectWrapper* box, bool boxFirst,
+    void collide(const btCollisionObjectWrapper* triangle, const btCollisionObjectWrapper* box,
                  btManifoldResult* result) const;
 
     btPersistentManifold* m_manifold = nullptr;

@@ -16,9 +16,9 @@ CollisionDispatcher::CollisionDispatcher(btCollisionConfiguration* configuration
     : btCollisionDispatcher(configuration), m_materials(materials), m_veto(veto)
 {
     registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE, &m_compoundPairs);
-    // A box meets a mesh triangle through the layer's own contact, in either order.
+    // A mesh triangle meets a box through the layer's own contact. The tree's
+    // triangles sit in compounds, whose algorithm always puts its child first.
     registerCollisionCreateFunc(TRIANGLE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &m_boxTriangle);
-    registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE, &m_boxTriangle);
 }
 
 btCollisionAlgorithm* CollisionDispatcher::CompoundPairs::CreateCollisionAlgorithm(
