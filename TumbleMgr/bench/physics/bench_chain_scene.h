@@ -141,7 +141,20 @@ int AcceptAll(CZelPBody*, CZelPBody*, const VTriple*, const VTriple*, float)
     return 1;
 }
 
-Run RunEngine(CZelPhysicsEngine* engine)
+// The game's rest rule for a toppling domino (CTxDomino::Action with the default minimum rest
+// time): once a domino has moved faster than the rest speed, it is taken out of the simulation
+// when it is slower again after at least the rest time in motion.
+constexpr float kRestSpeed = 4.5f;
+constexpr float kMinimumRestTime = 0.2f;
+
+float Length(const VTriple& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+// With restRule, the engine's step applies the game's rest rule to every domino, so that it does
+// the level's physics work (the level disables the dominoes that came to rest).
+Run RunEngine(CZelPhysicsEngine* engine, bool restRule = false)
 {
     engine->CreateWorld();
     engine->SetContactCallback(&AcceptAll);
@@ -183,7 +196,38 @@ Run RunEngine(CZelPhysicsEngine* engine)
     }
     engine->SetWorldBounds(VTriple{-20, -10, -kDominoes * kSpacing - 20}, VTriple{20, 10, 20});
     engine->AddBodyImpulse(dominoes[0], VTriple{0, 2.505f + 1.67f, 0}, VTriple{0, 0, -70});
-    Run run = Time([&] { engine->Advance(kStep); });
+    // Time in motion of each domino: negative until it first moves faster than the rest speed,
+    // infinite once it rests.
+    std::vector<float> inMotion(dominoes.size(), -1.0f);
+    Run run = Time(
+        [&]
+        {
+            engine->Advance(kStep);
+            if (!restRule)
+                return;
+            for (std::size_t i = 0; i < dominoes.size(); ++i)
+            {
+                if (std::isinf(inMotion[i]) || dominoes[i]->IsFrozen())
+                    continue;
+                VTriple velocity{};
+                VTriple omega{};
+                dominoes[i]->GetVelocity(velocity);
+                dominoes[i]->GetOmega(omega);
+                const float speed = Length(velocity) + Length(omega);
+                if (inMotion[i] < 0.0f)
+                {
+                    if (speed >= kRestSpeed)
+                        inMotion[i] = 0.0f;
+                    continue;
+                }
+                inMotion[i] += kStep;
+                if (speed < kRestSpeed && !(kMinimumRestTime > inMotion[i]))
+                {
+                    engine->DisableBody(dominoes[i], 1);
+                    inMotion[i] = INFINITY;
+                }
+            }
+        });
     for (CZelPBody* body : dominoes)
         engine->DestroyBody(body);
     engine->DestroyBody(floor);

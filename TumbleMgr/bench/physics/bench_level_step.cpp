@@ -5,7 +5,10 @@
 //             through the bridge, then groups, objects, recalculations, sounds and timers);
 //   engine    the same bodies made on the engine directly, the same push, stepped with
 //             CZelPhysicsEngine::Advance with a gravity callback and a contact callback that
-//             accepts everything.
+//             accepts everything; after each step the game's rest rule takes the dominoes that
+//             came to rest out of the simulation, as the level does, so that both do the same
+//             physics work. (The two count contacts differently: the engine every contact
+//             callback, the level the collision events of its dominoes.)
 // Each runs 2,000 frames of 0.0125 s; printed are steps per second, contacts per step, the mean
 // and the slowest 100-step window, and the ratio of the level's time to the engine's (target at
 // most 1.3).
@@ -79,7 +82,7 @@ int main()
         return 1;
     }
     engine->Init();
-    const Run direct = RunEngine(engine);
+    const Run direct = RunEngine(engine, true);
     const Run level = RunLevel(engine);
     Report("engine", direct);
     Report("level", level);

@@ -49,9 +49,10 @@ std::shared_ptr<btCollisionShape> sharedBox(const btVector3& half, btScalar marg
     // Bullet's own allocation keeps the shape aligned.
     std::shared_ptr<btBoxShape> box(new btBoxShape(half));
     box->setMargin(margin);
-    // With its faces known, a box meets triangles by clipping its face against
-    // the triangle (a whole contact patch per step) instead of by GJK points,
-    // which let tall boxes rock and creep on triangle floors.
+    // With its faces known, a box meets another shape with faces by clipping
+    // (a whole contact patch per step) instead of by GJK points, which let tall
+    // boxes rock and creep. Mesh triangles it meets through the layer's own
+    // contact (BoxTriangleCollision), which clips its face too.
     box->initializePolyhedralFeatures();
     boxes[key] = box;
     // Sizes no body uses any more are dropped now and then.

@@ -1,31 +1,33 @@
-// Contacts of a box against a mesh triangle (the triangle first in the pair),
-// the common case of a body standing, rocking or toppling on a level floor.
+// Contacts of a box against a mesh triangle (the triangle first in the pair), the
+// common case of a body standing, rocking or toppling on a level floor.
 #pragma once
 
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>
 
 class btPersistentManifold;
-class btConvexPenetrationDepthSolver;
-class btTriangleShape;
-class btBoxShape;
 
 namespace newton {
 
-// Bullet's convex pair algorithm finds the closest points by GJK and, while the
-// manifold holds fewer than three points, repeats the search three times with the
-// smaller shape turned slightly; a box near a mesh triangle's bounds but beyond its
-// plane or its edges costs those four searches for nothing. This runs the same
-// searches in the same order (so contacts are bit for bit Bullet's), after a test
-// of the triangle's plane and the three planes square to it through its edges that
-// skips them when the box lies beyond the reach of any of them.
-// Bullet gives a triangle face data once a box has met it box first; from then on
-// it clips faces for either order, and so does this, through Bullet's algorithm.
+// The two are apart or pressed together along one of thirteen axes: the
+// triangle's normal, the box's three face normals and the nine crosses of a
+// triangle edge with a box edge. The axis of least overlap (the triangle's face
+// first, then the box's faces, then the edges; a later one wins only when it
+// overlaps clearly less) says how they touch. Across the triangle's face, the
+// box's face turned most towards it is cut to the triangle and the corners left
+// become contacts: a box standing on a triangle gets its whole foot in one step.
+// Across a box face, the triangle is cut to that face; across two edges, their
+// closest points make one contact. As with Bullet's closest-point search and its
+// turned repeats, contacts are found up to the manifold's breaking distance, and
+// only within that distance of the deepest one. The box is its core (inside it by
+// its margin) rounded by the margin, as the searches saw it: a box toppling over
+// an edge rolls on the rounding, and a row of dominoes runs as fast as it did
+// with the searches (2.5 % slower over sharp edges). A triangle too thin to have
+// a normal (the tree drops those) or a placement that is not finite meets nothing.
 class BoxTriangleCollision : public btActivatingCollisionAlgorithm {
 public:
-    BoxTriangleCollision(const btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* triangle,
-                         const btCollisionObjectWrapper* box, btConvexPenetrationDepthSolver* depthSolver,
-                         btCollisionAlgorithmCreateFunc* general, int turns, int turnsBelowPoints);
+    BoxTriangleCollision(const btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* body0,
+                         const btCollisionObjectWrapper* body1);
     ~BoxTriangleCollision() override;
 
     void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
@@ -38,33 +40,17 @@ public:
     void getAllContactManifolds(btManifoldArray& manifolds) override;
 
     struct CreateFunc : btCollisionAlgorithmCreateFunc {
-        // The configuration's solver for shapes that overlap.
-        btConvexPenetrationDepthSolver* depthSolver = nullptr;
-        // Bullet's convex pair algorithm, for a triangle that has face data.
-        btCollisionAlgorithmCreateFunc* general = nullptr;
-        // Turned repeats of the search, and the manifold size below which they run.
-        int turns = 0;
-        int turnsBelowPoints = 0;
         btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
                                                        const btCollisionObjectWrapper* a,
                                                        const btCollisionObjectWrapper* b) override;
     };
 
 private:
-    // True when the box lies farther from the triangle than any search (turned
-    // or not) reaches: beyond the triangle's plane or beyond one of its edges.
-    bool apart(const btCollisionObjectWrapper* triangleWrap, const btCollisionObjectWrapper* boxWrap,
-               const btTriangleShape* triangle, const btBoxShape* box, btScalar extra) const;
     void collide(const btCollisionObjectWrapper* triangle, const btCollisionObjectWrapper* box,
-                 const btDispatcherInfo& info, btManifoldResult* result);
+                 btManifoldResult* result) const;
 
     btPersistentManifold* m_manifold = nullptr;
     bool m_ownManifold = false;
-    btConvexPenetrationDepthSolver* m_depthSolver;
-    btCollisionAlgorithmCreateFunc* m_generalCreate;
-    btCollisionAlgorithm* m_general = nullptr;
-    int m_turns;
-    int m_turnsBelowPoints;
 };
 
 }  // namespace newton

@@ -3,7 +3,6 @@
 #include <BulletCollision/CollisionDispatch/btCollisionConfiguration.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
-#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 
 #include "Body.h"
@@ -17,15 +16,8 @@ CollisionDispatcher::CollisionDispatcher(btCollisionConfiguration* configuration
     : btCollisionDispatcher(configuration), m_materials(materials), m_veto(veto)
 {
     registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE, &m_compoundPairs);
-    // A triangle first and a box second run Bullet's convex pair searches (the
-    // default configuration's algorithm for them, with its settings) behind a
-    // cheap test that skips them for a box out of reach.
-    m_boxTriangle.general =
-        configuration->getCollisionAlgorithmCreateFunc(TRIANGLE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
-    const auto* convex = static_cast<const btConvexConvexAlgorithm::CreateFunc*>(m_boxTriangle.general);
-    m_boxTriangle.depthSolver = convex->m_pdSolver;
-    m_boxTriangle.turns = convex->m_numPerturbationIterations;
-    m_boxTriangle.turnsBelowPoints = convex->m_minimumPointsPerturbationThreshold;
+    // A mesh triangle meets a box through the layer's own contact. The tree's
+    // triangles sit in compounds, whose algorithm always puts its child first.
     registerCollisionCreateFunc(TRIANGLE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &m_boxTriangle);
 }
 

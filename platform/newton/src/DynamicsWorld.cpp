@@ -498,13 +498,14 @@ void DynamicsWorld::integrateTransforms(btScalar timeStep)
 // edge of a mesh floor, touching it at one end per step, sinks a little every
 // step, too slowly to be swept. Once its centre has crossed a floor triangle,
 // the triangle's contact pushes it out on the far side and it falls through.
-// So the step never brings a body's centre within half its sweep radius of a
-// static surface it touches (the contact's plane); the part of the motion that
-// would, and the velocity into that surface, are taken away. A body resting or
-// landing normally keeps its centre much farther off and is never held.
+// A flat domino squeezed into the floor by a heavy body on it sinks a little
+// each step too. So the step never brings a body's centre within its sweep
+// radius of a static surface it touches (the contact's plane); the part of the
+// motion that would, and the velocity into that surface, are taken away. A body
+// resting or landing normally keeps its centre much farther off and is never held.
 bool DynamicsWorld::holdOffStaticSurfaces(btRigidBody& body, btTransform& predicted)
 {
-    const btScalar limit = body.getCcdSweptSphereRadius() / 2;
+    const btScalar limit = body.getCcdSweptSphereRadius();
     btBroadphaseProxy* proxy = body.getBroadphaseHandle();
     if (!(limit > 0) || !proxy) return false;
     btOverlappingPairCache* cache = getBroadphase()->getOverlappingPairCache();

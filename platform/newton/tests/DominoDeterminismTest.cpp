@@ -28,7 +28,7 @@ constexpr dFloat kHeight = 5.01f;
 // FNV-1a of the chain's final state bytes, as this layer and the Bullet build it links produced
 // them when the test was written. A change here changes stored replays' results: when it is
 // meant, say so in the change and store the new value the failure prints.
-constexpr std::uint64_t kExpectedStateHash = 0xfe2b2693d998d749ull;
+constexpr std::uint64_t kExpectedStateHash = 0x94ff6e2a7376d060ull;
 
 class DominoDeterminismTest : public WorldFixture {
 protected:
