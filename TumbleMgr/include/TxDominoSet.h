@@ -7,6 +7,7 @@
 
 #include "TxBasicDominoSet.h"
 #include "TxCheckpoint.h"
+#include "TxWorldObjectIterator.h"
 #include "zelMap.h"
 
 class CTxCamera;
@@ -42,6 +43,8 @@ public:
     // checkpoint's in name order, each hint's own then its hint centre, each fly-by and chase
     // point's), checkpoints, objectives, hints, fly-by and chase points and parrots.
     CTxWorldObject* GetFirstObject(std::uint32_t hintMask, CTxWorldObjectIterator& iterator) override;
+    // The walk's next object. Final, so that a walk through the level itself is stepped inline.
+    CTxWorldObject* GetNextObject(CTxWorldObjectIterator& iterator) final { return iterator.GetNextWorldObject(); }
     ZELDWORD GetEnvironmentObjectCount() const { return m_EnvObjects.GetSize(); }
     ZELDWORD GetCheckpointCount() const { return m_Checkpoints.GetCount(); }
     ZELDWORD GetParrotCount() const { return m_Parrots.GetCount(); }
