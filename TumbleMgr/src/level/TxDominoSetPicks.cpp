@@ -166,7 +166,7 @@ void CDominoSet::Render(int flags)
     if (!GetVisible())
         return;
     CTxBasicDominoSet::Render(flags);
-    static const std::uint32_t kOrder[] = {0x200u,    0x80000u,  0x20u,     0x100u, 0x800000u,
+    static const std::uint32_t kOrder[] = {0x200u,     0x80000u,   0x20u,     0x100u, 0x800000u,
                                            0x2000000u, 0x4000000u, 0x400000u, 0x4u,   0x1000000u};
     const auto kinds = static_cast<std::uint32_t>(flags);
     for (std::uint32_t bit : kOrder)

@@ -224,8 +224,8 @@ TEST_F(DominoSetPicks, RenderDrawsTheLevelsKindsInItsOrderByFlags)
     } cases[] = {
         {0, {}},
         {-1,
-         {"render Spark", "render Trigger", "render Goal", "render Light", "render Start", "render Fly",
-          "render Chase", "render Parrot", "render Laser", "render Socket"}},
+         {"render Spark", "render Trigger", "render Goal", "render Light", "render Start", "render Fly", "render Chase",
+          "render Parrot", "render Laser", "render Socket"}},
         {0x100 | 0x20 | 0x4, {"render Light", "render Start", "render Laser"}},
         {0x10000, {}}, // centre markers are drawn by their points
     };
