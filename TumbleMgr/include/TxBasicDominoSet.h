@@ -157,6 +157,9 @@ public:
     long GetNewDominoID();
     ZELDWORD GetDominoCount() const { return m_Dominoes.GetSize(); }
     CTxWorldObject* GetFirstWorldObject() const { return m_pWorldObjects; }
+    // Replaces the head of the world-object list (null empties it before a load reads the level's
+    // objects). The objects of the list replaced are not released: their references go with them.
+    void SetWorldObjectListHead(CTxWorldObject* object) { m_pWorldObjects = object; }
 
     // Ids. A machine inside a level (its world is set) draws group and generic ids from the level;
     // cord control point, fly-by and chase ids always come from its own counters. The current
@@ -484,6 +487,23 @@ public:
         return 0;
     }
     virtual int FindClosestParrot(const VTriple&, const VTriple&, CTxWorldObject*&, ZelFindPolyResult&) { return 0; }
+    // The centre markers of one kind of camera point (the out object is the marker): none here.
+    virtual int FindClosestObjectiveCenter(const VTriple&, const VTriple&, CTxWorldObject*&, ZelFindPolyResult&)
+    {
+        return 0;
+    }
+    virtual int FindClosestHintCenter(const VTriple&, const VTriple&, CTxWorldObject*&, ZelFindPolyResult&)
+    {
+        return 0;
+    }
+    virtual int FindClosestFlyByPointCenter(const VTriple&, const VTriple&, CTxWorldObject*&, ZelFindPolyResult&)
+    {
+        return 0;
+    }
+    virtual int FindClosestChasePointCenter(const VTriple&, const VTriple&, CTxWorldObject*&, ZelFindPolyResult&)
+    {
+        return 0;
+    }
     // The kinds of the hint mask in a fixed order (world model, lasers, dominoes, ...); a later
     // kind wins only when strictly nearer. 0 at once for mask 0.
     virtual int FindClosestObject(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
@@ -705,6 +725,12 @@ protected:
                                  const VTriple& direction, CTxWorldObject*& out, ZelFindPolyResult& result);
     int FindClosestObjectInMap(T_ZELMap<CZelString, CTxWorldObject*>& objects, const VTriple& origin,
                                const VTriple& direction, CTxWorldObject*& out, ZelFindPolyResult& result);
+    // Gives back the level's reference of every object of the collection and empties it.
+    void UnloadArray(T_ZELArray<CTxWorldObject*>& objects);
+    void UnloadMap(T_ZELMap<CZelString, CTxWorldObject*>& objects);
+    // 1 when the object was among the dominoes: taken out, the reference of the domino list given
+    // back; else 0.
+    int TakeOutOfDominoes(CTxWorldObject* object);
     // Every buffer of the domino model comes from here (zelAllocateBuffer; null when none).
     virtual void* AllocateDominoModelBuffer(std::size_t bytes);
 

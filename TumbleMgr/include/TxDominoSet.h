@@ -8,6 +8,7 @@
 
 #include "TxBasicDominoSet.h"
 #include "TxCheckpoint.h"
+#include "TxWorldObjectIterator.h"
 #include "zelMap.h"
 
 class CTxCamera;
@@ -48,6 +49,8 @@ public:
     // checkpoint's in name order, each hint's own then its hint centre, each fly-by and chase
     // point's), checkpoints, objectives, hints, fly-by and chase points and parrots.
     CTxWorldObject* GetFirstObject(std::uint32_t hintMask, CTxWorldObjectIterator& iterator) override;
+    // The walk's next object. Final, so that a walk through the level itself is stepped inline.
+    CTxWorldObject* GetNextObject(CTxWorldObjectIterator& iterator) final { return iterator.GetNextWorldObject(); }
     ZELDWORD GetEnvironmentObjectCount() const { return m_EnvObjects.GetSize(); }
     ZELDWORD GetCheckpointCount() const { return m_Checkpoints.GetCount(); }
     ZELDWORD GetParrotCount() const { return m_Parrots.GetCount(); }
@@ -55,6 +58,54 @@ public:
     T_ZELArray<CTxWorldObject*>& GetHints() { return m_Hints; }
     T_ZELArray<CTxWorldObject*>& GetFlyByPoints() { return m_FlyByPoints; }
     T_ZELArray<CTxWorldObject*>& GetChasePoints() { return m_ChasePoints; }
+    // --- picks, drawing and plane selection of the level's own kinds (TxDominoSetPicks.cpp) ---
+    // Each tests one collection against the ray and keeps the strictly nearest hit: 1 with the
+    // object and its search result, else 0 with both untouched.
+    int FindClosestCheckpoint(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
+                              ZelFindPolyResult& result) override;
+    int FindClosestObjective(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
+                             ZelFindPolyResult& result) override;
+    int FindClosestHint(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
+                        ZelFindPolyResult& result) override;
+    int FindClosestFlyByPoint(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
+                              ZelFindPolyResult& result) override;
+    int FindClosestChasePoint(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
+                              ZelFindPolyResult& result) override;
+    int FindClosestParrot(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
+                          ZelFindPolyResult& result) override;
+    // Environment objects with a model, searched by the video module in the model's own place.
+    int FindClosestEnvironmentObject(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
+                                     ZelFindPolyResult& result) override;
+    // The centre markers of every checkpoint, objective, hint (also its hint centre), fly-by and
+    // chase point; the out object is the marker.
+    int FindClosestCheckpointCenter(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
+                                    ZelFindPolyResult& result) override;
+    int FindClosestObjectiveCenter(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
+                                   ZelFindPolyResult& result) override;
+    int FindClosestHintCenter(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
+                              ZelFindPolyResult& result) override;
+    int FindClosestFlyByPointCenter(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
+                                    ZelFindPolyResult& result) override;
+    int FindClosestChasePointCenter(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
+                                    ZelFindPolyResult& result) override;
+    using CTxBasicDominoSet::Render;
+    // The container's drawing, then for each bit every object of: 0x200 trigger boxes, 0x80000
+    // objectives, 0x20 environment objects, 0x100 checkpoints, 0x800000 hints, 0x2000000 fly-by
+    // and 0x4000000 chase points, 0x400000 parrots, 4 lasers, 0x1000000 gear sockets. Nothing
+    // while the level is invisible.
+    void Render(int flags) override;
+    // The container's selection, then once more: environment objects inside the planes (0x20;
+    // by group, the machine template's template group or else the group, whole), and checkpoints
+    // inside (0x100), each by its template group (machine template), else its group, else itself.
+    void SelectAllInBoundingPlanes(const Plane4* planes, int count, int byGroup, std::uint32_t hintMask) override;
+    // 0 when the object is in the container's world-object list, with the object before it (null
+    // for the head) and the head; else -1 (outputs untouched).
+    int FindInWorldList(CTxWorldObject* object, CTxWorldObject** previous, CTxWorldObject** head);
+    // Takes the object out of the world-object list (and, by its hint, out of the dominoes (1) or
+    // the checkpoints (0x100)) and hands it to its destruction routine, or gives back the list's
+    // reference: 0, or -1 for null or an object not in the list.
+    int DeleteFromWorldList(CTxWorldObject* object);
+
     // The checkpoint with key 255 ("Overhead View"), or null; not counted.
     CTxCheckpoint* GetOverheadCamera() const { return m_pOverheadCamera; }
     void SetOverheadCamera(CTxCheckpoint* checkpoint) { m_pOverheadCamera = checkpoint; }

@@ -11,7 +11,10 @@
 #include "zelString.h"
 
 // The sources of a walk that are not linked lists: single objects first (first added first),
-// then arrays (element by element), then maps (in their traversal order).
+// then arrays (element by element), then maps (in their traversal order). Every object is asked
+// for by the level's walk each frame, so the step inside an array is kept inline and short: the
+// array being walked is remembered while nothing is waiting ahead of it (a single object added
+// meanwhile comes first, as before).
 template <typename K, typename V> class T_ZELIterator
 {
 public:
@@ -20,7 +23,11 @@ public:
         m_Maps.Clear();
         m_Arrays.Clear();
         m_Singles.Clear();
+        m_nMap = 0;
+        m_nArray = 0;
+        m_nSingle = 0;
         m_nIndex = 0;
+        m_pArray = nullptr;
     }
     // The map's traversal begins now.
     void Add(T_ZELMap<K, V>* map)
@@ -29,42 +36,73 @@ public:
         m_Maps.Add(map);
     }
     void Add(T_ZELArray<V>* array) { m_Arrays.Add(array); }
-    void Add(const V& object) { m_Singles.Add(object); }
+    void Add(const V& object)
+    {
+        m_Singles.Add(object);
+        m_pArray = nullptr;
+    }
+    // Something the caller walks ahead of these sources was added: the array step waits for it.
+    void Interrupt() { m_pArray = nullptr; }
 
     // 1 with the next element, 0 when every source is exhausted.
     int GetNextElement(V& out)
     {
-        if (m_Singles.GetSize() != 0)
+        if (m_pArray != nullptr && m_nIndex < m_pArray->GetSize())
         {
-            out = m_Singles[0];
-            m_Singles.RemoveAt(0);
+            out = (*m_pArray)[m_nIndex++];
             return 1;
         }
-        while (m_Arrays.GetSize() != 0)
+        return GetNextElementFromSources(out);
+    }
+    // The array step alone: 1 with the next element of the array being walked, else 0 (the
+    // caller then goes the whole way with GetNextElement).
+    int GetNextArrayElement(V& out)
+    {
+        if (m_pArray == nullptr || m_nIndex >= m_pArray->GetSize())
+            return 0;
+        out = (*m_pArray)[m_nIndex++];
+        return 1;
+    }
+
+private:
+    int GetNextElementFromSources(V& out)
+    {
+        if (m_nSingle < m_Singles.GetSize())
         {
-            T_ZELArray<V>* array = m_Arrays[0];
+            out = m_Singles[m_nSingle++];
+            return 1;
+        }
+        while (m_nArray < m_Arrays.GetSize())
+        {
+            T_ZELArray<V>* array = m_Arrays[m_nArray];
             if (m_nIndex < array->GetSize())
             {
+                m_pArray = array;
                 out = (*array)[m_nIndex++];
                 return 1;
             }
-            m_Arrays.RemoveAt(0);
+            ++m_nArray;
             m_nIndex = 0;
+            m_pArray = nullptr;
         }
-        while (m_Maps.GetSize() != 0)
+        while (m_nMap < m_Maps.GetSize())
         {
-            if (m_Maps[0]->GetNextElement(out))
+            if (m_Maps[m_nMap]->GetNextElement(out))
                 return 1;
-            m_Maps.RemoveAt(0);
+            ++m_nMap;
         }
         return 0;
     }
 
-private:
     T_ZELArray<T_ZELMap<K, V>*> m_Maps;  // not owned
     T_ZELArray<T_ZELArray<V>*> m_Arrays; // not owned
     T_ZELArray<V> m_Singles;
-    ZELDWORD m_nIndex = 0;
+    ZELDWORD m_nMap = 0;    // the map being walked
+    ZELDWORD m_nArray = 0;  // the array being walked
+    ZELDWORD m_nSingle = 0; // the next single object
+    ZELDWORD m_nIndex = 0;  // the next element of the array being walked
+    // The array being walked while no single object waits ahead of it, else null.
+    T_ZELArray<V>* m_pArray = nullptr;
 };
 
 class TX_API CTxWorldObjectIterator
@@ -77,11 +115,22 @@ public:
     void AddMap(T_ZELMap<CZelString, CTxWorldObject*>* map);
     void Clear();
     CTxWorldObject* GetFirstWorldObject();
-    CTxWorldObject* GetNextWorldObject();
+    // Inside an array with nothing added ahead of it the next element comes at once (no linked
+    // list is being walked then: lists come before every other source).
+    CTxWorldObject* GetNextWorldObject()
+    {
+        CTxWorldObject* next;
+        if (m_Sources.GetNextArrayElement(next))
+            return next;
+        return GetNextWorldObjectFromSources();
+    }
 
 private:
+    CTxWorldObject* GetNextWorldObjectFromSources();
+
     T_ZELIterator<CZelString, CTxWorldObject*> m_Sources;
     T_ZELArray<CTxWorldObject*> m_PendingLists;
+    ZELDWORD m_nPendingList = 0;          // the next linked list to walk
     CTxWorldObject* m_pCurrent = nullptr; // inside the linked list being walked
 };
 

@@ -52,21 +52,6 @@ const LevelProperty* LevelProperties(std::size_t& count)
     return properties;
 }
 
-void ReleaseAll(T_ZELArray<CTxWorldObject*>& objects)
-{
-    for (ZELDWORD i = 0; i < objects.GetSize(); ++i)
-        objects[i]->Release();
-    objects.ClearAndFreeHeap();
-}
-
-void ReleaseAll(T_ZELMap<CZelString, CTxWorldObject*>& map)
-{
-    T_ZELArray<CTxWorldObject*> objects;
-    map.FillArray(objects);
-    map.Clear();
-    ReleaseAll(objects);
-}
-
 // 1 when the object was in the list (its first occurrence is taken out), else 0.
 int TakeOut(T_ZELArray<CTxWorldObject*>& objects, CTxWorldObject* object)
 {
@@ -313,12 +298,12 @@ void CDominoSet::KeepRemovedDuringRun(CTxWorldObject* object)
 
 void CDominoSet::UnloadOwnKinds()
 {
-    ReleaseAll(m_EnvObjects);
-    ReleaseAll(m_Checkpoints);
-    ReleaseAll(m_Objectives);
-    ReleaseAll(m_Hints);
-    ReleaseAll(m_FlyByPoints);
-    ReleaseAll(m_ChasePoints);
-    ReleaseAll(m_Parrots);
     m_pOverheadCamera = nullptr;
+    UnloadArray(m_EnvObjects);
+    UnloadMap(m_Checkpoints);
+    UnloadArray(m_Objectives);
+    UnloadArray(m_Hints);
+    UnloadArray(m_FlyByPoints);
+    UnloadArray(m_ChasePoints);
+    UnloadMap(m_Parrots);
 }

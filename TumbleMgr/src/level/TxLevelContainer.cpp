@@ -182,6 +182,37 @@ void CTxBasicDominoSet::EnsureMandatoryProperties()
     ensure("AutoCameraChaseFaceCenter", CTxVariant(1L));
 }
 
+void CTxBasicDominoSet::UnloadArray(T_ZELArray<CTxWorldObject*>& objects)
+{
+    // Emptied first: an object's teardown may ask the level for its kind.
+    T_ZELArray<CTxWorldObject*> taken;
+    taken.Append(objects);
+    objects.ClearAndFreeHeap();
+    for (ZELDWORD i = 0; i < taken.GetSize(); ++i)
+        if (taken[i] != nullptr)
+            taken[i]->Release();
+}
+
+void CTxBasicDominoSet::UnloadMap(T_ZELMap<CZelString, CTxWorldObject*>& objects)
+{
+    T_ZELArray<CTxWorldObject*> taken;
+    objects.FillArray(taken);
+    objects.Clear();
+    UnloadArray(taken);
+}
+
+int CTxBasicDominoSet::TakeOutOfDominoes(CTxWorldObject* object)
+{
+    for (ZELDWORD i = 0; i < m_Dominoes.GetSize(); ++i)
+        if (m_Dominoes[i] == object)
+        {
+            m_Dominoes.RemoveAt(i);
+            object->Release();
+            return 1;
+        }
+    return 0;
+}
+
 void CTxBasicDominoSet::Unload()
 {
     m_bUnloading = 1;

@@ -3,8 +3,10 @@
 
 void CTxWorldObjectIterator::AddLinkedList(CTxWorldObject* first)
 {
-    if (first != nullptr)
-        m_PendingLists.Add(first);
+    if (first == nullptr)
+        return;
+    m_PendingLists.Add(first);
+    m_Sources.Interrupt();
 }
 
 void CTxWorldObjectIterator::AddArray(T_ZELArray<CTxWorldObject*>* array)
@@ -29,6 +31,7 @@ void CTxWorldObjectIterator::Clear()
 {
     m_Sources.Clear();
     m_PendingLists.Clear();
+    m_nPendingList = 0;
     m_pCurrent = nullptr;
 }
 
@@ -38,7 +41,7 @@ CTxWorldObject* CTxWorldObjectIterator::GetFirstWorldObject()
     return GetNextWorldObject();
 }
 
-CTxWorldObject* CTxWorldObjectIterator::GetNextWorldObject()
+CTxWorldObject* CTxWorldObjectIterator::GetNextWorldObjectFromSources()
 {
     if (m_pCurrent != nullptr)
     {
@@ -46,11 +49,8 @@ CTxWorldObject* CTxWorldObjectIterator::GetNextWorldObject()
         if (m_pCurrent != nullptr)
             return m_pCurrent;
     }
-    if (m_pCurrent == nullptr && m_PendingLists.GetSize() != 0)
-    {
-        m_pCurrent = m_PendingLists[0];
-        m_PendingLists.RemoveAt(0);
-    }
+    if (m_pCurrent == nullptr && m_nPendingList < m_PendingLists.GetSize())
+        m_pCurrent = m_PendingLists[m_nPendingList++];
     if (m_pCurrent != nullptr)
         return m_pCurrent;
     CTxWorldObject* next = nullptr;

@@ -66,6 +66,51 @@ TEST_F(WorldIteration, LinkedListsThenSinglesThenArraysThenMaps)
     EXPECT_EQ("C1,C2", Walk(walk));
 }
 
+// Sources added while an array is being walked keep their places: a linked list or a single object
+// comes next, the array then goes on where it stopped; an array waits for the one being walked.
+TEST_F(WorldIteration, SourcesAddedInsideAnArrayKeepTheirPlaces)
+{
+    T_ZELArray<CTxWorldObject*> array;
+    array.Add(objects[4]);
+    array.Add(objects[5]);
+    array.Add(objects[6]);
+    T_ZELArray<CTxWorldObject*> later;
+    later.Add(objects[7]);
+    struct Case
+    {
+        char added; // l a linked list, s a single object, a an array
+        const char* expected;
+    };
+    const Case cases[] = {
+        {'l', "C1,A1,A2,C2,M1"},
+        {'s', "C1,S,C2,M1"},
+        {'a', "C1,C2,M1,M2"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.added);
+        CTxWorldObjectIterator walk;
+        walk.AddArray(&array);
+        std::string names = walk.GetFirstWorldObject()->GetName();
+        if (c.added == 'l')
+            walk.AddLinkedList(objects[0]);
+        else if (c.added == 's')
+            walk.AddObject(objects[3]);
+        else
+            walk.AddArray(&later);
+        for (CTxWorldObject* o = walk.GetNextWorldObject(); o != nullptr; o = walk.GetNextWorldObject())
+            names += "," + std::string(o->GetName());
+        EXPECT_EQ(c.expected, names);
+    }
+    // An array that grows during its walk is followed to its new end.
+    CTxWorldObjectIterator walk;
+    walk.AddArray(&later);
+    EXPECT_EQ(objects[7], walk.GetFirstWorldObject());
+    later.Add(objects[3]);
+    EXPECT_EQ(objects[3], walk.GetNextWorldObject());
+    EXPECT_EQ(nullptr, walk.GetNextWorldObject());
+}
+
 TEST_F(WorldIteration, NothingAddedWalksNothing)
 {
     CTxWorldObjectIterator walk;
