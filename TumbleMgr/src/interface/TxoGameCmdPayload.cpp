@@ -187,7 +187,8 @@ void CTxoGameCmdPayload::FormatData()
         return;
     }
     m_nFlatSize = size;
-    auto putName = [&out](std::uint8_t kind, const char* name) {
+    auto putName = [&out](std::uint8_t kind, const char* name)
+    {
         *out++ = kind;
         const std::size_t length = std::strlen(name) + 1;
         std::memcpy(out, name, length);
@@ -262,7 +263,8 @@ std::uint32_t CTxoGameCmdPayload::ReadObjectRecords(CTxBasicDominoSet* set, cons
         {
             if (left < 4)
                 return length;
-            CTxWorldObject* domino = set != nullptr ? set->GetDomino(static_cast<std::int32_t>(GetU32(flat + at))) : nullptr;
+            CTxWorldObject* domino =
+                set != nullptr ? set->GetDomino(static_cast<std::int32_t>(GetU32(flat + at))) : nullptr;
             if (domino != nullptr)
                 m_WorldObjects.Add(domino);
             at += 4;

@@ -38,7 +38,8 @@ private:
 // Objects "Lamp" and "A", dominoes 1 and 7, and group "G" holding domino 7.
 CTxBasicDominoSet* Level()
 {
-    static CTxBasicDominoSet* level = [] {
+    static CTxBasicDominoSet* level = []
+    {
         auto* set = new CTxBasicDominoSet();
         for (const char* name : {"Lamp", "A"})
         {

@@ -123,14 +123,16 @@ TEST_F(PayloadTest, FlatFormsListGroupsFirstThenObjectsInOrderThenFields)
          [](PayloadTest&, CTxoGameCmdPayload& p, CTxWorldObjectGroup* unnamedGroup) { p.AddGroup(unnamedGroup, 1, 0); },
          Join({{1}, Text("Crate"), {0}})},
         {"groups come before objects added earlier",
-         [](PayloadTest& t, CTxoGameCmdPayload& p, CTxWorldObjectGroup*) {
+         [](PayloadTest& t, CTxoGameCmdPayload& p, CTxWorldObjectGroup*)
+         {
              p.AddWorldObject(t.domino9, 0);
              p.AddWorldObject(t.lamp, 0);
              p.AddGroup(t.toys, 0, 0);
          },
          Join({{3}, Text("Toys"), {2, 9, 0, 0, 0, 1}, Text("Lamp"), {0}})},
         {"a null group is ignored; fields follow the end byte",
-         [](PayloadTest&, CTxoGameCmdPayload& p, CTxWorldObjectGroup*) {
+         [](PayloadTest&, CTxoGameCmdPayload& p, CTxWorldObjectGroup*)
+         {
              p.AddGroup(nullptr, 1, 0);
              p.AddNumberField(1.5f);
              p.AddTextField("hi");
@@ -151,12 +153,12 @@ TEST_F(PayloadTest, FieldsAreFoundByIndexAndRefusedWhenTooSmall)
     CTxoGameCmdPayload payload;
     const float matrix[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     int marker = 0;
-    payload.AddNumberField(1.5f);              // 0
-    payload.AddNumberField(2.5f);              // 1
-    payload.AddTextField(CZelString("abc"));   // 2
+    payload.AddNumberField(1.5f);               // 0
+    payload.AddNumberField(2.5f);               // 1
+    payload.AddTextField(CZelString("abc"));    // 2
     payload.AddVertexField({1.0f, 2.0f, 3.0f}); // 3
-    payload.AddPtrField(&marker);              // 4
-    payload.AddMatrixField(matrix);            // 5
+    payload.AddPtrField(&marker);               // 4
+    payload.AddMatrixField(matrix);             // 5
 
     // The size words: a number 8, "abc" 8, a vertex 16, a pointer the size of this process's
     // pointers plus 4, a matrix 68.
@@ -294,7 +296,8 @@ TEST_F(PayloadTest, BadBlocksAreReadOnlyUpToTheirEnd)
         int numberField1;
     };
     const Case cases[] = {
-        {"a name without its NUL ends the records; no fields", Join({{2, 7, 0, 0, 0, 1}, {'L', 'a', 'm', 'p'}}), "#7", 0, 0},
+        {"a name without its NUL ends the records; no fields", Join({{2, 7, 0, 0, 0, 1}, {'L', 'a', 'm', 'p'}}), "#7",
+         0, 0},
         {"an id cut short", {2, 7, 0, 0}, "", 0, 0},
         {"no end byte after whole records", Join({{2, 7, 0, 0, 0, 1}, Text("Lamp")}), "#7 Lamp", 0, 0},
         {"an unknown kind byte is passed over alone", Join({{9, 2, 9, 0, 0, 0, 0}, LE32(6), Text("a")}), "#9", 1, 0},
@@ -380,8 +383,16 @@ TEST_F(PayloadLuaTest, ScriptsFillAPayloadThatFlattensLikeOneBuiltInCode)
                   "payload:AddMatrixField({1,2,3}) payload:AddMatrixField({1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,'x'})"),
               "");
     payload.FormatData();
-    EXPECT_EQ(Flat(payload), Join({{3, 'G', 0, 2, 7, 0, 0, 0, 2, 9, 0, 0, 0, 1}, Text("Lamp"), {0}, LE32(8),
-                                   FloatBytes({2.0f}), LE32(6), Text("t"), LE32(16), FloatBytes({1, 2, 3}), LE32(68),
+    EXPECT_EQ(Flat(payload), Join({{3, 'G', 0, 2, 7, 0, 0, 0, 2, 9, 0, 0, 0, 1},
+                                   Text("Lamp"),
+                                   {0},
+                                   LE32(8),
+                                   FloatBytes({2.0f}),
+                                   LE32(6),
+                                   Text("t"),
+                                   LE32(16),
+                                   FloatBytes({1, 2, 3}),
+                                   LE32(68),
                                    FloatBytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0})}));
 
     // A domino pushed as its own class is a world object too.
