@@ -185,7 +185,8 @@ void CTxBasicDominoSet::EnsureMandatoryProperties()
 void CTxBasicDominoSet::Unload()
 {
     m_bUnloading = 1;
-    ClearStatusLists(); // they hold plain pointers to the objects released below
+    ClearStatusLists();       // they hold plain pointers to the objects released below
+    m_GameCmdPayload.Clear(); // it too
     ForgetRunState();
     ClearCircuitList();
     m_TerminalConnections.clear();

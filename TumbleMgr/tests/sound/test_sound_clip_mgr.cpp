@@ -201,8 +201,20 @@ TEST_F(SoundClipMgrTest, TheAudioSettingsGiveTheVolumesAndTheMusicGain)
     const Case cases[] = {
         {{}, 1.0f, 1.0f, 1.0f, 1, 1, 1, 0.4f},
         {{{"MusicVolume", "200"}, {"SoundEffectsVolume", "50"}, {"DominoTapVolume", "25.5"}},
-         2.0f, 0.5f, 0.255f, 1, 1, 1, 0.8f},
-        {{{"MusicEnabled", "0"}, {"SoundEffectsEnabled", "0"}, {"DominoTapsEnabled", "0"}}, 1.0f, 1.0f, 1.0f, 0, 0, 0,
+         2.0f,
+         0.5f,
+         0.255f,
+         1,
+         1,
+         1,
+         0.8f},
+        {{{"MusicEnabled", "0"}, {"SoundEffectsEnabled", "0"}, {"DominoTapsEnabled", "0"}},
+         1.0f,
+         1.0f,
+         1.0f,
+         0,
+         0,
+         0,
          0.0f},
         {{{"MusicVolume", "x"}, {"MusicEnabled", "7"}}, 0.0f, 1.0f, 1.0f, 1, 1, 1, 0.0f},
     };
@@ -240,9 +252,10 @@ TEST_F(SoundClipMgrTest, TheAudioSettingsGiveTheVolumesAndTheMusicGain)
 
 TEST_F(SoundClipMgrTest, TheStandardClipsComeFromStdElseFromTheDemoSet)
 {
-    const Bytes std = Join({Record(0xC0000400u, "sfx", 0), ClipRecord("CLICK1"),
-                            Record(0x80000500u, "pack", 7, Join({ClipRecord("txfall01"), Record(0x1234u, "x", 1, {1, 2})})),
-                            ClipRecord("SLIDE")});
+    const Bytes std =
+        Join({Record(0xC0000400u, "sfx", 0), ClipRecord("CLICK1"),
+              Record(0x80000500u, "pack", 7, Join({ClipRecord("txfall01"), Record(0x1234u, "x", 1, {1, 2})})),
+              ClipRecord("SLIDE")});
     const Bytes demo = ClipRecord("DEMOCLICK");
     struct Case
     {
@@ -502,7 +515,8 @@ TEST_F(SoundClipMgrTest, AStandardClipReallyStartsInTheOpenALDriver)
     const std::uint32_t samples = 2205;
     Bytes wave;
     auto text = [&wave](const char* t) { wave.insert(wave.end(), t, t + 4); };
-    auto u16 = [&wave](std::uint16_t v) {
+    auto u16 = [&wave](std::uint16_t v)
+    {
         wave.push_back(static_cast<std::uint8_t>(v));
         wave.push_back(static_cast<std::uint8_t>(v >> 8));
     };
