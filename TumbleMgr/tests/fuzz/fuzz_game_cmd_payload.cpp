@@ -120,6 +120,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::free(copy);
     if (payload.GetFormattedDataSize() != size || payload.GetFieldDataLength() > size)
         std::abort();
+    // The fields are the block's tail: the record walk never went past the end.
+    const auto* flat = static_cast<const std::uint8_t*>(payload.GetFormattedData());
+    if (payload.GetFieldData() != nullptr &&
+        (payload.GetFieldData() < flat || payload.GetFieldData() + payload.GetFieldDataLength() != flat + size))
+        std::abort();
     ReadEveryField(payload);
 
     // What was found flattens, reads back and flattens to the same bytes.
