@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "TxContentPack.h"
+#include "TxGameCmdPayload.h"
 #include "TxWorldObject.h"
 #include "TxgMainPlay.h"
 #include "zelArray.h"
 #include "zelMap.h"
+#include "zelReallocMemMgr.h"
 #include "zelString.h"
 #include "zelSync.h"
 
@@ -788,6 +790,10 @@ private:
     T_ZELArray<CTxWorldObject*> m_NonAllowStacking;
     T_ZELArray<CTxWorldObject*> m_SmartSnappable;
     CTxCheckpoint* m_pCameraFocus = nullptr; // not counted
+    // The one payload BeginGameCmd hands the level's scripts, formatted into its own buffer;
+    // emptied at every BeginGameCmd and at Unload (TxLevelLuaScreen.cpp).
+    CZelReallocMemMgr m_PayloadBuffer;
+    CTxoGameCmdPayload m_GameCmdPayload{&m_PayloadBuffer};
     // The shared domino model (TxDominoModel.cpp).
     CZelVModel* MakeDominoModel(const Color4& ambient, int cull);
     void DestroyDominoModel();

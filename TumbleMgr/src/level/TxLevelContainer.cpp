@@ -216,7 +216,8 @@ int CTxBasicDominoSet::TakeOutOfDominoes(CTxWorldObject* object)
 void CTxBasicDominoSet::Unload()
 {
     m_bUnloading = 1;
-    ClearStatusLists(); // they hold plain pointers to the objects released below
+    ClearStatusLists();       // they hold plain pointers to the objects released below
+    m_GameCmdPayload.Clear(); // it too
     ForgetRunState();
     ClearCircuitList();
     m_TerminalConnections.clear();

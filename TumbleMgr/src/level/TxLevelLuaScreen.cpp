@@ -239,8 +239,14 @@ int CTxBasicDominoSet::LuaLevelJumpToOverheadView(lua_State* L)
 
 int CTxBasicDominoSet::LuaLevelBeginGameCmd(lua_State* L)
 {
-    // The payload class belongs to the play screen's interface, which the core does not bind yet.
-    lua_pushnil(L);
+    // The level's own payload, emptied; it stays the level's (scripts never free it).
+    m_GameCmdPayload.Clear();
+    luaL_getmetatable(L, CTxoGameCmdPayload::luaclassName);
+    const bool bound = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (!bound)
+        CZelLuaBinder<CTxoGameCmdPayload>::Register(L);
+    CZelLuaBinder<CTxoGameCmdPayload>::push(L, &m_GameCmdPayload, false);
     return 1;
 }
 

@@ -7,6 +7,7 @@
 
 #include "TxCheckpoint.h"
 #include "TxDominoSet.h"
+#include "TxGameCmdPayload.h"
 #include "TxVariant.h"
 #include "TxWorldObjectGroup.h"
 #include "level/level_run_fixture.h"
@@ -163,8 +164,23 @@ TEST_F(LevelLuaTest, PlayScreenMethodsDoNothingOrGiveNilWithoutTheScreen)
     EXPECT_EQ(Text("ui"), "nil");
     EXPECT_EQ(Text("toybox"), "nil");
     EXPECT_EQ(Text("action"), "nil");
-    EXPECT_EQ(Text("cmd"), "nil");
+    EXPECT_EQ(Text("cmd").substr(0, 17), "TxoGameCmdPayload") << "the level's own payload needs no screen";
     EXPECT_EQ(Text("done"), "1");
+    End();
+}
+
+TEST_F(LevelLuaTest, BeginGameCmdHandsOutTheLevelsOnePayloadEmptied)
+{
+    PlayScreen(true);
+    LevelScript("function OnSimulationBegin(level)\n"
+                "  local p = level:BeginGameCmd() p:AddNumberField(2) p:AddTextField('go')\n"
+                "  posted = p:GetTextField(1) level:CommitGameCmd(5, p)\n"
+                "  local q = level:BeginGameCmd() same = tostring(p == q) left = q:GetTextField(1)\n"
+                "end");
+    Begin();
+    EXPECT_EQ(Text("posted"), "go");
+    EXPECT_EQ(Text("same"), "true");
+    EXPECT_EQ(Text("left"), "");
     End();
 }
 
@@ -184,11 +200,8 @@ TEST_F(LevelLuaTest, PlayScreenMethodsReachTheActiveScreen)
                 "end");
     // A payload as the play screen's interface would hand it over.
     lua_State* L = TxGetLuaState(TX_DOMINO_SET_STATE);
-    int payload = 0;
-    void** block = static_cast<void**>(lua_newuserdata(L, sizeof(void*)));
-    *block = &payload;
-    luaL_newmetatable(L, "TxoGameCmdPayload");
-    lua_setmetatable(L, -2);
+    CTxoGameCmdPayload payload;
+    CZelLuaBinder<CTxoGameCmdPayload>::push(L, &payload, false);
     lua_setglobal(L, "payload");
     Begin();
     const std::vector<std::string> expected = {
