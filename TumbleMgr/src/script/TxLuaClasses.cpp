@@ -8,6 +8,7 @@
 #include "TxCheckpoint.h"
 #include "TxDomino.h"
 #include "TxDominoSet.h"
+#include "TxGameCmdPayload.h"
 #include "TxParrot.h"
 #include "TxParticle.h"
 #include "TxTriggerBox.h"
@@ -26,7 +27,7 @@ const TxLuaClassRow kRows[] = {
     {"CTxDomino", &CTxDomino::EnsureLuaClass},
     {"CTxWorldObjectGroup", &CZelLuaBinder<CTxWorldObjectGroup>::Register},
     {"CTxoHelpBubble", nullptr},
-    {"TxoGameCmdPayload", nullptr},
+    {"TxoGameCmdPayload", &CZelLuaBinder<CTxoGameCmdPayload>::Register},
     {"CTxoToyBox", nullptr},
     {"CTxoToyBoxNode", nullptr},
     {"CTxoUI", nullptr},

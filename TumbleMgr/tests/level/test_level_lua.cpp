@@ -7,6 +7,7 @@
 
 #include "TxCheckpoint.h"
 #include "TxDominoSet.h"
+#include "TxGameCmdPayload.h"
 #include "TxVariant.h"
 #include "TxWorldObjectGroup.h"
 #include "level/level_run_fixture.h"
@@ -184,11 +185,8 @@ TEST_F(LevelLuaTest, PlayScreenMethodsReachTheActiveScreen)
                 "end");
     // A payload as the play screen's interface would hand it over.
     lua_State* L = TxGetLuaState(TX_DOMINO_SET_STATE);
-    int payload = 0;
-    void** block = static_cast<void**>(lua_newuserdata(L, sizeof(void*)));
-    *block = &payload;
-    luaL_newmetatable(L, "TxoGameCmdPayload");
-    lua_setmetatable(L, -2);
+    CTxoGameCmdPayload payload;
+    CZelLuaBinder<CTxoGameCmdPayload>::push(L, &payload, false);
     lua_setglobal(L, "payload");
     Begin();
     const std::vector<std::string> expected = {
