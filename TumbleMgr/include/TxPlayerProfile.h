@@ -25,8 +25,8 @@ class CTxWorldObjectGroup;
 class CZelPlayer;
 
 // The profile record and its children (all but the root and the level records hold one u32).
-constexpr ZELDWORD TX_CHUNK_PROFILE = 0x80001100u;          // nested, no name
-constexpr ZELDWORD TX_CHUNK_PROFILE_LEVEL = 0x80001101u;    // nested, the level key as its name
+constexpr ZELDWORD TX_CHUNK_PROFILE = 0x80001100u;       // nested, no name
+constexpr ZELDWORD TX_CHUNK_PROFILE_LEVEL = 0x80001101u; // nested, the level key as its name
 constexpr ZELDWORD TX_CHUNK_LEVEL_BEST_TOPPLED = 0x80001102u;
 constexpr ZELDWORD TX_CHUNK_LEVEL_DOMINO_COUNT = 0x80001103u;
 constexpr ZELDWORD TX_CHUNK_LEVEL_COMPLETE = 0x80001104u;
@@ -36,7 +36,7 @@ constexpr ZELDWORD TX_CHUNK_PROFILE_PARROTS = 0x80001107u;  // 24 bytes: six u32
 constexpr ZELDWORD TX_CHUNK_LEVEL_TOKEN_TIME = 0x80001108u; // one per award, paired with the next
 constexpr ZELDWORD TX_CHUNK_LEVEL_TOKEN_VALUE = 0x80001109u;
 constexpr ZELDWORD TX_CHUNK_PROFILE_TOKENS = 0x8000110Au;
-constexpr ZELDWORD TX_CHUNK_LEVEL_CLUE = 0x8000110Bu;       // no data, the clue's name as its name
+constexpr ZELDWORD TX_CHUNK_LEVEL_CLUE = 0x8000110Bu; // no data, the clue's name as its name
 constexpr ZELDWORD TX_CHUNK_PROFILE_ENDING = 0x8000110Cu;
 
 // The named parrots, in the order of their flags. The first never needs rescuing.
@@ -61,8 +61,8 @@ public:
     ZELDWORD m_nBestTime = 0;          // ms; 0 = none yet
     ZELDWORD m_nUnlockItemsEarned = 0; // counted as items are added, never saved
     ZELDWORD m_nUnlockItemCount = 0;
-    T_ZELArray<ZELDWORD> m_TokenTimes;  // seconds to beat per award won; 0 = no limit
-    T_ZELArray<ZELDWORD> m_TokenValues; // parallel: the tokens each award gave
+    T_ZELArray<ZELDWORD> m_TokenTimes;     // seconds to beat per award won; 0 = no limit
+    T_ZELArray<ZELDWORD> m_TokenValues;    // parallel: the tokens each award gave
     T_ZELArray<CZelString*> m_CluesBought; // owned
 
     void AddClueBought(const char* name);

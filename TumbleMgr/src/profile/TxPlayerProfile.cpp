@@ -13,7 +13,7 @@
 #include "TxWorldObjectGroup.h"
 
 const char* const g_TxProfileParrotNames[TX_PROFILE_PARROT_COUNT] = {"Pimento", "Rufio",  "Kestra",
-                                                                      "Biscuit", "Tamsin", "Juniper"};
+                                                                     "Biscuit", "Tamsin", "Juniper"};
 
 namespace
 {
@@ -25,8 +25,7 @@ constexpr int kFreshMarkerItem = 3;
 // The numbered levels that make up the whole game.
 constexpr int kNumberedLevels = 8;
 
-template <class T>
-void DeleteAll(T_ZELArray<T*>& items)
+template <class T> void DeleteAll(T_ZELArray<T*>& items)
 {
     for (ZELDWORD i = 0; i < items.GetSize(); ++i)
         delete items[i];

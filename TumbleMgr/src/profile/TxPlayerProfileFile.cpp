@@ -1,7 +1,8 @@
 // The profile record (0x80001100): writing and reading.
 //
 // Profiles travel inside saved games, which players share: every record must end inside its
-// parent and inside the stream (a record that does not ends the read of its parent), fixed fields must have their exact size, and nesting is bounded.
+// parent and inside the stream (a record that does not ends the read of its parent), fixed
+// fields must have their exact size, and nesting is bounded.
 #include <algorithm>
 #include <cstdint>
 
@@ -63,15 +64,32 @@ void ReadLevelChild(CTxStream* stream, CTxoLevelRecord& record)
 {
     switch (stream->GetInputChunkTag())
     {
-    case TX_CHUNK_LEVEL_BEST_TOPPLED: ReadWord(stream, record.m_nBestToppled); break;
-    case TX_CHUNK_LEVEL_DOMINO_COUNT: ReadWord(stream, record.m_nDominoCount); break;
-    case TX_CHUNK_LEVEL_COMPLETE: ReadWord(stream, record.m_nComplete); break;
-    case TX_CHUNK_LEVEL_BEST_TIME: ReadWord(stream, record.m_nBestTime); break;
-    case TX_CHUNK_LEVEL_UNLOCK_COUNT: ReadWord(stream, record.m_nUnlockItemCount); break;
-    case TX_CHUNK_LEVEL_TOKEN_TIME: AppendWordChild(stream, record.m_TokenTimes); break;
-    case TX_CHUNK_LEVEL_TOKEN_VALUE: AppendWordChild(stream, record.m_TokenValues); break;
-    case TX_CHUNK_LEVEL_CLUE: record.AddClueBought(stream->GetInputChunkName()); break;
-    default: break; // skipped by its size
+    case TX_CHUNK_LEVEL_BEST_TOPPLED:
+        ReadWord(stream, record.m_nBestToppled);
+        break;
+    case TX_CHUNK_LEVEL_DOMINO_COUNT:
+        ReadWord(stream, record.m_nDominoCount);
+        break;
+    case TX_CHUNK_LEVEL_COMPLETE:
+        ReadWord(stream, record.m_nComplete);
+        break;
+    case TX_CHUNK_LEVEL_BEST_TIME:
+        ReadWord(stream, record.m_nBestTime);
+        break;
+    case TX_CHUNK_LEVEL_UNLOCK_COUNT:
+        ReadWord(stream, record.m_nUnlockItemCount);
+        break;
+    case TX_CHUNK_LEVEL_TOKEN_TIME:
+        AppendWordChild(stream, record.m_TokenTimes);
+        break;
+    case TX_CHUNK_LEVEL_TOKEN_VALUE:
+        AppendWordChild(stream, record.m_TokenValues);
+        break;
+    case TX_CHUNK_LEVEL_CLUE:
+        record.AddClueBought(stream->GetInputChunkName());
+        break;
+    default:
+        break; // skipped by its size
     }
 }
 
@@ -110,11 +128,21 @@ void CTxoPlayerProfile::ReadRecords(CTxStream* stream, std::uint64_t end, int de
         const std::uint64_t childEnd = TxChildEnd(stream);
         switch (stream->GetInputChunkTag())
         {
-        case TX_CHUNK_PROFILE_TOKENS: ReadWord(stream, m_nHintTokens); break;
-        case TX_CHUNK_PROFILE_ENDING: ReadWord(stream, m_bAllLevelsCompleteShown); break;
-        case TX_CHUNK_PROFILE_PARROTS: ReadParrots(stream); break;
-        case TX_CHUNK_UNLOCK_ITEM: ReadUnlockItem(stream, childEnd); break;
-        case TX_CHUNK_PROFILE_LEVEL: ReadLevelRecord(stream, childEnd); break;
+        case TX_CHUNK_PROFILE_TOKENS:
+            ReadWord(stream, m_nHintTokens);
+            break;
+        case TX_CHUNK_PROFILE_ENDING:
+            ReadWord(stream, m_bAllLevelsCompleteShown);
+            break;
+        case TX_CHUNK_PROFILE_PARROTS:
+            ReadParrots(stream);
+            break;
+        case TX_CHUNK_UNLOCK_ITEM:
+            ReadUnlockItem(stream, childEnd);
+            break;
+        case TX_CHUNK_PROFILE_LEVEL:
+            ReadLevelRecord(stream, childEnd);
+            break;
         default:
             if (stream->GetInputChunkType() == TXVAR_CHUNKSET && depth < kMaxNesting)
                 ReadRecords(stream, childEnd, depth + 1);

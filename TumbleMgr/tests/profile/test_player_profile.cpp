@@ -119,10 +119,10 @@ TEST(PlayerProfile, TheRecordIsWrittenByteForByte)
     FillProfile(profile);
     const Bytes awards = Join({Word(0x80001108u, 8, 30), Word(0x80001109u, 8, 1), Word(0x80001108u, 8, 0),
                                Word(0x80001109u, 8, 2), Record(0x8000110Bu, "Lever hint", 0)});
-    const Bytes expected = ProfileRecord(Join({LevelRecord("data\\l1d.set", 120, 130, 0, 45000, 2, awards),
-                                               LevelRecord("/home/ana/puzzles/mine.set", 7, 7, 1, 0, 0),
-                                               Parrots({1, 0, 1, 0, 0, 1}), Word(0x8000110Au, 3, 4),
-                                               Word(0x8000110Cu, 8, 1)}));
+    const Bytes expected =
+        ProfileRecord(Join({LevelRecord("data\\l1d.set", 120, 130, 0, 45000, 2, awards),
+                            LevelRecord("/home/ana/puzzles/mine.set", 7, 7, 1, 0, 0), Parrots({1, 0, 1, 0, 0, 1}),
+                            Word(0x8000110Au, 3, 4), Word(0x8000110Cu, 8, 1)}));
     EXPECT_EQ(expected, SaveBytes(profile));
     EXPECT_STREQ("/saves/save0001.txs", profile.GetSavePath());
     EXPECT_EQ(1u, profile.GetSaveHeldLevel());
@@ -237,13 +237,13 @@ TEST(PlayerProfile, ParrotsAreNamedExactlyAndPimentoIsAlwaysRescued)
 TEST(PlayerProfile, AWholeSavedGameLoadsItsProfileAndSkipsTheRest)
 {
     // Records before and after the profile, containers and plain values, as a saved game has.
-    const Bytes save = Join(
-        {ProfileRecord(Join({LevelRecord("data\\l2d.set", 5, 9, 0, 0, 0, Record(0x80001150u, "odd", 9, {'x', 0})),
-                             Word(0x8000110Au, 3, 6)})),
-         Record(0x80000600u, "Auto-Save 1", 7,
-                Join({Record(0x80000601u, "Data\\l2d.set", 0), Word(0x80000602u, 3, 0xDEADBEEF),
-                      Record(0x80000604u, "Lever", 7, Word(0x80000121u, 3, 4)),
-                      Record(0x8000060Bu, "", 7, Word(0x80000121u, 3, 17))}))});
+    const Bytes save =
+        Join({ProfileRecord(Join({LevelRecord("data\\l2d.set", 5, 9, 0, 0, 0, Record(0x80001150u, "odd", 9, {'x', 0})),
+                                  Word(0x8000110Au, 3, 6)})),
+              Record(0x80000600u, "Auto-Save 1", 7,
+                     Join({Record(0x80000601u, "Data\\l2d.set", 0), Word(0x80000602u, 3, 0xDEADBEEF),
+                           Record(0x80000604u, "Lever", 7, Word(0x80000121u, 3, 4)),
+                           Record(0x8000060Bu, "", 7, Word(0x80000121u, 3, 17))}))});
     CTxoPlayerProfile profile;
     LoadBytes(profile, save);
     EXPECT_EQ(6u, profile.GetHintTokens());
