@@ -10,6 +10,8 @@
 // into memory on the main thread, so its thread never reads the live profile.
 #pragma once
 
+#include <cstdint>
+
 #include "TxRescueRecord.h"
 #include "TxTypes.h"
 #include "zelArray.h"

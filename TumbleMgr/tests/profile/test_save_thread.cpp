@@ -14,11 +14,14 @@
 #include <vector>
 
 #include "TumbleMgr.h"
+#include "TxDomino.h"
 #include "TxDominoSet.h"
 #include "TxGameCmdPayload.h"
 #include "TxPlayerProfile.h"
 #include "TxResources.h"
 #include "TxSaveEngine.h"
+#include "TxWorldObject.h"
+#include "TxWorldObjectGroup.h"
 #include "tx_test_support.h"
 #include "zelCRC32.h"
 #include "zelConsole.h"
@@ -424,4 +427,75 @@ TEST_F(SaveEngineTest, APictureIsDrawnAndReadBeforeThePresentOnlyWhenNoneIsGiven
     video->Release();
     zelVideoDestroy();
     g_pEvents = nullptr;
+}
+
+TEST_F(SaveEngineTest, TheLevelStateListsPlacedGroupsOnceAndRemovedObjectsByIdOrName)
+{
+    const std::string levelFile = std::string(GetUserFolderPath().GetString()) + "state.set";
+    WriteFile(levelFile, "level");
+    CDominoSet* level = static_cast<CDominoSet*>(TumbleMgr_CreateDominoSet());
+    level->SetFilePath(levelFile.c_str());
+
+    // Two objects placed from the toy box in one group.
+    CTxWorldObjectGroup* placed = level->GetGroup(5);
+    placed->SetName("Catapult 1");
+    const zelGUID guid = {0x01020304, 0x0506, 0x0708, {9, 10, 11, 12, 13, 14, 15, 16}};
+    placed->SetToyBoxItemSourceGUID(guid);
+    placed->SetSimulationStartTime(1.5f);
+    placed->SetReturnedToToyBox(1);
+    auto* arm = new CTxWorldObject();
+    auto* base = new CTxWorldObject();
+    arm->SetGroup(placed, 0);
+    base->SetGroup(placed, 0);
+    level->GetObjectsAddedDuringSimulation().Add(arm);
+    level->GetObjectsAddedDuringSimulation().Add(base);
+    // A domino and a lever removed during the run.
+    auto* domino = new CTxDomino();
+    domino->SetSimulationEndTime(2.5f);
+    auto* lever = new CTxWorldObject();
+    lever->SetName("Lever");
+    level->GetObjectsRemovedDuringSimulation().Add(domino);
+    level->GetObjectsRemovedDuringSimulation().Add(lever);
+
+    TxSaveSnapshot snapshot;
+    ASSERT_TRUE(TxBuildSaveSnapshot(snapshot, profile, level, 1, nullptr));
+    EXPECT_STREQ(levelFile.c_str(), snapshot.levelName);
+    const std::vector<Rec> state = Records(snapshot.levelState);
+    ASSERT_EQ(4u, state.size());
+    EXPECT_EQ(0x80000603u, state[0].tag);
+    EXPECT_EQ(0x80000606u, state[1].tag);
+    EXPECT_EQ("Catapult 1", state[1].name);
+    const std::vector<Rec> group = Records(state[1].data);
+    ASSERT_EQ(5u, group.size());
+    const std::uint32_t groupTags[] = {0x80000607u, 0x8000060Eu, 0x80000609u, 0x8000060Au, 0x8000060Fu};
+    const std::size_t groupSizes[] = {4, 16, 64, 4, 4};
+    for (std::size_t i = 0; i < group.size(); ++i)
+    {
+        EXPECT_EQ(groupTags[i], group[i].tag) << i;
+        EXPECT_EQ(groupSizes[i], group[i].data.size()) << i;
+    }
+    EXPECT_EQ(levelFile, group[0].name);
+    EXPECT_EQ(LE32(1), group[0].data);
+    EXPECT_EQ(0, std::memcmp(&guid, group[1].data.data(), 16));
+    EXPECT_EQ(LE32(1), group[4].data);
+
+    EXPECT_EQ(0x8000060Bu, state[2].tag);
+    EXPECT_EQ("", state[2].name);
+    const std::vector<Rec> removedDomino = Records(state[2].data);
+    ASSERT_EQ(2u, removedDomino.size());
+    EXPECT_EQ(0x80000121u, removedDomino[0].tag);
+    EXPECT_EQ(LE32(static_cast<std::uint32_t>(domino->GetID())), removedDomino[0].data);
+    EXPECT_EQ(0x8000060Cu, removedDomino[1].tag);
+    EXPECT_EQ("Lever", state[3].name);
+    const std::vector<Rec> removedLever = Records(state[3].data);
+    ASSERT_EQ(1u, removedLever.size());
+    EXPECT_EQ(0x8000060Cu, removedLever[0].tag);
+
+    level->GetObjectsAddedDuringSimulation().Clear();
+    level->GetObjectsRemovedDuringSimulation().Clear();
+    arm->SetGroup(nullptr, 0);
+    base->SetGroup(nullptr, 0);
+    for (CTxWorldObject* object : {arm, base, static_cast<CTxWorldObject*>(domino), lever})
+        object->Release();
+    TumbleMgr_DestroyObject(level);
 }
