@@ -83,9 +83,11 @@ struct TxSaveSnapshot
 // only the profile (and the picture) is written. Fails (false) when the level's file cannot be named.
 TX_API bool TxBuildSaveSnapshot(TxSaveSnapshot& out, CTxoPlayerProfile* profile, CTxBasicDominoSet* level,
                                 int withLevelState, CZelVMaterial* picture);
-// The saved game's bytes: the profile record, then the saved-game record with the level file's
-// checksum. Fails when the checksum cannot be taken.
-TX_API bool TxAssembleSavedGame(const TxSaveSnapshot& snapshot, std::vector<std::uint8_t>& out);
+// The saved game's bytes before the level state: the profile record, then the saved-game record's
+// header (its size counting the level state that follows), its picture and, with level state, the
+// level's path and file checksum. The file is these bytes followed by the snapshot's level state.
+// Fails when the checksum cannot be taken.
+TX_API bool TxAssembleSavedGameHead(const TxSaveSnapshot& snapshot, std::vector<std::uint8_t>& head);
 // The first "save%04d.txs" (0 to 49,999) in the folder (ending in "/") with no file; empty when
 // all are taken.
 TX_API CZelString TxNextFreeSaveName(const CZelString& folder);
@@ -122,7 +124,8 @@ public:
 private:
     static ZELDWORD ThreadProc(void* data);
     ZELDWORD RunSave();
-    bool WriteFile(const std::vector<std::uint8_t>& bytes, const CZelString& target);
+    bool WriteFile(const std::vector<std::uint8_t>& head, const std::vector<std::uint8_t>& rest,
+                   const CZelString& target);
     void PostResult(int result);
     void DrawPicture();
     void CopyPicture(CZelVMaterial* picture);

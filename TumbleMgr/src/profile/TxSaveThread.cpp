@@ -60,13 +60,15 @@ ZELDWORD CTxoSaveEngine::ThreadProc(void* data)
 
 ZELDWORD CTxoSaveEngine::RunSave()
 {
-    std::vector<std::uint8_t> bytes;
-    if (m_pSnapshot == nullptr || !TxAssembleSavedGame(*m_pSnapshot, bytes))
+    std::vector<std::uint8_t> head;
+    if (m_pSnapshot == nullptr || !TxAssembleSavedGameHead(*m_pSnapshot, head))
         return 0;
+    static const std::vector<std::uint8_t> kNothing;
+    const std::vector<std::uint8_t>& rest = m_pSnapshot->withLevel ? m_pSnapshot->levelState : kNothing;
     std::lock_guard<std::mutex> hold(g_SaveFilesLock);
     const CZelString target =
         m_pSnapshot->target.IsEmpty() ? TxNextFreeSaveName(GetSaveGameFolderPath()) : m_pSnapshot->target;
-    if (target.IsEmpty() || !WriteFile(bytes, target))
+    if (target.IsEmpty() || !WriteFile(head, rest, target))
         return 0;
     m_strWritten = target;
     return 1;
@@ -75,19 +77,21 @@ ZELDWORD CTxoSaveEngine::RunSave()
 // A new temporary file in the target's folder, written in blocks (the cancel flag is tested before
 // each), flushed to the disk, then renamed over the target. On any failure the temporary file is
 // removed and the target is left as it was.
-bool CTxoSaveEngine::WriteFile(const std::vector<std::uint8_t>& bytes, const CZelString& target)
+bool CTxoSaveEngine::WriteFile(const std::vector<std::uint8_t>& head, const std::vector<std::uint8_t>& rest,
+                               const CZelString& target)
 {
     std::string temporary = std::string(target.GetString()) + ".XXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0)
         return false;
     bool ok = fchmod(fd, kSaveFileMode) == 0;
-    for (std::size_t at = 0; ok && at < bytes.size(); at += kWriteBlock)
-    {
-        if (WriteHook hook = g_WriteHook.load())
-            hook(this);
-        ok = m_bCancel.load() == 0 && WriteAll(fd, bytes.data() + at, std::min(kWriteBlock, bytes.size() - at));
-    }
+    for (const std::vector<std::uint8_t>* bytes : {&head, &rest})
+        for (std::size_t at = 0; ok && at < bytes->size(); at += kWriteBlock)
+        {
+            if (WriteHook hook = g_WriteHook.load())
+                hook(this);
+            ok = m_bCancel.load() == 0 && WriteAll(fd, bytes->data() + at, std::min(kWriteBlock, bytes->size() - at));
+        }
     ok = ok && m_bCancel.load() == 0 && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     ok = ok && std::rename(temporary.c_str(), target.GetString()) == 0;

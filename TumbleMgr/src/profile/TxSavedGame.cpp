@@ -109,16 +109,46 @@ void AppendPlacedGroups(CTxChunkSet& state, CTxBasicDominoSet* level, const char
         AppendPlacedGroup(state, groups[i], static_cast<ZELDWORD>(i + 1), levelName);
 }
 
-void AppendReplays(CTxChunkSet& state, CTxBasicDominoSet* level, float time)
+void AppendSet(ByteVector& out, const CTxChunkSet& set)
+{
+    const auto* bytes = static_cast<const std::uint8_t*>(set.GetData());
+    if (bytes != nullptr)
+        out.insert(out.end(), bytes, bytes + set.GetDataSize());
+}
+
+// Room for every replay record: its stamps, the closing stamp and a generous header. Growing ten
+// megabytes by doubling would touch twice the memory while the frame waits.
+std::size_t EstimateReplayBytes(CTxBasicDominoSet* level)
+{
+    constexpr std::size_t kRecordOverhead = 128;
+    std::size_t bytes = 0;
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = level->GetFirstObject(TX_SAVE_OBJECT_MASK, iterator); object != nullptr;
+         object = level->GetNextObject(iterator))
+        bytes += (std::size_t(std::max(object->GetSimOrientationStampCount(), 0)) + 1) * sizeof(float) * 17 +
+                 kRecordOverhead;
+    return bytes;
+}
+
+// Each record is built on its own and copied once into the reserved bytes.
+void AppendReplays(ByteVector& out, CTxBasicDominoSet* level, float time)
 {
     CTxWorldObjectIterator iterator;
     for (CTxWorldObject* object = level->GetFirstObject(TX_SAVE_OBJECT_MASK, iterator); object != nullptr;
          object = level->GetNextObject(iterator))
-        object->SaveReplayData(&state, time);
+    {
+        CTxChunkSet record;
+        object->SaveReplayData(&record, time);
+        AppendSet(out, record);
+    }
     T_ZELArray<CTxWorldObjectGroup*>* groups = level->GetGroupList();
     for (ZELDWORD i = 0; groups != nullptr && i < groups->GetSize(); ++i)
+    {
+        CTxChunkSet record;
         if ((*groups)[i] != nullptr)
-            (*groups)[i]->SaveReplayData(&state, time);
+            (*groups)[i]->SaveReplayData(&record, time);
+        AppendSet(out, record);
+    }
 }
 
 void AppendRemoved(CTxChunkSet& state, CTxBasicDominoSet* level)
@@ -141,13 +171,17 @@ void AppendRemoved(CTxChunkSet& state, CTxBasicDominoSet* level)
 
 void LevelStateBytes(CTxBasicDominoSet* level, const char* levelName, ByteVector& out)
 {
-    CTxChunkSet state;
+    CTxChunkSet head;
     const float time = level->GetElapsedTime();
-    state.Append(sizeof time, TX_CHUNK_SAVE_TIME, "", TXVAR_FLOAT, &time);
-    AppendPlacedGroups(state, level, levelName);
-    AppendReplays(state, level, time);
-    AppendRemoved(state, level);
-    Assign(out, state.GetData(), state.GetDataSize());
+    head.Append(sizeof time, TX_CHUNK_SAVE_TIME, "", TXVAR_FLOAT, &time);
+    AppendPlacedGroups(head, level, levelName);
+    CTxChunkSet removed;
+    AppendRemoved(removed, level);
+    out.clear();
+    out.reserve(head.GetDataSize() + EstimateReplayBytes(level) + removed.GetDataSize());
+    AppendSet(out, head);
+    AppendReplays(out, level, time);
+    AppendSet(out, removed);
 }
 
 } // namespace
@@ -167,7 +201,7 @@ bool TxBuildSaveSnapshot(TxSaveSnapshot& out, CTxoPlayerProfile* profile, CTxBas
     return true;
 }
 
-bool TxAssembleSavedGame(const TxSaveSnapshot& snapshot, std::vector<std::uint8_t>& out)
+bool TxAssembleSavedGameHead(const TxSaveSnapshot& snapshot, std::vector<std::uint8_t>& head)
 {
     CTxChunkSet save(snapshot.title.GetString(), TX_CHUNK_SAVED_GAME);
     save.AppendDirect(static_cast<ZELDWORD>(snapshot.picture.size()), snapshot.picture.data());
@@ -179,11 +213,17 @@ bool TxAssembleSavedGame(const TxSaveSnapshot& snapshot, std::vector<std::uint8_
         const char* name = snapshot.levelName.GetString();
         save.Append(0, TX_CHUNK_SAVE_LEVEL_PATH, name, TXVAR_EMPTY, nullptr);
         save.Append(kWordBytes, TX_CHUNK_SAVE_LEVEL_CRC, name, TXVAR_LONG, &checksum);
-        save.AppendDirect(static_cast<ZELDWORD>(snapshot.levelState.size()), snapshot.levelState.data());
     }
-    out = snapshot.profile;
+    const std::uint64_t total =
+        std::uint64_t(save.GetTotalSize()) + (snapshot.withLevel ? snapshot.levelState.size() : 0);
+    if (total > 0xFFFFFFFFu)
+        return false;
+    head = snapshot.profile;
     const auto* record = static_cast<const std::uint8_t*>(save.GetRawChunk());
-    out.insert(out.end(), record, record + save.GetTotalSize());
+    head.insert(head.end(), record, record + save.GetTotalSize());
+    // The record's size field, first in its header, counts the level state written after it.
+    const ZELDWORD size = static_cast<ZELDWORD>(total);
+    std::memcpy(head.data() + snapshot.profile.size(), &size, sizeof size);
     return true;
 }
 
