@@ -109,7 +109,8 @@ public:
                      CTxBasicDominoSet* level, int withLevelState, CZelVMaterial* picture);
     // Every frame: draws a pending picture, starts a pending save, and takes note of a finished one.
     void Action();
-    // Cancels and waits for a running save, then releases the picture. A pending start stays.
+    // Cancels and waits for a running save, then releases the picture. A pending start stays; a
+    // save still waiting for its picture is dropped and reported as failed.
     void Stop();
     void Render() {}
 

@@ -31,6 +31,8 @@ CTxoSaveEngine::CTxoSaveEngine() = default;
 
 CTxoSaveEngine::~CTxoSaveEngine()
 {
+    // The owner goes with its engine: a save that never started is dropped without a report.
+    m_bRenderPending = 0;
     Stop();
 }
 
@@ -78,6 +80,9 @@ void CTxoSaveEngine::Stop()
         m_bCancel.store(0);
     }
     ReleasePicture();
+    // A save dropped before its picture was drawn will never run: its owner still hears of it.
+    if (m_bRenderPending)
+        PostResult(0);
     m_bRenderPending = 0;
 }
 

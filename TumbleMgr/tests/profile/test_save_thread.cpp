@@ -320,6 +320,15 @@ TEST_F(SaveEngineTest, StoppingDuringTheWriteReportsZeroAndLeavesNoFile)
     EXPECT_EQ(0.0f, number);
     EXPECT_TRUE(FolderNames(folder).empty());
     EXPECT_TRUE(profile->GetSavePath().IsEmpty());
+
+    // Stopped before its picture was drawn, a save never runs and still reports 0.
+    CTxBasicDominoSet* level = TumbleMgr_CreateDominoSet();
+    engine.RequestSave("", "Auto-Save", &screen, nullptr, level, 1, nullptr);
+    engine.Stop();
+    EXPECT_EQ(0.0f, screen.Next().second);
+    engine.Action();
+    EXPECT_EQ(2u, screen.Count()) << "nothing starts after the stop";
+    TumbleMgr_DestroyObject(level);
 }
 
 TEST_F(SaveEngineTest, ASecondRequestWaitsForTheRunningSave)
