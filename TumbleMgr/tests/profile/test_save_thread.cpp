@@ -24,11 +24,13 @@
 #include "TxWorldObjectGroup.h"
 #include "tx_test_support.h"
 #include "zelCRC32.h"
+#include "zelConfig.h"
 #include "zelConsole.h"
 #include "zelGameEngine.h"
 #include "zelGameModule.h"
 #include "zelPlayer.h"
 #include "zelReallocMemMgr.h"
+#include "zelRegistry.h"
 #include "zelVMaterial.h"
 #include "zelVTestContext.h"
 #include "zelVTestDriver.h"
@@ -507,4 +509,48 @@ TEST_F(SaveEngineTest, TheLevelStateListsPlacedGroupsOnceAndRemovedObjectsByIdOr
     for (CTxWorldObject* object : {arm, base, static_cast<CTxWorldObject*>(domino), lever})
         object->Release();
     TumbleMgr_DestroyObject(level);
+}
+
+TEST_F(SaveEngineTest, ALevelIsNamedRelativeToTheInstallationUnlessItIsACustomPuzzle)
+{
+    const fs::path install = docs / "install";
+    fs::create_directories(install / "Data");
+    setenv("OSTRANE_REGISTRY", (docs / "registry.ini").c_str(), 1);
+    zelWriteRegString(ZEL_HKEY_LOCAL_MACHINE, "TumblixSaveTest", "InstallPath", (install.string() + "/").c_str());
+    zelSetDefaultSysPath("TumblixSaveTest", "tumblix.ini");
+    WriteFile((install / "Data" / "l1d.set").string(), "level one");
+    ZELDWORD checksum = 0;
+    ASSERT_EQ(1, zelCalcFileChecksum32((install / "Data" / "l1d.set").c_str(), checksum));
+
+    struct Case
+    {
+        std::string path;
+        std::string stored; // empty: the save fails
+    };
+    const Case cases[] = {
+        {install.string() + "/Data/l1d.set", "Data/l1d.set"},
+        {"Data/l1d.set", "Data/l1d.set"},
+        {"/elsewhere/l1d.set", ""}, // taken as relative to the installation, where it is not
+    };
+    for (const Case& c : cases)
+    {
+        CDominoSet* level = static_cast<CDominoSet*>(TumbleMgr_CreateDominoSet());
+        level->SetFilePath(c.path.c_str());
+        TxSaveSnapshot snapshot;
+        ASSERT_TRUE(TxBuildSaveSnapshot(snapshot, profile, level, 1, nullptr)) << c.path;
+        std::vector<std::uint8_t> head;
+        EXPECT_EQ(!c.stored.empty(), TxAssembleSavedGameHead(snapshot, head)) << c.path;
+        if (!c.stored.empty())
+        {
+            const std::vector<Rec> top = Records(Join({head, snapshot.levelState}));
+            ASSERT_EQ(2u, top.size()) << c.path;
+            const std::vector<Rec> children = Records(top[1].data);
+            ASSERT_GE(children.size(), 2u);
+            EXPECT_EQ(c.stored, children[0].name) << c.path;
+            EXPECT_EQ(LE32(checksum), children[1].data) << c.path;
+        }
+        TumbleMgr_DestroyObject(level);
+    }
+    zelSetDefaultSysPath("TumblixSaveTestNone", "tumblix.ini");
+    unsetenv("OSTRANE_REGISTRY");
 }
