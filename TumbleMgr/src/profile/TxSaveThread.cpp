@@ -24,7 +24,7 @@ std::atomic<CTxoSaveEngine::WriteHook> g_WriteHook{nullptr};
 // A saved game is the user's own file, readable by others like any document.
 constexpr mode_t kSaveFileMode = 0644;
 // Bytes written between two looks at the cancel flag.
-constexpr std::size_t kWriteBlock = 64 * 1024;
+constexpr std::size_t kWriteBlock = 1024 * 1024;
 
 bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t size)
 {
