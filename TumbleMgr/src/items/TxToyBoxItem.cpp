@@ -8,6 +8,7 @@
 #include "TxChunkSet.h"
 #include "TxContentPack.h"
 #include "TxItemRecords.h"
+#include "TxMachine.h"
 #include "TxMatrix.h"
 #include "TxStream.h"
 #include "TxWorldObjectGroup.h"

@@ -10,6 +10,7 @@
 #include "TxChunkSet.h"
 #include "TxContentPack.h"
 #include "TxItemRecords.h"
+#include "TxMachine.h"
 #include "TxStream.h"
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectRecords.h"
