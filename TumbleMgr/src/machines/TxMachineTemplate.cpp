@@ -222,9 +222,9 @@ ZELDWORD CTxMachineTemplate::ReadChunkData(CTxStream* stream)
     {
         CTxVideoModule* video = TumbleMgr_GetVideoModule();
         const auto size = static_cast<std::uint32_t>(end - stream->GetTotalBytesProcessed());
-        void* material = video != nullptr ? video->gfxLoadMaterial(stream, size, name.GetString(), TXMATERIAL_ZEL, 0,
-                                                                   this, nullptr)
-                                          : nullptr;
+        void* material = video != nullptr
+                             ? video->gfxLoadMaterial(stream, size, name.GetString(), TXMATERIAL_ZEL, 0, this, nullptr)
+                             : nullptr;
         if (material == nullptr)
         {
             LogToConsoles(TX_MSG_ERROR, "Could not open surface '%s'.", name.GetString());

@@ -101,7 +101,7 @@ bool HasVideo()
 
 } // namespace
 
-CTxMachineTemplateSet::CTxMachineTemplateSet(const char* name) : CTxContentPack(0)
+CTxMachineTemplateSet::CTxMachineTemplateSet(const char* name)
 {
     SetName(name != nullptr ? name : "");
     SetOwningTemplateSet(this);
@@ -206,7 +206,6 @@ ZELDWORD CTxMachineTemplateSet::Load(CTxStream* stream, int flags)
 
 bool CTxMachineTemplateSet::BuildRecord(CTxChunkSet& set)
 {
-    set.Reset(GetName(), TX_CHUNK_PACK_TEMPLATE_SET);
     return (m_nAttributes & TX_SET_CATALOGUED) != 0 ? SaveFromCatalog(set) : SaveFromMemory(set);
 }
 
@@ -306,7 +305,7 @@ ZELDWORD CTxMachineTemplateSet::Save(CTxStream* stream)
         return 0;
     if (stream == nullptr || !HasVideo())
         return 0xFFFFFFFFu;
-    CTxChunkSet set;
+    CTxChunkSet set(GetName(), TX_CHUNK_PACK_TEMPLATE_SET);
     if (!BuildRecord(set))
         return 0xFFFFFFFFu;
     return stream->WriteChunk(&set) == set.GetTotalSize() ? 0 : 0xFFFFFFFFu;
@@ -322,7 +321,7 @@ ZELDWORD CTxMachineTemplateSet::SaveToFile(const char* path)
         return 0xFFFFFFFFu;
     // The whole record is built (the catalogued records copied from the intact source) before
     // anything is written.
-    CTxChunkSet set;
+    CTxChunkSet set(GetName(), TX_CHUNK_PACK_TEMPLATE_SET);
     if (!BuildRecord(set))
         return 0xFFFFFFFFu;
     std::string temporary = std::string(path) + ".XXXXXX";

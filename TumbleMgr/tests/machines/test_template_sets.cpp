@@ -1,0 +1,250 @@
+// Machine-template sets: the file's order and its round trip, the attribute bits on saving,
+// cataloguing, saving a catalogued set (untouched records byte for byte, a modified material from
+// memory), a changed or short source, and a stream standing on the set's own header.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "machines/machines_fixture.h"
+
+namespace
+{
+
+std::vector<std::uint32_t> Tags(const std::vector<ChildRecord>& children)
+{
+    std::vector<std::uint32_t> out;
+    for (const ChildRecord& child : children)
+        out.push_back(child.tag);
+    return out;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat info{};
+    return stat(path.c_str(), &info) == 0;
+}
+
+ZELDWORD LoadFile(CTxMachineTemplateSet& set, const std::string& path, int flags)
+{
+    auto* stream = new CTxFileStream(CZelString(path.c_str()), TX_FILESTREAM_READ);
+    const ZELDWORD result = set.Load(stream, flags);
+    stream->Release();
+    return result;
+}
+
+} // namespace
+
+TEST_F(MachinesTest, ASetIsWrittenInItsOrderAndReadsBack)
+{
+    CTxMachineTemplateSet set("Kit");
+    FillSet(set);
+    ASSERT_EQ(0u, set.SaveToFile(Path("set.ats").c_str()));
+    const Bytes bytes = ReadFile(Path("set.ats"));
+    ASSERT_GT(bytes.size(), 10u);
+    EXPECT_EQ(TX_CHUNK_PACK_TEMPLATE_SET, LE32At(bytes, 4));
+    EXPECT_EQ(bytes.size(), LE32At(bytes, 0));
+    const std::vector<ChildRecord> children = Children(bytes);
+    // Categories (material "" and Stone, template "" and Ramps, clip ""), materials, templates.
+    const std::vector<std::uint32_t> expected = {
+        TX_CHUNK_PACK_MATERIAL_CATEGORY, TX_CHUNK_PACK_MATERIAL_CATEGORY, TX_CHUNK_PACK_TEMPLATE_CATEGORY,
+        TX_CHUNK_PACK_TEMPLATE_CATEGORY, TX_CHUNK_PACK_SOUNDCLIP_CATEGORY, TX_CHUNK_PACK_MATERIAL,
+        TX_CHUNK_PACK_MATERIAL,          TX_CHUNK_PACK_TEMPLATE,          TX_CHUNK_PACK_TEMPLATE};
+    ASSERT_EQ(expected, Tags(children));
+    EXPECT_EQ("A", children[7].name);
+    EXPECT_EQ("B", children[8].name);
+
+    CTxMachineTemplateSet back("");
+    ASSERT_EQ(0u, LoadFile(back, Path("set.ats"), 0));
+    EXPECT_STREQ("Kit", back.GetName());
+    EXPECT_EQ(0u, back.GetAttributes());
+    for (const char* name : {"A", "B"})
+    {
+        CTxMachineTemplate* machineTemplate = back.GetMachineTemplate(name);
+        ASSERT_NE(machineTemplate, nullptr) << name;
+        EXPECT_EQ(&back, machineTemplate->GetMachineTemplateSet());
+        EXPECT_EQ("Ramps", std::string(machineTemplate->GetCategory().GetString()));
+        EXPECT_EQ(2u, machineTemplate->GetAllDominoCount()) << name;
+        CTxWorldObject* first = machineTemplate->GetFirstWorldObject();
+        ASSERT_NE(first, nullptr) << name;
+        EXPECT_STREQ("Plank", first->GetName());
+    }
+    EXPECT_NE(back.CTxContentPack::GetMaterial(GuidOf(1)), nullptr);
+    EXPECT_EQ("Wood", std::string(back.GetMaterialCategory(GuidOf(2)).GetString()));
+    EXPECT_EQ(1u, back.GetMachineCategoryMap().count(CZelString("Ramps")));
+}
+
+TEST_F(MachinesTest, AttributeBitsDecideWhatSavingDoes)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint32_t attributes;
+        int loadFlags; // -1: attributes set directly
+        ZELDWORD result;
+        bool writes;
+    };
+    const Case cases[] = {
+        {"plain", 0, -1, 0, true},
+        {"not writable", TX_SET_NOT_WRITABLE, -1, 0xFFFFFFFFu, false},
+        {"linked only", TX_SET_LINKED, -1, 0, false},
+        {"loaded linked (flag 2)", 0, TX_SET_LOAD_LINKED, 0xFFFFFFFFu, false},
+        {"standard set (flags 10)", 0, TX_SET_LOAD_LINKED | TX_SET_LOAD_CATALOG_ONLY, 0xFFFFFFFFu, false},
+    };
+    {
+        CTxMachineTemplateSet source("Kit");
+        FillSet(source);
+        ASSERT_EQ(0u, source.SaveToFile(Path("set.ats").c_str()));
+    }
+    for (const Case& c : cases)
+    {
+        CTxMachineTemplateSet set("Kit");
+        if (c.loadFlags >= 0)
+            ASSERT_EQ(0u, LoadFile(set, Path("set.ats"), c.loadFlags)) << c.what;
+        else
+        {
+            FillSet(set);
+            set.SetAttributes(c.attributes);
+        }
+        std::remove(Path("out.ats").c_str());
+        auto* stream = new CTxFileStream(CZelString(Path("out.ats").c_str()), TX_FILESTREAM_CREATE);
+        EXPECT_EQ(c.result, set.Save(stream)) << c.what;
+        EXPECT_EQ(c.writes, stream->GetTotalBytesProcessed() != 0) << c.what;
+        stream->Release();
+    }
+    // Without a video module nothing can be written.
+    CTxMachineTemplateSet set("Kit");
+    FillSet(set);
+    TumbleMgr_SetVideoModule(nullptr);
+    CTxMemoryStream stream;
+    EXPECT_EQ(0xFFFFFFFFu, set.Save(&stream));
+    EXPECT_EQ(0u, stream.GetTotalBytesProcessed());
+    TumbleMgr_SetVideoModule(video);
+}
+
+TEST_F(MachinesTest, ACataloguedSetSavesUntouchedRecordsByteForByte)
+{
+    {
+        CTxMachineTemplateSet source("Kit");
+        FillSet(source);
+        ASSERT_EQ(0u, source.SaveToFile(Path("set.ats").c_str()));
+    }
+    const Bytes original = ReadFile(Path("set.ats"));
+    CTxMachineTemplateSet set("");
+    ASSERT_EQ(0u, LoadFile(set, Path("set.ats"), TX_SET_LOAD_CATALOG_ONLY));
+    EXPECT_EQ(TX_SET_CATALOGUED, set.GetAttributes());
+    EXPECT_EQ(nullptr, set.GetMachineTemplate("A")) << "cataloguing loads nothing";
+    EXPECT_EQ(0, set.HasMaterial(GuidOf(3)));
+    ASSERT_EQ(1, set.HasMaterial(GuidOf(2)));
+    const ZELDWORD offsetB = set.GetCataloguedTemplateOffsets().at(CZelString("B"));
+    const ZELDWORD offsetM1 = set.GetMaterialChunkOffset(GuidOf(1));
+    const ZELDWORD offsetM2 = set.GetMaterialChunkOffset(GuidOf(2));
+    const Bytes recordB = Slice(original, offsetB, LE32At(original, offsetB));
+    const Bytes recordM1 = Slice(original, offsetM1, LE32At(original, offsetM1));
+    const Bytes recordM2 = Slice(original, offsetM2, LE32At(original, offsetM2));
+
+    set.EnsureMachineTemplateInMemory("A");
+    ASSERT_NE(nullptr, set.GetMachineTemplate("A"));
+    set.GetMachineTemplate("A")->SetCategory(CZelString("Moved"));
+    set.EnsureMaterialInMemory(GuidOf(2), nullptr);
+    CZelVMaterial* m2 = set.CTxContentPack::GetMaterial(GuidOf(2));
+    ASSERT_NE(nullptr, m2);
+    m2->SetCategory(CZelString("Changed"));
+    set.SetMaterialModifiedFlag(GuidOf(2), 1);
+
+    // Saved over its own source.
+    ASSERT_EQ(0u, set.SaveToFile(Path("set.ats").c_str()));
+    EXPECT_EQ(0, set.GetMaterialModifiedFlag(GuidOf(2))) << "the flag is cleared";
+    const Bytes saved = ReadFile(Path("set.ats"));
+    EXPECT_TRUE(Contains(saved, recordB)) << "the unloaded template is copied unchanged";
+    EXPECT_TRUE(Contains(saved, recordM1)) << "the unmodified material is copied unchanged";
+    EXPECT_FALSE(Contains(saved, recordM2)) << "the modified material is written from memory";
+
+    CTxMachineTemplateSet back("");
+    ASSERT_EQ(0u, LoadFile(back, Path("set.ats"), 0));
+    ASSERT_NE(nullptr, back.GetMachineTemplate("A"));
+    ASSERT_NE(nullptr, back.GetMachineTemplate("B"));
+    EXPECT_EQ("Moved", std::string(back.GetMachineTemplate("A")->GetCategory().GetString()));
+    EXPECT_EQ(2u, back.GetMachineTemplate("B")->GetAllDominoCount());
+    EXPECT_EQ("Changed", std::string(back.GetMaterialCategory(GuidOf(2)).GetString()));
+}
+
+TEST_F(MachinesTest, AChangedOrShortSourceFailsTheSaveAndWritesNothing)
+{
+    {
+        CTxMachineTemplateSet source("Kit");
+        FillSet(source);
+        ASSERT_EQ(0u, source.SaveToFile(Path("set.ats").c_str()));
+    }
+    const Bytes original = ReadFile(Path("set.ats"));
+    struct Case
+    {
+        const char* what;
+        std::function<Bytes(const Bytes&, ZELDWORD)> change; // the source's new bytes from the old
+        bool remove;
+    };
+    const Case cases[] = {
+        {"cut in half", [](const Bytes& b, ZELDWORD) { return Slice(b, 0, b.size() / 2); }, false},
+        {"one byte longer",
+         [](const Bytes& b, ZELDWORD) {
+             Bytes out = b;
+             out.push_back(0);
+             return out;
+         },
+         false},
+        {"another tag at the offset",
+         [](const Bytes& b, ZELDWORD at) {
+             Bytes out = b;
+             out[at + 4] ^= 0x10;
+             return out;
+         },
+         false},
+        {"a size past the end",
+         [](const Bytes& b, ZELDWORD at) {
+             Bytes out = b;
+             out[at + 3] = 0x7F;
+             return out;
+         },
+         false},
+        {"gone", [](const Bytes& b, ZELDWORD) { return b; }, true},
+    };
+    for (const Case& c : cases)
+    {
+        WriteFile(Path("set.ats"), original);
+        CTxMachineTemplateSet set("");
+        ASSERT_EQ(0u, LoadFile(set, Path("set.ats"), TX_SET_LOAD_CATALOG_ONLY)) << c.what;
+        const ZELDWORD offsetB = set.GetCataloguedTemplateOffsets().at(CZelString("B"));
+        if (c.remove)
+            std::remove(Path("set.ats").c_str());
+        else
+            WriteFile(Path("set.ats"), c.change(original, offsetB));
+        std::remove(Path("out.ats").c_str());
+        EXPECT_EQ(0xFFFFFFFFu, set.SaveToFile(Path("out.ats").c_str())) << c.what;
+        EXPECT_FALSE(Exists(Path("out.ats"))) << c.what;
+        CTxMemoryStream stream;
+        EXPECT_EQ(0xFFFFFFFFu, set.Save(&stream)) << c.what;
+        EXPECT_EQ(0u, stream.GetTotalBytesProcessed()) << c.what;
+    }
+}
+
+TEST_F(MachinesTest, LoadingReadsTheTemplatesOnOrInsideTheSetsHeader)
+{
+    {
+        CTxMachineTemplateSet source("Kit");
+        FillSet(source);
+        ASSERT_EQ(0u, source.SaveToFile(Path("set.ats").c_str()));
+    }
+    const Bytes bytes = ReadFile(Path("set.ats"));
+    for (int enter = 0; enter < 2; ++enter)
+    {
+        CTxMemoryStream stream(bytes.data(), ZELDWORD(bytes.size()), 0);
+        if (enter != 0)
+            ASSERT_NE(0u, stream.ReadChunkHeader());
+        CTxMachineTemplateSet set("");
+        EXPECT_EQ(0u, set.Load(&stream, 0));
+        EXPECT_NE(nullptr, set.GetMachineTemplate("A")) << "entered " << enter;
+        EXPECT_NE(nullptr, set.GetMachineTemplate("B")) << "entered " << enter;
+        EXPECT_EQ(bytes.size(), stream.GetTotalBytesProcessed());
+    }
+}
