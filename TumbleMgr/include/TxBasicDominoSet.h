@@ -313,6 +313,27 @@ public:
     void AddMachine(CTxMachineTemplate* machineTemplate, const float matrix[16], T_ZELArray<CTxWorldObject*>* out);
     VTriple FindIdealCheckpointCenter(CTxCheckpoint* checkpoint);
 
+    // --- copying groups into the level (TxGroupCopy.cpp) ---
+    // Copies every element of the group into this level: fresh names, new groups for the source's
+    // groups, joints first, then the other copyable kinds in group order, then the dominoes at
+    // new slots numbered from one above the highest; links between copied objects are re-pointed
+    // to the copies, and a copy whose links cannot be re-pointed is discarded. Camera objects and
+    // lights are refused (logged). With a matrix every copy is transformed by it. During a run
+    // the copies are frozen, their scripts join the level state, "OnWorldObjectAdded" runs once
+    // per copy and they begin at once. out (optional) receives the copies, no reference held.
+    virtual void CopyGroupToDominoSet(const CTxWorldObjectGroup* group, const float* matrix, int flags,
+                                      T_ZELArray<CTxWorldObject*>* out);
+    // Removes and destroys every member of the group, each from its own level.
+    virtual void DeleteGroupFromDominoSet(const CTxWorldObjectGroup* group);
+    // Moves every other object's part of the level's model into the target's part, and the other
+    // objects leave the level; the target's volumes go and its bounds are recalculated.
+    virtual void MergeWorldObjects(CTxWorldObject* target, const T_ZELArray<CTxWorldObject*>& objects);
+    // Moves the faces of the object's part lying on the plane into a new part, which gets an
+    // object of its own with the object's body type; the object's volumes go.
+    virtual void SeparateWorldObjectsInPlane(CTxWorldObject* object, const Plane4& plane);
+    // Copies every object of the other level, in its walk order, into this one.
+    virtual void Import(CTxBasicDominoSet* other);
+
     // Releases everything the level holds; IsUnloading is set meanwhile. A second call does nothing.
     virtual void Unload();
 

@@ -216,6 +216,8 @@ public:
     const VTriple* GetPrivateVertices() const { return m_pPrivateVertices; }
     const VTriple* GetPrivateNormals() const { return m_pPrivateNormals; }
     const VDouble* GetPrivateTexCoords() const { return m_pPrivateTexCoords; }
+    // Frees the private copies (a copy placed into a level's slot no longer needs them).
+    void DropPrivateGeometry();
 
     // The Lua class "CTxDomino": the world object's rows, then FallForward and
     // FallForwardTowardDomino.

@@ -231,6 +231,8 @@ public:
     // Frees an owned model first.
     virtual void SetModel(CZelVModel* model, int owned);
     virtual CZelVModel* GetModel() const { return m_pModel; }
+    // Whether the object frees its model (SetModel's owned flag).
+    int IsModelOwned() const { return m_bOwnsModel; }
     virtual int LoadEmptyModel();
     virtual int RemoveAllPolygons();
     // Appends polygons to the object's part in a render state made from the info (the default

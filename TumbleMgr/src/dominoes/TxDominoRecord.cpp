@@ -117,3 +117,13 @@ void CTxDomino::Copy(CTxObject** target)
     copy->m_nExplicitID = GetID();
     copy->CalculateBounds();
 }
+
+void CTxDomino::DropPrivateGeometry()
+{
+    delete[] m_pPrivateVertices;
+    delete[] m_pPrivateNormals;
+    delete[] m_pPrivateTexCoords;
+    m_pPrivateVertices = nullptr;
+    m_pPrivateNormals = nullptr;
+    m_pPrivateTexCoords = nullptr;
+}
