@@ -7,10 +7,34 @@
 
 void CTxMachineTemplate::CreateMachine(CTxBasicDominoSet* level, const float* matrix, T_ZELArray<CTxWorldObject*>* out)
 {
-    (void)level;
-    (void)matrix;
     if (out != nullptr)
         out->Clear();
+    if (level == nullptr)
+        return;
+    // A group of every object in the level's walk order; the objects' own memberships stay.
+    auto* group = new CTxWorldObjectGroup();
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = GetFirstObject(0xFFFFFFFFu, iterator); object != nullptr;
+         object = GetNextObject(iterator))
+        group->CTxGroup::AddElement(object);
+    const ZELDWORD sources = group->GetSize();
+    T_ZELArray<CTxWorldObject*> copies;
+    if (sources != 0)
+        level->CopyGroupToDominoSet(group, matrix, 1, &copies);
+    group->Clear(0);
+    group->Release();
+    // A machine is named only when every object came across.
+    if (sources == 0 || copies.GetSize() != sources)
+        return;
+    if (CTxWorldObjectGroup* placed = copies[0]->GetGroup())
+    {
+        if (GetName()[0] != '\0')
+            placed->SetName(GetName());
+        level->EnsureUniqueName(placed, GetName());
+    }
+    if (out != nullptr)
+        for (ZELDWORD i = 0; i < copies.GetSize(); ++i)
+            out->Add(copies[i]);
 }
 
 void CTxBasicDominoSet::AddMachine(CTxMachineTemplate* machineTemplate, const float matrix[16],

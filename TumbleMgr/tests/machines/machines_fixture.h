@@ -12,6 +12,7 @@
 #include "TxMachine.h"
 #include "TxMaterial.h"
 #include "TxStream.h"
+#include "TxWorldObjectIterator.h"
 #include "tx_test_support.h"
 #include "world/world_fixture.h"
 #include "zelVMaterial.h"
@@ -117,7 +118,7 @@ protected:
         pack.AddMaterial(data);
     }
 
-    // A template with a plain object "Plank" and two dominoes.
+    // A template with a plain object "Plank" and two dominoes, all in one template group.
     static CTxMachineTemplate* AddTemplate(CTxMachineTemplateSet& set, const char* name, const char* category)
     {
         CTxMachineTemplate* made = set.AddMachineTemplate(name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -134,6 +135,11 @@ protected:
         matrices[28] = 2.0f;
         T_ZELArray<CTxDomino*> dominoes;
         made->AddDominoes(2, matrices, &dominoes, 1);
+        CTxWorldObjectGroup* group = made->GetTemplateGroup(made->GetNewTemplateGroupID(1));
+        CTxWorldObjectIterator iterator;
+        for (CTxWorldObject* object = made->GetFirstObject(0xFFFFFFFFu, iterator); object != nullptr;
+             object = made->GetNextObject(iterator))
+            object->SetTemplateGroup(group, 1);
         return made;
     }
 

@@ -22,7 +22,9 @@ std::vector<std::uint32_t> Tags(const std::vector<ChildRecord>& children)
 
 bool Exists(const std::string& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return stat(path.c_str(), &info) == 0;
 }
 
@@ -48,9 +50,9 @@ TEST_F(MachinesTest, ASetIsWrittenInItsOrderAndReadsBack)
     const std::vector<ChildRecord> children = Children(bytes);
     // Categories (material "" and Stone, template "" and Ramps, clip ""), materials, templates.
     const std::vector<std::uint32_t> expected = {
-        TX_CHUNK_PACK_MATERIAL_CATEGORY, TX_CHUNK_PACK_MATERIAL_CATEGORY, TX_CHUNK_PACK_TEMPLATE_CATEGORY,
+        TX_CHUNK_PACK_MATERIAL_CATEGORY, TX_CHUNK_PACK_MATERIAL_CATEGORY,  TX_CHUNK_PACK_TEMPLATE_CATEGORY,
         TX_CHUNK_PACK_TEMPLATE_CATEGORY, TX_CHUNK_PACK_SOUNDCLIP_CATEGORY, TX_CHUNK_PACK_MATERIAL,
-        TX_CHUNK_PACK_MATERIAL,          TX_CHUNK_PACK_TEMPLATE,          TX_CHUNK_PACK_TEMPLATE};
+        TX_CHUNK_PACK_MATERIAL,          TX_CHUNK_PACK_TEMPLATE,           TX_CHUNK_PACK_TEMPLATE};
     ASSERT_EQ(expected, Tags(children));
     EXPECT_EQ("A", children[7].name);
     EXPECT_EQ("B", children[8].name);
@@ -69,6 +71,8 @@ TEST_F(MachinesTest, ASetIsWrittenInItsOrderAndReadsBack)
         CTxWorldObject* first = machineTemplate->GetFirstWorldObject();
         ASSERT_NE(first, nullptr) << name;
         EXPECT_STREQ("Plank", first->GetName());
+        EXPECT_EQ(1u, machineTemplate->GetTemplateGroupList()->GetSize()) << name;
+        EXPECT_NE(nullptr, first->GetTemplateGroup()) << name;
     }
     EXPECT_NE(back.CTxContentPack::GetMaterial(GuidOf(1)), nullptr);
     EXPECT_EQ("Wood", std::string(back.GetMaterialCategory(GuidOf(2)).GetString()));
@@ -187,21 +191,24 @@ TEST_F(MachinesTest, AChangedOrShortSourceFailsTheSaveAndWritesNothing)
     const Case cases[] = {
         {"cut in half", [](const Bytes& b, ZELDWORD) { return Slice(b, 0, b.size() / 2); }, false},
         {"one byte longer",
-         [](const Bytes& b, ZELDWORD) {
+         [](const Bytes& b, ZELDWORD)
+         {
              Bytes out = b;
              out.push_back(0);
              return out;
          },
          false},
         {"another tag at the offset",
-         [](const Bytes& b, ZELDWORD at) {
+         [](const Bytes& b, ZELDWORD at)
+         {
              Bytes out = b;
              out[at + 4] ^= 0x10;
              return out;
          },
          false},
         {"a size past the end",
-         [](const Bytes& b, ZELDWORD at) {
+         [](const Bytes& b, ZELDWORD at)
+         {
              Bytes out = b;
              out[at + 3] = 0x7F;
              return out;

@@ -1,0 +1,188 @@
+// Machine templates: placing one into a level (the group named after the template, made unique;
+// an empty template places nothing), the model name's limit, the installation folder in
+// "ScriptFileName" and the script library checks of EnsureScript.
+#include <gtest/gtest.h>
+
+#include "TxConsole.h"
+#include "TxExternalModule.h"
+#include "machines/machines_fixture.h"
+#include "zelConfig.h"
+#include "zelModule.h"
+
+namespace
+{
+
+void CollectLine(CTxConsole*, const void* data, ETxConMsgFormat format, ETxConMsgType, ETxConMsgPriority, void* param)
+{
+    if (format != TX_MSGFMT_TEXT)
+        return;
+    std::string line;
+    for (const zelwchar* unit = static_cast<const zelwchar*>(data); *unit != 0; ++unit)
+        line.push_back(static_cast<char>(*unit));
+    static_cast<std::vector<std::string>*>(param)->push_back(line);
+}
+
+class MachineTemplates : public MachinesTest
+{
+protected:
+    void SetUp() override
+    {
+        MachinesTest::SetUp();
+        // The installation is the program's folder, as in the build tree.
+        zelSetDefaultSysPath("Software\\Ostrane\\TumbleMgrTests", "tumblemgrtests.ini");
+        console = new CTxConsole(CZelString("Machines"), &CollectLine, &lines);
+        TumbleMgr_AddConsole(console);
+    }
+    void TearDown() override
+    {
+        TumbleMgr_RemoveConsole(console);
+        console->Release();
+        MachinesTest::TearDown();
+    }
+    bool Logged(const std::string& line) const
+    {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    CTxConsole* console = nullptr;
+    std::vector<std::string> lines;
+};
+
+std::string Text(CTxWorldObject& object, const char* name)
+{
+    CTxVariant* value = object.GetProperty(name);
+    return value != nullptr ? value->AsString().GetString() : std::string("<none>");
+}
+
+} // namespace
+
+TEST_F(MachineTemplates, PlacingCopiesEveryObjectIntoOneGroupNamedAfterTheTemplate)
+{
+    CTxMachineTemplateSet kit("Kit");
+    CTxMachineTemplate* ramp = AddTemplate(kit, "Ramp", "Ramps");
+    CTxBasicDominoSet level;
+    float matrix[16];
+    MatIdentity(matrix);
+    matrix[14] = 5.0f;
+    T_ZELArray<CTxWorldObject*> first;
+    level.AddMachine(ramp, matrix, &first);
+    ASSERT_EQ(3u, first.GetSize()) << "the plank and two dominoes";
+    CTxWorldObjectGroup* group = first[0]->GetGroup();
+    ASSERT_NE(nullptr, group);
+    EXPECT_STREQ("Ramp", group->GetName());
+    for (ZELDWORD i = 0; i < first.GetSize(); ++i)
+        EXPECT_EQ(group, first[i]->GetGroup()) << i;
+    EXPECT_EQ(2u, level.GetDominoCount());
+    EXPECT_EQ(2u, ramp->GetAllDominoCount()) << "the template keeps its own";
+
+    T_ZELArray<CTxWorldObject*> second;
+    level.AddMachine(ramp, matrix, &second);
+    ASSERT_EQ(3u, second.GetSize());
+    ASSERT_NE(nullptr, second[0]->GetGroup());
+    EXPECT_NE(group, second[0]->GetGroup());
+    EXPECT_STRNE("Ramp", second[0]->GetGroup()->GetName()) << "made unique";
+    EXPECT_EQ(4u, level.GetDominoCount());
+}
+
+TEST_F(MachineTemplates, AnEmptyTemplatePlacesNothingAndEmptiesTheOutArray)
+{
+    CTxMachineTemplateSet kit("Kit");
+    CTxMachineTemplate* empty = kit.AddMachineTemplate("Empty", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    CTxBasicDominoSet level;
+    T_ZELArray<CTxWorldObject*> out;
+    out.Add(&level); // a stale entry
+    level.AddMachine(empty, nullptr, &out);
+    EXPECT_EQ(0u, out.GetSize());
+    EXPECT_EQ(nullptr, level.GetFirstWorldObject());
+    EXPECT_EQ(0u, level.GetDominoCount());
+    EXPECT_EQ(0u, level.GetGroupList()->GetSize());
+}
+
+TEST_F(MachineTemplates, ModelNamesAndMachineNamesKeepAtMost255Characters)
+{
+    CTxMachine machine;
+    const std::string longest(255, 'm');
+    const std::string over(256, 'm');
+    EXPECT_EQ(0, machine.SetModelName(longest.c_str()));
+    EXPECT_EQ(longest, machine.GetModelName());
+    EXPECT_EQ(-1, machine.SetModelName(over.c_str()));
+    EXPECT_EQ(longest, machine.GetModelName()) << "a refused name changes nothing";
+    EXPECT_EQ(-1, machine.SetModelName(nullptr));
+    EXPECT_EQ(-1, machine.Init(over.c_str(), nullptr));
+    EXPECT_EQ(-1, machine.Init(nullptr, nullptr));
+    EXPECT_EQ(0, machine.Init("Seesaw", nullptr));
+    EXPECT_STREQ("Seesaw", machine.GetName());
+    EXPECT_EQ(TX_HINT_MACHINE, machine.GetHint());
+    EXPECT_EQ(nullptr, machine.GetProperty("Mass"));
+    CTxMachine named(over.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(longest, named.GetName());
+}
+
+TEST_F(MachineTemplates, ScriptFileNameWritesTheInstallationFolderAsItsMarker)
+{
+    std::string install = GetInstallPath().GetString();
+    ASSERT_FALSE(install.empty());
+    if (install.back() == '/')
+        install.pop_back();
+    struct Case
+    {
+        std::string given;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {install + "/ScriptModules/gear.so", "%%InstallPath%%/ScriptModules/gear.so"},
+        {install + "\\ScriptModules\\gear.so", "%%InstallPath%%\\ScriptModules\\gear.so"},
+        {install + "2/gear.so", install + "2/gear.so"},        // another folder with the same start
+        {"/else" + install + "/gear.so", "/else" + install + "/gear.so"}, // not at the start
+        {"gear.so", "gear.so"},
+    };
+    CTxMachineTemplateSet kit("Kit");
+    CTxMachineTemplate* machineTemplate =
+        kit.AddMachineTemplate("T", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    for (const Case& c : cases)
+    {
+        machineTemplate->SetProperty("ScriptFileName", CTxVariant(c.given.c_str()));
+        EXPECT_EQ(c.stored, Text(*machineTemplate, "ScriptFileName")) << c.given;
+    }
+    machineTemplate->SetProperty("scriptfilename", CTxVariant((install + "/x.so").c_str()));
+    EXPECT_EQ("%%InstallPath%%/x.so", Text(*machineTemplate, "scriptfilename")) << "the name in any case";
+}
+
+TEST_F(MachineTemplates, EnsureScriptChecksTheLibraryAndBothExports)
+{
+    struct Case
+    {
+        const char* file;
+        const char* constructor;
+        const char* destructor;
+        bool module;
+        std::string line; // "" for none
+    };
+    const Case cases[] = {
+        {"gear.so", "CreateGear", "DestroyGear", true, "Ensured script 'gear.so' for machine template T."},
+        {"gear.so", "CreateGear", "Missing", false,
+         "Could not get address to destructor function 'Missing' in script module 'gear.so'."},
+        {"gear.so", "Nowhere", "DestroyGear", false,
+         "Could not get address to constructor function 'Nowhere' in script module 'gear.so'."},
+        {"nothere.so", "CreateGear", "DestroyGear", false, "Could not load external script module 'nothere.so'."},
+        {"", "CreateGear", "DestroyGear", false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        lines.clear();
+        CTxMachineTemplateSet kit("Kit");
+        CTxMachineTemplate* machineTemplate =
+            kit.AddMachineTemplate("T", nullptr, nullptr, c.constructor, nullptr, c.destructor, nullptr);
+        machineTemplate->SetProperty("ScriptFileName", CTxVariant(c.file));
+        void* module = machineTemplate->EnsureScript();
+        EXPECT_EQ(c.module, module != nullptr) << c.file << " " << c.destructor;
+        EXPECT_EQ(module, machineTemplate->GetExternalModule());
+        if (!c.line.empty())
+            EXPECT_TRUE(Logged(c.line)) << c.line;
+        else
+            EXPECT_TRUE(lines.empty());
+        if (c.module)
+            EXPECT_EQ(TX_SCRIPT_MODULE, machineTemplate->GetScriptType());
+    }
+    EXPECT_EQ(nullptr, FindExternalModule("gear.so")) << "every template let go of the library";
+}
