@@ -39,10 +39,7 @@ protected:
         console->Release();
         MachinesTest::TearDown();
     }
-    bool Logged(const std::string& line) const
-    {
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
+    bool Logged(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
 
     CTxConsole* console = nullptr;
     std::vector<std::string> lines;
@@ -132,7 +129,7 @@ TEST_F(MachineTemplates, ScriptFileNameWritesTheInstallationFolderAsItsMarker)
     const Case cases[] = {
         {install + "/ScriptModules/gear.so", "%%InstallPath%%/ScriptModules/gear.so"},
         {install + "\\ScriptModules\\gear.so", "%%InstallPath%%\\ScriptModules\\gear.so"},
-        {install + "2/gear.so", install + "2/gear.so"},        // another folder with the same start
+        {install + "2/gear.so", install + "2/gear.so"},                   // another folder with the same start
         {"/else" + install + "/gear.so", "/else" + install + "/gear.so"}, // not at the start
         {"gear.so", "gear.so"},
     };
