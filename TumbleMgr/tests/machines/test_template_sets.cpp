@@ -255,3 +255,51 @@ TEST_F(MachinesTest, LoadingReadsTheTemplatesOnOrInsideTheSetsHeader)
         EXPECT_EQ(bytes.size(), stream.GetTotalBytesProcessed());
     }
 }
+
+TEST_F(MachinesTest, TheCoreLoadsASetOnceByNameAndGivesItBackWhenDestroyed)
+{
+    {
+        CTxMachineTemplateSet source("Kit");
+        FillSet(source);
+        ASSERT_EQ(0u, source.SaveToFile(Path("set.ats").c_str()));
+    }
+    Bytes other = ReadFile(Path("set.ats"));
+    other[8] = 'K'; // "Kit" and "KIT" name the same set
+    other[9] = 'I';
+    other[10] = 'T';
+    WriteFile(Path("other.ats"), other);
+    const ZELDWORD listed = TumbleMgr_GetMachineTemplateSetList()->GetSize();
+
+    auto* stream = new CTxFileStream(CZelString(Path("set.ats").c_str()), TX_FILESTREAM_READ);
+    auto* set = dynamic_cast<CTxMachineTemplateSet*>(TumbleMgr_Load(stream, stream->GetTotalStreamSize(), nullptr, 0));
+    stream->Release();
+    ASSERT_NE(nullptr, set);
+    EXPECT_EQ(2, set->GetRefCount()) << "the caller's and the list's";
+    EXPECT_NE(nullptr, set->GetMachineTemplate("A"));
+    EXPECT_EQ(set, TumbleMgr_GetMachineTemplateSetFromName("Kit"));
+    EXPECT_EQ(set->GetMachineTemplate("B"), TumbleMgr_GetMachineTemplateFromName(set, "B"));
+
+    stream = new CTxFileStream(CZelString(Path("other.ats").c_str()), TX_FILESTREAM_READ);
+    CTxObject* again = TumbleMgr_Load(stream, stream->GetTotalStreamSize(), nullptr, 0);
+    EXPECT_EQ(stream->GetTotalStreamSize(), stream->GetTotalBytesProcessed()) << "the stream is passed over";
+    stream->Release();
+    EXPECT_EQ(static_cast<CTxObject*>(set), again);
+    EXPECT_EQ(4, set->GetRefCount());
+    EXPECT_EQ(listed + 1, TumbleMgr_GetMachineTemplateSetList()->GetSize());
+
+    TumbleMgr_DestroyObject(again);
+    EXPECT_EQ(2, set->GetRefCount());
+    EXPECT_EQ(listed + 1, TumbleMgr_GetMachineTemplateSetList()->GetSize());
+    TumbleMgr_DestroyObject(set);
+    EXPECT_EQ(listed, TumbleMgr_GetMachineTemplateSetList()->GetSize());
+    EXPECT_EQ(nullptr, TumbleMgr_GetMachineTemplateSetFromName("Kit"));
+
+    // A set that cannot be read is not listed.
+    WriteFile(Path("other.ats"), Slice(other, 0, 40));
+    stream = new CTxFileStream(CZelString(Path("other.ats").c_str()), TX_FILESTREAM_READ);
+    CTxObject* broken = TumbleMgr_Load(stream, stream->GetTotalStreamSize(), nullptr, 0);
+    stream->Release();
+    if (broken != nullptr)
+        TumbleMgr_DestroyObject(broken);
+    EXPECT_EQ(listed, TumbleMgr_GetMachineTemplateSetList()->GetSize());
+}
