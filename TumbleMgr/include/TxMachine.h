@@ -208,3 +208,10 @@ private:
     // The source file's size when it was catalogued: a source that changed fails the save.
     std::uint64_t m_nSourceSize = 0;
 };
+
+// An item's private template: a copy of the group moved by the matrix (identity when null), its
+// domino model free to be rebuilt; null for a null group.
+TX_API CTxMachineTemplate* TxMakeItemTemplate(CTxWorldObjectGroup* group, const float* matrix);
+// An item's private template read from its record 0x80000501 whose header was just read; the
+// stream is left at the record's end.
+TX_API CTxMachineTemplate* TxReadItemTemplate(CTxStream* stream);

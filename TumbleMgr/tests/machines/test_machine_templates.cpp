@@ -3,8 +3,11 @@
 // "ScriptFileName" and the script library checks of EnsureScript.
 #include <gtest/gtest.h>
 
+#include "TxChunkSet.h"
 #include "TxConsole.h"
 #include "TxExternalModule.h"
+#include "TxRecords.h"
+#include "TxUnlockItem.h"
 #include "machines/machines_fixture.h"
 #include "zelConfig.h"
 #include "zelModule.h"
@@ -182,4 +185,53 @@ TEST_F(MachineTemplates, EnsureScriptChecksTheLibraryAndBothExports)
             EXPECT_EQ(TX_SCRIPT_MODULE, machineTemplate->GetScriptType());
     }
     EXPECT_EQ(nullptr, FindExternalModule("gear.so")) << "every template let go of the library";
+}
+
+TEST_F(MachineTemplates, ItemsKeepAPrivateTemplateOfTheirGroupThroughTheirRecords)
+{
+    // A placed machine gives the group the items copy.
+    CTxMachineTemplateSet kit("Kit");
+    CTxMachineTemplate* ramp = AddTemplate(kit, "Ramp", "Ramps");
+    CTxBasicDominoSet level;
+    T_ZELArray<CTxWorldObject*> placed;
+    level.AddMachine(ramp, nullptr, &placed);
+    ASSERT_EQ(3u, placed.GetSize());
+    CTxWorldObjectGroup* group = placed[0]->GetGroup();
+    ASSERT_NE(nullptr, group);
+    group->SetSummaryInfo("A ramp");
+
+    CTxLearnedItem learned(group);
+    ASSERT_NE(nullptr, learned.GetMachineTemplate());
+    EXPECT_EQ(2u, learned.GetMachineTemplate()->GetAllDominoCount());
+    EXPECT_EQ("A ramp", std::string(learned.GetSummaryInfo().GetString()));
+    EXPECT_EQ(2u, level.GetDominoCount()) << "the level keeps its own dominoes";
+    CTxLearnedItem empty(nullptr);
+    EXPECT_EQ(nullptr, empty.GetMachineTemplate());
+
+    float matrix[16];
+    MatIdentity(matrix);
+    matrix[12] = 3.0f;
+    CTxToyBoxItem* item = level.AddToyBoxItem(group, matrix);
+    ASSERT_NE(nullptr, item);
+    ASSERT_NE(nullptr, item->GetTemplate());
+    EXPECT_EQ(2u, item->GetTemplate()->GetAllDominoCount());
+    CTxChunkSet record("Items", 0x80000000u);
+    item->Save(&record);
+    const auto* raw = static_cast<const std::uint8_t*>(record.GetRawChunk());
+    const Bytes bytes(raw, raw + record.GetTotalSize());
+    CTxMemoryStream stream(bytes.data(), ZELDWORD(bytes.size()), 0);
+    ASSERT_NE(0u, stream.ReadChunkHeader()); // the set
+    ASSERT_NE(0u, stream.ReadChunkHeader()); // the item
+    const std::string name = stream.GetInputChunkName();
+    CTxToyBoxItem back;
+    back.Load(name.c_str(), &stream, stream.GetTotalBytesProcessed() + stream.GetInputChunkDataSize());
+    EXPECT_EQ(bytes.size(), stream.GetTotalBytesProcessed());
+    ASSERT_NE(nullptr, back.GetTemplate());
+    EXPECT_EQ(2u, back.GetTemplate()->GetAllDominoCount());
+    EXPECT_NE(nullptr, back.GetTemplate()->GetFirstWorldObject());
+
+    CTxUnlockItem* unlock = level.AddUnlockItem(group);
+    ASSERT_NE(nullptr, unlock);
+    ASSERT_NE(nullptr, unlock->GetMachineTemplate());
+    EXPECT_EQ(2u, unlock->GetMachineTemplate()->GetAllDominoCount());
 }
