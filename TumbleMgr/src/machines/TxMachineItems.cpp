@@ -26,8 +26,8 @@ CTxMachineTemplate* TxReadItemTemplate(CTxStream* stream)
 {
     if (stream == nullptr)
         return nullptr;
-    auto* made = new CTxMachineTemplate(nullptr, stream->GetInputChunkName(), nullptr, nullptr, nullptr, nullptr,
-                                        nullptr);
+    auto* made =
+        new CTxMachineTemplate(nullptr, stream->GetInputChunkName(), nullptr, nullptr, nullptr, nullptr, nullptr);
     made->ReadTemplateRecord(stream);
     return made;
 }

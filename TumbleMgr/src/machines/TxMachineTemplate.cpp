@@ -96,6 +96,9 @@ CTxMachineTemplate::CTxMachineTemplate(CTxMachineTemplateSet* owner, const char*
 CTxMachineTemplate::~CTxMachineTemplate()
 {
     DropExternalModule();
+    // A template owns its model, also one it was given: the world object frees it last.
+    if (CZelVModel* model = GetModel(); model != nullptr && !IsModelOwned())
+        CTxWorldObject::SetModel(model, 1);
 }
 
 void CTxMachineTemplate::DropExternalModule()

@@ -303,3 +303,47 @@ TEST_F(MachinesTest, TheCoreLoadsASetOnceByNameAndGivesItBackWhenDestroyed)
         TumbleMgr_DestroyObject(broken);
     EXPECT_EQ(listed, TumbleMgr_GetMachineTemplateSetList()->GetSize());
 }
+
+TEST_F(MachinesTest, ATemplatesModelComesBackWithScenicObjectsForItsParts)
+{
+    {
+        CTxMachineTemplateSet source("Kit");
+        CTxMachineTemplate* shaped = source.AddMachineTemplate("Shaped", ModelWithParts({"Base", "Arm"}), nullptr,
+                                                               nullptr, nullptr, nullptr, nullptr);
+        ASSERT_EQ(0, shaped->SetModelName("Body"));
+        ASSERT_EQ(0u, source.SaveToFile(Path("set.ats").c_str()));
+    }
+    const Bytes bytes = ReadFile(Path("set.ats"));
+    const std::vector<ChildRecord> children = Children(bytes);
+    ASSERT_FALSE(children.empty());
+    const ChildRecord& shapedRecord = children.back();
+    ASSERT_EQ(TX_CHUNK_PACK_TEMPLATE, shapedRecord.tag);
+    bool modelRecord = false;
+    for (const ChildRecord& child : Children(bytes, shapedRecord.offset))
+        modelRecord = modelRecord || (child.tag == TX_CHUNK_MACHINE_MODEL && child.name == "Body");
+    EXPECT_TRUE(modelRecord) << "the model's record is named after the model";
+
+    for (int flags : {0, TX_SET_LOAD_CATALOG_ONLY})
+    {
+        CTxMachineTemplateSet back("");
+        auto* stream = new CTxFileStream(CZelString(Path("set.ats").c_str()), TX_FILESTREAM_READ);
+        ASSERT_EQ(0u, back.Load(stream, flags));
+        stream->Release();
+        if (flags != 0)
+        {
+            EXPECT_EQ(nullptr, back.GetMachineTemplate("Shaped")) << "catalogued only";
+            continue;
+        }
+        CTxMachineTemplate* shaped = back.GetMachineTemplate("Shaped");
+        ASSERT_NE(nullptr, shaped);
+        ASSERT_NE(nullptr, shaped->GetModel());
+        EXPECT_STREQ("Body", shaped->GetModelName());
+        std::vector<std::string> scenic;
+        for (CTxWorldObject* object = shaped->GetFirstWorldObject(); object != nullptr;
+             object = static_cast<CTxWorldObject*>(object->GetNext()))
+            if (object->GetPhysicsBodyType() == ETXPhysicsBodyType(3))
+                scenic.push_back(object->GetName());
+        std::sort(scenic.begin(), scenic.end());
+        EXPECT_EQ((std::vector<std::string>{"Arm", "Base"}), scenic);
+    }
+}
