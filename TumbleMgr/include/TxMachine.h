@@ -89,6 +89,8 @@ public:
     // True only when the machine holds objects and every one is selected.
     int IsSelected() const override;
     virtual int BuildUICollisionInfo() { return 0; }
+    // The template's tool tip, when the machine has a template.
+    virtual void RenderToolTip();
     virtual void Editor_OnTimer(long) {}
     virtual void Editor_OnUpdateStatusBar(char*, unsigned long, int& handled) { handled = 0; }
     virtual void Editor_OnPlayBegin();
@@ -97,6 +99,11 @@ public:
     // domino by the same matrix; the bounds recomputed. Nothing for null.
     void Transform(const float t[16], int updatePhysics) override;
     virtual void TransformDominoes(const float t[16], int updatePhysics);
+    // The transform about the machine's own position: the translation is kept, the dominoes turn
+    // about it.
+    virtual void TransformLocal(const float t[16], int updatePhysics);
+    // Every domino by T(-p) x t x T(p), p the machine's position.
+    virtual void TransformDominoesLocal(const float t[16], int updatePhysics);
 
     // The level container's record reader first, then the world object's.
     ZELDWORD ReadChunkData(CTxStream* stream) override;
@@ -142,6 +149,10 @@ public:
     virtual void CreateMachine(CTxBasicDominoSet* level, const float* matrix, T_ZELArray<CTxWorldObject*>* out);
     // The machine's script destruction export when it has one, else delete.
     virtual void DestroyMachine(CTxMachine* machine);
+    // The model, then the dominoes, then a flush; nothing without a model.
+    virtual void RenderToybox();
+    // As RenderToybox, then the description text on a white, unlit, orthographic overlay.
+    void RenderToolTip() override;
     // Appends the template's record 0x80000501 (and, when the template is in a template group,
     // the group record ahead of it) to parent. 0.
     virtual int Save(CTxChunkSet* parent, int flags);

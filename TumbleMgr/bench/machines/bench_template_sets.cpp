@@ -149,8 +149,8 @@ int main()
         }
         std::fclose(out);
     }
-    std::printf("template set catalogue-only load: %.1f MB set, %d templates, %d materials, %d clips\n", double(set.size()) / 1e6,
-                kTemplates, kMaterials, kClips);
+    std::printf("template set catalogue-only load: %.1f MB set, %d templates, %d materials, %d clips\n",
+                double(set.size()) / 1e6, kTemplates, kMaterials, kClips);
 
     std::size_t indexed = 0;
     const Summary catalogue = Time(

@@ -194,6 +194,47 @@ void CTxMachine::TransformDominoes(const float t[16], int updatePhysics)
         domino->Transform(t, updatePhysics);
 }
 
+void CTxMachine::TransformLocal(const float t[16], int updatePhysics)
+{
+    if (t == nullptr)
+        return;
+    float matrix[16];
+    MatCopy(matrix, GetMatrix());
+    const float translation[3] = {matrix[12], matrix[13], matrix[14]};
+    matrix[12] = matrix[13] = matrix[14] = 0.0f;
+    float product[16];
+    MatMultiply(matrix, t, product);
+    product[12] = translation[0];
+    product[13] = translation[1];
+    product[14] = translation[2];
+    CTxWorldObject::SetMatrix(product, 0);
+    TransformDominoesLocal(t, updatePhysics);
+    if (updatePhysics != 0)
+        BuildUICollisionInfo();
+    CalculateBounds();
+}
+
+void CTxMachine::TransformDominoesLocal(const float t[16], int updatePhysics)
+{
+    if (t == nullptr)
+        return;
+    const float* m = GetMatrix();
+    float toOrigin[16];
+    float back[16];
+    MatIdentity(toOrigin);
+    MatIdentity(back);
+    for (int i = 0; i < 3; ++i)
+    {
+        toOrigin[12 + i] = -m[12 + i];
+        back[12 + i] = m[12 + i];
+    }
+    float turned[16];
+    float local[16];
+    MatMultiply(toOrigin, t, turned);
+    MatMultiply(turned, back, local);
+    TransformDominoes(local, updatePhysics);
+}
+
 ZELDWORD CTxMachine::ReadChunkData(CTxStream* stream)
 {
     if (stream == nullptr)

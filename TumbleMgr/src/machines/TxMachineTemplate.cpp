@@ -24,6 +24,7 @@
 #include "zelMemoryStream.h"
 #include "zelScriptObject.h"
 #include "zelScriptingEngine.h"
+#include "zelVMaterial.h"
 #include "zelVModel.h"
 
 namespace
@@ -234,7 +235,7 @@ ZELDWORD CTxMachineTemplate::ReadChunkData(CTxStream* stream)
             result = 0xFFFFFFFFu;
         }
         else
-            video->gfxFreeMaterial(material); // the engine keeps it registered by name
+            CTxContentPack::AddMaterial(static_cast<CZelVMaterial*>(material)); // the template's reference
         break;
     }
     case TX_CHUNK_PROPERTY:

@@ -5,6 +5,7 @@
 
 #include "TxChunkSet.h"
 #include "TxConsole.h"
+#include "TxDomino.h"
 #include "TxExternalModule.h"
 #include "TxRecords.h"
 #include "TxUnlockItem.h"
@@ -234,4 +235,51 @@ TEST_F(MachineTemplates, ItemsKeepAPrivateTemplateOfTheirGroupThroughTheirRecord
     ASSERT_NE(nullptr, unlock);
     ASSERT_NE(nullptr, unlock->GetMachineTemplate());
     EXPECT_EQ(2u, unlock->GetMachineTemplate()->GetAllDominoCount());
+}
+
+TEST_F(MachineTemplates, ToolTipsDrawTheModelThenTheDescriptionOverlay)
+{
+    CTxMachineTemplateSet kit("Kit");
+    CTxMachineTemplate* plain = kit.AddMachineTemplate("Plain", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    video->calls.clear();
+    plain->RenderToybox();
+    EXPECT_TRUE(video->calls.empty()) << "nothing to draw without a model";
+    plain->RenderToolTip();
+    const std::vector<std::string> overlay = {"push", "lighting 0", "depth 3", "colour 0", "pop"};
+    EXPECT_EQ(overlay, video->calls);
+
+    CTxMachine machine;
+    machine.SetMachineTemplate(plain);
+    EXPECT_EQ(2, plain->GetRefCount());
+    video->calls.clear();
+    machine.RenderToolTip();
+    EXPECT_EQ(overlay, video->calls) << "a machine shows its template's tip";
+    machine.SetMachineTemplate(nullptr);
+    EXPECT_EQ(1, plain->GetRefCount());
+}
+
+TEST_F(MachineTemplates, ALocalTransformTurnsTheDominoesAboutTheMachinesPosition)
+{
+    CTxMachine machine;
+    float at[16];
+    MatIdentity(at);
+    at[12] = 10.0f;
+    machine.Transform(at, 0);
+    EXPECT_EQ(10.0f, machine.GetMatrix()[12]);
+    float matrices[16];
+    MatIdentity(matrices);
+    matrices[12] = 11.0f; // one unit along x from the machine
+    T_ZELArray<CTxDomino*> dominoes;
+    machine.AddDominoes(1, matrices, &dominoes, 1);
+    ASSERT_EQ(1u, dominoes.GetSize());
+    // A half turn about y.
+    float turn[16];
+    MatIdentity(turn);
+    turn[0] = -1.0f;
+    turn[10] = -1.0f;
+    machine.TransformLocal(turn, 0);
+    EXPECT_EQ(10.0f, machine.GetMatrix()[12]) << "the machine stays where it is";
+    const float* domino = dominoes[0]->GetMatrix();
+    EXPECT_NEAR(9.0f, domino[12], 1e-4f) << "the domino went round the machine";
+    EXPECT_NEAR(-1.0f, domino[0], 1e-4f);
 }
