@@ -157,9 +157,9 @@ public:
     // the group record ahead of it) to parent. 0.
     virtual int Save(CTxChunkSet* parent, int flags);
 
-    // Reads the template record whose header was just read: each child goes to ReadChunkData;
-    // the stream is left at the record's end. 0, or 0xFFFFFFFF for a failed child or a record
-    // that runs past its stream.
+    // Reads the template record whose header was just read: each child goes to ReadChunkData
+    // until one fails; the stream is left at the record's end. 0, or 0xFFFFFFFF for a failed
+    // child or a record that runs past its stream.
     ZELDWORD ReadTemplateRecord(CTxStream* stream);
     // One child record of the template (header just read). 0 or 0xFFFFFFFF.
     ZELDWORD ReadChunkData(CTxStream* stream) override;

@@ -190,8 +190,9 @@ ZELDWORD CTxMachineTemplate::ReadTemplateRecord(CTxStream* stream)
     ZELDWORD result = declared > end ? 0xFFFFFFFFu : 0;
     if (stream->GetInputChunkType() == TXVAR_CHUNKSET)
     {
-        // Each child lies wholly inside the record or ends the reading.
-        while (TxReadChildHeader(stream, end))
+        // Each child lies wholly inside the record or ends the reading; a child that fails (a
+        // material that cannot be loaded, a property tree that does not read) ends it too.
+        while (result == 0 && TxReadChildHeader(stream, end))
         {
             const std::uint64_t childEnd = TxChildEnd(stream);
             stream->SetProcessedChunkFlag(0);
@@ -211,8 +212,9 @@ ZELDWORD CTxMachineTemplate::ReadChunkData(CTxStream* stream)
         return 0xFFFFFFFFu;
     const std::uint64_t end = TxChildEnd(stream);
     const ZELDWORD tag = stream->GetInputChunkTag();
-    // The template's own property records are the template's, not the level's.
-    if (tag != TX_CHUNK_PROPERTY && tag != TX_CHUNK_PROPERTY_TREE)
+    // The template's own property and material records are the template's: the level container
+    // passes legacy material records over.
+    if (tag != TX_CHUNK_PROPERTY && tag != TX_CHUNK_PROPERTY_TREE && tag != TX_CHUNK_MACHINE_MATERIAL)
     {
         TxReadLevelContainerRecord(this, stream, static_cast<ZELDWORD>(end));
         if (stream->GetProcessedChunkFlag() != 0)

@@ -283,3 +283,21 @@ TEST_F(MachineTemplates, ALocalTransformTurnsTheDominoesAboutTheMachinesPosition
     EXPECT_NEAR(9.0f, domino[12], 1e-4f) << "the domino went round the machine";
     EXPECT_NEAR(-1.0f, domino[0], 1e-4f);
 }
+
+TEST_F(MachineTemplates, AMaterialThatCannotBeLoadedEndsTheTemplatesReading)
+{
+    const Bytes record = Record(
+        TX_CHUNK_PACK_TEMPLATE, "T", 7,
+        Join({Record(TX_CHUNK_PACK_CATEGORY, "Before", 0), Record(TX_CHUNK_MACHINE_MATERIAL, "Bad", 7, Bytes(12, 0xEE)),
+              Record(TX_CHUNK_MACHINE_CONSTRUCTOR_NAME, "After", 0)}));
+    CTxMachineTemplate machineTemplate(nullptr, "T", nullptr, nullptr, nullptr, nullptr, nullptr);
+    CTxMemoryStream stream(record.data(), ZELDWORD(record.size()), 0);
+    ASSERT_NE(0u, stream.ReadChunkHeader());
+    TumbleMgr_SetVideoModule(nullptr); // no video module loads no material
+    EXPECT_EQ(0xFFFFFFFFu, machineTemplate.ReadTemplateRecord(&stream));
+    TumbleMgr_SetVideoModule(video);
+    EXPECT_EQ(record.size(), stream.GetTotalBytesProcessed()) << "left at the record's end";
+    EXPECT_EQ("Before", std::string(machineTemplate.GetCategory().GetString()));
+    EXPECT_TRUE(machineTemplate.GetScriptConstructorName().IsEmpty()) << "nothing after the failure is read";
+    EXPECT_TRUE(Logged("Could not open surface 'Bad'."));
+}
