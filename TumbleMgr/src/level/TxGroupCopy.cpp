@@ -47,8 +47,9 @@ constexpr std::uint32_t kMachineTemplateKind = 0x1000u;
 constexpr ZELDWORD kSlotVertices = 16;
 constexpr ZELDWORD kSlotIndices = 36;
 // One domino's twelve triangles, relative to its first vertex.
-constexpr ZELWORD kDominoLayout[kSlotIndices] = {0,  2,  3,  1,  0,  3,  5,  4,  7,  6,  7,  4,  8,  10, 11, 9,  8,  11,
-                                                 10, 12, 13, 11, 10, 13, 12, 14, 15, 13, 12, 15, 14, 8,  9,  15, 14, 9};
+constexpr ZELWORD kDominoLayout[kSlotIndices] = {0,  2,  3,  1,  0,  3,  5,  4,  7,  6,  7,  4,
+                                                 8,  10, 11, 9,  8,  11, 10, 12, 13, 11, 10, 13,
+                                                 12, 14, 15, 13, 12, 15, 14, 8,  9,  15, 14, 9};
 
 // The group an element is copied by: its template group when it has one, else its group.
 CTxWorldObjectGroup* SourceGroupOf(const CTxWorldObject* object)
