@@ -301,3 +301,25 @@ TEST_F(MachineTemplates, AMaterialThatCannotBeLoadedEndsTheTemplatesReading)
     EXPECT_TRUE(machineTemplate.GetScriptConstructorName().IsEmpty()) << "nothing after the failure is read";
     EXPECT_TRUE(Logged("Could not open surface 'Bad'."));
 }
+
+TEST_F(MachineTemplates, AMachineWithAnObjectThatCannotBeCopiedIsNeitherNamedNorReturned)
+{
+    CTxMachineTemplateSet kit("Kit");
+    CTxMachineTemplate* ramp = AddTemplate(kit, "Ramp", "Ramps");
+    // A camera object: the copy refuses it and copies the rest.
+    auto* camera = new CTxWorldObject();
+    camera->SetName("Camera");
+    camera->SetHint(0x100u);
+    ramp->AddWorldObject(camera, 0);
+    camera->SetTemplateGroup(ramp->GetTemplateGroupList()->GetAt(0), 1);
+    camera->Release();
+    CTxBasicDominoSet level;
+    T_ZELArray<CTxWorldObject*> out;
+    level.AddMachine(ramp, nullptr, &out);
+    EXPECT_EQ(0u, out.GetSize());
+    EXPECT_EQ(2u, level.GetDominoCount()) << "what was copied stays in the level";
+    ASSERT_NE(nullptr, level.GetFirstWorldObject());
+    CTxWorldObjectGroup* group = level.GetFirstWorldObject()->GetGroup();
+    ASSERT_NE(nullptr, group);
+    EXPECT_STRNE("Ramp", group->GetName());
+}
