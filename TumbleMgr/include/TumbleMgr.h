@@ -13,6 +13,7 @@
 
 #include "TxConsole.h"
 #include "TxTypes.h"
+#include "zelArray.h"
 #include "zelString.h"
 
 class CTxChunkSet;
@@ -128,6 +129,15 @@ TX_API ZELDWORD TxGetDominoSetCount();
 TX_API CTxBasicDominoSet* TxGetDominoSet(ZELDWORD index);
 // Clears the active level when it is the object, then releases the object once.
 TX_EXPORT_C void TumbleMgr_DestroyObject(CTxObject* object);
+// Machine-template sets: a new unnamed set, listed with one reference of the list's (the caller
+// owns the creation reference); the list; the first listed set of exactly that name; a set's
+// template by name (null for a null set).
+class CTxMachineTemplate;
+class CTxMachineTemplateSet;
+TX_EXPORT_C CTxMachineTemplateSet* TumbleMgr_CreateMachineTemplateSet();
+TX_EXPORT_C const T_ZELArray<CTxMachineTemplateSet*>* TumbleMgr_GetMachineTemplateSetList();
+TX_EXPORT_C CTxMachineTemplateSet* TumbleMgr_GetMachineTemplateSetFromName(const char* name);
+TX_EXPORT_C CTxMachineTemplate* TumbleMgr_GetMachineTemplateFromName(CTxMachineTemplateSet* set, const char* name);
 TX_EXPORT_C CTxBasicDominoSet* TumbleMgr_GetActiveDominoSet();
 TX_EXPORT_C void TumbleMgr_SetActiveDominoSet(CTxBasicDominoSet* set);
 

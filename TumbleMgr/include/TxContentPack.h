@@ -43,27 +43,8 @@ constexpr ZELDWORD TX_CHUNK_PACK_MODEL_PART = 0xC0000117u;
 constexpr int TX_CONTENTPACK_TEMPLATE_ATTRIBUTE = 2; // templates made get attribute value 2
 constexpr int TX_CONTENTPACK_CATALOG = 4;            // catalogue mode
 
-// A machine template as far as packs make, name, read, file and destroy it.
-class TX_API CTxMachineTemplate : public CTxWorldObject
-{
-public:
-    CTxMachineTemplate(CTxMachineTemplateSet* owner, const char* name, const char* scriptFileName,
-                       const char* constructorName, const CTxVariant* constructorParam, const char* destructorName,
-                       const CTxVariant* destructorParam);
-    ~CTxMachineTemplate() override;
-
-    CTxMachineTemplateSet* GetTemplateSet() const { return m_pOwner; }
-    const CZelString& GetCategory() const { return m_strCategory; }
-    void SetCategory(const CZelString& category) { m_strCategory = category; }
-    // Reads the rest of the template record whose header was just read (its category record;
-    // other records are skipped) and leaves the stream at the record's end. 0, or 0xFFFFFFFF for a
-    // record that runs past its stream.
-    virtual ZELDWORD ReadChunkData(CTxStream* stream);
-
-private:
-    CTxMachineTemplateSet* m_pOwner; // not owned
-    CZelString m_strCategory;
-};
+// A machine template (TxMachine.h).
+class CTxMachineTemplate;
 
 // A toy-box item: a kind of toy the level offers, with its GUID, the name of the machine template
 // it places, a quantity, a placement matrix and its button texts. Its record is a chunk set
@@ -182,6 +163,7 @@ public:
 
     CTxContentPack* GetContentPack() { return this; }
     int GetContentPackFlags() const { return m_nFlags; }
+    void SetContentPackFlags(int flags) { m_nFlags = flags; }
     void SetOwningTemplateSet(CTxMachineTemplateSet* owner) { m_pOwner = owner; }
     const CZelString& GetContentSourceFile() const { return m_strSourceFile; }
     void SetContentSourceFile(const CZelString& path) { m_strSourceFile = path; }
@@ -271,6 +253,13 @@ public:
     // dropped materials and items are released; a dropped template or clip is destroyed when it is
     // not the other pack's own object (then the other pack keeps it).
     void RemoveMutualContent(CTxContentPack* other);
+
+    // The catalogue: where each catalogued item's record starts in the source file.
+    const GUIDMap<ZELDWORD>& GetCataloguedMaterialOffsets() const { return m_CatMaterialOffsets; }
+    const NameMap<ZELDWORD>& GetCataloguedTemplateOffsets() const { return m_CatTemplateOffsets; }
+    const NameMap<ZELDWORD>& GetCataloguedSoundClipOffsets() const { return m_CatSoundClipOffsets; }
+    // The templates in memory by name (the pack's own).
+    const NameMap<CTxMachineTemplate*>& GetMachineTemplateMap() const { return m_Templates; }
 
 private:
     // The walk of CatalogChunks over the stream's records up to end.

@@ -7,6 +7,7 @@
 #include "zelString.h"
 
 class CTxMachineTemplate;
+class CTxWorldObjectGroup;
 class CZelVTexture;
 
 // A singly linked list node pointing at an object; owns neither.
@@ -45,11 +46,14 @@ private:
 };
 
 // An entry of the player's journal: a private machine template with its texts. The empty item
-// has no template; the item that copies a group of world objects comes with the machines.
+// has no template.
 class TX_API CTxLearnedItem : public CTxObject
 {
 public:
     CTxLearnedItem();
+    // A private template holding a copy of the group at the identity placement, with the group's
+    // texts. A null group gives the empty item.
+    explicit CTxLearnedItem(CTxWorldObjectGroup* group);
     ~CTxLearnedItem() override;
 
     CTxMachineTemplate* GetMachineTemplate() const { return m_pTemplate; }

@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 
 #include "TumbleMgr.h"
+#include "TxMachine.h"
 #include "TxStream.h"
 #include "TxVideoModule.h"
 #include "zelASoundClip.h"
@@ -69,40 +70,6 @@ CZelString ClipName(CZelASoundClip* clip)
 bool TxNameLess::operator()(const CZelString& a, const CZelString& b) const
 {
     return std::strcmp(a.GetString(), b.GetString()) < 0;
-}
-
-// --- CTxMachineTemplate ---
-
-CTxMachineTemplate::CTxMachineTemplate(CTxMachineTemplateSet* owner, const char* name, const char* scriptFileName,
-                                       const char* constructorName, const CTxVariant* constructorParam,
-                                       const char* destructorName, const CTxVariant* destructorParam)
-    : CTxWorldObject(name, scriptFileName, constructorName, constructorParam, destructorName, destructorParam),
-      m_pOwner(owner)
-{
-}
-
-CTxMachineTemplate::~CTxMachineTemplate() = default;
-
-ZELDWORD CTxMachineTemplate::ReadChunkData(CTxStream* stream)
-{
-    if (stream == nullptr)
-        return 0xFFFFFFFFu;
-    const std::uint64_t declared = std::uint64_t(stream->GetTotalBytesProcessed()) + stream->GetInputChunkDataSize();
-    const std::uint64_t end = RecordEnd(stream);
-    if (stream->GetInputChunkType() == TXVAR_CHUNKSET)
-    {
-        while (stream->GetTotalBytesProcessed() < end && stream->ReadChunkHeader() != 0)
-        {
-            stream->SetProcessedChunkFlag(0);
-            const std::uint64_t childEnd = RecordEnd(stream);
-            if (stream->GetInputChunkTag() == TX_CHUNK_PACK_CATEGORY)
-                m_strCategory = RecordName(stream);
-            SkipRecord(stream, childEnd < end ? childEnd : end);
-        }
-    }
-    SkipRecord(stream, end);
-    stream->SetProcessedChunkFlag(1);
-    return declared > end ? 0xFFFFFFFFu : 0;
 }
 
 // --- construction ---
@@ -248,7 +215,7 @@ ZELDWORD CTxContentPack::ReadChunkData(CTxStream* stream, ZELDWORD, CTxMachineTe
     if (templateOut != nullptr)
         *templateOut = made;
     if (made != nullptr)
-        made->ReadChunkData(stream);
+        made->ReadTemplateRecord(stream);
     else if (tag == TX_CHUNK_PACK_TEMPLATE)
         SkipRecord(stream, RecordEnd(stream)); // a template of a name already present is not read
     return 0;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "TumbleMgr.h"
+#include "TxMachine.h"
 #include "TxStream.h"
 #include "zelVTexture.h"
 
@@ -45,20 +46,20 @@ CTxLearnedItem::CTxLearnedItem() : m_pTemplate(nullptr) {}
 
 CTxLearnedItem::~CTxLearnedItem()
 {
-    // Only the empty item exists so far: the item built from a group brings the template it owns.
+    delete m_pTemplate;
 }
 
 CZelString CTxLearnedItem::GetSummaryInfo() const
 {
-    return CZelString();
+    return m_pTemplate != nullptr ? m_pTemplate->GetSummaryInfo() : CZelString();
 }
 CZelString CTxLearnedItem::GetPrimaryBtnInfo() const
 {
-    return CZelString();
+    return m_pTemplate != nullptr ? m_pTemplate->GetPrimaryBtnInfo() : CZelString();
 }
 CZelString CTxLearnedItem::GetSecondaryBtnInfo() const
 {
-    return CZelString();
+    return m_pTemplate != nullptr ? m_pTemplate->GetSecondaryBtnInfo() : CZelString();
 }
 
 CTxSound::CTxSound(void* handle, const char* name) : m_pHandle(handle)

@@ -8,6 +8,7 @@
 #include "TxChunkSet.h"
 #include "TxContentPack.h"
 #include "TxItemRecords.h"
+#include "TxMachine.h"
 #include "TxMatrix.h"
 #include "TxStream.h"
 #include "TxWorldObjectGroup.h"
@@ -27,10 +28,10 @@ CTxToyBoxItem::CTxToyBoxItem(const zelGUID& guid, const char* name) : m_Guid(gui
 
 CTxToyBoxItem::CTxToyBoxItem(CTxWorldObjectGroup* group, const float matrix[16]) : CTxToyBoxItem()
 {
-    // The template copied from the group (and moved by the matrix) comes with the machines.
-    (void)matrix;
+    // The template is a copy of the group moved by the matrix.
     if (group == nullptr)
         return;
+    m_pTemplate = TxMakeItemTemplate(group, matrix);
     m_strSummary = group->GetSummaryInfo();
     m_strPrimary = group->GetPrimaryBtnInfo();
     m_strSecondary = group->GetSecondaryBtnInfo();
@@ -66,7 +67,9 @@ void CTxToyBoxItem::Save(CTxChunkSet* chunkSet)
     record.Append(sizeof m_Guid, TX_CHUNK_ITEM_GUID, "", TXVAR_GUID, &m_Guid);
     if (m_pTemplate != nullptr && m_pTemplate->GetName()[0] == 0)
         m_pTemplate->SetName(GetName());
-    // The template's own record (its template group id and 0x80000501) comes with the machines.
+    // The template's record (after its template group's id when it is in one).
+    if (m_pTemplate != nullptr)
+        m_pTemplate->Save(&record, 0);
     const ZELDWORD quantity = m_nQuantity;
     record.Append(sizeof quantity, TX_CHUNK_TOYBOX_QUANTITY, "", TXVAR_LONG, &quantity);
     record.Append(sizeof m_Matrix, TX_CHUNK_TOYBOX_MATRIX, "", TXVAR_FLOAT, m_Matrix);
@@ -111,8 +114,9 @@ void CTxToyBoxItem::Load(const char* name, CTxStream* stream, ZELDWORD end)
             break;
         }
         case TX_CHUNK_ITEM_TEMPLATE:
-            // Read whole by the machines; until then only its name is kept.
             m_strTemplate = stream->GetInputChunkName();
+            delete m_pTemplate;
+            m_pTemplate = TxReadItemTemplate(stream);
             break;
         default:
             // 0x80000323 and anything else; records after the template go to it with the machines.

@@ -10,6 +10,7 @@
 #include "TxChunkSet.h"
 #include "TxContentPack.h"
 #include "TxItemRecords.h"
+#include "TxMachine.h"
 #include "TxStream.h"
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectRecords.h"
@@ -27,9 +28,9 @@ CTxUnlockItem::CTxUnlockItem(const char* name) : CTxUnlockItem()
 
 CTxUnlockItem::CTxUnlockItem(CTxWorldObjectGroup* group) : CTxUnlockItem()
 {
-    // The template copied from the group comes with the machines.
     if (group == nullptr)
         return;
+    m_pTemplate = TxMakeItemTemplate(group, nullptr);
     m_strSummary = group->GetSummaryInfo();
     m_strPrimary = group->GetPrimaryBtnInfo();
     m_strSecondary = group->GetSecondaryBtnInfo();
@@ -75,7 +76,9 @@ void CTxUnlockItem::Save(CTxChunkSet* chunkSet)
     record.Append(sizeof m_Guid, TX_CHUNK_ITEM_GUID, "", TXVAR_GUID, &m_Guid);
     if (m_pTemplate != nullptr && m_pTemplate->GetName()[0] == 0)
         m_pTemplate->SetName(GetName());
-    // The template's own record (its template group id and 0x80000501) comes with the machines.
+    // The template's record (after its template group's id when it is in one).
+    if (m_pTemplate != nullptr)
+        m_pTemplate->Save(&record, 0);
     record.Append(0, TX_CHUNK_UNLOCK_SUMMARY, m_strSummary.GetString(), TXVAR_EMPTY, nullptr);
     const ZELDWORD dominoes = m_nDominoesRequired;
     record.Append(sizeof dominoes, TX_CHUNK_UNLOCK_DOMINOES, "", TXVAR_LONG, &dominoes);
@@ -123,8 +126,9 @@ void CTxUnlockItem::Load(const char* name, CTxStream* stream, ZELDWORD end)
             break;
         }
         case TX_CHUNK_ITEM_TEMPLATE:
-            // Read whole by the machines; until then only its name is kept.
             m_strTemplate = stream->GetInputChunkName();
+            delete m_pTemplate;
+            m_pTemplate = TxReadItemTemplate(stream);
             break;
         default:
             // Records after the template go to it with the machines.

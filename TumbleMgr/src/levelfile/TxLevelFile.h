@@ -74,3 +74,16 @@ TX_API int TxLoadDominoSet(CTxBasicDominoSet* set, int kind, CTxStream* stream, 
 
 // Writes the level as one root record: 0, or -1 without a shared domino model (nothing written).
 TX_API int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream);
+
+class CTxChunkSet;
+
+// One record of the level container's part (placed objects, the shared domino model, domino
+// records, joints, cords, groups and template groups, the kinds with records of their own) whose
+// header was just read, its data ending at end. The processed flag is set for what it takes;
+// machine templates read their content through it.
+TX_API void TxReadLevelContainerRecord(CTxBasicDominoSet* set, CTxStream* stream, ZELDWORD end);
+
+// A machine template's content in the level writers' layouts: one record per template group,
+// then gear sockets, objects, the domino model and dominoes, joints, particle emitters, lasers and
+// the cord records.
+TX_API void TxWriteTemplateContent(CTxBasicDominoSet* set, CTxChunkSet* record);

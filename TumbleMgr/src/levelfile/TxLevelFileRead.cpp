@@ -971,3 +971,9 @@ int TxReadLevelChunks(CTxBasicDominoSet* set, CTxStream* stream, ZELDWORD end, v
         return -1;
     return ReadChunks(set, stream, end, 0, templateSet);
 }
+
+void TxReadLevelContainerRecord(CTxBasicDominoSet* set, CTxStream* stream, ZELDWORD end)
+{
+    if (set != nullptr && stream != nullptr)
+        ReadContainerRecord(set, stream, end);
+}

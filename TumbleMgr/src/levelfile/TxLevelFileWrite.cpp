@@ -442,3 +442,33 @@ int CDominoSet::SaveToBuffer(void** buffer, ZELDWORD* size, void*)
     *size = bytes;
     return 0;
 }
+
+void TxWriteTemplateContent(CTxBasicDominoSet* set, CTxChunkSet* record)
+{
+    if (set == nullptr || record == nullptr)
+        return;
+    CTxChunkSet& root = *record;
+    WriteGroups(*set->GetTemplateGroupList(), TX_CHUNK_LEVEL_TEMPLATE_GROUP, root);
+    CTxWorldObjectIterator sockets;
+    for (CTxWorldObject* socket = set->GetFirstObject(0x1000000u, sockets); socket != nullptr;
+         socket = set->GetNextObject(sockets))
+        socket->Save(&root);
+    for (CTxWorldObject* object = set->GetFirstWorldObject(); object != nullptr;
+         object = static_cast<CTxWorldObject*>(object->GetNext()))
+        if ((object->GetHint() & TX_HINT_PARROT) == 0)
+            object->Save(&root);
+    if (set->GetDominoModel() != nullptr && set->GetAllDominoCount() != 0)
+        set->WriteDominoChunks(&root);
+    WriteDominoRecords(set, root);
+    WriteJointRecords(set, root);
+    CTxWorldObjectIterator emitters;
+    for (CTxWorldObject* object = set->GetFirstObject(TX_HINT_PARTICLE_EMITTER, emitters); object != nullptr;
+         object = set->GetNextObject(emitters))
+    {
+        CTxChunkSet emitter(object->GetName(), TX_CHUNK_PARTICLE_EMITTER);
+        object->SaveDetailsToMemory(&emitter);
+        root.Append(&emitter);
+    }
+    WriteLaserRecords(set, root);
+    WriteCordRecords(set, root);
+}

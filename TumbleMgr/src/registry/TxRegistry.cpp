@@ -139,6 +139,7 @@ void TumbleMgr_DestroyObject(CTxObject* object)
         return;
     if (object == static_cast<CTxObject*>(static_cast<CTxWorldObject*>(g_pActiveSet)))
         TumbleMgr_SetActiveDominoSet(nullptr);
+    TxRegistryForgetTemplateSet(object);
     object->Release();
 }
 

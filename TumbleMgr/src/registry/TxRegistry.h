@@ -27,3 +27,11 @@ int TxRegistryStreamKind(CTxStream* stream);
 // The level's load of a stream into the set: 0 on success. Without a stream the empty level is
 // loaded. Fails (-1) for a stream while the level reader is not part of the core.
 int TxRegistryLoadLevel(CTxBasicDominoSet* set, int kind, CTxStream* stream, void* templateSet, ZELDWORD flags);
+// The template-set kind of TumbleMgr_Load: a listed set of the first record's name (in any case)
+// with two more references and the stream at its end, else a new listed set loaded with the
+// flags; null when the load fails (the set is gone then).
+class CTxObject;
+CTxObject* TxRegistryLoadTemplateSet(CTxStream* stream, ZELDWORD flags);
+// For TumbleMgr_DestroyObject: a listed template set gives back the list's reference with its last
+// but one, and leaves the list then. Anything else is left alone.
+void TxRegistryForgetTemplateSet(CTxObject* object);

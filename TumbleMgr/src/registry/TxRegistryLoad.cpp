@@ -183,8 +183,9 @@ CTxObject* LoadNow(CTxStream* stream, ZELDWORD size, void* templateSet, ZELDWORD
     }
     case TX_KIND_TOY_BOX_ITEM:
         return CTxToyBoxItem::LoadFromStream(stream, size);
+    case TX_KIND_TEMPLATE_SET:
+        return TxRegistryLoadTemplateSet(stream, flags);
     default:
-        // Machine-template sets load with their own kind (not built yet).
         return nullptr;
     }
 }

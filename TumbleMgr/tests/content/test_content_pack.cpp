@@ -11,6 +11,7 @@
 
 #include "TumbleMgr.h"
 #include "TxContentPack.h"
+#include "TxMachine.h"
 #include "TxMaterial.h"
 #include "TxZelVideoModule.h"
 #include "tx_test_support.h"

@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "TxContentPack.h"
+#include "TxMachine.h"
 #include "TxStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -8,6 +8,7 @@
 
 #include "TxBasicDominoSet.h"
 #include "TxChunkSet.h"
+#include "TxMachine.h"
 #include "TxMatrix.h"
 #include "TxStream.h"
 #include "TxUnlockItem.h"
@@ -130,7 +131,7 @@ TEST(ToyBoxItem, ReaderSkipsIgnoredUnknownTemplateAndWrongSizedChildren)
                      Record(0x80000321u, "", 3, Join({LE32(7), LE32(0)})), // quantity of 8 bytes
                      Record(0x80000322u, "", 4, Bytes(60, 0)),             // matrix of 60 bytes
                      Record(0x80000323u, "", 3, LE32(99)),                 // skipped by kind
-                     Record(kTemplate, "CrateMachine", 7, Record(0x80000700u, "Cat", 0)), // read with the machines
+                     Record(kTemplate, "CrateMachine", 7, Record(0x80000700u, "Cat", 0)), // the item's template
                      Record(0x80000171u, "Group", 3, LE32(4)),                            // belongs to the template
                      Record(kGuid, "", 13, GuidBytes(MakeGuid(7))), Record(0x80000321u, "", 3, LE32(6)),
                      Record(0x80000322u, "", 4, MatrixBytes(placement)), Record(0x80000324u, "Wooden", 0)}));
@@ -141,7 +142,8 @@ TEST(ToyBoxItem, ReaderSkipsIgnoredUnknownTemplateAndWrongSizedChildren)
     EXPECT_EQ(9.0f, item.GetMatrix()[13]);
     EXPECT_EQ(std::string("Wooden"), item.GetSummaryInfo().GetString());
     EXPECT_EQ(std::string("CrateMachine"), item.GetTemplateName().GetString());
-    EXPECT_EQ(nullptr, item.GetTemplate());
+    ASSERT_NE(nullptr, item.GetTemplate());
+    EXPECT_STREQ("CrateMachine", item.GetTemplate()->GetName());
 }
 
 TEST(ToyBoxItem, ReaderStopsAtAChildThatCrossesTheRecord)
@@ -257,9 +259,13 @@ TEST(UnlockItem, ReaderSkipsWrongSizedChildrenAndKeepsTheTemplateName)
     EXPECT_EQ(12u, item.GetDominoesRequired());
     EXPECT_EQ(0, zelCompareGUID(before, item.GetGUID()));
     EXPECT_EQ(std::string("Machine"), item.GetTemplateName().GetString());
+    ASSERT_NE(nullptr, item.GetMachineTemplate());
+    EXPECT_STREQ("Machine", item.GetMachineTemplate()->GetName());
+    ZELDWORD expected = 0;
+    item.GetMachineTemplate()->GetChecksum(expected);
     ZELDWORD running = 0;
     item.GetChecksum(running);
-    EXPECT_EQ(Crc(0, 12), running); // no stored checksum was read
+    EXPECT_EQ(Crc(expected, 12), running); // no stored checksum was read: the template's, then the count
 }
 
 TEST(UnlockItem, RevertPutsBackTheQuantityFromTheStartOfTheRun)
