@@ -28,7 +28,7 @@ class CTxoGameCmdPayload;
 class CTxoWnd;
 
 // Game commands of the modal windows.
-constexpr ZELLONG TXG_CMD_PROMPT_OK = 48;   // without data: OK or Enter; with data: the prompt's text
+constexpr ZELLONG TXG_CMD_PROMPT_OK = 48; // without data: OK or Enter; with data: the prompt's text
 constexpr ZELLONG TXG_CMD_PROMPT_CANCEL = 49;
 constexpr ZELLONG TXG_CMD_MESSAGE_OK = 50;
 constexpr ZELLONG TXG_CMD_MESSAGE_YES = 83;
@@ -47,11 +47,11 @@ struct TXGHANDOVERRECORD
 {
     CTxBasicDominoSet* pDominoSet;
     CTxBasicDominoSet* pMenuRoomSet;
-    std::uint32_t nMagic;   // TXG_HANDOVER_MAGIC
-    std::int32_t nType;     // ZelVarType of the variant
-    std::uint32_t nLength;  // bytes following the record: text with its terminator, vector, binary
+    std::uint32_t nMagic;        // TXG_HANDOVER_MAGIC
+    std::int32_t nType;          // ZelVarType of the variant
+    std::uint32_t nLength;       // bytes following the record: text with its terminator, vector, binary
     std::uint32_t nBinaryLength; // type 6: the variant's own length
-    ZelVarValue value;      // scalars; type 6 without copied bytes: the borrowed pointer
+    ZelVarValue value;           // scalars; type 6 without copied bytes: the borrowed pointer
 };
 constexpr std::uint32_t TXG_HANDOVER_MAGIC = 0x54584748u; // "HGXT"
 
@@ -135,6 +135,9 @@ public:
     // The same for a console message: only a command (type 4) in text form; format 0 is 16-bit.
     static int IsMenuCommand(const void* data, EZelConMsgFormat format, EZelConMsgType type, const char* word);
 
+    // The crash log's line for a switch: "RETIRE: name [text]" for an 8-bit text variant, else
+    // "RETIRE: name".
+    static CZelString FormatRetireLine(const CZelString& name, const CZelVariant& data);
     // Builds the hand-over block of a switch (record and trailing bytes) into out.
     static void BuildHandOver(CTxBasicDominoSet* set, CTxBasicDominoSet* roomSet, const CZelVariant& data,
                               CZelVariant& out);

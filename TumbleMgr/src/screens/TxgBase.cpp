@@ -75,6 +75,9 @@ void CTxgBase::BindVideo(CZelGameInitParam* param)
 
 void CTxgBase::Destroy()
 {
+    // The modal windows are top-level windows too: closed here, so the base's deletion of every
+    // window and this screen's destructor never both reach them.
+    CloseModalWindows();
     CZelGameModule::Destroy();
 }
 
@@ -144,16 +147,20 @@ const TXGHANDOVERRECORD* CTxgBase::FindHandOver(const CZelVariant* data)
     return record;
 }
 
-void CTxgBase::Retire(const CZelString& name, const CZelVariant& data, ERetireMode mode)
+CZelString CTxgBase::FormatRetireLine(const CZelString& name, const CZelVariant& data)
 {
     CZelString line;
+    const auto* text = static_cast<const char*>(data.GetPointer());
     if (data.GetType() == ZELVAR_STRING)
-        line.Format("RETIRE: %s [%s]", name.GetString(), static_cast<const char*>(data.GetPointer()) != nullptr
-                                                                 ? static_cast<const char*>(data.GetPointer())
-                                                                 : "");
+        line.Format("RETIRE: %s [%s]", name.GetString(), text != nullptr ? text : "");
     else
         line.Format("RETIRE: %s", name.GetString());
-    vrtExceptionAppLog(line.GetString());
+    return line;
+}
+
+void CTxgBase::Retire(const CZelString& name, const CZelVariant& data, ERetireMode mode)
+{
+    vrtExceptionAppLog(FormatRetireLine(name, data).GetString());
 
     CZelVariant wrapped;
     BuildHandOver(m_pDominoSet, m_pMenuRoomSet, data, wrapped);
@@ -171,11 +178,11 @@ CZelVariant* CTxgBase::GetActivateText(CZelGameActivateParam* param)
     {
     case ZELVAR_STRING:
         // The text is cut at the block's end should its terminator be missing.
-    {
-        const auto* text = reinterpret_cast<const char*>(tail);
-        m_ActivateText = std::string(text, strnlen(text, record->nLength)).c_str();
-        break;
-    }
+        {
+            const auto* text = reinterpret_cast<const char*>(tail);
+            m_ActivateText = std::string(text, strnlen(text, record->nLength)).c_str();
+            break;
+        }
     case ZELVAR_WSTRING:
     {
         std::vector<zelwchar> text(record->nLength / sizeof(zelwchar) + 1, 0);
@@ -250,8 +257,7 @@ void CTxgBase::UpdateCrashReportNotes()
     CZelString notes;
     notes.Format("updatevrtinternaltext"
                  "Active Game module: %s\r\nLast known puzzle name: %s\r\n",
-                 active != nullptr ? active->GetName() : "",
-                 m_pDominoSet != nullptr ? m_pDominoSet->GetName() : "");
+                 active != nullptr ? active->GetName() : "", m_pDominoSet != nullptr ? m_pDominoSet->GetName() : "");
     T_ZELArray<CZelConsole*>& consoles = engine->GetConsoles();
     for (ZELDWORD i = 0; i < consoles.GetSize(); ++i)
         if (consoles[i] != nullptr)
@@ -402,7 +408,8 @@ int CTxgBase::IsCommandWord(const void* text, int wide, const char* word)
     std::size_t i = 0;
     for (;; ++i)
     {
-        const int a = wide ? int(static_cast<const zelwchar*>(text)[i]) : int(static_cast<const unsigned char*>(text)[i]);
+        const int a =
+            wide ? int(static_cast<const zelwchar*>(text)[i]) : int(static_cast<const unsigned char*>(text)[i]);
         const int b = static_cast<unsigned char>(word[i]);
         if (a > 0x7F && a != b)
             return 0;
@@ -436,7 +443,8 @@ void CTxgBase::ReadDisplayProperties()
     CZelGameEngine* engine = GetGameEngine();
     if (engine == nullptr)
         return;
-    auto flag = [engine](const char* name) {
+    auto flag = [engine](const char* name)
+    {
         const CZelVariant* value = engine->GetProperty(CZelString(name));
         if (value == nullptr)
             return 0;

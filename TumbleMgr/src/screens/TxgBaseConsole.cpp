@@ -171,7 +171,8 @@ void CTxgBase::RenderConsole()
     gfxMaterial(nullptr);
     gfxSrcBlendFunc(ZEL_BLEND_SRC_ALPHA);
     gfxDstBlendFunc(ZEL_BLEND_INV_SRC_ALPHA);
-    auto quad = [this](float x1, float y1, float x2, float y2, const Color4& colour) {
+    auto quad = [this](float x1, float y1, float x2, float y2, const Color4& colour)
+    {
         const PolyVert v[6] = {Vertex(x1, y2, 0.0f, 0, 0, colour), Vertex(x1, y1, 0.0f, 0, 1, colour),
                                Vertex(x2, y1, 0.0f, 1, 1, colour), Vertex(x1, y2, 0.0f, 0, 0, colour),
                                Vertex(x2, y1, 0.0f, 1, 1, colour), Vertex(x2, y2, 0.0f, 1, 0, colour)};
@@ -294,8 +295,8 @@ void CTxgBase::OnMouseWheel(int value, int x, int y)
         return;
     }
     CZelConsole* console = ActiveConsole();
-    m_nConsoleScroll =
-        ScrollAfterKey(value >= 1 ? kKeyPageUp : kKeyPageDown, console != nullptr ? int(console->GetMessageCount()) : 0);
+    m_nConsoleScroll = ScrollAfterKey(value >= 1 ? kKeyPageUp : kKeyPageDown,
+                                      console != nullptr ? int(console->GetMessageCount()) : 0);
 }
 
 void CTxgBase::OnMouseBtnDown(EZelMouseButton button, int x, int y)
