@@ -62,12 +62,13 @@ public:
     // Deletes the prompt and message-box windows if still present.
     ~CTxgBase() override;
 
-    // The screen is counted, named and allocated as a game module.
-    using CZelGameModule::AddRef;
-    using CZelGameModule::GetName;
-    using CZelGameModule::GetRefCount;
-    using CZelGameModule::Release;
-    using CZelGameModule::SetName;
+    // The screen is counted, named and allocated as a game module (the audio facade's own object
+    // part takes no part in it).
+    int AddRef() override { return CZelGameModule::AddRef(); }
+    int Release() override { return CZelGameModule::Release(); }
+    int GetRefCount() const override { return CZelGameModule::GetRefCount(); }
+    const char* GetName() const { return CZelGameModule::GetName(); }
+    void SetName(const char* name) { CZelGameModule::SetName(name); }
     using CZelGameModule::operator new;
     using CZelGameModule::operator delete;
 

@@ -185,7 +185,8 @@ void CTxgOptions::OnOK()
         Retire(CZelString(""), CZelVariant(0), ZEL_RETIRE_DEACTIVATE);
         return;
     }
-    if (m_pPreviousScreen != nullptr && CZelString(m_pPreviousScreen->GetName()).CompareNoCase(CZelString("MainMenu")) == 0)
+    if (m_pPreviousScreen != nullptr &&
+        CZelString(m_pPreviousScreen->GetName()).CompareNoCase(CZelString("MainMenu")) == 0)
     {
         if (CZelGameEngine* engine = GetGameEngine())
             engine->SetResetOnMainLoopEnd(1);

@@ -108,8 +108,7 @@ protected:
         std::filesystem::remove_all(folder);
     }
 
-    template <class T>
-    T* Register(T* screen)
+    template <class T> T* Register(T* screen)
     {
         CZelGameInitParam init(&host, nullptr);
         host.AddGameModule(screen, &init, 0);

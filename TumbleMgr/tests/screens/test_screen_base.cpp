@@ -163,7 +163,8 @@ TEST_F(ScreenBase, EveryActivationSendsTheCrashNotesToEveryConsole)
     NotingConsole* second = AddConsole("Video");
     receiver->SetDominoSet(level);
     Start("Receiver");
-    const std::string notes = "updatevrtinternaltextActive Game module: Receiver\r\nLast known puzzle name: Level One\r\n";
+    const std::string notes =
+        "updatevrtinternaltextActive Game module: Receiver\r\nLast known puzzle name: Level One\r\n";
     ASSERT_EQ(first->commands.size(), 1u);
     EXPECT_EQ(first->commands[0], notes);
     ASSERT_EQ(second->commands.size(), 1u);
@@ -173,7 +174,8 @@ TEST_F(ScreenBase, EveryActivationSendsTheCrashNotesToEveryConsole)
     receiver->Retire(CZelString("Sender"), CZelVariant(0), ZEL_RETIRE_DEACTIVATE);
     host.OnIdle();
     ASSERT_EQ(first->commands.size(), 2u);
-    EXPECT_EQ(first->commands[1], "updatevrtinternaltextActive Game module: Sender\r\nLast known puzzle name: Level One\r\n");
+    EXPECT_EQ(first->commands[1],
+              "updatevrtinternaltextActive Game module: Sender\r\nLast known puzzle name: Level One\r\n");
     sender->SetDominoSet(nullptr);
     sender->Retire(CZelString("Receiver"), CZelVariant(0), ZEL_RETIRE_DEACTIVATE);
     host.OnIdle();
@@ -395,9 +397,10 @@ TEST(ScreenBaseCommandWords, MatchInEitherWidthWithoutRegardToCase)
         const char* word;
         int match;
     } cases[] = {
-        {exitWide.data(), 1, "exit", 1}, {"EXIT", 0, "exit", 1},      {exitLonger.data(), 1, "exit", 0},
-        {"exi", 0, "exit", 0},           {exitWide.data(), 1, "", 0}, {nullptr, 1, "exit", 0},
-        {"exit", 0, nullptr, 0},         {"", 0, "", 1},
+        {exitWide.data(), 1, "exit", 1},   {"EXIT", 0, "exit", 1},
+        {exitLonger.data(), 1, "exit", 0}, {"exi", 0, "exit", 0},
+        {exitWide.data(), 1, "", 0},       {nullptr, 1, "exit", 0},
+        {"exit", 0, nullptr, 0},           {"", 0, "", 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CTxgBase::IsCommandWord(c.text, c.wide, c.word), c.match) << (c.word ? c.word : "(null)");
