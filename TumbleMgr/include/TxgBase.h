@@ -9,7 +9,8 @@
 //
 // A concrete screen is named CTxg plus its registered name and passes that name to the base. Its
 // Init calls CZelGameModule::Init and then binds its video interface to the engine's video engine
-// (BindVideo does both). Main thread only, except PostGameCmd (any thread).
+// (BindVideo does both; the base's own Init is BindVideo). Drawing without a video engine or
+// context draws only the windows. Main thread only, except PostGameCmd (any thread).
 #pragma once
 
 #include <cstdint>
@@ -99,6 +100,9 @@ public:
     virtual void UpdateCrashReportNotes();
 
     // ---- the game module's operations ----
+    // BindVideo: a screen registered as a bare screen base draws through the engine's video
+    // engine like any other.
+    void Init(CZelGameInitParam* param) override { BindVideo(param); }
     void Destroy() override;
     void Activate(CZelGameActivateParam* param) override;
     void Deactivate() override;

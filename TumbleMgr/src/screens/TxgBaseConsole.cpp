@@ -46,6 +46,8 @@ int CTxgBase::GetNewestShownConsoleMessage()
 void CTxgBase::Render()
 {
     CZelGameModule::Render();
+    if (GetVideoEngine() == nullptr || gfxGetContext() == nullptr)
+        return;
     if (GetActiveMenu() != nullptr)
         RenderMenu();
     if (IsConsoleVisible())

@@ -151,7 +151,7 @@ void CTxgOptions::Action(CZelGameFrameParam* frame)
 
 void CTxgOptions::Render()
 {
-    CZelVContext* context = gfxGetContext();
+    CZelVContext* context = GetVideoEngine() != nullptr ? gfxGetContext() : nullptr;
     if (context == nullptr)
     {
         CTxgBase::Render();

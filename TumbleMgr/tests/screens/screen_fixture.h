@@ -89,6 +89,8 @@ protected:
         video = new CZelVTestEngine();
         context = new NotingContext(video, nullptr);
         video->SetContext(context);
+        font = MakeFont();
+        context->SetFont(font);
         host.SetVideo(video);
         host.SetRenderWidth(kWidth);
         host.SetRenderHeight(kHeight);
@@ -102,6 +104,7 @@ protected:
         for (CZelConsole* console : consoles)
             host.RemoveConsole(console);
         video->DestroyContext(context);
+        font->Release();
         video->Destroy();
         video->Release();
         zelVideoDestroy();
@@ -152,9 +155,29 @@ protected:
         screen->Action(&frame);
     }
 
+    // Every glyph 10 by 16 pixels at font scale 1.
+    CZelVFont* MakeFont()
+    {
+        std::vector<float> table(256 * 8, 0.0f);
+        for (int k = 0; k < 256; ++k)
+        {
+            table[k * 8 + 2] = 10.0f;
+            table[k * 8 + 3] = 16.0f;
+        }
+        CZelChunkSet root("Font", ZEL_CHUNK_FONT);
+        root.Append(ZELDWORD(table.size() * 4), ZEL_CHUNK_FONT_GLYPHS, "", ZELVAR_BINARY, table.data());
+        const auto* raw = static_cast<const std::uint8_t*>(root.GetRawChunk());
+        CZelVFont* made = video->CreateFontA();
+        auto* stream = new CZelMemoryStream(raw, root.GetTotalSize(), 1);
+        made->Load(zelVideoNamespace::ZEL_FONT_DEFAULT, stream, long(root.GetTotalSize()), 0);
+        stream->Release();
+        return made;
+    }
+
     std::filesystem::path folder;
     WidgetHost host;
     CZelVTestEngine* video = nullptr;
+    CZelVFont* font = nullptr;
     NotingContext* context = nullptr;
     std::vector<CZelConsole*> consoles;
 };

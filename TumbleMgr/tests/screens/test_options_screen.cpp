@@ -87,7 +87,9 @@ TEST_F(OptionsScreen, TabsShowOnePageAtATime)
     {
         ZELLONG cmd;
         int page;
-    } cases[] = {{TXG_OPTIONS_CMD_CONTROLS, 1}, {TXG_OPTIONS_CMD_VIDEO, 2}, {TXG_OPTIONS_CMD_AUDIO, 3},
+    } cases[] = {{TXG_OPTIONS_CMD_CONTROLS, 1},
+                 {TXG_OPTIONS_CMD_VIDEO, 2},
+                 {TXG_OPTIONS_CMD_AUDIO, 3},
                  {TXG_OPTIONS_CMD_GAME, 0}};
     for (const Case& c : cases)
     {

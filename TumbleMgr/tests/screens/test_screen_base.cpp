@@ -1,6 +1,7 @@
 // The screen base: the switch's log line, the hand-over record through the engine (and records
 // that are not whole), the crash notes, the modal windows' commands, the console panel's scroll
 // arithmetic and keys, and menu command words in either text width.
+#include <algorithm>
 #include <cstring>
 
 #include "TxoLists.h"
@@ -253,6 +254,28 @@ TEST_F(ScreenBase, DestroyWithAnOpenMessageBoxFreesItOnce)
     host.ShutdownInternalDependencies(); // destroys and releases every screen
 }
 
+TEST_F(ScreenTest, ABareScreenBaseRunsWithAndWithoutAVideoEngine)
+{
+    CTxgBase* drawn = Register(new CTxgBase(CZelString("Credits")));
+    host.SetVideo(nullptr);
+    CTxgBase* blind = Register(new CTxgBase(CZelString("DemoEnding")));
+    host.SetVideo(video);
+    EXPECT_EQ(drawn->GetVideoEngine(), video);
+    EXPECT_EQ(blind->GetVideoEngine(), nullptr);
+    host.ShowConsole(1);
+    for (CTxgBase* screen : {drawn, blind})
+    {
+        Start(screen->GetName());
+        screen->SetShowVersion(1);
+        screen->Render();
+        screen->OnSize(640, 480);
+        Frame(screen);
+        host.RetireActiveModule(CZelString(""), CZelVariant(0), ZEL_RETIRE_CLEAR_ALL);
+        host.OnIdle();
+    }
+    EXPECT_FALSE(context->GetDraws().empty());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Console panel
 
@@ -381,6 +404,53 @@ TEST_F(ConsolePanel, TheLeftButtonSelectsThePressedCursorOutsideTheConsole)
     sender->OnMouseBtnUp(ZEL_MOUSE_LEFT, 10, 10);
     Frame(sender);
     EXPECT_EQ(sender->GetCursorMaterialIndex(), 0);
+}
+
+TEST_F(ConsolePanel, TheBottomLineShowsTheNewestShownMessage)
+{
+    struct Case
+    {
+        int count;
+        int ups;
+        int first; // message on the top line
+        int last;  // message on the bottom line
+    } cases[] = {{5, 0, 0, 4}, {30, 0, 13, 29}, {30, 5, 8, 24}, {30, 29, 0, 16}, {17, 3, 0, 16}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.count) + " messages, " + std::to_string(c.ups) + " up");
+        if (console == nullptr)
+            Fill(0);
+        console->Clear();
+        for (int i = 0; i < c.count; ++i)
+            console->Log(CZelString(("line " + std::to_string(i)).c_str()), ZEL_MSG_INFO, ZEL_PRI_NORMAL);
+        Key(107);
+        for (int i = 0; i < c.ups; ++i)
+            Key(101);
+        context->Forget();
+        sender->RenderConsole();
+        std::vector<std::string> lines;
+        for (const std::string& t : context->texts)
+            if (t.rfind("line ", 0) == 0)
+                lines.push_back(t);
+        ASSERT_EQ(lines.size(), std::size_t(c.last - c.first + 1));
+        EXPECT_EQ(lines.front(), "line " + std::to_string(c.first));
+        EXPECT_EQ(lines.back(), "line " + std::to_string(c.last));
+        EXPECT_NE(std::find(context->texts.begin(), context->texts.end(), "Tumblix"), context->texts.end());
+    }
+}
+
+TEST_F(ConsolePanel, TheReadOutsPrintTheFrameRateAndVersion)
+{
+    Fill(0);
+    host.ShowConsole(0);
+    host.SetProperty(CZelString("showfps"), CZelVariant("1"));
+    sender->OnConsoleRecv(nullptr, console, nullptr, ZEL_MSGFMT_TEXT, ZEL_MSG_INFO, ZEL_PRI_NORMAL, nullptr);
+    sender->SetShowVersion(1);
+    context->Forget();
+    sender->Render();
+    const std::string version = std::string("Version ") + GetFileVersionString().GetString();
+    EXPECT_NE(std::find(context->texts.begin(), context->texts.end(), "FPS: 0"), context->texts.end());
+    EXPECT_NE(std::find(context->texts.begin(), context->texts.end(), version), context->texts.end());
 }
 
 // ---------------------------------------------------------------------------------------------
