@@ -51,10 +51,7 @@ int LowerAscii(int c)
 }
 } // namespace
 
-CTxgBase::CTxgBase(const CZelString& name) : CZelGameModule(name)
-{
-    CZelGameModule::SetName(name.GetString());
-}
+CTxgBase::CTxgBase(const CZelString& name) : CZelGameModule(name) {}
 
 CTxgBase::~CTxgBase()
 {

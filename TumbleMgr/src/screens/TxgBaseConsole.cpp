@@ -346,13 +346,11 @@ void CTxgBase::OnMouseBtnUp(EZelMouseButton button, int x, int y)
 
 void CTxgBase::OnMouseMove(int x, int y)
 {
-    if (!IsConsoleVisible())
+    if (!IsConsoleVisible() || !m_bDraggingThumb)
     {
         CZelGameModule::OnMouseMove(x, y);
         return;
     }
-    if (!m_bDraggingThumb)
-        return;
     float dx = 0.0f;
     float dy = 0.0f;
     ScreenToDeviceCoords(x, y, dx, dy, GetRenderWidth(), GetRenderHeight());
