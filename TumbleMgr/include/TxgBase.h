@@ -56,6 +56,12 @@ struct TXGHANDOVERRECORD
 };
 constexpr std::uint32_t TXG_HANDOVER_MAGIC = 0x54584748u; // "HGXT"
 
+// One drawn rectangle of a "new" marker: the corners (x1, y1) and (x2, y2) at depth z.
+struct TXGMARKERRECT
+{
+    float x1, y1, x2, y2, z;
+};
+
 class TX_API CTxgBase : public CZelGameModule, public CZelVideoInterface, public CZelAudioInterface
 {
 public:
@@ -140,6 +146,10 @@ public:
     // The same for a console message: only a command (type 4) in text form; format 0 is 16-bit.
     static int IsMenuCommand(const void* data, EZelConMsgFormat format, EZelConMsgType type, const char* word);
 
+    // The two rectangles of a menu entry's "new" marker for the entry's box at the engine's time
+    // (milliseconds): a small pulsing square left of the entry and its mirror image across x = 0.
+    static void GetMenuNewMarkerRects(const VTriple& minimum, const VTriple& maximum, std::int64_t totalTime,
+                                      TXGMARKERRECT out[2]);
     // The crash log's line for a switch: "RETIRE: name [text]" for an 8-bit text variant, else
     // "RETIRE: name".
     static CZelString FormatRetireLine(const CZelString& name, const CZelVariant& data);

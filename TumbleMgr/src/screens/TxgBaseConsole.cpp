@@ -11,6 +11,13 @@
 #include "zelMenuModule.h"
 #include "zelVContext.h"
 
+// The "new" markers are kept in the player profile, when the core has one.
+#if __has_include("TxPlayerProfile.h")
+#include "TxPlayerProfile.h"
+#include "zelPlayer.h"
+#define TXG_HAVE_PROFILE 1
+#endif
+
 namespace
 {
 constexpr ZELLONG kKeyUp = 101;
@@ -96,10 +103,52 @@ void CTxgBase::RenderMenu()
     gfxSetFont(saved);
 }
 
+void CTxgBase::GetMenuNewMarkerRects(const VTriple& minimum, const VTriple& maximum, std::int64_t totalTime,
+                                     TXGMARKERRECT out[2])
+{
+    VTriple lo = minimum;
+    VTriple hi = maximum;
+    lo.x -= 0.35f;
+    hi.x = lo.x + 0.08f;
+    lo.y += 0.05f;
+    hi.y += 0.1f;
+    const float t = float(totalTime / 10) * 0.02f;
+    const float pulse = std::sin(t) * 0.005f;
+    lo.x += pulse;
+    hi.x -= pulse;
+    lo.y -= pulse;
+    hi.y += pulse;
+    out[0] = TXGMARKERRECT{lo.x, hi.y, hi.x, lo.y, lo.z};
+    out[1] = TXGMARKERRECT{-hi.x, hi.y, -lo.x, lo.y, lo.z};
+}
+
 void CTxgBase::RenderMenuNewMarkers()
 {
-    // The marked menu entries live in the player profile, which the base does not reach yet: no
-    // entry is marked.
+#ifdef TXG_HAVE_PROFILE
+    CZelGameEngine* engine = GetGameEngine();
+    CZelMenuModule* menu = GetActiveMenu();
+    if (engine == nullptr || menu == nullptr)
+        return;
+    CTxoPlayerProfile* profile = TxGetPlayerProfile(engine->GetSelfPlayer());
+    if (profile == nullptr)
+        return;
+    gfxMaterial(TumbleMgr_GetMenuNewMaterial());
+    gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_AMBIENT, 1.0f, 1.0f, 1.0f, 1.0f);
+    const CZelString menuName(menu->GetName());
+    const T_ZELArray<CTxoNewMenuEntry*>& entries = profile->GetNewMenuEntries();
+    for (ZELDWORD i = 0; i < entries.GetSize(); ++i)
+    {
+        if (entries[i] == nullptr || entries[i]->m_strMenu.CompareNoCase(menuName) != 0)
+            continue;
+        VTriple minimum{0.0f, 0.0f, 0.0f};
+        VTriple maximum{0.0f, 0.0f, 0.0f};
+        menu->_GetMenuSelectionBox(ZELDWORD(entries[i]->m_nItem), minimum, maximum);
+        TXGMARKERRECT rects[2];
+        GetMenuNewMarkerRects(minimum, maximum, engine->GetTotalTime(), rects);
+        for (const TXGMARKERRECT& r : rects)
+            gfxDrawRectangle(r.x1, r.y1, r.x2, r.y2, r.z);
+    }
+#endif
 }
 
 void CTxgBase::RenderCursor()

@@ -2,6 +2,7 @@
 // that are not whole), the crash notes, the modal windows' commands, the console panel's scroll
 // arithmetic and keys, and menu command words in either text width.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "TxoLists.h"
@@ -451,6 +452,36 @@ TEST_F(ConsolePanel, TheReadOutsPrintTheFrameRateAndVersion)
     const std::string version = std::string("Version ") + GetFileVersionString().GetString();
     EXPECT_NE(std::find(context->texts.begin(), context->texts.end(), "FPS: 0"), context->texts.end());
     EXPECT_NE(std::find(context->texts.begin(), context->texts.end(), version), context->texts.end());
+}
+
+TEST(ScreenBaseMenuMarkers, ASquareLeftOfTheEntryAndItsMirrorPulse)
+{
+    const VTriple minimum{-0.1f, 0.2f, 0.5f};
+    const VTriple maximum{0.1f, 0.3f, 0.5f};
+    TXGMARKERRECT rects[2];
+    CTxgBase::GetMenuNewMarkerRects(minimum, maximum, 0, rects);
+    EXPECT_NEAR(rects[0].x1, -0.45f, 1e-6f);
+    EXPECT_NEAR(rects[0].x2, -0.37f, 1e-6f);
+    EXPECT_NEAR(rects[0].y1, 0.4f, 1e-6f);
+    EXPECT_NEAR(rects[0].y2, 0.25f, 1e-6f);
+    EXPECT_FLOAT_EQ(rects[0].z, 0.5f);
+    for (std::int64_t ms : {0LL, 785LL, 1234567LL})
+    {
+        CTxgBase::GetMenuNewMarkerRects(minimum, maximum, ms, rects);
+        // The mirror image across x = 0, the same heights; the pulse trades width for height.
+        EXPECT_FLOAT_EQ(rects[1].x1, -rects[0].x2);
+        EXPECT_FLOAT_EQ(rects[1].x2, -rects[0].x1);
+        EXPECT_FLOAT_EQ(rects[1].y1, rects[0].y1);
+        EXPECT_FLOAT_EQ(rects[1].y2, rects[0].y2);
+        const float pulse = ((rects[0].y1 - rects[0].y2) - 0.15f) / 2.0f;
+        EXPECT_NEAR((rects[0].x2 - rects[0].x1), 0.08f - 2.0f * pulse, 1e-5f) << ms;
+        EXPECT_LE(std::fabs(pulse), 0.005f + 1e-6f);
+    }
+    // Ten milliseconds make one step of the pulse: times within a step draw the same.
+    TXGMARKERRECT again[2];
+    CTxgBase::GetMenuNewMarkerRects(minimum, maximum, 789, again);
+    CTxgBase::GetMenuNewMarkerRects(minimum, maximum, 781, rects);
+    EXPECT_FLOAT_EQ(again[0].x1, rects[0].x1);
 }
 
 // ---------------------------------------------------------------------------------------------
