@@ -7,6 +7,7 @@
 
 #include "TxoLists.h"
 #include "screen_fixture.h"
+#include "zelMenuModule.h"
 
 namespace
 {
@@ -275,6 +276,55 @@ TEST_F(ScreenTest, ABareScreenBaseRunsWithAndWithoutAVideoEngine)
         host.OnIdle();
     }
     EXPECT_FALSE(context->GetDraws().empty());
+}
+
+namespace
+{
+// A menu that notes the font and depth range it is drawn with.
+class NotingMenu : public CZelMenuModule
+{
+public:
+    NotingMenu(CZelGameEngine* engine, CZelVContext* context)
+        : CZelMenuModule(engine, CZelString("TestMenu")), m_pContext(context)
+    {
+    }
+    void SetScript(const CZelString&, int) override {}
+    CZelString GetScript() override { return CZelString(""); }
+    void Render() override
+    {
+        fonts.push_back(m_pContext->GetFont());
+        float zNear = 0, zFar = 0;
+        m_pContext->GetDepthRange(zNear, zFar);
+        farDepths.push_back(zFar);
+    }
+    std::vector<CZelVFont*> fonts;
+    std::vector<float> farDepths;
+
+private:
+    CZelVContext* m_pContext;
+};
+} // namespace
+
+TEST_F(ScreenBase, TheActiveMenuIsDrawnWithTheMenuFontWhichIsThenPutBack)
+{
+    auto* menu = new NotingMenu(&host, context);
+    CZelGameInitParam init(&host, nullptr);
+    host.AddMenuModule(menu, &init, 0);
+    host.InitMenuModules();
+    CZelVFont* menuFont = video->CreateFontA();
+    host.SetDefaultMenuFont(menuFont);
+    Start("Sender");
+    sender->Render();
+    EXPECT_TRUE(menu->fonts.empty()); // no menu up
+    host.PushMenuModule(CZelString("TestMenu"));
+    sender->Render();
+    ASSERT_EQ(menu->fonts.size(), 1u);
+    EXPECT_EQ(menu->fonts[0], menuFont);
+    EXPECT_FLOAT_EQ(menu->farDepths[0], 0.1f);
+    EXPECT_EQ(context->GetFont(), font);
+    host.ExitMenuModule();
+    host.SetDefaultMenuFont(nullptr);
+    menuFont->Release();
 }
 
 // ---------------------------------------------------------------------------------------------
