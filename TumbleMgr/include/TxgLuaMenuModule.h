@@ -7,8 +7,8 @@
 //   gfxDrawRectanglef (x1, y1, x2, y2, z)        a rectangle of the current context
 //   gfxPrintf (x, y, z, text)                    the text in the context's current font, flags 0
 // A missing or mistyped argument raises a Lua argument error in the calling handler, which the
-// scripting engine catches; the core logs it first as "TXLUA : <message>". The menu stays. Without a video bridge, or while the engine
-// has no current context, the methods draw nothing. Main thread only.
+// scripting engine catches; the core logs it first as "TXLUA : <message>". The menu stays. Without a video bridge, or
+// while the engine has no current context, the methods draw nothing. Main thread only.
 #pragma once
 
 #include "TxTypes.h"

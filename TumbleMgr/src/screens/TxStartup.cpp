@@ -10,13 +10,13 @@
 #include "TxBasicDominoSet.h"
 #include "TxResources.h"
 #include "TxSoundClipMgr.h"
+#include "TxStartupScreens.h"
 #include "TxStockAssets.h"
 #include "TxStream.h"
 #include "TxZelPhysicsModule.h"
 #include "TxZelScriptingModule.h"
 #include "TxZelVideoModule.h"
 #include "TxgLuaMenuModule.h"
-#include "TxStartupScreens.h"
 #include "zelAudioInterface.h"
 #include "zelConsole.h"
 #include "zelFile.h"
@@ -84,7 +84,8 @@ CTxObject* LoadStandardTemplateSet()
     const CZelString standard = data + "std.ats";
     CTxObject* set = nullptr;
 #if TX_HAS_TEMPLATE_SETS
-    auto tryFile = [&set](const CZelString& path) {
+    auto tryFile = [&set](const CZelString& path)
+    {
         CTxFileStream stream(path, TX_FILESTREAM_READ);
         if (!stream.IsValid())
             return;
@@ -208,11 +209,10 @@ void RegisterMenus(CZelGameEngine* engine, CZelGameInitParam* param, int testMod
     {
         const CZelString script = LoadResourceText(menus[i].textId);
         if (script.IsEmpty())
-            LogToConsoles(TX_MSG_WARNING, "The script of menu %s (TEXT %u) is missing", menus[i].name,
-                          menus[i].textId);
-        engine->AddMenuModule(new CTxgLuaMenuModule(engine, g_pScripting, TumbleMgr_GetVideoModule(),
-                                                    CZelString(menus[i].name), script),
-                              param, 0);
+            LogToConsoles(TX_MSG_WARNING, "The script of menu %s (TEXT %u) is missing", menus[i].name, menus[i].textId);
+        engine->AddMenuModule(
+            new CTxgLuaMenuModule(engine, g_pScripting, TumbleMgr_GetVideoModule(), CZelString(menus[i].name), script),
+            param, 0);
     }
     engine->DestroyMenuModules();
     if (g_pScripting != nullptr)
@@ -230,17 +230,16 @@ int PropertyText(CZelGameEngine* engine, const char* name, CZelString& out)
 }
 
 constexpr const char* kScreenNames[TX_STARTUP_SCREEN_COUNT] = {
-    "MainMenu",   "Options",    "LevelSelect",      "Loader",     "LoadFailed", "LevelIntro",
-    "MainPlay",   "Restart",    "ToppleView",       "LoseGame",   "WinGame",    "LoadGame",
-    "SaveGame",   "NavHelp",    "ClueView",         "BugReport",  "BugReportSend", "Credits",
-    "Achievements", "LoadCustomPuzzle", "DemoEnding"};
+    "MainMenu", "Options",    "LevelSelect",   "Loader",  "LoadFailed",   "LevelIntro",       "MainPlay",
+    "Restart",  "ToppleView", "LoseGame",      "WinGame", "LoadGame",     "SaveGame",         "NavHelp",
+    "ClueView", "BugReport",  "BugReportSend", "Credits", "Achievements", "LoadCustomPuzzle", "DemoEnding"};
 
 constexpr TxStartupMenu kTestMenus[] = {
     {"PlayMenu", 232}, {"ToppleViewMenu", 297}, {"TestModeMenu", 296}, {"ConfirmYesNoMenu", 151}};
-constexpr TxStartupMenu kNormalMenus[] = {
-    {"MainMenu", 184},         {"PlayMenu", 142},         {"LoseGameMenu", 168},     {"QuitMenu", 196},
-    {"LevelSelectMenu", 199},  {"TutorialQuizMenu", 223}, {"AchieveMenu", 229},      {"MainLoadGameMenu", 231},
-    {"ToppleViewMenu", 293},   {"ExtrasMenu", 295},       {"ConfirmYesNoMenu", 151}};
+constexpr TxStartupMenu kNormalMenus[] = {{"MainMenu", 184},    {"PlayMenu", 142},         {"LoseGameMenu", 168},
+                                          {"QuitMenu", 196},    {"LevelSelectMenu", 199},  {"TutorialQuizMenu", 223},
+                                          {"AchieveMenu", 229}, {"MainLoadGameMenu", 231}, {"ToppleViewMenu", 293},
+                                          {"ExtrasMenu", 295},  {"ConfirmYesNoMenu", 151}};
 
 } // namespace
 

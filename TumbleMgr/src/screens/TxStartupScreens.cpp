@@ -1,14 +1,30 @@
 // The screens of the game by registered name.
 #include "TxStartupScreens.h"
 
-#include "zelGameModule.h"
+#include "TxgBase.h"
+
+namespace
+{
+
+// A screen whose own class the core does not carry: the screen base alone under the registered
+// name, bound to the engine's video and audio engines like every screen.
+class CTxgStandInScreen final : public CTxgBase
+{
+public:
+    explicit CTxgStandInScreen(const char* name) : CTxgBase(CZelString(name)) {}
+    void Init(CZelGameInitParam* param) override { BindVideo(param); }
+};
+
+} // namespace
 
 CZelGameModule* TxCreateStartupScreen(const char* name)
 {
-    return new CZelGameModule(CZelString(name));
+    return new CTxgStandInScreen(name);
 }
 
 CZelVariant TxMakeHandOverVariant(const CZelString& levelPath)
 {
-    return CZelVariant(levelPath.GetString());
+    CZelVariant out;
+    CTxgBase::BuildHandOver(nullptr, nullptr, CZelVariant(levelPath.GetString()), out);
+    return out;
 }

@@ -12,9 +12,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "zelConfig.h"
 #include "zelAudioEngine.h"
 #include "zelAudioInterface.h"
+#include "zelConfig.h"
 #include "zelConsole.h"
 #include "zelEngineContainer.h"
 #include "zelGameEngine.h"

@@ -133,7 +133,8 @@ protected:
         CZelChunkSet root("Font", ZEL_CHUNK_FONT);
         root.Append(ZELDWORD(table.size() * 4), ZEL_CHUNK_FONT_GLYPHS, "", ZELVAR_BINARY, table.data());
         CZelVFont* made = video->CreateFontA();
-        auto* stream = new CZelMemoryStream(static_cast<const std::uint8_t*>(root.GetRawChunk()), root.GetTotalSize(), 1);
+        auto* stream =
+            new CZelMemoryStream(static_cast<const std::uint8_t*>(root.GetRawChunk()), root.GetTotalSize(), 1);
         made->Load(zelVideoNamespace::ZEL_FONT_DEFAULT, stream, long(root.GetTotalSize()), 0);
         stream->Release();
         return made;
@@ -214,27 +215,26 @@ TEST_F(GameMenus, AMenuDrawsItsLogoTitleAndEntries)
 // handler's later calls do not run, the next handler does.
 TEST_F(GameMenus, DrawingMethodsCheckTheirArguments)
 {
-    const CZelString script(
-        "function OnInit(menu)\n"
-        "  menu:AddMenuVisual(1, 0, 0, 1, 1, 0)\n"
-        "  menu:AddMenuVisual(2, 0, 0, 1, 1, 0)\n"
-        "  menu:AddMenuVisual(3, 0, 0, 1, 1, 0)\n"
-        "end\n"
-        "function OnRenderVisual(menu, visual)\n"
-        "  local id = visual:GetID()\n"
-        "  if id == 1 then\n"
-        "    menu:gfxSetMaterialColorf(0.9, 0.25, 0.5, 0.75, 1)\n"
-        "    menu:gfxSetMaterialColorf(3, 1, 1, 1, 1)\n"
-        "    menu:gfxSetMaterialColorf(-1, 1, 1, 1, 1)\n"
-        "  elseif id == 2 then\n"
-        "    menu:gfxPrintf(0.1, 0.2)\n"
-        "    menu:gfxDrawRectanglef(9, 9, 9, 9, 9)\n"
-        "  else\n"
-        "    menu:gfxDrawRectanglef(0.1, 0.2, 0.3, 0.4, 0.5)\n"
-        "    menu:gfxSetMaterial('no such material')\n"
-        "    menu:gfxPrintf(0.1, 0.2, 0.3, 'after')\n"
-        "  end\n"
-        "end\n");
+    const CZelString script("function OnInit(menu)\n"
+                            "  menu:AddMenuVisual(1, 0, 0, 1, 1, 0)\n"
+                            "  menu:AddMenuVisual(2, 0, 0, 1, 1, 0)\n"
+                            "  menu:AddMenuVisual(3, 0, 0, 1, 1, 0)\n"
+                            "end\n"
+                            "function OnRenderVisual(menu, visual)\n"
+                            "  local id = visual:GetID()\n"
+                            "  if id == 1 then\n"
+                            "    menu:gfxSetMaterialColorf(0.9, 0.25, 0.5, 0.75, 1)\n"
+                            "    menu:gfxSetMaterialColorf(3, 1, 1, 1, 1)\n"
+                            "    menu:gfxSetMaterialColorf(-1, 1, 1, 1, 1)\n"
+                            "  elseif id == 2 then\n"
+                            "    menu:gfxPrintf(0.1, 0.2)\n"
+                            "    menu:gfxDrawRectanglef(9, 9, 9, 9, 9)\n"
+                            "  else\n"
+                            "    menu:gfxDrawRectanglef(0.1, 0.2, 0.3, 0.4, 0.5)\n"
+                            "    menu:gfxSetMaterial('no such material')\n"
+                            "    menu:gfxPrintf(0.1, 0.2, 0.3, 'after')\n"
+                            "  end\n"
+                            "end\n");
     Start({{"Probe", script}});
     CZelMenuModule* menu = host.GetMenuModule(CZelString("Probe"));
     ASSERT_NE(menu, nullptr);
@@ -257,9 +257,9 @@ TEST_F(GameMenus, DrawingMethodsCheckTheirArguments)
 // Without a video bridge a game menu still runs its script; its drawing draws nothing.
 TEST_F(GameMenus, WithoutAVideoBridgeMenusDrawNothing)
 {
-    host.AddMenuModule(new CTxgLuaMenuModule(&host, scriptingBridge, nullptr, CZelString("ConfirmYesNoMenu"),
-                                             LoadResourceText(151)),
-                       nullptr, 0);
+    host.AddMenuModule(
+        new CTxgLuaMenuModule(&host, scriptingBridge, nullptr, CZelString("ConfirmYesNoMenu"), LoadResourceText(151)),
+        nullptr, 0);
     scriptingBridge->ParseMenuScripts(host.GetMenuModules());
     host.InitMenuModules();
     CZelMenuModule* menu = host.GetMenuModule(CZelString("ConfirmYesNoMenu"));

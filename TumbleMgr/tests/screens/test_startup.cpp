@@ -10,7 +10,9 @@
 #include "TumbleMgr.h"
 #include "TxSoundClipMgr.h"
 #include "TxStartup.h"
+#include "TxStartupScreens.h"
 #include "TxStockAssets.h"
+#include "TxgBase.h"
 #include "startup_fixture.h"
 #include "zelGameModule.h"
 #include "zelMenuModule.h"
@@ -49,10 +51,7 @@ protected:
         return names;
     }
 
-    std::string ActiveScreen()
-    {
-        return host.GetActiveModule() != nullptr ? host.GetActiveModule()->GetName() : "";
-    }
+    std::string ActiveScreen() { return host.GetActiveModule() != nullptr ? host.GetActiveModule()->GetName() : ""; }
 
     // Every process-wide reference of the core is null again.
     void ExpectNothingLeft()
@@ -76,9 +75,9 @@ protected:
 };
 
 const std::vector<std::string> kScreens = {
-    "MainMenu",  "Options",  "LevelSelect", "Loader",        "LoadFailed", "LevelIntro",   "MainPlay",
-    "Restart",   "ToppleView", "LoseGame",  "WinGame",       "LoadGame",   "SaveGame",     "NavHelp",
-    "ClueView",  "BugReport", "BugReportSend", "Credits",    "Achievements", "LoadCustomPuzzle", "DemoEnding"};
+    "MainMenu", "Options",    "LevelSelect",   "Loader",  "LoadFailed",   "LevelIntro",       "MainPlay",
+    "Restart",  "ToppleView", "LoseGame",      "WinGame", "LoadGame",     "SaveGame",         "NavHelp",
+    "ClueView", "BugReport",  "BugReportSend", "Credits", "Achievements", "LoadCustomPuzzle", "DemoEnding"};
 
 } // namespace
 
@@ -110,14 +109,23 @@ TEST_F(GameStartup, StartsInOrderAndEndsWithNothingLeft)
         EXPECT_NE(TumbleMgr_GetStockMaterial(slot), nullptr) << slot;
 
     EXPECT_EQ(ScreenNames(), kScreens);
-    EXPECT_EQ(MenuNames(), (std::vector<std::string>{"MainMenu", "PlayMenu", "LoseGameMenu", "QuitMenu",
-                                                     "LevelSelectMenu", "TutorialQuizMenu", "AchieveMenu",
-                                                     "MainLoadGameMenu", "ToppleViewMenu", "ExtrasMenu",
-                                                     "ConfirmYesNoMenu"}));
+    EXPECT_EQ(MenuNames(),
+              (std::vector<std::string>{"MainMenu", "PlayMenu", "LoseGameMenu", "QuitMenu", "LevelSelectMenu",
+                                        "TutorialQuizMenu", "AchieveMenu", "MainLoadGameMenu", "ToppleViewMenu",
+                                        "ExtrasMenu", "ConfirmYesNoMenu"}));
     EXPECT_EQ(host.GetMenuModule(CZelString("MainMenu"))->GetMenuSelectionCount(), 7u);
     EXPECT_EQ(ActiveScreen(), "MainMenu");
     EXPECT_EQ(IsTestMode(), 0);
     EXPECT_EQ(TxAllowPostToppleCamAnimation(), 1);
+
+    // Every screen is a screen base bound to the engine: the active one runs a frame and draws.
+    for (ZELDWORD i = 0; i < host.GetGameModuleCount(); ++i)
+        EXPECT_NE(dynamic_cast<CTxgBase*>(host.GetGameModule(i)), nullptr) << i;
+    host.OnIdle();
+    host.OnIdle();
+    context->ClearLog();
+    host.GetActiveModule()->Render();
+    EXPECT_FALSE(context->GetCallLog().empty());
 
     host.ShutdownInternalDependencies();
     ExpectNothingLeft();
@@ -138,7 +146,8 @@ TEST_F(GameStartup, TestModeRegistersItsMenusAndStartsAtTheLoader)
     Start();
 
     EXPECT_EQ(ScreenNames(), kScreens);
-    EXPECT_EQ(MenuNames(), (std::vector<std::string>{"PlayMenu", "ToppleViewMenu", "TestModeMenu", "ConfirmYesNoMenu"}));
+    EXPECT_EQ(MenuNames(),
+              (std::vector<std::string>{"PlayMenu", "ToppleViewMenu", "TestModeMenu", "ConfirmYesNoMenu"}));
     EXPECT_EQ(host.GetMenuModule(CZelString("PlayMenu"))->GetMenuSelectionCount(), 7u); // the test-mode pause menu
     EXPECT_EQ(ActiveScreen(), "Loader");
     EXPECT_EQ(IsTestMode(), 1);
@@ -146,6 +155,22 @@ TEST_F(GameStartup, TestModeRegistersItsMenusAndStartsAtTheLoader)
 
     host.ShutdownInternalDependencies();
     ExpectNothingLeft();
+}
+
+// The loader's record as start-up builds it: no level, no menu-room level, the path as text; the
+// engine's copy of it stands alone.
+TEST(StartupHandOver, TheLoaderRecordCarriesThePathAndNoLevels)
+{
+    CZelVariant copy = TxMakeHandOverVariant(CZelString("x.set"));
+    const TXGHANDOVERRECORD* record = CTxgBase::FindHandOver(&copy);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->pDominoSet, nullptr);
+    EXPECT_EQ(record->pMenuRoomSet, nullptr);
+    CTxgBase loader(CZelString("Loader"));
+    CZelGameActivateParam param(nullptr, &copy, nullptr);
+    CZelVariant* text = loader.GetActivateText(&param);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(CZelString(*text), "x.set");
 }
 
 // The property table: test mode, whether it stays, the post-topple camera flag and the first screen.
