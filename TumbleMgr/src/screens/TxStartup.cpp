@@ -367,6 +367,8 @@ void ZelGameShutdown()
         font->Release();
         engine->SetDefaultMenuFont(nullptr);
     }
+    // The cached button font belongs to this video engine too: a later start makes its own.
+    TxReleaseButtonFont();
 
     if (CTxBasicDominoSet* active = TumbleMgr_GetActiveDominoSet())
     {

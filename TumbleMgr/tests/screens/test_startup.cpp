@@ -4,10 +4,12 @@
 // that leaves nothing behind.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "TumbleMgr.h"
+#include "TxResources.h"
 #include "TxSoundClipMgr.h"
 #include "TxStartup.h"
 #include "TxStartupScreens.h"
@@ -69,6 +71,7 @@ protected:
         EXPECT_EQ(TxAllowPostToppleCamAnimation(), 1);
         EXPECT_EQ(host.GetDefaultMenuMaterial(), nullptr);
         EXPECT_EQ(host.GetDefaultMenuFont(), nullptr);
+        EXPECT_EQ(GetButtonFont(), nullptr); // no video bridge and no font kept from the last one
         for (int slot = 0; slot < TX_STOCK_MATERIAL_COUNT; ++slot)
             EXPECT_EQ(TumbleMgr_GetStockMaterial(slot), nullptr) << slot;
     }
@@ -268,3 +271,24 @@ TEST_F(GameStartup, MissingPiecesAreLoggedAndStartupGoesOn)
     host.SetEngines(video, &scripting, nullptr);
     ExpectNothingLeft();
 }
+
+#if __has_include("TxMachine.h")
+// Without "std.ats" the demo set is opened; a set read from damaged bytes stays recorded and goes
+// at the end.
+TEST_F(GameStartup, TheDemoSetIsTriedAndADamagedSetStays)
+{
+    CZelConsole* console = AddConsole("Tumblix");
+    {
+        std::FILE* file = std::fopen((folder / "install" / "Data" / "stddemo.ats").c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("not a template set", file);
+        std::fclose(file);
+    }
+    Start();
+    EXPECT_NE(TxGetStandardTemplateSet(), nullptr);
+    EXPECT_FALSE(Logged(console, "No standard machine-template set"));
+    EXPECT_EQ(ActiveScreen(), "MainMenu");
+    host.ShutdownInternalDependencies();
+    ExpectNothingLeft();
+}
+#endif
