@@ -45,6 +45,9 @@ TX_API CZelString LoadResourceText(std::uint32_t id);
 // The button-caption font: made through the video bridge on the first call and loaded from
 // SURFACE 186, then the same font on every call (never freed). Null without a video bridge.
 TX_API CZelVFont* GetButtonFont();
+// Releases the button-caption font (the game's shutdown, before its video engine goes); the next
+// GetButtonFont makes a new one.
+TX_API void TxReleaseButtonFont();
 
 // Stock materials: five cursor and interface pictures the core keeps loaded.
 enum ETxStockMaterials : int

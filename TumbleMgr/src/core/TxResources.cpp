@@ -186,6 +186,13 @@ CZelVFont* GetButtonFont()
     return g_pButtonFont;
 }
 
+void TxReleaseButtonFont()
+{
+    if (g_pButtonFont != nullptr)
+        g_pButtonFont->Release();
+    g_pButtonFont = nullptr;
+}
+
 bool GetStockMaterialResource(int slot, const char** type, std::uint32_t* id, int* textureFlags)
 {
     if (slot < 0 || slot >= TX_STOCK_MATERIAL_COUNT)

@@ -1,0 +1,43 @@
+// The screens of the game by registered name.
+#include "TxStartupScreens.h"
+
+#include "TxgBase.h"
+
+#include <cstring>
+
+#if __has_include("TxgOptions.h")
+#include "TxgOptions.h"
+#define TX_HAS_OPTIONS_SCREEN 1
+#else
+#define TX_HAS_OPTIONS_SCREEN 0
+#endif
+
+namespace
+{
+
+// A screen whose own class the core does not carry: the screen base alone under the registered
+// name, bound to the engine's video and audio engines like every screen.
+class CTxgStandInScreen final : public CTxgBase
+{
+public:
+    explicit CTxgStandInScreen(const char* name) : CTxgBase(CZelString(name)) {}
+    void Init(CZelGameInitParam* param) override { BindVideo(param); }
+};
+
+} // namespace
+
+CZelGameModule* TxCreateStartupScreen(const char* name)
+{
+#if TX_HAS_OPTIONS_SCREEN
+    if (std::strcmp(name, "Options") == 0)
+        return new CTxgOptions();
+#endif
+    return new CTxgStandInScreen(name);
+}
+
+CZelVariant TxMakeHandOverVariant(const CZelString& levelPath)
+{
+    CZelVariant out;
+    CTxgBase::BuildHandOver(nullptr, nullptr, CZelVariant(levelPath.GetString()), out);
+    return out;
+}
