@@ -3,8 +3,8 @@
 #include "TxStartup.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <strings.h>
-#include <type_traits>
 
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
@@ -27,18 +27,8 @@
 #include "zelVariant.h"
 #include "zelVideoEngine.h"
 
-#if __has_include("TxMachine.h")
 #include "TxMachine.h"
-#define TX_HAS_TEMPLATE_SETS 1
-#else
-#define TX_HAS_TEMPLATE_SETS 0
-#endif
-#if __has_include("TxPlayerProfile.h")
 #include "TxPlayerProfile.h"
-#define TX_HAS_PLAYER_PROFILES 1
-#else
-#define TX_HAS_PLAYER_PROFILES 0
-#endif
 
 namespace
 {
@@ -50,30 +40,18 @@ CTxoSoundClipMgr* g_pSoundClipMgr = nullptr; // owned
 CTxObject* g_pStandardSet = nullptr;         // owned
 int g_bAllowPostToppleCamAnimation = 1;
 
-// The game's sound clip manager when the core carries a concrete one: made, then initialised with
-// the parameter. An interface-only manager makes none.
-template <class Manager> Manager* CreateSoundClipMgr(CZelGameInitParam* param)
+// The game's sound clip manager: made, then initialised with the parameter.
+CTxoSoundClipMgr* CreateSoundClipMgr(CZelGameInitParam* param)
 {
-    if constexpr (std::is_abstract_v<Manager>)
-    {
-        return nullptr;
-    }
-    else
-    {
-        auto* manager = new Manager();
-        manager->Init(param);
-        return manager;
-    }
+    auto* manager = new CTxoSoundClipMgr();
+    manager->Init(param);
+    return manager;
 }
 
-template <class Manager> void DestroySoundClipMgr(Manager* manager)
+void DestroySoundClipMgr(CTxoSoundClipMgr* manager)
 {
-    if constexpr (requires { manager->Shutdown(); })
-        manager->Shutdown();
-    if constexpr (requires { manager->Release(); })
-        manager->Release();
-    else
-        delete manager;
+    manager->Shutdown();
+    manager->Release();
 }
 
 // The standard template set from the first of the two files that opens, loaded catalogued
@@ -83,7 +61,6 @@ CTxObject* LoadStandardTemplateSet()
     const CZelString data = GetDataPath();
     const CZelString standard = data + "std.ats";
     CTxObject* set = nullptr;
-#if TX_HAS_TEMPLATE_SETS
     auto tryFile = [&set](const CZelString& path)
     {
         CTxFileStream stream(path, TX_FILESTREAM_READ);
@@ -98,7 +75,6 @@ CTxObject* LoadStandardTemplateSet()
         tryFile(standard);
     if (set == nullptr)
         tryFile(data + "stddemo.ats");
-#endif
     if (set == nullptr)
         LogToConsoles(TX_MSG_WARNING, "No standard machine-template set: neither %s nor %sstddemo.ats opens",
                       standard.GetString(), data.GetString());
@@ -115,22 +91,14 @@ void DestroyStandardTemplateSet()
 
 void AttachStartupProfile(CZelGameEngine* engine)
 {
-#if TX_HAS_PLAYER_PROFILES
     if (CZelPlayer* player = engine->GetSelfPlayer())
         LoadStartupProfile(player);
-#else
-    (void)engine;
-#endif
 }
 
 void ReleaseStartupProfile(CZelGameEngine* engine)
 {
-#if TX_HAS_PLAYER_PROFILES
     if (CZelPlayer* player = engine->GetSelfPlayer())
         ReleasePlayerProfile(player);
-#else
-    (void)engine;
-#endif
 }
 
 // Step 1: every console named exactly "Tumblix" receives the core's log through a wrapper the
@@ -323,7 +291,7 @@ void ZelGameStartup(CZelGameInitParam* param)
     TumbleMgr_Init();
     LoadMenuAssets(engine);
 
-    g_pSoundClipMgr = CreateSoundClipMgr<CTxoSoundClipMgr>(param);
+    g_pSoundClipMgr = CreateSoundClipMgr(param);
     SetSoundClipManager(g_pSoundClipMgr);
 
     if (!GetInstallPath().IsEmpty())

@@ -2,15 +2,9 @@
 #include "TxStartupScreens.h"
 
 #include "TxgBase.h"
+#include "TxgOptions.h"
 
 #include <cstring>
-
-#if __has_include("TxgOptions.h")
-#include "TxgOptions.h"
-#define TX_HAS_OPTIONS_SCREEN 1
-#else
-#define TX_HAS_OPTIONS_SCREEN 0
-#endif
 
 namespace
 {
@@ -28,10 +22,8 @@ public:
 
 CZelGameModule* TxCreateStartupScreen(const char* name)
 {
-#if TX_HAS_OPTIONS_SCREEN
     if (std::strcmp(name, "Options") == 0)
         return new CTxgOptions();
-#endif
     return new CTxgStandInScreen(name);
 }
 

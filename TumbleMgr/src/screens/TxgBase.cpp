@@ -17,10 +17,7 @@
 #include "zelGameEngine.h"
 #include "zelGameParams.h"
 
-#if __has_include("TxGameCmdPayload.h")
 #include "TxGameCmdPayload.h"
-#define TXG_HAVE_PAYLOAD 1
-#endif
 
 namespace
 {
@@ -277,14 +274,8 @@ void CTxgBase::PostSimpleGameCmd(ZELLONG cmd)
 
 void CTxgBase::PostPayloadGameCmd(ZELLONG cmd, CTxoGameCmdPayload& payload)
 {
-#ifdef TXG_HAVE_PAYLOAD
     payload.FormatData();
     PostGameCmd(cmd, payload.GetFormattedData(), payload.GetFormattedDataSize(), -1.0f);
-#else
-    // Without the payload type no caller can hold a payload.
-    (void)payload;
-    PostGameCmd(cmd, nullptr, 0, -1.0f);
-#endif
 }
 
 void CTxgBase::CloseModalWindows()
@@ -354,20 +345,9 @@ void CTxgBase::OnGameCmd(ZELLONG player, ZELLONG cmd, void* data, ZELDWORD size)
         if (data == nullptr || size == 0)
         {
             const CZelString text = m_pPromptEdit != nullptr ? m_pPromptEdit->GetText() : CZelString("");
-#ifdef TXG_HAVE_PAYLOAD
             CTxoGameCmdPayload payload(&m_PayloadMemory);
             payload.AddTextField(text);
             PostPayloadGameCmd(TXG_CMD_PROMPT_OK, payload);
-#else
-            // The payload's flat form of one text field: no objects (the end byte), then the
-            // field's size word (counting itself) and the text with its terminator.
-            const std::uint32_t length = std::uint32_t(text.GetLength()) + 1;
-            const std::uint32_t field = 4 + length;
-            std::vector<std::uint8_t> flat(1 + field, 0);
-            std::memcpy(flat.data() + 1, &field, 4);
-            std::memcpy(flat.data() + 5, text.GetString(), length);
-            PostGameCmd(TXG_CMD_PROMPT_OK, flat.data(), ZELDWORD(flat.size()), -1.0f);
-#endif
         }
         else
             CloseModalWindows();

@@ -11,12 +11,9 @@
 #include "zelMenuModule.h"
 #include "zelVContext.h"
 
-// The "new" markers are kept in the player profile, when the core has one.
-#if __has_include("TxPlayerProfile.h")
+// The "new" markers are kept in the player profile.
 #include "TxPlayerProfile.h"
 #include "zelPlayer.h"
-#define TXG_HAVE_PROFILE 1
-#endif
 
 namespace
 {
@@ -124,7 +121,6 @@ void CTxgBase::GetMenuNewMarkerRects(const VTriple& minimum, const VTriple& maxi
 
 void CTxgBase::RenderMenuNewMarkers()
 {
-#ifdef TXG_HAVE_PROFILE
     CZelGameEngine* engine = GetGameEngine();
     CZelMenuModule* menu = GetActiveMenu();
     if (engine == nullptr || menu == nullptr)
@@ -148,7 +144,6 @@ void CTxgBase::RenderMenuNewMarkers()
         for (const TXGMARKERRECT& r : rects)
             gfxDrawRectangle(r.x1, r.y1, r.x2, r.y2, r.z);
     }
-#endif
 }
 
 void CTxgBase::RenderCursor()

@@ -272,7 +272,6 @@ TEST_F(GameStartup, MissingPiecesAreLoggedAndStartupGoesOn)
     ExpectNothingLeft();
 }
 
-#if __has_include("TxMachine.h")
 // Without "std.ats" the demo set is opened; a set read from damaged bytes stays recorded and goes
 // at the end.
 TEST_F(GameStartup, TheDemoSetIsTriedAndADamagedSetStays)
@@ -291,4 +290,3 @@ TEST_F(GameStartup, TheDemoSetIsTriedAndADamagedSetStays)
     host.ShutdownInternalDependencies();
     ExpectNothingLeft();
 }
-#endif
