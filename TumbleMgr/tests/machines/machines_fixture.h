@@ -82,7 +82,7 @@ protected:
 
     void TearDown() override
     {
-        for (const std::string& name : {"set.ats", "out.ats", "other.ats"})
+        for (const char* name : {"set.ats", "out.ats", "other.ats"})
             std::remove((folder + "/" + name).c_str());
         rmdir(folder.c_str());
         WorldTest::TearDown();

@@ -179,11 +179,17 @@ TEST_F(MachineTemplates, EnsureScriptChecksTheLibraryAndBothExports)
         EXPECT_EQ(c.module, module != nullptr) << c.file << " " << c.destructor;
         EXPECT_EQ(module, machineTemplate->GetExternalModule());
         if (!c.line.empty())
+        {
             EXPECT_TRUE(Logged(c.line)) << c.line;
+        }
         else
+        {
             EXPECT_TRUE(lines.empty());
+        }
         if (c.module)
+        {
             EXPECT_EQ(TX_SCRIPT_MODULE, machineTemplate->GetScriptType());
+        }
     }
     EXPECT_EQ(nullptr, FindExternalModule("gear.so")) << "every template let go of the library";
 }
