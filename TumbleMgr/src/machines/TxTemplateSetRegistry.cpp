@@ -82,6 +82,16 @@ CTxObject* TxRegistryLoadTemplateSet(CTxStream* stream, ZELDWORD flags)
     return nullptr;
 }
 
+void TxRegistryReleaseTemplateSets()
+{
+    T_ZELArray<CTxMachineTemplateSet*> listed;
+    for (ZELDWORD i = 0; i < g_TemplateSets.GetSize(); ++i)
+        listed.Add(g_TemplateSets[i]);
+    g_TemplateSets.ClearAndFreeHeap();
+    for (ZELDWORD i = 0; i < listed.GetSize(); ++i)
+        listed[i]->Release();
+}
+
 void TxRegistryForgetTemplateSet(CTxObject* object)
 {
     const int index = FindListed(object);

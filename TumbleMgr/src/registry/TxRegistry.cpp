@@ -108,6 +108,8 @@ void TxRegistryShutdown()
     for (CTxLinkedFile* file : g_LinkedFiles)
         file->Release();
     g_LinkedFiles.clear();
+    // Template sets hold materials and models: they go while the video engine is still there.
+    TxRegistryReleaseTemplateSets();
 }
 
 ZELDWORD TumbleMgr_SetDrawFlags(ZELDWORD flags)

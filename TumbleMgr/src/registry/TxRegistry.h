@@ -35,3 +35,6 @@ CTxObject* TxRegistryLoadTemplateSet(CTxStream* stream, ZELDWORD flags);
 // For TumbleMgr_DestroyObject: a listed template set gives back the list's reference with its last
 // but one, and leaves the list then. Anything else is left alone.
 void TxRegistryForgetTemplateSet(CTxObject* object);
+// For TumbleMgr_Destroy: the list gives back its reference of every set and is empty afterwards; a
+// set nobody else holds is destroyed.
+void TxRegistryReleaseTemplateSets();

@@ -247,7 +247,9 @@ TEST_F(MachinesTest, LoadingReadsTheTemplatesOnOrInsideTheSetsHeader)
     {
         CTxMemoryStream stream(bytes.data(), ZELDWORD(bytes.size()), 0);
         if (enter != 0)
+        {
             ASSERT_NE(0u, stream.ReadChunkHeader());
+        }
         CTxMachineTemplateSet set("");
         EXPECT_EQ(0u, set.Load(&stream, 0));
         EXPECT_NE(nullptr, set.GetMachineTemplate("A")) << "entered " << enter;
