@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "TxgMainPlay.h"
+
 namespace
 {
 
@@ -221,4 +223,64 @@ TEST(CheckpointVectors, DifferenceAndLength)
     EXPECT_FLOAT_EQ(Vec2Magnitude(d), 5);
     EXPECT_EQ(Vec2Magnitude(VDouble{0.002f, 0.002f}), 0.0f); // below the smallest length counted
     EXPECT_GT(Vec2Magnitude(VDouble{0.004f, 0.0f}), 0.0f);
+}
+
+namespace
+{
+
+// A play screen registered as "MainPlay" that counts the zoom-step resets asked of it.
+class ZoomCountingPlay : public CTxgBase, public CTxgMainPlay
+{
+public:
+    ZoomCountingPlay() : CTxgBase(CZelString("MainPlay")), CTxgMainPlay(CZelString("MainPlayPart")) {}
+    using CTxgBase::operator new;
+    using CTxgBase::operator delete;
+    int AddRef() override { return CTxgBase::AddRef(); }
+    int Release() override { return CTxgBase::Release(); }
+    int GetRefCount() const override { return CTxgBase::GetRefCount(); }
+    void Init(CZelGameInitParam* param) override
+    {
+        CTxgBase::Init(param);
+        checkpoints.Init(param, this, GetCamera(), nullptr);
+        GetCamera()->Init(param, static_cast<CTxgBase*>(this), &checkpoints, nullptr);
+    }
+    void ResetZoomSteps() override { ++zoomResets; }
+
+    void DismissObjectUIAnimations(CTxWorldObject*) override {}
+    void* GetUI() override { return nullptr; }
+    int IsStressTest() override { return 0; }
+    void OnGameEnded(int) override {}
+    void PopUpTextBubble(ZELDWORD, int, float, const char*, const VRectangle&, float) override {}
+    void DismissVisibleTextBubble() override {}
+    void AddObjectUIAnimation(ZELDWORD, int, CTxWorldObject*, const float*) override {}
+    void AddGroupUIAnimation(ZELDWORD, int, CTxWorldObjectGroup*, const float*) override {}
+    void DismissUIAnimation(ZELDWORD) override {}
+    void JumpToCheckpoint(CTxWorldObject*, float) override {}
+
+    CTxoCheckpointMgr checkpoints;
+    int zoomResets = 0;
+};
+
+} // namespace
+
+TEST_F(CheckpointManagerTest, EveryJumpOfThePlayScreensCameraDropsItsZoomSteps)
+{
+    auto* play = new ZoomCountingPlay();
+    CZelGameInitParam init(&host, nullptr);
+    host.AddGameModule(static_cast<CTxgBase*>(play), &init, 0);
+    CTxCheckpoint* a = level.Add('A');
+    CTxCheckpoint* b = level.Add('B', VTriple{50, 10, -20});
+    play->GetCamera()->SetDominoSet(&level);
+    play->checkpoints.Activate(nullptr, &level);
+    play->GetCamera()->Activate(nullptr); // the activation's glide to 'A'
+    EXPECT_EQ(play->zoomResets, 1);
+    play->checkpoints.JumpToCheckpoint(b, 0.0f);
+    EXPECT_EQ(play->zoomResets, 2);
+    play->checkpoints.JumpToCheckpoint(b, 0.5f); // already there: no jump
+    EXPECT_EQ(play->zoomResets, 2);
+
+    // Another screen's manager leaves the play screen's zoom alone.
+    manager->Activate(nullptr, &level);
+    manager->JumpToCheckpoint(a, 0.0f);
+    EXPECT_EQ(play->zoomResets, 2);
 }
