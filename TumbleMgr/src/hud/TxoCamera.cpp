@@ -11,6 +11,7 @@
 #include "zelGameEngine.h"
 #include "zelGameModule.h"
 #include "zelGameParams.h"
+#include "zelVideoEngine.h"
 
 namespace
 {
@@ -30,9 +31,7 @@ void TxoSetBubbleShownQuery(TxoBubbleShownQuery query)
     g_BubbleShownQuery = query;
 }
 
-CTxoCamera::CTxoCamera() : CTxCamera(CZelString(""))
-{
-}
+CTxoCamera::CTxoCamera() : CTxCamera(CZelString("")) {}
 
 CTxoCamera::~CTxoCamera() = default;
 
@@ -171,7 +170,9 @@ void CTxoCamera::GetProjectionMatrix(float out[16])
 VTriple CTxoCamera::GetRayDirection(float x, float y, const float projection[16])
 {
     VTriple out{0, 0, 0};
-    gfxGetRayFromViewport(x, y, &out, GetLookMatrix(), projection, 1.0f, 10000.0f);
+    // Without a video engine and context there is nothing to cast through: a zero ray picks nothing.
+    if (GetVideoEngine() != nullptr && gfxGetContext() != nullptr)
+        gfxGetRayFromViewport(x, y, &out, GetLookMatrix(), projection, 1.0f, 10000.0f);
     return out;
 }
 

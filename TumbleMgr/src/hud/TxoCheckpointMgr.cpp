@@ -15,6 +15,7 @@
 #include "TxoCamera.h"
 #include "zelGameEngine.h"
 #include "zelGameParams.h"
+#include "zelVideoEngine.h"
 
 namespace
 {
@@ -217,14 +218,20 @@ void CTxoCheckpointMgr::RenderKeyButtons(float alpha)
                                         m_pScreen->GetRenderWidth(), m_pScreen->GetRenderHeight());
     const VDouble cursor{cursorX, cursorY};
 
-    gfxPushState();
-    gfxDepthFunc(ZEL_DEPTH_OFF);
-    gfxEnableLighting(0);
-    gfxAllIdentityTransforms(1);
-    gfxMaterial(m_pHud != nullptr && g_ButtonMaterialQuery != nullptr ? g_ButtonMaterialQuery(m_pHud) : nullptr);
-    gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_AMBIENT, 1.0f, 1.0f, 1.0f, alpha);
-    gfxSrcBlendFunc(ZEL_BLEND_SRC_ALPHA);
-    gfxDstBlendFunc(ZEL_BLEND_INV_SRC_ALPHA);
+    // Without a video engine and context the row is only measured, so hovering still follows the
+    // cursor.
+    const bool draw = GetVideoEngine() != nullptr && gfxGetContext() != nullptr;
+    if (draw)
+    {
+        gfxPushState();
+        gfxDepthFunc(ZEL_DEPTH_OFF);
+        gfxEnableLighting(0);
+        gfxAllIdentityTransforms(1);
+        gfxMaterial(m_pHud != nullptr && g_ButtonMaterialQuery != nullptr ? g_ButtonMaterialQuery(m_pHud) : nullptr);
+        gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_AMBIENT, 1.0f, 1.0f, 1.0f, alpha);
+        gfxSrcBlendFunc(ZEL_BLEND_SRC_ALPHA);
+        gfxDstBlendFunc(ZEL_BLEND_INV_SRC_ALPHA);
+    }
 
     // While a jump runs the target's button grows as the camera closes in and the current's shrinks.
     float targetSize = kButtonSize;
@@ -258,21 +265,28 @@ void CTxoCheckpointMgr::RenderKeyButtons(float alpha)
             s = currentSize;
         if (Vec2Magnitude(Vec2Subtract(cursor, VDouble{x, kButtonY})) < s)
             m_pHovered = checkpoint;
+        if (!draw)
+        {
+            x += kButtonSpacing;
+            continue;
+        }
         const float v = checkpoint == m_pHovered ? 1.0f : 0.7f;
         const float x0 = x - 0.85f * s;
         const float x1 = x + 0.85f * s;
         const float y0 = kButtonY - s;
         const float y1 = kButtonY + s;
-        const PolyVert strip[4] = {ButtonVertex(x1, y1, 1.0f, 0.31f, v, alpha),
-                                   ButtonVertex(x0, y1, 0.68f, 0.31f, v, alpha),
-                                   ButtonVertex(x1, y0, 1.0f, 0.0f, v, alpha),
-                                   ButtonVertex(x0, y0, 0.68f, 0.0f, v, alpha)};
+        const PolyVert strip[4] = {
+            ButtonVertex(x1, y1, 1.0f, 0.31f, v, alpha), ButtonVertex(x0, y1, 0.68f, 0.31f, v, alpha),
+            ButtonVertex(x1, y0, 1.0f, 0.0f, v, alpha), ButtonVertex(x0, y0, 0.68f, 0.0f, v, alpha)};
         gfxDrawPolygon(ZEL_MESH_TRIANGLE_STRIP, 4, strip);
         const char text[2] = {static_cast<char>(checkpoint->GetKey()), 0};
         gfxPrint(x, kButtonY, 0.0f, text, 0);
         x += kButtonSpacing;
     }
 
-    gfxPopState();
-    gfxFlush("CTxoCheckpointMgr::RenderKeyButtons");
+    if (draw)
+    {
+        gfxPopState();
+        gfxFlush("CTxoCheckpointMgr::RenderKeyButtons");
+    }
 }

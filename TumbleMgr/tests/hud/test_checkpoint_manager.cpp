@@ -42,8 +42,12 @@ TEST_F(CheckpointManagerTest, TheStartIsTheOverheadCameraElseAElseTheFirst)
         {"CB", 0},
         {"BA", 1},
         {"BA\xFF", 2},
-        {"\xFF" "A", 0},
-        {"\xFE" "C", 0}, // the animating camera is a checkpoint like any other here
+        {"\xFF"
+         "A",
+         0},
+        {"\xFE"
+         "C",
+         0}, // the animating camera is a checkpoint like any other here
     };
     for (const Case& c : cases)
     {
@@ -78,7 +82,8 @@ TEST_F(CheckpointManagerTest, LetterKeysGlideToTheirCheckpoints)
     };
     // Checkpoints: 0 overhead (the start), 1 'B', 2 'C' hidden, 3 'O', 4 'D'.
     const Case cases[] = {
-        {'b', 1}, {'B', 1}, {'c', -1}, {'C', -1}, {'d', 4}, {'o', 0}, {'O', 0}, {'1', -1}, {' ', -1}, {0xFF, -1}, {'z', -1},
+        {'b', 1}, {'B', 1},  {'c', -1}, {'C', -1},  {'d', 4},  {'o', 0},
+        {'O', 0}, {'1', -1}, {' ', -1}, {0xFF, -1}, {'z', -1},
     };
     std::vector<CTxCheckpoint*> made = {level.Add(TX_CHECKPOINT_KEY_OVERHEAD, VTriple{0, 100, -5}),
                                         level.Add('B', VTriple{10, 5, -20}), level.Add('C', VTriple{20, 5, -20}),
@@ -88,7 +93,7 @@ TEST_F(CheckpointManagerTest, LetterKeysGlideToTheirCheckpoints)
     {
         SCOPED_TRACE(int(c.key));
         ActivateOn(&level);
-        Step(1100, 0); // the activation's glide to the start ends
+        Step(1100, 0);                           // the activation's glide to the start ends
         camera->SetCenter(VTriple{-7, 3, 1}, 1); // away from every checkpoint
         sounds.played.clear();
         manager->OnCharDown(c.key, ZEL_KEYSTATE_NONE);
@@ -191,7 +196,7 @@ TEST_F(CheckpointManagerTest, TheKeyRowShowsVisiblePlayerCheckpointsAndFindsTheH
 
     DrawRowWithCursorAt(-0.21f, -0.94f + 0.05f);
     EXPECT_EQ(manager->GetHoveredCheckpoint(), c);
-    DrawRowWithCursorAt(-0.3f - 0.07f, -0.94f); // within the current's larger button
+    DrawRowWithCursorAt(-0.3f - 0.07f, -0.94f);          // within the current's larger button
     EXPECT_EQ(manager->GetHoveredCheckpoint(), nullptr); // overhead is current, so 'A' is small
     manager->JumpToCheckpoint(a, 0.0f);
     DrawRowWithCursorAt(-0.3f - 0.07f, -0.94f);
@@ -203,6 +208,38 @@ TEST_F(CheckpointManagerTest, TheKeyRowShowsVisiblePlayerCheckpointsAndFindsTheH
     EXPECT_EQ(Slides(), 1);
     EXPECT_EQ(manager->OnMouseBtnDown(), 0); // the hovered one is now the target
     EXPECT_EQ(Slides(), 1);
+}
+
+TEST_F(CheckpointManagerTest, KeyButtonsAreTranslucentStripsOverEverything)
+{
+    level.Add('A');
+    level.Add('B', VTriple{20, 5, -20});
+    ActivateOn(&level);
+    context->Forget();
+    host.cursorX = PixelX(-0.3f);
+    host.cursorY = PixelY(-0.94f);
+    manager->RenderKeyButtons(0.5f);
+    int strips = 0;
+    for (const CZelVTestContext::Draw& draw : context->GetDraws())
+    {
+        if (draw.meshType != ZEL_MESH_TRIANGLE_STRIP)
+            continue;
+        ++strips;
+        EXPECT_EQ(draw.vertexCount, 4u);
+        EXPECT_EQ(draw.depth, ZEL_DEPTH_OFF);
+        EXPECT_EQ(draw.srcBlend, ZEL_BLEND_SRC_ALPHA);
+        EXPECT_EQ(draw.dstBlend, ZEL_BLEND_INV_SRC_ALPHA);
+        EXPECT_NE(draw.lighting, 0); // non-zero: unlit
+        EXPECT_FLOAT_EQ(draw.ambient.a, 0.5f);
+    }
+    EXPECT_EQ(strips, 2);
+    EXPECT_EQ(manager->GetHoveredCheckpoint(), manager->FindCheckpoint('A'));
+
+    // Without a video engine the row is only measured: hovering still follows the cursor.
+    manager->SetVideoEngine(nullptr);
+    host.cursorX = PixelX(-0.21f);
+    manager->RenderKeyButtons(1.0f);
+    EXPECT_EQ(manager->GetHoveredCheckpoint(), manager->FindCheckpoint('B'));
 }
 
 TEST_F(CheckpointManagerTest, ALevelWithoutCheckpointsHasNoStartNoButtonsAndNoKeys)

@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include "TumbleMgr.h"
+#include "TxZelVideoModule.h"
+
 namespace
 {
 
@@ -276,4 +279,28 @@ TEST_F(ScreenCameraTest, DestroyUnbindsTheCheckpointManager)
     EXPECT_EQ(camera->GetCheckpointMgr(), nullptr);
     camera->Reset(); // no glide asked of a manager the camera no longer has
     EXPECT_EQ(manager->GetTargetCheckpoint(), nullptr);
+}
+
+TEST_F(ScreenCameraTest, ThePickingRayThroughTheMiddleFollowsTheView)
+{
+    // Without a video engine there is no ray.
+    float p[16];
+    camera->GetProjectionMatrix(p);
+    ExpectTriple(camera->GetRayDirection(0.0f, 0.0f, p), VTriple{0, 0, 0});
+
+    auto* bridge = new CTxZelVideoModule(video);
+    TumbleMgr_SetVideoModule(bridge);
+    {
+        CTxoCamera drawn; // binds to the engine behind the installed module
+        CZelGameInitParam init(&host, nullptr);
+        drawn.Init(&init, screen, nullptr, nullptr);
+        drawn.SetCenter(VTriple{0, 0, 0}, 0);
+        drawn.SetDirection(VTriple{0, -30, -40}, 1);
+        drawn.GetProjectionMatrix(p);
+        VTriple ray = drawn.GetRayDirection(0.0f, 0.0f, p);
+        VecNormalize(ray);
+        ExpectTriple(ray, VTriple{0, -0.6f, -0.8f}, 1e-3f);
+    }
+    TumbleMgr_SetVideoModule(nullptr);
+    bridge->Release();
 }
