@@ -87,10 +87,10 @@ public:
 private:
     void JumpWithSound(CTxCheckpoint* checkpoint);
 
-    CZelGameEngine* m_pGameEngine = nullptr;  // not owned
-    CTxgBase* m_pScreen = nullptr;            // not owned
-    CTxoCamera* m_pCamera = nullptr;          // not owned
-    CTxoUI* m_pHud = nullptr;                 // not owned
+    CZelGameEngine* m_pGameEngine = nullptr;   // not owned
+    CTxgBase* m_pScreen = nullptr;             // not owned
+    CTxoCamera* m_pCamera = nullptr;           // not owned
+    CTxoUI* m_pHud = nullptr;                  // not owned
     CTxBasicDominoSet* m_pDominoSet = nullptr; // not owned
     CTxCheckpoint* m_pHovered = nullptr;
     CTxCheckpoint* m_pCurrent = nullptr;
