@@ -43,6 +43,9 @@ public:
     virtual void PostPayloadGameCmd(long /*command*/, void* /*payload*/) {}
     // Moves the camera to the checkpoint or fly-by point over duration seconds.
     virtual void JumpToCheckpoint(CTxWorldObject* point, float duration) = 0;
+    // Drops the zoom steps taken since the last checkpoint jump (the checkpoint manager calls it
+    // on every jump of this screen's camera).
+    virtual void ResetZoomSteps() {}
 };
 
 // The running play screen ("MainPlay"), or null.
