@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "hud/hud_fixture.h"
+#include "zelLua.h"
 #include "zelVTestContext.h"
 
 namespace
@@ -17,11 +18,16 @@ struct ClickCase
 };
 
 const ClickCase kClicks[] = {
-    {"BCW", 12, &CTxoUI::SetNavCtrlsVisible},       {"BCCW", 13, &CTxoUI::SetNavCtrlsVisible},
-    {"BZoomIn", 59, &CTxoUI::SetNavCtrlsVisible},   {"BZoomOut", 60, &CTxoUI::SetNavCtrlsVisible},
-    {"BPrevCP", 10, &CTxoUI::SetNavCtrlsVisible},   {"BNextCP", 9, &CTxoUI::SetNavCtrlsVisible},
-    {"Clickable", 35, &CTxoUI::SetMagnifyBtnVisible}, {"Help", 36, &CTxoUI::SetHelpBtnVisible},
-    {"Menu", 37, &CTxoUI::SetMenuBtnVisible},       {"Overhead", 43, nullptr},
+    {"BCW", 12, &CTxoUI::SetNavCtrlsVisible},
+    {"BCCW", 13, &CTxoUI::SetNavCtrlsVisible},
+    {"BZoomIn", 59, &CTxoUI::SetNavCtrlsVisible},
+    {"BZoomOut", 60, &CTxoUI::SetNavCtrlsVisible},
+    {"BPrevCP", 10, &CTxoUI::SetNavCtrlsVisible},
+    {"BNextCP", 9, &CTxoUI::SetNavCtrlsVisible},
+    {"Clickable", 35, &CTxoUI::SetMagnifyBtnVisible},
+    {"Help", 36, &CTxoUI::SetHelpBtnVisible},
+    {"Menu", 37, &CTxoUI::SetMenuBtnVisible},
+    {"Overhead", 43, nullptr},
     {"First", 44, nullptr},
 };
 
@@ -41,8 +47,7 @@ TEST_F(HudTest, EachPartReturnsItsCommandAndASwitchedOffPartReturnsZero)
         sounds.played.clear();
         EXPECT_EQ(c.command, ClickPart(c.part)) << c.part;
         const bool slides = c.command == 43 || c.command == 44;
-        EXPECT_EQ(slides ? 1u : 0u, size_t(std::count(sounds.played.begin(), sounds.played.end(), "SLIDE")))
-            << c.part;
+        EXPECT_EQ(slides ? 1u : 0u, size_t(std::count(sounds.played.begin(), sounds.played.end(), "SLIDE"))) << c.part;
         if (c.disable != nullptr)
         {
             (hud.*c.disable)(0);
@@ -258,10 +263,13 @@ TEST_F(HudTest, HiddenBackgroundDropsBarsAndNameButKeepsTheCounters)
 TEST_F(HudTest, TutorialStepsPulseTheirPartsAndStepSevenShowsTheCheckpoints)
 {
     CursorAt(-4.0f, 0.0f);
-    const auto pulsed = [&] {
-        return std::count_if(context->GetDraws().begin(), context->GetDraws().end(), [](const auto& d) {
-            return d.ambient.a > 0.3f && d.ambient.a < 0.995f && std::fabs(d.ambient.r - 0.9f) < 1e-4f;
-        });
+    const auto pulsed = [&]
+    {
+        return std::count_if(context->GetDraws().begin(), context->GetDraws().end(),
+                             [](const auto& d) {
+                                 return d.ambient.a > 0.3f && d.ambient.a < 0.995f &&
+                                        std::fabs(d.ambient.r - 0.9f) < 1e-4f;
+                             });
     };
     DrawFrame();
     EXPECT_EQ(0, pulsed());
@@ -313,4 +321,39 @@ TEST_F(HudTest, TheHighlightKeyIsHeldWhileZIsDownAndActivationResetsTheFlags)
     EXPECT_EQ(0, hud.GetTutorialStep());
     EXPECT_NE(nullptr, hud.GetLight());
     EXPECT_NE(nullptr, hud.GetButtonMaterial());
+}
+
+TEST_F(HudTest, ScriptsReadAndSwitchTheDisplaysParts)
+{
+    lua_State* L = ZelLuaNewSandbox();
+    ASSERT_NE(nullptr, L);
+    CZelLuaBinder<CTxoUI>::Register(L);
+    CZelLuaBinder<CTxoUI>::push(L, &hud, false);
+    lua_setglobal(L, "ui");
+    const auto run = [&](const char* chunk)
+    {
+        const int failed = luaL_dostring(L, chunk);
+        std::string message = failed != 0 && lua_tostring(L, -1) != nullptr ? lua_tostring(L, -1) : "";
+        if (failed != 0)
+            lua_pop(L, 1);
+        return message;
+    };
+    EXPECT_EQ("", run("ui:SetParrotButtonVisible(0) ui:SetTokenCountVisible(0) ui:SetNavCtrlsVisible(0)"));
+    EXPECT_EQ(0, hud.GetParrotButtonVisible());
+    EXPECT_EQ(0, hud.GetTokenCountVisible());
+    EXPECT_EQ(0, hud.GetNavCtrlsVisible());
+    EXPECT_EQ("", run("result = ui:GetParrotButtonVisible() + 10 * ui:GetButtonsVisible()"));
+    lua_getglobal(L, "result");
+    EXPECT_EQ(10.0, lua_tonumber(L, -1));
+    lua_pop(L, 1);
+    // Safe setters take a non-number as 0; the others require a number.
+    EXPECT_EQ("", run("ui:SetCheckpointsVisible('yes') ui:SetMenuBtnVisible(nil)"));
+    EXPECT_EQ(0, hud.GetCheckpointsVisible());
+    EXPECT_EQ(0, hud.GetMenuBtnVisible());
+    EXPECT_NE("", run("ui:SetButtonsVisible('yes')"));
+    EXPECT_EQ(1, hud.GetButtonsVisible());
+    // The cursor switch reaches the screen's drawn cursor.
+    EXPECT_EQ("", run("ui:SetCursorVisible(0)"));
+    EXPECT_EQ(0, screen->GetCursorVisible());
+    lua_close(L);
 }
