@@ -107,8 +107,8 @@ void CTxoUI::Activate(CZelGameActivateParam* /*param*/, CTxBasicDominoSet* set)
 
     CZelVideoEngine* engine = GetVideoEngine();
     if (m_pCounterMaterial == nullptr)
-        m_pCounterMaterial = LoadResourceMaterial(kCounterIconResource, TX_RESOURCE_TYPE_BITMAP, "INVDOMIN.BMP",
-                                                  TXMATERIAL_DETECT, 0);
+        m_pCounterMaterial =
+            LoadResourceMaterial(kCounterIconResource, TX_RESOURCE_TYPE_BITMAP, "INVDOMIN.BMP", TXMATERIAL_DETECT, 0);
     if (m_pNavMaterial == nullptr)
         m_pNavMaterial =
             LoadResourceMaterial(kNavigationResource, TX_RESOURCE_TYPE_BITMAP, nullptr, TXMATERIAL_DETECT, 0);

@@ -54,24 +54,90 @@ const CZelLuaBinder<CTxoUI>::LuaRegType CTxoUI::luamethods[] = {
 
 CTxoUI::CTxoUI(lua_State* /*L*/) : CTxoUI() {}
 
-int CTxoUI::LuaGetButtonsVisible(lua_State* L) { return Push(L, m_bButtonsVisible); }
-int CTxoUI::LuaSetButtonsVisible(lua_State* L) { m_bButtonsVisible = Checked(L); return 0; }
-int CTxoUI::LuaGetParrotButtonVisible(lua_State* L) { return Push(L, m_bParrotButtonVisible); }
-int CTxoUI::LuaSetParrotButtonVisible(lua_State* L) { m_bParrotButtonVisible = Checked(L); return 0; }
-int CTxoUI::LuaGetBackgroundVisible(lua_State* L) { return Push(L, m_bBackgroundVisible); }
-int CTxoUI::LuaSetBackgroundVisible(lua_State* L) { m_bBackgroundVisible = Checked(L); return 0; }
-int CTxoUI::LuaGetDominoCountVisible(lua_State* L) { return Push(L, m_bDominoCountVisible); }
-int CTxoUI::LuaSetDominoCountVisible(lua_State* L) { m_bDominoCountVisible = Checked(L); return 0; }
-int CTxoUI::LuaGetTokenCountVisible(lua_State* L) { return Push(L, m_bTokenCountVisible); }
-int CTxoUI::LuaSetTokenCountVisible(lua_State* L) { m_bTokenCountVisible = Checked(L); return 0; }
-int CTxoUI::LuaGetCheckpointsVisible(lua_State* L) { return Push(L, m_bCheckpointsVisible); }
-int CTxoUI::LuaSetCheckpointsVisible(lua_State* L) { m_bCheckpointsVisible = Safe(L); return 0; }
-int CTxoUI::LuaSetSparklesVisible(lua_State* L) { m_bSparklesVisible = Safe(L); return 0; }
-int CTxoUI::LuaSetMagnifyBtnVisible(lua_State* L) { m_bMagnifyEnabled = Safe(L); return 0; }
-int CTxoUI::LuaSetHelpBtnVisible(lua_State* L) { m_bHelpEnabled = Safe(L); return 0; }
-int CTxoUI::LuaSetMenuBtnVisible(lua_State* L) { m_bMenuEnabled = Safe(L); return 0; }
-int CTxoUI::LuaSetNavCtrlsVisible(lua_State* L) { m_bNavCtrlsVisible = Safe(L); return 0; }
-int CTxoUI::LuaSetToysVisible(lua_State* L) { m_bToysVisible = Safe(L); return 0; }
+int CTxoUI::LuaGetButtonsVisible(lua_State* L)
+{
+    return Push(L, m_bButtonsVisible);
+}
+int CTxoUI::LuaSetButtonsVisible(lua_State* L)
+{
+    m_bButtonsVisible = Checked(L);
+    return 0;
+}
+int CTxoUI::LuaGetParrotButtonVisible(lua_State* L)
+{
+    return Push(L, m_bParrotButtonVisible);
+}
+int CTxoUI::LuaSetParrotButtonVisible(lua_State* L)
+{
+    m_bParrotButtonVisible = Checked(L);
+    return 0;
+}
+int CTxoUI::LuaGetBackgroundVisible(lua_State* L)
+{
+    return Push(L, m_bBackgroundVisible);
+}
+int CTxoUI::LuaSetBackgroundVisible(lua_State* L)
+{
+    m_bBackgroundVisible = Checked(L);
+    return 0;
+}
+int CTxoUI::LuaGetDominoCountVisible(lua_State* L)
+{
+    return Push(L, m_bDominoCountVisible);
+}
+int CTxoUI::LuaSetDominoCountVisible(lua_State* L)
+{
+    m_bDominoCountVisible = Checked(L);
+    return 0;
+}
+int CTxoUI::LuaGetTokenCountVisible(lua_State* L)
+{
+    return Push(L, m_bTokenCountVisible);
+}
+int CTxoUI::LuaSetTokenCountVisible(lua_State* L)
+{
+    m_bTokenCountVisible = Checked(L);
+    return 0;
+}
+int CTxoUI::LuaGetCheckpointsVisible(lua_State* L)
+{
+    return Push(L, m_bCheckpointsVisible);
+}
+int CTxoUI::LuaSetCheckpointsVisible(lua_State* L)
+{
+    m_bCheckpointsVisible = Safe(L);
+    return 0;
+}
+int CTxoUI::LuaSetSparklesVisible(lua_State* L)
+{
+    m_bSparklesVisible = Safe(L);
+    return 0;
+}
+int CTxoUI::LuaSetMagnifyBtnVisible(lua_State* L)
+{
+    m_bMagnifyEnabled = Safe(L);
+    return 0;
+}
+int CTxoUI::LuaSetHelpBtnVisible(lua_State* L)
+{
+    m_bHelpEnabled = Safe(L);
+    return 0;
+}
+int CTxoUI::LuaSetMenuBtnVisible(lua_State* L)
+{
+    m_bMenuEnabled = Safe(L);
+    return 0;
+}
+int CTxoUI::LuaSetNavCtrlsVisible(lua_State* L)
+{
+    m_bNavCtrlsVisible = Safe(L);
+    return 0;
+}
+int CTxoUI::LuaSetToysVisible(lua_State* L)
+{
+    m_bToysVisible = Safe(L);
+    return 0;
+}
 
 int CTxoUI::LuaSetCursorVisible(lua_State* L)
 {

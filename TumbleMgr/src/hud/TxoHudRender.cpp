@@ -33,8 +33,8 @@ constexpr float kHintIconStep = 0.3f;
 constexpr float kHintFrameHalf = 0.15f;
 constexpr float kHintLockHalf = 0.12f;
 
-const char* const kBarParts[] = {"TopBar",    "TopBar2", "SideBar", "SideBar2", "BottomBar", "BottomBar2",
-                                 "Cyl",       "Plane01", "Plane02", "Box01",    "Box02"};
+const char* const kBarParts[] = {"TopBar", "TopBar2", "SideBar", "SideBar2", "BottomBar", "BottomBar2",
+                                 "Cyl",    "Plane01", "Plane02", "Box01",    "Box02"};
 
 // Four vertices of a quad in strip order with the given texture corners (u right, u left, v top,
 // v bottom), at depth 0 facing -z.
@@ -306,8 +306,9 @@ void CTxoUI::RenderHintIcons(float alpha, float scale)
     gfxDepthFunc(ZEL_DEPTH_OFF);
     gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_AMBIENT, 1, 1, 1, 1);
     gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_DIFFUSE, 1, 1, 1, 1);
-    CZelVFont* previousFont =
-        gfxSetFont(m_pGameEngine != nullptr ? m_pGameEngine->GetDefaultMenuFont() : gfxGetFont());
+    // Without the engine's menu font the numbers keep the current font.
+    CZelVFont* menuFont = m_pGameEngine != nullptr ? m_pGameEngine->GetDefaultMenuFont() : nullptr;
+    CZelVFont* previousFont = gfxSetFont(menuFont != nullptr ? menuFont : gfxGetFont());
     const float fontX = context->GetFontXScale();
     const float fontY = context->GetFontYScale();
     context->SetFontXScale(fontX * 0.5f);

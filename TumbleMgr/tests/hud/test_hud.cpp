@@ -198,6 +198,18 @@ TEST_F(HudTest, ThreeHintIconsSitRightToLeftNumberedFromTheLeftAndAnswerTheirHov
     CursorAt(xs[2] + 0.13f, -2.95f);
     DrawFrame();
     EXPECT_EQ(nullptr, hud.GetHoveredLockedHint());
+    // ... though its frame is still drawn in the hovered locked colour.
+    const auto frameOf = [&](float c)
+    {
+        return std::count_if(context->GetDraws().begin(), context->GetDraws().end(),
+                             [c](const auto& d) {
+                                 return d.meshType == ZEL_MESH_TRIANGLE_STRIP && std::fabs(d.ambient.r - c) < 1e-4f &&
+                                        d.ambient.a == 1.0f;
+                             });
+    };
+    EXPECT_EQ(1, frameOf(0.7f));
+    EXPECT_EQ(1, frameOf(0.5f)); // the other locked one
+    EXPECT_EQ(1, frameOf(0.8f)); // the bought one, not hovered
 
     // The bought one is revealed with its number, hovered within 0.15.
     CursorAt(xs[1] + 0.14f, -2.95f);
