@@ -62,11 +62,22 @@ class NotingCheckpoints : public ITxoHudCheckpoints
 public:
     CTxCheckpoint* FindCheckpoint(int key) override { return key == 0xFF ? overhead : nullptr; }
     CTxCheckpoint* GetHoveredCheckpoint() override { return hovered; }
-    void RenderKeyButtons(float alpha) override { keyButtonAlphas.push_back(alpha); }
+    void RenderKeyButtons(float alpha) override
+    {
+        keyButtonAlphas.push_back(alpha);
+        if (context != nullptr)
+        {
+            long x = 0, y = 0, w = 0, h = 0;
+            context->GetViewport(x, y, w, h);
+            keyButtonViewportWidths.push_back(w);
+        }
+    }
 
     CTxCheckpoint* overhead = nullptr;
     CTxCheckpoint* hovered = nullptr;
     std::vector<float> keyButtonAlphas;
+    CZelVContext* context = nullptr; // when set, the viewport width of each drawing is noted
+    std::vector<long> keyButtonViewportWidths;
 };
 
 class HudPlayScreen : public ProbeScreen, public ITxoHudScreen

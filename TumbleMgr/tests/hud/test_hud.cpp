@@ -312,6 +312,25 @@ TEST_F(HudTest, TutorialStepsPulseTheirPartsAndStepSevenShowsTheCheckpoints)
     EXPECT_EQ(drawn, screen->toyBoxDrawn);
 }
 
+TEST_F(HudTest, TheTutorialPictureDrawsInItsOwnDepthRangeAndGivesTheViewportBack)
+{
+    CursorAt(-4.0f, 0.0f);
+    screen->checkpoints.context = context;
+    context->SetViewport(0, 0, 800, 600);
+    for (int step : {0, 1, 5})
+    {
+        hud.SetTutorialStep(step);
+        DrawFrame();
+        // HUD space, then the text layer, then (steps 1 to 5) the picture's own range.
+        std::vector<std::pair<float, float>> expected = {{0.15f, 0.2f}, {0.1f, 0.15f}};
+        if (step != 0)
+            expected.push_back({0.2f, 0.5f});
+        EXPECT_EQ(expected, context->depthRanges) << step;
+        ASSERT_FALSE(screen->checkpoints.keyButtonViewportWidths.empty());
+        EXPECT_EQ(800, screen->checkpoints.keyButtonViewportWidths.back()) << step;
+    }
+}
+
 TEST_F(HudTest, TheHighlightKeyIsHeldWhileZIsDownAndActivationResetsTheFlags)
 {
     EXPECT_EQ(0, hud.IsHighlightKeyHeld());
