@@ -192,7 +192,7 @@ private:
     CZelVMaterial* m_pButtonMaterial = nullptr;
     CZelVMaterial* m_pNavMaterial = nullptr;
     CZelVMaterial* m_pLockedHintMaterial = nullptr;
-    CZelVModel* m_pSkinModel = nullptr;   // the core's cache: drawn, not owned
+    CZelVModel* m_pSkinModel = nullptr;    // the core's cache: drawn, not owned
     CZelVModel* m_pPickingModel = nullptr; // owned
     CZelVModel* m_pTutorialModels[5] = {};
     CZelVFont* m_pFont = nullptr;
