@@ -14,6 +14,7 @@
 #include "TxTriggerBox.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
+#include "TxoUI.h"
 #include "zelLuaBinder.h"
 
 namespace
@@ -30,7 +31,7 @@ const TxLuaClassRow kRows[] = {
     {"TxoGameCmdPayload", &CZelLuaBinder<CTxoGameCmdPayload>::Register},
     {"CTxoToyBox", nullptr},
     {"CTxoToyBoxNode", nullptr},
-    {"CTxoUI", nullptr},
+    {"CTxoUI", &CZelLuaBinder<CTxoUI>::Register},
     {"CTxCheckpoint", &CZelLuaBinder<CTxCheckpoint>::Register},
     {"CTxFlyByPoint", &CZelLuaBinder<CTxFlyByPoint>::Register},
     {"CTxParrot", &CTxParrot::EnsureLuaClass},

@@ -1,0 +1,300 @@
+// Frame time of the heads-up display against the same skin-model parts drawn directly, in the
+// same run, through the OpenGL driver at 1024 x 768:
+//   (a) the display: CTxoUI::Render with every part, the navigation controls, three hint icons
+//       (one revealed with its number, two locked), the counters and the level name;
+//   (b) the baseline: the same subdivisions of the same skin model, the same six icon quads and
+//       the same four texts, drawn straight through the video interface in HUD space with one
+//       state for everything;
+//   (c) an empty frame, the fixed cost both include.
+// A frame ends when one pixel has been read back. After a warm-up the three take turns in blocks
+// of 50 frames until each has the frames asked for (300 by default); reported are the median,
+// the 99th percentile, the mean and the worst block's mean, and the ratio of the medians (a) / (b).
+//
+// Run under an X server, e.g.:
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/<config>/bench/tumblemgr_bench_hud_frame [frames]
+#include <GL/gl.h>
+#include <GL/glx.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "TumbleMgr.h"
+#include "TxCheckpoint.h"
+#include "TxDominoSet.h"
+#include "TxPlayerProfile.h"
+#include "TxStockAssets.h"
+#include "TxZelVideoModule.h"
+#include "TxoUI.h"
+#include "zelBenchReport.h"
+#include "zelGameEngine.h"
+#include "zelGameModule.h"
+#include "zelOGLContext.h"
+#include "zelOGLEngine.h"
+#include "zelPlayer.h"
+#include "zelVModel.h"
+#include "zelVideoInit.h"
+
+namespace
+{
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr int kBlock = 50;
+
+using Clock = std::chrono::steady_clock;
+
+class BenchHost : public CZelGameEngine
+{
+public:
+    ~BenchHost() override { ShutdownInternalDependencies(); }
+    void Run() override {}
+    EZelKeyboardState GetActiveKeyboardModifiers() override { return ZEL_KEYSTATE_NONE; }
+    void GetSupportedDisplayModes(T_ZELArray<CZelString*>&) override {}
+    CZelString GetCurrentDisplayMode() override { return CZelString("1024x768:32@60"); }
+    int GetCursorX() override { return kWidth / 2; }
+    int GetCursorY() override { return kHeight / 2; }
+    ZELLONG GetSelfPlayerID() const override { return selfID; }
+    CZelPlayer* GetSelfPlayer() const override { return GetPlayer(selfID); }
+    void SetVideo(CZelVideoEngine* engine) { m_pVideoEngine = engine; }
+    using CZelGameEngine::ShutdownInternalDependencies;
+    ZELLONG selfID = 0;
+};
+
+struct Stats
+{
+    std::vector<double> frames;
+    double worstBlock = 0.0;
+};
+
+double Percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t at = std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5));
+    return values[at];
+}
+
+double Mean(const std::vector<double>& values)
+{
+    double sum = 0.0;
+    for (double v : values)
+        sum += v;
+    return sum / double(values.size());
+}
+
+void Report(const char* name, const Stats& stats)
+{
+    zelBenchPrintf("%-30s median %7.3f ms  p99 %7.3f ms  mean %7.3f ms  worst block %7.3f ms\n", name,
+                   1000.0 * Percentile(stats.frames, 0.5), 1000.0 * Percentile(stats.frames, 0.99),
+                   1000.0 * Mean(stats.frames), 1000.0 * stats.worstBlock);
+}
+
+void ReadOnePixel()
+{
+    unsigned char pixel[4];
+    glReadPixels(kWidth / 2, kHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+}
+
+template <class Frame> void Block(Stats& stats, Frame frame)
+{
+    double sum = 0.0;
+    for (int i = 0; i < kBlock; ++i)
+    {
+        const auto start = Clock::now();
+        frame();
+        ReadOnePixel();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        stats.frames.push_back(seconds);
+        sum += seconds;
+    }
+    stats.worstBlock = std::max(stats.worstBlock, sum / kBlock);
+}
+
+bool MakeGLContext()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+    {
+        std::fprintf(stderr, "no X server: run under Xvfb\n");
+        return false;
+    }
+    const int attributes[] = {GLX_RENDER_TYPE,
+                              GLX_RGBA_BIT,
+                              GLX_DRAWABLE_TYPE,
+                              GLX_PBUFFER_BIT,
+                              GLX_RED_SIZE,
+                              8,
+                              GLX_GREEN_SIZE,
+                              8,
+                              GLX_BLUE_SIZE,
+                              8,
+                              GLX_DEPTH_SIZE,
+                              24,
+                              GLX_STENCIL_SIZE,
+                              8,
+                              None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
+    if (configs == nullptr || count == 0)
+        return false;
+    const int size[] = {GLX_PBUFFER_WIDTH, kWidth, GLX_PBUFFER_HEIGHT, kHeight, None};
+    const GLXPbuffer pbuffer = glXCreatePbuffer(display, configs[0], size);
+    GLXContext glContext = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
+    XFree(configs);
+    return glContext != nullptr && glXMakeContextCurrent(display, pbuffer, pbuffer, glContext);
+}
+
+PolyVert Vertex(float x, float y, float u, float v)
+{
+    return PolyVert{VTriple{x, y, 0}, VTriple{0, 0, -1}, u, v, Color4{1, 1, 1, 1}};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int frames = argc > 1 ? std::max(kBlock, std::atoi(argv[1]) / kBlock * kBlock) : 300;
+    if (!MakeGLContext())
+        return 1;
+
+    zelVideoInit();
+    auto* video = new CZelVOpenGLEngine();
+    video->Init();
+    CZelVContext* context = video->CreateContext(nullptr);
+    video->SetContext(context);
+    context->SetViewport(0, 0, kWidth, kHeight);
+
+    BenchHost host;
+    host.SetVideo(video);
+    host.SetRenderWidth(kWidth);
+    host.SetRenderHeight(kHeight);
+    CZelPlayer* self = host.CreateNewPlayer();
+    auto* profile = new CTxoPlayerProfile();
+    self->SetPlayerData(profile);
+    host.selfID = self->GetID();
+    TxSetGameEngine(&host);
+    auto* bridge = new CTxZelVideoModule(video);
+    TumbleMgr_SetVideoModule(bridge);
+    TxStockAssetsInit();
+
+    auto* screen = new CZelGameModule(CZelString("MainPlay"));
+    CZelGameInitParam init(&host, nullptr);
+    host.AddGameModule(screen, &init, 0);
+
+    auto* level = new CDominoSet();
+    level->SetName("Cog Valley");
+    for (const char* name : {"Ramp", "Gear", "Bell"})
+    {
+        auto* hint = new CTxHint();
+        hint->SetName(name);
+        hint->SetHint(TX_HINT_HINT);
+        level->FileCameraPoint(hint);
+        hint->Release();
+    }
+    profile->GetLevelRecordForSet(level)->AddClueBought("Gear");
+
+    auto* hud = new CTxoUI();
+    hud->Init(&init, screen);
+    hud->Activate(nullptr, level);
+    video->BindUnboundMaterials(context);
+    CZelVModel* skin = hud->GetSkinModel();
+    if (skin == nullptr)
+    {
+        std::fprintf(stderr, "the interface skin model did not load\n");
+        return 1;
+    }
+
+    auto hudFrame = [&]
+    {
+        context->BeginRender();
+        hud->Render();
+        context->EndRender();
+    };
+
+    // The baseline: the parts the display draws, one state, HUD space set once.
+    const char* const parts[] = {"TopBar",  "TopBar2",  "SideBar",   "SideBar2", "BottomBar", "BottomBar2",
+                                 "Cyl",     "Plane01",  "Plane02",   "Box01",    "Box02",     "Domino",
+                                 "HintTkn", "NavCtrls", "Clickable", "Help",     "Menu",      "First"};
+    CZelVideoInterface direct(video);
+    auto plainFrame = [&]
+    {
+        context->BeginRender();
+        direct.gfxSetMatrixMode(zelVideoNamespace::ZEL_MATRIX_PROJECTION);
+        direct.gfxLoadIdentity();
+        direct.gfxOrtho(-4.1f, 4.1f, -3.1f, 3.1f, 0.1f, 1000.0f);
+        direct.gfxSetMatrixMode(zelVideoNamespace::ZEL_MATRIX_MODELVIEW);
+        direct.gfxLoadIdentity();
+        direct.gfxLookAt(0, 0, 10, 0, 0, 0, 0, 1, 0);
+        direct.gfxSrcBlendFunc(ZEL_BLEND_SRC_ALPHA);
+        direct.gfxDstBlendFunc(ZEL_BLEND_INV_SRC_ALPHA);
+        for (const char* part : parts)
+            direct.gfxRenderModelSubdivision(skin, part);
+        direct.gfxMaterial(hud->GetButtonMaterial());
+        for (int i = 0; i < 6; ++i)
+        {
+            const float x = 3.87f - 0.3f * float(i % 3);
+            const float h = i < 3 ? 0.15f : 0.12f;
+            const PolyVert quad[4] = {Vertex(x + h, -2.95f + h, 1, 1), Vertex(x - h, -2.95f + h, 0, 1),
+                                      Vertex(x + h, -2.95f - h, 1, 0), Vertex(x - h, -2.95f - h, 0, 0)};
+            direct.gfxDrawPolygon(ZEL_MESH_TRIANGLE_STRIP, 4, quad);
+        }
+        direct.gfxPrint(3.57f, -2.95f, 0.93f, "2", 0);
+        direct.gfxAllIdentityTransforms(1);
+        direct.gfxPrint(0.78f, 0.92f, 0, "0 / 0", 10);
+        direct.gfxPrint(0.4f, 0.92f, 0, "1", 10);
+        direct.gfxPrint(-0.96f, 0.92f, 0, "Cog Valley", 9);
+        direct.gfxAllIdentityTransforms(0);
+        context->EndRender();
+    };
+    auto emptyFrame = [&]
+    {
+        context->BeginRender();
+        context->EndRender();
+    };
+
+    for (int i = 0; i < 20; ++i)
+    {
+        hudFrame();
+        plainFrame();
+        ReadOnePixel();
+    }
+    Stats display;
+    Stats plain;
+    Stats empty;
+    while (static_cast<int>(display.frames.size()) < frames)
+    {
+        Block(display, hudFrame);
+        Block(plain, plainFrame);
+        Block(empty, emptyFrame);
+    }
+
+    zelBenchPrintf("HUD frame: %zu skin parts, 3 hint icons, 4 texts, %d x %d, %d frames each\n",
+                   sizeof parts / sizeof parts[0], kWidth, kHeight, frames);
+    Report("(a) the heads-up display", display);
+    Report("(b) the same parts directly", plain);
+    Report("(c) empty frame", empty);
+    const double fixed = Percentile(empty.frames, 0.5);
+    zelBenchPrintf("ratio of medians (a)/(b) %.2f (aim <= 1.5); above the empty frame %.2f\n",
+                   Percentile(display.frames, 0.5) / Percentile(plain.frames, 0.5),
+                   (Percentile(display.frames, 0.5) - fixed) / std::max(1e-9, Percentile(plain.frames, 0.5) - fixed));
+
+    hud->Deactivate();
+    hud->Destroy();
+    delete hud;
+    level->Release();
+    TxStockAssetsShutdown();
+    TumbleMgr_SetVideoModule(nullptr);
+    bridge->Release();
+    ReleasePlayerProfile(self);
+    TxSetGameEngine(nullptr);
+    screen->Destroy();
+    host.ShutdownInternalDependencies();
+    video->DestroyContext(context);
+    video->Destroy();
+    video->Release();
+    zelVideoDestroy();
+    return 0;
+}
