@@ -14,6 +14,7 @@
 #include "TxTriggerBox.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
+#include "TxoHelpBubble.h"
 #include "zelLuaBinder.h"
 
 namespace
@@ -26,7 +27,7 @@ const TxLuaClassRow kRows[] = {
     // The world object's rows, then FallForward and FallForwardTowardDomino.
     {"CTxDomino", &CTxDomino::EnsureLuaClass},
     {"CTxWorldObjectGroup", &CZelLuaBinder<CTxWorldObjectGroup>::Register},
-    {"CTxoHelpBubble", nullptr},
+    {"CTxoHelpBubble", &CZelLuaBinder<CTxoHelpBubble>::Register},
     {"TxoGameCmdPayload", &CZelLuaBinder<CTxoGameCmdPayload>::Register},
     {"CTxoToyBox", nullptr},
     {"CTxoToyBoxNode", nullptr},
