@@ -171,10 +171,12 @@ TEST_F(BubbleTest, DiscardHandlerThatClearsTheQueueLeavesNothingDangling)
     static CTxoHelpBubbleMgr* hooked = nullptr;
     hooked = &mgr;
     lua_State* L = TxGetLuaState(TX_DOMINO_SET_STATE);
-    lua_pushcfunction(L, [](lua_State*) -> int {
-        hooked->DismissAllBubbles();
-        return 0;
-    });
+    lua_pushcfunction(L,
+                      [](lua_State*) -> int
+                      {
+                          hooked->DismissAllBubbles();
+                          return 0;
+                      });
     lua_setglobal(L, "ClearAll");
     LevelScript("function OnDiscardTextBubble(level, bubble) ClearAll() end\n");
     Add(1, TXO_BUBBLE_FLOATING);
@@ -195,12 +197,12 @@ TEST_F(BubbleTest, ClickCountsInsideTheRectangleEdgesIncludedAndAnywhereForAText
         int x, y, inside;
     };
     const Case cases[] = {
-        {kWidth / 2, kHeight / 2, 1},             // centre
-        {kWidth / 4, kHeight / 2, 1},             // left edge x -0.5
-        {kWidth / 4 - 1, kHeight / 2, 0},         // just left of it
-        {kWidth / 2, kHeight * 3 / 8, 1},         // top edge y 0.25
-        {kWidth / 2, kHeight * 3 / 8 - 1, 0},     // just above it
-        {kWidth * 3 / 4 + 1, kHeight / 2, 0},     // right of x 0.5
+        {kWidth / 2, kHeight / 2, 1},         // centre
+        {kWidth / 4, kHeight / 2, 1},         // left edge x -0.5
+        {kWidth / 4 - 1, kHeight / 2, 0},     // just left of it
+        {kWidth / 2, kHeight * 3 / 8, 1},     // top edge y 0.25
+        {kWidth / 2, kHeight * 3 / 8 - 1, 0}, // just above it
+        {kWidth * 3 / 4 + 1, kHeight / 2, 0}, // right of x 0.5
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.inside, mgr.IsPointInBubble(c.x, c.y)) << c.x << "," << c.y;

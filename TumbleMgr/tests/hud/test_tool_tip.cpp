@@ -1,0 +1,150 @@
+// The tool-tip panel: which texts each subject shows, the fade, and the subjects let go of when
+// the level goes.
+#include "TxCheckpoint.h"
+#include "TxDomino.h"
+#include "TxoToolTip.h"
+#include "hud_fixture.h"
+
+namespace
+{
+// A toy of the toy box as the panel sees it.
+class TestToy : public ITxoToolTipToy
+{
+public:
+    TestToy() { node->SetName("Catapult"); }
+    ~TestToy() override { node->Release(); }
+    CTxObject* GetToyObject() override { return node; }
+    CZelString GetPrimaryBtnInfo() override { return CZelString("Place"); }
+    CZelString GetSecondaryBtnInfo() override { return CZelString("Turn"); }
+    CTxBasicDominoSet* GetToyTemplate() override { return nullptr; }
+
+    CTxObject* node = new CTxObject();
+};
+
+class ToolTipTest : public HudTest
+{
+protected:
+    void SetUp() override
+    {
+        HudTest::SetUp();
+        tip = new CTxoToolTipWnd(VRectangle{0.0f, 0.0f, 1.0f, 1.0f}, nullptr, play);
+        play->AddWindow(tip);
+    }
+    // The texts printed by one frame of the panel.
+    std::vector<std::string> Drawn()
+    {
+        context->Forget();
+        tip->Render();
+        Flush();
+        return context->texts;
+    }
+
+    CTxoToolTipWnd* tip = nullptr;
+};
+} // namespace
+
+TEST_F(ToolTipTest, DominoShowsItsDefaultTextsAndOnlyTheKnockDownRow)
+{
+    auto* domino = new CTxDomino(nullptr, level);
+    tip->SetWorldObject(domino);
+    const TxoToolTipTexts texts = tip->ChooseTexts();
+    EXPECT_STREQ("Domino", texts.title.GetString());
+    EXPECT_STREQ("This is a domino. You may left-click on it\nto knock it down.", texts.description.GetString());
+    EXPECT_STREQ("Knock down", texts.primary.GetString());
+    EXPECT_STREQ("", texts.secondary.GetString() != nullptr ? texts.secondary.GetString() : "");
+    tip->SetFade(1.0f);
+    EXPECT_EQ((std::vector<std::string>{"Domino", "This is a domino. You may left-click on it\nto knock it down.",
+                                        "Knock down"}),
+              Drawn());
+
+    // A display name and a summary of its own replace the defaults.
+    domino->SetDisplayName("Red one");
+    domino->SetSummaryInfo("Falls first.");
+    EXPECT_STREQ("Red one", tip->ChooseTexts().title.GetString());
+    EXPECT_STREQ("Falls first.", tip->ChooseTexts().description.GetString());
+    tip->ClearSubjects();
+    domino->Release();
+}
+
+TEST_F(ToolTipTest, EachSubjectChoosesItsTexts)
+{
+    TestToy toy;
+    auto* checkpoint = new CTxCheckpoint('A');
+    tip->SetText(CZelString("Plain words"));
+
+    tip->SetToyBoxNode(&toy);
+    TxoToolTipTexts texts = tip->ChooseTexts();
+    EXPECT_STREQ("Catapult", texts.title.GetString());
+    EXPECT_STREQ("There is nothing special about this object.", texts.description.GetString());
+    EXPECT_STREQ("Place", texts.primary.GetString());
+    EXPECT_STREQ("Turn", texts.secondary.GetString());
+
+    // A checkpoint shows only its view; when both are set the toy's texts come first.
+    tip->SetCheckpoint(checkpoint);
+    EXPECT_STREQ("Catapult", tip->ChooseTexts().title.GetString());
+    tip->SetToyBoxNode(nullptr);
+    texts = tip->ChooseTexts();
+    for (const CZelString* text : {&texts.title, &texts.description, &texts.primary, &texts.secondary})
+        EXPECT_TRUE(text->GetString() == nullptr || text->GetString()[0] == '\0');
+    tip->SetFade(1.0f);
+    EXPECT_TRUE(Drawn().empty());
+
+    // No subject: the window's own text as the title.
+    tip->SetCheckpoint(nullptr);
+    EXPECT_STREQ("Plain words", tip->ChooseTexts().title.GetString());
+    EXPECT_EQ(std::vector<std::string>{"Plain words"}, Drawn());
+    checkpoint->Release();
+}
+
+TEST_F(ToolTipTest, FadeRisesOverFourFramesOfThirtyMillisecondsAndRestartsOnlyForNewText)
+{
+    tip->SetText(CZelString("One"));
+    const float expected[] = {0.3f, 0.6f, 0.9f, 1.0f, 1.0f};
+    for (float fade : expected)
+    {
+        tip->Update(30 * 0.001f);
+        EXPECT_NEAR(fade, tip->GetFade(), 1e-5);
+    }
+    tip->SetText(CZelString("One"));
+    EXPECT_FLOAT_EQ(1.0f, tip->GetFade());
+    tip->SetText(CZelString("Two"));
+    EXPECT_FLOAT_EQ(0.0f, tip->GetFade());
+
+    tip->SetFade(1.0f);
+    tip->SetVisible(0);
+    tip->Update(1.0f); // hidden: no change
+    EXPECT_FLOAT_EQ(0.0f, tip->GetFade());
+    tip->SetVisible(1);
+    tip->Update(0.05f);
+    EXPECT_NEAR(0.5f, tip->GetFade(), 1e-5);
+}
+
+TEST_F(ToolTipTest, HiddenPanelDrawsNothing)
+{
+    tip->SetText(CZelString("Hidden"));
+    tip->SetVisible(0);
+    EXPECT_TRUE(Drawn().empty());
+    EXPECT_TRUE(context->depthRanges.empty());
+}
+
+TEST_F(ToolTipTest, ClearingTheSubjectsLeavesNoPointerToALevelThatWent)
+{
+    // The panel does not hold its subjects: when the level is deactivated the owner clears them,
+    // and a frame drawn after the objects are gone touches none of them.
+    TestToy toy;
+    auto* domino = new CTxDomino(nullptr, level);
+    auto* checkpoint = new CTxCheckpoint('B');
+    tip->SetWorldObject(domino);
+    tip->SetCheckpoint(checkpoint);
+    tip->SetToyBoxNode(&toy);
+    tip->ClearSubjects();
+    domino->Release();
+    checkpoint->Release();
+    EXPECT_EQ(nullptr, tip->GetWorldObject());
+    EXPECT_EQ(nullptr, tip->GetGroup());
+    EXPECT_EQ(nullptr, tip->GetToyBoxNode());
+    EXPECT_EQ(nullptr, tip->GetCheckpoint());
+    tip->SetText(CZelString("After"));
+    tip->SetFade(1.0f);
+    EXPECT_EQ(std::vector<std::string>{"After"}, Drawn()); // under the address sanitizer a stale read fails
+}
