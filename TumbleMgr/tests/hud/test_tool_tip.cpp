@@ -4,6 +4,7 @@
 #include "TxDomino.h"
 #include "TxoToolTip.h"
 #include "hud_fixture.h"
+#include "zelVLight.h"
 
 namespace
 {
@@ -147,4 +148,102 @@ TEST_F(ToolTipTest, ClearingTheSubjectsLeavesNoPointerToALevelThatWent)
     tip->SetText(CZelString("After"));
     tip->SetFade(1.0f);
     EXPECT_EQ(std::vector<std::string>{"After"}, Drawn()); // under the address sanitizer a stale read fails
+}
+
+namespace
+{
+// An object that notes the viewport its tool-tip preview is drawn in.
+class PreviewObject : public CTxWorldObject
+{
+public:
+    void RenderInToolTip() override
+    {
+        ++drawn;
+        CZelVideoInterface facade;
+        facade.SetVideoEngine(engine);
+        facade.gfxGetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    }
+    CZelVideoEngine* engine = nullptr;
+    int drawn = 0;
+    ZELLONG viewport[4] = {0, 0, 0, 0};
+};
+
+// A play screen that notes the level drawings asked of it.
+class ViewScreen : public CTxgBase
+{
+public:
+    ViewScreen() : CTxgBase(CZelString("View")) {}
+    void RenderDominoSet(CTxBasicDominoSet* set) override
+    {
+        ++drawn;
+        drawnSet = set;
+    }
+    int drawn = 0;
+    CTxBasicDominoSet* drawnSet = nullptr;
+};
+} // namespace
+
+TEST_F(ToolTipTest, PanelMakesItsDirectionalLightWhenAContextIsCurrent)
+{
+    ASSERT_NE(nullptr, tip->GetLight());
+    EXPECT_EQ(zelVideoNamespace::ZEL_LIGHT_DIRECTIONAL, tip->GetLight()->GetType());
+    EXPECT_FLOAT_EQ(0.65f, tip->GetLight()->GetAmbientColor().r);
+    EXPECT_FLOAT_EQ(0.75f, tip->GetLight()->GetDiffuseColor().g);
+}
+
+TEST_F(ToolTipTest, ObjectPreviewDrawsInTheUpperMiddleOfThePanelAndPutsTheViewBack)
+{
+    PreviewObject object;
+    object.engine = video;
+    tip->SetWorldObject(&object);
+    ZELLONG before[4];
+    tip->gfxSetViewport(0, 0, kWidth, kHeight);
+    tip->gfxGetViewport(before[0], before[1], before[2], before[3]);
+    Drawn();
+    ASSERT_EQ(1, object.drawn);
+    // The panel covers the top-right quarter; the preview is its part x -0.5..0.5, y 0.1..0.98:
+    // screen x 0.25..0.75 and y 0.55..0.99, i.e. columns 12500..17500 and rows from the bottom
+    // 15500..19900.
+    EXPECT_NEAR(12500, object.viewport[0], 2);
+    EXPECT_NEAR(15500, object.viewport[1], 2);
+    EXPECT_NEAR(5000, object.viewport[2], 2);
+    EXPECT_NEAR(4400, object.viewport[3], 2);
+    ZELLONG after[4];
+    tip->gfxGetViewport(after[0], after[1], after[2], after[3]);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(before[i], after[i]) << i;
+    // The panel in front (0, 0.1), the preview behind it (0, 0.5), then the saved range again.
+    bool panel = false;
+    bool preview = false;
+    for (const auto& range : context->depthRanges)
+    {
+        panel = panel || (range.first == 0.0f && range.second == 0.1f);
+        preview = preview || (range.first == 0.0f && range.second == 0.5f);
+    }
+    EXPECT_TRUE(panel);
+    EXPECT_TRUE(preview);
+    EXPECT_FLOAT_EQ(1.0f, context->depthRanges.back().second);
+    tip->ClearSubjects();
+}
+
+TEST_F(ToolTipTest, CheckpointPreviewIsTheScreensLevelSeenFromTheCheckpoint)
+{
+    auto* screen = new ViewScreen();
+    CZelGameInitParam init(&host, nullptr);
+    host.AddGameModule(screen, &init, 0);
+    screen->SetDominoSet(level);
+    auto* panel = new CTxoToolTipWnd(VRectangle{0.0f, 0.0f, 1.0f, 1.0f}, nullptr, screen);
+    screen->AddWindow(panel);
+    auto* checkpoint = new CTxCheckpoint('A');
+    PreviewObject object;
+    object.engine = video;
+    panel->SetWorldObject(&object);
+    panel->SetCheckpoint(checkpoint); // the checkpoint's view replaces the object's preview
+    panel->Render();
+    EXPECT_EQ(1, screen->drawn);
+    EXPECT_EQ(level, screen->drawnSet);
+    EXPECT_EQ(0, object.drawn);
+    panel->ClearSubjects();
+    checkpoint->Release();
+    screen->Destroy();
 }
