@@ -1,5 +1,7 @@
 // The play screen's information windows: clicks post the close command once, the summary prints
 // the level's comments as they are, and the puzzle objects' preview boxes grow toward the cursor.
+#include "TxPlayerProfile.h"
+#include "TxRecords.h"
 #include "TxoInfoWnd.h"
 #include "hud_fixture.h"
 
@@ -92,4 +94,23 @@ TEST_F(HudTest, PreviewBoxGrowsTowardTheCursorAndTheLaterItemWins)
     EXPECT_EQ(-1, CTxoPuzzleObjectsWnd::HoveredItem(3, -0.5f, -0.02f));
     EXPECT_EQ(1, CTxoPuzzleObjectsWnd::HoveredItem(3, -0.365f, -0.02f));
     EXPECT_EQ(-1, CTxoPuzzleObjectsWnd::HoveredItem(0, -0.635f, -0.02f));
+}
+
+TEST_F(HudTest, PuzzleObjectsNameEveryLearnedItemOfThePlayersProfile)
+{
+    auto* profile = new CTxoPlayerProfile();
+    profile->AddLearnedItem(nullptr)->SetName("Crane");
+    profile->AddLearnedItem(nullptr)->SetName("Ramp");
+    host.GetSelfPlayer()->SetPlayerData(profile);
+    auto* objects = new CTxoPuzzleObjectsWnd(VRectangle{-0.8f, -0.25f, 0.9f, 0.25f}, nullptr, play);
+    play->AddWindow(objects);
+    // The cursor on item 1's box centre: an item without a template shows no hints and no preview.
+    host.cursorX = static_cast<int>((-0.365f + 1.0f) * 0.5f * kWidth);
+    host.cursorY = static_cast<int>((1.0f - (-0.02f + 1.0f) * 0.5f) * kHeight);
+    context->Forget();
+    objects->Render();
+    Flush();
+    EXPECT_EQ((std::vector<std::string>{"Puzzle Objects", "Crane", "Ramp"}), context->texts);
+    host.GetSelfPlayer()->SetPlayerData(nullptr);
+    profile->Release();
 }
