@@ -2,6 +2,7 @@
 // the level goes.
 #include "TxCheckpoint.h"
 #include "TxDomino.h"
+#include "TxWorldObjectGroup.h"
 #include "TxoToolTip.h"
 #include "hud_fixture.h"
 #include "zelVLight.h"
@@ -246,4 +247,44 @@ TEST_F(ToolTipTest, CheckpointPreviewIsTheScreensLevelSeenFromTheCheckpoint)
     panel->ClearSubjects();
     checkpoint->Release();
     screen->Destroy();
+}
+
+TEST_F(ToolTipTest, TextsTakeTheObjectFirstWhileThePreviewTakesTheGroupFirst)
+{
+    PreviewObject object;
+    object.engine = video;
+    object.SetName("Crate");
+    CTxWorldObjectGroup group(3, "Crane");
+    tip->SetWorldObject(&object);
+    tip->SetGroup(&group);
+    EXPECT_STREQ("Crate", tip->ChooseTexts().title.GetString());
+    Drawn();
+    EXPECT_EQ(0, object.drawn); // the group's preview was drawn instead
+    tip->SetWorldObject(nullptr);
+    EXPECT_STREQ("Crane", tip->ChooseTexts().title.GetString());
+    EXPECT_STREQ("There is nothing special about this object.", tip->ChooseTexts().description.GetString());
+    tip->ClearSubjects();
+}
+
+TEST_F(ToolTipTest, PanelMadeWithoutAContextHasNoLightAndSkipsThePreview)
+{
+    video->SetContext(nullptr);
+    auto* bare = new CTxoToolTipWnd(VRectangle{0.0f, 0.0f, 1.0f, 1.0f}, nullptr, play);
+    video->SetContext(context);
+    play->AddWindow(bare);
+    EXPECT_EQ(nullptr, bare->GetLight());
+    EXPECT_EQ(nullptr, bare->GetPrimaryPicture());
+    PreviewObject object;
+    object.engine = video;
+    object.SetHint(TX_HINT_DOMINO);
+    bare->SetWorldObject(&object);
+    bare->SetFade(1.0f);
+    context->Forget();
+    bare->Render();
+    Flush();
+    EXPECT_EQ(0, object.drawn);
+    EXPECT_EQ((std::vector<std::string>{"Domino", "This is a domino. You may left-click on it\nto knock it down.",
+                                        "Knock down"}),
+              context->texts);
+    bare->ClearSubjects();
 }
