@@ -64,6 +64,13 @@ void CTxoHelpBubble::CallHandler(int present, const CZelString& name)
     AddRef();
     const int top = lua_gettop(L);
     lua_getglobal(L, name.GetString());
+    // The level state may have been built anew since the bubble looked its handlers up.
+    if (!lua_isfunction(L, -1))
+    {
+        lua_settop(L, top);
+        Release();
+        return;
+    }
     CTxBasicDominoSet::PushLua(L, m_pLevel);
     CZelLuaBinder<CTxoHelpBubble>::push(L, this, false);
     TxLuaCall(L, 2, 0); // an error is logged there and otherwise ignored

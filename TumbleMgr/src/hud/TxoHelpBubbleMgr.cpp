@@ -71,8 +71,8 @@ void CTxoHelpBubbleMgr::LoadResources()
         return;
     if (m_pBubbleMaterial == nullptr)
     {
-        m_pBubbleMaterial = engine->CreateMaterial(nullptr, static_cast<zelVideoNamespace::EMaterialType>(11), nullptr,
-                                                   0, 0, nullptr);
+        m_pBubbleMaterial =
+            engine->CreateMaterial(nullptr, static_cast<zelVideoNamespace::EMaterialType>(11), nullptr, 0, 0, nullptr);
         if (m_pBubbleMaterial != nullptr)
         {
             const struct

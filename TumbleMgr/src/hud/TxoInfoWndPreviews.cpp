@@ -177,8 +177,7 @@ void CTxoPuzzleObjectsWnd::DrawAfter()
         VTriple maximum{0, 0, 0};
         preview->GetBounds(minimum, maximum);
         const float r = GetScaledDistance(minimum, maximum);
-        const VTriple c{(minimum.x + maximum.x) * 0.5f, (minimum.y + maximum.y) * 0.5f,
-                        (minimum.z + maximum.z) * 0.5f};
+        const VTriple c{(minimum.x + maximum.x) * 0.5f, (minimum.y + maximum.y) * 0.5f, (minimum.z + maximum.z) * 0.5f};
         gfxSetMatrixMode(zelVideoNamespace::ZEL_MATRIX_PROJECTION);
         gfxLoadIdentity();
         gfxPerspective(45.0f, gfxGetViewportAspect(), 0.1f, 10000.0f);

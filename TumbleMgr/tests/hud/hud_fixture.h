@@ -13,6 +13,7 @@
 #include "TxConsole.h"
 #include "TxScriptBridge.h"
 #include "TxZelScriptingModule.h"
+#include "TxZelVideoModule.h"
 #include "TxgBase.h"
 #include "widgets/widget_fixture.h"
 #include "zelGameParams.h"
@@ -25,6 +26,9 @@ protected:
     void SetUp() override
     {
         WidgetTest::SetUp();
+        // The core's resources load through the video bridge.
+        bridgeVideo = new CTxZelVideoModule(video);
+        TumbleMgr_SetVideoModule(bridgeVideo);
         play = new CTxgBase(CZelString("MainPlay"));
         CZelGameInitParam init(&host, nullptr);
         host.AddGameModule(play, &init, 0);
@@ -47,6 +51,8 @@ protected:
         bridge->Release();
         scripting->Release();
         play->Destroy();
+        TumbleMgr_SetVideoModule(nullptr);
+        bridgeVideo->Release();
         WidgetTest::TearDown();
     }
 
@@ -77,6 +83,7 @@ protected:
         return value;
     }
 
+    CTxZelVideoModule* bridgeVideo = nullptr;
     CTxgBase* play = nullptr;
     CZelScriptingEngine* scripting = nullptr;
     CTxZelScriptingModule* bridge = nullptr;

@@ -2,6 +2,8 @@
 // the level script's handlers and where a click counts as on the bubble.
 #include "TxoHelpBubble.h"
 #include "hud_fixture.h"
+#include "zelVMaterial.h"
+#include "zelVTexture.h"
 
 namespace
 {
@@ -236,4 +238,35 @@ TEST_F(BubbleTest, EachStyleDrawsItsTextAndLabels)
     mgr.Render();
     Flush();
     EXPECT_EQ((std::vector<std::string>{"Hello", "Hello"}), context->texts);
+}
+
+TEST_F(BubbleTest, ResourcesLoadOnceWithTheBubblesThreeLayers)
+{
+    mgr.LoadResources();
+    CZelVMaterial* bubble = mgr.GetBubbleMaterial();
+    ASSERT_NE(nullptr, bubble);
+    ASSERT_EQ(3u, bubble->GetTextureCount());
+    const CZelVTexture::ETexEnv envs[] = {CZelVTexture::TEXENV_MODULATE, CZelVTexture::TEXENV_ADD,
+                                          CZelVTexture::TEXENV_MODULATE};
+    for (ZELDWORD i = 0; i < 3; ++i)
+    {
+        EXPECT_NE(nullptr, bubble->GetTexture(i)) << i;
+        EXPECT_EQ(envs[i], bubble->GetTexEnv(i)) << i;
+    }
+    EXPECT_NE(nullptr, mgr.GetMarkerMaterial());
+    EXPECT_NE(nullptr, mgr.GetSphereModel());
+    mgr.LoadResources(); // a second activation keeps what is loaded
+    EXPECT_EQ(bubble, mgr.GetBubbleMaterial());
+}
+
+TEST_F(BubbleTest, HandlerGoneFromARebuiltStateIsNotCalled)
+{
+    LevelScript("function OnDisplayTextBubble(level, bubble) end\n"
+                "function OnDiscardTextBubble(level, bubble) end\n");
+    Add(1, TXO_BUBBLE_PANEL);
+    ASSERT_EQ(1, mgr.GetVisibleBubble()->HasDiscardHandler());
+    TxLuaFreeState(TX_DOMINO_SET_STATE); // the level state built anew, without the handlers
+    log.clear();
+    mgr.DismissVisibleBubble();
+    EXPECT_TRUE(log.empty());
 }

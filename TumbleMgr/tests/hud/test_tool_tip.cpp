@@ -190,6 +190,8 @@ TEST_F(ToolTipTest, PanelMakesItsDirectionalLightWhenAContextIsCurrent)
     EXPECT_EQ(zelVideoNamespace::ZEL_LIGHT_DIRECTIONAL, tip->GetLight()->GetType());
     EXPECT_FLOAT_EQ(0.65f, tip->GetLight()->GetAmbientColor().r);
     EXPECT_FLOAT_EQ(0.75f, tip->GetLight()->GetDiffuseColor().g);
+    EXPECT_NE(nullptr, tip->GetPrimaryPicture());
+    EXPECT_NE(nullptr, tip->GetSecondaryPicture());
 }
 
 TEST_F(ToolTipTest, ObjectPreviewDrawsInTheUpperMiddleOfThePanelAndPutsTheViewBack)
