@@ -84,7 +84,9 @@ CZelString GetObjectTipTitle(CTxWorldObject* object)
 {
     if (object == nullptr)
         return CZelString();
-    const CZelString display = object->GetDisplayName();
+    // The stored display name only: GetDisplayName falls back to the object's name, which would
+    // show every domino's "DOMINO" instead of "Domino".
+    const CZelString display = TextProperty(object, "DisplayName");
     if (!Empty(display))
         return display;
     if (object->IsDomino())

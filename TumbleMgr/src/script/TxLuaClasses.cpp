@@ -15,6 +15,7 @@
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
 #include "TxoUI.h"
+#include "TxoHelpBubble.h"
 #include "zelLuaBinder.h"
 
 namespace
@@ -27,7 +28,7 @@ const TxLuaClassRow kRows[] = {
     // The world object's rows, then FallForward and FallForwardTowardDomino.
     {"CTxDomino", &CTxDomino::EnsureLuaClass},
     {"CTxWorldObjectGroup", &CZelLuaBinder<CTxWorldObjectGroup>::Register},
-    {"CTxoHelpBubble", nullptr},
+    {"CTxoHelpBubble", &CZelLuaBinder<CTxoHelpBubble>::Register},
     {"TxoGameCmdPayload", &CZelLuaBinder<CTxoGameCmdPayload>::Register},
     {"CTxoToyBox", nullptr},
     {"CTxoToyBoxNode", nullptr},
