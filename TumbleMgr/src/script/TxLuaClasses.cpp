@@ -14,8 +14,8 @@
 #include "TxTriggerBox.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
-#include "TxoUI.h"
 #include "TxoHelpBubble.h"
+#include "TxoUI.h"
 #include "zelLuaBinder.h"
 
 namespace
