@@ -7,6 +7,7 @@
 #pragma once
 
 #include "TxTypes.h"
+#include "TxoHudHooks.h"
 #include "zelGameInput.h"
 #include "zelMathTypes.h"
 #include "zelVideoInterface.h"
@@ -32,7 +33,8 @@ TX_API float Vec2Magnitude(const VDouble& v);
 typedef CZelVMaterial* (*TxoButtonMaterialQuery)(CTxoUI* hud);
 TX_API void TxoSetButtonMaterialQuery(TxoButtonMaterialQuery query);
 
-class TX_API CTxoCheckpointMgr : public CZelVideoInterface
+// The play screen hands it to the heads-up display as the display's checkpoints (ITxoHudCheckpoints).
+class TX_API CTxoCheckpointMgr : public CZelVideoInterface, public ITxoHudCheckpoints
 {
 public:
     // Key-button geometry in device units.
@@ -60,13 +62,13 @@ public:
     void Action(CZelGameFrameParam* frame);
 
     // The first checkpoint of the set whose key matches, without regard to case; null when none.
-    CTxCheckpoint* FindCheckpoint(int key);
+    CTxCheckpoint* FindCheckpoint(int key) override;
     CTxCheckpoint* GetCurrentCheckpoint() const { return m_pCurrent; }
     void SetCurrentCheckpoint(CTxCheckpoint* checkpoint) { m_pCurrent = checkpoint; }
     CTxCheckpoint* GetTargetCheckpoint() const { return m_pTarget; }
     void SetTargetCheckpoint(CTxCheckpoint* checkpoint) { m_pTarget = checkpoint; }
     // The key button under the cursor when the row was last drawn.
-    CTxCheckpoint* GetHoveredCheckpoint() const { return m_pHovered; }
+    CTxCheckpoint* GetHoveredCheckpoint() const override { return m_pHovered; }
 
     // Starts a glide to the checkpoint over seconds (0: there at once). 0 when the glide already
     // runs, or when the camera already is exactly there (the checkpoint then becomes current);
@@ -77,7 +79,7 @@ public:
     // A letter jumps to its checkpoint ('o' to the overhead camera) with "SLIDE".
     void OnCharDown(unsigned char c, EZelKeyboardState state);
     // Draws the key-button row at the given opacity and finds the hovered button.
-    void RenderKeyButtons(float alpha);
+    void RenderKeyButtons(float alpha) override;
 
     CTxBasicDominoSet* GetDominoSet() const { return m_pDominoSet; }
     CTxoCamera* GetCamera() const { return m_pCamera; }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "TxoHudHooks.h"
 #include "TxoWnd.h"
 
 class CTxBasicDominoSet;
@@ -50,7 +51,8 @@ constexpr std::uint32_t TXO_RES_SECONDARY_MOUSE = 274;
 // The fade rises by this much per second while the panel is shown.
 constexpr float TXO_TOOLTIP_FADE_RATE = 10.0f;
 
-class TX_API CTxoToolTipWnd : public CTxoWnd
+// The play screen hands it to the heads-up display as the display's tool tip (ITxoHudToolTip).
+class TX_API CTxoToolTipWnd : public CTxoWnd, public ITxoHudToolTip
 {
 public:
     // Makes the preview's light and loads the two mouse pictures when the video engine has a
@@ -59,10 +61,10 @@ public:
     ~CTxoToolTipWnd() override;
 
     // One subject each; null clears it.
-    void SetWorldObject(CTxWorldObject* object) { m_pWorldObject = object; }
-    void SetGroup(CTxWorldObjectGroup* group) { m_pGroup = group; }
-    void SetToyBoxNode(ITxoToolTipToy* toy) { m_pToy = toy; }
-    void SetCheckpoint(CTxCheckpoint* checkpoint) { m_pCheckpoint = checkpoint; }
+    void SetWorldObject(CTxWorldObject* object) override { m_pWorldObject = object; }
+    void SetGroup(CTxWorldObjectGroup* group) override { m_pGroup = group; }
+    void SetToyBoxNode(ITxoToolTipToy* toy) override { m_pToy = toy; }
+    void SetCheckpoint(CTxCheckpoint* checkpoint) override { m_pCheckpoint = checkpoint; }
     CTxWorldObject* GetWorldObject() const { return m_pWorldObject; }
     CTxWorldObjectGroup* GetGroup() const { return m_pGroup; }
     ITxoToolTipToy* GetToyBoxNode() const { return m_pToy; }
@@ -72,12 +74,15 @@ public:
 
     // A text that differs from the current one is stored and fades in from 0; an equal one
     // changes nothing.
-    void SetText(const CZelString& text);
+    void SetText(const CZelString& text) override;
     const CZelString& GetText() const { return m_strText; }
     // Hiding also sets the fade to 0 (hides the window base's setter).
-    void SetVisible(int visible);
+    void SetVisible(int visible) override;
+    int GetVisible() const override { return CTxoWnd::GetVisible(); }
+    using CTxoWnd::SetRect;
+    void SetRect(float x1, float y1, float x2, float y2) override { CTxoWnd::SetRect(x1, y1, x2, y2); }
     // While visible: fade = min(fade + 10 x seconds, 1).
-    void Update(float seconds);
+    void Update(float seconds) override;
     void SetFade(float fade) { m_fFade = fade; }
     float GetFade() const { return m_fFade; }
     void SetFrameColor(const Color4& colour) { m_FrameColor = colour; }

@@ -18,6 +18,7 @@
 
 class CTxBasicDominoSet;
 class CTxCheckpoint;
+class ITxoToolTipToy;
 class CTxWorldObject;
 class CTxWorldObjectGroup;
 class CZelGameActivateParam;
@@ -84,7 +85,7 @@ public:
     int RenderToolTips();
     void ShowObjectToolTip(float x1, float y1, float x2, float y2, CTxWorldObject* object);
     void ShowGroupToolTip(float x1, float y1, float x2, float y2, CTxWorldObjectGroup* group);
-    void ShowToyToolTip(float x1, float y1, float x2, float y2, void* node);
+    void ShowToyToolTip(float x1, float y1, float x2, float y2, ITxoToolTipToy* node);
     void ShowCheckpointToolTip(float x1, float y1, float x2, float y2, CTxCheckpoint* checkpoint);
     void ShowTextToolTip(float x1, float y1, float x2, float y2, const CZelString& text);
     void HideToolTip();
@@ -180,7 +181,7 @@ public:
 private:
     ITxoHudScreen* Hooks() const;
     void ShowToolTip(float x1, float y1, float x2, float y2, CTxWorldObject* object, CTxWorldObjectGroup* group,
-                     void* node, CTxCheckpoint* checkpoint, const CZelString* text);
+                     ITxoToolTipToy* node, CTxCheckpoint* checkpoint, const CZelString* text);
     void CursorToHud(float& hx, float& hy, float& vx, float& vy);
     void ReleaseResources();
     void PrintCounter(const char* text, float x, float y, int alignment, float fontScale);

@@ -308,7 +308,7 @@ float CTxoUI::GetPulse() const
 // ---- tool tips ----
 
 void CTxoUI::ShowToolTip(float x1, float y1, float x2, float y2, CTxWorldObject* object, CTxWorldObjectGroup* group,
-                         void* node, CTxCheckpoint* checkpoint, const CZelString* text)
+                         ITxoToolTipToy* node, CTxCheckpoint* checkpoint, const CZelString* text)
 {
     if (m_pScreen == nullptr)
         return;
@@ -348,7 +348,7 @@ void CTxoUI::ShowGroupToolTip(float x1, float y1, float x2, float y2, CTxWorldOb
     ShowToolTip(x1, y1, x2, y2, nullptr, group, nullptr, nullptr, nullptr);
 }
 
-void CTxoUI::ShowToyToolTip(float x1, float y1, float x2, float y2, void* node)
+void CTxoUI::ShowToyToolTip(float x1, float y1, float x2, float y2, ITxoToolTipToy* node)
 {
     ShowToolTip(x1, y1, x2, y2, nullptr, nullptr, node, nullptr, nullptr);
 }

@@ -33,7 +33,7 @@ public:
     }
     void SetWorldObject(CTxWorldObject* o) override { object = o; }
     void SetGroup(CTxWorldObjectGroup* g) override { group = g; }
-    void SetToyBoxNode(void* n) override { node = n; }
+    void SetToyBoxNode(ITxoToolTipToy* n) override { node = n; }
     void SetCheckpoint(CTxCheckpoint* c) override { checkpoint = c; }
     void SetText(const CZelString& t) override { text = t.GetString(); }
     void SetVisible(int v) override
@@ -41,13 +41,13 @@ public:
         visible = v;
         ++visibilityChanges;
     }
-    int GetVisible() override { return visible; }
+    int GetVisible() const override { return visible; }
     void Update(float seconds) override { updates.push_back(seconds); }
 
     float rect[4] = {};
     CTxWorldObject* object = nullptr;
     CTxWorldObjectGroup* group = nullptr;
-    void* node = nullptr;
+    ITxoToolTipToy* node = nullptr;
     CTxCheckpoint* checkpoint = nullptr;
     std::string text;
     int visible = 0;
@@ -61,7 +61,7 @@ class NotingCheckpoints : public ITxoHudCheckpoints
 {
 public:
     CTxCheckpoint* FindCheckpoint(int key) override { return key == 0xFF ? overhead : nullptr; }
-    CTxCheckpoint* GetHoveredCheckpoint() override { return hovered; }
+    CTxCheckpoint* GetHoveredCheckpoint() const override { return hovered; }
     void RenderKeyButtons(float alpha) override
     {
         keyButtonAlphas.push_back(alpha);

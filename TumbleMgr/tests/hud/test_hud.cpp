@@ -3,6 +3,7 @@
 // visibility flags change in a drawn frame, and forgetting the level's objects on deactivation.
 #include <algorithm>
 
+#include "TxoToolTip.h"
 #include "hud/hud_fixture.h"
 #include "zelLua.h"
 #include "zelVTestContext.h"
@@ -149,10 +150,22 @@ TEST_F(HudTest, ToolTipsOfThePartsSayWhatTheyDo)
     EXPECT_EQ(0, screen->tip.visible);
 }
 
+// A toy of the toy box with nothing to say.
+class QuietToy : public ITxoToolTipToy
+{
+public:
+    CTxObject* GetToyObject() override { return nullptr; }
+    CZelString GetPrimaryBtnInfo() override { return CZelString(""); }
+    CZelString GetSecondaryBtnInfo() override { return CZelString(""); }
+    CTxBasicDominoSet* GetToyTemplate() override { return nullptr; }
+};
+
 TEST_F(HudTest, ShowingOneSubjectClearsTheOthersAndObjectTipsWaitForNoFallenDomino)
 {
     auto* object = new CTxWorldObject();
-    hud.ShowToyToolTip(0, 0, 1, 1, &screen->tip);
+    QuietToy toy;
+    hud.ShowToyToolTip(0, 0, 1, 1, &toy);
+    EXPECT_EQ(&toy, screen->tip.node);
     hud.ShowObjectToolTip(0.1f, 0.2f, 0.3f, 0.4f, object);
     EXPECT_EQ(object, screen->tip.object);
     EXPECT_EQ(nullptr, screen->tip.node);

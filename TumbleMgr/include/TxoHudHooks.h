@@ -8,6 +8,7 @@
 #include "zelString.h"
 
 class CTxCheckpoint;
+class ITxoToolTipToy;
 class CTxWorldObject;
 class CTxWorldObjectGroup;
 
@@ -20,11 +21,11 @@ public:
     virtual void SetRect(float x1, float y1, float x2, float y2) = 0;
     virtual void SetWorldObject(CTxWorldObject* object) = 0;
     virtual void SetGroup(CTxWorldObjectGroup* group) = 0;
-    virtual void SetToyBoxNode(void* node) = 0;
+    virtual void SetToyBoxNode(ITxoToolTipToy* node) = 0;
     virtual void SetCheckpoint(CTxCheckpoint* checkpoint) = 0;
     virtual void SetText(const CZelString& text) = 0;
     virtual void SetVisible(int visible) = 0;
-    virtual int GetVisible() = 0;
+    virtual int GetVisible() const = 0;
     virtual void Update(float seconds) = 0;
 };
 
@@ -35,7 +36,7 @@ class TX_API ITxoHudCheckpoints
 public:
     virtual ~ITxoHudCheckpoints() = default;
     virtual CTxCheckpoint* FindCheckpoint(int key) = 0;
-    virtual CTxCheckpoint* GetHoveredCheckpoint() = 0;
+    virtual CTxCheckpoint* GetHoveredCheckpoint() const = 0;
     virtual void RenderKeyButtons(float alpha) = 0;
 };
 
