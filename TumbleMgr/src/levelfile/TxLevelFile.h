@@ -83,6 +83,13 @@ class CTxChunkSet;
 // machine templates read their content through it.
 TX_API void TxReadLevelContainerRecord(CTxBasicDominoSet* set, CTxStream* stream, ZELDWORD end);
 
+class CTxLuaScript;
+// A script record longer than this is taken for damaged.
+constexpr ZELDWORD TX_MAX_SCRIPT_RECORD_BYTES = 16u << 20;
+// The data of the script record whose header was just read, through the scripting engine: a Lua
+// script named name, or null for any other kind and for an empty, oversized or cut record.
+CTxLuaScript* TxReadLuaScriptRecord(CTxStream* stream, const char* name);
+
 // A machine template's content in the level writers' layouts: one record per template group,
 // then gear sockets, objects, the domino model and dominoes, joints, particle emitters, lasers and
 // the cord records.

@@ -595,31 +595,11 @@ int ReadLinkedFile(CTxBasicDominoSet* set, CTxStream* stream, void* templateSet)
     return 0;
 }
 
-// A script record of the level or of a group, read through the scripting engine from a copy of
-// its data: a Lua script named after the record, or null (any other kind is dropped).
+// A script record of the level or of a group: a Lua script named after the record, or null.
 CTxLuaScript* ReadLuaScript(CTxStream* stream)
 {
-    const ZELDWORD size = stream->GetInputChunkDataSize();
-    if (size == 0 || size > stream->GetTotalStreamSize())
-        return nullptr;
-    std::vector<unsigned char> data(size);
-    if (stream->ReadChunkData(data.data()) != size)
-        return nullptr;
-    CZelMemoryStream memory(data.data(), size, 0);
-    CTxZelScriptingModule* bridge = TxGetScriptingBridge();
-    auto* engine = bridge != nullptr ? static_cast<CZelScriptingEngine*>(bridge->GetInternal()) : nullptr;
-    CZelScriptingEngine reader;
-    CZelScript* script = (engine != nullptr ? engine : &reader)->LoadScript(&memory);
-    if (script == nullptr)
-        return nullptr;
-    if (script->GetType() != ZEL_SCRIPT_LUA)
-    {
-        script->Release();
-        return nullptr;
-    }
-    auto* lua = new CTxLuaScript(script);
-    lua->SetName(stream->GetInputChunkName());
-    return lua;
+    const CZelString name(stream->GetInputChunkName());
+    return TxReadLuaScriptRecord(stream, name.GetString());
 }
 
 // The preview picture (0x8000011D): its first child, a video-engine material record, becomes the
@@ -964,6 +944,32 @@ int ReadChunks(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end, int
 }
 
 } // namespace
+
+CTxLuaScript* TxReadLuaScriptRecord(CTxStream* stream, const char* name)
+{
+    const ZELDWORD size = stream->GetInputChunkDataSize();
+    if (size == 0 || size > TX_MAX_SCRIPT_RECORD_BYTES ||
+        std::uint64_t(stream->GetTotalBytesProcessed()) + size > stream->GetTotalStreamSize())
+        return nullptr;
+    std::vector<unsigned char> data(size);
+    if (stream->ReadChunkData(data.data()) != size)
+        return nullptr;
+    CZelMemoryStream memory(data.data(), size, 0);
+    CTxZelScriptingModule* bridge = TxGetScriptingBridge();
+    auto* engine = bridge != nullptr ? static_cast<CZelScriptingEngine*>(bridge->GetInternal()) : nullptr;
+    CZelScriptingEngine reader;
+    CZelScript* script = (engine != nullptr ? engine : &reader)->LoadScript(&memory);
+    if (script == nullptr)
+        return nullptr;
+    if (script->GetType() != ZEL_SCRIPT_LUA)
+    {
+        script->Release();
+        return nullptr;
+    }
+    auto* lua = new CTxLuaScript(script);
+    lua->SetName(name != nullptr ? name : "");
+    return lua;
+}
 
 int TxReadLevelChunks(CTxBasicDominoSet* set, CTxStream* stream, ZELDWORD end, void* templateSet)
 {

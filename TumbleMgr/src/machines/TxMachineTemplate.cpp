@@ -31,8 +31,6 @@ namespace
 {
 
 constexpr char kInstallMarker[] = "%%InstallPath%%";
-// A script record's data is read into memory whole: none is near this size.
-constexpr ZELDWORD kMaxScriptBytes = 16u << 20;
 
 // The installation folder without one trailing separator.
 std::string InstallFolder()
@@ -48,33 +46,6 @@ CZelString RecordName(CTxStream* stream)
 {
     const char* name = stream->GetInputChunkName();
     return CZelString(name != nullptr ? name : "");
-}
-
-// A Lua script record's data through the scripting engine; null for anything else.
-CTxLuaScript* ReadLuaScript(CTxStream* stream, const CZelString& name)
-{
-    const ZELDWORD size = stream->GetInputChunkDataSize();
-    if (size == 0 || size > kMaxScriptBytes ||
-        std::uint64_t(stream->GetTotalBytesProcessed()) + size > stream->GetTotalStreamSize())
-        return nullptr;
-    std::vector<unsigned char> data(size);
-    if (stream->ReadChunkData(data.data()) != size)
-        return nullptr;
-    CZelMemoryStream memory(data.data(), size, 0);
-    CTxZelScriptingModule* bridge = TxGetScriptingBridge();
-    auto* engine = bridge != nullptr ? static_cast<CZelScriptingEngine*>(bridge->GetInternal()) : nullptr;
-    CZelScriptingEngine reader;
-    CZelScript* script = (engine != nullptr ? engine : &reader)->LoadScript(&memory);
-    if (script == nullptr)
-        return nullptr;
-    if (script->GetType() != ZEL_SCRIPT_LUA)
-    {
-        script->Release();
-        return nullptr;
-    }
-    auto* lua = new CTxLuaScript(script);
-    lua->SetName(name.GetString());
-    return lua;
 }
 
 using MachineDestructor = void (*)(CTxObject*);
@@ -265,7 +236,7 @@ ZELDWORD CTxMachineTemplate::ReadChunkData(CTxStream* stream)
         SetScriptDestructorName(name.GetString());
         break;
     case TX_CHUNK_SCRIPT_RECORD:
-        if (CTxLuaScript* lua = ReadLuaScript(stream, name))
+        if (CTxLuaScript* lua = TxReadLuaScriptRecord(stream, name.GetString()))
         {
             AddLuaScript(lua);
             SetScriptType(TX_SCRIPT_LUA);
