@@ -17,6 +17,7 @@
 #include "TxoToolTip.h"
 #include "zelArray.h"
 #include "zelGUID.h"
+#include "zelLuaBinder.h"
 #include "zelMathTypes.h"
 #include "zelString.h"
 
@@ -81,6 +82,11 @@ public:
     // From an unlock item of the player's profile; identity matrix.
     explicit CTxoToyBoxNode(CTxUnlockItem* item);
     ~CTxoToyBoxNode() override;
+
+    // Scripts get a node as the class "CTxoToyBoxNode", without methods.
+    static const char luaclassName[];
+    static const CZelLuaBinder<CTxoToyBoxNode>::LuaRegType luamethods[];
+    explicit CTxoToyBoxNode(lua_State* L);
 
     const zelGUID& GetGUID() const { return m_Guid; }
     CTxMachineTemplate* GetTemplate() const { return m_pTemplate; }
@@ -156,6 +162,21 @@ class TX_API CTxoToyBox : public CTxoToyBoxPane
 public:
     CTxoToyBox();
     ~CTxoToyBox() override;
+
+    // --- the Lua class "CTxoToyBox" ---
+    static const char luaclassName[];
+    static const CZelLuaBinder<CTxoToyBox>::LuaRegType luamethods[];
+    explicit CTxoToyBox(lua_State* L);
+    // SetVisible (number): SetEnabled.
+    int LuaSetVisible(lua_State* L);
+    // 1 with a toy in hand, else 0.
+    int LuaHasActiveToy(lua_State* L);
+    // The toy in hand or nil.
+    int LuaGetActiveToy(lua_State* L);
+    // (number; a non-number counts as 0).
+    int LuaSetUseObjectMoveOverrideMatrix(lua_State* L);
+    // A table of exactly 16 entries (a non-number entry counts as 0); anything else does nothing.
+    int LuaSetActiveObjectMoveOverrideMatrix(lua_State* L);
 
     // Pane Init and the screen stored.
     long Init(CZelGameInitParam* param, CZelGameModule* screen);

@@ -53,11 +53,6 @@ bool SameGUID(const zelGUID& a, const zelGUID& b)
 }
 
 // The binder's untyped push, for the interface classes scripts see without methods.
-struct UntypedBinder : CZelLuaBinderBase
-{
-    using CZelLuaBinderBase::PushObject;
-};
-
 } // namespace
 
 void ITxoToyBoxScreen::PlayToyBoxSound(const char* name)
@@ -318,9 +313,9 @@ void CTxoToyBox::TellScript()
     if (lua_isfunction(L, -1))
     {
         CTxBasicDominoSet::PushLua(L, m_pLevel);
-        UntypedBinder::PushObject(L, this, "CTxoToyBox", false);
+        CZelLuaBinder<CTxoToyBox>::push(L, this, false);
         if (m_pActiveToy != nullptr)
-            UntypedBinder::PushObject(L, m_pActiveToy, "CTxoToyBoxNode", false);
+            CZelLuaBinder<CTxoToyBoxNode>::push(L, m_pActiveToy, false);
         else
             lua_pushnil(L);
         TxLuaCall(L, 3, 0); // an error is logged there and otherwise ignored
@@ -378,8 +373,8 @@ void CTxoToyBox::SnapActiveToy()
     const VTriple& mx = m_pActiveToy->GetBoundsMax();
     const VTriple bottom{(mn.x + mx.x) * 0.5f, mn.y - 0.01f, (mn.z + mx.z) * 0.5f};
     CTxWorldObjectIterator iterator;
-    for (CTxWorldObject* object = machine->GetFirstObject(TX_HINT_DOMINO, iterator);
-         object != nullptr && !m_bSnapped; object = machine->GetNextObject(iterator))
+    for (CTxWorldObject* object = machine->GetFirstObject(TX_HINT_DOMINO, iterator); object != nullptr && !m_bSnapped;
+         object = machine->GetNextObject(iterator))
     {
         auto* domino = dynamic_cast<CTxDomino*>(object);
         if (domino == nullptr || !domino->GetSmartSnappable())
@@ -600,12 +595,11 @@ void CTxoToyBox::UpdateHoveredNode(float cx, float cy)
         const float my = (tl.y + br.y) * 0.5f - cy;
         const float d = std::sqrt(mx * mx + my * my);
         if (d < TXO_TOY_HOVER_RANGE)
-        {
             m_pHoveredNode = m_Nodes[i];
-            if (m_pHoveredNode != previous)
-                Sound("toybox_hover");
-        }
     }
+    // One sound for a change of the hovered node, however many nodes were in range.
+    if (m_pHoveredNode != nullptr && m_pHoveredNode != previous)
+        Sound("toybox_hover");
 }
 
 void CTxoToyBox::Render()
