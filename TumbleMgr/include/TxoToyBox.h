@@ -20,6 +20,7 @@
 #include "zelLuaBinder.h"
 #include "zelMathTypes.h"
 #include "zelString.h"
+#include "zelVideoInterface.h"
 
 class CTxBasicDominoSet;
 class CTxMachineTemplate;
@@ -88,6 +89,10 @@ public:
     static const CZelLuaBinder<CTxoToyBoxNode>::LuaRegType luamethods[];
     explicit CTxoToyBoxNode(lua_State* L);
 
+    // The preview inside the node's viewport: the template seen from (0.6L, 1.5 max.y, 0.6L) at
+    // its centre (L = 1.3 x its diagonal); greyed when none is left.
+    void Render(CZelVideoInterface& gfx);
+
     const zelGUID& GetGUID() const { return m_Guid; }
     CTxMachineTemplate* GetTemplate() const { return m_pTemplate; }
     ZELDWORD GetQuantity() const { return m_nQuantity; }
@@ -123,15 +128,16 @@ private:
 
 // The column of toys: nodes top to bottom, each 0.11 wide and 0.15 high with 0.02 between them,
 // from (-0.97, 0.82).
-class TX_API CTxoToyBoxPane : public CTxObject
+class TX_API CTxoToyBoxPane : public CTxObject, public CZelVideoInterface
 {
 public:
     CTxoToyBoxPane();
     ~CTxoToyBoxPane() override;
 
-    // Stores the game engine. 0.
+    // Stores the game engine, binds the drawing to its video engine and makes the previews'
+    // light (directional, along the normalised (1, 1, 1), ambient 0.5, diffuse 1). 0.
     virtual long Init(CZelGameInitParam* param);
-    // Deletes every node. 0.
+    // Releases the light and deletes every node. 0.
     virtual long Destroy();
 
     CTxoToyBoxNode* AddItemNode(CTxToyBoxItem* item);
@@ -224,8 +230,16 @@ public:
     // objects are moved); the node's rectangle grows by (0.1 - d) x 0.4 a side. Plays
     // "toybox_hover" when the hovered node changes.
     void UpdateHoveredNode(float cx, float cy);
-    // The column's drawing (hover, return tip) when enabled.
+    // The column when enabled: each toy's preview in its own viewport (grown when hovered), a
+    // glow behind the toys left in the trainer set, the count when more than one is left, and
+    // the "Return to Toy Box" tip.
     void Render();
+    // The ghost of the toy in hand at the cursor (the screen calls it while drawing the level,
+    // its camera applied): yellow when snapped or steered by a script, white when placeable, red
+    // when not.
+    void RenderActiveToy();
+    // The ghost's colour for the current hit.
+    Color4 GetGhostColour();
 
     // Set by scripts.
     void SetUseOverrideMatrix(int use) { m_bUseOverride = use; }

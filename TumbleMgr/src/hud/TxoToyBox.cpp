@@ -26,6 +26,8 @@
 #include "zelLua.h"
 #include "zelLuaBinder.h"
 #include "zelPlayer.h"
+#include "zelVLight.h"
+#include "zelVideoEngine.h"
 
 namespace
 {
@@ -119,17 +121,37 @@ CTxoToyBoxPane::CTxoToyBoxPane() = default;
 
 CTxoToyBoxPane::~CTxoToyBoxPane()
 {
-    ClearNodes();
+    Destroy();
 }
 
 long CTxoToyBoxPane::Init(CZelGameInitParam* param)
 {
     m_pGameEngine = param != nullptr ? param->GetGameEngine() : nullptr;
+    CZelVideoEngine* engine = m_pGameEngine != nullptr ? m_pGameEngine->GetVideoEngine() : nullptr;
+    SetVideoEngine(engine);
+    if (engine != nullptr && m_pLight == nullptr)
+    {
+        m_pLight = engine->CreateLight(nullptr);
+        if (m_pLight != nullptr)
+        {
+            const float n = 1.0f / std::sqrt(3.0f);
+            m_pLight->SetType(zelVideoNamespace::ZEL_LIGHT_DIRECTIONAL);
+            m_pLight->SetConstantAttenuation(0.0f);
+            m_pLight->SetDirection(VTriple{n, n, n});
+            m_pLight->SetAmbientColor(Color4{0.5f, 0.5f, 0.5f, 1.0f});
+            m_pLight->SetDiffuseColor(Color4{1.0f, 1.0f, 1.0f, 1.0f});
+        }
+    }
     return 0;
 }
 
 long CTxoToyBoxPane::Destroy()
 {
+    if (m_pLight != nullptr)
+    {
+        m_pLight->Release();
+        m_pLight = nullptr;
+    }
     ClearNodes();
     return 0;
 }
@@ -600,18 +622,4 @@ void CTxoToyBox::UpdateHoveredNode(float cx, float cy)
     // One sound for a change of the hovered node, however many nodes were in range.
     if (m_pHoveredNode != nullptr && m_pHoveredNode != previous)
         Sound("toybox_hover");
-}
-
-void CTxoToyBox::Render()
-{
-    if (!m_bEnabled)
-        return;
-    float cx = 0.0f, cy = 0.0f;
-    Cursor(cx, cy);
-    UpdateHoveredNode(cx, cy);
-    if (IsReturnTarget())
-    {
-        if (ITxoToyBoxScreen* hooks = Hooks())
-            hooks->ShowToyBoxTip("Return to Toy Box", cx + 0.01f, cy + 0.01f, cx + 0.5f, cy + 0.08f);
-    }
 }
