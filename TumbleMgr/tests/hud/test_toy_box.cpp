@@ -182,8 +182,8 @@ TEST_F(ToyBoxTest, SteepSurfacesRefusePlacingUnlessOverATriggerBox)
         CTxWorldObject* object;
         int allowed;
     };
-    const Case cases[] = {{steep, &plain, 0}, {steep, &trigger, 1}, {steep, nullptr, 1},
-                          {flat, &plain, 1},  {nullptr, &plain, 1}};
+    const Case cases[] = {
+        {steep, &plain, 0}, {steep, &trigger, 1}, {steep, nullptr, 1}, {flat, &plain, 1}, {nullptr, &plain, 1}};
     for (const Case& c : cases)
         EXPECT_EQ(c.allowed, CTxoToyBox::CanPlaceOnHit(c.plane, c.object))
             << (c.plane != nullptr ? c.plane[1] : -1.0f) << " trigger " << (c.object == &trigger);
@@ -212,7 +212,8 @@ TEST_F(ToyBoxTest, PlacingAddsTheMachineMarkedWithTheToysGuid)
     CTxWorldObjectIterator iterator;
     int objects = 0;
     CTxWorldObjectGroup* group = nullptr;
-    for (CTxWorldObject* o = level->GetFirstObject(0xFFFFFFFFu, iterator); o != nullptr; o = level->GetNextObject(iterator))
+    for (CTxWorldObject* o = level->GetFirstObject(0xFFFFFFFFu, iterator); o != nullptr;
+         o = level->GetNextObject(iterator))
     {
         ++objects;
         EXPECT_EQ(0, std::memcmp(&node->GetGUID(), &o->GetToyBoxItemSourceGUID(), sizeof(zelGUID)));
@@ -269,7 +270,8 @@ TEST_F(ToyBoxTest, ReturnedObjectsGoBackIntoTheirToy)
     node->SetQuantity(1);
     T_ZELArray<CTxWorldObject*> objects;
     CTxWorldObjectIterator iterator;
-    for (CTxWorldObject* o = level->GetFirstObject(0xFFFFFFFFu, iterator); o != nullptr; o = level->GetNextObject(iterator))
+    for (CTxWorldObject* o = level->GetFirstObject(0xFFFFFFFFu, iterator); o != nullptr;
+         o = level->GetNextObject(iterator))
         objects.Add(o);
     ASSERT_EQ(3u, objects.GetSize());
     box.ReturnToToyBox(objects);
@@ -354,4 +356,55 @@ TEST_F(ToyBoxTest, ScriptsSwitchTheBoxAndSteerTheToyInHand)
     EXPECT_EQ(0, box.IsEnabled());
     ASSERT_EQ(1, TxLuaParse(TX_DOMINO_SET_STATE, "box:SetVisible('yes')\n"));
     EXPECT_EQ(0, box.IsEnabled()) << "a non-number counts as 0";
+}
+
+TEST_F(ToyBoxTest, TheGhostIsYellowWhenSteeredWhiteWhenPlaceableAndRedWhenRefused)
+{
+    box.Activate(level);
+    ASSERT_EQ(1, ClickNode(0));
+    screen->hit = 1;
+    screen->hasPlane = 1;
+    CursorAt(0.3f, 0.2f);
+    struct Case
+    {
+        int override;
+        int veto;
+        Color4 colour;
+    };
+    const Case cases[] = {
+        {0, 0, {1, 1, 1, 0.5f}}, {1, 0, {1, 1, 0, 0.4f}}, {1, 1, {1, 0, 0, 0.4f}}, {0, 1, {1, 0, 0, 0.4f}}};
+    for (const Case& c : cases)
+    {
+        LevelScript(std::string("function OnCanUserMoveWorldObjectGroup(level, group, x, y, z) return ") +
+                    (c.veto ? "0" : "1") + " end\n");
+        box.SetUseOverrideMatrix(c.override);
+        const Color4 colour = box.GetGhostColour();
+        EXPECT_FLOAT_EQ(c.colour.r, colour.r) << c.override << c.veto;
+        EXPECT_FLOAT_EQ(c.colour.g, colour.g) << c.override << c.veto;
+        EXPECT_FLOAT_EQ(c.colour.b, colour.b) << c.override << c.veto;
+        EXPECT_FLOAT_EQ(c.colour.a, colour.a) << c.override << c.veto;
+    }
+}
+
+TEST_F(ToyBoxTest, DrawingTheColumnAndTheGhostLeavesTheViewportAsItWas)
+{
+    ASSERT_NE(nullptr, box.GetLight());
+    AddItem(level, "Gear", GuidOf(8), 0);
+    for (const char* name : {"Cog Valley", "Trainer Set"})
+    {
+        level->SetName(name);
+        box.Activate(level);
+        context->SetViewport(0, 0, 800, 600);
+        ASSERT_EQ(1, ClickNode(0)); // drawn hovered, with a count and a greyed neighbour
+        screen->hit = 1;
+        CursorAt(0.3f, 0.2f);
+        box.RenderActiveToy();
+        long x = -1, y = -1, w = -1, h = -1;
+        context->GetViewport(x, y, w, h);
+        EXPECT_EQ(0, x) << name;
+        EXPECT_EQ(0, y) << name;
+        EXPECT_EQ(800, w) << name;
+        EXPECT_EQ(600, h) << name;
+        box.Deactivate();
+    }
 }

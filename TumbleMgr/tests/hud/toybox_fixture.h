@@ -31,6 +31,7 @@ public:
     void Run() override {}
     ZELLONG GetSelfPlayerID() const override { return selfID; }
     CZelPlayer* GetSelfPlayer() const override { return GetPlayer(selfID); }
+    void SetVideo(CZelVideoEngine* video) { m_pVideoEngine = video; }
     using CZelGameEngine::ShutdownInternalDependencies;
 
     ZELLONG selfID = 0;
@@ -110,7 +111,11 @@ protected:
         level = new CTxBasicDominoSet();
         level->SetName("Cog Valley");
         item = AddItem(level, "Ramp", GuidOf(7), 2);
+        host.SetVideo(engine);
+        host.SetRenderWidth(800);
+        host.SetRenderHeight(600);
         CZelGameInitParam init(&host, nullptr);
+        screen->Init(&init);
         box.Init(&init, screen);
     }
 
@@ -174,10 +179,7 @@ protected:
         return made;
     }
 
-    CTxoPlayerProfile* Profile()
-    {
-        return dynamic_cast<CTxoPlayerProfile*>(host.GetSelfPlayer()->GetPlayerData());
-    }
+    CTxoPlayerProfile* Profile() { return dynamic_cast<CTxoPlayerProfile*>(host.GetSelfPlayer()->GetPlayerData()); }
 
     // The cursor at a viewport point; over the column the drawing settles the hovered node.
     void CursorAt(float x, float y)
