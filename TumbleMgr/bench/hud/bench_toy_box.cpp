@@ -155,8 +155,6 @@ bool MakeGLContext()
     return glContext != nullptr && glXMakeContextCurrent(display, pbuffer, pbuffer, glContext);
 }
 
-
-
 // The play screen as the toy box sees it: the cursor over the level at (0.3, 0.1), a flat floor
 // hit at the origin, nothing moved, posted commands dropped.
 class BenchScreen : public CTxgBase, public ITxoToyBoxScreen
@@ -331,7 +329,8 @@ int main(int argc, char** argv)
     box.Deactivate();
     box.Destroy();
     // Releasing the level here frees the toy templates' domino models, whose state nodes crash
-    // under the OpenGL driver at this point of the teardown; the run ends without it.
+    // under the OpenGL driver whether the toy box or the baseline drew them; the level is left
+    // to the end of the process.
     TxStockAssetsShutdown();
     TumbleMgr_SetVideoModule(nullptr);
     bridge->Release();
