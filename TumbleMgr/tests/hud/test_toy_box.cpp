@@ -408,3 +408,72 @@ TEST_F(ToyBoxTest, DrawingTheColumnAndTheGhostLeavesTheViewportAsItWas)
         box.Deactivate();
     }
 }
+
+namespace
+{
+
+// A level whose smart snap answers only the second question of each pair at a fixed point, and
+// notes every question.
+class SnappingLevel : public CTxBasicDominoSet
+{
+public:
+    int SmartSnap(CTxWorldObject* object, const VTriple& origin, const VTriple& direction, int move, int all,
+                  SMARTSNAP_RESULT* out) override
+    {
+        asked.push_back({origin, direction});
+        if (asked.size() % 2 == 1 || object != nullptr || move != 0 || all != 0)
+            return 0;
+        if (out != nullptr)
+            *out = SMARTSNAP_RESULT{nullptr, answer.x, answer.y, answer.z};
+        return 1;
+    }
+    std::vector<std::pair<VTriple, VTriple>> asked;
+    VTriple answer{10.0f, 0.0f, 20.0f};
+};
+
+} // namespace
+
+TEST_F(ToyBoxTest, TheToyInHandSnapsItsFirstSnappableDominoOntoTheLevels)
+{
+    auto* snapping = new SnappingLevel();
+    snapping->SetName("Snaps");
+    CTxToyBoxItem* toy = AddItem(snapping, "Ramp", GuidOf(7), 2);
+    // Only the second domino (x 2) of the template may snap.
+    CTxWorldObjectIterator iterator;
+    CTxMachineTemplate* machine = toy->GetTemplate();
+    CTxDomino* second = nullptr;
+    for (CTxWorldObject* o = machine->GetFirstObject(TX_HINT_DOMINO, iterator); o != nullptr;
+         o = machine->GetNextObject(iterator))
+        second = dynamic_cast<CTxDomino*>(o);
+    ASSERT_NE(nullptr, second);
+    second->SetProperty("SmartSnappable", CTxVariant(1));
+    box.Activate(snapping);
+    ASSERT_EQ(1, ClickNode(0));
+    screen->hit = 1;
+    screen->hitPoint = VTriple{3.0f, 1.0f, 4.0f};
+    CursorAt(0.3f, 0.2f);
+
+    const VTriple& mn = box.GetNode(0)->GetBoundsMin();
+    const VTriple& mx = box.GetNode(0)->GetBoundsMax();
+    const VTriple c = second->GetCenter();
+    const VTriple d = second->GetForwardDirection();
+    ASSERT_EQ(2u, snapping->asked.size()) << "the forward direction, then the opposite one";
+    const VTriple& q = snapping->asked[0].first;
+    EXPECT_NEAR(c.x + 3.0f - (mn.x + mx.x) / 2, q.x, 1e-4);
+    EXPECT_NEAR(c.y + 1.0f - (mn.y - 0.01f), q.y, 1e-4);
+    EXPECT_NEAR(c.z + 4.0f - (mn.z + mx.z) / 2, q.z, 1e-4);
+    EXPECT_NEAR(d.z, snapping->asked[0].second.z, 1e-6);
+    EXPECT_NEAR(-d.x, snapping->asked[1].second.x, 1e-6);
+    EXPECT_NEAR(-d.z, snapping->asked[1].second.z, 1e-6);
+    ASSERT_EQ(1, box.GetSnapped());
+    EXPECT_NEAR(10.0f - c.x, box.GetSnapPosition().x, 1e-4);
+    EXPECT_NEAR(1.0f + (mx.y - mn.y) / 2, box.GetSnapPosition().y, 1e-4);
+    EXPECT_NEAR(20.0f - c.z, box.GetSnapPosition().z, 1e-4);
+    EXPECT_FLOAT_EQ(0.0f, box.GetGhostColour().b) << "yellow when snapped";
+
+    ASSERT_EQ(1, box.OnMouseBtnDown());
+    ASSERT_EQ(1u, screen->posts.size());
+    EXPECT_NEAR(10.0f - c.x, screen->posts[0].matrix[12], 1e-4) << "placed where it snapped";
+    box.Deactivate();
+    snapping->Release();
+}
