@@ -438,6 +438,8 @@ int CTxoToyBox::CanPlaceActiveToy(const float* plane, CTxWorldObject* object)
          o = machine->GetNextObject(iterator))
         group->AddWorldObject(o, 0);
     const int answer = m_pLevel->RunCanUserMoveWorldObjectGroupScript(group, m_bSnapped ? m_SnapPosition : m_HitPoint);
+    // The objects were only listed: the group lets go of them without touching them.
+    group->Clear(0);
     group->Release();
     return answer;
 }
