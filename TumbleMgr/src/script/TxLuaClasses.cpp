@@ -15,6 +15,7 @@
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
 #include "TxoHelpBubble.h"
+#include "TxoToyBox.h"
 #include "TxoUI.h"
 #include "zelLuaBinder.h"
 
@@ -30,8 +31,8 @@ const TxLuaClassRow kRows[] = {
     {"CTxWorldObjectGroup", &CZelLuaBinder<CTxWorldObjectGroup>::Register},
     {"CTxoHelpBubble", &CZelLuaBinder<CTxoHelpBubble>::Register},
     {"TxoGameCmdPayload", &CZelLuaBinder<CTxoGameCmdPayload>::Register},
-    {"CTxoToyBox", nullptr},
-    {"CTxoToyBoxNode", nullptr},
+    {"CTxoToyBox", &CZelLuaBinder<CTxoToyBox>::Register},
+    {"CTxoToyBoxNode", &CZelLuaBinder<CTxoToyBoxNode>::Register},
     {"CTxoUI", &CZelLuaBinder<CTxoUI>::Register},
     {"CTxCheckpoint", &CZelLuaBinder<CTxCheckpoint>::Register},
     {"CTxFlyByPoint", &CZelLuaBinder<CTxFlyByPoint>::Register},
