@@ -364,7 +364,8 @@ void CTxoUserAction::GetMoveMatrix(float out[16])
     {
         const VTriple s = m_bSnapped != 0 ? m_SnapPosition : m_Target;
         if (m_Hand.GetSize() == 1)
-            static_cast<CTxWorldObject*>(m_Hand.GetElement(ZELDWORD(0)))->GetMoveCmdTransform(s, m_pHitObject, m_HitPlane, d);
+            static_cast<CTxWorldObject*>(m_Hand.GetElement(ZELDWORD(0)))
+                ->GetMoveCmdTransform(s, m_pHitObject, m_HitPlane, d);
         else
             Translation(s.x, s.y, s.z, d);
     }
@@ -418,7 +419,8 @@ int CTxoUserAction::Commit()
             return 1;
         int requireSurface = m_Hand.GetSize() > 1 ? 1 : 0;
         if (m_Hand.GetSize() == 1)
-            requireSurface = static_cast<CTxWorldObject*>(m_Hand.GetElement(ZELDWORD(0)))->GetMoveCmdRequireLevelSurface();
+            requireSurface =
+                static_cast<CTxWorldObject*>(m_Hand.GetElement(ZELDWORD(0)))->GetMoveCmdRequireLevelSurface();
         if (requireSurface != 0 && CanPlaceHand() == 0)
             return 0;
         float m[16];
