@@ -312,10 +312,8 @@ TEST_F(UserActionTest, GhostColoursAndTheRefusedMoveOnAWall)
         const float* colour;
         size_t posted;
     } cases[] = {
-        {"box on the floor", box, 1.0f, 0, kWhite, 1},
-        {"box on a wall", box, 0.49f, 0, kRed, 0},
-        {"box at the edge of flat", box, 0.5f, 0, kWhite, 1},
-        {"free object on a wall", free, 0.49f, 0, kWhite, 1},
+        {"box on the floor", box, 1.0f, 0, kWhite, 1},        {"box on a wall", box, 0.49f, 0, kRed, 0},
+        {"box at the edge of flat", box, 0.5f, 0, kWhite, 1}, {"free object on a wall", free, 0.49f, 0, kWhite, 1},
         {"box placed by a script", box, 1.0f, 1, kYellow, 1},
     };
     for (const Case& c : cases)
