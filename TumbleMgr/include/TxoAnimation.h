@@ -71,7 +71,7 @@ public:
     const float* GetMatrix() const { return m_Matrix; }
     std::int64_t GetTime() const { return m_nTime; }
     void SetTime(CZelGameFrameParam* frame);
-    void SetTime(std::int64_t milliseconds) { m_nTime = milliseconds; }
+    void SetTotalTime(std::int64_t milliseconds) { m_nTime = milliseconds; }
 
     // The marker's position (the group's centre, else the matrix's translation), the index of the
     // frame shown now in a set of count frames, and its size seen from the eye.
