@@ -12,6 +12,7 @@
 #include "TxObject.h"
 #include "TxTypes.h"
 #include "TxWorldObjectGroup.h"
+#include "zelLuaBinder.h"
 #include "zelMathTypes.h"
 #include "zelVideoInterface.h"
 
@@ -112,10 +113,24 @@ public:
     void SetUseOverrideMatrix(int use) { m_bUseOverride = use; }
     void SetOverrideMatrix(const float m[16]);
     int GetUseOverrideMatrix() const { return m_bUseOverride; }
+    const float* GetOverrideMatrix() const { return m_Override; }
 
     // Truncation of a turn: radians to whole degrees toward zero, then to a multiple of snap
     // (a snap below 1 counts as 1).
     static int SnapDegrees(float radians, int snap);
+
+    // ---- the Lua class "CTxoUserAction" (the play screen hands its own object to scripts) ----
+    static const char luaclassName[];
+    static const CZelLuaBinder<CTxoUserAction>::LuaRegType luamethods[];
+    explicit CTxoUserAction(lua_State* L);
+    // The action minus 32768.
+    int LuaGetCurrentAction(lua_State* L);
+    // 1 or 0.
+    int LuaGetUsingSmartSnapPos(lua_State* L);
+    // A non-number counts as 0.
+    int LuaSetUseObjectMoveOverrideMatrix(lua_State* L);
+    // A table of exactly 16 entries (a non-number entry counts as 0); anything else is ignored.
+    int LuaSetActiveObjectMoveOverrideMatrix(lua_State* L);
 
 private:
     void GatherRestingDominoes();

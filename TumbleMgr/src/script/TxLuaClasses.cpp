@@ -16,6 +16,7 @@
 #include "TxWorldObjectGroup.h"
 #include "TxoHelpBubble.h"
 #include "TxoUI.h"
+#include "TxoUserAction.h"
 #include "zelLuaBinder.h"
 
 namespace
@@ -39,7 +40,7 @@ const TxLuaClassRow kRows[] = {
     {"CTxParticleEmitter", &CTxParticleEmitter::EnsureLuaClass},
     {"CTxParticle", &CTxParticle::EnsureLuaClass},
     {"CTxTriggerBox", &CTxTriggerBox::EnsureLuaClass},
-    {"CTxoUserAction", nullptr},
+    {"CTxoUserAction", &CZelLuaBinder<CTxoUserAction>::Register},
 };
 
 } // namespace

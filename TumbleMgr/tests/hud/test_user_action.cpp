@@ -10,6 +10,8 @@
 #include "TxWorldObjectGroup.h"
 #include "TxoUserAction.h"
 #include "dominoes/domino_fixture.h"
+#include "zelLua.h"
+#include "zelLuaBinder.h"
 
 namespace
 {
@@ -354,6 +356,43 @@ TEST_F(UserActionTest, AScriptsOverrideMatrixIsTheMoveAndEveryNewActionDropsIt)
     EXPECT_NEAR(0.0f, c.y, 1e-5);
     hand.BeginAction(TXO_CMD_MOVE_OBJECTS, Picked({box}), 1);
     EXPECT_EQ(0, hand.GetUseOverrideMatrix());
+}
+
+TEST_F(UserActionTest, ScriptsReadTheActionAndSetTheOverrideMatrix)
+{
+    lua_State* L = ZelLuaNewSandbox();
+    ASSERT_NE(nullptr, L);
+    CZelLuaBinder<CTxoUserAction>::Register(L);
+    CZelLuaBinder<CTxoUserAction>::push(L, &hand, false);
+    lua_setglobal(L, "hand");
+    const auto number = [&](const char* chunk)
+    {
+        EXPECT_EQ(0, luaL_dostring(L, chunk)) << chunk;
+        lua_getglobal(L, "result");
+        const double value = lua_tonumber(L, -1);
+        lua_pop(L, 1);
+        return value;
+    };
+    EXPECT_EQ(-32768.0, number("result = hand:GetCurrentAction()"));
+    CTxWorldObject* box = LevelObject("Box", 0, 0, 0);
+    hand.BeginAction(TXO_CMD_MOVE_OBJECTS, Picked({box}), 1);
+    EXPECT_EQ(-32747.0, number("result = hand:GetCurrentAction()"));
+    EXPECT_EQ(0.0, number("result = hand:GetUsingSmartSnapPos()"));
+    number("hand:SetUseObjectMoveOverrideMatrix(1)");
+    EXPECT_EQ(1, hand.GetUseOverrideMatrix());
+    number("hand:SetUseObjectMoveOverrideMatrix('yes')");
+    EXPECT_EQ(0, hand.GetUseOverrideMatrix());
+    number("hand:SetActiveObjectMoveOverrideMatrix({1,0,0,0, 0,1,0,0, 0,0,1,0, 3,'x',5,1})");
+    EXPECT_FLOAT_EQ(3.0f, hand.GetOverrideMatrix()[12]);
+    EXPECT_FLOAT_EQ(0.0f, hand.GetOverrideMatrix()[13]);
+    EXPECT_FLOAT_EQ(5.0f, hand.GetOverrideMatrix()[14]);
+    // Anything but exactly 16 entries leaves the matrix alone.
+    number("hand:SetActiveObjectMoveOverrideMatrix({9,9,9}) hand:SetActiveObjectMoveOverrideMatrix(4)");
+    EXPECT_FLOAT_EQ(3.0f, hand.GetOverrideMatrix()[12]);
+    EXPECT_FLOAT_EQ(1.0f, hand.GetOverrideMatrix()[0]);
+    hand.BeginAction(TXO_CMD_TURN_OBJECTS, Picked({box}), 1);
+    EXPECT_EQ(-32746.0, number("result = hand:GetCurrentAction()"));
+    lua_close(L);
 }
 
 } // namespace
