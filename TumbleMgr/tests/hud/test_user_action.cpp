@@ -10,6 +10,7 @@
 #include "TxWorldObjectGroup.h"
 #include "TxoUserAction.h"
 #include "dominoes/domino_fixture.h"
+#include "zelGameEngine.h"
 #include "zelLua.h"
 #include "zelLuaBinder.h"
 
@@ -71,6 +72,14 @@ class FreeObject : public CTxWorldObject
 {
 public:
     int GetMoveCmdRequireLevelSurface() override { return 0; }
+};
+
+class HandHost : public CZelGameEngine
+{
+public:
+    ~HandHost() override { ShutdownInternalDependencies(); }
+    void Run() override {}
+    void SetVideo(CZelVideoEngine* video) { m_pVideoEngine = video; }
 };
 
 class UserActionTest : public DominoTest
@@ -356,6 +365,37 @@ TEST_F(UserActionTest, AScriptsOverrideMatrixIsTheMoveAndEveryNewActionDropsIt)
     EXPECT_NEAR(0.0f, c.y, 1e-5);
     hand.BeginAction(TXO_CMD_MOVE_OBJECTS, Picked({box}), 1);
     EXPECT_EQ(0, hand.GetUseOverrideMatrix());
+}
+
+TEST_F(UserActionTest, TheGhostIsDrawnWhileTheRealObjectsStayHidden)
+{
+    HandHost host;
+    host.SetVideo(engine);
+    CTxoUserAction drawn;
+    drawn.Init(&host, &screen);
+    drawn.SetDominoSet(level);
+    CTxWorldObject* box = LevelObject("Box", 0, 0, 0);
+    CTxWorldObject* second = LevelObject("Second", 2, 0, 0);
+    for (int action : {TXO_CMD_MOVE_OBJECTS, TXO_CMD_TURN_OBJECTS})
+    {
+        screen.cursorX = 0.5f;
+        drawn.BeginAction(action, Picked({box, second}), 1);
+        screen.cursorX = 0.2f;
+        drawn.OnMouseMove();
+        drawn.gfxBeginRender();
+        drawn.Render();
+        drawn.gfxEndRender();
+        EXPECT_EQ(0, box->GetVisible()) << action;
+        EXPECT_EQ(0, second->GetVisible()) << action;
+        drawn.EndAction();
+        EXPECT_EQ(1, box->GetVisible()) << action;
+    }
+    // Idle, nothing is drawn and nothing changes.
+    drawn.gfxBeginRender();
+    drawn.Render();
+    drawn.gfxEndRender();
+    drawn.Deactivate();
+    drawn.Destroy();
 }
 
 TEST_F(UserActionTest, ScriptsReadTheActionAndSetTheOverrideMatrix)
