@@ -398,6 +398,44 @@ TEST_F(UserActionTest, TheGhostIsDrawnWhileTheRealObjectsStayHidden)
     drawn.Destroy();
 }
 
+TEST_F(UserActionTest, ASmartSnappableDominoInHandSnapsBehindTheDominoItIsAimedAt)
+{
+    auto dominoes = Dominoes({Triple(0, 0, -0.5f), Triple(20, 0, 0)});
+    CTxDomino* standing = dominoes[0];
+    CTxDomino* held = dominoes[1];
+    standing->SetProperty("SmartSnappable", CTxVariant(1));
+    // Looking along the held domino's forward direction finds nothing; backward it meets the
+    // standing one's front face.
+    screen.point = VTriple{0, 2.5f, 5};
+    SMARTSNAP_RESULT expected{};
+    ASSERT_EQ(1, level->SmartSnap(nullptr, screen.point, VTriple{0, 0, -1}, 0, 0, &expected));
+    struct Case
+    {
+        int heldSnappable;
+        int snapped;
+    } cases[] = {{0, 0}, {1, 1}};
+    for (const Case& c : cases)
+    {
+        held->SetProperty("SmartSnappable", CTxVariant(c.heldSnappable));
+        hand.BeginAction(TXO_CMD_MOVE_OBJECTS, Picked({held}), 1);
+        hand.OnMouseMove();
+        EXPECT_EQ(c.snapped, hand.GetSnapped()) << c.heldSnappable;
+        if (c.snapped != 0)
+        {
+            // The hand's origin is the held domino's centre, so the snap puts it at the point.
+            EXPECT_NEAR(expected.x, hand.GetSnapPosition().x, 1e-4);
+            EXPECT_NEAR(expected.y, hand.GetSnapPosition().y, 1e-4);
+            EXPECT_NEAR(expected.z, hand.GetSnapPosition().z, 1e-4);
+        }
+        // Nothing under the cursor drops the snap.
+        screen.hovering = false;
+        hand.OnMouseMove();
+        EXPECT_EQ(0, hand.GetSnapped());
+        screen.hovering = true;
+        hand.EndAction();
+    }
+}
+
 TEST_F(UserActionTest, ScriptsReadTheActionAndSetTheOverrideMatrix)
 {
     lua_State* L = ZelLuaNewSandbox();
