@@ -91,6 +91,9 @@ int CTxoUserAction::Destroy()
 void CTxoUserAction::Deactivate()
 {
     EndAction();
+    // The level's objects go with it: nothing under the cursor is remembered.
+    m_pHitObject = nullptr;
+    m_bTargetValid = 0;
     m_pDominoSet = nullptr;
 }
 

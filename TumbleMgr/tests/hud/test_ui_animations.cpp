@@ -183,7 +183,8 @@ TEST_F(AnimationTest, MarkerFramesLastThreeHundredMillisecondsAndStartOver)
         }
     EXPECT_EQ(nullptr, animations.GetFrame(1, 3));
     EXPECT_EQ(nullptr, animations.GetFrame(2, -1));
-    auto* marker = new CTxoUIAnimation(&animations, 1, TXO_ANIM_MARKER_1, static_cast<CTxWorldObject*>(nullptr), nullptr);
+    auto* marker =
+        new CTxoUIAnimation(&animations, 1, TXO_ANIM_MARKER_1, static_cast<CTxWorldObject*>(nullptr), nullptr);
     const struct
     {
         std::int64_t time;
@@ -234,7 +235,8 @@ TEST_F(AnimationTest, TheMovingGhostBlendsFromRestTowardTheMatrixOverALoop)
     float turn[16];
     MatBuildAxisRotation(VTriple{0, 1, 0}, 3.1415927f / 2.0f, turn);
     turn[12] = 10.0f;
-    auto* ghost = new CTxoUIAnimation(&animations, 1, TXO_ANIM_MOVING_GHOST, static_cast<CTxWorldObject*>(nullptr), turn);
+    auto* ghost =
+        new CTxoUIAnimation(&animations, 1, TXO_ANIM_MOVING_GHOST, static_cast<CTxWorldObject*>(nullptr), turn);
     float m[16];
     ghost->SetTotalTime(0);
     ghost->GetGhostMatrix(m);
