@@ -125,10 +125,9 @@ int CTxoUserAction::BeginAction(int action, CTxWorldObjectGroup* group, int repl
             return 0;
     }
     if (m_Hand.GetSize() != 0)
-    {
         SetHandVisible(1);
-        ReleaseBlocked();
-    }
+    // Released even after an empty hand's move, which blocked them too.
+    ReleaseBlocked();
     if (replace != 0)
     {
         m_Hand.SetName(group != nullptr ? group->GetName() : "");

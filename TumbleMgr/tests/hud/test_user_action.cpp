@@ -184,6 +184,29 @@ TEST_F(UserActionTest, ScriptCodeAndStateFollowTheActionAndTheHandHidesWhileItRu
     EXPECT_EQ(nullptr, hand.GetDominoSet());
 }
 
+TEST_F(UserActionTest, OnlyAMoveKeepsTheObjectsThatRefuseStackingOutOfTheRay)
+{
+    CTxWorldObject* box = LevelObject("Box", 0, 0, 0);
+    CTxWorldObject* shelf = LevelObject("Shelf", 5, 0, 0);
+    level->AddToNonAllowStackingArray(shelf);
+    hand.BeginAction(TXO_CMD_MOVE_OBJECTS, Picked({box}), 1);
+    EXPECT_EQ(0, box->DoesAllowRayCollisions());
+    EXPECT_EQ(0, shelf->DoesAllowRayCollisions());
+    // Starting a turn releases them first.
+    hand.BeginAction(TXO_CMD_TURN_OBJECTS, Picked({box}), 1);
+    EXPECT_EQ(1, shelf->DoesAllowRayCollisions());
+    EXPECT_EQ(0, box->DoesAllowRayCollisions());
+    hand.BeginAction(TXO_CMD_MOVE_OBJECTS, Picked({box}), 1);
+    hand.EndAction();
+    EXPECT_EQ(1, shelf->DoesAllowRayCollisions());
+    EXPECT_EQ(1, box->DoesAllowRayCollisions());
+    // A move of nothing blocks them as well and must give them back.
+    hand.BeginAction(TXO_CMD_MOVE_OBJECTS, nullptr, 1);
+    EXPECT_EQ(0, shelf->DoesAllowRayCollisions());
+    hand.EndAction();
+    EXPECT_EQ(1, shelf->DoesAllowRayCollisions());
+}
+
 TEST_F(UserActionTest, ADragOfATenthTurnsSeventeenDegreesSnappedToFifteen)
 {
     CTxWorldObject* box = LevelObject("Box", 0, 0, 0);
