@@ -231,6 +231,46 @@ TEST_F(UserActionTest, ADragOfATenthTurnsSeventeenDegreesSnappedToFifteen)
     EXPECT_EQ(0, hand.IsActive());
 }
 
+TEST_F(UserActionTest, AGroupTurnsAboutItsOwnVerticalAxisAndLooseObjectsAboutTheHandsOrigin)
+{
+    CTxWorldObject* arm = LevelObject("Arm", 0, 0, 0);
+    CTxWorldObject* box = LevelObject("Box", 4, 0, 0);
+    CTxWorldObjectGroup* g = Group("Crane", {arm});
+    float placed[16];
+    Translation(10, 0, 0, placed);
+    g->SetMatrix(placed);
+    screen.cursorX = 0.5f;
+    hand.BeginAction(TXO_CMD_TURN_OBJECTS, Picked({arm, box}), 1);
+    screen.cursorX = 0.4f;
+    hand.OnPrimaryBtnDown();
+    ASSERT_EQ(2u, screen.posted.size());
+    ASSERT_EQ(1u, screen.posted[0].groups.size());
+    EXPECT_EQ(g, screen.posted[0].groups[0]);
+    ASSERT_EQ(1u, screen.posted[1].objects.size());
+    EXPECT_EQ(box, screen.posted[1].objects[0]);
+    const VTriple o = hand.GetOrigin();
+    // Each matrix leaves its own vertical line in place and moves the other one.
+    const VTriple groupAxis{o.x + 10.0f, 3.0f, o.z};
+    const VTriple handAxis{o.x, 3.0f, o.z};
+    struct Case
+    {
+        int entry;
+        VTriple fixed;
+        VTriple moved;
+    } cases[] = {{0, groupAxis, handAxis}, {1, handAxis, groupAxis}};
+    for (const Case& c : cases)
+    {
+        VTriple fixed = c.fixed, moved = c.moved;
+        MatTransformVertices(&fixed, &fixed, screen.posted[c.entry].matrix, 1);
+        MatTransformVertices(&moved, &moved, screen.posted[c.entry].matrix, 1);
+        EXPECT_NEAR(c.fixed.x, fixed.x, 1e-4) << c.entry;
+        EXPECT_NEAR(c.fixed.y, fixed.y, 1e-4) << c.entry;
+        EXPECT_NEAR(c.fixed.z, fixed.z, 1e-4) << c.entry;
+        const VTriple shift = VecSubtract(moved, c.moved);
+        EXPECT_GT(VecDot(shift, shift), 1.0f) << c.entry;
+    }
+}
+
 TEST_F(UserActionTest, TheSmallestSnapAndSpeedOfTheHandWinAndASingleGearDoesNotTurn)
 {
     CTxWorldObject* a = LevelObject("A", 0, 0, 0);
