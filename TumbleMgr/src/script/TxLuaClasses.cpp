@@ -17,6 +17,7 @@
 #include "TxoHelpBubble.h"
 #include "TxoToyBox.h"
 #include "TxoUI.h"
+#include "TxoUserAction.h"
 #include "zelLuaBinder.h"
 
 namespace
@@ -40,7 +41,7 @@ const TxLuaClassRow kRows[] = {
     {"CTxParticleEmitter", &CTxParticleEmitter::EnsureLuaClass},
     {"CTxParticle", &CTxParticle::EnsureLuaClass},
     {"CTxTriggerBox", &CTxTriggerBox::EnsureLuaClass},
-    {"CTxoUserAction", nullptr},
+    {"CTxoUserAction", &CZelLuaBinder<CTxoUserAction>::Register},
 };
 
 } // namespace
