@@ -187,8 +187,7 @@ void CTxoLevelSelectBox::ReadLevelHeader(CTxStream* stream)
         else if (tag == kChunkDominoCount && !container)
         {
             const ZELDWORD at = stream->GetTotalBytesProcessed();
-            if (!ReadCount(stream, m_nDominoCount) &&
-                (stream->GetTotalBytesProcessed() != at || !SkipData(stream)))
+            if (!ReadCount(stream, m_nDominoCount) && (stream->GetTotalBytesProcessed() != at || !SkipData(stream)))
                 return;
             continue;
         }

@@ -5,11 +5,11 @@
 
 #include "TxResources.h"
 #include "TxgBase.h"
-#include "zelVFont.h"
 #include "zelGameEngine.h"
 #include "zelGameModule.h"
 #include "zelLua.h"
 #include "zelVContext.h"
+#include "zelVFont.h"
 #include "zelVMaterial.h"
 #include "zelVideoEngine.h"
 

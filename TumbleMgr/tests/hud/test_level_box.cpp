@@ -1,0 +1,154 @@
+// The level-select box: the level header, the unlock rule on the 3 x 3 grid, the lid and the
+// click, and level files that are missing or damaged.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "hud/menu_boxes_fixture.h"
+
+class LevelBoxTest : public MenuBoxTest
+{
+protected:
+    std::unique_ptr<CTxoLevelSelectBox> Box(int index)
+    {
+        return std::make_unique<CTxoLevelSelectBox>(screen, index, VTriple{0.0f, 0.0f, 0.0f});
+    }
+    // Unlocked indexes 0..8 as a 9-character string of 0 and 1.
+    std::string UnlockMap()
+    {
+        std::string map;
+        for (int k = 0; k < 9; ++k)
+            map += Box(k)->IsUnlocked() ? '1' : '0';
+        return map;
+    }
+};
+
+TEST_F(LevelBoxTest, ReadsTitlePictureAndCountsFromTheHeader)
+{
+    BuiltInLevel(0, true, 42);
+    auto box = Box(0);
+    EXPECT_EQ(screen->levelFolder + "l1d.set", std::string(box->GetLevelPath().GetString()));
+    EXPECT_STREQ("Level", box->GetTitle().GetString());
+    EXPECT_NE(nullptr, box->GetPicture());
+    EXPECT_EQ(42u, box->GetHeaderDominoCount());
+    EXPECT_EQ(2u, box->GetUnlockItemCount());
+    // The profile's count wins once it has one.
+    EXPECT_EQ(42u, box->GetDominoCount());
+    Profile()->GetLevelRecordByNumber(0)->m_nDominoCount = 17;
+    EXPECT_EQ(17u, box->GetDominoCount());
+}
+
+TEST_F(LevelBoxTest, WinsOpenTheNeighboursOnTheGrid)
+{
+    for (int k = 0; k < 9; ++k)
+        BuiltInLevel(k);
+    EXPECT_EQ("100000000", UnlockMap()) << "an empty profile opens level 1 only";
+    Win(0);
+    // Index 0 sits at (0, 0): its neighbours are index 1 at (0, 1) and index 2 at (1, 0).
+    EXPECT_EQ("111000000", UnlockMap());
+    Profile()->GetLevelRecordByNumber(0)->m_nBestToppled = 0;
+    // One win at a time: the won box and its grid neighbours open (index 0 always).
+    struct
+    {
+        int won;
+        const char* expected;
+    } const cases[] = {
+        {6, "100110101"}, // (1, 2): up 3, left 4, down 8
+        {7, "100011011"}, // (2, 1): up 4, left 5, right 8
+        {8, "100000111"}, // (2, 2): up 6, left 7
+        {3, "110100100"}, // (0, 2): left 1, down 6
+    };
+    for (const auto& c : cases)
+    {
+        Win(c.won);
+        EXPECT_EQ(c.expected, UnlockMap()) << "won " << c.won;
+        Profile()->GetLevelRecordByNumber(c.won)->m_nBestToppled = 0;
+    }
+    screen->revealAll = 1;
+    EXPECT_EQ("111111111", UnlockMap());
+}
+
+TEST_F(LevelBoxTest, AMissingOrDamagedFileStaysClosed)
+{
+    const auto bytes = LevelBytes("Level", true, 30, 2);
+    struct
+    {
+        const char* what;
+        std::vector<std::uint8_t> data;
+        bool write;
+    } const cases[] = {
+        {"missing file", {}, false},
+        {"empty file", {}, true},
+        {"no preview", LevelBytes("Level", false, 30, 2), true},
+        {"cut inside the header", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 20), true},
+        {"cut inside the picture", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2), true},
+        {"garbage", std::vector<std::uint8_t>(64, 0xFF), true},
+    };
+    for (const auto& c : cases)
+    {
+        const std::filesystem::path path = folder / "levels" / "l1d.set";
+        std::filesystem::remove(path);
+        if (c.write)
+            WriteFile(path, c.data);
+        screen->revealAll = 1;
+        auto box = Box(0);
+        EXPECT_FALSE(box->IsUnlocked()) << c.what;
+        EXPECT_EQ(nullptr, box->GetPicture()) << c.what;
+    }
+    // Every cut of a good file reads without harm.
+    for (size_t n = 0; n <= bytes.size(); n += 7)
+    {
+        auto* stream = new CTxMemoryStream(bytes.data(), ZELDWORD(n), 1);
+        auto box = Box(0);
+        box->ReadLevelHeader(stream);
+        stream->Release();
+    }
+}
+
+TEST_F(LevelBoxTest, ACustomLevelOpensWithoutAnyWin)
+{
+    const std::filesystem::path path = folder / "mine.set";
+    WriteFile(path, LevelBytes("Mine", false, 9, 0));
+    CTxoLevelSelectBox box(screen, 4, VTriple{0, 0, 0}, CZelString(path.c_str()));
+    EXPECT_TRUE(box.IsUnlocked());
+    EXPECT_STREQ("Mine", box.GetTitle().GetString());
+    CTxoLevelSelectBox missing(screen, 4, VTriple{0, 0, 0}, CZelString((folder / "none.set").c_str()));
+    EXPECT_TRUE(missing.IsUnlocked());
+}
+
+TEST_F(LevelBoxTest, TheLidOpensOnlyOnAnUnlockedBoxAndTheClickChoosesIt)
+{
+    BuiltInLevel(0);
+    BuiltInLevel(3);
+    auto open = Box(0);
+    auto locked = Box(3);
+    for (auto* box : {open.get(), locked.get()})
+        box->SetLidWantedOpen(1);
+    open->Action(200.0f);
+    locked->Action(200.0f);
+    EXPECT_NEAR(0.6f, open->GetLidAngle(), 1e-5);
+    EXPECT_EQ(0.0f, locked->GetLidAngle());
+    open->Action(1000.0f);
+    EXPECT_NEAR(1.5707964f, open->GetLidAngle(), 1e-6) << "clamped open";
+    open->SetLidWantedOpen(0);
+    open->Action(100.0f);
+    EXPECT_NEAR(1.5707964f - 0.3f, open->GetLidAngle(), 1e-5);
+
+    open->SetLidWantedOpen(1);
+    locked->OnMouseBtnDown(false, 0, 0);
+    open->OnMouseBtnDown(true, 0, 0);
+    EXPECT_TRUE(screen->chosen.empty()) << "locked box, or a modal window open";
+    open->OnMouseBtnDown(false, 0, 0);
+    ASSERT_EQ(1u, screen->chosen.size());
+    EXPECT_EQ(open.get(), screen->chosen[0]);
+}
+
+TEST_F(LevelBoxTest, TheLockedSheetCellCoordinates)
+{
+    float uv[12];
+    CTxoLevelSelectBox::GetLockedSheetCoords(1, 2, uv);
+    const float l = 2.0f / 3.0f, r = 1.0f, b = 1.0f / 3.0f, t = 2.0f / 3.0f;
+    const float expected[12] = {l, t, l, b, r, t, r, b, r, t, l, b};
+    for (int k = 0; k < 12; ++k)
+        EXPECT_NEAR(expected[k], uv[k], 1e-6) << k;
+}
