@@ -17,7 +17,10 @@
 #include "zelVFindPoly.h"
 #include "zelVMaterial.h"
 #include "zelVModel.h"
+#include "zelVStateNode.h"
 #include "zelVSubdivisionInfo.h"
+#include "zelVVtx3List.h"
+#include "zelVVtx3List_Partition.h"
 
 namespace
 {
@@ -56,6 +59,28 @@ bool ReadCount(CTxStream* stream, ZELDWORD& out)
         return false;
     out = value;
     return true;
+}
+
+// Gives every partition of the model's part the material (the part's state otherwise kept).
+void SetPartMaterial(CZelVModel* model, const char* part, CZelVMaterial* material)
+{
+    CZelVSubdivisionInfo* subdivision = model->GetSubdivision(part);
+    if (subdivision == nullptr || material == nullptr)
+        return;
+    for (ZELDWORD i = 0; i < subdivision->GetPartitionCount(); ++i)
+    {
+        CZelVVtx3List_Partition* partition = subdivision->GetPartition(i);
+        CZelVVtx3List* list = partition != nullptr ? partition->GetVtx3List() : nullptr;
+        if (list == nullptr)
+            continue;
+        CZelVStateNode state(list->GetStateNode(), 0);
+        // The state holds one reference to its material.
+        material->AddRef();
+        if (CZelVMaterial* old = state.GetMaterial())
+            old->Release();
+        state.SetMaterial(material);
+        partition->ChangeState(&state);
+    }
 }
 
 } // namespace
@@ -100,6 +125,16 @@ void CTxoLevelSelectBox::Build()
             m_bWon = HasWonLevel(m_nIndex) ? 1 : 0;
         return;
     }
+    static const char* const kBoxParts[3] = {"MainBox", "MainLid", "LidTop"};
+    static const char* const kLockParts[4] = {"BoxLock1", "BoxLock2", "Lock", "BoxFlap"};
+    if (m_pScreen != nullptr)
+    {
+        for (const char* part : kBoxParts)
+            SetPartMaterial(m_pModel, part, m_pScreen->GetBoxMaterial());
+        for (const char* part : kLockParts)
+            SetPartMaterial(m_pModel, part, m_pScreen->GetLockMaterial());
+        SetPartMaterial(m_pModel, "BoxInBtm", m_pScreen->GetInnerBottomMaterial());
+    }
     m_pModel->FlattenNormals("TopImg");
     m_pModel->FlattenNormals("InImg");
     const float s = 1.5f;
@@ -115,8 +150,41 @@ void CTxoLevelSelectBox::SetUpPictures()
         m_pPicture->SetAmbientColor(Color4{1.0f, 1.0f, 1.0f, 1.0f});
         m_pPicture->SetDiffuseColor(Color4{1.0f, 1.0f, 1.0f, 1.0f});
     }
+    SetPartMaterial(m_pModel, "TopImg", m_pPicture);
     if (IsUnlocked())
+    {
         m_bWon = HasWonLevel(m_nIndex) ? 1 : 0;
+        return;
+    }
+    // Locked: the lid shows the level's cell of the screen's 3 x 3 locked-picture sheet.
+    int row = 0, column = 0;
+    GetLevelGridCell(m_nIndex, &row, &column);
+    float uv[12];
+    GetLockedSheetCoords(row, column, uv);
+    if (CZelVSubdivisionInfo* lid = m_pModel->GetSubdivision("TopImg"))
+        for (ZELDWORD i = 0; i < lid->GetPartitionCount(); ++i)
+        {
+            CZelVVtx3List_Partition* partition = lid->GetPartition(i);
+            CZelVVtx3List* list = partition != nullptr ? partition->GetVtx3List() : nullptr;
+            if (list == nullptr)
+                continue;
+            // The list's own arrays, else the vertex heap's.
+            VDouble* coords = list->GetTexCoordAry() != nullptr ? list->GetTexCoordAry() : list->GetBufferTexCoords();
+            const ZELWORD* indices = list->GetIndices() != nullptr ? list->GetIndices() : list->GetBufferIndices();
+            if (coords == nullptr)
+                continue;
+            for (ZELDWORD k = 0; k < 6; ++k)
+            {
+                const ZELDWORD at = partition->GetStart() + k;
+                if (at >= partition->GetEnd())
+                    break;
+                const ZELDWORD vertex = indices != nullptr && at < list->GetIdxCount() ? indices[at] : at;
+                if (vertex < list->GetVtxCount())
+                    coords[vertex] = VDouble{uv[2 * k], uv[2 * k + 1]};
+            }
+        }
+    if (m_pScreen != nullptr)
+        SetPartMaterial(m_pModel, "TopImg", m_pScreen->GetLockedSheetMaterial());
 }
 
 void CTxoLevelSelectBox::GetLockedSheetCoords(int row, int column, float out[12])

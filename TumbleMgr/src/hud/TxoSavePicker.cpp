@@ -9,10 +9,10 @@
 #include <ctime>
 #include <filesystem>
 
+#include "TxObjectTips.h"
 #include "TxResources.h"
 #include "TxStream.h"
 #include "TxVariant.h"
-#include "TxObjectTips.h"
 #include "TxgBase.h"
 #include "zelGameEngine.h"
 #include "zelVContext.h"
@@ -472,9 +472,9 @@ void CTxoMainMenuLoadUI::RenderCard(int slot, int entry)
     }
     else if (entry == kNewEntrySentinel)
     {
-        CZelGameEngine* engine =
-            m_pScreen != nullptr && m_pScreen->GetPickerBase() != nullptr ? m_pScreen->GetPickerBase()->GetGameEngine()
-                                                                           : nullptr;
+        CZelGameEngine* engine = m_pScreen != nullptr && m_pScreen->GetPickerBase() != nullptr
+                                     ? m_pScreen->GetPickerBase()->GetGameEngine()
+                                     : nullptr;
         CZelVFont* saved = gfxGetFont();
         if (engine != nullptr && engine->GetDefaultMenuFont() != nullptr)
             gfxSetFont(engine->GetDefaultMenuFont());

@@ -4,6 +4,13 @@
 
 #include <memory>
 
+#include "TxResources.h"
+#include "zelVModel.h"
+#include "zelVStateNode.h"
+#include "zelVSubdivisionInfo.h"
+#include "zelVVtx3List.h"
+#include "zelVVtx3List_Partition.h"
+
 #include "hud/menu_boxes_fixture.h"
 
 class LevelBoxTest : public MenuBoxTest
@@ -151,4 +158,81 @@ TEST_F(LevelBoxTest, TheLockedSheetCellCoordinates)
     const float expected[12] = {l, t, l, b, r, t, r, b, r, t, l, b};
     for (int k = 0; k < 12; ++k)
         EXPECT_NEAR(expected[k], uv[k], 1e-6) << k;
+}
+
+namespace
+{
+
+// The material of the part's first partition, or null.
+CZelVMaterial* PartMaterial(CZelVModel* model, const char* part)
+{
+    CZelVSubdivisionInfo* s = model != nullptr ? model->GetSubdivision(part) : nullptr;
+    CZelVVtx3List_Partition* p = s != nullptr && s->GetPartitionCount() != 0 ? s->GetPartition(0) : nullptr;
+    CZelVVtx3List* list = p != nullptr ? p->GetVtx3List() : nullptr;
+    return list != nullptr && list->GetStateNode() != nullptr ? list->GetStateNode()->GetMaterial() : nullptr;
+}
+
+class SheetScreen : public BoxScreen
+{
+public:
+    CZelVMaterial* GetBoxMaterial() override { return box; }
+    CZelVMaterial* GetLockedSheetMaterial() override { return sheet; }
+    CZelVMaterial* box = nullptr;
+    CZelVMaterial* sheet = nullptr;
+};
+
+} // namespace
+
+TEST_F(LevelBoxTest, TheLidShowsThePictureOrTheLockedSheetCell)
+{
+    auto* registered = new SheetScreen(); // the engine owns it
+    SheetScreen& sheets = *registered;
+    sheets.levelFolder = screen->levelFolder;
+    CZelGameInitParam init(&player, nullptr);
+    player.AddGameModule(registered, &init, 0);
+    sheets.box = LoadResourceMaterial(243, "SURFACE", nullptr, TXMATERIAL_PNG, 0);
+    sheets.sheet = LoadResourceMaterial(151, "SURFACE", nullptr, TXMATERIAL_PNG, 0);
+    if (sheets.box == nullptr || sheets.sheet == nullptr)
+        GTEST_FAIL() << "stand-in materials";
+    BuiltInLevel(0);
+    BuiltInLevel(6);
+    {
+        CTxoLevelSelectBox open(&sheets, 0, VTriple{0, 0, 0});
+        EXPECT_NE(nullptr, open.GetModel());
+        EXPECT_EQ(open.GetPicture(), PartMaterial(open.GetModel(), "TopImg"));
+        EXPECT_EQ(sheets.box, PartMaterial(open.GetModel(), "MainBox"));
+
+        CTxoLevelSelectBox locked(&sheets, 6, VTriple{0, 0, 0}); // cell (1, 2)
+        EXPECT_EQ(sheets.sheet, PartMaterial(locked.GetModel(), "TopImg"));
+        CZelVSubdivisionInfo* lid = locked.GetModel()->GetSubdivision("TopImg");
+        EXPECT_NE(nullptr, lid);
+        CZelVVtx3List_Partition* p = lid != nullptr ? lid->GetPartition(0) : nullptr;
+        if (p == nullptr || p->GetVtx3List() == nullptr)
+            GTEST_FAIL() << "no lid part";
+        CZelVVtx3List* list = p->GetVtx3List();
+        const VDouble* coords = list->GetTexCoordAry() != nullptr ? list->GetTexCoordAry() : list->GetBufferTexCoords();
+        const ZELWORD* indices = list->GetIndices() != nullptr ? list->GetIndices() : list->GetBufferIndices();
+        EXPECT_NE(nullptr, coords);
+        for (ZELDWORD k = p->GetStart(); coords != nullptr && k < p->GetEnd() && k < p->GetStart() + 6; ++k)
+        {
+            const ZELDWORD v = indices != nullptr ? indices[k] : k;
+            const VDouble uv = coords[v];
+            EXPECT_GE(uv.x, 2.0f / 3.0f - 1e-5f);
+            EXPECT_LE(uv.y, 2.0f / 3.0f + 1e-5f);
+            EXPECT_GE(uv.y, 1.0f / 3.0f - 1e-5f);
+        }
+
+        // Both draw through the driver, the won one with its overlay.
+        Win(0);
+        CTxoLevelSelectBox won(&sheets, 0, VTriple{0, 0, 0});
+        EXPECT_EQ(1, won.GetWon());
+        for (CTxoLevelSelectBox* box : {&open, &locked, &won})
+        {
+            box->gfxBeginRender();
+            box->Render();
+            box->gfxEndRender();
+        }
+    }
+    sheets.box->Release();
+    sheets.sheet->Release();
 }

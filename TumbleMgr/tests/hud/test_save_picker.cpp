@@ -138,9 +138,9 @@ TEST_F(SavePickerTest, CardsOnTheBoardInLoadAndSaveMode)
         int listed;
         const char* slot0;
     } const cases[] = {
-        {12, false, false, 0, "Game 11"}, {13, false, true, 2, "Game 12"},
+        {12, false, false, 0, "Game 11"},       {13, false, true, 2, "Game 12"},
         {11, true, false, 0, "\"?NEWENTRY?\""}, {12, true, true, 2, "\"?NEWENTRY?\""},
-        {0, true, false, 0, "\"?NEWENTRY?\""}, {0, false, false, 0, ""},
+        {0, true, false, 0, "\"?NEWENTRY?\""},  {0, false, false, 0, ""},
     };
     CZelVMaterial* newEntry = LoadResourceMaterial(243, "SURFACE", nullptr, TXMATERIAL_PNG, 0);
     for (const auto& c : cases)
