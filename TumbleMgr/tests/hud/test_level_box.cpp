@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "TxResources.h"
+#include "TxoCamera.h"
 #include "zelVModel.h"
 #include "zelVStateNode.h"
 #include "zelVSubdivisionInfo.h"
@@ -235,4 +236,20 @@ TEST_F(LevelBoxTest, TheLidShowsThePictureOrTheLockedSheetCell)
     }
     sheets.box->Release();
     sheets.sheet->Release();
+}
+
+TEST_F(LevelBoxTest, TheCursorOverTheBoxWantsTheLidOpen)
+{
+    BuiltInLevel(0);
+    CZelGameInitParam init(&player, nullptr);
+    CTxoCamera* camera = screen->GetCamera();
+    camera->Init(&init, screen, nullptr, nullptr);
+    // The box stands where the camera looks.
+    CTxoLevelSelectBox box(screen, 0, camera->GetCenter());
+    ASSERT_NE(nullptr, box.GetModel());
+    box.OnMouseMove(kWidth / 2, kHeight / 2);
+    EXPECT_EQ(1, box.GetLidWantedOpen());
+    box.OnMouseMove(0, 0);
+    EXPECT_EQ(0, box.GetLidWantedOpen());
+    camera->Destroy();
 }
