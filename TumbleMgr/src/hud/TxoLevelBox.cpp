@@ -238,6 +238,7 @@ void CTxoLevelSelectBox::ReadLevelHeader(CTxStream* stream)
                 const std::uint64_t size = stream->GetInputChunkDataSize();
                 if (stream->GetTotalBytesProcessed() + size > stream->GetTotalStreamSize())
                     return;
+                const std::uint64_t end = stream->GetTotalBytesProcessed() + size;
                 CTxVideoModule* video = TumbleMgr_GetVideoModule();
                 if (video != nullptr && m_pPicture == nullptr)
                 {
@@ -246,11 +247,20 @@ void CTxoLevelSelectBox::ReadLevelHeader(CTxStream* stream)
                     if (m_pPicture != nullptr)
                         m_pPicture->SetAmbientColor(Color4{1.0f, 1.0f, 1.0f, 1.0f});
                 }
-                else if (!SkipData(stream))
+                // Whatever the loader read, the walk goes on right after the material record.
+                const std::uint64_t at = stream->GetTotalBytesProcessed();
+                if (at > end)
+                    return;
+                if (at < end)
+                    stream->FastForward(static_cast<ZELDWORD>(end - at));
+                if (stream->GetTotalBytesProcessed() != end)
                     return;
                 continue;
             }
-            // Another record after the marker: handled like any other.
+            // Another record after the marker: entered when a container, else skipped.
+            if (stream->GetInputChunkType() != TXVAR_CHUNKSET && !SkipData(stream))
+                return;
+            continue;
         }
         else if (tag == kChunkDominoCount && !container)
         {

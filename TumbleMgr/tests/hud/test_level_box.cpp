@@ -103,6 +103,27 @@ TEST_F(LevelBoxTest, AMissingOrDamagedFileStaysClosed)
         EXPECT_FALSE(box->IsUnlocked()) << c.what;
         EXPECT_EQ(nullptr, box->GetPicture()) << c.what;
     }
+    // A marker followed by another record: no picture, but the counts are still read.
+    {
+        CTxChunkSet level("Odd", 0x80000100u);
+        CTxChunkSet header("Header", 0x80000251u);
+        const std::uint32_t one = 1, dominoes = 12, items = 3;
+        header.Append(4, TX_CHUNK_PREVIEW_MARKER, "", TXVAR_LONG, &one);
+        header.Append(4, 0x80000111u, "Other", TXVAR_LONG, &one);
+        header.Append(4, 0x80000252u, "Dominoes", TXVAR_LONG, &dominoes);
+        header.Append(4, 0x80000253u, "UnlockItems", TXVAR_LONG, &items);
+        level.Append(&header);
+        auto* stream = new CTxMemoryStream(64);
+        stream->WriteChunk(&level);
+        stream->Rewind();
+        CTxoLevelSelectBox fresh(screen, 7, VTriple{0, 0, 0}, CZelString((folder / "none.set").c_str()));
+        fresh.ReadLevelHeader(stream);
+        stream->Release();
+        EXPECT_EQ(nullptr, fresh.GetPicture());
+        EXPECT_STREQ("Odd", fresh.GetTitle().GetString());
+        EXPECT_EQ(12u, fresh.GetHeaderDominoCount());
+        EXPECT_EQ(3u, fresh.GetUnlockItemCount());
+    }
     // Every cut of a good file reads without harm.
     for (size_t n = 0; n <= bytes.size(); n += 7)
     {
