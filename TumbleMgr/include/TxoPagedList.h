@@ -49,6 +49,9 @@ public:
     // At least 1.
     int GetPageCount() const;
     int GetPage() const { return m_nPage; }
+    // Turns to the page (wrapped into 0 .. page count - 1), so an owner with its own paging
+    // zones shows and selects the same page as the list.
+    void SetPage(int page);
     CTxoPagedListEntry* GetSelectedEntry() const { return EntryAt(m_nSelected); }
     CTxoPagedListEntry* GetHoveredEntry() const { return EntryAt(m_nHovered); }
     int GetSelectedIndex() const { return m_nSelected; }

@@ -114,6 +114,12 @@ CTxoPagedListEntry* CTxoPagedList::AddEntry(const CZelString& key, const CZelStr
     return m_Entries.back().get();
 }
 
+void CTxoPagedList::SetPage(int page)
+{
+    const int pages = GetPageCount();
+    m_nPage = ((page % pages) + pages) % pages;
+}
+
 int CTxoPagedList::GetPageCount() const
 {
     const int count = GetEntryCount();
