@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "../TxBenchGLFrames.h"
 #include "TumbleMgr.h"
 #include "TxContentPack.h"
 #include "TxDomino.h"
@@ -49,12 +50,6 @@
 namespace
 {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
-constexpr int kBlock = 50;
-
-using Clock = std::chrono::steady_clock;
-
 class BenchHost : public CZelGameEngine
 {
 public:
@@ -71,89 +66,6 @@ public:
     using CZelGameEngine::ShutdownInternalDependencies;
     ZELLONG selfID = 0;
 };
-
-struct Stats
-{
-    std::vector<double> frames;
-    double worstBlock = 0.0;
-};
-
-double Percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t at = std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5));
-    return values[at];
-}
-
-double Mean(const std::vector<double>& values)
-{
-    double sum = 0.0;
-    for (double v : values)
-        sum += v;
-    return sum / double(values.size());
-}
-
-void Report(const char* name, const Stats& stats)
-{
-    zelBenchPrintf("%-30s median %7.3f ms  p99 %7.3f ms  mean %7.3f ms  worst block %7.3f ms\n", name,
-                   1000.0 * Percentile(stats.frames, 0.5), 1000.0 * Percentile(stats.frames, 0.99),
-                   1000.0 * Mean(stats.frames), 1000.0 * stats.worstBlock);
-}
-
-void ReadOnePixel()
-{
-    unsigned char pixel[4];
-    glReadPixels(kWidth / 2, kHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-}
-
-template <class Frame> void Block(Stats& stats, Frame frame)
-{
-    double sum = 0.0;
-    for (int i = 0; i < kBlock; ++i)
-    {
-        const auto start = Clock::now();
-        frame();
-        ReadOnePixel();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        stats.frames.push_back(seconds);
-        sum += seconds;
-    }
-    stats.worstBlock = std::max(stats.worstBlock, sum / kBlock);
-}
-
-bool MakeGLContext()
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-    {
-        std::fprintf(stderr, "no X server: run under Xvfb\n");
-        return false;
-    }
-    const int attributes[] = {GLX_RENDER_TYPE,
-                              GLX_RGBA_BIT,
-                              GLX_DRAWABLE_TYPE,
-                              GLX_PBUFFER_BIT,
-                              GLX_RED_SIZE,
-                              8,
-                              GLX_GREEN_SIZE,
-                              8,
-                              GLX_BLUE_SIZE,
-                              8,
-                              GLX_DEPTH_SIZE,
-                              24,
-                              GLX_STENCIL_SIZE,
-                              8,
-                              None};
-    int count = 0;
-    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
-    if (configs == nullptr || count == 0)
-        return false;
-    const int size[] = {GLX_PBUFFER_WIDTH, kWidth, GLX_PBUFFER_HEIGHT, kHeight, None};
-    const GLXPbuffer pbuffer = glXCreatePbuffer(display, configs[0], size);
-    GLXContext glContext = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
-    XFree(configs);
-    return glContext != nullptr && glXMakeContextCurrent(display, pbuffer, pbuffer, glContext);
-}
 
 // The play screen as the toy box sees it: the cursor over the level at (0.3, 0.1), a flat floor
 // hit at the origin, nothing moved, posted commands dropped.
