@@ -14,6 +14,7 @@
 
 #include "TxObject.h"
 #include "TxTypes.h"
+#include "TxoPlayCmds.h"
 #include "TxoToolTip.h"
 #include "zelArray.h"
 #include "zelGUID.h"
@@ -34,9 +35,6 @@ class CZelGameModule;
 class CZelReallocMemMgr;
 class CZelVLight;
 
-// The game commands of the toy box.
-constexpr long TXO_CMD_PLACE_TOY = 33;
-constexpr long TXO_CMD_RETURN_TO_TOY_BOX = 61;
 // The user action's current action while it moves objects.
 constexpr long TXO_ACTION_MOVE_OBJECTS = 21;
 // Viewport x below which the cursor is in the toy column, and at or below which objects being

@@ -12,6 +12,7 @@
 #include "TxObject.h"
 #include "TxTypes.h"
 #include "TxWorldObjectGroup.h"
+#include "TxoPlayCmds.h"
 #include "zelLuaBinder.h"
 #include "zelMathTypes.h"
 #include "zelVideoInterface.h"
@@ -21,11 +22,6 @@ class CTxWorldObject;
 class CTxoGameCmdPayload;
 class CZelGameEngine;
 class CZelVModel;
-
-// Game commands the hand posts.
-constexpr long TXO_CMD_MOVE_OBJECTS = 21;
-constexpr long TXO_CMD_TURN_OBJECTS = 22;
-constexpr long TXO_CMD_RETURN_TO_TOY_BOX = 61;
 
 // What the hand asks of the play screen that owns it.
 class TX_API ITxoUserActionScreen
