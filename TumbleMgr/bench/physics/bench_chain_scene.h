@@ -244,4 +244,49 @@ void Report(const char* name, const Run& run)
                    name, kSteps / total, double(run.contacts) / kSteps, total * 1e3 / kSteps, worst * 1e3 / kWindow);
 }
 
+// The chain scene as a level on the physics module: the floor (the level's one object) and the
+// row of standing dominoes.
+BenchLevel* MakeChainLevel(CTxZelPhysicsModule* module)
+{
+    auto* level = new BenchLevel();
+    level->SetPhysicsModule(module);
+    auto* floor = new BenchFloor();
+    float m[16];
+    MatIdentity(m);
+    m[13] = -5.0f;
+    m[14] = FloorCentreZ();
+    floor->SetMatrix(m, 0);
+    auto* volume = new CTxBoxVolume(VTriple{-20, -5, -(kDominoes * kSpacing * 0.5f + 20)},
+                                    VTriple{20, 5, kDominoes * kSpacing * 0.5f + 20});
+    volume->SetWorldObject(floor);
+    floor->AddPhysicsVolume(volume);
+    floor->SetWorld(level);
+    level->objects.Add(floor);
+    for (int i = 0; i < kDominoes; ++i)
+    {
+        auto* domino = new BenchDomino(level);
+        domino->SetProperty("Mass", CTxVariant(kMass));
+        MatIdentity(m);
+        m[13] = 2.505f;
+        m[14] = -kSpacing * i;
+        domino->SetMatrix(m, 0);
+        domino->SetToppleState(CTxWorldObject::TOPPLE_STANDING, nullptr);
+        domino->SetWorld(level);
+        level->dominoes.Add(domino);
+    }
+    return level;
+}
+
+// Gives back everything MakeChainLevel made.
+void ReleaseChainLevel(BenchLevel* level)
+{
+    for (ZELDWORD i = 0; i < level->dominoes.GetSize(); ++i)
+        level->dominoes[i]->Release();
+    for (ZELDWORD i = 0; i < level->objects.GetSize(); ++i)
+        level->objects[i]->Release();
+    level->dominoes.Clear();
+    level->objects.Clear();
+    level->Release();
+}
+
 } // namespace

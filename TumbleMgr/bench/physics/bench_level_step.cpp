@@ -24,32 +24,7 @@ namespace
 Run RunLevel(CZelPhysicsEngine* engine)
 {
     auto module = std::make_unique<CTxZelPhysicsModule>(engine);
-    auto* level = new BenchLevel();
-    level->SetPhysicsModule(module.get());
-    auto* floor = new BenchFloor();
-    float m[16];
-    MatIdentity(m);
-    m[13] = -5.0f;
-    m[14] = FloorCentreZ();
-    floor->SetMatrix(m, 0);
-    auto* volume = new CTxBoxVolume(VTriple{-20, -5, -(kDominoes * kSpacing * 0.5f + 20)},
-                                    VTriple{20, 5, kDominoes * kSpacing * 0.5f + 20});
-    volume->SetWorldObject(floor);
-    floor->AddPhysicsVolume(volume);
-    floor->SetWorld(level);
-    level->objects.Add(floor);
-    for (int i = 0; i < kDominoes; ++i)
-    {
-        auto* domino = new BenchDomino(level);
-        domino->SetProperty("Mass", CTxVariant(kMass));
-        MatIdentity(m);
-        m[13] = 2.505f;
-        m[14] = -kSpacing * i;
-        domino->SetMatrix(m, 0);
-        domino->SetToppleState(CTxWorldObject::TOPPLE_STANDING, nullptr);
-        domino->SetWorld(level);
-        level->dominoes.Add(domino);
-    }
+    BenchLevel* level = MakeChainLevel(module.get());
     module->Begin(level);
     level->RememberPreSimulationState();
     level->OnSimulationBegin();
@@ -58,12 +33,7 @@ Run RunLevel(CZelPhysicsEngine* engine)
     Run run = Time([&] { level->Action(kStep); });
     level->OnSimulationEnd();
     module->End();
-    for (ZELDWORD i = 0; i < level->dominoes.GetSize(); ++i)
-        level->dominoes[i]->Release();
-    floor->Release();
-    level->dominoes.Clear();
-    level->objects.Clear();
-    level->Release();
+    ReleaseChainLevel(level);
     return run;
 }
 
