@@ -124,14 +124,41 @@ CZelVFont* CZelVOpenGLEngine::CreateFontA()
 CZelVMaterial* CZelVOpenGLEngine::CreateMaterial(const char* name, EMaterialType type, CZelStream* stream, long size,
                                                  int loadFlags, const zelGUID* guid)
 {
-    CZelVMaterial* material = CreateMaterial(name, static_cast<const CZelVMaterial*>(nullptr), guid);
-    if (material == nullptr || type == ZEL_MATERIAL_NONE)
-        return material;
-    material->Load(type, stream, size, 0, loadFlags);
-    if (IsMaterialValid(material))
-        return material;
-    FreeMaterial(material);
-    return nullptr;
+    // The loader's form: the caller gets one reference of its own (LoadMaterial hands it on), and
+    // a new material is registered under its name only once it has loaded, with the registry's
+    // own reference beside the caller's. A material that does not load is never registered.
+    const bool named = name != nullptr && name[0] != '\0';
+    if (named)
+        if (CZelVMaterial* existing = GetMaterial(name))
+        {
+            existing->AddRef();
+            if (type == ZEL_MATERIAL_NONE)
+                return existing;
+            existing->Load(type, stream, size, 0, loadFlags);
+            if (IsMaterialValid(existing))
+                return existing;
+            FreeMaterial(existing);
+            return nullptr;
+        }
+    auto* material = new CZelVOpenGLMaterial(this, nullptr, guid);
+    if (named)
+    {
+        material->SetName(name);
+        if (guid == nullptr)
+            material->EnsureGUID();
+    }
+    if (type != ZEL_MATERIAL_NONE)
+    {
+        material->Load(type, stream, size, 0, loadFlags);
+        if (!IsMaterialValid(material))
+        {
+            material->Release();
+            return nullptr;
+        }
+    }
+    if (named)
+        MaterialTreeSetAt(CZelString(name), material);
+    return material;
 }
 
 CZelVMaterial* CZelVOpenGLEngine::CreateMaterial(const char* name, const CZelVMaterial* source, const zelGUID* guid)

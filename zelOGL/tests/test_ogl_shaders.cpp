@@ -3,10 +3,13 @@
 #include "ogl_test_support.h"
 
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "CxImage.h"
 #include "zelCg.h"
+#include "zelMemoryStream.h"
 #include "zelOGLShader.h"
 #include "zelVMaterial.h"
 
@@ -188,6 +191,73 @@ TEST_F(ShaderTest, MaterialFactoryByNameOwnerAndReference)
     EXPECT_EQ(unnamed->GetRefCount(), 1);
     EXPECT_STREQ(unnamed->GetName(), "");
     unnamed->Release();
+}
+
+// A 2 x 2 24-bit BMP file: file and info headers, two bottom-up rows of 6 bytes padded to 8.
+std::vector<unsigned char> TinyBmp()
+{
+    std::vector<unsigned char> file(54 + 16, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            file[at + std::size_t(i)] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, std::uint32_t(file.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 2);
+    put32(22, 2);
+    file[26] = 1;  // planes
+    file[28] = 24; // bits per pixel
+    put32(34, 16);
+    for (std::size_t i = 54; i < file.size(); ++i)
+        file[i] = static_cast<unsigned char>(40 + i);
+    return file;
+}
+
+// LoadMaterial hands the caller one reference of its own beside the registry's, as under every
+// driver: a caller that keeps a loaded material and later lets it go (a cache, a content pack)
+// must leave it registered and alive; a load that fails leaves nothing registered.
+TEST_F(ShaderTest, LoadedMaterialHoldsTheCallersReferenceBesideTheRegistrys)
+{
+    struct Case
+    {
+        const char* name;
+        EMaterialType type;
+        std::vector<unsigned char> bytes;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"Slate", ZEL_MATERIAL_NONE, {}, true},
+        {"Brick", ZEL_MATERIAL_DETECT, TinyBmp(), true},
+        {"Unread", ZEL_MATERIAL_BMP, {}, false}, // nothing to read: no picture, not valid
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CZelMemoryStream stream(c.bytes.data(), ZELDWORD(c.bytes.size()), 0);
+        CZelVMaterial* loaded = engine->LoadMaterial(c.bytes.empty() ? nullptr : &stream, long(c.bytes.size()), c.name,
+                                                     c.type, 0, 0, nullptr);
+        if (!c.loads)
+        {
+            EXPECT_EQ(loaded, nullptr);
+            EXPECT_EQ(engine->GetMaterial(c.name), nullptr);
+            continue;
+        }
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(engine->GetMaterial(c.name), loaded);
+        EXPECT_EQ(loaded->GetRefCount(), 2) << "the registry's and the caller's";
+        loaded->Release();
+        ASSERT_EQ(engine->GetMaterial(c.name), loaded) << "still registered after the caller let go";
+        EXPECT_EQ(loaded->GetRefCount(), 1);
+
+        // Loading the name again answers the registered material with a new reference.
+        CZelVMaterial* again = engine->LoadMaterial(nullptr, 0, c.name, c.type, 0, 0, nullptr);
+        EXPECT_EQ(again, loaded);
+        EXPECT_EQ(loaded->GetRefCount(), 2);
+        again->Release();
+    }
 }
 
 TEST_F(ShaderTest, RawBitsMakeImagesAt24And32BitsOnly)

@@ -240,9 +240,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     box.Deactivate();
     box.Destroy();
-    // Releasing the level here frees the toy templates' domino models, whose state nodes crash
-    // under the OpenGL driver whether the toy box or the baseline drew them; the level is left
-    // to the end of the process.
+    level->Release();
     TxStockAssetsShutdown();
     TumbleMgr_SetVideoModule(nullptr);
     bridge->Release();

@@ -583,6 +583,43 @@ TEST_F(DominoModel, TheNodeTakesTheCurrentDominoMaterial)
     slate->Release();
 }
 
+// The stock "DOMINO" material is the registry's: the stock cache lends it, every domino model
+// that takes it holds one reference and gives it back, in whatever order the levels go, and the
+// material stays registered for the next level.
+TEST_F(DominoModel, TheStockDominoMaterialOutlivesEveryLevelThatTookIt)
+{
+    CZelVMaterial* stock = TumbleMgr_GetDominoMaterial();
+    ASSERT_NE(nullptr, stock);
+    EXPECT_EQ(stock, engine->GetMaterial("DOMINO"));
+    EXPECT_EQ(1, stock->GetRefCount()) << "the registry's reference alone";
+
+    struct Case
+    {
+        const char* order;
+        std::vector<int> releases; // which level goes first, second, third
+    };
+    const Case cases[] = {{"made order", {0, 1, 2}}, {"reverse", {2, 1, 0}}, {"middle first", {1, 2, 0}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.order);
+        std::vector<CTxBasicDominoSet*> levels;
+        for (int dominoes : {1, 5, 30})
+        {
+            auto* level = new CTxBasicDominoSet();
+            for (int i = 0; i < dominoes; ++i)
+                ASSERT_NE(nullptr, AddBox(*level, 2.0f * float(i)));
+            EXPECT_EQ(stock, level->GetDominoStateNode()->GetMaterial());
+            levels.push_back(level);
+        }
+        EXPECT_EQ(4, stock->GetRefCount());
+        for (int index : c.releases)
+            levels[std::size_t(index)]->Release();
+        EXPECT_EQ(1, stock->GetRefCount());
+        EXPECT_EQ(stock, engine->GetMaterial("DOMINO"));
+        EXPECT_EQ(stock, TumbleMgr_GetDominoMaterial());
+    }
+}
+
 namespace
 {
 
