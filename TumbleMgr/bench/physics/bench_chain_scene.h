@@ -1,6 +1,6 @@
 // The scene the physics benchmarks share: a chain of 4,096 dominoes 3 apart on a floor, the
 // same bodies made on the physics engine directly (gravity and contact callbacks of their own),
-// and the timing of 2,000 fixed steps with the slowest 100-step window. Included by one
+// and the timing of 2,000 fixed steps (processor time) with the slowest 100-step window. Included by one
 // benchmark program each; everything is in an unnamed namespace.
 #pragma once
 
@@ -14,13 +14,15 @@
 #include "zelEngineContainer.h"
 #include "zelPhysics.h"
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 namespace
 {
@@ -105,6 +107,9 @@ struct Run
 {
     std::vector<double> windows; // seconds per window of kWindow steps
     long contacts = 0;
+    // The work done: dominoes that were set moving and dominoes that came to rest by the end.
+    int moved = -1;
+    int rested = -1;
     double Total() const
     {
         double total = 0;
@@ -114,17 +119,25 @@ struct Run
     }
 };
 
+// Processor time of the calling thread, in seconds: the figures do not count the time other
+// programs on a busy machine take from the run.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 template <class Step> Run Time(Step step)
 {
-    using Clock = std::chrono::steady_clock;
     Run run;
     g_Contacts = 0;
     for (int w = 0; w < kSteps / kWindow; ++w)
     {
-        const auto start = Clock::now();
+        const double start = ThreadSeconds();
         for (int i = 0; i < kWindow; ++i)
             step();
-        run.windows.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        run.windows.push_back(ThreadSeconds() - start);
     }
     run.contacts = g_Contacts;
     return run;
@@ -141,23 +154,82 @@ int AcceptAll(CZelPBody*, CZelPBody*, const VTriple*, const VTriple*, float)
     return 1;
 }
 
-// The game's rest rule for a toppling domino (CTxDomino::Action with the default minimum rest
-// time): once a domino has moved faster than the rest speed, it is taken out of the simulation
-// when it is slower again after at least the rest time in motion.
+// The game's rules for a domino (CTxDomino::OnSimulationCollide and CTxDomino::Action with the
+// default minimum rest time): a standing domino touched by another is pushed away from it as the
+// player's push does (70 at 1.67 above its centre) and topples from then on; a toppling domino is
+// taken out of the simulation once it is slower than the rest speed after at least the rest time
+// since its push.
 constexpr float kRestSpeed = 4.5f;
 constexpr float kMinimumRestTime = 0.2f;
+constexpr float kTopplePush = 70.0f;
+constexpr float kTopplePushHeight = 1.67f;
+
+// The engine's dominoes under the game's rules: per domino, its state and time since its push.
+struct EngineChain
+{
+    enum State : unsigned char
+    {
+        kStanding,
+        kToppling,
+        kAtRest
+    };
+    std::vector<CZelPBody*> bodies;
+    std::vector<State> states;
+    std::vector<float> inMotion;
+
+    // The domino a body is, or -1 (the floor): the body's user data is its index + 1.
+    static int IndexOf(CZelPBody* body)
+    {
+        return body != nullptr ? int(reinterpret_cast<std::intptr_t>(body->GetUserData())) - 1 : -1;
+    }
+
+    void Push(int index, float towardsZ)
+    {
+        float m[16];
+        bodies[std::size_t(index)]->GetMatrix(m);
+        bodies[std::size_t(index)]->AddImpulse(VTriple{0, 0, towardsZ * kTopplePush},
+                                               VTriple{m[12], m[13] + kTopplePushHeight, m[14]});
+        states[std::size_t(index)] = kToppling;
+        inMotion[std::size_t(index)] = 0.0f;
+    }
+
+    // A touched standing domino is pushed along the row, away from the one that touched it.
+    void Touch(int index, int other)
+    {
+        if (index < 0 || other < 0 || states[std::size_t(index)] != kStanding)
+            return;
+        float mine[16];
+        float theirs[16];
+        bodies[std::size_t(index)]->GetMatrix(mine);
+        bodies[std::size_t(other)]->GetMatrix(theirs);
+        Push(index, mine[14] < theirs[14] ? -1.0f : 1.0f);
+    }
+};
+
+EngineChain* g_Chain = nullptr;
+
+int AcceptAndTopple(CZelPBody* a, CZelPBody* b, const VTriple*, const VTriple*, float)
+{
+    ++g_Contacts;
+    const int first = EngineChain::IndexOf(a);
+    const int second = EngineChain::IndexOf(b);
+    g_Chain->Touch(first, second);
+    g_Chain->Touch(second, first);
+    return 1;
+}
 
 float Length(const VTriple& v)
 {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
-// With restRule, the engine's step applies the game's rest rule to every domino, so that it does
-// the level's physics work (the level disables the dominoes that came to rest).
-Run RunEngine(CZelPhysicsEngine* engine, bool restRule = false)
+// With gameRules, the engine's contacts push the dominoes they touch and its step takes the
+// dominoes that came to rest out of the simulation, as the level does, so that it does the
+// level's physics work.
+Run RunEngine(CZelPhysicsEngine* engine, bool gameRules = false)
 {
     engine->CreateWorld();
-    engine->SetContactCallback(&AcceptAll);
+    engine->SetContactCallback(gameRules ? &AcceptAndTopple : &AcceptAll);
     CZelPMaterial* material = engine->CreateMaterial();
     engine->SetMaterialElasticity(material, 0.5f);
     engine->SetMaterialStaticFriction(material, 0.4f);
@@ -177,7 +249,8 @@ Run RunEngine(CZelPhysicsEngine* engine, bool restRule = false)
     m[14] = FloorCentreZ();
     floor->SetMatrix(m);
     floor->SetMassMatrix(0, 0, 0, 0);
-    std::vector<CZelPBody*> dominoes;
+    EngineChain chain;
+    std::vector<CZelPBody*>& dominoes = chain.bodies;
     const float box[16] = {2.51f, 0, 0, 0, 0, 5.01f, 0, 0, 0, 0, 1.0f, 0, 0, 0, 0, 1};
     for (int i = 0; i < kDominoes; ++i)
     {
@@ -192,42 +265,45 @@ Run RunEngine(CZelPhysicsEngine* engine, bool restRule = false)
         body->SetMassMatrix(100.0f * kMass, 2.51f, 5.01f, 1.0f);
         body->Freeze();
         body->SetForceAndTorqueCallback(&Gravity);
+        body->SetUserData(reinterpret_cast<void*>(std::intptr_t(i) + 1));
         dominoes.push_back(body);
     }
+    chain.states.assign(dominoes.size(), EngineChain::kStanding);
+    chain.inMotion.assign(dominoes.size(), 0.0f);
+    g_Chain = &chain;
     engine->SetWorldBounds(VTriple{-20, -10, -kDominoes * kSpacing - 20}, VTriple{20, 10, 20});
-    engine->AddBodyImpulse(dominoes[0], VTriple{0, 2.505f + 1.67f, 0}, VTriple{0, 0, -70});
-    // Time in motion of each domino: negative until it first moves faster than the rest speed,
-    // infinite once it rests.
-    std::vector<float> inMotion(dominoes.size(), -1.0f);
+    chain.Push(0, -1.0f);
     Run run = Time(
         [&]
         {
             engine->Advance(kStep);
-            if (!restRule)
+            if (!gameRules)
                 return;
             for (std::size_t i = 0; i < dominoes.size(); ++i)
             {
-                if (std::isinf(inMotion[i]) || dominoes[i]->IsFrozen())
+                if (chain.states[i] != EngineChain::kToppling)
                     continue;
                 VTriple velocity{};
                 VTriple omega{};
                 dominoes[i]->GetVelocity(velocity);
                 dominoes[i]->GetOmega(omega);
                 const float speed = Length(velocity) + Length(omega);
-                if (inMotion[i] < 0.0f)
-                {
-                    if (speed >= kRestSpeed)
-                        inMotion[i] = 0.0f;
-                    continue;
-                }
-                inMotion[i] += kStep;
-                if (speed < kRestSpeed && !(kMinimumRestTime > inMotion[i]))
+                if (speed < kRestSpeed && !(kMinimumRestTime > chain.inMotion[i]))
                 {
                     engine->DisableBody(dominoes[i], 1);
-                    inMotion[i] = INFINITY;
+                    chain.states[i] = EngineChain::kAtRest;
+                    continue;
                 }
+                chain.inMotion[i] += kStep;
             }
         });
+    g_Chain = nullptr;
+    if (gameRules)
+    {
+        run.moved =
+            int(dominoes.size()) - int(std::count(chain.states.begin(), chain.states.end(), EngineChain::kStanding));
+        run.rested = int(std::count(chain.states.begin(), chain.states.end(), EngineChain::kAtRest));
+    }
     for (CZelPBody* body : dominoes)
         engine->DestroyBody(body);
     engine->DestroyBody(floor);
@@ -242,6 +318,8 @@ void Report(const char* name, const Run& run)
     zelBenchPrintf("%-8s %9.1f steps/s  %8.1f contacts/step  mean %8.3f ms/step  worst 100-step window %8.3f "
                    "ms/step\n",
                    name, kSteps / total, double(run.contacts) / kSteps, total * 1e3 / kSteps, worst * 1e3 / kWindow);
+    if (run.moved >= 0)
+        zelBenchPrintf("%-8s %d dominoes set moving, %d at rest by the end\n", "", run.moved, run.rested);
 }
 
 // The chain scene as a level on the physics module: the floor (the level's one object) and the

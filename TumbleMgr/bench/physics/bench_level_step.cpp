@@ -1,15 +1,16 @@
 // Benchmark of the level's simulation step against the physics engine driven directly, in the
-// same run:
+// same run, on equal work:
 //   level     a chain of 4,096 dominoes 3 apart on a floor in a level whose run has begun, the
 //             first pushed through the level, stepped with CTxBasicDominoSet::Action (physics
-//             through the bridge, then groups, objects, recalculations, sounds and timers);
+//             through the bridge with the core's callbacks, then groups, objects, recalculations,
+//             sounds and timers);
 //   engine    the same bodies made on the engine directly, the same push, stepped with
 //             CZelPhysicsEngine::Advance with a gravity callback and a contact callback that
-//             accepts everything; after each step the game's rest rule takes the dominoes that
-//             came to rest out of the simulation, as the level does, so that both do the same
-//             physics work. (The two count contacts differently: the engine every contact
-//             callback, the level the collision events of its dominoes.)
-// Each runs 2,000 frames of 0.0125 s; printed are steps per second, contacts per step, the mean
+//             applies the game's topple push to a standing domino another one touches; after
+//             each step the game's rest rule takes the dominoes that came to rest out of the
+//             simulation, as the level does. Both therefore set the same dominoes moving and
+//             rest them (printed for each, with the contacts per step).
+// Each runs 2,000 frames of 0.0125 s; printed are steps per second of processor time, the mean
 // and the slowest 100-step window, and the ratio of the level's time to the engine's (target at
 // most 1.3).
 //
@@ -31,6 +32,14 @@ Run RunLevel(CZelPhysicsEngine* engine)
     auto* first = static_cast<CTxDomino*>(level->dominoes[0]);
     level->BeginDominoToppling(first, first->GetForwardDirection());
     Run run = Time([&] { level->Action(kStep); });
+    run.moved = 0;
+    run.rested = 0;
+    for (ZELDWORD i = 0; i < level->dominoes.GetSize(); ++i)
+    {
+        const CTxWorldObject::EToppleState state = level->dominoes[i]->GetToppleState();
+        run.moved += state == CTxWorldObject::TOPPLE_TOPPLING || state == CTxWorldObject::TOPPLE_AT_REST ? 1 : 0;
+        run.rested += state == CTxWorldObject::TOPPLE_AT_REST ? 1 : 0;
+    }
     level->OnSimulationEnd();
     module->End();
     ReleaseChainLevel(level);
