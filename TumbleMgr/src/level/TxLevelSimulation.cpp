@@ -7,6 +7,8 @@
 // same pushes at the same frame times runs the same way every time.
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
@@ -43,6 +45,15 @@ const char* const kLevelEventNames[] = {
     "OnPreChaseTest",         "OnCanUserMoveWorldObjectGroup",
 };
 
+// Lists a walk has finished with, kept with their room for the next walk: a step walks every
+// object of the level at least once, and a 4,096-domino level would otherwise grow a new list
+// from nothing each time. One set per thread; a walk inside a walk takes a list of its own.
+std::vector<std::vector<CTxWorldObject*>>& SpareObjectLists()
+{
+    thread_local std::vector<std::vector<CTxWorldObject*>> spare;
+    return spare;
+}
+
 // The objects of the mask in the level's walk order, each held for the walk: a step may add or
 // remove objects without disturbing it.
 class HeldObjects
@@ -50,26 +61,34 @@ class HeldObjects
 public:
     HeldObjects(CTxBasicDominoSet* level, std::uint32_t mask)
     {
+        std::vector<std::vector<CTxWorldObject*>>& spare = SpareObjectLists();
+        if (!spare.empty())
+        {
+            m_Objects.swap(spare.back());
+            spare.pop_back();
+        }
         CTxWorldObjectIterator iterator;
         for (CTxWorldObject* object = level->GetFirstObject(mask, iterator); object != nullptr;
              object = level->GetNextObject(iterator))
         {
             object->AddRef();
-            m_Objects.Add(object);
+            m_Objects.push_back(object);
         }
     }
     ~HeldObjects()
     {
-        for (ZELDWORD i = 0; i < m_Objects.GetSize(); ++i)
-            m_Objects[i]->Release();
+        for (CTxWorldObject* object : m_Objects)
+            object->Release();
+        m_Objects.clear();
+        SpareObjectLists().push_back(std::move(m_Objects));
     }
     HeldObjects(const HeldObjects&) = delete;
     HeldObjects& operator=(const HeldObjects&) = delete;
-    ZELDWORD GetSize() const { return m_Objects.GetSize(); }
+    ZELDWORD GetSize() const { return static_cast<ZELDWORD>(m_Objects.size()); }
     CTxWorldObject* operator[](ZELDWORD i) const { return m_Objects[i]; }
 
 private:
-    T_ZELArray<CTxWorldObject*> m_Objects;
+    std::vector<CTxWorldObject*> m_Objects;
 };
 
 // The groups of the list, held for the walk like the objects.

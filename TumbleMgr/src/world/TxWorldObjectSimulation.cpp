@@ -103,11 +103,12 @@ void CTxWorldObject::ActionMotion(float dt)
         if (speed > 0.0f && speed < m_fAutoDisableSpeed && GetCenter().y < m_fAutoDisableHeight)
             m_pBody->Disable(1);
     }
-    if (m_pBody != nullptr && IsSimulationRunning())
+    // A picture stops once its top is below where its centre was; the property is looked up
+    // only then (most objects of a level never get there, and a step walks them all).
+    if (m_pBody != nullptr && m_BoundsMax.y < m_PreviousCentre.y && IsSimulationRunning())
     {
         const CTxVariant* picture = CTxObject::GetProperty("IsPicture");
-        if (picture != nullptr && picture->GetBool(static_cast<int>(picture->GetLong())) != 0 &&
-            m_BoundsMax.y < m_PreviousCentre.y)
+        if (picture != nullptr && picture->GetBool(static_cast<int>(picture->GetLong())) != 0)
             m_pBody->Disable(1);
     }
     if (m_pAnimator != nullptr)

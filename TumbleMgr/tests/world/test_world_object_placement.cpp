@@ -347,3 +347,44 @@ TEST_F(WorldObjectPlacement, SharedModelVisibilityAndRayCollisions)
     EXPECT_TRUE(NearTriple(VTriple{1, 1, 1}, hi));
     slab->Release();
 }
+
+// During a run a picture stops (its body disabled) once its top is below where its centre was
+// before its last move; nothing else does, and nothing stops outside a run.
+TEST_F(WorldObjectPlacement, APictureStopsOnceItsTopFallsBelowWhereItsCentreWas)
+{
+    struct Case
+    {
+        const char* what;
+        int picture; // -1: no such property
+        int running;
+        float drop;
+        int enabledAfter;
+    };
+    const Case cases[] = {
+        {"picture fallen past its centre", 1, 1, 3.0f, 0},
+        {"picture moved a little", 1, 1, 0.2f, 1},
+        {"picture property off", 0, 1, 3.0f, 1},
+        {"no picture property", -1, 1, 3.0f, 1},
+        {"outside a run", 1, 0, 3.0f, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTxWorldObject* placed = PlacedObject("Block");
+        auto* placedBody = static_cast<FakeBody*>(placed->GetPhysicsBody());
+        ASSERT_NE(nullptr, placedBody);
+        if (c.picture >= 0)
+            placed->SetProperty("IsPicture", CTxVariant(c.picture));
+        physics->running = c.running;
+        // The move remembers the centre (the unit box's, y 0.5); the bounds are then set as the
+        // fallen object's, whatever the picture's swing draws.
+        float down[16];
+        Translation(0, -c.drop, 0, down);
+        placed->SetMatrix(down, 1);
+        placed->SetBounds(0, -c.drop, 0, 1, 1 - c.drop, 1);
+        placed->Action(0.0125f);
+        EXPECT_EQ(c.enabledAfter, placedBody->enabled);
+        physics->running = 0;
+        placed->Release();
+    }
+}
