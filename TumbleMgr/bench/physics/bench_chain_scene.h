@@ -223,13 +223,14 @@ float Length(const VTriple& v)
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
-// With gameRules, the engine's contacts push the dominoes they touch and its step takes the
-// dominoes that came to rest out of the simulation, as the level does, so that it does the
-// level's physics work.
-Run RunEngine(CZelPhysicsEngine* engine, bool gameRules = false)
+// With topplePush, the engine's contacts push the standing dominoes they touch, as the bridge's
+// contacts do through the dominoes; with restRule as well, its step takes the dominoes that came
+// to rest out of the simulation, as the level's step does. So the engine does the physics work
+// of the side it is measured against.
+Run RunEngine(CZelPhysicsEngine* engine, bool topplePush, bool restRule)
 {
     engine->CreateWorld();
-    engine->SetContactCallback(gameRules ? &AcceptAndTopple : &AcceptAll);
+    engine->SetContactCallback(topplePush ? &AcceptAndTopple : &AcceptAll);
     CZelPMaterial* material = engine->CreateMaterial();
     engine->SetMaterialElasticity(material, 0.5f);
     engine->SetMaterialStaticFriction(material, 0.4f);
@@ -277,7 +278,7 @@ Run RunEngine(CZelPhysicsEngine* engine, bool gameRules = false)
         [&]
         {
             engine->Advance(kStep);
-            if (!gameRules)
+            if (!restRule)
                 return;
             for (std::size_t i = 0; i < dominoes.size(); ++i)
             {
@@ -298,7 +299,7 @@ Run RunEngine(CZelPhysicsEngine* engine, bool gameRules = false)
             }
         });
     g_Chain = nullptr;
-    if (gameRules)
+    if (topplePush)
     {
         run.moved =
             int(dominoes.size()) - int(std::count(chain.states.begin(), chain.states.end(), EngineChain::kStanding));
@@ -353,6 +354,19 @@ BenchLevel* MakeChainLevel(CTxZelPhysicsModule* module)
         level->dominoes.Add(domino);
     }
     return level;
+}
+
+// The dominoes of the chain level set moving and at rest, into the run's figures.
+void CountToppled(BenchLevel* level, Run& run)
+{
+    run.moved = 0;
+    run.rested = 0;
+    for (ZELDWORD i = 0; i < level->dominoes.GetSize(); ++i)
+    {
+        const CTxWorldObject::EToppleState state = level->dominoes[i]->GetToppleState();
+        run.moved += state == CTxWorldObject::TOPPLE_TOPPLING || state == CTxWorldObject::TOPPLE_AT_REST ? 1 : 0;
+        run.rested += state == CTxWorldObject::TOPPLE_AT_REST ? 1 : 0;
+    }
 }
 
 // Gives back everything MakeChainLevel made.

@@ -32,14 +32,7 @@ Run RunLevel(CZelPhysicsEngine* engine)
     auto* first = static_cast<CTxDomino*>(level->dominoes[0]);
     level->BeginDominoToppling(first, first->GetForwardDirection());
     Run run = Time([&] { level->Action(kStep); });
-    run.moved = 0;
-    run.rested = 0;
-    for (ZELDWORD i = 0; i < level->dominoes.GetSize(); ++i)
-    {
-        const CTxWorldObject::EToppleState state = level->dominoes[i]->GetToppleState();
-        run.moved += state == CTxWorldObject::TOPPLE_TOPPLING || state == CTxWorldObject::TOPPLE_AT_REST ? 1 : 0;
-        run.rested += state == CTxWorldObject::TOPPLE_AT_REST ? 1 : 0;
-    }
+    CountToppled(level, run);
     level->OnSimulationEnd();
     module->End();
     ReleaseChainLevel(level);
@@ -61,7 +54,7 @@ int main()
         return 1;
     }
     engine->Init();
-    const Run direct = RunEngine(engine, true);
+    const Run direct = RunEngine(engine, true, true);
     const Run level = RunLevel(engine);
     Report("engine", direct);
     Report("level", level);

@@ -4,10 +4,11 @@
 //             contacts put to both world objects, moves copied back into the objects);
 //   engine    the same bodies made on the engine directly, the same push, stepped with
 //             CZelPhysicsEngine::Advance with a gravity callback and a contact callback that
-//             accepts everything.
-// Each runs 2,000 fixed steps of 0.0125 s (one Advance per step); printed are steps per second,
-// contacts per step, the mean and the slowest 100-step window, and the ratio of the bridge's time
-// to the engine's (target at most 1.2).
+//             applies the game's topple push to a standing domino another one touches, as the
+//             dominoes do through the bridge, so that both set the same dominoes moving.
+// Each runs 2,000 fixed steps of 0.0125 s (one Advance per step); printed are steps per second of
+// processor time, contacts per step, the dominoes set moving, the mean and the slowest 100-step
+// window, and the ratio of the bridge's time to the engine's (target at most 1.2).
 //
 // Usage, from an optimised build without sanitizers (scripts/build style, ZEL_BUILD_TESTS=OFF):
 //   ZEL_STAGE_DIR=build/release/stage taskset -c 2 build/release/bench/tumblemgr_bench_physics
@@ -25,6 +26,7 @@ Run RunBridge(CZelPhysicsEngine* engine)
     auto* first = static_cast<CTxDomino*>(level->dominoes[0]);
     module->ToppleDomino(first, first->GetForwardDirection());
     Run run = Time([&] { module->Advance(kStep); });
+    CountToppled(level, run);
     module->End();
     ReleaseChainLevel(level);
     return run;
@@ -45,7 +47,7 @@ int main()
         return 1;
     }
     engine->Init();
-    const Run direct = RunEngine(engine);
+    const Run direct = RunEngine(engine, true, false);
     const Run bridge = RunBridge(engine);
     Report("engine", direct);
     Report("bridge", bridge);
