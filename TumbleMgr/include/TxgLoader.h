@@ -29,9 +29,9 @@ class CTxoPlayerProfile;
 constexpr ZELLONG TXG_CMD_LOADER_HAND_OVER = 54;
 
 // The failure texts of the load-failure screen.
-extern TX_API const char* const kTxLoadFailedCorrupt;     // unreadable or not a level
-extern TX_API const char* const kTxLoadFailedNoCameras;   // no checkpoint
-extern TX_API const char* const kTxLoadFailedNoDominoes;  // no domino
+extern TX_API const char* const kTxLoadFailedCorrupt;        // unreadable or not a level
+extern TX_API const char* const kTxLoadFailedNoCameras;      // no checkpoint
+extern TX_API const char* const kTxLoadFailedNoDominoes;     // no domino
 extern TX_API const char* const kTxLoadFailedNoLongerExists; // a saved game's level is gone
 // The message box of a saved game whose level has changed since it was saved.
 extern TX_API const char* const kTxLoaderPuzzleChanged;

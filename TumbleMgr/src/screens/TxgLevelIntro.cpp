@@ -75,6 +75,9 @@ void CTxgLevelIntro::Activate(CZelGameActivateParam* param)
         play->Activate(param);
 
     CTxBasicDominoSet* set = GetDominoSet();
+    // The run begins first: it builds the level's script state, in which the handlers live.
+    if (auto* level = dynamic_cast<CDominoSet*>(set); level != nullptr && !level->IsSimulationRunning())
+        level->BeginSimulation();
     m_bHasBeginHandler = 0;
     m_bHasEndHandler = 0;
     m_strBeginHandler = "";
@@ -88,8 +91,6 @@ void CTxgLevelIntro::Activate(CZelGameActivateParam* param)
         m_strEndHandler = prefix + "OnIntroEnd";
         m_bHasEndHandler = IsLuaFunction(L, m_strEndHandler);
     }
-    if (auto* level = dynamic_cast<CDominoSet*>(set); level != nullptr && !level->IsSimulationRunning())
-        level->BeginSimulation();
     if (set != nullptr && m_bHasBeginHandler)
         CallHandler(m_strBeginHandler, 0);
 
@@ -99,7 +100,8 @@ void CTxgLevelIntro::Activate(CZelGameActivateParam* param)
         const CZelVariant* skip = engine->GetProperty(CZelString("skipintro"));
         if (skip != nullptr)
         {
-            const char* text = skip->GetType() == ZELVAR_STRING ? static_cast<const char*>(skip->GetPointer()) : nullptr;
+            const char* text =
+                skip->GetType() == ZELVAR_STRING ? static_cast<const char*>(skip->GetPointer()) : nullptr;
             if (text == nullptr || std::strcmp(text, "0") != 0)
                 m_bSkip = 1;
         }

@@ -18,9 +18,8 @@ void CTxgLoadFailed::Activate(CZelGameActivateParam* param)
 {
     CTxgBase::Activate(param);
     const CZelVariant* text = GetActivateText(param);
-    const char* reason = text != nullptr && text->GetType() == ZELVAR_STRING
-                             ? static_cast<const char*>(text->GetPointer())
-                             : nullptr;
+    const char* reason =
+        text != nullptr && text->GetType() == ZELVAR_STRING ? static_cast<const char*>(text->GetPointer()) : nullptr;
     m_strReason = reason != nullptr ? reason : "";
     if (m_pBackground == nullptr)
         m_pBackground = LoadResourceMaterial(kBackgroundResource, "SURFACE", nullptr, TXMATERIAL_DETECT, 4);

@@ -231,9 +231,8 @@ void CTxgLoader::Activate(CZelGameActivateParam* param)
         gfxClearColor(0.0f, 0.0f, 0.0f, 0.0f);
 
     const CZelVariant* text = GetActivateText(param);
-    const char* path = text != nullptr && text->GetType() == ZELVAR_STRING
-                           ? static_cast<const char*>(text->GetPointer())
-                           : nullptr;
+    const char* path =
+        text != nullptr && text->GetType() == ZELVAR_STRING ? static_cast<const char*>(text->GetPointer()) : nullptr;
     ReleaseStreams();
     m_pLoadStream = new CTxFileStream(CZelString(path != nullptr ? path : ""), TX_FILESTREAM_READ);
     {
@@ -640,6 +639,8 @@ void CTxgLoader::RestoreRemovedObject(CTxBasicDominoSet* set, CTxStream* stream,
         return;
     object->SetSimulationEndTime(time);
     set->RemoveWorldObject(object, 0, 1);
+    // The removal stamps the run's current time, which is not restored yet: the saved time wins.
+    object->SetSimulationEndTime(time);
     T_ZELArray<CTxWorldObject*>& removed = set->GetObjectsRemovedDuringSimulation();
     for (ZELDWORD i = 0; i < removed.GetSize(); ++i)
         if (removed[i] == object)
