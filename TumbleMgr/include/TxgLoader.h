@@ -115,5 +115,6 @@ private:
     float m_BackdropView[16];
     // A level the worker delivered that no hand-over has taken yet (destroyed at deactivation).
     CTxBasicDominoSet* m_pPendingSet = nullptr;
-    int m_bLoading = 0; // 1 between starting a background load and its result record
+    int m_bLoading = 0;       // 1 between starting a background load and its result record
+    int m_bResultPending = 0; // 1 while the result's command 54 waits to be handled
 };

@@ -240,6 +240,7 @@ void CTxgLoader::Activate(CZelGameActivateParam* param)
         m_fProgress = 0.0f;
         m_nRedrawFrames = 2;
         m_pPendingSet = nullptr;
+        m_bResultPending = 0;
     }
     m_bMessageShown = 0;
 
@@ -425,6 +426,7 @@ int CTxgLoader::OnConsoleRecv(CZelEngine* engine, CZelConsole* console, const vo
             return 1;
         m_bLoading = 0;
         m_pPendingSet = set;
+        m_bResultPending = 1;
         CTxoGameCmdPayload payload(GetGameCmdMemMgr());
         payload.AddPtrField(set);
         PostPayloadGameCmd(TXG_CMD_LOADER_HAND_OVER, payload);
@@ -445,9 +447,10 @@ void CTxgLoader::OnGameCmd(ZELLONG player, ZELLONG cmd, void* data, ZELDWORD siz
         auto* set = static_cast<CTxBasicDominoSet*>(pointer);
         {
             std::lock_guard<std::mutex> hold(m_LoadLock);
-            if (set != m_pPendingSet)
+            if (!m_bResultPending || set != m_pPendingSet)
                 return;
             m_pPendingSet = nullptr;
+            m_bResultPending = 0;
         }
         if (set == nullptr)
         {
@@ -752,8 +755,11 @@ void CTxgLoader::Deactivate()
         std::lock_guard<std::mutex> hold(m_LoadLock);
         orphan = m_pPendingSet;
         m_pPendingSet = nullptr;
+        m_bResultPending = 0;
         m_bLoading = 0;
     }
+    // A result command still queued belongs to the load that just ended.
+    FlushGameCmdQueue();
     // A level the worker delivered after the switch was asked for: nobody will take it.
     if (orphan != nullptr && orphan != GetDominoSet())
         TumbleMgr_DestroyObject(orphan);

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -264,8 +264,7 @@ protected:
 
     // A level of the given dominoes in a row, checkpoints and fly-by points, saved by the core's
     // writer to the file.
-    void WriteLevel(const std::string& path, int dominoes, int checkpoints, const char* name = "Row",
-                    int flyBy = 0)
+    void WriteLevel(const std::string& path, int dominoes, int checkpoints, const char* name = "Row", int flyBy = 0)
     {
         auto* level = static_cast<CDominoSet*>(TumbleMgr_Load(nullptr, 0, nullptr, 0));
         ASSERT_NE(level, nullptr);
@@ -371,8 +370,10 @@ TEST_F(LoaderScreens, EachRefusedFileFailsWithItsReasonAndLeavesNoLevelBehind)
         const char* reason;
     };
     const Case cases[] = {
-        {"missing", kTxLoadFailedCorrupt},         {"garbage", kTxLoadFailedCorrupt},
-        {"template set", kTxLoadFailedCorrupt},    {"dominoes, no checkpoint", kTxLoadFailedNoCameras},
+        {"missing", kTxLoadFailedCorrupt},
+        {"garbage", kTxLoadFailedCorrupt},
+        {"template set", kTxLoadFailedCorrupt},
+        {"dominoes, no checkpoint", kTxLoadFailedNoCameras},
         {"checkpoint, no domino", kTxLoadFailedNoDominoes},
     };
     RegisterScreens();
@@ -507,7 +508,7 @@ TEST_F(LoaderScreens, ProgressOnlyGrowsAndNothingIsDrawnOnceTheRedrawsAreSpent)
 TEST(LoaderCaption, DotsStepEveryHalfSecond)
 {
     const std::pair<std::int64_t, const char*> cases[] = {
-        {0, "Loading"},      {499, "Loading"},  {500, "Loading."}, {1000, "Loading.."},
+        {0, "Loading"},       {499, "Loading"},  {500, "Loading."}, {1000, "Loading.."},
         {1999, "Loading..."}, {2000, "Loading"}, {-20, "Loading"},
     };
     for (const auto& [ms, caption] : cases)
