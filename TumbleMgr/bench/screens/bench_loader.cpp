@@ -180,8 +180,8 @@ int main()
 
         const std::string path = (folder / "install" / "Data" / "rows.set").string();
         WriteLevel(path);
-        zelBenchPrintf("level of %d dominoes in %d rows, one checkpoint, three fly-by points: %ju bytes\n",
-                       kDominoes, kDominoes / kPerRow, std::uintmax_t(fs::file_size(path)));
+        zelBenchPrintf("level of %d dominoes in %d rows, one checkpoint, three fly-by points: %ju bytes\n", kDominoes,
+                       kDominoes / kPerRow, std::uintmax_t(fs::file_size(path)));
 
         CZelGameInitParam init(&host, nullptr);
         auto* loader = static_cast<CTxgLoader*>(TxCreateStartupScreen("Loader"));
@@ -197,36 +197,36 @@ int main()
         host.PercolateGameModules();
 
         CZelGameFrameParam frame;
-        const Timing choose = Time([] {},
-                                   [&]
-                                   {
-                                       host.RetireActiveModule(CZelString("Loader"), TxMakeHandOverVariant(path.c_str()),
-                                                               ZEL_RETIRE_DEACTIVATE);
-                                       host.PercolateGameModules();
-                                       while (host.GetActiveModule() == loader)
-                                       {
-                                           loader->Action(&frame);
-                                           if (host.RetiringActiveModule())
-                                               host.PercolateGameModules();
-                                           else
-                                               std::this_thread::yield();
-                                       }
-                                       intro->Render();
-                                   },
-                                   [&]
-                                   {
-                                       CTxBasicDominoSet* set = intro->GetDominoSet();
-                                       if (host.GetActiveModule() != intro || set == nullptr ||
-                                           set->GetAllDominoCount() != ZELDWORD(kDominoes))
-                                           status = 1;
-                                       host.RetireActiveModule(CZelString("MainMenu"), CZelVariant(0),
-                                                               ZEL_RETIRE_DEACTIVATE);
-                                       host.PercolateGameModules();
-                                       if (auto* level = dynamic_cast<CDominoSet*>(set))
-                                           level->EndSimulation(0);
-                                       while (TxGetDominoSetCount() > 0)
-                                           TumbleMgr_DestroyObject(TxGetDominoSet(0));
-                                   });
+        const Timing choose =
+            Time([] {},
+                 [&]
+                 {
+                     host.RetireActiveModule(CZelString("Loader"), TxMakeHandOverVariant(path.c_str()),
+                                             ZEL_RETIRE_DEACTIVATE);
+                     host.PercolateGameModules();
+                     while (host.GetActiveModule() == loader)
+                     {
+                         loader->Action(&frame);
+                         if (host.RetiringActiveModule())
+                             host.PercolateGameModules();
+                         else
+                             std::this_thread::yield();
+                     }
+                     intro->Render();
+                 },
+                 [&]
+                 {
+                     CTxBasicDominoSet* set = intro->GetDominoSet();
+                     if (host.GetActiveModule() != intro || set == nullptr ||
+                         set->GetAllDominoCount() != ZELDWORD(kDominoes))
+                         status = 1;
+                     host.RetireActiveModule(CZelString("MainMenu"), CZelVariant(0), ZEL_RETIRE_DEACTIVATE);
+                     host.PercolateGameModules();
+                     if (auto* level = dynamic_cast<CDominoSet*>(set))
+                         level->EndSimulation(0);
+                     while (TxGetDominoSetCount() > 0)
+                         TumbleMgr_DestroyObject(TxGetDominoSet(0));
+                 });
 
         CTxFileStream* file = nullptr;
         CTxObject* loaded = nullptr;

@@ -18,7 +18,9 @@
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxCheckpoint.h"
+#include "TxChunkSet.h"
 #include "TxConsole.h"
+#include "TxContentPack.h"
 #include "TxDomino.h"
 #include "TxDominoSet.h"
 #include "TxMachine.h"
@@ -635,6 +637,90 @@ TEST_F(LoaderScreens, TheLevelAlreadyInHandIsRewoundRatherThanReadAgain)
     EXPECT_EQ(TxGetDominoSetCount(), levels);
     EXPECT_FLOAT_EQ(inHand->GetElapsedTime(), kSavedElapsed);
     EXPECT_EQ(inHand->GetObjectsRemovedDuringSimulation().GetSize(), 1u);
+}
+
+// The loader's restore readers, open to the test.
+class RestoringLoader : public CTxgLoader
+{
+public:
+    using CTxgLoader::RestoreToyBoxPlacement;
+};
+
+// A private template of a plank and two dominoes in one template group.
+CTxMachineTemplate* MakeTemplate()
+{
+    auto* made = new CTxMachineTemplate(nullptr, "Ramp", nullptr, nullptr, nullptr, nullptr, nullptr);
+    auto* plank = new CTxWorldObject();
+    plank->SetName("Plank");
+    made->AddWorldObject(plank, 0);
+    plank->Release();
+    float matrices[32];
+    MatIdentity(matrices);
+    MatIdentity(matrices + 16);
+    matrices[12] = 1.0f;
+    matrices[28] = 2.0f;
+    T_ZELArray<CTxDomino*> dominoes;
+    made->AddDominoes(2, matrices, &dominoes, 1);
+    CTxWorldObjectGroup* group = made->GetTemplateGroup(made->GetNewTemplateGroupID(1));
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = made->GetFirstObject(0xFFFFFFFFu, iterator); object != nullptr;
+         object = made->GetNextObject(iterator))
+        object->SetTemplateGroup(group, 1);
+    return made;
+}
+
+TEST_F(LoaderScreens, APlacementBackInTheToyBoxIsRecreatedHiddenWithoutUsingAnItem)
+{
+    struct Case
+    {
+        ZELDWORD returned;
+        ZELDWORD quantityAfter;
+        int visible;
+    };
+    for (const Case& c : {Case{0, 2, 1}, Case{1, 3, 0}})
+    {
+        SCOPED_TRACE(c.returned);
+        auto* level = static_cast<CDominoSet*>(TumbleMgr_Load(nullptr, 0, nullptr, 0));
+        zelGUID guid{};
+        guid.Data1 = 0x1234;
+        auto* item = new CTxToyBoxItem(guid, "Ramp", MakeTemplate(), 3, "A ramp", "Take", "Inspect");
+        level->AddToyBoxItem(item);
+        item->Release();
+        // The record a save writes for a group taken out of the toy box.
+        float matrix[16];
+        MatIdentity(matrix);
+        matrix[12] = 40.0f;
+        const float start = 0.5f;
+        CTxChunkSet placed("Ramp", TX_CHUNK_SAVE_PLACED);
+        placed.Append(sizeof(zelGUID), TX_CHUNK_SAVE_PLACED_GUID, "", TXVAR_GUID, &guid);
+        placed.Append(sizeof matrix, TX_CHUNK_SAVE_PLACED_MATRIX, "", TXVAR_FLOAT, matrix);
+        placed.Append(sizeof start, TX_CHUNK_SAVE_PLACED_START, "", TXVAR_FLOAT, &start);
+        placed.Append(4, TX_CHUNK_SAVE_PLACED_RETURNED, "", TXVAR_BOOL, &c.returned);
+        CTxMemoryStream stream(0);
+        stream.WriteChunk(&placed);
+        stream.Rewind();
+        ASSERT_NE(stream.ReadChunkHeader(), 0u);
+        const ZELDWORD end = stream.GetTotalBytesProcessed() + stream.GetInputChunkDataSize();
+        RestoringLoader loader;
+        loader.RestoreToyBoxPlacement(level, &stream, end);
+
+        EXPECT_EQ(item->GetQuantity(), c.quantityAfter);
+        int made = 0;
+        CTxWorldObjectIterator iterator;
+        for (CTxWorldObject* object = level->GetFirstObject(0xFFFFFFFFu, iterator); object != nullptr;
+             object = level->GetNextObject(iterator))
+        {
+            if (!object->HasValidToyBoxItemSourceGUID())
+                continue;
+            ++made;
+            EXPECT_EQ(object->GetVisible(), c.visible) << object->GetName();
+            if (!object->IsDomino()) // a domino's picking is the domino model's
+                EXPECT_EQ(object->DoesAllowRayCollisions(), c.visible) << object->GetName();
+            EXPECT_FLOAT_EQ(object->GetSimulationStartTime(), start);
+        }
+        EXPECT_EQ(made, 3);
+        TumbleMgr_DestroyObject(level);
+    }
 }
 
 // ---- leaving while the worker runs ----
