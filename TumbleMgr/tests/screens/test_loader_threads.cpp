@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <thread>
@@ -161,6 +162,24 @@ protected:
         TumbleMgr_SetPhysicsModule(nullptr);
         physics->Release();
         fs::remove_all(folder);
+    }
+
+    // Every level's run ended (the stand-in physics runs one at a time) and every level gone.
+    void EndRunsAndLevels()
+    {
+        for (ZELDWORD i = 0; i < TxGetDominoSetCount(); ++i)
+            if (auto* level = dynamic_cast<CDominoSet*>(TxGetDominoSet(i)))
+            {
+                PutBackRemoved(level);
+                level->EndSimulation(0);
+            }
+        if (host.GetActiveModule() != nullptr)
+            SwitchTo("MainMenu", CZelVariant(0));
+        while (TxGetDominoSetCount() > 0)
+        {
+            PutBackRemoved(TxGetDominoSet(0));
+            TumbleMgr_DestroyObject(TxGetDominoSet(0));
+        }
     }
 
     // An object taken out during a run keeps the level's reference, and the run's end forgets it
@@ -720,6 +739,40 @@ TEST_F(LoaderScreens, APlacementBackInTheToyBoxIsRecreatedHiddenWithoutUsingAnIt
         }
         EXPECT_EQ(made, 3);
         TumbleMgr_DestroyObject(level);
+    }
+}
+
+TEST_F(LoaderScreens, DamagedSavedGamesEndOnAScreenWithoutReadingPastTheirData)
+{
+    WriteLevel(DataFile("good.set"), 4, 1, "Good");
+    WriteSavedGame(SavePath(), DataFile("good.set"));
+    std::ifstream in(SavePath(), std::ios::binary);
+    const std::vector<char> whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 64u);
+    const std::string damaged = GetSaveGameFolderPath().GetString() + std::string("damaged.txs");
+    std::vector<std::vector<char>> variants;
+    // Cut at many places, the headers of the first records included.
+    for (std::size_t cut : {std::size_t(3), std::size_t(9), std::size_t(17), std::size_t(40)})
+        variants.emplace_back(whole.begin(), whole.begin() + std::ptrdiff_t(cut));
+    for (int part = 1; part < 16; ++part)
+        variants.emplace_back(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * part / 16));
+    // The last record claims far more data than the file holds.
+    std::vector<char> oversized = whole;
+    const std::size_t tail = oversized.size() - 40;
+    oversized[tail] = char(0xFF);
+    oversized[tail + 1] = char(0xFF);
+    oversized[tail + 2] = char(0xFF);
+    oversized[tail + 3] = char(0x7F);
+    variants.push_back(oversized);
+    RegisterScreens();
+    for (std::size_t v = 0; v < variants.size(); ++v)
+    {
+        SCOPED_TRACE(v);
+        WriteBytes(damaged, variants[v].data(), variants[v].size());
+        StartLoader(damaged);
+        RunLoader();
+        EXPECT_TRUE(Active() != "Loader" || loader->IsMessageShown()) << Active();
+        EndRunsAndLevels();
     }
 }
 
