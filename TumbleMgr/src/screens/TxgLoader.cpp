@@ -363,7 +363,7 @@ void CTxgLoader::OpenSavedGame(CTxoPlayerProfile* /*profile*/)
         {
             CTxBasicDominoSet* set = m_pCarriedSet;
             carried->EndSimulation(1);
-            m_strLoadingFileName = GetInstallPath() + storedPath;
+            m_strLoadingFileName = levelFile;
             HandOver(set);
             return;
         }

@@ -640,6 +640,19 @@ TEST(SavedLevelPath, OnlyPathsInsideTheInstallationOrTheUsersPuzzlesResolve)
             << stored;
 }
 
+TEST(LoadedPathInGame, TheInstallationPrefixGoesAndSeparatorsBecomeBackslashes)
+{
+    const CZelString installFolder("/games/tx/");
+    const std::pair<const char*, const char*> cases[] = {
+        {"/games/tx/Data/l1d.set", "Data\\l1d.set"},
+        {"/games/tx/Data\\l2d.set", "Data\\l2d.set"},
+        {"/home/p/tx/User/mine.set", "/home/p/tx/User/mine.set"}, // a custom puzzle keeps its path
+        {"/GAMES/tx/Data/l1d.set", "/GAMES/tx/Data/l1d.set"},     // the prefix is compared exactly
+    };
+    for (const auto& [file, expected] : cases)
+        EXPECT_STREQ(TxLoadedPathInGame(CZelString(file), installFolder).GetString(), expected) << file;
+}
+
 TEST_F(LoaderScreens, TheLevelAlreadyInHandIsRewoundRatherThanReadAgain)
 {
     WriteLevel(DataFile("good.set"), 4, 1, "Good");
