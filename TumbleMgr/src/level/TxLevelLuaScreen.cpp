@@ -12,6 +12,7 @@
 #include "TxDomino.h"
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
+#include "TxgLevelIntro.h"
 #include "TxgMainPlay.h"
 #include "zelConsole.h"
 #include "zelGameModule.h"
@@ -132,7 +133,10 @@ int CTxBasicDominoSet::LuaLevelEndGame(lua_State* L)
 
 int CTxBasicDominoSet::LuaLevelEndIntro(lua_State*)
 {
-    // The intro screen has no interface in the core yet: nothing to mark.
+    if (!IsActiveScreen("LevelIntro"))
+        return 0;
+    if (auto* intro = dynamic_cast<CTxgLevelIntro*>(static_cast<CZelGameModule*>(FindGameModule("LevelIntro"))))
+        intro->MarkIntroEnded();
     return 0;
 }
 

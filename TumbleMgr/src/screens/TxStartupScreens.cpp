@@ -2,6 +2,9 @@
 #include "TxStartupScreens.h"
 
 #include "TxgBase.h"
+#include "TxgLevelIntro.h"
+#include "TxgLoadFailed.h"
+#include "TxgLoader.h"
 #include "TxgOptions.h"
 
 #include <cstring>
@@ -24,6 +27,12 @@ CZelGameModule* TxCreateStartupScreen(const char* name)
 {
     if (std::strcmp(name, "Options") == 0)
         return new CTxgOptions();
+    if (std::strcmp(name, "Loader") == 0)
+        return new CTxgLoader();
+    if (std::strcmp(name, "LoadFailed") == 0)
+        return new CTxgLoadFailed();
+    if (std::strcmp(name, "LevelIntro") == 0)
+        return new CTxgLevelIntro();
     return new CTxgStandInScreen(name);
 }
 
