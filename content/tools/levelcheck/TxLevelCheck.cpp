@@ -263,8 +263,8 @@ TxRunResult CTxLevelChecker::Run(ETxScenario scenario, float frameStep)
             for (CTxWorldObject* object = level->GetFirstObject(0xFFFFFFFFu & ~TX_HINT_DOMINO, iterator);
                  object != nullptr; object = level->GetNextObject(iterator))
                 if (Interactive(object))
-                    starts.push_back({object, VTriple{object->GetMatrix()[12], object->GetMatrix()[13],
-                                                      object->GetMatrix()[14]}});
+                    starts.push_back(
+                        {object, VTriple{object->GetMatrix()[12], object->GetMatrix()[13], object->GetMatrix()[14]}});
         }
         std::set<CTxWorldObject*> left;
         std::size_t next = 0;
@@ -345,30 +345,27 @@ TxScenarioResult CTxLevelChecker::Check(ETxScenario scenario, float frameStep)
     TxScenarioResult out;
     out.scenario = scenario;
     std::string& report = out.report;
-    auto failed = [&](const TxRunResult& run) -> bool
-    {
+    auto failed = [&](const TxRunResult& run) -> bool {
         if (run.completed)
             return false;
         report = run.error;
         return true;
     };
-    auto solutionRun = [&](float step) -> TxRunResult
-    {
+    auto solutionRun = [&](float step) -> TxRunResult {
         TxRunResult run = Run(ETxScenario::Solution, step);
         out.simulatedSeconds += run.simulated;
         return run;
     };
     // Why a solution run that did not win failed, with the expected order's first domino still
     // standing and its last that fell.
-    auto notWon = [&](const TxRunResult& run, float step)
-    {
+    auto notWon = [&](const TxRunResult& run, float step) {
         report = "not won by " + Format("%.9g", m_Solution.limit) + " s at " + Format("%.6g", step) +
                  " s frames: " + std::to_string(run.fallen) + " of " + std::to_string(run.visible) + " dominoes fell";
         if (!m_Solution.order.empty())
-            report += "; first of the order still standing: " +
-                      (run.firstStanding != 0 ? std::to_string(run.firstStanding) : std::string("none")) +
-                      "; last that fell: " +
-                      (run.lastFallen != 0 ? std::to_string(run.lastFallen) : std::string("none"));
+            report +=
+                "; first of the order still standing: " +
+                (run.firstStanding != 0 ? std::to_string(run.firstStanding) : std::string("none")) +
+                "; last that fell: " + (run.lastFallen != 0 ? std::to_string(run.lastFallen) : std::string("none"));
     };
     switch (scenario)
     {
@@ -390,7 +387,8 @@ TxScenarioResult CTxLevelChecker::Check(ETxScenario scenario, float frameStep)
         else if (run.dominoesLeftStanding != 0)
             report = std::to_string(run.dominoesLeftStanding) + " dominoes fell with nothing done";
         else if (run.largestMove > TX_CHECK_IDLE_TOLERANCE)
-            report = "\"" + run.movedObject + "\" moved " + Format("%.6g", run.largestMove) + " units with nothing done";
+            report =
+                "\"" + run.movedObject + "\" moved " + Format("%.6g", run.largestMove) + " units with nothing done";
         else
         {
             out.passed = true;
@@ -601,8 +599,7 @@ TxLevelSource CTxCheckEnvironment::FileSource(const std::string& levelPath)
 {
     TxLevelSource source;
     CTxMachineTemplateSet* standard = m_pParts->standard;
-    source.load = [levelPath, standard](std::string& error) -> CTxBasicDominoSet*
-    {
+    source.load = [levelPath, standard](std::string& error) -> CTxBasicDominoSet* {
         CTxFileStream stream(CZelString(levelPath.c_str()), TX_FILESTREAM_READ);
         if (!stream.IsValid())
         {

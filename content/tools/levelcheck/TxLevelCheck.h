@@ -34,10 +34,10 @@ struct TxRunResult
 {
     bool completed = false; // the run went to its end (no load failure or refused action)
     bool won = false;
-    float winTime = 0.0f;    // simulated seconds since the run began
-    float simulated = 0.0f;  // simulated seconds run
-    std::uint32_t fallen = 0;  // dominoes toppling or at rest when the run stopped
-    std::uint32_t visible = 0; // visible dominoes
+    float winTime = 0.0f;                   // simulated seconds since the run began
+    float simulated = 0.0f;                 // simulated seconds run
+    std::uint32_t fallen = 0;               // dominoes toppling or at rest when the run stopped
+    std::uint32_t visible = 0;              // visible dominoes
     std::uint32_t dominoesLeftStanding = 0; // dominoes whose state left 0 (idle), counted once each
     float largestMove = 0.0f;               // largest move of an interactive object (idle)
     std::string movedObject;                // its name

@@ -101,8 +101,8 @@ bool Guid(const std::string& text, zelGUID& out)
         bytes[n++] = static_cast<std::uint8_t>(high * 16 + low);
         ++i;
     }
-    out.Data1 = (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) | (std::uint32_t(bytes[2]) << 8) |
-                bytes[3];
+    out.Data1 =
+        (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) | (std::uint32_t(bytes[2]) << 8) | bytes[3];
     out.Data2 = static_cast<std::uint16_t>((bytes[4] << 8) | bytes[5]);
     out.Data3 = static_cast<std::uint16_t>((bytes[6] << 8) | bytes[7]);
     for (int i = 0; i < 8; ++i)
@@ -156,7 +156,8 @@ bool TxParseSolution(const std::string& path, const std::string& text, TxSolutio
             return fail(line, "line longer than " + std::to_string(TX_SOLUTION_MAX_LINE) + " characters");
         for (unsigned char c : record)
             if (c < 0x20 || c > 0x7E)
-                return fail(line, c == '\r' ? "carriage return (line ends are LF)" : "character outside printable ASCII");
+                return fail(line,
+                            c == '\r' ? "carriage return (line ends are LF)" : "character outside printable ASCII");
         if (record.empty() || record[0] == '#')
             continue;
         const std::string keyword = record.substr(0, record.find(' '));
@@ -167,10 +168,10 @@ bool TxParseSolution(const std::string& path, const std::string& text, TxSolutio
             header = true;
             continue;
         }
-        auto count = [&](std::size_t n, std::size_t limitFields = 0)
-        { return Split(record, limitFields != 0 ? limitFields : 64, fields) && fields.size() == n; };
-        auto once = [&](bool& seen) -> bool
-        {
+        auto count = [&](std::size_t n, std::size_t limitFields = 0) {
+            return Split(record, limitFields != 0 ? limitFields : 64, fields) && fields.size() == n;
+        };
+        auto once = [&](bool& seen) -> bool {
             if (seen)
                 return fail(line, "a second \"" + keyword + "\" record");
             seen = true;

@@ -21,10 +21,9 @@ namespace
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: txlevelcheck <level.set> --solution <file.sol> --std <std.ats>\n"
-                 "       [--scenarios idle,empty,push,solution,determinism,robustness] [--frame <seconds>]\n"
-                 "       [--physics <folder>] [--verbose]\n");
+    std::fprintf(stderr, "usage: txlevelcheck <level.set> --solution <file.sol> --std <std.ats>\n"
+                         "       [--scenarios idle,empty,push,solution,determinism,robustness] [--frame <seconds>]\n"
+                         "       [--physics <folder>] [--verbose]\n");
     return 2;
 }
 
@@ -113,8 +112,9 @@ int main(int argc, char** argv)
         const TxScenarioResult result = checker.Check(scenario, frame);
         wall += result.wallSeconds;
         simulated += result.simulatedSeconds;
-        std::printf("%s %s %s: %s (%.1f s simulated, %.2f s wall)\n", result.passed ? "PASS" : "FAIL", levelName.c_str(),
-                    TxScenarioName(scenario), result.report.c_str(), result.simulatedSeconds, result.wallSeconds);
+        std::printf("%s %s %s: %s (%.1f s simulated, %.2f s wall)\n", result.passed ? "PASS" : "FAIL",
+                    levelName.c_str(), TxScenarioName(scenario), result.report.c_str(), result.simulatedSeconds,
+                    result.wallSeconds);
         std::fflush(stdout);
         if (!result.passed)
             ++failures;

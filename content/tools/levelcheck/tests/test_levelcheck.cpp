@@ -70,11 +70,13 @@ TEST(SolutionFile, FaultsAreRefusedWithFileLineAndReason)
         {"a second push", Header() + "push 1 1 0 0 -1\npush 1 2 0 0 -1\n", "bad.sol:7: push 2 but the level allows 1"},
         {"an action after the push", Header() + "push 1 1 0 0 -1\nmove 1 " + kIdentity + " Ramp\n",
          "bad.sol:7: an action after the push (the push is the last action)"},
-        {"fewer pushes declared after them", "txsolution 1\nlevel row.set\nsettle 0\nlimit 8\npush 1 1 0 0 -1\n"
-                                             "pushes 0\n",
+        {"fewer pushes declared after them",
+         "txsolution 1\nlevel row.set\nsettle 0\nlimit 8\npush 1 1 0 0 -1\n"
+         "pushes 0\n",
          "bad.sol:5: more pushes than the level allows (0)"},
-        {"a push the level does not allow", "txsolution 1\nlevel row.set\nsettle 0\nlimit 8\npushes 0\n"
-                                            "push 1 1 0 0 -1\n",
+        {"a push the level does not allow",
+         "txsolution 1\nlevel row.set\nsettle 0\nlimit 8\npushes 0\n"
+         "push 1 1 0 0 -1\n",
          "bad.sol:6: a push but the level allows none"},
         {"no header", "level row.set\n", "bad.sol:1: the file does not begin with \"txsolution 1\""},
         {"another version", "txsolution 2\n", "bad.sol:1: the file does not begin with \"txsolution 1\""},
@@ -301,8 +303,8 @@ TEST_F(LevelCheck, TheObserverHearsAWinOnceAndWithoutItTheRunIsTheSame)
     EXPECT_EQ(heard.result, 1);
     const Ending unobserved = RunRow(nullptr);
     ASSERT_EQ(observed.matrices.size(), unobserved.matrices.size());
-    EXPECT_EQ(std::memcmp(observed.matrices.data(), unobserved.matrices.data(), observed.matrices.size() * sizeof(float)),
-              0);
+    EXPECT_EQ(
+        std::memcmp(observed.matrices.data(), unobserved.matrices.data(), observed.matrices.size() * sizeof(float)), 0);
     EXPECT_EQ(observed.states, unobserved.states);
     EXPECT_EQ(observed.atRest, unobserved.atRest);
     EXPECT_EQ(observed.inMotion, unobserved.inMotion);
