@@ -125,7 +125,7 @@ int main(int argc, char** argv)
     std::vector<Level> levels;
     Level row;
     row.name = "row (code)";
-    row.source = RowSource(false);
+    row.source = RowSource(ERow::Whole);
     TxParseSolution("row.sol", "txsolution 1\nlevel row.set\nsettle 0.5\nlimit 8\npushes 1\npush 0.5 1 0 0 -1\n",
                     row.solution, error);
     row.dominoes = kRowDominoes;

@@ -16,19 +16,50 @@ namespace
 constexpr int kRowDominoes = 8;
 constexpr float kRowSpacing = 3.0f;
 
-class RowFloor : public CTxWorldObject
+// A box with bounds of the given half sizes around its matrix's place.
+class RowBox : public CTxWorldObject
 {
 public:
+    explicit RowBox(const VTriple& half) : m_Half(half) {}
     void CalculateBounds() override
     {
         const float* m = GetMatrix();
-        SetBounds(VTriple{m[12] - 20, m[13] - 5, m[14] - 60}, VTriple{m[12] + 20, m[13] + 5, m[14] + 60});
+        SetBounds(VTriple{m[12] - m_Half.x, m[13] - m_Half.y, m[14] - m_Half.z},
+                  VTriple{m[12] + m_Half.x, m[13] + m_Half.y, m[14] + m_Half.z});
     }
+
+private:
+    VTriple m_Half;
 };
 
-// A floor and a row of dominoes 3 apart along -z (ids 1 to 8 from the front); broken, the fifth
-// and sixth stand 10 to the side, leaving a gap the chain cannot cross.
-inline CTxBasicDominoSet* MakeRow(bool broken, std::string& error)
+enum class ERow
+{
+    Whole,
+    Broken, // the fifth and sixth dominoes stand 10 to the side, leaving a gap the chain cannot cross
+    Walled, // an immobile wall the player may move stands between the fourth and the fifth
+};
+
+inline void AddRowBox(CTxBasicDominoSet* level, const char* name, const VTriple& half, const VTriple& at, int viewOnly)
+{
+    auto* box = new RowBox(half);
+    box->SetName(name);
+    box->SetPhysicsBodyType(TX_BODY_IMMOBILE, 0);
+    float m[16];
+    MatIdentity(m);
+    m[12] = at.x;
+    m[13] = at.y;
+    m[14] = at.z;
+    box->SetMatrix(m, 0);
+    auto* volume = new CTxBoxVolume(VTriple{-half.x, -half.y, -half.z}, half);
+    volume->SetWorldObject(box);
+    box->AddPhysicsVolume(volume);
+    level->AddWorldObject(box, 0);
+    box->SetViewOnly(viewOnly);
+    box->Release();
+}
+
+// A floor and a row of dominoes 3 apart along -z (ids 1 to 8 from the front), whole or not.
+inline CTxBasicDominoSet* MakeRow(ERow kind, std::string& error)
 {
     auto* level = dynamic_cast<CTxBasicDominoSet*>(TumbleMgr_Load(nullptr, 0, nullptr, 0));
     if (level == nullptr)
@@ -36,25 +67,15 @@ inline CTxBasicDominoSet* MakeRow(bool broken, std::string& error)
         error = "no new level";
         return nullptr;
     }
-    auto* floor = new RowFloor();
-    floor->SetName("Floor");
-    floor->SetPhysicsBodyType(TX_BODY_IMMOBILE, 0);
-    float m[16];
-    MatIdentity(m);
-    m[13] = -5.0f;
-    m[14] = -10.0f;
-    floor->SetMatrix(m, 0);
-    auto* volume = new CTxBoxVolume(VTriple{-20, -5, -60}, VTriple{20, 5, 60});
-    volume->SetWorldObject(floor);
-    floor->AddPhysicsVolume(volume);
-    level->AddWorldObject(floor, 0);
-    floor->Release();
+    AddRowBox(level, "Floor", VTriple{20, 5, 60}, VTriple{0, -5, -10}, 1);
+    if (kind == ERow::Walled)
+        AddRowBox(level, "Wall", VTriple{4, 4, 0.25f}, VTriple{0, 4, -10.5f}, 0);
     std::vector<float> matrices(16 * kRowDominoes);
     for (int i = 0; i < kRowDominoes; ++i)
     {
         float* d = matrices.data() + 16 * i;
         MatIdentity(d);
-        d[12] = broken && (i == 4 || i == 5) ? 10.0f : 0.0f;
+        d[12] = kind == ERow::Broken && (i == 4 || i == 5) ? 10.0f : 0.0f;
         d[14] = -kRowSpacing * static_cast<float>(i);
     }
     level->AddDominoes(kRowDominoes, matrices.data(), nullptr, 0);
@@ -67,10 +88,10 @@ inline CTxBasicDominoSet* MakeRow(bool broken, std::string& error)
     return level;
 }
 
-inline TxLevelSource RowSource(bool broken)
+inline TxLevelSource RowSource(ERow kind)
 {
     TxLevelSource source;
-    source.load = [broken](std::string& error) { return MakeRow(broken, error); };
+    source.load = [kind](std::string& error) { return MakeRow(kind, error); };
     source.release = [](CTxBasicDominoSet* level) { TumbleMgr_DestroyObject(level); };
     return source;
 }

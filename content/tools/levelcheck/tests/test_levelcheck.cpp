@@ -169,7 +169,7 @@ std::string LevelCheck::loadError;
 
 TEST_F(LevelCheck, EveryScenarioPassesOnTheRow)
 {
-    CTxLevelChecker checker(RowSource(false), RowSolution());
+    CTxLevelChecker checker(RowSource(ERow::Whole), RowSolution());
     for (ETxScenario scenario : {ETxScenario::Idle, ETxScenario::Empty, ETxScenario::PushOnly, ETxScenario::Solution,
                                  ETxScenario::Determinism, ETxScenario::Robustness})
     {
@@ -195,13 +195,33 @@ TEST_F(LevelCheck, EveryScenarioPassesOnTheRow)
 
 TEST_F(LevelCheck, TheBrokenCopyFailsNamingWhereTheChainStopped)
 {
-    CTxLevelChecker checker(RowSource(true), RowSolution());
+    CTxLevelChecker checker(RowSource(ERow::Broken), RowSolution());
     const TxScenarioResult result = checker.Check(ETxScenario::Solution);
     EXPECT_FALSE(result.passed);
     EXPECT_NE(result.report.find("first of the order still standing: 5; last that fell: 4"), std::string::npos)
         << result.report;
     // Doing nothing is still never a win.
     EXPECT_TRUE(checker.Check(ETxScenario::Empty).passed);
+}
+
+// A wall blocks the row; the solution moves it aside as game command 21 (its payload's matrix
+// moving it 20 to the side) before the push.
+TEST_F(LevelCheck, AMoveClearsTheWayAsTheGameCommandDoes)
+{
+    TxSolution solution;
+    std::string error;
+    ASSERT_TRUE(TxParseSolution("wall.sol",
+                                Header() + "move 0.5 1 0 0 0 0 1 0 0 0 0 1 0 20 0 0 1 Wall\npush 0.75 1 0 0 -1\n"
+                                           "order 1 2 3 4 5 6 7 8\n",
+                                solution, error))
+        << error;
+    CTxLevelChecker checker(RowSource(ERow::Walled), solution);
+    const TxScenarioResult blocked = checker.Check(ETxScenario::PushOnly);
+    EXPECT_TRUE(blocked.passed) << "the push alone stops at the wall: " << blocked.report;
+    const TxScenarioResult cleared = checker.Check(ETxScenario::Solution);
+    EXPECT_TRUE(cleared.passed) << cleared.report;
+    const TxScenarioResult idle = checker.Check(ETxScenario::Idle);
+    EXPECT_TRUE(idle.passed) << idle.report;
 }
 
 TEST_F(LevelCheck, NamesTheLevelDoesNotHoldAreRefusedWithTheirLine)
@@ -223,7 +243,7 @@ TEST_F(LevelCheck, NamesTheLevelDoesNotHoldAreRefusedWithTheirLine)
         TxSolution solution;
         std::string error;
         ASSERT_TRUE(TxParseSolution("row.sol", Header() + c.records, solution, error)) << error;
-        CTxLevelChecker checker(RowSource(false), solution);
+        CTxLevelChecker checker(RowSource(ERow::Whole), solution);
         const TxScenarioResult result = checker.Check(ETxScenario::Solution);
         EXPECT_FALSE(result.passed);
         EXPECT_EQ(result.report, c.error);
@@ -261,7 +281,7 @@ struct Ending
 Ending RunRow(Heard* heard)
 {
     std::string error;
-    CTxBasicDominoSet* level = MakeRow(false, error);
+    CTxBasicDominoSet* level = MakeRow(ERow::Whole, error);
     EXPECT_NE(level, nullptr) << error;
     if (level == nullptr)
         return {};
