@@ -5,9 +5,10 @@
 // Throughputs are compared as domino-seconds per wall second (dominoes times simulated seconds).
 //
 // Usage, from an optimised build without sanitizers (scripts/build style, ZEL_BUILD_TESTS=OFF):
-//   ZEL_STAGE_DIR=build/release/stage taskset -c 2 build/release/bench/content_bench_levelcheck \
+//   ZEL_STAGE_DIR=build/release/stage taskset -c 2 build/release/bench/content_bench_levelcheck
 //       [--std <std.ats>] [<level.set> <level.sol>]...
-// The small row level made in code is always checked; compiled levels are checked when given.
+// The small walled row made in code (its wall moved aside, then the push) is always checked;
+// compiled levels are checked when given.
 
 #include <chrono>
 #include <cstdio>
@@ -125,8 +126,10 @@ int main(int argc, char** argv)
     std::vector<Level> levels;
     Level row;
     row.name = "row (code)";
-    row.source = RowSource(ERow::Whole);
-    TxParseSolution("row.sol", "txsolution 1\nlevel row.set\nsettle 0.5\nlimit 8\npushes 1\npush 0.5 1 0 0 -1\n",
+    row.source = RowSource(ERow::Walled);
+    TxParseSolution("row.sol",
+                    "txsolution 1\nlevel row.set\nsettle 0.5\nlimit 8\npushes 1\n"
+                    "move 0.5 1 0 0 0 0 1 0 0 0 0 1 0 20 0 0 1 Wall\npush 0.75 1 0 0 -1\n",
                     row.solution, error);
     row.dominoes = kRowDominoes;
     levels.push_back(row);
