@@ -15,6 +15,7 @@
 #include "TxDomino.h"
 #include "TxDominoSet.h"
 #include "TxGameCmdPayload.h"
+#include "TxMatrix.h"
 #include "TxMachine.h"
 #include "TxParrot.h"
 #include "TxPhysicsModule.h"
@@ -128,13 +129,17 @@ void EndRun(CTxBasicDominoSet* level)
 }
 
 // Game commands 21 and 22 as the play screen executes them: the payload names the object and
-// holds the matrix; each object it names is transformed by the matrix with its physics, then the
+// holds the matrix that takes it to the target; each object it names is transformed by the matrix with its physics, then the
 // level recalculates its circuit and laser paths.
-void ExecuteMoveOrTurn(CTxBasicDominoSet* level, CTxWorldObject* object, const float matrix[16])
+void ExecuteMoveOrTurn(CTxBasicDominoSet* level, CTxWorldObject* object, const float target[16])
 {
+    // The command's matrix is applied after the object's own: current x change = target.
+    float inverse[16], change[16];
+    MatInvert(object->GetMatrix(), inverse);
+    MatMultiply(inverse, target, change);
     CTxoGameCmdPayload payload;
     payload.AddWorldObject(object, 0);
-    payload.AddMatrixField(matrix);
+    payload.AddMatrixField(change);
     float m[16];
     if (payload.GetMatrixField(0, m) == 0)
         return;
@@ -247,7 +252,9 @@ TxRunResult CTxLevelChecker::Run(ETxScenario scenario, float frameStep)
             scenario == ETxScenario::Robustness ||
             (scenario == ETxScenario::PushOnly && action.kind == ETxSolutionAction::Push))
             actions.push_back(&action);
-    const float end = scenario == ETxScenario::Idle ? m_Solution.settle + TX_CHECK_IDLE_SECONDS : m_Solution.limit;
+    // A level without a solution is watched for as long as the idle scenario.
+    const float end = scenario == ETxScenario::Idle || !m_Solution.present ? m_Solution.settle + TX_CHECK_IDLE_SECONDS
+                                                                           : m_Solution.limit;
     const bool watch = scenario == ETxScenario::Idle;
 
     EndHeard heard;
@@ -273,7 +280,7 @@ TxRunResult CTxLevelChecker::Run(ETxScenario scenario, float frameStep)
         float now = level->GetElapsedTime();
         for (long frame = 0; frame < frames && now < end; ++frame)
         {
-            while (next < actions.size() && actions[next]->time <= now)
+            while (next < actions.size() && m_Solution.settle + actions[next]->time <= now)
             {
                 const std::string fault = Perform(level, m_Solution, *actions[next++]);
                 if (!fault.empty())
@@ -367,6 +374,12 @@ TxScenarioResult CTxLevelChecker::Check(ETxScenario scenario, float frameStep)
                 (run.firstStanding != 0 ? std::to_string(run.firstStanding) : std::string("none")) +
                 "; last that fell: " + (run.lastFallen != 0 ? std::to_string(run.lastFallen) : std::string("none"));
     };
+    if (!m_Solution.present && scenario != ETxScenario::Idle && scenario != ETxScenario::Empty)
+    {
+        out.passed = out.skipped = true;
+        report = "skipped: the level has no solution";
+        return out;
+    }
     switch (scenario)
     {
     case ETxScenario::Idle:

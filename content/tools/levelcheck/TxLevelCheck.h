@@ -2,7 +2,8 @@
 // solution wins, that doing nothing or only pushing does not, that it rests when left alone, that a
 // run repeats bit for bit and survives other frame rates. Every scenario starts from a fresh load.
 // Actions take the game's own paths: toy placement through the level's PlaceToy, moves and turns as
-// game commands 21 and 22 with their payload, the push through BeginDominoToppling; a win is the
+// game commands 21 and 22 with their payload (the matrix that takes the object from where it stands
+// to where the solution puts it), the push through BeginDominoToppling; a win is the
 // level's end of game as the core's tools observer hears it.
 #pragma once
 
@@ -53,6 +54,7 @@ struct TxScenarioResult
 {
     ETxScenario scenario = ETxScenario::Solution;
     bool passed = false;
+    bool skipped = false; // a scenario that needs a solution, on a level without one (passed)
     std::string report;
     double wallSeconds = 0.0;
     double simulatedSeconds = 0.0;

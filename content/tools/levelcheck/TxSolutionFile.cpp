@@ -274,8 +274,13 @@ bool TxParseSolution(const std::string& path, const std::string& text, TxSolutio
     }
     if (!header)
         return fail(0, "empty file (no \"txsolution 1\")");
-    for (auto [seen, name] : {std::pair{level, "level"}, std::pair{settle, "settle"}, std::pair{limit, "limit"},
-                              std::pair{pushes, "pushes"}})
+    if (!level)
+        return fail(line, "no \"level\" record");
+    // A level without a solution names only itself.
+    out.present = settle || limit || pushes || !out.actions.empty() || out.orderLine != 0 || out.rescueLine != 0;
+    if (!out.present)
+        return true;
+    for (auto [seen, name] : {std::pair{settle, "settle"}, std::pair{limit, "limit"}, std::pair{pushes, "pushes"}})
         if (!seen)
             return fail(line, std::string("no \"") + name + "\" record");
     // The pushes count may come after a push: checked once all is read.
@@ -283,12 +288,10 @@ bool TxParseSolution(const std::string& path, const std::string& text, TxSolutio
         for (const TxSolutionAction& action : out.actions)
             if (action.kind == ETxSolutionAction::Push)
                 return fail(action.line, "more pushes than the level allows (" + std::to_string(out.pushes) + ")");
-    for (const TxSolutionAction& action : out.actions)
-        if (action.time < out.settle)
-            return fail(action.line, "action at " + Seconds(action.time) + " s, before the settle time " +
-                                         Seconds(out.settle) + " s");
-    if (!out.actions.empty() && out.limit < out.actions.back().time)
-        return fail(out.actions.back().line, "the last action comes after the limit " + Seconds(out.limit) + " s");
+    if (!out.actions.empty() && out.limit < out.settle + out.actions.back().time)
+        return fail(out.actions.back().line, "the last action, " + Seconds(out.actions.back().time) +
+                                                 " s after the settle time, comes after the limit " +
+                                                 Seconds(out.limit) + " s");
     return true;
 }
 
@@ -316,6 +319,7 @@ bool TxResolveSolution(const TxSolution& solution, CTxBasicDominoSet* level, std
     LineError fail(solution.path, error);
     if (level == nullptr)
         return fail(0, "no level");
+    bool placed = false; // an object a toy brings is only known once it is placed
     for (const TxSolutionAction& action : solution.actions)
     {
         switch (action.kind)
@@ -323,10 +327,11 @@ bool TxResolveSolution(const TxSolution& solution, CTxBasicDominoSet* level, std
         case ETxSolutionAction::Place:
             if (level->GetToyBoxItemByGUID(action.item) == nullptr)
                 return fail(action.line, "the level has no toy-box item " + std::string(zelFormatGUID(&action.item)));
+            placed = true;
             break;
         case ETxSolutionAction::Move:
         case ETxSolutionAction::Turn:
-            if (level->GetObject(action.name.c_str(), nullptr, 0xFFFFFFFFu) == nullptr)
+            if (!placed && level->GetObject(action.name.c_str(), nullptr, 0xFFFFFFFFu) == nullptr)
                 return fail(action.line, "unknown object \"" + action.name + "\"");
             break;
         case ETxSolutionAction::Push:

@@ -5,18 +5,19 @@
 //   txsolution 1
 //   level <file name of the level>
 //   settle <seconds>        simulated time after the run begins before the first action
-//   limit <seconds>         the solution must have won by then (simulated)
+//   limit <seconds>         the solution must have won by then (simulated, since the run began)
 //   pushes <n>              pushes the level allows
-//   place <time> <{8-4-4-4-12} toy-box item GUID> <16 floats>
-//   move <time> <16 floats> <object name (rest of line)>      game command 21
-//   turn <time> <16 floats> <object name (rest of line)>      game command 22
+//   place <time> <{8-4-4-4-12} toy-box item GUID> <16 floats: the toy's placement>
+//   move <time> <16 floats: where the object goes> <object name (rest of line)>   game command 21
+//   turn <time> <16 floats: where the object goes> <object name (rest of line)>   game command 22
 //   push <time> <domino id> <dx> <dy> <dz>
 //   order <domino id> ...   expected fall order, first to last
 //   rescue <parrot name (rest of line)>                      optional
 //
-// Action times are simulated seconds since the run began, never before the settle time, never
-// going backwards; the push is the last action. A file that breaks a rule is refused with
-// "file:line: reason"; the objects it names are checked against the loaded level separately.
+// Action times are simulated seconds after the settle time, never going backwards; pushes come
+// last. A level without a solution (a backdrop) has only the first two records. A file that breaks
+// a rule is refused with "file:line: reason"; the objects it names are checked against the loaded
+// level separately.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +60,7 @@ struct TxSolution
     int orderLine = 0;
     std::string rescue; // empty: none expected
     int rescueLine = 0;
+    bool present = false; // false for a level without a solution (only "txsolution 1" and "level")
     // The push (the last action), or null when the file has none.
     const TxSolutionAction* Push() const;
 };

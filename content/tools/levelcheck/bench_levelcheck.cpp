@@ -129,7 +129,7 @@ int main(int argc, char** argv)
     row.source = RowSource(ERow::Walled);
     TxParseSolution("row.sol",
                     "txsolution 1\nlevel row.set\nsettle 0.5\nlimit 8\npushes 1\n"
-                    "move 0.5 1 0 0 0 0 1 0 0 0 0 1 0 20 0 0 1 Wall\npush 0.75 1 0 0 -1\n",
+                    "move 0 1 0 0 0 0 1 0 0 0 0 1 0 20 4 -10.5 1 Wall\npush 0.25 1 0 0 -1\n",
                     row.solution, error);
     row.dominoes = kRowDominoes;
     levels.push_back(row);

@@ -112,7 +112,10 @@ int main(int argc, char** argv)
         const TxScenarioResult result = checker.Check(scenario, frame);
         wall += result.wallSeconds;
         simulated += result.simulatedSeconds;
-        std::printf("%s %s %s: %s (%.1f s simulated, %.2f s wall)\n", result.passed ? "PASS" : "FAIL",
+        std::printf("%s %s %s: %s (%.1f s simulated, %.2f s wall)\n",
+                    result.skipped  ? "SKIP"
+                    : result.passed ? "PASS"
+                                    : "FAIL",
                     levelName.c_str(), TxScenarioName(scenario), result.report.c_str(), result.simulatedSeconds,
                     result.wallSeconds);
         std::fflush(stdout);

@@ -82,6 +82,7 @@ TEST(SolutionFile, FaultsAreRefusedWithFileLineAndReason)
         {"another version", "txsolution 2\n", "bad.sol:1: the file does not begin with \"txsolution 1\""},
         {"empty", "", "bad.sol:0: empty file (no \"txsolution 1\")"},
         {"a missing limit", "txsolution 1\nlevel row.set\nsettle 0\npushes 1\n", "bad.sol:4: no \"limit\" record"},
+        {"no level", "txsolution 1\nsettle 0\n", "bad.sol:2: no \"level\" record"},
         {"a cut matrix", Header() + "move 1 1 0 0 0 0 1\n",
          "bad.sol:6: \"move\" needs a time, 16 numbers and an object name"},
         {"a bad GUID", Header() + "place 1 {0123abcd-89ab-cdef-0123-456789abcdeZ} " + kIdentity + "\n",
@@ -90,10 +91,10 @@ TEST(SolutionFile, FaultsAreRefusedWithFileLineAndReason)
          "bad.sol:6: \"push\" needs a time, a domino id above 0 and a direction of 3 numbers"},
         {"not a number", "txsolution 1\nsettle nan\n", "bad.sol:2: \"settle\" needs a number of seconds, 0 or more"},
         {"a push without direction", Header() + "push 1 1 0 0 0\n", "bad.sol:6: the push has no direction"},
-        {"an action before the settle time", Header() + "push 0.25 1 0 0 -1\n",
-         "bad.sol:6: action at 0.25 s, before the settle time 0.5 s"},
-        {"an action after the limit", Header() + "push 9 1 0 0 -1\n",
-         "bad.sol:6: the last action comes after the limit 8 s"},
+        {"an action after the limit", Header() + "push 7.75 1 0 0 -1\n",
+         "bad.sol:6: the last action, 7.75 s after the settle time, comes after the limit 8 s"},
+        {"a solution without pushes", "txsolution 1\nlevel row.set\nsettle 0\nlimit 8\n",
+         "bad.sol:4: no \"pushes\" record"},
         {"two spaces", Header() + "push 1  1 0 0 -1\n",
          "bad.sol:6: \"push\" needs a time, a domino id above 0 and a direction of 3 numbers"},
         {"a carriage return", "txsolution 1\r\n", "bad.sol:1: carriage return (line ends are LF)"},
@@ -135,7 +136,7 @@ TxSolution RowSolution()
 {
     TxSolution solution;
     std::string error;
-    EXPECT_TRUE(TxParseSolution("row.sol", Header() + "push 0.5 1 0 0 -1\norder 1 2 3 4 5 6 7 8\n", solution, error))
+    EXPECT_TRUE(TxParseSolution("row.sol", Header() + "push 0 1 0 0 -1\norder 1 2 3 4 5 6 7 8\n", solution, error))
         << error;
     return solution;
 }
@@ -204,14 +205,13 @@ TEST_F(LevelCheck, TheBrokenCopyFailsNamingWhereTheChainStopped)
     EXPECT_TRUE(checker.Check(ETxScenario::Empty).passed);
 }
 
-// A wall blocks the row; the solution moves it aside as game command 21 (its payload's matrix
-// moving it 20 to the side) before the push.
+// A wall blocks the row; the solution moves it 20 to the side as game command 21 before the push.
 TEST_F(LevelCheck, AMoveClearsTheWayAsTheGameCommandDoes)
 {
     TxSolution solution;
     std::string error;
     ASSERT_TRUE(TxParseSolution("wall.sol",
-                                Header() + "move 0.5 1 0 0 0 0 1 0 0 0 0 1 0 20 0 0 1 Wall\npush 0.75 1 0 0 -1\n"
+                                Header() + "move 0 1 0 0 0 0 1 0 0 0 0 1 0 20 4 -10.5 1 Wall\npush 0.25 1 0 0 -1\n"
                                            "order 1 2 3 4 5 6 7 8\n",
                                 solution, error))
         << error;
@@ -222,6 +222,23 @@ TEST_F(LevelCheck, AMoveClearsTheWayAsTheGameCommandDoes)
     EXPECT_TRUE(cleared.passed) << cleared.report;
     const TxScenarioResult idle = checker.Check(ETxScenario::Idle);
     EXPECT_TRUE(idle.passed) << idle.report;
+}
+
+// A backdrop level's file names only the level: it is watched idle and empty, the rest is skipped.
+TEST_F(LevelCheck, ALevelWithoutASolutionIsOnlyWatched)
+{
+    TxSolution solution;
+    std::string error;
+    ASSERT_TRUE(TxParseSolution("row.sol", "txsolution 1\nlevel row.set\n", solution, error)) << error;
+    EXPECT_FALSE(solution.present);
+    CTxLevelChecker checker(RowSource(ERow::Whole), solution);
+    for (ETxScenario scenario : {ETxScenario::Idle, ETxScenario::Empty})
+    {
+        const TxScenarioResult result = checker.Check(scenario);
+        EXPECT_TRUE(result.passed && !result.skipped) << result.report;
+    }
+    const TxScenarioResult solved = checker.Check(ETxScenario::Solution);
+    EXPECT_TRUE(solved.passed && solved.skipped) << solved.report;
 }
 
 TEST_F(LevelCheck, NamesTheLevelDoesNotHoldAreRefusedWithTheirLine)
@@ -249,6 +266,69 @@ TEST_F(LevelCheck, NamesTheLevelDoesNotHoldAreRefusedWithTheirLine)
         EXPECT_EQ(result.report, c.error);
     }
 }
+
+// ---- the compiled test level (tests/gap.lua) ----
+
+#ifdef TX_CHECK_TEST_LEVEL
+class CompiledLevelCheck : public LevelCheck
+{
+protected:
+    void SetUp() override
+    {
+        LevelCheck::SetUp();
+        static bool standardLoaded = false;
+        static std::string standardError;
+        if (!standardLoaded && standardError.empty())
+            standardLoaded = environment->LoadStandardSet(TX_CHECK_STD_PACK, standardError);
+        ASSERT_TRUE(standardLoaded) << standardError;
+        std::string error;
+        ASSERT_TRUE(TxReadSolution(TX_CHECK_TEST_SOLUTION, solution, error)) << error;
+    }
+    TxSolution solution;
+};
+
+TEST_F(CompiledLevelCheck, EveryScenarioPassesOnTheCompiledTestLevel)
+{
+    CTxLevelChecker checker(environment->FileSource(TX_CHECK_TEST_LEVEL), solution);
+    for (ETxScenario scenario : {ETxScenario::Idle, ETxScenario::Empty, ETxScenario::PushOnly, ETxScenario::Solution,
+                                 ETxScenario::Determinism, ETxScenario::Robustness})
+    {
+        const TxScenarioResult result = checker.Check(scenario);
+        EXPECT_TRUE(result.passed) << TxScenarioName(scenario) << ": " << result.report;
+        EXPECT_FALSE(result.skipped);
+    }
+    const TxRunResult run = checker.Run(ETxScenario::Solution, 1.0f / 60.0f);
+    EXPECT_TRUE(run.won);
+    EXPECT_EQ(run.visible, 11u) << "nine in the row, the spare and the placed toy";
+    EXPECT_EQ(run.fallen, 11u);
+}
+
+// The broken copy: the same solution without its toy, so the gap stays open. The report names the
+// first domino of the order still standing (D7, id 6) and the last that fell (D5).
+TEST_F(CompiledLevelCheck, TheBrokenCopyWithTheGapOpenFailsNamingWhereTheChainStopped)
+{
+    ASSERT_EQ(solution.actions.front().kind, ETxSolutionAction::Place);
+    solution.actions.erase(solution.actions.begin());
+    CTxLevelChecker checker(environment->FileSource(TX_CHECK_TEST_LEVEL), solution);
+    const TxScenarioResult result = checker.Check(ETxScenario::Solution);
+    EXPECT_FALSE(result.passed);
+    EXPECT_NE(result.report.find("first of the order still standing: 6; last that fell: 5"), std::string::npos)
+        << result.report;
+}
+
+// Placing takes a toy from the item: a second placement of the level's only toy is refused with
+// its line.
+TEST_F(CompiledLevelCheck, ASecondToyBeyondTheQuantityIsRefusedWithItsLine)
+{
+    solution.actions.insert(solution.actions.begin() + 1, solution.actions.front());
+    solution.actions[1].line = 99;
+    CTxLevelChecker checker(environment->FileSource(TX_CHECK_TEST_LEVEL), solution);
+    const TxScenarioResult result = checker.Check(ETxScenario::Solution);
+    EXPECT_FALSE(result.passed);
+    EXPECT_NE(result.report.find(std::string(TX_CHECK_TEST_SOLUTION) + ":99: no toy of item"), std::string::npos)
+        << result.report;
+}
+#endif
 
 // ---- the core's tools observer ----
 
