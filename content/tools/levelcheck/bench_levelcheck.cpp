@@ -48,9 +48,20 @@ void CheckLevel(const Level& level, double rawDominoSecondsPerSecond)
     {
         const TxScenarioResult result = checker.Check(scenario);
         total += result.wallSeconds;
+        if (result.skipped)
+        {
+            zelBenchPrintf("%-14s %-12s skipped: the level has no solution\n", level.name.c_str(),
+                           TxScenarioName(scenario));
+            continue;
+        }
         zelBenchPrintf("%-14s %-12s %8.1f simulated s per wall s  (%.1f s in %.3f s)%s\n", level.name.c_str(),
                        TxScenarioName(scenario), result.simulatedSeconds / result.wallSeconds, result.simulatedSeconds,
                        result.wallSeconds, result.passed ? "" : "  FAILED");
+    }
+    if (!level.solution.present)
+    {
+        zelBenchPrintf("%-14s full check %8.3f s wall (target under 20 s)\n", level.name.c_str(), total);
+        return;
     }
     double sum = 0.0, worst = 0.0, simulated = 0.0;
     for (int i = 0; i < kSolutionRuns; ++i)
