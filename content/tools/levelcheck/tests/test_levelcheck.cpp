@@ -224,6 +224,18 @@ TEST_F(LevelCheck, AMoveClearsTheWayAsTheGameCommandDoes)
     EXPECT_TRUE(idle.passed) << idle.report;
 }
 
+// A solution that names a parrot to rescue is won only when that parrot was rescued.
+TEST_F(LevelCheck, AWinWithoutTheExpectedRescueFails)
+{
+    TxSolution solution;
+    std::string error;
+    ASSERT_TRUE(TxParseSolution("row.sol", Header() + "push 0 1 0 0 -1\nrescue Pimento\n", solution, error)) << error;
+    CTxLevelChecker checker(RowSource(ERow::Whole), solution);
+    const TxScenarioResult result = checker.Check(ETxScenario::Solution);
+    EXPECT_FALSE(result.passed);
+    EXPECT_EQ(result.report, "won, but rescued \"\" instead of \"Pimento\"");
+}
+
 // A backdrop level's file names only the level: it is watched idle and empty, the rest is skipped.
 TEST_F(LevelCheck, ALevelWithoutASolutionIsOnlyWatched)
 {
