@@ -16,6 +16,7 @@
 #include "zelArray.h"
 #include "zelString.h"
 
+class CTxBasicDominoSet;
 class CTxChunkSet;
 class CTxStream;
 class CTxPhysicsModule;
@@ -51,6 +52,28 @@ TX_EXPORT_C void* TumbleMgr_GetAudioModule();
 // The editor module handed to what is made later (untyped here, not owned); null in the game.
 TX_EXPORT_C void TumbleMgr_SetEditorHandle(void* editor);
 TX_API void* GetCoreEditorHandle();
+
+// The tools-only observer (the headless level checker sets it; the game never does, and with none
+// set nothing changes): told, before the screen checks, of the first end of each run of a level
+// (EndGame, and the level script's EndGame, with 0 lost or 1 won) and of console words the level's
+// script sent while no screen was there to take them. Called on the thread that drives the level.
+enum ETxToolsEvent
+{
+    TX_TOOLS_GAME_ENDED = 1,
+    TX_TOOLS_CONSOLE_WORDS = 2,
+};
+struct TxToolsEvent
+{
+    ETxToolsEvent kind;
+    CTxBasicDominoSet* set;
+    long result;       // TX_TOOLS_GAME_ENDED
+    const char* words; // TX_TOOLS_CONSOLE_WORDS
+};
+using PFN_TxToolsObserver = void (*)(const TxToolsEvent* event, void* context);
+// Installs the observer with its context (null removes it).
+TX_EXPORT_C void TumbleMgr_SetToolsObserver(PFN_TxToolsObserver observer, void* context);
+// Hands the event to the observer; nothing without one.
+TX_API void TxTellToolsObserver(const TxToolsEvent& event);
 
 // The factories of the script-made kinds the core implements. Create takes the CTxVariant that
 // holds the kind's create name ("ScriptConstructorParam") and gives the new CTxWorldObject (one

@@ -316,6 +316,14 @@ public:
     CTxToyBoxItem* AddToyBoxItem(CTxWorldObjectGroup* group, const float matrix[16]);
     CTxUnlockItem* AddUnlockItem(CTxWorldObjectGroup* group);
     void AddMachine(CTxMachineTemplate* machineTemplate, const float matrix[16], T_ZELArray<CTxWorldObject*>* out);
+    // A toy placed in the level (the toy box's command 33, the level checker's solution): the
+    // template's machine added at the matrix, every object of it that is not a domino made
+    // interactive, the objects and their groups given the source GUID, each group once remembering
+    // its pre-simulation state and the matrix it was placed with, then every object remembering
+    // its own. With a quantity, none is placed while it is 0 and a placement takes one. 1 when
+    // placed; 0 for no template or no quantity left. The created objects go to out when given.
+    int PlaceToy(CTxMachineTemplate* machineTemplate, const zelGUID& source, const float matrix[16],
+                 ZELDWORD* quantity = nullptr, T_ZELArray<CTxWorldObject*>* out = nullptr);
     VTriple FindIdealCheckpointCenter(CTxCheckpoint* checkpoint);
 
     // --- copying groups into the level (TxGroupCopy.cpp) ---
@@ -630,8 +638,11 @@ public:
     // Removes what the run added (each added group released once) and restores what it changed.
     void RecallPreSimulationState() override;
     // Ends the game on the play screen (0 lost, 1 won): only while "MainPlay" or "ToppleView" is
-    // the active screen; a win sets off the "WinFirework1" and "WinFirework2" objects.
+    // the active screen; a win sets off the "WinFirework1" and "WinFirework2" objects. The first
+    // end of a run reaches the tools observer first, on any screen.
     virtual void EndGame(long result);
+    // Tells the tools observer of the run's end once per run (TumbleMgr_SetToolsObserver).
+    void TellToolsOfEnd(long result);
     // Shows every object as it was at time (0 to the elapsed time): the smallest time an object
     // shows, or time when none has one; -1 (nothing changed) outside that range.
     float RollbackTo(float time) override;
@@ -818,6 +829,7 @@ private:
     float m_fFirstFallTime = 0.0f;
     float m_fRecentFallTime = 0.0f;
     float m_fLoseTime = 0.0f;
+    int m_bEndToldToTools = 0; // the tools observer heard this run's end (TumbleMgr_SetToolsObserver)
     CTxDomino* m_pPushedDomino = nullptr;
     T_ZELArray<std::int32_t> m_LevelTimerIds;
     T_ZELArray<float> m_LevelTimerTimes;

@@ -536,35 +536,9 @@ void CTxoToyBox::PlaceToy(const float matrix[16], void* node)
     const long index = FindNode(node);
     if (index < 0 || m_pLevel == nullptr)
         return;
+    // The node's quantity went down when the toy was taken in hand.
     CTxoToyBoxNode* toy = m_Nodes[ZELDWORD(index)];
-    if (toy->GetTemplate() == nullptr)
-        return;
-    T_ZELArray<CTxWorldObject*> created;
-    m_pLevel->AddMachine(toy->GetTemplate(), matrix, &created);
-    T_ZELArray<CTxWorldObjectGroup*> groups;
-    for (ZELDWORD i = 0; i < created.GetSize(); ++i)
-    {
-        CTxWorldObject* object = created[i];
-        if (!object->IsDomino())
-            object->SetViewOnly(0);
-        object->SetToyBoxItemSourceGUID(toy->GetGUID());
-        if (CTxWorldObjectGroup* group = object->GetGroup())
-        {
-            group->SetToyBoxItemSourceGUID(toy->GetGUID());
-            bool seen = false;
-            for (ZELDWORD g = 0; g < groups.GetSize() && !seen; ++g)
-                seen = groups[g] == group;
-            if (!seen)
-                groups.Add(group);
-        }
-    }
-    for (ZELDWORD g = 0; g < groups.GetSize(); ++g)
-    {
-        groups[g]->RememberPreSimulationState();
-        groups[g]->SetInstantiatedFromToyBoxMatrix(matrix);
-    }
-    for (ZELDWORD i = 0; i < created.GetSize(); ++i)
-        created[i]->RememberPreSimulationState();
+    m_pLevel->PlaceToy(toy->GetTemplate(), toy->GetGUID(), matrix);
 }
 
 void CTxoToyBox::PlaceToy(const CTxoGameCmdPayload& payload)

@@ -115,7 +115,10 @@ int CTxBasicDominoSet::LuaLevelConsoleExecute(lua_State* L)
     const CZelString command(luaL_checkstring(L, 1));
     void* screen = IsActiveScreen("DemoEnding") ? FindGameModule("DemoEnding") : FindGameModule("MainPlay");
     if (screen == nullptr)
+    {
+        TxTellToolsObserver(TxToolsEvent{TX_TOOLS_CONSOLE_WORDS, this, 0, command.GetString()});
         return 0;
+    }
     static_cast<CZelGameModule*>(screen)->OnConsoleRecv(nullptr, nullptr, command.GetWString(), ZEL_MSGFMT_TEXT,
                                                         ZEL_MSG_COMMAND, ZEL_PRI_NORMAL, nullptr);
     return 0;
@@ -124,6 +127,7 @@ int CTxBasicDominoSet::LuaLevelConsoleExecute(lua_State* L)
 int CTxBasicDominoSet::LuaLevelEndGame(lua_State* L)
 {
     const int result = Integer(luaL_checknumber(L, 1));
+    TellToolsOfEnd(result);
     if (!IsActiveScreen("MainPlay"))
         return 0;
     if (CTxgMainPlay* play = FindMainPlay())

@@ -205,6 +205,7 @@ void CTxBasicDominoSet::OnSimulationBegin()
     m_fLoseTime = 0.0f;
     m_pPushedDomino = nullptr;
     m_ActiveWindObjects.Clear();
+    m_bEndToldToTools = 0;
     CalculateBounds();
     for (ZELDWORD i = 0; i < GetToyBoxItemCount(); ++i)
         if (CTxToyBoxItem* item = GetToyBoxItem(i))
@@ -468,8 +469,17 @@ int CTxBasicDominoSet::IsOnPlayScreen() const
                : 0;
 }
 
+void CTxBasicDominoSet::TellToolsOfEnd(long result)
+{
+    if (m_bEndToldToTools != 0)
+        return;
+    m_bEndToldToTools = 1;
+    TxTellToolsObserver(TxToolsEvent{TX_TOOLS_GAME_ENDED, this, result, nullptr});
+}
+
 void CTxBasicDominoSet::EndGame(long result)
 {
+    TellToolsOfEnd(result);
     if (!IsOnPlayScreen())
         return;
     auto* play = dynamic_cast<CTxgMainPlay*>(static_cast<CZelGameModule*>(FindGameModule("MainPlay")));

@@ -1,4 +1,5 @@
-// Placing a machine: every object of the template copied into the level as one new group.
+// Placing a machine: every object of the template copied into the level as one new group; a toy
+// placed from the toy box is such a machine made interactive and marked with its source.
 #include <vector>
 
 #include "TxMachine.h"
@@ -42,4 +43,45 @@ void CTxBasicDominoSet::AddMachine(CTxMachineTemplate* machineTemplate, const fl
 {
     if (machineTemplate != nullptr)
         machineTemplate->CreateMachine(this, matrix, out);
+}
+
+int CTxBasicDominoSet::PlaceToy(CTxMachineTemplate* machineTemplate, const zelGUID& source, const float matrix[16],
+                                ZELDWORD* quantity, T_ZELArray<CTxWorldObject*>* out)
+{
+    if (out != nullptr)
+        out->Clear();
+    if (machineTemplate == nullptr || (quantity != nullptr && *quantity == 0))
+        return 0;
+    T_ZELArray<CTxWorldObject*> created;
+    AddMachine(machineTemplate, matrix, &created);
+    T_ZELArray<CTxWorldObjectGroup*> groups;
+    for (ZELDWORD i = 0; i < created.GetSize(); ++i)
+    {
+        CTxWorldObject* object = created[i];
+        if (!object->IsDomino())
+            object->SetViewOnly(0);
+        object->SetToyBoxItemSourceGUID(source);
+        if (CTxWorldObjectGroup* group = object->GetGroup())
+        {
+            group->SetToyBoxItemSourceGUID(source);
+            bool seen = false;
+            for (ZELDWORD g = 0; g < groups.GetSize() && !seen; ++g)
+                seen = groups[g] == group;
+            if (!seen)
+                groups.Add(group);
+        }
+    }
+    for (ZELDWORD g = 0; g < groups.GetSize(); ++g)
+    {
+        groups[g]->RememberPreSimulationState();
+        groups[g]->SetInstantiatedFromToyBoxMatrix(matrix);
+    }
+    for (ZELDWORD i = 0; i < created.GetSize(); ++i)
+        created[i]->RememberPreSimulationState();
+    if (quantity != nullptr)
+        --*quantity;
+    if (out != nullptr)
+        for (ZELDWORD i = 0; i < created.GetSize(); ++i)
+            out->Add(created[i]);
+    return 1;
 }

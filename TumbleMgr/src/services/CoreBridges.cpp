@@ -14,6 +14,8 @@ void* g_pEditorHandle = nullptr;              // not owned
 CTxPhysicsModule* g_pPhysicsModule = nullptr; // one reference held
 void* g_pScriptingModule = nullptr;           // not owned
 void* g_pAudioModule = nullptr;               // not owned
+PFN_TxToolsObserver g_pToolsObserver = nullptr;
+void* g_pToolsObserverContext = nullptr;
 
 // The new reference first: installing the bridge that is installed keeps it alive.
 template <typename T> void Install(T*& slot, T* module)
@@ -53,6 +55,18 @@ void TumbleMgr_SetEditorHandle(void* editor)
 void* GetCoreEditorHandle()
 {
     return g_pEditorHandle;
+}
+
+void TumbleMgr_SetToolsObserver(PFN_TxToolsObserver observer, void* context)
+{
+    g_pToolsObserver = observer;
+    g_pToolsObserverContext = context;
+}
+
+void TxTellToolsObserver(const TxToolsEvent& event)
+{
+    if (g_pToolsObserver != nullptr)
+        g_pToolsObserver(&event, g_pToolsObserverContext);
 }
 
 void TumbleMgr_SetPhysicsModule(CTxPhysicsModule* module)

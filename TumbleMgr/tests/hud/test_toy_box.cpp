@@ -229,6 +229,31 @@ TEST_F(ToyBoxTest, PlacingAddsTheMachineMarkedWithTheToysGuid)
     EXPECT_FLOAT_EQ(4.0f, group->GetInstantiatedFromToyBoxMatrix()[12]);
 }
 
+// The level's own placement, as the level checker calls it for a toy-box item: a quantity is
+// taken from, and none is placed while it is 0; the box's placement leaves the node's count alone
+// (it went down when the toy was taken in hand).
+TEST_F(ToyBoxTest, TheLevelPlacesAToyTakingOneFromAGivenQuantity)
+{
+    box.Activate(level);
+    CTxoToyBoxNode* node = box.GetNode(0);
+    const ZELDWORD before = node->GetQuantity();
+    float matrix[16];
+    MatIdentity(matrix);
+    ZELDWORD quantity = 1;
+    T_ZELArray<CTxWorldObject*> created;
+    EXPECT_EQ(1, level->PlaceToy(node->GetTemplate(), node->GetGUID(), matrix, &quantity, &created));
+    EXPECT_EQ(0u, quantity);
+    EXPECT_EQ(3u, created.GetSize());
+    EXPECT_EQ(2u, level->GetDominoCount());
+    EXPECT_EQ(0, level->PlaceToy(node->GetTemplate(), node->GetGUID(), matrix, &quantity, &created));
+    EXPECT_EQ(0u, created.GetSize());
+    EXPECT_EQ(2u, level->GetDominoCount()) << "nothing placed with none left";
+    EXPECT_EQ(0, level->PlaceToy(nullptr, node->GetGUID(), matrix));
+    box.PlaceToy(matrix, node);
+    EXPECT_EQ(4u, level->GetDominoCount());
+    EXPECT_EQ(before, node->GetQuantity());
+}
+
 // Command 33 is handled a frame after it was posted: a toy box deactivated and filled again in
 // between has new nodes, and the old pointer must place nothing.
 TEST_F(ToyBoxTest, APlaceCommandForANodeNoLongerInTheBoxDoesNothing)

@@ -250,6 +250,61 @@ TEST_F(LevelRunTest, OutsideThePlayScreensNothingEnds)
     End();
 }
 
+// The tools observer (the headless level checker's): the first end of each run, on any screen and
+// before the screen's own checks, and console words no screen was there to take.
+namespace
+{
+
+std::vector<std::string> g_ToolsHeard;
+
+void HearTools(const TxToolsEvent* event, void*)
+{
+    g_ToolsHeard.push_back(event->kind == TX_TOOLS_GAME_ENDED ? "end " + std::to_string(event->result)
+                                                              : std::string("words ") + event->words);
+}
+
+} // namespace
+
+TEST_F(LevelRunTest, TheToolsObserverHearsTheFirstEndOfEachRunAndWordsNoScreenTook)
+{
+    g_ToolsHeard.clear();
+    TumbleMgr_SetToolsObserver(&HearTools, nullptr);
+    RecordingMainPlay* play = PlayScreen(true);
+    CTxDomino* first = AddDomino();
+    CTxDomino* second = AddDomino();
+    Begin();
+    for (CTxDomino* domino : {first, second})
+        domino->SetToppleState(CTxWorldObject::TOPPLE_TOPPLING, nullptr);
+    for (CTxDomino* domino : {first, second})
+        domino->SetToppleState(CTxWorldObject::TOPPLE_AT_REST, nullptr);
+    EXPECT_GE(Count(play->calls, "OnGameEnded:1"), 1);
+    EXPECT_EQ(g_ToolsHeard, (std::vector<std::string>{"end 1"})) << "every later win check ends nothing new";
+    End();
+    Begin();
+    level->EndGame(0);
+    EXPECT_EQ(g_ToolsHeard, (std::vector<std::string>{"end 1", "end 0"})) << "a new run ends again";
+    End();
+    TumbleMgr_SetToolsObserver(nullptr, nullptr);
+}
+
+TEST_F(LevelRunTest, WithoutAScreenTheScriptsWordsAndEndReachOnlyTheToolsObserver)
+{
+    g_ToolsHeard.clear();
+    TumbleMgr_SetToolsObserver(&HearTools, nullptr);
+    LevelScript("function OnSimulationBegin(level) level:ConsoleExecute('rollpreview') level:EndGame(1) "
+                "level:EndGame(0) end");
+    Begin();
+    EXPECT_EQ(g_ToolsHeard, (std::vector<std::string>{"words rollpreview", "end 1"}));
+    End();
+    // With no observer the same run changes nothing the level shows.
+    TumbleMgr_SetToolsObserver(nullptr, nullptr);
+    g_ToolsHeard.clear();
+    Begin();
+    EXPECT_TRUE(g_ToolsHeard.empty());
+    EXPECT_EQ(level->GetDominoAtRestCount(), 0u);
+    End();
+}
+
 TEST_F(LevelRunTest, BackToStandingStaysInMotionAndFollowTimesAreKept)
 {
     CTxDomino* domino = AddDomino();
