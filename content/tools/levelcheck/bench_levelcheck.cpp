@@ -119,7 +119,7 @@ int main(int argc, char** argv)
             return 1;
         }
         engine->Init();
-        const Run direct = RunEngine(engine, true);
+        const Run direct = RunEngine(engine, true, true);
         Report("engine", direct);
         raw = double(kDominoes) * kSteps * kStep / direct.Total();
         zelBenchPrintf("engine         %10.1f domino-s per wall s (%d dominoes, %.1f simulated s)\n", raw, kDominoes,
