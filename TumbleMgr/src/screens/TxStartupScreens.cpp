@@ -2,6 +2,7 @@
 #include "TxStartupScreens.h"
 
 #include "TxgBase.h"
+#include "TxgMainPlayScreen.h"
 #include "TxgOptions.h"
 
 #include <cstring>
@@ -24,6 +25,8 @@ CZelGameModule* TxCreateStartupScreen(const char* name)
 {
     if (std::strcmp(name, "Options") == 0)
         return new CTxgOptions();
+    if (std::strcmp(name, "MainPlay") == 0)
+        return (new CTxgMainPlayScreen())->AsModule();
     return new CTxgStandInScreen(name);
 }
 

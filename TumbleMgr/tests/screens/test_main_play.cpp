@@ -1,0 +1,530 @@
+// The main play screen driven through a windowless game engine and the headless video driver:
+// activation (start checkpoint, parrot button, simulation), pausing under a menu, parked returns,
+// the end of play, the input map, Escape, the wheel, the cursor pick, the hover tool tip and the
+// position read-out. Levels are built here through the core.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "TxCheckpoint.h"
+#include "TxDomino.h"
+#include "TxDominoSet.h"
+#include "TxMatrix.h"
+#include "TxPlayerProfile.h"
+#include "TxSoundClipMgr.h"
+#include "TxStockAssets.h"
+#include "TxZelVideoModule.h"
+#include "TxgMainPlayScreen.h"
+#include "TxoInfoWnd.h"
+#include "TxoToolTip.h"
+#include "screens/screen_fixture.h"
+#include "world/world_fixture.h"
+#include "zelMenuModule.h"
+#include "zelPlayer.h"
+
+namespace
+{
+
+// The play screen with the test's clocks, noting the play commands that reach it and the light
+// the world is drawn at.
+class TestPlay : public CTxgMainPlayScreen
+{
+public:
+    std::uint64_t ElapsedTime() override { return elapsed; }
+    std::int64_t TotalTime() override { return total; }
+    void ExecutePlayCmd(ZELLONG cmd, void*, ZELDWORD) override { commands.push_back(long(cmd)); }
+    void RenderDominoSet(CTxBasicDominoSet* set) override
+    {
+        if (CZelVContext* c = gfxGetContext())
+            worldLight.push_back(c->GetGlobalAmbientFactor().r);
+        CTxgMainPlayScreen::RenderDominoSet(set);
+    }
+    ZELLONG MappedSpecial(ZELLONG key) { return CTxgBase::GetInputSpecialKey(key); }
+    ZELLONG MappedChar(unsigned char c) { return CTxgBase::GetInputChar(c); }
+    ZELLONG MappedMouse(EZelMouseButton b) { return CTxgBase::GetInputMouse(b); }
+
+    std::uint64_t elapsed = 1;
+    std::int64_t total = 0;
+    std::vector<long> commands;
+    std::vector<float> worldLight;
+};
+
+class PlayHost : public WidgetHost
+{
+public:
+    ZELLONG GetSelfPlayerID() const override { return selfID; }
+    CZelPlayer* GetSelfPlayer() const override { return GetPlayer(selfID); }
+    EZelKeyboardState GetActiveKeyboardModifiers() override { return modifiers; }
+    ZELLONG selfID = 0;
+    EZelKeyboardState modifiers = ZEL_KEYSTATE_NONE;
+};
+
+class PlayMenu : public CZelMenuModule
+{
+public:
+    explicit PlayMenu(CZelGameEngine* engine) : CZelMenuModule(engine, CZelString("PlayMenu")) {}
+    void SetScript(const CZelString&, int) override {}
+    CZelString GetScript() override { return CZelString(""); }
+    void Render() override {}
+};
+
+// A level built for a test and its one domino.
+struct Level
+{
+    CDominoSet* set = nullptr;
+    CTxDomino* domino = nullptr;
+};
+
+class MainPlayTest : public ScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        TxSetGameEngine(&player);
+        player.SetVideo(video);
+        player.SetRenderWidth(kWidth);
+        player.SetRenderHeight(kHeight);
+        CZelPlayer* self = player.CreateNewPlayer();
+        self->SetPlayerData(new CTxoPlayerProfile());
+        player.selfID = self->GetID();
+        bridge = new CTxZelVideoModule(video);
+        TumbleMgr_SetVideoModule(bridge);
+        TxStockAssetsInit();
+        // Loaded before any drawing: the menu's markers take it while the frame is open.
+        TumbleMgr_GetMenuNewMaterial();
+        SetSoundClipManager(&sounds);
+        physics = new FakePhysics();
+        TumbleMgr_SetPhysicsModule(physics);
+
+        CZelGameInitParam init(&player, nullptr);
+        screen = new TestPlay();
+        player.AddGameModule(screen->AsModule(), &init, 0);
+        for (const char* name : {"WinGame", "LoseGame", "Loader", "Options"})
+        {
+            auto* other = new ProbeScreen(name);
+            player.AddGameModule(other, &init, 0);
+            others.push_back(other);
+        }
+        player.AddMenuModule(new PlayMenu(&player), &init, 0);
+        player.InitMenuModules();
+    }
+
+    void TearDown() override
+    {
+        player.ShutdownInternalDependencies();
+        for (CDominoSet* set : levels)
+            set->Release();
+        TxStockAssetsShutdown();
+        TumbleMgr_SetVideoModule(nullptr);
+        bridge->Release();
+        SetSoundClipManager(nullptr);
+        TumbleMgr_SetPhysicsModule(nullptr);
+        physics->Release();
+        if (CZelPlayer* self = player.GetSelfPlayer())
+            ReleasePlayerProfile(self);
+        TxSetGameEngine(nullptr);
+        ScreenTest::TearDown();
+    }
+
+    // A level with a checkpoint per key (eye at (0, 1, -20) looking along +z), one domino at the
+    // origin and, when asked, a hint object.
+    Level MakeLevel(const std::string& keys, bool withHint = false)
+    {
+        Level made;
+        made.set = new CDominoSet();
+        made.set->SetName("Table Top");
+        levels.push_back(made.set);
+        for (unsigned char key : keys)
+        {
+            auto* checkpoint = new CTxCheckpoint(key);
+            checkpoint->SetPercolateTransforms(0);
+            checkpoint->GetCheckpointCenter()->SetPercolateTransforms(0);
+            float m[16];
+            MatIdentity(m);
+            m[13] = 1.0f;
+            m[14] = -20.0f;
+            checkpoint->SetMatrix_Raw(m, 0);
+            m[14] = 0.0f;
+            checkpoint->GetCheckpointCenter()->SetMatrix(m, 0);
+            EXPECT_EQ(0u, made.set->FileWorldObject(checkpoint, TX_HINT_CHECKPOINT));
+            checkpoint->Release();
+        }
+        if (withHint)
+        {
+            auto* hint = new CTxHint();
+            hint->SetName("Clue");
+            hint->SetHint(TX_HINT_HINT);
+            EXPECT_EQ(0u, made.set->FileCameraPoint(hint));
+            hint->Release();
+        }
+        float m[16];
+        MatIdentity(m);
+        T_ZELArray<CTxDomino*> dominoes;
+        made.set->AddDominoes(1, m, &dominoes, 0);
+        made.domino = dominoes.GetSize() > 0 ? dominoes[0] : nullptr;
+        return made;
+    }
+
+    // Hands the level to the screen as the screen before it would (one reference travels).
+    void Play(const Level& level)
+    {
+        level.set->AddRef();
+        CZelVariant data;
+        CTxgBase::BuildHandOver(level.set, nullptr, CZelVariant(0), data);
+        if (player.GetActiveModule() != nullptr)
+            player.RetireActiveModule(CZelString("MainPlay"), data, ZEL_RETIRE_DEACTIVATE);
+        else
+            player.SetInitialModule(CZelString("MainPlay"), data);
+        player.PercolateGameModules();
+        ASSERT_EQ(screen->AsModule(), player.GetActiveModule());
+    }
+
+    void Frame(std::int64_t ms)
+    {
+        screen->elapsed += std::uint64_t(ms);
+        screen->total += ms;
+        CZelGameFrameParam frame;
+        frame.SetFrameTime(ms);
+        frame.SetTotalTime(screen->total);
+        screen->Action(&frame);
+    }
+
+    void Draw()
+    {
+        screen->gfxBeginRender();
+        screen->Render();
+        screen->gfxEndRender();
+    }
+
+    void MoveTo(int x, int y)
+    {
+        player.cursorX = x;
+        player.cursorY = y;
+        screen->OnMouseMove(x, y);
+    }
+    void MoveToCentre() { MoveTo(kWidth / 2, kHeight / 2); }
+
+    const char* ActiveName() { return player.GetActiveModule() != nullptr ? player.GetActiveModule()->GetName() : ""; }
+
+    PlayHost player;
+    CTxZelVideoModule* bridge = nullptr;
+    NotingSounds sounds;
+    FakePhysics* physics = nullptr;
+    TestPlay* screen = nullptr;
+    std::vector<ProbeScreen*> others;
+    std::vector<CDominoSet*> levels;
+};
+
+} // namespace
+
+TEST_F(MainPlayTest, StartCheckpointIsOverheadThenAThenFirstAndNoneWithoutCheckpoints)
+{
+    struct Case
+    {
+        std::string keys;
+        int expected; // key of the checkpoint the camera starts at; 0 for none
+    };
+    const Case cases[] = {
+        {std::string("BA") + char(0xFF), 0xFF},
+        {"BA", 'A'},
+        {"C", 'C'},
+        {"", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        Level level = MakeLevel(c.keys);
+        Play(level);
+        Frame(0);
+        CTxoCheckpointMgr* checkpoints = screen->GetCheckpointMgr();
+        CTxCheckpoint* at = checkpoints->GetCurrentCheckpoint() != nullptr ? checkpoints->GetCurrentCheckpoint()
+                                                                           : checkpoints->GetTargetCheckpoint();
+        EXPECT_EQ(c.expected, at != nullptr ? int(at->GetKey()) : 0);
+        player.ShutdownInternalDependencies();
+        CZelGameInitParam init(&player, nullptr);
+        screen = new TestPlay();
+        player.AddGameModule(screen->AsModule(), &init, 0);
+    }
+}
+
+TEST_F(MainPlayTest, ActivationBeginsTheSimulationAndOffersTheParrotOnlyWithAHint)
+{
+    for (bool withHint : {false, true})
+    {
+        SCOPED_TRACE(withHint);
+        Level level = MakeLevel("A", withHint);
+        Play(level);
+        EXPECT_TRUE(level.set->IsSimulationRunning());
+        EXPECT_EQ(withHint ? 1 : 0, screen->GetHud()->GetParrotButtonVisible());
+        EXPECT_EQ(level.set, screen->GetDominoSet());
+        EXPECT_TRUE(screen->IsActivated());
+        // Leaving for good ends the simulation and gives the level's reference back.
+        const int references = level.set->GetRefCount();
+        player.RetireActiveModule(CZelString("Loader"), CZelVariant(0), ZEL_RETIRE_DEACTIVATE);
+        player.PercolateGameModules();
+        EXPECT_FALSE(level.set->IsSimulationRunning());
+        EXPECT_EQ(references - 1, level.set->GetRefCount());
+        EXPECT_EQ(nullptr, screen->GetDominoSet());
+    }
+}
+
+TEST_F(MainPlayTest, AMenuPausesTheLevelAndDimsTheWorld)
+{
+    Level level = MakeLevel("A");
+    Play(level);
+    Frame(2000); // the fade in ends
+    Draw();
+    Frame(100);
+    const float before = level.set->GetElapsedTime();
+    EXPECT_GT(before, 0.0f);
+
+    player.PushMenuModule(CZelString("PlayMenu"));
+    ASSERT_NE(nullptr, player.GetActiveMenu());
+    for (int i = 0; i < 5; ++i)
+        Frame(100);
+    EXPECT_FLOAT_EQ(before, level.set->GetElapsedTime()) << "no step runs under a menu";
+    screen->worldLight.clear();
+    Draw();
+    ASSERT_EQ(1u, screen->worldLight.size());
+    EXPECT_FLOAT_EQ(0.5f, screen->worldLight[0]);
+
+    player.PopMenuModule();
+    screen->SetHighlightToggle(1);
+    screen->worldLight.clear();
+    Draw();
+    ASSERT_EQ(1u, screen->worldLight.size());
+    EXPECT_FLOAT_EQ(0.2f, screen->worldLight[0]) << "highlighting dims harder than a menu";
+    screen->SetHighlightToggle(0);
+    Frame(100);
+    EXPECT_GT(level.set->GetElapsedTime(), before);
+}
+
+TEST_F(MainPlayTest, TheWorldFadesInOverOneSecondAtEveryActivation)
+{
+    Level level = MakeLevel("A");
+    Play(level);
+    struct Step
+    {
+        std::int64_t ms;
+        float light;
+    };
+    const Step steps[] = {{0, 0.0f}, {250, 0.25f}, {500, 0.75f}, {500, 1.0f}};
+    for (const Step& s : steps)
+    {
+        Frame(s.ms);
+        screen->worldLight.clear();
+        Draw();
+        ASSERT_EQ(1u, screen->worldLight.size());
+        EXPECT_NEAR(s.light, screen->worldLight[0], 1e-5f) << s.ms;
+    }
+    EXPECT_FALSE(screen->IsFading());
+
+    // Parked for the options and brought back: the same running level, camera kept, a new fade.
+    screen->AsModule()->Retire(CZelString("Options"), CZelVariant(0), ZEL_RETIRE_PARK);
+    player.PercolateGameModules();
+    EXPECT_STREQ("Options", ActiveName());
+    // The options screen goes back to the screen that parked itself.
+    player.GetActiveModule()->Retire(CZelString(""), CZelVariant(0), ZEL_RETIRE_DEACTIVATE);
+    player.PercolateGameModules();
+    ASSERT_EQ(screen->AsModule(), player.GetActiveModule());
+    Frame(0);
+    EXPECT_EQ(level.set, screen->GetDominoSet());
+    EXPECT_TRUE(level.set->IsSimulationRunning());
+    EXPECT_TRUE(screen->IsFading());
+    EXPECT_EQ(CTxgMainPlayScreen::kFadeTime, screen->GetFadeRemaining());
+}
+
+TEST_F(MainPlayTest, TheEndOfPlayGoesToWinOrLoseOutsideTestMode)
+{
+    struct Case
+    {
+        int result;
+        int testMode;
+        int kind;
+        const char* screen;
+        int passWon;
+    };
+    const Case cases[] = {
+        {0, 0, 0, "LoseGame", 0}, {1, 0, 0, "WinGame", 0},  {0, 1, 0, "MainPlay", 0},
+        {1, 1, 0, "MainPlay", 0}, {1, 1, 1, "MainPlay", 1}, {2, 0, 0, "MainPlay", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.result) + " " + std::to_string(c.testMode) + std::to_string(c.kind));
+        Level level = MakeLevel("A");
+        Play(level);
+        screen->SetTestMode(c.testMode, c.kind);
+        screen->OnGameEnded(c.result);
+        if (player.RetiringActiveModule())
+            player.PercolateGameModules();
+        EXPECT_STREQ(c.screen, ActiveName());
+        EXPECT_EQ(c.passWon, screen->IsStressPassWon());
+        if (std::string(c.screen) != "MainPlay")
+        {
+            // The running level travels on with its simulation.
+            auto* next = static_cast<ProbeScreen*>(player.GetActiveModule());
+            EXPECT_EQ(level.set, next->GetDominoSet());
+            EXPECT_TRUE(level.set->IsSimulationRunning());
+            level.set->EndSimulation(0);
+            level.set->Release(); // the reference the play screen handed on
+        }
+        player.ShutdownInternalDependencies();
+        CZelGameInitParam init(&player, nullptr);
+        screen = new TestPlay();
+        player.AddGameModule(screen->AsModule(), &init, 0);
+        for (const char* name : {"WinGame", "LoseGame"})
+            player.AddGameModule(new ProbeScreen(name), &init, 0);
+    }
+}
+
+TEST_F(MainPlayTest, TheDefaultInputMap)
+{
+    screen->LoadDefaultInputMap();
+    TestPlay* m = screen;
+    const std::pair<int, long> specials[] = {{101, 1}, {103, 2}, {100, 3}, {102, 4}, {104, 9}, {105, 10}, {1, 36}};
+    for (const auto& [key, cmd] : specials)
+        EXPECT_EQ(cmd, m->MappedSpecial(key)) << key;
+    const std::pair<unsigned char, long> chars[] = {{'1', 44}, {'+', 15}, {'-', 16}, {8, 81}};
+    for (const auto& [c, cmd] : chars)
+        EXPECT_EQ(cmd, m->MappedChar(c)) << int(c);
+    EXPECT_EQ(18, m->MappedMouse(ZEL_MOUSE_LEFT));
+    EXPECT_EQ(19, m->MappedMouse(ZEL_MOUSE_RIGHT));
+    EXPECT_EQ(20, m->MappedMouse(ZEL_MOUSE_MIDDLE));
+    EXPECT_EQ(0, m->MappedChar('q'));
+}
+
+TEST_F(MainPlayTest, EscapeHidesTheSummaryThenEndsHighlightingThenOpensTheMenu)
+{
+    Level level = MakeLevel("A");
+    Play(level);
+    screen->ShowSummary(1);
+    screen->SetHighlightToggle(1);
+    CZelGameModule* m = screen->AsModule();
+
+    m->OnCharDown(ZEL_CHAR_ESCAPE, ZEL_KEYSTATE_NONE);
+    EXPECT_FALSE(screen->IsSummaryShown());
+    EXPECT_FALSE(screen->GetPuzzleObjectsWnd()->GetVisible());
+    EXPECT_EQ(1, screen->GetHighlightToggle());
+    EXPECT_EQ(nullptr, player.GetActiveMenu());
+
+    m->OnCharDown(ZEL_CHAR_ESCAPE, ZEL_KEYSTATE_NONE);
+    EXPECT_EQ(0, screen->GetHighlightToggle());
+    EXPECT_EQ(nullptr, player.GetActiveMenu());
+
+    m->OnCharDown(ZEL_CHAR_ESCAPE, ZEL_KEYSTATE_NONE);
+    ASSERT_NE(nullptr, player.GetActiveMenu());
+
+    // Under the menu Escape belongs to the menu: it closes it.
+    m->OnCharDown(ZEL_CHAR_ESCAPE, ZEL_KEYSTATE_NONE);
+    EXPECT_EQ(nullptr, player.GetActiveMenu());
+}
+
+TEST_F(MainPlayTest, TheWheelStepsTheZoomOnlyWhileTheCameraIsIdle)
+{
+    Level level = MakeLevel("A");
+    Play(level);
+    struct Case
+    {
+        int delta;
+        ECameraMode mode;
+        long expected; // 0: nothing posted
+    };
+    const Case cases[] = {
+        {1, CAMERA_MODE_NONE, 15},       {3, CAMERA_MODE_NONE, 15},  {0, CAMERA_MODE_NONE, 16},
+        {-1, CAMERA_MODE_NONE, 16},      {1, CAMERA_MODE_ATTITUDE, 0}, {-1, CAMERA_MODE_PAN, 0},
+    };
+    for (const Case& c : cases)
+    {
+        screen->commands.clear();
+        screen->GetCamera()->SetMode(c.mode);
+        screen->AsModule()->OnMouseWheel(c.delta, 10, 10);
+        Frame(0);
+        std::vector<long> expected;
+        if (c.expected != 0)
+            expected.push_back(c.expected);
+        EXPECT_EQ(expected, screen->commands) << c.delta << " " << c.mode;
+    }
+    screen->GetCamera()->SetMode(CAMERA_MODE_NONE);
+}
+
+TEST_F(MainPlayTest, TheCursorPicksTheDominoAndNeverThroughAWindow)
+{
+    Level level = MakeLevel("A");
+    Play(level);
+    Frame(0);
+    screen->ShowSummary(1); // the puzzle objects window covers the centre
+    MoveToCentre();
+    EXPECT_EQ(nullptr, screen->GetHoveredObject());
+    EXPECT_FALSE(screen->IsHoverPointValid());
+
+    screen->ShowSummary(0);
+    MoveToCentre();
+    VTriple point{};
+    EXPECT_EQ(static_cast<CTxWorldObject*>(level.domino), screen->GetHoveredObject(&point));
+    ASSERT_TRUE(screen->IsHoverPointValid());
+    EXPECT_LE(std::fabs(point.z), 0.5f + 1e-4f) << "a point on the domino's face toward the eye";
+    EXPECT_LE(std::fabs(point.x), 0.01f);
+    EXPECT_EQ(1, screen->IsPointerBusy());
+
+    // The read-out names the point and the object.
+    char expected[128];
+    std::snprintf(expected, sizeof(expected), "X: %.02f Y: %.02f Z: %.02f - %s", double(point.x), double(point.y),
+                  double(point.z), level.domino->GetName());
+    context->Forget();
+    screen->gfxBeginRender();
+    screen->RenderPosition();
+    screen->gfxEndRender();
+    bool found = false;
+    for (const std::string& t : context->texts)
+        found = found || t == expected;
+    EXPECT_TRUE(found) << expected;
+
+    // Off the level: nothing hovered, nothing read out.
+    MoveTo(5, 5);
+    EXPECT_EQ(nullptr, screen->GetHoveredObject());
+    context->Forget();
+    screen->gfxBeginRender();
+    screen->RenderPosition();
+    screen->gfxEndRender();
+    EXPECT_TRUE(context->texts.empty());
+}
+
+TEST_F(MainPlayTest, TheObjectToolTipWaitsOneSecondOffThenTheSpeedScaledPauseOn)
+{
+    for (float speed : {1.0f, 2.0f})
+    {
+        SCOPED_TRACE(speed);
+        Level level = MakeLevel("A");
+        Play(level);
+        level.set->SetSpeedMultiplier(speed);
+        Frame(0);
+        CTxoToolTipWnd* tip = screen->GetToolTipWnd();
+        // The pointer rests off any object, then comes onto the domino at once.
+        MoveTo(5, 5);
+        MoveToCentre();
+        ASSERT_EQ(static_cast<CTxWorldObject*>(level.domino), screen->GetHoveredObject());
+        const auto pause = std::int64_t(std::llround(1500.0 * speed));
+        Frame(999);
+        EXPECT_FALSE(screen->IsHoverPending());
+        Frame(1);
+        EXPECT_TRUE(screen->IsHoverPending()) << "a second off an object arms the pause";
+        Frame(pause - 1);
+        EXPECT_FALSE(tip->GetVisible());
+        Frame(1);
+        EXPECT_TRUE(tip->GetVisible());
+        EXPECT_EQ(static_cast<CTxWorldObject*>(level.domino), tip->GetWorldObject());
+        EXPECT_FALSE(screen->IsHoverPending());
+        player.RetireActiveModule(CZelString("Loader"), CZelVariant(0), ZEL_RETIRE_DEACTIVATE);
+        player.PercolateGameModules();
+    }
+}
+
+TEST_F(MainPlayTest, AStartupScreenOfTheNameIsThePlayScreenTheCoreFinds)
+{
+    // Registered by name, the core's play screen is this screen.
+    EXPECT_EQ(static_cast<CTxgMainPlay*>(screen), FindMainPlay());
+    EXPECT_EQ(static_cast<void*>(screen->GetHud()), screen->GetUI());
+}
