@@ -8,13 +8,13 @@
 #include "TxBasicDominoSet.h"
 #include "TxCheckpoint.h"
 #include "TxDominoSet.h"
-#include "TxWorldObjectIterator.h"
 #include "TxParrot.h"
 #include "TxPlayerProfile.h"
 #include "TxResources.h"
 #include "TxSoundClipMgr.h"
 #include "TxUnlockItem.h"
 #include "TxVideoModule.h"
+#include "TxWorldObjectIterator.h"
 #include "TxWorldTypes.h"
 #include "TxoControls.h"
 #include "TxoInfoWnd.h"
@@ -106,8 +106,8 @@ void CTxgMainPlayScreen::Init(CZelGameInitParam* param)
     m_pAutoSaveWnd = new CTxoWnd(VRectangle{-0.3f, -0.1f, 0.3f, 0.1f}, nullptr, module);
     m_pAutoSaveWnd->SetBackColor(Color4{0.0f, 0.0f, 0.0f, 1.0f});
     m_pAutoSaveWnd->SetBorder(1);
-    auto* notice = new CTxoStaticWnd(CZelString("Auto-Saving..."), VRectangle{-1.0f, -1.0f, 1.0f, 1.0f},
-                                     m_pAutoSaveWnd, module);
+    auto* notice =
+        new CTxoStaticWnd(CZelString("Auto-Saving..."), VRectangle{-1.0f, -1.0f, 1.0f, 1.0f}, m_pAutoSaveWnd, module);
     notice->SetForeColor(Color4{0.0f, 0.0f, 0.0f, 0.0f});
     notice->SetBackColor(Color4{0.0f, 0.0f, 0.0f, 0.0f});
     CTxgBase::AddWindow(m_pAutoSaveWnd);
@@ -247,7 +247,8 @@ void CTxgMainPlayScreen::ReadCameraSettings()
     const char* section = "Controls";
     m_Camera.SetAttitudeCursorSensitivity(
         float(std::atof(zelReadUserConfigString(section, "CameraRotationSpeed", "1").GetString())));
-    m_Camera.SetPanCursorSensitivity(float(std::atof(zelReadUserConfigString(section, "PanningSpeed", "1").GetString())));
+    m_Camera.SetPanCursorSensitivity(
+        float(std::atof(zelReadUserConfigString(section, "PanningSpeed", "1").GetString())));
     m_Camera.SetInvertCursorXAxis(zelReadUserConfigDWord(section, "InvertCameraXAxis", 1) != 0 ? 1 : 0);
     m_Camera.SetInvertCursorYAxis(zelReadUserConfigDWord(section, "InvertCameraYAxis", 0) != 0 ? 1 : 0);
 }
@@ -324,7 +325,8 @@ void CTxgMainPlayScreen::Action(CZelGameFrameParam* frame)
 void CTxgMainPlayScreen::FrameStep(CZelGameFrameParam* frame, CTxBasicDominoSet* set)
 {
     m_SaveEngine.Action();
-    if (CTxgBase::IsRetiring() || CTxgBase::GetActiveMenu() != nullptr || m_bInputBlocked || m_bReloading || set == nullptr)
+    if (CTxgBase::IsRetiring() || CTxgBase::GetActiveMenu() != nullptr || m_bInputBlocked || m_bReloading ||
+        set == nullptr)
         return;
     if (m_nHoverDeadline != 0 && ElapsedTime() >= m_nHoverDeadline)
         UpdateHoverToolTip();
@@ -513,12 +515,13 @@ int CTxgMainPlayScreen::OnConsoleRecv(CZelEngine* engine, CZelConsole* console, 
 
 // ---- what the core asks ----
 
-void CTxgMainPlayScreen::PopUpTextBubble(ZELDWORD id, int style, float value, const char* text,
-                                         const VRectangle& area, float duration)
+void CTxgMainPlayScreen::PopUpTextBubble(ZELDWORD id, int style, float value, const char* text, const VRectangle& area,
+                                         float duration)
 {
     const TxRect rect{area.x1, area.y1, area.x2, area.y2};
     m_Bubbles.AddBubble(long(id), static_cast<EHelpBubbleStyle>(style), value != 0.0f ? 1 : 0,
-                        CZelString(text != nullptr ? text : ""), rect, std::uint32_t(duration), CTxgBase::GetDominoSet());
+                        CZelString(text != nullptr ? text : ""), rect, std::uint32_t(duration),
+                        CTxgBase::GetDominoSet());
 }
 
 void CTxgMainPlayScreen::AddObjectUIAnimation(ZELDWORD id, int type, CTxWorldObject* object, const float matrix[16])
@@ -526,8 +529,7 @@ void CTxgMainPlayScreen::AddObjectUIAnimation(ZELDWORD id, int type, CTxWorldObj
     m_Animations.AddObjectAnimation(long(id), type, object, matrix);
 }
 
-void CTxgMainPlayScreen::AddGroupUIAnimation(ZELDWORD id, int type, CTxWorldObjectGroup* group,
-                                             const float matrix[16])
+void CTxgMainPlayScreen::AddGroupUIAnimation(ZELDWORD id, int type, CTxWorldObjectGroup* group, const float matrix[16])
 {
     m_Animations.AddGroupAnimation(long(id), type, group, matrix);
 }

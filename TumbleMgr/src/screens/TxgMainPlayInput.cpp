@@ -101,7 +101,8 @@ void CTxgMainPlayScreen::OnGameCmd(ZELLONG player, ZELLONG cmd, void* data, ZELD
 VDouble CTxgMainPlayScreen::CursorDevice()
 {
     VDouble out{0, 0};
-    CTxgBase::ScreenToDeviceCoords(CTxgBase::GetCursorX(), CTxgBase::GetCursorY(), out.x, out.y, CTxgBase::GetRenderWidth(), CTxgBase::GetRenderHeight());
+    CTxgBase::ScreenToDeviceCoords(CTxgBase::GetCursorX(), CTxgBase::GetCursorY(), out.x, out.y,
+                                   CTxgBase::GetRenderWidth(), CTxgBase::GetRenderHeight());
     return out;
 }
 
@@ -492,7 +493,8 @@ void CTxgMainPlayScreen::PickUnderCursor()
     if (set == nullptr)
         return;
     CTxWorldObject* previous = m_pHovered;
-    const VDouble position{CTxgBase::ScreenToViewportX(CTxgBase::GetCursorX()), CTxgBase::ScreenToViewportY(CTxgBase::GetCursorY())};
+    const VDouble position{CTxgBase::ScreenToViewportX(CTxgBase::GetCursorX()),
+                           CTxgBase::ScreenToViewportY(CTxgBase::GetCursorY())};
     float projection[16];
     m_Camera.GetProjectionMatrix(projection);
     const VTriple eye = m_Camera.GetEye();
@@ -574,7 +576,8 @@ void CTxgMainPlayScreen::ShowObjectToolTip()
         return;
     float cx = 0.0f, cy = 0.0f;
     GetCursorViewport(cx, cy);
-    auto span = [](float c, float size, float gap, float& lo, float& hi) {
+    auto span = [](float c, float size, float gap, float& lo, float& hi)
+    {
         if (c > 0.0f)
         {
             lo = c - size - gap;
@@ -634,7 +637,8 @@ void CTxgMainPlayScreen::UpdateCursorType()
     m_nCursorMaterial = type;
     if (type == 2 || type == 3)
     {
-        const float aspect = CTxgBase::GetVideoEngine() != nullptr && gfxGetContext() != nullptr ? gfxGetViewportAspect() : 1.0f;
+        const float aspect =
+            CTxgBase::GetVideoEngine() != nullptr && gfxGetContext() != nullptr ? gfxGetViewportAspect() : 1.0f;
         m_CursorOffset[0] = -0.03f;
         m_CursorOffset[1] = 0.03f * aspect;
     }
@@ -842,9 +846,8 @@ void CTxgMainPlayScreen::RenderPosition()
     if (!m_bHoverPointValid || CTxgBase::GetVideoEngine() == nullptr || gfxGetContext() == nullptr)
         return;
     char text[256];
-    std::snprintf(text, sizeof(text), "X: %.02f Y: %.02f Z: %.02f - %s", double(m_HoverPoint.x),
-                  double(m_HoverPoint.y), double(m_HoverPoint.z),
-                  m_pHovered != nullptr ? m_pHovered->GetName() : "(no object)");
+    std::snprintf(text, sizeof(text), "X: %.02f Y: %.02f Z: %.02f - %s", double(m_HoverPoint.x), double(m_HoverPoint.y),
+                  double(m_HoverPoint.z), m_pHovered != nullptr ? m_pHovered->GetName() : "(no object)");
     gfxEnableLighting(0);
     gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_AMBIENT, 1, 1, 1, 1);
     gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_DIFFUSE, 1, 1, 1, 1);

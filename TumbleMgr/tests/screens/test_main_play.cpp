@@ -433,8 +433,8 @@ TEST_F(MainPlayTest, TheWheelStepsTheZoomOnlyWhileTheCameraIsIdle)
         long expected; // 0: nothing posted
     };
     const Case cases[] = {
-        {1, CAMERA_MODE_NONE, 15},       {3, CAMERA_MODE_NONE, 15},  {0, CAMERA_MODE_NONE, 16},
-        {-1, CAMERA_MODE_NONE, 16},      {1, CAMERA_MODE_ATTITUDE, 0}, {-1, CAMERA_MODE_PAN, 0},
+        {1, CAMERA_MODE_NONE, 15},  {3, CAMERA_MODE_NONE, 15},    {0, CAMERA_MODE_NONE, 16},
+        {-1, CAMERA_MODE_NONE, 16}, {1, CAMERA_MODE_ATTITUDE, 0}, {-1, CAMERA_MODE_PAN, 0},
     };
     for (const Case& c : cases)
     {
@@ -527,4 +527,135 @@ TEST_F(MainPlayTest, AStartupScreenOfTheNameIsThePlayScreenTheCoreFinds)
     // Registered by name, the core's play screen is this screen.
     EXPECT_EQ(static_cast<CTxgMainPlay*>(screen), FindMainPlay());
     EXPECT_EQ(static_cast<void*>(screen->GetHud()), screen->GetUI());
+}
+
+namespace
+{
+
+// An object of the level that counts the presses it is sent.
+class PressCounter : public CTxWorldObject
+{
+public:
+    void OnCmdBtnDown(int, int command, const VDouble&, const VTriple*) override { presses.push_back(command); }
+    std::vector<int> presses;
+};
+
+} // namespace
+
+TEST_F(MainPlayTest, APrimaryPressReachesTheObjectByItsKindAndState)
+{
+    Level level = MakeLevel("A");
+    Play(level);
+    Frame(0);
+    MoveTo(kWidth / 2, kHeight / 2);
+    struct Case
+    {
+        const char* what;
+        std::uint32_t hint;
+        int viewOnly;
+        int summaryShown;
+        int blocked;
+        int presses;
+        int touched;
+    };
+    const Case cases[] = {
+        {"parrot", 0x400000, 0, 0, 0, 2, 1},           // the parrot's own press, then the object's
+        {"view-only parrot", 0x400000, 1, 0, 0, 1, 0}, // parrots hear presses even when view-only
+        {"object", TX_HINT_WORLD_OBJECT, 0, 0, 0, 1, 1},
+        {"view-only object", TX_HINT_WORLD_OBJECT, 1, 0, 0, 0, 0},
+        {"under the summary", TX_HINT_WORLD_OBJECT, 0, 1, 0, 0, 0}, // the press only hides the summary
+        {"while auto-saving", TX_HINT_WORLD_OBJECT, 0, 0, 1, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto* object = new PressCounter();
+        object->SetHint(c.hint);
+        object->SetViewOnly(c.viewOnly);
+        screen->ShowSummary(c.summaryShown);
+        screen->SetInputBlocked(c.blocked);
+        const int touchedBefore = screen->IsObjectTouched();
+        screen->OnPrimaryBtnDown(object, VTriple{0, 0, 0});
+        EXPECT_EQ(std::size_t(c.presses), object->presses.size());
+        for (int command : object->presses)
+            EXPECT_EQ(0, command) << "the primary button is command 0";
+        EXPECT_EQ(c.touched, screen->IsObjectTouched() - touchedBefore);
+        if (c.summaryShown != 0)
+            EXPECT_FALSE(screen->IsSummaryShown());
+        screen->SetInputBlocked(0);
+        object->Release();
+        // Touching is noted until the next topple check; start each case clean.
+        player.RetireActiveModule(CZelString("Loader"), CZelVariant(0), ZEL_RETIRE_DEACTIVATE);
+        player.PercolateGameModules();
+        Play(level);
+        Frame(0);
+    }
+    // A press on nothing reaches no object and leaves nothing touched.
+    screen->OnPrimaryBtnDown(nullptr, VTriple{0, 0, 0});
+    EXPECT_EQ(0, screen->IsObjectTouched());
+}
+
+TEST_F(MainPlayTest, TheMappedButtonsReachTheHoveredObjectThroughTheirCommands)
+{
+    Level level = MakeLevel("A");
+    Play(level);
+    Frame(0);
+    MoveToCentre();
+    ASSERT_EQ(static_cast<CTxWorldObject*>(level.domino), screen->GetHoveredObject());
+    // The secondary button over an object is the object's, not the camera's.
+    screen->AsModule()->OnMouseBtnDown(ZEL_MOUSE_RIGHT, player.cursorX, player.cursorY);
+    Frame(0);
+    EXPECT_TRUE(screen->IsSecondaryHeld());
+    EXPECT_EQ(CAMERA_MODE_NONE, screen->GetCamera()->GetMode());
+    screen->AsModule()->OnMouseBtnUp(ZEL_MOUSE_RIGHT, player.cursorX, player.cursorY);
+    Frame(0);
+    EXPECT_FALSE(screen->IsSecondaryHeld());
+
+    // Over nothing it turns the camera until released.
+    MoveTo(5, 5);
+    ASSERT_EQ(nullptr, screen->GetHoveredObject());
+    screen->AsModule()->OnMouseBtnDown(ZEL_MOUSE_RIGHT, player.cursorX, player.cursorY);
+    Frame(0);
+    EXPECT_EQ(CAMERA_MODE_ATTITUDE, screen->GetCamera()->GetMode());
+    screen->AsModule()->OnMouseBtnUp(ZEL_MOUSE_RIGHT, player.cursorX, player.cursorY);
+    Frame(0);
+    EXPECT_EQ(CAMERA_MODE_NONE, screen->GetCamera()->GetMode());
+
+    // The middle button pans while held; the wheel is inert meanwhile.
+    screen->AsModule()->OnMouseBtnDown(ZEL_MOUSE_MIDDLE, player.cursorX, player.cursorY);
+    Frame(0);
+    EXPECT_TRUE(screen->IsMiddleHeld());
+    EXPECT_EQ(CAMERA_MODE_PAN, screen->GetCamera()->GetMode());
+    screen->commands.clear();
+    screen->AsModule()->OnMouseWheel(1, player.cursorX, player.cursorY);
+    Frame(0);
+    EXPECT_TRUE(screen->commands.empty());
+    screen->AsModule()->OnMouseBtnUp(ZEL_MOUSE_MIDDLE, player.cursorX, player.cursorY);
+    Frame(0);
+    EXPECT_FALSE(screen->IsMiddleHeld());
+    EXPECT_EQ(CAMERA_MODE_NONE, screen->GetCamera()->GetMode());
+}
+
+TEST_F(MainPlayTest, RestartingFromTheLoaderKeepsTheLevelUntilTheNextActivation)
+{
+    Level level = MakeLevel("A");
+    Play(level);
+    const int references = level.set->GetRefCount();
+    screen->RestartFromLoader(CZelString("Data\\l1d.set"));
+    player.PercolateGameModules();
+    EXPECT_STREQ("Loader", ActiveName());
+    EXPECT_EQ(level.set, screen->GetKeptDominoSet());
+    EXPECT_FALSE(level.set->IsSimulationRunning());
+    auto* loader = static_cast<ProbeScreen*>(player.GetActiveModule());
+    EXPECT_EQ(nullptr, loader->GetDominoSet()) << "the loader receives no level";
+    ASSERT_TRUE(loader->hadText);
+    EXPECT_STREQ("Data\\l1d.set", static_cast<const char*>(loader->activateText.GetPointer()));
+    EXPECT_EQ(references, level.set->GetRefCount());
+
+    // The loader's fresh level arrives: the kept one is let go.
+    Level fresh = MakeLevel("A");
+    Play(fresh);
+    EXPECT_EQ(nullptr, screen->GetKeptDominoSet());
+    EXPECT_EQ(references - 1, level.set->GetRefCount());
+    EXPECT_FALSE(screen->IsReloading());
 }
