@@ -238,15 +238,15 @@ TEST_F(MainPlayTest, StartCheckpointIsOverheadThenAThenFirstAndNoneWithoutCheckp
         SCOPED_TRACE(c.expected);
         Level level = MakeLevel(c.keys);
         Play(level);
-        Frame(0);
+        Frame(6000);
         CTxoCheckpointMgr* checkpoints = screen->GetCheckpointMgr();
-        CTxCheckpoint* at = checkpoints->GetCurrentCheckpoint() != nullptr ? checkpoints->GetCurrentCheckpoint()
-                                                                           : checkpoints->GetTargetCheckpoint();
+        CTxCheckpoint* at = checkpoints->GetCurrentCheckpoint();
         EXPECT_EQ(c.expected, at != nullptr ? int(at->GetKey()) : 0);
-        player.ShutdownInternalDependencies();
-        CZelGameInitParam init(&player, nullptr);
-        screen = new TestPlay();
-        player.AddGameModule(screen->AsModule(), &init, 0);
+        EXPECT_EQ(nullptr, checkpoints->GetTargetCheckpoint());
+        // The next level comes to the same screen, as it does from the loader, in the middle of a
+        // jump: nothing of this level's checkpoints may follow it there.
+        if (CTxCheckpoint* other = checkpoints->FindCheckpoint('B'))
+            EXPECT_EQ(1, checkpoints->JumpToCheckpoint(other, 5.0f));
     }
 }
 
@@ -658,4 +658,47 @@ TEST_F(MainPlayTest, RestartingFromTheLoaderKeepsTheLevelUntilTheNextActivation)
     EXPECT_EQ(nullptr, screen->GetKeptDominoSet());
     EXPECT_EQ(references - 1, level.set->GetRefCount());
     EXPECT_FALSE(screen->IsReloading());
+}
+
+TEST_F(MainPlayTest, EscapeWithSomethingInHandOnlyPutsItDown)
+{
+    Level level = MakeLevel("A");
+    Play(level);
+    Frame(0);
+    auto* plank = new CTxWorldObject();
+    plank->SetName("Plank");
+    level.set->FileWorldObject(plank, TX_HINT_WORLD_OBJECT);
+    CTxWorldObjectGroup group;
+    group.AddWorldObject(plank, 0);
+    screen->SetHighlightToggle(1);
+    screen->GetUserActionObject()->BeginAction(TXO_CMD_MOVE_OBJECTS, &group, 1);
+    ASSERT_TRUE(screen->GetUserActionObject()->IsActive());
+
+    screen->AsModule()->OnCharDown(ZEL_CHAR_ESCAPE, ZEL_KEYSTATE_NONE);
+    EXPECT_FALSE(screen->GetUserActionObject()->IsActive());
+    EXPECT_EQ(1, screen->GetHighlightToggle()) << "one Escape, one thing undone";
+    EXPECT_EQ(nullptr, player.GetActiveMenu());
+    group.RemoveWorldObject(plank, 0);
+    plank->Release();
+}
+
+TEST_F(MainPlayTest, ARectangleIsOffScreenOnlyWhenWhollyOutside)
+{
+    Level level = MakeLevel("A");
+    Play(level);
+    const float w = float(kWidth), h = float(kHeight);
+    struct Case
+    {
+        float left, bottom, right, top;
+        int onScreen;
+    };
+    const Case cases[] = {
+        {10, 10, 20, 20, 1},          {-50, 10, -1, 20, 0},
+        {-50, 10, 0, 20, 1},          {w + 1, 10, w + 50, 20, 0},
+        {w, 10, w + 50, 20, 1},       {10, -50, 20, -0.5f, 0},
+        {10, h + 0.5f, 20, h + 9, 0}, {-100, -100, w + 100, h + 100, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.onScreen, screen->IsRectOnScreen(c.left, c.bottom, c.right, c.top))
+            << c.left << " " << c.bottom << " " << c.right << " " << c.top;
 }
