@@ -702,3 +702,36 @@ TEST_F(MainPlayTest, ARectangleIsOffScreenOnlyWhenWhollyOutside)
         EXPECT_EQ(c.onScreen, screen->IsRectOnScreen(c.left, c.bottom, c.right, c.top))
             << c.left << " " << c.bottom << " " << c.right << " " << c.top;
 }
+
+TEST_F(MainPlayTest, TheCursorShowsWhatAPressWouldDo)
+{
+    Level level = MakeLevel("A");
+    Play(level);
+    Frame(0);
+    struct Case
+    {
+        bool onDomino;
+        bool held;
+        int type;
+    };
+    // A domino is clickable but never "Pick Up": plain cursor, the pressed one while held;
+    // off any object a held button shows the grab.
+    const Case cases[] = {{true, false, 0}, {true, true, 3}, {false, true, 1}, {false, false, 0}};
+    for (const Case& c : cases)
+    {
+        if (c.onDomino)
+            MoveToCentre();
+        else
+            MoveTo(5, 5);
+        if (c.held)
+            screen->AsModule()->OnMouseBtnDown(ZEL_MOUSE_LEFT, player.cursorX, player.cursorY);
+        Frame(0);
+        EXPECT_EQ(c.type, screen->GetCursorType()) << c.onDomino << c.held;
+        float ox = 0, oy = 0;
+        screen->GetCursorOffset(ox, oy);
+        EXPECT_EQ(c.type >= 2 ? -0.03f : 0.0f, ox);
+        if (c.held)
+            screen->AsModule()->OnMouseBtnUp(ZEL_MOUSE_LEFT, player.cursorX, player.cursorY);
+        Frame(0);
+    }
+}
