@@ -147,8 +147,7 @@ int main()
     host.cursorX = cursors[0].first;
     host.cursorY = cursors[0].second;
     screen->AsModule()->OnMouseMove(host.cursorX, host.cursorY);
-    const double cold =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - coldStart).count();
+    const double cold = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - coldStart).count();
     for (const auto& [x, y] : cursors)
     {
         host.cursorX = x;
@@ -157,22 +156,22 @@ int main()
     }
     long hovered = 0;
     double slowest = 0;
-    const Summary moves = Windows(double(cursors.size()),
-                                  [&]
-                                  {
-                                      for (const auto& [x, y] : cursors)
-                                      {
-                                          host.cursorX = x;
-                                          host.cursorY = y;
-                                          const auto start = std::chrono::steady_clock::now();
-                                          screen->AsModule()->OnMouseMove(x, y);
-                                          const double ns = std::chrono::duration<double, std::nano>(
-                                                                std::chrono::steady_clock::now() - start)
-                                                                .count();
-                                          slowest = std::max(slowest, ns);
-                                          hovered += screen->HasHoveredObject();
-                                      }
-                                  });
+    const Summary moves =
+        Windows(double(cursors.size()),
+                [&]
+                {
+                    for (const auto& [x, y] : cursors)
+                    {
+                        host.cursorX = x;
+                        host.cursorY = y;
+                        const auto start = std::chrono::steady_clock::now();
+                        screen->AsModule()->OnMouseMove(x, y);
+                        const double ns =
+                            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+                        slowest = std::max(slowest, ns);
+                        hovered += screen->HasHoveredObject();
+                    }
+                });
 
     // --- the level's pick alone, same eye, rays and mask ---
     CTxoCamera* camera = screen->GetCamera();
@@ -191,14 +190,14 @@ int main()
                                       {
                                           CTxWorldObject* out = nullptr;
                                           ZelFindPolyResult result;
-                                          hits += level->FindClosestObject(origin, ray, out, result, TXG_PICK_MASK, 1, 0);
+                                          hits +=
+                                              level->FindClosestObject(origin, ray, out, result, TXG_PICK_MASK, 1, 0);
                                       }
                                   });
 
     Print("move", "move", moves);
     Print("pick", "ray", picks);
-    zelBenchPrintf("slowest single move %.1f ns (target below 1 ms); the first move of all %.1f ns\n", slowest,
-                   cold);
+    zelBenchPrintf("slowest single move %.1f ns (target below 1 ms); the first move of all %.1f ns\n", slowest, cold);
     zelBenchPrintf("move / pick: %.2fx (%ld hovered, %ld hits over %d windows)\n", moves.mean / picks.mean, hovered,
                    hits, txbench::kWindows);
 
