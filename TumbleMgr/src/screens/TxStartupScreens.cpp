@@ -5,6 +5,7 @@
 #include "TxgLevelIntro.h"
 #include "TxgLoadFailed.h"
 #include "TxgLoader.h"
+#include "TxgMainPlayScreen.h"
 #include "TxgOptions.h"
 
 #include <cstring>
@@ -33,6 +34,8 @@ CZelGameModule* TxCreateStartupScreen(const char* name)
         return new CTxgLoadFailed();
     if (std::strcmp(name, "LevelIntro") == 0)
         return new CTxgLevelIntro();
+    if (std::strcmp(name, "MainPlay") == 0)
+        return (new CTxgMainPlayScreen())->AsModule();
     return new CTxgStandInScreen(name);
 }
 

@@ -1,0 +1,571 @@
+// The main play screen: life cycle, the frame step, the drawing, the fades and the end of play.
+#include "TxgMainPlayScreen.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "TumbleMgr.h"
+#include "TxBasicDominoSet.h"
+#include "TxCheckpoint.h"
+#include "TxDominoSet.h"
+#include "TxParrot.h"
+#include "TxPlayerProfile.h"
+#include "TxResources.h"
+#include "TxSoundClipMgr.h"
+#include "TxUnlockItem.h"
+#include "TxVideoModule.h"
+#include "TxWorldObjectIterator.h"
+#include "TxWorldTypes.h"
+#include "TxoControls.h"
+#include "TxoInfoWnd.h"
+#include "TxoToolTip.h"
+#include "TxoWnd.h"
+#include "zelConfig.h"
+#include "zelFile.h"
+#include "zelGameEngine.h"
+#include "zelGameParams.h"
+#include "zelPlayer.h"
+#include "zelTime.h"
+#include "zelVContext.h"
+#include "zelVMaterial.h"
+
+namespace
+{
+
+constexpr std::uint32_t kSparkleResource = 190;
+constexpr std::uint32_t kBitmapResourceType = 2;
+constexpr std::uint32_t kHintParrot = 0x400000u;
+constexpr std::uint32_t kHintHint = 0x800000u;
+constexpr unsigned char kOverheadKey = 255;
+
+void SetGlobalFactors(CZelVContext* context, float f)
+{
+    if (context == nullptr)
+        return;
+    const Color4 c{f, f, f, 1.0f};
+    context->SetGlobalAmbientFactor(c);
+    context->SetGlobalDiffuseFactor(c);
+    context->SetGlobalSpecularFactor(c);
+}
+
+} // namespace
+
+CTxgMainPlayScreen::CTxgMainPlayScreen() : CTxgBase(CZelString("MainPlay")), CTxgMainPlay(CZelString("MainPlay"))
+{
+    CTxgBase::SetDefaultMenuModuleName(CZelString("PlayMenu"));
+}
+
+CTxgMainPlayScreen::~CTxgMainPlayScreen()
+{
+    if (m_pKeptSet != nullptr)
+        m_pKeptSet->Release();
+    m_pKeptSet = nullptr;
+}
+
+std::uint64_t CTxgMainPlayScreen::ElapsedTime()
+{
+    return zelGetTimeElapsed();
+}
+
+std::int64_t CTxgMainPlayScreen::TotalTime()
+{
+    CZelGameEngine* engine = CTxgBase::GetGameEngine();
+    return engine != nullptr ? engine->GetTotalTime() : 0;
+}
+
+// ---- life cycle ----
+
+void CTxgMainPlayScreen::Init(CZelGameInitParam* param)
+{
+    BindVideo(param);
+    m_pScripting = TumbleMgr_GetScriptingModule();
+
+    m_Camera.Init(param, AsModule(), &m_Checkpoints, &m_Bubbles);
+    m_Camera.SetAttitudeLockFlags(4);
+
+    m_ToyBox.Init(param, AsModule());
+    m_UI.Init(param, AsModule());
+    m_Bubbles.Init(param, this);
+    m_Checkpoints.Init(param, this, &m_Camera, &m_UI);
+    m_Animations.Init(CTxgBase::GetGameEngine(), this);
+    m_UserAction.Init(CTxgBase::GetGameEngine(), this);
+
+    CZelGameModule* module = AsModule();
+    m_pSummaryWnd = new CTxoSummaryWnd(VRectangle{-0.8f, 0.3f, 0.9f, 0.8f}, nullptr, module);
+    CTxgBase::AddWindow(m_pSummaryWnd);
+    m_pSummaryWnd->SetVisible(0);
+    m_pObjectsWnd = new CTxoPuzzleObjectsWnd(VRectangle{-0.8f, -0.25f, 0.9f, 0.25f}, nullptr, module);
+    CTxgBase::AddWindow(m_pObjectsWnd);
+    m_pObjectsWnd->SetVisible(0);
+    m_pControlsWnd = new CTxoControlsWnd(VRectangle{-0.65f, -0.75f, 0.9f, -0.3f}, nullptr, module);
+    CTxgBase::AddWindow(m_pControlsWnd);
+    m_pControlsWnd->SetVisible(0);
+    m_pToolTipWnd = new CTxoToolTipWnd(VRectangle{0.0f, 0.0f, 1.0f, 1.0f}, nullptr, module);
+    m_pToolTipWnd->CTxoWnd::SetVisible(0);
+    CTxgBase::AddWindow(m_pToolTipWnd);
+    m_pAutoSaveWnd = new CTxoWnd(VRectangle{-0.3f, -0.1f, 0.3f, 0.1f}, nullptr, module);
+    m_pAutoSaveWnd->SetBackColor(Color4{0.0f, 0.0f, 0.0f, 1.0f});
+    m_pAutoSaveWnd->SetBorder(1);
+    auto* notice =
+        new CTxoStaticWnd(CZelString("Auto-Saving..."), VRectangle{-1.0f, -1.0f, 1.0f, 1.0f}, m_pAutoSaveWnd, module);
+    notice->SetForeColor(Color4{0.0f, 0.0f, 0.0f, 0.0f});
+    notice->SetBackColor(Color4{0.0f, 0.0f, 0.0f, 0.0f});
+    CTxgBase::AddWindow(m_pAutoSaveWnd);
+    m_pAutoSaveWnd->SetVisible(0);
+
+    m_pSparkle = LoadResourceMaterial(kSparkleResource, kBitmapResourceType, "SPARKLE", TXMATERIAL_BMP, 4);
+    m_bActivated = 0;
+
+    CZelString testSave = GetUserTempFolderPath();
+    testSave += "txtestsave.txs";
+    zelDeleteFile(testSave.GetString());
+}
+
+void CTxgMainPlayScreen::Destroy()
+{
+    if (m_pSparkle != nullptr)
+        m_pSparkle->Release();
+    m_pSparkle = nullptr;
+    m_UserAction.Destroy();
+    m_Animations.Destroy();
+    m_Checkpoints.Destroy();
+    m_Bubbles.Destroy();
+    m_ToyBox.Destroy();
+    m_UI.Destroy();
+    m_Camera.Destroy();
+    m_pSummaryWnd = nullptr;
+    m_pObjectsWnd = nullptr;
+    m_pControlsWnd = nullptr;
+    m_pToolTipWnd = nullptr;
+    m_pAutoSaveWnd = nullptr;
+    CTxgBase::Destroy();
+}
+
+void CTxgMainPlayScreen::Activate(CZelGameActivateParam* param)
+{
+    m_bParked = 0;
+    m_bSecondaryHeld = 0;
+    m_bMiddleHeld = 0;
+    m_Camera.SetMode(CAMERA_MODE_NONE);
+
+    if (!m_bActivated)
+        FullActivate(param);
+
+    if (m_Checkpoints.GetCurrentCheckpoint() == nullptr && m_Checkpoints.GetTargetCheckpoint() == nullptr)
+        ChooseStartCheckpoint();
+
+    if (m_pKeptSet != nullptr)
+        m_pKeptSet->Release();
+    m_pKeptSet = nullptr;
+
+    ResetHoverTimer();
+    StartFade(1);
+    CTxgBase::UpdateCrashReportNotes();
+}
+
+void CTxgMainPlayScreen::FullActivate(CZelGameActivateParam* param)
+{
+    CTxgBase::Activate(param);
+    CTxBasicDominoSet* set = CTxgBase::GetDominoSet();
+
+    m_ToyBox.Activate(set);
+    m_Checkpoints.Activate(param, set);
+    m_Camera.SetDominoSet(set);
+    m_Camera.Activate(param);
+    m_Camera.SetAttitudeMouseDeltaThreshold(0.0f, 0.4f);
+    m_Camera.SetCompensateForObstructions(2);
+
+    m_UI.SetParrotButtonVisible(1);
+    m_UI.SetBackgroundVisible(1);
+    m_UI.SetButtonsVisible(1);
+    m_UI.SetDominoCountVisible(1);
+    m_UI.SetTokenCountVisible(1);
+    m_UI.SetCheckpointsVisible(1);
+    m_UI.SetHelpBtnVisible(1);
+    m_UI.SetMagnifyBtnVisible(1);
+    m_UI.SetToysVisible(1);
+    m_UI.SetNavCtrlsVisible(1);
+    m_UI.SetMenuBtnVisible(1);
+    m_UI.Activate(param, set);
+    m_UserAction.SetDominoSet(set);
+    m_Bubbles.LoadResources();
+
+    CZelGameEngine* engine = CTxgBase::GetGameEngine();
+    CZelPlayer* self = engine != nullptr ? engine->GetSelfPlayer() : nullptr;
+    CTxoPlayerProfile* profile = self != nullptr ? TxGetPlayerProfile(self) : nullptr;
+    if (profile != nullptr && set != nullptr && !set->IsSimulationRunning())
+        profile->LearnJournalEntries(set);
+
+    if (m_pSummaryWnd != nullptr)
+        m_pSummaryWnd->SetText(CZelString(set != nullptr && set->GetComments() != nullptr ? set->GetComments() : ""));
+
+    int hasHint = 0;
+    if (set != nullptr)
+    {
+        CTxWorldObjectIterator it;
+        for (CTxWorldObject* o = set->GetFirstObject(kHintParrot, it); o != nullptr; o = set->GetNextObject(it))
+            if (auto* parrot = dynamic_cast<CTxParrot*>(o))
+                parrot->ResetToIdle();
+        CTxWorldObjectIterator hints;
+        hasHint = set->GetFirstObject(kHintHint, hints) != nullptr ? 1 : 0;
+    }
+    m_UI.SetParrotButtonVisible(hasHint);
+
+    ReadCameraSettings();
+    m_SaveEngine.SetGameEngine(engine);
+
+    if (set != nullptr)
+    {
+        auto* level = dynamic_cast<CDominoSet*>(set);
+        if (level != nullptr && !set->IsSimulationRunning())
+            level->BeginSimulation();
+        set->BeginMusic();
+    }
+
+    m_bReloading = 0;
+    m_bEndSimulationOnDeactivate = 1;
+    m_bObjectTouched = 0;
+    m_bToppled = 0;
+    m_bActivated = 1;
+    m_nActivateTime = TotalTime();
+
+    if (m_bTestMode && m_bToppleRemembered && set != nullptr)
+    {
+        CTxWorldObjectIterator it;
+        for (CTxWorldObject* o = set->GetFirstObject(TX_HINT_DOMINO, it); o != nullptr; o = set->GetNextObject(it))
+            if (o->GetID() == m_nToppleDomino)
+            {
+                BeginAutoToppleCamera(o, m_ToppleDirection);
+                break;
+            }
+    }
+    m_bAutoSaved = 0;
+}
+
+void CTxgMainPlayScreen::ReadCameraSettings()
+{
+    const char* section = "Controls";
+    m_Camera.SetAttitudeCursorSensitivity(
+        float(std::atof(zelReadUserConfigString(section, "CameraRotationSpeed", "1").GetString())));
+    m_Camera.SetPanCursorSensitivity(
+        float(std::atof(zelReadUserConfigString(section, "PanningSpeed", "1").GetString())));
+    m_Camera.SetInvertCursorXAxis(zelReadUserConfigDWord(section, "InvertCameraXAxis", 1) != 0 ? 1 : 0);
+    m_Camera.SetInvertCursorYAxis(zelReadUserConfigDWord(section, "InvertCameraYAxis", 0) != 0 ? 1 : 0);
+}
+
+void CTxgMainPlayScreen::ChooseStartCheckpoint()
+{
+    CTxBasicDominoSet* set = CTxgBase::GetDominoSet();
+    if (set == nullptr)
+        return;
+    CTxCheckpoint* start = m_Checkpoints.FindCheckpoint(kOverheadKey);
+    if (start == nullptr)
+        start = m_Checkpoints.FindCheckpoint('A');
+    if (start == nullptr)
+    {
+        CTxWorldObjectIterator it;
+        start = dynamic_cast<CTxCheckpoint*>(set->GetFirstObject(TX_HINT_CHECKPOINT, it));
+    }
+    if (start != nullptr)
+        m_Checkpoints.JumpToCheckpoint(start, 0.0f);
+}
+
+void CTxgMainPlayScreen::Deactivate()
+{
+    m_nDeactivateTime = TotalTime();
+    m_SaveEngine.Stop();
+    CZelGameEngine* engine = CTxgBase::GetGameEngine();
+    CZelPlayer* self = engine != nullptr ? engine->GetSelfPlayer() : nullptr;
+    if (CTxoPlayerProfile* profile = self != nullptr ? TxGetPlayerProfile(self) : nullptr)
+        for (ZELDWORD i = 0; i < profile->GetUnlockItemCount(); ++i)
+            if (CTxUnlockItem* item = profile->GetUnlockItem(i))
+                item->RevertToPreSimulationQuantity();
+    m_UserAction.Deactivate();
+    m_UI.Deactivate();
+    m_ToyBox.Deactivate();
+    m_Bubbles.ClearQueue();
+    m_Animations.Deactivate();
+    m_bActivated = 0;
+    if (m_bEndSimulationOnDeactivate)
+        EndPlaySimulation();
+    CTxgBase::SetDominoSet(nullptr);
+    m_bEndSimulationOnDeactivate = 1;
+    m_pHovered = nullptr;
+    m_bHoverPointValid = 0;
+    CTxgBase::Deactivate();
+}
+
+void CTxgMainPlayScreen::EndPlaySimulation()
+{
+    CTxBasicDominoSet* set = CTxgBase::GetDominoSet();
+    if (set == nullptr)
+        return;
+    StopMusicClip();
+    StopAllSoundClips();
+    if (auto* level = dynamic_cast<CDominoSet*>(set))
+        level->EndSimulation(0);
+    set->Release();
+    DismissAllTextBubbles();
+    CTxgBase::SetDominoSet(nullptr);
+}
+
+// ---- the frame ----
+
+void CTxgMainPlayScreen::Action(CZelGameFrameParam* frame)
+{
+    // The engine brings a parked screen back as it was left, without activating it: the first
+    // frame back is its activation.
+    if (m_bParked)
+        Activate(nullptr);
+    CTxgBase::Action(frame);
+    FrameStep(frame, CTxgBase::GetDominoSet());
+    CheckStressTestPass();
+}
+
+void CTxgMainPlayScreen::FrameStep(CZelGameFrameParam* frame, CTxBasicDominoSet* set)
+{
+    m_SaveEngine.Action();
+    if (CTxgBase::IsRetiring() || CTxgBase::GetActiveMenu() != nullptr || m_bInputBlocked || m_bReloading ||
+        set == nullptr)
+        return;
+    if (m_nHoverDeadline != 0 && ElapsedTime() >= m_nHoverDeadline)
+        UpdateHoverToolTip();
+    UpdateFade(frame);
+    m_Camera.Action(frame, m_UserAction.IsActive() ? 0 : 1);
+    m_Bubbles.Action(frame);
+    m_UI.Action(frame);
+    m_Animations.Action(frame);
+    m_Checkpoints.Action(frame);
+    UpdateAudioListener(set);
+    const std::int64_t ms = frame != nullptr ? frame->GetFrameTime() : 0;
+    set->Action(float(ms) * 0.001f);
+    if (CTxoSoundClipMgr* clips = GetSoundClipManager())
+        clips->UpdateSourcePositions();
+}
+
+void CTxgMainPlayScreen::StartFade(int target)
+{
+    m_nFadeRemaining = kFadeTime;
+    m_nFadeTarget = target;
+    m_bFading = 1;
+}
+
+void CTxgMainPlayScreen::UpdateFade(CZelGameFrameParam* frame)
+{
+    if (m_bFading && frame != nullptr)
+        m_nFadeRemaining -= frame->GetFrameTime();
+}
+
+void CTxgMainPlayScreen::EndFade()
+{
+    m_nFadeRemaining = 0;
+    m_nFadeTarget = 0;
+    m_bFading = 0;
+    SetGlobalFactors(gfxGetContext(), 1.0f);
+}
+
+void CTxgMainPlayScreen::UpdateAudioListener(CTxBasicDominoSet* set)
+{
+    const VTriple eye = m_Camera.GetEye();
+    const VTriple at = GetAudioListenerPosition();
+    if (eye.x != at.x || eye.y != at.y || eye.z != at.z)
+    {
+        SetAudioListenerPosition(eye);
+        if (set != nullptr)
+            set->RepositionAmbientSounds();
+    }
+    const VTriple c = m_Camera.GetCenter();
+    SetAudioListenerOrientation(VTriple{c.x - eye.x, c.y - eye.y, c.z - eye.z}, m_Camera.GetUp());
+}
+
+// ---- drawing ----
+
+void CTxgMainPlayScreen::Render()
+{
+    CTxBasicDominoSet* set = CTxgBase::GetDominoSet();
+    if (m_bReloading || set == nullptr)
+        return;
+    CZelVContext* context = CTxgBase::GetVideoEngine() != nullptr ? gfxGetContext() : nullptr;
+    if (context == nullptr)
+    {
+        CTxgBase::Render();
+        return;
+    }
+    gfxClear(1);
+    m_SaveEngine.Render();
+
+    if (m_bFading)
+    {
+        float factor = 1.0f;
+        if (m_nFadeRemaining <= 0)
+            m_bFading = 0;
+        else
+            factor = 1.0f - float(m_nFadeRemaining) / float(kFadeTime);
+        if (m_nFadeTarget == 0)
+            factor = 1.0f - factor;
+        SetGlobalFactors(context, factor);
+    }
+
+    context->SetDepthRange(0.5f, 1.0f);
+    const int menu = CTxgBase::GetActiveMenu() != nullptr ? 1 : 0;
+    int dimmed = 0;
+    if (IsHighlighting())
+    {
+        SetGlobalFactors(context, 0.2f);
+        dimmed = 1;
+    }
+    else if (menu)
+    {
+        SetGlobalFactors(context, 0.5f);
+        dimmed = 1;
+    }
+
+    m_Camera.SetWindowRect(0, 0, CTxgBase::GetRenderWidth(), CTxgBase::GetRenderHeight(), CTxgBase::GetRenderHeight());
+    m_Camera.Look();
+    RenderDominoSet(set);
+    if (dimmed)
+        SetGlobalFactors(context, 1.0f);
+
+    if (!menu && !(m_pAutoSaveWnd != nullptr && m_pAutoSaveWnd->GetVisible()))
+    {
+        RenderSparkle();
+        RenderHighlights();
+        m_UserAction.Render();
+        gfxFlush("MainPlay");
+        m_ToyBox.RenderActiveToy();
+        gfxFlush("MainPlay");
+        m_Animations.Render();
+        gfxFlush("MainPlay");
+        m_Bubbles.Render();
+        m_UI.Render();
+        m_Camera.RenderInterface();
+        RenderStressTestStatus();
+    }
+
+    context->SetDepthRange(0.0f, 1.0f);
+    CTxgBase::Render();
+}
+
+void CTxgMainPlayScreen::RenderDominoSet(CTxBasicDominoSet* set)
+{
+    if (set == nullptr)
+        return;
+    if (auto* level = dynamic_cast<CDominoSet*>(set))
+        level->RefreshEnvironment(1);
+    set->Render(TXG_PLAY_RENDER_FLAGS | (m_bShowAllDominoes ? 1 : 0));
+    gfxFlush("MainPlay");
+}
+
+void CTxgMainPlayScreen::RenderSparkle()
+{
+    // The heads-up display offers no sparkle point yet: nothing to draw without one.
+    if (IsHighlighting() || m_pSparkle == nullptr)
+        return;
+}
+
+// ---- the end of play ----
+
+void CTxgMainPlayScreen::OnGameEnded(int result)
+{
+    CZelGameEngine* engine = CTxgBase::GetGameEngine();
+    if (engine == nullptr || (result != 0 && result != 1))
+        return;
+    CZelGameModule* active = engine->GetActiveModule();
+    if (active == nullptr)
+        return;
+    if (m_bTestMode)
+    {
+        if (result == 1 && m_nTestKind == 1)
+            m_bPassWon = 1;
+        return;
+    }
+    m_bEndSimulationOnDeactivate = 0;
+    CZelVariant self(static_cast<void*>(this), 0, 0);
+    active->Retire(CZelString(result == 0 ? "LoseGame" : "WinGame"), self, ZEL_RETIRE_DEACTIVATE);
+}
+
+void CTxgMainPlayScreen::RestartFromLoader(const CZelString& fileName)
+{
+    m_bReloading = 1;
+    StopMusicClip();
+    StopAllSoundClips();
+    CTxBasicDominoSet* set = CTxgBase::GetDominoSet();
+    if (auto* level = dynamic_cast<CDominoSet*>(set))
+        level->EndSimulation(1);
+    if (m_pKeptSet != nullptr)
+        m_pKeptSet->Release();
+    m_pKeptSet = set;
+    CTxgBase::SetDominoSet(nullptr);
+    Retire(CZelString("Loader"), CZelVariant(fileName.GetString()), ZEL_RETIRE_DEACTIVATE);
+}
+
+void CTxgMainPlayScreen::Retire(const CZelString& name, const CZelVariant& data, ERetireMode mode)
+{
+    if (mode == ZEL_RETIRE_PARK)
+        m_bParked = 1;
+    CTxgBase::Retire(name, data, mode);
+}
+
+int CTxgMainPlayScreen::OnConsoleRecv(CZelEngine* engine, CZelConsole* console, const void* data,
+                                      EZelConMsgFormat format, EZelConMsgType type, EZelConMsgPriority priority,
+                                      void* userData)
+{
+    return CTxgBase::OnConsoleRecv(engine, console, data, format, type, priority, userData);
+}
+
+// ---- what the core asks ----
+
+void CTxgMainPlayScreen::PopUpTextBubble(ZELDWORD id, int style, float value, const char* text, const VRectangle& area,
+                                         float duration)
+{
+    const TxRect rect{area.x1, area.y1, area.x2, area.y2};
+    m_Bubbles.AddBubble(long(id), static_cast<EHelpBubbleStyle>(style), value != 0.0f ? 1 : 0,
+                        CZelString(text != nullptr ? text : ""), rect, std::uint32_t(duration),
+                        CTxgBase::GetDominoSet());
+}
+
+void CTxgMainPlayScreen::AddObjectUIAnimation(ZELDWORD id, int type, CTxWorldObject* object, const float matrix[16])
+{
+    m_Animations.AddObjectAnimation(long(id), type, object, matrix);
+}
+
+void CTxgMainPlayScreen::AddGroupUIAnimation(ZELDWORD id, int type, CTxWorldObjectGroup* group, const float matrix[16])
+{
+    m_Animations.AddGroupAnimation(long(id), type, group, matrix);
+}
+
+int CTxgMainPlayScreen::HasUIAnimation(CTxWorldObject* object)
+{
+    for (ZELDWORD i = 0; i < m_Animations.GetAnimationCount(); ++i)
+    {
+        CTxoUIAnimation* animation = m_Animations.GetAnimation(i);
+        CTxWorldObjectGroup* group = animation != nullptr ? animation->GetGroup() : nullptr;
+        if (group == nullptr || object == nullptr)
+            continue;
+        for (ZELDWORD k = 0; k < group->GetSize(); ++k)
+            if (group->GetElement(k) == object)
+                return 1;
+    }
+    return 0;
+}
+
+void CTxgMainPlayScreen::JumpToCheckpoint(CTxWorldObject* point, float duration)
+{
+    m_Checkpoints.JumpToCheckpoint(dynamic_cast<CTxCheckpoint*>(point), duration);
+}
+
+void CTxgMainPlayScreen::ResetZoomSteps()
+{
+    m_nZoomLevel = 0;
+    m_ZoomSteps.Clear();
+}
+
+void CTxgMainPlayScreen::DismissAllTextBubbles()
+{
+    m_Bubbles.DismissAllBubbles();
+}
+
+ITxoHudToolTip* CTxgMainPlayScreen::GetHudToolTip()
+{
+    return m_pToolTipWnd;
+}
