@@ -26,10 +26,10 @@ bool touching(btBroadphasePair* pair, btManifoldArray& manifolds)
 
 }  // namespace
 
-DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, Broadphase* broadphase, btConstraintSolver* solver,
                              btCollisionConfiguration* configuration, std::function<void()> afterNarrowPhase)
     : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration),
-      m_afterNarrowPhase(std::move(afterNarrowPhase))
+      m_afterNarrowPhase(std::move(afterNarrowPhase)), m_pairs(broadphase->pairs())
 {
     if (m_ownsIslandManager) {
         m_islandManager->~btSimulationIslandManager();
@@ -38,13 +38,9 @@ DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* br
     void* memory = btAlignedAlloc(sizeof(IslandManager), 16);
     m_islandManager = new (memory) IslandManager(m_pairs, m_islandMembers);
     m_ownsIslandManager = true;
-    getBroadphase()->getOverlappingPairCache()->setInternalGhostPairCallback(&m_pairs);
 }
 
-DynamicsWorld::~DynamicsWorld()
-{
-    getBroadphase()->getOverlappingPairCache()->setInternalGhostPairCallback(nullptr);
-}
+DynamicsWorld::~DynamicsWorld() = default;
 
 namespace {
 

@@ -31,7 +31,7 @@ World::World()
     // point per step, so tall boxes stand still from the first step.
     m_configuration->setConvexConvexMultipointIterations(3, 3);
     m_dispatcher = std::make_unique<CollisionDispatcher>(m_configuration.get(), m_materials, m_veto);
-    m_broadphase = std::make_unique<btDbvtBroadphase>();
+    m_broadphase = std::make_unique<Broadphase>();
     auto solver = std::make_unique<JointSolver>();
     m_jointSolver = solver.get();
     m_solver = std::move(solver);
