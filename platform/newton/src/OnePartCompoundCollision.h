@@ -46,11 +46,11 @@ private:
     void refreshContacts(btManifoldResult* result);
     void release(btCollisionAlgorithm* algorithm);
 
-    std::vector<ChildPair> m_pairs;  // by child
-    std::vector<ChildPair> m_kept;   // scratch
-    std::vector<std::int64_t> m_near;  // scratch
+    std::vector<ChildPair> m_pairs;        // by child
+    std::vector<ChildPair> m_kept;         // scratch
+    std::vector<std::int64_t> m_near;      // scratch
     std::vector<std::int64_t> m_children;  // scratch
-    btManifoldArray m_manifolds;     // scratch
+    btManifoldArray m_manifolds;           // scratch
 };
 
 }  // namespace newton

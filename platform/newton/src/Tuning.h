@@ -24,6 +24,11 @@ inline constexpr btScalar kSleepLinearSpeed = 5.0f;   // units/s
 inline constexpr btScalar kSleepAngularSpeed = 1.0f;  // rad/s
 inline constexpr btScalar kSleepTime = 0.5f;
 
+// Contact manifolds and pair algorithms a world keeps ready (see World). A toppling
+// row keeps a few hundred of each around its front.
+inline constexpr int kManifoldPool = 1024;
+inline constexpr int kAlgorithmPool = 1024;
+
 // Longest edge of a tree collision's triangles; longer ones are split, because
 // GJK loses precision against triangles far larger than the shape it meets.
 inline constexpr btScalar kMaxTriangleEdge = 25.0f;
