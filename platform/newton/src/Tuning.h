@@ -23,6 +23,9 @@ inline constexpr int kExactIterations = 40;
 inline constexpr btScalar kSleepLinearSpeed = 5.0f;   // units/s
 inline constexpr btScalar kSleepAngularSpeed = 1.0f;  // rad/s
 inline constexpr btScalar kSleepTime = 0.5f;
+// A body that has settled (waiting to sleep) moves again only past this many
+// times both speeds (see DynamicsWorld::updateActivationState).
+inline constexpr btScalar kSettledWakeFactor = 2.0f;
 
 // Contact manifolds and pair algorithms a world keeps ready (see World). A toppling
 // row keeps a few hundred of each around its front.
