@@ -4,10 +4,12 @@
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include <LinearMath/btPoolAllocator.h>
 
 #include "Body.h"
 #include "ContactVeto.h"
 #include "MaterialTable.h"
+#include "OnePartCompoundCollision.h"
 
 namespace newton {
 
@@ -26,6 +28,16 @@ btCollisionAlgorithm* CollisionDispatcher::CompoundPairs::CreateCollisionAlgorit
 {
     auto* first = static_cast<const btCompoundShape*>(a->getCollisionShape());
     auto* second = static_cast<const btCompoundShape*>(b->getCollisionShape());
+    if (first->getNumChildShapes() == 1 || second->getNumChildShapes() == 1) {
+        auto* dispatcher = static_cast<CollisionDispatcher*>(info.m_dispatcher1);
+        // The dispatcher's pool holds blocks of one size, sized for Bullet's algorithms.
+        const std::size_t size = sizeof(OnePartCompoundCollision);
+        void* memory =
+            size <= std::size_t(dispatcher->m_collisionConfiguration->getCollisionAlgorithmPool()->getElementSize())
+                ? dispatcher->allocateCollisionAlgorithm(int(size))
+                : btAlignedAlloc(size, 16);
+        return new (memory) OnePartCompoundCollision(info);
+    }
     bool swapped = first->getNumChildShapes() > second->getNumChildShapes();
     void* memory = info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(btCompoundCompoundCollisionAlgorithm));
     return new (memory) btCompoundCompoundCollisionAlgorithm(info, a, b, swapped);

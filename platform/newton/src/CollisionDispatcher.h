@@ -19,8 +19,10 @@ public:
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
 
 private:
-    // Bullet's algorithm for two compounds sizes a table it never uses by the
-    // first compound's children. A floor's compound has hundreds, and every body
+    // A compound of one part meets another compound through the layer's own
+    // pair (OnePartCompoundCollision). Otherwise Bullet's algorithm for two
+    // compounds is used, which sizes a table it never uses by the first
+    // compound's children. A floor's compound has hundreds, and every body
     // on the floor would carry that table: the side with fewer children goes first
     // (the algorithm treats both sides alike).
     struct CompoundPairs : btCollisionAlgorithmCreateFunc {

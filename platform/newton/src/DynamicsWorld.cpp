@@ -4,6 +4,7 @@
 
 #include "Body.h"
 #include "IslandManager.h"
+#include "Tuning.h"
 
 #include <BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
@@ -26,10 +27,10 @@ bool touching(btBroadphasePair* pair, btManifoldArray& manifolds)
 
 }  // namespace
 
-DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, Broadphase* broadphase, btConstraintSolver* solver,
                              btCollisionConfiguration* configuration, std::function<void()> afterNarrowPhase)
     : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration),
-      m_afterNarrowPhase(std::move(afterNarrowPhase))
+      m_afterNarrowPhase(std::move(afterNarrowPhase)), m_pairs(broadphase->pairs())
 {
     if (m_ownsIslandManager) {
         m_islandManager->~btSimulationIslandManager();
@@ -38,13 +39,9 @@ DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* br
     void* memory = btAlignedAlloc(sizeof(IslandManager), 16);
     m_islandManager = new (memory) IslandManager(m_pairs, m_islandMembers);
     m_ownsIslandManager = true;
-    getBroadphase()->getOverlappingPairCache()->setInternalGhostPairCallback(&m_pairs);
 }
 
-DynamicsWorld::~DynamicsWorld()
-{
-    getBroadphase()->getOverlappingPairCache()->setInternalGhostPairCallback(nullptr);
-}
+DynamicsWorld::~DynamicsWorld() = default;
 
 namespace {
 
@@ -147,12 +144,40 @@ void DynamicsWorld::updateAabbs()
     }
 }
 
+namespace {
+
+// Bullet's updateDeactivation, except that a settled body (waiting to sleep)
+// counts as moving again only past kSettledWakeFactor times the sleeping speeds.
+// Islands join only around moving bodies, so two settled bodies touching each
+// other lie in different islands and their contact is solved with one of them
+// free: it leaves them a few tenths of a unit or radian per second, growing for
+// a few steps. At the plain sleeping speeds that woke the body, which woke its
+// neighbours, which woke it again: toppled dominoes leaning on each other (in a
+// turn most of all) kept waking each other for as long as the level ran.
+void updateDeactivation(btRigidBody& body, btScalar timeStep)
+{
+    const int state = body.getActivationState();
+    if (state == ISLAND_SLEEPING || state == DISABLE_DEACTIVATION) return;
+    const btScalar scale = state == WANTS_DEACTIVATION ? tuning::kSettledWakeFactor : btScalar(1);
+    const btScalar linear = body.getLinearSleepingThreshold() * scale;
+    const btScalar angular = body.getAngularSleepingThreshold() * scale;
+    if (body.getLinearVelocity().length2() < linear * linear &&
+        body.getAngularVelocity().length2() < angular * angular) {
+        body.setDeactivationTime(body.getDeactivationTime() + timeStep);
+    } else {
+        body.setDeactivationTime(0);
+        body.setActivationState(0);
+    }
+}
+
+}  // namespace
+
 void DynamicsWorld::updateActivationState(btScalar timeStep)
 {
     for (btCollisionObject* o : m_awake) {
         btRigidBody* body = btRigidBody::upcast(o);
         if (!body || body->isStaticObject()) continue;
-        body->updateDeactivation(timeStep);
+        updateDeactivation(*body, timeStep);
         if (body->wantsSleeping()) {
             if (body->isStaticOrKinematicObject()) {
                 body->setActivationState(ISLAND_SLEEPING);

@@ -12,13 +12,14 @@
 #include <BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 
+#include "Broadphase.h"
 #include "PairIndex.h"
 
 namespace newton {
 
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
-    DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+    DynamicsWorld(btDispatcher* dispatcher, Broadphase* broadphase, btConstraintSolver* solver,
                   btCollisionConfiguration* configuration, std::function<void()> afterNarrowPhase);
     ~DynamicsWorld() override;
 
@@ -73,7 +74,7 @@ private:
     bool holdOffStaticSurfaces(btRigidBody& body, btTransform& predicted);
 
     std::function<void()> m_afterNarrowPhase;
-    PairIndex m_pairs;
+    PairIndex& m_pairs;  // the broadphase's
     std::vector<btRigidBody*> m_pinned;
     btManifoldArray m_manifolds;  // scratch
     btManifoldArray m_awakeManifolds;

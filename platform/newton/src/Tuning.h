@@ -23,6 +23,14 @@ inline constexpr int kExactIterations = 40;
 inline constexpr btScalar kSleepLinearSpeed = 5.0f;   // units/s
 inline constexpr btScalar kSleepAngularSpeed = 1.0f;  // rad/s
 inline constexpr btScalar kSleepTime = 0.5f;
+// A body that has settled (waiting to sleep) moves again only past this many
+// times both speeds (see DynamicsWorld::updateActivationState).
+inline constexpr btScalar kSettledWakeFactor = 2.0f;
+
+// Contact manifolds and pair algorithms a world keeps ready (see World). A toppling
+// row keeps a few hundred of each around its front.
+inline constexpr int kManifoldPool = 1024;
+inline constexpr int kAlgorithmPool = 1024;
 
 // Longest edge of a tree collision's triangles; longer ones are split, because
 // GJK loses precision against triangles far larger than the shape it meets.

@@ -26,12 +26,19 @@ std::unique_ptr<World> World::create()
 
 World::World()
 {
-    m_configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet fills pools of 4096 contact manifolds and 4096 pair algorithms as a
+    // world is made (over 4 MB). Only the pairs around moving bodies hold them
+    // (resting pairs give theirs back), so smaller pools serve a level of
+    // thousands of dominoes; more come from the heap when a step needs them.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = tuning::kManifoldPool;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = tuning::kAlgorithmPool;
+    m_configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
     // A box on a triangle floor gets a full contact patch in one step, not one
     // point per step, so tall boxes stand still from the first step.
     m_configuration->setConvexConvexMultipointIterations(3, 3);
     m_dispatcher = std::make_unique<CollisionDispatcher>(m_configuration.get(), m_materials, m_veto);
-    m_broadphase = std::make_unique<btDbvtBroadphase>();
+    m_broadphase = std::make_unique<Broadphase>();
     auto solver = std::make_unique<JointSolver>();
     m_jointSolver = solver.get();
     m_solver = std::move(solver);

@@ -10,6 +10,7 @@
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
 
+#include "Broadphase.h"
 #include "CollisionDispatcher.h"
 #include "ContactContext.h"
 #include "ContactVeto.h"
@@ -72,7 +73,7 @@ private:
 
     std::unique_ptr<btDefaultCollisionConfiguration> m_configuration;
     std::unique_ptr<CollisionDispatcher> m_dispatcher;
-    std::unique_ptr<btDbvtBroadphase> m_broadphase;
+    std::unique_ptr<Broadphase> m_broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> m_solver;
     std::unique_ptr<DynamicsWorld> m_dynamics;
     JointSolver* m_jointSolver = nullptr;  // m_solver itself: Bullet's solver with the joints' finish

@@ -27,8 +27,11 @@ constexpr int kSteps = 300;
 constexpr dFloat kHeight = 5.01f;
 // FNV-1a of the chain's final state bytes, as this layer and the Bullet build it links produced
 // them when the test was written. A change here changes stored replays' results: when it is
-// meant, say so in the change and store the new value the failure prints.
-constexpr std::uint64_t kExpectedStateHash = 0x94ff6e2a7376d060ull;
+// meant, say so in the change and store the new value the failure prints. Last stored when a
+// settled body began to count as moving again only past twice the sleeping speeds, so toppled
+// dominoes leaning on each other fall asleep instead of waking each other (earlier: the same
+// contacts made and solved in another order by the broadphase and the one-part pair).
+constexpr std::uint64_t kExpectedStateHash = 0xdfaf795293252b28ull;
 
 class DominoDeterminismTest : public WorldFixture {
 protected:

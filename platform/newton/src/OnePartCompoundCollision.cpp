@@ -1,0 +1,185 @@
+#include "OnePartCompoundCollision.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <BulletCollision/BroadphaseCollision/btDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
+
+namespace newton {
+namespace {
+
+// A child of the compound, or a child of its child `outer`.
+std::int64_t keyOf(int outer, int child)
+{
+    return outer < 0 ? std::int64_t(child) << 32 : (std::int64_t(outer) << 32) | std::int64_t(child + 1);
+}
+
+struct NearChildren : btDbvt::ICollide {
+    NearChildren(std::vector<std::int64_t>& out, int outer) : keys(out), outer(outer) {}
+    void Process(const btDbvtNode* leaf) override { keys.push_back(keyOf(outer, leaf->dataAsInt)); }
+    std::vector<std::int64_t>& keys;
+    int outer;
+};
+
+}  // namespace
+
+OnePartCompoundCollision::OnePartCompoundCollision(const btCollisionAlgorithmConstructionInfo& info)
+    : btCollisionAlgorithm(info)
+{
+}
+
+OnePartCompoundCollision::~OnePartCompoundCollision()
+{
+    for (const ChildPair& pair : m_pairs) release(pair.algorithm);
+}
+
+void OnePartCompoundCollision::release(btCollisionAlgorithm* algorithm)
+{
+    algorithm->~btCollisionAlgorithm();
+    m_dispatcher->freeCollisionAlgorithm(algorithm);
+}
+
+void OnePartCompoundCollision::getAllContactManifolds(btManifoldArray& manifolds)
+{
+    for (const ChildPair& pair : m_pairs) pair.algorithm->getAllContactManifolds(manifolds);
+}
+
+// Contacts that drifted apart go even when their child pair is not looked at.
+void OnePartCompoundCollision::refreshContacts(btManifoldResult* result)
+{
+    for (const ChildPair& pair : m_pairs) {
+        m_manifolds.resize(0);
+        pair.algorithm->getAllContactManifolds(m_manifolds);
+        for (int m = 0; m < m_manifolds.size(); ++m) {
+            if (!m_manifolds[m]->getNumContacts()) continue;
+            result->setPersistentManifold(m_manifolds[m]);
+            result->refreshContactPoints();
+            result->setPersistentManifold(nullptr);
+        }
+    }
+}
+
+void OnePartCompoundCollision::processCollision(const btCollisionObjectWrapper* body0,
+                                                const btCollisionObjectWrapper* body1, const btDispatcherInfo& info,
+                                                btManifoldResult* result)
+{
+    auto* compound0 = static_cast<const btCompoundShape*>(body0->getCollisionShape());
+    auto* compound1 = static_cast<const btCompoundShape*>(body1->getCollisionShape());
+    // With one part on both sides, the part that is not a compound itself is the one.
+    const bool firstIsOne = compound0->getNumChildShapes() == 1 &&
+                            (compound1->getNumChildShapes() != 1 || !compound0->getChildShape(0)->isCompound());
+    const btCollisionObjectWrapper* one = firstIsOne ? body0 : body1;
+    const btCollisionObjectWrapper* many = firstIsOne ? body1 : body0;
+    auto* oneShape = firstIsOne ? compound0 : compound1;
+    auto* manyShape = firstIsOne ? compound1 : compound0;
+
+    refreshContacts(result);
+
+    const btCollisionShape* part = oneShape->getChildShape(0);
+    const btTransform partWorld = one->getWorldTransform() * oneShape->getChildTransform(0);
+    btVector3 partMin, partMax;
+    part->getAabb(partWorld, partMin, partMax);
+    const btScalar threshold = result->m_closestPointDistanceThreshold;
+    partMin -= btVector3(threshold, threshold, threshold);
+    partMax += btVector3(threshold, threshold, threshold);
+
+    // The children whose bounds in the compound's own space meet the part's, by
+    // child; a child that is itself a compound (a floor's region) is looked into
+    // the same way, and its children are paired with the part one by one, in
+    // the order its tree gives them (the order Bullet would meet them in, which
+    // is the order their contacts are made and solved in).
+    auto gather = [&](const btCompoundShape* compound, const btTransform& world, int outer,
+                      std::vector<std::int64_t>& out) {
+        const btDbvt* tree = compound->getDynamicAabbTree();
+        if (tree && tree->m_root && compound->getNumChildShapes() > 1) {
+            btVector3 localMin, localMax;
+            part->getAabb(world.inverse() * partWorld, localMin, localMax);
+            localMin -= btVector3(threshold, threshold, threshold);
+            localMax += btVector3(threshold, threshold, threshold);
+            NearChildren collector(out, outer);
+            tree->collideTV(tree->m_root, btDbvtVolume::FromMM(localMin, localMax), collector);
+        } else {
+            for (int i = 0; i < compound->getNumChildShapes(); ++i) out.push_back(keyOf(outer, i));
+        }
+    };
+    m_children.clear();
+    gather(manyShape, many->getWorldTransform(), -1, m_children);
+    std::sort(m_children.begin(), m_children.end());
+    m_near.clear();
+    for (std::int64_t key : m_children) {
+        const int child = int(key >> 32);
+        const btCollisionShape* shape = manyShape->getChildShape(child);
+        if (!shape->isCompound()) {
+            m_near.push_back(key);
+            continue;
+        }
+        const btTransform world = many->getWorldTransform() * manyShape->getChildTransform(child);
+        btVector3 regionMin, regionMax;
+        shape->getAabb(world, regionMin, regionMax);
+        if (TestAabbAgainstAabb2(partMin, partMax, regionMin, regionMax))
+            gather(static_cast<const btCompoundShape*>(shape), world, child, m_near);
+    }
+
+    m_kept.clear();
+    for (std::int64_t key : m_near) {
+        btCollisionAlgorithm* algorithm = nullptr;
+        auto found = std::lower_bound(m_pairs.begin(), m_pairs.end(), key,
+                                      [](const ChildPair& pair, std::int64_t k) { return pair.key < k; });
+        if (found != m_pairs.end() && found->key == key) std::swap(algorithm, found->algorithm);
+
+        // The child, or the region and its child.
+        const int high = int(key >> 32), low = int(std::uint32_t(key)) - 1;
+        const int child = low < 0 ? high : low;
+        const btCompoundShape* owner = manyShape;
+        btTransform ownerWorld = many->getWorldTransform();
+        if (low >= 0) {
+            owner = static_cast<const btCompoundShape*>(manyShape->getChildShape(high));
+            ownerWorld = ownerWorld * manyShape->getChildTransform(high);
+        }
+        const btCollisionShape* other = owner->getChildShape(child);
+        const btTransform otherWorld = ownerWorld * owner->getChildTransform(child);
+        btVector3 otherMin, otherMax;
+        other->getAabb(otherWorld, otherMin, otherMax);
+        // A pair that parted goes with the others left over, after the new ones
+        // are made, as in Bullet (the order the world's contact lists keep).
+        if (!TestAabbAgainstAabb2(partMin, partMax, otherMin, otherMax)) {
+            if (algorithm) found->algorithm = algorithm;
+            continue;
+        }
+        btCollisionObjectWrapper regionWrap(many, owner, many->getCollisionObject(), ownerWorld, -1, high);
+        btCollisionObjectWrapper partWrap(one, part, one->getCollisionObject(), partWorld, -1, 0);
+        btCollisionObjectWrapper otherWrap(low < 0 ? many : &regionWrap, other, many->getCollisionObject(), otherWorld,
+                                           -1, child);
+        const btCollisionObjectWrapper* wrap0 = firstIsOne ? &partWrap : &otherWrap;
+        const btCollisionObjectWrapper* wrap1 = firstIsOne ? &otherWrap : &partWrap;
+        // A region's child goes first whatever the bodies' order, as in Bullet's
+        // algorithm for a compound against one shape (the layer's box against a
+        // triangle is made for that order); the result keeps the bodies' order.
+        const btCollisionObjectWrapper* first = low < 0 ? wrap0 : &otherWrap;
+        const btCollisionObjectWrapper* second = low < 0 ? wrap1 : &partWrap;
+        if (!algorithm) algorithm = m_dispatcher->findAlgorithm(first, second, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+        if (!algorithm) continue;
+        m_kept.push_back({key, algorithm});
+
+        const btCollisionObjectWrapper* saved0 = result->getBody0Wrap();
+        const btCollisionObjectWrapper* saved1 = result->getBody1Wrap();
+        result->setBody0Wrap(wrap0);
+        result->setBody1Wrap(wrap1);
+        result->setShapeIdentifiersA(-1, firstIsOne ? 0 : child);
+        result->setShapeIdentifiersB(-1, firstIsOne ? child : 0);
+        algorithm->processCollision(first, second, info, result);
+        result->setBody0Wrap(saved0);
+        result->setBody1Wrap(saved1);
+    }
+    for (const ChildPair& pair : m_pairs) {
+        if (pair.algorithm) release(pair.algorithm);
+    }
+    std::sort(m_kept.begin(), m_kept.end(), [](const ChildPair& x, const ChildPair& y) { return x.key < y.key; });
+    m_pairs.swap(m_kept);
+}
+
+}  // namespace newton

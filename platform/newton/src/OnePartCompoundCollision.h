@@ -1,0 +1,56 @@
+// Contacts of a compound of one part (every single-box body, a domino among
+// them) against another compound: a domino, or a level floor whose compound
+// holds regions of triangles. Bullet's algorithm for two compounds keeps a hash
+// table of child pairs and walks both bounding trees every step; with one part
+// on one side the pairs are just the other side's children near that part. They
+// are found through the other side's tree, and through the tree of a child that
+// is a compound itself (a floor's region of triangles: Bullet would walk every
+// triangle of the region each step), and kept in a short list ordered by child,
+// each with the child pair's own algorithm (box against box, box against a
+// triangle), as Bullet would make it. A child pair is made when the
+// two bounding boxes meet and dropped when they part; the contacts of every kept
+// pair are refreshed each step first, as in Bullet.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>
+#include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
+
+namespace newton {
+
+class OnePartCompoundCollision : public btCollisionAlgorithm {
+public:
+    explicit OnePartCompoundCollision(const btCollisionAlgorithmConstructionInfo& info);
+    ~OnePartCompoundCollision() override;
+
+    void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                          const btDispatcherInfo& info, btManifoldResult* result) override;
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override
+    {
+        return 1;
+    }
+    void getAllContactManifolds(btManifoldArray& manifolds) override;
+
+private:
+    struct ChildPair {
+        // The child of the compound with many parts (high half), and the
+        // child's own child plus one when the child is a compound (low half).
+        std::int64_t key;
+        btCollisionAlgorithm* algorithm;
+    };
+
+    void refreshContacts(btManifoldResult* result);
+    void release(btCollisionAlgorithm* algorithm);
+
+    std::vector<ChildPair> m_pairs;        // by child
+    std::vector<ChildPair> m_kept;         // scratch
+    std::vector<std::int64_t> m_near;      // scratch
+    std::vector<std::int64_t> m_children;  // scratch
+    btManifoldArray m_manifolds;           // scratch
+};
+
+}  // namespace newton
