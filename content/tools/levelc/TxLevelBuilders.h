@@ -33,6 +33,7 @@
 
 #include "TxLevelLua.h"
 
+class CDominoSet;
 class CTxBasicDominoSet;
 class CTxMachineTemplateSet;
 class CTxZelVideoModule;
@@ -85,6 +86,13 @@ struct TxLevelBuildInput
 // module) and saves it. False with "file:line: reason" in error.
 bool TxBuildLevel(const std::vector<TxBuilderCall>& calls, const TxLevelBuildInput& input, TxCompiledLevel& out,
                   std::string& error);
+
+// Makes the calls' objects in the caller's level (from TumbleMgr_Load without a stream, say) and
+// leaves them there, neither saved nor given a preview: for content built from the same
+// vocabulary that is not a level of its own (a template's objects, grouped). level{} is optional;
+// GUIDs derive from the level's name. False with "file:line: reason" in error.
+bool TxBuildIntoLevel(const std::vector<TxBuilderCall>& calls, const TxLevelBuildInput& input, CDominoSet* level,
+                      std::string& error);
 
 // The GUID the compiler gives an item or material of that kind and name in the level: the same
 // text always gives the same GUID.

@@ -32,7 +32,8 @@ struct Figure
     double mean = 0, worst = 0;
 };
 
-template <typename F> Figure Time(int runs, F&& body)
+template <typename F>
+Figure Time(int runs, F&& body)
 {
     using Clock = std::chrono::steady_clock;
     Figure f;
@@ -90,30 +91,23 @@ int main(int argc, char** argv)
             input.pack = pack;
             input.referencePack = path.stem() != "loader";
             TxCompiledLevel level;
-            const Figure compile = Time(runs,
-                                        [&]
-                                        {
-                                            std::vector<TxBuilderCall> calls;
-                                            ok = TxRunLevelDescription(source, input.file, TxLevelBuilderNames(),
-                                                                       calls, error) &&
-                                                 TxBuildLevel(calls, input, level, error) && ok;
-                                        });
+            const Figure compile = Time(runs, [&] {
+                std::vector<TxBuilderCall> calls;
+                ok = TxRunLevelDescription(source, input.file, TxLevelBuilderNames(), calls, error) &&
+                     TxBuildLevel(calls, input, level, error) && ok;
+            });
             if (!ok)
             {
                 std::fprintf(stderr, "%s\n", error.c_str());
                 return 1;
             }
-            const Figure load = Time(runs,
-                                     [&]
-                                     {
-                                         CTxMemoryStream stream(level.setBytes.data(),
-                                                                ZELDWORD(level.setBytes.size()), 0);
-                                         CTxObject* loaded =
-                                             TumbleMgr_Load(&stream, ZELDWORD(level.setBytes.size()), pack, 0);
-                                         ok = loaded != nullptr && ok;
-                                         if (loaded != nullptr)
-                                             TumbleMgr_DestroyObject(loaded);
-                                     });
+            const Figure load = Time(runs, [&] {
+                CTxMemoryStream stream(level.setBytes.data(), ZELDWORD(level.setBytes.size()), 0);
+                CTxObject* loaded = TumbleMgr_Load(&stream, ZELDWORD(level.setBytes.size()), pack, 0);
+                ok = loaded != nullptr && ok;
+                if (loaded != nullptr)
+                    TumbleMgr_DestroyObject(loaded);
+            });
             zelBenchPrintf("%s (%zu bytes): compile %.2f ms (worst %.2f ms), TumbleMgr_Load %.2f ms (worst %.2f ms), "
                            "%.1f x the load\n",
                            input.file.c_str(), level.setBytes.size(), compile.mean * 1e3, compile.worst * 1e3,
@@ -125,24 +119,21 @@ int main(int argc, char** argv)
     const fs::path out = fs::temp_directory_path() / ("txlevelc_bench_" + std::to_string(getpid()));
     fs::create_directories(out);
     int levels = 0;
-    const Figure all = Time(std::min(runs, 3),
-                            [&]
-                            {
-                                levels = 0;
-                                for (const auto& entry : fs::directory_iterator(TXLEVELC_LEVELS_SOURCE_DIR))
-                                {
-                                    if (entry.path().extension() != ".lua")
-                                        continue;
-                                    const std::string name = entry.path().stem().string();
-                                    const std::string command =
-                                        std::string("'") + TXLEVELC_PATH + "' level '" + entry.path().string() +
+    const Figure all = Time(std::min(runs, 3), [&] {
+        levels = 0;
+        for (const auto& entry : fs::directory_iterator(TXLEVELC_LEVELS_SOURCE_DIR))
+        {
+            if (entry.path().extension() != ".lua")
+                continue;
+            const std::string name = entry.path().stem().string();
+            const std::string command = std::string("'") + TXLEVELC_PATH + "' level '" + entry.path().string() +
                                         "' --out '" + (out / (name + ".set")).string() + "' --solution '" +
                                         (out / (name + ".sol")).string() + "' --std '" + TXLEVELC_STD_PACK + "'" +
                                         (name == "loader" ? " --no-template-set" : "");
-                                    ok = std::system(command.c_str()) == 0 && ok;
-                                    ++levels;
-                                }
-                            });
+            ok = std::system(command.c_str()) == 0 && ok;
+            ++levels;
+        }
+    });
     fs::remove_all(out);
     zelBenchPrintf("all %d shipped levels through txlevelc, one process each: %.2f s (worst %.2f s)\n", levels,
                    all.mean, all.worst);
