@@ -849,7 +849,7 @@ void LevelBuild::Factory(const TxBuilderCall& call)
 
 void LevelBuild::CordPoint(const TxBuilderCall& call)
 {
-    const Args args(call, {"name", "at", "parent", "properties"});
+    const Args args(call, {"name", "at", "turn", "matrix", "parent", "properties"});
     const std::string name = args.Text("name", true);
     Claim(name, call.line);
     const bool rope = call.builder == "rope_point";
@@ -909,11 +909,16 @@ void LevelBuild::Joint(const TxBuilderCall& call)
 
 void LevelBuild::CameraPoint(const TxBuilderCall& call)
 {
+    const std::string& kind = call.builder;
+    // A key only for a checkpoint, a text only for a hint or an objective.
+    if (kind != "checkpoint" && call.args.fields.count("key") != 0)
+        Fail(call.line, kind + " has no field 'key'");
+    if (kind != "hint" && kind != "objective" && call.args.fields.count("text") != 0)
+        Fail(call.line, kind + " has no field 'text'");
     const Args args(call, {"name", "key", "text", "eye", "look", "properties", "scripts"});
     float m[16];
     args.CameraFrame(m);
     CTxCheckpoint* point = nullptr;
-    const std::string& kind = call.builder;
     if (kind == "checkpoint")
     {
         const std::string key = args.Text("key");
@@ -943,8 +948,8 @@ void LevelBuild::CameraPoint(const TxBuilderCall& call)
         point->SetName(name.c_str());
         m_Objects[name] = point;
     }
-    else
-        Claim(point->GetName(), call.line);
+    else if (point->GetName()[0] != '\0')
+        Claim(point->GetName(), call.line); // the core's own name ("Camera A") is taken all the same
     SetProperties(point, args);
     AddScripts(point, nullptr, args);
 }

@@ -329,6 +329,14 @@ TEST_F(CompilerTest, DescriptionErrorsNameFileLineAndReasonAndWriteNothing)
          "script 'S' does not compile"},
         {"a global that is no builder", head + "local n = count + 1\n", 2, "unknown builder 'count'"},
         {"a file read", head + "local f = io.open(\"/etc/passwd\")\n", 2, "unknown builder 'io'"},
+        {"actions going back in time",
+         head + "domino{name = \"D1\"}\nsolution{limit = 5, actions = {\n"
+                "{action = \"move\", time = 2, object = \"D1\", at = {0, 0, 1}},\n"
+                "{action = \"push\", time = 1, object = \"D1\", direction = {0, 0, 1}}}}\n",
+         3, "action times must not go backwards"},
+        {"a key on a fly-by point", head + "flyby{key = \"A\", eye = {0, 1, 0}, look = {0, 0, 1}}\n", 2,
+         "flyby has no field 'key'"},
+        {"objects before the level", "domino{name = \"D1\"}\n" + head, 1, "level{...} must come first"},
     };
     for (const auto& c : cases)
     {
