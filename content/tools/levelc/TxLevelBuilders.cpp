@@ -831,6 +831,12 @@ void LevelBuild::Factory(const TxBuilderCall& call)
     args.Placement(m);
     object->SetMatrix(m, 0);
     SetProperties(object, args);
+    // A trigger box's record carries its model, and a model without the box in it cannot be read.
+    if (kind->hint == TX_HINT_TRIGGER_BOX && CTxModelSubdivisionInfo(object).GetVertexCount() == 0)
+    {
+        object->Release();
+        Fail(call.line, "trigger needs its box: Proj1, Proj2, Up, Width, Length and Height");
+    }
     m_pLevel->AddWorldObject(object, int(kind->hint));
     object->Release(); // the level holds its own reference
     if (name != object->GetName())

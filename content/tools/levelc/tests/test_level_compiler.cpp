@@ -336,6 +336,8 @@ TEST_F(CompilerTest, DescriptionErrorsNameFileLineAndReasonAndWriteNothing)
          3, "action times must not go backwards"},
         {"a key on a fly-by point", head + "flyby{key = \"A\", eye = {0, 1, 0}, look = {0, 0, 1}}\n", 2,
          "flyby has no field 'key'"},
+        {"a trigger without its box", head + "trigger{name = \"T\", properties = {Width = 2}}\n", 2,
+         "trigger needs its box"},
         {"objects before the level", "domino{name = \"D1\"}\n" + head, 1, "level{...} must come first"},
     };
     for (const auto& c : cases)
