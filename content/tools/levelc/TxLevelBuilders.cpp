@@ -437,6 +437,7 @@ private:
     void JoinGroup(CTxWorldObject* object, const Args& args);
     CTxWorldObject* Named(const std::string& name, int line, const std::string& what);
     CZelVMaterial* PackMaterial(const std::string& name, int line);
+    void ApplyMaterial(CTxWorldObject* object, CZelVMaterial* material, int line);
     zelGUID NameGUID(const std::string& kind, const std::string& name) const;
     void BuildAll(const std::vector<TxBuilderCall>& calls);
     void ResolveNeighbours();
@@ -650,6 +651,19 @@ void LevelBuild::JoinGroup(CTxWorldObject* object, const Args& args)
         object->SetGroup(EnsureGroup(args.Text("group")), 1);
 }
 
+// Every partition of the object's part takes the material (a shape's mesh, once it is built).
+void LevelBuild::ApplyMaterial(CTxWorldObject* object, CZelVMaterial* material, int line)
+{
+    CTxModelSubdivisionInfo info(object);
+    if (info.IsValid() == 0)
+        Fail(line, "'" + std::string(object->GetName()) + "' has no mesh to take a material (are its sizes set?)");
+    for (ZELDWORD at = info.LoadFirstPartition(); at == kTxMeshOk; at = info.LoadNextPartition(0))
+    {
+        info.SetMaterial(material);
+        info.SaveSubdivision();
+    }
+}
+
 CZelVMaterial* LevelBuild::PackMaterial(const std::string& name, int line)
 {
     CTxMachineTemplateSet* pack = m_Input.pack;
@@ -812,7 +826,7 @@ void LevelBuild::Floor(const TxBuilderCall& call)
 
 void LevelBuild::Factory(const TxBuilderCall& call)
 {
-    const Args args(call, {"name", "at", "turn", "matrix", "properties", "group", "scripts"});
+    const Args args(call, {"name", "at", "turn", "matrix", "properties", "group", "scripts", "material"});
     const FactoryKind* kind = FindFactoryKind(call.builder);
     const std::string name = args.Text("name", true);
     Claim(name, call.line);
@@ -839,6 +853,8 @@ void LevelBuild::Factory(const TxBuilderCall& call)
     }
     m_pLevel->AddWorldObject(object, int(kind->hint));
     object->Release(); // the level holds its own reference
+    if (args.Has("material"))
+        ApplyMaterial(object, PackMaterial(args.Text("material"), call.line), call.line);
     if (name != object->GetName())
         Fail(call.line, "duplicate object name '" + name + "'");
     JoinGroup(object, args);

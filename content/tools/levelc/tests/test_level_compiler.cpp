@@ -155,8 +155,8 @@ TEST_F(CompilerTest, TheTestLevelReadsBackWithEverythingItDescribes)
     const CompileRun run = Compile(fs::path(TXLEVELC_TESTS_DIR) / "row.lua", set, folder / "row.sol");
     ASSERT_EQ(0, run.code) << run.errors;
     const std::vector<std::uint8_t> bytes = ReadBytes(set);
-    // The pack's two materials are referenced, not copied.
-    EXPECT_EQ(2, CountTag(bytes, 0x8000012Au));
+    // The pack's three materials are referenced, not copied.
+    EXPECT_EQ(3, CountTag(bytes, 0x8000012Au));
     EXPECT_EQ(0, CountTag(bytes, TX_CHUNK_PACK_MATERIAL));
 
     LoadedLevel loaded(bytes);
@@ -232,12 +232,12 @@ TEST_F(CompilerTest, TheTestLevelReadsBackWithEverythingItDescribes)
     EXPECT_EQ(2u, toy->GetQuantity());
     EXPECT_STREQ("One more domino", toy->GetSummaryInfo().GetString());
 
-    // The floor's and the step's materials came from the pack by their GUIDs.
+    // The floor's, the step's and the crate's materials came from the pack by their GUIDs.
     const struct
     {
         const char* part;
         const char* material;
-    } materials[] = {{"Table", "felt_green"}, {"Step", "wood_table"}};
+    } materials[] = {{"Table", "felt_green"}, {"Step", "wood_table"}, {"Crate", "cork"}};
     for (const auto& m : materials)
     {
         CTxModelSubdivisionInfo info(level->GetObject(m.part, nullptr, 0xFFFFFFFFu));
