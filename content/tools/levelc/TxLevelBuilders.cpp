@@ -694,6 +694,10 @@ void LevelBuild::Level(const TxBuilderCall& call)
     m_LevelSeen = true;
     const std::string name = args.Text("name", true);
     m_pLevel->SetName(name.c_str());
+    // The level keeps at most this much of each text and would cut the rest without a word.
+    constexpr std::size_t kMaxAuthor = 255, kMaxComments = 1023;
+    if (args.Text("author").size() > kMaxAuthor || args.Text("comments").size() > kMaxComments)
+        Fail(call.line, "level: 'author' holds at most 255 characters and 'comments' 1023");
     m_pLevel->SetAuthor(args.Text("author").c_str());
     m_pLevel->SetComments(args.Text("comments").c_str());
     SetProperties(m_pLevel, args);

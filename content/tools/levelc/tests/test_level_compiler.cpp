@@ -338,6 +338,8 @@ TEST_F(CompilerTest, DescriptionErrorsNameFileLineAndReasonAndWriteNothing)
          "flyby has no field 'key'"},
         {"a trigger without its box", head + "trigger{name = \"T\", properties = {Width = 2}}\n", 2,
          "trigger needs its box"},
+        {"an author longer than the level keeps", "level{name = \"L\", author = string.rep(\"a\", 256)}\n", 1,
+         "'author' holds at most 255 characters"},
         {"objects before the level", "domino{name = \"D1\"}\n" + head, 1, "level{...} must come first"},
     };
     for (const auto& c : cases)
