@@ -107,8 +107,9 @@ std::vector<Point> Hull(std::vector<Point> points)
                  points.end());
     if (points.size() < 3)
         return points;
-    const auto cross = [](const Point& o, const Point& a, const Point& b)
-    { return (a.x - o.x) * (b.z - o.z) - (a.z - o.z) * (b.x - o.x); };
+    const auto cross = [](const Point& o, const Point& a, const Point& b) {
+        return (a.x - o.x) * (b.z - o.z) - (a.z - o.z) * (b.x - o.x);
+    };
     std::vector<Point> hull(points.size() * 2);
     std::size_t k = 0;
     for (const Point& p : points)
@@ -176,10 +177,7 @@ public:
     {
     }
 
-    Point ToPicture(const Point& p) const
-    {
-        return Point{Map(2 * p.x - m_SumX), Map(2 * p.z - m_SumZ)};
-    }
+    Point ToPicture(const Point& p) const { return Point{Map(2 * p.x - m_SumX), Map(2 * p.z - m_SumZ)}; }
 
 private:
     Fixed Map(Fixed twiceOffset) const
@@ -292,21 +290,6 @@ TxPreviewColour Darker(const TxPreviewColour& c)
     return TxPreviewColour{std::uint8_t(c.r / 3), std::uint8_t(c.g / 3), std::uint8_t(c.b / 3)};
 }
 
-bool FloorItem(const TxPreviewFloor& floor, std::size_t index, Item& item)
-{
-    Fixed minX, minZ, maxX, maxZ, y;
-    if (!ToFixed(floor.minX, kTxPreviewMaxCoordinate, minX) || !ToFixed(floor.minZ, kTxPreviewMaxCoordinate, minZ) ||
-        !ToFixed(floor.maxX, kTxPreviewMaxCoordinate, maxX) || !ToFixed(floor.maxZ, kTxPreviewMaxCoordinate, maxZ) ||
-        !ToFixed(floor.y, kTxPreviewMaxCoordinate, y))
-        return false;
-    item.outline = Hull({{minX, minZ}, {maxX, minZ}, {maxX, maxZ}, {minX, maxZ}});
-    item.top = y;
-    item.kind = 0;
-    item.index = index;
-    item.colour = floor.colour;
-    return true;
-}
-
 bool BoxItem(const TxPreviewBox& box, int kind, std::size_t index, Item& item)
 {
     std::array<Point3, 8> corners;
@@ -330,8 +313,17 @@ bool BoxItem(const TxPreviewBox& box, int kind, std::size_t index, Item& item)
 bool Gather(const TxPreviewScene& scene, std::vector<Item>& items, std::vector<Parrot>& parrots)
 {
     for (std::size_t i = 0; i < scene.floors.size(); ++i)
-        if (!FloorItem(scene.floors[i], i, items.emplace_back()))
+    {
+        // A floor is a box without height.
+        const TxPreviewFloor& floor = scene.floors[i];
+        TxPreviewBox box;
+        box.matrix = floor.matrix;
+        box.lower = {floor.minX, 0, floor.minZ};
+        box.upper = {floor.maxX, 0, floor.maxZ};
+        box.colour = floor.colour;
+        if (!BoxItem(box, 0, i, items.emplace_back()))
             return false;
+    }
     for (std::size_t i = 0; i < scene.shapes.size(); ++i)
         if (!BoxItem(scene.shapes[i], 1, i, items.emplace_back()))
             return false;

@@ -25,16 +25,17 @@ struct TxPreviewColour
     std::uint8_t b = 0;
 };
 
-// A floor rectangle lying flat at height y, from (minX, minZ) to (maxX, maxZ).
+// A floor rectangle from (minX, minZ) to (maxX, maxZ) in its own frame, lying flat at its height
+// 0 there, placed by a row-vector matrix (rows 0 to 2 the axes, row 3 the position, as the
+// objects' matrices are).
 struct TxPreviewFloor
 {
     float minX = 0, minZ = 0, maxX = 0, maxZ = 0;
-    float y = 0;
     TxPreviewColour colour;
+    std::array<float, 16> matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };
 
-// A box in its own frame from lower to upper, placed by a row-vector matrix (rows 0 to 2 the
-// axes, row 3 the position, as the objects' matrices are): a shape or a domino.
+// A box in its own frame from lower to upper, placed by a row-vector matrix: a shape or a domino.
 struct TxPreviewBox
 {
     std::array<float, 16> matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -63,7 +64,7 @@ struct TxPreviewScene
 inline constexpr float kTxPreviewMaxCoordinate = 1048576.0f;
 inline constexpr float kTxPreviewMaxAxis = 256.0f;
 
-// Draws the scene into rgba256 (resized to kTxPreviewBytes). Floors go first, lowest first; then
+// Draws the scene into rgba256 (resized to kTxPreviewBytes). Floors go first, highest last; then
 // shapes and dominoes together, each painted over what lies below its top (a domino over a shape
 // when their tops are level); the parrots last. A box too thin to cover a pixel's centre still
 // colours the pixel under its middle, so no domino vanishes from a wide level. False, with the

@@ -52,7 +52,7 @@ TxPreviewBox Box(float x, float y, float z, std::array<float, 3> lower, std::arr
 TxPreviewScene SmallScene()
 {
     TxPreviewScene scene;
-    scene.floors.push_back(TxPreviewFloor{-5, -5, 5, 5, 0, kFloor});
+    scene.floors.push_back(TxPreviewFloor{-5, -5, 5, 5, kFloor});
     scene.shapes.push_back(Box(-3, 0, -3, {-1, 0, -1}, {1, 1, 1}, kCrate));
     scene.shapes.push_back(Box(-3, 0, 3, {-0.5f, 0, -0.5f}, {0.5f, 4, 0.5f}, kPillar));
     scene.dominoes.push_back(Box(-3, 0, 3, {-0.5f, 0, -0.1f}, {0.5f, 2, 0.1f}, kDomino));
@@ -151,11 +151,9 @@ TEST(PreviewRaster, TheSameSceneGivesTheSamePixelsWhereverItStands)
     TxPreviewScene far = SmallScene();
     for (TxPreviewFloor& floor : far.floors)
     {
-        floor.minX += dx;
-        floor.maxX += dx;
-        floor.minZ += dz;
-        floor.maxZ += dz;
-        floor.y += dy;
+        floor.matrix[12] += dx;
+        floor.matrix[13] += dy;
+        floor.matrix[14] += dz;
     }
     for (auto* boxes : {&far.shapes, &far.dominoes})
         for (TxPreviewBox& box : *boxes)
@@ -181,7 +179,7 @@ TEST(PreviewRaster, TheSameSceneGivesTheSamePixelsWhereverItStands)
 TEST(PreviewRaster, FramingKeepsEveryObjectInViewAndVisible)
 {
     TxPreviewScene wide;
-    wide.floors.push_back(TxPreviewFloor{0, 0, 1000, 40, 0, kFloor});
+    wide.floors.push_back(TxPreviewFloor{0, 0, 1000, 40, kFloor});
     wide.dominoes.push_back(Box(500.3f, 0, 20.1f, {-0.5f, 0, -0.1f}, {0.5f, 2, 0.1f}, kDomino));
     std::vector<std::uint8_t> rgba;
     ASSERT_TRUE(TxRasterisePreview(wide, rgba));
@@ -218,7 +216,8 @@ TEST(PreviewRaster, ScenesWithNothingToShowOrValuesOutOfRangeAreRefused)
         {"a shape's corner at infinity", [](TxPreviewScene& s, float, float i) { s.shapes[1].upper[1] = i; }},
         {"a parrot past the largest coordinate", [](TxPreviewScene& s, float, float) { s.parrots[0].x = 2.0e6f; }},
         {"a floor at minus infinity", [](TxPreviewScene& s, float, float i) { s.floors[0].minZ = -i; }},
-        {"a matrix axis scaled past its limit", [](TxPreviewScene& s, float, float) { s.shapes[0].matrix[0] = 1.0e4f; }},
+        {"a matrix axis scaled past its limit",
+         [](TxPreviewScene& s, float, float) { s.shapes[0].matrix[0] = 1.0e4f; }},
         {"a position past the largest coordinate",
          [](TxPreviewScene& s, float, float) { s.dominoes[1].matrix[14] = -3.0e6f; }},
     };
