@@ -39,7 +39,13 @@
 #include "TxWorldObjectGroup.h"
 #include "zelGUID.h"
 #include "zelMemory.h"
+#include "TxRandom.h"
+#include "TxStream.h"
+#include "TxZelVideoModule.h"
 #include "zelVMaterial.h"
+#include "zelVTestContext.h"
+#include "zelVTestDriver.h"
+#include "zelVideoInit.h"
 
 namespace
 {
@@ -1351,4 +1357,40 @@ bool TxWriteFileWhole(const std::string& path, const void* bytes, std::size_t si
         return false;
     }
     return true;
+}
+
+TxHeadlessCore::TxHeadlessCore(std::uint32_t seed)
+{
+    zelVideoInit();
+    m_pEngine = new CZelVTestEngine();
+    m_pContext = static_cast<CZelVTestContext*>(m_pEngine->CreateContext(nullptr));
+    m_pEngine->SetContext(m_pContext);
+    m_pVideo = new CTxZelVideoModule(m_pEngine);
+    TumbleMgr_SetVideoModule(m_pVideo);
+    TumbleMgr_Init();
+    TxRandom::Seed(seed);
+}
+
+TxHeadlessCore::~TxHeadlessCore()
+{
+    TumbleMgr_Destroy();
+    m_pVideo->Release();
+    m_pEngine->SetContext(nullptr);
+    m_pEngine->DestroyContext(m_pContext);
+    m_pEngine->Destroy();
+    m_pEngine->Release();
+    zelVideoDestroy();
+}
+
+CTxMachineTemplateSet* TxLoadStdPack(const std::string& path, std::string& error)
+{
+    auto* stream = new CTxFileStream(CZelString(path.c_str()), TX_FILESTREAM_READ);
+    CTxObject* loaded = nullptr;
+    if (stream->IsValid())
+        loaded = TumbleMgr_Load(stream, stream->GetTotalStreamSize(), nullptr, TX_SET_LOAD_CATALOG_ONLY);
+    stream->Release();
+    auto* pack = dynamic_cast<CTxMachineTemplateSet*>(loaded);
+    if (pack == nullptr)
+        error = path + ":0: cannot read the standard pack";
+    return pack;
 }
