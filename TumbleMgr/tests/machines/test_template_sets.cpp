@@ -73,6 +73,10 @@ TEST_F(MachinesTest, ASetIsWrittenInItsOrderAndReadsBack)
         EXPECT_STREQ("Plank", first->GetName());
         EXPECT_EQ(1u, machineTemplate->GetTemplateGroupList()->GetSize()) << name;
         EXPECT_NE(nullptr, first->GetTemplateGroup()) << name;
+        CTxWorldObjectIterator dominoes;
+        for (CTxWorldObject* domino = machineTemplate->GetFirstObject(TX_HINT_DOMINO, dominoes); domino != nullptr;
+             domino = machineTemplate->GetNextObject(dominoes))
+            EXPECT_EQ(first->GetTemplateGroup(), domino->GetTemplateGroup()) << name << ": a domino keeps its group";
     }
     EXPECT_NE(back.CTxContentPack::GetMaterial(GuidOf(1)), nullptr);
     EXPECT_EQ("Wood", std::string(back.GetMaterialCategory(GuidOf(2)).GetString()));
