@@ -142,6 +142,7 @@ TEST_F(MachinesTest, ACataloguedSetSavesUntouchedRecordsByteForByte)
     CTxMachineTemplateSet set("");
     ASSERT_EQ(0u, LoadFile(set, Path("set.ats"), TX_SET_LOAD_CATALOG_ONLY));
     EXPECT_EQ(TX_SET_CATALOGUED, set.GetAttributes());
+    EXPECT_STREQ("Kit", set.GetName()) << "a set made without a name takes its record's";
     EXPECT_EQ(nullptr, set.GetMachineTemplate("A")) << "cataloguing loads nothing";
     EXPECT_EQ(0, set.HasMaterial(GuidOf(3)));
     ASSERT_EQ(1, set.HasMaterial(GuidOf(2)));
