@@ -98,14 +98,10 @@ struct Expected
     ZELDWORD joints;
 };
 const Expected kTemplates[] = {
-    {"Domino Row", "Dominoes", 1, 10, 0},
-    {"Ramp and Ball", "Ramps and Balls", 2, 3, 0},
-    {"Seesaw", "Levers", 2, 1, 1},
-    {"Marble Run Start", "Tracks", 3, 0, 0},
-    {"Gate with Trigger", "Gates", 3, 0, 1},
-    {"Laser with Mirror", "Lasers", 3, 0, 1},
-    {"Gear Pair", "Gears", 3, 0, 2},
-    {"Pulley with Bucket", "Pulleys", 3, 0, 2},
+    {"Domino Row", "Dominoes", 1, 10, 0},    {"Ramp and Ball", "Ramps and Balls", 2, 3, 0},
+    {"Seesaw", "Levers", 2, 1, 1},           {"Marble Run Start", "Tracks", 3, 0, 0},
+    {"Gate with Trigger", "Gates", 3, 0, 1}, {"Laser with Mirror", "Lasers", 3, 0, 1},
+    {"Gear Pair", "Gears", 3, 0, 2},         {"Pulley with Bucket", "Pulleys", 3, 0, 2},
 };
 
 // The headless engine behind the core's video module.
@@ -168,11 +164,13 @@ TEST_F(StdTemplatesTest, TheSetHoldsCategoriesMaterialsTemplatesThenClipsInThatO
     EXPECT_EQ(root.header.size, file.size());
 
     // Each kind's rank in the order; a record may only follow one of the same or a lower rank.
-    const std::map<ZELDWORD, int> rank = {
-        {TX_CHUNK_PACK_MATERIAL_CATEGORY, 0}, {TX_CHUNK_PACK_TEMPLATE_CATEGORY, 1},
-        {TX_CHUNK_PACK_SOUNDCLIP_CATEGORY, 2}, {TX_CHUNK_PACK_MATERIAL, 3},
-        {TX_CHUNK_MACHINE_TEMPLATE_GROUP_ID, 4}, {TX_CHUNK_PACK_TEMPLATE, 4},
-        {TX_CHUNK_PACK_SOUNDCLIP, 5}};
+    const std::map<ZELDWORD, int> rank = {{TX_CHUNK_PACK_MATERIAL_CATEGORY, 0},
+                                          {TX_CHUNK_PACK_TEMPLATE_CATEGORY, 1},
+                                          {TX_CHUNK_PACK_SOUNDCLIP_CATEGORY, 2},
+                                          {TX_CHUNK_PACK_MATERIAL, 3},
+                                          {TX_CHUNK_MACHINE_TEMPLATE_GROUP_ID, 4},
+                                          {TX_CHUNK_PACK_TEMPLATE, 4},
+                                          {TX_CHUNK_PACK_SOUNDCLIP, 5}};
     std::map<ZELDWORD, std::vector<std::string>> names;
     int last = 0;
     for (const Record& r : TopLevel(file))
@@ -246,8 +244,7 @@ TEST_F(StdTemplatesTest, TheStandardLoadCataloguesEveryTemplateAndReadsOneWhenAs
     EXPECT_NE(gears->GetModel(), nullptr);
     EXPECT_STREQ(gears->GetModelName(), "Gear Pair");
     // The standard set is linked: it cannot be written back.
-    EXPECT_EQ(set.GetAttributes() & (TX_SET_NOT_WRITABLE | TX_SET_CATALOGUED),
-              TX_SET_NOT_WRITABLE | TX_SET_CATALOGUED);
+    EXPECT_EQ(set.GetAttributes() & (TX_SET_NOT_WRITABLE | TX_SET_CATALOGUED), TX_SET_NOT_WRITABLE | TX_SET_CATALOGUED);
 }
 
 VTriple Centre(CTxWorldObject* object)
@@ -293,7 +290,8 @@ TEST_F(StdTemplatesTest, EachTemplatePlacesItsObjectsDominoesAndJointsAtTheMatri
         EXPECT_EQ(level.GetAllDominoCount(), t.dominoes);
         EXPECT_EQ(level.GetJointCount(), t.joints);
         ZELDWORD objects = 0;
-        for (CTxWorldObject* o = level.GetFirstWorldObject(); o != nullptr; o = static_cast<CTxWorldObject*>(o->GetNext()))
+        for (CTxWorldObject* o = level.GetFirstWorldObject(); o != nullptr;
+             o = static_cast<CTxWorldObject*>(o->GetNext()))
         {
             ++objects;
             // Each object's copy lies where the template's object lies, moved by the matrix.
@@ -399,9 +397,10 @@ TEST_F(StdTemplatesTest, ARebuildGivesTheSameBytesAndTheStageHoldsThem)
 {
     const fs::path out = fs::temp_directory_path() / ("std-templates-" + std::to_string(::getpid()) + ".ats");
     std::string templates = TEMPLATES_DIR, first = FIRST_PACK, target = out.string();
-    char* argv[] = {const_cast<char*>("txlevelc"), const_cast<char*>("stdpack"), const_cast<char*>("--templates"),
-                    templates.data(), const_cast<char*>("--first"), first.data(), const_cast<char*>("--out"),
-                    target.data()};
+    char* argv[] = {const_cast<char*>("txlevelc"),    const_cast<char*>("stdpack"),
+                    const_cast<char*>("--templates"), templates.data(),
+                    const_cast<char*>("--first"),     first.data(),
+                    const_cast<char*>("--out"),       target.data()};
     ASSERT_EQ(TxBuildStdPack(int(std::size(argv)), argv), 0);
     const Bytes again = ReadWhole(target);
     EXPECT_EQ(fs::status(out).permissions() & fs::perms::others_read, fs::perms::others_read);
@@ -454,16 +453,26 @@ TEST_F(StdTemplatesTest, ADamagedFirstVersionFailsAndWritesNothing)
             write.write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
         }
         std::string in = input, templates = TEMPLATES_DIR;
-        char* argv[] = {const_cast<char*>("stdpack"), const_cast<char*>("--templates"), templates.data(),
-                        const_cast<char*>("--first"), in.data(), const_cast<char*>("--out"), output.data()};
+        char* argv[] = {const_cast<char*>("stdpack"),
+                        const_cast<char*>("--templates"),
+                        templates.data(),
+                        const_cast<char*>("--first"),
+                        in.data(),
+                        const_cast<char*>("--out"),
+                        output.data()};
         EXPECT_EQ(TxBuildStdPack(int(std::size(argv)), argv), 1);
         EXPECT_FALSE(fs::exists(output));
     }
     // A missing file and a malformed command line.
     std::string missing = (folder / "missing.ats").string(), output = (folder / "out.ats").string();
     std::string templates = TEMPLATES_DIR;
-    char* missingArgv[] = {const_cast<char*>("stdpack"), const_cast<char*>("--templates"), templates.data(),
-                           const_cast<char*>("--first"), missing.data(), const_cast<char*>("--out"), output.data()};
+    char* missingArgv[] = {const_cast<char*>("stdpack"),
+                           const_cast<char*>("--templates"),
+                           templates.data(),
+                           const_cast<char*>("--first"),
+                           missing.data(),
+                           const_cast<char*>("--out"),
+                           output.data()};
     EXPECT_EQ(TxBuildStdPack(int(std::size(missingArgv)), missingArgv), 1);
     char* shortArgv[] = {const_cast<char*>("stdpack"), const_cast<char*>("--first"), missing.data()};
     EXPECT_EQ(TxBuildStdPack(int(std::size(shortArgv)), shortArgv), 2);

@@ -123,7 +123,8 @@ const std::vector<TemplateRecipe>& Recipes()
           {"Marble", PartShape::Ball, {0, 7.0f, 0}, {0.6f, 0, 0}, 0, kGlass}},
          {},
          {}},
-        {{"Gate with Trigger", "Gates", "A gate on a hinged post and the plate that opens it when something lands on it."},
+        {{"Gate with Trigger", "Gates",
+          "A gate on a hinged post and the plate that opens it when something lands on it."},
          {{"Gate Post", PartShape::Box, {-3.0f, 3.0f, 0}, {1, 6, 1}, 0, kWood},
           {"Gate", PartShape::Box, {0, 3.0f, 0}, {5, 5, 0.4f}, 0, kWood},
           {"Trigger Plate", PartShape::Box, {0, 0.1f, -5.0f}, {4, 0.2f, 4}, 0, kRed}},
@@ -142,7 +143,8 @@ const std::vector<TemplateRecipe>& Recipes()
          {},
          {{JointKind::Hinge, "Drive Axle", "Gear Stand", "Drive Gear", {-1.0f, 4.0f, 0}, {0, 0, 1}},
           {JointKind::Hinge, "Driven Axle", "Gear Stand", "Driven Gear", {2.5f, 4.0f, 0}, {0, 0, 1}}}},
-        {{"Pulley with Bucket", "Pulleys", "A wheel on a frame with a bucket hanging from it: fill the bucket to pull."},
+        {{"Pulley with Bucket", "Pulleys",
+          "A wheel on a frame with a bucket hanging from it: fill the bucket to pull."},
          {{"Pulley Frame", PartShape::Box, {0, 5.0f, -1.0f}, {1, 10, 1}, 0, kWood},
           {"Pulley Wheel", PartShape::Cylinder, {0, 9.0f, 0}, {1.5f, 0.5f, 0}, 2, kSteel},
           {"Bucket", PartShape::Box, {1.5f, 4.0f, 0}, {2, 2, 2}, 0, kRed}},
@@ -282,18 +284,10 @@ Mesh PartMesh(const PartRecipe& part)
     mesh.colour = part.colour;
     switch (part.shape)
     {
-    case PartShape::Box:
-        BoxMesh(mesh, part.centre, part.size);
-        break;
-    case PartShape::Wedge:
-        WedgeMesh(mesh, part.centre, part.size);
-        break;
-    case PartShape::Cylinder:
-        CylinderMesh(mesh, part.centre, part.size.x, part.size.y, part.axis);
-        break;
-    case PartShape::Ball:
-        BallMesh(mesh, part.centre, part.size.x);
-        break;
+    case PartShape::Box: BoxMesh(mesh, part.centre, part.size); break;
+    case PartShape::Wedge: WedgeMesh(mesh, part.centre, part.size); break;
+    case PartShape::Cylinder: CylinderMesh(mesh, part.centre, part.size.x, part.size.y, part.axis); break;
+    case PartShape::Ball: BallMesh(mesh, part.centre, part.size.x); break;
     }
     return mesh;
 }
@@ -502,8 +496,8 @@ int Run(const Arguments& arguments)
     HeadlessVideo video;
     CTxMachineTemplateSet set("std");
     std::string error;
-    bool ok = CatalogueFirstVersion(set, arguments.first, error) &&
-              TxBuildStdPackTemplates(set, arguments.templates, error);
+    bool ok =
+        CatalogueFirstVersion(set, arguments.first, error) && TxBuildStdPackTemplates(set, arguments.templates, error);
     if (ok)
     {
         std::error_code ignored;
@@ -512,9 +506,9 @@ int Run(const Arguments& arguments)
         // The writer's temporary file is private to its owner; the pack is data every user reads.
         using std::filesystem::perms;
         if (ok)
-            std::filesystem::permissions(arguments.out,
-                                         perms::owner_read | perms::owner_write | perms::group_read | perms::others_read,
-                                         ignored);
+            std::filesystem::permissions(
+                arguments.out, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read,
+                ignored);
         if (!ok)
             error = "cannot write " + arguments.out;
     }
