@@ -53,7 +53,8 @@ bool LoadStandard(CTxMachineTemplateSet& set)
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    // A load takes about a millisecond: enough runs that the page cache and the allocator settle.
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
     zelVideoInit();
     CZelVTestEngine* engine = new CZelVTestEngine();
     CZelVContext* context = engine->CreateContext(nullptr);
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
 
     bool ok = true;
     std::size_t records = 0;
+    BareWalk(); // the file in the page cache before anything is timed
     const Figure walk = Time(runs, [&] { records = BareWalk(); });
     const Figure load = Time(runs, [&] {
         CTxMachineTemplateSet set(nullptr);
@@ -111,7 +113,7 @@ int main(int argc, char** argv)
     zelBenchPrintf("bare record walk (baseline):    mean %.5f s, worst %.5f s\n", walk.mean, walk.worst);
     zelBenchPrintf("load with flags 0xA:            mean %.5f s, worst %.5f s\n", load.mean, load.worst);
     for (const Placing& p : placings)
-        zelBenchPrintf("load 0xA + place %-20s mean %.5f s, worst %.5f s (%zu copies)\n", (p.name + ":").c_str(),
-                       p.figure.mean, p.figure.worst, p.copies);
+        zelBenchPrintf("load 0xA + place %-20s mean %.5f s, worst %.5f s; %.5f s over the load (%zu copies)\n",
+                       (p.name + ":").c_str(), p.figure.mean, p.figure.worst, p.figure.mean - load.mean, p.copies);
     return 0;
 }
