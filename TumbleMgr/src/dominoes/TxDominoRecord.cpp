@@ -7,6 +7,7 @@
 #include "TxChunkSet.h"
 #include "TxDomino.h"
 #include "TxStream.h"
+#include "TxWorldObjectGroup.h"
 #include "zelVVtx3List.h"
 
 void CTxDomino::Save(CTxChunkSet* chunkSet)
@@ -72,6 +73,27 @@ ZELDWORD CTxDomino::ReadChunkData(CTxStream* stream)
         if (stream->ReadChunkData(&id) != sizeof(id))
             return TX_READ_FAILED;
         AddToppleNeighbor(id);
+        return TX_READ_OK;
+    }
+    case TX_CHUNK_GROUP_ID:
+    case TX_CHUNK_TEMPLATE_GROUP_ID:
+    {
+        // The group the domino's record names (written by its membership records): the domino
+        // joins it again, as any other object of the level does when read.
+        stream->SetProcessedChunkFlag(1);
+        ZELDWORD id = 0;
+        CTxBasicDominoSet* set = GetWorld();
+        if (size != sizeof(id) || set == nullptr)
+            return TX_READ_OK;
+        if (stream->ReadChunkData(&id) != sizeof(id))
+            return TX_READ_FAILED;
+        if (stream->GetInputChunkTag() == TX_CHUNK_GROUP_ID)
+        {
+            if (CTxWorldObjectGroup* group = set->GetGroupByID(static_cast<long>(id)))
+                SetGroup(group, 1);
+        }
+        else if (CTxWorldObjectGroup* group = set->GetTemplateGroupByID(static_cast<long>(id)))
+            SetTemplateGroup(group, 1);
         return TX_READ_OK;
     }
     default:

@@ -31,6 +31,10 @@ constexpr ZELDWORD TX_CHUNK_LEVEL_TIME_TO_BEAT = 0x80000360u;
 constexpr ZELDWORD TX_CHUNK_LEVEL_TOKENS = 0x80000361u;
 constexpr ZELDWORD TX_CHUNK_LEVEL_PROGRESS = 0xD0000100u;
 constexpr ZELDWORD TX_CHUNK_LEVEL_TEMPLATE_SET = 0x80000500u;
+constexpr ZELDWORD TX_CHUNK_LEVEL_MATERIAL_NAME = 0x80000129u; // a material of the template set, by name
+constexpr ZELDWORD TX_CHUNK_LEVEL_MATERIAL_GUID = 0x8000012Au; // a material of the template set, by GUID
+constexpr ZELDWORD TX_CHUNK_LEVEL_TOYBOX_ITEM = 0x80000320u;
+constexpr ZELDWORD TX_CHUNK_LEVEL_UNLOCK_ITEM = 0x80000900u;
 // The camera point records, named after their point, and their children.
 constexpr ZELDWORD TX_CHUNK_LEVEL_CHECKPOINT = 0x80000130u;
 constexpr ZELDWORD TX_CHUNK_LEVEL_OBJECTIVE = 0x80000134u;
@@ -73,7 +77,10 @@ TX_API int TxReadLevelChunks(CTxBasicDominoSet* set, CTxStream* stream, ZELDWORD
 TX_API int TxLoadDominoSet(CTxBasicDominoSet* set, int kind, CTxStream* stream, void* templateSet, ZELDWORD flags);
 
 // Writes the level as one root record: 0, or -1 without a shared domino model (nothing written).
-TX_API int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream);
+// With a machine-template set (a CTxMachineTemplateSet), each world-model material the set's
+// content pack catalogues is written as a reference by its GUID (0x8000012A) instead of a copy;
+// the reader given the same set loads it from there.
+TX_API int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream, void* templateSet = nullptr);
 
 class CTxChunkSet;
 

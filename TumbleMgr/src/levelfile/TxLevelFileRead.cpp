@@ -18,6 +18,7 @@
 #include "TxDomino.h"
 #include "TxDominoSet.h"
 #include "TxLevelFile.h"
+#include "TxMachine.h"
 #include "TxMaterial.h"
 #include "TxPJoint.h"
 #include "TxParrot.h"
@@ -26,6 +27,7 @@
 #include "TxRecords.h"
 #include "TxStream.h"
 #include "TxTriggerBox.h"
+#include "TxUnlockItem.h"
 #include "TxVariant.h"
 #include "TxVideoModule.h"
 #include "TxWorldObject.h"
@@ -249,11 +251,7 @@ bool IsLaterKindTag(ZELDWORD tag)
 {
     switch (tag)
     {
-    case 0x80000320u: // toy-box item
-    case 0x80000900u: // unlock item
     case 0x80000104u: // material (legacy)
-    case 0x80000129u: // material reference by name
-    case 0x8000012Au: // material reference by GUID
         return true;
     default:
         return false;
@@ -498,6 +496,25 @@ void ReadContainerRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_
             (tag == TX_CHUNK_LEVEL_TIME_TO_BEAT ? set->GetTimesToBeat() : set->GetTokensAwarded()).Add(value);
         break;
     }
+    case TX_CHUNK_LEVEL_TOYBOX_ITEM:
+    {
+        // The item takes the record's name and reads its children; the level keeps one reference.
+        auto* item = new CTxToyBoxItem();
+        item->Load(stream->GetInputChunkName(), stream, static_cast<ZELDWORD>(end));
+        set->AddToyBoxItem(item);
+        item->Release();
+        TxSkipTo(stream, end);
+        break;
+    }
+    case TX_CHUNK_LEVEL_UNLOCK_ITEM:
+    {
+        auto* item = new CTxUnlockItem();
+        item->Load(stream->GetInputChunkName(), stream, static_cast<ZELDWORD>(end));
+        set->AddUnlockItem(item);
+        item->Release();
+        TxSkipTo(stream, end);
+        break;
+    }
     default:
         if (!IsLaterKindTag(tag))
             return;
@@ -515,6 +532,27 @@ void ReadText(CTxStream* stream, CZelString& text)
     if (size != 0 && stream->ReadChunkData(bytes.data()) != size)
         return;
     text = bytes.data();
+}
+
+// A material of the template set named by the level (by name or by GUID): loaded into memory
+// from the set's pack, where the world model read after it finds it by name. Without a template
+// set, or for a reference the set does not know, nothing is loaded (the model then goes without).
+void ReadMaterialReference(CTxStream* stream, ZELDWORD tag, CTxMachineTemplateSet* templateSet)
+{
+    if (templateSet == nullptr)
+        return;
+    if (tag == TX_CHUNK_LEVEL_MATERIAL_GUID)
+    {
+        zelGUID guid{};
+        if (ReadFixed(stream, sizeof(guid), &guid))
+            templateSet->EnsureMaterialInMemory(guid, nullptr);
+        return;
+    }
+    CZelString name;
+    ReadText(stream, name);
+    const zelGUID guid = templateSet->GetMaterialGUID(name.GetString());
+    if (templateSet->HasMaterial(guid) != 0)
+        templateSet->EnsureMaterialInMemory(guid, nullptr);
 }
 
 // The longest path a linked file may name once the installation folder is put in.
@@ -899,6 +937,10 @@ int ReadLevelRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end
     case TX_CHUNK_LEVEL_TEMPLATE_SET:
         // A machine-template set is not a level's child: no writer puts one there.
         return -1;
+    case TX_CHUNK_LEVEL_MATERIAL_NAME:
+    case TX_CHUNK_LEVEL_MATERIAL_GUID:
+        ReadMaterialReference(stream, tag, static_cast<CTxMachineTemplateSet*>(templateSet));
+        break;
     case TX_CHUNK_LEVEL_CHECKPOINT:
     case TX_CHUNK_LEVEL_OBJECTIVE:
     case TX_CHUNK_LEVEL_HINT:

@@ -1,7 +1,7 @@
 // Writing a level file: the root record is built in memory in the file's order (header, the
 // linked files, the level's scripts, the six id counters, properties, groups then template groups, the world model,
-// placed objects, the shared domino model and one record per domino, token pairs, camera points,
-// joints, categories, the content
+// placed objects, the shared domino model and one record per domino, unlock items, token pairs,
+// camera points, joints, toy-box items, categories, the content
 // pack's other materials and its sound clips) and written
 // with one call. Each object writes its own record; the later kinds add theirs as they come.
 #include <algorithm>
@@ -20,12 +20,14 @@
 #include "TxDomino.h"
 #include "TxDominoSet.h"
 #include "TxLevelFile.h"
+#include "TxMachine.h"
 #include "TxMaterial.h"
 #include "TxPJoint.h"
 #include "TxParrot.h"
 #include "TxParticle.h"
 #include "TxStream.h"
 #include "TxTriggerBox.h"
+#include "TxUnlockItem.h"
 #include "TxVideoModule.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
@@ -135,12 +137,18 @@ std::map<std::string, CZelVMaterial*> WorldModelMaterials(CTxBasicDominoSet* set
 }
 
 // The world model's materials, each a video-engine material record, written before the model so
-// that the model's own record need not carry their images again.
-void WriteWorldModelMaterials(CTxBasicDominoSet* set, CTxChunkSet& root, MaterialNames& written)
+// that the model's own record need not carry their images again. A material the template set's
+// pack catalogues is written as its GUID only (0x8000012A): the pack holds the picture.
+void WriteWorldModelMaterials(CTxBasicDominoSet* set, CTxChunkSet& root, MaterialNames& written,
+                              const CTxMachineTemplateSet* templateSet)
 {
     for (const auto& [name, material] : WorldModelMaterials(set))
     {
-        set->GetVideoModule()->gfxSaveMaterial(&root, material);
+        const zelGUID guid = material->GetGUID();
+        if (templateSet != nullptr && templateSet->GetMaterialChunkOffset(guid) != 0)
+            root.Append(sizeof(guid), TX_CHUNK_LEVEL_MATERIAL_GUID, "", TXVAR_GUID, &guid);
+        else
+            set->GetVideoModule()->gfxSaveMaterial(&root, material);
         written.insert(name);
     }
 }
@@ -250,6 +258,22 @@ void WriteJointRecords(CTxBasicDominoSet* set, CTxChunkSet& root)
     for (ZELDWORD i = 0; i < set->GetJointCount(); ++i)
         if (CTxPJoint* joint = set->GetJoint(i))
             joint->Save(&root);
+}
+
+// One record per unlock item (0x80000900), in the level's unlock order.
+void WriteUnlockItems(CTxBasicDominoSet* set, CTxChunkSet& root)
+{
+    for (ZELDWORD i = 0; i < set->GetUnlockItemCount(); ++i)
+        if (CTxUnlockItem* item = set->GetUnlockItem(i))
+            item->Save(&root);
+}
+
+// One record per toy-box item (0x80000320), in the level's toy-box order.
+void WriteToyBoxItems(CTxBasicDominoSet* set, CTxChunkSet& root)
+{
+    for (ZELDWORD i = 0; i < set->GetToyBoxItemCount(); ++i)
+        if (CTxToyBoxItem* item = set->GetToyBoxItem(i))
+            item->Save(&root);
 }
 
 // One record per linked file, the text as it was read (NUL included), newest first.
@@ -381,7 +405,7 @@ void WriteCameraPoints(CTxBasicDominoSet* set, CTxChunkSet& root)
 
 } // namespace
 
-int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream)
+int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream, void* templateSet)
 {
     if (set == nullptr || stream == nullptr || set->GetDominoModel() == nullptr)
         return -1;
@@ -396,7 +420,7 @@ int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream)
     WriteGroups(*set->GetGroupList(), TX_CHUNK_LEVEL_GROUP, root);
     WriteGroups(*set->GetTemplateGroupList(), TX_CHUNK_LEVEL_TEMPLATE_GROUP, root);
     MaterialNames written;
-    WriteWorldModelMaterials(set, root, written);
+    WriteWorldModelMaterials(set, root, written, static_cast<const CTxMachineTemplateSet*>(templateSet));
     WriteWorldModel(set, root, written);
     CTxWorldObjectIterator sockets;
     for (CTxWorldObject* socket = set->GetFirstObject(0x1000000u, sockets); socket != nullptr;
@@ -411,6 +435,7 @@ int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream)
     WriteDominoRecords(set, root);
     WriteCordRecords(set, root);
     WriteLaserRecords(set, root);
+    WriteUnlockItems(set, root);
     T_ZELArray<ZELDWORD>& times = set->GetTimesToBeat();
     T_ZELArray<ZELDWORD>& tokens = set->GetTokensAwarded();
     for (ZELDWORD i = 0; i < times.GetSize() && i < tokens.GetSize(); ++i)
@@ -420,17 +445,18 @@ int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream)
     }
     WriteCameraPoints(set, root);
     WriteJointRecords(set, root);
+    WriteToyBoxItems(set, root);
     WriteCategories(set, root);
     WriteCatalogContent(set, root, written);
     return stream->WriteChunk(&root) == root.GetTotalSize() ? 0 : -1;
 }
 
-int CDominoSet::SaveToBuffer(void** buffer, ZELDWORD* size, void*)
+int CDominoSet::SaveToBuffer(void** buffer, ZELDWORD* size, void* templateSet)
 {
     if (buffer == nullptr || size == nullptr)
         return 264;
     CTxMemoryStream stream(0);
-    if (TxSaveDominoSet(this, &stream) != 0)
+    if (TxSaveDominoSet(this, &stream, templateSet) != 0)
         return -1;
     const ZELDWORD bytes = stream.GetTotalBytesProcessed();
     void* block = zelAllocateBuffer(bytes != 0 ? bytes : 1, "dominoset", __LINE__);

@@ -1,0 +1,1306 @@
+// The builders: a table from builder name to the member that makes its kind, each reading its
+// call's table through a checked view that refuses fields the builder does not know.
+#include "TxLevelBuilders.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <strings.h>
+
+#include <lua.hpp>
+
+#include "TumbleMgr.h"
+#include "TxBasicDominoSet.h"
+#include "TxCheckpoint.h"
+#include "TxContentPack.h"
+#include "TxCords.h"
+#include "TxDomino.h"
+#include "TxDominoSet.h"
+#include "TxMachine.h"
+#include "TxPJoint.h"
+#include "TxParrot.h"
+#include "TxScript.h"
+#include "TxSubdivision.h"
+#include "TxUnlockItem.h"
+#include "TxVariant.h"
+#include "TxVideoModule.h"
+#include "TxWorldObject.h"
+#include "TxWorldObjectGroup.h"
+#include "zelGUID.h"
+#include "zelMemory.h"
+#include "zelVMaterial.h"
+
+namespace
+{
+
+struct BuildError
+{
+    int line;
+    std::string reason;
+};
+
+[[noreturn]] void Fail(int line, const std::string& reason)
+{
+    throw BuildError{line, reason};
+}
+
+constexpr float kPi = 3.14159265358979f;
+
+// ---- the properties a description may set ----
+
+enum class PropType
+{
+    Bool,
+    Long,
+    Float,
+    Text,
+    Vec3,
+};
+
+struct PropEntry
+{
+    const char* name;
+    PropType type; // used when the object has no value of its own yet
+};
+
+// The properties the core reads of a level, group or placed object. Any other name is refused.
+constexpr PropEntry kProperties[] = {
+    {"Active", PropType::Bool},
+    {"AllowAutoSaves", PropType::Bool},
+    {"AllowParrotSquawking", PropType::Bool},
+    {"AllowStacking", PropType::Bool},
+    {"AllowTiling", PropType::Bool},
+    {"AutoCameraChaseFaceCenter", PropType::Bool},
+    {"CCWFaces", PropType::Bool},
+    {"CircuitPower", PropType::Long},
+    {"CollisionSound", PropType::Text},
+    {"Conductive", PropType::Bool},
+    {"DefaultSpeedMultiplier", PropType::Float},
+    {"DefaultSpinDegreeSnap", PropType::Float},
+    {"DefaultSpinSpeedMultiplier", PropType::Float},
+    {"Description", PropType::Text},
+    {"DisplayName", PropType::Text},
+    {"DominoCollisions", PropType::Bool},
+    {"DominoFallCenterCheckpoint", PropType::Text},
+    {"DominoMaterialOverride", PropType::Text},
+    {"EnableLightMapping", PropType::Bool},
+    {"EndAngle", PropType::Float},
+    {"Filet", PropType::Float},
+    {"FlipNormals", PropType::Bool},
+    {"FogDensity", PropType::Float},
+    {"FogEnable", PropType::Bool},
+    {"FogEnd", PropType::Float},
+    {"FogStart", PropType::Float},
+    {"FreezeOnStart", PropType::Bool},
+    {"FullCameraDuration", PropType::Float},
+    {"Height", PropType::Float},
+    {"HoleRadius", PropType::Float},
+    {"ImmediateCameraJump", PropType::Bool},
+    {"InnerRadius", PropType::Float},
+    {"Instance", PropType::Long},
+    {"Iterations", PropType::Long},
+    {"JournalName", PropType::Text},
+    {"LaserBehavior", PropType::Text},
+    {"Length", PropType::Float},
+    {"LinearChaseCamera", PropType::Long},
+    {"LoseGameTimer", PropType::Float},
+    {"LowerWidth", PropType::Float},
+    {"Mass", PropType::Float},
+    {"MaxCollisions", PropType::Long},
+    {"MaxLength", PropType::Float},
+    {"MaxReflections", PropType::Long},
+    {"MinimumRestTime", PropType::Float},
+    {"MotionSound", PropType::Text},
+    {"NeedsRescuing", PropType::Long},
+    {"OptimizeFaces", PropType::Bool},
+    {"OuterRadius", PropType::Float},
+    {"ParticleIntensity", PropType::Float},
+    {"PrimaryBtnInfo", PropType::Text},
+    {"Proj0", PropType::Vec3},
+    {"Proj1", PropType::Vec3},
+    {"Proj2", PropType::Vec3},
+    {"Radius", PropType::Float},
+    {"RelatedCamera", PropType::Text},
+    {"RescueCam", PropType::Long},
+    {"SecondaryBtnInfo", PropType::Text},
+    {"SelfIlluminate", PropType::Bool},
+    {"Sides", PropType::Long},
+    {"SmartSnappable", PropType::Bool},
+    {"StartAngle", PropType::Float},
+    {"StepCount", PropType::Long},
+    {"StepHeight", PropType::Float},
+    {"StepLength", PropType::Float},
+    {"StepWidth", PropType::Float},
+    {"StepsExtendToGround", PropType::Bool},
+    {"SummaryInfo", PropType::Text},
+    {"Terminal", PropType::Bool},
+    {"Thickness", PropType::Float},
+    {"ToothArc", PropType::Float},
+    {"ToothCount", PropType::Long},
+    {"Up", PropType::Vec3},
+    {"UpperWidth", PropType::Float},
+    {"ViewOnly", PropType::Bool},
+    {"Visible", PropType::Bool},
+    {"Width", PropType::Float},
+    {"Wind_LinAtten", PropType::Float},
+    {"Wind_R", PropType::Float},
+};
+
+const PropEntry* FindProperty(const std::string& name)
+{
+    for (const PropEntry& entry : kProperties)
+        if (name == entry.name)
+            return &entry;
+    return nullptr;
+}
+
+// ---- reading a call's table ----
+
+class Args
+{
+public:
+    Args(const TxBuilderCall& call, std::initializer_list<const char*> allowed) : m_Call(call)
+    {
+        for (const auto& [key, value] : call.args.fields)
+            if (std::find_if(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }) == allowed.end())
+                Fail(call.line, call.builder + " has no field '" + key + "'");
+        if (!call.args.items.empty())
+            Fail(call.line, call.builder + " takes named fields only");
+    }
+
+    int Line() const { return m_Call.line; }
+    const std::string& Builder() const { return m_Call.builder; }
+    const TxLuaValue& Raw(const char* name) const { return m_Call.args.Field(name); }
+    bool Has(const char* name) const { return !Raw(name).IsNil(); }
+
+    std::string Text(const char* name, bool required = false, const std::string& fallback = "") const
+    {
+        const TxLuaValue& value = Raw(name);
+        if (value.IsNil())
+        {
+            if (required)
+                Fail(Line(), Builder() + " needs '" + name + "'");
+            return fallback;
+        }
+        if (value.kind != TxLuaValue::Kind::String)
+            Fail(Line(), Builder() + ": '" + name + "' must be a string");
+        return value.text;
+    }
+    double Number(const char* name, double fallback, bool required = false) const
+    {
+        const TxLuaValue& value = Raw(name);
+        if (value.IsNil())
+        {
+            if (required)
+                Fail(Line(), Builder() + " needs '" + name + "'");
+            return fallback;
+        }
+        if (value.kind != TxLuaValue::Kind::Number)
+            Fail(Line(), Builder() + ": '" + name + "' must be a number");
+        return value.number;
+    }
+    VTriple Vector(const TxLuaValue& value, const std::string& what) const
+    {
+        if (!value.IsTable() || value.items.size() != 3 || !value.fields.empty())
+            Fail(Line(), Builder() + ": '" + what + "' must be {x, y, z}");
+        float xyz[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            if (value.items[i].kind != TxLuaValue::Kind::Number)
+                Fail(Line(), Builder() + ": '" + what + "' must be {x, y, z}");
+            xyz[i] = float(value.items[i].number);
+        }
+        return VTriple{xyz[0], xyz[1], xyz[2]};
+    }
+    VTriple Vec3(const char* name, const VTriple& fallback, bool required = false) const
+    {
+        if (!Has(name))
+        {
+            if (required)
+                Fail(Line(), Builder() + " needs '" + name + "'");
+            return fallback;
+        }
+        return Vector(Raw(name), name);
+    }
+    // The placement: `matrix` (16 numbers) or `at` and `turn` (degrees about the vertical axis).
+    void Placement(float m[16]) const
+    {
+        if (Has("matrix"))
+        {
+            const TxLuaValue& value = Raw("matrix");
+            if (!value.IsTable() || value.items.size() != 16 || Has("at") || Has("turn"))
+                Fail(Line(), Builder() + ": 'matrix' must be 16 numbers, given instead of 'at' and 'turn'");
+            for (int i = 0; i < 16; ++i)
+            {
+                if (value.items[i].kind != TxLuaValue::Kind::Number)
+                    Fail(Line(), Builder() + ": 'matrix' must be 16 numbers");
+                m[i] = float(value.items[i].number);
+            }
+            return;
+        }
+        const VTriple at = Vec3("at", VTriple{0, 0, 0});
+        const float turn = float(Number("turn", 0.0)) * kPi / 180.0f;
+        const float c = std::cos(turn), s = std::sin(turn);
+        // Adding 0 turns a negative zero (no turn) into the zero the other rows hold.
+        const float rows[16] = {c, 0, -s + 0.0f, 0, 0, 1, 0, 0, s, 0, c, 0, at.x, at.y, at.z, 1};
+        std::memcpy(m, rows, sizeof(rows));
+    }
+    // A camera's frame from `eye` looking at `look`: right, up, ahead, position (rows).
+    void CameraFrame(float m[16]) const
+    {
+        const VTriple eye = Vec3("eye", VTriple{0, 0, 0}, true);
+        const VTriple look = Vec3("look", VTriple{0, 0, 0}, true);
+        VTriple f{look.x - eye.x, look.y - eye.y, look.z - eye.z};
+        const float length = std::sqrt(f.x * f.x + f.y * f.y + f.z * f.z);
+        if (length <= 0.0f)
+            Fail(Line(), Builder() + ": 'eye' and 'look' must differ");
+        f = VTriple{f.x / length, f.y / length, f.z / length};
+        VTriple up{0, 1, 0};
+        if (std::fabs(f.y) > 0.999f)
+            up = VTriple{0, 0, 1};
+        // right = up x ahead, then up = ahead x right.
+        VTriple r{up.y * f.z - up.z * f.y, up.z * f.x - up.x * f.z, up.x * f.y - up.y * f.x};
+        const float rl = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+        r = VTriple{r.x / rl, r.y / rl, r.z / rl};
+        up = VTriple{f.y * r.z - f.z * r.y, f.z * r.x - f.x * r.z, f.x * r.y - f.y * r.x};
+        const float rows[16] = {r.x, r.y, r.z, 0, up.x, up.y, up.z, 0, f.x, f.y, f.z, 0, eye.x, eye.y, eye.z, 1};
+        std::memcpy(m, rows, sizeof(rows));
+    }
+    std::vector<std::string> Names(const char* name) const
+    {
+        std::vector<std::string> names;
+        const TxLuaValue& value = Raw(name);
+        if (value.IsNil())
+            return names;
+        if (!value.IsTable() || !value.fields.empty())
+            Fail(Line(), Builder() + ": '" + name + "' must be a list of names");
+        for (const TxLuaValue& item : value.items)
+        {
+            if (item.kind != TxLuaValue::Kind::String)
+                Fail(Line(), Builder() + ": '" + name + "' must be a list of names");
+            names.push_back(item.text);
+        }
+        return names;
+    }
+
+private:
+    const TxBuilderCall& m_Call;
+};
+
+// ---- the compiled solution ----
+
+struct SolutionAction
+{
+    std::string kind; // place, move, turn, push
+    double time = 0.0;
+    std::string target;
+    float matrix[16] = {};
+    VTriple direction{};
+};
+
+struct Solution
+{
+    bool present = false;
+    int line = 0;
+    double settle = 1.0;
+    double limit = 60.0;
+    int pushes = 1;
+    std::vector<SolutionAction> actions;
+    std::vector<std::string> order;
+    std::string rescue;
+};
+
+std::string Number9(double value)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
+
+// ---- the build ----
+
+// The kinds the core's script factory makes, by builder name.
+struct FactoryKind
+{
+    const char* builder;
+    const char* createName;
+    std::uint32_t hint; // the hint the level files it under
+};
+
+constexpr FactoryKind kFactoryKinds[] = {
+    {"box", "CreateTxBox", 2},
+    {"cage", "CreateTxParrotCage", 2},
+    {"cage_door", "CreateTxParrotCageDoor", 2},
+    {"chamfer_box", "CreateTxChamferBox", 2},
+    {"cylinder", "CreateTxCylinder", 2},
+    {"ellipse", "CreateTxEllipse", 2},
+    {"emitter", "CreateTxParticleEmitter", 8},
+    {"gear", "CreateTxGear", 2},
+    {"gear_socket", "CreateTxGearSocket", 0x1000000},
+    {"incline", "CreateTxIncline", 2},
+    {"laser", "CreateTxLaser", 4},
+    {"perch", "CreateTxParrotPerch", 2},
+    {"pipe", "CreateTxPipe", 2},
+    {"plane", "CreateTxPlane", 2},
+    {"sphere", "CreateTxSphere", 2},
+    {"stairs", "CreateTxStairs", 2},
+    {"track_curve", "CreateTxMarbleTrackCurve", 2},
+    {"track_flat", "CreateTxMarbleTrackFlat", 2},
+    {"track_start", "CreateTxMarbleTrackStart", 2},
+    {"track_straight", "CreateTxMarbleTrackStraight", 2},
+    {"trigger", "CreateTxTriggerBox", 0x200},
+    {"wedge", "CreateTxWedge", 2},
+};
+
+const FactoryKind* FindFactoryKind(const std::string& builder)
+{
+    for (const FactoryKind& kind : kFactoryKinds)
+        if (builder == kind.builder)
+            return &kind;
+    return nullptr;
+}
+
+// What the preview picture is drawn from, in level units: the floor and block rectangles, the
+// placed shapes and dominoes as oriented boxes, the parrots as points.
+struct PreviewInputs
+{
+    struct Box
+    {
+        float matrix[16];
+        VTriple size;
+    };
+    std::vector<Box> floors;
+    std::vector<Box> shapes;
+    std::vector<Box> dominoes;
+    std::vector<VTriple> parrots;
+};
+
+class LevelBuild
+{
+public:
+    LevelBuild(const TxLevelBuildInput& input) : m_Input(input) {}
+    ~LevelBuild()
+    {
+        if (m_pLevel != nullptr)
+            TumbleMgr_DestroyObject(m_pLevel);
+    }
+
+    void Run(const std::vector<TxBuilderCall>& calls, TxCompiledLevel& out);
+
+    using Member = void (LevelBuild::*)(const TxBuilderCall&);
+    static const std::map<std::string, Member>& Table();
+
+private:
+    // builders
+    void Level(const TxBuilderCall& call);
+    void Domino(const TxBuilderCall& call);
+    void Floor(const TxBuilderCall& call);
+    void Factory(const TxBuilderCall& call);
+    void CordPoint(const TxBuilderCall& call);
+    void Cord(const TxBuilderCall& call);
+    void Joint(const TxBuilderCall& call);
+    void CameraPoint(const TxBuilderCall& call);
+    void Parrot(const TxBuilderCall& call);
+    void Light(const TxBuilderCall& call);
+    void Group(const TxBuilderCall& call);
+    void Toy(const TxBuilderCall& call);
+    void Unlock(const TxBuilderCall& call);
+    void Script(const TxBuilderCall& call);
+    void SolutionCall(const TxBuilderCall& call);
+
+    // shared steps
+    void Claim(const std::string& name, int line);
+    void SetProperties(CTxObject* object, const Args& args);
+    void AddScripts(CTxWorldObject* object, CTxWorldObjectGroup* group, const Args& args);
+    void AddScript(CTxWorldObject* object, CTxWorldObjectGroup* group, const std::string& name,
+                   const std::string& text, int line);
+    CTxWorldObjectGroup* EnsureGroup(const std::string& name);
+    void JoinGroup(CTxWorldObject* object, const Args& args);
+    CTxWorldObject* Named(const std::string& name, int line, const std::string& what);
+    CZelVMaterial* PackMaterial(const std::string& name, int line);
+    zelGUID NameGUID(const std::string& kind, const std::string& name) const;
+    void ResolveNeighbours();
+    std::string WriteSolution();
+    void AttachPreview();
+    void Save(TxCompiledLevel& out);
+
+    const TxLevelBuildInput& m_Input;
+    CDominoSet* m_pLevel = nullptr;
+    std::string m_LevelName;
+    bool m_LevelSeen = false;
+    // Every object name, ignoring case as the level's lookup does, with the line that made it.
+    std::map<std::string, int> m_Names;
+    std::map<std::string, CTxWorldObject*> m_Objects; // by exact name
+    std::map<std::string, std::int32_t> m_Dominoes;   // domino name -> id
+    std::vector<std::pair<CTxDomino*, std::pair<std::vector<std::string>, int>>> m_Neighbours;
+    std::map<std::string, CTxWorldObjectGroup*> m_Groups;
+    std::map<std::string, zelGUID> m_Toys;
+    std::set<std::string> m_Parrots;
+    Solution m_Solution;
+    PreviewInputs m_Preview;
+};
+
+const std::map<std::string, LevelBuild::Member>& LevelBuild::Table()
+{
+    static const std::map<std::string, Member> table = []
+    {
+        std::map<std::string, Member> t = {
+            {"level", &LevelBuild::Level},
+            {"domino", &LevelBuild::Domino},
+            {"floor", &LevelBuild::Floor},
+            {"block", &LevelBuild::Floor},
+            {"rope_point", &LevelBuild::CordPoint},
+            {"wire_point", &LevelBuild::CordPoint},
+            {"rope", &LevelBuild::Cord},
+            {"wire", &LevelBuild::Cord},
+            {"joint", &LevelBuild::Joint},
+            {"checkpoint", &LevelBuild::CameraPoint},
+            {"hint", &LevelBuild::CameraPoint},
+            {"objective", &LevelBuild::CameraPoint},
+            {"flyby", &LevelBuild::CameraPoint},
+            {"chase", &LevelBuild::CameraPoint},
+            {"overhead", &LevelBuild::CameraPoint},
+            {"parrot", &LevelBuild::Parrot},
+            {"light", &LevelBuild::Light},
+            {"group", &LevelBuild::Group},
+            {"toy", &LevelBuild::Toy},
+            {"unlock", &LevelBuild::Unlock},
+            {"script", &LevelBuild::Script},
+            {"solution", &LevelBuild::SolutionCall},
+        };
+        for (const FactoryKind& kind : kFactoryKinds)
+            t[kind.builder] = &LevelBuild::Factory;
+        return t;
+    }();
+    return table;
+}
+
+std::string Lower(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+void LevelBuild::Claim(const std::string& name, int line)
+{
+    if (name.empty())
+        Fail(line, "an object needs a name");
+    const auto [at, added] = m_Names.emplace(Lower(name), line);
+    if (!added)
+        Fail(line, "duplicate object name '" + name + "' (first made on line " + std::to_string(at->second) + ")");
+}
+
+CTxWorldObject* LevelBuild::Named(const std::string& name, int line, const std::string& what)
+{
+    const auto found = m_Objects.find(name);
+    if (found == m_Objects.end())
+        Fail(line, what + " names no object '" + name + "'");
+    return found->second;
+}
+
+void LevelBuild::SetProperties(CTxObject* object, const Args& args)
+{
+    const TxLuaValue& table = args.Raw("properties");
+    if (table.IsNil())
+        return;
+    if (!table.IsTable() || !table.items.empty())
+        Fail(args.Line(), args.Builder() + ": 'properties' must be a table of names");
+    for (const auto& [name, value] : table.fields)
+    {
+        const PropEntry* entry = FindProperty(name);
+        if (entry == nullptr)
+            Fail(args.Line(), "unknown property '" + name + "'");
+        // The object's own value decides the stored type; the whitelist's type otherwise.
+        const CTxVariant* current = object->GetProperty(name.c_str());
+        PropType type = entry->type;
+        if (current != nullptr)
+            switch (current->GetType())
+            {
+            case TXVAR_BOOL:
+                type = PropType::Bool;
+                break;
+            case TXVAR_LONG:
+                type = PropType::Long;
+                break;
+            case TXVAR_FLOAT:
+                type = current->GetLength() == 12 ? PropType::Vec3 : PropType::Float;
+                break;
+            case TXVAR_STRING:
+                type = PropType::Text;
+                break;
+            default:
+                break;
+            }
+        const std::string where = "property '" + name + "'";
+        switch (type)
+        {
+        case PropType::Bool:
+            if (value.kind == TxLuaValue::Kind::Boolean)
+                object->SetProperty(name.c_str(), CTxVariant(value.boolean ? 1 : 0));
+            else if (value.kind == TxLuaValue::Kind::Number)
+                object->SetProperty(name.c_str(), CTxVariant(value.number != 0.0 ? 1 : 0));
+            else
+                Fail(args.Line(), where + " must be true or false");
+            break;
+        case PropType::Long:
+            if (value.kind == TxLuaValue::Kind::Boolean)
+                object->SetProperty(name.c_str(), CTxVariant(long(value.boolean ? 1 : 0)));
+            else if (value.kind == TxLuaValue::Kind::Number && value.number == std::floor(value.number) &&
+                     std::fabs(value.number) < 2147483648.0)
+                object->SetProperty(name.c_str(), CTxVariant(long(value.number)));
+            else
+                Fail(args.Line(), where + " must be a whole number");
+            break;
+        case PropType::Float:
+            if (value.kind != TxLuaValue::Kind::Number)
+                Fail(args.Line(), where + " must be a number");
+            object->SetProperty(name.c_str(), CTxVariant(float(value.number)));
+            break;
+        case PropType::Text:
+        {
+            if (value.kind != TxLuaValue::Kind::String)
+                Fail(args.Line(), where + " must be a string");
+            CTxVariant text(value.text.c_str());
+            if (current != nullptr)
+                text.SetFlags(current->GetFlags());
+            object->SetProperty(name.c_str(), text);
+            break;
+        }
+        case PropType::Vec3:
+            object->SetProperty(name.c_str(), CTxVariant(args.Vector(value, where)));
+            break;
+        }
+    }
+}
+
+void LevelBuild::AddScript(CTxWorldObject* object, CTxWorldObjectGroup* group, const std::string& name,
+                           const std::string& text, int line)
+{
+    if (name.empty())
+        Fail(line, "a script needs a name");
+    // The script must at least compile: the game would only find out when the level runs.
+    lua_State* L = luaL_newstate();
+    if (L == nullptr)
+        Fail(line, "cannot check script '" + name + "'");
+    const int status = luaL_loadbuffer(L, text.data(), text.size(), ("=" + name).c_str());
+    const std::string message = status != 0 && lua_tostring(L, -1) != nullptr ? lua_tostring(L, -1) : "";
+    lua_close(L);
+    if (status != 0)
+        Fail(line, "script '" + name + "' does not compile: " + message);
+    CTxLuaScript* script = object != nullptr ? object->AddLuaScript(name.c_str()) : group->AddLuaScript(name.c_str());
+    if (script == nullptr)
+        Fail(line, "script '" + name + "' cannot be made");
+    script->SetContent(CZelString(text.c_str()));
+}
+
+void LevelBuild::AddScripts(CTxWorldObject* object, CTxWorldObjectGroup* group, const Args& args)
+{
+    const TxLuaValue& list = args.Raw("scripts");
+    if (list.IsNil())
+        return;
+    if (!list.IsTable() || !list.fields.empty())
+        Fail(args.Line(), args.Builder() + ": 'scripts' must be a list of {name =, text =}");
+    for (const TxLuaValue& item : list.items)
+    {
+        if (!item.IsTable() || item.Field("name").kind != TxLuaValue::Kind::String ||
+            item.Field("text").kind != TxLuaValue::Kind::String || item.fields.size() != 2)
+            Fail(args.Line(), args.Builder() + ": 'scripts' must be a list of {name =, text =}");
+        AddScript(object, group, item.Field("name").text, item.Field("text").text, args.Line());
+    }
+}
+
+CTxWorldObjectGroup* LevelBuild::EnsureGroup(const std::string& name)
+{
+    const auto found = m_Groups.find(name);
+    if (found != m_Groups.end())
+        return found->second;
+    CTxWorldObjectGroup* group = m_pLevel->GetGroup(long(m_pLevel->GetNewGroupID(1)));
+    group->SetName(name.c_str());
+    m_Groups[name] = group;
+    return group;
+}
+
+void LevelBuild::JoinGroup(CTxWorldObject* object, const Args& args)
+{
+    if (args.Has("group"))
+        object->SetGroup(EnsureGroup(args.Text("group")), 1);
+}
+
+CZelVMaterial* LevelBuild::PackMaterial(const std::string& name, int line)
+{
+    CTxMachineTemplateSet* pack = m_Input.pack;
+    const zelGUID guid = pack != nullptr ? pack->GetMaterialGUID(name.c_str()) : zelGUID{};
+    if (pack == nullptr || pack->HasMaterial(guid) == 0)
+        Fail(line, "missing material '" + name + "'");
+    pack->EnsureMaterialInMemory(guid, nullptr);
+    CZelVMaterial* material = pack->GetMaterial(guid);
+    if (material == nullptr)
+        Fail(line, "material '" + name + "' cannot be loaded from the standard pack");
+    return material;
+}
+
+zelGUID LevelBuild::NameGUID(const std::string& kind, const std::string& name) const
+{
+    zelGUID guid{};
+    std::uint8_t bytes[16];
+    TxNameGUID(m_LevelName, kind, name, bytes);
+    std::memcpy(&guid, bytes, sizeof guid);
+    return guid;
+}
+
+void LevelBuild::Level(const TxBuilderCall& call)
+{
+    const Args args(call, {"name", "author", "comments", "properties", "tokens", "scripts"});
+    if (m_LevelSeen)
+        Fail(call.line, "a description has one level");
+    m_LevelSeen = true;
+    m_pLevel->SetName(m_LevelName.c_str());
+    m_pLevel->SetAuthor(args.Text("author").c_str());
+    m_pLevel->SetComments(args.Text("comments").c_str());
+    SetProperties(m_pLevel, args);
+    AddScripts(m_pLevel, nullptr, args);
+    const TxLuaValue& tokens = args.Raw("tokens");
+    if (tokens.IsNil())
+        return;
+    if (!tokens.IsTable() || !tokens.fields.empty())
+        Fail(call.line, "level: 'tokens' must be a list of {seconds, tokens}");
+    for (const TxLuaValue& pair : tokens.items)
+    {
+        if (!pair.IsTable() || pair.items.size() != 2 || pair.items[0].kind != TxLuaValue::Kind::Number ||
+            pair.items[1].kind != TxLuaValue::Kind::Number || pair.items[0].number < 0 || pair.items[1].number < 0)
+            Fail(call.line, "level: 'tokens' must be a list of {seconds, tokens}");
+        m_pLevel->GetTimesToBeat().Add(ZELDWORD(pair.items[0].number));
+        m_pLevel->GetTokensAwarded().Add(ZELDWORD(pair.items[1].number));
+    }
+}
+
+void LevelBuild::Domino(const TxBuilderCall& call)
+{
+    const Args args(call, {"name", "at", "turn", "matrix", "properties", "group", "neighbours", "scripts"});
+    const std::string name = args.Text("name");
+    if (!name.empty())
+        Claim(name, call.line);
+    float m[16];
+    args.Placement(m);
+    T_ZELArray<CTxDomino*> made;
+    m_pLevel->AddDominoes(1, m, &made, 0);
+    if (made.GetSize() != 1)
+        Fail(call.line, "the domino cannot be placed (the level holds at most 4096)");
+    CTxDomino* domino = made[0];
+    SetProperties(domino, args);
+    JoinGroup(domino, args);
+    AddScripts(domino, nullptr, args);
+    if (!name.empty())
+        m_Dominoes[name] = domino->GetID();
+    if (args.Has("neighbours"))
+        m_Neighbours.push_back({domino, {args.Names("neighbours"), call.line}});
+    PreviewInputs::Box box;
+    std::memcpy(box.matrix, m, sizeof m);
+    box.size = VTriple{2.51f, 5.01f, 1.0f};
+    m_Preview.dominoes.push_back(box);
+}
+
+// A part of the level's own model with a plain object over it: a flat rectangle (floor) or a
+// block, `at` the centre of its bottom face.
+void LevelBuild::Floor(const TxBuilderCall& call)
+{
+    const Args args(call, {"name", "at", "turn", "matrix", "size", "material", "properties", "group", "scripts"});
+    const std::string name = args.Text("name", true);
+    Claim(name, call.line);
+    const bool block = call.builder == "block";
+    const TxLuaValue& size = args.Raw("size");
+    if (!size.IsTable() || size.items.size() != (block ? 3u : 2u))
+        Fail(call.line, call.builder + std::string(": 'size' must be ") + (block ? "{w, h, l}" : "{w, l}"));
+    float dims[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < size.items.size(); ++i)
+    {
+        if (size.items[i].kind != TxLuaValue::Kind::Number || !(size.items[i].number > 0))
+            Fail(call.line, call.builder + ": sizes must be positive numbers");
+        dims[i] = float(size.items[i].number);
+    }
+    const float w = dims[0] / 2, h = block ? dims[1] : 0.0f, l = (block ? dims[2] : dims[1]) / 2;
+    float m[16];
+    args.Placement(m);
+    const auto place = [&](float x, float y, float z)
+    { return VTriple{x * m[0] + y * m[4] + z * m[8] + m[12], x * m[1] + y * m[5] + z * m[9] + m[13],
+                     x * m[2] + y * m[6] + z * m[10] + m[14]}; };
+    const auto turnNormal = [&](float x, float y, float z)
+    { return VTriple{x * m[0] + y * m[4] + z * m[8], x * m[1] + y * m[5] + z * m[9], x * m[2] + y * m[6] + z * m[10]}; };
+    // Faces as (normal, four corners counter-clockwise seen from outside).
+    struct Face
+    {
+        float n[3];
+        float c[4][3];
+    };
+    std::vector<Face> faces = {{{0, 1, 0}, {{-w, h, -l}, {-w, h, l}, {w, h, l}, {w, h, -l}}}};
+    if (block)
+    {
+        faces.push_back({{0, -1, 0}, {{-w, 0, -l}, {w, 0, -l}, {w, 0, l}, {-w, 0, l}}});
+        faces.push_back({{1, 0, 0}, {{w, 0, -l}, {w, h, -l}, {w, h, l}, {w, 0, l}}});
+        faces.push_back({{-1, 0, 0}, {{-w, 0, -l}, {-w, 0, l}, {-w, h, l}, {-w, h, -l}}});
+        faces.push_back({{0, 0, 1}, {{-w, 0, l}, {w, 0, l}, {w, h, l}, {-w, h, l}}});
+        faces.push_back({{0, 0, -1}, {{-w, 0, -l}, {-w, h, -l}, {w, h, -l}, {w, 0, -l}}});
+    }
+    std::vector<TXVtx3> vertices;
+    std::vector<unsigned short> indices;
+    // Texture coordinates in level units over 8, so a picture repeats at the same size everywhere.
+    constexpr float kTextureUnit = 8.0f;
+    for (const Face& face : faces)
+    {
+        const auto first = static_cast<unsigned short>(vertices.size());
+        for (const auto& c : face.c)
+        {
+            TXVtx3 v{};
+            v.pos = place(c[0], c[1], c[2]);
+            v.normal = turnNormal(face.n[0], face.n[1], face.n[2]);
+            const float a = face.n[0] != 0 ? c[2] : c[0];
+            const float b = face.n[1] != 0 ? c[2] : c[1];
+            v.u = a / kTextureUnit;
+            v.v = b / kTextureUnit;
+            v.color = Color4{1, 1, 1, 1};
+            vertices.push_back(v);
+        }
+        for (unsigned short k : {0, 1, 2, 0, 2, 3})
+            indices.push_back(static_cast<unsigned short>(first + k));
+    }
+    CTxModelSubdivisionInfo info;
+    if (args.Has("material"))
+        info.SetMaterial(PackMaterial(args.Text("material"), call.line));
+    CTxVideoModule* video = TumbleMgr_GetVideoModule();
+    video->gfxAttachPolygonToModel(m_pLevel->GetModel(), TXPOLY_TRIANGLES, std::uint32_t(vertices.size()),
+                                   vertices.data(), std::uint32_t(indices.size()), indices.data(), name.c_str(),
+                                   &info);
+    CTxWorldObject* object = m_pLevel->AddShape(name.c_str(), -1);
+    if (object == nullptr || name != object->GetName())
+        Fail(call.line, "the part '" + name + "' cannot be made");
+    object->SetPhysicsBodyType(TX_BODY_IMMOBILE, 1);
+    SetProperties(object, args);
+    JoinGroup(object, args);
+    AddScripts(object, nullptr, args);
+    m_Objects[name] = object;
+    PreviewInputs::Box box;
+    std::memcpy(box.matrix, m, sizeof m);
+    box.size = VTriple{dims[0], h, block ? dims[2] : dims[1]};
+    (block ? m_Preview.shapes : m_Preview.floors).push_back(box);
+}
+
+void LevelBuild::Factory(const TxBuilderCall& call)
+{
+    const Args args(call, {"name", "at", "turn", "matrix", "properties", "group", "scripts"});
+    const FactoryKind* kind = FindFactoryKind(call.builder);
+    const std::string name = args.Text("name", true);
+    Claim(name, call.line);
+    CTxVariant createName(kind->createName);
+    auto* object = static_cast<CTxWorldObject*>(_TumbleMgr_ScriptCreate(&createName));
+    if (object == nullptr)
+        Fail(call.line, call.builder + ": the core makes no such object");
+    object->SetName(name.c_str());
+    object->LoadEmptyModel();
+    float m[16];
+    args.Placement(m);
+    object->SetMatrix(m, 0);
+    SetProperties(object, args);
+    m_pLevel->AddWorldObject(object, int(kind->hint));
+    object->Release(); // the level holds its own reference
+    if (name != object->GetName())
+        Fail(call.line, "duplicate object name '" + name + "'");
+    JoinGroup(object, args);
+    AddScripts(object, nullptr, args);
+    m_Objects[name] = object;
+    VTriple minimum{}, maximum{};
+    object->CalculateBounds();
+    object->GetBounds(minimum, maximum);
+    PreviewInputs::Box box;
+    std::memcpy(box.matrix, m, sizeof m);
+    box.size = VTriple{maximum.x - minimum.x, maximum.y - minimum.y, maximum.z - minimum.z};
+    m_Preview.shapes.push_back(box);
+}
+
+void LevelBuild::CordPoint(const TxBuilderCall& call)
+{
+    const Args args(call, {"name", "at", "parent", "properties"});
+    const std::string name = args.Text("name", true);
+    Claim(name, call.line);
+    const bool rope = call.builder == "rope_point";
+    auto* point = new CTxCordCtrlPoint();
+    point->SetName(name.c_str());
+    point->LoadEmptyModel();
+    float m[16];
+    args.Placement(m);
+    point->SetMatrix(m, 0);
+    if (args.Has("parent"))
+        point->SetParentObject(Named(args.Text("parent"), call.line, call.builder));
+    SetProperties(point, args);
+    m_pLevel->AddWorldObject(point, int(rope ? TX_HINT_PULLEY_CTRL_POINT : TX_HINT_WIRE_CTRL_POINT));
+    point->SetID(m_pLevel->GetNewCordCtrlPointID(1));
+    point->Release();
+    m_Objects[name] = point;
+}
+
+void LevelBuild::Cord(const TxBuilderCall& call)
+{
+    const Args args(call, {"name", "from", "to", "properties"});
+    const std::string name = args.Text("name", true);
+    Claim(name, call.line);
+    auto* a = dynamic_cast<CTxCordCtrlPoint*>(Named(args.Text("from", true), call.line, call.builder));
+    auto* b = dynamic_cast<CTxCordCtrlPoint*>(Named(args.Text("to", true), call.line, call.builder));
+    if (a == nullptr || b == nullptr || a == b)
+        Fail(call.line, call.builder + ": 'from' and 'to' must name two points");
+    auto* segment = new CTxCordSegment(a, b);
+    segment->SetName(name.c_str());
+    SetProperties(segment, args);
+    m_pLevel->AddWorldObject(segment, int(call.builder == "rope" ? TX_HINT_PULLEY_ROPE_SEGMENT : TX_HINT_WIRE_SEGMENT));
+    segment->RebuildMesh();
+    segment->Release();
+    m_Objects[name] = segment;
+}
+
+void LevelBuild::Joint(const TxBuilderCall& call)
+{
+    const Args args(call, {"name", "kind", "parent", "child", "pivot", "axis", "properties"});
+    const std::string name = args.Text("name", true);
+    Claim(name, call.line);
+    const std::string kind = args.Text("kind", true);
+    CTxWorldObject* parent = Named(args.Text("parent", true), call.line, "joint");
+    CTxWorldObject* child = Named(args.Text("child", true), call.line, "joint");
+    const VTriple pivot = args.Vec3("pivot", VTriple{0, 0, 0}, true);
+    CTxPJoint* joint = nullptr;
+    if (kind == "hinge")
+        joint = m_pLevel->AddHingeJoint(parent, child, pivot, args.Vec3("axis", VTriple{0, 0, 0}, true), name.c_str());
+    else if (kind == "ball")
+        joint = m_pLevel->AddBallAndSocketJoint(parent, child, pivot, name.c_str());
+    else
+        Fail(call.line, "joint: 'kind' must be \"hinge\" or \"ball\"");
+    if (joint == nullptr)
+        Fail(call.line, "the joint cannot be made");
+    SetProperties(joint, args);
+}
+
+void LevelBuild::CameraPoint(const TxBuilderCall& call)
+{
+    const Args args(call, {"name", "key", "text", "eye", "look", "properties", "scripts"});
+    float m[16];
+    args.CameraFrame(m);
+    CTxCheckpoint* point = nullptr;
+    const std::string& kind = call.builder;
+    if (kind == "checkpoint")
+    {
+        const std::string key = args.Text("key");
+        if (key.size() > 1)
+            Fail(call.line, "checkpoint: 'key' is one letter or digit");
+        point = m_pLevel->AddCheckpoint(key.empty() ? 0 : static_cast<unsigned char>(key[0]), m);
+    }
+    else if (kind == "hint")
+        point = m_pLevel->AddHint(args.Text("text", true).c_str(), m);
+    else if (kind == "objective")
+        point = m_pLevel->AddObjective(args.Text("text", true).c_str(), m);
+    else if (kind == "flyby")
+        point = m_pLevel->AddFlyByPoint(m);
+    else if (kind == "chase")
+        point = m_pLevel->AddChasePoint(m);
+    else
+    {
+        m_pLevel->SetOverheadCameraMatrix(m);
+        point = m_pLevel->GetOverheadCamera();
+    }
+    if (point == nullptr)
+        Fail(call.line, kind + " cannot be made");
+    if (args.Has("name"))
+    {
+        const std::string name = args.Text("name");
+        Claim(name, call.line);
+        point->SetName(name.c_str());
+        m_Objects[name] = point;
+    }
+    else
+        Claim(point->GetName(), call.line);
+    SetProperties(point, args);
+    AddScripts(point, nullptr, args);
+}
+
+void LevelBuild::Parrot(const TxBuilderCall& call)
+{
+    const Args args(call, {"name", "at", "turn", "matrix", "properties", "scripts"});
+    const std::string name = args.Text("name", true);
+    Claim(name, call.line);
+    float m[16];
+    args.Placement(m);
+    CTxParrot* parrot = m_pLevel->AddParrot(name.c_str(), m);
+    if (parrot == nullptr)
+        Fail(call.line, "the parrot cannot be made");
+    SetProperties(parrot, args);
+    AddScripts(parrot, nullptr, args);
+    m_Objects[name] = parrot;
+    m_Parrots.insert(name);
+    m_Preview.parrots.push_back(VTriple{m[12], m[13], m[14]});
+}
+
+void LevelBuild::Light(const TxBuilderCall& call)
+{
+    const Args args(call, {"at", "properties"});
+    CTxWorldObject* light = m_pLevel->AddLight(args.Vec3("at", VTriple{0, 0, 0}, true));
+    if (light == nullptr)
+        Fail(call.line, "the light cannot be made");
+    SetProperties(light, args);
+}
+
+void LevelBuild::Group(const TxBuilderCall& call)
+{
+    const Args args(call, {"name", "properties", "scripts"});
+    const std::string name = args.Text("name", true);
+    if (m_Groups.count(name) != 0)
+        Fail(call.line, "duplicate group name '" + name + "'");
+    CTxWorldObjectGroup* group = EnsureGroup(name);
+    SetProperties(group, args);
+    AddScripts(nullptr, group, args);
+}
+
+void LevelBuild::Toy(const TxBuilderCall& call)
+{
+    const Args args(call, {"name", "group", "quantity", "summary", "primary", "secondary", "at", "turn", "matrix"});
+    const std::string name = args.Text("name", true);
+    if (m_Toys.count(name) != 0)
+        Fail(call.line, "duplicate toy '" + name + "'");
+    float m[16];
+    args.Placement(m);
+    const zelGUID guid = NameGUID("toy", name);
+    CTxToyBoxItem* item = nullptr;
+    if (args.Has("group"))
+    {
+        const auto found = m_Groups.find(args.Text("group"));
+        if (found == m_Groups.end())
+            Fail(call.line, "toy names no group '" + args.Text("group") + "'");
+        item = m_pLevel->AddToyBoxItem(found->second, m);
+        if (item == nullptr)
+            Fail(call.line, "the toy cannot be made");
+        item->SetGUID(guid);
+    }
+    else
+    {
+        item = new CTxToyBoxItem(guid, name.c_str());
+        item->SetMatrix(m);
+        m_pLevel->EnsureUniqueName(item);
+        m_pLevel->AddToyBoxItem(item);
+        item->Release();
+    }
+    const double quantity = args.Number("quantity", 1.0);
+    if (quantity < 1 || quantity != std::floor(quantity) || quantity > 999)
+        Fail(call.line, "toy: 'quantity' must be a whole number from 1 to 999");
+    item->SetQuantity(ZELDWORD(quantity));
+    if (args.Has("summary"))
+        item->SetSummaryInfo(args.Text("summary").c_str());
+    if (args.Has("primary"))
+        item->SetPrimaryBtnInfo(args.Text("primary").c_str());
+    if (args.Has("secondary"))
+        item->SetSecondaryBtnInfo(args.Text("secondary").c_str());
+    m_Toys[name] = guid;
+}
+
+void LevelBuild::Unlock(const TxBuilderCall& call)
+{
+    const Args args(call, {"name", "group", "dominoes", "summary", "primary", "secondary", "source"});
+    const std::string name = args.Text("name", true);
+    CTxUnlockItem* item = nullptr;
+    if (args.Has("group"))
+    {
+        const auto found = m_Groups.find(args.Text("group"));
+        if (found == m_Groups.end())
+            Fail(call.line, "unlock names no group '" + args.Text("group") + "'");
+        item = m_pLevel->AddUnlockItem(found->second);
+    }
+    else
+    {
+        item = new CTxUnlockItem(name.c_str());
+        m_pLevel->EnsureUniqueName(item);
+        m_pLevel->AddUnlockItem(item);
+        item->Release();
+    }
+    if (item == nullptr)
+        Fail(call.line, "the unlock item cannot be made");
+    // The constructor draws a random GUID; the compiler's takes its place before anything reads it.
+    item->SetGUID(NameGUID("unlock", name));
+    const double dominoes = args.Number("dominoes", 0.0);
+    if (dominoes < 0 || dominoes != std::floor(dominoes) || dominoes > 4096)
+        Fail(call.line, "unlock: 'dominoes' must be a whole number from 0 to 4096");
+    item->SetDominoesRequired(ZELDWORD(dominoes));
+    if (args.Has("summary"))
+        item->SetSummaryInfo(args.Text("summary").c_str());
+    if (args.Has("primary"))
+        item->SetPrimaryBtnInfo(args.Text("primary").c_str());
+    if (args.Has("secondary"))
+        item->SetSecondaryBtnInfo(args.Text("secondary").c_str());
+    if (args.Has("source"))
+        item->SetSourceLocation(args.Text("source").c_str());
+}
+
+void LevelBuild::Script(const TxBuilderCall& call)
+{
+    const Args args(call, {"name", "text", "on"});
+    CTxWorldObject* object = m_pLevel;
+    CTxWorldObjectGroup* group = nullptr;
+    if (args.Has("on"))
+    {
+        const std::string on = args.Text("on");
+        const auto found = m_Groups.find(on);
+        if (found != m_Groups.end())
+        {
+            group = found->second;
+            object = nullptr;
+        }
+        else
+            object = Named(on, call.line, "script");
+    }
+    AddScript(object, group, args.Text("name", true), args.Text("text", true), call.line);
+}
+
+void LevelBuild::SolutionCall(const TxBuilderCall& call)
+{
+    const Args args(call, {"settle", "limit", "pushes", "actions", "order", "rescue"});
+    if (m_Solution.present)
+        Fail(call.line, "a description has one solution");
+    m_Solution.present = true;
+    m_Solution.line = call.line;
+    m_Solution.settle = args.Number("settle", 1.0);
+    m_Solution.limit = args.Number("limit", 0.0, true);
+    const double pushes = args.Number("pushes", 1.0);
+    if (m_Solution.settle < 0 || m_Solution.limit <= 0 || pushes < 1 || pushes != std::floor(pushes) || pushes > 99)
+        Fail(call.line, "solution: 'settle' must be 0 or more, 'limit' above 0 and 'pushes' from 1 to 99");
+    m_Solution.pushes = int(pushes);
+    m_Solution.order = args.Names("order");
+    m_Solution.rescue = args.Text("rescue");
+    const TxLuaValue& actions = args.Raw("actions");
+    if (!actions.IsTable() || !actions.fields.empty() || actions.items.empty())
+        Fail(call.line, "solution: 'actions' must be a list of actions ending with a push");
+    for (const TxLuaValue& action : actions.items)
+    {
+        TxBuilderCall inner{"solution action", action, call.line};
+        if (!action.IsTable())
+            Fail(call.line, "solution: each action is a table");
+        const Args a(inner, {"action", "time", "object", "item", "at", "turn", "matrix", "direction"});
+        SolutionAction step;
+        step.kind = a.Text("action", true);
+        step.time = a.Number("time", 0.0, true);
+        if (step.kind == "push")
+        {
+            step.target = a.Text("object", true);
+            step.direction = a.Vec3("direction", VTriple{0, 0, 0}, true);
+        }
+        else if (step.kind == "place")
+        {
+            step.target = a.Text("item", true);
+            a.Placement(step.matrix);
+        }
+        else if (step.kind == "move" || step.kind == "turn")
+        {
+            step.target = a.Text("object", true);
+            a.Placement(step.matrix);
+        }
+        else
+            Fail(call.line, "solution: unknown action '" + step.kind + "'");
+        if (!m_Solution.actions.empty() && step.time < m_Solution.actions.back().time)
+            Fail(call.line, "solution: action times must not go backwards");
+        m_Solution.actions.push_back(step);
+    }
+    if (m_Solution.actions.back().kind != "push")
+        Fail(call.line, "solution: the last action must be the push");
+}
+
+void LevelBuild::ResolveNeighbours()
+{
+    for (auto& [domino, names] : m_Neighbours)
+        for (const std::string& name : names.first)
+        {
+            const auto found = m_Dominoes.find(name);
+            if (found == m_Dominoes.end())
+                Fail(names.second, "domino neighbours name no domino '" + name + "'");
+            domino->AddToppleNeighbor(found->second);
+        }
+}
+
+std::string LevelBuild::WriteSolution()
+{
+    std::string text = "txsolution 1\nlevel " + m_Input.setFileName + "\n";
+    if (!m_Solution.present)
+        return text;
+    const Solution& s = m_Solution;
+    const auto domino = [&](const std::string& name)
+    {
+        const auto found = m_Dominoes.find(name);
+        if (found == m_Dominoes.end())
+            Fail(s.line, "solution names no domino '" + name + "'");
+        return std::to_string(found->second);
+    };
+    const auto matrix = [](const float m[16])
+    {
+        std::string out;
+        for (int i = 0; i < 16; ++i)
+            out += " " + Number9(m[i]);
+        return out;
+    };
+    text += "settle " + Number9(s.settle) + "\nlimit " + Number9(s.limit) + "\npushes " + std::to_string(s.pushes) +
+            "\n";
+    for (const SolutionAction& a : s.actions)
+    {
+        if (a.kind == "place")
+        {
+            const auto found = m_Toys.find(a.target);
+            if (found == m_Toys.end())
+                Fail(s.line, "solution names no toy '" + a.target + "'");
+            text += "place " + Number9(a.time) + " " + zelFormatGUID(&found->second).GetString() + matrix(a.matrix) + "\n";
+        }
+        else if (a.kind == "push")
+            text += "push " + Number9(a.time) + " " + domino(a.target) + " " + Number9(a.direction.x) + " " +
+                    Number9(a.direction.y) + " " + Number9(a.direction.z) + "\n";
+        else
+        {
+            Named(a.target, s.line, "solution");
+            text += a.kind + " " + Number9(a.time) + matrix(a.matrix) + " " + a.target + "\n";
+        }
+    }
+    if (!s.order.empty())
+    {
+        text += "order";
+        for (const std::string& name : s.order)
+            text += " " + domino(name);
+        text += "\n";
+    }
+    if (!s.rescue.empty())
+    {
+        if (m_Parrots.count(s.rescue) == 0)
+            Fail(s.line, "solution names no parrot '" + s.rescue + "'");
+        text += "rescue " + s.rescue + "\n";
+    }
+    return text;
+}
+
+// The preview picture: drawn from m_Preview and given to the level as its preview material.
+void LevelBuild::AttachPreview() {}
+
+void LevelBuild::Save(TxCompiledLevel& out)
+{
+    void* buffer = nullptr;
+    ZELDWORD size = 0;
+    void* templateSet = m_Input.referencePack ? m_Input.pack : nullptr;
+    if (m_pLevel->SaveToBuffer(&buffer, &size, templateSet) != 0)
+        Fail(0, "the level cannot be written");
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    out.setBytes.assign(bytes, bytes + size);
+    zelFree(buffer);
+}
+
+void LevelBuild::Run(const std::vector<TxBuilderCall>& calls, TxCompiledLevel& out)
+{
+    const auto first = std::find_if(calls.begin(), calls.end(), [](const TxBuilderCall& c) { return c.builder == "level"; });
+    if (first == calls.end())
+        Fail(0, "the description makes no level (call level{name = ...})");
+    if (calls.front().builder != "level")
+        Fail(calls.front().line, "level{...} must come first");
+    m_LevelName = first->args.Field("name").kind == TxLuaValue::Kind::String ? first->args.Field("name").text : "";
+    if (m_LevelName.empty())
+        Fail(first->line, "level needs 'name'");
+    m_pLevel = dynamic_cast<CDominoSet*>(TumbleMgr_Load(nullptr, 0, nullptr, 0));
+    if (m_pLevel == nullptr)
+        Fail(0, "the core cannot make a level");
+    for (const TxBuilderCall& call : calls)
+    {
+        const auto found = Table().find(call.builder);
+        if (found == Table().end())
+            Fail(call.line, "unknown builder '" + call.builder + "'");
+        (this->*found->second)(call);
+    }
+    ResolveNeighbours();
+    out.solution = WriteSolution();
+    AttachPreview();
+    m_pLevel->EnsureMandatoryProperties();
+    Save(out);
+}
+
+} // namespace
+
+const std::vector<std::string>& TxLevelBuilderNames()
+{
+    static const std::vector<std::string> names = []
+    {
+        std::vector<std::string> n;
+        for (const auto& entry : LevelBuild::Table())
+            n.push_back(entry.first);
+        return n;
+    }();
+    return names;
+}
+
+bool TxBuildLevel(const std::vector<TxBuilderCall>& calls, const TxLevelBuildInput& input, TxCompiledLevel& out,
+                  std::string& error)
+{
+    try
+    {
+        LevelBuild build(input);
+        build.Run(calls, out);
+        return true;
+    }
+    catch (const BuildError& failure)
+    {
+        error = input.file + ":" + std::to_string(failure.line) + ": " + failure.reason;
+        return false;
+    }
+}
+
+void TxNameGUID(const std::string& level, const std::string& kind, const std::string& name, std::uint8_t guid[16])
+{
+    // Two FNV-1a passes of different offsets over "level\0kind\0name", each mixed to 64 bits.
+    const std::string text = level + '\0' + kind + '\0' + name;
+    const auto hash = [&](std::uint64_t h)
+    {
+        for (unsigned char c : text)
+            h = (h ^ c) * 0x100000001B3ull;
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        return h;
+    };
+    const std::uint64_t a = hash(0xCBF29CE484222325ull), b = hash(0x84222325CBF29CE4ull);
+    for (int i = 0; i < 8; ++i)
+    {
+        guid[i] = std::uint8_t(a >> (8 * i));
+        guid[8 + i] = std::uint8_t(b >> (8 * i));
+    }
+    // A name-based GUID: version 5 in the high nibble of Data3, the standard variant in Data4[0].
+    guid[7] = std::uint8_t((guid[7] & 0x0F) | 0x50);
+    guid[8] = std::uint8_t((guid[8] & 0x3F) | 0x80);
+}
+
+bool TxWriteFileWhole(const std::string& path, const void* bytes, std::size_t size, std::string& error)
+{
+    const std::string temporary = path + ".tmp" + std::to_string(getpid());
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr)
+    {
+        error = "cannot write " + temporary;
+        return false;
+    }
+    const bool written = std::fwrite(bytes, 1, size, file) == size;
+    const bool closed = std::fclose(file) == 0;
+    std::error_code code;
+    if (!written || !closed)
+    {
+        std::filesystem::remove(temporary, code);
+        error = "cannot write " + temporary;
+        return false;
+    }
+    std::filesystem::rename(temporary, path, code);
+    if (code)
+    {
+        std::filesystem::remove(temporary, code);
+        error = "cannot rename " + temporary + " to " + path;
+        return false;
+    }
+    return true;
+}

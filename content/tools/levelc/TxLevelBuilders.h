@@ -1,0 +1,69 @@
+// The level compiler's builders: each builder call a description made (TxLevelLua.h) becomes the
+// object of one kind of the game core, made through the core's own classes and filed in a new
+// level, which the core's own writer then saves. What the description expects of a run (its
+// stored solution) becomes the compiled solution file, with object names resolved to domino ids.
+//
+// The vocabulary, one builder per kind (every builder takes one table; `at` is {x, y, z}, `turn`
+// degrees about the vertical axis, `matrix` 16 numbers instead of both; `properties` a table of
+// the properties the core names, checked against the whitelist; `group` the name of the group the
+// object joins; `scripts` a list of {name =, text =}):
+//   level{name, author, comments, properties, tokens = {{seconds, tokens}, ...}}
+//   domino{name, at, turn, matrix, properties, group, neighbours = {names}}
+//   floor{name, at, turn, size = {w, l}, material}, block{..., size = {w, h, l}} (world model parts)
+//   plane, box, chamfer_box, incline, cylinder, ellipse, sphere, wedge (shapes);
+//   stairs, track_flat, track_straight, track_start, track_curve, pipe (tracks);
+//   gear, gear_socket, laser, trigger, emitter, cage, cage_door, perch
+//     {name, at, turn, matrix, properties, group, scripts}
+//   rope_point, wire_point{name, at, parent}; rope, wire{name, from, to, properties}
+//   joint{name, kind = "hinge" | "ball", parent, child, pivot, axis}
+//   checkpoint{key, eye, look, properties, scripts}, hint{text, eye, look}, objective{text, eye,
+//     look}, flyby{eye, look, properties}, chase{eye, look}, overhead{eye, look}
+//   parrot{name, at, turn, properties}, light{at}
+//   group{name, properties, scripts}
+//   toy{name, group, quantity, summary, primary, secondary, at, turn}
+//   unlock{name, group, dominoes, summary, primary, secondary, source}
+//   script{name, text, on} (a level script, or the object's or group's named by `on`)
+//   solution{settle, limit, pushes, actions = {...}, order = {names}, rescue}
+// Every error names the description's line and stops the compile; nothing is written then.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "TxLevelLua.h"
+
+class CTxBasicDominoSet;
+class CTxMachineTemplateSet;
+
+// The builders a description may call, in name order.
+const std::vector<std::string>& TxLevelBuilderNames();
+
+// What one compile makes, in memory.
+struct TxCompiledLevel
+{
+    std::vector<std::uint8_t> setBytes; // the level file
+    std::string solution;               // the compiled solution file's text
+};
+
+struct TxLevelBuildInput
+{
+    std::string file;                      // the description's name in messages
+    std::string setFileName;               // the level file's own name, for the solution ("loader.set")
+    CTxMachineTemplateSet* pack = nullptr; // the standard pack (materials by name), may be null
+    bool referencePack = true;             // save with the pack as template set (materials by GUID)
+};
+
+// Builds the level the calls describe through the core (which must be initialised with a video
+// module) and saves it. False with "file:line: reason" in error.
+bool TxBuildLevel(const std::vector<TxBuilderCall>& calls, const TxLevelBuildInput& input, TxCompiledLevel& out,
+                  std::string& error);
+
+// The GUID the compiler gives an item or material of that kind and name in the level: the same
+// text always gives the same GUID.
+void TxNameGUID(const std::string& level, const std::string& kind, const std::string& name,
+                std::uint8_t guid[16]);
+
+// Writes bytes to path through a temporary file in the same folder renamed over it, so a reader
+// never sees part of a file. False with a reason in error.
+bool TxWriteFileWhole(const std::string& path, const void* bytes, std::size_t size, std::string& error);

@@ -1,0 +1,267 @@
+// The level description sandbox. Lua is the build compiled as C++, so a Lua error unwinds these
+// frames as an exception and no destructor is skipped.
+#include "TxLevelLua.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include <lua.hpp>
+
+namespace
+{
+
+// A description that runs longer than this many instructions, or holds more than this many
+// bytes, is stopped: a level of a few thousand dominoes takes well under a hundredth of either.
+constexpr long kInstructionBudget = 200000000;
+constexpr int kHookPeriod = 10000;
+constexpr std::size_t kMemoryBudget = std::size_t(64) << 20;
+// Tables nest this deep at most in a builder's argument (a matrix in an action in a list is 3).
+constexpr int kMaxTableDepth = 16;
+
+struct Budget
+{
+    std::size_t used = 0;
+    long instructions = 0;
+};
+
+void* Allocate(void* user, void* block, std::size_t oldSize, std::size_t newSize)
+{
+    auto* budget = static_cast<Budget*>(user);
+    if (newSize == 0)
+    {
+        budget->used -= oldSize;
+        std::free(block);
+        return nullptr;
+    }
+    if (newSize > oldSize && budget->used + (newSize - oldSize) > kMemoryBudget)
+        return nullptr;
+    void* grown = std::realloc(block, newSize);
+    if (grown != nullptr)
+        budget->used = budget->used - oldSize + newSize;
+    return grown;
+}
+
+void CountHook(lua_State* L, lua_Debug*)
+{
+    void* user = nullptr;
+    lua_getallocf(L, &user);
+    auto* budget = static_cast<Budget*>(user);
+    budget->instructions += kHookPeriod;
+    if (budget->instructions > kInstructionBudget)
+        luaL_error(L, "description ran out of its instruction budget");
+}
+
+void OpenLibrary(lua_State* L, lua_CFunction open, const char* name)
+{
+    lua_pushcfunction(L, open);
+    lua_pushstring(L, name);
+    lua_call(L, 1, 0);
+}
+
+void RemoveField(lua_State* L, const char* table, const char* name)
+{
+    if (table != nullptr)
+        lua_getglobal(L, table);
+    else
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+    lua_pushnil(L);
+    lua_setfield(L, -2, name);
+    lua_pop(L, 1);
+}
+
+void OpenSandbox(lua_State* L)
+{
+    OpenLibrary(L, luaopen_base, "");
+    OpenLibrary(L, luaopen_table, LUA_TABLIBNAME);
+    OpenLibrary(L, luaopen_string, LUA_STRLIBNAME);
+    OpenLibrary(L, luaopen_math, LUA_MATHLIBNAME);
+    for (const char* name : {"dofile", "loadfile", "load", "loadstring", "require", "module", "getfenv", "setfenv",
+                             "collectgarbage", "gcinfo", "newproxy", "print", "pcall", "xpcall", "coroutine",
+                             "rawset", "setmetatable", "getmetatable"})
+        RemoveField(L, nullptr, name);
+    RemoveField(L, LUA_MATHLIBNAME, "random");
+    RemoveField(L, LUA_MATHLIBNAME, "randomseed");
+    RemoveField(L, LUA_STRLIBNAME, "dump");
+}
+
+struct Job
+{
+    const std::string* source;
+    const std::string* file;
+    const std::vector<std::string>* builders;
+    std::vector<TxBuilderCall>* calls;
+};
+
+// The value at index (absolute) as plain data; tables by their list part and named fields.
+TxLuaValue ReadValue(lua_State* L, int index, int depth)
+{
+    TxLuaValue value;
+    switch (lua_type(L, index))
+    {
+    case LUA_TNIL:
+        break;
+    case LUA_TBOOLEAN:
+        value.kind = TxLuaValue::Kind::Boolean;
+        value.boolean = lua_toboolean(L, index) != 0;
+        break;
+    case LUA_TNUMBER:
+        value.kind = TxLuaValue::Kind::Number;
+        value.number = lua_tonumber(L, index);
+        if (!std::isfinite(value.number))
+            luaL_error(L, "numbers must be finite");
+        break;
+    case LUA_TSTRING:
+    {
+        std::size_t length = 0;
+        const char* text = lua_tolstring(L, index, &length);
+        value.kind = TxLuaValue::Kind::String;
+        value.text.assign(text, length);
+        break;
+    }
+    case LUA_TTABLE:
+    {
+        if (depth >= kMaxTableDepth)
+            luaL_error(L, "tables nest deeper than %d", kMaxTableDepth);
+        value.kind = TxLuaValue::Kind::Table;
+        const std::size_t count = lua_objlen(L, index);
+        std::size_t seen = 0;
+        lua_pushnil(L);
+        while (lua_next(L, index) != 0)
+        {
+            const int top = lua_gettop(L);
+            if (lua_type(L, top - 1) == LUA_TSTRING)
+            {
+                std::size_t length = 0;
+                const char* key = lua_tolstring(L, top - 1, &length);
+                value.fields[std::string(key, length)] = ReadValue(L, top, depth + 1);
+            }
+            else if (lua_type(L, top - 1) == LUA_TNUMBER)
+            {
+                const double key = lua_tonumber(L, top - 1);
+                if (key < 1 || key > double(count) || key != std::floor(key))
+                    luaL_error(L, "a table's keys must be names or the positions 1..n");
+                ++seen;
+            }
+            else
+                luaL_error(L, "a table's keys must be names or the positions 1..n");
+            lua_pop(L, 1);
+        }
+        if (seen != count)
+            luaL_error(L, "a table's list must have no holes");
+        value.items.reserve(count);
+        for (std::size_t i = 1; i <= count; ++i)
+        {
+            lua_rawgeti(L, index, int(i));
+            value.items.push_back(ReadValue(L, lua_gettop(L), depth + 1));
+            lua_pop(L, 1);
+        }
+        break;
+    }
+    default:
+        luaL_error(L, "only nil, booleans, numbers, strings and tables can be given to a builder");
+    }
+    return value;
+}
+
+// One builder: records its table with the caller's line and gives back the table's name field.
+int CallBuilder(lua_State* L)
+{
+    auto* job = static_cast<Job*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const char* builder = lua_tostring(L, lua_upvalueindex(2));
+    if (lua_gettop(L) != 1 || lua_type(L, 1) != LUA_TTABLE)
+        luaL_error(L, "%s takes one table", builder);
+    lua_Debug where;
+    int line = 0;
+    if (lua_getstack(L, 1, &where) != 0 && lua_getinfo(L, "l", &where) != 0)
+        line = where.currentline;
+    TxBuilderCall call;
+    call.builder = builder;
+    call.args = ReadValue(L, 1, 0);
+    call.line = line;
+    job->calls->push_back(std::move(call));
+    lua_getfield(L, 1, "name");
+    return 1;
+}
+
+// Reading a global that is not there names it as an unknown builder.
+int UnknownGlobal(lua_State* L)
+{
+    const char* name = lua_tostring(L, 2);
+    return luaL_error(L, "unknown builder '%s'", name != nullptr ? name : "?");
+}
+
+void InstallBuilders(lua_State* L, Job* job)
+{
+    for (const std::string& name : *job->builders)
+    {
+        lua_pushlightuserdata(L, job);
+        lua_pushstring(L, name.c_str());
+        lua_pushcclosure(L, CallBuilder, 2);
+        lua_setglobal(L, name.c_str());
+    }
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    lua_newtable(L);
+    lua_pushcfunction(L, UnknownGlobal);
+    lua_setfield(L, -2, "__index");
+    lua_setmetatable(L, -2);
+    lua_pop(L, 1);
+}
+
+// Runs inside lua_cpcall, so every Lua error comes back as a status.
+int RunJob(lua_State* L)
+{
+    Job* job = static_cast<Job*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    OpenSandbox(L);
+    InstallBuilders(L, job);
+    lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookPeriod);
+    const std::string& source = *job->source;
+    // Text only: a precompiled chunk could break the interpreter.
+    if (!source.empty() && source[0] == LUA_SIGNATURE[0])
+        return luaL_error(L, "%s:1: precompiled descriptions are refused", job->file->c_str());
+    const std::string name = "@" + *job->file;
+    if (luaL_loadbuffer(L, source.data(), source.size(), name.c_str()) != 0)
+        return lua_error(L);
+    lua_call(L, 0, 0);
+    return 0;
+}
+
+struct StateCloser
+{
+    void operator()(lua_State* L) const { lua_close(L); }
+};
+
+} // namespace
+
+const TxLuaValue& TxLuaValue::Field(const std::string& name) const
+{
+    static const TxLuaValue nil;
+    const auto found = fields.find(name);
+    return found != fields.end() ? found->second : nil;
+}
+
+bool TxRunLevelDescription(const std::string& source, const std::string& file,
+                           const std::vector<std::string>& builders, std::vector<TxBuilderCall>& calls,
+                           std::string& error)
+{
+    Budget budget;
+    std::unique_ptr<lua_State, StateCloser> state(lua_newstate(Allocate, &budget));
+    if (state == nullptr)
+    {
+        error = file + ":0: cannot create a Lua state";
+        return false;
+    }
+    Job job{&source, &file, &builders, &calls};
+    if (lua_cpcall(state.get(), RunJob, &job) != 0)
+    {
+        const char* message = lua_tostring(state.get(), -1);
+        error = message != nullptr ? message : file + ":0: error in the description";
+        // An error raised outside the description's own lines (memory) carries no place.
+        if (error.compare(0, file.size(), file) != 0)
+            error = file + ":0: " + error;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,317 @@
+// The level compiler as the build runs it: a description compiled by txlevelc and loaded back with
+// TumbleMgr_Load gives every object of each kind with its names, ids, properties, scripts and
+// items; materials of the standard pack are referenced by GUID and resolve through it; two
+// compiles give the same bytes; and every kind of description error stops the compiler with the
+// file, the line and the reason, leaving no file behind.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TxCheckpoint.h"
+#include "TxContentPack.h"
+#include "TxDominoSet.h"
+#include "TxLevelBuilders.h"
+#include "TxMachine.h"
+#include "TxParrot.h"
+#include "TxScript.h"
+#include "TxUnlockItem.h"
+#include "TxWorldObjectGroup.h"
+#include "level_file_fixture.h"
+#include "zelGUID.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// How often the tag occurs in the bytes (a record's tag as it is stored, little-endian).
+int CountTag(const std::vector<std::uint8_t>& bytes, std::uint32_t tag)
+{
+    int count = 0;
+    for (std::size_t i = 0; i + 4 <= bytes.size(); ++i)
+        count += std::memcmp(bytes.data() + i, &tag, 4) == 0 ? 1 : 0;
+    return count;
+}
+
+// One run of the compiler: its exit code and what it wrote to stderr.
+struct CompileRun
+{
+    int code = -1;
+    std::string errors;
+};
+
+class CompilerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path() / ("txlevelc_test_" + std::to_string(getpid()));
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    CompileRun Compile(const fs::path& description, const fs::path& out, const fs::path& solution,
+                const std::string& extra = "")
+    {
+        const fs::path errors = folder / "errors.txt";
+        const std::string command = std::string("'") + TXLEVELC_PATH + "' level '" + description.string() + "' --out '" +
+                                    out.string() + "' --solution '" + solution.string() + "' --std '" +
+                                    TXLEVELC_STD_PACK + "' " + extra + " 2> '" + errors.string() + "'";
+        const int status = std::system(command.c_str());
+        CompileRun run;
+        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.errors = ReadText(errors);
+        return run;
+    }
+
+    fs::path folder;
+};
+
+// The level loaded back in this process, with the standard pack as its template set.
+class LoadedLevel
+{
+public:
+    explicit LoadedLevel(const std::vector<std::uint8_t>& bytes, bool withPack = true)
+    {
+        TumbleMgr_Init();
+        TumbleMgr_AddConsole(console.Get());
+        if (withPack)
+        {
+            auto* stream = new CTxFileStream(CZelString(TXLEVELC_STD_PACK), TX_FILESTREAM_READ);
+            pack = dynamic_cast<CTxMachineTemplateSet*>(
+                TumbleMgr_Load(stream, stream->GetTotalStreamSize(), nullptr, TX_SET_LOAD_CATALOG_ONLY));
+            stream->Release();
+        }
+        CTxMemoryStream stream(bytes.data(), static_cast<ZELDWORD>(bytes.size()), 0);
+        level = dynamic_cast<CDominoSet*>(FindLoad()(&stream, static_cast<ZELDWORD>(bytes.size()), pack, 0));
+    }
+    ~LoadedLevel()
+    {
+        if (level != nullptr)
+            TumbleMgr_DestroyObject(level);
+        if (pack != nullptr)
+            TumbleMgr_DestroyObject(pack);
+        TumbleMgr_Destroy();
+    }
+
+    HeadlessVideo headless;
+    LevelConsole console;
+    CTxMachineTemplateSet* pack = nullptr;
+    CDominoSet* level = nullptr;
+};
+
+zelGUID NameGUID(const char* level, const char* kind, const char* name)
+{
+    zelGUID guid{};
+    std::uint8_t bytes[16];
+    TxNameGUID(level, kind, name, bytes);
+    std::memcpy(&guid, bytes, sizeof guid);
+    return guid;
+}
+
+} // namespace
+
+// The test description (tests/row.lua) read back whole: texts, objects of every kind it makes by
+// name, dominoes with ids and neighbours, properties, scripts, the group, token pairs, the toy with
+// its name-derived GUID and quantity, and the pack's materials resolved through their GUIDs.
+TEST_F(CompilerTest, TheTestLevelReadsBackWithEverythingItDescribes)
+{
+    const fs::path set = folder / "row.set";
+    const CompileRun run = Compile(fs::path(TXLEVELC_TESTS_DIR) / "row.lua", set, folder / "row.sol");
+    ASSERT_EQ(0, run.code) << run.errors;
+    const std::vector<std::uint8_t> bytes = ReadBytes(set);
+    // The pack's two materials are referenced, not copied.
+    EXPECT_EQ(2, CountTag(bytes, 0x8000012Au));
+    EXPECT_EQ(0, CountTag(bytes, TX_CHUNK_PACK_MATERIAL));
+
+    LoadedLevel loaded(bytes);
+    ASSERT_NE(nullptr, loaded.pack);
+    CDominoSet* level = loaded.level;
+    ASSERT_NE(nullptr, level) << loaded.console.Dump();
+    EXPECT_STREQ("Compiler Row", level->GetName());
+    EXPECT_STREQ("Level compiler tests", level->GetAuthor());
+    EXPECT_STREQ("Twelve dominoes in a row on a felt table.", level->GetComments());
+    EXPECT_FLOAT_EQ(8.0f, level->GetProperty("LoseGameTimer")->GetFloat());
+
+    const struct
+    {
+        const char* name;
+        std::uint32_t hint;
+    } objects[] = {{"Table", TX_HINT_WORLD_OBJECT}, {"Step", TX_HINT_WORLD_OBJECT}, {"Crate", TX_HINT_WORLD_OBJECT}};
+    for (const auto& o : objects)
+    {
+        CTxWorldObject* object = level->GetObject(o.name, nullptr, 0xFFFFFFFFu);
+        ASSERT_NE(nullptr, object) << o.name;
+        EXPECT_EQ(o.hint, object->GetHint()) << o.name;
+    }
+    CTxWorldObject* step = level->GetObject("Step", nullptr, 0xFFFFFFFFu);
+    EXPECT_STREQ("A low step", step->GetSummaryInfo().GetString());
+    EXPECT_EQ(1, step->GetViewOnly());
+    CTxWorldObject* crate = level->GetObject("Crate", nullptr, 0xFFFFFFFFu);
+    EXPECT_FLOAT_EQ(2.0f, crate->GetProperty("Height")->GetFloat());
+    EXPECT_STREQ("Wood", crate->GetProperty("CollisionSound")->GetString().GetString());
+    ASSERT_EQ(1, crate->GetLuaScriptCount());
+    EXPECT_STREQ("Watch", crate->GetLuaScript(0)->GetName());
+    EXPECT_STREQ("local seen = 0", crate->GetLuaScript(0)->GetContent().GetString());
+    ASSERT_EQ(1, level->GetLuaScriptCount());
+    EXPECT_STREQ("Start", level->GetLuaScript(0)->GetName());
+
+    // Twelve dominoes, ids 1..12, each with the ones beside it as topple neighbours, all in "Row".
+    ASSERT_EQ(12u, level->GetAllDominoCount());
+    CTxWorldObjectGroup* row = level->GetGroup("Row", nullptr);
+    ASSERT_NE(nullptr, row);
+    EXPECT_STREQ("The first row", row->GetProperty("JournalName")->GetString().GetString());
+    for (long id = 1; id <= 12; ++id)
+    {
+        auto* domino = dynamic_cast<CTxDomino*>(level->GetDomino(id));
+        ASSERT_NE(nullptr, domino) << id;
+        EXPECT_EQ(1, row->IsInGroup(domino)) << id;
+        std::vector<std::int32_t> neighbours;
+        for (std::int32_t i = 0; i < domino->GetToppleNeighborCount(); ++i)
+            neighbours.push_back(domino->GetToppleNeighborByIndex(i));
+        std::vector<std::int32_t> expected;
+        if (id > 1)
+            expected.push_back(std::int32_t(id - 1));
+        if (id < 12)
+            expected.push_back(std::int32_t(id + 1));
+        EXPECT_EQ(expected, neighbours) << id;
+    }
+
+    // Camera points: the checkpoint with its key and property, the hint by its name and text.
+    CTxCheckpoint* checkpoint = level->GetCheckpoint('A');
+    ASSERT_NE(nullptr, checkpoint);
+    EXPECT_EQ(1u, checkpoint->GetProperty("RescueCam")->GetLong());
+    ASSERT_EQ(1u, level->GetHints().GetSize());
+    auto* hint = dynamic_cast<CTxHint*>(level->GetHints()[0]);
+    ASSERT_NE(nullptr, hint);
+    EXPECT_STREQ("Push here", hint->GetName());
+    EXPECT_STREQ("Push the first domino.", hint->GetSummaryInfo().GetString());
+
+    // Tokens and the toy.
+    ASSERT_EQ(2u, level->GetTimesToBeat().GetSize());
+    EXPECT_EQ(20u, level->GetTimesToBeat()[0]);
+    EXPECT_EQ(3u, level->GetTokensAwarded()[0]);
+    ASSERT_EQ(1u, level->GetToyBoxItemCount());
+    CTxToyBoxItem* toy = level->GetToyBoxItem(0);
+    EXPECT_EQ(0, zelCompareGUID(NameGUID("Compiler Row", "toy", "Spare domino"), toy->GetGUID()));
+    EXPECT_EQ(2u, toy->GetQuantity());
+    EXPECT_STREQ("One more domino", toy->GetSummaryInfo().GetString());
+
+    // The floor's material came from the pack by its GUID.
+    const zelGUID felt = loaded.pack->GetMaterialGUID("felt_green");
+    ASSERT_NE(nullptr, loaded.pack->GetMaterial(felt));
+    EXPECT_EQ(0, loaded.console.Count(TX_MSG_WARNING, "Unrecognized domino set chunk")) << loaded.console.Dump();
+
+    // The solution file names the toy by its GUID and the dominoes by their ids.
+    const std::string solution = ReadText(folder / "row.sol");
+    EXPECT_EQ(0u, solution.find("txsolution 1\nlevel row.set\nsettle 0.5\nlimit 20\npushes 1\n")) << solution;
+    EXPECT_NE(std::string::npos, solution.find("\nplace 0 " + std::string(zelFormatGUID(&toy->GetGUID()).GetString()) +
+                                               " 1 0 0 0 0 1 0 0 0 0 1 0 0 0 49 1\n"))
+        << solution;
+    EXPECT_NE(std::string::npos, solution.find("\nmove 0.25 1 0 0 0 0 1 0 0 0 0 1 0 -12 1 10 1 Crate\n")) << solution;
+    EXPECT_NE(std::string::npos, solution.find("\npush 1 1 0 0 1\norder 1 2 3 4 5 6 7 8 9 10 11 12\n")) << solution;
+}
+
+// Two compiles of the same description give the same bytes; a changed description changes its
+// own file, and the other level compiled beside it keeps its bytes.
+TEST_F(CompilerTest, CompilesAreByteIdenticalAndIndependent)
+{
+    const fs::path description = fs::path(TXLEVELC_TESTS_DIR) / "row.lua";
+    for (const char* run : {"a", "b", "c"})
+        fs::create_directories(folder / run);
+    ASSERT_EQ(0, Compile(description, folder / "a" / "row.set", folder / "a" / "row.sol").code);
+    ASSERT_EQ(0, Compile(description, folder / "b" / "row.set", folder / "b" / "row.sol").code);
+    EXPECT_TRUE(ReadBytes(folder / "a" / "row.set") == ReadBytes(folder / "b" / "row.set"));
+    EXPECT_EQ(ReadText(folder / "a" / "row.sol"), ReadText(folder / "b" / "row.sol"));
+
+    std::string changed = ReadText(description);
+    const std::string from = "Twelve dominoes";
+    changed.replace(changed.find(from), from.size(), "Twelve tiles");
+    WriteText(folder / "changed.lua", changed);
+    ASSERT_EQ(0, Compile(folder / "changed.lua", folder / "c" / "row.set", folder / "c" / "row.sol").code);
+    EXPECT_FALSE(ReadBytes(folder / "a" / "row.set") == ReadBytes(folder / "c" / "row.set"));
+    ASSERT_EQ(0, Compile(description, folder / "a" / "row.set", folder / "a" / "row.sol").code);
+    EXPECT_TRUE(ReadBytes(folder / "a" / "row.set") == ReadBytes(folder / "b" / "row.set"));
+}
+
+// Each faulty description stops the compiler with "file:line: reason"; outputs that existed
+// before are gone afterwards, and nothing else is left in the folder.
+TEST_F(CompilerTest, DescriptionErrorsNameFileLineAndReasonAndWriteNothing)
+{
+    const std::string head = "level{name = \"Broken\"}\n";
+    const struct
+    {
+        const char* what;
+        std::string text;
+        int line;
+        const char* reason;
+    } cases[] = {
+        {"unknown builder", head + "domino{name = \"D1\"}\ncatapult{name = \"C\"}\n", 3, "unknown builder 'catapult'"},
+        {"unknown property", head + "domino{name = \"D1\", properties = {Bounciness = 2}}\n", 2,
+         "unknown property 'Bounciness'"},
+        {"missing material", head + "\nfloor{name = \"F\", size = {4, 4}, material = \"gold_leaf\"}\n", 3,
+         "missing material 'gold_leaf'"},
+        {"duplicate name", head + "box{name = \"Crate\"}\nsphere{name = \"crate\"}\n", 3,
+         "duplicate object name 'crate' (first made on line 2)"},
+        {"solution names an absent object",
+         head + "domino{name = \"D1\"}\nsolution{limit = 5,\n actions = {{action = \"push\", time = 1, object = "
+                "\"D9\", direction = {0, 0, 1}}}}\n",
+         3, "solution names no domino 'D9'"},
+        {"unknown field", head + "domino{name = \"D1\", colour = 3}\n", 2, "domino has no field 'colour'"},
+        {"Lua syntax", head + "domino{name = \"D1\"\n", 3, "'}' expected"},
+        {"script that does not compile", head + "script{name = \"S\", text = \"function (\"}\n", 2,
+         "script 'S' does not compile"},
+        {"a global that is no builder", head + "local n = count + 1\n", 2, "unknown builder 'count'"},
+        {"a file read", head + "local f = io.open(\"/etc/passwd\")\n", 2, "unknown builder 'io'"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const fs::path description = folder / "broken.lua";
+        WriteText(description, c.text);
+        // Outputs of an earlier good compile must not survive a failed one.
+        WriteText(folder / "broken.set", "old");
+        WriteText(folder / "broken.sol", "old");
+        const CompileRun run = Compile(description, folder / "broken.set", folder / "broken.sol");
+        EXPECT_EQ(1, run.code);
+        const std::string place = description.string() + ":" + std::to_string(c.line) + ":";
+        EXPECT_EQ(0u, run.errors.find(place)) << run.errors;
+        EXPECT_NE(std::string::npos, run.errors.find(c.reason)) << run.errors;
+        EXPECT_FALSE(fs::exists(folder / "broken.set"));
+        EXPECT_FALSE(fs::exists(folder / "broken.sol"));
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(folder))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ((std::vector<std::string>{"broken.lua", "errors.txt"}), left);
+    }
+}
