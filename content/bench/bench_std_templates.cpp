@@ -13,7 +13,6 @@
 #include "TxBasicDominoSet.h"
 #include "TxMachine.h"
 #include "TxMatrix.h"
-#include "TxStdPackBuild.h"
 #include "TxStream.h"
 #include "TxZelVideoModule.h"
 #include "bench_timing.h"
@@ -80,14 +79,21 @@ int main(int argc, char** argv)
         std::size_t copies = 0;
     };
     std::vector<Placing> placings;
-    for (const TxStdTemplateInfo& info : TxStdPackTemplates())
+    std::vector<std::string> names;
     {
-        Placing placing{info.name, {}, 0};
+        CTxMachineTemplateSet set(nullptr);
+        ok = LoadStandard(set) && ok;
+        for (const auto& entry : set.GetCataloguedTemplateOffsets())
+            names.emplace_back(entry.first.GetString());
+    }
+    for (const std::string& name : names)
+    {
+        Placing placing{name, {}, 0};
         placing.figure = Time(runs, [&] {
             CTxMachineTemplateSet set(nullptr);
             ok = LoadStandard(set) && ok;
-            set.EnsureMachineTemplateInMemory(info.name);
-            CTxMachineTemplate* machineTemplate = set.GetMachineTemplate(info.name);
+            set.EnsureMachineTemplateInMemory(name.c_str());
+            CTxMachineTemplate* machineTemplate = set.GetMachineTemplate(name.c_str());
             ok = machineTemplate != nullptr && ok;
             CTxBasicDominoSet level;
             T_ZELArray<CTxWorldObject*> placed;

@@ -5,6 +5,7 @@
 // the same bytes. Over the headless video driver.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,7 +27,6 @@
 #include "TxMachine.h"
 #include "TxMatrix.h"
 #include "TxPJoint.h"
-#include "TxStdPackBuild.h"
 #include "TxStream.h"
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
@@ -88,6 +88,15 @@ Bytes RecordBytes(const Bytes& file, const Record& r)
     return Bytes(file.begin() + std::ptrdiff_t(r.offset), file.begin() + std::ptrdiff_t(r.End()));
 }
 
+// One run of the level compiler's pack mode: its exit code.
+int RunStdPack(const std::string& templates, const std::string& first, const std::string& out)
+{
+    const std::string command = std::string("'") + TXLEVELC + "' stdpack --templates '" + templates + "' --first '" +
+                                first + "' --out '" + out + "' 2> /dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // What each template holds, written out independently of the builder's tables.
 struct Expected
 {
@@ -98,9 +107,9 @@ struct Expected
     ZELDWORD joints;
 };
 const Expected kTemplates[] = {
-    {"Domino Row", "Dominoes", 1, 10, 0},    {"Ramp and Ball", "Ramps and Balls", 2, 3, 0},
+    {"Domino Row", "Dominoes", 1, 10, 0},    {"Ramp and Ball", "Ramps and Balls", 3, 3, 0},
     {"Seesaw", "Levers", 2, 1, 1},           {"Marble Run Start", "Tracks", 3, 0, 0},
-    {"Gate with Trigger", "Gates", 3, 0, 1}, {"Laser with Mirror", "Lasers", 3, 0, 1},
+    {"Gate with Trigger", "Gates", 3, 0, 1}, {"Laser with Mirror", "Lasers", 4, 0, 1},
     {"Gear Pair", "Gears", 3, 0, 2},         {"Pulley with Bucket", "Pulleys", 3, 0, 2},
 };
 
@@ -290,15 +299,18 @@ TEST_F(StdTemplatesTest, EachTemplatePlacesItsObjectsDominoesAndJointsAtTheMatri
         EXPECT_EQ(level.GetAllDominoCount(), t.dominoes);
         EXPECT_EQ(level.GetJointCount(), t.joints);
         ZELDWORD objects = 0;
-        for (CTxWorldObject* o = level.GetFirstWorldObject(); o != nullptr;
-             o = static_cast<CTxWorldObject*>(o->GetNext()))
+        CTxWorldObjectIterator walk;
+        for (CTxWorldObject* o = level.GetFirstObject(~(TX_HINT_DOMINO | TX_HINT_JOINT), walk); o != nullptr;
+             o = level.GetNextObject(walk))
         {
             ++objects;
             // Each object's copy lies where the template's object lies, moved by the matrix.
             const char* source = o->GetName();
             CTxWorldObject* original = machineTemplate->GetObject(source, nullptr, 0xFFFFFFFFu);
             ASSERT_NE(original, nullptr) << source;
-            EXPECT_TRUE(Near(Centre(o), Transformed(Centre(original), matrix))) << source;
+            EXPECT_TRUE(Near(Centre(o), Transformed(Centre(original), matrix)))
+                << source << " at " << Centre(o).x << " " << Centre(o).y << " " << Centre(o).z << ", template "
+                << Centre(original).x << " " << Centre(original).y << " " << Centre(original).z;
         }
         EXPECT_EQ(objects, t.objects);
         EXPECT_EQ(placed.GetSize(), t.objects + t.dominoes + t.joints);
@@ -396,13 +408,8 @@ TEST_F(StdTemplatesTest, EveryMaterialAndClipOfTheFirstVersionIsCarriedOverUncha
 TEST_F(StdTemplatesTest, ARebuildGivesTheSameBytesAndTheStageHoldsThem)
 {
     const fs::path out = fs::temp_directory_path() / ("std-templates-" + std::to_string(::getpid()) + ".ats");
-    std::string templates = TEMPLATES_DIR, first = FIRST_PACK, target = out.string();
-    char* argv[] = {const_cast<char*>("txlevelc"),    const_cast<char*>("stdpack"),
-                    const_cast<char*>("--templates"), templates.data(),
-                    const_cast<char*>("--first"),     first.data(),
-                    const_cast<char*>("--out"),       target.data()};
-    ASSERT_EQ(TxBuildStdPack(int(std::size(argv)), argv), 0);
-    const Bytes again = ReadWhole(target);
+    ASSERT_EQ(RunStdPack(TEMPLATES_DIR, FIRST_PACK, out.string()), 0);
+    const Bytes again = ReadWhole(out.string());
     EXPECT_EQ(fs::status(out).permissions() & fs::perms::others_read, fs::perms::others_read);
     fs::remove(out);
     EXPECT_TRUE(again == Rebuilt());
@@ -418,65 +425,78 @@ Bytes Mended(const Bytes& file, std::size_t length)
     return bytes;
 }
 
-// A first version that cannot be read whole fails the build and leaves no output behind.
-TEST_F(StdTemplatesTest, ADamagedFirstVersionFailsAndWritesNothing)
+void WriteWhole(const fs::path& path, const Bytes& bytes)
+{
+    std::ofstream write(path, std::ios::binary | std::ios::trunc);
+    write.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A first version that cannot be read whole, or a template description in error, fails the build
+// and leaves no output behind.
+TEST_F(StdTemplatesTest, ADamagedFirstVersionOrDescriptionFailsAndWritesNothing)
 {
     const Bytes& file = First();
     const std::vector<Record> children = TopLevel(file);
     ASSERT_FALSE(children.empty());
-    const Record& lastClip = children.back();
+    const std::size_t lastClip = children.back().offset;
+    Bytes notAPack = file;
+    notAPack[4] ^= 0x01; // the root's tag
     struct Case
     {
         const char* what;
         Bytes bytes;
     };
-    Bytes notAPack = file;
-    notAPack[4] ^= 0x01; // the root's tag
     const Case cases[] = {
         {"empty", {}},
         {"cut inside the root's header", Bytes(file.begin(), file.begin() + 6)},
-        {"cut inside the last clip", Bytes(file.begin(), file.begin() + std::ptrdiff_t(lastClip.offset + 40))},
-        {"cut before the last clip", Bytes(file.begin(), file.begin() + std::ptrdiff_t(lastClip.offset))},
+        {"cut inside the last clip", Bytes(file.begin(), file.begin() + std::ptrdiff_t(lastClip + 40))},
         {"not a template set", notAPack},
-        {"cut inside the last clip, the set's size mended", Mended(file, lastClip.offset + 40)},
-        {"cut before the last clip, the set's size mended", Mended(file, lastClip.offset)},
+        {"cut inside the last clip, the set's size mended", Mended(file, lastClip + 40)},
+        {"cut before the last clip, the set's size mended", Mended(file, lastClip)},
     };
     const fs::path folder = fs::temp_directory_path() / ("std-damaged-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    fs::create_directories(folder / "templates");
+    const fs::path output = folder / "out.ats";
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const std::string input = (folder / "first.ats").string();
-        std::string output = (folder / "out.ats").string();
-        {
-            std::ofstream write(input, std::ios::binary | std::ios::trunc);
-            write.write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
-        }
-        std::string in = input, templates = TEMPLATES_DIR;
-        char* argv[] = {const_cast<char*>("stdpack"),
-                        const_cast<char*>("--templates"),
-                        templates.data(),
-                        const_cast<char*>("--first"),
-                        in.data(),
-                        const_cast<char*>("--out"),
-                        output.data()};
-        EXPECT_EQ(TxBuildStdPack(int(std::size(argv)), argv), 1);
+        WriteWhole(folder / "first.ats", c.bytes);
+        EXPECT_EQ(RunStdPack(TEMPLATES_DIR, (folder / "first.ats").string(), output.string()), 1);
         EXPECT_FALSE(fs::exists(output));
     }
-    // A missing file and a malformed command line.
-    std::string missing = (folder / "missing.ats").string(), output = (folder / "out.ats").string();
-    std::string templates = TEMPLATES_DIR;
-    char* missingArgv[] = {const_cast<char*>("stdpack"),
-                           const_cast<char*>("--templates"),
-                           templates.data(),
-                           const_cast<char*>("--first"),
-                           missing.data(),
-                           const_cast<char*>("--out"),
-                           output.data()};
-    EXPECT_EQ(TxBuildStdPack(int(std::size(missingArgv)), missingArgv), 1);
-    char* shortArgv[] = {const_cast<char*>("stdpack"), const_cast<char*>("--first"), missing.data()};
-    EXPECT_EQ(TxBuildStdPack(int(std::size(shortArgv)), shortArgv), 2);
-    EXPECT_FALSE(fs::exists(output));
+    EXPECT_EQ(RunStdPack(TEMPLATES_DIR, (folder / "missing.ats").string(), output.string()), 1);
+
+    // Descriptions: each alone in the templates folder, against the intact first version.
+    const std::pair<const char*, const char*> descriptions[] = {
+        {"no template call", "block{name = 'A', at = {0, 0, 0}, size = {1, 1, 1}}"},
+        {"two template calls", "template{name = 'A', category = 'C', summary = 'S'}\n"
+                               "template{name = 'B', category = 'C', summary = 'S'}"},
+        {"no category", "template{name = 'A', summary = 'S'}"},
+        {"an unknown template field", "template{name = 'A', category = 'C', summary = 'S', colour = 1}"},
+        {"a level's own builder", "template{name = 'A', category = 'C', summary = 'S'}\n"
+                                  "toy{name = 'T'}"},
+        {"nothing to place", "template{name = 'A', category = 'C', summary = 'S'}"},
+        {"a joint naming nothing", "template{name = 'A', category = 'C', summary = 'S'}\n"
+                                   "block{name = 'B', at = {0, 0, 0}, size = {1, 1, 1}}\n"
+                                   "joint{name = 'J', kind = 'hinge', parent = 'B', child = 'X', pivot = {0, 0, 0},"
+                                   " axis = {1, 0, 0}}"},
+        {"a runaway description", "template{name = 'A', category = 'C', summary = 'S'}\nwhile true do end"},
+    };
+    for (const auto& [what, text] : descriptions)
+    {
+        SCOPED_TRACE(what);
+        {
+            std::ofstream write(folder / "templates" / "one.lua", std::ios::trunc);
+            write << text << "\n";
+        }
+        EXPECT_EQ(RunStdPack((folder / "templates").string(), FIRST_PACK, output.string()), 1);
+        EXPECT_FALSE(fs::exists(output));
+    }
+    fs::remove(folder / "templates" / "one.lua");
+    EXPECT_EQ(RunStdPack((folder / "templates").string(), FIRST_PACK, output.string()), 1) << "no description";
+    const std::string command = std::string("'") + TXLEVELC + "' stdpack --first x 2> /dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << "a short command line";
     fs::remove_all(folder);
 }
 

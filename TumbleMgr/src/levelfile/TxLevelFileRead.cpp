@@ -99,9 +99,8 @@ bool ReadFixed(CTxStream* stream, ZELDWORD size, void* out)
     return false;
 }
 
-// A domino record: its first child names the domino (0x80000121); its group and template-group
-// ids (0x80000170, 0x80000171) put it back in its groups; the domino reads the others through its
-// own record reader. An id without a domino leaves the rest unread.
+// A domino record: its first child names the domino (0x80000121); the domino reads the others
+// through its own record reader. An id without a domino leaves the rest unread.
 void ReadDominoRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end)
 {
     const ZELDWORD offset = HeaderOffset(stream);
@@ -119,22 +118,6 @@ void ReadDominoRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t e
     {
         const std::uint64_t childEnd = TxChildEnd(stream);
         stream->SetProcessedChunkFlag(0);
-        const ZELDWORD tag = stream->GetInputChunkTag();
-        if (tag == TX_CHUNK_GROUP_ID || tag == TX_CHUNK_TEMPLATE_GROUP_ID)
-        {
-            // The domino's memberships, as its writer records them; an unknown id joins nothing.
-            std::uint32_t groupID = 0;
-            if (TxReadFixedChild(stream, sizeof(groupID), &groupID))
-            {
-                const long group = static_cast<long>(groupID);
-                if (tag == TX_CHUNK_GROUP_ID && set->GetGroupByID(group) != nullptr)
-                    domino->SetGroup(set->GetGroupByID(group), 1);
-                else if (tag == TX_CHUNK_TEMPLATE_GROUP_ID && set->GetTemplateGroupByID(group) != nullptr)
-                    domino->SetTemplateGroup(set->GetTemplateGroupByID(group), 1);
-            }
-            TxSkipTo(stream, childEnd);
-            continue;
-        }
         if (domino->ReadChunkData(stream) != TX_READ_OK)
         {
             LogRefused(stream, stream->GetInputChunkTag(), stream->GetInputChunkName(), HeaderOffset(stream),

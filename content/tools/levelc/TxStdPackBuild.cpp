@@ -2,14 +2,21 @@
 // (TxStdPackBuild.h).
 #include "TxStdPackBuild.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "TumbleMgr.h"
+#include "TxLevelBuilders.h"
+#include "TxLevelLua.h"
+#include "TxRandom.h"
 #include "TxContentNames.h"
 #include "TxMachine.h"
 #include "TxMatrix.h"
@@ -28,352 +35,167 @@ namespace
 
 // --- the templates ---------------------------------------------------------------------------
 //
-// Units are the level's: a domino is 2.51 wide (x), 5.01 high (y) and 1 thick (z), standing on
-// y = 0. Every template stands on y = 0 about the origin, so a placing matrix puts its foot where
-// the player points.
+// A template description is a level description (TxLevelBuilders.h) with one call of its own,
+// template{name, category, summary}, and without the calls that only a level has. Its other calls
+// are built through the level compiler's builders into a level of their own, which the core then
+// reads back and copies whole into the template (CopyGroupToDominoSet, as placing copies it out).
 
-enum class PartShape
+const std::set<std::string>& LevelOnlyBuilders()
 {
-    Box,      // size: x, y, z extents
-    Wedge,    // size: x width, y rise at the back (z = -size.z / 2), z run down to the front
-    Cylinder, // size: x radius, y length along the axis; axis: 0 x, 1 y, 2 z
-    Ball,     // size: x radius
+    static const std::set<std::string> names = {"level",     "toy",   "unlock", "solution", "checkpoint", "hint",
+                                                "objective", "flyby", "chase",  "overhead", "parrot",     "light"};
+    return names;
+}
+
+// Hints of what a level keeps of its own and a template never holds: checkpoints and their
+// centres, objectives, hints, fly-by and chase points (0x6890100), and lights (0x20).
+constexpr std::uint32_t kLevelOwnKinds = 0x6890100u | 0x20u;
+
+struct TemplateDescription
+{
+    std::string file;
+    std::string name;
+    std::string category;
+    std::string summary;
+    std::vector<TxBuilderCall> calls; // a level call first, then the description's own
 };
 
-struct PartRecipe
+bool Fail(const std::string& file, int line, const std::string& reason, std::string& error)
 {
-    const char* name;
-    PartShape shape;
-    VTriple centre;
-    VTriple size;
-    int axis;
-    Color4 colour;
-};
-
-struct DominoPlace
-{
-    VTriple position; // of the domino's foot
-};
-
-enum class JointKind
-{
-    Hinge,
-    BallAndSocket,
-};
-
-struct JointRecipe
-{
-    JointKind kind;
-    const char* name;
-    const char* parent;
-    const char* child;
-    VTriple pivot;
-    VTriple direction; // hinges only
-};
-
-struct TemplateRecipe
-{
-    TxStdTemplateInfo info;
-    std::vector<PartRecipe> parts;
-    std::vector<DominoPlace> dominoes;
-    std::vector<JointRecipe> joints;
-};
-
-// Colours of the parts: wood for frames and planks, steel for moving metal, brass for gears, red
-// for what the player triggers.
-constexpr Color4 kWood = {0.72f, 0.53f, 0.32f, 1.0f};
-constexpr Color4 kSteel = {0.62f, 0.65f, 0.70f, 1.0f};
-constexpr Color4 kBrass = {0.80f, 0.65f, 0.25f, 1.0f};
-constexpr Color4 kRed = {0.80f, 0.15f, 0.12f, 1.0f};
-constexpr Color4 kGlass = {0.75f, 0.90f, 0.95f, 1.0f};
-
-// Dominoes stand 3 apart: far enough not to touch, near enough that each reaches the next when it
-// falls (it is 5.01 high).
-constexpr float kDominoSpacing = 3.0f;
-
-std::vector<DominoPlace> DominoRow(int count, float x, float y, float firstZ)
-{
-    std::vector<DominoPlace> row;
-    for (int i = 0; i < count; ++i)
-        row.push_back({{x, y, firstZ + kDominoSpacing * float(i)}});
-    return row;
+    error = file + ":" + std::to_string(line) + ": " + reason;
+    return false;
 }
 
-const std::vector<TemplateRecipe>& Recipes()
+bool ReadText(const std::filesystem::path& path, std::string& text)
 {
-    static const std::vector<TemplateRecipe> recipes = {
-        {{"Domino Row", "Dominoes", "Ten dominoes in a straight row on a board: push the first and the row falls."},
-         {{"Row Board", PartShape::Box, {0, -0.1f, 13.5f}, {4, 0.2f, 31}, 0, kWood}},
-         DominoRow(10, 0, 0, 0),
-         {}},
-        {{"Ramp and Ball", "Ramps and Balls",
-          "A steel ball waiting on top of a ramp; let it roll and it knocks over the dominoes at the foot."},
-         {{"Ramp", PartShape::Wedge, {0, 0, 0}, {4, 6, 12}, 0, kWood},
-          {"Ball", PartShape::Ball, {0, 7.0f, -5.0f}, {1.0f, 0, 0}, 0, kSteel}},
-         DominoRow(3, 0, 0, 8),
-         {}},
-        {{"Seesaw", "Levers", "A plank on a pivot: weight on one end lifts the other and tips the domino beside it."},
-         {{"Fulcrum", PartShape::Wedge, {0, 0, 0}, {2, 2, 2}, 0, kWood},
-          {"Lever", PartShape::Box, {0, 2.2f, 0}, {2.5f, 0.4f, 14}, 0, kWood}},
-         DominoRow(1, 0, 0, 9),
-         {{JointKind::Hinge, "Lever Pivot", "Fulcrum", "Lever", {0, 2.0f, 0}, {1, 0, 0}}}},
-        {{"Marble Run Start", "Tracks", "The top of a marble run: a marble held on a raised start track."},
-         {{"Start Post", PartShape::Box, {0, 3.0f, -2.0f}, {2, 6, 2}, 0, kWood},
-          {"Start Track", PartShape::Box, {0, 6.2f, 3.0f}, {4, 0.4f, 10}, 0, kSteel},
-          {"Marble", PartShape::Ball, {0, 7.0f, 0}, {0.6f, 0, 0}, 0, kGlass}},
-         {},
-         {}},
-        {{"Gate with Trigger", "Gates",
-          "A gate on a hinged post and the plate that opens it when something lands on it."},
-         {{"Gate Post", PartShape::Box, {-3.0f, 3.0f, 0}, {1, 6, 1}, 0, kWood},
-          {"Gate", PartShape::Box, {0, 3.0f, 0}, {5, 5, 0.4f}, 0, kWood},
-          {"Trigger Plate", PartShape::Box, {0, 0.1f, -5.0f}, {4, 0.2f, 4}, 0, kRed}},
-         {},
-         {{JointKind::Hinge, "Gate Hinge", "Gate Post", "Gate", {-2.5f, 3.0f, 0}, {0, 1, 0}}}},
-        {{"Laser with Mirror", "Lasers", "A laser and a mirror on a turning stand that sends its beam aside."},
-         {{"Laser Housing", PartShape::Box, {0, 1.0f, -6.0f}, {1.5f, 2, 3}, 0, kSteel},
-          {"Mirror Stand", PartShape::Cylinder, {0, 0.75f, 4.0f}, {0.5f, 1.5f, 0}, 1, kSteel},
-          {"Mirror", PartShape::Box, {0, 2.5f, 4.0f}, {3, 2, 0.2f}, 0, kGlass}},
-         {},
-         {{JointKind::Hinge, "Mirror Swivel", "Mirror Stand", "Mirror", {0, 1.5f, 4.0f}, {0, 1, 0}}}},
-        {{"Gear Pair", "Gears", "Two meshing gears on one stand: turn the small one and the large one turns back."},
-         {{"Gear Stand", PartShape::Box, {1.0f, 3.0f, -1.0f}, {8, 6, 1}, 0, kWood},
-          {"Drive Gear", PartShape::Cylinder, {-1.0f, 4.0f, 0}, {1.5f, 0.6f, 0}, 2, kBrass},
-          {"Driven Gear", PartShape::Cylinder, {2.5f, 4.0f, 0}, {2.0f, 0.6f, 0}, 2, kBrass}},
-         {},
-         {{JointKind::Hinge, "Drive Axle", "Gear Stand", "Drive Gear", {-1.0f, 4.0f, 0}, {0, 0, 1}},
-          {JointKind::Hinge, "Driven Axle", "Gear Stand", "Driven Gear", {2.5f, 4.0f, 0}, {0, 0, 1}}}},
-        {{"Pulley with Bucket", "Pulleys",
-          "A wheel on a frame with a bucket hanging from it: fill the bucket to pull."},
-         {{"Pulley Frame", PartShape::Box, {0, 5.0f, -1.0f}, {1, 10, 1}, 0, kWood},
-          {"Pulley Wheel", PartShape::Cylinder, {0, 9.0f, 0}, {1.5f, 0.5f, 0}, 2, kSteel},
-          {"Bucket", PartShape::Box, {1.5f, 4.0f, 0}, {2, 2, 2}, 0, kRed}},
-         {},
-         {{JointKind::Hinge, "Wheel Axle", "Pulley Frame", "Pulley Wheel", {0, 9.0f, 0}, {0, 0, 1}},
-          {JointKind::BallAndSocket, "Bucket Hook", "Pulley Wheel", "Bucket", {1.5f, 7.5f, 0}, {0, 0, 0}}}},
-    };
-    return recipes;
-}
-
-// --- the parts' meshes ---------------------------------------------------------------------
-
-// A mesh under construction: triangles, each vertex with the face's normal.
-struct Mesh
-{
-    std::vector<TXVtx3> vertices;
-    std::vector<unsigned short> indices;
-    Color4 colour;
-
-    void Quad(const VTriple& a, const VTriple& b, const VTriple& c, const VTriple& d, const VTriple& normal)
-    {
-        const auto first = static_cast<unsigned short>(vertices.size());
-        for (const VTriple* p : {&a, &b, &c, &d})
-            vertices.push_back({*p, normal, 0, 0, colour});
-        for (int i : {0, 1, 2, 0, 2, 3})
-            indices.push_back(static_cast<unsigned short>(first + i));
-    }
-    void Triangle(const VTriple& a, const VTriple& b, const VTriple& c, const VTriple& normal)
-    {
-        const auto first = static_cast<unsigned short>(vertices.size());
-        for (const VTriple* p : {&a, &b, &c})
-            vertices.push_back({*p, normal, 0, 0, colour});
-        for (int i : {0, 1, 2})
-            indices.push_back(static_cast<unsigned short>(first + i));
-    }
-    void Vertex(const VTriple& p, const VTriple& normal) { vertices.push_back({p, normal, 0, 0, colour}); }
-};
-
-VTriple Add(const VTriple& a, float x, float y, float z)
-{
-    return {a.x + x, a.y + y, a.z + z};
-}
-
-VTriple Normalised(float x, float y, float z)
-{
-    const float length = std::sqrt(x * x + y * y + z * z);
-    return {x / length, y / length, z / length};
-}
-
-void BoxMesh(Mesh& mesh, const VTriple& c, const VTriple& s)
-{
-    const float x = s.x / 2, y = s.y / 2, z = s.z / 2;
-    auto at = [&](float dx, float dy, float dz) { return Add(c, dx, dy, dz); };
-    mesh.Quad(at(-x, -y, z), at(x, -y, z), at(x, y, z), at(-x, y, z), {0, 0, 1});
-    mesh.Quad(at(x, -y, -z), at(-x, -y, -z), at(-x, y, -z), at(x, y, -z), {0, 0, -1});
-    mesh.Quad(at(x, -y, z), at(x, -y, -z), at(x, y, -z), at(x, y, z), {1, 0, 0});
-    mesh.Quad(at(-x, -y, -z), at(-x, -y, z), at(-x, y, z), at(-x, y, -z), {-1, 0, 0});
-    mesh.Quad(at(-x, y, z), at(x, y, z), at(x, y, -z), at(-x, y, -z), {0, 1, 0});
-    mesh.Quad(at(-x, -y, -z), at(x, -y, -z), at(x, -y, z), at(-x, -y, z), {0, -1, 0});
-}
-
-// A ramp on the rectangle centred on c at its foot: the back wall rises s.y at z = c.z - s.z/2,
-// the slope runs down to the front edge.
-void WedgeMesh(Mesh& mesh, const VTriple& c, const VTriple& s)
-{
-    const float x = s.x / 2, z = s.z / 2, h = s.y;
-    auto at = [&](float dx, float dy, float dz) { return Add(c, dx, dy, dz); };
-    mesh.Quad(at(-x, 0, -z), at(x, 0, -z), at(x, 0, z), at(-x, 0, z), {0, -1, 0});
-    mesh.Quad(at(x, 0, -z), at(-x, 0, -z), at(-x, h, -z), at(x, h, -z), {0, 0, -1});
-    mesh.Quad(at(-x, h, -z), at(-x, 0, z), at(x, 0, z), at(x, h, -z), Normalised(0, s.z, h));
-    mesh.Triangle(at(x, 0, -z), at(x, h, -z), at(x, 0, z), {1, 0, 0});
-    mesh.Triangle(at(-x, 0, -z), at(-x, 0, z), at(-x, h, -z), {-1, 0, 0});
-}
-
-// The sides a round part is made with: smooth enough for a thumbnail, few enough for the pack.
-constexpr int kRoundSides = 16;
-constexpr int kBallRings = 8;
-constexpr float kPi = 3.14159265358979f;
-
-// Maps (across 1, across 2, along) to the axis' frame.
-VTriple OnAxis(int axis, float a, float b, float along)
-{
-    if (axis == 0)
-        return {along, a, b};
-    if (axis == 1)
-        return {a, along, b};
-    return {a, b, along};
-}
-
-void CylinderMesh(Mesh& mesh, const VTriple& c, float radius, float length, int axis)
-{
-    const float half = length / 2;
-    for (int i = 0; i < kRoundSides; ++i)
-    {
-        const float a0 = 2 * kPi * float(i) / kRoundSides, a1 = 2 * kPi * float(i + 1) / kRoundSides;
-        const float c0 = std::cos(a0), s0 = std::sin(a0), c1 = std::cos(a1), s1 = std::sin(a1);
-        auto p = [&](float cs, float sn, float along) {
-            const VTriple d = OnAxis(axis, radius * cs, radius * sn, along);
-            return Add(c, d.x, d.y, d.z);
-        };
-        const float mid = (a0 + a1) / 2;
-        mesh.Quad(p(c0, s0, -half), p(c1, s1, -half), p(c1, s1, half), p(c0, s0, half),
-                  OnAxis(axis, std::cos(mid), std::sin(mid), 0));
-        mesh.Triangle(Add(c, OnAxis(axis, 0, 0, half).x, OnAxis(axis, 0, 0, half).y, OnAxis(axis, 0, 0, half).z),
-                      p(c0, s0, half), p(c1, s1, half), OnAxis(axis, 0, 0, 1));
-        mesh.Triangle(Add(c, OnAxis(axis, 0, 0, -half).x, OnAxis(axis, 0, 0, -half).y, OnAxis(axis, 0, 0, -half).z),
-                      p(c1, s1, -half), p(c0, s0, -half), OnAxis(axis, 0, 0, -1));
-    }
-}
-
-void BallMesh(Mesh& mesh, const VTriple& c, float radius)
-{
-    const auto first = static_cast<unsigned short>(mesh.vertices.size());
-    for (int ring = 0; ring <= kBallRings; ++ring)
-    {
-        const float polar = kPi * float(ring) / kBallRings;
-        for (int side = 0; side <= kRoundSides; ++side)
-        {
-            const float around = 2 * kPi * float(side) / kRoundSides;
-            const VTriple n = {std::sin(polar) * std::cos(around), std::cos(polar), std::sin(polar) * std::sin(around)};
-            mesh.Vertex(Add(c, radius * n.x, radius * n.y, radius * n.z), n);
-        }
-    }
-    const int row = kRoundSides + 1;
-    for (int ring = 0; ring < kBallRings; ++ring)
-        for (int side = 0; side < kRoundSides; ++side)
-        {
-            const int a = ring * row + side, b = a + row;
-            for (int i : {a, a + 1, b + 1, a, b + 1, b})
-                mesh.indices.push_back(static_cast<unsigned short>(first + i));
-        }
-}
-
-Mesh PartMesh(const PartRecipe& part)
-{
-    Mesh mesh;
-    mesh.colour = part.colour;
-    switch (part.shape)
-    {
-    case PartShape::Box: BoxMesh(mesh, part.centre, part.size); break;
-    case PartShape::Wedge: WedgeMesh(mesh, part.centre, part.size); break;
-    case PartShape::Cylinder: CylinderMesh(mesh, part.centre, part.size.x, part.size.y, part.axis); break;
-    case PartShape::Ball: BallMesh(mesh, part.centre, part.size.x); break;
-    }
-    return mesh;
-}
-
-// --- building a template ---------------------------------------------------------------------
-
-CTxWorldObject* Find(CTxMachineTemplate* machineTemplate, const char* name, std::string& error)
-{
-    CTxWorldObject* object = machineTemplate->GetObject(name, nullptr, 0xFFFFFFFFu);
-    if (object == nullptr)
-        error = std::string("template \"") + machineTemplate->GetName() + "\": no object \"" + name + "\"";
-    return object;
-}
-
-bool BuildTemplate(CTxMachineTemplateSet& set, const TemplateRecipe& recipe, std::string& error)
-{
-    CTxVideoModule* video = TumbleMgr_GetVideoModule();
-    void* model = video->gfxLoadModel(nullptr, 0, nullptr, TXMODEL_EMPTY, 0, nullptr);
-    if (model == nullptr)
-    {
-        error = "the video module made no model";
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
         return false;
-    }
-    for (const PartRecipe& part : recipe.parts)
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+std::string Text(const TxLuaValue& table, const char* field)
+{
+    const TxLuaValue& value = table.Field(field);
+    return value.kind == TxLuaValue::Kind::String ? value.text : std::string();
+}
+
+bool ReadDescription(const std::filesystem::path& path, TemplateDescription& out, std::string& error)
+{
+    out.file = path.string();
+    std::string source;
+    if (!ReadText(path, source))
+        return Fail(out.file, 0, "cannot read the description", error);
+    std::vector<std::string> builders = TxLevelBuilderNames();
+    builders.push_back("template");
+    std::vector<TxBuilderCall> calls;
+    if (!TxRunLevelDescription(source, out.file, builders, calls, error))
+        return false;
+    TxBuilderCall level;
+    level.builder = "level";
+    level.args.kind = TxLuaValue::Kind::Table;
+    out.calls.push_back(level);
+    bool named = false;
+    for (const TxBuilderCall& call : calls)
     {
-        Mesh mesh = PartMesh(part);
-        video->gfxAttachPolygonToModel(model, TXPOLY_TRIANGLES, std::uint32_t(mesh.vertices.size()),
-                                       mesh.vertices.data(), std::uint32_t(mesh.indices.size()), mesh.indices.data(),
-                                       part.name, nullptr);
+        if (LevelOnlyBuilders().count(call.builder) != 0)
+            return Fail(out.file, call.line, call.builder + " has no place in a machine template", error);
+        if (call.builder != "template")
+        {
+            out.calls.push_back(call);
+            continue;
+        }
+        if (named)
+            return Fail(out.file, call.line, "a description makes one template", error);
+        named = true;
+        for (const auto& field : call.args.fields)
+            if (field.first != "name" && field.first != "category" && field.first != "summary")
+                return Fail(out.file, call.line, "template: unknown field '" + field.first + "'", error);
+        out.name = Text(call.args, "name");
+        out.category = Text(call.args, "category");
+        out.summary = Text(call.args, "summary");
+        if (out.name.empty() || out.category.empty() || out.summary.empty())
+            return Fail(out.file, call.line, "template needs 'name', 'category' and 'summary' texts", error);
+        if (out.name.size() > TX_MACHINE_MODEL_NAME_MAX)
+            return Fail(out.file, call.line, "template: the name is longer than 255 characters", error);
+        out.calls.front().line = call.line;
+        out.calls.front().args.fields["name"].kind = TxLuaValue::Kind::String;
+        out.calls.front().args.fields["name"].text = out.name;
     }
-    CTxMachineTemplate* made = set.AddMachineTemplate(recipe.info.name, static_cast<CZelVModel*>(model), nullptr,
-                                                      nullptr, nullptr, nullptr, nullptr);
+    if (!named)
+        return Fail(out.file, 0, "the description makes no template (call template{name, category, summary})", error);
+    return true;
+}
+
+// The description's objects, built as a level and read back by the core. Null with the reason.
+CTxBasicDominoSet* BuildAsLevel(const TemplateDescription& description, std::string& error)
+{
+    TxLevelBuildInput input;
+    input.file = description.file;
+    input.setFileName = description.name + ".set";
+    input.referencePack = false;
+    TxCompiledLevel compiled;
+    if (!TxBuildLevel(description.calls, input, compiled, error))
+        return nullptr;
+    CTxMemoryStream stream(compiled.setBytes.data(), ZELDWORD(compiled.setBytes.size()), 0);
+    auto* level =
+        dynamic_cast<CTxBasicDominoSet*>(TumbleMgr_Load(&stream, ZELDWORD(compiled.setBytes.size()), nullptr, 0));
+    if (level == nullptr)
+        Fail(description.file, 0, "the core cannot read back what the description built", error);
+    return level;
+}
+
+bool BuildTemplate(CTxMachineTemplateSet& set, const TemplateDescription& description, std::string& error)
+{
+    CTxBasicDominoSet* level = BuildAsLevel(description, error);
+    if (level == nullptr)
+        return false;
+    CTxMachineTemplate* made =
+        set.AddMachineTemplate(description.name.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     if (made == nullptr)
     {
-        video->gfxFreeModel(model);
-        error = std::string("template \"") + recipe.info.name + "\" could not be added";
-        return false;
+        TumbleMgr_DestroyObject(level);
+        return Fail(description.file, 0, "a template named '" + description.name + "' exists already", error);
     }
-    made->SetModelName(recipe.info.name);
-    made->SetCategory(CZelString(recipe.info.category));
-    set.AddMachineCategory(recipe.info.category);
-    made->SetSummaryInfo(recipe.info.summary);
-    // Each part of the model is one object of the template, in the order described.
-    for (const PartRecipe& part : recipe.parts)
-        if (made->AddShape(part.name, -1) == nullptr)
-        {
-            error = std::string("template \"") + recipe.info.name + "\": no object for part \"" + part.name + "\"";
-            return false;
-        }
-    if (!recipe.dominoes.empty())
-    {
-        std::vector<float> matrices(recipe.dominoes.size() * 16);
-        for (std::size_t i = 0; i < recipe.dominoes.size(); ++i)
-        {
-            float* m = matrices.data() + 16 * i;
-            MatIdentity(m);
-            m[12] = recipe.dominoes[i].position.x;
-            m[13] = recipe.dominoes[i].position.y;
-            m[14] = recipe.dominoes[i].position.z;
-        }
-        made->AddDominoes(ZELDWORD(recipe.dominoes.size()), matrices.data(), nullptr, 1);
-    }
-    for (const JointRecipe& joint : recipe.joints)
-    {
-        CTxWorldObject* parent = Find(made, joint.parent, error);
-        CTxWorldObject* child = Find(made, joint.child, error);
-        if (parent == nullptr || child == nullptr)
-            return false;
-        const CTxPJoint* added = joint.kind == JointKind::Hinge
-                                     ? made->AddHingeJoint(parent, child, joint.pivot, joint.direction, joint.name)
-                                     : made->AddBallAndSocketJoint(parent, child, joint.pivot, joint.name);
-        if (added == nullptr)
-        {
-            error = std::string("template \"") + recipe.info.name + "\": joint \"" + joint.name + "\" not made";
-            return false;
-        }
-    }
+    // Every object the description made, in the level's walk order, copied as placing copies;
+    // the camera points and lights a level keeps of its own stay behind.
+    auto* everything = new CTxWorldObjectGroup();
+    CTxWorldObjectIterator walk;
+    for (CTxWorldObject* object = level->GetFirstObject(0xFFFFFFFFu, walk); object != nullptr;
+         object = level->GetNextObject(walk))
+        if ((object->GetHint() & kLevelOwnKinds) == 0)
+            everything->CTxGroup::AddElement(object);
+    // The level's walk passes over its joints, which the copy takes first.
+    for (ZELDWORD i = 0; i < level->GetJointCount(); ++i)
+        if (CTxPJoint* joint = level->GetJoint(i))
+            everything->CTxGroup::AddElement(joint);
+    const ZELDWORD sources = everything->GetSize();
+    T_ZELArray<CTxWorldObject*> copies;
+    if (sources != 0)
+        made->CopyGroupToDominoSet(everything, nullptr, 1, &copies);
+    everything->Clear(0);
+    everything->Release();
+    TumbleMgr_DestroyObject(level);
+    if (sources == 0)
+        return Fail(description.file, 0, "the template describes nothing to place", error);
+    if (copies.GetSize() != sources)
+        return Fail(description.file, 0,
+                    "the template holds " + std::to_string(copies.GetSize()) + " of the " + std::to_string(sources) +
+                        " objects described",
+                    error);
+    if (made->GetModel() == nullptr)
+        made->LoadEmptyModel();
+    made->SetModelName(description.name.c_str());
+    made->SetCategory(CZelString(description.category.c_str()));
+    set.AddMachineCategory(description.category.c_str());
+    made->SetSummaryInfo(description.summary.c_str());
     // Every element in one template group: placing the template then gives one new group, which
     // takes the template's name.
     CTxWorldObjectGroup* group = made->GetTemplateGroup(made->GetNewTemplateGroupID(1));
     if (group == nullptr)
-    {
-        error = std::string("template \"") + recipe.info.name + "\": no template group";
-        return false;
-    }
-    group->SetName(recipe.info.name);
+        return Fail(description.file, 0, "the template has no group", error);
+    group->SetName(description.name.c_str());
     CTxWorldObjectIterator iterator;
     for (CTxWorldObject* object = made->GetFirstObject(0xFFFFFFFFu, iterator); object != nullptr;
          object = made->GetNextObject(iterator))
@@ -385,25 +207,27 @@ bool BuildTemplate(CTxMachineTemplateSet& set, const TemplateRecipe& recipe, std
 
 // --- the run ---------------------------------------------------------------------------------
 
-// The headless video engine behind the core's video module, for a process that has none.
-class HeadlessVideo
+// The core's random sequence starts here in every build of the pack.
+constexpr std::uint32_t kBuildSeed = 0x57D0A75u;
+
+// The core over the headless video engine, for as long as the build runs.
+class HeadlessCore
 {
 public:
-    HeadlessVideo()
+    HeadlessCore()
     {
-        if (TumbleMgr_GetVideoModule() != nullptr)
-            return;
         zelVideoInit();
         m_pEngine = new CZelVTestEngine();
         m_pContext = m_pEngine->CreateContext(nullptr);
         m_pEngine->SetContext(m_pContext);
         m_pModule = new CTxZelVideoModule(m_pEngine);
         TumbleMgr_SetVideoModule(m_pModule);
+        TumbleMgr_Init();
+        TxRandom::Seed(kBuildSeed);
     }
-    ~HeadlessVideo()
+    ~HeadlessCore()
     {
-        if (m_pEngine == nullptr)
-            return;
+        TumbleMgr_Destroy();
         TumbleMgr_SetVideoModule(nullptr);
         m_pModule->Release();
         m_pEngine->SetContext(nullptr);
@@ -412,8 +236,8 @@ public:
         m_pEngine->Release();
         zelVideoDestroy();
     }
-    HeadlessVideo(const HeadlessVideo&) = delete;
-    HeadlessVideo& operator=(const HeadlessVideo&) = delete;
+    HeadlessCore(const HeadlessCore&) = delete;
+    HeadlessCore& operator=(const HeadlessCore&) = delete;
 
 private:
     CZelVTestEngine* m_pEngine = nullptr;
@@ -493,7 +317,7 @@ bool CatalogueFirstVersion(CTxMachineTemplateSet& set, const std::string& path, 
 
 int Run(const Arguments& arguments)
 {
-    HeadlessVideo video;
+    HeadlessCore core;
     CTxMachineTemplateSet set("std");
     std::string error;
     bool ok =
@@ -522,27 +346,36 @@ int Run(const Arguments& arguments)
 
 } // namespace
 
-const std::vector<TxStdTemplateInfo>& TxStdPackTemplates()
+std::vector<std::filesystem::path> TxStdPackDescriptions(const std::string& templatesFolder)
 {
-    static const std::vector<TxStdTemplateInfo> infos = [] {
-        std::vector<TxStdTemplateInfo> out;
-        for (const TemplateRecipe& recipe : Recipes())
-            out.push_back(recipe.info);
-        return out;
-    }();
-    return infos;
+    std::vector<std::filesystem::path> files;
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator(templatesFolder, failed))
+        if (entry.is_regular_file() && entry.path().extension() == ".lua")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
-bool TxBuildStdPackTemplates(CTxMachineTemplateSet& set, const std::string&, std::string& error)
+bool TxBuildStdPackTemplates(CTxMachineTemplateSet& set, const std::string& templatesFolder, std::string& error)
 {
     if (TumbleMgr_GetVideoModule() == nullptr)
     {
         error = "no video module";
         return false;
     }
-    for (const TemplateRecipe& recipe : Recipes())
-        if (!BuildTemplate(set, recipe, error))
+    const std::vector<std::filesystem::path> files = TxStdPackDescriptions(templatesFolder);
+    if (files.empty())
+    {
+        error = templatesFolder + " holds no template description";
+        return false;
+    }
+    for (const std::filesystem::path& file : files)
+    {
+        TemplateDescription description;
+        if (!ReadDescription(file, description, error) || !BuildTemplate(set, description, error))
             return false;
+    }
     return true;
 }
 

@@ -3,31 +3,26 @@
 //   txlevelc stdpack --templates <content/src/stdpack> --first <first-version std.ats> --out <std.ats>
 //
 // The first version (content/pack, txpackgen) is catalogued by a CTxMachineTemplateSet named
-// "std"; the machine templates are built into that set, each in its category with a summary text
-// and a model whose parts are the template's objects; CTxMachineTemplateSet::Save then writes the
+// "std"; the machine templates described in the templates folder (<template>.lua, the level
+// compiler's builder vocabulary plus template{name, category, summary}) are built into that set,
+// each in its category with its summary text and a model holding the parts of its blocks and
+// floors; CTxMachineTemplateSet::Save then writes the
 // file: the category records, the first version's materials copied record for record (same
 // names, GUIDs and bytes), the templates, and the first version's clips copied byte for byte.
 // One thread, no clock, no random numbers: the same inputs give the same bytes.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 class CTxMachineTemplateSet;
 
-// One machine template of the pack: its name, category and summary text.
-struct TxStdTemplateInfo
-{
-    const char* name;
-    const char* category;
-    const char* summary;
-};
+// The template descriptions of the folder (<template>.lua), in name order.
+std::vector<std::filesystem::path> TxStdPackDescriptions(const std::string& templatesFolder);
 
-// The templates the pack holds, in the order they are built.
-const std::vector<TxStdTemplateInfo>& TxStdPackTemplates();
-
-// Builds every template of the pack into the set (the core's video module installed); false with
-// the reason when one cannot be built.
+// Builds every described template into the set (the core initialised with its video module);
+// false with "file:line: reason" when one cannot be built.
 bool TxBuildStdPackTemplates(CTxMachineTemplateSet& set, const std::string& templatesFolder, std::string& error);
 
 // The whole build: catalogues the first version, adds the templates and writes the output through
