@@ -246,7 +246,9 @@ TEST_F(MainPlayTest, StartCheckpointIsOverheadThenAThenFirstAndNoneWithoutCheckp
         // The next level comes to the same screen, as it does from the loader, in the middle of a
         // jump: nothing of this level's checkpoints may follow it there.
         if (CTxCheckpoint* other = checkpoints->FindCheckpoint('B'))
+        {
             EXPECT_EQ(1, checkpoints->JumpToCheckpoint(other, 5.0f));
+        }
     }
 }
 
@@ -581,7 +583,9 @@ TEST_F(MainPlayTest, APrimaryPressReachesTheObjectByItsKindAndState)
             EXPECT_EQ(0, command) << "the primary button is command 0";
         EXPECT_EQ(c.touched, screen->IsObjectTouched() - touchedBefore);
         if (c.summaryShown != 0)
+        {
             EXPECT_FALSE(screen->IsSummaryShown());
+        }
         screen->SetInputBlocked(0);
         object->Release();
         // Touching is noted until the next topple check; start each case clean.
