@@ -25,7 +25,10 @@
 #include "TxMachine.h"
 #include "TxPJoint.h"
 #include "TxParrot.h"
+#include "TxGear.h"
+#include "TxParticle.h"
 #include "TxScript.h"
+#include "TxTriggerBox.h"
 #include "TxSubdivision.h"
 #include "TxUnlockItem.h"
 #include "TxVariant.h"
@@ -34,7 +37,13 @@
 #include "TxWorldObjectGroup.h"
 #include "zelGUID.h"
 #include "zelMemory.h"
+#include "TxRandom.h"
+#include "TxStream.h"
+#include "TxZelVideoModule.h"
 #include "zelVMaterial.h"
+#include "zelVTestContext.h"
+#include "zelVTestDriver.h"
+#include "zelVideoInit.h"
 
 namespace
 {
@@ -334,28 +343,28 @@ struct FactoryKind
 };
 
 constexpr FactoryKind kFactoryKinds[] = {
-    {"box", "CreateTxBox", 2},
-    {"cage", "CreateTxParrotCage", 2},
-    {"cage_door", "CreateTxParrotCageDoor", 2},
-    {"chamfer_box", "CreateTxChamferBox", 2},
-    {"cylinder", "CreateTxCylinder", 2},
-    {"ellipse", "CreateTxEllipse", 2},
-    {"emitter", "CreateTxParticleEmitter", 8},
-    {"gear", "CreateTxGear", 2},
-    {"gear_socket", "CreateTxGearSocket", 0x1000000},
-    {"incline", "CreateTxIncline", 2},
-    {"laser", "CreateTxLaser", 4},
-    {"perch", "CreateTxParrotPerch", 2},
-    {"pipe", "CreateTxPipe", 2},
-    {"plane", "CreateTxPlane", 2},
-    {"sphere", "CreateTxSphere", 2},
-    {"stairs", "CreateTxStairs", 2},
-    {"track_curve", "CreateTxMarbleTrackCurve", 2},
-    {"track_flat", "CreateTxMarbleTrackFlat", 2},
-    {"track_start", "CreateTxMarbleTrackStart", 2},
-    {"track_straight", "CreateTxMarbleTrackStraight", 2},
-    {"trigger", "CreateTxTriggerBox", 0x200},
-    {"wedge", "CreateTxWedge", 2},
+    {"box", "CreateTxBox", TX_HINT_WORLD_OBJECT},
+    {"cage", "CreateTxParrotCage", TX_HINT_WORLD_OBJECT},
+    {"cage_door", "CreateTxParrotCageDoor", TX_HINT_WORLD_OBJECT},
+    {"chamfer_box", "CreateTxChamferBox", TX_HINT_WORLD_OBJECT},
+    {"cylinder", "CreateTxCylinder", TX_HINT_WORLD_OBJECT},
+    {"ellipse", "CreateTxEllipse", TX_HINT_WORLD_OBJECT},
+    {"emitter", "CreateTxParticleEmitter", TX_HINT_PARTICLE_EMITTER},
+    {"gear", "CreateTxGear", TX_HINT_WORLD_OBJECT},
+    {"gear_socket", "CreateTxGearSocket", TX_HINT_GEAR_SOCKET},
+    {"incline", "CreateTxIncline", TX_HINT_WORLD_OBJECT},
+    {"laser", "CreateTxLaser", TX_HINT_LASER},
+    {"perch", "CreateTxParrotPerch", TX_HINT_WORLD_OBJECT},
+    {"pipe", "CreateTxPipe", TX_HINT_WORLD_OBJECT},
+    {"plane", "CreateTxPlane", TX_HINT_WORLD_OBJECT},
+    {"sphere", "CreateTxSphere", TX_HINT_WORLD_OBJECT},
+    {"stairs", "CreateTxStairs", TX_HINT_WORLD_OBJECT},
+    {"track_curve", "CreateTxMarbleTrackCurve", TX_HINT_WORLD_OBJECT},
+    {"track_flat", "CreateTxMarbleTrackFlat", TX_HINT_WORLD_OBJECT},
+    {"track_start", "CreateTxMarbleTrackStart", TX_HINT_WORLD_OBJECT},
+    {"track_straight", "CreateTxMarbleTrackStraight", TX_HINT_WORLD_OBJECT},
+    {"trigger", "CreateTxTriggerBox", TX_HINT_TRIGGER_BOX},
+    {"wedge", "CreateTxWedge", TX_HINT_WORLD_OBJECT},
 };
 
 const FactoryKind* FindFactoryKind(const std::string& builder)
@@ -387,11 +396,15 @@ public:
     LevelBuild(const TxLevelBuildInput& input) : m_Input(input) {}
     ~LevelBuild()
     {
-        if (m_pLevel != nullptr)
+        if (m_bOwnsLevel && m_pLevel != nullptr)
             TumbleMgr_DestroyObject(m_pLevel);
     }
 
+    // A new level of the description's, saved into out.
     void Run(const std::vector<TxBuilderCall>& calls, TxCompiledLevel& out);
+    // The objects made in the caller's level, which is neither saved nor given its level texts
+    // unless the description calls level{}.
+    void RunInto(const std::vector<TxBuilderCall>& calls, CDominoSet* level);
 
     using Member = void (LevelBuild::*)(const TxBuilderCall&);
     static const std::map<std::string, Member>& Table();
@@ -418,13 +431,14 @@ private:
     void Claim(const std::string& name, int line);
     void SetProperties(CTxObject* object, const Args& args);
     void AddScripts(CTxWorldObject* object, CTxWorldObjectGroup* group, const Args& args);
-    void AddScript(CTxWorldObject* object, CTxWorldObjectGroup* group, const std::string& name,
-                   const std::string& text, int line);
+    void AddScript(CTxWorldObject* object, CTxWorldObjectGroup* group, const std::string& name, const std::string& text,
+                   int line);
     CTxWorldObjectGroup* EnsureGroup(const std::string& name);
     void JoinGroup(CTxWorldObject* object, const Args& args);
     CTxWorldObject* Named(const std::string& name, int line, const std::string& what);
     CZelVMaterial* PackMaterial(const std::string& name, int line);
     zelGUID NameGUID(const std::string& kind, const std::string& name) const;
+    void BuildAll(const std::vector<TxBuilderCall>& calls);
     void ResolveNeighbours();
     std::string WriteSolution();
     void AttachPreview();
@@ -432,6 +446,7 @@ private:
 
     const TxLevelBuildInput& m_Input;
     CDominoSet* m_pLevel = nullptr;
+    bool m_bOwnsLevel = false;
     std::string m_LevelName;
     bool m_LevelSeen = false;
     // Every object name, ignoring case as the level's lookup does, with the line that made it.
@@ -448,8 +463,7 @@ private:
 
 const std::map<std::string, LevelBuild::Member>& LevelBuild::Table()
 {
-    static const std::map<std::string, Member> table = []
-    {
+    static const std::map<std::string, Member> table = [] {
         std::map<std::string, Member> t = {
             {"level", &LevelBuild::Level},
             {"domino", &LevelBuild::Domino},
@@ -524,20 +538,15 @@ void LevelBuild::SetProperties(CTxObject* object, const Args& args)
         if (current != nullptr)
             switch (current->GetType())
             {
-            case TXVAR_BOOL:
-                type = PropType::Bool;
+            case TXVAR_BOOL: type = PropType::Bool; break;
+            case TXVAR_LONG: type = PropType::Long; break;
+            case TXVAR_FLOAT: type = PropType::Float; break;
+            case TXVAR_BINARY:
+                if (current->GetLength() == 12)
+                    type = PropType::Vec3;
                 break;
-            case TXVAR_LONG:
-                type = PropType::Long;
-                break;
-            case TXVAR_FLOAT:
-                type = current->GetLength() == 12 ? PropType::Vec3 : PropType::Float;
-                break;
-            case TXVAR_STRING:
-                type = PropType::Text;
-                break;
-            default:
-                break;
+            case TXVAR_STRING: type = PropType::Text; break;
+            default: break;
             }
         const std::string where = "property '" + name + "'";
         switch (type)
@@ -575,8 +584,15 @@ void LevelBuild::SetProperties(CTxObject* object, const Args& args)
             break;
         }
         case PropType::Vec3:
-            object->SetProperty(name.c_str(), CTxVariant(args.Vector(value, where)));
+        {
+            // Three floats as binary data, flagged, as the shapes store their vectors.
+            const VTriple v = args.Vector(value, where);
+            const float floats[3] = {v.x, v.y, v.z};
+            CTxVariant vector(floats, sizeof(floats), 1);
+            vector.SetFlags(1);
+            object->SetProperty(name.c_str(), vector);
             break;
+        }
         }
     }
 }
@@ -662,7 +678,8 @@ void LevelBuild::Level(const TxBuilderCall& call)
     if (m_LevelSeen)
         Fail(call.line, "a description has one level");
     m_LevelSeen = true;
-    m_pLevel->SetName(m_LevelName.c_str());
+    const std::string name = args.Text("name", true);
+    m_pLevel->SetName(name.c_str());
     m_pLevel->SetAuthor(args.Text("author").c_str());
     m_pLevel->SetComments(args.Text("comments").c_str());
     SetProperties(m_pLevel, args);
@@ -729,11 +746,13 @@ void LevelBuild::Floor(const TxBuilderCall& call)
     const float w = dims[0] / 2, h = block ? dims[1] : 0.0f, l = (block ? dims[2] : dims[1]) / 2;
     float m[16];
     args.Placement(m);
-    const auto place = [&](float x, float y, float z)
-    { return VTriple{x * m[0] + y * m[4] + z * m[8] + m[12], x * m[1] + y * m[5] + z * m[9] + m[13],
-                     x * m[2] + y * m[6] + z * m[10] + m[14]}; };
-    const auto turnNormal = [&](float x, float y, float z)
-    { return VTriple{x * m[0] + y * m[4] + z * m[8], x * m[1] + y * m[5] + z * m[9], x * m[2] + y * m[6] + z * m[10]}; };
+    const auto place = [&](float x, float y, float z) {
+        return VTriple{x * m[0] + y * m[4] + z * m[8] + m[12], x * m[1] + y * m[5] + z * m[9] + m[13],
+                       x * m[2] + y * m[6] + z * m[10] + m[14]};
+    };
+    const auto turnNormal = [&](float x, float y, float z) {
+        return VTriple{x * m[0] + y * m[4] + z * m[8], x * m[1] + y * m[5] + z * m[9], x * m[2] + y * m[6] + z * m[10]};
+    };
     // Faces as (normal, four corners counter-clockwise seen from outside).
     struct Face
     {
@@ -776,8 +795,7 @@ void LevelBuild::Floor(const TxBuilderCall& call)
         info.SetMaterial(PackMaterial(args.Text("material"), call.line));
     CTxVideoModule* video = TumbleMgr_GetVideoModule();
     video->gfxAttachPolygonToModel(m_pLevel->GetModel(), TXPOLY_TRIANGLES, std::uint32_t(vertices.size()),
-                                   vertices.data(), std::uint32_t(indices.size()), indices.data(), name.c_str(),
-                                   &info);
+                                   vertices.data(), std::uint32_t(indices.size()), indices.data(), name.c_str(), &info);
     CTxWorldObject* object = m_pLevel->AddShape(name.c_str(), -1);
     if (object == nullptr || name != object->GetName())
         Fail(call.line, "the part '" + name + "' cannot be made");
@@ -803,7 +821,12 @@ void LevelBuild::Factory(const TxBuilderCall& call)
     if (object == nullptr)
         Fail(call.line, call.builder + ": the core makes no such object");
     object->SetName(name.c_str());
-    object->LoadEmptyModel();
+    // Lasers, particle emitters and trigger boxes keep a model of their own; every other kind's
+    // mesh is its part of the level's model, as the level file stores and reads it.
+    if (kind->hint == TX_HINT_LASER || kind->hint == TX_HINT_PARTICLE_EMITTER || kind->hint == TX_HINT_TRIGGER_BOX)
+        object->LoadEmptyModel();
+    else
+        object->SetModel(m_pLevel->GetModel(), 0);
     float m[16];
     args.Placement(m);
     object->SetMatrix(m, 0);
@@ -826,7 +849,7 @@ void LevelBuild::Factory(const TxBuilderCall& call)
 
 void LevelBuild::CordPoint(const TxBuilderCall& call)
 {
-    const Args args(call, {"name", "at", "parent", "properties"});
+    const Args args(call, {"name", "at", "turn", "matrix", "parent", "properties"});
     const std::string name = args.Text("name", true);
     Claim(name, call.line);
     const bool rope = call.builder == "rope_point";
@@ -886,11 +909,16 @@ void LevelBuild::Joint(const TxBuilderCall& call)
 
 void LevelBuild::CameraPoint(const TxBuilderCall& call)
 {
+    const std::string& kind = call.builder;
+    // A key only for a checkpoint, a text only for a hint or an objective.
+    if (kind != "checkpoint" && call.args.fields.count("key") != 0)
+        Fail(call.line, kind + " has no field 'key'");
+    if (kind != "hint" && kind != "objective" && call.args.fields.count("text") != 0)
+        Fail(call.line, kind + " has no field 'text'");
     const Args args(call, {"name", "key", "text", "eye", "look", "properties", "scripts"});
     float m[16];
     args.CameraFrame(m);
     CTxCheckpoint* point = nullptr;
-    const std::string& kind = call.builder;
     if (kind == "checkpoint")
     {
         const std::string key = args.Text("key");
@@ -920,8 +948,8 @@ void LevelBuild::CameraPoint(const TxBuilderCall& call)
         point->SetName(name.c_str());
         m_Objects[name] = point;
     }
-    else
-        Claim(point->GetName(), call.line);
+    else if (point->GetName()[0] != '\0')
+        Claim(point->GetName(), call.line); // the core's own name ("Camera A") is taken all the same
     SetProperties(point, args);
     AddScripts(point, nullptr, args);
 }
@@ -1131,22 +1159,20 @@ std::string LevelBuild::WriteSolution()
     if (!m_Solution.present)
         return text;
     const Solution& s = m_Solution;
-    const auto domino = [&](const std::string& name)
-    {
+    const auto domino = [&](const std::string& name) {
         const auto found = m_Dominoes.find(name);
         if (found == m_Dominoes.end())
             Fail(s.line, "solution names no domino '" + name + "'");
         return std::to_string(found->second);
     };
-    const auto matrix = [](const float m[16])
-    {
+    const auto matrix = [](const float m[16]) {
         std::string out;
         for (int i = 0; i < 16; ++i)
             out += " " + Number9(m[i]);
         return out;
     };
-    text += "settle " + Number9(s.settle) + "\nlimit " + Number9(s.limit) + "\npushes " + std::to_string(s.pushes) +
-            "\n";
+    text +=
+        "settle " + Number9(s.settle) + "\nlimit " + Number9(s.limit) + "\npushes " + std::to_string(s.pushes) + "\n";
     for (const SolutionAction& a : s.actions)
     {
         if (a.kind == "place")
@@ -1154,7 +1180,8 @@ std::string LevelBuild::WriteSolution()
             const auto found = m_Toys.find(a.target);
             if (found == m_Toys.end())
                 Fail(s.line, "solution names no toy '" + a.target + "'");
-            text += "place " + Number9(a.time) + " " + zelFormatGUID(&found->second).GetString() + matrix(a.matrix) + "\n";
+            text +=
+                "place " + Number9(a.time) + " " + zelFormatGUID(&found->second).GetString() + matrix(a.matrix) + "\n";
         }
         else if (a.kind == "push")
             text += "push " + Number9(a.time) + " " + domino(a.target) + " " + Number9(a.direction.x) + " " +
@@ -1181,7 +1208,8 @@ std::string LevelBuild::WriteSolution()
     return text;
 }
 
-// The preview picture: drawn from m_Preview and given to the level as its preview material.
+// The preview picture: drawn from m_Preview and given to the level as its preview material, whose
+// GUID is NameGUID("material", "Preview").
 void LevelBuild::AttachPreview() {}
 
 void LevelBuild::Save(TxCompiledLevel& out)
@@ -1198,7 +1226,8 @@ void LevelBuild::Save(TxCompiledLevel& out)
 
 void LevelBuild::Run(const std::vector<TxBuilderCall>& calls, TxCompiledLevel& out)
 {
-    const auto first = std::find_if(calls.begin(), calls.end(), [](const TxBuilderCall& c) { return c.builder == "level"; });
+    const auto first =
+        std::find_if(calls.begin(), calls.end(), [](const TxBuilderCall& c) { return c.builder == "level"; });
     if (first == calls.end())
         Fail(0, "the description makes no level (call level{name = ...})");
     if (calls.front().builder != "level")
@@ -1207,8 +1236,27 @@ void LevelBuild::Run(const std::vector<TxBuilderCall>& calls, TxCompiledLevel& o
     if (m_LevelName.empty())
         Fail(first->line, "level needs 'name'");
     m_pLevel = dynamic_cast<CDominoSet*>(TumbleMgr_Load(nullptr, 0, nullptr, 0));
+    m_bOwnsLevel = true;
     if (m_pLevel == nullptr)
         Fail(0, "the core cannot make a level");
+    BuildAll(calls);
+    out.solution = WriteSolution();
+    AttachPreview();
+    m_pLevel->EnsureMandatoryProperties();
+    Save(out);
+}
+
+void LevelBuild::RunInto(const std::vector<TxBuilderCall>& calls, CDominoSet* level)
+{
+    m_pLevel = level;
+    m_LevelName = level->GetName();
+    BuildAll(calls);
+    if (m_Solution.present)
+        WriteSolution(); // its names are checked all the same
+}
+
+void LevelBuild::BuildAll(const std::vector<TxBuilderCall>& calls)
+{
     for (const TxBuilderCall& call : calls)
     {
         const auto found = Table().find(call.builder);
@@ -1217,24 +1265,35 @@ void LevelBuild::Run(const std::vector<TxBuilderCall>& calls, TxCompiledLevel& o
         (this->*found->second)(call);
     }
     ResolveNeighbours();
-    out.solution = WriteSolution();
-    AttachPreview();
-    m_pLevel->EnsureMandatoryProperties();
-    Save(out);
 }
 
 } // namespace
 
 const std::vector<std::string>& TxLevelBuilderNames()
 {
-    static const std::vector<std::string> names = []
-    {
+    static const std::vector<std::string> names = [] {
         std::vector<std::string> n;
         for (const auto& entry : LevelBuild::Table())
             n.push_back(entry.first);
         return n;
     }();
     return names;
+}
+
+bool TxBuildIntoLevel(const std::vector<TxBuilderCall>& calls, const TxLevelBuildInput& input, CDominoSet* level,
+                      std::string& error)
+{
+    try
+    {
+        LevelBuild build(input);
+        build.RunInto(calls, level);
+        return true;
+    }
+    catch (const BuildError& failure)
+    {
+        error = input.file + ":" + std::to_string(failure.line) + ": " + failure.reason;
+        return false;
+    }
 }
 
 bool TxBuildLevel(const std::vector<TxBuilderCall>& calls, const TxLevelBuildInput& input, TxCompiledLevel& out,
@@ -1257,8 +1316,7 @@ void TxNameGUID(const std::string& level, const std::string& kind, const std::st
 {
     // Two FNV-1a passes of different offsets over "level\0kind\0name", each mixed to 64 bits.
     const std::string text = level + '\0' + kind + '\0' + name;
-    const auto hash = [&](std::uint64_t h)
-    {
+    const auto hash = [&](std::uint64_t h) {
         for (unsigned char c : text)
             h = (h ^ c) * 0x100000001B3ull;
         h ^= h >> 33;
@@ -1303,4 +1361,40 @@ bool TxWriteFileWhole(const std::string& path, const void* bytes, std::size_t si
         return false;
     }
     return true;
+}
+
+TxHeadlessCore::TxHeadlessCore(std::uint32_t seed)
+{
+    zelVideoInit();
+    m_pEngine = new CZelVTestEngine();
+    m_pContext = static_cast<CZelVTestContext*>(m_pEngine->CreateContext(nullptr));
+    m_pEngine->SetContext(m_pContext);
+    m_pVideo = new CTxZelVideoModule(m_pEngine);
+    TumbleMgr_SetVideoModule(m_pVideo);
+    TumbleMgr_Init();
+    TxRandom::Seed(seed);
+}
+
+TxHeadlessCore::~TxHeadlessCore()
+{
+    TumbleMgr_Destroy();
+    m_pVideo->Release();
+    m_pEngine->SetContext(nullptr);
+    m_pEngine->DestroyContext(m_pContext);
+    m_pEngine->Destroy();
+    m_pEngine->Release();
+    zelVideoDestroy();
+}
+
+CTxMachineTemplateSet* TxLoadStdPack(const std::string& path, std::string& error)
+{
+    auto* stream = new CTxFileStream(CZelString(path.c_str()), TX_FILESTREAM_READ);
+    CTxObject* loaded = nullptr;
+    if (stream->IsValid())
+        loaded = TumbleMgr_Load(stream, stream->GetTotalStreamSize(), nullptr, TX_SET_LOAD_CATALOG_ONLY);
+    stream->Release();
+    auto* pack = dynamic_cast<CTxMachineTemplateSet*>(loaded);
+    if (pack == nullptr)
+        error = path + ":0: cannot read the standard pack";
+    return pack;
 }
