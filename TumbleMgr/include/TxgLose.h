@@ -15,7 +15,7 @@ public:
     CTxgLose();
 
     void Init(CZelGameInitParam* param) override { BindVideo(param); }
-    void Destroy() override { CZelGameModule::Destroy(); }
+    void Destroy() override { CTxgBase::Destroy(); }
     void Activate(CZelGameActivateParam* param) override;
     void Deactivate() override;
     void Action(CZelGameFrameParam* frame) override;

@@ -17,7 +17,7 @@ public:
     CTxgRestart();
 
     void Init(CZelGameInitParam* param) override { BindVideo(param); }
-    void Destroy() override { CZelGameModule::Destroy(); }
+    void Destroy() override { CTxgBase::Destroy(); }
     void Activate(CZelGameActivateParam* param) override;
     void Deactivate() override { CTxgBase::Deactivate(); }
     void Action(CZelGameFrameParam* frame) override;

@@ -25,9 +25,9 @@ constexpr ZELLONG TXG_CMD_SAVE_RESULT = TX_GAMECMD_SAVE_FINISHED;
 // What a win wrote into the profile.
 struct TxWinResult
 {
-    int changed = 0;        // the level's record improved (fallen count, completion or best time)
-    ZELDWORD tokens = 0;    // hint tokens awarded by this win
-    int playTheEnding = 0;  // the game has just been completed: the closing level follows
+    int changed = 0;       // the level's record improved (fallen count, completion or best time)
+    ZELDWORD tokens = 0;   // hint tokens awarded by this win
+    int playTheEnding = 0; // the game has just been completed: the closing level follows
 };
 
 class TX_API CTxgWin : public CTxgBase

@@ -95,7 +95,7 @@ void CTxgSaveGame::Destroy()
     if (m_pDeleteIcon != nullptr)
         m_pDeleteIcon->Release();
     m_pDeleteIcon = nullptr;
-    CZelGameModule::Destroy();
+    CTxgBase::Destroy();
 }
 
 void CTxgSaveGame::Activate(CZelGameActivateParam* param)
@@ -248,8 +248,8 @@ void CTxgSaveGame::OnMouseBtnDown(EZelMouseButton button, int x, int y)
             m_strPicked = m_Picker.GetEntryUnderCursor(false, x, y);
             if (!m_strPicked.IsEmpty())
             {
-                const int hovered = m_Picker.GetViewMode() == 0 ? m_Picker.GetHoveredEntry()
-                                                                : m_Picker.GetHoveredExtraEntry();
+                const int hovered =
+                    m_Picker.GetViewMode() == 0 ? m_Picker.GetHoveredEntry() : m_Picker.GetHoveredExtraEntry();
                 if (NameIs(m_strPicked, TXO_PICKER_NEW_ENTRY_TEXT))
                 {
                     if (!m_bDeleteMode)

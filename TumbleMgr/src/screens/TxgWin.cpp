@@ -87,7 +87,8 @@ void CTxgWin::Init(CZelGameInitParam* param)
     BindVideo(param);
     if (GetVideoEngine() != nullptr)
     {
-        m_pBoard = LoadResourceMaterial(kBoardResource, TX_RESOURCE_TYPE_BITMAP, nullptr, TXMATERIAL_BMP, kTextureFlags);
+        m_pBoard =
+            LoadResourceMaterial(kBoardResource, TX_RESOURCE_TYPE_BITMAP, nullptr, TXMATERIAL_BMP, kTextureFlags);
         m_pBarModel = static_cast<CZelVModel*>(LoadResourceModel(kBarModelResource));
         m_pTimeIcon =
             LoadResourceMaterial(kTimeIconResource, TX_RESOURCE_TYPE_BITMAP, nullptr, TXMATERIAL_BMP, kTextureFlags);
@@ -132,7 +133,7 @@ void CTxgWin::Destroy()
     if (m_pLight != nullptr)
         m_pLight->Release();
     m_pLight = nullptr;
-    CZelGameModule::Destroy();
+    CTxgBase::Destroy();
 }
 
 void CTxgWin::Activate(CZelGameActivateParam* param)
