@@ -305,9 +305,8 @@ void CTxgSaveGame::RefreshHover()
 
 void CTxgSaveGame::OnCharDown(unsigned char c, EZelKeyboardState state)
 {
-    CZelGameModule::OnCharDown(c, state);
-    if (c == ZEL_CHAR_ENTER && GetTextPromptWnd() != nullptr && GetModalWindow() == GetTextPromptWnd())
-        PostSimpleGameCmd(TXG_CMD_PROMPT_OK);
+    // The base hands the key to the focused window; Enter confirms the prompt.
+    CTxgBase::OnCharDown(c, state);
     if (!IsConsoleVisible() && c == ZEL_CHAR_ESCAPE && GetModalWindow() == nullptr)
     {
         ExitMenuModule();

@@ -284,7 +284,8 @@ protected:
         ASSERT_TRUE(TxBuildSaveSnapshot(snapshot, profile, nullptr, 0, nullptr));
         std::vector<std::uint8_t> head;
         ASSERT_TRUE(TxAssembleSavedGameHead(snapshot, head));
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
     }
 
     // The title of the saved-game record in the file.
@@ -354,13 +355,19 @@ TEST_F(EndScreensTest, WinsRecordFallenCompletionBestTimeAndTokensOnlyOncePerPai
     const Case cases[] = {
         {"40 of 50, then all 50 at a slower time, then a faster one",
          {},
-         {{40, 90000, 1, 0, 90000, 0}, {50, 95000, 1, 1, 90000, 0}, {50, 80000, 1, 1, 80000, 0}, {50, 85000, 0, 1, 80000, 0}}},
+         {{40, 90000, 1, 0, 90000, 0},
+          {50, 95000, 1, 1, 90000, 0},
+          {50, 80000, 1, 1, 80000, 0},
+          {50, 85000, 0, 1, 80000, 0}}},
         {"a target of 0 pays on any win, once",
          {{0, 2}},
          {{50, 500000, 1, 1, 500000, 2}, {50, 400000, 1, 1, 400000, 0}}},
         {"120 s pays only below 120 whole seconds",
          {{120, 1}},
-         {{50, 120000, 1, 1, 120000, 0}, {50, 120999, 0, 1, 120000, 0}, {50, 119999, 1, 1, 119999, 1}, {50, 1000, 1, 1, 1000, 0}}},
+         {{50, 120000, 1, 1, 120000, 0},
+          {50, 120999, 0, 1, 120000, 0},
+          {50, 119999, 1, 1, 119999, 1},
+          {50, 1000, 1, 1, 1000, 0}}},
         {"a pair listed twice pays twice on the first qualifying win and never again",
          {{60, 1}, {60, 1}, {30, 4}},
          {{50, 45000, 1, 1, 45000, 2}, {50, 10000, 1, 1, 10000, 4}, {50, 5000, 1, 1, 5000, 0}}},
@@ -422,9 +429,8 @@ TEST_F(EndScreensTest, TheRescuedParrotIsMarkedAndTheFirstCompletionOfAllLevelsP
 TEST_F(EndScreensTest, CaptionTextsKeepTheirForms)
 {
     const std::pair<float, const char*> times[] = {
-        {0.0f, "Total Time: 00:00.00"},          {59.999f, "Total Time: 00:59.99"},
-        {61.5f, "Total Time: 01:01.50"},         {3599.5f, "Total Time: 59:59.50"},
-        {3600.0f, "Total Time: 1:00:00.00"},     {7384.25f, "Total Time: 2:03:04.25"},
+        {0.0f, "Total Time: 00:00.00"},    {59.999f, "Total Time: 00:59.99"},   {61.5f, "Total Time: 01:01.50"},
+        {3599.5f, "Total Time: 59:59.50"}, {3600.0f, "Total Time: 1:00:00.00"}, {7384.25f, "Total Time: 2:03:04.25"},
     };
     for (const auto& [seconds, text] : times)
         EXPECT_STREQ(text, CTxgWin::FormatTotalTime(seconds).GetString()) << seconds;
@@ -550,17 +556,17 @@ TEST_F(EndScreensTest, TheAutoSaveOverwritesOnlyThisProfilesOwnPuzzleSelectSave)
         std::string target;
     };
     const Case cases[] = {
-        {own, own, own},
-        {own, foreign, ""},   // another playthrough's auto-save
-        {titled, titled, ""}, // the player's own named save
-        {own, "", ""},        // no save at all
-        {"", own, ""},        // a profile that never saved
+        {own, own, own},      {own, foreign, ""}, // another playthrough's auto-save
+        {titled, titled, ""},                     // the player's own named save
+        {own, "", ""},                            // no save at all
+        {"", own, ""},                            // a profile that never saved
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.newest);
         profile->SetSavePath(CZelString(c.lastWritten.c_str()));
-        EXPECT_STREQ(c.target.c_str(), CTxgWin::ChooseAutoSaveTarget(profile, CZelString(c.newest.c_str())).GetString());
+        EXPECT_STREQ(c.target.c_str(),
+                     CTxgWin::ChooseAutoSaveTarget(profile, CZelString(c.newest.c_str())).GetString());
     }
 }
 
@@ -793,9 +799,10 @@ TEST_F(EndScreensTest, OverwriteProposesTheOldDescriptionAndDeleteAsksByFileName
     engine.Settle();
     EXPECT_STREQ("MainPlay", ActiveName());
 
-    const std::pair<const char*, const char*> names[] = {
-        {"C:\\Games\\SaveGame\\save0002.txs", "save0002.txs"}, {"/home/p/SaveGame/save0001.txs", "save0001.txs"},
-        {"save0007.txs", "save0007.txs"}, {"\\save0003.txs", "\\save0003.txs"}};
+    const std::pair<const char*, const char*> names[] = {{"C:\\Games\\SaveGame\\save0002.txs", "save0002.txs"},
+                                                         {"/home/p/SaveGame/save0001.txs", "save0001.txs"},
+                                                         {"save0007.txs", "save0007.txs"},
+                                                         {"\\save0003.txs", "\\save0003.txs"}};
     for (const auto& [path, shown] : names)
         EXPECT_STREQ(shown, CTxgSaveGame::DisplayFileName(CZelString(path)).GetString());
 }
