@@ -219,7 +219,8 @@ int main()
         auto start = std::chrono::steady_clock::now();
         save->Action(&frame);
         ReadOnePixel();
-        thumbnailNs.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+        thumbnailNs.push_back(
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
 
         CZelReallocMemMgr memory;
         CTxoGameCmdPayload typed(&memory);
@@ -252,7 +253,8 @@ int main()
         const auto start = std::chrono::steady_clock::now();
         win->AdvanceStage(); // no tokens, no rescue: the auto-save
         win->Action(&frame);
-        autoSaveNs.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+        autoSaveNs.push_back(
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
         if (RunUntil(host, total, [&] { return host.GetActiveModule() != win; }))
             ++autoSaved;
         enterPlay(false);
@@ -274,8 +276,7 @@ int main()
     stall("save screen thumbnail", thumbnailNs);
     stall("save screen request", requestNs);
     stall("win auto-save", autoSaveNs);
-    zelBenchPrintf("%d of %d saves and %d of %zu auto-saves written\n", saved, kRuns, autoSaved,
-                   autoSaveNs.size());
+    zelBenchPrintf("%d of %d saves and %d of %zu auto-saves written\n", saved, kRuns, autoSaved, autoSaveNs.size());
 
     host.ShutdownInternalDependencies();
     TxSetGameEngine(nullptr);

@@ -768,9 +768,18 @@ TEST_F(EndScreensTest, OverwriteProposesTheOldDescriptionAndDeleteAsksByFileName
     save->OnMouseBtnDown(ZEL_MOUSE_LEFT, oldX, y);
     EXPECT_EQ(0, save->GetDeleteMode());
     EXPECT_EQ("Delete save0000.txs?", WindowText(save->GetMessageBoxWnd()));
+    save->OnCharDown(ZEL_CHAR_ESCAPE, ZEL_KEYSTATE_NONE);
+    engine.Settle();
+    EXPECT_STREQ("SaveGame", ActiveName()) << "Escape with the question open stays";
     save->OnGameCmd(0, TXG_CMD_MESSAGE_NO, nullptr, 0);
     EXPECT_EQ(std::vector<std::string>{"save0000.txs"}, SaveFiles());
     save->OnMouseBtnUp(ZEL_MOUSE_LEFT, oldX, y);
+    // A secondary click ends delete mode without asking.
+    save->OnGameCmd(0, TXG_CMD_SAVE_DELETE, nullptr, 0);
+    save->OnMouseBtnDown(ZEL_MOUSE_RIGHT, oldX, y);
+    save->OnMouseBtnUp(ZEL_MOUSE_RIGHT, oldX, y);
+    EXPECT_EQ(0, save->GetDeleteMode());
+    EXPECT_EQ(nullptr, save->GetModalWindow());
 
     // Overwrite: the old description is proposed and the same file written.
     save->OnMouseBtnDown(ZEL_MOUSE_LEFT, oldX, y);
