@@ -154,6 +154,8 @@ public:
     void ShowSummary(int show);
     int IsSummaryShown() const;
     void SetObjectTouched() { m_bObjectTouched = 1; }
+    // A written save holds every change: nothing is left to lose.
+    void ClearObjectTouched() { m_bObjectTouched = 0; }
     void ResetHoverTimer();
     void UpdateHoverToolTip();
 

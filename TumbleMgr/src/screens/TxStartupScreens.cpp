@@ -5,8 +5,12 @@
 #include "TxgLevelIntro.h"
 #include "TxgLoadFailed.h"
 #include "TxgLoader.h"
+#include "TxgLose.h"
 #include "TxgMainPlayScreen.h"
 #include "TxgOptions.h"
+#include "TxgRestart.h"
+#include "TxgSaveGame.h"
+#include "TxgWin.h"
 
 #include <cstring>
 
@@ -36,6 +40,14 @@ CZelGameModule* TxCreateStartupScreen(const char* name)
         return new CTxgLevelIntro();
     if (std::strcmp(name, "MainPlay") == 0)
         return (new CTxgMainPlayScreen())->AsModule();
+    if (std::strcmp(name, "WinGame") == 0)
+        return new CTxgWin();
+    if (std::strcmp(name, "LoseGame") == 0)
+        return new CTxgLose();
+    if (std::strcmp(name, "Restart") == 0)
+        return new CTxgRestart();
+    if (std::strcmp(name, "SaveGame") == 0)
+        return new CTxgSaveGame();
     return new CTxgStandInScreen(name);
 }
 
