@@ -2,6 +2,7 @@
 #include "TxStartupScreens.h"
 
 #include "TxgBase.h"
+#include "TxgBugReport.h"
 #include "TxgLevelIntro.h"
 #include "TxgLoadFailed.h"
 #include "TxgLoader.h"
@@ -36,6 +37,10 @@ CZelGameModule* TxCreateStartupScreen(const char* name)
         return new CTxgLevelIntro();
     if (std::strcmp(name, "MainPlay") == 0)
         return (new CTxgMainPlayScreen())->AsModule();
+    if (std::strcmp(name, "BugReport") == 0)
+        return new CTxgBugReport();
+    if (std::strcmp(name, "BugReportSend") == 0)
+        return new CTxgBugReportSend();
     return new CTxgStandInScreen(name);
 }
 
