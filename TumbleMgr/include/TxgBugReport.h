@@ -114,8 +114,9 @@ public:
     // The report endpoint "host/userrep.php" of the host setting.
     static CZelString GetReportEndpoint();
     // Clients of abandoned reports are destroyed on a thread of their own once their post has
-    // ended (a server that never answers keeps it until the client's time-outs); 1 once none is
-    // left within the milliseconds.
+    // ended (a server that never answers keeps it until the client's time-outs). Waits until none
+    // is left (at most the milliseconds; -1 without a bound) and joins those threads: 1, or 0 when
+    // some are still at work. Destroy waits without a bound.
     static int WaitForAbandonedReports(int milliseconds);
 
     CTxoStaticWnd* GetStatusLine() const { return m_pStatus; }

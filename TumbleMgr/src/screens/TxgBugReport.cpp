@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CVRTPacket.h"
 #include "CVRTThread.h"
@@ -33,9 +34,11 @@ const char* const kNoConnection = "Could not connect to the server.";
 const char* const kRejected = "Failed to submit the bug report.";
 const char* const kSubmitted = "The report was successfully submitted.";
 
-// Clients whose reports were abandoned, still being destroyed.
+// The threads that destroy the clients of abandoned reports (the sender screens own them and
+// join them), and how many of them are still at work.
 std::mutex g_ReapLock;
 std::condition_variable g_Reaped;
+std::vector<std::thread> g_Reapers;
 int g_nReaping = 0;
 
 // 16-bit text of a string (its 16-bit form, empty for none).
@@ -177,7 +180,8 @@ void CTxgBugReport::CreateWidgets()
         m_Labels[i] = new CTxoStaticWnd(CZelString(labels[i].text), labels[i].rect, nullptr, this);
         AddWindow(m_Labels[i]);
     }
-    auto makeField = [this](const VRectangle& rect) {
+    auto makeField = [this](const VRectangle& rect)
+    {
         auto* edit = new CTxoEditWnd(CZelString(""), rect, nullptr, this);
         edit->SetMaxLength(TXG_REPORT_MAX_FIELD);
         edit->SetTextFlags((edit->GetTextFlags() & ~TXO_TEXT_TOP) | TXO_TEXT_VCENTRE);
@@ -192,8 +196,8 @@ void CTxgBugReport::CreateWidgets()
     m_pDescription->SetMultiLine(1);
     m_pDescription->SetBackColor(kEditBack);
     AddWindow(m_pDescription);
-    m_pOK = new CTxoButtonWnd(CZelString("OK"), int(TXG_REPORT_CMD_OK), VRectangle{-0.6f, -0.9f, -0.2f, -0.7f},
-                              nullptr, this);
+    m_pOK = new CTxoButtonWnd(CZelString("OK"), int(TXG_REPORT_CMD_OK), VRectangle{-0.6f, -0.9f, -0.2f, -0.7f}, nullptr,
+                              this);
     AddWindow(m_pOK);
     m_pCancel = new CTxoButtonWnd(CZelString("Cancel"), int(TXG_REPORT_CMD_CANCEL),
                                   VRectangle{0.1f, -0.9f, 0.45f, -0.7f}, nullptr, this);
@@ -255,8 +259,7 @@ void CTxgBugReport::OnGameCmd(ZELLONG player, ZELLONG cmd, void* data, ZELDWORD 
             return;
         }
         auto* record = new TXGREPORTRECORD{m_pName->GetText(), m_pEmail->GetText(), m_pDescription->GetText()};
-        Retire(CZelString("BugReportSend"), CZelVariant(static_cast<const void*>(record), 0, 0),
-               ZEL_RETIRE_DEACTIVATE);
+        Retire(CZelString("BugReportSend"), CZelVariant(static_cast<const void*>(record), 0, 0), ZEL_RETIRE_DEACTIVATE);
     }
     else if (cmd == TXG_REPORT_CMD_CANCEL)
         Retire(CZelString(""), CZelVariant(0), ZEL_RETIRE_DEACTIVATE);
@@ -305,17 +308,17 @@ uint32_t CTxgBugReportSend::Job::Run(void* data)
     // Destroying the client waits for a post still in flight, which a silent server holds until
     // the client's time-outs: that wait is left to a thread of its own, so leaving the screen
     // never waits for the network. The status stays alive for the client's last events.
-    {
-        std::lock_guard<std::mutex> guard(g_ReapLock);
-        ++g_nReaping;
-    }
-    std::thread([client, events] {
-        vrtClientDestroy(client);
-        delete events;
-        std::lock_guard<std::mutex> guard(g_ReapLock);
-        --g_nReaping;
-        g_Reaped.notify_all();
-    }).detach();
+    std::lock_guard<std::mutex> guard(g_ReapLock);
+    ++g_nReaping;
+    g_Reapers.emplace_back(
+        [client, events]
+        {
+            vrtClientDestroy(client);
+            delete events;
+            std::lock_guard<std::mutex> done(g_ReapLock);
+            --g_nReaping;
+            g_Reaped.notify_all();
+        });
     return 0;
 }
 
@@ -336,8 +339,20 @@ CZelString CTxgBugReportSend::GetReportEndpoint()
 
 int CTxgBugReportSend::WaitForAbandonedReports(int milliseconds)
 {
-    std::unique_lock<std::mutex> guard(g_ReapLock);
-    return g_Reaped.wait_for(guard, std::chrono::milliseconds(milliseconds), [] { return g_nReaping == 0; }) ? 1 : 0;
+    std::vector<std::thread> finished;
+    {
+        std::unique_lock<std::mutex> guard(g_ReapLock);
+        const auto idle = [] { return g_nReaping == 0; };
+        if (milliseconds < 0)
+            g_Reaped.wait(guard, idle);
+        else if (!g_Reaped.wait_for(guard, std::chrono::milliseconds(milliseconds), idle))
+            return 0;
+        finished.swap(g_Reapers);
+    }
+    // Each has given its count back and only returns now.
+    for (std::thread& reaper : finished)
+        reaper.join();
+    return 1;
 }
 
 void CTxgBugReportSend::Init(CZelGameInitParam* param)
@@ -352,6 +367,8 @@ void CTxgBugReportSend::Init(CZelGameInitParam* param)
 
 void CTxgBugReportSend::Destroy()
 {
+    // The game's end waits for the clients of abandoned reports, at most their post time-outs.
+    WaitForAbandonedReports(-1);
     CTxgBase::Destroy();
     m_pStatus = nullptr;
     m_pButton = nullptr;
