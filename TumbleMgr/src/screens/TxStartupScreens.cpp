@@ -3,10 +3,13 @@
 
 #include "TxgBase.h"
 #include "TxgBugReport.h"
+#include "TxgClueView.h"
+#include "TxgDemoEnding.h"
 #include "TxgLevelIntro.h"
 #include "TxgLoadFailed.h"
 #include "TxgLoader.h"
 #include "TxgMainPlayScreen.h"
+#include "TxgNavHelp.h"
 #include "TxgOptions.h"
 
 #include <cstring>
@@ -41,6 +44,12 @@ CZelGameModule* TxCreateStartupScreen(const char* name)
         return new CTxgBugReport();
     if (std::strcmp(name, "BugReportSend") == 0)
         return new CTxgBugReportSend();
+    if (std::strcmp(name, "ClueView") == 0)
+        return new CTxgClueView();
+    if (std::strcmp(name, "DemoEnding") == 0)
+        return new CTxgDemoEnding();
+    if (std::strcmp(name, "NavHelp") == 0)
+        return new CTxgNavHelp();
     return new CTxgStandInScreen(name);
 }
 
