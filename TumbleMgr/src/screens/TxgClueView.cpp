@@ -66,6 +66,8 @@ void CTxgClueView::Activate(CZelGameActivateParam* param)
     m_SavedCenter = camera->GetCenter();
     MatCopy(m_SavedZoom, camera->GetZoomMatrix());
 
+    // Main play stays alive underneath rather than coming back on the first frame it is given.
+    m_pMainPlay->KeepRunningWhileParked();
     m_strClue = m_pHint->GetSummaryInfo();
     m_pMainPlay->JumpToCheckpoint(m_pHint, 1.0f);
     m_pMainPlay->GetHud()->SetClueViewMode(1);

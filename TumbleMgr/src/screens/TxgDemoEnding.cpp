@@ -14,7 +14,7 @@ namespace
 {
 
 constexpr EScriptAction kScript[CTxgDemoEnding::kStepCount] = {
-    TXG_DEMO_SHOW_LEVEL, TXG_DEMO_FADE_LEVEL, TXG_DEMO_STILL_1, TXG_DEMO_FADE_IN, TXG_DEMO_HOLD, TXG_DEMO_FADE_OUT,
+    TXG_DEMO_SHOW_LEVEL, TXG_DEMO_FADE_LEVEL, TXG_DEMO_STILL_1, TXG_DEMO_FADE_IN,  TXG_DEMO_HOLD, TXG_DEMO_FADE_OUT,
     TXG_DEMO_STILL_2,    TXG_DEMO_FADE_IN,    TXG_DEMO_HOLD,    TXG_DEMO_FADE_OUT, TXG_DEMO_END};
 
 const char* const kStills[2] = {"demostill1", "demostill2"};

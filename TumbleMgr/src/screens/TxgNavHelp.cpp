@@ -15,10 +15,10 @@
 #include "zelGameEngine.h"
 #include "zelPlayer.h"
 #include "zelTime.h"
-#include "zelVideoEngine.h"
 #include "zelVContext.h"
 #include "zelVLight.h"
 #include "zelVModel.h"
+#include "zelVideoEngine.h"
 
 namespace
 {

@@ -343,6 +343,7 @@ TEST_F(StoryTest, ClosingDuringTheGlideStillPutsTheCameraBack)
     const CameraView before = Camera();
     OpenClue(level);
     Frame(clue, 300);
+    EXPECT_LE(play->GetFadeRemaining(), 0) << "the level does not fade in again under the clue";
     clue->OnMouseBtnDown(ZEL_MOUSE_LEFT, kWidth / 2, kHeight / 2);
     Switch();
     ASSERT_STREQ(ActiveName(), "MainPlay");
@@ -376,9 +377,9 @@ protected:
     {
         level.set->AddRef();
         CZelVariant data;
-        CTxgBase::BuildHandOver(level.set, nullptr,
-                                CZelVariant(static_cast<const void*>(static_cast<CZelGameModule*>(play->AsModule())), 0, 0),
-                                data);
+        CTxgBase::BuildHandOver(
+            level.set, nullptr,
+            CZelVariant(static_cast<const void*>(static_cast<CZelGameModule*>(play->AsModule())), 0, 0), data);
         player.SetInitialModule(CZelString("DemoEnding"), data);
         player.PercolateGameModules();
         ASSERT_EQ(ending, player.GetActiveModule());
@@ -453,8 +454,8 @@ TEST_F(DemoEndingTest, AClickSkipsAHoldButNotAFadeOrTheLevel)
         const char* name;
         int step; // the step the click meets
         int after;
-    } rows[] = {{"level", 0, 0}, {"fade of the level", 1, 1}, {"fade in", 3, 3}, {"hold", 4, 5},
-                {"fade out", 5, 5},  {"second fade in", 7, 7},  {"second hold", 8, 9}};
+    } rows[] = {{"level", 0, 0},    {"fade of the level", 1, 1}, {"fade in", 3, 3},    {"hold", 4, 5},
+                {"fade out", 5, 5}, {"second fade in", 7, 7},    {"second hold", 8, 9}};
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
