@@ -228,6 +228,9 @@ public:
     int IsToppled() const { return m_bToppled; }
     int IsObjectTouched() const { return m_bObjectTouched; }
     int IsActivated() const { return m_bActivated; }
+    // The screen it parked for keeps stepping and drawing it (the clue view): those frames are
+    // no return, so they run no parked activation.
+    void KeepRunningWhileParked() { m_bParked = 0; }
     int IsReloading() const { return m_bReloading; }
     int GetEndSimulationOnDeactivate() const { return m_bEndSimulationOnDeactivate; }
     int IsFading() const { return m_bFading; }

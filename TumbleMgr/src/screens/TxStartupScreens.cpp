@@ -2,11 +2,15 @@
 #include "TxStartupScreens.h"
 
 #include "TxgBase.h"
+#include "TxgBugReport.h"
+#include "TxgClueView.h"
+#include "TxgDemoEnding.h"
 #include "TxgLevelIntro.h"
 #include "TxgLoadFailed.h"
 #include "TxgLoader.h"
 #include "TxgLose.h"
 #include "TxgMainPlayScreen.h"
+#include "TxgNavHelp.h"
 #include "TxgOptions.h"
 #include "TxgRestart.h"
 #include "TxgSaveGame.h"
@@ -48,6 +52,16 @@ CZelGameModule* TxCreateStartupScreen(const char* name)
         return new CTxgRestart();
     if (std::strcmp(name, "SaveGame") == 0)
         return new CTxgSaveGame();
+    if (std::strcmp(name, "BugReport") == 0)
+        return new CTxgBugReport();
+    if (std::strcmp(name, "BugReportSend") == 0)
+        return new CTxgBugReportSend();
+    if (std::strcmp(name, "ClueView") == 0)
+        return new CTxgClueView();
+    if (std::strcmp(name, "DemoEnding") == 0)
+        return new CTxgDemoEnding();
+    if (std::strcmp(name, "NavHelp") == 0)
+        return new CTxgNavHelp();
     return new CTxgStandInScreen(name);
 }
 
