@@ -431,6 +431,7 @@ private:
     CTxWorldObject* Named(const std::string& name, int line, const std::string& what);
     CZelVMaterial* PackMaterial(const std::string& name, int line);
     zelGUID NameGUID(const std::string& kind, const std::string& name) const;
+    void TakeOutGroup(CTxWorldObjectGroup* group, int line);
     void ResolveNeighbours();
     std::string WriteSolution();
     void AttachPreview();
@@ -978,7 +979,8 @@ void LevelBuild::Group(const TxBuilderCall& call)
 
 void LevelBuild::Toy(const TxBuilderCall& call)
 {
-    const Args args(call, {"name", "group", "quantity", "summary", "primary", "secondary", "at", "turn", "matrix"});
+    const Args args(
+        call, {"name", "group", "quantity", "summary", "primary", "secondary", "at", "turn", "matrix", "keep_group"});
     const std::string name = args.Text("name", true);
     if (m_Toys.count(name) != 0)
         Fail(call.line, "duplicate toy '" + name + "'");
@@ -995,6 +997,12 @@ void LevelBuild::Toy(const TxBuilderCall& call)
         if (item == nullptr)
             Fail(call.line, "the toy cannot be made");
         item->SetGUID(guid);
+        // A group that only shapes the toy leaves the level once its template is copied.
+        const TxLuaValue& keep = args.Raw("keep_group");
+        if (!keep.IsNil() && keep.kind != TxLuaValue::Kind::Boolean)
+            Fail(call.line, "toy: 'keep_group' must be true or false");
+        if (!keep.IsNil() && !keep.boolean)
+            TakeOutGroup(found->second, call.line);
     }
     else
     {
@@ -1015,6 +1023,43 @@ void LevelBuild::Toy(const TxBuilderCall& call)
     if (args.Has("secondary"))
         item->SetSecondaryBtnInfo(args.Text("secondary").c_str());
     m_Toys[name] = guid;
+}
+
+// Takes a group of dominoes that only shapes a toy out of the level: its dominoes leave the
+// level, the names and the preview, and the group leaves the level's list.
+void LevelBuild::TakeOutGroup(CTxWorldObjectGroup* group, int line)
+{
+    std::vector<CTxWorldObject*> members;
+    for (ZELDWORD i = 0; i < group->GetSize(); ++i)
+    {
+        auto* object = dynamic_cast<CTxWorldObject*>(group->GetElement(i));
+        if (object == nullptr || !object->IsDomino())
+            Fail(line, "toy: only a group of dominoes can be taken out of the level");
+        for (const auto& entry : m_Neighbours)
+            if (entry.first == object)
+                Fail(line, "toy: a domino taken out of the level cannot have neighbours");
+        members.push_back(object);
+    }
+    for (CTxWorldObject* object : members)
+    {
+        for (auto at = m_Dominoes.begin(); at != m_Dominoes.end();)
+            at = at->second == object->GetID() ? m_Dominoes.erase(at) : std::next(at);
+        for (auto at = m_Preview.dominoes.begin(); at != m_Preview.dominoes.end();)
+            at = std::memcmp(at->matrix, object->GetMatrix(), sizeof at->matrix) == 0 ? m_Preview.dominoes.erase(at)
+                                                                                      : std::next(at);
+    }
+    m_pLevel->DeleteGroupFromDominoSet(group);
+    group->Clear(0);
+    if (T_ZELArray<CTxWorldObjectGroup*>* list = m_pLevel->GetGroupList())
+        for (ZELDWORD i = list->GetSize(); i-- > 0;)
+            if ((*list)[i] == group)
+            {
+                list->RemoveAt(i);
+                group->Release(); // the level's reference
+                break;
+            }
+    for (auto at = m_Groups.begin(); at != m_Groups.end();)
+        at = at->second == group ? m_Groups.erase(at) : std::next(at);
 }
 
 void LevelBuild::Unlock(const TxBuilderCall& call)
