@@ -237,6 +237,10 @@ void CTxZelBody::InitializeWorldObject()
     const ETXPhysicsBodyType type = m_pObject->GetPhysicsBodyType();
     if (type == TX_BODY_SCENIC)
         return;
+    // A moving object saved without volumes (a level built where no physics module was loaded)
+    // gets them from its mesh now, as it would have when it was made.
+    if (type == TX_BODY_INTERACTIVE && m_pObject->GetPhysicsVolumeCount() == 0)
+        m_pObject->GeneratePhysicsVolumes(1);
     const std::int32_t count = m_pObject->GetPhysicsVolumeCount();
     auto* first = count > 0 ? dynamic_cast<CTxPolyVolume*>(m_pObject->GetPhysicsVolume(0)) : nullptr;
     if (type == TX_BODY_IMMOBILE)
