@@ -108,7 +108,7 @@ constexpr PropEntry kProperties[] = {
     {"HoleRadius", PropType::Float},
     {"ImmediateCameraJump", PropType::Bool},
     {"InnerRadius", PropType::Float},
-    {"Instance", PropType::Long},
+    {"Instance", PropType::Text}, // the body type by name: "Interactive", "Immobile" or "Scenic"
     {"Iterations", PropType::Long},
     {"JournalName", PropType::Text},
     {"LaserBehavior", PropType::Text},
@@ -794,6 +794,8 @@ void LevelBuild::Floor(const TxBuilderCall& call)
         Fail(call.line, "the part '" + name + "' cannot be made");
     object->SetPhysicsBodyType(TX_BODY_IMMOBILE, 1);
     SetProperties(object, args);
+    // Its collision faces, which the file keeps: without them nothing would rest on the part.
+    object->GeneratePhysicsVolumes(1);
     JoinGroup(object, args);
     AddScripts(object, nullptr, args);
     m_Objects[name] = object;
@@ -829,6 +831,10 @@ void LevelBuild::Factory(const TxBuilderCall& call)
     object->Release(); // the level holds its own reference
     if (name != object->GetName())
         Fail(call.line, "duplicate object name '" + name + "'");
+    // The volumes of a part that does not move, made now that it is in the level (a moving one's
+    // come from the physics module when its run begins).
+    if (object->GetPhysicsBodyType() == TX_BODY_IMMOBILE)
+        object->GeneratePhysicsVolumes(1);
     JoinGroup(object, args);
     AddScripts(object, nullptr, args);
     m_Objects[name] = object;
