@@ -33,7 +33,7 @@ for _, piece in ipairs(pieces) do
     heading = heading + step / 2
     row[#row + 1] = {x = x, z = z, turn = heading}
     local r = math.rad(heading)
-    local spacing = (#row == hole - 1 or #row == hole) and 4.2 or 3.5
+    local spacing = (#row == hole - 1 or #row == hole) and 4.6 or 3.5
     x, z = x + spacing * math.sin(r), z + spacing * math.cos(r)
     heading = heading + step / 2
   end
@@ -52,8 +52,8 @@ group{name = "Spare", properties = {SummaryInfo = "A spare domino"}}
 domino{name = "Spare", at = {0, 0, 0}, group = "Spare", properties = {SmartSnappable = true}}
 toy{name = "A spare domino", group = "Spare", quantity = 1, summary = "A spare domino", keep_group = false}
 
-parrot{name = "Pimento", at = {26, 12, 30}, turn = -90}
-perch{name = "Pimento Perch", at = {26, 0, 30},
+parrot{name = "Pimento", at = {-24, 12, 40}, turn = 90}
+perch{name = "Pimento Perch", at = {-24, 0, 40},
       properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
 emitter{name = "WinFirework1", at = {-24, 2, 60}}
 emitter{name = "WinFirework2", at = {24, 2, 60}}

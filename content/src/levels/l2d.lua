@@ -27,7 +27,7 @@ local function walk(count, turn, spacing)
     heading = heading + step / 2
     right[#right + 1] = {x = x, z = z, turn = heading}
     local r = math.rad(heading)
-    local s = (#right == rightGap - 1 or #right == rightGap) and 4.2 or spacing
+    local s = (#right == rightGap - 1 or #right == rightGap) and 4.6 or spacing
     x, z = x + s * math.sin(r), z + s * math.cos(r)
     heading = heading + step / 2
   end
@@ -71,8 +71,8 @@ end
 local rightAfter = rightBefore + 1
 
 -- The left gap, with its two neighbours moved a little apart so that the row cannot leap it.
-left[leftGap - 1].z = left[leftGap - 1].z - 0.4
-left[leftGap + 1].z = left[leftGap + 1].z + 0.4
+left[leftGap - 1].z = left[leftGap - 1].z - 0.9
+left[leftGap + 1].z = left[leftGap + 1].z + 0.9
 
 local order = {}
 for i = 1, 5 do

@@ -74,19 +74,18 @@ level{
   scripts = {{name = "Tutorial", text = tutorial}},
 }
 
-floor{name = "Table", at = {0, 0, 18}, size = {48, 56}, material = "felt_green"}
+floor{name = "Table", at = {8, 0, 18}, size = {64, 56}, material = "felt_green"}
 light{at = {0, 60, -10}}
 
--- The S: three straight, a quarter bend, three straight with the gap in the middle, a quarter
--- bend back and the last domino; a domino every 3.5 units, a little more either side of the gap.
+-- The S: two straight, a quarter bend, three straight with the gap in the middle and a quarter
+-- bend back; a domino every 3.5 units, a little more either side of the gap.
 local pieces = {
+  {count = 2, turn = 0},
+  {count = 5, turn = 90},
   {count = 3, turn = 0},
-  {count = 4, turn = 90},
-  {count = 3, turn = 0},
-  {count = 4, turn = -90},
-  {count = 1, turn = 0},
+  {count = 5, turn = -90},
 }
-local gap = 3 + 4 + 2
+local gap = 2 + 5 + 2
 local x, z, heading = -8, 0, 0
 local row = {}
 for _, piece in ipairs(pieces) do
@@ -95,7 +94,7 @@ for _, piece in ipairs(pieces) do
     heading = heading + step / 2
     row[#row + 1] = {x = x, z = z, turn = heading}
     local r = math.rad(heading)
-    local spacing = (#row == gap - 1 or #row == gap) and 4.2 or 3.5
+    local spacing = (#row == gap - 1 or #row == gap) and 4.6 or 3.5
     x, z = x + spacing * math.sin(r), z + spacing * math.cos(r)
     heading = heading + step / 2
   end
@@ -115,18 +114,18 @@ domino{name = "Spare", at = {0, 0, 0}, group = "Spare", properties = {SmartSnapp
 toy{name = "Spare domino", group = "Spare", quantity = 1, summary = "A spare domino: put it in the gap",
     keep_group = false}
 
-parrot{name = "Pimento", at = {18, 12, 20}, turn = -90}
-perch{name = "Pimento Perch", at = {18, 0, 20}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
-emitter{name = "WinFirework1", at = {-18, 2, 40}}
-emitter{name = "WinFirework2", at = {18, 2, 40}}
+parrot{name = "Pimento", at = {-16, 12, 30}, turn = 90}
+perch{name = "Pimento Perch", at = {-16, 0, 30}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
+emitter{name = "WinFirework1", at = {-18, 2, 42}}
+emitter{name = "WinFirework2", at = {34, 2, 42}}
 
 local g = row[gap]
-checkpoint{key = "A", eye = {0, 45, -22}, look = {0, 0, 18}}
+checkpoint{key = "A", eye = {8, 50, -24}, look = {8, 0, 18}}
 checkpoint{key = "\255", eye = {-8, 12, -14}, look = {-8, 2, 4}}
 checkpoint{key = "B", eye = {g.x - 12, 14, g.z - 6}, look = {g.x, 0, g.z}}
-flyby{eye = {-30, 30, 50}, look = {0, 0, 18}}
-flyby{eye = {30, 25, 40}, look = {0, 0, 18}}
-flyby{eye = {0, 45, -22}, look = {0, 0, 18}}
+flyby{eye = {-26, 30, 50}, look = {8, 0, 18}}
+flyby{eye = {40, 25, 40}, look = {8, 0, 18}}
+flyby{eye = {8, 50, -24}, look = {8, 0, 18}}
 
 hint{name = "The gap", text = "One domino is missing between the two bends. The spare from the toy box fits there.",
      eye = {g.x - 10, 12, g.z - 8}, look = {g.x, 0, g.z}}
