@@ -1003,6 +1003,7 @@ void LevelBuild::Toy(const TxBuilderCall& call)
         if (item == nullptr)
             Fail(call.line, "the toy cannot be made");
         item->SetGUID(guid);
+        item->SetName(name.c_str()); // toy names are unique in the description
         // A group that only shapes the toy leaves the level once its template is copied.
         const TxLuaValue& keep = args.Raw("keep_group");
         if (!keep.IsNil() && keep.kind != TxLuaValue::Kind::Boolean)
