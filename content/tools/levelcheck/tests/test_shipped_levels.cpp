@@ -102,12 +102,12 @@ struct LevelRow
 {
     const char* file;
     const char* name;
-    const char* toy;       // the toy-box item, or null
-    unsigned toyQuantity;  // how many
-    const char* music;     // what "OnBeginMusic" names
-    const char* areaKeys;  // checkpoint keys beside 'A' and 255
-    std::uint32_t pushed;  // dominoes the push alone topples
-    long firstStanding;    // the first domino of the expected order the push alone leaves standing
+    const char* toy;      // the toy-box item, or null
+    unsigned toyQuantity; // how many
+    const char* music;    // what "OnBeginMusic" names
+    const char* areaKeys; // checkpoint keys beside 'A' and 255
+    std::uint32_t pushed; // dominoes the push alone topples
+    long firstStanding;   // the first domino of the expected order the push alone leaves standing
 };
 
 // The first part of each row up to its hole: the trainer's 8 before the gap, level 1's 22 before
