@@ -23,7 +23,9 @@
 #include "TxDomino.h"
 #include "TxDominoSet.h"
 #include "TxMachine.h"
+#include "TxMaterial.h"
 #include "TxPJoint.h"
+#include "TxPreviewRaster.h"
 #include "TxParrot.h"
 #include "TxGear.h"
 #include "TxParticle.h"
@@ -376,7 +378,8 @@ struct PreviewInputs
     struct Box
     {
         float matrix[16];
-        VTriple size;
+        VTriple lower; // in the box's own frame
+        VTriple upper;
     };
     std::vector<Box> floors;
     std::vector<Box> shapes;
@@ -708,7 +711,9 @@ void LevelBuild::Domino(const TxBuilderCall& call)
         m_Neighbours.push_back({domino, {args.Names("neighbours"), call.line}});
     PreviewInputs::Box box;
     std::memcpy(box.matrix, m, sizeof m);
-    box.size = VTriple{2.51f, 5.01f, 1.0f};
+    // The domino model's own extent: 2.51 wide, 5.01 high from its foot, 1 thick.
+    box.lower = VTriple{-1.255f, 0.0f, -0.5f};
+    box.upper = VTriple{1.255f, 5.01f, 0.5f};
     m_Preview.dominoes.push_back(box);
 }
 
@@ -793,7 +798,8 @@ void LevelBuild::Floor(const TxBuilderCall& call)
     m_Objects[name] = object;
     PreviewInputs::Box box;
     std::memcpy(box.matrix, m, sizeof m);
-    box.size = VTriple{dims[0], h, block ? dims[2] : dims[1]};
+    box.lower = VTriple{-w, 0.0f, -l};
+    box.upper = VTriple{w, h, l};
     (block ? m_Preview.shapes : m_Preview.floors).push_back(box);
 }
 
@@ -825,12 +831,9 @@ void LevelBuild::Factory(const TxBuilderCall& call)
     JoinGroup(object, args);
     AddScripts(object, nullptr, args);
     m_Objects[name] = object;
-    VTriple minimum{}, maximum{};
-    object->CalculateBounds();
-    object->GetBounds(minimum, maximum);
     PreviewInputs::Box box;
     std::memcpy(box.matrix, m, sizeof m);
-    box.size = VTriple{maximum.x - minimum.x, maximum.y - minimum.y, maximum.z - minimum.z};
+    object->GetIdentityBounds(box.lower, box.upper);
     m_Preview.shapes.push_back(box);
 }
 
@@ -1190,8 +1193,45 @@ std::string LevelBuild::WriteSolution()
     return text;
 }
 
-// The preview picture: drawn from m_Preview and given to the level as its preview material.
-void LevelBuild::AttachPreview() {}
+// The preview picture: drawn from m_Preview and given to the level as its preview material. A
+// level with nothing to draw, or with a value the rasteriser refuses, stays without one.
+void LevelBuild::AttachPreview()
+{
+    // Light wood under ivory dominoes, grey shapes, red parrots.
+    constexpr TxPreviewColour kFloorColour{156, 122, 84};
+    constexpr TxPreviewColour kShapeColour{112, 118, 132};
+    constexpr TxPreviewColour kDominoColour{240, 236, 222};
+    constexpr TxPreviewColour kParrotColour{220, 40, 36};
+    const auto toBox = [](const PreviewInputs::Box& from, TxPreviewColour colour) {
+        TxPreviewBox box;
+        std::copy(std::begin(from.matrix), std::end(from.matrix), box.matrix.begin());
+        box.lower = {from.lower.x, from.lower.y, from.lower.z};
+        box.upper = {from.upper.x, from.upper.y, from.upper.z};
+        box.colour = colour;
+        return box;
+    };
+    TxPreviewScene scene;
+    for (const PreviewInputs::Box& floor : m_Preview.floors)
+    {
+        TxPreviewFloor rectangle{floor.lower.x, floor.lower.z, floor.upper.x, floor.upper.z, kFloorColour};
+        std::copy(std::begin(floor.matrix), std::end(floor.matrix), rectangle.matrix.begin());
+        scene.floors.push_back(rectangle);
+    }
+    for (const PreviewInputs::Box& shape : m_Preview.shapes)
+        scene.shapes.push_back(toBox(shape, kShapeColour));
+    for (const PreviewInputs::Box& domino : m_Preview.dominoes)
+        scene.dominoes.push_back(toBox(domino, kDominoColour));
+    for (const VTriple& parrot : m_Preview.parrots)
+        scene.parrots.push_back(TxPreviewPoint{parrot.x, parrot.y, parrot.z, kParrotColour});
+    std::vector<std::uint8_t> pixels;
+    if (!TxRasterisePreview(scene, pixels))
+        return;
+    CTxMaterial* preview = TxMakePreviewMaterial(pixels);
+    if (preview == nullptr)
+        Fail(0, "the preview picture cannot be made");
+    m_pLevel->SetPreviewThumbnail(preview);
+    preview->Release();
+}
 
 void LevelBuild::Save(TxCompiledLevel& out)
 {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "CxImage.h"
 #include "TxCheckpoint.h"
 #include "TxContentPack.h"
 #include "TxCords.h"
@@ -26,6 +27,7 @@
 #include "TxDominoSet.h"
 #include "TxLevelBuilders.h"
 #include "TxMachine.h"
+#include "TxMaterial.h"
 #include "TxParrot.h"
 #include "TxScript.h"
 #include "TxSubdivision.h"
@@ -34,6 +36,7 @@
 #include "level_file_fixture.h"
 #include "zelGUID.h"
 #include "zelVMaterial.h"
+#include "zelVTexture.h"
 
 namespace fs = std::filesystem;
 
@@ -155,9 +158,9 @@ TEST_F(CompilerTest, TheTestLevelReadsBackWithEverythingItDescribes)
     const CompileRun run = Compile(fs::path(TXLEVELC_TESTS_DIR) / "row.lua", set, folder / "row.sol");
     ASSERT_EQ(0, run.code) << run.errors;
     const std::vector<std::uint8_t> bytes = ReadBytes(set);
-    // The pack's two materials are referenced, not copied.
+    // The pack's two materials are referenced, not copied: the one material record is the preview's.
     EXPECT_EQ(2, CountTag(bytes, 0x8000012Au));
-    EXPECT_EQ(0, CountTag(bytes, TX_CHUNK_PACK_MATERIAL));
+    EXPECT_EQ(1, CountTag(bytes, TX_CHUNK_PACK_MATERIAL));
 
     LoadedLevel loaded(bytes);
     ASSERT_NE(nullptr, loaded.pack);
@@ -250,6 +253,27 @@ TEST_F(CompilerTest, TheTestLevelReadsBackWithEverythingItDescribes)
     EXPECT_NE(0u, crateMesh.GetVertexCount());
     EXPECT_EQ(0, loaded.console.Count(TX_MSG_WARNING, "Unrecognized domino set chunk")) << loaded.console.Dump();
     EXPECT_EQ(0, loaded.console.Count(TX_MSG_ERROR, "Level file")) << loaded.console.Dump();
+
+    // The preview picture: the table seen from above, the row of dominoes on it.
+    ASSERT_NE(nullptr, level->GetPreviewThumbnail());
+    CZelVMaterial* preview = level->GetPreviewThumbnail()->GetInternalData();
+    ASSERT_NE(nullptr, preview);
+    ASSERT_NE(nullptr, preview->GetTexture(0));
+    const CxImage* picture = preview->GetTexture(0)->GetImage();
+    ASSERT_NE(nullptr, picture);
+    ASSERT_EQ(256u, picture->GetWidth());
+    ASSERT_EQ(256u, picture->GetHeight());
+    int ivory = 0;
+    for (std::uint32_t y = 0; y < 256; ++y)
+        for (std::uint32_t x = 0; x < 256; ++x)
+        {
+            std::uint8_t r, g, b, a;
+            picture->GetPixelColor(x, y, r, g, b, a);
+            ivory += r == 240 && g == 236 && b == 222 ? 1 : 0;
+        }
+    // Twelve dominoes of about 10 x 4 pixels at 4 pixels a unit.
+    EXPECT_GT(ivory, 12 * 30);
+    EXPECT_LT(ivory, 12 * 60);
 
     // The solution file names the toy by its GUID and the dominoes by their ids.
     const std::string solution = ReadText(folder / "row.sol");
