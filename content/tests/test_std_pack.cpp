@@ -175,7 +175,8 @@ TEST_F(StdPackTest, OneSetHoldsTheCategoriesThenTheMaterialsThenTheClips)
         ASSERT_EQ(data.header.dataSize, sound.size());
         EXPECT_TRUE(std::equal(sound.begin(), sound.end(), file.begin() + std::ptrdiff_t(data.Data())));
     }
-    EXPECT_TRUE(ReadWhole(STAGED_PACK) == file) << "the staged Data/std.ats differs from the assembled pack";
+    // The stage ships this pack rebuilt with its machine templates (test_std_templates.cpp checks
+    // that it carries every record of this one unchanged).
 }
 
 TEST_F(StdPackTest, TheClipManagersReadingFindsEveryClipAndEachPlays)

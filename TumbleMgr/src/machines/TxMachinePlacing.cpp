@@ -27,7 +27,12 @@ void CTxMachineTemplate::CreateMachine(CTxBasicDominoSet* level, const float* ma
     // A machine is named only when every object came across.
     if (sources == 0 || copies.GetSize() != sources)
         return;
-    if (CTxWorldObjectGroup* placed = copies[0]->GetGroup())
+    // Joints come first in the copies and join no group: the machine's group is that of the first
+    // copy that has one.
+    CTxWorldObjectGroup* placed = nullptr;
+    for (ZELDWORD i = 0; placed == nullptr && i < copies.GetSize(); ++i)
+        placed = copies[i]->GetGroup();
+    if (placed != nullptr)
     {
         if (GetName()[0] != '\0')
             placed->SetName(GetName());

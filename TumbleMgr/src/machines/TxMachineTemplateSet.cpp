@@ -153,6 +153,11 @@ ZELDWORD CTxMachineTemplateSet::Load(CTxStream* stream, int flags)
     const ZELDWORD end = stream->GetTotalStreamSize();
     if ((flags & TX_SET_LOAD_CATALOG_ONLY) != 0)
     {
+        // A set made without a name takes its record's, as a set read whole does: placed
+        // machines write the name of the set their template came from.
+        if (GetName()[0] == '\0' && stream->PreviewChunkHeader() != 0 &&
+            stream->GetInputChunkTag() == TX_CHUNK_PACK_TEMPLATE_SET && stream->GetInputChunkType() == TXVAR_CHUNKSET)
+            SetName(stream->GetInputChunkName());
         m_nSourceSize = named ? FileSize(GetContentSourceFile()) : 0;
         return CatalogChunks(stream, end, flags);
     }

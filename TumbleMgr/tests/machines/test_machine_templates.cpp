@@ -85,6 +85,28 @@ TEST_F(MachineTemplates, PlacingCopiesEveryObjectIntoOneGroupNamedAfterTheTempla
     EXPECT_EQ(4u, level.GetDominoCount());
 }
 
+// Joints are copied first and join no group: the machine's group is still found and named.
+TEST_F(MachineTemplates, AMachineWithAJointIsNamedAfterItsTemplate)
+{
+    CTxMachineTemplateSet kit("Kit");
+    CTxMachineTemplate* lever = AddTemplate(kit, "Lever", "Levers");
+    CTxWorldObject* plank = lever->GetObject("Plank", nullptr, 0xFFFFFFFFu);
+    auto* pivot = new CTxWorldObject();
+    pivot->SetName("Pivot");
+    lever->AddWorldObject(pivot, 0);
+    pivot->Release();
+    pivot->SetTemplateGroup(plank->GetTemplateGroup(), 1);
+    ASSERT_NE(nullptr, lever->AddHingeJoint(pivot, plank, VTriple{0, 1, 0}, VTriple{1, 0, 0}, "Hinge"));
+    CTxBasicDominoSet level;
+    T_ZELArray<CTxWorldObject*> out;
+    level.AddMachine(lever, nullptr, &out);
+    ASSERT_EQ(5u, out.GetSize()) << "the joint, two objects and two dominoes";
+    EXPECT_EQ(nullptr, out[0]->GetGroup()) << "the joint comes first, in no group";
+    CTxWorldObjectGroup* group = out[1]->GetGroup();
+    ASSERT_NE(nullptr, group);
+    EXPECT_STREQ("Lever", group->GetName());
+}
+
 TEST_F(MachineTemplates, AnEmptyTemplatePlacesNothingAndEmptiesTheOutArray)
 {
     CTxMachineTemplateSet kit("Kit");

@@ -73,6 +73,10 @@ TEST_F(MachinesTest, ASetIsWrittenInItsOrderAndReadsBack)
         EXPECT_STREQ("Plank", first->GetName());
         EXPECT_EQ(1u, machineTemplate->GetTemplateGroupList()->GetSize()) << name;
         EXPECT_NE(nullptr, first->GetTemplateGroup()) << name;
+        CTxWorldObjectIterator dominoes;
+        for (CTxWorldObject* domino = machineTemplate->GetFirstObject(TX_HINT_DOMINO, dominoes); domino != nullptr;
+             domino = machineTemplate->GetNextObject(dominoes))
+            EXPECT_EQ(first->GetTemplateGroup(), domino->GetTemplateGroup()) << name << ": a domino keeps its group";
     }
     EXPECT_NE(back.CTxContentPack::GetMaterial(GuidOf(1)), nullptr);
     EXPECT_EQ("Wood", std::string(back.GetMaterialCategory(GuidOf(2)).GetString()));
@@ -138,6 +142,7 @@ TEST_F(MachinesTest, ACataloguedSetSavesUntouchedRecordsByteForByte)
     CTxMachineTemplateSet set("");
     ASSERT_EQ(0u, LoadFile(set, Path("set.ats"), TX_SET_LOAD_CATALOG_ONLY));
     EXPECT_EQ(TX_SET_CATALOGUED, set.GetAttributes());
+    EXPECT_STREQ("Kit", set.GetName()) << "a set made without a name takes its record's";
     EXPECT_EQ(nullptr, set.GetMachineTemplate("A")) << "cataloguing loads nothing";
     EXPECT_EQ(0, set.HasMaterial(GuidOf(3)));
     ASSERT_EQ(1, set.HasMaterial(GuidOf(2)));
