@@ -175,7 +175,8 @@ TEST(PreviewRaster, TheSameSceneGivesTheSamePixelsWhereverItStands)
 }
 
 // Framing: the larger span fills the picture less its margins, centred; a level a thousand units
-// wide still shows a domino a fifth of a unit thick, and a lone parrot is not blown up.
+// wide still shows a domino a fifth of a unit thick, a turned floor lies turned, and a lone parrot
+// is not blown up.
 TEST(PreviewRaster, FramingKeepsEveryObjectInViewAndVisible)
 {
     TxPreviewScene wide;
@@ -189,6 +190,16 @@ TEST(PreviewRaster, FramingKeepsEveryObjectInViewAndVisible)
     EXPECT_EQ(Text(kFloor), Text(PixelAt(rgba, 247, 132)));
     EXPECT_EQ(Text(kBackground), Text(PixelAt(rgba, 128, 122)));
     EXPECT_EQ(Text(kBackground), Text(PixelAt(rgba, 128, 133)));
+
+    // A 4 x 2 floor turned a quarter about y lies 2 wide and 4 deep: 60 pixels a unit.
+    TxPreviewScene turned;
+    turned.floors.push_back(TxPreviewFloor{-2, -1, 2, 1, kFloor});
+    turned.floors[0].matrix = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1};
+    ASSERT_TRUE(TxRasterisePreview(turned, rgba));
+    EXPECT_EQ(Text(kFloor), Text(PixelAt(rgba, 128, 8)));
+    EXPECT_EQ(Text(kFloor), Text(PixelAt(rgba, 68, 247)));
+    EXPECT_EQ(Text(kBackground), Text(PixelAt(rgba, 66, 128)));
+    EXPECT_EQ(Text(kBackground), Text(PixelAt(rgba, 188, 128)));
 
     TxPreviewScene lone;
     lone.parrots.push_back(TxPreviewPoint{-7.5f, 3, 2, kParrot});
