@@ -1,7 +1,7 @@
 // The standard content pack with its machine templates, as the game uses it: loading Data/std.ats
-// with flags 0xA (the templates catalogued, not read) and placing each template into an empty level
-// (its record read on demand, then AddMachine at a matrix), against the baseline of walking the same
-// file's record headers bare. Each figure is the mean over the runs with the worst run beside it.
+// with flags 0xA (the templates catalogued, not read), and placing each template into an empty level
+// after a fresh load (its record read on demand, then AddMachine at a matrix), against the baseline
+// of walking the same file's record headers bare. Each figure is the mean over the runs with the worst run beside it.
 // Run it on one core:
 // taskset -c 2 build/release/bench/content_bench_std_templates [runs]
 #include <algorithm>
@@ -88,18 +88,24 @@ int main(int argc, char** argv)
     }
     for (const std::string& name : names)
     {
+        // Each run loads afresh (untimed), then reads the template and places it (timed).
         Placing placing{name, {}, 0};
-        placing.figure = Time(runs, [&] {
+        for (int r = 0; r < runs; ++r)
+        {
             CTxMachineTemplateSet set(nullptr);
             ok = LoadStandard(set) && ok;
-            set.EnsureMachineTemplateInMemory(name.c_str());
-            CTxMachineTemplate* machineTemplate = set.GetMachineTemplate(name.c_str());
-            ok = machineTemplate != nullptr && ok;
             CTxBasicDominoSet level;
             T_ZELArray<CTxWorldObject*> placed;
-            level.AddMachine(machineTemplate, matrix, &placed);
+            const Figure once = Time(1, [&] {
+                set.EnsureMachineTemplateInMemory(name.c_str());
+                CTxMachineTemplate* machineTemplate = set.GetMachineTemplate(name.c_str());
+                ok = machineTemplate != nullptr && ok;
+                level.AddMachine(machineTemplate, matrix, &placed);
+            });
+            placing.figure.mean += once.mean / runs;
+            placing.figure.worst = std::max(placing.figure.worst, once.worst);
             placing.copies = placed.GetSize();
-        });
+        }
         placings.push_back(placing);
     }
 
@@ -119,7 +125,7 @@ int main(int argc, char** argv)
     zelBenchPrintf("bare record walk (baseline):    mean %.5f s, worst %.5f s\n", walk.mean, walk.worst);
     zelBenchPrintf("load with flags 0xA:            mean %.5f s, worst %.5f s\n", load.mean, load.worst);
     for (const Placing& p : placings)
-        zelBenchPrintf("load 0xA + place %-20s mean %.5f s, worst %.5f s; %.5f s over the load (%zu copies)\n",
-                       (p.name + ":").c_str(), p.figure.mean, p.figure.worst, p.figure.mean - load.mean, p.copies);
+        zelBenchPrintf("read and place %-22s mean %.5f s, worst %.5f s (%zu copies)\n", (p.name + ":").c_str(),
+                       p.figure.mean, p.figure.worst, p.copies);
     return 0;
 }

@@ -18,6 +18,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "TumbleMgr.h"
@@ -290,6 +291,23 @@ TEST_F(StdTemplatesTest, EachTemplatePlacesItsObjectsDominoesAndJointsAtTheMatri
         set.EnsureMachineTemplateInMemory(t.name);
         CTxMachineTemplate* machineTemplate = set.GetMachineTemplate(t.name);
         ASSERT_NE(machineTemplate, nullptr);
+        // Each part of the template's model (a plain object: blocks and floors) has a shape of its
+        // own: bounds with extent, unlike any other part's.
+        std::vector<std::pair<VTriple, VTriple>> seen;
+        CTxWorldObjectIterator parts;
+        for (CTxWorldObject* o = machineTemplate->GetFirstObject(TX_HINT_WORLD_OBJECT, parts); o != nullptr;
+             o = machineTemplate->GetNextObject(parts))
+        {
+            if (typeid(*o) != typeid(CTxWorldObject))
+                continue;
+            VTriple low{}, high{};
+            o->GetBounds(low, high);
+            EXPECT_GT((high.x - low.x) + (high.y - low.y) + (high.z - low.z), 0.1f) << o->GetName();
+            for (const auto& other : seen)
+                EXPECT_FALSE(Near(other.first, low) && Near(other.second, high)) << o->GetName();
+            seen.push_back({low, high});
+        }
+        EXPECT_FALSE(seen.empty()) << "every template has a part of its model";
         EXPECT_EQ(machineTemplate->GetAllDominoCount(), t.dominoes);
         EXPECT_EQ(machineTemplate->GetJointCount(), t.joints);
 

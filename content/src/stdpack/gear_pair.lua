@@ -3,8 +3,11 @@ template{name = "Gear Pair", category = "Gears",
          summary = "Two meshing gears on one stand: turn the small one and the large one turns back."}
 
 block{name = "Gear Stand", at = {1, 0, -1}, size = {8, 6, 1}}
-gear{name = "Drive Gear", at = {-1, 4, 0}}
-gear{name = "Driven Gear", at = {2.5, 4, 0}}
+-- Tooth counts in the ratio of the radii, so the teeth mesh.
+gear{name = "Drive Gear", at = {-1, 4, 0},
+     properties = {ToothCount = 12, ToothArc = 10, InnerRadius = 1.2, OuterRadius = 1.5, HoleRadius = 0.2, Width = 0.6}}
+gear{name = "Driven Gear", at = {2.5, 4, 0},
+     properties = {ToothCount = 16, ToothArc = 10, InnerRadius = 1.7, OuterRadius = 2.0, HoleRadius = 0.2, Width = 0.6}}
 joint{name = "Drive Axle", kind = "hinge", parent = "Gear Stand", child = "Drive Gear", pivot = {-1, 4, 0},
       axis = {0, 0, 1}}
 joint{name = "Driven Axle", kind = "hinge", parent = "Gear Stand", child = "Driven Gear", pivot = {2.5, 4, 0},
