@@ -2,6 +2,7 @@
 // object, gravity each step, and the engine's moves copied back into the object.
 #include <cmath>
 
+#include "TxDomino.h"
 #include "TxMatrix.h"
 #include "TxVariant.h"
 #include "TxVolume.h"
@@ -292,6 +293,11 @@ void CTxZelBody::InitializeDominoBody()
 
     // Upright, turned about the vertical axis only, whatever tilt the domino was placed with: its
     // z axis flattened onto the floor keeps its heading (and so its forward direction, local -z).
+    // A domino read from a level file, or just placed, carries its turn in its vertices alone
+    // until its matrix is first set: its frame is taken from them first, or every such domino
+    // would stand facing +z in the simulation whatever way it was turned.
+    if (auto* domino = dynamic_cast<CTxDomino*>(m_pObject))
+        domino->EnsureOriginalVertices();
     const float* placed = m_pObject->GetMatrix();
     VTriple f{placed[8], placed[9], placed[10]};
     const float horizontal = std::sqrt(f.x * f.x + f.z * f.z);
