@@ -8,10 +8,17 @@
 
 #include <lua.hpp>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <typeinfo>
 #include <string>
 #include <vector>
 
@@ -23,9 +30,12 @@
 #include "TxMatrix.h"
 #include "TxParrot.h"
 #include "TxScriptBridge.h"
+#include "TxSubdivision.h"
 #include "TxWorldObjectIterator.h"
 #include "TxZelScriptingModule.h"
 #include "zelVFindPoly.h"
+#include "zelVMaterial.h"
+#include "zelVTexture.h"
 
 namespace
 {
@@ -160,8 +170,8 @@ protected:
             return false;
         name = object != nullptr && object->GetName() != nullptr ? object->GetName() : "";
         distance = result.distance;
-        point = VTriple{from.x + direction.x * distance, from.y + direction.y * distance,
-                        from.z + direction.z * distance};
+        point =
+            VTriple{from.x + direction.x * distance, from.y + direction.y * distance, from.z + direction.z * distance};
         return true;
     }
 
@@ -239,6 +249,78 @@ TEST_F(RoomLevels, NamesKeysAndNamedObjects)
     EXPECT_LE(cut->GetAllDominoCount(), 210u);
     EXPECT_EQ(cut->GetVisibleDominoCount(), cut->GetAllDominoCount());
     EXPECT_NE(cut->GetObject("Terrace Perch", nullptr, TX_HINT_NAMED_PART_KINDS), nullptr);
+}
+
+// Every part of both levels' own model is solid (not view-only, with its collision faces), so
+// dominoes stand on the terrace and nothing passes through the furniture; the credit panels show
+// the level's own credit pictures, the pack's 512 x 256 boards, and "H" the pack's first still.
+TEST_F(RoomLevels, TheFurnitureIsSolidAndThePanelsShowTheCredits)
+{
+    for (const char* file : {"mainmenu.set", "endcut.set"})
+    {
+        CDominoSet* level = Load(file);
+        ASSERT_NE(level, nullptr);
+        int parts = 0;
+        CTxWorldObjectIterator iterator;
+        for (CTxWorldObject* object = level->GetFirstObject(TX_HINT_WORLD_OBJECT, iterator); object != nullptr;
+             object = level->GetNextObject(iterator))
+        {
+            // The floors and blocks: plain parts of the level's model (the perches are shapes).
+            if (typeid(*object) != typeid(CTxWorldObject) || object->GetModel() != level->GetModel())
+                continue;
+            ++parts;
+            EXPECT_EQ(object->GetViewOnly(), 0) << file << ": " << object->GetName();
+            EXPECT_GT(object->GetPhysicsVolumeCount(), 0) << file << ": " << object->GetName();
+        }
+        EXPECT_GE(parts, 6) << file;
+    }
+    CDominoSet* room = Load("mainmenu.set");
+    const struct
+    {
+        char key;
+        const char* material;
+        std::uint32_t width;
+    } panels[] = {{'D', "credits_title", 512}, {'E', "credits_team", 512}, {'F', "credits_libraries", 512},
+                  {'G', "credits_fonts", 512}, {'H', "demostill1", 0},     {'I', "credits_thanks", 512}};
+    for (const auto& panel : panels)
+    {
+        CTxWorldObject* object =
+            room->GetObject((std::string("Credit Panel ") + panel.key).c_str(), nullptr, 0xFFFFFFFFu);
+        ASSERT_NE(object, nullptr) << panel.key;
+        CTxModelSubdivisionInfo part(object);
+        ASSERT_NE(part.GetMaterial(), nullptr) << panel.key;
+        EXPECT_STREQ(part.GetMaterial()->GetName(), panel.material) << panel.key;
+        CZelVTexture* texture = part.GetMaterial()->GetTexture(0);
+        ASSERT_NE(texture, nullptr) << panel.key;
+        if (panel.width != 0)
+        {
+            EXPECT_EQ(texture->GetWidth(), panel.width) << panel.key;
+        }
+    }
+}
+
+// Compiling the descriptions again in a process of its own gives the staged files byte for byte.
+TEST_F(RoomLevels, TheDescriptionsRebuildTheStagedFilesByteForByte)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("room_levels_" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const auto bytes = [](const fs::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    };
+    for (const char* name : {"mainmenu", "endcut"})
+    {
+        const std::string command = std::string("'") + TX_ROOM_LEVELC + "' level '" + TX_ROOM_LEVELS_SOURCE + "/" +
+                                    name + ".lua' --out '" + (folder / name).string() + ".set' --solution '" +
+                                    (folder / name).string() + ".sol' --std '" + kData + "std.ats'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+        const std::vector<char> staged = bytes(kData + name + ".set");
+        EXPECT_FALSE(staged.empty()) << name;
+        EXPECT_TRUE(bytes(folder / (std::string(name) + ".set")) == staged) << name;
+    }
+    fs::remove_all(folder);
 }
 
 // ---- the room's fixed places ----
@@ -382,9 +464,11 @@ TEST_F(RoomLevels, TheCardsAndPanelsFallWhereTheScreensLookForThem)
         const View view = ViewOf(Checkpoint(room, key));
         for (char other = 'D'; other <= 'I'; ++other)
         {
-            CTxWorldObject* panel = room->GetObject((std::string("Credit Panel ") + other).c_str(), nullptr, 0xFFFFFFFFu);
+            CTxWorldObject* panel =
+                room->GetObject((std::string("Credit Panel ") + other).c_str(), nullptr, 0xFFFFFFFFu);
             ASSERT_NE(panel, nullptr);
-            EXPECT_EQ(view.Sees(panel->GetCenter()), other == key) << "'" << key << "' and the panel of '" << other << "'";
+            EXPECT_EQ(view.Sees(panel->GetCenter()), other == key)
+                << "'" << key << "' and the panel of '" << other << "'";
         }
     }
 }
@@ -404,8 +488,8 @@ void Hear(const TxToolsEvent* event, void* context)
         heard->words.push_back(event->words);
 }
 
-// The cut played with no one at the controls, as the demo ending plays it: the music it names, the
-// first domino falling by itself at 2 s and the fall running through both halves of the heart, the
+// The cut played with no one at the controls, as the demo ending plays it: each domino standing
+// the way it was turned, the music it names, the first domino falling by itself at 2 s and the fall running through both halves of the heart, the
 // parrot leaving its perch, the fireworks, and "rollpreview" once, at 14 s, after every domino is
 // down.
 TEST_F(RoomLevels, TheEndCutPlaysByItself)
@@ -416,6 +500,16 @@ TEST_F(RoomLevels, TheEndCutPlaysByItself)
     heard.level = cut;
     TumbleMgr_SetToolsObserver(&Hear, &heard);
     ASSERT_EQ(cut->BeginSimulation(), 0);
+    // Every domino stands in the simulation the way the heart turned it.
+    for (long id : {2L, 20L, 60L, 120L, 180L})
+    {
+        CTxWorldObject* domino = cut->GetDomino(id);
+        ASSERT_NE(domino, nullptr) << id;
+        const VTriple forward = Unit(domino->GetForwardDirection());
+        const float* m = domino->GetMatrix();
+        EXPECT_NEAR(m[8], forward.x, 1e-3f) << "domino " << id;
+        EXPECT_NEAR(m[10], forward.z, 1e-3f) << "domino " << id;
+    }
 
     // The level's answer to the play screen's music question.
     lua_State* L = TxGetLuaState(TX_DOMINO_SET_STATE);
