@@ -445,6 +445,7 @@ private:
     void JoinGroup(CTxWorldObject* object, const Args& args);
     CTxWorldObject* Named(const std::string& name, int line, const std::string& what);
     CZelVMaterial* PackMaterial(const std::string& name, int line);
+    void ApplyMaterial(CTxWorldObject* object, CZelVMaterial* material, int line);
     zelGUID NameGUID(const std::string& kind, const std::string& name) const;
     void BuildAll(const std::vector<TxBuilderCall>& calls);
     void ResolveNeighbours();
@@ -660,6 +661,19 @@ void LevelBuild::JoinGroup(CTxWorldObject* object, const Args& args)
         object->SetGroup(EnsureGroup(args.Text("group")), 1);
 }
 
+// Every partition of the object's part takes the material (a shape's mesh, once it is built).
+void LevelBuild::ApplyMaterial(CTxWorldObject* object, CZelVMaterial* material, int line)
+{
+    CTxModelSubdivisionInfo info(object);
+    if (info.IsValid() == 0)
+        Fail(line, "'" + std::string(object->GetName()) + "' has no mesh to take a material (are its sizes set?)");
+    for (ZELDWORD at = info.LoadFirstPartition(); at == kTxMeshOk; at = info.LoadNextPartition(0))
+    {
+        info.SetMaterial(material);
+        info.SaveSubdivision();
+    }
+}
+
 CZelVMaterial* LevelBuild::PackMaterial(const std::string& name, int line)
 {
     const auto own = m_Materials.find(name);
@@ -693,6 +707,10 @@ void LevelBuild::Level(const TxBuilderCall& call)
     m_LevelSeen = true;
     const std::string name = args.Text("name", true);
     m_pLevel->SetName(name.c_str());
+    // The level keeps at most this much of each text and would cut the rest without a word.
+    constexpr std::size_t kMaxAuthor = 255, kMaxComments = 1023;
+    if (args.Text("author").size() > kMaxAuthor || args.Text("comments").size() > kMaxComments)
+        Fail(call.line, "level: 'author' holds at most 255 characters and 'comments' 1023");
     m_pLevel->SetAuthor(args.Text("author").c_str());
     m_pLevel->SetComments(args.Text("comments").c_str());
     SetProperties(m_pLevel, args);
@@ -847,7 +865,7 @@ void LevelBuild::Floor(const TxBuilderCall& call)
 
 void LevelBuild::Factory(const TxBuilderCall& call)
 {
-    const Args args(call, {"name", "at", "turn", "matrix", "properties", "group", "scripts"});
+    const Args args(call, {"name", "at", "turn", "matrix", "properties", "group", "scripts", "material"});
     const FactoryKind* kind = FindFactoryKind(call.builder);
     const std::string name = args.Text("name", true);
     Claim(name, call.line);
@@ -874,6 +892,8 @@ void LevelBuild::Factory(const TxBuilderCall& call)
     }
     m_pLevel->AddWorldObject(object, int(kind->hint));
     object->Release(); // the level holds its own reference
+    if (args.Has("material"))
+        ApplyMaterial(object, PackMaterial(args.Text("material"), call.line), call.line);
     if (name != object->GetName())
         Fail(call.line, "duplicate object name '" + name + "'");
     JoinGroup(object, args);

@@ -17,7 +17,8 @@
 //   plane, box, chamfer_box, incline, cylinder, ellipse, sphere, wedge (shapes); stairs,
 //     track_flat, track_straight, track_start, track_curve, pipe (tracks); gear, gear_socket,
 //     laser, trigger, emitter, cage, cage_door, perch: {name, at, turn, matrix, properties, group,
-//     scripts}, made by the core's script factory (the shapes' sizes are their properties)
+//     scripts, material}, made by the core's script factory (the shapes' sizes are their
+//     properties; a material needs the mesh they make)
 //   rope_point, wire_point{name, at, turn, matrix, parent, properties}
 //   rope, wire{name, from, to, properties} (a segment between two points of its kind)
 //   joint{name, kind = "hinge" | "ball", parent, child, pivot, axis (hinge), properties}

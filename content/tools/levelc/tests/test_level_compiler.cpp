@@ -158,8 +158,8 @@ TEST_F(CompilerTest, TheTestLevelReadsBackWithEverythingItDescribes)
     const CompileRun run = Compile(fs::path(TXLEVELC_TESTS_DIR) / "row.lua", set, folder / "row.sol");
     ASSERT_EQ(0, run.code) << run.errors;
     const std::vector<std::uint8_t> bytes = ReadBytes(set);
-    // The pack's two materials are referenced, not copied: the one material record is the preview's.
-    EXPECT_EQ(2, CountTag(bytes, 0x8000012Au));
+    // The pack's three materials are referenced, not copied: the one material record is the preview's.
+    EXPECT_EQ(3, CountTag(bytes, 0x8000012Au));
     EXPECT_EQ(1, CountTag(bytes, TX_CHUNK_PACK_MATERIAL));
 
     LoadedLevel loaded(bytes);
@@ -235,12 +235,12 @@ TEST_F(CompilerTest, TheTestLevelReadsBackWithEverythingItDescribes)
     EXPECT_EQ(2u, toy->GetQuantity());
     EXPECT_STREQ("One more domino", toy->GetSummaryInfo().GetString());
 
-    // The floor's and the step's materials came from the pack by their GUIDs.
+    // The floor's, the step's and the crate's materials came from the pack by their GUIDs.
     const struct
     {
         const char* part;
         const char* material;
-    } materials[] = {{"Table", "felt_green"}, {"Step", "wood_table"}};
+    } materials[] = {{"Table", "felt_green"}, {"Step", "wood_table"}, {"Crate", "cork"}};
     for (const auto& m : materials)
     {
         CTxModelSubdivisionInfo info(level->GetObject(m.part, nullptr, 0xFFFFFFFFu));
@@ -362,6 +362,8 @@ TEST_F(CompilerTest, DescriptionErrorsNameFileLineAndReasonAndWriteNothing)
          "flyby has no field 'key'"},
         {"a trigger without its box", head + "trigger{name = \"T\", properties = {Width = 2}}\n", 2,
          "trigger needs its box"},
+        {"an author longer than the level keeps", "level{name = \"L\", author = string.rep(\"a\", 256)}\n", 1,
+         "'author' holds at most 255 characters"},
         {"objects before the level", "domino{name = \"D1\"}\n" + head, 1, "level{...} must come first"},
     };
     for (const auto& c : cases)
