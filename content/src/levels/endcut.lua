@@ -86,7 +86,8 @@ for side = 1, 2 do
 end
 
 -- Pimento's perch at the front, and the fireworks behind the heart.
-perch{name = "Terrace Perch", at = {0, 0, -96}, properties = {ViewOnly = true}}
+perch{name = "Terrace Perch", at = {0, 0, -96},
+      properties = {UpperWidth = 12, LowerWidth = 16, Height = 40, ViewOnly = true}}
 parrot{name = "Pimento", at = {0, 0, -102}}
 emitter{name = "WinFirework1", at = {-60, 2, 120}}
 emitter{name = "WinFirework2", at = {60, 2, 120}}
@@ -145,7 +146,7 @@ function OnTimer(level, id, late)
     fly(level, "Pimento", -6, 40, 70)
     flock(level, 0, 40, 76)
   elseif id == 5 then
-    fly(level, "Pimento", 0, 22, -96)
+    fly(level, "Pimento", -5, 40, -98)
     flock(level, -18, 24, -104)
   elseif id == 6 then
     level:ConsoleExecute("rollpreview")

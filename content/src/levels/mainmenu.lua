@@ -28,9 +28,11 @@ block{name = "East Wall", at = {239, FLOOR, 55}, size = {2, 90, 366}, material =
 
 -- 'A': the rug the earned machines stand on, and the lead parrot's globe.
 floor{name = "Rug", at = {80, FLOOR + 0.02, -73}, size = {44, 34}, material = "carpet_blue"}
-block{name = "Globe Stand", at = {108, FLOOR, -50}, size = {5, 10, 5}, material = "wood_table"}
-block{name = "Globe", at = {108, FLOOR + 10, -50}, size = {9, 9, 9}, material = "metal_copper"}
-perch{name = "World", at = {108, FLOOR + 19, -50}, properties = {ViewOnly = true}}
+-- The perch is a stand 40 high with two bars; Pimento's seat on it is 19.5 above its middle.
+block{name = "Globe Stand", at = {99, FLOOR, -40}, size = {5, 10, 5}, material = "wood_table"}
+block{name = "Globe", at = {99, FLOOR + 10, -40}, size = {9, 9, 9}, material = "metal_copper"}
+perch{name = "World", at = {110, FLOOR, -48},
+      properties = {UpperWidth = 12, LowerWidth = 16, Height = 40, ViewOnly = true}}
 parrot{name = "Pimento", at = {100, FLOOR, -58}, turn = 200}
 
 -- 'B': the partition with the cork board of saved games on its -x face.
@@ -82,7 +84,7 @@ for _, panel in ipairs(panels) do
 end
 
 -- The views.
-checkpoint{key = "A", eye = {46, 562, -126}, look = {88, 534, -62}}
+checkpoint{key = "A", eye = {46, 580, -126}, look = {90, 540, -60}}
 -- Square on to the board, 88.5 away: at a 4:3 picture the cards' centres fall on the picker's hit
 -- areas ((s mod 4) * 0.41 - 0.53, 0.59 - (s div 4) * 0.6).
 checkpoint{key = "B", eye = {25.5, 559.37, 49.85}, look = {114, 559.37, 49.85}}

@@ -412,6 +412,12 @@ TEST_F(RoomLevels, EachViewFramesWhatItsScreenDraws)
     for (const VTriple& place : {VTriple{91, 0, -67}, VTriple{72, 0, -73}, VTriple{79, 0, -81}})
         for (float y : {528.35f, 535.0f})
             targets['A'].push_back({"unlock place " + Format(place), {place.x, y, place.z}});
+    // 'A' also shows Pimento on the globe: its seat on the perch "World" (the perch's centre and
+    // the lead parrot's place on a perch).
+    CTxWorldObject* perch = room->GetObject("World", nullptr, TX_HINT_NAMED_PART_KINDS);
+    ASSERT_NE(perch, nullptr);
+    const VTriple seat{perch->GetCenter().x - 5.0f, perch->GetCenter().y + 19.5f, perch->GetCenter().z - 1.6f};
+    targets['A'].push_back({"Pimento's seat on \"World\"", seat});
     // 'D' to 'I': their credit panel's corners.
     for (char key = 'D'; key <= 'I'; ++key)
     {
@@ -471,6 +477,18 @@ TEST_F(RoomLevels, TheCardsAndPanelsFallWhereTheScreensLookForThem)
                 << "'" << key << "' and the panel of '" << other << "'";
         }
     }
+}
+
+// The room left alone for the settle time and 30 s more: no domino, nothing moves (the sanitizer
+// build's ctest of the level runs only the solution scenario, which the room has none of).
+TEST_F(RoomLevels, TheRoomRestsWhenLeftAlone)
+{
+    TxSolution none;
+    none.level = "mainmenu.set";
+    CTxLevelChecker checker(environment->FileSource(kData + "mainmenu.set"), none);
+    const TxScenarioResult idle = checker.Check(ETxScenario::Idle);
+    EXPECT_TRUE(idle.passed) << idle.report;
+    EXPECT_GE(idle.simulatedSeconds, 30.0);
 }
 
 // ---- the end cut ----
