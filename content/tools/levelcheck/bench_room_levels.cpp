@@ -60,8 +60,7 @@ bool TimeLoads(CTxCheckEnvironment& environment, const std::string& folder, cons
 }
 
 // Runs the scenario kScenarioRuns times on the file (no solution: the level's own limits).
-void TimeScenario(CTxCheckEnvironment& environment, const std::string& folder, const char* file,
-                  ETxScenario scenario)
+void TimeScenario(CTxCheckEnvironment& environment, const std::string& folder, const char* file, ETxScenario scenario)
 {
     TxSolution none;
     none.level = file;
