@@ -845,14 +845,11 @@ void LevelBuild::Floor(const TxBuilderCall& call)
     CTxWorldObject* object = m_pLevel->AddShape(name.c_str(), -1);
     if (object == nullptr || name != object->GetName())
         Fail(call.line, "the part '" + name + "' cannot be made");
-    // A fixed body others collide with: its collision faces are the part's own polygons, kept in
-    // the level file with the object (a new object is view-only and has none).
     object->SetPhysicsBodyType(TX_BODY_IMMOBILE, 1);
-    object->SetViewOnly(0);
+    object->SetViewOnly(0); // a new object is view-only; a floor or block takes part in the run
     SetProperties(object, args);
-    if (object->GetViewOnly() == 0)
-        m_pLevel->GeneratePhysicsVolumes(object, 1);
-    m_pLevel->UpdateViewOnlyStatus(object);
+    // Its collision faces, which the file keeps: without them nothing would rest on the part.
+    object->GeneratePhysicsVolumes(1);
     JoinGroup(object, args);
     AddScripts(object, nullptr, args);
     m_Objects[name] = object;
