@@ -297,10 +297,15 @@ void CTxZelBody::InitializeDominoBody()
 
     // Upright, turned about the vertical axis only, whatever tilt the domino was placed with: its
     // z axis flattened onto the floor keeps its heading (and so its forward direction, local -z).
-    // A domino read from a level file has only its vertices: their forward direction is its heading.
+    // A domino read from a level file, or just placed, carries its turn in its vertices alone
+    // until its matrix is first set: its heading is taken from them, or every such domino would
+    // stand facing +z in the simulation whatever way it was turned.
+    auto* domino = dynamic_cast<CTxDomino*>(m_pObject);
+    if (domino != nullptr)
+        domino->EnsureOriginalVertices();
     const float* placed = m_pObject->GetMatrix();
     VTriple f{placed[8], placed[9], placed[10]};
-    if (auto* domino = dynamic_cast<CTxDomino*>(m_pObject); domino != nullptr && domino->GetVertices() != nullptr)
+    if (domino != nullptr && domino->GetVertices() != nullptr)
         f = domino->GetForwardDirection();
     const float horizontal = std::sqrt(f.x * f.x + f.z * f.z);
     if (std::isfinite(horizontal) && horizontal > 0.0f)

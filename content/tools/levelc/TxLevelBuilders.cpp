@@ -29,6 +29,7 @@
 #include "TxParrot.h"
 #include "TxGear.h"
 #include "TxParticle.h"
+#include "TxResources_stdpack.h"
 #include "TxScript.h"
 #include "TxTriggerBox.h"
 #include "TxSubdivision.h"
@@ -45,6 +46,7 @@
 #include "zelVMaterial.h"
 #include "zelVTestContext.h"
 #include "zelVTestDriver.h"
+#include "zelVTexture.h"
 #include "zelVideoInit.h"
 
 namespace
@@ -401,6 +403,8 @@ public:
     {
         if (m_bOwnsLevel && m_pLevel != nullptr)
             TumbleMgr_DestroyObject(m_pLevel);
+        for (auto& entry : m_Materials)
+            entry.second->Release();
     }
 
     // A new level of the description's, saved into out.
@@ -425,6 +429,7 @@ private:
     void Parrot(const TxBuilderCall& call);
     void Light(const TxBuilderCall& call);
     void Group(const TxBuilderCall& call);
+    void Material(const TxBuilderCall& call);
     void Toy(const TxBuilderCall& call);
     void Unlock(const TxBuilderCall& call);
     void Script(const TxBuilderCall& call);
@@ -461,6 +466,7 @@ private:
     std::vector<std::pair<CTxDomino*, std::pair<std::vector<std::string>, int>>> m_Neighbours;
     std::map<std::string, CTxWorldObjectGroup*> m_Groups;
     std::map<std::string, zelGUID> m_Toys;
+    std::map<std::string, CZelVMaterial*> m_Materials; // the level's own, by name (one reference each)
     std::set<std::string> m_Parrots;
     Solution m_Solution;
     PreviewInputs m_Preview;
@@ -488,6 +494,7 @@ const std::map<std::string, LevelBuild::Member>& LevelBuild::Table()
             {"parrot", &LevelBuild::Parrot},
             {"light", &LevelBuild::Light},
             {"group", &LevelBuild::Group},
+            {"material", &LevelBuild::Material},
             {"toy", &LevelBuild::Toy},
             {"unlock", &LevelBuild::Unlock},
             {"script", &LevelBuild::Script},
@@ -670,6 +677,9 @@ void LevelBuild::ApplyMaterial(CTxWorldObject* object, CZelVMaterial* material, 
 
 CZelVMaterial* LevelBuild::PackMaterial(const std::string& name, int line)
 {
+    const auto own = m_Materials.find(name);
+    if (own != m_Materials.end())
+        return own->second;
     CTxMachineTemplateSet* pack = m_Input.pack;
     const zelGUID guid = pack != nullptr ? pack->GetMaterialGUID(name.c_str()) : zelGUID{};
     if (pack == nullptr || pack->HasMaterial(guid) == 0)
@@ -753,7 +763,8 @@ void LevelBuild::Domino(const TxBuilderCall& call)
 // block, `at` the centre of its bottom face.
 void LevelBuild::Floor(const TxBuilderCall& call)
 {
-    const Args args(call, {"name", "at", "turn", "matrix", "size", "material", "properties", "group", "scripts"});
+    const Args args(call,
+                    {"name", "at", "turn", "matrix", "size", "material", "fit", "properties", "group", "scripts"});
     const std::string name = args.Text("name", true);
     Claim(name, call.line);
     const bool block = call.builder == "block";
@@ -794,6 +805,10 @@ void LevelBuild::Floor(const TxBuilderCall& call)
     }
     std::vector<TXVtx3> vertices;
     std::vector<unsigned short> indices;
+    const TxLuaValue& fitValue = args.Raw("fit");
+    if (!fitValue.IsNil() && fitValue.kind != TxLuaValue::Kind::Boolean)
+        Fail(call.line, call.builder + ": 'fit' must be true or false");
+    const bool fit = !fitValue.IsNil() && fitValue.boolean;
     // Texture coordinates in level units over 8, so a picture repeats at the same size everywhere.
     constexpr float kTextureUnit = 8.0f;
     for (const Face& face : faces)
@@ -808,6 +823,14 @@ void LevelBuild::Floor(const TxBuilderCall& call)
             const float b = face.n[1] != 0 ? c[2] : c[1];
             v.u = a / kTextureUnit;
             v.v = b / kTextureUnit;
+            if (fit)
+            {
+                // The picture once across the face: u along its first axis, v from its bottom (or
+                // its -z edge) up.
+                const float aHalf = face.n[0] != 0 ? l : w;
+                v.u = (a + aHalf) / (2 * aHalf);
+                v.v = face.n[1] != 0 ? (b + l) / (2 * l) : (h > 0 ? b / h : 0.0f);
+            }
             v.color = Color4{1, 1, 1, 1};
             vertices.push_back(v);
         }
@@ -824,6 +847,7 @@ void LevelBuild::Floor(const TxBuilderCall& call)
     if (object == nullptr || name != object->GetName())
         Fail(call.line, "the part '" + name + "' cannot be made");
     object->SetPhysicsBodyType(TX_BODY_IMMOBILE, 1);
+    object->SetViewOnly(0); // a new object is view-only; a floor or block takes part in the run
     SetProperties(object, args);
     // Its collision faces, which the file keeps: without them nothing would rest on the part.
     object->GeneratePhysicsVolumes(1);
@@ -1025,6 +1049,39 @@ void LevelBuild::Group(const TxBuilderCall& call)
     CTxWorldObjectGroup* group = EnsureGroup(name);
     SetProperties(group, args);
     AddScripts(nullptr, group, args);
+}
+
+// A material of the level's own, made from one of the standard pack's pictures that the pack does
+// not carry as a material (the menu room's credit panels): saved inside the level file, since the
+// template set cannot name it. Its GUID comes from its name and its picture carries no date, so a
+// rebuild writes the same bytes.
+void LevelBuild::Material(const TxBuilderCall& call)
+{
+    const Args args(call, {"name", "picture"});
+    const std::string name = args.Text("name", true);
+    if (m_Materials.count(name) != 0)
+        Fail(call.line, "duplicate material '" + name + "'");
+    if (m_Input.pack != nullptr && m_Input.pack->HasMaterial(m_Input.pack->GetMaterialGUID(name.c_str())) != 0)
+        Fail(call.line, "material '" + name + "' is the standard pack's");
+    const double number = args.Number("picture", 0.0, true);
+    if (number < 1 || number != std::floor(number) || number > 65535)
+        Fail(call.line, "material: 'picture' must be the number of a standard pack picture");
+    const std::span<const unsigned char> picture =
+        TxFindResource(g_txResources_stdpack, "MATERIAL", std::uint32_t(number));
+    if (picture.empty())
+        Fail(call.line, "material: no standard pack picture " + std::to_string(int(number)));
+    const zelGUID guid = NameGUID("material", name);
+    CTxMemoryStream stream(picture.data(), ZELDWORD(picture.size()), 0);
+    auto* material = static_cast<CZelVMaterial*>(TumbleMgr_GetVideoModule()->gfxLoadMaterial(
+        &stream, std::uint32_t(picture.size()), name.c_str(), TXMATERIAL_DETECT, 0, nullptr, &guid));
+    if (material == nullptr || material->GetTexture(0) == nullptr)
+    {
+        if (material != nullptr)
+            material->Release();
+        Fail(call.line, "material '" + name + "' cannot be made from picture " + std::to_string(int(number)));
+    }
+    material->GetTexture(0)->SetLastModifiedDate(0);
+    m_Materials[name] = material;
 }
 
 void LevelBuild::Toy(const TxBuilderCall& call)

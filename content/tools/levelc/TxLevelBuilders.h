@@ -11,7 +11,9 @@
 //   level{name, author, comments, properties, tokens = {{seconds, tokens}, ...}, scripts} (first)
 //   domino{name, at, turn, matrix, properties, group, neighbours = {names}, scripts}
 //   floor{name, at, turn, matrix, size = {w, l}, material, properties, group, scripts} and
-//     block{..., size = {w, h, l}}: parts of the level's own model (material: a pack material)
+//     block{..., size = {w, h, l}}: parts of the level's own model (material: a pack material, or
+//     one of the level's own; `fit = true` stretches its picture once over each face instead of
+//     repeating it every 8 units)
 //   plane, box, chamfer_box, incline, cylinder, ellipse, sphere, wedge (shapes); stairs,
 //     track_flat, track_straight, track_start, track_curve, pipe (tracks); gear, gear_socket,
 //     laser, trigger, emitter, cage, cage_door, perch: {name, at, turn, matrix, properties, group,
@@ -24,6 +26,8 @@
 //     objective{name, text, ...}; flyby{name, ...}; chase{name, ...}; overhead{eye, look}
 //   parrot{name, at, turn, matrix, properties, scripts}; light{at, properties}
 //   group{name, properties, scripts}
+//   material{name, picture} (a material of the level's own, made from the standard pack's picture
+//     of that number, for floors and blocks to name)
 //   toy{name, group, quantity, summary, primary, secondary, at, turn, matrix, keep_group} (toy-box
 //     item; keep_group = false takes a group of dominoes that only shapes the toy out of the level)
 //   unlock{name, group, dominoes, summary, primary, secondary, source} (unlock item)

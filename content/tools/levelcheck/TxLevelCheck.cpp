@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <strings.h>
 
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
@@ -36,8 +37,9 @@ namespace
 {
 
 constexpr ETxScenario kScenarios[] = {ETxScenario::Idle,     ETxScenario::Empty,       ETxScenario::PushOnly,
-                                      ETxScenario::Solution, ETxScenario::Determinism, ETxScenario::Robustness};
-constexpr const char* kScenarioNames[] = {"idle", "empty", "push", "solution", "determinism", "robustness"};
+                                      ETxScenario::Solution, ETxScenario::Determinism, ETxScenario::Robustness,
+                                      ETxScenario::Cutscene};
+constexpr const char* kScenarioNames[] = {"idle", "empty", "push", "solution", "determinism", "robustness", "cutscene"};
 
 // What the tools observer heard during one run.
 struct EndHeard
@@ -45,15 +47,34 @@ struct EndHeard
     CTxBasicDominoSet* level = nullptr;
     int ends = 0;
     long result = -1;
+    bool rollPreview = false; // the level's script said "rollpreview"
 };
 
 void HearEnd(const TxToolsEvent* event, void* context)
 {
     auto* heard = static_cast<EndHeard*>(context);
-    if (event->kind != TX_TOOLS_GAME_ENDED || event->set != heard->level)
+    if (event->set != heard->level)
+        return;
+    // The demo ending's word, as its screen compares it: the whole text, case ignored.
+    if (event->kind == TX_TOOLS_CONSOLE_WORDS && event->words != nullptr &&
+        strcasecmp(event->words, "rollpreview") == 0)
+        heard->rollPreview = true;
+    if (event->kind != TX_TOOLS_GAME_ENDED)
         return;
     if (heard->ends++ == 0)
         heard->result = event->result;
+}
+
+// Dominoes whose topple state is still standing.
+std::uint32_t CountStanding(CTxBasicDominoSet* level)
+{
+    std::uint32_t standing = 0;
+    CTxWorldObjectIterator dominoes;
+    for (CTxWorldObject* object = level->GetFirstObject(TX_HINT_DOMINO, dominoes); object != nullptr;
+         object = level->GetNextObject(dominoes))
+        if (object->GetToppleState() == CTxWorldObject::TOPPLE_STANDING)
+            ++standing;
+    return standing;
 }
 
 // The observer for the length of one run.
@@ -252,9 +273,12 @@ TxRunResult CTxLevelChecker::Run(ETxScenario scenario, float frameStep)
             scenario == ETxScenario::Robustness ||
             (scenario == ETxScenario::PushOnly && action.kind == ETxSolutionAction::Push))
             actions.push_back(&action);
-    // A level without a solution is watched for as long as the idle scenario.
-    const float end = scenario == ETxScenario::Idle || !m_Solution.present ? m_Solution.settle + TX_CHECK_IDLE_SECONDS
-                                                                           : m_Solution.limit;
+    // A level without a solution is watched for as long as the idle scenario; a cutscene until its
+    // limit.
+    float end = scenario == ETxScenario::Idle || !m_Solution.present ? m_Solution.settle + TX_CHECK_IDLE_SECONDS
+                                                                     : m_Solution.limit;
+    if (scenario == ETxScenario::Cutscene)
+        end = m_Solution.present ? m_Solution.limit : TX_CHECK_CUTSCENE_SECONDS;
     const bool watch = scenario == ETxScenario::Idle;
 
     EndHeard heard;
@@ -302,6 +326,17 @@ TxRunResult CTxLevelChecker::Run(ETxScenario scenario, float frameStep)
                         object->GetToppleState() != CTxWorldObject::TOPPLE_NONE)
                         left.insert(object);
             }
+            if (scenario == ETxScenario::Cutscene)
+            {
+                // The word ends the level's part of the cut: the demo ending takes over.
+                if (heard.rollPreview)
+                {
+                    result.rollTime = now;
+                    result.standingAtRoll = CountStanding(level);
+                    break;
+                }
+                continue;
+            }
             if (heard.ends != 0 && heard.result == 1)
             {
                 result.won = true;
@@ -311,6 +346,8 @@ TxRunResult CTxLevelChecker::Run(ETxScenario scenario, float frameStep)
         }
         result.simulated = now;
         result.completed = result.error.empty();
+        if (scenario == ETxScenario::Cutscene && result.rollTime < 0.0f)
+            result.standingAtRoll = CountStanding(level);
         result.fallen = static_cast<std::uint32_t>(level->GetDominoInMotionCount()) + level->GetDominoAtRestCount();
         result.visible = level->GetVisibleDominoCount();
         result.hash = HashLevel(level);
@@ -374,7 +411,8 @@ TxScenarioResult CTxLevelChecker::Check(ETxScenario scenario, float frameStep)
                 (run.firstStanding != 0 ? std::to_string(run.firstStanding) : std::string("none")) +
                 "; last that fell: " + (run.lastFallen != 0 ? std::to_string(run.lastFallen) : std::string("none"));
     };
-    if (!m_Solution.present && scenario != ETxScenario::Idle && scenario != ETxScenario::Empty)
+    if (!m_Solution.present && scenario != ETxScenario::Idle && scenario != ETxScenario::Empty &&
+        scenario != ETxScenario::Cutscene)
     {
         out.passed = out.skipped = true;
         report = "skipped: the level has no solution";
@@ -408,6 +446,27 @@ TxScenarioResult CTxLevelChecker::Check(ETxScenario scenario, float frameStep)
             report = "not won after " + Format("%.6g", run.simulated) + " s";
             if (scenario == ETxScenario::Idle)
                 report += ", at rest";
+        }
+        break;
+    }
+    case ETxScenario::Cutscene:
+    {
+        const TxRunResult run = Run(scenario, frameStep);
+        out.simulatedSeconds = run.simulated;
+        if (failed(run))
+            break;
+        if (run.rollTime < 0.0f)
+            report = "no \"rollpreview\" by " + Format("%.6g", run.simulated) + " s; " +
+                     std::to_string(run.standingAtRoll) + " of " + std::to_string(run.visible) +
+                     " dominoes still standing";
+        else if (run.standingAtRoll != 0)
+            report = "\"rollpreview\" at " + Format("%.6g", run.rollTime) + " s with " +
+                     std::to_string(run.standingAtRoll) + " dominoes still standing";
+        else
+        {
+            out.passed = true;
+            report = "\"rollpreview\" at " + Format("%.6g", run.rollTime) + " s, all " + std::to_string(run.visible) +
+                     " dominoes fallen";
         }
         break;
     }

@@ -24,6 +24,8 @@ enum class ETxScenario
     Solution,    // every action at its time: won by the limit
     Determinism, // the solution twice more: the same win time and end state, bit for bit
     Robustness,  // the solution at 1/30, 1/60 and 1/144 s frames: won in all
+    Cutscene,    // nothing done: the level's script says "rollpreview" by the limit (or 20 s), every
+                 // domino fallen by then (the end cut, which plays by itself)
 };
 
 const char* TxScenarioName(ETxScenario scenario);
@@ -46,6 +48,8 @@ struct TxRunResult
     std::uint64_t hash = 0;                 // of every domino's and interactive object's matrix at the stop
     long firstStanding = 0;                 // the first domino of the expected order still standing (0 none)
     long lastFallen = 0;                    // the last domino of the expected order that fell (0 none)
+    float rollTime = -1.0f;                 // when the script said "rollpreview" (cutscene), -1 never
+    std::uint32_t standingAtRoll = 0;       // dominoes still standing then (or at the end without it)
     std::string error;                      // why the run did not complete
 };
 
@@ -71,6 +75,8 @@ struct TxLevelSource
 constexpr float TX_CHECK_IDLE_TOLERANCE = 0.1f;
 // Simulated seconds the idle scenario runs after the settle time.
 constexpr float TX_CHECK_IDLE_SECONDS = 30.0f;
+// By when a cutscene must have said "rollpreview" when its solution file names no limit.
+constexpr float TX_CHECK_CUTSCENE_SECONDS = 20.0f;
 
 class CTxLevelChecker
 {

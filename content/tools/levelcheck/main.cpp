@@ -3,7 +3,7 @@
 // command line, the solution file, the physics driver or the standard set was refused.
 //
 //   txlevelcheck <level.set> --solution <file.sol> --std <std.ats>
-//                [--scenarios idle,empty,push,solution,determinism,robustness] [--frame <seconds>]
+//                [--scenarios idle,empty,push,solution,determinism,robustness,cutscene] [--frame <seconds>]
 //                [--physics <folder of zelnewton>] [--verbose]
 #include <unistd.h>
 
@@ -22,7 +22,8 @@ namespace
 int Usage()
 {
     std::fprintf(stderr, "usage: txlevelcheck <level.set> --solution <file.sol> --std <std.ats>\n"
-                         "       [--scenarios idle,empty,push,solution,determinism,robustness] [--frame <seconds>]\n"
+                         "       [--scenarios idle,empty,push,solution,determinism,robustness,cutscene]\n"
+                         "       [--frame <seconds>]\n"
                          "       [--physics <folder>] [--verbose]\n");
     return 2;
 }
