@@ -25,7 +25,10 @@
 #include "TxMachine.h"
 #include "TxPJoint.h"
 #include "TxParrot.h"
+#include "TxGear.h"
+#include "TxParticle.h"
 #include "TxScript.h"
+#include "TxTriggerBox.h"
 #include "TxSubdivision.h"
 #include "TxUnlockItem.h"
 #include "TxVariant.h"
@@ -334,28 +337,28 @@ struct FactoryKind
 };
 
 constexpr FactoryKind kFactoryKinds[] = {
-    {"box", "CreateTxBox", 2},
-    {"cage", "CreateTxParrotCage", 2},
-    {"cage_door", "CreateTxParrotCageDoor", 2},
-    {"chamfer_box", "CreateTxChamferBox", 2},
-    {"cylinder", "CreateTxCylinder", 2},
-    {"ellipse", "CreateTxEllipse", 2},
-    {"emitter", "CreateTxParticleEmitter", 8},
-    {"gear", "CreateTxGear", 2},
-    {"gear_socket", "CreateTxGearSocket", 0x1000000},
-    {"incline", "CreateTxIncline", 2},
-    {"laser", "CreateTxLaser", 4},
-    {"perch", "CreateTxParrotPerch", 2},
-    {"pipe", "CreateTxPipe", 2},
-    {"plane", "CreateTxPlane", 2},
-    {"sphere", "CreateTxSphere", 2},
-    {"stairs", "CreateTxStairs", 2},
-    {"track_curve", "CreateTxMarbleTrackCurve", 2},
-    {"track_flat", "CreateTxMarbleTrackFlat", 2},
-    {"track_start", "CreateTxMarbleTrackStart", 2},
-    {"track_straight", "CreateTxMarbleTrackStraight", 2},
-    {"trigger", "CreateTxTriggerBox", 0x200},
-    {"wedge", "CreateTxWedge", 2},
+    {"box", "CreateTxBox", TX_HINT_WORLD_OBJECT},
+    {"cage", "CreateTxParrotCage", TX_HINT_WORLD_OBJECT},
+    {"cage_door", "CreateTxParrotCageDoor", TX_HINT_WORLD_OBJECT},
+    {"chamfer_box", "CreateTxChamferBox", TX_HINT_WORLD_OBJECT},
+    {"cylinder", "CreateTxCylinder", TX_HINT_WORLD_OBJECT},
+    {"ellipse", "CreateTxEllipse", TX_HINT_WORLD_OBJECT},
+    {"emitter", "CreateTxParticleEmitter", TX_HINT_PARTICLE_EMITTER},
+    {"gear", "CreateTxGear", TX_HINT_WORLD_OBJECT},
+    {"gear_socket", "CreateTxGearSocket", TX_HINT_GEAR_SOCKET},
+    {"incline", "CreateTxIncline", TX_HINT_WORLD_OBJECT},
+    {"laser", "CreateTxLaser", TX_HINT_LASER},
+    {"perch", "CreateTxParrotPerch", TX_HINT_WORLD_OBJECT},
+    {"pipe", "CreateTxPipe", TX_HINT_WORLD_OBJECT},
+    {"plane", "CreateTxPlane", TX_HINT_WORLD_OBJECT},
+    {"sphere", "CreateTxSphere", TX_HINT_WORLD_OBJECT},
+    {"stairs", "CreateTxStairs", TX_HINT_WORLD_OBJECT},
+    {"track_curve", "CreateTxMarbleTrackCurve", TX_HINT_WORLD_OBJECT},
+    {"track_flat", "CreateTxMarbleTrackFlat", TX_HINT_WORLD_OBJECT},
+    {"track_start", "CreateTxMarbleTrackStart", TX_HINT_WORLD_OBJECT},
+    {"track_straight", "CreateTxMarbleTrackStraight", TX_HINT_WORLD_OBJECT},
+    {"trigger", "CreateTxTriggerBox", TX_HINT_TRIGGER_BOX},
+    {"wedge", "CreateTxWedge", TX_HINT_WORLD_OBJECT},
 };
 
 const FactoryKind* FindFactoryKind(const std::string& builder)
@@ -418,8 +421,8 @@ private:
     void Claim(const std::string& name, int line);
     void SetProperties(CTxObject* object, const Args& args);
     void AddScripts(CTxWorldObject* object, CTxWorldObjectGroup* group, const Args& args);
-    void AddScript(CTxWorldObject* object, CTxWorldObjectGroup* group, const std::string& name,
-                   const std::string& text, int line);
+    void AddScript(CTxWorldObject* object, CTxWorldObjectGroup* group, const std::string& name, const std::string& text,
+                   int line);
     CTxWorldObjectGroup* EnsureGroup(const std::string& name);
     void JoinGroup(CTxWorldObject* object, const Args& args);
     CTxWorldObject* Named(const std::string& name, int line, const std::string& what);
@@ -448,8 +451,7 @@ private:
 
 const std::map<std::string, LevelBuild::Member>& LevelBuild::Table()
 {
-    static const std::map<std::string, Member> table = []
-    {
+    static const std::map<std::string, Member> table = [] {
         std::map<std::string, Member> t = {
             {"level", &LevelBuild::Level},
             {"domino", &LevelBuild::Domino},
@@ -524,20 +526,15 @@ void LevelBuild::SetProperties(CTxObject* object, const Args& args)
         if (current != nullptr)
             switch (current->GetType())
             {
-            case TXVAR_BOOL:
-                type = PropType::Bool;
+            case TXVAR_BOOL: type = PropType::Bool; break;
+            case TXVAR_LONG: type = PropType::Long; break;
+            case TXVAR_FLOAT: type = PropType::Float; break;
+            case TXVAR_BINARY:
+                if (current->GetLength() == 12)
+                    type = PropType::Vec3;
                 break;
-            case TXVAR_LONG:
-                type = PropType::Long;
-                break;
-            case TXVAR_FLOAT:
-                type = current->GetLength() == 12 ? PropType::Vec3 : PropType::Float;
-                break;
-            case TXVAR_STRING:
-                type = PropType::Text;
-                break;
-            default:
-                break;
+            case TXVAR_STRING: type = PropType::Text; break;
+            default: break;
             }
         const std::string where = "property '" + name + "'";
         switch (type)
@@ -575,8 +572,15 @@ void LevelBuild::SetProperties(CTxObject* object, const Args& args)
             break;
         }
         case PropType::Vec3:
-            object->SetProperty(name.c_str(), CTxVariant(args.Vector(value, where)));
+        {
+            // Three floats as binary data, flagged, as the shapes store their vectors.
+            const VTriple v = args.Vector(value, where);
+            const float floats[3] = {v.x, v.y, v.z};
+            CTxVariant vector(floats, sizeof(floats), 1);
+            vector.SetFlags(1);
+            object->SetProperty(name.c_str(), vector);
             break;
+        }
         }
     }
 }
@@ -729,11 +733,13 @@ void LevelBuild::Floor(const TxBuilderCall& call)
     const float w = dims[0] / 2, h = block ? dims[1] : 0.0f, l = (block ? dims[2] : dims[1]) / 2;
     float m[16];
     args.Placement(m);
-    const auto place = [&](float x, float y, float z)
-    { return VTriple{x * m[0] + y * m[4] + z * m[8] + m[12], x * m[1] + y * m[5] + z * m[9] + m[13],
-                     x * m[2] + y * m[6] + z * m[10] + m[14]}; };
-    const auto turnNormal = [&](float x, float y, float z)
-    { return VTriple{x * m[0] + y * m[4] + z * m[8], x * m[1] + y * m[5] + z * m[9], x * m[2] + y * m[6] + z * m[10]}; };
+    const auto place = [&](float x, float y, float z) {
+        return VTriple{x * m[0] + y * m[4] + z * m[8] + m[12], x * m[1] + y * m[5] + z * m[9] + m[13],
+                       x * m[2] + y * m[6] + z * m[10] + m[14]};
+    };
+    const auto turnNormal = [&](float x, float y, float z) {
+        return VTriple{x * m[0] + y * m[4] + z * m[8], x * m[1] + y * m[5] + z * m[9], x * m[2] + y * m[6] + z * m[10]};
+    };
     // Faces as (normal, four corners counter-clockwise seen from outside).
     struct Face
     {
@@ -776,8 +782,7 @@ void LevelBuild::Floor(const TxBuilderCall& call)
         info.SetMaterial(PackMaterial(args.Text("material"), call.line));
     CTxVideoModule* video = TumbleMgr_GetVideoModule();
     video->gfxAttachPolygonToModel(m_pLevel->GetModel(), TXPOLY_TRIANGLES, std::uint32_t(vertices.size()),
-                                   vertices.data(), std::uint32_t(indices.size()), indices.data(), name.c_str(),
-                                   &info);
+                                   vertices.data(), std::uint32_t(indices.size()), indices.data(), name.c_str(), &info);
     CTxWorldObject* object = m_pLevel->AddShape(name.c_str(), -1);
     if (object == nullptr || name != object->GetName())
         Fail(call.line, "the part '" + name + "' cannot be made");
@@ -803,7 +808,12 @@ void LevelBuild::Factory(const TxBuilderCall& call)
     if (object == nullptr)
         Fail(call.line, call.builder + ": the core makes no such object");
     object->SetName(name.c_str());
-    object->LoadEmptyModel();
+    // Lasers, particle emitters and trigger boxes keep a model of their own; every other kind's
+    // mesh is its part of the level's model, as the level file stores and reads it.
+    if (kind->hint == TX_HINT_LASER || kind->hint == TX_HINT_PARTICLE_EMITTER || kind->hint == TX_HINT_TRIGGER_BOX)
+        object->LoadEmptyModel();
+    else
+        object->SetModel(m_pLevel->GetModel(), 0);
     float m[16];
     args.Placement(m);
     object->SetMatrix(m, 0);
@@ -1131,22 +1141,20 @@ std::string LevelBuild::WriteSolution()
     if (!m_Solution.present)
         return text;
     const Solution& s = m_Solution;
-    const auto domino = [&](const std::string& name)
-    {
+    const auto domino = [&](const std::string& name) {
         const auto found = m_Dominoes.find(name);
         if (found == m_Dominoes.end())
             Fail(s.line, "solution names no domino '" + name + "'");
         return std::to_string(found->second);
     };
-    const auto matrix = [](const float m[16])
-    {
+    const auto matrix = [](const float m[16]) {
         std::string out;
         for (int i = 0; i < 16; ++i)
             out += " " + Number9(m[i]);
         return out;
     };
-    text += "settle " + Number9(s.settle) + "\nlimit " + Number9(s.limit) + "\npushes " + std::to_string(s.pushes) +
-            "\n";
+    text +=
+        "settle " + Number9(s.settle) + "\nlimit " + Number9(s.limit) + "\npushes " + std::to_string(s.pushes) + "\n";
     for (const SolutionAction& a : s.actions)
     {
         if (a.kind == "place")
@@ -1154,7 +1162,8 @@ std::string LevelBuild::WriteSolution()
             const auto found = m_Toys.find(a.target);
             if (found == m_Toys.end())
                 Fail(s.line, "solution names no toy '" + a.target + "'");
-            text += "place " + Number9(a.time) + " " + zelFormatGUID(&found->second).GetString() + matrix(a.matrix) + "\n";
+            text +=
+                "place " + Number9(a.time) + " " + zelFormatGUID(&found->second).GetString() + matrix(a.matrix) + "\n";
         }
         else if (a.kind == "push")
             text += "push " + Number9(a.time) + " " + domino(a.target) + " " + Number9(a.direction.x) + " " +
@@ -1198,7 +1207,8 @@ void LevelBuild::Save(TxCompiledLevel& out)
 
 void LevelBuild::Run(const std::vector<TxBuilderCall>& calls, TxCompiledLevel& out)
 {
-    const auto first = std::find_if(calls.begin(), calls.end(), [](const TxBuilderCall& c) { return c.builder == "level"; });
+    const auto first =
+        std::find_if(calls.begin(), calls.end(), [](const TxBuilderCall& c) { return c.builder == "level"; });
     if (first == calls.end())
         Fail(0, "the description makes no level (call level{name = ...})");
     if (calls.front().builder != "level")
@@ -1227,8 +1237,7 @@ void LevelBuild::Run(const std::vector<TxBuilderCall>& calls, TxCompiledLevel& o
 
 const std::vector<std::string>& TxLevelBuilderNames()
 {
-    static const std::vector<std::string> names = []
-    {
+    static const std::vector<std::string> names = [] {
         std::vector<std::string> n;
         for (const auto& entry : LevelBuild::Table())
             n.push_back(entry.first);
@@ -1257,8 +1266,7 @@ void TxNameGUID(const std::string& level, const std::string& kind, const std::st
 {
     // Two FNV-1a passes of different offsets over "level\0kind\0name", each mixed to 64 bits.
     const std::string text = level + '\0' + kind + '\0' + name;
-    const auto hash = [&](std::uint64_t h)
-    {
+    const auto hash = [&](std::uint64_t h) {
         for (unsigned char c : text)
             h = (h ^ c) * 0x100000001B3ull;
         h ^= h >> 33;

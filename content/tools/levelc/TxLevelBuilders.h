@@ -61,8 +61,7 @@ bool TxBuildLevel(const std::vector<TxBuilderCall>& calls, const TxLevelBuildInp
 
 // The GUID the compiler gives an item or material of that kind and name in the level: the same
 // text always gives the same GUID.
-void TxNameGUID(const std::string& level, const std::string& kind, const std::string& name,
-                std::uint8_t guid[16]);
+void TxNameGUID(const std::string& level, const std::string& kind, const std::string& name, std::uint8_t guid[16]);
 
 // Writes bytes to path through a temporary file in the same folder renamed over it, so a reader
 // never sees part of a file. False with a reason in error.

@@ -77,9 +77,9 @@ void OpenSandbox(lua_State* L)
     OpenLibrary(L, luaopen_table, LUA_TABLIBNAME);
     OpenLibrary(L, luaopen_string, LUA_STRLIBNAME);
     OpenLibrary(L, luaopen_math, LUA_MATHLIBNAME);
-    for (const char* name : {"dofile", "loadfile", "load", "loadstring", "require", "module", "getfenv", "setfenv",
-                             "collectgarbage", "gcinfo", "newproxy", "print", "pcall", "xpcall", "coroutine",
-                             "rawset", "setmetatable", "getmetatable"})
+    for (const char* name :
+         {"dofile", "loadfile", "load", "loadstring", "require", "module", "getfenv", "setfenv", "collectgarbage",
+          "gcinfo", "newproxy", "print", "pcall", "xpcall", "coroutine", "rawset", "setmetatable", "getmetatable"})
         RemoveField(L, nullptr, name);
     RemoveField(L, LUA_MATHLIBNAME, "random");
     RemoveField(L, LUA_MATHLIBNAME, "randomseed");
@@ -100,8 +100,7 @@ TxLuaValue ReadValue(lua_State* L, int index, int depth)
     TxLuaValue value;
     switch (lua_type(L, index))
     {
-    case LUA_TNIL:
-        break;
+    case LUA_TNIL: break;
     case LUA_TBOOLEAN:
         value.kind = TxLuaValue::Kind::Boolean;
         value.boolean = lua_toboolean(L, index) != 0;
@@ -159,8 +158,7 @@ TxLuaValue ReadValue(lua_State* L, int index, int depth)
         }
         break;
     }
-    default:
-        luaL_error(L, "only nil, booleans, numbers, strings and tables can be given to a builder");
+    default: luaL_error(L, "only nil, booleans, numbers, strings and tables can be given to a builder");
     }
     return value;
 }
@@ -242,9 +240,8 @@ const TxLuaValue& TxLuaValue::Field(const std::string& name) const
     return found != fields.end() ? found->second : nil;
 }
 
-bool TxRunLevelDescription(const std::string& source, const std::string& file,
-                           const std::vector<std::string>& builders, std::vector<TxBuilderCall>& calls,
-                           std::string& error)
+bool TxRunLevelDescription(const std::string& source, const std::string& file, const std::vector<std::string>& builders,
+                           std::vector<TxBuilderCall>& calls, std::string& error)
 {
     Budget budget;
     std::unique_ptr<lua_State, StateCloser> state(lua_newstate(Allocate, &budget));

@@ -25,8 +25,8 @@ struct TxLuaValue
     bool boolean = false;
     double number = 0.0;
     std::string text;
-    std::vector<TxLuaValue> items;              // a table's list part, positions 1..n
-    std::map<std::string, TxLuaValue> fields;   // a table's named fields, in name order
+    std::vector<TxLuaValue> items;            // a table's list part, positions 1..n
+    std::map<std::string, TxLuaValue> fields; // a table's named fields, in name order
 
     bool IsNil() const { return kind == Kind::Nil; }
     bool IsTable() const { return kind == Kind::Table; }
@@ -45,6 +45,5 @@ struct TxBuilderCall
 // Runs the description; the builders it may call are named in builders. On failure error holds
 // "file:line: reason" (the line where the description failed; file as given) and the calls are
 // those made before it.
-bool TxRunLevelDescription(const std::string& source, const std::string& file,
-                           const std::vector<std::string>& builders, std::vector<TxBuilderCall>& calls,
-                           std::string& error);
+bool TxRunLevelDescription(const std::string& source, const std::string& file, const std::vector<std::string>& builders,
+                           std::vector<TxBuilderCall>& calls, std::string& error);

@@ -19,15 +19,21 @@
 
 #include "TxCheckpoint.h"
 #include "TxContentPack.h"
+#include "TxCords.h"
+#include "TxGear.h"
+#include "TxPJoint.h"
+#include "TxParticle.h"
 #include "TxDominoSet.h"
 #include "TxLevelBuilders.h"
 #include "TxMachine.h"
 #include "TxParrot.h"
 #include "TxScript.h"
+#include "TxSubdivision.h"
 #include "TxUnlockItem.h"
 #include "TxWorldObjectGroup.h"
 #include "level_file_fixture.h"
 #include "zelGUID.h"
+#include "zelVMaterial.h"
 
 namespace fs = std::filesystem;
 
@@ -80,11 +86,11 @@ protected:
     void TearDown() override { fs::remove_all(folder); }
 
     CompileRun Compile(const fs::path& description, const fs::path& out, const fs::path& solution,
-                const std::string& extra = "")
+                       const std::string& extra = "")
     {
         const fs::path errors = folder / "errors.txt";
-        const std::string command = std::string("'") + TXLEVELC_PATH + "' level '" + description.string() + "' --out '" +
-                                    out.string() + "' --solution '" + solution.string() + "' --std '" +
+        const std::string command = std::string("'") + TXLEVELC_PATH + "' level '" + description.string() +
+                                    "' --out '" + out.string() + "' --solution '" + solution.string() + "' --std '" +
                                     TXLEVELC_STD_PACK + "' " + extra + " 2> '" + errors.string() + "'";
         const int status = std::system(command.c_str());
         CompileRun run;
@@ -226,10 +232,24 @@ TEST_F(CompilerTest, TheTestLevelReadsBackWithEverythingItDescribes)
     EXPECT_EQ(2u, toy->GetQuantity());
     EXPECT_STREQ("One more domino", toy->GetSummaryInfo().GetString());
 
-    // The floor's material came from the pack by its GUID.
-    const zelGUID felt = loaded.pack->GetMaterialGUID("felt_green");
-    ASSERT_NE(nullptr, loaded.pack->GetMaterial(felt));
+    // The floor's and the step's materials came from the pack by their GUIDs.
+    const struct
+    {
+        const char* part;
+        const char* material;
+    } materials[] = {{"Table", "felt_green"}, {"Step", "wood_table"}};
+    for (const auto& m : materials)
+    {
+        CTxModelSubdivisionInfo info(level->GetObject(m.part, nullptr, 0xFFFFFFFFu));
+        ASSERT_NE(nullptr, info.GetMaterial()) << m.part;
+        EXPECT_STREQ(m.material, info.GetMaterial()->GetName()) << m.part;
+        EXPECT_TRUE(info.GetMaterial()->GetGUID() == loaded.pack->GetMaterialGUID(m.material)) << m.part;
+    }
+    // The shape's mesh is its part of the level's model.
+    CTxModelSubdivisionInfo crateMesh(crate);
+    EXPECT_NE(0u, crateMesh.GetVertexCount());
     EXPECT_EQ(0, loaded.console.Count(TX_MSG_WARNING, "Unrecognized domino set chunk")) << loaded.console.Dump();
+    EXPECT_EQ(0, loaded.console.Count(TX_MSG_ERROR, "Level file")) << loaded.console.Dump();
 
     // The solution file names the toy by its GUID and the dominoes by their ids.
     const std::string solution = ReadText(folder / "row.sol");
@@ -314,4 +334,119 @@ TEST_F(CompilerTest, DescriptionErrorsNameFileLineAndReasonAndWriteNothing)
         std::sort(left.begin(), left.end());
         EXPECT_EQ((std::vector<std::string>{"broken.lua", "errors.txt"}), left);
     }
+}
+
+// Every kind the builders make (tests/kinds.lua) comes back by its name as that kind: the shapes,
+// tracks and devices by their hint, rope and wire points and segments under their own kinds with
+// their ends, joints, camera points, the parrot, the light and the unlock item with its GUID.
+TEST_F(CompilerTest, EveryKindReadsBackByNameAndKind)
+{
+    const fs::path set = folder / "kinds.set";
+    const CompileRun run = Compile(fs::path(TXLEVELC_TESTS_DIR) / "kinds.lua", set, folder / "kinds.sol");
+    ASSERT_EQ(0, run.code) << run.errors;
+    LoadedLevel loaded(ReadBytes(set));
+    CDominoSet* level = loaded.level;
+    ASSERT_NE(nullptr, level) << loaded.console.Dump();
+
+    const struct
+    {
+        const char* name;
+        std::uint32_t hint;
+    } objects[] = {
+        {"Ground", TX_HINT_WORLD_OBJECT},
+        {"Plinth", TX_HINT_WORLD_OBJECT},
+        {"Panel", TX_HINT_WORLD_OBJECT},
+        {"Crate", TX_HINT_WORLD_OBJECT},
+        {"Rounded", TX_HINT_WORLD_OBJECT},
+        {"Ramp", TX_HINT_WORLD_OBJECT},
+        {"Drum", TX_HINT_WORLD_OBJECT},
+        {"Disc", TX_HINT_WORLD_OBJECT},
+        {"Ball", TX_HINT_WORLD_OBJECT},
+        {"Chock", TX_HINT_WORLD_OBJECT},
+        {"Steps", TX_HINT_WORLD_OBJECT},
+        {"Flat", TX_HINT_WORLD_OBJECT},
+        {"Straight", TX_HINT_WORLD_OBJECT},
+        {"Start", TX_HINT_WORLD_OBJECT},
+        {"Curve", TX_HINT_WORLD_OBJECT},
+        {"Pipe", TX_HINT_WORLD_OBJECT},
+        {"Cog", TX_HINT_WORLD_OBJECT},
+        {"Socket", TX_HINT_GEAR_SOCKET},
+        {"Beam", TX_HINT_LASER},
+        {"Tripwire", TX_HINT_TRIGGER_BOX},
+        {"Sparks", TX_HINT_PARTICLE_EMITTER},
+        {"Cage", TX_HINT_WORLD_OBJECT},
+        {"Door", TX_HINT_WORLD_OBJECT},
+        {"Perch", TX_HINT_WORLD_OBJECT},
+        {"Kestra", TX_HINT_PARROT},
+    };
+    for (const auto& o : objects)
+    {
+        CTxWorldObject* object = level->GetObject(o.name, nullptr, 0xFFFFFFFFu);
+        ASSERT_NE(nullptr, object) << o.name << "\n" << loaded.console.Dump();
+        EXPECT_EQ(o.hint, object->GetHint()) << o.name;
+    }
+    EXPECT_EQ(3u, level->GetAllDominoCount());
+
+    const struct
+    {
+        const char* name;
+        std::uint32_t hint;
+        const char* a;
+        const char* b;
+    } cords[] = {
+        {"Hook", TX_HINT_PULLEY_CTRL_POINT, nullptr, nullptr},
+        {"Weight", TX_HINT_PULLEY_CTRL_POINT, nullptr, nullptr},
+        {"Line", TX_HINT_PULLEY_ROPE_SEGMENT, "Hook", "Weight"},
+        {"Plus", TX_HINT_WIRE_CTRL_POINT, nullptr, nullptr},
+        {"Minus", TX_HINT_WIRE_CTRL_POINT, nullptr, nullptr},
+        {"Lead", TX_HINT_WIRE_SEGMENT, "Plus", "Minus"},
+    };
+    for (const auto& c : cords)
+    {
+        CTxWorldObject* object = level->GetCordObject(c.hint, c.name);
+        ASSERT_NE(nullptr, object) << c.name;
+        if (auto* segment = dynamic_cast<CTxCordSegment*>(object); c.a != nullptr)
+        {
+            ASSERT_NE(nullptr, segment) << c.name;
+            ASSERT_TRUE(segment->GetEndpointA() != nullptr && segment->GetEndpointB() != nullptr) << c.name;
+            EXPECT_STREQ(c.a, segment->GetEndpointA()->GetName());
+            EXPECT_STREQ(c.b, segment->GetEndpointB()->GetName());
+        }
+    }
+    auto* weight = dynamic_cast<CTxCordCtrlPoint*>(level->GetCordObject(TX_HINT_PULLEY_CTRL_POINT, "Weight"));
+    ASSERT_NE(nullptr, weight);
+    ASSERT_NE(nullptr, weight->GetParentObject());
+    EXPECT_STREQ("Crate", weight->GetParentObject()->GetName());
+    EXPECT_EQ(1, level->GetCordObject(TX_HINT_WIRE_CTRL_POINT, "Plus")->GetProperty("Terminal")->GetBool());
+
+    ASSERT_EQ(2u, level->GetJointCount());
+    EXPECT_STREQ("Axle", level->GetJoint(0)->GetName());
+    EXPECT_STREQ("Knuckle", level->GetJoint(1)->GetName());
+
+    ASSERT_NE(nullptr, level->GetCheckpoint('B'));
+    ASSERT_NE(nullptr, level->GetOverheadCamera());
+    const struct
+    {
+        T_ZELArray<CTxWorldObject*>* list;
+        const char* name;
+    } points[] = {
+        {&level->GetObjectives(), "Goal"}, {&level->GetFlyByPoints(), "Sweep"}, {&level->GetChasePoints(), "Follow"}};
+    for (const auto& p : points)
+    {
+        ASSERT_EQ(1u, p.list->GetSize()) << p.name;
+        EXPECT_STREQ(p.name, (*p.list)[0]->GetName());
+    }
+    EXPECT_EQ(1, level->GetFlyByPoints()[0]->GetProperty("ImmediateCameraJump")->GetBool());
+    ASSERT_NE(nullptr, level->GetParrot("Kestra"));
+    EXPECT_EQ(1u, level->GetParrot("Kestra")->GetProperty("NeedsRescuing")->GetLong());
+    EXPECT_NE(nullptr, level->GetObject("Light", nullptr, 0x20u)) << "the light";
+
+    ASSERT_EQ(1u, level->GetUnlockItemCount());
+    CTxUnlockItem* unlock = level->GetUnlockItem(0);
+    EXPECT_EQ(0, zelCompareGUID(NameGUID("Every Kind", "unlock", "Golden Crate"), unlock->GetGUID()));
+    EXPECT_EQ(3u, unlock->GetDominoesRequired());
+    EXPECT_STREQ("Topple three", unlock->GetSummaryInfo().GetString());
+    EXPECT_STREQ("Every Kind", unlock->GetSourceLocation().GetString());
+    EXPECT_EQ(0, loaded.console.Count(TX_MSG_WARNING, "Unrecognized domino set chunk")) << loaded.console.Dump();
+    EXPECT_EQ(0, loaded.console.Count(TX_MSG_ERROR, "Level file")) << loaded.console.Dump();
 }
