@@ -23,6 +23,7 @@
 #include "TxProperty.h"
 #include "TxRegistry.h"
 #include "TxSubdivision.h"
+#include "TxUnlockItem.h"
 #include "TxVariant.h"
 #include "TxWorldObjectGroup.h"
 #include "level_file_fixture.h"
@@ -219,6 +220,49 @@ TEST_F(LevelFileTest, AWrittenLevelReadsBackWhole)
     EXPECT_FLOAT_EQ(1.0f, last);
     EXPECT_EQ(1, console.Count(TX_MSG_INFO, "Successfully loaded domino set with 3 dominoes."));
     EXPECT_EQ(0, console.Count(TX_MSG_WARNING, "Unrecognized domino set chunk"));
+    TumbleMgr_DestroyObject(read);
+}
+
+// Toy-box and unlock items are written with the level and come back with their GUIDs and what
+// their records hold; a domino keeps its group.
+TEST_F(LevelFileTest, ItemsAndADominosGroupReadBack)
+{
+    CTxBasicDominoSet* level = FullLevel();
+    level->GetDomino(1)->SetGroup(level->GetGroup(3), 1);
+    const zelGUID toyGUID{0x11223344u, 0x5566u, 0x5778u, {0x89, 0x9A, 0xAB, 0xBC, 0xCD, 0xDE, 0xEF, 0xF0}};
+    const zelGUID unlockGUID{0x01020304u, 0x0506u, 0x5708u, {0x89, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10}};
+    auto* toy = new CTxToyBoxItem(toyGUID, "Toy_0001");
+    toy->SetQuantity(3);
+    toy->SetSummaryInfo("A ramp");
+    level->AddToyBoxItem(toy);
+    toy->Release();
+    auto* unlock = new CTxUnlockItem("Unlock_0001");
+    unlock->SetGUID(unlockGUID);
+    unlock->SetDominoesRequired(40);
+    unlock->SetSourceLocation("Stairs");
+    level->AddUnlockItem(unlock);
+    unlock->Release();
+    const std::vector<std::uint8_t> bytes = Save(level);
+    TumbleMgr_DestroyObject(level);
+
+    console.Clear();
+    CTxBasicDominoSet* read = Load(bytes);
+    ASSERT_NE(nullptr, read) << console.Dump();
+    ASSERT_EQ(1u, read->GetToyBoxItemCount());
+    CTxToyBoxItem* readToy = read->GetToyBoxItem(0);
+    EXPECT_STREQ("Toy_0001", readToy->GetName());
+    EXPECT_TRUE(readToy->GetGUID() == toyGUID);
+    EXPECT_EQ(3u, readToy->GetQuantity());
+    EXPECT_STREQ("A ramp", readToy->GetSummaryInfo().GetString());
+    ASSERT_EQ(1u, read->GetUnlockItemCount());
+    CTxUnlockItem* readUnlock = read->GetUnlockItem(0);
+    EXPECT_STREQ("Unlock_0001", readUnlock->GetName());
+    EXPECT_TRUE(readUnlock->GetGUID() == unlockGUID);
+    EXPECT_EQ(40u, readUnlock->GetDominoesRequired());
+    EXPECT_STREQ("Stairs", readUnlock->GetSourceLocation().GetString());
+    EXPECT_EQ(1, read->GetGroup(3)->IsInGroup(read->GetDomino(1)));
+    EXPECT_EQ(0, read->GetGroup(3)->IsInGroup(read->GetDomino(2)));
+    EXPECT_EQ(0, console.Count(TX_MSG_ERROR, "Level file")) << console.Dump();
     TumbleMgr_DestroyObject(read);
 }
 

@@ -37,7 +37,13 @@
 #include "TxWorldObjectGroup.h"
 #include "zelGUID.h"
 #include "zelMemory.h"
+#include "TxRandom.h"
+#include "TxStream.h"
+#include "TxZelVideoModule.h"
 #include "zelVMaterial.h"
+#include "zelVTestContext.h"
+#include "zelVTestDriver.h"
+#include "zelVideoInit.h"
 
 namespace
 {
@@ -390,11 +396,15 @@ public:
     LevelBuild(const TxLevelBuildInput& input) : m_Input(input) {}
     ~LevelBuild()
     {
-        if (m_pLevel != nullptr)
+        if (m_bOwnsLevel && m_pLevel != nullptr)
             TumbleMgr_DestroyObject(m_pLevel);
     }
 
+    // A new level of the description's, saved into out.
     void Run(const std::vector<TxBuilderCall>& calls, TxCompiledLevel& out);
+    // The objects made in the caller's level, which is neither saved nor given its level texts
+    // unless the description calls level{}.
+    void RunInto(const std::vector<TxBuilderCall>& calls, CDominoSet* level);
 
     using Member = void (LevelBuild::*)(const TxBuilderCall&);
     static const std::map<std::string, Member>& Table();
@@ -428,6 +438,7 @@ private:
     CTxWorldObject* Named(const std::string& name, int line, const std::string& what);
     CZelVMaterial* PackMaterial(const std::string& name, int line);
     zelGUID NameGUID(const std::string& kind, const std::string& name) const;
+    void BuildAll(const std::vector<TxBuilderCall>& calls);
     void ResolveNeighbours();
     std::string WriteSolution();
     void AttachPreview();
@@ -435,6 +446,7 @@ private:
 
     const TxLevelBuildInput& m_Input;
     CDominoSet* m_pLevel = nullptr;
+    bool m_bOwnsLevel = false;
     std::string m_LevelName;
     bool m_LevelSeen = false;
     // Every object name, ignoring case as the level's lookup does, with the line that made it.
@@ -666,7 +678,8 @@ void LevelBuild::Level(const TxBuilderCall& call)
     if (m_LevelSeen)
         Fail(call.line, "a description has one level");
     m_LevelSeen = true;
-    m_pLevel->SetName(m_LevelName.c_str());
+    const std::string name = args.Text("name", true);
+    m_pLevel->SetName(name.c_str());
     m_pLevel->SetAuthor(args.Text("author").c_str());
     m_pLevel->SetComments(args.Text("comments").c_str());
     SetProperties(m_pLevel, args);
@@ -1190,7 +1203,8 @@ std::string LevelBuild::WriteSolution()
     return text;
 }
 
-// The preview picture: drawn from m_Preview and given to the level as its preview material.
+// The preview picture: drawn from m_Preview and given to the level as its preview material, whose
+// GUID is NameGUID("material", "Preview").
 void LevelBuild::AttachPreview() {}
 
 void LevelBuild::Save(TxCompiledLevel& out)
@@ -1217,8 +1231,27 @@ void LevelBuild::Run(const std::vector<TxBuilderCall>& calls, TxCompiledLevel& o
     if (m_LevelName.empty())
         Fail(first->line, "level needs 'name'");
     m_pLevel = dynamic_cast<CDominoSet*>(TumbleMgr_Load(nullptr, 0, nullptr, 0));
+    m_bOwnsLevel = true;
     if (m_pLevel == nullptr)
         Fail(0, "the core cannot make a level");
+    BuildAll(calls);
+    out.solution = WriteSolution();
+    AttachPreview();
+    m_pLevel->EnsureMandatoryProperties();
+    Save(out);
+}
+
+void LevelBuild::RunInto(const std::vector<TxBuilderCall>& calls, CDominoSet* level)
+{
+    m_pLevel = level;
+    m_LevelName = level->GetName();
+    BuildAll(calls);
+    if (m_Solution.present)
+        WriteSolution(); // its names are checked all the same
+}
+
+void LevelBuild::BuildAll(const std::vector<TxBuilderCall>& calls)
+{
     for (const TxBuilderCall& call : calls)
     {
         const auto found = Table().find(call.builder);
@@ -1227,10 +1260,6 @@ void LevelBuild::Run(const std::vector<TxBuilderCall>& calls, TxCompiledLevel& o
         (this->*found->second)(call);
     }
     ResolveNeighbours();
-    out.solution = WriteSolution();
-    AttachPreview();
-    m_pLevel->EnsureMandatoryProperties();
-    Save(out);
 }
 
 } // namespace
@@ -1244,6 +1273,22 @@ const std::vector<std::string>& TxLevelBuilderNames()
         return n;
     }();
     return names;
+}
+
+bool TxBuildIntoLevel(const std::vector<TxBuilderCall>& calls, const TxLevelBuildInput& input, CDominoSet* level,
+                      std::string& error)
+{
+    try
+    {
+        LevelBuild build(input);
+        build.RunInto(calls, level);
+        return true;
+    }
+    catch (const BuildError& failure)
+    {
+        error = input.file + ":" + std::to_string(failure.line) + ": " + failure.reason;
+        return false;
+    }
 }
 
 bool TxBuildLevel(const std::vector<TxBuilderCall>& calls, const TxLevelBuildInput& input, TxCompiledLevel& out,
@@ -1311,4 +1356,40 @@ bool TxWriteFileWhole(const std::string& path, const void* bytes, std::size_t si
         return false;
     }
     return true;
+}
+
+TxHeadlessCore::TxHeadlessCore(std::uint32_t seed)
+{
+    zelVideoInit();
+    m_pEngine = new CZelVTestEngine();
+    m_pContext = static_cast<CZelVTestContext*>(m_pEngine->CreateContext(nullptr));
+    m_pEngine->SetContext(m_pContext);
+    m_pVideo = new CTxZelVideoModule(m_pEngine);
+    TumbleMgr_SetVideoModule(m_pVideo);
+    TumbleMgr_Init();
+    TxRandom::Seed(seed);
+}
+
+TxHeadlessCore::~TxHeadlessCore()
+{
+    TumbleMgr_Destroy();
+    m_pVideo->Release();
+    m_pEngine->SetContext(nullptr);
+    m_pEngine->DestroyContext(m_pContext);
+    m_pEngine->Destroy();
+    m_pEngine->Release();
+    zelVideoDestroy();
+}
+
+CTxMachineTemplateSet* TxLoadStdPack(const std::string& path, std::string& error)
+{
+    auto* stream = new CTxFileStream(CZelString(path.c_str()), TX_FILESTREAM_READ);
+    CTxObject* loaded = nullptr;
+    if (stream->IsValid())
+        loaded = TumbleMgr_Load(stream, stream->GetTotalStreamSize(), nullptr, TX_SET_LOAD_CATALOG_ONLY);
+    stream->Release();
+    auto* pack = dynamic_cast<CTxMachineTemplateSet*>(loaded);
+    if (pack == nullptr)
+        error = path + ":0: cannot read the standard pack";
+    return pack;
 }

@@ -33,8 +33,36 @@
 
 #include "TxLevelLua.h"
 
+class CDominoSet;
 class CTxBasicDominoSet;
 class CTxMachineTemplateSet;
+class CTxZelVideoModule;
+class CZelVTestContext;
+class CZelVTestEngine;
+
+// The core's random sequence starts from this seed in every compile.
+constexpr std::uint32_t kTxLevelCompileSeed = 0x7E1EC0DEu;
+
+// The game core over the headless video driver, for as long as it lives: the video bridge
+// installed, the core initialised and its random sequence started from the seed; the core is
+// ended again on destruction.
+class TxHeadlessCore
+{
+public:
+    explicit TxHeadlessCore(std::uint32_t seed);
+    ~TxHeadlessCore();
+    TxHeadlessCore(const TxHeadlessCore&) = delete;
+    TxHeadlessCore& operator=(const TxHeadlessCore&) = delete;
+
+private:
+    CZelVTestEngine* m_pEngine = nullptr;
+    CZelVTestContext* m_pContext = nullptr;
+    CTxZelVideoModule* m_pVideo = nullptr;
+};
+
+// The standard pack at path, catalogued (its materials load when a level names them), listed by
+// the core; null with "path:0: reason" in error.
+CTxMachineTemplateSet* TxLoadStdPack(const std::string& path, std::string& error);
 
 // The builders a description may call, in name order.
 const std::vector<std::string>& TxLevelBuilderNames();
@@ -58,6 +86,13 @@ struct TxLevelBuildInput
 // module) and saves it. False with "file:line: reason" in error.
 bool TxBuildLevel(const std::vector<TxBuilderCall>& calls, const TxLevelBuildInput& input, TxCompiledLevel& out,
                   std::string& error);
+
+// Makes the calls' objects in the caller's level (from TumbleMgr_Load without a stream, say) and
+// leaves them there, neither saved nor given a preview: for content built from the same
+// vocabulary that is not a level of its own (a template's objects, grouped). level{} is optional;
+// GUIDs derive from the level's name. False with "file:line: reason" in error.
+bool TxBuildIntoLevel(const std::vector<TxBuilderCall>& calls, const TxLevelBuildInput& input, CDominoSet* level,
+                      std::string& error);
 
 // The GUID the compiler gives an item or material of that kind and name in the level: the same
 // text always gives the same GUID.

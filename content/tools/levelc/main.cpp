@@ -18,21 +18,12 @@
 #include "TxLevelBuilders.h"
 #include "TxLevelLua.h"
 #include "TxMachine.h"
-#include "TxRandom.h"
-#include "TxStream.h"
-#include "TxZelVideoModule.h"
-#include "zelVTestContext.h"
-#include "zelVTestDriver.h"
-#include "zelVideoInit.h"
 
 // The standard pack's template mode, when this build has it.
 int TxBuildStdPack(int argc, char** argv) __attribute__((weak));
 
 namespace
 {
-
-// The core's random sequence starts here in every compile.
-constexpr std::uint32_t kCompileSeed = 0x7E1EC0DEu;
 
 struct LevelArguments
 {
@@ -73,52 +64,6 @@ bool ParseLevel(int argc, char** argv, LevelArguments& args)
     return !args.description.empty() && !args.out.empty() && !args.solution.empty();
 }
 
-// The video bridge over the headless engine, for as long as the compile runs.
-class HeadlessCore
-{
-public:
-    HeadlessCore()
-    {
-        zelVideoInit();
-        m_pEngine = new CZelVTestEngine();
-        m_pContext = static_cast<CZelVTestContext*>(m_pEngine->CreateContext(nullptr));
-        m_pEngine->SetContext(m_pContext);
-        m_pVideo = new CTxZelVideoModule(m_pEngine);
-        TumbleMgr_SetVideoModule(m_pVideo);
-        TumbleMgr_Init();
-        TxRandom::Seed(kCompileSeed);
-    }
-    ~HeadlessCore()
-    {
-        TumbleMgr_Destroy();
-        m_pVideo->Release();
-        m_pEngine->SetContext(nullptr);
-        m_pEngine->DestroyContext(m_pContext);
-        m_pEngine->Destroy();
-        m_pEngine->Release();
-        zelVideoDestroy();
-    }
-
-private:
-    CZelVTestEngine* m_pEngine = nullptr;
-    CZelVTestContext* m_pContext = nullptr;
-    CTxZelVideoModule* m_pVideo = nullptr;
-};
-
-// The standard pack, catalogued: its materials load when a level names them.
-CTxMachineTemplateSet* LoadPack(const std::string& path, std::string& error)
-{
-    auto* stream = new CTxFileStream(CZelString(path.c_str()), TX_FILESTREAM_READ);
-    CTxObject* loaded = nullptr;
-    if (stream->IsValid())
-        loaded = TumbleMgr_Load(stream, stream->GetTotalStreamSize(), nullptr, TX_SET_LOAD_CATALOG_ONLY);
-    stream->Release();
-    auto* pack = dynamic_cast<CTxMachineTemplateSet*>(loaded);
-    if (pack == nullptr)
-        error = path + ":0: cannot read the standard pack";
-    return pack;
-}
-
 bool ReadText(const std::string& path, std::string& text)
 {
     std::ifstream file(path, std::ios::binary);
@@ -141,9 +86,9 @@ bool CompileLevel(const LevelArguments& args, std::string& error)
     std::vector<TxBuilderCall> calls;
     if (!TxRunLevelDescription(source, args.description, TxLevelBuilderNames(), calls, error))
         return false;
-    HeadlessCore core;
+    TxHeadlessCore core(kTxLevelCompileSeed);
     CTxMachineTemplateSet* pack = nullptr;
-    if (!args.stdPack.empty() && (pack = LoadPack(args.stdPack, error)) == nullptr)
+    if (!args.stdPack.empty() && (pack = TxLoadStdPack(args.stdPack, error)) == nullptr)
         return false;
     TxLevelBuildInput input;
     input.file = args.description;

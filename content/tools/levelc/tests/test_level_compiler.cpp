@@ -268,10 +268,27 @@ TEST_F(CompilerTest, CompilesAreByteIdenticalAndIndependent)
     const fs::path description = fs::path(TXLEVELC_TESTS_DIR) / "row.lua";
     for (const char* run : {"a", "b", "c"})
         fs::create_directories(folder / run);
-    ASSERT_EQ(0, Compile(description, folder / "a" / "row.set", folder / "a" / "row.sol").code);
-    ASSERT_EQ(0, Compile(description, folder / "b" / "row.set", folder / "b" / "row.sol").code);
-    EXPECT_TRUE(ReadBytes(folder / "a" / "row.set") == ReadBytes(folder / "b" / "row.set"));
-    EXPECT_EQ(ReadText(folder / "a" / "row.sol"), ReadText(folder / "b" / "row.sol"));
+    // Every kind, the test row and the shipped loader (its materials embedded).
+    const struct
+    {
+        fs::path description;
+        const char* options;
+    } levels[] = {{fs::path(TXLEVELC_TESTS_DIR) / "kinds.lua", ""},
+                  {fs::path(TXLEVELC_LEVELS_SOURCE_DIR) / "loader.lua", "--no-template-set"},
+                  {description, ""}};
+    for (const auto& l : levels)
+    {
+        const std::string name = l.description.stem().string();
+        SCOPED_TRACE(name);
+        for (const char* run : {"a", "b"})
+            ASSERT_EQ(
+                0,
+                Compile(l.description, folder / run / (name + ".set"), folder / run / (name + ".sol"), l.options).code);
+        const std::vector<std::uint8_t> bytes = ReadBytes(folder / "a" / (name + ".set"));
+        EXPECT_FALSE(bytes.empty());
+        EXPECT_TRUE(bytes == ReadBytes(folder / "b" / (name + ".set")));
+        EXPECT_EQ(ReadText(folder / "a" / (name + ".sol")), ReadText(folder / "b" / (name + ".sol")));
+    }
 
     std::string changed = ReadText(description);
     const std::string from = "Twelve dominoes";
