@@ -1,10 +1,15 @@
 // The screens of the game by registered name.
 #include "TxStartupScreens.h"
 
+#include "TxgAchievements.h"
 #include "TxgBase.h"
+#include "TxgCredits.h"
 #include "TxgLevelIntro.h"
+#include "TxgLevelSelect.h"
 #include "TxgLoadFailed.h"
+#include "TxgLoadGame.h"
 #include "TxgLoader.h"
+#include "TxgMainMenu.h"
 #include "TxgOptions.h"
 
 #include <cstring>
@@ -33,6 +38,18 @@ CZelGameModule* TxCreateStartupScreen(const char* name)
         return new CTxgLoadFailed();
     if (std::strcmp(name, "LevelIntro") == 0)
         return new CTxgLevelIntro();
+    if (std::strcmp(name, "MainMenu") == 0)
+        return new CTxgMainMenu();
+    if (std::strcmp(name, "Achievements") == 0)
+        return new CTxgAchievements();
+    if (std::strcmp(name, "Credits") == 0)
+        return new CTxgCredits();
+    if (std::strcmp(name, "LevelSelect") == 0)
+        return new CTxgLevelSelect();
+    if (std::strcmp(name, "LoadGame") == 0)
+        return new CTxgLoadGame();
+    if (std::strcmp(name, "LoadCustomPuzzle") == 0)
+        return new CTxgLoadCustomPuzzle();
     return new CTxgStandInScreen(name);
 }
 
