@@ -51,7 +51,7 @@
 #include "zelVTestDriver.h"
 #include "zelVideoInit.h"
 
-TX_API int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream);
+TX_API int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream, void* templateSet = nullptr);
 
 namespace
 {
