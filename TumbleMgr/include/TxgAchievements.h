@@ -18,9 +18,9 @@ constexpr ZELLONG TXG_ACHIEVEMENTS_CMD_NEXT = 71;
 // The three texts of a board row from the level's record.
 struct TxAchievementRow
 {
-    CZelString bestTime;    // "01:23.456" or "--:--"
-    CZelString dominoes;    // "best / total" or "-- / --"
-    CZelString hintTokens;  // "earned / listed" or "-"
+    CZelString bestTime;   // "01:23.456" or "--:--"
+    CZelString dominoes;   // "best / total" or "-- / --"
+    CZelString hintTokens; // "earned / listed" or "-"
 };
 TX_API TxAchievementRow TxFormatAchievementRow(const CTxoLevelRecord& record);
 

@@ -22,8 +22,8 @@ class CZelVMaterial;
 constexpr ZELLONG TXG_PICKER_CMD_CANCEL = 65;
 constexpr ZELLONG TXG_PICKER_CMD_DELETE = 82;
 
-extern TX_API const char* const kTxNoSavedGames;      // "There are no saved games available."
-extern TX_API const char* const kTxNoCustomPuzzles;   // "There are no custom puzzles available."
+extern TX_API const char* const kTxNoSavedGames;       // "There are no saved games available."
+extern TX_API const char* const kTxNoCustomPuzzles;    // "There are no custom puzzles available."
 extern TX_API const char* const kTxCouldNotDeleteFile; // "Could not delete file"
 
 // The name a delete question shows for a path: the part after the last "\" (or "/"), the whole

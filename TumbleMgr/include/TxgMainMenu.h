@@ -29,8 +29,8 @@ class CZelVMaterial;
 // The menu entry id and text of "Continue", inserted at the top of the menu when a saved game exists.
 constexpr ZELDWORD TXG_MAINMENU_CONTINUE_ID = 10;
 // Where the update check looks on the update host, and the setting naming the host.
-extern TX_API const char* const kTxUpdateFilePath;   // "/updates/tumblixdemo/version.xml"
-extern TX_API const char* const kTxUpdateHostKey;    // "UpdateHost" in section "Game"
+extern TX_API const char* const kTxUpdateFilePath;    // "/updates/tumblixdemo/version.xml"
+extern TX_API const char* const kTxUpdateHostKey;     // "UpdateHost" in section "Game"
 extern TX_API const char* const kTxUpdateHostDefault; // empty: no host, no check
 
 // The update file's address: the "UpdateHost" value of the user configuration's "Game" section

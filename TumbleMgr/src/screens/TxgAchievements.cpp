@@ -8,8 +8,10 @@
 #include "TxObjectTips.h"
 #include "TxPlayerProfile.h"
 #include "TxResources.h"
+#include "TxgMainPlay.h"
 #include "TxgMenuRoom.h"
 #include "TxoControls.h"
+#include "TxoUI.h"
 #include "zelFile.h"
 #include "zelGameEngine.h"
 #include "zelGameParams.h"
@@ -236,6 +238,17 @@ void CTxgAchievements::RenderBoard()
     gfxDrawRectangle(-0.65f, 0.65f, -0.45f, 0.85f, 0.0f);
     gfxMaterial(m_pDominoIcon);
     gfxDrawRectangle(-0.15f, 0.65f, 0.05f, 0.85f, 0.0f);
+    CZelVMaterial* hud = nullptr;
+    if (auto* play =
+            dynamic_cast<CTxgMainPlay*>(engine != nullptr ? engine->GetGameModule(CZelString("MainPlay")) : nullptr))
+        if (auto* ui = static_cast<CTxoUI*>(play->GetUI()))
+            hud = ui->GetButtonMaterial();
+    gfxMaterial(hud);
+    const PolyVert token[4] = {{{0.55f, 0.85f, 0.0f}, {0, 0, 1}, 1.0f, 0.62f, {1, 1, 1, 1}},
+                               {{0.35f, 0.85f, 0.0f}, {0, 0, 1}, 0.68f, 0.62f, {1, 1, 1, 1}},
+                               {{0.55f, 0.65f, 0.0f}, {0, 0, 1}, 1.0f, 0.31f, {1, 1, 1, 1}},
+                               {{0.35f, 0.65f, 0.0f}, {0, 0, 1}, 0.68f, 0.31f, {1, 1, 1, 1}}};
+    gfxDrawPolygon(ZEL_MESH_TRIANGLE_STRIP, 4, token);
     gfxMaterial(nullptr);
     PrintShadowed(-0.55f, 0.75f, -0.1f, "Best Time", 10);
     PrintShadowed(-0.05f, 0.75f, -0.1f, "Dominoes", 10);
@@ -262,11 +275,10 @@ void CTxgAchievements::RenderBoard()
             const float bottom = top - 0.15f;
             const float middle = (top + bottom) * 0.5f;
             gfxMaterial(nullptr);
-            const PolyVert quad[4] = {
-                {{-0.88f + shift, bottom, 0.0f}, {0, 0, 1}, 0, 0, {0.0f, 0.0f, 1.0f, 0.7f}},
-                {{0.8f + shift, bottom, 0.0f}, {0, 0, 1}, 1, 0, {0.0f, 0.0f, 1.0f, 0.0f}},
-                {{-0.88f + shift, top, 0.0f}, {0, 0, 1}, 0, 1, {0.0f, 0.0f, 1.0f, 0.7f}},
-                {{0.8f + shift, top, 0.0f}, {0, 0, 1}, 1, 1, {0.0f, 0.0f, 1.0f, 0.0f}}};
+            const PolyVert quad[4] = {{{-0.88f + shift, bottom, 0.0f}, {0, 0, 1}, 0, 0, {0.0f, 0.0f, 1.0f, 0.7f}},
+                                      {{0.8f + shift, bottom, 0.0f}, {0, 0, 1}, 1, 0, {0.0f, 0.0f, 1.0f, 0.0f}},
+                                      {{-0.88f + shift, top, 0.0f}, {0, 0, 1}, 0, 1, {0.0f, 0.0f, 1.0f, 0.7f}},
+                                      {{0.8f + shift, top, 0.0f}, {0, 0, 1}, 1, 1, {0.0f, 0.0f, 1.0f, 0.0f}}};
             gfxDrawPolygon(ZEL_MESH_TRIANGLE_STRIP, 4, quad);
             char key[32];
             std::snprintf(key, sizeof key, "data\\l%dd.set", level);

@@ -7,13 +7,13 @@
 #include "TumbleMgr.h"
 #include "TxCheckpoint.h"
 #include "TxDominoSet.h"
+#include "TxMatrix.h"
 #include "TxPlayerProfile.h"
 #include "TxResources.h"
 #include "TxSoundClipMgr.h"
 #include "TxWorldObjectIterator.h"
 #include "TxgMainPlay.h"
 #include "TxgMenuRoom.h"
-#include "TxMatrix.h"
 #include "TxoControls.h"
 #include "TxoUI.h"
 #include "zelGameEngine.h"
@@ -61,8 +61,8 @@ void CTxgLevelSelect::Init(CZelGameInitParam* param)
     m_pCompletedStamp = LoadResourceMaterial(294, "SURFACE", nullptr, TXMATERIAL_DETECT, 4);
     AddWindow(new CTxoButtonWnd(CZelString("Cancel"), int(TXG_LEVELSELECT_CMD_CANCEL),
                                 VRectangle{0.65f, -0.96f, 0.95f, -0.83f}, nullptr, this));
-    AddWindow(new CTxoButtonWnd(CZelString("Menu"), int(TXG_LEVELSELECT_CMD_MENU), VRectangle{0.3f, -0.96f, 0.6f, -0.83f},
-                                nullptr, this));
+    AddWindow(new CTxoButtonWnd(CZelString("Menu"), int(TXG_LEVELSELECT_CMD_MENU),
+                                VRectangle{0.3f, -0.96f, 0.6f, -0.83f}, nullptr, this));
     m_pRevealAllButton = new CTxoButtonWnd(CZelString("Reveal All (Beta Cheat)"), int(TXG_LEVELSELECT_CMD_REVEAL_ALL),
                                            VRectangle{-0.35f, -0.96f, 0.25f, -0.83f}, nullptr, this);
     AddWindow(m_pRevealAllButton);
@@ -282,9 +282,8 @@ void CTxgLevelSelect::OnCharDown(unsigned char c, EZelKeyboardState /*state*/)
         PushMenuModule(CZelString(kMenuName));
 }
 
-int CTxgLevelSelect::OnConsoleRecv(CZelEngine* engine, CZelConsole* console, const void* data,
-                                   EZelConMsgFormat format, EZelConMsgType type, EZelConMsgPriority priority,
-                                   void* userData)
+int CTxgLevelSelect::OnConsoleRecv(CZelEngine* engine, CZelConsole* console, const void* data, EZelConMsgFormat format,
+                                   EZelConMsgType type, EZelConMsgPriority priority, void* userData)
 {
     const int result = CTxgBase::OnConsoleRecv(engine, console, data, format, type, priority, userData);
     if (result != 0)
@@ -405,9 +404,8 @@ void CTxgLevelSelect::RenderInfoPanel()
                           unsigned(box->GetDominoCount()));
             gfxPrint(0.4f, 0.92f, 0.0f, text, 1);
             CZelVMaterial* hud = nullptr;
-            if (auto* play = dynamic_cast<CTxgMainPlay*>(engine != nullptr
-                                                             ? engine->GetGameModule(CZelString("MainPlay"))
-                                                             : nullptr))
+            if (auto* play = dynamic_cast<CTxgMainPlay*>(
+                    engine != nullptr ? engine->GetGameModule(CZelString("MainPlay")) : nullptr))
                 if (auto* ui = static_cast<CTxoUI*>(play->GetUI()))
                     hud = ui->GetButtonMaterial();
             gfxMaterial(hud);

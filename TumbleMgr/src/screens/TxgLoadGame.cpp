@@ -153,8 +153,8 @@ void CTxgLoadGame::Init(CZelGameInitParam* param)
     InitShared(param, VRectangle{-0.95f, -0.96f, 0.0f, -0.83f});
     m_pTitlePanel = LoadResourceMaterial(240, "SURFACE", nullptr, TXMATERIAL_DETECT, 4);
     m_pDeleteIcon = LoadResourceMaterial(301, "PNG", nullptr, TXMATERIAL_PNG, 4);
-    m_pDeleteButton =
-        new CTxoButtonWnd(m_pDeleteIcon, int(TXG_PICKER_CMD_DELETE), VRectangle{0.4f, -0.96f, 0.52f, -0.83f}, nullptr, this);
+    m_pDeleteButton = new CTxoButtonWnd(m_pDeleteIcon, int(TXG_PICKER_CMD_DELETE),
+                                        VRectangle{0.4f, -0.96f, 0.52f, -0.83f}, nullptr, this);
     AddWindow(m_pDeleteButton);
 }
 

@@ -18,17 +18,17 @@
 #include "TxUnlockItem.h"
 #include "TxWorldObjectIterator.h"
 #include "TxXmlDocument.h"
-#include "TxgMenuRoom.h"
 #include "TxZelScriptingModule.h"
+#include "TxgMenuRoom.h"
 #include "vrtRuntime.h"
 #include "zelConfig.h"
+#include "zelConsole.h"
 #include "zelGameEngine.h"
 #include "zelGameParams.h"
 #include "zelMenuModule.h"
 #include "zelMenuSelection.h"
 #include "zelThread.h"
 #include "zelVMaterial.h"
-#include "zelConsole.h"
 
 const char* const kTxUpdateFilePath = "/updates/tumblixdemo/version.xml";
 const char* const kTxUpdateHostKey = "UpdateHost";
@@ -176,8 +176,7 @@ void CTxgMainMenu::LoadRoom()
     CTxFileStream stream(GetDataPath() + "mainmenu.set", TX_FILESTREAM_READ);
     if (!stream.IsValid())
         return;
-    CTxObject* loaded =
-        TumbleMgr_Load(&stream, ZELDWORD(stream.GetTotalStreamSize()), TxGetStandardTemplateSet(), 64);
+    CTxObject* loaded = TumbleMgr_Load(&stream, ZELDWORD(stream.GetTotalStreamSize()), TxGetStandardTemplateSet(), 64);
     m_pRoomSet = dynamic_cast<CTxBasicDominoSet*>(loaded);
     if (m_pRoomSet == nullptr && loaded != nullptr)
         TumbleMgr_DestroyObject(loaded);
@@ -280,9 +279,9 @@ void CTxgMainMenu::ZoomToCheckpointObject(CTxCheckpoint* checkpoint, float secon
 int CTxgMainMenu::IsCameraAtCheckpoint(int key)
 {
     CTxCheckpoint* wanted = m_CheckpointMgr.FindCheckpoint(key);
-    return wanted != nullptr &&
-                   (m_CheckpointMgr.GetTargetCheckpoint() == wanted ||
-                    (m_CheckpointMgr.GetTargetCheckpoint() == nullptr && m_CheckpointMgr.GetCurrentCheckpoint() == wanted))
+    return wanted != nullptr && (m_CheckpointMgr.GetTargetCheckpoint() == wanted ||
+                                 (m_CheckpointMgr.GetTargetCheckpoint() == nullptr &&
+                                  m_CheckpointMgr.GetCurrentCheckpoint() == wanted))
                ? 1
                : 0;
 }

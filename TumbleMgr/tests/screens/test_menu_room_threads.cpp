@@ -23,13 +23,13 @@
 #include "TxMatrix.h"
 #include "TxResources.h"
 #include "TxZelScriptingModule.h"
-#include "TxoControls.h"
 #include "TxgAchievements.h"
 #include "TxgCredits.h"
 #include "TxgLevelSelect.h"
 #include "TxgLoadGame.h"
 #include "TxgLuaMenuModule.h"
 #include "TxgMainMenu.h"
+#include "TxoControls.h"
 #include "hud/menu_boxes_fixture.h"
 #include "vrtRuntime.h"
 #include "zelConfig.h"
@@ -95,9 +95,10 @@ private:
             ++m_nRequests;
             const bool known = request.rfind(std::string("GET ") + kTxUpdateFilePath + " ", 0) == 0;
             const std::string reply =
-                known ? "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(m_Body.size()) +
-                            "\r\nConnection: close\r\n\r\n" + m_Body
-                      : std::string("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                known
+                    ? "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(m_Body.size()) +
+                          "\r\nConnection: close\r\n\r\n" + m_Body
+                    : std::string("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
             close(client);
         }
@@ -180,8 +181,8 @@ protected:
         levelSelect = new CTxgLevelSelect();
         loadGame = new NotingLoadGame();
         custom = new NotingCustomPuzzles();
-        for (CZelGameModule* s : std::initializer_list<CZelGameModule*>{main, achievements, credits, levelSelect,
-                                                                          loadGame, custom})
+        for (CZelGameModule* s :
+             std::initializer_list<CZelGameModule*>{main, achievements, credits, levelSelect, loadGame, custom})
             player.AddGameModule(s, &init, 0);
         for (const char* name : {"Loader", "Options", "BugReport", "SaveGame", "MainPlay"})
         {
@@ -254,10 +255,7 @@ protected:
         return nullptr;
     }
 
-    std::string Active()
-    {
-        return player.GetActiveModule() != nullptr ? player.GetActiveModule()->GetName() : "";
-    }
+    std::string Active() { return player.GetActiveModule() != nullptr ? player.GetActiveModule()->GetName() : ""; }
 
     void SwitchTo(const char* name, const CZelVariant& record = CZelVariant(0))
     {
@@ -286,8 +284,7 @@ protected:
     {
         std::vector<zelwchar> text(word, word + std::strlen(word));
         text.push_back(0);
-        to->OnConsoleRecv(&player, nullptr, text.data(), ZEL_MSGFMT_TEXT, ZEL_MSG_COMMAND, ZEL_PRI_NORMAL,
-                          nullptr);
+        to->OnConsoleRecv(&player, nullptr, text.data(), ZEL_MSGFMT_TEXT, ZEL_MSG_COMMAND, ZEL_PRI_NORMAL, nullptr);
     }
 
     void Frame(CZelGameModule* to, std::int64_t ms)
@@ -303,7 +300,7 @@ protected:
     {
         CTxoCheckpointMgr* manager = main->GetCheckpointMgr();
         CTxCheckpoint* at = manager->GetTargetCheckpoint() != nullptr ? manager->GetTargetCheckpoint()
-                                                                       : manager->GetCurrentCheckpoint();
+                                                                      : manager->GetCurrentCheckpoint();
         return at != nullptr ? at->GetKey() : 0;
     }
 
@@ -640,8 +637,11 @@ TEST_F(MenuRoom, TheBoardPagesDimsAndReturns)
     {
         ZELLONG command;
         int page;
-    } presses[] = {{TXG_ACHIEVEMENTS_CMD_PREV, 0}, {TXG_ACHIEVEMENTS_CMD_NEXT, 1}, {TXG_ACHIEVEMENTS_CMD_NEXT, 1},
-                   {TXG_ACHIEVEMENTS_CMD_PREV, 0}, {TXG_ACHIEVEMENTS_CMD_PREV, 0}};
+    } presses[] = {{TXG_ACHIEVEMENTS_CMD_PREV, 0},
+                   {TXG_ACHIEVEMENTS_CMD_NEXT, 1},
+                   {TXG_ACHIEVEMENTS_CMD_NEXT, 1},
+                   {TXG_ACHIEVEMENTS_CMD_PREV, 0},
+                   {TXG_ACHIEVEMENTS_CMD_PREV, 0}};
     for (const auto& press : presses)
     {
         achievements->OnGameCmd(0, press.command, nullptr, 0);
@@ -822,6 +822,7 @@ TEST_F(LevelSelectRoom, TheFlyInIgnoresInputAndRetiresOnce)
         levelSelect->OnGameCmd(0, TXG_LEVELSELECT_CMD_CANCEL, nullptr, 0);
         levelSelect->OnGameCmd(0, TXG_LEVELSELECT_CMD_REVEAL_ALL, nullptr, 0);
         levelSelect->ChooseBox(levelSelect->GetBox(1));
+        levelSelect->OnMouseBtnDown(ZEL_MOUSE_LEFT, PixelX(0.0f), PixelY(0.0f));
         Frame(levelSelect, 300);
         EXPECT_EQ(player.RetiringActiveModule(), 0) << step;
         EXPECT_EQ(levelSelect->GetChosenBox(), box);
@@ -873,10 +874,8 @@ TEST_F(LevelSelectRoom, MenuWordsParkOrLeave)
 
 TEST_F(MenuRoom, TheDeleteQuestionNamesThePartAfterTheLastSeparator)
 {
-    const std::pair<const char*, const char*> cases[] = {{"C:\\Saves\\x.txs", "x.txs"},
-                                                         {"/home/p/SaveGame/y.txs", "y.txs"},
-                                                         {"z.txs", "z.txs"},
-                                                         {"\\w.txs", "\\w.txs"}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\Saves\\x.txs", "x.txs"}, {"/home/p/SaveGame/y.txs", "y.txs"}, {"z.txs", "z.txs"}, {"\\w.txs", "\\w.txs"}};
     for (const auto& [path, shown] : cases)
         EXPECT_STREQ(TxPickerShownName(CZelString(path)).GetString(), shown) << path;
 }
