@@ -193,6 +193,11 @@ int main(int argc, char** argv)
     auto* videoBridge = new CTxZelVideoModule(video);
     TumbleMgr_SetVideoModule(videoBridge);
     TxStockAssetsInit();
+    // What the game's start-up loads before any frame (a load inside a frame waits for the frame).
+    TxStockAssetsLoadStockMaterials();
+    TumbleMgr_GetRadialGradient();
+    TumbleMgr_GetMenuNewMaterial();
+    GetButtonFont();
     CZelScriptingEngine scripting;
     auto* scriptingBridge = new CTxZelScriptingModule(&scripting);
     TumbleMgr_SetScriptingModule(scriptingBridge);
@@ -330,6 +335,7 @@ int main(int argc, char** argv)
     scriptingBridge->Release();
     while (TxGetDominoSetCount() > 0)
         TumbleMgr_DestroyObject(TxGetDominoSet(0));
+    TxReleaseButtonFont();
     TxStockAssetsShutdown();
     TumbleMgr_SetVideoModule(nullptr);
     videoBridge->Release();
