@@ -437,6 +437,7 @@ private:
     void JoinGroup(CTxWorldObject* object, const Args& args);
     CTxWorldObject* Named(const std::string& name, int line, const std::string& what);
     CZelVMaterial* PackMaterial(const std::string& name, int line);
+    void ApplyMaterial(CTxWorldObject* object, CZelVMaterial* material, int line);
     zelGUID NameGUID(const std::string& kind, const std::string& name) const;
     void BuildAll(const std::vector<TxBuilderCall>& calls);
     void ResolveNeighbours();
@@ -650,6 +651,19 @@ void LevelBuild::JoinGroup(CTxWorldObject* object, const Args& args)
         object->SetGroup(EnsureGroup(args.Text("group")), 1);
 }
 
+// Every partition of the object's part takes the material (a shape's mesh, once it is built).
+void LevelBuild::ApplyMaterial(CTxWorldObject* object, CZelVMaterial* material, int line)
+{
+    CTxModelSubdivisionInfo info(object);
+    if (info.IsValid() == 0)
+        Fail(line, "'" + std::string(object->GetName()) + "' has no mesh to take a material (are its sizes set?)");
+    for (ZELDWORD at = info.LoadFirstPartition(); at == kTxMeshOk; at = info.LoadNextPartition(0))
+    {
+        info.SetMaterial(material);
+        info.SaveSubdivision();
+    }
+}
+
 CZelVMaterial* LevelBuild::PackMaterial(const std::string& name, int line)
 {
     CTxMachineTemplateSet* pack = m_Input.pack;
@@ -680,6 +694,10 @@ void LevelBuild::Level(const TxBuilderCall& call)
     m_LevelSeen = true;
     const std::string name = args.Text("name", true);
     m_pLevel->SetName(name.c_str());
+    // The level keeps at most this much of each text and would cut the rest without a word.
+    constexpr std::size_t kMaxAuthor = 255, kMaxComments = 1023;
+    if (args.Text("author").size() > kMaxAuthor || args.Text("comments").size() > kMaxComments)
+        Fail(call.line, "level: 'author' holds at most 255 characters and 'comments' 1023");
     m_pLevel->SetAuthor(args.Text("author").c_str());
     m_pLevel->SetComments(args.Text("comments").c_str());
     SetProperties(m_pLevel, args);
@@ -812,7 +830,7 @@ void LevelBuild::Floor(const TxBuilderCall& call)
 
 void LevelBuild::Factory(const TxBuilderCall& call)
 {
-    const Args args(call, {"name", "at", "turn", "matrix", "properties", "group", "scripts"});
+    const Args args(call, {"name", "at", "turn", "matrix", "properties", "group", "scripts", "material"});
     const FactoryKind* kind = FindFactoryKind(call.builder);
     const std::string name = args.Text("name", true);
     Claim(name, call.line);
@@ -831,8 +849,16 @@ void LevelBuild::Factory(const TxBuilderCall& call)
     args.Placement(m);
     object->SetMatrix(m, 0);
     SetProperties(object, args);
+    // A trigger box's record carries its model, and a model without the box in it cannot be read.
+    if (kind->hint == TX_HINT_TRIGGER_BOX && CTxModelSubdivisionInfo(object).GetVertexCount() == 0)
+    {
+        object->Release();
+        Fail(call.line, "trigger needs its box: Proj1, Proj2, Up, Width, Length and Height");
+    }
     m_pLevel->AddWorldObject(object, int(kind->hint));
     object->Release(); // the level holds its own reference
+    if (args.Has("material"))
+        ApplyMaterial(object, PackMaterial(args.Text("material"), call.line), call.line);
     if (name != object->GetName())
         Fail(call.line, "duplicate object name '" + name + "'");
     JoinGroup(object, args);
@@ -849,7 +875,7 @@ void LevelBuild::Factory(const TxBuilderCall& call)
 
 void LevelBuild::CordPoint(const TxBuilderCall& call)
 {
-    const Args args(call, {"name", "at", "parent", "properties"});
+    const Args args(call, {"name", "at", "turn", "matrix", "parent", "properties"});
     const std::string name = args.Text("name", true);
     Claim(name, call.line);
     const bool rope = call.builder == "rope_point";
@@ -909,11 +935,16 @@ void LevelBuild::Joint(const TxBuilderCall& call)
 
 void LevelBuild::CameraPoint(const TxBuilderCall& call)
 {
+    const std::string& kind = call.builder;
+    // A key only for a checkpoint, a text only for a hint or an objective.
+    if (kind != "checkpoint" && call.args.fields.count("key") != 0)
+        Fail(call.line, kind + " has no field 'key'");
+    if (kind != "hint" && kind != "objective" && call.args.fields.count("text") != 0)
+        Fail(call.line, kind + " has no field 'text'");
     const Args args(call, {"name", "key", "text", "eye", "look", "properties", "scripts"});
     float m[16];
     args.CameraFrame(m);
     CTxCheckpoint* point = nullptr;
-    const std::string& kind = call.builder;
     if (kind == "checkpoint")
     {
         const std::string key = args.Text("key");
@@ -943,8 +974,8 @@ void LevelBuild::CameraPoint(const TxBuilderCall& call)
         point->SetName(name.c_str());
         m_Objects[name] = point;
     }
-    else
-        Claim(point->GetName(), call.line);
+    else if (point->GetName()[0] != '\0')
+        Claim(point->GetName(), call.line); // the core's own name ("Camera A") is taken all the same
     SetProperties(point, args);
     AddScripts(point, nullptr, args);
 }

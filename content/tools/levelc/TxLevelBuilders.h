@@ -3,27 +3,36 @@
 // level, which the core's own writer then saves. What the description expects of a run (its
 // stored solution) becomes the compiled solution file, with object names resolved to domino ids.
 //
-// The vocabulary, one builder per kind (every builder takes one table; `at` is {x, y, z}, `turn`
-// degrees about the vertical axis, `matrix` 16 numbers instead of both; `properties` a table of
-// the properties the core names, checked against the whitelist; `group` the name of the group the
-// object joins; `scripts` a list of {name =, text =}):
-//   level{name, author, comments, properties, tokens = {{seconds, tokens}, ...}}
-//   domino{name, at, turn, matrix, properties, group, neighbours = {names}}
-//   floor{name, at, turn, size = {w, l}, material}, block{..., size = {w, h, l}} (world model parts)
-//   plane, box, chamfer_box, incline, cylinder, ellipse, sphere, wedge (shapes);
-//   stairs, track_flat, track_straight, track_start, track_curve, pipe (tracks);
-//   gear, gear_socket, laser, trigger, emitter, cage, cage_door, perch
-//     {name, at, turn, matrix, properties, group, scripts}
-//   rope_point, wire_point{name, at, parent}; rope, wire{name, from, to, properties}
-//   joint{name, kind = "hinge" | "ball", parent, child, pivot, axis}
-//   checkpoint{key, eye, look, properties, scripts}, hint{text, eye, look}, objective{text, eye,
-//     look}, flyby{eye, look, properties}, chase{eye, look}, overhead{eye, look}
-//   parrot{name, at, turn, properties}, light{at}
+// The vocabulary, one builder per kind (every builder takes one table and answers its name; `at`
+// is {x, y, z}, `turn` degrees about the vertical axis, `matrix` 16 numbers instead of both;
+// `properties` a table of the properties the core names, checked against the whitelist; `group`
+// the name of the group the object joins, made on first use; `scripts` a list of
+// {name =, text =}; `eye` and `look` place a camera point looking from eye at look):
+//   level{name, author, comments, properties, tokens = {{seconds, tokens}, ...}, scripts} (first)
+//   domino{name, at, turn, matrix, properties, group, neighbours = {names}, scripts}
+//   floor{name, at, turn, matrix, size = {w, l}, material, properties, group, scripts} and
+//     block{..., size = {w, h, l}}: parts of the level's own model (material: a pack material)
+//   plane, box, chamfer_box, incline, cylinder, ellipse, sphere, wedge (shapes); stairs,
+//     track_flat, track_straight, track_start, track_curve, pipe (tracks); gear, gear_socket,
+//     laser, trigger, emitter, cage, cage_door, perch: {name, at, turn, matrix, properties, group,
+//     scripts, material}, made by the core's script factory (the shapes' sizes are their
+//     properties; a material needs the mesh they make)
+//   rope_point, wire_point{name, at, turn, matrix, parent, properties}
+//   rope, wire{name, from, to, properties} (a segment between two points of its kind)
+//   joint{name, kind = "hinge" | "ball", parent, child, pivot, axis (hinge), properties}
+//   checkpoint{name, key, eye, look, properties, scripts}; hint{name, text, ...};
+//     objective{name, text, ...}; flyby{name, ...}; chase{name, ...}; overhead{eye, look}
+//   parrot{name, at, turn, matrix, properties, scripts}; light{at, properties}
 //   group{name, properties, scripts}
-//   toy{name, group, quantity, summary, primary, secondary, at, turn}
-//   unlock{name, group, dominoes, summary, primary, secondary, source}
-//   script{name, text, on} (a level script, or the object's or group's named by `on`)
-//   solution{settle, limit, pushes, actions = {...}, order = {names}, rescue}
+//   toy{name, group, quantity, summary, primary, secondary, at, turn, matrix} (toy-box item)
+//   unlock{name, group, dominoes, summary, primary, secondary, source} (unlock item)
+//   script{name, text, on} (a level script, or the script of the object or group named by `on`)
+//   solution{settle, limit, pushes, order = {domino names}, rescue = parrot, actions = {
+//     {action = "place", time, item = toy, at/turn/matrix}, {action = "move" | "turn", time,
+//     object, at/turn/matrix}, {action = "push", time, object = domino, direction}}}
+// Toy and unlock items take GUIDs derived from the level's name and their own (TxNameGUID): the
+// toy's through its GUID-taking constructor or SetGUID, the unlock item's replacing the random one
+// its constructor drew.
 // Every error names the description's line and stops the compile; nothing is written then.
 #pragma once
 

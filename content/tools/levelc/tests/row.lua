@@ -20,7 +20,7 @@ for i = 1, 12 do
   domino{name = "D" .. i, at = {0, 0, 3.5 * i}, group = "Row", neighbours = neighbours}
 end
 
-box{name = "Crate", at = {-10, 1, 10}, turn = 30,
+box{name = "Crate", at = {-10, 1, 10}, turn = 30, material = "cork",
     properties = {Proj1 = {1, 0, 0}, Proj2 = {0, 0, 1}, Up = {0, 1, 0}, Width = 2, Length = 2, Height = 2,
                   CollisionSound = "Wood"}}
 

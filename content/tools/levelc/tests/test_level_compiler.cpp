@@ -155,8 +155,8 @@ TEST_F(CompilerTest, TheTestLevelReadsBackWithEverythingItDescribes)
     const CompileRun run = Compile(fs::path(TXLEVELC_TESTS_DIR) / "row.lua", set, folder / "row.sol");
     ASSERT_EQ(0, run.code) << run.errors;
     const std::vector<std::uint8_t> bytes = ReadBytes(set);
-    // The pack's two materials are referenced, not copied.
-    EXPECT_EQ(2, CountTag(bytes, 0x8000012Au));
+    // The pack's three materials are referenced, not copied.
+    EXPECT_EQ(3, CountTag(bytes, 0x8000012Au));
     EXPECT_EQ(0, CountTag(bytes, TX_CHUNK_PACK_MATERIAL));
 
     LoadedLevel loaded(bytes);
@@ -232,12 +232,12 @@ TEST_F(CompilerTest, TheTestLevelReadsBackWithEverythingItDescribes)
     EXPECT_EQ(2u, toy->GetQuantity());
     EXPECT_STREQ("One more domino", toy->GetSummaryInfo().GetString());
 
-    // The floor's and the step's materials came from the pack by their GUIDs.
+    // The floor's, the step's and the crate's materials came from the pack by their GUIDs.
     const struct
     {
         const char* part;
         const char* material;
-    } materials[] = {{"Table", "felt_green"}, {"Step", "wood_table"}};
+    } materials[] = {{"Table", "felt_green"}, {"Step", "wood_table"}, {"Crate", "cork"}};
     for (const auto& m : materials)
     {
         CTxModelSubdivisionInfo info(level->GetObject(m.part, nullptr, 0xFFFFFFFFu));
@@ -329,6 +329,18 @@ TEST_F(CompilerTest, DescriptionErrorsNameFileLineAndReasonAndWriteNothing)
          "script 'S' does not compile"},
         {"a global that is no builder", head + "local n = count + 1\n", 2, "unknown builder 'count'"},
         {"a file read", head + "local f = io.open(\"/etc/passwd\")\n", 2, "unknown builder 'io'"},
+        {"actions going back in time",
+         head + "domino{name = \"D1\"}\nsolution{limit = 5, actions = {\n"
+                "{action = \"move\", time = 2, object = \"D1\", at = {0, 0, 1}},\n"
+                "{action = \"push\", time = 1, object = \"D1\", direction = {0, 0, 1}}}}\n",
+         3, "action times must not go backwards"},
+        {"a key on a fly-by point", head + "flyby{key = \"A\", eye = {0, 1, 0}, look = {0, 0, 1}}\n", 2,
+         "flyby has no field 'key'"},
+        {"a trigger without its box", head + "trigger{name = \"T\", properties = {Width = 2}}\n", 2,
+         "trigger needs its box"},
+        {"an author longer than the level keeps", "level{name = \"L\", author = string.rep(\"a\", 256)}\n", 1,
+         "'author' holds at most 255 characters"},
+        {"objects before the level", "domino{name = \"D1\"}\n" + head, 1, "level{...} must come first"},
     };
     for (const auto& c : cases)
     {
