@@ -498,6 +498,9 @@ TEST_F(MenuRoom, TheUpdateCheckFlagsOnlyANewPublishedVersion)
         {"newer than seen", declaration + "<version>9.8.7.7</version>", "9.8.7.6", true, "9.8.7.7"},
         {"one top-level node", "<version>9.8.7.6</version>", nullptr, false, ""},
         {"not XML", "9.8.7.6", nullptr, false, ""},
+        {"oversized text: the first 512 characters", declaration + "<v>" + std::string(600, '7') + "</v>", nullptr,
+         true, std::string(512, '7')},
+        {"truncated document", declaration + "<version>9.8.7.6</vers", nullptr, false, ""},
         {"no server", "", nullptr, false, ""},
     };
     for (const Case& c : cases)
