@@ -1,14 +1,19 @@
 // The screens of the game by registered name.
 #include "TxStartupScreens.h"
 
+#include "TxgAchievements.h"
 #include "TxgBase.h"
 #include "TxgBugReport.h"
 #include "TxgClueView.h"
+#include "TxgCredits.h"
 #include "TxgDemoEnding.h"
 #include "TxgLevelIntro.h"
+#include "TxgLevelSelect.h"
 #include "TxgLoadFailed.h"
+#include "TxgLoadGame.h"
 #include "TxgLoader.h"
 #include "TxgLose.h"
+#include "TxgMainMenu.h"
 #include "TxgMainPlayScreen.h"
 #include "TxgNavHelp.h"
 #include "TxgOptions.h"
@@ -30,38 +35,43 @@ public:
     void Init(CZelGameInitParam* param) override { BindVideo(param); }
 };
 
+// Each screen with its own class, by the name it registers under.
+struct TxScreenFactory
+{
+    const char* name;
+    CZelGameModule* (*make)();
+};
+
+const TxScreenFactory kScreens[] = {
+    {"Options", [] { return static_cast<CZelGameModule*>(new CTxgOptions()); }},
+    {"Loader", [] { return static_cast<CZelGameModule*>(new CTxgLoader()); }},
+    {"LoadFailed", [] { return static_cast<CZelGameModule*>(new CTxgLoadFailed()); }},
+    {"LevelIntro", [] { return static_cast<CZelGameModule*>(new CTxgLevelIntro()); }},
+    {"MainPlay", [] { return static_cast<CZelGameModule*>((new CTxgMainPlayScreen())->AsModule()); }},
+    {"WinGame", [] { return static_cast<CZelGameModule*>(new CTxgWin()); }},
+    {"LoseGame", [] { return static_cast<CZelGameModule*>(new CTxgLose()); }},
+    {"Restart", [] { return static_cast<CZelGameModule*>(new CTxgRestart()); }},
+    {"SaveGame", [] { return static_cast<CZelGameModule*>(new CTxgSaveGame()); }},
+    {"BugReport", [] { return static_cast<CZelGameModule*>(new CTxgBugReport()); }},
+    {"BugReportSend", [] { return static_cast<CZelGameModule*>(new CTxgBugReportSend()); }},
+    {"ClueView", [] { return static_cast<CZelGameModule*>(new CTxgClueView()); }},
+    {"DemoEnding", [] { return static_cast<CZelGameModule*>(new CTxgDemoEnding()); }},
+    {"NavHelp", [] { return static_cast<CZelGameModule*>(new CTxgNavHelp()); }},
+    {"MainMenu", [] { return static_cast<CZelGameModule*>(new CTxgMainMenu()); }},
+    {"Achievements", [] { return static_cast<CZelGameModule*>(new CTxgAchievements()); }},
+    {"Credits", [] { return static_cast<CZelGameModule*>(new CTxgCredits()); }},
+    {"LevelSelect", [] { return static_cast<CZelGameModule*>(new CTxgLevelSelect()); }},
+    {"LoadGame", [] { return static_cast<CZelGameModule*>(new CTxgLoadGame()); }},
+    {"LoadCustomPuzzle", [] { return static_cast<CZelGameModule*>(new CTxgLoadCustomPuzzle()); }},
+};
+
 } // namespace
 
 CZelGameModule* TxCreateStartupScreen(const char* name)
 {
-    if (std::strcmp(name, "Options") == 0)
-        return new CTxgOptions();
-    if (std::strcmp(name, "Loader") == 0)
-        return new CTxgLoader();
-    if (std::strcmp(name, "LoadFailed") == 0)
-        return new CTxgLoadFailed();
-    if (std::strcmp(name, "LevelIntro") == 0)
-        return new CTxgLevelIntro();
-    if (std::strcmp(name, "MainPlay") == 0)
-        return (new CTxgMainPlayScreen())->AsModule();
-    if (std::strcmp(name, "WinGame") == 0)
-        return new CTxgWin();
-    if (std::strcmp(name, "LoseGame") == 0)
-        return new CTxgLose();
-    if (std::strcmp(name, "Restart") == 0)
-        return new CTxgRestart();
-    if (std::strcmp(name, "SaveGame") == 0)
-        return new CTxgSaveGame();
-    if (std::strcmp(name, "BugReport") == 0)
-        return new CTxgBugReport();
-    if (std::strcmp(name, "BugReportSend") == 0)
-        return new CTxgBugReportSend();
-    if (std::strcmp(name, "ClueView") == 0)
-        return new CTxgClueView();
-    if (std::strcmp(name, "DemoEnding") == 0)
-        return new CTxgDemoEnding();
-    if (std::strcmp(name, "NavHelp") == 0)
-        return new CTxgNavHelp();
+    for (const TxScreenFactory& screen : kScreens)
+        if (std::strcmp(name, screen.name) == 0)
+            return screen.make();
     return new CTxgStandInScreen(name);
 }
 
