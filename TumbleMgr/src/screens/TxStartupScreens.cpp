@@ -7,6 +7,7 @@
 #include "TxgLoader.h"
 #include "TxgMainPlayScreen.h"
 #include "TxgOptions.h"
+#include "TxgToppleViewScreen.h"
 
 #include <cstring>
 
@@ -36,6 +37,8 @@ CZelGameModule* TxCreateStartupScreen(const char* name)
         return new CTxgLevelIntro();
     if (std::strcmp(name, "MainPlay") == 0)
         return (new CTxgMainPlayScreen())->AsModule();
+    if (std::strcmp(name, "ToppleView") == 0)
+        return (new CTxgToppleViewScreen())->AsModule();
     return new CTxgStandInScreen(name);
 }
 
