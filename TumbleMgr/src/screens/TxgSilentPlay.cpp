@@ -145,12 +145,24 @@ void CTxgSilentPlay::OnGameCmd(ZELLONG player, ZELLONG cmd, void* data, ZELDWORD
     {
         switch (cmd)
         {
-        case TXG_CMD_PRIMARY_BTN: OnPrimaryBtnDown(m_pHovered, m_HoverPoint); break;
-        case TXG_CMD_SECONDARY_BTN: OnSecondaryBtnDown(m_pHovered, m_HoverPoint); break;
-        case TXG_CMD_MIDDLE_BTN: OnMiddleBtnDown(m_pHovered, m_HoverPoint); break;
-        case -TXG_CMD_PRIMARY_BTN: OnPrimaryBtnUp(m_pHovered, m_HoverPoint); break;
-        case -TXG_CMD_SECONDARY_BTN: OnSecondaryBtnUp(m_pHovered, m_HoverPoint); break;
-        case -TXG_CMD_MIDDLE_BTN: OnMiddleBtnUp(m_pHovered, m_HoverPoint); break;
+        case TXG_CMD_PRIMARY_BTN:
+            OnPrimaryBtnDown(m_pHovered, m_HoverPoint);
+            break;
+        case TXG_CMD_SECONDARY_BTN:
+            OnSecondaryBtnDown(m_pHovered, m_HoverPoint);
+            break;
+        case TXG_CMD_MIDDLE_BTN:
+            OnMiddleBtnDown(m_pHovered, m_HoverPoint);
+            break;
+        case -TXG_CMD_PRIMARY_BTN:
+            OnPrimaryBtnUp(m_pHovered, m_HoverPoint);
+            break;
+        case -TXG_CMD_SECONDARY_BTN:
+            OnSecondaryBtnUp(m_pHovered, m_HoverPoint);
+            break;
+        case -TXG_CMD_MIDDLE_BTN:
+            OnMiddleBtnUp(m_pHovered, m_HoverPoint);
+            break;
         case TXG_CMD_EDITOR_HOVER:
         {
             VTriple point{};
@@ -164,7 +176,8 @@ void CTxgSilentPlay::OnGameCmd(ZELLONG player, ZELLONG cmd, void* data, ZELDWORD
                 m_bHoverPointValid = 0;
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 
@@ -199,7 +212,8 @@ void CTxgSilentPlay::OnGameCmd(ZELLONG player, ZELLONG cmd, void* data, ZELDWORD
     case TXG_CMD_EDITOR_HOVER:
     case 61:
     case -TXG_CMD_MIDDLE_BTN:
-    case -TXG_CMD_EDITOR_HOVER: return;
+    case -TXG_CMD_EDITOR_HOVER:
+        return;
     default:
         // Every other command is the level's objects' (main play's game-command path).
         ExecutePlayCmd(cmd, data, size);

@@ -148,10 +148,18 @@ void CTxgToppleViewScreen::OnGameCmd(ZELLONG player, ZELLONG cmd, void* data, ZE
     const int y = CTxgBase::GetCursorY();
     switch (cmd)
     {
-    case 1: m_pCamera->SetZCameraVel(-v); break;
-    case 2: m_pCamera->SetZCameraVel(v); break;
-    case 3: m_pCamera->SetXCameraVel(-v); break;
-    case 4: m_pCamera->SetXCameraVel(v); break;
+    case 1:
+        m_pCamera->SetZCameraVel(-v);
+        break;
+    case 2:
+        m_pCamera->SetZCameraVel(v);
+        break;
+    case 3:
+        m_pCamera->SetXCameraVel(-v);
+        break;
+    case 4:
+        m_pCamera->SetXCameraVel(v);
+        break;
     case 5:
         m_pCamera->SetXCameraVel(v);
         m_pCamera->SetZCameraVel(v);
@@ -183,10 +191,16 @@ void CTxgToppleViewScreen::OnGameCmd(ZELLONG player, ZELLONG cmd, void* data, ZE
         }
         break;
     case TXG_CMD_ZOOM_IN_STEP:
-    case 59: ZoomIn(); break;
+    case 59:
+        ZoomIn();
+        break;
     case TXG_CMD_ZOOM_OUT_STEP:
-    case 60: ZoomOut(); break;
-    case TXG_CMD_PRIMARY_BTN: OnPrimaryDown(); break;
+    case 60:
+        ZoomOut();
+        break;
+    case TXG_CMD_PRIMARY_BTN:
+        OnPrimaryDown();
+        break;
     case TXG_CMD_SECONDARY_BTN:
         m_bSecondaryHeld = 1;
         if (m_pCamera->GetMode() == CAMERA_MODE_NONE)
@@ -197,16 +211,24 @@ void CTxgToppleViewScreen::OnGameCmd(ZELLONG player, ZELLONG cmd, void* data, ZE
             m_pCamera->OnPanBtnDown(x, y);
         m_bMiddleHeld = 1;
         break;
-    case kMenuButtonCmd: CTxgBase::PushMenuModule(CTxgBase::GetDefaultMenuModuleName()); break;
+    case kMenuButtonCmd:
+        CTxgBase::PushMenuModule(CTxgBase::GetDefaultMenuModuleName());
+        break;
     case 43:
         if (CTxCheckpoint* overhead = m_pMainPlay->GetCheckpointMgr()->FindCheckpoint(kOverheadKey))
             m_pMainPlay->JumpToCheckpoint(overhead, 0.5f);
         break;
-    case 44: m_pMainPlay->FocusFirstDomino(); break;
+    case 44:
+        m_pMainPlay->FocusFirstDomino();
+        break;
     case -1:
-    case -2: m_pCamera->SetZCameraVel(0.0f); break;
+    case -2:
+        m_pCamera->SetZCameraVel(0.0f);
+        break;
     case -3:
-    case -4: m_pCamera->SetXCameraVel(0.0f); break;
+    case -4:
+        m_pCamera->SetXCameraVel(0.0f);
+        break;
     case -5:
     case -6:
     case -7:
@@ -214,9 +236,15 @@ void CTxgToppleViewScreen::OnGameCmd(ZELLONG player, ZELLONG cmd, void* data, ZE
         m_pCamera->SetXCameraVel(0.0f);
         m_pCamera->SetZCameraVel(0.0f);
         break;
-    case -TXG_CMD_ZOOM_IN_STEP: m_pCamera->SetZoomInVel(0.0f); break;
-    case -TXG_CMD_ZOOM_OUT_STEP: m_pCamera->SetZoomOutVel(0.0f); break;
-    case -TXG_CMD_PRIMARY_BTN: m_pCamera->OnViewPrimaryBtnUp(x, y); break;
+    case -TXG_CMD_ZOOM_IN_STEP:
+        m_pCamera->SetZoomInVel(0.0f);
+        break;
+    case -TXG_CMD_ZOOM_OUT_STEP:
+        m_pCamera->SetZoomOutVel(0.0f);
+        break;
+    case -TXG_CMD_PRIMARY_BTN:
+        m_pCamera->OnViewPrimaryBtnUp(x, y);
+        break;
     case -TXG_CMD_SECONDARY_BTN:
         if (m_bSecondaryHeld && m_pCamera->GetMode() == CAMERA_MODE_ATTITUDE)
             m_pCamera->OnAttitudeBtnUp(x, y);
@@ -227,7 +255,8 @@ void CTxgToppleViewScreen::OnGameCmd(ZELLONG player, ZELLONG cmd, void* data, ZE
             m_pCamera->OnPanBtnUp();
         m_bMiddleHeld = 0;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -126,8 +126,8 @@ protected:
         player.AddGameModule(play->AsModule(), &init, 0);
         view = new TestToppleView();
         player.AddGameModule(view->AsModule(), &init, 0);
-        for (const char* name :
-             {"WinGame", "LoseGame", "Loader", "Options", "Restart", "LoadGame", "LevelSelect", "MainMenu", "BugReport"})
+        for (const char* name : {"WinGame", "LoseGame", "Loader", "Options", "Restart", "LoadGame", "LevelSelect",
+                                 "MainMenu", "BugReport"})
             player.AddGameModule(new ProbeScreen(name), &init, 0);
         player.AddMenuModule(new StubMenu(&player, "ToppleViewMenu"), &init, 0);
         player.InitMenuModules();
@@ -235,7 +235,7 @@ protected:
     {
         std::vector<zelwchar> text = Wide(word);
         return view->AsModule()->OnConsoleRecv(&player, nullptr, text.data(), ZEL_MSGFMT_TEXT, ZEL_MSG_COMMAND,
-                                                ZEL_PRI_NORMAL, nullptr);
+                                               ZEL_PRI_NORMAL, nullptr);
     }
 
     const char* ActiveName()
@@ -264,6 +264,9 @@ TEST_F(ToppleViewTest, TheHandOverIsTakenAndWithoutAParrotTheDominoTopplesAtOnce
     play->GetCamera()->SetCompensateForObstructions(2);
     Open(set, VTriple{1, 0, 0});
     EXPECT_EQ(static_cast<CTxgMainPlayScreen*>(play), view->GetMainPlay());
+    // The options pages find the screen by name as their own interface.
+    EXPECT_EQ(static_cast<CTxgToppleView*>(view),
+              dynamic_cast<CTxgToppleView*>(static_cast<CZelGameModule*>(FindGameModule("ToppleView"))));
     EXPECT_EQ(domino, view->GetDomino());
     EXPECT_EQ(set, view->GetDominoSet());
     EXPECT_TRUE(set->IsSimulationRunning());
@@ -493,41 +496,46 @@ TEST_F(ToppleViewTest, TheMenuWordsAndTheirConditions)
         bool levelEnds;
     };
     const Case cases[] = {
-        {"restart", true, "Restart", false},        {"restart", false, "ToppleView", false},
-        {"RESTART", true, "Restart", false},        {"loadgame", false, "LoadGame", false},
-        {"levelselect", false, "LevelSelect", true}, {"submit", true, "BugReport", false},
-        {"tryagain", true, "Restart", false},       {"tryagain", false, "ToppleView", false},
-        {"options", true, "Options", false},        {"options", false, "ToppleView", false},
+        {"restart", true, "Restart", false},
+        {"restart", false, "ToppleView", false},
+        {"RESTART", true, "Restart", false},
+        {"loadgame", false, "LoadGame", false},
+        {"levelselect", false, "LevelSelect", true},
+        {"submit", true, "BugReport", false},
+        {"tryagain", true, "Restart", false},
+        {"tryagain", false, "ToppleView", false},
+        {"options", true, "Options", false},
+        {"options", false, "ToppleView", false},
         {"retire", false, "", true},
     };
     for (const Case& c : cases)
-        {
-            SCOPED_TRACE(std::string(c.word) + (c.menuOpen ? " menu" : ""));
-            CDominoSet* set = MakeLevel();
-            Open(set);
-            if (c.menuOpen)
-                player.PushMenuModule(CZelString("ToppleViewMenu"));
-            const bool acts = std::string(c.screen) != "ToppleView";
-            EXPECT_EQ(acts ? 1 : 0, Word(c.word));
-            EXPECT_STREQ(c.screen, ActiveName());
-            EXPECT_EQ(c.levelEnds, !set->IsSimulationRunning());
-            // Start the next case from a clean engine.
-            player.ExitMenuModule();
-            player.ShutdownInternalDependencies();
-            CZelGameInitParam init(&player, nullptr);
-            play = new GatePlay();
-            player.AddGameModule(play->AsModule(), &init, 0);
-            view = new TestToppleView();
-            player.AddGameModule(view->AsModule(), &init, 0);
-            for (const char* name : {"Loader", "Options", "Restart", "LoadGame", "LevelSelect", "MainMenu", "BugReport"})
-                player.AddGameModule(new ProbeScreen(name), &init, 0);
-            player.AddMenuModule(new StubMenu(&player, "ToppleViewMenu"), &init, 0);
-            player.InitMenuModules();
-            if (set->IsSimulationRunning())
-                set->EndSimulation(0);
-            if (!c.levelEnds)
-                set->Release(); // the reference that went on with the level
-        }
+    {
+        SCOPED_TRACE(std::string(c.word) + (c.menuOpen ? " menu" : ""));
+        CDominoSet* set = MakeLevel();
+        Open(set);
+        if (c.menuOpen)
+            player.PushMenuModule(CZelString("ToppleViewMenu"));
+        const bool acts = std::string(c.screen) != "ToppleView";
+        EXPECT_EQ(acts ? 1 : 0, Word(c.word));
+        EXPECT_STREQ(c.screen, ActiveName());
+        EXPECT_EQ(c.levelEnds, !set->IsSimulationRunning());
+        // Start the next case from a clean engine.
+        player.ExitMenuModule();
+        player.ShutdownInternalDependencies();
+        CZelGameInitParam init(&player, nullptr);
+        play = new GatePlay();
+        player.AddGameModule(play->AsModule(), &init, 0);
+        view = new TestToppleView();
+        player.AddGameModule(view->AsModule(), &init, 0);
+        for (const char* name : {"Loader", "Options", "Restart", "LoadGame", "LevelSelect", "MainMenu", "BugReport"})
+            player.AddGameModule(new ProbeScreen(name), &init, 0);
+        player.AddMenuModule(new StubMenu(&player, "ToppleViewMenu"), &init, 0);
+        player.InitMenuModules();
+        if (set->IsSimulationRunning())
+            set->EndSimulation(0);
+        if (!c.levelEnds)
+            set->Release(); // the reference that went on with the level
+    }
 }
 
 TEST_F(ToppleViewTest, TryAgainLoadsTheLastPuzzleSaveAndLoadStateNeedsASavedState)
