@@ -20,6 +20,7 @@
 #include "TxSoundClipMgr.h"
 #include "TxStockAssets.h"
 #include "TxVariant.h"
+#include "TxVideoModule.h"
 #include "TxZelVideoModule.h"
 #include "TxgMainPlayScreen.h"
 #include "TxgSilentPlay.h"
@@ -32,6 +33,11 @@
 #include "zelFile.h"
 #include "zelMenuModule.h"
 #include "zelPlayer.h"
+#include "zelVModel.h"
+#include "zelVStateNode.h"
+#include "zelVSubdivisionInfo.h"
+#include "zelVVtx3List.h"
+#include "zelVVtx3List_Partition.h"
 
 namespace
 {
@@ -372,6 +378,64 @@ TEST_F(ToppleViewTest, FollowModeAimsAtTheParrotThenFromFortyEightAboveTheFallCe
         EXPECT_GT(faceCentre ? away : -away, 40.0f) << "the reference lies at the origin, the target beyond it";
         EXPECT_NEAR(target.x, camera->GetCenter().x, 1e-3f);
     }
+}
+
+TEST_F(ToppleViewTest, AWallBetweenTheEyeAndTheFallFadesQuicklyAndRecoversSlowly)
+{
+    CDominoSet* set = MakeLevel();
+    // A wall across the view at z = -10 between the eye (z = -20) and the domino at the origin.
+    void* model = bridge->gfxLoadModel(nullptr, 0, nullptr, TXMODEL_EMPTY, 0, nullptr);
+    TXVtx3 corners[4] = {{{-50, -50, -10}, {0, 0, -1}, 0, 0, {1, 1, 1, 1}},
+                         {{50, -50, -10}, {0, 0, -1}, 0, 0, {1, 1, 1, 1}},
+                         {{-50, 50, -10}, {0, 0, -1}, 0, 0, {1, 1, 1, 1}},
+                         {{50, 50, -10}, {0, 0, -1}, 0, 0, {1, 1, 1, 1}}};
+    unsigned short quad[6] = {0, 1, 2, 1, 3, 2};
+    bridge->gfxAttachPolygonToModel(model, TXPOLY_TRIANGLES, 4, corners, 6, quad, "Wall", nullptr);
+    set->SetModel(static_cast<CZelVModel*>(model), 1);
+    CZelVSubdivisionInfo* wall = static_cast<CZelVModel*>(model)->GetSubdivision("Wall");
+    ASSERT_NE(nullptr, wall);
+    Open(set);
+    CTxoCamera* camera = play->GetCamera();
+    camera->SetDesiredOrientation(VTriple{0, 0.5f, -20}, VTriple{0, 0.5f, 0}, VTriple{0, 1, 0}, 0.01f);
+    camera->CTxCamera::Action(1.0f);
+    ASSERT_NEAR(-20.0f, camera->GetEye().z, 1e-3f);
+    set->AddDominoInMotion(domino);
+    set->AddObjectInMotion(domino, CTxgToppleViewScreen::kNoTimeLimit);
+
+    auto fade = [&]
+    {
+        float value = -1.0f;
+        const_cast<T_ZELMap<CZelVSubdivisionInfo*, float>&>(view->GetFadeMap()).Lookup(wall, value);
+        return value;
+    };
+    auto wallAlpha = [&]
+    {
+        CZelVVtx3List_Partition* partition = wall->GetPartition(0);
+        return partition->GetVtx3List()->GetStateNode()->GetDiffuse().a;
+    };
+    // Each step: seconds of scaled time; the fade kept for the next frame, and the alpha drawn.
+    view->UpdateFallCentre(0.05f); // 0 + 0.5, then back by 0.1
+    EXPECT_NEAR(0.4f, fade(), 1e-5f);
+    EXPECT_NEAR(0.5f, wallAlpha(), 1e-5f);
+    view->UpdateFallCentre(0.1f); // 0.4 + 1.0 capped at 0.8
+    EXPECT_NEAR(0.6f, fade(), 1e-5f);
+    EXPECT_NEAR(0.2f, wallAlpha(), 1e-5f);
+    EXPECT_EQ(ZEL_BLEND_SRC_ALPHA, wall->GetPartition(0)->GetVtx3List()->GetStateNode()->GetSrcBlend());
+
+    // The eye moves out from behind the wall: it recovers by 2 a second down to 0.1 and is then
+    // drawn opaque.
+    camera->SetDesiredOrientation(VTriple{0, 0.5f, 20}, VTriple{0, 0.5f, 0}, VTriple{0, 1, 0}, 0.01f);
+    camera->CTxCamera::Action(1.0f);
+    ASSERT_NEAR(20.0f, camera->GetEye().z, 1e-3f);
+    view->UpdateFallCentre(0.1f);
+    EXPECT_NEAR(0.4f, fade(), 1e-5f);
+    for (int i = 0; i < 5; ++i)
+        view->UpdateFallCentre(0.1f);
+    EXPECT_NEAR(0.1f, fade(), 1e-5f);
+    view->UpdateFallCentre(0.1f);
+    EXPECT_NEAR(0.9f, wallAlpha(), 1e-5f);
+    EXPECT_EQ(ZEL_BLEND_OFF, wall->GetPartition(0)->GetVtx3List()->GetStateNode()->GetSrcBlend())
+        << "at 0.1 the wall is opaque again";
 }
 
 TEST_F(ToppleViewTest, AMenuStopsTheSimulationAndTheMotionTimers)
