@@ -604,39 +604,72 @@ TEST_F(ToppleViewTest, TheMenuWordsAndTheirConditions)
 
 TEST_F(ToppleViewTest, TryAgainLoadsTheLastPuzzleSaveAndLoadStateNeedsASavedState)
 {
-    CDominoSet* set = MakeLevel();
-    Open(set);
     const std::string save = (folder / "last.txs").string();
     std::FILE* f = std::fopen(save.c_str(), "wb");
     ASSERT_NE(nullptr, f);
     std::fputs("save", f);
     std::fclose(f);
-    CTxoPlayerProfile* profile = TxGetPlayerProfile(player.GetSelfPlayer());
-    profile->SetSavePath(CZelString(save.c_str()));
-    // The profile's save held no puzzle: a restart.
-    player.PushMenuModule(CZelString("ToppleViewMenu"));
-    view->TryAgain();
-    EXPECT_STREQ("Restart", ActiveName());
+    struct Case
+    {
+        std::string file;
+        int heldPuzzle;
+        const char* screen;
+    };
+    const Case cases[] = {
+        {save, 1, "Loader"},
+        {save, 0, "Restart"},
+        {(folder / "gone.txs").string(), 1, "Restart"},
+        {"", 1, "Restart"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file + " " + std::to_string(c.heldPuzzle));
+        CDominoSet* set = MakeLevel();
+        Open(set);
+        TxGetPlayerProfile(player.GetSelfPlayer())->Save(CZelString(c.file.c_str()), c.heldPuzzle, nullptr);
+        player.PushMenuModule(CZelString("ToppleViewMenu"));
+        EXPECT_EQ(1, Word("tryagain"));
+        EXPECT_STREQ(c.screen, ActiveName());
+        auto* next = static_cast<ProbeScreen*>(player.GetActiveModule());
+        if (std::string(c.screen) == "Loader")
+        {
+            ASSERT_TRUE(next->hadText);
+            EXPECT_STREQ(save.c_str(), static_cast<const char*>(next->activateText.GetPointer()));
+        }
+        player.ShutdownInternalDependencies();
+        CZelGameInitParam init(&player, nullptr);
+        play = new GatePlay();
+        player.AddGameModule(play->AsModule(), &init, 0);
+        view = new TestToppleView();
+        player.AddGameModule(view->AsModule(), &init, 0);
+        for (const char* name : {"Loader", "Restart"})
+            player.AddGameModule(new ProbeScreen(name), &init, 0);
+        player.AddMenuModule(new StubMenu(&player, "ToppleViewMenu"), &init, 0);
+        player.InitMenuModules();
+    }
 
     // "loadstate" without a saved state says so and changes nothing.
-    CDominoSet* second = MakeLevel();
-    player.ShutdownInternalDependencies();
-    CZelGameInitParam init(&player, nullptr);
-    play = new GatePlay();
-    player.AddGameModule(play->AsModule(), &init, 0);
-    view = new TestToppleView();
-    player.AddGameModule(view->AsModule(), &init, 0);
-    player.AddGameModule(new ProbeScreen("Loader"), &init, 0);
-    Open(second);
+    CDominoSet* set = MakeLevel();
+    Open(set);
     CZelString state = GetUserTempFolderPath();
     state += "txtestsave.txs";
     zelDeleteFile(state.GetString());
     EXPECT_EQ(1, Word("loadstate"));
     ASSERT_NE(nullptr, view->GetMessageBoxWnd());
     EXPECT_STREQ("ToppleView", ActiveName());
-    EXPECT_EQ(second, view->GetDominoSet());
-    if (set->IsSimulationRunning())
-        set->EndSimulation(0);
+    EXPECT_EQ(set, view->GetDominoSet());
+
+    // With one, main play reloads it through the loader and keeps the level meanwhile.
+    std::FILE* g = std::fopen(state.GetString(), "wb");
+    ASSERT_NE(nullptr, g);
+    std::fputs("state", g);
+    std::fclose(g);
+    EXPECT_EQ(1, Word("loadstate"));
+    EXPECT_STREQ("Loader", ActiveName());
+    EXPECT_EQ(set, play->GetKeptDominoSet());
+    EXPECT_EQ(nullptr, view->GetDominoSet());
+    EXPECT_TRUE(play->IsReloading());
+    zelDeleteFile(state.GetString());
 }
 
 // ---- silent play ----
