@@ -49,7 +49,7 @@
 #include "zelScriptingEngine.h"
 
 // The core's level writer (its own header clashes with the profile's record names).
-TX_API int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream);
+TX_API int TxSaveDominoSet(CTxBasicDominoSet* set, CTxStream* stream, void* templateSet = nullptr);
 
 namespace
 {
