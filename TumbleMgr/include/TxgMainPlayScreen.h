@@ -27,6 +27,7 @@
 #include "zelVFindPoly.h"
 
 class CTxCheckpoint;
+class CTxgMainPlayScreen;
 class CTxoPlayerProfile;
 class CTxoSummaryWnd;
 class CTxoPuzzleObjectsWnd;
@@ -53,6 +54,15 @@ constexpr const char* TXG_AUTO_SAVE_TITLE = "Auto-Save";
 constexpr std::uint32_t TXG_PICK_MASK = 0x1400203u;
 // The level's drawing flags in main play (1 more with every domino shown).
 constexpr int TXG_PLAY_RENDER_FLAGS = 0x60008E;
+
+// What the clue view receives from main play (allocated by main play, freed by the clue view):
+// main play, the hint parrot "Pimento", the hint to show.
+struct TXGCLUERECORD
+{
+    CTxgMainPlayScreen* pMainPlay;
+    CTxWorldObject* pParrot;
+    CTxWorldObject* pHint;
+};
 
 // One zoom step: the camera centre before it.
 struct ZoomStep

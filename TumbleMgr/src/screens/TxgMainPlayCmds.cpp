@@ -63,15 +63,6 @@ constexpr ZELLONG kCmdReturnToys = 61;
 
 const char* const kSaveFailed = "The Save Operation failed.";
 
-// The record the clue view receives: this screen, the parrot, the hint to show. The clue view
-// frees it.
-struct TxgClueRecord
-{
-    CTxgMainPlayScreen* pMainPlay;
-    CTxWorldObject* pParrot;
-    CTxWorldObject* pHint;
-};
-
 void PushPayload(lua_State* L, CTxoGameCmdPayload& payload)
 {
     luaL_getmetatable(L, CTxoGameCmdPayload::luaclassName);
@@ -419,7 +410,8 @@ void CTxgMainPlayScreen::CallSetHook(const char* hook, ZELLONG cmd, CTxoGameCmdP
     CTxBasicDominoSet* set = CTxgBase::GetDominoSet();
     if (set == nullptr)
         return;
-    CallLuaHook(set, hook, [set](lua_State* L) { CTxBasicDominoSet::PushLua(L, set); }, cmd, payload);
+    CallLuaHook(
+        set, hook, [set](lua_State* L) { CTxBasicDominoSet::PushLua(L, set); }, cmd, payload);
 }
 
 void CTxgMainPlayScreen::DrainReleaseQueue()
@@ -552,7 +544,8 @@ void CTxgMainPlayScreen::BeginAutoToppleCamera(CTxWorldObject* domino, const VTr
     }
     if (useView)
     {
-        auto* record = new TXTOPPLEVIEWPARAM{this, dynamic_cast<CTxDomino*>(domino), {direction.x, direction.y, direction.z}};
+        auto* record =
+            new TXTOPPLEVIEWPARAM{this, dynamic_cast<CTxDomino*>(domino), {direction.x, direction.y, direction.z}};
         m_bEndSimulationOnDeactivate = 0;
         Retire(CZelString("ToppleView"), CZelVariant(static_cast<const void*>(record), 0, 0), ZEL_RETIRE_DEACTIVATE);
     }
@@ -616,7 +609,7 @@ void CTxgMainPlayScreen::ShowClue(int buy)
         if (parrot == nullptr || hint == nullptr)
             return;
     }
-    auto* record = new TxgClueRecord{this, parrot, hint};
+    auto* record = new TXGCLUERECORD{this, parrot, hint};
     Retire(CZelString("ClueView"), CZelVariant(static_cast<const void*>(record), 0, 0), ZEL_RETIRE_PARK);
 }
 

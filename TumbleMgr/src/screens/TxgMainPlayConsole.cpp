@@ -30,9 +30,9 @@ struct TutorialWord
     int page;
 };
 constexpr TutorialWord kTutorialWords[] = {
-    {"showtut1", 1},   {"showtut2", 2},   {"showtut3", 3},   {"showtut_4", 4},  {"showtut_5", 5},
-    {"showtut4", 7},   {"showtut5", 8},   {"showtut6", 9},   {"showtut7", 10},  {"showtut8", 6},
-    {"showtut9", 11},  {"showtut10", 12}, {"showtut11", 13}, {"showtut12", 14}, {"hidetut", 0},
+    {"showtut1", 1},  {"showtut2", 2},   {"showtut3", 3},   {"showtut_4", 4},  {"showtut_5", 5},
+    {"showtut4", 7},  {"showtut5", 8},   {"showtut6", 9},   {"showtut7", 10},  {"showtut8", 6},
+    {"showtut9", 11}, {"showtut10", 12}, {"showtut11", 13}, {"showtut12", 14}, {"hidetut", 0},
 };
 
 CZelString TestStatePath()

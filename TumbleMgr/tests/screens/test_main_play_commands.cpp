@@ -1,0 +1,471 @@
+// Main play's game commands, Lua hooks, topple gate with its auto-save, hint tokens, checkpoint
+// and zoom steps, console words and test mode, driven through a windowless game engine, the
+// headless video driver, a real scripting engine and the save engine writing into a temporary
+// folder. Levels are built here through the core.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TxCheckpoint.h"
+#include "TxConsole.h"
+#include "TxDomino.h"
+#include "TxDominoSet.h"
+#include "TxMatrix.h"
+#include "TxParrot.h"
+#include "TxPlayerProfile.h"
+#include "TxResources.h"
+#include "TxSaveEngine.h"
+#include "TxScriptBridge.h"
+#include "TxSoundClipMgr.h"
+#include "TxStockAssets.h"
+#include "TxStream.h"
+#include "TxVariant.h"
+#include "TxZelScriptingModule.h"
+#include "TxZelVideoModule.h"
+#include "TxgMainPlayScreen.h"
+#include "TxgToppleView.h"
+#include "TxoControls.h"
+#include "TxoWnd.h"
+#include "screens/screen_fixture.h"
+#include "world/world_fixture.h"
+#include "zelConfig.h"
+#include "zelLua.h"
+#include "zelMenuModule.h"
+#include "zelPlayer.h"
+#include "zelScriptingEngine.h"
+
+namespace
+{
+
+// The play screen with the test's clocks.
+class TestPlay : public CTxgMainPlayScreen
+{
+public:
+    std::uint64_t ElapsedTime() override { return elapsed; }
+    std::int64_t TotalTime() override { return total; }
+    std::uint64_t elapsed = 1;
+    std::int64_t total = 0;
+};
+
+class PlayHost : public WidgetHost
+{
+public:
+    ZELLONG GetSelfPlayerID() const override { return selfID; }
+    CZelPlayer* GetSelfPlayer() const override { return GetPlayer(selfID); }
+    ZELLONG selfID = 0;
+};
+
+class PlayMenu : public CZelMenuModule
+{
+public:
+    explicit PlayMenu(CZelGameEngine* engine) : CZelMenuModule(engine, CZelString("PlayMenu")) {}
+    void SetScript(const CZelString&, int) override {}
+    CZelString GetScript() override { return CZelString(""); }
+    void Render() override {}
+};
+
+// The screens main play hands its records to free them as their real counterparts do.
+class RecordScreen : public ProbeScreen
+{
+public:
+    explicit RecordScreen(const char* name) : ProbeScreen(name) {}
+    void Activate(CZelGameActivateParam* param) override
+    {
+        ProbeScreen::Activate(param);
+        const void* record = hadText && activateText.GetType() == ZELVAR_BINARY ? activateText.GetPointer() : nullptr;
+        if (record == nullptr)
+            return;
+        if (std::string(GetName()) == "ToppleView")
+        {
+            topple = *static_cast<const TXTOPPLEVIEWPARAM*>(record);
+            delete static_cast<const TXTOPPLEVIEWPARAM*>(record);
+        }
+        else if (std::string(GetName()) == "ClueView")
+        {
+            clue = *static_cast<const TXGCLUERECORD*>(record);
+            delete static_cast<const TXGCLUERECORD*>(record);
+        }
+    }
+    TXTOPPLEVIEWPARAM topple{};
+    TXGCLUERECORD clue{};
+};
+
+// Physics that notes the pushes it is asked for.
+class PushPhysics : public FakePhysics
+{
+public:
+    void ToppleDomino(CTxDomino* domino, const VTriple& direction) override { pushes.push_back({domino, direction}); }
+    struct Push
+    {
+        CTxDomino* domino;
+        VTriple direction;
+    };
+    std::vector<Push> pushes;
+};
+
+// An object that notes the game commands delivered to it.
+class CmdCounter : public CTxWorldObject
+{
+public:
+    int OnExecuteGameCmd(long command, CTxoGameCmdPayload* payload) override
+    {
+        commands.push_back(command);
+        return CTxWorldObject::OnExecuteGameCmd(command, payload);
+    }
+    std::vector<long> commands;
+};
+
+std::vector<zelwchar> Wide(const char* text)
+{
+    std::vector<zelwchar> out;
+    for (const char* p = text; *p != 0; ++p)
+        out.push_back(zelwchar(static_cast<unsigned char>(*p)));
+    out.push_back(0);
+    return out;
+}
+
+class PlayCommandsTest : public ScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        setenv("XDG_DOCUMENTS_DIR", (folder / "docs").c_str(), 1);
+        std::filesystem::create_directories(folder / "docs");
+        TxSetGameEngine(&player);
+        player.SetVideo(video);
+        player.SetRenderWidth(kWidth);
+        player.SetRenderHeight(kHeight);
+        CZelPlayer* self = player.CreateNewPlayer();
+        self->SetPlayerData(new CTxoPlayerProfile());
+        player.selfID = self->GetID();
+        bridge = new CTxZelVideoModule(video);
+        TumbleMgr_SetVideoModule(bridge);
+        TxStockAssetsInit();
+        TumbleMgr_GetMenuNewMaterial();
+        SetSoundClipManager(&sounds);
+        physics = new PushPhysics();
+        TumbleMgr_SetPhysicsModule(physics);
+        scripting = new CZelScriptingEngine();
+        scriptBridge = new CTxZelScriptingModule(scripting);
+        TumbleMgr_SetScriptingModule(scriptBridge);
+        logConsole = new CTxConsole(CZelString("Log"), &PlayCommandsTest::CollectLine, &log);
+        TumbleMgr_AddConsole(logConsole);
+
+        CZelGameInitParam init(&player, nullptr);
+        screen = new TestPlay();
+        player.AddGameModule(screen->AsModule(), &init, 0);
+        for (const char* name : {"WinGame", "LoseGame", "Loader", "Options", "ToppleView", "ClueView", "Restart",
+                                 "SaveGame", "LoadGame", "LevelSelect", "BugReport", "MainMenu"})
+        {
+            auto* other = new RecordScreen(name);
+            player.AddGameModule(other, &init, 0);
+            others.push_back(other);
+        }
+        player.AddMenuModule(new PlayMenu(&player), &init, 0);
+        player.InitMenuModules();
+        ASSERT_EQ(1, TxLuaParse(TX_DOMINO_SET_STATE, "ready = 1\n"));
+    }
+
+    void TearDown() override
+    {
+        player.ShutdownInternalDependencies();
+        for (CDominoSet* set : levels)
+            set->Release();
+        TumbleMgr_RemoveConsole(logConsole);
+        logConsole->Release();
+        TxLuaFreeState(TX_DOMINO_SET_STATE);
+        TumbleMgr_SetScriptingModule(nullptr);
+        scriptBridge->Release();
+        scripting->Release();
+        TxStockAssetsShutdown();
+        TumbleMgr_SetVideoModule(nullptr);
+        bridge->Release();
+        SetSoundClipManager(nullptr);
+        TumbleMgr_SetPhysicsModule(nullptr);
+        physics->Release();
+        if (CZelPlayer* self = player.GetSelfPlayer())
+            ReleasePlayerProfile(self);
+        TxSetTestMode(0);
+        TxSetGameEngine(nullptr);
+        ScreenTest::TearDown();
+    }
+
+    static void CollectLine(CTxConsole*, const void* data, ETxConMsgFormat format, ETxConMsgType, ETxConMsgPriority,
+                            void* param)
+    {
+        if (format != TX_MSGFMT_TEXT || data == nullptr)
+            return;
+        std::string line;
+        for (const zelwchar* unit = static_cast<const zelwchar*>(data); *unit != 0; ++unit)
+            line.push_back(static_cast<char>(*unit));
+        static_cast<std::vector<std::string>*>(param)->push_back(line);
+    }
+
+    // A level of checkpoints (one per key, hidden where the key is lower case), dominoes in a row
+    // along x (ids from 1) and a file on disk so that it can be saved.
+    CDominoSet* MakeLevel(const std::string& keys, int dominoes = 2)
+    {
+        auto* set = new CDominoSet();
+        set->SetName("Table Top");
+        levels.push_back(set);
+        for (unsigned char key : keys)
+        {
+            auto* checkpoint = new CTxCheckpoint(static_cast<unsigned char>(std::toupper(key)));
+            checkpoint->SetPercolateTransforms(0);
+            checkpoint->GetCheckpointCenter()->SetPercolateTransforms(0);
+            float m[16];
+            MatIdentity(m);
+            m[12] = float(key);
+            m[13] = 1.0f;
+            m[14] = -20.0f;
+            checkpoint->SetMatrix_Raw(m, 0);
+            m[14] = 0.0f;
+            checkpoint->GetCheckpointCenter()->SetMatrix(m, 0);
+            EXPECT_EQ(0u, set->FileWorldObject(checkpoint, TX_HINT_CHECKPOINT));
+            if (std::islower(key))
+                checkpoint->SetVisible(0, 0);
+            checkpoint->Release();
+        }
+        std::vector<float> matrices(std::size_t(dominoes) * 16);
+        for (int n = 0; n < dominoes; ++n)
+        {
+            MatIdentity(matrices.data() + n * 16);
+            matrices[std::size_t(n) * 16 + 12] = float(n) * 4.0f;
+        }
+        set->AddDominoes(ZELDWORD(dominoes), matrices.data(), nullptr, 0);
+        const std::string file = GetUserFolderPath().GetString() + std::string("table.set");
+        std::ofstream(file, std::ios::binary) << "level bytes";
+        set->SetFilePath(CZelString(file.c_str()));
+        return set;
+    }
+
+    CTxDomino* Domino(CDominoSet* set, int index)
+    {
+        CTxWorldObjectIterator it;
+        CTxWorldObject* o = set->GetFirstObject(TX_HINT_DOMINO, it);
+        for (int i = 0; i < index && o != nullptr; ++i)
+            o = set->GetNextObject(it);
+        return dynamic_cast<CTxDomino*>(o);
+    }
+
+    void Play(CDominoSet* set)
+    {
+        set->AddRef();
+        CZelVariant data;
+        CTxgBase::BuildHandOver(set, nullptr, CZelVariant(0), data);
+        if (player.GetActiveModule() != nullptr)
+            player.RetireActiveModule(CZelString("MainPlay"), data, ZEL_RETIRE_DEACTIVATE);
+        else
+            player.SetInitialModule(CZelString("MainPlay"), data);
+        player.PercolateGameModules();
+        ASSERT_EQ(screen->AsModule(), player.GetActiveModule());
+    }
+
+    // One frame: the queued commands drained, the save engine stepped.
+    void Frame(std::int64_t ms = 0)
+    {
+        screen->elapsed += std::uint64_t(ms);
+        screen->total += ms;
+        CZelGameFrameParam frame;
+        frame.SetFrameTime(ms);
+        screen->Action(&frame);
+    }
+
+    // Frames until the save engine's result has been handled (input unblocked), for at most a
+    // minute.
+    void FinishSave()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (screen->IsInputBlocked() || screen->GetSaveEngine()->IsSaving())
+        {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the save never reported";
+            Frame();
+            std::this_thread::yield();
+        }
+        Frame();
+    }
+
+    void Push(CTxWorldObject* domino, const VTriple& direction)
+    {
+        CTxoGameCmdPayload payload(&memory);
+        payload.AddWorldObject(domino, 0);
+        payload.AddVertexField(direction);
+        screen->PostPayloadGameCmd(24, payload);
+        Frame();
+    }
+
+    void Send(const char* word)
+    {
+        const std::vector<zelwchar> text = Wide(word);
+        screen->OnConsoleRecv(nullptr, nullptr, text.data(), ZEL_MSGFMT_TEXT, ZEL_MSG_COMMAND, ZEL_PRI_NORMAL, nullptr);
+    }
+
+    std::string ActiveName()
+    {
+        if (player.RetiringActiveModule())
+            player.PercolateGameModules();
+        return player.GetActiveModule() != nullptr ? player.GetActiveModule()->GetName() : "";
+    }
+
+    RecordScreen* Other(const char* name)
+    {
+        for (RecordScreen* other : others)
+            if (std::string(other->GetName()) == name)
+                return other;
+        return nullptr;
+    }
+
+    std::string MessageBoxText()
+    {
+        CTxoWnd* box = screen->GetMessageBoxWnd();
+        if (box == nullptr)
+            return "";
+        T_ZELArray<CZelGameWnd*> children;
+        box->GetChildren(children);
+        for (ZELDWORD i = 0; i < children.GetSize(); ++i)
+            if (auto* text = dynamic_cast<CTxoStaticWnd*>(children[i]))
+                return text->GetText().GetString();
+        return "(no text)";
+    }
+
+    CTxoPlayerProfile* Profile() { return TxGetPlayerProfile(player.GetSelfPlayer()); }
+
+    // Runs Lua text in the level state; the level's script prefix is written as "@".
+    void Lua(CDominoSet* set, std::string text)
+    {
+        const std::string prefix = TxGetScriptProcPrefix(set).GetString();
+        for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + prefix.size()))
+            text.replace(at, 1, prefix);
+        ASSERT_EQ(1, TxLuaParse(TX_DOMINO_SET_STATE, text.c_str()));
+    }
+
+    std::string LuaText(const char* global)
+    {
+        lua_State* L = TxGetLuaState(TX_DOMINO_SET_STATE);
+        lua_getglobal(L, global);
+        const char* text = lua_tostring(L, -1);
+        std::string out = text != nullptr ? text : "nil";
+        lua_pop(L, 1);
+        return out;
+    }
+
+    bool Logged(const std::string& start)
+    {
+        for (const std::string& line : log)
+            if (line.rfind(start, 0) == 0)
+                return true;
+        return false;
+    }
+
+    PlayHost player;
+    CTxZelVideoModule* bridge = nullptr;
+    NotingSounds sounds;
+    PushPhysics* physics = nullptr;
+    CZelScriptingEngine* scripting = nullptr;
+    CTxZelScriptingModule* scriptBridge = nullptr;
+    CTxConsole* logConsole = nullptr;
+    std::vector<std::string> log;
+    TestPlay* screen = nullptr;
+    std::vector<RecordScreen*> others;
+    std::vector<CDominoSet*> levels;
+    CZelReallocMemMgr memory;
+};
+
+} // namespace
+
+// ---- commands and hooks ----
+
+TEST_F(PlayCommandsTest, ScriptCommandsReachTheHooksLessTheScriptBaseAndTheObjectsWhole)
+{
+    CDominoSet* set = MakeLevel("A");
+    auto* plank = new CmdCounter();
+    plank->SetName("Plank");
+    ASSERT_EQ(0u, set->FileWorldObject(plank, TX_HINT_WORLD_OBJECT));
+    plank->Release();
+    Play(set);
+    Lua(set, "function @OnPreExecuteGameCmd(level, c, p) pre = (pre or '') .. c .. ' ' end\n"
+             "function @OnPostExecuteGameCmd(level, c, p) post = (post or '') .. c .. ' ' end\n"
+             "function Poster(level) local p = level:BeginGameCmd() p:AddWorldObject(level:GetWorldObject('Plank'))"
+             " level:CommitGameCmd(5, p) end\n");
+    const std::string objectPrefix = TxGetScriptProcPrefix(plank).GetString();
+    ASSERT_EQ(1, TxLuaParse(TX_DOMINO_SET_STATE, ("function " + objectPrefix +
+                                                  "OnPreExecuteGameCmd(o, c, p) objectPre = c end\n"
+                                                  "function " + objectPrefix +
+                                                  "OnPostExecuteGameCmd(o, c, p) objectPost = c end\n")
+                                                     .c_str()));
+
+    // A level script posts its command 5 naming the plank, as scripts do.
+    lua_State* L = TxGetLuaState(TX_DOMINO_SET_STATE);
+    lua_getglobal(L, "Poster");
+    CTxBasicDominoSet::PushLua(L, set);
+    ASSERT_EQ(0, TxLuaCall(L, 1, 0));
+    Frame();
+    EXPECT_EQ("5 ", LuaText("pre"));
+    EXPECT_EQ("5 ", LuaText("post"));
+    EXPECT_EQ("5", LuaText("objectPre"));
+    EXPECT_EQ("5", LuaText("objectPost"));
+    EXPECT_EQ(std::vector<long>{32773}, plank->commands) << "objects receive the command itself";
+
+    // A built-in command reaches Lua below zero.
+    screen->PostSimpleGameCmd(23);
+    Frame();
+    EXPECT_EQ("5 " + std::to_string(23 - 32768) + " ", LuaText("pre"));
+
+    // A failing hook is logged and the command goes on, post-hook included.
+    Lua(set, "function @OnPreExecuteGameCmd(level, c, p) error('hook failed') end\n"
+             "function @OnPostExecuteGameCmd(level, c, p) post = 'after ' .. c end\n");
+    log.clear();
+    screen->PostSimpleGameCmd(35);
+    Frame();
+    EXPECT_TRUE(Logged("TXLUA : ")) << "the hook's error is logged";
+    EXPECT_EQ(1, screen->GetHighlightToggle()) << "the command still runs";
+    EXPECT_EQ("after " + std::to_string(35 - 32768), LuaText("post"));
+}
+
+TEST_F(PlayCommandsTest, AMoveShiftsALooseObjectAndAGroupWithItsTrueCentre)
+{
+    CDominoSet* set = MakeLevel("A");
+    CTxWorldObject* parts[2] = {};
+    const char* names[2] = {"Plank", "Peg"};
+    for (int i = 0; i < 2; ++i)
+    {
+        parts[i] = new CTxWorldObject();
+        parts[i]->SetName(names[i]);
+        ASSERT_EQ(0u, set->FileWorldObject(parts[i], TX_HINT_WORLD_OBJECT));
+        parts[i]->Release();
+    }
+    Play(set);
+    CTxWorldObjectGroup* group = set->GetGroup(long(set->GetNewGroupID(1)));
+    ASSERT_NE(nullptr, group);
+    set->EnsureUniqueName(group, "Crate");
+    group->SetWorld(set);
+    group->AddWorldObject(parts[0], 0);
+    group->CalculateBounds();
+    const VTriple before = group->GetCenter();
+
+    float move[16];
+    MatIdentity(move);
+    move[12] = 5.0f;
+    for (int loose = 0; loose < 2; ++loose)
+    {
+        CTxoGameCmdPayload payload(&memory);
+        if (loose)
+            payload.AddWorldObject(parts[1], 0);
+        else
+            payload.AddGroup(group, 0, 0);
+        payload.AddMatrixField(move);
+        screen->PostPayloadGameCmd(21, payload);
+        Frame();
+    }
+    EXPECT_EQ(1, screen->IsObjectTouched());
+    EXPECT_NEAR(5.0f, group->GetMatrix()[12], 1e-5f);
+    EXPECT_NEAR(before.x + 5.0f, group->GetTrueCenter().x, 1e-4f);
+    EXPECT_NEAR(5.0f, parts[1]->GetMatrix()[12], 1e-5f);
+    group->RemoveWorldObject(parts[0], 0);
+}
