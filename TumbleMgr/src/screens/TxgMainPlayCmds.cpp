@@ -497,10 +497,13 @@ CZelString CTxgMainPlayScreen::ChooseAutoSaveTarget(CTxoPlayerProfile* profile)
                 return path;
             return CZelString("");
         }
+        const ZELDWORD at = file.GetTotalBytesProcessed();
         const ZELDWORD skip = file.GetInputChunkDataSize();
-        if (skip > total - file.GetTotalBytesProcessed())
+        if (skip > total - at)
             break; // a record longer than the file: not a saved game to trust
-        if (skip != 0 && file.FastForward(skip) != skip)
+        if (skip != 0)
+            file.FastForward(skip);
+        if (file.GetTotalBytesProcessed() != at + skip)
             break;
     }
     return CZelString("");
@@ -539,8 +542,10 @@ void CTxgMainPlayScreen::BeginAutoToppleCamera(CTxWorldObject* domino, const VTr
     int useView = TxAllowPostToppleCamAnimation() != 0 && !stress;
     if (useView)
     {
+        // Levels carry the setting as an integer (1 by default), the editor may write a boolean.
         CTxVariant* asked = set->GetProperty("AutoCameraToppleSequence");
-        useView = asked == nullptr || asked->GetBool(0) != 0;
+        if (asked != nullptr)
+            useView = asked->GetType() == TXVAR_LONG ? asked->GetLong(0) != 0 : asked->GetBool(0) != 0;
     }
     if (useView)
     {

@@ -396,8 +396,8 @@ TEST_F(PlayCommandsTest, ScriptCommandsReachTheHooksLessTheScriptBaseAndTheObjec
     const std::string objectPrefix = TxGetScriptProcPrefix(plank).GetString();
     ASSERT_EQ(1, TxLuaParse(TX_DOMINO_SET_STATE, ("function " + objectPrefix +
                                                   "OnPreExecuteGameCmd(o, c, p) objectPre = c end\n"
-                                                  "function " + objectPrefix +
-                                                  "OnPostExecuteGameCmd(o, c, p) objectPost = c end\n")
+                                                  "function " +
+                                                  objectPrefix + "OnPostExecuteGameCmd(o, c, p) objectPost = c end\n")
                                                      .c_str()));
 
     // A level script posts its command 5 naming the plank, as scripts do.
@@ -468,4 +468,248 @@ TEST_F(PlayCommandsTest, AMoveShiftsALooseObjectAndAGroupWithItsTrueCentre)
     EXPECT_NEAR(before.x + 5.0f, group->GetTrueCenter().x, 1e-4f);
     EXPECT_NEAR(5.0f, parts[1]->GetMatrix()[12], 1e-5f);
     group->RemoveWorldObject(parts[0], 0);
+}
+
+// ---- the topple gate ----
+
+TEST_F(PlayCommandsTest, TheFirstPushWaitsForItsAutoSaveAndASecondUntouchedPushGoesAtOnce)
+{
+    CDominoSet* set = MakeLevel("A");
+    set->SetProperty("AutoCameraToppleSequence", CTxVariant(int(0)));
+    Play(set);
+    CTxDomino* domino = Domino(set, 0);
+    const VTriple direction{0, 0, 1};
+
+    Push(domino, direction);
+    EXPECT_TRUE(screen->GetAutoSaveWnd()->GetVisible()) << "\"Auto-Saving...\" shows";
+    EXPECT_EQ(1, screen->IsInputBlocked());
+    EXPECT_TRUE(physics->pushes.empty()) << "nothing falls before the save reports";
+    EXPECT_EQ(static_cast<CTxWorldObject*>(domino), screen->GetPendingTopple());
+    // Blocked input: a click does nothing meanwhile.
+    screen->OnSecondaryBtnDown(nullptr, VTriple{0, 0, 0});
+    EXPECT_FALSE(screen->IsSecondaryHeld());
+
+    FinishSave();
+    EXPECT_FALSE(screen->GetAutoSaveWnd()->GetVisible());
+    EXPECT_EQ(0, screen->IsInputBlocked());
+    ASSERT_EQ(1u, physics->pushes.size());
+    EXPECT_EQ(domino, physics->pushes[0].domino);
+    EXPECT_EQ(1, screen->IsToppled());
+    EXPECT_EQ(nullptr, screen->GetMessageBoxWnd());
+    // The save is a saved game titled "Auto-Save", and the profile now knows it.
+    const CZelString written = Profile()->GetSavePath();
+    ASSERT_FALSE(written.IsEmpty());
+    EXPECT_STREQ(written.GetString(), CTxgMainPlayScreen::ChooseAutoSaveTarget(Profile()).GetString());
+
+    // Nothing touched since: the next push goes at once, without a save.
+    Push(Domino(set, 1), direction);
+    EXPECT_EQ(0, screen->IsInputBlocked());
+    EXPECT_EQ(2u, physics->pushes.size());
+
+    // A toy placed (command 33, even without its fields) asks for a save again; it overwrites the
+    // profile's own auto-save.
+    screen->PostSimpleGameCmd(33);
+    Frame();
+    Push(domino, direction);
+    EXPECT_EQ(1, screen->IsInputBlocked());
+    FinishSave();
+    EXPECT_EQ(3u, physics->pushes.size());
+    EXPECT_STREQ(written.GetString(), Profile()->GetSavePath().GetString()) << "the same file is written again";
+}
+
+TEST_F(PlayCommandsTest, NoAutoSaveInTestModeOnTheTrainerOrWhenSavesAreOff)
+{
+    struct Case
+    {
+        const char* what;
+        int testMode;
+        const char* name;
+        int configAllows;
+        int levelAllows;
+    };
+    const Case cases[] = {
+        {"test mode", 1, "Table Top", 1, 1},
+        {"trainer set", 0, "Trainer Set", 1, 1},
+        {"auto-saves off in the settings", 0, "Table Top", 0, 1},
+        {"the level allows none", 0, "Table Top", 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        zelWriteUserConfigDWord("Game", "AllowAutoSaves", ZELDWORD(c.configAllows));
+        CDominoSet* set = MakeLevel("A");
+        set->SetName(c.name);
+        set->SetProperty("AutoCameraToppleSequence", CTxVariant(int(0)));
+        if (!c.levelAllows)
+            set->SetProperty("AllowAutoSaves", CTxVariant(int(0)));
+        Play(set);
+        screen->SetTestMode(c.testMode, 0);
+        physics->pushes.clear();
+        Push(Domino(set, 0), VTriple{1, 0, 0});
+        EXPECT_EQ(0, screen->IsInputBlocked());
+        EXPECT_FALSE(screen->GetAutoSaveWnd()->GetVisible());
+        EXPECT_EQ(1u, physics->pushes.size()) << "the push goes at once";
+        screen->SetTestMode(0, 0);
+    }
+    zelWriteUserConfigDWord("Game", "AllowAutoSaves", 1);
+}
+
+TEST_F(PlayCommandsTest, AFailedAutoSaveSaysSoAndTopplesNothing)
+{
+    CDominoSet* set = MakeLevel("A");
+    set->SetFilePath(CZelString("")); // a level that cannot be named cannot be saved
+    set->SetProperty("AutoCameraToppleSequence", CTxVariant(int(0)));
+    Play(set);
+    Push(Domino(set, 0), VTriple{1, 0, 0});
+    EXPECT_EQ(1, screen->IsInputBlocked());
+    FinishSave();
+    EXPECT_EQ(0, screen->IsInputBlocked());
+    EXPECT_TRUE(physics->pushes.empty());
+    EXPECT_EQ(0, screen->IsToppled());
+    EXPECT_EQ("The Save Operation failed.", MessageBoxText());
+}
+
+TEST_F(PlayCommandsTest, APushAtAPointTipsTheDominoAwayFromThePointer)
+{
+    CDominoSet* set = MakeLevel("A");
+    set->SetProperty("AutoCameraToppleSequence", CTxVariant(int(0)));
+    set->SetProperty("AllowAutoSaves", CTxVariant(int(0)));
+    Play(set);
+    CTxDomino* domino = Domino(set, 0);
+    const VTriple forward = domino->GetForwardDirection();
+    const VTriple centre = domino->GetCenter();
+    for (float side : {1.0f, -1.0f})
+    {
+        SCOPED_TRACE(side);
+        physics->pushes.clear();
+        CTxoGameCmdPayload payload(&memory);
+        payload.AddWorldObject(domino, 0);
+        payload.AddVertexField(VTriple{centre.x + side * forward.x * 0.3f, centre.y + side * forward.y * 0.3f,
+                                       centre.z + side * forward.z * 0.3f});
+        screen->PostPayloadGameCmd(23, payload);
+        Frame();
+        ASSERT_EQ(1u, physics->pushes.size());
+        EXPECT_FLOAT_EQ(-side * forward.x, physics->pushes[0].direction.x);
+        EXPECT_FLOAT_EQ(-side * forward.z, physics->pushes[0].direction.z);
+    }
+    // Without its point the push does nothing.
+    physics->pushes.clear();
+    CTxoGameCmdPayload bare(&memory);
+    bare.AddWorldObject(domino, 0);
+    screen->PostPayloadGameCmd(23, bare);
+    Frame();
+    EXPECT_TRUE(physics->pushes.empty());
+}
+
+TEST_F(PlayCommandsTest, TheToppleViewTakesThePushUnlessTheLevelOrTheStressTestSaysNo)
+{
+    struct Case
+    {
+        const char* what;
+        int property; // -1 as the level makes it (the integer 1), else its value
+        bool integer; // the property an integer (as levels store it), else a boolean
+        int stress;
+        bool view;
+    };
+    const Case cases[] = {
+        {"the level's default", -1, true, 0, true}, {"integer on", 1, true, 0, true},
+        {"integer off", 0, true, 0, false},         {"boolean on", 1, false, 0, true},
+        {"boolean off", 0, false, 0, false},        {"stress test", -1, true, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CDominoSet* set = MakeLevel("A");
+        if (c.property >= 0 && c.integer)
+            set->SetProperty("AutoCameraToppleSequence", CTxVariant(long(c.property)));
+        else if (c.property >= 0)
+            set->SetProperty("AutoCameraToppleSequence", CTxVariant(int(c.property)));
+        Play(set);
+        screen->SetTestMode(c.stress, c.stress);
+        physics->pushes.clear();
+        CTxDomino* domino = Domino(set, 1);
+        screen->BeginAutoToppleCamera(domino, VTriple{0, 0, -1});
+        EXPECT_EQ(1, screen->IsToppled());
+        if (c.view)
+        {
+            ASSERT_EQ("ToppleView", ActiveName());
+            RecordScreen* view = Other("ToppleView");
+            EXPECT_EQ(static_cast<CTxgMainPlayScreen*>(screen), view->topple.pMainPlay);
+            EXPECT_EQ(domino, view->topple.pDomino);
+            EXPECT_FLOAT_EQ(-1.0f, view->topple.direction[2]);
+            EXPECT_EQ(set, view->GetDominoSet()) << "the running level goes with it";
+            EXPECT_TRUE(set->IsSimulationRunning());
+            EXPECT_TRUE(physics->pushes.empty());
+            view->SetDominoSet(nullptr);
+            set->Release(); // the reference handed on
+        }
+        else
+        {
+            EXPECT_EQ("MainPlay", ActiveName());
+            ASSERT_EQ(1u, physics->pushes.size());
+            EXPECT_EQ(domino, physics->pushes[0].domino);
+            EXPECT_EQ(c.stress, screen->IsToppleRemembered());
+        }
+        screen->SetTestMode(0, 0);
+    }
+}
+
+// ---- the auto-save's file ----
+
+TEST_F(PlayCommandsTest, AnAutoSaveOverwritesOnlyTheProfilesOwnAutoSave)
+{
+    const std::string saves = GetSaveGameFolderPath().GetString();
+    auto writeSave = [&](const std::string& name, const char* title)
+    {
+        TxSaveSnapshot snapshot;
+        snapshot.title = title;
+        CTxoPlayerProfile other;
+        EXPECT_TRUE(TxBuildSaveSnapshot(snapshot, &other, nullptr, 0, nullptr));
+        std::vector<std::uint8_t> head;
+        EXPECT_TRUE(TxAssembleSavedGameHead(snapshot, head));
+        std::ofstream(saves + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
+        return saves + name;
+    };
+    const std::string autoSave = writeSave("save0000.txs", "Auto-Save");
+    const std::string ownSave = writeSave("save0001.txs", "Before the bridge");
+    const std::string garbage = saves + "save0002.txs";
+    std::ofstream(garbage, std::ios::binary) << std::string("\xFF\xFF\xFF\x7F garbage", 12);
+
+    struct Case
+    {
+        const char* what;
+        std::string savePath;
+        std::string expected;
+    };
+    const Case cases[] = {
+        // After "New Game" the profile has read and written nothing: the newest auto-save on disk
+        // belongs to an earlier playthrough and stays.
+        {"fresh profile", "", ""},
+        {"its own auto-save", autoSave, autoSave},
+        {"its own named save", ownSave, ""},
+        {"its file is gone", saves + "save0042.txs", ""},
+        {"its file is damaged", garbage, ""},
+    };
+    for (const Case& c : cases)
+    {
+        CTxoPlayerProfile profile;
+        profile.SetSavePath(CZelString(c.savePath.c_str()));
+        EXPECT_EQ(c.expected, CTxgMainPlayScreen::ChooseAutoSaveTarget(&profile).GetString()) << c.what;
+    }
+    EXPECT_TRUE(CTxgMainPlayScreen::ChooseAutoSaveTarget(nullptr).IsEmpty());
+
+    // A fresh profile's first push writes a new file beside the earlier playthrough's auto-save.
+    std::ifstream before(autoSave, std::ios::binary);
+    const std::string oldBytes((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+    CDominoSet* set = MakeLevel("A");
+    set->SetProperty("AutoCameraToppleSequence", CTxVariant(int(0)));
+    Play(set);
+    Push(Domino(set, 0), VTriple{1, 0, 0});
+    FinishSave();
+    const std::string written = Profile()->GetSavePath().GetString();
+    EXPECT_NE(autoSave, written);
+    EXPECT_FALSE(written.empty());
+    std::ifstream after(autoSave, std::ios::binary);
+    EXPECT_EQ(oldBytes, std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()));
 }
