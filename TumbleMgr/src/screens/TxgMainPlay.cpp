@@ -145,6 +145,9 @@ void CTxgMainPlayScreen::Destroy()
 void CTxgMainPlayScreen::Activate(CZelGameActivateParam* param)
 {
     m_bParked = 0;
+    // Back from a parked screen (the saved-game picker, the options) the running level is this
+    // screen's again, whatever was said when it left.
+    m_bEndSimulationOnDeactivate = 1;
     m_bSecondaryHeld = 0;
     m_bMiddleHeld = 0;
     m_Camera.SetMode(CAMERA_MODE_NONE);

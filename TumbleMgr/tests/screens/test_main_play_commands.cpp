@@ -281,13 +281,15 @@ protected:
     // minute.
     void FinishSave()
     {
+        // The first frame draws the picture and starts the writer; the command it posts at its end
+        // is handled in the frame after it.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (screen->IsInputBlocked() || screen->GetSaveEngine()->IsSaving())
+        do
         {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the save never reported";
             Frame();
             std::this_thread::yield();
-        }
+        } while (screen->IsInputBlocked() || screen->GetSaveEngine()->IsSaving());
         Frame();
     }
 
@@ -712,4 +714,365 @@ TEST_F(PlayCommandsTest, AnAutoSaveOverwritesOnlyTheProfilesOwnAutoSave)
     EXPECT_FALSE(written.empty());
     std::ifstream after(autoSave, std::ios::binary);
     EXPECT_EQ(oldBytes, std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()));
+}
+
+// ---- zoom and checkpoint steps ----
+
+TEST_F(PlayCommandsTest, ZoomStepsStopAtTheEndsAndACheckpointJumpStartsThemAgain)
+{
+    CDominoSet* set = MakeLevel("AB");
+    Play(set);
+    CTxCamera* camera = screen->GetCamera();
+    struct Step
+    {
+        ZELLONG cmd;
+        int count;
+        int level;
+        float zoom;
+    };
+    // The keys, the wheel and the buttons post 15/59 (in) and 16/60 (out).
+    const Step steps[] = {
+        {15, 3, 3, 0.4f},  {59, 2, 4, 0.2f},  {59, 1, 4, 0.2f},  {16, 4, 0, 1.0f},
+        {60, 4, -4, 1.8f}, {16, 1, -4, 1.8f}, {15, 1, -3, 1.6f},
+    };
+    for (const Step& s : steps)
+    {
+        for (int i = 0; i < s.count; ++i)
+            screen->PostSimpleGameCmd(s.cmd);
+        Frame();
+        EXPECT_EQ(s.level, screen->GetZoomLevel()) << s.cmd << " x" << s.count;
+        EXPECT_NEAR(s.zoom, camera->GetDesiredZoom(), 1e-5f) << s.cmd << " x" << s.count;
+        EXPECT_EQ(ZELDWORD(s.level > 0 ? s.level : 0), screen->GetZoomSteps().GetSize());
+    }
+    screen->PostSimpleGameCmd(15);
+    screen->PostSimpleGameCmd(15);
+    screen->PostSimpleGameCmd(15);
+    screen->PostSimpleGameCmd(15);
+    Frame();
+    ASSERT_EQ(1, screen->GetZoomLevel());
+    screen->JumpToCheckpoint(screen->GetCheckpointMgr()->FindCheckpoint('B'), 0.5f);
+    EXPECT_EQ(0, screen->GetZoomLevel());
+    EXPECT_EQ(0u, screen->GetZoomSteps().GetSize());
+    EXPECT_NEAR(1.0f, camera->GetDesiredZoom(), 1e-5f) << "a jump zooms back to 1";
+}
+
+TEST_F(PlayCommandsTest, CheckpointStepsWrapAndSkipHiddenCheckpointsUnlessCurrent)
+{
+    // 'b' is hidden.
+    CDominoSet* set = MakeLevel("AbC");
+    Play(set);
+    CTxoCheckpointMgr* checkpoints = screen->GetCheckpointMgr();
+    auto at = [&](unsigned char key) { return checkpoints->FindCheckpoint(key); };
+    // Where the camera goes (or already is).
+    auto going = [&]()
+    {
+        CTxCheckpoint* target = checkpoints->GetTargetCheckpoint();
+        return target != nullptr ? target : checkpoints->GetCurrentCheckpoint();
+    };
+    struct Case
+    {
+        unsigned char from;
+        ZELLONG cmd; // 9 back, 10 forward, 81 the current one again
+        unsigned char to;
+    };
+    const Case cases[] = {
+        {'A', 9, 'C'},  {'C', 10, 'A'}, {'A', 10, 'C'}, {'C', 9, 'A'},
+        {'B', 10, 'C'}, {'B', 9, 'A'},  {'B', 81, 'B'}, {'C', 81, 'C'},
+    };
+    for (const Case& c : cases)
+    {
+        checkpoints->SetTargetCheckpoint(nullptr);
+        checkpoints->SetCurrentCheckpoint(at(c.from));
+        screen->PostSimpleGameCmd(c.cmd);
+        Frame();
+        EXPECT_EQ(at(c.to), going()) << c.from << " " << c.cmd;
+    }
+    // A step during a move starts from where the move goes.
+    checkpoints->SetCurrentCheckpoint(at('A'));
+    checkpoints->SetTargetCheckpoint(at('C'));
+    screen->StepCheckpoint(1);
+    EXPECT_EQ(at('A'), going());
+}
+
+// ---- hint tokens ----
+
+TEST_F(PlayCommandsTest, TheTokenQuestionNamesTheTokensLeftAndYesBuysTheClue)
+{
+    struct Case
+    {
+        ZELDWORD tokens;
+        const char* text;
+        int style;
+    };
+    const Case cases[] = {
+        {0, "Sorry, you have no\nHint Tokens Left!", 0},
+        {1, "Would you like to use your final Hint Token now?\n", 2},
+        {3, "You have 3 Hint Tokens. Would you like to use one now?\n", 2},
+    };
+    for (const Case& c : cases)
+    {
+        CDominoSet* set = MakeLevel("A");
+        Play(set);
+        Profile()->SetHintTokens(c.tokens);
+        screen->PostSimpleGameCmd(58);
+        Frame();
+        Frame();
+        CTxoHelpBubble* bubble = screen->GetHelpBubbleMgr()->GetVisibleBubble();
+        ASSERT_NE(nullptr, bubble) << c.tokens;
+        EXPECT_STREQ(c.text, bubble->GetText().GetString());
+        EXPECT_EQ(c.style, int(bubble->GetStyle()));
+        // Between the bars: (-1, 0.82, 1, 1) becomes (-0.85, 0.7015, 1, 0.85).
+        EXPECT_NEAR(-0.85f, bubble->GetRect().x0, 1e-5f);
+        EXPECT_NEAR(0.7015f, bubble->GetRect().y0, 1e-5f);
+        EXPECT_NEAR(1.0f, bubble->GetRect().x1, 1e-5f);
+        EXPECT_NEAR(0.85f, bubble->GetRect().y1, 1e-5f);
+        screen->DismissAllTextBubbles();
+    }
+}
+
+TEST_F(PlayCommandsTest, YesSpendsATokenOnTheOfferedClueOnlyWithThePimentoParrot)
+{
+    for (bool withParrot : {false, true})
+    {
+        SCOPED_TRACE(withParrot);
+        CDominoSet* set = MakeLevel("A");
+        auto* hint = new CTxWorldObject();
+        hint->SetName("Look Left");
+        ASSERT_EQ(0u, set->FileWorldObject(hint, TX_HINT_WORLD_OBJECT));
+        hint->Release();
+        if (withParrot)
+        {
+            auto* parrot = new CTxWorldObject();
+            parrot->SetName("Pimento");
+            ASSERT_EQ(0u, set->FileWorldObject(parrot, 0x400000u));
+            parrot->Release();
+        }
+        Play(set);
+        Profile()->SetHintTokens(2);
+        screen->SetHintTokenQuestion(hint);
+        screen->PostSimpleGameCmd(79);
+        Frame();
+        EXPECT_EQ(nullptr, screen->GetHintTokenQuestion()) << "the question is closed either way";
+        CTxoLevelRecord* record = Profile()->GetLevelRecordForSet(set);
+        if (!withParrot)
+        {
+            EXPECT_EQ(2u, Profile()->GetHintTokens());
+            EXPECT_EQ(0u, record->m_CluesBought.GetSize());
+            EXPECT_EQ("MainPlay", ActiveName());
+            continue;
+        }
+        EXPECT_EQ(1u, Profile()->GetHintTokens());
+        ASSERT_EQ(1u, record->m_CluesBought.GetSize());
+        EXPECT_STREQ("Look Left", record->m_CluesBought[0]->GetString());
+        ASSERT_EQ("ClueView", ActiveName());
+        RecordScreen* view = Other("ClueView");
+        EXPECT_EQ(static_cast<CTxgMainPlayScreen*>(screen), view->clue.pMainPlay);
+        EXPECT_STREQ("Pimento", view->clue.pParrot->GetName());
+        EXPECT_EQ(static_cast<CTxWorldObject*>(hint), view->clue.pHint);
+        // The clue view parks play and comes back to it.
+        player.GetActiveModule()->Retire(CZelString(""), CZelVariant(0), ZEL_RETIRE_DEACTIVATE);
+        player.PercolateGameModules();
+        ASSERT_EQ("MainPlay", ActiveName());
+    }
+}
+
+// ---- console words ----
+
+TEST_F(PlayCommandsTest, MenuWordsActOnlyFromTheMenusAndLeaveAsTheyShould)
+{
+    struct Case
+    {
+        const char* word;
+        bool menu;
+        bool console;
+        const char* screen; // where play goes ("MainPlay": it stays)
+        bool setGoes;       // the next screen receives the running level
+    };
+    const Case cases[] = {
+        {"restart", true, false, "Restart", true},          {"ReStArT", true, false, "Restart", true},
+        {"restart", true, true, "MainPlay", false}, // typed in the visible console
+        {"restart", false, false, "MainPlay", false},       {"options", false, false, "MainPlay", false},
+        {"options", true, false, "Options", true},          {"loadgame", false, false, "LoadGame", true},
+        {"loadgame", false, true, "MainPlay", false},       {"savegame", false, false, "SaveGame", true},
+        {"levelselect", true, false, "LevelSelect", false}, {"mainmenu", false, false, "MainMenu", false},
+        {"submit", true, false, "BugReport", true},         {"retire", false, true, "", false},
+        {"no such word", true, false, "MainPlay", false},   {"testmode_stress", true, false, "MainPlay", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.word) + (c.menu ? " menu" : "") + (c.console ? " console" : ""));
+        CDominoSet* set = MakeLevel("A");
+        Play(set);
+        if (c.menu)
+            player.PushMenuModule(CZelString("PlayMenu"));
+        player.ShowConsole(c.console ? 1 : 0);
+        Send(c.word);
+        player.ShowConsole(0);
+        const std::string now = ActiveName();
+        EXPECT_EQ(c.screen, now);
+        if (now == "MainPlay")
+        {
+            EXPECT_EQ(set, screen->GetDominoSet());
+            EXPECT_EQ(0, screen->IsStressTest()) << "test-mode words mean nothing outside test mode";
+            player.ExitMenuModule();
+            continue;
+        }
+        if (std::string(c.word) != "options")
+            EXPECT_EQ(nullptr, player.GetActiveMenu()) << "leaving closes the menus";
+        else
+            EXPECT_NE(nullptr, player.GetActiveMenu()) << "the options come over the open menu";
+        player.ExitMenuModule();
+        // Back to play for the next case: the parked ones return, the rest are left.
+        auto* next = dynamic_cast<RecordScreen*>(player.GetActiveModule());
+        if (next != nullptr)
+        {
+            EXPECT_EQ(c.setGoes ? static_cast<CTxBasicDominoSet*>(set) : nullptr, next->GetDominoSet());
+            next->SetDominoSet(nullptr);
+        }
+        // Where play handed the running level on, its reference went with it.
+        if (std::string(c.screen) == "Restart" || std::string(c.screen) == "LoadGame")
+        {
+            set->EndSimulation(0);
+            set->Release(); // the reference handed on
+        }
+        if (player.GetActiveModule() != nullptr)
+            player.RetireActiveModule(CZelString("MainPlay"), CZelVariant(0), ZEL_RETIRE_CLEAR_ALL);
+        player.PercolateGameModules();
+    }
+}
+
+TEST_F(PlayCommandsTest, RefusalsOnTheTrainerAndAfterTheTopple)
+{
+    struct Case
+    {
+        const char* word;
+        const char* name;
+        bool toppled;
+        int testMode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"savegame", "Trainer Set", false, 0, "You may not save from the trainer set."},
+        {"forcewin", "Trainer Set", false, 0, "You may not win the trainer set."},
+        {"savegame", "Table Top", true, 0, "You may not save after dominoes fall."},
+        {"savestate", "Table Top", true, 1, "You may not save after dominoes fall."},
+        {"loadstate", "Table Top", false, 1, "You must use Save State first."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.word);
+        CDominoSet* set = MakeLevel("A");
+        set->SetName(c.name);
+        set->SetProperty("AutoCameraToppleSequence", CTxVariant(int(0)));
+        Play(set);
+        screen->SetTestMode(c.testMode, 0);
+        if (c.toppled)
+            screen->BeginAutoToppleCamera(Domino(set, 0), VTriple{1, 0, 0});
+        Send(c.word);
+        EXPECT_EQ("MainPlay", ActiveName());
+        EXPECT_EQ(c.message, MessageBoxText());
+        EXPECT_FALSE(screen->GetSaveEngine()->IsSaving());
+        screen->SetTestMode(0, 0);
+    }
+}
+
+TEST_F(PlayCommandsTest, ForceWinFreesTheCagedParrotsBeforeTheWin)
+{
+    CDominoSet* set = MakeLevel("A");
+    Play(set);
+    auto* caged = new CTxParrot(set, "Sammy");
+    caged->Init();
+    caged->SetWorld(set);
+    caged->SetProperty("NeedsRescuing", CTxVariant(int(1)));
+    ASSERT_EQ(0u, set->FileWorldObject(caged, 0x400000u));
+    caged->Release();
+    ASSERT_EQ(1, caged->NeedsRescuing());
+    ASSERT_EQ(0, caged->GetRescued());
+    Send("forcewin");
+    ASSERT_EQ("WinGame", ActiveName());
+    EXPECT_EQ(1, caged->GetRescued());
+    EXPECT_EQ(set->GetVisibleDominoCount(), set->GetDominoAtRestCount());
+    auto* win = static_cast<RecordScreen*>(player.GetActiveModule());
+    win->SetDominoSet(nullptr);
+    set->EndSimulation(0);
+    set->Release();
+    TumbleMgr_DestroyParrotModels();
+}
+
+TEST_F(PlayCommandsTest, ShowDominoesIsReadAfterEveryWordAndTutorialWordsPickTheirPages)
+{
+    CDominoSet* set = MakeLevel("A");
+    Play(set);
+    player.SetProperty(CZelString("showdominoes"), CZelVariant("1"));
+    Send("anything at all");
+    EXPECT_EQ(1, screen->GetShowAllDominoes());
+    player.SetProperty(CZelString("showdominoes"), CZelVariant("0"));
+    Send("hidetut");
+    EXPECT_EQ(0, screen->GetShowAllDominoes());
+
+    const std::pair<const char*, int> pages[] = {{"showtut1", 1},  {"showtut_4", 4},  {"showtut_5", 5},
+                                                 {"showtut4", 7},  {"showtut7", 10},  {"showtut8", 6},
+                                                 {"showtut9", 11}, {"showtut12", 14}, {"hidetut", 0}};
+    for (const auto& [word, page] : pages)
+    {
+        Send(word);
+        EXPECT_EQ(page, screen->GetHud()->GetTutorialStep()) << word;
+    }
+}
+
+// ---- test mode ----
+
+TEST_F(PlayCommandsTest, AStressPassCountsAWinAndReloadsTheSavedStateThroughTheLoader)
+{
+    CDominoSet* set = MakeLevel("A");
+    Play(set);
+    screen->SetTestMode(1, 0);
+    Send("savestate");
+    FinishSave();
+    const std::string state = GetUserTempFolderPath().GetString() + std::string("txtestsave.txs");
+    ASSERT_TRUE(std::filesystem::exists(state));
+    EXPECT_EQ(nullptr, screen->GetMessageBoxWnd());
+
+    Send("testmode_stress");
+    EXPECT_EQ(1, screen->IsStressTest());
+    CTxDomino* domino = Domino(set, 1);
+    Push(domino, VTriple{0, 0, 1});
+    ASSERT_EQ(1u, physics->pushes.size()) << "no save and no topple view in the stress test";
+    EXPECT_EQ(1, screen->IsToppleRemembered());
+
+    // The count is drawn from the start.
+    context->Forget();
+    screen->gfxBeginRender();
+    screen->RenderStressTestStatus();
+    screen->gfxEndRender();
+    ASSERT_EQ(1u, context->texts.size());
+    EXPECT_EQ("0 pass(es)", context->texts[0]);
+
+    const int references = set->GetRefCount();
+    screen->OnGameEnded(1);
+    EXPECT_EQ(1, screen->IsStressPassWon());
+    Frame();
+    EXPECT_EQ(1, screen->GetPassCount());
+    EXPECT_EQ(0, screen->IsStressPassWon());
+    ASSERT_EQ("Loader", ActiveName());
+    RecordScreen* loader = Other("Loader");
+    EXPECT_STREQ(state.c_str(), static_cast<const char*>(loader->activateText.GetPointer()));
+    EXPECT_EQ(set, screen->GetKeptDominoSet());
+    EXPECT_EQ(references + 1, set->GetRefCount()) << "one more reference lent to the loader";
+    // The loader hands the same level back with the lent reference (Play lends its own).
+    set->Release();
+    physics->pushes.clear();
+    Play(set);
+    EXPECT_EQ(nullptr, screen->GetKeptDominoSet());
+    EXPECT_EQ(references, set->GetRefCount()) << "the kept reference is let go";
+    ASSERT_EQ(1u, physics->pushes.size()) << "the remembered push is made again";
+    EXPECT_EQ(domino, physics->pushes[0].domino);
+    EXPECT_FLOAT_EQ(1.0f, physics->pushes[0].direction.z);
+
+    // A manual test's win changes nothing.
+    Send("testmode_manual");
+    screen->OnGameEnded(1);
+    Frame();
+    EXPECT_EQ(1, screen->GetPassCount());
+    EXPECT_EQ("MainPlay", ActiveName());
 }
