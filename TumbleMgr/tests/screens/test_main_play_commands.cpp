@@ -677,6 +677,11 @@ TEST_F(PlayCommandsTest, AnAutoSaveOverwritesOnlyTheProfilesOwnAutoSave)
     const std::string ownSave = writeSave("save0001.txs", "Before the bridge");
     const std::string garbage = saves + "save0002.txs";
     std::ofstream(garbage, std::ios::binary) << std::string("\xFF\xFF\xFF\x7F garbage", 12);
+    // The auto-save cut short inside its first record.
+    std::ifstream whole(autoSave, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    const std::string truncated = saves + "save0003.txs";
+    std::ofstream(truncated, std::ios::binary) << bytes.substr(0, 10);
 
     struct Case
     {
@@ -692,6 +697,7 @@ TEST_F(PlayCommandsTest, AnAutoSaveOverwritesOnlyTheProfilesOwnAutoSave)
         {"its own named save", ownSave, ""},
         {"its file is gone", saves + "save0042.txs", ""},
         {"its file is damaged", garbage, ""},
+        {"its file is cut short", truncated, ""},
     };
     for (const Case& c : cases)
     {
