@@ -1082,3 +1082,84 @@ TEST_F(PlayCommandsTest, AStressPassCountsAWinAndReloadsTheSavedStateThroughTheL
     EXPECT_EQ(1, screen->GetPassCount());
     EXPECT_EQ("MainPlay", ActiveName());
 }
+
+// ---- the local player's built-in commands ----
+
+TEST_F(PlayCommandsTest, TheLocalPlayersCommandsMoveTheCameraAndOthersPlayersOnlyTheirOwn)
+{
+    CDominoSet* set = MakeLevel("A");
+    set->SetProperty("AutoCameraToppleSequence", CTxVariant(int(0)));
+    set->SetProperty("AllowAutoSaves", CTxVariant(int(0)));
+    Play(set);
+    CTxCamera* camera = screen->GetCamera();
+    const ZELLONG self = player.selfID;
+    struct Case
+    {
+        ZELLONG cmd;
+        float x, z; // pan velocities after the command
+    };
+    const Case cases[] = {
+        {1, 0, -1.4f},    {-1, 0, 0}, {2, 0, 1.4f},      {-2, 0, 0}, {3, -1.4f, 0},    {-3, 0, 0},
+        {4, 1.4f, 0},     {-4, 0, 0}, {5, 1.4f, 1.4f},   {-5, 0, 0}, {6, -1.4f, 1.4f}, {-6, 0, 0},
+        {7, 1.4f, -1.4f}, {-7, 0, 0}, {8, -1.4f, -1.4f}, {-8, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        screen->OnGameCmd(self, c.cmd, nullptr, 0);
+        EXPECT_FLOAT_EQ(c.x, camera->GetCameraVel().x) << c.cmd;
+        EXPECT_FLOAT_EQ(c.z, camera->GetCameraVel().z) << c.cmd;
+    }
+    // Another player's built-in commands do nothing here ...
+    const ZELLONG other = self + 7;
+    screen->OnGameCmd(other, 1, nullptr, 0);
+    screen->OnGameCmd(other, 35, nullptr, 0);
+    screen->OnGameCmd(other, 36, nullptr, 0);
+    EXPECT_FLOAT_EQ(0.0f, camera->GetCameraVel().z);
+    EXPECT_EQ(0, screen->GetHighlightToggle());
+    EXPECT_EQ(0, screen->IsSummaryShown());
+    // ... but a push is anyone's.
+    CTxoGameCmdPayload payload(&memory);
+    payload.AddWorldObject(Domino(set, 0), 0);
+    payload.AddVertexField(VTriple{1, 0, 0});
+    payload.FormatData();
+    std::vector<std::uint8_t> flat(static_cast<const std::uint8_t*>(payload.GetFormattedData()),
+                                   static_cast<const std::uint8_t*>(payload.GetFormattedData()) +
+                                       payload.GetFormattedDataSize());
+    screen->OnGameCmd(other, 24, flat.data(), ZELDWORD(flat.size()));
+    EXPECT_EQ(1u, physics->pushes.size());
+
+    // A quarter turn each way, not while one still runs.
+    const float before = camera->GetAttitude().x;
+    screen->OnGameCmd(self, 12, nullptr, 0);
+    EXPECT_NEAR(0.45f, camera->GetDesiredAttitudeTime(), 1e-5f);
+    screen->OnGameCmd(self, 13, nullptr, 0); // ignored: the first turn still runs
+    Frame(1000);
+    EXPECT_NEAR(before + 1.5707963f, camera->GetAttitude().x, 1e-3f);
+
+    // The summary toggles (36) and is hidden (76); the highlight toggles (35); the menu opens (37).
+    screen->OnGameCmd(self, 36, nullptr, 0);
+    EXPECT_EQ(1, screen->IsSummaryShown());
+    screen->OnGameCmd(self, 76, nullptr, 0);
+    EXPECT_EQ(0, screen->IsSummaryShown());
+    screen->OnGameCmd(self, 35, nullptr, 0);
+    EXPECT_EQ(1, screen->GetHighlightToggle());
+    screen->OnGameCmd(self, 37, nullptr, 0);
+    ASSERT_NE(nullptr, player.GetActiveMenu());
+    EXPECT_STREQ("PlayMenu", player.GetActiveMenu()->GetName());
+}
+
+TEST_F(PlayCommandsTest, TheFirstDominoKeyStartsAOneSecondFlightOnlyWhenThereIsADomino)
+{
+    for (int dominoes : {0, 3})
+    {
+        SCOPED_TRACE(dominoes);
+        CDominoSet* set = MakeLevel("A", dominoes);
+        Play(set);
+        Frame(2000);
+        CTxCamera* camera = screen->GetCamera();
+        ASSERT_EQ(0.0f, camera->GetDesiredOrientationTime());
+        screen->PostSimpleGameCmd(44);
+        Frame();
+        EXPECT_NEAR(dominoes > 0 ? 1.0f : 0.0f, camera->GetDesiredOrientationTime(), 1e-5f);
+    }
+}
