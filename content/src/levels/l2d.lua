@@ -16,9 +16,12 @@ light{at = {0, 70, -10}}
 
 -- The right branch, walked like a turtle (heading in degrees, 0 is +z, 90 is +x): a quarter bend
 -- out, a short straight, a half bend back, then straight on across the left branch.
--- The gaps: one in the middle of each branch, before the crossing; the right one has a little
--- more room either side so that the row cannot leap it.
+-- The gaps: one in the middle of each branch, before the crossing, with more room either side so
+-- that a row cannot leap it: a toppled domino slides on along the table, and a falling row leaps a
+-- hole of one missing domino at the plain spacing. The left gap holds from 5.0 either side to 5.8,
+-- the right one, in the bend, from 5.6 to 6.4 (and not at 5.4); each is set in the middle.
 local leftGap, rightGap = 4, 9
+local gapSpacing, bendGapSpacing = 5.4, 6.0
 local right = {}
 local x, z, heading = 1.3, 17.5, 0
 local function walk(count, turn, spacing)
@@ -27,7 +30,7 @@ local function walk(count, turn, spacing)
     heading = heading + step / 2
     right[#right + 1] = {x = x, z = z, turn = heading}
     local r = math.rad(heading)
-    local s = (#right == rightGap - 1 or #right == rightGap) and 4.6 or spacing
+    local s = (#right == rightGap - 1 or #right == rightGap) and bendGapSpacing or spacing
     x, z = x + s * math.sin(r), z + s * math.cos(r)
     heading = heading + step / 2
   end
@@ -41,13 +44,17 @@ local crossingZ = z
 local leftX = -1.3
 
 -- The left branch: straight on from beside the fork, spaced so that two of its dominoes stand
--- 2.4 units either side of the crossing (the right branch's line).
+-- 2.4 units either side of the crossing (the right branch's line); the two steps either side of
+-- its gap are gapSpacing, the others share the rest of the run.
 local crossA, crossB = 2.4, 2.9
-local k = math.floor((crossingZ - crossA - 17.5) / 3.5 + 0.5)
-local leftSpacing = (crossingZ - crossA - 17.5) / k
+local leftRun = crossingZ - crossA - 17.5
+local k = math.floor((leftRun - 2 * gapSpacing) / 3.5 + 0.5) + 2
+local leftSpacing = (leftRun - 2 * gapSpacing) / (k - 2)
 local left = {}
+local leftZ = 17.5
 for i = 0, k do
-  left[#left + 1] = {x = leftX, z = 17.5 + leftSpacing * i, turn = 0}
+  left[#left + 1] = {x = leftX, z = leftZ, turn = 0}
+  leftZ = leftZ + ((i + 1 == leftGap - 1 or i + 1 == leftGap) and gapSpacing or leftSpacing)
 end
 local leftBefore = #left
 for i = 0, 3 do
@@ -69,10 +76,6 @@ for i = 1, 3 do
   right[#right + 1] = {x = leftX - crossB - 3.5 * i, z = crossingZ, turn = -90}
 end
 local rightAfter = rightBefore + 1
-
--- The left gap, with its two neighbours moved a little apart so that the row cannot leap it.
-left[leftGap - 1].z = left[leftGap - 1].z - 0.9
-left[leftGap + 1].z = left[leftGap + 1].z + 0.9
 
 local order = {}
 for i = 1, 5 do

@@ -78,7 +78,8 @@ floor{name = "Table", at = {8, 0, 18}, size = {64, 56}, material = "felt_green"}
 light{at = {0, 60, -10}}
 
 -- The S: two straight, a quarter bend, three straight with the gap in the middle and a quarter
--- bend back; a domino every 3.5 units, a little more either side of the gap.
+-- bend back; a domino every 3.5 units, 5.4 either side of the gap: a toppled domino slides on along
+-- the table, and the row leaps the gap at 5.0 either side.
 local pieces = {
   {count = 2, turn = 0},
   {count = 5, turn = 90},
@@ -94,7 +95,7 @@ for _, piece in ipairs(pieces) do
     heading = heading + step / 2
     row[#row + 1] = {x = x, z = z, turn = heading}
     local r = math.rad(heading)
-    local spacing = (#row == gap - 1 or #row == gap) and 4.6 or 3.5
+    local spacing = (#row == gap - 1 or #row == gap) and 5.4 or 3.5
     x, z = x + spacing * math.sin(r), z + spacing * math.cos(r)
     heading = heading + step / 2
   end
