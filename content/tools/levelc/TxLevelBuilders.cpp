@@ -1138,6 +1138,11 @@ void LevelBuild::Unlock(const TxBuilderCall& call)
     }
     if (item == nullptr)
         Fail(call.line, "the unlock item cannot be made");
+    // The level's own naming gives every item "Unlock_NNNN"; the description's name is the item's.
+    for (ZELDWORD i = 0; i < m_pLevel->GetUnlockItemCount(); ++i)
+        if (m_pLevel->GetUnlockItem(i) != item && strcasecmp(m_pLevel->GetUnlockItem(i)->GetName(), name.c_str()) == 0)
+            Fail(call.line, "duplicate unlock item '" + name + "'");
+    item->SetName(name.c_str());
     // The constructor draws a random GUID; the compiler's takes its place before anything reads it.
     item->SetGUID(NameGUID("unlock", name));
     const double dominoes = args.Number("dominoes", 0.0);
@@ -1187,7 +1192,6 @@ CTxUnlockItem* LevelBuild::UnlockFromPack(const Args& args)
         Fail(line, "unlock: '" + templateName + "' cannot be copied");
     copy->SetName(templateName.c_str());
     auto* item = new CTxUnlockItem(args.Text("name", true).c_str(), copy, "", "", "", ZELDWORD(checksum));
-    m_pLevel->EnsureUniqueName(item);
     m_pLevel->AddUnlockItem(item);
     item->Release();
     return item;
