@@ -389,4 +389,47 @@ TEST_F(ShippedLevels, UnlockItemsKeepTheirChecksumsAndCompanionsAreFreed)
     }
 }
 
+// The machine pieces of levels 4 and 6 work only where they belong: the track piece across the
+// empty support and along the run, the ball in the cup. Set anywhere else (or the track piece
+// turned across the run), the marble drops and nothing is thrown.
+TEST_F(ShippedLevels, MachinePiecesWorkOnlyWhereTheyBelong)
+{
+    struct Case
+    {
+        const char* file;
+        const char* what;
+        float dx, dy, dz; // moved from the stored place
+        bool across;      // turned a quarter about the vertical
+        bool won;
+    };
+    const Case cases[] = {
+        {"l4d", "the track piece on its support", 0, 0, 0, false, true},
+        {"l4d", "the track piece beside the support", 4, 0, 0, false, false},
+        {"l4d", "the track piece across the run", 0, 0, 0, true, false},
+        {"l6d", "the ball in the cup", 0, 0, 0, false, true},
+        {"l6d", "the ball on the table by the seesaw", 4, -3.6f, 0, false, false},
+        {"l6d", "the ball on the plank's near end", 0, 0, -12, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TxSolution solution = ReadSolution(c.file);
+        ASSERT_EQ(solution.actions.size(), 2u);
+        ASSERT_EQ(solution.actions[0].kind, ETxSolutionAction::Place);
+        float* m = solution.actions[0].matrix;
+        m[12] += c.dx;
+        m[13] += c.dy;
+        m[14] += c.dz;
+        if (c.across)
+        {
+            const float turned[12] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0};
+            std::memcpy(m, turned, sizeof turned);
+        }
+        CTxLevelChecker checker(environment->FileSource(StagedLevel(c.file)), solution);
+        const TxRunResult run = checker.Run(ETxScenario::Solution, 1.0f / 60.0f);
+        ASSERT_TRUE(run.completed) << run.error;
+        EXPECT_EQ(run.won, c.won);
+    }
+}
+
 } // namespace
