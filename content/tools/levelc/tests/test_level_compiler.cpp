@@ -372,6 +372,8 @@ TEST_F(CompilerTest, DescriptionErrorsNameFileLineAndReasonAndWriteNothing)
          head + "group{name = \"G\"}\nbox{name = \"B\", group = \"G\"}\n"
                 "toy{name = \"T\", group = \"G\", keep_group = false}\n",
          4, "only a group of dominoes can be taken out of the level"},
+        {"an unlock item from a template without its checksum", head + "unlock{name = \"U\", template = \"Seesaw\"}\n",
+         2, "'template' and 'checksum' go together"},
         {"a keep_group that is no flag",
          head + "group{name = \"G\"}\ndomino{name = \"D1\", group = \"G\"}\n"
                 "toy{name = \"T\", group = \"G\", keep_group = 0}\n",
@@ -508,6 +510,7 @@ TEST_F(CompilerTest, EveryKindReadsBackByNameAndKind)
     ASSERT_EQ(1u, level->GetUnlockItemCount());
     CTxUnlockItem* unlock = level->GetUnlockItem(0);
     EXPECT_EQ(0, zelCompareGUID(NameGUID("Every Kind", "unlock", "Golden Crate"), unlock->GetGUID()));
+    EXPECT_STREQ("Golden Crate", unlock->GetName());
     EXPECT_EQ(3u, unlock->GetDominoesRequired());
     EXPECT_STREQ("Topple three", unlock->GetSummaryInfo().GetString());
     EXPECT_STREQ("Every Kind", unlock->GetSourceLocation().GetString());

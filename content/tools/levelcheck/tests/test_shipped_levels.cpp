@@ -19,6 +19,7 @@
 #include "TxParrot.h"
 #include "TxScriptBridge.h"
 #include "TxSolutionFile.h"
+#include "TxUnlockItem.h"
 #include "TxWorldObjectIterator.h"
 #include "zelLua.h"
 
@@ -102,12 +103,13 @@ struct LevelRow
 {
     const char* file;
     const char* name;
-    const char* toy;      // the toy-box item, or null
-    unsigned toyQuantity; // how many
-    const char* music;    // what "OnBeginMusic" names
-    const char* areaKeys; // checkpoint keys beside 'A' and 255
-    std::uint32_t pushed; // dominoes the push alone topples
-    long firstStanding;   // the first domino of the expected order the push alone leaves standing
+    const char* toy;           // the toy-box item, or null
+    unsigned toyQuantity;      // how many
+    const char* music;         // what "OnBeginMusic" names
+    const char* areaKeys;      // checkpoint keys beside 'A' and 255
+    std::uint32_t pushed;      // dominoes the push alone topples
+    long firstStanding;        // the first domino of the expected order the push alone leaves standing
+    bool toyIsMachine = false; // the toy is a machine piece, not a domino
 };
 
 // The first part of each row up to its hole: the trainer's 8 before the gap, level 1's 22 before
@@ -118,6 +120,11 @@ const LevelRow kLevels[] = {
     {"l1d", "First Push", "A spare domino", 1, "music02", "BC", 22, 23},
     {"l2d", "Two Roads", "Spare dominoes", 2, "music03", "BCD", 16, 9},
     {"l3d", "Rolling Start", nullptr, 0, "music04", "BCR", 7, 8},
+    // Level 4's first row, against the marble run's post; level 5's stairs down to the empty step;
+    // level 6's first row, onto the seesaw with its empty cup.
+    {"l4d", "Marble Run", "Track piece", 1, "music05", "BC", 6, 7, true},
+    {"l5d", "Kestra's Stairs", "Spare dominoes", 2, "music06", "BCR", 4, 5},
+    {"l6d", "Seesaw", "Heavy ball", 1, "music07", "BCR", 6, 7, true},
 };
 
 TEST_F(ShippedLevels, EachLevelHasItsNamesItemsAndKeys)
@@ -148,13 +155,15 @@ TEST_F(ShippedLevels, EachLevelHasItsNamesItemsAndKeys)
             EXPECT_FALSE(toy->GetSummaryInfo().IsEmpty());
             EXPECT_EQ(toy->GetQuantity(), row.toyQuantity);
             ASSERT_NE(toy->GetTemplate(), nullptr);
-            // The toy is one domino; the level holds no spare of its own.
+            // The toy is one domino (the level holds no spare of its own) or one machine piece.
             CTxWorldObjectIterator parts;
             int dominoes = 0;
+            int objects = 0;
             for (CTxWorldObject* o = toy->GetTemplate()->GetFirstObject(0xFFFFFFFFu, parts); o != nullptr;
-                 o = toy->GetTemplate()->GetNextObject(parts))
+                 o = toy->GetTemplate()->GetNextObject(parts), ++objects)
                 dominoes += o->IsDomino() ? 1 : 0;
-            EXPECT_EQ(dominoes, 1);
+            EXPECT_EQ(dominoes, row.toyIsMachine ? 0 : 1);
+            EXPECT_EQ(objects, 1);
         }
         else
             EXPECT_EQ(level->GetToyBoxItemCount(), 0u);
@@ -318,6 +327,108 @@ TEST_F(ShippedLevels, LevelThreesRampMustBeTurnedAndMoved)
         ASSERT_TRUE(run.completed) << run.error;
         EXPECT_EQ(run.won, c.won);
         EXPECT_EQ(run.rescued, c.won ? "Rufio" : "");
+    }
+}
+
+// The unlock items levels 4 and 6 hold: read back with the checksums the menu room shows, answered
+// unchanged, each a copy of its standard-pack template; the other levels hold none. And the
+// companion each of levels 5 and 6 frees, reported by the stored solution's run.
+TEST_F(ShippedLevels, UnlockItemsKeepTheirChecksumsAndCompanionsAreFreed)
+{
+    struct Case
+    {
+        const char* file;
+        const char* unlock;     // or null
+        std::uint32_t checksum; // the record's, which GetChecksum answers unchanged
+        const char* pack;       // the standard-pack template it copies
+        const char* rescued;    // the companion the solution frees, or ""
+    };
+    const Case cases[] = {
+        {"l4d", "Marble Starter", 0x33C4B484u, "Marble Run Start", ""},
+        {"l5d", nullptr, 0, nullptr, "Kestra"},
+        {"l6d", "Seesaw", 0x9C3E23C0u, "Seesaw", "Biscuit"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        auto* level = dynamic_cast<CDominoSet*>(Load(c.file));
+        ASSERT_NE(level, nullptr);
+        if (c.unlock == nullptr)
+            EXPECT_EQ(level->GetUnlockItemCount(), 0u);
+        else
+        {
+            ASSERT_EQ(level->GetUnlockItemCount(), 1u);
+            CTxUnlockItem* item = level->GetUnlockItem(0);
+            EXPECT_STREQ(item->GetName(), c.unlock);
+            EXPECT_FALSE(item->GetSummaryInfo().IsEmpty());
+            // Whatever the running value, the fixed checksum is the answer.
+            for (ZELDWORD running : {ZELDWORD(0), ZELDWORD(0xFFFFFFFFu), ZELDWORD(c.checksum)})
+            {
+                item->GetChecksum(running);
+                EXPECT_EQ(running, c.checksum);
+            }
+            ASSERT_NE(item->GetMachineTemplate(), nullptr);
+            EXPECT_STREQ(item->GetTemplateName().GetString(), c.pack);
+            CTxWorldObjectIterator parts;
+            EXPECT_NE(item->GetMachineTemplate()->GetFirstObject(0xFFFFFFFFu, parts), nullptr);
+        }
+        if (c.rescued[0] != '\0')
+        {
+            CTxParrot* parrot = level->GetParrot(c.rescued);
+            ASSERT_NE(parrot, nullptr);
+            EXPECT_NE(parrot->NeedsRescuing(), 0);
+            EXPECT_NE(level->FindRescueCamera(), nullptr);
+        }
+        Release(level);
+
+        CTxLevelChecker checker(environment->FileSource(StagedLevel(c.file)), ReadSolution(c.file));
+        const TxRunResult run = checker.Run(ETxScenario::Solution, 1.0f / 60.0f);
+        ASSERT_TRUE(run.completed) << run.error;
+        EXPECT_TRUE(run.won);
+        EXPECT_EQ(run.rescued, c.rescued);
+    }
+}
+
+// The machine pieces of levels 4 and 6 work only where they belong: the track piece across the
+// empty support and along the run, the ball in the cup. Set anywhere else (or the track piece
+// turned across the run), the marble drops and nothing is thrown.
+TEST_F(ShippedLevels, MachinePiecesWorkOnlyWhereTheyBelong)
+{
+    struct Case
+    {
+        const char* file;
+        const char* what;
+        float dx, dy, dz; // moved from the stored place
+        bool across;      // turned a quarter about the vertical
+        bool won;
+    };
+    const Case cases[] = {
+        {"l4d", "the track piece on its support", 0, 0, 0, false, true},
+        {"l4d", "the track piece beside the support", 4, 0, 0, false, false},
+        {"l4d", "the track piece across the run", 0, 0, 0, true, false},
+        {"l6d", "the ball in the cup", 0, 0, 0, false, true},
+        {"l6d", "the ball on the table by the seesaw", 4, -3.6f, 0, false, false},
+        {"l6d", "the ball on the plank's near end", 0, 0, -12, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TxSolution solution = ReadSolution(c.file);
+        ASSERT_EQ(solution.actions.size(), 2u);
+        ASSERT_EQ(solution.actions[0].kind, ETxSolutionAction::Place);
+        float* m = solution.actions[0].matrix;
+        m[12] += c.dx;
+        m[13] += c.dy;
+        m[14] += c.dz;
+        if (c.across)
+        {
+            const float turned[12] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0};
+            std::memcpy(m, turned, sizeof turned);
+        }
+        CTxLevelChecker checker(environment->FileSource(StagedLevel(c.file)), solution);
+        const TxRunResult run = checker.Run(ETxScenario::Solution, 1.0f / 60.0f);
+        ASSERT_TRUE(run.completed) << run.error;
+        EXPECT_EQ(run.won, c.won);
     }
 }
 
