@@ -308,8 +308,11 @@ int CTxParrot::NeedsRescuing()
 {
     if (std::strcmp(GetName(), "Pimento") == 0)
         return 0;
+    // Stored as a flag or as a number (the level's own reset writes 0 as a number).
     const CTxVariant* value = GetProperty("NeedsRescuing");
-    return value != nullptr && value->GetBool(0) != 0 ? 1 : 0;
+    if (value == nullptr)
+        return 0;
+    return (value->GetType() == TXVAR_BOOL ? value->GetBool(0) != 0 : value->AsNumber() != 0.0) ? 1 : 0;
 }
 
 void CTxParrot::OnSimulationBegin()

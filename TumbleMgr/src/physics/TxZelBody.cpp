@@ -2,6 +2,7 @@
 // object, gravity each step, and the engine's moves copied back into the object.
 #include <cmath>
 
+#include "TxDomino.h"
 #include "TxMatrix.h"
 #include "TxVariant.h"
 #include "TxVolume.h"
@@ -236,6 +237,10 @@ void CTxZelBody::InitializeWorldObject()
     const ETXPhysicsBodyType type = m_pObject->GetPhysicsBodyType();
     if (type == TX_BODY_SCENIC)
         return;
+    // A moving object saved without volumes (a level built where no physics module was loaded)
+    // gets them from its mesh now, as it would have when it was made.
+    if (type == TX_BODY_INTERACTIVE && m_pObject->GetPhysicsVolumeCount() == 0)
+        m_pObject->GeneratePhysicsVolumes(1);
     const std::int32_t count = m_pObject->GetPhysicsVolumeCount();
     auto* first = count > 0 ? dynamic_cast<CTxPolyVolume*>(m_pObject->GetPhysicsVolume(0)) : nullptr;
     if (type == TX_BODY_IMMOBILE)
@@ -292,8 +297,11 @@ void CTxZelBody::InitializeDominoBody()
 
     // Upright, turned about the vertical axis only, whatever tilt the domino was placed with: its
     // z axis flattened onto the floor keeps its heading (and so its forward direction, local -z).
+    // A domino read from a level file has only its vertices: their forward direction is its heading.
     const float* placed = m_pObject->GetMatrix();
     VTriple f{placed[8], placed[9], placed[10]};
+    if (auto* domino = dynamic_cast<CTxDomino*>(m_pObject); domino != nullptr && domino->GetVertices() != nullptr)
+        f = domino->GetForwardDirection();
     const float horizontal = std::sqrt(f.x * f.x + f.z * f.z);
     if (std::isfinite(horizontal) && horizontal > 0.0f)
         f = VTriple{f.x / horizontal, 0.0f, f.z / horizontal};

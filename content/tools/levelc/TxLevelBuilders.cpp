@@ -114,7 +114,7 @@ constexpr PropEntry kProperties[] = {
     {"HoleRadius", PropType::Float},
     {"ImmediateCameraJump", PropType::Bool},
     {"InnerRadius", PropType::Float},
-    {"Instance", PropType::Long},
+    {"Instance", PropType::Text}, // the body type by name: "Interactive", "Immobile" or "Scenic"
     {"Iterations", PropType::Long},
     {"JournalName", PropType::Text},
     {"LaserBehavior", PropType::Text},
@@ -442,6 +442,7 @@ private:
     CZelVMaterial* PackMaterial(const std::string& name, int line);
     void ApplyMaterial(CTxWorldObject* object, CZelVMaterial* material, int line);
     zelGUID NameGUID(const std::string& kind, const std::string& name) const;
+    void TakeOutGroup(CTxWorldObjectGroup* group, int line);
     void BuildAll(const std::vector<TxBuilderCall>& calls);
     void ResolveNeighbours();
     std::string WriteSolution();
@@ -824,6 +825,8 @@ void LevelBuild::Floor(const TxBuilderCall& call)
         Fail(call.line, "the part '" + name + "' cannot be made");
     object->SetPhysicsBodyType(TX_BODY_IMMOBILE, 1);
     SetProperties(object, args);
+    // Its collision faces, which the file keeps: without them nothing would rest on the part.
+    object->GeneratePhysicsVolumes(1);
     JoinGroup(object, args);
     AddScripts(object, nullptr, args);
     m_Objects[name] = object;
@@ -867,6 +870,10 @@ void LevelBuild::Factory(const TxBuilderCall& call)
         ApplyMaterial(object, PackMaterial(args.Text("material"), call.line), call.line);
     if (name != object->GetName())
         Fail(call.line, "duplicate object name '" + name + "'");
+    // The volumes of a part that does not move, made now that it is in the level (a moving one's
+    // come from the physics module when its run begins).
+    if (object->GetPhysicsBodyType() == TX_BODY_IMMOBILE)
+        object->GeneratePhysicsVolumes(1);
     JoinGroup(object, args);
     AddScripts(object, nullptr, args);
     m_Objects[name] = object;
@@ -1022,7 +1029,8 @@ void LevelBuild::Group(const TxBuilderCall& call)
 
 void LevelBuild::Toy(const TxBuilderCall& call)
 {
-    const Args args(call, {"name", "group", "quantity", "summary", "primary", "secondary", "at", "turn", "matrix"});
+    const Args args(
+        call, {"name", "group", "quantity", "summary", "primary", "secondary", "at", "turn", "matrix", "keep_group"});
     const std::string name = args.Text("name", true);
     if (m_Toys.count(name) != 0)
         Fail(call.line, "duplicate toy '" + name + "'");
@@ -1039,6 +1047,13 @@ void LevelBuild::Toy(const TxBuilderCall& call)
         if (item == nullptr)
             Fail(call.line, "the toy cannot be made");
         item->SetGUID(guid);
+        item->SetName(name.c_str()); // toy names are unique in the description
+        // A group that only shapes the toy leaves the level once its template is copied.
+        const TxLuaValue& keep = args.Raw("keep_group");
+        if (!keep.IsNil() && keep.kind != TxLuaValue::Kind::Boolean)
+            Fail(call.line, "toy: 'keep_group' must be true or false");
+        if (!keep.IsNil() && !keep.boolean)
+            TakeOutGroup(found->second, call.line);
     }
     else
     {
@@ -1059,6 +1074,43 @@ void LevelBuild::Toy(const TxBuilderCall& call)
     if (args.Has("secondary"))
         item->SetSecondaryBtnInfo(args.Text("secondary").c_str());
     m_Toys[name] = guid;
+}
+
+// Takes a group of dominoes that only shapes a toy out of the level: its dominoes leave the
+// level, the names and the preview, and the group leaves the level's list.
+void LevelBuild::TakeOutGroup(CTxWorldObjectGroup* group, int line)
+{
+    std::vector<CTxWorldObject*> members;
+    for (ZELDWORD i = 0; i < group->GetSize(); ++i)
+    {
+        auto* object = dynamic_cast<CTxWorldObject*>(group->GetElement(i));
+        if (object == nullptr || !object->IsDomino())
+            Fail(line, "toy: only a group of dominoes can be taken out of the level");
+        for (const auto& entry : m_Neighbours)
+            if (entry.first == object)
+                Fail(line, "toy: a domino taken out of the level cannot have neighbours");
+        members.push_back(object);
+    }
+    for (CTxWorldObject* object : members)
+    {
+        for (auto at = m_Dominoes.begin(); at != m_Dominoes.end();)
+            at = at->second == object->GetID() ? m_Dominoes.erase(at) : std::next(at);
+        for (auto at = m_Preview.dominoes.begin(); at != m_Preview.dominoes.end();)
+            at = std::memcmp(at->matrix, object->GetMatrix(), sizeof at->matrix) == 0 ? m_Preview.dominoes.erase(at)
+                                                                                      : std::next(at);
+    }
+    m_pLevel->DeleteGroupFromDominoSet(group);
+    group->Clear(0);
+    if (T_ZELArray<CTxWorldObjectGroup*>* list = m_pLevel->GetGroupList())
+        for (ZELDWORD i = list->GetSize(); i-- > 0;)
+            if ((*list)[i] == group)
+            {
+                list->RemoveAt(i);
+                group->Release(); // the level's reference
+                break;
+            }
+    for (auto at = m_Groups.begin(); at != m_Groups.end();)
+        at = at->second == group ? m_Groups.erase(at) : std::next(at);
 }
 
 void LevelBuild::Unlock(const TxBuilderCall& call)

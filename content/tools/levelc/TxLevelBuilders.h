@@ -24,7 +24,8 @@
 //     objective{name, text, ...}; flyby{name, ...}; chase{name, ...}; overhead{eye, look}
 //   parrot{name, at, turn, matrix, properties, scripts}; light{at, properties}
 //   group{name, properties, scripts}
-//   toy{name, group, quantity, summary, primary, secondary, at, turn, matrix} (toy-box item)
+//   toy{name, group, quantity, summary, primary, secondary, at, turn, matrix, keep_group} (toy-box
+//     item; keep_group = false takes a group of dominoes that only shapes the toy out of the level)
 //   unlock{name, group, dominoes, summary, primary, secondary, source} (unlock item)
 //   script{name, text, on} (a level script, or the script of the object or group named by `on`)
 //   solution{settle, limit, pushes, order = {domino names}, rescue = parrot, actions = {

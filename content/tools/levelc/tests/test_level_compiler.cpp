@@ -248,6 +248,9 @@ TEST_F(CompilerTest, TheTestLevelReadsBackWithEverythingItDescribes)
         EXPECT_STREQ(m.material, info.GetMaterial()->GetName()) << m.part;
         EXPECT_TRUE(info.GetMaterial()->GetGUID() == loaded.pack->GetMaterialGUID(m.material)) << m.part;
     }
+    // The floor and the step keep their collision faces: without them nothing rests on them.
+    for (const char* part : {"Table", "Step"})
+        EXPECT_GT(level->GetObject(part, nullptr, 0xFFFFFFFFu)->GetPhysicsVolumeCount(), 0) << part;
     // The shape's mesh is its part of the level's model.
     CTxModelSubdivisionInfo crateMesh(crate);
     EXPECT_NE(0u, crateMesh.GetVertexCount());
@@ -365,6 +368,14 @@ TEST_F(CompilerTest, DescriptionErrorsNameFileLineAndReasonAndWriteNothing)
         {"an author longer than the level keeps", "level{name = \"L\", author = string.rep(\"a\", 256)}\n", 1,
          "'author' holds at most 255 characters"},
         {"objects before the level", "domino{name = \"D1\"}\n" + head, 1, "level{...} must come first"},
+        {"a toy taking out a group with more than dominoes",
+         head + "group{name = \"G\"}\nbox{name = \"B\", group = \"G\"}\n"
+                "toy{name = \"T\", group = \"G\", keep_group = false}\n",
+         4, "only a group of dominoes can be taken out of the level"},
+        {"a keep_group that is no flag",
+         head + "group{name = \"G\"}\ndomino{name = \"D1\", group = \"G\"}\n"
+                "toy{name = \"T\", group = \"G\", keep_group = 0}\n",
+         4, "'keep_group' must be true or false"},
     };
     for (const auto& c : cases)
     {

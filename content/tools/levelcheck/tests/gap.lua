@@ -9,22 +9,24 @@ level{
 
 floor{name = "Table", at = {0, 0, 20}, size = {40, 80}, material = "felt_green"}
 
+-- The dominoes after the gap stand 1.5 further on: a falling domino slides on the table and
+-- would leap a gap of only one missing domino.
 for i = 1, 10 do
   if i ~= 6 then
-    domino{name = "D" .. i, at = {0, 0, 3.5 * i}}
+    domino{name = "D" .. i, at = {0, 0, 3.5 * i + (i > 6 and 1.5 or 0)}}
   end
 end
 
 group{name = "Spare"}
-domino{name = "Spare", at = {0, 0, 38.5}, group = "Spare"}
-toy{name = "Spare domino", group = "Spare", quantity = 1, at = {0, 0, -38.5}, summary = "Fills the gap"}
+domino{name = "Spare", at = {0, 0, 40}, group = "Spare"}
+toy{name = "Spare domino", group = "Spare", quantity = 1, at = {0, 0, -40}, summary = "Fills the gap"}
 
 solution{
   settle = 0.5,
   limit = 10,
   pushes = 1,
   actions = {
-    {action = "place", time = 0, item = "Spare domino", at = {0, 0, 21}},
+    {action = "place", time = 0, item = "Spare domino", at = {0, 0, 21.75}},
     {action = "push", time = 0.25, object = "D1", direction = {0, 0, 1}},
   },
   order = {"D1", "D2", "D3", "D4", "D5", "D7", "D8", "D9", "D10", "Spare"},

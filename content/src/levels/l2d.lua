@@ -1,0 +1,151 @@
+-- Level 2, "Two Roads": a stem ends in a fork domino that starts two branches. The left branch runs
+-- straight on; the right one swings out, turns back and crosses the left branch once (the dominoes
+-- at the crossing are linked to their own branch, so either branch passes through the other).
+-- Each branch misses one domino; two spares wait in the toy box.
+level{
+  name = "Two Roads",
+  author = "Ostrane",
+  comments = "The row splits in two and the roads cross. Both must reach their ends.",
+  properties = {LoseGameTimer = 5.0},
+  tokens = {{0, 1}, {45, 1}},
+  scripts = {{name = "Music", text = "function OnBeginMusic(domino_set) return \"music03\" end"}},
+}
+
+floor{name = "Table", at = {4, 0, 26}, size = {72, 80}, material = "wood_table"}
+light{at = {0, 70, -10}}
+
+-- The right branch, walked like a turtle (heading in degrees, 0 is +z, 90 is +x): a quarter bend
+-- out, a short straight, a half bend back, then straight on across the left branch.
+-- The gaps: one in the middle of each branch, before the crossing; the right one has a little
+-- more room either side so that the row cannot leap it.
+local leftGap, rightGap = 4, 9
+local right = {}
+local x, z, heading = 1.3, 17.5, 0
+local function walk(count, turn, spacing)
+  local step = turn / count
+  for _ = 1, count do
+    heading = heading + step / 2
+    right[#right + 1] = {x = x, z = z, turn = heading}
+    local r = math.rad(heading)
+    local s = (#right == rightGap - 1 or #right == rightGap) and 4.6 or spacing
+    x, z = x + s * math.sin(r), z + s * math.cos(r)
+    heading = heading + step / 2
+  end
+end
+walk(1, 0, 3.5)
+walk(4, 90, 3.5)
+walk(2, 0, 3.5)
+walk(7, -180, 3.5)
+-- Now heading -x along z = crossingZ; the left branch's line is x = -1.3.
+local crossingZ = z
+local leftX = -1.3
+
+-- The left branch: straight on from beside the fork, spaced so that two of its dominoes stand
+-- 2.4 units either side of the crossing (the right branch's line).
+local crossA, crossB = 2.4, 2.9
+local k = math.floor((crossingZ - crossA - 17.5) / 3.5 + 0.5)
+local leftSpacing = (crossingZ - crossA - 17.5) / k
+local left = {}
+for i = 0, k do
+  left[#left + 1] = {x = leftX, z = 17.5 + leftSpacing * i, turn = 0}
+end
+local leftBefore = #left
+for i = 0, 3 do
+  left[#left + 1] = {x = leftX, z = crossingZ + crossA + 3.5 * i, turn = 0}
+end
+local leftAfter = leftBefore + 1
+
+-- The right branch's straight run: dominoes 2.9 units either side of the left branch's line,
+-- the run before them spaced to meet the first.
+local first = leftX + crossB
+local n = math.floor((x - first) / 3.5 + 0.5)
+local runSpacing = (x - first) / n
+for i = 0, n do
+  right[#right + 1] = {x = x - runSpacing * i, z = crossingZ, turn = -90}
+end
+local rightBefore = #right
+right[#right + 1] = {x = leftX - crossB, z = crossingZ, turn = -90}
+for i = 1, 3 do
+  right[#right + 1] = {x = leftX - crossB - 3.5 * i, z = crossingZ, turn = -90}
+end
+local rightAfter = rightBefore + 1
+
+-- The left gap, with its two neighbours moved a little apart so that the row cannot leap it.
+left[leftGap - 1].z = left[leftGap - 1].z - 0.9
+left[leftGap + 1].z = left[leftGap + 1].z + 0.9
+
+local order = {}
+for i = 1, 5 do
+  order[#order + 1] = "Stem" .. i
+end
+local dominoes = {}
+for i = 1, 5 do
+  dominoes[#dominoes + 1] = {name = "Stem" .. i, spot = {x = 0, z = 3.5 * (i - 1), turn = 0}}
+end
+for i, spot in ipairs(left) do
+  if i ~= leftGap then
+    dominoes[#dominoes + 1] = {name = "Left" .. i, spot = spot}
+  end
+end
+for i, spot in ipairs(right) do
+  if i ~= rightGap then
+    dominoes[#dominoes + 1] = {name = "Right" .. i, spot = spot}
+  end
+end
+
+-- The links at the crossing: each domino there names the two beside it in its own branch.
+local links = {
+  ["Left" .. leftBefore] = {"Left" .. (leftBefore - 1), "Left" .. leftAfter},
+  ["Left" .. leftAfter] = {"Left" .. leftBefore, "Left" .. (leftAfter + 1)},
+  ["Right" .. rightBefore] = {"Right" .. (rightBefore - 1), "Right" .. rightAfter},
+  ["Right" .. rightAfter] = {"Right" .. rightBefore, "Right" .. (rightAfter + 1)},
+}
+for _, d in ipairs(dominoes) do
+  domino{name = d.name, at = {d.spot.x, 0, d.spot.z}, turn = d.spot.turn, neighbours = links[d.name],
+         properties = {SmartSnappable = true}}
+end
+for _, d in ipairs(dominoes) do
+  if d.name:sub(1, 4) ~= "Stem" then
+    order[#order + 1] = d.name
+  end
+end
+
+group{name = "Spare", properties = {SummaryInfo = "Two spare dominoes"}}
+domino{name = "Spare", at = {0, 0, -10}, group = "Spare", properties = {SmartSnappable = true}}
+toy{name = "Spare dominoes", group = "Spare", quantity = 2, at = {0, 0, 10}, summary = "Two spare dominoes",
+    keep_group = false}
+
+parrot{name = "Pimento", at = {-22, 12, 10}, turn = 90}
+perch{name = "Pimento Perch", at = {-22, 0, 10}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
+emitter{name = "WinFirework1", at = {-28, 2, 60}}
+emitter{name = "WinFirework2", at = {34, 2, 60}}
+
+local lg, rg = left[leftGap], right[rightGap]
+checkpoint{key = "A", eye = {4, 80, -24}, look = {4, 0, 28}}
+checkpoint{key = "\255", eye = {0, 12, -16}, look = {0, 2, 8}}
+checkpoint{key = "B", eye = {-20, 22, 10}, look = {-1.3, 0, 30}}
+checkpoint{key = "C", eye = {30, 30, 10}, look = {14, 0, 30}}
+checkpoint{key = "D", eye = {-1, 30, crossingZ - 22}, look = {-1.3, 0, crossingZ}}
+flyby{eye = {-40, 50, 70}, look = {4, 0, 28}}
+flyby{eye = {40, 40, 70}, look = {4, 0, 28}}
+flyby{eye = {4, 80, -24}, look = {4, 0, 28}}
+
+hint{name = "Two gaps",
+     text = "Each road has one domino missing. Push once and watch where each road stops.",
+     eye = {4, 60, -10}, look = {4, 0, 28}}
+hint{name = "The left road", text = "The straight road misses a domino a few steps after the fork.",
+     eye = {lg.x - 12, 14, lg.z - 6}, look = {lg.x, 0, lg.z}}
+hint{name = "The right road", text = "The road that swings out misses a domino in its long bend back.",
+     eye = {rg.x + 14, 16, rg.z - 4}, look = {rg.x, 0, rg.z}}
+
+solution{
+  settle = 0.5,
+  limit = 40,
+  pushes = 1,
+  actions = {
+    {action = "place", time = 0, item = "Spare dominoes", at = {lg.x, 0, lg.z}, turn = lg.turn},
+    {action = "place", time = 0.1, item = "Spare dominoes", at = {rg.x, 0, rg.z}, turn = rg.turn},
+    {action = "push", time = 0.25, object = "Stem1", direction = {0, 0, 1}},
+  },
+  order = order,
+}

@@ -1,0 +1,324 @@
+// The trainer and puzzle levels 1 to 3 as the stage ships them: each level's names, items and keys
+// (one table), where the push alone stops, the trainer's tutorial words in their order as a player
+// goes through it, and level 3's ramp, which must be both turned and moved.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "TumbleMgr.h"
+#include "TxBasicDominoSet.h"
+#include "TxCheckpoint.h"
+#include "TxContentPack.h"
+#include "TxDomino.h"
+#include "TxDominoSet.h"
+#include "TxLevelCheck.h"
+#include "TxMachine.h"
+#include "TxParrot.h"
+#include "TxScriptBridge.h"
+#include "TxSolutionFile.h"
+#include "TxWorldObjectIterator.h"
+#include "zelLua.h"
+
+namespace
+{
+
+std::string StagedLevel(const std::string& name)
+{
+    return std::string(TX_SHIPPED_STAGE_DIR) + "/Data/" + name + ".set";
+}
+
+std::string Solution(const std::string& name)
+{
+    return std::string(TX_SHIPPED_LEVELS_DIR) + "/" + name + ".sol";
+}
+
+class ShippedLevels : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        environment = new CTxCheckEnvironment();
+        std::string error;
+        loaded = environment->LoadPhysics(TX_SHIPPED_STAGE_DIR, error) &&
+                 environment->LoadStandardSet(std::string(TX_SHIPPED_STAGE_DIR) + "/Data/std.ats", error);
+        loadError = error;
+    }
+    static void TearDownTestSuite()
+    {
+        delete environment;
+        environment = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(loaded) << loadError; }
+
+    // The level loaded, or null with a test failure.
+    static CTxBasicDominoSet* Load(const std::string& name)
+    {
+        std::string error;
+        CTxBasicDominoSet* level = environment->FileSource(StagedLevel(name)).load(error);
+        EXPECT_NE(level, nullptr) << error;
+        return level;
+    }
+    static void Release(CTxBasicDominoSet* level) { TumbleMgr_DestroyObject(level); }
+
+    static TxSolution ReadSolution(const std::string& name)
+    {
+        TxSolution solution;
+        std::string error;
+        EXPECT_TRUE(TxReadSolution(Solution(name), solution, error)) << error;
+        return solution;
+    }
+
+    static CTxCheckEnvironment* environment;
+    static bool loaded;
+    static std::string loadError;
+};
+
+CTxCheckEnvironment* ShippedLevels::environment = nullptr;
+bool ShippedLevels::loaded = false;
+std::string ShippedLevels::loadError;
+
+// Calls the level script's handler of that name (with the level) and gives its text result.
+std::string CallLevelHandler(CTxBasicDominoSet* level, const char* name)
+{
+    lua_State* L = TxGetLuaState(TX_DOMINO_SET_STATE);
+    if (L == nullptr)
+        return "";
+    const int top = lua_gettop(L);
+    lua_getglobal(L, (TxGetScriptProcPrefix(level) + name).GetString());
+    std::string result = "<no handler>";
+    if (lua_type(L, -1) == LUA_TFUNCTION)
+    {
+        CTxBasicDominoSet::PushLua(L, level);
+        result = TxLuaCall(L, 1, 1) == 0 && lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "<no text>";
+    }
+    lua_settop(L, top);
+    return result;
+}
+
+struct LevelRow
+{
+    const char* file;
+    const char* name;
+    const char* toy;      // the toy-box item, or null
+    unsigned toyQuantity; // how many
+    const char* music;    // what "OnBeginMusic" names
+    const char* areaKeys; // checkpoint keys beside 'A' and 255
+    std::uint32_t pushed; // dominoes the push alone topples
+    long firstStanding;   // the first domino of the expected order the push alone leaves standing
+};
+
+// The first part of each row up to its hole: the trainer's 8 before the gap, level 1's 22 before
+// the hole in the second bend, level 2's stem and the first three and eight of its branches,
+// level 3's first row (its ball drops into the gap).
+const LevelRow kLevels[] = {
+    {"trainer", "Trainer Set", "Spare domino", 1, "music01", "B", 8, 9},
+    {"l1d", "First Push", "A spare domino", 1, "music02", "BC", 22, 23},
+    {"l2d", "Two Roads", "Spare dominoes", 2, "music03", "BCD", 16, 9},
+    {"l3d", "Rolling Start", nullptr, 0, "music04", "BCR", 7, 8},
+};
+
+TEST_F(ShippedLevels, EachLevelHasItsNamesItemsAndKeys)
+{
+    for (const LevelRow& row : kLevels)
+    {
+        SCOPED_TRACE(row.file);
+        auto* level = dynamic_cast<CDominoSet*>(Load(row.file));
+        ASSERT_NE(level, nullptr);
+        EXPECT_STREQ(level->GetName(), row.name);
+        EXPECT_EQ(level->IsTrainerSet(), std::strcmp(row.file, "trainer") == 0 ? 1 : 0);
+        EXPECT_NE(level->GetComments()[0], '\0');
+        EXPECT_NE(level->GetPreviewThumbnail(), nullptr);
+        // The lose timer is set, not the default that happens to be the same.
+        EXPECT_NE(level->GetProperty("LoseGameTimer"), nullptr);
+        EXPECT_EQ(level->GetLoseGameTimerPeriod(), 5.0f);
+        // Tokens: one for finishing at all, one more for a fast finish.
+        ASSERT_EQ(level->GetTimesToBeat().GetSize(), 2u);
+        EXPECT_EQ(level->GetTimesToBeat()[0], 0u);
+        EXPECT_EQ(level->GetTokensAwarded()[0], 1u);
+        EXPECT_GT(level->GetTimesToBeat()[1], 0u);
+
+        if (row.toy != nullptr)
+        {
+            ASSERT_EQ(level->GetToyBoxItemCount(), 1u);
+            CTxToyBoxItem* toy = level->GetToyBoxItem(0);
+            EXPECT_STREQ(toy->GetName(), row.toy);
+            EXPECT_FALSE(toy->GetSummaryInfo().IsEmpty());
+            EXPECT_EQ(toy->GetQuantity(), row.toyQuantity);
+            ASSERT_NE(toy->GetTemplate(), nullptr);
+            // The toy is one domino; the level holds no spare of its own.
+            CTxWorldObjectIterator parts;
+            int dominoes = 0;
+            for (CTxWorldObject* o = toy->GetTemplate()->GetFirstObject(0xFFFFFFFFu, parts); o != nullptr;
+                 o = toy->GetTemplate()->GetNextObject(parts))
+                dominoes += o->IsDomino() ? 1 : 0;
+            EXPECT_EQ(dominoes, 1);
+        }
+        else
+            EXPECT_EQ(level->GetToyBoxItemCount(), 0u);
+
+        // Checkpoints 'A', 255 and one per area; a fly-by; hints with their texts.
+        std::string keys;
+        CTxWorldObjectIterator points;
+        for (CTxWorldObject* o = level->GetFirstObject(TX_HINT_CHECKPOINT, points); o != nullptr;
+             o = level->GetNextObject(points))
+            if (auto* checkpoint = dynamic_cast<CTxCheckpoint*>(o))
+                keys.push_back(static_cast<char>(checkpoint->GetKey()));
+        EXPECT_NE(keys.find('A'), std::string::npos) << keys;
+        EXPECT_NE(keys.find('\xFF'), std::string::npos) << keys;
+        for (const char* key = row.areaKeys; *key != '\0'; ++key)
+            EXPECT_NE(keys.find(*key), std::string::npos) << *key;
+        CTxWorldObjectIterator flyby;
+        EXPECT_NE(level->GetFirstObject(TX_HINT_FLYBY_POINT, flyby), nullptr);
+        int hints = 0;
+        CTxWorldObjectIterator hintWalk;
+        for (CTxWorldObject* o = level->GetFirstObject(TX_HINT_HINT, hintWalk); o != nullptr;
+             o = level->GetNextObject(hintWalk), ++hints)
+            EXPECT_FALSE(o->GetSummaryInfo().IsEmpty());
+        EXPECT_GE(hints, 2);
+        EXPECT_LE(hints, 3);
+
+        for (const char* name : {"WinFirework1", "WinFirework2", "Pimento Perch"})
+            EXPECT_NE(level->GetObject(name, nullptr, 0xFFFFFFFFu), nullptr) << name;
+        EXPECT_NE(level->GetParrot("Pimento"), nullptr);
+
+        level->BeginSimulation();
+        EXPECT_EQ(CallLevelHandler(level, "OnBeginMusic"), row.music);
+        level->EndSimulation(1);
+        Release(level);
+    }
+}
+
+TEST_F(ShippedLevels, ThePushAloneStopsAtTheFirstHole)
+{
+    for (const LevelRow& row : kLevels)
+    {
+        SCOPED_TRACE(row.file);
+        CTxLevelChecker checker(environment->FileSource(StagedLevel(row.file)), ReadSolution(row.file));
+        const TxRunResult run = checker.Run(ETxScenario::PushOnly, 1.0f / 60.0f);
+        ASSERT_TRUE(run.completed) << run.error;
+        EXPECT_FALSE(run.won);
+        EXPECT_EQ(run.fallen, row.pushed);
+        EXPECT_EQ(run.firstStanding, row.firstStanding);
+    }
+}
+
+// What the level's script sent to the screen's console, in order.
+struct Words
+{
+    CTxBasicDominoSet* level = nullptr;
+    std::vector<std::string> sent;
+};
+
+void HearWords(const TxToolsEvent* event, void* context)
+{
+    auto* words = static_cast<Words*>(context);
+    if (event->kind == TX_TOOLS_CONSOLE_WORDS && event->set == words->level && event->words != nullptr)
+        words->sent.push_back(event->words);
+}
+
+TEST_F(ShippedLevels, TheTrainerTeachesStepByStepAndWaitsForThePlayer)
+{
+    const TxSolution solution = ReadSolution("trainer");
+    ASSERT_EQ(solution.actions.size(), 2u);
+    auto* level = dynamic_cast<CDominoSet*>(Load("trainer"));
+    ASSERT_NE(level, nullptr);
+    Words words;
+    words.level = level;
+    TumbleMgr_SetToolsObserver(&HearWords, &words);
+    level->BeginSimulation();
+    const auto run = [&](float seconds) {
+        for (int frame = 0; frame < static_cast<int>(seconds * 60.0f); ++frame)
+            level->Action(1.0f / 60.0f);
+    };
+    run(2.0f);
+    EXPECT_TRUE(words.sent.empty()) << "nothing before the intro ends";
+    EXPECT_EQ(CallLevelHandler(level, "OnIntroEnd"), "<no text>");
+    run(40.0f);
+    // Clicking, the camera, the checkpoints, the hints, then the toy box, where it waits.
+    EXPECT_EQ(words.sent, (std::vector<std::string>{"showtut1", "showtut8", "showtut4", "showtut9", "showtut12"}));
+
+    CTxToyBoxItem* toy = level->GetToyBoxItem(0);
+    ASSERT_NE(toy, nullptr);
+    ZELDWORD quantity = toy->GetQuantity();
+    ASSERT_EQ(level->PlaceToy(toy->GetTemplate(), toy->GetGUID(), solution.actions[0].matrix, &quantity), 1);
+    run(5.0f);
+    ASSERT_EQ(words.sent.size(), 6u);
+    EXPECT_EQ(words.sent.back(), "showtut5") << "the push, once the spare is in place";
+
+    const TxSolutionAction* push = solution.Push();
+    level->BeginDominoToppling(dynamic_cast<CTxDomino*>(level->GetDomino(push->domino)),
+                               VTriple{push->direction[0], push->direction[1], push->direction[2]});
+    run(5.0f);
+    ASSERT_EQ(words.sent.size(), 7u);
+    EXPECT_EQ(words.sent.back(), "hidetut");
+    TumbleMgr_SetToolsObserver(nullptr, nullptr);
+    level->EndSimulation(1);
+    Release(level);
+}
+
+TEST_F(ShippedLevels, LevelThreesRampMustBeTurnedAndMoved)
+{
+    const TxSolution stored = ReadSolution("l3d");
+    ASSERT_EQ(stored.actions.size(), 3u);
+    ASSERT_EQ(stored.actions[0].kind, ETxSolutionAction::Turn);
+    ASSERT_EQ(stored.actions[1].kind, ETxSolutionAction::Move);
+
+    // The ramp as the level has it: one the player may move, which says so.
+    auto* level = dynamic_cast<CDominoSet*>(Load("l3d"));
+    ASSERT_NE(level, nullptr);
+    CTxWorldObject* ramp = level->GetObject("Ramp", nullptr, 0xFFFFFFFFu);
+    ASSERT_NE(ramp, nullptr);
+    EXPECT_EQ(ramp->GetViewOnly(), 0);
+    const std::string summary = ramp->GetSummaryInfo().GetString();
+    EXPECT_NE(summary.find("move"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("turn"), std::string::npos) << summary;
+    EXPECT_NE(level->FindRescueCamera(), nullptr);
+    CTxParrot* rufio = level->GetParrot("Rufio");
+    ASSERT_NE(rufio, nullptr);
+    EXPECT_NE(rufio->NeedsRescuing(), 0);
+    Release(level);
+
+    // Moved onto the spot but still facing the shelf: the stored move's place, turned round.
+    float unturned[16];
+    std::memcpy(unturned, stored.actions[1].matrix, sizeof unturned);
+    for (int i : {0, 2, 8, 10})
+        unturned[i] = -unturned[i];
+    unturned[12] += 6.0f;
+    unturned[14] += 10.0f;
+
+    struct Case
+    {
+        const char* what;
+        std::vector<int> actions; // of the stored solution, besides the push
+        const float* replaceMove; // the move's matrix, or null for the stored one
+        bool won;
+    };
+    const Case cases[] = {
+        {"turned and moved", {0, 1}, nullptr, true},
+        {"turned, left where it was", {0}, nullptr, false},
+        {"moved without turning", {1}, unturned, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TxSolution solution = stored;
+        solution.actions.clear();
+        for (int index : c.actions)
+        {
+            solution.actions.push_back(stored.actions[std::size_t(index)]);
+            if (index == 1 && c.replaceMove != nullptr)
+                std::memcpy(solution.actions.back().matrix, c.replaceMove, sizeof unturned);
+        }
+        solution.actions.push_back(stored.actions[2]);
+        CTxLevelChecker checker(environment->FileSource(StagedLevel("l3d")), solution);
+        const TxRunResult run = checker.Run(ETxScenario::Solution, 1.0f / 60.0f);
+        ASSERT_TRUE(run.completed) << run.error;
+        EXPECT_EQ(run.won, c.won);
+        EXPECT_EQ(run.rescued, c.won ? "Rufio" : "");
+    }
+}
+
+} // namespace
