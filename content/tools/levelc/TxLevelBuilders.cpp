@@ -89,7 +89,7 @@ constexpr PropEntry kProperties[] = {
     {"AllowTiling", PropType::Bool},
     {"AutoCameraChaseFaceCenter", PropType::Bool},
     {"CCWFaces", PropType::Bool},
-    {"CircuitPower", PropType::Long},
+    {"CircuitPower", PropType::Float},
     {"CollisionSound", PropType::Text},
     {"Conductive", PropType::Bool},
     {"DefaultSpeedMultiplier", PropType::Float},
@@ -1115,10 +1115,23 @@ void LevelBuild::TakeOutGroup(CTxWorldObjectGroup* group, int line)
 
 void LevelBuild::Unlock(const TxBuilderCall& call)
 {
-    const Args args(call, {"name", "group", "dominoes", "summary", "primary", "secondary", "source"});
+    const Args args(call, {"name", "group", "dominoes", "summary", "primary", "secondary", "source", "checksum"});
     const std::string name = args.Text("name", true);
     CTxUnlockItem* item = nullptr;
-    if (args.Has("group"))
+    if (args.Has("checksum"))
+    {
+        // A checksum the item is known by, stored as given in place of the one its content gives.
+        const double checksum = args.Number("checksum", 0.0);
+        if (args.Has("group"))
+            Fail(call.line, "unlock: a 'checksum' is given only to an item without a group");
+        if (checksum < 1 || checksum != std::floor(checksum) || checksum > 4294967295.0)
+            Fail(call.line, "unlock: 'checksum' must be a whole number from 1 to 0xFFFFFFFF");
+        item = new CTxUnlockItem(name.c_str(), nullptr, "", "", "", ZELDWORD(checksum));
+        m_pLevel->EnsureUniqueName(item);
+        m_pLevel->AddUnlockItem(item);
+        item->Release();
+    }
+    else if (args.Has("group"))
     {
         const auto found = m_Groups.find(args.Text("group"));
         if (found == m_Groups.end())
