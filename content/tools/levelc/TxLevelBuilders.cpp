@@ -1117,6 +1117,11 @@ void LevelBuild::Unlock(const TxBuilderCall& call)
 {
     const Args args(call, {"name", "group", "dominoes", "summary", "primary", "secondary", "source", "checksum"});
     const std::string name = args.Text("name", true);
+    // The item keeps the name the description gives it (the level's own unique naming would
+    // replace it with a numbered one), so two items may not share one.
+    for (ZELDWORD i = 0; i < m_pLevel->GetUnlockItemCount(); ++i)
+        if (strcasecmp(m_pLevel->GetUnlockItem(i)->GetName(), name.c_str()) == 0)
+            Fail(call.line, "unlock: a second item named '" + name + "'");
     CTxUnlockItem* item = nullptr;
     if (args.Has("checksum"))
     {
@@ -1127,7 +1132,6 @@ void LevelBuild::Unlock(const TxBuilderCall& call)
         if (checksum < 1 || checksum != std::floor(checksum) || checksum > 4294967295.0)
             Fail(call.line, "unlock: 'checksum' must be a whole number from 1 to 0xFFFFFFFF");
         item = new CTxUnlockItem(name.c_str(), nullptr, "", "", "", ZELDWORD(checksum));
-        m_pLevel->EnsureUniqueName(item);
         m_pLevel->AddUnlockItem(item);
         item->Release();
     }
@@ -1141,7 +1145,6 @@ void LevelBuild::Unlock(const TxBuilderCall& call)
     else
     {
         item = new CTxUnlockItem(name.c_str());
-        m_pLevel->EnsureUniqueName(item);
         m_pLevel->AddUnlockItem(item);
         item->Release();
     }

@@ -376,6 +376,14 @@ TEST_F(CompilerTest, DescriptionErrorsNameFileLineAndReasonAndWriteNothing)
          head + "group{name = \"G\"}\ndomino{name = \"D1\", group = \"G\"}\n"
                 "toy{name = \"T\", group = \"G\", keep_group = 0}\n",
          4, "'keep_group' must be true or false"},
+        {"an unlock checksum beside a group",
+         head + "group{name = \"G\"}\ndomino{name = \"D1\", group = \"G\"}\n"
+                "unlock{name = \"U\", group = \"G\", checksum = 7}\n",
+         4, "a 'checksum' is given only to an item without a group"},
+        {"an unlock checksum out of range", head + "unlock{name = \"U\", checksum = 0x100000000}\n", 2,
+         "'checksum' must be a whole number from 1 to 0xFFFFFFFF"},
+        {"two unlock items of one name", head + "unlock{name = \"Kit\"}\nunlock{name = \"kit\", checksum = 9}\n", 3,
+         "a second item named 'kit'"},
     };
     for (const auto& c : cases)
     {
