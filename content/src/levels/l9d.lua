@@ -12,7 +12,7 @@
 -- and its fall are the physics'; the beam's break is the sensor's "OnLaserContactChange", with the
 -- domino past the beam starting to fall as its fallback, as in level 8.
 local firstCount, finalCount = 5, 10
-local finalGap = {4, 5} -- the final row's missing dominoes
+local finalGap = {3, 7} -- the final row's missing dominoes, each with its neighbours a little apart
 local finalX, finalZ = 30, 44
 local beamAfter = 9 -- the beam crosses before this domino of the final row
 local beamZ = finalZ + 3.5 * (beamAfter - 1) - 1.75
@@ -214,10 +214,14 @@ gear_socket{name = "Socket 3", at = {28, 3, 40}}
 gear{name = "Gear 1", at = {20, 3, 40}, properties = {ViewOnly = true}}
 gear{name = "Gear 3", at = {28, 3, 40}, properties = {ViewOnly = true}}
 
--- The final row past the last gear, missing two dominoes.
+-- The final row past the last gear, missing two dominoes; the row cannot leap either hole.
 for i = 1, finalCount do
   if i ~= finalGap[1] and i ~= finalGap[2] then
-    domino{name = "Final" .. i, at = {finalX, 0, finalZ + 3.5 * (i - 1)}}
+    local z = finalZ + 3.5 * (i - 1)
+    for _, gap in ipairs(finalGap) do
+      if i == gap - 1 then z = z - 0.9 elseif i == gap + 1 then z = z + 0.9 end
+    end
+    domino{name = "Final" .. i, at = {finalX, 0, z}}
     order[#order + 1] = "Final" .. i
   end
 end
