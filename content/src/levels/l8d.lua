@@ -108,8 +108,8 @@ parrot{name = "Tamsin", at = {22, 1, beamZ}, turn = -90, properties = {NeedsResc
 perch{name = "Tamsin Perch", at = {22, 0, 44}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
 
 -- The kit this level gives, as placed.
-unlock{name = "Laser Kit", summary = "A laser and a mirror for your own machines", dominoes = 0,
-       source = "Laser Gate", checksum = 0xFEA60BD7}
+unlock{name = "Laser Kit", template = "Laser with Mirror", checksum = 0xFEA60BD7,
+       summary = "A laser and a mirror for your own machines", source = "Laser Gate"}
 
 parrot{name = "Pimento", at = {-28, 12, 40}, turn = 90}
 perch{name = "Pimento Perch", at = {-28, 0, 40}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}

@@ -427,6 +427,7 @@ private:
     void Group(const TxBuilderCall& call);
     void Toy(const TxBuilderCall& call);
     void Unlock(const TxBuilderCall& call);
+    CTxUnlockItem* UnlockFromPack(const Args& args);
     void Script(const TxBuilderCall& call);
     void SolutionCall(const TxBuilderCall& call);
 
@@ -1115,26 +1116,12 @@ void LevelBuild::TakeOutGroup(CTxWorldObjectGroup* group, int line)
 
 void LevelBuild::Unlock(const TxBuilderCall& call)
 {
-    const Args args(call, {"name", "group", "dominoes", "summary", "primary", "secondary", "source", "checksum"});
+    const Args args(call,
+                    {"name", "group", "dominoes", "summary", "primary", "secondary", "source", "template", "checksum"});
     const std::string name = args.Text("name", true);
-    // The item keeps the name the description gives it (the level's own unique naming would
-    // replace it with a numbered one), so two items may not share one.
-    for (ZELDWORD i = 0; i < m_pLevel->GetUnlockItemCount(); ++i)
-        if (strcasecmp(m_pLevel->GetUnlockItem(i)->GetName(), name.c_str()) == 0)
-            Fail(call.line, "unlock: a second item named '" + name + "'");
     CTxUnlockItem* item = nullptr;
-    if (args.Has("checksum"))
-    {
-        // A checksum the item is known by, stored as given in place of the one its content gives.
-        const double checksum = args.Number("checksum", 0.0);
-        if (args.Has("group"))
-            Fail(call.line, "unlock: a 'checksum' is given only to an item without a group");
-        if (checksum < 1 || checksum != std::floor(checksum) || checksum > 4294967295.0)
-            Fail(call.line, "unlock: 'checksum' must be a whole number from 1 to 0xFFFFFFFF");
-        item = new CTxUnlockItem(name.c_str(), nullptr, "", "", "", ZELDWORD(checksum));
-        m_pLevel->AddUnlockItem(item);
-        item->Release();
-    }
+    if (args.Has("template") || args.Has("checksum"))
+        item = UnlockFromPack(args);
     else if (args.Has("group"))
     {
         const auto found = m_Groups.find(args.Text("group"));
@@ -1145,11 +1132,17 @@ void LevelBuild::Unlock(const TxBuilderCall& call)
     else
     {
         item = new CTxUnlockItem(name.c_str());
+        m_pLevel->EnsureUniqueName(item);
         m_pLevel->AddUnlockItem(item);
         item->Release();
     }
     if (item == nullptr)
         Fail(call.line, "the unlock item cannot be made");
+    // The level's own naming gives every item "Unlock_NNNN"; the description's name is the item's.
+    for (ZELDWORD i = 0; i < m_pLevel->GetUnlockItemCount(); ++i)
+        if (m_pLevel->GetUnlockItem(i) != item && strcasecmp(m_pLevel->GetUnlockItem(i)->GetName(), name.c_str()) == 0)
+            Fail(call.line, "duplicate unlock item '" + name + "'");
+    item->SetName(name.c_str());
     // The constructor draws a random GUID; the compiler's takes its place before anything reads it.
     item->SetGUID(NameGUID("unlock", name));
     const double dominoes = args.Number("dominoes", 0.0);
@@ -1164,6 +1157,44 @@ void LevelBuild::Unlock(const TxBuilderCall& call)
         item->SetSecondaryBtnInfo(args.Text("secondary").c_str());
     if (args.Has("source"))
         item->SetSourceLocation(args.Text("source").c_str());
+}
+
+// An unlock item made from a template of the standard pack with the checksum the menu room shows:
+// the template is copied through a scratch level into the item's own private template.
+CTxUnlockItem* LevelBuild::UnlockFromPack(const Args& args)
+{
+    const int line = args.Line();
+    if (!args.Has("template") || !args.Has("checksum") || args.Has("group"))
+        Fail(line, "unlock: 'template' and 'checksum' go together, without 'group'");
+    const double checksum = args.Number("checksum", 0.0);
+    if (checksum < 1 || checksum > 4294967295.0 || checksum != std::floor(checksum))
+        Fail(line, "unlock: 'checksum' must be a whole number from 1 to 0xFFFFFFFF");
+    const std::string templateName = args.Text("template");
+    CTxMachineTemplateSet* pack = m_Input.pack;
+    if (pack == nullptr)
+        Fail(line, "unlock: no standard pack to take '" + templateName + "' from");
+    pack->EnsureMachineTemplateInMemory(templateName.c_str());
+    CTxMachineTemplate* source = pack->GetMachineTemplate(templateName.c_str());
+    if (source == nullptr)
+        Fail(line, "unlock: the standard pack has no template '" + templateName + "'");
+    auto* scratch = dynamic_cast<CTxBasicDominoSet*>(TumbleMgr_Load(nullptr, 0, nullptr, 0));
+    if (scratch == nullptr)
+        Fail(line, "unlock: no level to copy '" + templateName + "' through");
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    T_ZELArray<CTxWorldObject*> made;
+    source->CreateMachine(scratch, kIdentity, &made);
+    CTxWorldObjectGroup* group = nullptr;
+    for (ZELDWORD i = 0; group == nullptr && i < made.GetSize(); ++i)
+        group = made[i]->GetGroup();
+    CTxMachineTemplate* copy = group != nullptr ? TxMakeItemTemplate(group, nullptr) : nullptr;
+    TumbleMgr_DestroyObject(scratch);
+    if (copy == nullptr)
+        Fail(line, "unlock: '" + templateName + "' cannot be copied");
+    copy->SetName(templateName.c_str());
+    auto* item = new CTxUnlockItem(args.Text("name", true).c_str(), copy, "", "", "", ZELDWORD(checksum));
+    m_pLevel->AddUnlockItem(item);
+    item->Release();
+    return item;
 }
 
 void LevelBuild::Script(const TxBuilderCall& call)

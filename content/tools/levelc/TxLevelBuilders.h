@@ -26,8 +26,8 @@
 //   group{name, properties, scripts}
 //   toy{name, group, quantity, summary, primary, secondary, at, turn, matrix, keep_group} (toy-box
 //     item; keep_group = false takes a group of dominoes that only shapes the toy out of the level)
-//   unlock{name, group, dominoes, summary, primary, secondary, source, checksum} (unlock item;
-//     checksum, without a group, is stored as given)
+//   unlock{name, group, dominoes, summary, primary, secondary, source} (unlock item), or
+//     unlock{name, template, checksum, ...}: a copy of a standard-pack template with a fixed checksum
 //   script{name, text, on} (a level script, or the script of the object or group named by `on`)
 //   solution{settle, limit, pushes, order = {domino names}, rescue = parrot, actions = {
 //     {action = "place", time, item = toy, at/turn/matrix}, {action = "move" | "turn", time,
