@@ -55,6 +55,14 @@ float Distance(const VTriple& a, const VTriple& b)
     return std::sqrt(VecDot(d, d));
 }
 
+// Where a wire point stands: its matrix's place. Its bounds come from its model and need not have
+// followed it (a point loaded from a file or moved by a script).
+VTriple PointPlace(const CTxCordCtrlPoint* point)
+{
+    const float* m = point->GetMatrix();
+    return VTriple{m[12], m[13], m[14]};
+}
+
 } // namespace
 
 CTxCordCtrlPoint* CTxBasicDominoSet::GetTerminalConnection(CTxCordCtrlPoint* terminal) const
@@ -179,12 +187,12 @@ void CTxBasicDominoSet::RecalculateCircuitPaths()
             terminal->EnsureNotTempSegment();
             continue;
         }
-        const VTriple centre = terminal->GetCenter();
+        const VTriple centre = PointPlace(terminal);
         std::size_t nearest = 0;
-        float best = Distance(centre, free[0]->GetCenter());
+        float best = Distance(centre, PointPlace(free[0]));
         for (std::size_t i = 1; i < free.size(); ++i)
         {
-            const float d = Distance(centre, free[i]->GetCenter());
+            const float d = Distance(centre, PointPlace(free[i]));
             if (d < best)
             {
                 best = d;

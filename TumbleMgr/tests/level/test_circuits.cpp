@@ -129,6 +129,24 @@ TEST_F(CircuitTest, PowerIsTheSumOverTheLoopsObjectsCountedOnce)
     }
 }
 
+TEST_F(CircuitTest, TerminalsJoinByWhereThePointsStandNotByStaleBounds)
+{
+    Loop(0.5f);
+    // Bounds that never followed the points (as after a load or a scripted move): all alike, so
+    // only the matrices tell the nearest free point.
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = level->GetFirstObject(TX_HINT_WIRE_CTRL_POINT, iterator); object != nullptr;
+         object = level->GetNextObject(iterator))
+        object->SetBounds(VTriple{-2, -3, 26}, VTriple{-2, -3, 26});
+    level->RecalculateCircuitPaths();
+    EXPECT_EQ(p1, level->GetTerminalConnection(t1));
+    EXPECT_EQ(p3, level->GetTerminalConnection(t2));
+    EXPECT_EQ(p2, level->GetTerminalConnection(l1));
+    EXPECT_EQ(p4, level->GetTerminalConnection(l2));
+    ASSERT_EQ(1u, level->GetLevelCircuitCount());
+    EXPECT_EQ(1, lamp->HasPower());
+}
+
 TEST_F(CircuitTest, ANonConductiveObjectOrAnOpenLoopMakesNoCircuit)
 {
     Loop(0.0f);

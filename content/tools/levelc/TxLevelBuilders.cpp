@@ -91,7 +91,7 @@ constexpr PropEntry kProperties[] = {
     {"AllowTiling", PropType::Bool},
     {"AutoCameraChaseFaceCenter", PropType::Bool},
     {"CCWFaces", PropType::Bool},
-    {"CircuitPower", PropType::Long},
+    {"CircuitPower", PropType::Float},
     {"CollisionSound", PropType::Text},
     {"Conductive", PropType::Bool},
     {"DefaultSpeedMultiplier", PropType::Float},

@@ -378,6 +378,15 @@ TEST_F(CompilerTest, DescriptionErrorsNameFileLineAndReasonAndWriteNothing)
          head + "group{name = \"G\"}\ndomino{name = \"D1\", group = \"G\"}\n"
                 "toy{name = \"T\", group = \"G\", keep_group = 0}\n",
          4, "'keep_group' must be true or false"},
+        {"an unlock checksum beside a group",
+         head + "group{name = \"G\"}\ndomino{name = \"D1\", group = \"G\"}\n"
+                "unlock{name = \"U\", group = \"G\", template = \"Seesaw\", checksum = 7}\n",
+         4, "'template' and 'checksum' go together, without 'group'"},
+        {"an unlock checksum out of range",
+         head + "unlock{name = \"U\", template = \"Seesaw\", checksum = 0x100000000}\n", 2,
+         "'checksum' must be a whole number from 1 to 0xFFFFFFFF"},
+        {"two unlock items of one name", head + "unlock{name = \"Kit\"}\nunlock{name = \"kit\"}\n", 3,
+         "duplicate unlock item 'kit'"},
     };
     for (const auto& c : cases)
     {

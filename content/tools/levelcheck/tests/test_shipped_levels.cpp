@@ -3,6 +3,7 @@
 // goes through it, and level 3's ramp, which must be both turned and moved.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -20,6 +21,7 @@
 #include "TxScriptBridge.h"
 #include "TxSolutionFile.h"
 #include "TxUnlockItem.h"
+#include "TxVariant.h"
 #include "TxWorldObjectIterator.h"
 #include "zelLua.h"
 
@@ -429,6 +431,205 @@ TEST_F(ShippedLevels, MachinePiecesWorkOnlyWhereTheyBelong)
         const TxRunResult run = checker.Run(ETxScenario::Solution, 1.0f / 60.0f);
         ASSERT_TRUE(run.completed) << run.error;
         EXPECT_EQ(run.won, c.won);
+    }
+}
+
+// Levels 7 to 9: their names, companions, toys and unlock item, and the parts the player works
+// with, one table.
+struct LateLevelRow
+{
+    const char* file;
+    const char* name;
+    const char* music;
+    const char* areaKeys;
+    unsigned finishTokens;            // tokens for finishing at all
+    std::vector<std::string> toys;    // "name:quantity", in the toy box's order
+    const char* unlock;               // the unlock item, or null
+    std::uint32_t checksum;           // its checksum
+    const char* companion;            // the parrot the level rescues, or null
+    std::vector<std::string> movable; // objects the player must move or turn
+};
+
+TEST_F(ShippedLevels, LevelsSevenToNineHaveTheirNamesItemsAndCompanions)
+{
+    const LateLevelRow rows[] = {
+        {"l7d", "Power Up", "music08", "BC", 1, {}, nullptr, 0, nullptr, {"Rubber Block", "Copper Block"}},
+        {"l8d", "Laser Gate", "music09", "BCR", 1, {}, "Laser Kit", 0xFEA60BD7u, "Tamsin", {"Mirror"}},
+        {"l9d",
+         "Grand Machine",
+         "music10",
+         "BCDR",
+         2,
+         {"Gear:1", "Straight track:1", "Spare dominoes:2"},
+         nullptr,
+         0,
+         "Juniper",
+         {}},
+    };
+    for (const LateLevelRow& row : rows)
+    {
+        SCOPED_TRACE(row.file);
+        auto* level = dynamic_cast<CDominoSet*>(Load(row.file));
+        ASSERT_NE(level, nullptr);
+        EXPECT_STREQ(level->GetName(), row.name);
+        EXPECT_NE(level->GetComments()[0], '\0');
+        EXPECT_NE(level->GetPreviewThumbnail(), nullptr);
+        EXPECT_EQ(level->GetLoseGameTimerPeriod(), 5.0f);
+        ASSERT_EQ(level->GetTimesToBeat().GetSize(), 2u);
+        EXPECT_EQ(level->GetTimesToBeat()[0], 0u);
+        EXPECT_EQ(level->GetTokensAwarded()[0], row.finishTokens);
+        EXPECT_GT(level->GetTimesToBeat()[1], 0u);
+
+        std::vector<std::string> toys;
+        for (ZELDWORD i = 0; i < level->GetToyBoxItemCount(); ++i)
+        {
+            CTxToyBoxItem* toy = level->GetToyBoxItem(i);
+            EXPECT_NE(toy->GetTemplate(), nullptr);
+            EXPECT_FALSE(toy->GetSummaryInfo().IsEmpty());
+            toys.push_back(std::string(toy->GetName()) + ":" + std::to_string(toy->GetQuantity()));
+        }
+        EXPECT_EQ(toys, row.toys);
+
+        if (row.unlock != nullptr)
+        {
+            ASSERT_EQ(level->GetUnlockItemCount(), 1u);
+            CTxUnlockItem* item = level->GetUnlockItem(0);
+            EXPECT_STREQ(item->GetName(), row.unlock);
+            ZELDWORD checksum = 0;
+            item->GetChecksum(checksum);
+            EXPECT_EQ(checksum, row.checksum);
+        }
+        else
+            EXPECT_EQ(level->GetUnlockItemCount(), 0u);
+
+        if (row.companion != nullptr)
+        {
+            CTxParrot* parrot = level->GetParrot(row.companion);
+            ASSERT_NE(parrot, nullptr);
+            EXPECT_NE(parrot->NeedsRescuing(), 0);
+            EXPECT_NE(level->FindRescueCamera(), nullptr);
+        }
+        for (const std::string& name : row.movable)
+        {
+            CTxWorldObject* object = level->GetObject(name.c_str(), nullptr, 0xFFFFFFFFu);
+            ASSERT_NE(object, nullptr) << name;
+            EXPECT_EQ(object->GetViewOnly(), 0) << name;
+            EXPECT_FALSE(object->GetSummaryInfo().IsEmpty()) << name;
+        }
+
+        std::string keys;
+        CTxWorldObjectIterator points;
+        for (CTxWorldObject* o = level->GetFirstObject(TX_HINT_CHECKPOINT, points); o != nullptr;
+             o = level->GetNextObject(points))
+            if (auto* checkpoint = dynamic_cast<CTxCheckpoint*>(o))
+                keys.push_back(static_cast<char>(checkpoint->GetKey()));
+        for (const char* key = "A\xFF"; *key != '\0'; ++key)
+            EXPECT_NE(keys.find(*key), std::string::npos) << int(*key);
+        for (const char* key = row.areaKeys; *key != '\0'; ++key)
+            EXPECT_NE(keys.find(*key), std::string::npos) << *key;
+        for (const char* name : {"WinFirework1", "WinFirework2", "Pimento Perch"})
+            EXPECT_NE(level->GetObject(name, nullptr, 0xFFFFFFFFu), nullptr) << name;
+        EXPECT_NE(level->GetParrot("Pimento"), nullptr);
+
+        level->BeginSimulation();
+        EXPECT_EQ(CallLevelHandler(level, "OnBeginMusic"), row.music);
+        level->EndSimulation(1);
+        Release(level);
+    }
+}
+
+// The circuit and laser parts carry the values their rules need: the battery's and the motor's
+// power, which block conducts, the laser's bounces and the mirror.
+TEST_F(ShippedLevels, TheCircuitAndLaserPartsCarryTheirValues)
+{
+    struct Case
+    {
+        const char* file;
+        const char* object;
+        const char* property;
+        double value;
+    };
+    const Case cases[] = {
+        {"l7d", "Battery", "CircuitPower", 1.0},
+        {"l7d", "Motor", "CircuitPower", -0.5},
+        {"l7d", "Rubber Block", "Conductive", 0.0},
+        {"l7d", "Copper Block", "Conductive", 1.0},
+        {"l8d", "Laser", "Active", 1.0},
+        {"l8d", "Laser", "MaxReflections", 3.0},
+        {"l9d", "Laser", "Active", 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.file) + " " + c.object + " " + c.property);
+        CTxBasicDominoSet* level = Load(c.file);
+        ASSERT_NE(level, nullptr);
+        CTxWorldObject* object = level->GetObject(c.object, nullptr, 0xFFFFFFFFu);
+        ASSERT_NE(object, nullptr);
+        const CTxVariant* value = object->GetProperty(c.property);
+        ASSERT_NE(value, nullptr);
+        EXPECT_DOUBLE_EQ(value->AsNumber(), c.value);
+        Release(level);
+    }
+}
+
+// Each part the player must mend matters: the stored solution with one of its actions left out
+// (or the mirror turned the wrong way) does not win, and the companion stays caged.
+TEST_F(ShippedLevels, LevelsSevenToNineNeedEveryMend)
+{
+    struct Case
+    {
+        const char* file;
+        const char* what;
+        std::vector<int> dropped; // actions of the stored solution left out
+        float mirrorTurn;         // degrees added to level 8's turn, 0 for none
+        bool won;
+        const char* rescued;
+    };
+    const Case cases[] = {
+        {"l7d", "the stored solution", {}, 0.0f, true, ""},
+        {"l7d", "rubber out, copper left aside", {1}, 0.0f, false, ""},
+        {"l8d", "the stored solution", {}, 0.0f, true, "Tamsin"},
+        {"l8d", "the mirror turned the other way", {}, -90.0f, false, ""},
+        {"l9d", "the stored solution", {}, 0.0f, true, "Juniper"},
+        {"l9d", "no track piece", {0}, 0.0f, false, ""},
+        {"l9d", "no gear", {1}, 0.0f, false, ""},
+        {"l9d", "one spare domino", {3}, 0.0f, false, ""},
+        {"l9d", "the other spare domino", {2}, 0.0f, false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.what);
+        const TxSolution stored = ReadSolution(c.file);
+        TxSolution solution = stored;
+        solution.actions.clear();
+        for (std::size_t i = 0; i < stored.actions.size(); ++i)
+        {
+            bool drop = false;
+            for (int d : c.dropped)
+                drop = drop || std::size_t(d) == i;
+            if (drop)
+                continue;
+            solution.actions.push_back(stored.actions[i]);
+            TxSolutionAction& action = solution.actions.back();
+            if (c.mirrorTurn != 0.0f && action.kind == ETxSolutionAction::Turn)
+            {
+                // The same place, the face turned by the extra angle about the vertical axis.
+                const float a = c.mirrorTurn * 3.14159265f / 180.0f;
+                const float ca = std::cos(a), sa = std::sin(a);
+                float* m = action.matrix;
+                for (int row = 0; row < 3; ++row)
+                {
+                    const float x = m[row * 4 + 0], z = m[row * 4 + 2];
+                    m[row * 4 + 0] = x * ca + z * sa;
+                    m[row * 4 + 2] = -x * sa + z * ca;
+                }
+            }
+        }
+        CTxLevelChecker checker(environment->FileSource(StagedLevel(c.file)), solution);
+        const TxRunResult run = checker.Run(ETxScenario::Solution, 1.0f / 60.0f);
+        ASSERT_TRUE(run.completed) << run.error;
+        EXPECT_EQ(run.won, c.won);
+        EXPECT_EQ(run.rescued, c.rescued);
     }
 }
 
