@@ -828,7 +828,9 @@ TEST_F(LoaderScreens, APlacementBackInTheToyBoxIsRecreatedHiddenWithoutUsingAnIt
             ++made;
             EXPECT_EQ(object->GetVisible(), c.visible) << object->GetName();
             if (!object->IsDomino()) // a domino's picking is the domino model's
+            {
                 EXPECT_EQ(object->DoesAllowRayCollisions(), c.visible) << object->GetName();
+            }
             EXPECT_FLOAT_EQ(object->GetSimulationStartTime(), start);
         }
         EXPECT_EQ(made, 3);
