@@ -575,6 +575,10 @@ struct CTxCheckEnvironment::Parts
     CZelPhysicsEngine* physicsEngine = nullptr;
     CTxMachineTemplateSet* standard = nullptr;
     CTxConsole* console = nullptr;
+    // The editor's play screen, which the core makes at start-up and which answers for "MainPlay"
+    // while no game engine runs. The checker plays as the game does without a screen, so the
+    // level's words and end reach the tools observer; the screen is handed back for the shutdown.
+    CZelGameModule* editorPlay = nullptr;
 };
 
 namespace
@@ -595,6 +599,8 @@ void PrintProblems(CTxConsole*, const void* data, ETxConMsgFormat format, ETxCon
 CTxCheckEnvironment::CTxCheckEnvironment() : m_pParts(new Parts())
 {
     TumbleMgr_Init();
+    m_pParts->editorPlay = TumbleMgr_GetGameModule("SilentPlay");
+    TxSetSilentPlayScreen(nullptr);
     zelVideoInit();
     m_pParts->videoEngine = new CZelVTestEngine();
     m_pParts->context = static_cast<CZelVTestContext*>(m_pParts->videoEngine->CreateContext(nullptr));
@@ -615,6 +621,7 @@ CTxCheckEnvironment::~CTxCheckEnvironment()
         TumbleMgr_RemoveConsole(m_pParts->console);
         m_pParts->console->Release();
     }
+    TxSetSilentPlayScreen(m_pParts->editorPlay);
     TumbleMgr_Destroy();
     TumbleMgr_SetScriptingModule(nullptr);
     m_pParts->scriptBridge->Release();
