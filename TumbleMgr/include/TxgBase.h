@@ -27,6 +27,7 @@ class CTxBasicDominoSet;
 class CTxoEditWnd;
 class CTxoGameCmdPayload;
 class CTxoWnd;
+class CZelVMaterial;
 
 // Game commands of the modal windows.
 constexpr ZELLONG TXG_CMD_PROMPT_OK = 48; // without data: OK or Enter; with data: the prompt's text
@@ -212,4 +213,5 @@ protected:
 
 private:
     CZelVariant m_ActivateText;
+    CZelVMaterial* m_pMenuNewMaterial = nullptr; // the core's, taken at activation
 };

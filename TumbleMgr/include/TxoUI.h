@@ -170,6 +170,8 @@ public:
     CTxWorldObject* GetHoveredRevealedHint() const { return m_pHoveredRevealedHint; }
     CTxWorldObject* GetHoveredLockedHint() const { return m_pHoveredLockedHint; }
     CTxBasicDominoSet* GetDominoSet() const { return m_pDominoSet; }
+    // The topple view lends the display its set while it is active (not owned).
+    void SetDominoSet(CTxBasicDominoSet* set) { m_pDominoSet = set; }
     CZelVModel* GetSkinModel() const { return m_pSkinModel; }
     CZelVModel* GetPickingModel() const { return m_pPickingModel; }
     CZelVLight* GetLight() const { return m_pLight; }

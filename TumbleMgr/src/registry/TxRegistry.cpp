@@ -18,6 +18,7 @@
 #include "TxVariant.h"
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
+#include "TxgSilentPlay.h"
 
 namespace
 {
@@ -85,6 +86,9 @@ void TumbleMgr_Init()
         file->Release();
     g_LinkedFiles.clear();
     g_DrawFlags = TX_DEFAULT_DRAW_FLAGS;
+    // The editor's play screen: answers for "MainPlay" and "SilentPlay" while there is no game engine.
+    if (TxGetSilentPlay() == nullptr)
+        TxSetSilentPlayScreen((new CTxgSilentPlay())->AsModule());
 }
 
 void TxRegistryShutdown()
@@ -110,6 +114,11 @@ void TxRegistryShutdown()
     g_LinkedFiles.clear();
     // Template sets hold materials and models: they go while the video engine is still there.
     TxRegistryReleaseTemplateSets();
+    if (CTxgSilentPlay* silent = TxGetSilentPlay())
+    {
+        TxSetSilentPlayScreen(nullptr);
+        silent->AsModule()->Release();
+    }
 }
 
 ZELDWORD TumbleMgr_SetDrawFlags(ZELDWORD flags)

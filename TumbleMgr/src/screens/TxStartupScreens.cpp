@@ -20,6 +20,7 @@
 #include "TxgRestart.h"
 #include "TxgSaveGame.h"
 #include "TxgWin.h"
+#include "TxgToppleViewScreen.h"
 
 #include <cstring>
 
@@ -63,6 +64,7 @@ const TxScreenFactory kScreens[] = {
     {"LevelSelect", [] { return static_cast<CZelGameModule*>(new CTxgLevelSelect()); }},
     {"LoadGame", [] { return static_cast<CZelGameModule*>(new CTxgLoadGame()); }},
     {"LoadCustomPuzzle", [] { return static_cast<CZelGameModule*>(new CTxgLoadCustomPuzzle()); }},
+    {"ToppleView", [] { return static_cast<CZelGameModule*>((new CTxgToppleViewScreen())->AsModule()); }},
 };
 
 } // namespace

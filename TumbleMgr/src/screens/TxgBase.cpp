@@ -9,6 +9,7 @@
 
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
+#include "TxStockAssets.h"
 #include "TxoControls.h"
 #include "TxoLists.h"
 #include "TxoWnd.h"
@@ -220,6 +221,9 @@ void CTxgBase::Activate(CZelGameActivateParam* param)
     }
     m_nCursorMaterial = 0;
     m_bActive = 1;
+    // Loaded here, outside any frame, for the menu's "new" markers (the core keeps it).
+    if (TumbleMgr_GetVideoModule() != nullptr)
+        m_pMenuNewMaterial = TumbleMgr_GetMenuNewMaterial();
     UpdateCrashReportNotes();
 }
 

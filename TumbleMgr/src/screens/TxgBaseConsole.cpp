@@ -128,7 +128,11 @@ void CTxgBase::RenderMenuNewMarkers()
     CTxoPlayerProfile* profile = TxGetPlayerProfile(engine->GetSelfPlayer());
     if (profile == nullptr)
         return;
-    gfxMaterial(TumbleMgr_GetMenuNewMaterial());
+    // The material was loaded at activation: loading takes the video engine's lock, which the
+    // open frame holds.
+    if (m_pMenuNewMaterial == nullptr)
+        return;
+    gfxMaterial(m_pMenuNewMaterial);
     gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_AMBIENT, 1.0f, 1.0f, 1.0f, 1.0f);
     const CZelString menuName(menu->GetName());
     const T_ZELArray<CTxoNewMenuEntry*>& entries = profile->GetNewMenuEntries();

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "TxPlayerProfile.h"
+#include "TxStockAssets.h"
+#include "TxZelVideoModule.h"
 #include "TxoLists.h"
 #include "screen_fixture.h"
 #include "zelMenuModule.h"
@@ -325,6 +328,63 @@ TEST_F(ScreenBase, TheActiveMenuIsDrawnWithTheMenuFontWhichIsThenPutBack)
     host.ExitMenuModule();
     host.SetDefaultMenuFont(nullptr);
     menuFont->Release();
+}
+
+namespace
+{
+class ProfileHost : public WidgetHost
+{
+public:
+    ZELLONG GetSelfPlayerID() const override { return selfID; }
+    CZelPlayer* GetSelfPlayer() const override { return GetPlayer(selfID); }
+    ZELLONG selfID = 0;
+};
+} // namespace
+
+// The "new" markers' material is loaded when the screen activates: loading it inside the open
+// frame would wait for the render lock the frame holds.
+TEST_F(ScreenTest, TheMenuNewMarkersDrawWithTheMaterialLoadedBeforeTheFrame)
+{
+    ProfileHost engine;
+    TxSetGameEngine(&engine);
+    engine.SetVideo(video);
+    engine.SetRenderWidth(kWidth);
+    engine.SetRenderHeight(kHeight);
+    CZelPlayer* self = engine.CreateNewPlayer();
+    auto* profile = new CTxoPlayerProfile();
+    self->SetPlayerData(profile);
+    engine.selfID = self->GetID();
+    profile->AddNewMenuEntry(CZelString("TestMenu"), 1);
+    auto* bridge = new CTxZelVideoModule(video);
+    TumbleMgr_SetVideoModule(bridge);
+    TxStockAssetsInit();
+    {
+        CZelGameInitParam init(&engine, nullptr);
+        auto* screen = new ProbeScreen("Sender");
+        engine.AddGameModule(screen, &init, 0);
+        engine.AddMenuModule(new NotingMenu(&engine, context), &init, 0);
+        engine.InitMenuModules();
+        engine.SetInitialModule(CZelString("Sender"), CZelVariant(0));
+        engine.PercolateGameModules();
+        engine.PushMenuModule(CZelString("TestMenu"));
+        context->Forget();
+        screen->gfxBeginRender();
+        screen->Render();
+        screen->gfxEndRender();
+        CZelVMaterial* marker = TumbleMgr_GetMenuNewMaterial();
+        ASSERT_NE(nullptr, marker);
+        int drawn = 0;
+        for (const auto& draw : context->GetDraws())
+            drawn += draw.material == marker ? 1 : 0;
+        EXPECT_GT(drawn, 0) << "the entry's marker";
+        engine.ExitMenuModule();
+    }
+    engine.ShutdownInternalDependencies();
+    ReleasePlayerProfile(self);
+    TxStockAssetsShutdown();
+    TumbleMgr_SetVideoModule(nullptr);
+    bridge->Release();
+    TxSetGameEngine(&host);
 }
 
 // ---------------------------------------------------------------------------------------------
