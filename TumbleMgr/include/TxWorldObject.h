@@ -42,6 +42,7 @@ class CTxVideoModule;
 class CTxWorldAnimator;
 class CTxStream;
 class CTxVolume;
+class CTxoGameCmdPayload;
 class CTxWorldObjectGroup;
 class CPwrBlock;
 struct lua_State;
@@ -425,6 +426,9 @@ public:
     virtual void DoCmdBtnDown(int platform, int command, const VDouble& position, const VTriple* hit);
     virtual int OnCmdBtnUp(int platform, int command, const VDouble& position, const VTriple* hit);
     virtual int OnCmdDblClick() { return 0; }
+    // A game command delivered by the play screen: the player's move (21) and spin (22) carry the
+    // matrix to transform by as field 0. 0 in every case.
+    virtual int OnExecuteGameCmd(long command, CTxoGameCmdPayload* payload);
     virtual int OnCursorOn(int platform, const VDouble& position, const VTriple* hit);
     virtual int OnCursorOff(int platform);
     void OnConnectedToPoweredCircuit();

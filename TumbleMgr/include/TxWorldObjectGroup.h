@@ -20,6 +20,7 @@ class CPwrBlock;
 class CTxBasicDominoSet;
 class CTxChunkSet;
 class CTxLuaScript;
+class CTxoGameCmdPayload;
 class CTxOrientationTrack;
 class CTxPBody;
 class CTxProperty;
@@ -221,6 +222,9 @@ public:
     void OnCmdBtnDown(int platform, int command, const VDouble& position, const VTriple* hit, CTxWorldObject* member);
     void DoCmdBtnDown(int platform, int command, const VDouble& position, const VTriple* hit, CTxWorldObject* member);
     int OnCmdBtnUp(int platform, int command, const VDouble& position, const VTriple* hit, CTxWorldObject* member);
+    // The player's move (21) and spin (22) of the group by the payload's matrix field 0 (the play
+    // screen has already moved its true centre for a move). 0 in every case.
+    virtual int OnExecuteGameCmd(long command, CTxoGameCmdPayload* payload);
     // The catalogue of the level editor's script dialog; new texts the caller owns are appended.
     void GetSupportedLuaEvents(T_ZELArray<CZelString*>& out);
     CZelString GetLuaEventPrototype(const char* name);

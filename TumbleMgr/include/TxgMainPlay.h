@@ -8,6 +8,7 @@
 #include "zelGameModule.h"
 #include "zelMathTypes.h"
 
+class CTxBasicDominoSet;
 class CTxWorldObject;
 class CTxWorldObjectGroup;
 
@@ -46,6 +47,13 @@ public:
     // Drops the zoom steps taken since the last checkpoint jump (the checkpoint manager calls it
     // on every jump of this screen's camera).
     virtual void ResetZoomSteps() {}
+    // Drop every interface animation and every queued help bubble (the loader, before it restores
+    // a saved game).
+    virtual void DismissAllUIAnimations() {}
+    virtual void DismissAllTextBubbles() {}
+    // The level a restart through the loader keeps until the next activation (the loader hands it
+    // back in test mode when the saved state names the same level), or null.
+    virtual CTxBasicDominoSet* GetKeptDominoSet() const { return nullptr; }
 };
 
 // The running play screen ("MainPlay"), or null.

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "TxGameCmdPayload.h"
 #include "TxSaveEngine.h"
 #include "TxgBase.h"
 #include "TxgMainPlay.h"
@@ -26,6 +27,8 @@
 #include "zelVFindPoly.h"
 
 class CTxCheckpoint;
+class CTxgMainPlayScreen;
+class CTxoPlayerProfile;
 class CTxoSummaryWnd;
 class CTxoPuzzleObjectsWnd;
 class CTxoControlsWnd;
@@ -40,11 +43,26 @@ constexpr ZELLONG TXG_CMD_MIDDLE_BTN = 20;
 constexpr ZELLONG TXG_CMD_ZOOM_IN_STEP = 15;
 constexpr ZELLONG TXG_CMD_ZOOM_OUT_STEP = 16;
 constexpr ZELLONG TXG_CMD_BUY_CLUE = 79;
+// Script commands are posted above the built-in ones; the Lua hooks see every command less this.
+constexpr ZELLONG TXG_SCRIPT_CMD_BASE = 0x8000;
+// The file of the test mode's saved state, in the user's temporary folder.
+constexpr const char* TXG_TEST_STATE_FILE = "txtestsave.txs";
+// The title of the saved game written before the first push.
+constexpr const char* TXG_AUTO_SAVE_TITLE = "Auto-Save";
 
 // What the cursor pick looks for: dominoes, world objects, trigger boxes, parrots, gear sockets.
 constexpr std::uint32_t TXG_PICK_MASK = 0x1400203u;
 // The level's drawing flags in main play (1 more with every domino shown).
 constexpr int TXG_PLAY_RENDER_FLAGS = 0x60008E;
+
+// What the clue view receives from main play (allocated by main play, freed by the clue view):
+// main play, the hint parrot "Pimento", the hint to show.
+struct TXGCLUERECORD
+{
+    CTxgMainPlayScreen* pMainPlay;
+    CTxWorldObject* pParrot;
+    CTxWorldObject* pHint;
+};
 
 // One zoom step: the camera centre before it.
 struct ZoomStep
@@ -57,7 +75,8 @@ class TX_API CTxgMainPlayScreen : public CTxgBase,
                                   public ITxoHudScreen,
                                   public ITxoToyBoxScreen,
                                   public ITxoUserActionScreen,
-                                  public ITxoAnimationScreen
+                                  public ITxoAnimationScreen,
+                                  public ITxoSaveView
 {
 public:
     // Milliseconds of the tool-tip wait off an object, the pause on one (times the level's
@@ -108,7 +127,7 @@ public:
     // ---- the screen's own operations ----
     virtual void PutDownActiveToy();
     virtual int IsHighlighting();
-    virtual void RenderStressTestStatus() {}
+    virtual void RenderStressTestStatus();
     virtual void RenderDominoIds();
     virtual void RenderHighlights();
     // left, bottom, right, top in window pixels: 0 only when wholly outside the render area.
@@ -127,22 +146,45 @@ public:
     virtual ZelFindPolyResult& GetPickResult() { return m_PickResult; }
     virtual int IsPointerBusy();
     virtual void ShowObjectToolTip();
-    virtual void CheckStressTestPass() {}
+    virtual void CheckStressTestPass();
     virtual void FrameStep(CZelGameFrameParam* frame, CTxBasicDominoSet* set);
     virtual void StartFade(int target);
     virtual void UpdateFade(CZelGameFrameParam* frame);
     virtual void EndFade();
     virtual void UpdateAudioListener(CTxBasicDominoSet* set);
-    // The game commands of play (moves, zoom steps, checkpoints, help, the topple) land here;
-    // nothing is done with them yet.
-    virtual void ExecutePlayCmd(ZELLONG /*cmd*/, void* /*data*/, ZELDWORD /*size*/) {}
-    virtual void DismissAllTextBubbles();
-    virtual void FocusFirstDomino() {}
+    // The game commands of play (moves, zoom steps, checkpoints, help, the topple): the local
+    // player's built-in commands and releases, then what every player's commands do. Inside
+    // OnGameCmd it works on that command's payload and player; called alone, on a payload read
+    // from the data, as the local player.
+    virtual void ExecutePlayCmd(ZELLONG cmd, void* data, ZELDWORD size);
+    // Delivers a command to the objects and groups of the payload: their Lua pre-hooks, their own
+    // handling, their Lua post-hooks, then the circuit and laser paths are recalculated.
+    virtual void ExecuteGameCmd(ZELLONG player, ZELLONG cmd, CTxoGameCmdPayload& payload);
+    void DismissAllTextBubbles() override;
+    virtual void FocusFirstDomino();
     virtual int HasUIAnimation(CTxWorldObject* object);
     virtual CTxWorldObjectGroup* GetUserActionGroup();
-    // Starts the topple of the domino in the direction (the topple view takes over when the level
-    // asks for it); nothing is done with it yet.
-    virtual void BeginAutoToppleCamera(CTxWorldObject* /*domino*/, const VTriple& /*direction*/) {}
+    // Starts the topple of the domino in the direction: through the topple view when the game
+    // and the level allow it (never in the stress test), else by pushing the domino at once.
+    virtual void BeginAutoToppleCamera(CTxWorldObject* domino, const VTriple& direction);
+    // The push of commands 23 and 24: an auto-save first when one is due, the topple after it.
+    virtual void ToppleGate(CTxWorldObject* domino, const VTriple& direction);
+    // 1 when an auto-save was started (input blocked until command 51), else 0.
+    virtual int TryAutoSave();
+    // step -1, 0 or +1 through the visible checkpoints (the current one counts even when hidden).
+    virtual void StepCheckpoint(int step);
+    virtual void ZoomInStep();
+    virtual void ZoomOutStep();
+    // Queues a help bubble; inside the bars when they are shown. time in ms, 0 for no time-out.
+    virtual void ShowTextBubble(long id, EHelpBubbleStyle style, int dismissable, const CZelString& text,
+                                const TxRect& rect, std::uint32_t time);
+    // Test mode: saves the state to the test state file / reloads it through the loader (1 when
+    // test mode is on).
+    virtual void SaveTestState();
+    virtual int LoadTestState();
+    // The file an auto-save writes: the profile's own saved game when that is an auto-save, else
+    // empty (a new file).
+    static CZelString ChooseAutoSaveTarget(CTxoPlayerProfile* profile);
     virtual int HasJournalEntry(int /*entry*/) { return 0; }
     virtual CTxCheckpoint* GetCurrentCheckpoint() { return m_Checkpoints.GetCurrentCheckpoint(); }
 
@@ -172,7 +214,9 @@ public:
     void AddObjectUIAnimation(ZELDWORD id, int type, CTxWorldObject* object, const float matrix[16]) override;
     void AddGroupUIAnimation(ZELDWORD id, int type, CTxWorldObjectGroup* group, const float matrix[16]) override;
     void DismissUIAnimation(ZELDWORD id) override { m_Animations.Dismiss(long(id)); }
-    void DismissAllUIAnimations() { m_Animations.DismissAll(); }
+    void DismissAllUIAnimations() override { m_Animations.DismissAll(); }
+    // A script's command: its payload (the level's) flattened and posted to this screen.
+    void PostPayloadGameCmd(long command, void* payload) override;
     void JumpToCheckpoint(CTxWorldObject* point, float duration) override;
     void ResetZoomSteps() override;
 
@@ -210,7 +254,7 @@ public:
     CTxoCheckpointMgr* GetCheckpointMgr() { return &m_Checkpoints; }
     CTxoUIAnimationMgr* GetAnimationMgr() { return &m_Animations; }
     CTxoSaveEngine* GetSaveEngine() { return &m_SaveEngine; }
-    CTxBasicDominoSet* GetKeptDominoSet() const { return m_pKeptSet; }
+    CTxBasicDominoSet* GetKeptDominoSet() const override { return m_pKeptSet; }
     std::int64_t GetActivateTime() const { return m_nActivateTime; }
     std::int64_t GetDeactivateTime() const { return m_nDeactivateTime; }
     int GetZoomLevel() const { return m_nZoomLevel; }
@@ -260,6 +304,17 @@ public:
         m_nTestKind = kind;
     }
     int IsStressPassWon() const { return m_bPassWon; }
+    int GetTestKind() const { return m_nTestKind; }
+    int GetPassCount() const { return m_nPassCount; }
+    int IsToppleRemembered() const { return m_bToppleRemembered; }
+    int IsAutoSaved() const { return m_bAutoSaved; }
+    CTxWorldObject* GetPendingTopple() const { return m_bTopplePending ? m_pPendingDomino : nullptr; }
+
+    // ---- the picture of a saved game ----
+    int GetRenderWidth() override { return CTxgBase::GetRenderWidth(); }
+    int GetRenderHeight() override { return CTxgBase::GetRenderHeight(); }
+    CZelVContext* GetVideoContext() override;
+    void RenderSaveView(CTxBasicDominoSet* level) override;
 
 protected:
     // The clock of the hover timers (zelGetTimeElapsed); tests step their own.
@@ -280,6 +335,24 @@ protected:
     void NotifyBtnDown(CTxWorldObject* object, int command, const VDouble& device, const VTriple& hit);
     void NotifyBtnUp(CTxWorldObject* object, int command, const VDouble& device, const VTriple& hit);
     VDouble CursorDevice();
+    // The local player's built-in commands and releases.
+    void ExecuteLocalCmd(ZELLONG cmd, CTxoGameCmdPayload& payload);
+    // Command 51: the save has ended.
+    void OnSaveFinished(const void* data, CTxoGameCmdPayload& payload);
+    // Commands 58, 78, 79: the hint tokens and the clues.
+    void OfferHintToken();
+    void ShowClue(int buy);
+    // Calls the named Lua hook of the owner (its script prefix plus the name) in the level state
+    // with self pushed by push, the command less TXG_SCRIPT_CMD_BASE and the payload.
+    template <class Push>
+    void CallLuaHook(const void* owner, const char* hook, Push push, ZELLONG cmd, CTxoGameCmdPayload& payload);
+    void CallSetHook(const char* hook, ZELLONG cmd, CTxoGameCmdPayload& payload);
+    void DrainReleaseQueue();
+    // 1 when the player is this machine's player.
+    int IsLocalPlayer(ZELLONG player);
+    // Retires with the base's set cleared around the call (the next screen receives no set).
+    void RetireWithoutSet(const char* name, const CZelVariant& data, ERetireMode mode);
+    void ReadShowDominoes();
 
     // Owned parts, in their order of construction.
     T_ZELArray<CTxObject*> m_ReleaseQueue;
@@ -292,6 +365,11 @@ protected:
     CTxoUIAnimationMgr m_Animations;
     CTxoUserAction m_UserAction;
     CTxoSaveEngine m_SaveEngine;
+    // The payload of the command being handled (its own memory: posts made while it is handled
+    // never move it), with its player.
+    CZelReallocMemMgr m_CmdMemory;
+    CTxoGameCmdPayload* m_pCmdPayload = nullptr;
+    ZELLONG m_nCmdPlayer = 0;
 
     // Windows (owned by the window list).
     CTxoSummaryWnd* m_pSummaryWnd = nullptr;
@@ -317,6 +395,9 @@ protected:
     int m_bToppled = 0;
     int m_bAutoSaved = 0;
     int m_bObjectTouched = 0;
+    int m_bTopplePending = 0;
+    CTxWorldObject* m_pPendingDomino = nullptr;
+    VTriple m_PendingDirection{0, 0, 0};
     std::int64_t m_nFadeRemaining = 0;
     int m_nFadeTarget = 0;
     int m_bFading = 0;

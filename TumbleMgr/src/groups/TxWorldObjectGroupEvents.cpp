@@ -10,6 +10,7 @@
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxDomino.h"
+#include "TxGameCmdPayload.h"
 #include "TxProperty.h"
 #include "TxScriptBridge.h"
 #include "TxSoundClipMgr.h"
@@ -277,6 +278,14 @@ void CTxWorldObjectGroup::DoCmdBtnDown(int, int command, const VDouble&, const V
         return;
     // The play screen's move (21) or spin (22) of the whole group starts from its user action,
     // which comes with the play screen.
+}
+
+int CTxWorldObjectGroup::OnExecuteGameCmd(long command, CTxoGameCmdPayload* payload)
+{
+    float matrix[16];
+    if ((command == 21 || command == 22) && payload != nullptr && payload->GetMatrixField(0, matrix))
+        Transform(matrix, 1);
+    return 0;
 }
 
 int CTxWorldObjectGroup::OnCmdBtnUp(int platform, int command, const VDouble& position, const VTriple* hit,

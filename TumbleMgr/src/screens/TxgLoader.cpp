@@ -353,7 +353,27 @@ void CTxgLoader::OpenSavedGame(CTxoPlayerProfile* /*profile*/)
     m_pSavedGameStream = m_pLoadStream;
     m_pLoadStream = nullptr;
 
-    // The puzzle already in hand is rewound rather than read again.
+    // In test mode the level the play screen kept for its reload is rewound when the state names
+    // it; the reference the play screen lent for the reload goes back otherwise.
+    if (IsTestMode())
+    {
+        CTxgMainPlay* play = FindMainPlay();
+        CTxBasicDominoSet* kept = play != nullptr ? play->GetKeptDominoSet() : nullptr;
+        if (kept != nullptr)
+        {
+            auto* level = dynamic_cast<CDominoSet*>(kept);
+            if (level != nullptr && SamePathInGame(kept->GetLoadedPathInGame(), storedPath))
+            {
+                level->EndSimulation(1);
+                m_strLoadingFileName = levelFile;
+                HandOver(kept);
+                return;
+            }
+            kept->Release();
+        }
+    }
+    // The puzzle already in hand is rewound rather than read again (in test mode too: a level
+    // handed to the loader is never left behind).
     if (m_pCarriedSet != nullptr)
     {
         auto* carried = dynamic_cast<CDominoSet*>(m_pCarriedSet);
@@ -519,6 +539,11 @@ void CTxgLoader::RestoreSavedGame(CTxBasicDominoSet* set)
             profile->LearnJournalEntries(set);
         if (auto* level = dynamic_cast<CDominoSet*>(set))
             level->BeginSimulation();
+        if (CTxgMainPlay* play = FindMainPlay())
+        {
+            play->DismissAllUIAnimations();
+            play->DismissAllTextBubbles();
+        }
 
         CTxStream* stream = m_pSavedGameStream;
         stream->Rewind();

@@ -115,6 +115,7 @@ void CTxgMainPlayScreen::Init(CZelGameInitParam* param)
 
     m_pSparkle = LoadResourceMaterial(kSparkleResource, kBitmapResourceType, "SPARKLE", TXMATERIAL_BMP, 4);
     m_bActivated = 0;
+    m_bTestMode = ::IsTestMode() != 0 ? 1 : 0;
 
     CZelString testSave = GetUserTempFolderPath();
     testSave += "txtestsave.txs";
@@ -144,6 +145,9 @@ void CTxgMainPlayScreen::Destroy()
 void CTxgMainPlayScreen::Activate(CZelGameActivateParam* param)
 {
     m_bParked = 0;
+    // Back from a parked screen (the saved-game picker, the options) the running level is this
+    // screen's again, whatever was said when it left.
+    m_bEndSimulationOnDeactivate = 1;
     m_bSecondaryHeld = 0;
     m_bMiddleHeld = 0;
     m_Camera.SetMode(CAMERA_MODE_NONE);
@@ -226,6 +230,8 @@ void CTxgMainPlayScreen::FullActivate(CZelGameActivateParam* param)
     m_bEndSimulationOnDeactivate = 1;
     m_bObjectTouched = 0;
     m_bToppled = 0;
+    m_bTopplePending = 0;
+    m_pPendingDomino = nullptr;
     m_bActivated = 1;
     m_nActivateTime = TotalTime();
 
@@ -506,22 +512,14 @@ void CTxgMainPlayScreen::Retire(const CZelString& name, const CZelVariant& data,
     CTxgBase::Retire(name, data, mode);
 }
 
-int CTxgMainPlayScreen::OnConsoleRecv(CZelEngine* engine, CZelConsole* console, const void* data,
-                                      EZelConMsgFormat format, EZelConMsgType type, EZelConMsgPriority priority,
-                                      void* userData)
-{
-    return CTxgBase::OnConsoleRecv(engine, console, data, format, type, priority, userData);
-}
-
 // ---- what the core asks ----
 
 void CTxgMainPlayScreen::PopUpTextBubble(ZELDWORD id, int style, float value, const char* text, const VRectangle& area,
                                          float duration)
 {
     const TxRect rect{area.x1, area.y1, area.x2, area.y2};
-    m_Bubbles.AddBubble(long(id), static_cast<EHelpBubbleStyle>(style), value != 0.0f ? 1 : 0,
-                        CZelString(text != nullptr ? text : ""), rect, std::uint32_t(duration),
-                        CTxgBase::GetDominoSet());
+    ShowTextBubble(long(id), static_cast<EHelpBubbleStyle>(style), value != 0.0f ? 1 : 0,
+                   CZelString(text != nullptr ? text : ""), rect, std::uint32_t(duration));
 }
 
 void CTxgMainPlayScreen::AddObjectUIAnimation(ZELDWORD id, int type, CTxWorldObject* object, const float matrix[16])
@@ -547,11 +545,6 @@ int CTxgMainPlayScreen::HasUIAnimation(CTxWorldObject* object)
                 return 1;
     }
     return 0;
-}
-
-void CTxgMainPlayScreen::JumpToCheckpoint(CTxWorldObject* point, float duration)
-{
-    m_Checkpoints.JumpToCheckpoint(dynamic_cast<CTxCheckpoint*>(point), duration);
 }
 
 void CTxgMainPlayScreen::ResetZoomSteps()

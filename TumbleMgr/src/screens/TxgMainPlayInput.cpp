@@ -67,35 +67,6 @@ void CTxgMainPlayScreen::LoadDefaultInputMap()
     CTxgBase::SetInputMouse(ZEL_MOUSE_MIDDLE, TXG_CMD_MIDDLE_BTN);
 }
 
-void CTxgMainPlayScreen::OnGameCmd(ZELLONG player, ZELLONG cmd, void* data, ZELDWORD size)
-{
-    CTxgBase::OnGameCmd(player, cmd, data, size);
-    switch (cmd)
-    {
-    case TXG_CMD_PRIMARY_BTN:
-        OnPrimaryBtnDown(m_pHovered, m_HoverPoint);
-        break;
-    case -TXG_CMD_PRIMARY_BTN:
-        OnPrimaryBtnUp(m_pHovered, m_HoverPoint);
-        break;
-    case TXG_CMD_SECONDARY_BTN:
-        OnSecondaryBtnDown(m_pHovered, m_HoverPoint);
-        break;
-    case -TXG_CMD_SECONDARY_BTN:
-        OnSecondaryBtnUp(m_pHovered, m_HoverPoint);
-        break;
-    case TXG_CMD_MIDDLE_BTN:
-        OnMiddleBtnDown(m_pHovered, m_HoverPoint);
-        break;
-    case -TXG_CMD_MIDDLE_BTN:
-        OnMiddleBtnUp(m_pHovered, m_HoverPoint);
-        break;
-    default:
-        ExecutePlayCmd(cmd, data, size);
-        break;
-    }
-}
-
 // ---- helpers ----
 
 VDouble CTxgMainPlayScreen::CursorDevice()

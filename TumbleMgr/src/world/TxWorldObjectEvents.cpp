@@ -11,6 +11,7 @@
 
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
+#include "TxGameCmdPayload.h"
 #include "TxScriptBridge.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
@@ -243,6 +244,14 @@ void CTxWorldObject::DoCmdBtnDown(int, int command, const VDouble&, const VTripl
     group->AddWorldObject(this, 0);
     group->RemoveWorldObject(this, 0);
     group->Release();
+}
+
+int CTxWorldObject::OnExecuteGameCmd(long command, CTxoGameCmdPayload* payload)
+{
+    float matrix[16];
+    if ((command == 21 || command == 22) && payload != nullptr && payload->GetMatrixField(0, matrix))
+        Transform(matrix, 1);
+    return 0;
 }
 
 int CTxWorldObject::OnCmdBtnUp(int, int command, const VDouble& position, const VTriple* hit)

@@ -37,6 +37,7 @@
 #include "TxgLevelIntro.h"
 #include "TxgLoadFailed.h"
 #include "TxgLoader.h"
+#include "TxgMainPlay.h"
 #include "levelfile/level_file_fixture.h"
 #include "world/world_fixture.h"
 #include "zelChunkSet.h"
@@ -85,6 +86,37 @@ public:
     int activations = 0;
     CTxBasicDominoSet* received = nullptr;
     const void* binary = nullptr;
+};
+
+// The play screen as the loader sees it: a target that is also the core's play screen, noting
+// what the loader asks of it and lending the level it kept for a reload.
+class PlayTarget : public TargetScreen, public CTxgMainPlay
+{
+public:
+    PlayTarget() : TargetScreen("MainPlay"), CTxgMainPlay(CZelString("MainPlay")) {}
+    int AddRef() override { return TargetScreen::AddRef(); }
+    int Release() override { return TargetScreen::Release(); }
+    int GetRefCount() const override { return TargetScreen::GetRefCount(); }
+    using TargetScreen::operator new;
+    using TargetScreen::operator delete;
+
+    void DismissObjectUIAnimations(CTxWorldObject*) override {}
+    void* GetUI() override { return nullptr; }
+    int IsStressTest() override { return 0; }
+    void OnGameEnded(int) override {}
+    void PopUpTextBubble(ZELDWORD, int, float, const char*, const VRectangle&, float) override {}
+    void DismissVisibleTextBubble() override {}
+    void AddObjectUIAnimation(ZELDWORD, int, CTxWorldObject*, const float*) override {}
+    void AddGroupUIAnimation(ZELDWORD, int, CTxWorldObjectGroup*, const float*) override {}
+    void DismissUIAnimation(ZELDWORD) override {}
+    void JumpToCheckpoint(CTxWorldObject*, float) override {}
+    void DismissAllUIAnimations() override { ++animationsDropped; }
+    void DismissAllTextBubbles() override { ++bubblesDropped; }
+    CTxBasicDominoSet* GetKeptDominoSet() const override { return kept; }
+
+    int animationsDropped = 0;
+    int bubblesDropped = 0;
+    CTxBasicDominoSet* kept = nullptr;
 };
 
 // The intro with its input map open to the test.
@@ -215,7 +247,8 @@ protected:
             host.AddGameModule(screen, &init, 0);
         for (const char* name : {"MainPlay", "MainMenu", "LevelSelect", "DemoEnding"})
         {
-            auto* target = new TargetScreen(name);
+            TargetScreen* target =
+                withPlayScreen && std::string(name) == "MainPlay" ? new PlayTarget() : new TargetScreen(name);
             host.AddGameModule(target, &init, 0);
             targets.push_back(target);
         }
@@ -373,6 +406,7 @@ protected:
     CTxZelScriptingModule* bridge = nullptr;
     CZelConsole* console = nullptr;
     CTxConsole* wrapper = nullptr;
+    bool withPlayScreen = false; // "MainPlay" is the core's play screen (PlayTarget)
     CTxgLoader* loader = nullptr;
     CTxgLoadFailed* failed = nullptr;
     TestIntro* intro = nullptr;
@@ -669,6 +703,53 @@ TEST_F(LoaderScreens, TheLevelAlreadyInHandIsRewoundRatherThanReadAgain)
     EXPECT_EQ(TxGetDominoSetCount(), levels);
     EXPECT_FLOAT_EQ(inHand->GetElapsedTime(), kSavedElapsed);
     EXPECT_EQ(inHand->GetObjectsRemovedDuringSimulation().GetSize(), 1u);
+}
+
+TEST_F(LoaderScreens, InTestModeTheLevelPlayKeptIsRewoundForItsOwnStateAndLetGoForAnother)
+{
+    TxSetTestMode(1);
+    WriteLevel(DataFile("good.set"), 4, 1, "Good");
+    WriteLevel(DataFile("other.set"), 3, 1, "Other");
+    WriteSavedGame(SavePath(), DataFile("good.set"));
+    withPlayScreen = true;
+    RegisterScreens();
+    auto* play = dynamic_cast<PlayTarget*>(Target("MainPlay"));
+    ASSERT_NE(play, nullptr);
+    ASSERT_EQ(static_cast<CTxgMainPlay*>(play), FindMainPlay());
+
+    for (const char* keptFile : {"good.set", "other.set"})
+    {
+        SCOPED_TRACE(keptFile);
+        const bool same = std::string(keptFile) == "good.set";
+        CDominoSet* kept = ReadLevel(DataFile(keptFile));
+        ASSERT_NE(kept, nullptr);
+        kept->SetLoadedPathInGame((std::string("Data\\") + keptFile).c_str());
+        ASSERT_EQ(kept->BeginSimulation(), 0);
+        kept->AddRef(); // the reference play lends the loader for its reload
+        play->kept = kept;
+        const int references = kept->GetRefCount();
+        const int dropped = play->animationsDropped;
+        StartLoader(SavePath());
+        RunLoader();
+        ASSERT_EQ(Active(), "MainPlay");
+        EXPECT_EQ(play->animationsDropped, dropped + 1) << "a restore starts without the old animations";
+        EXPECT_EQ(play->bubblesDropped, play->animationsDropped);
+        if (same)
+        {
+            EXPECT_EQ(play->received, kept) << "the kept level is rewound, not read again";
+            EXPECT_EQ(kept->GetRefCount(), references);
+            EXPECT_FLOAT_EQ(kept->GetElapsedTime(), kSavedElapsed);
+        }
+        else
+        {
+            EXPECT_NE(play->received, kept);
+            EXPECT_EQ(kept->GetRefCount(), references - 1) << "the lent reference goes back";
+            kept->EndSimulation(0);
+        }
+        play->kept = nullptr;
+        EndRunsAndLevels();
+    }
+    TxSetTestMode(0);
 }
 
 // The loader's restore readers, open to the test.
