@@ -13,16 +13,7 @@
 class CTxHint;
 class CTxParrot;
 class CTxgMainPlay;
-class CTxgMainPlayScreen;
-
-// The clue record main play allocates and hands over as the raw data of the switch; the clue view
-// frees it as soon as it has read it.
-struct TXGCLUERECORD
-{
-    CTxgMainPlay* pMainPlay;
-    CTxParrot* pParrot;
-    CTxHint* pHint;
-};
+class CTxgMainPlayScreen; // its header holds the clue record, TXGCLUERECORD
 
 // Where and how large the speech box's text is drawn at the engine's time t (milliseconds): the
 // origin wobbles by at most 0.003 around the box's lower left corner, the font scales by at most

@@ -19,8 +19,8 @@
 #include "TxgOptions.h"
 #include "TxgRestart.h"
 #include "TxgSaveGame.h"
-#include "TxgWin.h"
 #include "TxgToppleViewScreen.h"
+#include "TxgWin.h"
 
 #include <cstring>
 

@@ -40,9 +40,10 @@ void CTxgClueView::Activate(CZelGameActivateParam* param)
     auto* record = data != nullptr && data->GetType() == ZELVAR_BINARY
                        ? static_cast<TXGCLUERECORD*>(const_cast<void*>(data->GetPointer()))
                        : nullptr;
-    m_pMainPlay = record != nullptr ? dynamic_cast<CTxgMainPlayScreen*>(record->pMainPlay) : nullptr;
-    m_pParrot = record != nullptr ? record->pParrot : nullptr;
-    m_pHint = record != nullptr ? record->pHint : nullptr;
+    // The record is main play's (TxgMainPlayScreen.h).
+    m_pMainPlay = record != nullptr ? record->pMainPlay : nullptr;
+    m_pParrot = record != nullptr ? dynamic_cast<CTxParrot*>(record->pParrot) : nullptr;
+    m_pHint = record != nullptr ? dynamic_cast<CTxHint*>(record->pHint) : nullptr;
     m_bFlew = 0;
     m_bTalked = 0;
     m_strClue = CZelString("");

@@ -215,8 +215,9 @@ void CTxgSilentPlay::OnGameCmd(ZELLONG player, ZELLONG cmd, void* data, ZELDWORD
     case -TXG_CMD_EDITOR_HOVER:
         return;
     default:
-        // Every other command is the level's objects' (main play's game-command path).
-        ExecutePlayCmd(cmd, data, size);
+        // Every other command goes to the level's objects and groups (their hooks and handling):
+        // silent play has no screen-level hooks and none of main play's own commands.
+        ExecuteGameCmd(player, cmd, payload);
         return;
     }
 }
