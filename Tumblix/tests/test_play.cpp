@@ -1,4 +1,4 @@
-// The game program from start to finish under the X server, as a player meets it: started in a
+// The game program from start to finish under its own X server (Xvfb), as a player meets it: started in a
 // window with private folders, the main menu shown, the window closed; and the same with missing
 // or damaged files, each of which must leave a clear line in the log and cost the player nothing.
 #include <gtest/gtest.h>
@@ -73,8 +73,11 @@ class TumblixPlay : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no X server (DISPLAY is not set): the game needs a display; run under Xvfb";
+        // The test's own X server: the driver's pointer must not wander into another test's window,
+        // and the program's window is the only one on it.
+        server = std::make_unique<txplay::PrivateXServer>();
+        if (!server->Running())
+            GTEST_SKIP() << "no private X server for the game: " << server->Failure();
         if (!fs::exists(fs::path(TX_STAGE_DIR) / "tumblemgr.so") ||
             !fs::exists(fs::path(TX_STAGE_DIR) / "Data" / "mainmenu.set"))
             GTEST_SKIP() << "the game core or its content was not built into " << TX_STAGE_DIR;
@@ -86,12 +89,10 @@ protected:
     static bool WaitForMenu(GameRun& run, double share, const std::string& name = "menu")
     {
         txplay::Frame last;
-        const bool shown = run.WaitForWindow() && run.WaitUntil(
-                                                      [&]
-                                                      {
-                                                          last = run.Grab();
-                                                          return last.LitShare() >= share;
-                                                      });
+        const bool shown = run.WaitForWindow() && run.WaitUntil([&] {
+            last = run.Grab();
+            return last.LitShare() >= share;
+        });
         if (const char* keep = std::getenv("TX_PLAY_FRAMES"))
             last.WritePpm(fs::path(keep) / (name + ".ppm"));
         if (!shown)
@@ -99,6 +100,7 @@ protected:
         return shown;
     }
 
+    std::unique_ptr<txplay::PrivateXServer> server;
     std::unique_ptr<GameFolders> folders;
 };
 
@@ -125,20 +127,26 @@ TEST_F(TumblixPlay, MissingOrDamagedFilesAreNamedInTheLogAndCostNothing)
     struct Case
     {
         const char* what;
-        std::set<std::string> leftOut;       // Data files missing
-        std::vector<std::string> arguments;  // extra program arguments
-        bool damagedProfile;                 // an older whole profile and a newer damaged one
-        double menuShare;                    // the menu's light share; 0: no window expected
-        std::string logged;                  // text the log must hold
-        std::string stderrText;              // text stderr must hold (may be empty)
-        int status;                          // the program's exit status
+        std::set<std::string> leftOut;      // Data files missing
+        std::vector<std::string> arguments; // extra program arguments
+        bool damagedProfile;                // an older whole profile and a newer damaged one
+        double menuShare;                   // the menu's light share; 0: no window expected
+        std::string logged;                 // text the log must hold
+        std::string stderrText;             // text stderr must hold (may be empty)
+        int status;                         // the program's exit status
     };
     const Case cases[] = {
         {"no menu room", {"mainmenu.set"}, {}, false, kMenuShown, "mainmenu.set", "", 0},
         {"no sound clips", {"std.ats", "stddemo.ats"}, {}, false, kRoomShown, "stddemo.ats", "", 0},
         {"a damaged newest profile", {}, {}, true, kRoomShown, "damaged profile file", "", 0},
-        {"no physics driver", {}, {"PhysicsModule=nosuchphysics"}, false, 0.0, "nosuchphysics",
-         "Could not create the physics engine from the module 'nosuchphysics'", 3},
+        {"no physics driver",
+         {},
+         {"PhysicsModule=nosuchphysics"},
+         false,
+         0.0,
+         "nosuchphysics",
+         "Could not create the physics engine from the module 'nosuchphysics'",
+         3},
     };
     for (const Case& c : cases)
     {
@@ -161,7 +169,9 @@ TEST_F(TumblixPlay, MissingOrDamagedFilesAreNamedInTheLogAndCostNothing)
         GameRun run(*folders, c.arguments);
         if (c.menuShare > 0.0)
         {
-            ASSERT_TRUE(WaitForMenu(run, c.menuShare, c.what)) << "log:\n" << folders->Log() << "\nstderr:\n" << run.Stderr();
+            ASSERT_TRUE(WaitForMenu(run, c.menuShare, c.what)) << "log:\n"
+                                                               << folders->Log() << "\nstderr:\n"
+                                                               << run.Stderr();
             EXPECT_TRUE(run.WaitForLog(c.logged)) << folders->Log();
             run.CloseWindow();
         }
