@@ -27,6 +27,9 @@ namespace
 // and pointer still light part of it.
 constexpr double kRoomShown = 0.30;
 constexpr double kMenuShown = 0.005;
+// "New Game", the main menu's first entry, in the 1024 x 768 window.
+constexpr int kNewGameX = 512;
+constexpr int kNewGameY = 306;
 
 void PutLE32(Bytes& out, std::uint32_t value)
 {
@@ -199,12 +202,40 @@ namespace
 // The rest of the player's road through the real program: waiting for the click positions of the
 // menu room, the level select seen from checkpoint 'J', the toy column and a known domino to be
 // taken from the content's fixed layout and checked against the drawn frames.
+// The main menu's "New Game" (its entry under the logo, at the content's fixed layout) leads
+// through the loader into the first puzzle level ("l1d.set") in play, its heads-up display drawn.
+TEST_F(TumblixPlay, NewGameLoadsTheFirstLevelIntoPlay)
+{
+    GameRun run(*folders);
+    ASSERT_TRUE(WaitForMenu(run, kRoomShown));
+    const std::size_t menuLog = folders->Log().size();
+    run.Click(kNewGameX, kNewGameY);
+    ASSERT_TRUE(run.WaitUntil([&] { return folders->Log().find("l1d.set", menuLog) != std::string::npos; }))
+        << folders->Log();
+    ASSERT_TRUE(run.WaitUntil([&] {
+        const std::string log = folders->Log();
+        const std::size_t at = log.find("l1d.set", menuLog);
+        return at != std::string::npos && log.find("Successfully loaded domino set", at) != std::string::npos;
+    })) << folders->Log();
+    // The play screen's frame: the bar along the top and the tool buttons down the left side are
+    // drawn over the level.
+    EXPECT_TRUE(run.WaitUntil([&] {
+        const txplay::Frame frame = run.Grab();
+        return frame.LitShare(0, 0, 1024, 40) > 0.9 && frame.LitShare(0, 60, 90, 520) > 0.2;
+    }));
+    if (const char* keep = std::getenv("TX_PLAY_FRAMES"))
+        run.Grab().WritePpm(fs::path(keep) / "level.ppm");
+    run.CloseWindow();
+    EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
+}
+
+// The rest of the player's road through the real program.
 TEST_F(TumblixPlay, APuzzlePlayedThroughIsSavedAndFoundAgain)
 {
-    GTEST_SKIP() << "not scripted yet: the scripted road (New Game, the loader, a toy placed, the push, the "
-                    "auto-save, the win captions, the \"Puzzle Select\" save, the second start offering "
-                    "\"Continue\") needs the click positions of the shipped menu room, level select and toy "
-                    "column, which are not yet fixed by the content";
+    GTEST_SKIP() << "not scripted yet: after the level is in play, the road (a toy placed from the toy box, "
+                    "the first domino pushed, the auto-save, the win captions, the \"Puzzle Select\" save, "
+                    "the second start offering \"Continue\") needs the click positions of the toy column and "
+                    "a known domino taken from the content's fixed layout";
 }
 
 TEST_F(TumblixPlay, ALostPuzzleOffersTryAgainAndReloads)
