@@ -66,8 +66,8 @@ int main(int argc, char** argv)
     const std::filesystem::path data = std::filesystem::path(argc > 2 ? argv[2] : TX_BENCH_STAGE_DIR) / "Data";
     std::filesystem::path levelPath;
     std::uintmax_t largest = 0;
-    for (const char* name : {"trainer.set", "l1d.set", "l2d.set", "l3d.set", "l4d.set", "l5d.set", "l6d.set",
-                             "l7d.set", "l8d.set", "l9d.set"})
+    for (const char* name : {"trainer.set", "l1d.set", "l2d.set", "l3d.set", "l4d.set", "l5d.set", "l6d.set", "l7d.set",
+                             "l8d.set", "l9d.set"})
     {
         std::error_code error;
         const std::uintmax_t size = std::filesystem::file_size(data / name, error);
