@@ -2,6 +2,7 @@
 // the editor, the test-mode flag, and the level grid and placement helpers of the interface.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -12,7 +13,9 @@
 
 #include "ElfVersionNote.h"
 #include "TumbleMgr.h"
+#include "TxConsole.h"
 #include "TxStream.h"
+#include "TxWorldObjectRecords.h"
 #include "zelGameEngine.h"
 #include "zelGameModule.h"
 #include "zelMathTypes.h"
@@ -36,6 +39,62 @@ constexpr int kGridColumns[9] = {0, 1, 0, 2, 1, 0, 2, 1, 2};
 int IsProfileStream(CTxStream& stream)
 {
     return stream.ReadChunkHeader() != 0 && stream.GetInputChunkTag() == TX_CHUNK_PLAYER_PROFILE;
+}
+
+// Nested records are followed no deeper than this when a file is checked.
+constexpr int kMaxCheckedNesting = 32;
+
+// True when the records from the stream's position lie whole inside a container ending at end and
+// fill it exactly; with nested set, the records of nested type are followed down the same way.
+bool RecordsReadToEnd(CTxStream& stream, std::uint64_t end, bool nested, int depth)
+{
+    while (stream.GetTotalBytesProcessed() < end)
+    {
+        if (!TxReadChildHeader(&stream, end))
+            return false;
+        const std::uint64_t childEnd = TxChildEnd(&stream);
+        if (nested && stream.GetInputChunkType() == TXVAR_CHUNKSET)
+        {
+            if (depth >= kMaxCheckedNesting || !RecordsReadToEnd(stream, childEnd, true, depth + 1))
+                return false;
+        }
+        TxSkipTo(&stream, childEnd);
+        if (stream.GetTotalBytesProcessed() != childEnd)
+            return false;
+    }
+    return stream.GetTotalBytesProcessed() == end;
+}
+
+// A profile file the start-up may read and the auto-save may replace: it begins with the profile
+// record, every record of the profile reads to the profile's end, and the records after it (the
+// saved game) fill the file to its last byte. A truncated or garbled file is passed over, so the
+// player's progress in it is neither half loaded nor overwritten.
+bool IsWholeProfileFile(const std::string& path)
+{
+    CTxFileStream file(CZelString(path.c_str()), TX_FILESTREAM_READ);
+    if (!file.IsValid())
+        return false;
+    const std::uint64_t size = file.GetTotalStreamSize();
+    if (!TxReadChildHeader(&file, size) || file.GetInputChunkTag() != TX_CHUNK_PLAYER_PROFILE)
+        return false;
+    const std::uint64_t profileEnd = TxChildEnd(&file);
+    if (!RecordsReadToEnd(file, profileEnd, true, 1))
+        return false;
+    return RecordsReadToEnd(file, size, false, 0);
+}
+
+// True when the file's first record header, whole or not, carries the profile's tag.
+bool NamesProfileRecord(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    unsigned char header[8] = {};
+    const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
+    std::fclose(file);
+    const ZELDWORD tag =
+        ZELDWORD(header[4]) | ZELDWORD(header[5]) << 8 | ZELDWORD(header[6]) << 16 | ZELDWORD(header[7]) << 24;
+    return read && tag == TX_CHUNK_PLAYER_PROFILE;
 }
 
 bool HasProfileExtension(const std::string& name)
@@ -114,10 +173,12 @@ CZelString FindNewestProfile(const char* folder)
     for (const std::string& name : names)
     {
         const std::string path = std::string(folder) + name;
+        if (!NamesProfileRecord(path))
+            continue;
+        if (!IsWholeProfileFile(path))
         {
-            CTxFileStream file(CZelString(path.c_str()), TX_FILESTREAM_READ);
-            if (!file.IsValid() || !IsProfileStream(file))
-                continue;
+            LogToConsoles(TX_MSG_WARNING, "TX : Passing over the damaged profile file %s\n", path.c_str());
+            continue;
         }
         const std::filesystem::file_time_type written = std::filesystem::last_write_time(path, error);
         if (error)

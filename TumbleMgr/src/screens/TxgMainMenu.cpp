@@ -173,13 +173,22 @@ void CTxgMainMenu::LoadRoom()
     if (m_pRoomSet != nullptr)
         return;
     zelTrace("TX : Loading Main menu set\n");
-    CTxFileStream stream(GetDataPath() + "mainmenu.set", TX_FILESTREAM_READ);
+    const CZelString path = GetDataPath() + "mainmenu.set";
+    CTxFileStream stream(path, TX_FILESTREAM_READ);
     if (!stream.IsValid())
+    {
+        // The menu still works, drawn over black.
+        LogToConsoles(TX_MSG_WARNING, "TX : The menu room %s does not open; the menu is shown without it\n",
+                      path.GetString());
         return;
+    }
     CTxObject* loaded = TumbleMgr_Load(&stream, ZELDWORD(stream.GetTotalStreamSize()), TxGetStandardTemplateSet(), 64);
     m_pRoomSet = dynamic_cast<CTxBasicDominoSet*>(loaded);
     if (m_pRoomSet == nullptr && loaded != nullptr)
         TumbleMgr_DestroyObject(loaded);
+    if (m_pRoomSet == nullptr)
+        LogToConsoles(TX_MSG_WARNING, "TX : The menu room %s could not be read; the menu is shown without it\n",
+                      path.GetString());
     TumbleMgr_SetActiveDominoSet(nullptr);
     zelTrace("TX : Main menu set loaded\n");
 }

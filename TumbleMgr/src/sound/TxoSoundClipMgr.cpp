@@ -101,7 +101,12 @@ void CTxoSoundClipMgr::LoadStandardClips()
     if (file == nullptr)
         file = OpenClips(data + kDemoClips);
     if (file == nullptr)
+    {
+        // The game plays on without its sound clips.
+        LogToConsoles(TX_MSG_WARNING, "TX : Neither %s%s nor %s%s opens; the game has no sound clips\n",
+                      data.GetString(), kStandardClips, data.GetString(), kDemoClips);
         return;
+    }
     ReadClips(file->GetInternalData());
     file->Close();
     file->Release();

@@ -104,6 +104,48 @@ TEST_F(ProfileSearch, TheLatestProfileWinsAndOfEqualTimesTheFirstByName)
     EXPECT_EQ("", std::string(FindNewestProfile(nullptr).GetString()));
 }
 
+// A profile file that does not read to its end is passed over, so the start-up takes the next
+// whole one (and an auto-save, which only replaces the newest profile, never writes over it).
+TEST_F(ProfileSearch, ADamagedProfileFileIsPassedOverForTheNextWholeOne)
+{
+    const Bytes children = Join({Record(0x80000101u, "Name", 9, {'P', 0}), Record(0x80001101u, "Tokens", 3, LE32(4))});
+    const Bytes profile = Record(TX_CHUNK_PLAYER_PROFILE, "Profile", 7, children);
+    const Bytes savedGame = Record(0x80000600u, "Autosave", 7, Record(0x80000603u, "", 5, LE32(0)));
+    const Bytes whole = Join({profile, savedGame});
+    Bytes overrun = profile; // a child record claims more bytes than its profile holds
+    overrun[4 + 4 + 8 + 2] = 0x7F;
+    Bytes nestedOverrun = profile; // the profile claims more bytes than the file holds
+    nestedOverrun[0] = static_cast<std::uint8_t>(nestedOverrun[0] + 40);
+    const struct
+    {
+        const char* what;
+        Bytes bytes;
+        bool whole;
+    } cases[] = {
+        {"profile and saved game", whole, true},
+        {"profile alone", profile, true},
+        {"cut inside the profile", Bytes(profile.begin(), profile.end() - 3), false},
+        {"cut inside the saved game", Bytes(whole.begin(), whole.end() - 2), false},
+        {"a child runs past the profile", overrun, false},
+        {"the profile runs past the file", nestedOverrun, false},
+        {"garbage after the saved game", Join({whole, {0x01, 0x02, 0x03}}), false},
+    };
+    for (const auto& c : cases)
+    {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        Write("older.txs", TX_CHUNK_PLAYER_PROFILE, 5);
+        const fs::path path = folder / "newer.txs";
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(nullptr, file);
+        std::fwrite(c.bytes.data(), 1, c.bytes.size(), file);
+        std::fclose(file);
+        fs::last_write_time(path, base + std::chrono::minutes(30));
+        EXPECT_EQ(PathOf(c.whole ? "newer.txs" : "older.txs"), Newest()) << c.what;
+        EXPECT_EQ(c.bytes.size(), fs::file_size(path)) << c.what << ": the file stays as it was";
+    }
+}
+
 TEST(TumbleMgrProfileHeader, OnlyAWholeProfileHeaderCounts)
 {
     const Bytes profile = Record(TX_CHUNK_PLAYER_PROFILE, "", 7);
