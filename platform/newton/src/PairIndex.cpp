@@ -22,29 +22,35 @@ void* PairIndex::removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* 
 
 const std::vector<btBroadphaseProxy*>& PairIndex::partners(const btBroadphaseProxy* proxy) const
 {
-    static const std::vector<btBroadphaseProxy*> none;
-    const std::size_t id = std::size_t(proxy->m_uniqueId);
-    return id < m_partners.size() ? m_partners[id] : none;
+    static const List none;
+    const List* list = find(std::size_t(proxy->m_uniqueId));
+    return list ? *list : none;
+}
+
+PairIndex::List* PairIndex::find(std::size_t id) const
+{
+    const std::size_t page = id / kPageSize;
+    return page < m_pages.size() ? &(*m_pages[page])[id % kPageSize] : nullptr;
 }
 
 void PairIndex::link(btBroadphaseProxy* from, btBroadphaseProxy* to)
 {
     const std::size_t id = std::size_t(from->m_uniqueId);
-    if (id >= m_partners.size()) m_partners.resize(std::max(id + 1, m_partners.size() * 2));
-    m_partners[id].push_back(to);
+    while (id / kPageSize >= m_pages.size()) m_pages.push_back(std::make_unique<Page>());
+    find(id)->push_back(to);
 }
 
 void PairIndex::unlink(const btBroadphaseProxy* from, const btBroadphaseProxy* to)
 {
-    const std::size_t id = std::size_t(from->m_uniqueId);
-    if (id >= m_partners.size()) return;
-    std::vector<btBroadphaseProxy*>& list = m_partners[id];
+    List* found = find(std::size_t(from->m_uniqueId));
+    if (!found) return;
+    List& list = *found;
     auto it = std::find(list.begin(), list.end(), to);
     if (it == list.end()) return;
     *it = list.back();
     list.pop_back();
     // A removed body's list would otherwise keep its memory for good.
-    if (list.empty()) std::vector<btBroadphaseProxy*>().swap(list);
+    if (list.empty()) List().swap(list);
 }
 
 }  // namespace newton

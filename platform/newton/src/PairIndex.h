@@ -3,6 +3,8 @@
 // without walking every pair of the world.
 #pragma once
 
+#include <array>
+#include <memory>
 #include <vector>
 
 #include <BulletCollision/BroadphaseCollision/btBroadphaseProxy.h>
@@ -25,8 +27,15 @@ private:
     void link(btBroadphaseProxy* from, btBroadphaseProxy* to);
     void unlink(const btBroadphaseProxy* from, const btBroadphaseProxy* to);
 
-    // By the proxies' unique ids, which the broadphase never reuses.
-    std::vector<std::vector<btBroadphaseProxy*>> m_partners;
+    using List = std::vector<btBroadphaseProxy*>;
+    // By the proxies' unique ids, which the broadphase never reuses, in pages of
+    // fixed size: a level of thousands of bodies (each placed twice as it is made,
+    // so two ids) grows by one page at a time instead of doubling one array and
+    // copying it.
+    static constexpr std::size_t kPageSize = 1024;
+    using Page = std::array<List, kPageSize>;
+    List* find(std::size_t id) const;
+    std::vector<std::unique_ptr<Page>> m_pages;
 };
 
 }  // namespace newton

@@ -28,9 +28,11 @@ inline constexpr btScalar kSleepTime = 0.5f;
 inline constexpr btScalar kSettledWakeFactor = 2.0f;
 
 // Contact manifolds and pair algorithms a world keeps ready (see World). A toppling
-// row keeps a few hundred of each around its front.
-inline constexpr int kManifoldPool = 1024;
-inline constexpr int kAlgorithmPool = 1024;
+// row keeps a few hundred of each around its front (at most about 270 manifolds and
+// 370 algorithms at the end of a step in a 4096-domino row or serpentine); a step
+// that needs more takes them from the heap. Each pooled manifold costs about 900 bytes.
+inline constexpr int kManifoldPool = 512;
+inline constexpr int kAlgorithmPool = 512;
 
 // Longest edge of a tree collision's triangles; longer ones are split, because
 // GJK loses precision against triangles far larger than the shape it meets.

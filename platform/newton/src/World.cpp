@@ -1,7 +1,11 @@
 #include "World.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+
+#include <LinearMath/btAlignedAllocator.h>
 
 #include "Body.h"
 #include "BulletCheck.h"
@@ -13,6 +17,34 @@
 extern btScalar gDeactivationTime;
 
 namespace newton {
+namespace {
+
+// Bullet's own aligned allocation pads every block by a pointer and the alignment
+// to find the block again, on top of malloc's header: a 56-byte tree node takes a
+// 96-byte block. malloc's blocks are already aligned for every type, so most
+// requests go to it unpadded, and posix_memalign serves the rare wider one; both
+// are freed by free. A world of thousands of bodies holds tens of thousands of
+// small Bullet blocks (tree nodes, proxies, bodies, triangles).
+void* bulletAlloc(size_t size, int alignment)
+{
+    if (std::size_t(alignment) <= alignof(std::max_align_t)) return std::malloc(size);
+    void* block = nullptr;
+    return posix_memalign(&block, std::size_t(alignment), size) == 0 ? block : nullptr;
+}
+
+void bulletFree(void* block)
+{
+    std::free(block);
+}
+
+// Set before main, before Bullet has allocated anything: a block must be freed
+// by the allocator that made it.
+const bool kBulletAllocatorSet = [] {
+    btAlignedAllocSetCustomAligned(bulletAlloc, bulletFree);
+    return true;
+}();
+
+}  // namespace
 
 std::unique_ptr<World> World::create()
 {
