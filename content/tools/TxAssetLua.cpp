@@ -2,9 +2,10 @@
 // as an exception and no destructor is skipped.
 #include "TxAssetLua.h"
 
+#include "TxLuaSandbox.h"
+
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include <lua.hpp>
 
@@ -15,49 +16,9 @@ namespace
 
 // A description that runs longer than this many instructions, or holds more than this many
 // bytes, is stopped: a placeholder takes well under a tenth of either.
-constexpr long kInstructionBudget = 200000000;
-constexpr int kHookPeriod = 10000;
-constexpr std::size_t kMemoryBudget = std::size_t(64) << 20;
+constexpr txlua::SandboxLimits kLimits{200000000, std::size_t(64) << 20};
 // The largest picture a description may ask for.
 constexpr int kMaxImageSide = 4096;
-
-struct Budget
-{
-    std::size_t used = 0;
-    long instructions = 0;
-};
-
-void* Allocate(void* user, void* block, std::size_t oldSize, std::size_t newSize)
-{
-    auto* budget = static_cast<Budget*>(user);
-    if (newSize == 0)
-    {
-        budget->used -= oldSize;
-        std::free(block);
-        return nullptr;
-    }
-    if (newSize > oldSize && budget->used + (newSize - oldSize) > kMemoryBudget)
-        return nullptr;
-    void* grown = std::realloc(block, newSize);
-    if (grown != nullptr)
-        budget->used = budget->used - oldSize + newSize;
-    return grown;
-}
-
-Budget* BudgetOf(lua_State* L)
-{
-    void* user = nullptr;
-    lua_getallocf(L, &user);
-    return static_cast<Budget*>(user);
-}
-
-void CountHook(lua_State* L, lua_Debug*)
-{
-    Budget* budget = BudgetOf(L);
-    budget->instructions += kHookPeriod;
-    if (budget->instructions > kInstructionBudget)
-        luaL_error(L, "description ran out of its instruction budget");
-}
 
 // The seeded generator (splitmix64): the same seed gives the same sequence on every machine.
 struct Random
@@ -88,38 +49,6 @@ int RandomFloat(lua_State* L)
     auto* random = static_cast<Random*>(luaL_checkudata(L, 1, "txasset.random"));
     lua_pushnumber(L, double(NextRandom(*random) >> 11) / double(1ull << 53));
     return 1;
-}
-
-void OpenLibrary(lua_State* L, lua_CFunction open, const char* name)
-{
-    lua_pushcfunction(L, open);
-    lua_pushstring(L, name);
-    lua_call(L, 1, 0);
-}
-
-void RemoveField(lua_State* L, const char* table, const char* name)
-{
-    if (table != nullptr)
-        lua_getglobal(L, table);
-    else
-        lua_pushvalue(L, LUA_GLOBALSINDEX);
-    lua_pushnil(L);
-    lua_setfield(L, -2, name);
-    lua_pop(L, 1);
-}
-
-void OpenSandbox(lua_State* L)
-{
-    OpenLibrary(L, luaopen_base, "");
-    OpenLibrary(L, luaopen_table, LUA_TABLIBNAME);
-    OpenLibrary(L, luaopen_string, LUA_STRLIBNAME);
-    OpenLibrary(L, luaopen_math, LUA_MATHLIBNAME);
-    for (const char* name : {"dofile", "loadfile", "load", "loadstring", "require", "module", "getfenv", "setfenv",
-                             "collectgarbage", "gcinfo", "newproxy", "print", "pcall", "xpcall", "coroutine"})
-        RemoveField(L, nullptr, name);
-    RemoveField(L, LUA_MATHLIBNAME, "random");
-    RemoveField(L, LUA_MATHLIBNAME, "randomseed");
-    RemoveField(L, LUA_STRLIBNAME, "dump");
 }
 
 void PushRandom(lua_State* L, std::uint64_t seed)
@@ -166,11 +95,6 @@ void PushResource(lua_State* L, const ResourceInfo& info)
     }
     lua_setfield(L, -2, "parts");
 }
-
-struct StateCloser
-{
-    void operator()(lua_State* L) const { lua_close(L); }
-};
 
 // Reads field `name` of the table at `index` without metamethods.
 void RawField(lua_State* L, int index, const char* name)
@@ -386,8 +310,8 @@ int RunJob(lua_State* L)
 {
     Job* job = static_cast<Job*>(lua_touserdata(L, 1));
     lua_settop(L, 0);
-    OpenSandbox(L);
-    lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookPeriod);
+    txlua::OpenSandbox(L);
+    txlua::CountInstructions(L);
     PushResource(L, *job->info);
     lua_setglobal(L, "resource");
     PushRandom(L, job->seed);
@@ -415,9 +339,8 @@ std::string ErrorText(lua_State* L, const char* fallback)
 bool RunDescription(const std::string& source, const std::string& chunkName, const ResourceInfo& info,
                     std::uint64_t seed, Description& out, std::string& error)
 {
-    Budget budget;
-    std::unique_ptr<lua_State, StateCloser> state(lua_newstate(Allocate, &budget));
-    if (state == nullptr)
+    txlua::SandboxState state(kLimits);
+    if (state.get() == nullptr)
     {
         error = "cannot create a Lua state";
         return false;
@@ -433,9 +356,8 @@ bool RunDescription(const std::string& source, const std::string& chunkName, con
 
 bool ParsesAsLua(const std::string& text, const std::string& chunkName, std::string& error)
 {
-    Budget budget;
-    std::unique_ptr<lua_State, StateCloser> state(lua_newstate(Allocate, &budget));
-    if (state == nullptr)
+    txlua::SandboxState state(kLimits);
+    if (state.get() == nullptr)
         return false;
     if (!text.empty() && text[0] == LUA_SIGNATURE[0])
     {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "../TxBenchGLFrames.h"
+#include "../TxBenchHost.h"
 #include "TumbleMgr.h"
 #include "TxCheckpoint.h"
 #include "TxDominoSet.h"
@@ -49,23 +50,6 @@ namespace
 constexpr int kDominoes = 4096;
 constexpr int kFrameBlocks = 4;
 constexpr int kRuns = 10;
-
-class BenchHost : public CZelGameEngine
-{
-public:
-    ~BenchHost() override { ShutdownInternalDependencies(); }
-    void Run() override {}
-    EZelKeyboardState GetActiveKeyboardModifiers() override { return ZEL_KEYSTATE_NONE; }
-    void GetSupportedDisplayModes(T_ZELArray<CZelString*>&) override {}
-    CZelString GetCurrentDisplayMode() override { return CZelString("1024x768:32@60"); }
-    int GetCursorX() override { return kWidth / 2; }
-    int GetCursorY() override { return kHeight / 2; }
-    ZELLONG GetSelfPlayerID() const override { return selfID; }
-    CZelPlayer* GetSelfPlayer() const override { return GetPlayer(selfID); }
-    void SetVideo(CZelVideoEngine* engine) { m_pVideoEngine = engine; }
-    using CZelGameEngine::ShutdownInternalDependencies;
-    ZELLONG selfID = 0;
-};
 
 // The screen the win leaves to: it only hands the level back to play.
 class LevelSelectStandIn : public CTxgBase
@@ -122,6 +106,7 @@ int main()
     TxStockAssetsInit();
 
     BenchHost host;
+    host.HoldCursor(kWidth / 2, kHeight / 2);
     host.SetVideo(video);
     host.SetRenderWidth(kWidth);
     host.SetRenderHeight(kHeight);

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "../TxBenchGLFrames.h"
+#include "../TxBenchHost.h"
 #include "TumbleMgr.h"
 #include "TxDominoSet.h"
 #include "TxMachine.h"
@@ -42,21 +43,6 @@
 
 namespace
 {
-
-class BenchHost : public CZelGameEngine
-{
-public:
-    ~BenchHost() override { ShutdownInternalDependencies(); }
-    void Run() override {}
-    EZelKeyboardState GetActiveKeyboardModifiers() override { return ZEL_KEYSTATE_NONE; }
-    void GetSupportedDisplayModes(T_ZELArray<CZelString*>&) override {}
-    CZelString GetCurrentDisplayMode() override { return CZelString("1024x768:32@60"); }
-    ZELLONG GetSelfPlayerID() const override { return selfID; }
-    CZelPlayer* GetSelfPlayer() const override { return GetPlayer(selfID); }
-    void SetVideo(CZelVideoEngine* engine) { m_pVideoEngine = engine; }
-    using CZelGameEngine::ShutdownInternalDependencies;
-    ZELLONG selfID = 0;
-};
 
 } // namespace
 

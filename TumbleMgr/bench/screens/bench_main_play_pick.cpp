@@ -16,6 +16,7 @@
 #include <chrono>
 #include <vector>
 
+#include "../TxBenchHost.h"
 #include "../TxBenchWindows.h"
 #include "TumbleMgr.h"
 #include "TxCheckpoint.h"
@@ -45,25 +46,6 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr int kGrid = 32; // kGrid x kGrid cursor positions
 
-class BenchHost : public CZelGameEngine
-{
-public:
-    ~BenchHost() override { ShutdownInternalDependencies(); }
-    void Run() override {}
-    EZelKeyboardState GetActiveKeyboardModifiers() override { return ZEL_KEYSTATE_NONE; }
-    void GetSupportedDisplayModes(T_ZELArray<CZelString*>&) override {}
-    CZelString GetCurrentDisplayMode() override { return CZelString("1024x768:32@60"); }
-    int GetCursorX() override { return cursorX; }
-    int GetCursorY() override { return cursorY; }
-    ZELLONG GetSelfPlayerID() const override { return selfID; }
-    CZelPlayer* GetSelfPlayer() const override { return GetPlayer(selfID); }
-    void SetVideo(CZelVideoEngine* engine) { m_pVideoEngine = engine; }
-    using CZelGameEngine::ShutdownInternalDependencies;
-    ZELLONG selfID = 0;
-    int cursorX = 0;
-    int cursorY = 0;
-};
-
 float Spot(int n, int axis)
 {
     return axis == 0 ? float(n % 64) * 4.0f : float(n / 64) * 8.0f;
@@ -82,6 +64,7 @@ int main()
     TxStockAssetsInit();
 
     BenchHost host;
+    host.HoldCursor(0, 0);
     host.SetVideo(engine);
     host.SetRenderWidth(kWidth);
     host.SetRenderHeight(kHeight);
@@ -144,14 +127,12 @@ int main()
 
     // --- the screen's move: the first (cold) move alone, a warm-up pass, then the windows ---
     const auto coldStart = std::chrono::steady_clock::now();
-    host.cursorX = cursors[0].first;
-    host.cursorY = cursors[0].second;
-    screen->AsModule()->OnMouseMove(host.cursorX, host.cursorY);
+    host.HoldCursor(cursors[0].first, cursors[0].second);
+    screen->AsModule()->OnMouseMove(cursors[0].first, cursors[0].second);
     const double cold = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - coldStart).count();
     for (const auto& [x, y] : cursors)
     {
-        host.cursorX = x;
-        host.cursorY = y;
+        host.HoldCursor(x, y);
         screen->AsModule()->OnMouseMove(x, y);
     }
     long hovered = 0;
@@ -162,8 +143,7 @@ int main()
                 {
                     for (const auto& [x, y] : cursors)
                     {
-                        host.cursorX = x;
-                        host.cursorY = y;
+                        host.HoldCursor(x, y);
                         const auto start = std::chrono::steady_clock::now();
                         screen->AsModule()->OnMouseMove(x, y);
                         const double ns =

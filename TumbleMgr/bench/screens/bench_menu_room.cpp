@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "../TxBenchGLFrames.h"
+#include "../TxBenchHost.h"
 #include "TumbleMgr.h"
 #include "TxChunkSet.h"
 #include "TxDominoSet.h"
@@ -62,23 +63,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-class BenchHost : public CZelGameEngine
-{
-public:
-    ~BenchHost() override { ShutdownInternalDependencies(); }
-    void Run() override {}
-    EZelKeyboardState GetActiveKeyboardModifiers() override { return ZEL_KEYSTATE_NONE; }
-    void GetSupportedDisplayModes(T_ZELArray<CZelString*>&) override {}
-    CZelString GetCurrentDisplayMode() override { return CZelString("1024x768:32@60"); }
-    int GetCursorX() override { return kWidth / 2; }
-    int GetCursorY() override { return kHeight / 2; }
-    ZELLONG GetSelfPlayerID() const override { return selfID; }
-    CZelPlayer* GetSelfPlayer() const override { return GetPlayer(selfID); }
-    void SetVideo(CZelVideoEngine* engine) { m_pVideoEngine = engine; }
-    using CZelGameEngine::ShutdownInternalDependencies;
-    ZELLONG selfID = 0;
-};
 
 void WriteBytes(const std::string& path, const void* bytes, std::size_t size)
 {
@@ -183,6 +167,7 @@ int main(int argc, char** argv)
     context->SetViewport(0, 0, kWidth, kHeight);
 
     BenchHost host;
+    host.HoldCursor(kWidth / 2, kHeight / 2);
     host.SetVideo(video);
     host.SetRenderWidth(kWidth);
     host.SetRenderHeight(kHeight);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "../TxBenchGLFrames.h"
+#include "../TxBenchHost.h"
 #include "../TxBenchWindows.h"
 #include "TumbleMgr.h"
 #include "TxCheckpoint.h"
@@ -52,21 +53,6 @@ namespace
 {
 
 constexpr int kDominoes = 1000;
-
-class BenchHost : public CZelGameEngine
-{
-public:
-    ~BenchHost() override { ShutdownInternalDependencies(); }
-    void Run() override {}
-    EZelKeyboardState GetActiveKeyboardModifiers() override { return ZEL_KEYSTATE_NONE; }
-    void GetSupportedDisplayModes(T_ZELArray<CZelString*>&) override {}
-    CZelString GetCurrentDisplayMode() override { return CZelString("1024x768:32@60"); }
-    ZELLONG GetSelfPlayerID() const override { return selfID; }
-    CZelPlayer* GetSelfPlayer() const override { return GetPlayer(selfID); }
-    void SetVideo(CZelVideoEngine* engine) { m_pVideoEngine = engine; }
-    using CZelGameEngine::ShutdownInternalDependencies;
-    ZELLONG selfID = 0;
-};
 
 // Main play opening the topple view as its topple gate does.
 class GatePlay : public CTxgMainPlayScreen

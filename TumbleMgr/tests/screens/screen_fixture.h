@@ -9,9 +9,14 @@
 
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
+#include "TxPlayerProfile.h"
+#include "TxSoundClipMgr.h"
+#include "TxStockAssets.h"
+#include "TxZelVideoModule.h"
 #include "TxgBase.h"
 #include "widgets/widget_fixture.h"
 #include "zelConsole.h"
+#include "zelPlayer.h"
 
 // A console that keeps the command texts handed to it (16-bit text, as consoles pass them).
 class NotingConsole : public CZelConsole
@@ -109,6 +114,39 @@ protected:
         video->Release();
         zelVideoDestroy();
         std::filesystem::remove_all(folder);
+    }
+
+    // For a test that runs the play screens on an engine of its own (one with a selfID): makes
+    // that engine current over this fixture's video, with a player of its own holding a new
+    // profile, the video bridge returned and the stock assets loaded.
+    template <class Engine> CTxZelVideoModule* StartOwnEngine(Engine& engine)
+    {
+        TxSetGameEngine(&engine);
+        engine.SetVideo(video);
+        engine.SetRenderWidth(kWidth);
+        engine.SetRenderHeight(kHeight);
+        CZelPlayer* self = engine.CreateNewPlayer();
+        self->SetPlayerData(new CTxoPlayerProfile());
+        engine.selfID = self->GetID();
+        auto* bridge = new CTxZelVideoModule(video);
+        TumbleMgr_SetVideoModule(bridge);
+        TxStockAssetsInit();
+        return bridge;
+    }
+
+    // Undoes StartOwnEngine after the engine has shut down, with the sound clip manager and the
+    // physics module the test handed over; the engine stays current.
+    template <class Engine, class Physics>
+    void StopOwnEngine(Engine& engine, CTxZelVideoModule* bridge, Physics* physics)
+    {
+        TxStockAssetsShutdown();
+        TumbleMgr_SetVideoModule(nullptr);
+        bridge->Release();
+        SetSoundClipManager(nullptr);
+        TumbleMgr_SetPhysicsModule(nullptr);
+        physics->Release();
+        if (CZelPlayer* self = engine.GetSelfPlayer())
+            ReleasePlayerProfile(self);
     }
 
     template <class T> T* Register(T* screen)

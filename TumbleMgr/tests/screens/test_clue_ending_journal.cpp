@@ -54,16 +54,7 @@ protected:
     void SetUp() override
     {
         ScreenTest::SetUp();
-        TxSetGameEngine(&player);
-        player.SetVideo(video);
-        player.SetRenderWidth(kWidth);
-        player.SetRenderHeight(kHeight);
-        CZelPlayer* self = player.CreateNewPlayer();
-        self->SetPlayerData(new CTxoPlayerProfile());
-        player.selfID = self->GetID();
-        bridge = new CTxZelVideoModule(video);
-        TumbleMgr_SetVideoModule(bridge);
-        TxStockAssetsInit();
+        bridge = StartOwnEngine(player);
         TumbleMgr_GetMenuNewMaterial();
         SetSoundClipManager(&sounds);
         physics = new FakePhysics();
@@ -94,14 +85,7 @@ protected:
             object->Release();
         for (CDominoSet* set : levels)
             set->Release();
-        TxStockAssetsShutdown();
-        TumbleMgr_SetVideoModule(nullptr);
-        bridge->Release();
-        SetSoundClipManager(nullptr);
-        TumbleMgr_SetPhysicsModule(nullptr);
-        physics->Release();
-        if (CZelPlayer* self = player.GetSelfPlayer())
-            ReleasePlayerProfile(self);
+        StopOwnEngine(player, bridge, physics);
         TumbleMgr_DestroyParrotModels();
         TxSetGameEngine(nullptr);
         ScreenTest::TearDown();

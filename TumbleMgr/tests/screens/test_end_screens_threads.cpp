@@ -122,16 +122,7 @@ protected:
         fs::create_directories(docs);
         setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
         saves = GetSaveGameFolderPath().GetString();
-        TxSetGameEngine(&engine);
-        engine.SetVideo(video);
-        engine.SetRenderWidth(kWidth);
-        engine.SetRenderHeight(kHeight);
-        CZelPlayer* self = engine.CreateNewPlayer();
-        self->SetPlayerData(new CTxoPlayerProfile());
-        engine.selfID = self->GetID();
-        bridge = new CTxZelVideoModule(video);
-        TumbleMgr_SetVideoModule(bridge);
-        TxStockAssetsInit();
+        bridge = StartOwnEngine(engine);
         TumbleMgr_GetMenuNewMaterial();
         SetSoundClipManager(&sounds);
         physics = new FakePhysics();
@@ -164,14 +155,7 @@ protected:
         engine.ShutdownInternalDependencies();
         for (CDominoSet* set : levels)
             set->Release();
-        TxStockAssetsShutdown();
-        TumbleMgr_SetVideoModule(nullptr);
-        bridge->Release();
-        SetSoundClipManager(nullptr);
-        TumbleMgr_SetPhysicsModule(nullptr);
-        physics->Release();
-        if (CZelPlayer* self = engine.GetSelfPlayer())
-            ReleasePlayerProfile(self);
+        StopOwnEngine(engine, bridge, physics);
         zelWriteUserConfigDWord("Game", "AllowAutoSaves", 1);
         TxSetGameEngine(nullptr);
         ScreenTest::TearDown();

@@ -83,16 +83,7 @@ protected:
     void SetUp() override
     {
         ScreenTest::SetUp();
-        TxSetGameEngine(&player);
-        player.SetVideo(video);
-        player.SetRenderWidth(kWidth);
-        player.SetRenderHeight(kHeight);
-        CZelPlayer* self = player.CreateNewPlayer();
-        self->SetPlayerData(new CTxoPlayerProfile());
-        player.selfID = self->GetID();
-        bridge = new CTxZelVideoModule(video);
-        TumbleMgr_SetVideoModule(bridge);
-        TxStockAssetsInit();
+        bridge = StartOwnEngine(player);
         // Loaded before any drawing: the menu's markers take it while the frame is open.
         TumbleMgr_GetMenuNewMaterial();
         SetSoundClipManager(&sounds);
@@ -117,14 +108,7 @@ protected:
         player.ShutdownInternalDependencies();
         for (CDominoSet* set : levels)
             set->Release();
-        TxStockAssetsShutdown();
-        TumbleMgr_SetVideoModule(nullptr);
-        bridge->Release();
-        SetSoundClipManager(nullptr);
-        TumbleMgr_SetPhysicsModule(nullptr);
-        physics->Release();
-        if (CZelPlayer* self = player.GetSelfPlayer())
-            ReleasePlayerProfile(self);
+        StopOwnEngine(player, bridge, physics);
         TxSetGameEngine(nullptr);
         ScreenTest::TearDown();
     }

@@ -137,16 +137,7 @@ protected:
         ScreenTest::SetUp();
         setenv("XDG_DOCUMENTS_DIR", (folder / "docs").c_str(), 1);
         std::filesystem::create_directories(folder / "docs");
-        TxSetGameEngine(&player);
-        player.SetVideo(video);
-        player.SetRenderWidth(kWidth);
-        player.SetRenderHeight(kHeight);
-        CZelPlayer* self = player.CreateNewPlayer();
-        self->SetPlayerData(new CTxoPlayerProfile());
-        player.selfID = self->GetID();
-        bridge = new CTxZelVideoModule(video);
-        TumbleMgr_SetVideoModule(bridge);
-        TxStockAssetsInit();
+        bridge = StartOwnEngine(player);
         TumbleMgr_GetMenuNewMaterial();
         SetSoundClipManager(&sounds);
         physics = new PushPhysics();
@@ -183,14 +174,7 @@ protected:
         TumbleMgr_SetScriptingModule(nullptr);
         scriptBridge->Release();
         scripting->Release();
-        TxStockAssetsShutdown();
-        TumbleMgr_SetVideoModule(nullptr);
-        bridge->Release();
-        SetSoundClipManager(nullptr);
-        TumbleMgr_SetPhysicsModule(nullptr);
-        physics->Release();
-        if (CZelPlayer* self = player.GetSelfPlayer())
-            ReleasePlayerProfile(self);
+        StopOwnEngine(player, bridge, physics);
         TxSetTestMode(0);
         TxSetGameEngine(nullptr);
         ScreenTest::TearDown();

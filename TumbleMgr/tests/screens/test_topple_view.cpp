@@ -113,16 +113,7 @@ protected:
     void SetUp() override
     {
         ScreenTest::SetUp();
-        TxSetGameEngine(&player);
-        player.SetVideo(video);
-        player.SetRenderWidth(kWidth);
-        player.SetRenderHeight(kHeight);
-        CZelPlayer* self = player.CreateNewPlayer();
-        self->SetPlayerData(new CTxoPlayerProfile());
-        player.selfID = self->GetID();
-        bridge = new CTxZelVideoModule(video);
-        TumbleMgr_SetVideoModule(bridge);
-        TxStockAssetsInit();
+        bridge = StartOwnEngine(player);
         SetSoundClipManager(&sounds);
         physics = new TopplingPhysics();
         TumbleMgr_SetPhysicsModule(physics);
@@ -151,14 +142,7 @@ protected:
                 set->Release();
             set->Release();
         }
-        TxStockAssetsShutdown();
-        TumbleMgr_SetVideoModule(nullptr);
-        bridge->Release();
-        SetSoundClipManager(nullptr);
-        TumbleMgr_SetPhysicsModule(nullptr);
-        physics->Release();
-        if (CZelPlayer* self = player.GetSelfPlayer())
-            ReleasePlayerProfile(self);
+        StopOwnEngine(player, bridge, physics);
         TxSetGameEngine(nullptr);
         ScreenTest::TearDown();
     }

@@ -2,10 +2,11 @@
 // frames as an exception and no destructor is skipped.
 #include "TxLevelLua.h"
 
+#include "TxLuaSandbox.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include <lua.hpp>
 
@@ -14,77 +15,9 @@ namespace
 
 // A description that runs longer than this many instructions, or holds more than this many
 // bytes, is stopped: a level of a few thousand dominoes takes well under a hundredth of either.
-constexpr long kInstructionBudget = 200000000;
-constexpr int kHookPeriod = 10000;
-constexpr std::size_t kMemoryBudget = std::size_t(64) << 20;
+constexpr txlua::SandboxLimits kLimits{200000000, std::size_t(64) << 20};
 // Tables nest this deep at most in a builder's argument (a matrix in an action in a list is 3).
 constexpr int kMaxTableDepth = 16;
-
-struct Budget
-{
-    std::size_t used = 0;
-    long instructions = 0;
-};
-
-void* Allocate(void* user, void* block, std::size_t oldSize, std::size_t newSize)
-{
-    auto* budget = static_cast<Budget*>(user);
-    if (newSize == 0)
-    {
-        budget->used -= oldSize;
-        std::free(block);
-        return nullptr;
-    }
-    if (newSize > oldSize && budget->used + (newSize - oldSize) > kMemoryBudget)
-        return nullptr;
-    void* grown = std::realloc(block, newSize);
-    if (grown != nullptr)
-        budget->used = budget->used - oldSize + newSize;
-    return grown;
-}
-
-void CountHook(lua_State* L, lua_Debug*)
-{
-    void* user = nullptr;
-    lua_getallocf(L, &user);
-    auto* budget = static_cast<Budget*>(user);
-    budget->instructions += kHookPeriod;
-    if (budget->instructions > kInstructionBudget)
-        luaL_error(L, "description ran out of its instruction budget");
-}
-
-void OpenLibrary(lua_State* L, lua_CFunction open, const char* name)
-{
-    lua_pushcfunction(L, open);
-    lua_pushstring(L, name);
-    lua_call(L, 1, 0);
-}
-
-void RemoveField(lua_State* L, const char* table, const char* name)
-{
-    if (table != nullptr)
-        lua_getglobal(L, table);
-    else
-        lua_pushvalue(L, LUA_GLOBALSINDEX);
-    lua_pushnil(L);
-    lua_setfield(L, -2, name);
-    lua_pop(L, 1);
-}
-
-void OpenSandbox(lua_State* L)
-{
-    OpenLibrary(L, luaopen_base, "");
-    OpenLibrary(L, luaopen_table, LUA_TABLIBNAME);
-    OpenLibrary(L, luaopen_string, LUA_STRLIBNAME);
-    OpenLibrary(L, luaopen_math, LUA_MATHLIBNAME);
-    for (const char* name :
-         {"dofile", "loadfile", "load", "loadstring", "require", "module", "getfenv", "setfenv", "collectgarbage",
-          "gcinfo", "newproxy", "print", "pcall", "xpcall", "coroutine", "rawset", "setmetatable", "getmetatable"})
-        RemoveField(L, nullptr, name);
-    RemoveField(L, LUA_MATHLIBNAME, "random");
-    RemoveField(L, LUA_MATHLIBNAME, "randomseed");
-    RemoveField(L, LUA_STRLIBNAME, "dump");
-}
 
 struct Job
 {
@@ -212,9 +145,9 @@ int RunJob(lua_State* L)
 {
     Job* job = static_cast<Job*>(lua_touserdata(L, 1));
     lua_settop(L, 0);
-    OpenSandbox(L);
+    txlua::OpenSandbox(L, {"rawset", "setmetatable", "getmetatable"});
     InstallBuilders(L, job);
-    lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookPeriod);
+    txlua::CountInstructions(L);
     const std::string& source = *job->source;
     // Text only: a precompiled chunk could break the interpreter.
     if (!source.empty() && source[0] == LUA_SIGNATURE[0])
@@ -225,11 +158,6 @@ int RunJob(lua_State* L)
     lua_call(L, 0, 0);
     return 0;
 }
-
-struct StateCloser
-{
-    void operator()(lua_State* L) const { lua_close(L); }
-};
 
 } // namespace
 
@@ -243,9 +171,8 @@ const TxLuaValue& TxLuaValue::Field(const std::string& name) const
 bool TxRunLevelDescription(const std::string& source, const std::string& file, const std::vector<std::string>& builders,
                            std::vector<TxBuilderCall>& calls, std::string& error)
 {
-    Budget budget;
-    std::unique_ptr<lua_State, StateCloser> state(lua_newstate(Allocate, &budget));
-    if (state == nullptr)
+    txlua::SandboxState state(kLimits);
+    if (state.get() == nullptr)
     {
         error = file + ":0: cannot create a Lua state";
         return false;
