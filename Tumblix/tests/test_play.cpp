@@ -4,108 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "tx_play_driver.h"
+#include "tx_play_fixture.h"
 
 namespace fs = std::filesystem;
-using txplay::GameFolders;
-using txplay::GameRun;
-using Bytes = std::vector<std::uint8_t>;
+using namespace txplay;
 
 namespace
 {
-
-// The main menu over its room fills most of the window; over black (no room) its logo, entries
-// and pointer still light part of it.
-constexpr double kRoomShown = 0.30;
-constexpr double kMenuShown = 0.005;
-// "New Game", the main menu's first entry, in the 1024 x 768 window.
-constexpr int kNewGameX = 512;
-constexpr int kNewGameY = 306;
-
-void PutLE32(Bytes& out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-// One record: size, tag, name with its NUL, type, data.
-Bytes Record(std::uint32_t tag, const std::string& name, std::uint8_t type, const Bytes& data = {})
-{
-    Bytes out;
-    PutLE32(out, static_cast<std::uint32_t>(10 + name.size() + data.size()));
-    PutLE32(out, tag);
-    out.insert(out.end(), name.begin(), name.end());
-    out.push_back(0);
-    out.push_back(type);
-    out.insert(out.end(), data.begin(), data.end());
-    return out;
-}
-
-// A player profile with one hint token count, as the game writes it at the head of a save.
-Bytes ProfileFile(std::uint32_t tokens)
-{
-    Bytes count;
-    PutLE32(count, tokens);
-    return Record(0x80001100u, "Profile", 7, Record(0x8000110Au, "", 3, count));
-}
-
-Bytes ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const Bytes& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-class TumblixPlay : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        // The test's own X server: the driver's pointer must not wander into another test's window,
-        // and the program's window is the only one on it.
-        server = std::make_unique<txplay::PrivateXServer>();
-        if (!server->Running())
-            GTEST_SKIP() << "no private X server for the game: " << server->Failure();
-        if (!fs::exists(fs::path(TX_STAGE_DIR) / "tumblemgr.so") ||
-            !fs::exists(fs::path(TX_STAGE_DIR) / "Data" / "mainmenu.set"))
-            GTEST_SKIP() << "the game core or its content was not built into " << TX_STAGE_DIR;
-        folders = std::make_unique<GameFolders>(fs::path(TX_STAGE_DIR));
-    }
-
-    // Waits for the window and then for the menu's light share to reach the share given.
-    // With TX_PLAY_FRAMES set to a folder, the last frame looked at is kept there as name.ppm.
-    static bool WaitForMenu(GameRun& run, double share, const std::string& name = "menu")
-    {
-        txplay::Frame last;
-        const bool shown = run.WaitForWindow() && run.WaitUntil([&] {
-            last = run.Grab();
-            return last.LitShare() >= share;
-        });
-        if (const char* keep = std::getenv("TX_PLAY_FRAMES"))
-            last.WritePpm(fs::path(keep) / (name + ".ppm"));
-        if (!shown)
-            ADD_FAILURE() << "the menu's lit share stayed at " << last.LitShare() << " (wanted " << share << ")";
-        return shown;
-    }
-
-    std::unique_ptr<txplay::PrivateXServer> server;
-    std::unique_ptr<GameFolders> folders;
-};
 
 // Started as a new player starts it: a window, the main menu over its room; closing the window
 // ends the program with status 0.
@@ -194,14 +105,6 @@ TEST_F(TumblixPlay, MissingOrDamagedFilesAreNamedInTheLogAndCostNothing)
     }
 }
 
-} // namespace
-
-namespace
-{
-
-// The rest of the player's road through the real program: waiting for the click positions of the
-// menu room, the level select seen from checkpoint 'J', the toy column and a known domino to be
-// taken from the content's fixed layout and checked against the drawn frames.
 // The main menu's "New Game" (its entry under the logo, at the content's fixed layout) leads
 // through the loader into the first puzzle level ("l1d.set") in play, its heads-up display drawn.
 TEST_F(TumblixPlay, NewGameLoadsTheFirstLevelIntoPlay)
@@ -227,27 +130,6 @@ TEST_F(TumblixPlay, NewGameLoadsTheFirstLevelIntoPlay)
         run.Grab().WritePpm(fs::path(keep) / "level.ppm");
     run.CloseWindow();
     EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
-}
-
-// The rest of the player's road through the real program.
-TEST_F(TumblixPlay, APuzzlePlayedThroughIsSavedAndFoundAgain)
-{
-    GTEST_SKIP() << "not scripted yet: after the level is in play, the road (a toy placed from the toy box, "
-                    "the first domino pushed, the auto-save, the win captions, the \"Puzzle Select\" save, "
-                    "the second start offering \"Continue\") needs the click positions of the toy column and "
-                    "a known domino taken from the content's fixed layout";
-}
-
-TEST_F(TumblixPlay, ALostPuzzleOffersTryAgainAndReloads)
-{
-    GTEST_SKIP() << "not scripted yet: needs a level fixture that cannot be won and the clicks that reach it "
-                    "through the level select";
-}
-
-TEST_F(TumblixPlay, ATruncatedLevelAndAReadOnlySaveFolderAreMetWithTheirMessages)
-{
-    GTEST_SKIP() << "not scripted yet: both cases are reached only by clicking into a level (\"The domino set is "
-                    "inaccessible or corrupt.\" from the loader, \"The Save Operation failed.\" from a save)";
 }
 
 } // namespace
