@@ -315,11 +315,88 @@ TEST_F(LevelFileTest, AToyMadeFromADominoGroupReadsBackWithItsModelAndTheDominos
         EXPECT_FLOAT_EQ(5.5f, high.x);
         EXPECT_FLOAT_EQ(2.0f, high.y);
         EXPECT_FLOAT_EQ(0.2f, high.z);
+        // Drawn as the toy box draws it (seen from in front): the domino's twelve triangles.
+        headless.context->ClearLog();
+        headless.video->gfxSetMatrixMode(TXMATRIX_PROJECTION);
+        headless.video->gfxLoadIdentity();
+        headless.video->gfxPerspective(45.0f, 1.0f, 0.1f, 100.0f);
+        headless.video->gfxSetMatrixMode(TXMATRIX_MODELVIEW);
+        headless.video->gfxLoadIdentity();
+        headless.video->gfxLookAt(5.0f, 1.0f, 10.0f, 5.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f);
+        shape->Render(307);
+        headless.video->gfxFlush();
+        const auto& draws = headless.context->GetDraws();
+        ASSERT_EQ(1u, draws.size());
+        EXPECT_EQ(16u, draws[0].vertexCount);
+        EXPECT_EQ(36, draws[0].end - draws[0].start);
     }
     EXPECT_EQ(0, console.Count(TX_MSG_ERROR, "Could not load model")) << console.Dump();
-    EXPECT_EQ(0, console.Count(TX_MSG_ERROR, "Ostrane model object load failed")) << console.Dump();
     TumbleMgr_DestroyObject(level);
     TumbleMgr_DestroyObject(read);
+}
+
+// A template's model record read back: the engine's record of an empty model is an empty model,
+// a model with a part keeps it; anything else (a cut model, bytes after an empty one, no model at
+// all) is reported and replaced by an empty model, and the reading ends at the record's end.
+TEST_F(LevelFileTest, ATemplatesModelRecordIsReadOrReplacedByAnEmptyModel)
+{
+    const auto saved = [&](bool withFloor)
+    {
+        void* model = headless.video->gfxLoadModel(nullptr, 0, nullptr, TXMODEL_EMPTY, 0, nullptr);
+        if (withFloor)
+        {
+            TXVtx3 corners[3] = {{{0, 0, 0}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
+                                 {{1, 0, 0}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
+                                 {{0, 0, 1}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}}};
+            unsigned short triangle[3] = {0, 1, 2};
+            headless.video->gfxAttachPolygonToModel(model, TXPOLY_TRIANGLES, 3, corners, 3, triangle, "Floor", nullptr);
+        }
+        std::uint32_t size = 0;
+        headless.video->gfxSaveModel(TXMODEL_ZEL, model, nullptr, &size, 1, 0, nullptr);
+        std::vector<std::uint8_t> bytes(size);
+        headless.video->gfxSaveModel(TXMODEL_ZEL, model, bytes.data(), &size, 0, 0, nullptr);
+        headless.video->gfxFreeModel(model);
+        return bytes;
+    };
+    const std::vector<std::uint8_t> empty = saved(false);
+    const std::vector<std::uint8_t> floor = saved(true);
+    ASSERT_GT(floor.size(), empty.size());
+    std::vector<std::uint8_t> emptyAndMore = empty;
+    emptyAndMore.insert(emptyAndMore.end(), {1, 2, 3, 4});
+    struct Case
+    {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        bool hasFloor;
+        int errors;
+    };
+    const Case cases[] = {
+        {"empty model", empty, false, 0},
+        {"model with a part", floor, true, 0},
+        {"cut model", std::vector<std::uint8_t>(floor.begin(), floor.begin() + floor.size() / 2), false, 1},
+        {"bytes after an empty model", emptyAndMore, false, 1},
+        {"no model", std::vector<std::uint8_t>(12, 0xEE), false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        console.Clear();
+        CTxChunkSet record("Shape", TX_CHUNK_PACK_TEMPLATE);
+        CTxChunkSet model("ShapeModel", TX_CHUNK_MACHINE_MODEL);
+        model.AppendDirect(static_cast<ZELDWORD>(c.bytes.size()), c.bytes.data());
+        record.Append(&model);
+        CTxMemoryStream stream(record.GetRawChunk(), record.GetTotalSize(), 0);
+        ASSERT_NE(0u, stream.ReadChunkHeader());
+        CTxMachineTemplate shape(nullptr, "Shape", nullptr, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(0u, shape.ReadTemplateRecord(&stream));
+        EXPECT_EQ(record.GetTotalSize(), stream.GetTotalBytesProcessed());
+        ASSERT_NE(nullptr, shape.GetModel());
+        EXPECT_EQ(c.hasFloor, shape.GetModel()->GetSubdivision("Floor") != nullptr);
+        EXPECT_STREQ("ShapeModel", shape.GetModelName());
+        EXPECT_EQ(c.errors, console.Count(TX_MSG_ERROR, "Could not load model for the machine template 'Shape'. An "
+                                                        "empty one will be created."))
+            << console.Dump();
+    }
 }
 
 TEST_F(LevelFileTest, TheHeaderOfALevelWithoutDominoesOrItemsIs38Bytes)
