@@ -1,7 +1,7 @@
 // What the interface frame benchmarks share: an off-screen OpenGL context of the frame's size on
 // the X display (run under Xvfb), and frames timed in blocks (each frame ends by reading one pixel
 // back, so the driver has finished it), reported as median, 99th percentile, mean and the slowest
-// block's mean.
+// block's mean. BenchGLVideo is the OpenGL video engine drawing into that context.
 #pragma once
 
 #include <GL/gl.h>
@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "zelBenchReport.h"
+#include "zelOGLContext.h"
+#include "zelOGLEngine.h"
+#include "zelVideoInit.h"
 
 namespace
 {
@@ -104,5 +107,34 @@ bool MakeGLContext()
     XFree(configs);
     return glContext != nullptr && glXMakeContextCurrent(display, pbuffer, pbuffer, glContext);
 }
+
+// The OpenGL video engine with one context over the whole frame, made after MakeGLContext and
+// destroyed when it goes out of scope (after everything that draws with it).
+class BenchGLVideo
+{
+public:
+    BenchGLVideo()
+    {
+        zelVideoInit();
+        engine = new CZelVOpenGLEngine();
+        engine->Init();
+        context = engine->CreateContext(nullptr);
+        engine->SetContext(context);
+        context->SetViewport(0, 0, kWidth, kHeight);
+    }
+    ~BenchGLVideo()
+    {
+        engine->SetContext(nullptr);
+        engine->DestroyContext(context);
+        engine->Destroy();
+        engine->Release();
+        zelVideoDestroy();
+    }
+    BenchGLVideo(const BenchGLVideo&) = delete;
+    BenchGLVideo& operator=(const BenchGLVideo&) = delete;
+
+    CZelVOpenGLEngine* engine = nullptr;
+    CZelVContext* context = nullptr;
+};
 
 } // namespace
