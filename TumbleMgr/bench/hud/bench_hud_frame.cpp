@@ -62,7 +62,6 @@ int main(int argc, char** argv)
     BenchGame bench(video, kWidth, kHeight);
     BenchHost& host = bench.host;
     host.HoldCursor(kWidth / 2, kHeight / 2);
-    CTxZelVideoModule* bridge = bench.bridge;
     CTxoPlayerProfile* profile = bench.profile;
 
     auto* screen = new CZelGameModule(CZelString("MainPlay"));

@@ -110,7 +110,6 @@ int main(int argc, char** argv)
     BenchGame bench(video, kWidth, kHeight);
     BenchHost& host = bench.host;
     host.HoldCursor(kWidth / 2, kHeight / 2);
-    CTxZelVideoModule* bridge = bench.bridge;
 
     auto* screen = new BenchScreen();
     CZelGameInitParam init(&host, nullptr);

@@ -101,7 +101,6 @@ int main()
     BenchGame bench(video, kWidth, kHeight);
     BenchHost& host = bench.host;
     host.HoldCursor(kWidth / 2, kHeight / 2);
-    CTxZelVideoModule* bridge = bench.bridge;
 
     // The level: 4,096 dominoes in rows, one checkpoint above the near end, a file of its own in
     // the user's folder (a saved level names its file).

@@ -75,7 +75,6 @@ int main(int argc, char** argv)
     CZelVOpenGLEngine* video = gl.engine;
     BenchGame bench(video, kWidth, kHeight);
     BenchHost& host = bench.host;
-    CTxZelVideoModule* bridge = bench.bridge;
 
     auto* templates = new CTxMachineTemplateSet(nullptr);
     {
