@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "zelBenchReport.h"
@@ -29,7 +30,15 @@ struct Stats
 {
     std::vector<double> frames;
     double worstBlock = 0.0;
+    double processor = 0.0; // processor seconds of the whole process (the rasteriser's threads too)
 };
+
+inline double ProcessorSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 double Percentile(std::vector<double> values, double p)
 {
@@ -48,9 +57,10 @@ double Mean(const std::vector<double>& values)
 
 void Report(const char* name, const Stats& stats)
 {
-    zelBenchPrintf("%-30s median %7.3f ms  p99 %7.3f ms  mean %7.3f ms  worst block %7.3f ms\n", name,
-                   1000.0 * Percentile(stats.frames, 0.5), 1000.0 * Percentile(stats.frames, 0.99),
-                   1000.0 * Mean(stats.frames), 1000.0 * stats.worstBlock);
+    zelBenchPrintf("%-30s median %7.3f ms  p99 %7.3f ms  mean %7.3f ms  worst block %7.3f ms  (processor %7.3f ms)\n",
+                   name, 1000.0 * Percentile(stats.frames, 0.5), 1000.0 * Percentile(stats.frames, 0.99),
+                   1000.0 * Mean(stats.frames), 1000.0 * stats.worstBlock,
+                   1000.0 * stats.processor / double(std::max<std::size_t>(1, stats.frames.size())));
 }
 
 void ReadOnePixel()
@@ -62,6 +72,7 @@ void ReadOnePixel()
 template <class Frame> void Block(Stats& stats, Frame frame)
 {
     double sum = 0.0;
+    const double processorStart = ProcessorSeconds();
     for (int i = 0; i < kBlock; ++i)
     {
         const auto start = Clock::now();
@@ -71,6 +82,7 @@ template <class Frame> void Block(Stats& stats, Frame frame)
         stats.frames.push_back(seconds);
         sum += seconds;
     }
+    stats.processor += ProcessorSeconds() - processorStart;
     stats.worstBlock = std::max(stats.worstBlock, sum / kBlock);
 }
 
