@@ -1,7 +1,7 @@
 // What the interface frame benchmarks share: an off-screen OpenGL context of the frame's size on
 // the X display (run under Xvfb), and frames timed in blocks (each frame ends by reading one pixel
 // back, so the driver has finished it), reported as median, 99th percentile, mean and the slowest
-// block's mean.
+// block's mean. BenchGLVideo is the OpenGL video engine drawing into that context.
 #pragma once
 
 #include <GL/gl.h>
@@ -10,9 +10,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "zelBenchReport.h"
+#include "zelOGLContext.h"
+#include "zelOGLEngine.h"
+#include "zelVideoInit.h"
 
 namespace
 {
@@ -26,7 +30,15 @@ struct Stats
 {
     std::vector<double> frames;
     double worstBlock = 0.0;
+    double processor = 0.0; // processor seconds of the whole process (the rasteriser's threads too)
 };
+
+inline double ProcessorSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 double Percentile(std::vector<double> values, double p)
 {
@@ -45,9 +57,10 @@ double Mean(const std::vector<double>& values)
 
 void Report(const char* name, const Stats& stats)
 {
-    zelBenchPrintf("%-30s median %7.3f ms  p99 %7.3f ms  mean %7.3f ms  worst block %7.3f ms\n", name,
-                   1000.0 * Percentile(stats.frames, 0.5), 1000.0 * Percentile(stats.frames, 0.99),
-                   1000.0 * Mean(stats.frames), 1000.0 * stats.worstBlock);
+    zelBenchPrintf("%-30s median %7.3f ms  p99 %7.3f ms  mean %7.3f ms  worst block %7.3f ms  (processor %7.3f ms)\n",
+                   name, 1000.0 * Percentile(stats.frames, 0.5), 1000.0 * Percentile(stats.frames, 0.99),
+                   1000.0 * Mean(stats.frames), 1000.0 * stats.worstBlock,
+                   1000.0 * stats.processor / double(std::max<std::size_t>(1, stats.frames.size())));
 }
 
 void ReadOnePixel()
@@ -59,6 +72,7 @@ void ReadOnePixel()
 template <class Frame> void Block(Stats& stats, Frame frame)
 {
     double sum = 0.0;
+    const double processorStart = ProcessorSeconds();
     for (int i = 0; i < kBlock; ++i)
     {
         const auto start = Clock::now();
@@ -68,6 +82,7 @@ template <class Frame> void Block(Stats& stats, Frame frame)
         stats.frames.push_back(seconds);
         sum += seconds;
     }
+    stats.processor += ProcessorSeconds() - processorStart;
     stats.worstBlock = std::max(stats.worstBlock, sum / kBlock);
 }
 
@@ -104,5 +119,34 @@ bool MakeGLContext()
     XFree(configs);
     return glContext != nullptr && glXMakeContextCurrent(display, pbuffer, pbuffer, glContext);
 }
+
+// The OpenGL video engine with one context over the whole frame, made after MakeGLContext and
+// destroyed when it goes out of scope (after everything that draws with it).
+class BenchGLVideo
+{
+public:
+    BenchGLVideo()
+    {
+        zelVideoInit();
+        engine = new CZelVOpenGLEngine();
+        engine->Init();
+        context = engine->CreateContext(nullptr);
+        engine->SetContext(context);
+        context->SetViewport(0, 0, kWidth, kHeight);
+    }
+    ~BenchGLVideo()
+    {
+        engine->SetContext(nullptr);
+        engine->DestroyContext(context);
+        engine->Destroy();
+        engine->Release();
+        zelVideoDestroy();
+    }
+    BenchGLVideo(const BenchGLVideo&) = delete;
+    BenchGLVideo& operator=(const BenchGLVideo&) = delete;
+
+    CZelVOpenGLEngine* engine = nullptr;
+    CZelVContext* context = nullptr;
+};
 
 } // namespace

@@ -384,6 +384,46 @@ TEST_F(GeneratedModels, SkinButtonsDrawFromTheirAtlasRegionsAndArePickedAtTheirC
     }
 }
 
+TEST_F(GeneratedModels, SkinFrameShowsItsGrainAtOneDensityOnEveryPart)
+{
+    // The wooden frame is seen straight on: a face that squeezed the picture more one way than the
+    // other would cost the renderer many samples a pixel and show the grain out of scale.
+    CZelVModel* skin = Load("tumblemgr", 225);
+    ASSERT_NE(skin, nullptr);
+    float density = 0.0f; // picture repeats a HUD unit, the first part's
+    for (const char* part : {"TopBar", "TopBar2", "SideBar", "SideBar2", "BottomBar", "BottomBar2", "Box01", "Box02"})
+    {
+        SCOPED_TRACE(part);
+        const Geometry g = GeometryOf(skin, part);
+        ASSERT_GT(g.triangles, 0u);
+        int seen = 0;
+        for (std::size_t t = 0; t + 2 < g.positions.size(); t += 3)
+        {
+            if (g.normals[t].z < 0.3f)
+                continue; // not facing the viewer
+            const float x1 = g.positions[t + 1].x - g.positions[t].x, y1 = g.positions[t + 1].y - g.positions[t].y;
+            const float x2 = g.positions[t + 2].x - g.positions[t].x, y2 = g.positions[t + 2].y - g.positions[t].y;
+            const float det = x1 * y2 - x2 * y1;
+            if (std::fabs(det) < 1e-6f)
+                continue;
+            const float u1 = float(g.uvs[t + 1].x - g.uvs[t].x), u2 = float(g.uvs[t + 2].x - g.uvs[t].x);
+            const float v1 = float(g.uvs[t + 1].y - g.uvs[t].y), v2 = float(g.uvs[t + 2].y - g.uvs[t].y);
+            // The picture's rate of change across the screen: u along x, v along y.
+            const float dudx = (u1 * y2 - u2 * y1) / det, dudy = (x1 * u2 - x2 * u1) / det;
+            const float dvdx = (v1 * y2 - v2 * y1) / det, dvdy = (x1 * v2 - x2 * v1) / det;
+            EXPECT_NEAR(dudy, 0.0f, 1e-3f);
+            EXPECT_NEAR(dvdx, 0.0f, 1e-3f);
+            EXPECT_NEAR(std::fabs(dudx), std::fabs(dvdy), 1e-3f) << "squeezed " << dudx << " by " << dvdy;
+            if (density == 0.0f)
+                density = std::fabs(dudx);
+            EXPECT_NEAR(std::fabs(dudx), density, 1e-3f);
+            ++seen;
+        }
+        EXPECT_GT(seen, 0) << "no face towards the viewer";
+    }
+    EXPECT_GT(density, 0.0f);
+}
+
 TEST_F(GeneratedModels, CoreReshapingKeepsTheGeometry)
 {
     // The socket's four parts merged into one keep every triangle.

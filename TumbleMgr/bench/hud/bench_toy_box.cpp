@@ -104,25 +104,12 @@ int main(int argc, char** argv)
     if (!MakeGLContext())
         return 1;
 
-    zelVideoInit();
-    auto* video = new CZelVOpenGLEngine();
-    video->Init();
-    CZelVContext* context = video->CreateContext(nullptr);
-    video->SetContext(context);
-    context->SetViewport(0, 0, kWidth, kHeight);
-
-    BenchHost host;
+    BenchGLVideo gl;
+    CZelVOpenGLEngine* video = gl.engine;
+    CZelVContext* context = gl.context;
+    BenchGame bench(video, kWidth, kHeight);
+    BenchHost& host = bench.host;
     host.HoldCursor(kWidth / 2, kHeight / 2);
-    host.SetVideo(video);
-    host.SetRenderWidth(kWidth);
-    host.SetRenderHeight(kHeight);
-    CZelPlayer* self = host.CreateNewPlayer();
-    self->SetPlayerData(new CTxoPlayerProfile());
-    host.selfID = self->GetID();
-    TxSetGameEngine(&host);
-    auto* bridge = new CTxZelVideoModule(video);
-    TumbleMgr_SetVideoModule(bridge);
-    TxStockAssetsInit();
 
     auto* screen = new BenchScreen();
     CZelGameInitParam init(&host, nullptr);
@@ -226,16 +213,6 @@ int main(int argc, char** argv)
     box.Deactivate();
     box.Destroy();
     level->Release();
-    TxStockAssetsShutdown();
-    TumbleMgr_SetVideoModule(nullptr);
-    bridge->Release();
-    ReleasePlayerProfile(self);
-    TxSetGameEngine(nullptr);
     screen->Destroy();
-    host.ShutdownInternalDependencies();
-    video->DestroyContext(context);
-    video->Destroy();
-    video->Release();
-    zelVideoDestroy();
     return 0;
 }

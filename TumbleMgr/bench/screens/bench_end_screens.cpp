@@ -93,27 +93,14 @@ int main()
     const std::filesystem::path docs =
         std::filesystem::temp_directory_path() / ("bench_end_screens_" + std::to_string(getpid()));
     std::filesystem::create_directories(docs);
+    const RemoveOnExit removeDocs{docs};
     setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
 
-    zelVideoInit();
-    auto* video = new CZelVOpenGLEngine();
-    video->Init();
-    CZelVContext* context = video->CreateContext(nullptr);
-    video->SetContext(context);
-    context->SetViewport(0, 0, kWidth, kHeight);
-    auto* bridge = new CTxZelVideoModule(video);
-    TumbleMgr_SetVideoModule(bridge);
-    TxStockAssetsInit();
-
-    BenchHost host;
+    BenchGLVideo gl;
+    CZelVOpenGLEngine* video = gl.engine;
+    BenchGame bench(video, kWidth, kHeight);
+    BenchHost& host = bench.host;
     host.HoldCursor(kWidth / 2, kHeight / 2);
-    host.SetVideo(video);
-    host.SetRenderWidth(kWidth);
-    host.SetRenderHeight(kHeight);
-    CZelPlayer* self = host.CreateNewPlayer();
-    self->SetPlayerData(new CTxoPlayerProfile());
-    host.selfID = self->GetID();
-    TxSetGameEngine(&host);
 
     // The level: 4,096 dominoes in rows, one checkpoint above the near end, a file of its own in
     // the user's folder (a saved level names its file).
@@ -264,17 +251,6 @@ int main()
     zelBenchPrintf("%d of %d saves and %d of %zu auto-saves written\n", saved, kRuns, autoSaved, autoSaveNs.size());
 
     host.ShutdownInternalDependencies();
-    TxSetGameEngine(nullptr);
     level->Release();
-    ReleasePlayerProfile(self);
-    TxStockAssetsShutdown();
-    TumbleMgr_SetVideoModule(nullptr);
-    bridge->Release();
-    video->SetContext(nullptr);
-    video->DestroyContext(context);
-    video->Destroy();
-    video->Release();
-    zelVideoDestroy();
-    std::filesystem::remove_all(docs);
     return 0;
 }

@@ -71,24 +71,10 @@ int main(int argc, char** argv)
     if (!MakeGLContext())
         return 1;
 
-    zelVideoInit();
-    auto* video = new CZelVOpenGLEngine();
-    video->Init();
-    CZelVContext* context = video->CreateContext(nullptr);
-    video->SetContext(context);
-    context->SetViewport(0, 0, kWidth, kHeight);
-
-    BenchHost host;
-    host.SetVideo(video);
-    host.SetRenderWidth(kWidth);
-    host.SetRenderHeight(kHeight);
-    CZelPlayer* self = host.CreateNewPlayer();
-    self->SetPlayerData(new CTxoPlayerProfile());
-    host.selfID = self->GetID();
-    TxSetGameEngine(&host);
-    auto* bridge = new CTxZelVideoModule(video);
-    TumbleMgr_SetVideoModule(bridge);
-    TxStockAssetsInit();
+    BenchGLVideo gl;
+    CZelVOpenGLEngine* video = gl.engine;
+    BenchGame bench(video, kWidth, kHeight);
+    BenchHost& host = bench.host;
 
     auto* templates = new CTxMachineTemplateSet(nullptr);
     {
@@ -169,14 +155,5 @@ int main(int argc, char** argv)
         running->EndSimulation(0);
     level->Release();
     templates->Release();
-    TxStockAssetsShutdown();
-    TumbleMgr_SetVideoModule(nullptr);
-    bridge->Release();
-    ReleasePlayerProfile(self);
-    TxSetGameEngine(nullptr);
-    video->DestroyContext(context);
-    video->Destroy();
-    video->Release();
-    zelVideoDestroy();
     return 0;
 }

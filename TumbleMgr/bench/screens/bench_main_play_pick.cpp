@@ -51,27 +51,13 @@ float Spot(int n, int axis)
     return axis == 0 ? float(n % 64) * 4.0f : float(n / 64) * 8.0f;
 }
 
-} // namespace
-
-int main()
+// The benchmark on the game core over the given engine, taken down before the engine.
+void Run(CZelVideoEngine* engine)
 {
-    zelVideoInit();
-    auto* engine = new CZelVTestEngine();
-    CZelVContext* context = engine->CreateContext(nullptr);
-    engine->SetContext(context);
-    auto* video = new CTxZelVideoModule(engine);
-    TumbleMgr_SetVideoModule(video);
-    TxStockAssetsInit();
-
-    BenchHost host;
+    BenchGame bench(engine, kWidth, kHeight);
+    BenchHost& host = bench.host;
     host.HoldCursor(0, 0);
-    host.SetVideo(engine);
-    host.SetRenderWidth(kWidth);
-    host.SetRenderHeight(kHeight);
-    CZelPlayer* self = host.CreateNewPlayer();
-    self->SetPlayerData(new CTxoPlayerProfile());
-    host.selfID = self->GetID();
-    TxSetGameEngine(&host);
+    CTxZelVideoModule* video = bench.bridge;
 
     // The level: a floor under 4,096 dominoes and one checkpoint above the near end.
     auto* level = new CDominoSet();
@@ -182,12 +168,18 @@ int main()
                    hits, txbench::kWindows);
 
     host.ShutdownInternalDependencies();
-    TxSetGameEngine(nullptr);
     level->Release();
-    ReleasePlayerProfile(self);
-    TxStockAssetsShutdown();
-    TumbleMgr_SetVideoModule(nullptr);
-    video->Release();
+}
+
+} // namespace
+
+int main()
+{
+    zelVideoInit();
+    auto* engine = new CZelVTestEngine();
+    CZelVContext* context = engine->CreateContext(nullptr);
+    engine->SetContext(context);
+    Run(engine);
     engine->SetContext(nullptr);
     engine->DestroyContext(context);
     engine->Destroy();

@@ -150,6 +150,7 @@ int main(int argc, char** argv)
     const fs::path folder = fs::temp_directory_path() / ("tumblix_bench_menu_room_" + std::to_string(getpid()));
     fs::create_directories(folder / "install" / "Data");
     fs::create_directories(folder / "docs");
+    const RemoveOnExit removeFolder{folder};
     setenv("OSTRANE_REGISTRY", (folder / "registry.ini").c_str(), 1);
     setenv("XDG_DOCUMENTS_DIR", (folder / "docs").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
@@ -159,25 +160,13 @@ int main(int argc, char** argv)
     zelSetDefaultUserPath("TumblixMenuRoomBench", "tumblix.ini");
     zelWriteUserConfigDWord("Game", "CheckForUpdates", 0);
 
-    zelVideoInit();
-    auto* video = new CZelVOpenGLEngine();
-    video->Init();
-    CZelVContext* context = video->CreateContext(nullptr);
-    video->SetContext(context);
-    context->SetViewport(0, 0, kWidth, kHeight);
-
-    BenchHost host;
+    BenchGLVideo gl;
+    CZelVOpenGLEngine* video = gl.engine;
+    CZelVContext* context = gl.context;
+    BenchGame bench(video, kWidth, kHeight);
+    BenchHost& host = bench.host;
     host.HoldCursor(kWidth / 2, kHeight / 2);
-    host.SetVideo(video);
-    host.SetRenderWidth(kWidth);
-    host.SetRenderHeight(kHeight);
-    CZelPlayer* self = host.CreateNewPlayer();
-    self->SetPlayerData(new CTxoPlayerProfile());
-    host.selfID = self->GetID();
-    TxSetGameEngine(&host);
-    auto* videoBridge = new CTxZelVideoModule(video);
-    TumbleMgr_SetVideoModule(videoBridge);
-    TxStockAssetsInit();
+    CTxZelVideoModule* videoBridge = bench.bridge;
     // What the game's start-up loads before any frame (a load inside a frame waits for the frame).
     TxStockAssetsLoadStockMaterials();
     TumbleMgr_GetRadialGradient();
@@ -321,15 +310,5 @@ int main(int argc, char** argv)
     while (TxGetDominoSetCount() > 0)
         TumbleMgr_DestroyObject(TxGetDominoSet(0));
     TxReleaseButtonFont();
-    TxStockAssetsShutdown();
-    TumbleMgr_SetVideoModule(nullptr);
-    videoBridge->Release();
-    ReleasePlayerProfile(self);
-    TxSetGameEngine(nullptr);
-    video->DestroyContext(context);
-    video->Destroy();
-    video->Release();
-    zelVideoDestroy();
-    fs::remove_all(folder);
     return 0;
 }

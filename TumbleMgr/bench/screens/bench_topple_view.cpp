@@ -84,24 +84,11 @@ int main(int argc, char** argv)
     if (!MakeGLContext())
         return 1;
 
-    zelVideoInit();
-    auto* video = new CZelVOpenGLEngine();
-    video->Init();
-    CZelVContext* context = video->CreateContext(nullptr);
-    video->SetContext(context);
-    context->SetViewport(0, 0, kWidth, kHeight);
-
-    BenchHost host;
-    host.SetVideo(video);
-    host.SetRenderWidth(kWidth);
-    host.SetRenderHeight(kHeight);
-    CZelPlayer* self = host.CreateNewPlayer();
-    self->SetPlayerData(new CTxoPlayerProfile());
-    host.selfID = self->GetID();
-    TxSetGameEngine(&host);
-    auto* bridge = new CTxZelVideoModule(video);
-    TumbleMgr_SetVideoModule(bridge);
-    TxStockAssetsInit();
+    BenchGLVideo gl;
+    CZelVOpenGLEngine* video = gl.engine;
+    BenchGame bench(video, kWidth, kHeight);
+    BenchHost& host = bench.host;
+    CTxZelVideoModule* bridge = bench.bridge;
 
     // The level: a floor, a wall between the overhead camera's side and the chain, 1,000
     // dominoes in a row along x and an overhead checkpoint.
@@ -258,14 +245,5 @@ int main(int argc, char** argv)
     if (level->IsSimulationRunning())
         level->EndSimulation(0);
     level->Release();
-    TxStockAssetsShutdown();
-    TumbleMgr_SetVideoModule(nullptr);
-    bridge->Release();
-    ReleasePlayerProfile(self);
-    TxSetGameEngine(nullptr);
-    video->DestroyContext(context);
-    video->Destroy();
-    video->Release();
-    zelVideoDestroy();
     return 0;
 }

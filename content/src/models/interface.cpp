@@ -30,6 +30,18 @@ Mesh Plate(float x0, float y0, float x1, float y1, float z0, float z1, Vec2 uv0,
     return plate;
 }
 
+// The skin's grain over a frame part: the picture laid flat across HUD space at one density, a
+// repeat every kGrainRepeat units (about a texel a pixel at 1024 x 768), so that a long thin bar
+// shows the grain at its own size instead of the whole picture squeezed into it (which the
+// renderer's anisotropic filtering pays for with many samples a pixel, every frame).
+constexpr float kGrainRepeat = 2.0f;
+
+Mesh Grained(Mesh part)
+{
+    part.MapXY(0, 0, kGrainRepeat, -kGrainRepeat, {0, 0}, {1, 1});
+    return part;
+}
+
 // A round button facing +z at (x, y), its face mapped onto the button picture in the region:
 // the picture's circle (radius 0.44 of the region) meets the button's rim.
 Mesh Button(float x, float y, float radius, Vec2 uv0, Vec2 uv1)
@@ -61,17 +73,17 @@ std::vector<Part> Skin()
     const Look wood = Colour(1, 1, 1, kSkinMaterial), trim = Colour(0.75f, 0.7f, 0.62f, kSkinMaterial);
     const Look plain = Colour(1, 1, 1);
     std::vector<Part> parts = {
-        {"TopBar", BevelBox({-4.1f, 2.7f, -0.2f}, {4.1f, 3.1f, 0}, 0.05f), wood},
-        {"TopBar2", Box({-4.1f, 2.64f, -0.15f}, {4.1f, 2.7f, 0.02f}), trim},
-        {"SideBar", Box({3.75f, -2.64f, -0.2f}, {4.1f, 2.64f, 0}), wood},
-        {"SideBar2", Box({3.69f, -2.64f, -0.15f}, {3.75f, 2.64f, 0.02f}), trim},
-        {"BottomBar", BevelBox({-4.1f, -3.1f, -0.2f}, {4.1f, -2.7f, 0}, 0.05f), wood},
-        {"BottomBar2", Box({-4.1f, -2.7f, -0.15f}, {4.1f, -2.64f, 0.02f}), trim},
+        {"TopBar", Grained(BevelBox({-4.1f, 2.7f, -0.2f}, {4.1f, 3.1f, 0}, 0.05f)), wood},
+        {"TopBar2", Grained(Box({-4.1f, 2.64f, -0.15f}, {4.1f, 2.7f, 0.02f})), trim},
+        {"SideBar", Grained(Box({3.75f, -2.64f, -0.2f}, {4.1f, 2.64f, 0})), wood},
+        {"SideBar2", Grained(Box({3.69f, -2.64f, -0.15f}, {3.75f, 2.64f, 0.02f})), trim},
+        {"BottomBar", Grained(BevelBox({-4.1f, -3.1f, -0.2f}, {4.1f, -2.7f, 0}, 0.05f)), wood},
+        {"BottomBar2", Grained(Box({-4.1f, -2.7f, -0.15f}, {4.1f, -2.64f, 0.02f})), trim},
         {"Cyl", Cylinder(0.16f, -0.2f, 0.05f, 24).RotateX(90).Translate({3.9f, 2.9f, 0}), trim},
         {"Plane01", Plate(2.5f, 2.74f, 3.7f, 3.06f, 0, 0.01f, {0, 0}, {1, 1}), trim},
         {"Plane02", Plate(1.1f, 2.74f, 2.1f, 3.06f, 0, 0.01f, {0, 0}, {1, 1}), trim},
-        {"Box01", Box({3.64f, 2.59f, -0.2f}, {3.8f, 2.75f, 0.04f}), trim},
-        {"Box02", Box({3.64f, -2.75f, -0.2f}, {3.8f, -2.59f, 0.04f}), trim},
+        {"Box01", Grained(Box({3.64f, 2.59f, -0.2f}, {3.8f, 2.75f, 0.04f})), trim},
+        {"Box02", Grained(Box({3.64f, -2.75f, -0.2f}, {3.8f, -2.59f, 0.04f})), trim},
         {"Domino", Plate(3.35f, 2.74f, 3.6f, 3.06f, 0.02f, 0.04f, {0, 0}, {1, 1}), Colour(1, 1, 1, kCounterMaterial)},
         {"HintTkn", Plate(1.75f, 2.75f, 2.05f, 3.05f, 0.02f, 0.04f, {0.68f, 0.31f}, {1, 0.62f}), plain}};
     // The buttons: name, column and row of their picture, height.
