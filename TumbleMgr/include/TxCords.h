@@ -56,6 +56,9 @@ public:
 
     // Called when the parent moves during a run: the point keeps its offset to it.
     void OnParentMatrixChanged(const float parentMatrix[16]);
+    // Before the parent's first move of a run for a point that did not see the run begin (placed
+    // during it): its begin matrices become its own matrix and the parent's, as it stood until now.
+    void EnsureFollowing(const float parentMatrix[16]);
 
     void Copy(CTxObject** target) override;
     void OnSimulationBegin() override;
@@ -80,6 +83,7 @@ private:
     CTxCordSegment* m_pTempSegment = nullptr; // owned
     float m_BeginMatrix[16];
     float m_InverseParentBegin[16];
+    int m_bFollowing = 0; // the begin matrices belong to the run going on
 };
 
 class TX_API CTxCordSegment : public CTxWorldObject

@@ -106,6 +106,10 @@ public:
     // The domino's place among the dominoes of its partition (its faces are place x 6 to
     // place x 6 + 5 there); the slot without a partition.
     std::int32_t GetPartitionPositionIndex() const;
+    // A run moves the vertices without the faces that rays are cast against (the physics flag
+    // clear); a beam traced during the run first brings them to where the domino now stands.
+    int HasStalePickFaces() const { return m_bStaleFaces; }
+    void RefreshPickFaces();
 
     // The "SmartSnappable" value as a number (0 when absent or not a number).
     int GetSmartSnappable();
@@ -256,6 +260,7 @@ private:
     int m_bViewOnlyFlag = 0;
     int m_bToppleEvent = 0;
     CZelString m_strToppleEvent;
+    int m_bStaleFaces = 0; // the vertices moved since the faces' planes were worked out
 };
 
 // The pick faces of dominoes in a partition of the shared model, six quads a domino over its

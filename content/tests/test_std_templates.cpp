@@ -291,14 +291,15 @@ TEST_F(StdTemplatesTest, EachTemplatePlacesItsObjectsDominoesAndJointsAtTheMatri
         set.EnsureMachineTemplateInMemory(t.name);
         CTxMachineTemplate* machineTemplate = set.GetMachineTemplate(t.name);
         ASSERT_NE(machineTemplate, nullptr);
-        // Each part of the template's model (a plain object: blocks and floors) has a shape of its
-        // own: bounds with extent, unlike any other part's.
+        // Each part of the template's model (plain objects: blocks and floors; and the shapes the
+        // core's factory makes: inclines, spheres, cylinders, gears, track pieces) has a shape of
+        // its own: bounds with extent, unlike any other part's.
         std::vector<std::pair<VTriple, VTriple>> seen;
         CTxWorldObjectIterator parts;
         for (CTxWorldObject* o = machineTemplate->GetFirstObject(TX_HINT_WORLD_OBJECT, parts); o != nullptr;
              o = machineTemplate->GetNextObject(parts))
         {
-            if (typeid(*o) != typeid(CTxWorldObject))
+            if ((o->GetHint() & (TX_HINT_LASER | TX_HINT_TRIGGER_BOX)) != 0)
                 continue;
             VTriple low{}, high{};
             o->GetBounds(low, high);

@@ -224,13 +224,31 @@ void CTxDomino::SetMatrix(const float m[16], int updatePhysics)
         MatTransformVertices(m_pOriginalNormals, normals, normalMatrix, kVertices);
     }
     if (updatePhysics != 0 && m_pPartition != nullptr)
+    {
         BuildDominoFaceList(m_pPartition, this);
+        m_bStaleFaces = 0;
+    }
+    else if (m_pPartition != nullptr)
+        m_bStaleFaces = 1;
     if (m_pPartition != nullptr && m_pPartition->GetSubInfo() != nullptr)
         m_pPartition->GetSubInfo()->InvalidateBounds();
     else if (CTxBasicDominoSet* set = GetWorld(); set != nullptr && set->GetDominoModel() != nullptr)
         set->GetDominoModel()->InvalidateBounds();
     CalculateBounds();
     TrackSimOrientation();
+    // A domino moving during a run may cut a beam or leave it: the beams are traced again at the
+    // end of the step.
+    if (CTxBasicDominoSet* set = GetWorld();
+        set != nullptr && GetLaserBehavior() != TX_LASER_TRANSPARENT && set->IsSimulationRunning() != 0)
+        set->SetRecalculateLaserPathFlag();
+}
+
+void CTxDomino::RefreshPickFaces()
+{
+    if (m_bStaleFaces == 0 || m_pPartition == nullptr)
+        return;
+    BuildDominoFaceList(m_pPartition, this);
+    m_bStaleFaces = 0;
 }
 
 void CTxDomino::Transform(const float t[16], int updatePhysics)
@@ -340,6 +358,9 @@ void CTxDomino::RecallPreSimulationState()
             std::memcpy(target, m_pPreSimVertices, sizeof(VTriple) * kVertices);
         delete[] m_pPreSimVertices;
         m_pPreSimVertices = nullptr;
+        // Faces a beam brought to the falling domino go back with it.
+        m_bStaleFaces = 1;
+        RefreshPickFaces();
     }
     if (m_pPreSimNormals != nullptr)
     {
@@ -362,6 +383,8 @@ float CTxDomino::RollbackTo(float time)
     float world[16];
     GetWorldMatrix(stamped, world);
     PlaceVertices(world);
+    if (m_pPartition != nullptr)
+        m_bStaleFaces = 1;
     return time;
 }
 

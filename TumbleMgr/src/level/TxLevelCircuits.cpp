@@ -10,6 +10,7 @@
 #include "TxBasicDominoSet.h"
 #include "TxCircuit.h"
 #include "TxCords.h"
+#include "TxDomino.h"
 #include "TxLaser.h"
 #include "TxMatrix.h"
 #include "TxSoundClipMgr.h"
@@ -320,6 +321,12 @@ void CTxBasicDominoSet::RecalculateLaserPaths()
 {
     if (!GetAllowRecalculateLaserPath())
         return;
+    // Dominoes that moved during the run are met where they now stand.
+    if (m_Lasers.GetSize() != 0)
+        for (ZELDWORD i = 0; i < m_Dominoes.GetSize(); ++i)
+            if (auto* domino = dynamic_cast<CTxDomino*>(m_Dominoes[i]);
+                domino != nullptr && domino->HasStalePickFaces())
+                domino->RefreshPickFaces();
     for (ZELDWORD i = 0; i < m_Lasers.GetSize(); ++i)
         if (auto* laser = dynamic_cast<CTxLaser*>(m_Lasers[i]))
             laser->RecalculatePath();

@@ -316,6 +316,21 @@ void WriteCatalogContent(CTxBasicDominoSet* set, CTxChunkSet& root, const Materi
 
 // The kinds with records of their own: parrots (0x80000124), particle emitters (0x80000310) and
 // trigger boxes (0x80000301, with their model), each named after its object.
+// Each trigger box: its details and its own model.
+void WriteTriggerBoxes(CTxBasicDominoSet* set, CTxChunkSet& root)
+{
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = set->GetFirstObject(TX_HINT_TRIGGER_BOX, iterator); object != nullptr;
+         object = set->GetNextObject(iterator))
+    {
+        CTxChunkSet record(object->GetName(), TX_CHUNK_TRIGGER_BOX);
+        object->SaveDetailsToMemory(&record);
+        if (auto* box = dynamic_cast<CTxTriggerBox*>(object))
+            box->SaveModelToMemory(&record);
+        root.Append(&record);
+    }
+}
+
 void WriteOwnRecordKinds(CTxBasicDominoSet* set, CTxChunkSet& root)
 {
     CTxWorldObjectIterator iterator;
@@ -335,15 +350,7 @@ void WriteOwnRecordKinds(CTxBasicDominoSet* set, CTxChunkSet& root)
         object->SaveDetailsToMemory(&record);
         root.Append(&record);
     }
-    for (CTxWorldObject* object = set->GetFirstObject(TX_HINT_TRIGGER_BOX, iterator); object != nullptr;
-         object = set->GetNextObject(iterator))
-    {
-        CTxChunkSet record(object->GetName(), TX_CHUNK_TRIGGER_BOX);
-        object->SaveDetailsToMemory(&record);
-        if (auto* box = dynamic_cast<CTxTriggerBox*>(object))
-            box->SaveModelToMemory(&record);
-        root.Append(&record);
-    }
+    WriteTriggerBoxes(set, root);
 }
 
 // One camera point record: a fly-by or chase point's id, the matrix, a checkpoint's key, where
@@ -497,4 +504,6 @@ void TxWriteTemplateContent(CTxBasicDominoSet* set, CTxChunkSet* record)
     }
     WriteLaserRecords(set, root);
     WriteCordRecords(set, root);
+    // A template holds trigger boxes as a level does (placing copies them out with the rest).
+    WriteTriggerBoxes(set, root);
 }

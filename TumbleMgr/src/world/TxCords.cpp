@@ -128,6 +128,17 @@ void CTxCordCtrlPoint::OnParentMatrixChanged(const float parentMatrix[16])
     SetMatrix(placed, 1);
 }
 
+void CTxCordCtrlPoint::EnsureFollowing(const float parentMatrix[16])
+{
+    if (m_bFollowing != 0 || parentMatrix == nullptr)
+        return;
+    MatCopy(m_BeginMatrix, GetMatrix());
+    MatIdentity(m_InverseParentBegin);
+    if (MatDeterminant(parentMatrix) != 0.0f)
+        MatInvert(parentMatrix, m_InverseParentBegin);
+    m_bFollowing = 1;
+}
+
 void CTxCordCtrlPoint::Copy(CTxObject** target)
 {
     if (target == nullptr)
@@ -154,11 +165,16 @@ void CTxCordCtrlPoint::OnSimulationBegin()
     MatIdentity(m_InverseParentBegin);
     if (m_pParent != nullptr && MatDeterminant(m_pParent->GetMatrix()) != 0.0f)
         MatInvert(m_pParent->GetMatrix(), m_InverseParentBegin);
+    m_bFollowing = 1;
 }
 
 void CTxCordCtrlPoint::OnSimulationEnd()
 {
     CTxBox::OnSimulationEnd();
+    // A point that never followed in this run has no begin matrix to go back to.
+    if (m_bFollowing == 0)
+        return;
+    m_bFollowing = 0;
     float begin[16];
     MatCopy(begin, m_BeginMatrix);
     SetMatrix(begin, 1);

@@ -3,8 +3,10 @@
 // the ownership of its model.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "TxBasicDominoSet.h"
+#include "TxCords.h"
 #include "TxMatrix.h"
 #include "TxPhysicsModule.h"
 #include "TxVariant.h"
@@ -163,6 +165,12 @@ void CTxWorldObject::SetMatrix(const float m[16], int updatePhysics)
     if (!IsFinite(world))
         return;
     m_PreviousCentre = GetCenter();
+    // Wire points riding on the object follow it during a run; a point that joined after the run
+    // began takes its offset from where the object stood until now.
+    const bool carriesPoints = HasRelatedWirePoints() && IsSimulationRunning() != 0;
+    float before[16];
+    if (carriesPoints)
+        GetWorldMatrix(m_Matrix, before);
     if (GetModel() != nullptr)
         SetModelPartMatrix(world, updatePhysics);
     if (updatePhysics && m_pBody != nullptr)
@@ -170,6 +178,19 @@ void CTxWorldObject::SetMatrix(const float m[16], int updatePhysics)
     if (m != m_Matrix)
         MatCopy(m_Matrix, m);
     FinishPlacement(world, updatePhysics);
+    if (carriesPoints)
+    {
+        // A copy: a point may leave the list while it moves.
+        std::vector<CTxWorldObject*> points;
+        for (ZELDWORD i = 0; i < m_RelatedWirePoints.GetSize(); ++i)
+            points.push_back(m_RelatedWirePoints[i]);
+        for (CTxWorldObject* object : points)
+            if (auto* point = dynamic_cast<CTxCordCtrlPoint*>(object))
+            {
+                point->EnsureFollowing(before);
+                point->OnParentMatrixChanged(world);
+            }
+    }
 }
 
 void CTxWorldObject::FinishPlacement(const float /*world*/[16], int updatePhysics)
@@ -180,7 +201,6 @@ void CTxWorldObject::FinishPlacement(const float /*world*/[16], int updatePhysic
         m_pTemplateGroup->CalculateBounds();
     CalculateBounds();
     TrackSimOrientation();
-    // Wire points riding on the object follow with the ropes and joints.
     const bool running = IsSimulationRunning() != 0;
     if (m_pSet != nullptr && m_eLaserBehavior != TX_LASER_TRANSPARENT)
     {

@@ -348,6 +348,81 @@ TEST_F(CircuitTest, APointFollowsItsParentDuringARunAndReturnsAfter)
     EXPECT_FLOAT_EQ(0.0f, point->GetMatrix()[14]);
 }
 
+// The player moves an object during a run (the game's move command: the object transformed with
+// its physics, the circuits recalculated at the next step): its terminals ride along and the loop
+// they close is found; after the run they stand where they stood before it.
+TEST_F(CircuitTest, TerminalsRideOnTheirObjectMovedDuringARun)
+{
+    Loop(0.5f);
+    float away[16];
+    Translation(20, 0, 0, away);
+    // Outside a run a point stays where it is put: the lamp and its terminals move one by one.
+    lamp->Transform(away, 1);
+    EXPECT_FLOAT_EQ(10.0f, l1->GetMatrix()[12]);
+    l1->Transform(away, 1);
+    l2->Transform(away, 1);
+    level->RecalculateCircuitPaths();
+    ASSERT_EQ(0, lamp->HasPower()) << "the lamp's terminals are out of reach";
+
+    topple->running = 1;
+    level->OnSimulationBegin();
+    float back[16];
+    Translation(-20, 0, 0, back);
+    lamp->Transform(back, 1);
+    EXPECT_FLOAT_EQ(10.0f, l1->GetMatrix()[12]);
+    EXPECT_FLOAT_EQ(10.0f, l2->GetMatrix()[12]);
+    EXPECT_FLOAT_EQ(2.0f, l2->GetMatrix()[14]);
+    EXPECT_EQ(0, lamp->HasPower()) << "the circuits wait for the step";
+    level->SetRecalculateCircuitPathFlag();
+    level->Action(0.02f);
+    EXPECT_EQ(1, lamp->HasPower());
+    EXPECT_EQ(p2, level->GetTerminalConnection(l1));
+    // The body's own moves (no physics flag) carry them too.
+    float lift[16];
+    Translation(0, 3, 0, lift);
+    lamp->Transform(lift, 0);
+    EXPECT_FLOAT_EQ(3.0f, l1->GetMatrix()[13]);
+
+    level->OnSimulationEnd();
+    topple->running = 0;
+    EXPECT_FLOAT_EQ(30.0f, l1->GetMatrix()[12]);
+    EXPECT_FLOAT_EQ(0.0f, l1->GetMatrix()[13]);
+    EXPECT_FLOAT_EQ(30.0f, l2->GetMatrix()[12]);
+}
+
+// A point hung on an object after the run began (a toy placed during play) keeps its offset from
+// where the object stood when it joined, and is left where it is when the run ends.
+TEST_F(CircuitTest, APointJoiningDuringARunKeepsItsOffsetFromThen)
+{
+    CTxWorldObject* box = Device("Box", 0.0f);
+    float at[16];
+    Translation(5, 0, 0, at);
+    box->SetMatrix(at, 1);
+    topple->running = 1;
+    level->OnSimulationBegin();
+    CTxCordCtrlPoint* point = Point("Hook", box, 6, 1, 0);
+    float turned[16];
+    MatBuildAxisRotation(VTriple{0, 1, 0}, 1.5707964f, turned);
+    turned[12] = 10;
+    turned[13] = 2;
+    box->SetMatrix(turned, 1);
+    EXPECT_NEAR(10.0f, point->GetMatrix()[12], 1e-4);
+    EXPECT_NEAR(3.0f, point->GetMatrix()[13], 1e-4);
+    EXPECT_NEAR(1.0f, std::fabs(point->GetMatrix()[14]), 1e-4);
+    level->OnSimulationEnd();
+    topple->running = 0;
+    EXPECT_NEAR(6.0f, point->GetMatrix()[12], 1e-4) << "back to where it joined";
+
+    // One that joined and never moved stays put.
+    topple->running = 1;
+    level->OnSimulationBegin();
+    CTxCordCtrlPoint* still = Point("Still", box, 4, 0, 4);
+    level->OnSimulationEnd();
+    topple->running = 0;
+    EXPECT_FLOAT_EQ(4.0f, still->GetMatrix()[12]);
+    EXPECT_FLOAT_EQ(4.0f, still->GetMatrix()[14]);
+}
+
 TEST_F(CircuitTest, ACopyedGroupsSegmentTakesTheCopiedPoints)
 {
     CTxCordCtrlPoint* a = Point("A", nullptr, 0, 0, 0);

@@ -185,6 +185,51 @@ TEST_F(LaserTest, DominoesBlockOnlyWithDominoCollisions)
     }
 }
 
+// During a run a domino is moved by its body (no physics flag: its pick faces are not rebuilt as
+// it goes). The step traces the beam again against where the domino now stands: falling into the
+// beam it becomes the end contact, falling out of it it is told it no longer is; after the run it
+// is met where it stood before.
+TEST_F(LaserTest, ADominoMovingDuringARunIsMetWhereItNowStands)
+{
+    auto dominoes = Dominoes({Triple(0, 0, 0)});
+    CTxDomino* domino = dominoes[0];
+    CTxLaser* laser = Laser(3, 2.5f, 10, true);
+    ASSERT_EQ(0u, laser->GetPathNodeCount()) << "the beam passes beside the standing domino";
+    level->RememberPreSimulationState();
+    topple->running = 1;
+    level->OnSimulationBegin();
+    struct Step
+    {
+        float x;
+        CTxWorldObject* contact;
+    };
+    for (const Step& step : {Step{3, domino}, Step{6, nullptr}, Step{3, domino}})
+    {
+        SCOPED_TRACE(step.x);
+        float m[16];
+        Translation(step.x, 0, 0, m);
+        domino->SetMatrix(m, 0);
+        level->Action(0.02f);
+        EXPECT_EQ(step.contact, laser->GetEndContact());
+        EXPECT_EQ(step.contact != nullptr ? 1u : 0u, laser->GetPathNodeCount());
+        VTriple low{}, high{};
+        domino->GetBounds(low, high);
+        if (step.contact != nullptr)
+        {
+            EXPECT_NEAR(high.z, laser->GetPathNodePoint(0).z, 1e-3);
+        }
+    }
+    level->OnSimulationEnd();
+    topple->running = 0;
+    level->RecallPreSimulationState();
+    EXPECT_NEAR(0.0f, domino->GetCenter().x, 1e-4);
+    laser->RecalculatePath();
+    EXPECT_EQ(nullptr, laser->GetEndContact()) << "the faces went back with the domino";
+    CTxLaser* across = Laser(0, 2.5f, 10, true);
+    across->RecalculatePath();
+    EXPECT_EQ(domino, across->GetEndContact());
+}
+
 TEST_F(LaserTest, ShiningLasersHumDuringARun)
 {
     HumRecorder sounds;

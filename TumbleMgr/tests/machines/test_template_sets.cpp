@@ -6,7 +6,11 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <map>
 
+#include "TxGear.h"
+#include "TxShapes.h"
+#include "TxTriggerBox.h"
 #include "machines/machines_fixture.h"
 
 namespace
@@ -352,5 +356,129 @@ TEST_F(MachinesTest, ATemplatesModelComesBackWithScenicObjectsForItsParts)
                 scenic.push_back(object->GetName());
         std::sort(scenic.begin(), scenic.end());
         EXPECT_EQ((std::vector<std::string>{"Arm", "Base"}), scenic);
+    }
+}
+
+// Shapes the core's factory makes keep their own part of the template's model through the set's
+// file, and trigger boxes are among the template's records: each comes back, and is placed, with
+// bounds of its own shape.
+TEST_F(MachinesTest, FactoryShapesAndTriggerBoxesComeBackWithTheirOwnShape)
+{
+    struct Part
+    {
+        const char* create;
+        const char* name;
+        VTriple at;
+        // Gives the new object its shape; it already has its model and matrix.
+        std::function<void(CTxWorldObject*)> shape;
+    };
+    auto box = [](float w, float h, float l)
+    {
+        return [=](CTxWorldObject* object)
+        {
+            auto* made = static_cast<CTxBox*>(object);
+            made->SetProj1(VTriple{1, 0, 0});
+            made->SetProj2(VTriple{0, 0, 1});
+            made->SetUp(VTriple{0, 1, 0});
+            made->SetWidth(w);
+            made->SetHeight(h);
+            made->SetLength(l);
+        };
+    };
+    const Part parts[] = {
+        {"CreateTxBox", "Crate", {4, 0, 0}, box(2, 3, 1)},
+        {"CreateTxBox", "Plinth", {-6, 0, 2}, box(1, 1, 5)},
+        {"CreateTxTriggerBox", "Gate Trigger", {0, 0, -5}, box(4, 1, 4)},
+        {"CreateTxGear",
+         "Drive Gear",
+         {-1, 4, 0},
+         [](CTxWorldObject* object)
+         {
+             auto* gear = static_cast<CTxGear*>(object);
+             gear->SetToothCount(12);
+             gear->SetToothArc(0.25f);
+             gear->SetHoleRadius(0.2f);
+             gear->SetInnerRadius(1.2f);
+             gear->SetOuterRadius(1.5f);
+             gear->SetWidth(0.6f);
+         }},
+        {"CreateTxMarbleTrackStraight",
+         "Run",
+         {0, 6, 3},
+         [](CTxWorldObject* object) { object->SetProperty("Length", CTxVariant(8.0f)); }},
+    };
+    std::map<std::string, std::pair<VTriple, VTriple>> built;
+    {
+        CTxBasicDominoSet level;
+        level.LoadEmptyModel();
+        auto* everything = new CTxWorldObjectGroup();
+        for (const Part& part : parts)
+        {
+            SCOPED_TRACE(part.name);
+            CTxVariant create(part.create);
+            auto* shape = static_cast<CTxWorldObject*>(_TumbleMgr_ScriptCreate(&create));
+            ASSERT_NE(nullptr, shape) << part.create;
+            shape->SetName(part.name);
+            const bool trigger = std::string(part.create) == "CreateTxTriggerBox";
+            if (!trigger)
+                shape->SetModel(level.GetModel(), 0);
+            float m[16];
+            MatIdentity(m);
+            m[12] = part.at.x, m[13] = part.at.y, m[14] = part.at.z;
+            shape->SetMatrix(m, 0);
+            part.shape(shape);
+            level.AddWorldObject(shape, trigger ? int(TX_HINT_TRIGGER_BOX) : 0);
+            shape->Release();
+            shape->CalculateBounds();
+            VTriple low{}, high{};
+            shape->GetBounds(low, high);
+            ASSERT_GT(high.x - low.x, 0.1f) << "a shape of its own";
+            built[part.name] = {low, high};
+            everything->CTxGroup::AddElement(shape);
+        }
+        CTxMachineTemplateSet source("Kit");
+        CTxMachineTemplate* made =
+            source.AddMachineTemplate("Shapes", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        T_ZELArray<CTxWorldObject*> copies;
+        made->CopyGroupToDominoSet(everything, nullptr, 1, &copies);
+        everything->Clear(0);
+        everything->Release();
+        ASSERT_EQ(std::size(parts), copies.GetSize());
+        ASSERT_EQ(0u, source.SaveToFile(Path("set.ats").c_str()));
+    }
+    CTxMachineTemplateSet back("");
+    ASSERT_EQ(0u, LoadFile(back, Path("set.ats"), 0));
+    CTxMachineTemplate* shapes = back.GetMachineTemplate("Shapes");
+    ASSERT_NE(nullptr, shapes);
+    CTxBasicDominoSet level;
+    level.LoadEmptyModel();
+    float matrix[16];
+    MatIdentity(matrix);
+    matrix[12] = 10;
+    T_ZELArray<CTxWorldObject*> placed;
+    level.AddMachine(shapes, matrix, &placed);
+    EXPECT_EQ(std::size(parts), placed.GetSize());
+    for (const Part& part : parts)
+    {
+        SCOPED_TRACE(part.name);
+        const auto& [low, high] = built[part.name];
+        struct Seen
+        {
+            CTxWorldObject* object;
+            float dx;
+        };
+        for (const Seen& seen : {Seen{shapes->GetObject(part.name, nullptr, 0xFFFFFFFFu), 0.0f},
+                                 Seen{level.GetObject(part.name, nullptr, 0xFFFFFFFFu), 10.0f}})
+        {
+            ASSERT_NE(nullptr, seen.object);
+            VTriple readLow{}, readHigh{};
+            seen.object->GetBounds(readLow, readHigh);
+            EXPECT_NEAR(low.x + seen.dx, readLow.x, 1e-3);
+            EXPECT_NEAR(high.x + seen.dx, readHigh.x, 1e-3);
+            EXPECT_NEAR(low.y, readLow.y, 1e-3);
+            EXPECT_NEAR(high.y, readHigh.y, 1e-3);
+            EXPECT_NEAR(low.z, readLow.z, 1e-3);
+            EXPECT_NEAR(high.z, readHigh.z, 1e-3);
+        }
     }
 }

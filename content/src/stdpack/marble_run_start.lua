@@ -3,5 +3,5 @@ template{name = "Marble Run Start", category = "Tracks",
          summary = "The top of a marble run: a marble held on a raised start track."}
 
 block{name = "Start Post", at = {0, 0, -2}, size = {2, 6, 2}}
-track_start{name = "Start Track", at = {0, 6, 0}}
+track_start{name = "Start Track", at = {0, 6, 0}, properties = {Length = 10}}
 sphere{name = "Marble", at = {0, 7.4, 0}, properties = {Radius = 0.6, Iterations = 10}}
