@@ -44,6 +44,9 @@ TX_API CZelString TxResolveSavedLevelPath(const CZelString& stored, const CZelSt
 // The path a loaded level is known by in the game: the file name less the installation prefix
 // (exact, case-sensitive), with backslashes as separators ("Data\l1d.set").
 TX_API CZelString TxLoadedPathInGame(const CZelString& fileName, const CZelString& installFolder);
+// Whether the loader reads the file as a saved game: its first record is a saved game, or the
+// player's profile followed by one.
+TX_API bool TxIsSavedGameFile(const CZelString& fileName);
 
 class TX_API CTxgLoader : public CTxgBase
 {

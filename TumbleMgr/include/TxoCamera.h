@@ -59,6 +59,9 @@ public:
     void OnAttitudeBtnUp(int x, int y) override;
     void OnPanBtnDown(int x, int y) override;
     void OnPanBtnUp() override;
+    // The level camera's primary press and release; a drag they end stops the cursor wrapping.
+    ETxCmdResult OnViewPrimaryBtnDown(int x, int y) override;
+    ETxCmdResult OnViewPrimaryBtnUp(int x, int y) override;
     // A double click acts as a primary button press.
     void OnViewDblClick(int x, int y) override;
 

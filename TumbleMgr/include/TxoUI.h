@@ -11,6 +11,8 @@
 // ITxoHudScreen when the screen implements it. Main thread only.
 #pragma once
 
+#include <cstdint>
+
 #include "TxTypes.h"
 #include "zelLuaBinder.h"
 #include "zelString.h"
@@ -71,6 +73,11 @@ public:
     int Destroy();
     // Advances the screen's tool-tip window by the frame time.
     void Action(CZelGameFrameParam* frame);
+    // The sparkle at the play screen's elapsed time (ms): while sparkles are visible, every 7000 ms
+    // (the first 7000 ms after the first step) a random interactive object of the set becomes the
+    // sparkle object, its centre the sparkle point and now the sparkle start; hidden sparkles or no
+    // set name none.
+    void StepSparkle(std::uint64_t elapsedMs);
 
     // ---- input ----
     void OnMouseMove(int x, int y);
@@ -165,6 +172,12 @@ public:
     int LuaSetCursorVisible(lua_State* L);
     int LuaSetToysVisible(lua_State* L);
 
+    // The object the sparkle was last given (only named, never reached through: it may have left
+    // the set since), null for none; its centre then; the elapsed time (ms) it was given at.
+    CTxWorldObject* GetSparkleObject() const { return m_pSparkleObject; }
+    const VTriple& GetSparklePoint() const { return m_SparklePoint; }
+    std::uint64_t GetSparkleStartTime() const { return m_nSparkleStart; }
+
     // What the tests and the screen read.
     const char* GetHoveredPart() const { return m_pHoveredPart; }
     CTxWorldObject* GetHoveredRevealedHint() const { return m_pHoveredRevealedHint; }
@@ -219,4 +232,8 @@ private:
     int m_bHighlightKeyHeld = 0;
     CTxWorldObject* m_pHoveredRevealedHint = nullptr;
     CTxWorldObject* m_pHoveredLockedHint = nullptr;
+    CTxWorldObject* m_pSparkleObject = nullptr; // named only
+    VTriple m_SparklePoint{0.0f, 0.0f, 0.0f};
+    std::uint64_t m_nSparkleStart = 0;
+    int m_bSparkleTimerRunning = 0;
 };

@@ -225,6 +225,21 @@ void CTxoCamera::OnPanBtnUp()
     EndCursorWrapIfIdle();
 }
 
+ETxCmdResult CTxoCamera::OnViewPrimaryBtnDown(int x, int y)
+{
+    // The press puts the level camera in the mode of the point, which ends a drag under way.
+    const ETxCmdResult result = CTxCamera::OnViewPrimaryBtnDown(x, y);
+    EndCursorWrapIfIdle();
+    return result;
+}
+
+ETxCmdResult CTxoCamera::OnViewPrimaryBtnUp(int x, int y)
+{
+    const ETxCmdResult result = CTxCamera::OnViewPrimaryBtnUp(x, y);
+    EndCursorWrapIfIdle();
+    return result;
+}
+
 void CTxoCamera::OnViewDblClick(int x, int y)
 {
     OnViewPrimaryBtnDown(x, y);

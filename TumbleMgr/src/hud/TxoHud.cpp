@@ -7,8 +7,10 @@
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxCheckpoint.h"
+#include "TxRandom.h"
 #include "TxResources.h"
 #include "TxStockAssets.h"
+#include "TxWorldObject.h"
 #include "TxgBase.h"
 #include "TxoHudHooks.h"
 #include "zelGameEngine.h"
@@ -24,6 +26,7 @@
 namespace
 {
 
+constexpr std::uint64_t kSparkleInterval = 7000; // ms
 constexpr std::uint32_t kCounterIconResource = 204;
 constexpr std::uint32_t kButtonResource = 174;
 constexpr std::uint32_t kNavigationResource = 216;
@@ -140,6 +143,8 @@ void CTxoUI::Deactivate()
     m_pHoveredRevealedHint = nullptr;
     m_pHoveredLockedHint = nullptr;
     m_pHoveredPart = nullptr;
+    m_pSparkleObject = nullptr;
+    m_bSparkleTimerRunning = 0;
 }
 
 void CTxoUI::ReleaseResources()
@@ -170,6 +175,34 @@ void CTxoUI::Action(CZelGameFrameParam* frame)
     if (ITxoHudScreen* hooks = Hooks())
         if (ITxoHudToolTip* tip = hooks->GetHudToolTip())
             tip->Update(float(double(frame->GetFrameTime()) * 0.001));
+}
+
+void CTxoUI::StepSparkle(std::uint64_t elapsedMs)
+{
+    if (m_bSparklesVisible == 0 || m_pDominoSet == nullptr)
+    {
+        m_pSparkleObject = nullptr;
+        m_bSparkleTimerRunning = 0;
+        return;
+    }
+    if (m_bSparkleTimerRunning == 0)
+    {
+        m_bSparkleTimerRunning = 1;
+        m_nSparkleStart = elapsedMs;
+        return;
+    }
+    if (elapsedMs < m_nSparkleStart + kSparkleInterval)
+        return;
+    m_nSparkleStart = elapsedMs;
+    m_pSparkleObject = nullptr;
+    const ZELDWORD count = m_pDominoSet->GetNonViewOnlyArraySize();
+    if (count == 0)
+        return;
+    if (CTxWorldObject* object = m_pDominoSet->GetNonViewOnlyArrayElement(TxRandom::Next() % count))
+    {
+        m_pSparkleObject = object;
+        m_SparklePoint = object->GetCenter();
+    }
 }
 
 int CTxoUI::PickPart(const char* name, float hx, float hy)

@@ -160,6 +160,20 @@ CZelString TxResolveSavedLevelPath(const CZelString& stored, const CZelString& i
     return CZelString(path.c_str());
 }
 
+bool TxIsSavedGameFile(const CZelString& fileName)
+{
+    CTxFileStream stream(fileName, TX_FILESTREAM_READ);
+    if (!stream.IsValid() || stream.ReadChunkHeader() == 0)
+        return false;
+    if (stream.GetInputChunkTag() == TX_CHUNK_PLAYER_PROFILE)
+    {
+        SkipRecordData(&stream);
+        if (stream.ReadChunkHeader() == 0)
+            return false;
+    }
+    return stream.GetInputChunkTag() == TX_CHUNK_SAVED_GAME;
+}
+
 CZelString TxLoadedPathInGame(const CZelString& fileName, const CZelString& installFolder)
 {
     std::string name = fileName.GetString() != nullptr ? fileName.GetString() : "";

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "TumbleMgr.h"
 #include "TxCheckpoint.h"
@@ -199,15 +200,24 @@ void CTxgMainMenu::PrepareParrots()
     if (room == nullptr)
         return;
     room->EnsureParrotPlacements();
+    // Gathered first: a parrot that moves is filed again, which ends a walk of the room.
+    std::vector<CTxParrot*> parrots;
     CTxWorldObjectIterator iterator;
     for (CTxWorldObject* object = room->GetFirstObject(TX_HINT_PARROT, iterator); object != nullptr;
          object = room->GetNextObject(iterator))
         if (auto* parrot = dynamic_cast<CTxParrot*>(object))
-        {
-            parrot->EnableThinking(0);
-            parrot->EnableSleeping(0);
-            parrot->EnableFlyingToHops(0);
-        }
+            parrots.push_back(parrot);
+    for (CTxParrot* parrot : parrots)
+    {
+        // Every parrot of the room sits on its perch beside the lead, turned as the lead is (the
+        // lead keeps its own matrix; identity without a lead).
+        float facing[16];
+        room->ComputeParrotPerchMatrix(parrot, facing);
+        parrot->SetMatrix(facing, 1);
+        parrot->EnableThinking(0);
+        parrot->EnableSleeping(0);
+        parrot->EnableFlyingToHops(0);
+    }
     if (CTxParrot* lead = room->GetParrot("Pimento"))
         lead->FlyToPerch("World", 0.0f, VTriple{0.0f, 0.0f, 0.0f});
 }

@@ -340,6 +340,7 @@ void CTxgMainPlayScreen::FrameStep(CZelGameFrameParam* frame, CTxBasicDominoSet*
     m_Camera.Action(frame, m_UserAction.IsActive() ? 0 : 1);
     m_Bubbles.Action(frame);
     m_UI.Action(frame);
+    m_UI.StepSparkle(ElapsedTime());
     m_Animations.Action(frame);
     m_Checkpoints.Action(frame);
     UpdateAudioListener(set);
@@ -464,9 +465,44 @@ void CTxgMainPlayScreen::RenderDominoSet(CTxBasicDominoSet* set)
 
 void CTxgMainPlayScreen::RenderSparkle()
 {
-    // The heads-up display offers no sparkle point yet: nothing to draw without one.
-    if (IsHighlighting() || m_pSparkle == nullptr)
+    if (IsHighlighting() || m_pSparkle == nullptr || m_UI.GetSparkleObject() == nullptr)
         return;
+    const std::uint64_t now = ElapsedTime();
+    if (now < m_UI.GetSparkleStartTime())
+        return;
+    constexpr double kPi = 3.14159265358979323846;
+    const VTriple point = m_UI.GetSparklePoint();
+    const VTriple eye = m_Camera.GetEye();
+    const float dx = point.x - eye.x, dy = point.y - eye.y, dz = point.z - eye.z;
+    const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    // One star rises through the point and shrinks away in 2/3 s; a second follows from half way,
+    // beside it and climbing faster.
+    const double phase = double(now - m_UI.GetSparkleStartTime()) / 1000.0 * 4.712389;
+    const double phase2 = phase - kPi / 2.0;
+    if (phase >= kPi && !(phase2 > 0.0 && phase2 < kPi))
+        return;
+    gfxPushState();
+    gfxEnableLighting(0);
+    gfxMaterial(m_pSparkle);
+    gfxSrcBlendFunc(EBlendState(1));
+    gfxDstBlendFunc(EBlendState(2));
+    gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_AMBIENT, 1.0f, 1.0f, 1.0f, 0.5f);
+    gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_DIFFUSE, 1.0f, 1.0f, 1.0f, 0.5f);
+    gfxDepthFunc(EDepthState(3));
+    const float* modelView = gfxGetMatrix(zelVideoNamespace::ZEL_MATRIX_MODELVIEW);
+    const float* projection = gfxGetMatrix(zelVideoNamespace::ZEL_MATRIX_PROJECTION);
+    if (phase < kPi)
+    {
+        const VTriple at{point.x, point.y + float(phase - kPi / 2.0), point.z};
+        gfxDrawBillboard(at, d * float(std::sin(phase)) * 0.01f, modelView, projection, 1.0f, 10000.0f);
+    }
+    if (phase2 > 0.0 && phase2 < kPi)
+    {
+        const VTriple at{point.x + 0.5f, point.y + 1.2f * float(phase2), point.z};
+        gfxDrawBillboard(at, d * float(std::sin(phase2)) * 0.01f, modelView, projection, 1.0f, 10000.0f);
+    }
+    gfxPopState();
+    gfxFlush("MainPlay");
 }
 
 // ---- the end of play ----

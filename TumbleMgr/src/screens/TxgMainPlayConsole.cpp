@@ -10,6 +10,7 @@
 #include "TxPhysicsModule.h"
 #include "TxResources.h"
 #include "TxWorldObjectIterator.h"
+#include "TxgLoader.h"
 #include "zelFile.h"
 #include "zelGameEngine.h"
 #include "zelVContext.h"
@@ -158,6 +159,11 @@ int CTxgMainPlayScreen::OnConsoleRecv(CZelEngine* engine, CZelConsole* console, 
         if (level != nullptr)
         {
             const CZelString file = level->Format();
+            // A saved game hands the loader the kept level as "loadstate" does: it takes one
+            // reference of its own (rewound or let go), the next activation lets the kept one go.
+            if (TxIsSavedGameFile(file))
+                if (CTxBasicDominoSet* set = CTxgBase::GetDominoSet())
+                    set->AddRef();
             CTxgBase::ExitMenuModule();
             RestartFromLoader(file);
         }

@@ -3,6 +3,7 @@
 #include "hud/camera_checkpoint_fixture.h"
 
 #include <cmath>
+#include <string>
 
 #include "TumbleMgr.h"
 #include "TxZelVideoModule.h"
@@ -150,6 +151,25 @@ TEST_F(ScreenCameraTest, DragsLetTheCursorWrapUntilReleased)
     camera->OnPanBtnDown(10, 10);
     EXPECT_EQ(host.GetWrapMouseCursor(), 0);
     camera->UnlockInputs();
+
+    // A primary press or release ends a drag in the level camera (the play screen then no longer
+    // sends the drag's own release): the wrapping ends with it.
+    for (const bool press : {true, false})
+        for (const bool attitude : {true, false})
+        {
+            SCOPED_TRACE(std::string(press ? "press" : "release") + (attitude ? " while turning" : " while panning"));
+            if (attitude)
+                camera->OnAttitudeBtnDown(10, 10);
+            else
+                camera->OnPanBtnDown(10, 10);
+            ASSERT_EQ(host.GetWrapMouseCursor(), 1);
+            if (press)
+                camera->OnViewPrimaryBtnDown(20, 20);
+            else
+                camera->OnViewPrimaryBtnUp(20, 20);
+            EXPECT_EQ(camera->GetMode(), CAMERA_MODE_NONE);
+            EXPECT_EQ(host.GetWrapMouseCursor(), 0);
+        }
 }
 
 TEST_F(ScreenCameraTest, AShownHelpBubbleBlocksDragsAndPanningOutsideTheTrainerSet)

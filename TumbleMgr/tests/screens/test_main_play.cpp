@@ -723,3 +723,55 @@ TEST_F(MainPlayTest, TheCursorShowsWhatAPressWouldDo)
         Frame(0);
     }
 }
+
+// Every 7000 ms while sparkles are shown the display names a random interactive object (here the
+// only one, the domino) and its centre; the screen draws one star from the naming and a second
+// from a third of a second on, both gone after a second; none while highlighting or hidden.
+TEST_F(MainPlayTest, TheSparkleMarksAnInteractiveObjectEverySevenSeconds)
+{
+    Level level = MakeLevel("A");
+    ASSERT_NE(nullptr, screen->GetSparkleMaterial()) << "the sparkle picture is among the resources";
+    Play(level);
+    ASSERT_EQ(1u, level.set->GetNonViewOnlyArraySize());
+    ASSERT_EQ(level.domino, level.set->GetNonViewOnlyArrayElement(0));
+    CTxoUI* hud = screen->GetHud();
+    auto stars = [this]
+    {
+        context->Forget();
+        Draw();
+        int n = 0;
+        for (const CZelVTestContext::Draw& draw : context->GetDraws())
+            n += draw.material == screen->GetSparkleMaterial() ? 1 : 0;
+        return n;
+    };
+
+    Frame(16);
+    Frame(6900);
+    EXPECT_EQ(nullptr, hud->GetSparkleObject()) << "not before 7000 ms";
+    EXPECT_EQ(0, stars());
+    Frame(100);
+    ASSERT_EQ(level.domino, hud->GetSparkleObject());
+    EXPECT_EQ(screen->elapsed, hud->GetSparkleStartTime());
+    const VTriple centre = level.domino->GetCenter();
+    EXPECT_FLOAT_EQ(centre.x, hud->GetSparklePoint().x);
+    EXPECT_FLOAT_EQ(centre.y, hud->GetSparklePoint().y);
+    EXPECT_FLOAT_EQ(centre.z, hud->GetSparklePoint().z);
+
+    // Milliseconds after the naming and the stars drawn then.
+    const std::pair<std::uint64_t, int> timeline[] = {{100, 1}, {500, 2}, {900, 1}, {1100, 0}, {6000, 0}};
+    const std::uint64_t start = hud->GetSparkleStartTime();
+    for (const auto& [after, expected] : timeline)
+    {
+        screen->elapsed = start + after;
+        EXPECT_EQ(expected, stars()) << after << " ms";
+    }
+    screen->elapsed = start + 500;
+    screen->SetHighlightToggle(1);
+    EXPECT_EQ(0, stars()) << "highlighting";
+    screen->SetHighlightToggle(0);
+
+    hud->SetSparklesVisible(0);
+    Frame(0);
+    EXPECT_EQ(nullptr, hud->GetSparkleObject());
+    EXPECT_EQ(0, stars()) << "hidden";
+}

@@ -1067,6 +1067,45 @@ TEST_F(PlayCommandsTest, AStressPassCountsAWinAndReloadsTheSavedStateThroughTheL
     EXPECT_EQ("MainPlay", ActiveName());
 }
 
+TEST_F(PlayCommandsTest, ReloadLendsTheKeptLevelToTheLoaderOnlyForASavedGameStartSet)
+{
+    CDominoSet* first = MakeLevel("A");
+    Play(first);
+    screen->SetTestMode(1, 0);
+    Send("savestate");
+    FinishSave();
+    const std::string state = GetUserTempFolderPath().GetString() + std::string("txtestsave.txs");
+    ASSERT_TRUE(std::filesystem::exists(state));
+    const std::string level = GetUserFolderPath().GetString() + std::string("table.set");
+
+    // A saved game's loader takes one reference of the kept level (it rewinds it or lets it go);
+    // a level file's loader never touches it. Either way the next activation lets the kept one go.
+    const struct
+    {
+        const std::string& startSet;
+        bool lent;
+    } cases[] = {{state, true}, {level, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.startSet);
+        CDominoSet* set = MakeLevel("A");
+        Play(set);
+        screen->SetTestMode(1, 0);
+        player.SetProperty(CZelString("startupset"), CZelVariant(c.startSet.c_str()));
+        const int references = set->GetRefCount();
+        Send("reload");
+        ASSERT_EQ("Loader", ActiveName());
+        EXPECT_STREQ(c.startSet.c_str(), static_cast<const char*>(Other("Loader")->activateText.GetPointer()));
+        EXPECT_EQ(set, screen->GetKeptDominoSet());
+        EXPECT_EQ(references + (c.lent ? 1 : 0), set->GetRefCount());
+        if (c.lent)
+            set->Release(); // the loader lets its reference go (the state names another level)
+        Play(MakeLevel("A"));
+        EXPECT_EQ(nullptr, screen->GetKeptDominoSet());
+        EXPECT_EQ(references - 1, set->GetRefCount()) << "only the test's own reference is left";
+    }
+}
+
 // ---- the local player's built-in commands ----
 
 TEST_F(PlayCommandsTest, TheLocalPlayersCommandsMoveTheCameraAndOthersPlayersOnlyTheirOwn)

@@ -7,9 +7,11 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -21,6 +23,7 @@
 #include "TxCheckpoint.h"
 #include "TxDominoSet.h"
 #include "TxMatrix.h"
+#include "TxParrot.h"
 #include "TxResources.h"
 #include "TxZelScriptingModule.h"
 #include "TxgAchievements.h"
@@ -207,8 +210,9 @@ protected:
         MenuBoxTest::TearDown();
     }
 
-    // The menu room: checkpoints 'A' to 'L' along the x axis looking down z, and "Pimento".
-    void WriteRoom()
+    // The menu room: checkpoints 'A' to 'L' along the x axis looking down z, and "Pimento"; more
+    // adds to it before it is written.
+    void WriteRoom(const std::function<void(CDominoSet*)>& more = nullptr)
     {
         auto* room = static_cast<CDominoSet*>(TumbleMgr_Load(nullptr, 0, nullptr, 0));
         ASSERT_NE(room, nullptr);
@@ -223,6 +227,8 @@ protected:
         }
         MatIdentity(view);
         ASSERT_NE(room->AddParrot("Pimento", view), nullptr);
+        if (more)
+            more(room);
         CTxMemoryStream stream(0);
         ASSERT_EQ(TxSaveDominoSet(room, &stream), 0);
         WriteBytes(DataFile("mainmenu.set"), stream.GetBasePointer(), stream.GetTotalBytesProcessed());
@@ -400,6 +406,48 @@ TEST_F(MenuRoom, MenuWordsSwitchScreensOnlyUnderTheirConditions)
 
 // "newgame" gives the player a fresh profile and writes nothing: the saved-game folder stays as
 // it was, so the last playthrough's files are untouched until play saves.
+// Every parrot of the room is turned as the lead and sits on its perch beside it, wherever the
+// room put it; the lead keeps its place.
+TEST_F(MenuRoom, TheRoomsParrotsSitBesideTheLeadTurnedAsItIs)
+{
+    float lead[16];
+    MatBuildAxisRotation(VTriple{0.0f, 1.0f, 0.0f}, 1.5707964f, lead);
+    lead[12] = 30.0f;
+    lead[13] = 2.0f;
+    lead[14] = -40.0f;
+    WriteRoom(
+        [&lead](CDominoSet* room)
+        {
+            room->GetParrot("Pimento")->SetMatrix(lead, 1);
+            float stray[16];
+            MatIdentity(stray);
+            stray[12] = -200.0f;
+            stray[14] = 75.0f;
+            CTxParrot* companion = room->AddParrot("Rufio", stray);
+            ASSERT_NE(companion, nullptr);
+            companion->SetProperty("NeedsRescuing", CTxVariant(int(1))); // the placement rule keeps it
+        });
+    StartMainMenu();
+    auto* room = static_cast<CDominoSet*>(main->GetRoomSet());
+    CTxParrot* pimento = room->GetParrot("Pimento");
+    CTxParrot* rufio = room->GetParrot("Rufio");
+    ASSERT_NE(pimento, nullptr);
+    ASSERT_NE(rufio, nullptr);
+    const float* p = pimento->GetMatrix();
+    const float* r = rufio->GetMatrix();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(lead[i], p[i], 1e-4f) << "the lead's element " << i;
+    for (int i = 0; i < 12; ++i)
+        EXPECT_NEAR(lead[i], r[i], 1e-4f) << "turned as the lead: element " << i;
+    // Beside the lead by the two perches' offset (turned about y: its height and length kept).
+    const VTriple offset = VecSubtract(rufio->GetPerchPos(), pimento->GetPerchPos());
+    const float length = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
+    ASSERT_GT(length, 0.0f);
+    const float dx = r[12] - lead[12], dy = r[13] - lead[13], dz = r[14] - lead[14];
+    EXPECT_NEAR(offset.y, dy, 1e-3f);
+    EXPECT_NEAR(length, std::sqrt(dx * dx + dy * dy + dz * dz), 1e-3f);
+}
+
 TEST_F(MenuRoom, NewGameResetsTheProfileAndWritesNothing)
 {
     WriteSave("last.txs");
