@@ -633,6 +633,8 @@ private:
     void ReactToAnyName(const char* name);
     void SetModelPartMatrix(const float world[16], int recomputePlanes);
     void FinishPlacement(const float world[16], int updatePhysics);
+    // Whether the model is the level's own and holds no part named like this object.
+    bool LacksPartOfLevelModel(CZelVModel* model) const;
 
     CTxBasicDominoSet* m_pSet;      // not owned
     void* m_pEditorModule;          // not owned

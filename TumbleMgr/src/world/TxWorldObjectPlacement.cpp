@@ -67,6 +67,11 @@ VTriple MapPoint(const VTriple& point, const float m[16])
     return out;
 }
 
+CZelVModel* SetModelOf(CTxBasicDominoSet* set)
+{
+    return set != nullptr ? set->GetModel() : nullptr;
+}
+
 } // namespace
 
 void CTxWorldObject::GetWorldMatrix(const float m[16], float out[16])
@@ -265,10 +270,22 @@ const float* CTxWorldObject::GetTextureMatrix(unsigned long layer)
     return m_pModel != nullptr ? m_pModel->GetTextureMatrix(GetName(), layer) : nullptr;
 }
 
+// The level's model holds the parts of many objects, each under its object's name. The video
+// engine answers a name it does not find with the whole model; for an object whose part is not
+// (or not yet) there, that would be the whole level's extent (its centre, and every volume fitted
+// to it, spanning the level): such an object has no bounds.
+bool CTxWorldObject::LacksPartOfLevelModel(CZelVModel* model) const
+{
+    const char* name = GetName();
+    if (model == nullptr || name[0] == 0 || model->GetSubdivision(name) != nullptr)
+        return false;
+    return m_pSet != nullptr && m_pSet != this && model == m_pSet->GetModel();
+}
+
 void CTxWorldObject::CalculateBounds()
 {
     int found = 0;
-    if (m_pVideoModule != nullptr)
+    if (m_pVideoModule != nullptr && !LacksPartOfLevelModel(m_pModel != nullptr ? m_pModel : SetModelOf(m_pSet)))
     {
         const char* name = GetName();
         if (m_pModel != nullptr)
@@ -285,6 +302,11 @@ void CTxWorldObject::GetIdentityBounds(VTriple& minimum, VTriple& maximum)
 {
     if (m_pVideoModule == nullptr)
         return;
+    if (LacksPartOfLevelModel(m_pModel != nullptr ? m_pModel : SetModelOf(m_pSet)))
+    {
+        minimum = maximum = VTriple{};
+        return;
+    }
     const char* name = GetName();
     if (m_pModel != nullptr)
         m_pVideoModule->gfxGetModelIdentityBounds(m_pModel, name[0] != 0 ? name : nullptr, minimum, maximum);

@@ -326,6 +326,82 @@ TEST_F(DominoChain, WithoutAPushNothingMovesForTenSeconds)
     }
 }
 
+// Boxes collide with boxes and with dominoes: a box dropped on another, fixed or free, comes to
+// rest on its top, both hearing of the contact; a domino toppled against a fixed box is stopped
+// by it, and a free box struck by a toppled domino is pushed on.
+TEST_F(PhysicsBridge, BoxesRestOnBoxesAndStopOrTakeWhatStrikesThem)
+{
+    const struct
+    {
+        const char* name;
+        ETXPhysicsBodyType below;
+        VTriple half; // of the box below
+    } stacks[] = {
+        {"on a fixed box", TX_BODY_IMMOBILE, {2, 1.5f, 2}},
+        {"on a free box", TX_BODY_INTERACTIVE, {2, 1.5f, 2}},
+        {"on a wide low slab", TX_BODY_IMMOBILE, {6, 0.6f, 6}},
+    };
+    for (const auto& c : stacks)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        PhysicsBridge::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        AddFloor();
+        float m[16];
+        Placed(0, c.half.y, 20, m);
+        TestObject* lower = AddBox(c.below, c.half, m);
+        lower->SetProperty("Mass", CTxVariant(0.05f));
+        const float top = 2.0f * c.half.y;
+        Placed(0, top + 4.0f, 20, m);
+        TestObject* upper = AddBox(TX_BODY_INTERACTIVE, VTriple{1, 1, 1}, m);
+        upper->SetProperty("Mass", CTxVariant(0.01f));
+        module->Begin(level);
+        ASSERT_NE(EngineBody(lower), nullptr);
+        ASSERT_NE(EngineBody(upper), nullptr);
+        Simulate(3.0f);
+        const float* u = upper->GetMatrix();
+        EXPECT_NEAR(u[13], top + 1.0f, 0.15f) << "the dropped box rests on the top";
+        EXPECT_NEAR(u[12], 0.0f, 0.1f);
+        EXPECT_NEAR(u[14], 20.0f, 0.1f);
+        EXPECT_NEAR(lower->GetMatrix()[13], c.half.y, 0.15f) << "the box below stays on the floor";
+        EXPECT_GT(upper->contacts, 0);
+        EXPECT_GT(lower->contacts, 0);
+    }
+
+    for (ETXPhysicsBodyType type : {TX_BODY_IMMOBILE, TX_BODY_INTERACTIVE})
+    {
+        SCOPED_TRACE(type == TX_BODY_IMMOBILE ? "a fixed box struck" : "a free box struck");
+        TearDown();
+        PhysicsBridge::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        AddFloor();
+        // Two dominoes facing -z, the second falling onto a 4 x 3 x 6 box just within its reach.
+        TestDomino* first = AddDomino(0.0f, 0.0f);
+        TestDomino* second = AddDomino(0.0f, -3.0f);
+        float m[16];
+        Placed(0, 1.5f, -9.0f, m);
+        TestObject* box = AddBox(type, VTriple{2, 1.5f, 3}, m);
+        box->SetProperty("Mass", CTxVariant(0.004f));
+        module->Begin(level);
+        module->ToppleDomino(first, first->GetForwardDirection());
+        Simulate(4.0f);
+        EXPECT_GT(box->contacts, 0) << "the box hears of the strike";
+        EXPECT_GT(second->contacts, 0);
+        EXPECT_NE(second->GetToppleState(), CTxWorldObject::TOPPLE_STANDING);
+        const float* d = second->GetMatrix();
+        const float* b = box->GetMatrix();
+        if (type == TX_BODY_IMMOBILE)
+        {
+            EXPECT_FLOAT_EQ(b[14], -9.0f);
+            EXPECT_GT(d[14], -6.0f - 0.3f) << "the domino does not pass into the box";
+            EXPECT_GT(d[5], 0.2f) << "the domino leans on the box, not flat on the floor";
+        }
+        else
+            EXPECT_LT(b[14], -9.05f) << "the struck box is pushed on";
+    }
+}
+
 TEST_F(PhysicsBridge, EndingWithTheBridgeAliveOrDestroyedLeavesNoBody)
 {
     AddFloor();

@@ -675,6 +675,113 @@ TEST_F(ShapeTest, VolumesFollowTheBodyType)
     EXPECT_NE(nullptr, dynamic_cast<CTxCylinderVolume*>(roller->GetPhysicsVolume(1)));
 }
 
+// Shapes whose mesh is their part of the level's model, made as a level is built (named, given
+// the level's model, placed, sized, then put in the level): each one's bounds, centre and fitted
+// volume are those of its own mesh. One whose mesh could not be built (a parameter missing) has no
+// part there and so no bounds: neither the whole level's extent nor a volume spanning it.
+TEST_F(ShapeTest, ShapesInTheLevelsModelAreBoundedByTheirOwnPart)
+{
+    // The level's model holds a wide floor, so the whole model reaches from -40 to 40.
+    CZelVModel* levelModel = ModelWithParts({"Floor"});
+    float floor[16] = {80, 0, 0, 0, 0, 4, 0, 0, 0, 0, 80, 0, -40, -4, -40, 1};
+    levelModel->SetMatrix("Floor", floor, 1);
+    set->SetModel(levelModel, 1);
+
+    const auto sphere = [](float radius, std::uint32_t iterations)
+    {
+        return [=]() -> CTxWorldObject*
+        {
+            auto* s = new CTxSphere();
+            s->SetProperty("Radius", CTxVariant(radius));
+            if (iterations != 0)
+                s->SetProperty("Iterations", CTxVariant(static_cast<unsigned long>(iterations)));
+            return s;
+        };
+    };
+    const auto cylinder = [](bool axis)
+    {
+        return [=]() -> CTxWorldObject*
+        {
+            auto* c = new CTxCylinder();
+            if (axis)
+                c->SetProperty("Up", CTxVariant(&kY.x, 12, 1));
+            c->SetProperty("Radius", CTxVariant(0.6f));
+            c->SetProperty("Length", CTxVariant(3.0f));
+            c->SetProperty("Sides", CTxVariant(12ul));
+            return c;
+        };
+    };
+    const auto box = []() -> CTxWorldObject*
+    {
+        auto* b = new CTxBox();
+        b->SetProj1(kX);
+        b->SetProj2(kZ);
+        b->SetUp(kY);
+        b->SetWidth(4);
+        b->SetHeight(3);
+        b->SetLength(6);
+        return b;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<CTxWorldObject*()> make; // sets the parameters on a shape with no model yet
+        VTriple at;
+        VTriple minimum, maximum; // world bounds; both zero without a mesh
+        VTriple extent;           // the fitted volume's scale (at least 1 on each axis)
+        VTriple offset;           // and its centre in the shape's frame
+    };
+    // The post's ring has 11 sides: a corner on +z, a side nearest on -z.
+    const float near = 0.6f * std::cos(3.14159265f / 11.0f);
+    const float across = 0.6f * std::sin(6.0f * 3.14159265f / 11.0f);
+    const Case cases[] = {
+        {"Ball", sphere(2, 12), {5, 4, 23.5f}, {3, 2, 21.5f}, {7, 6, 25.5f}, {4, 4, 4}, {0, 0, 0}},
+        {"Small ball", sphere(0.25f, 8), {0, 1, 0}, {-0.25f, 0.75f, -0.25f}, {0.25f, 1.25f, 0.25f}, {1, 1, 1}, {}},
+        {"Ball without iterations", sphere(1, 0), {0, 4, 23.5f}, {}, {}, {1, 1, 1}, {}},
+        {"Post",
+         cylinder(true),
+         {-8, 0, 34},
+         {-8 - across, 0, 34 - near},
+         {-8 + across, 3, 34.6f},
+         {2 * across, 3, 0.6f + near},
+         {0, 1.5f, (0.6f - near) / 2}},
+        {"Post without an axis", cylinder(false), {-14, 0, 34}, {}, {}, {1, 1, 1}, {}},
+        {"Crate", box, {0, 1.5f, 23}, {-2, 0, 20}, {2, 3, 26}, {4, 3, 6}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CTxWorldObject* shape = c.make();
+        owned.push_back(shape);
+        shape->SetName(c.name);
+        shape->SetModel(levelModel, 0);
+        float m[16];
+        Translation(c.at.x, c.at.y, c.at.z, m);
+        shape->SetMatrix(m, 0);
+        // Sized once it has the model, as the level builder does: the last parameter builds it.
+        for (const char* parameter : {"Radius", "Width"})
+            if (const CTxVariant* value = shape->GetProperty(parameter))
+                shape->SetProperty(parameter, CTxVariant(*value));
+        shape->SetWorld(set);
+        shape->SetPhysicsBodyType(TX_BODY_IMMOBILE, 0);
+        shape->CalculateBounds();
+        VTriple minimum{}, maximum{};
+        shape->GetBounds(minimum, maximum);
+        ExpectNear(minimum, c.minimum, "minimum");
+        ExpectNear(maximum, c.maximum, "maximum");
+        ExpectNear(
+            shape->GetCenter(),
+            VTriple{(c.minimum.x + c.maximum.x) / 2, (c.minimum.y + c.maximum.y) / 2, (c.minimum.z + c.maximum.z) / 2},
+            "centre");
+
+        shape->GeneratePhysicsVolumes(1);
+        ASSERT_EQ(2, shape->GetPhysicsVolumeCount());
+        const float* v = shape->GetPhysicsVolume(1)->GetMatrix();
+        ExpectNear(VTriple{v[0], v[5], v[10]}, c.extent, "volume extent");
+        ExpectNear(VTriple{v[12], v[13], v[14]}, c.offset, "volume centre");
+    }
+}
+
 // Each kind is made by its create name (binary or text), and a record round trip keeps its stored
 // mesh, properties and matrix without a rebuild.
 TEST_F(ShapeTest, TheFactoryMakesEachKindAndRecordsReadBackWithoutARebuild)

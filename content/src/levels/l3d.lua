@@ -123,7 +123,7 @@ for i = 1, firstCount do
   domino{name = "First" .. i, at = {0, 3, 3.5 * (i - 1)}}
   order[#order + 1] = "First" .. i
 end
-sphere{name = "Ball", at = {0, 4, 23.5}, properties = {Radius = 1, Instance = "Scenic", ViewOnly = true}}
+sphere{name = "Ball", at = {0, 4, 23.5}, properties = {Radius = 1, Iterations = 12, Instance = "Scenic", ViewOnly = true}}
 
 -- The ramp: 6 wide, 10 long, 3 high at its back edge (the same height as the shelf). Its place is
 -- marked on the far table: back edge at the shelf's end, sloping down along +z.

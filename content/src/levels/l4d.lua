@@ -121,7 +121,7 @@ block{name = "Start Post", at = {0, 0, 23}, size = {3, 3, 3}, material = "wood_p
       properties = {SummaryInfo = "The marble run's start"}}
 track_start{name = "Start Piece", at = {0, 3, 23}}
 sphere{name = "Marble", at = {0, 4.2, 23},
-       properties = {Radius = 0.6, Instance = "Scenic", ViewOnly = true, MotionSound = "MarbleRoll"}}
+       properties = {Radius = 0.6, Iterations = 12, Instance = "Scenic", ViewOnly = true, MotionSound = "MarbleRoll"}}
 local supports = {{z = 26, h = 2.4}, {z = 34, h = 1.8}, {z = 42, h = 1.2}}
 for i, s in ipairs(supports) do
   block{name = "Support" .. i, at = {0, 0, s.z}, size = {2, s.h, 1.5}, material = "wood_plank",

@@ -155,7 +155,7 @@ incline{name = "Incline", at = {0, 0, inclineTop},
 -- The heavy ball: the group that shapes the toy lies out of sight under the table.
 group{name = "Heavy Ball", properties = {SummaryInfo = "A heavy ball"}}
 sphere{name = "Ball", at = {0, -40, 0}, group = "Heavy Ball",
-       properties = {Radius = 1, Instance = "Scenic", ViewOnly = true, MotionSound = "MarbleRoll"}}
+       properties = {Radius = 1, Iterations = 12, Instance = "Scenic", ViewOnly = true, MotionSound = "MarbleRoll"}}
 toy{name = "Heavy ball", group = "Heavy Ball", quantity = 1, at = {0, 40, 0},
     summary = "A heavy ball. Something could throw it."}
 

@@ -117,8 +117,8 @@ wire{name = "Return A", from = "Return 1", to = "Post A Clip"}
 wire_point{name = "Post B Clip", at = {-8, 3, 34}}
 wire_point{name = "Return 2", at = {-4, 3, 25}}
 wire{name = "Return B", from = "Post B Clip", to = "Return 2"}
-cylinder{name = "Post A", at = {-14, 0, 34}, properties = {Radius = 0.6, Height = 3, Sides = 12}}
-cylinder{name = "Post B", at = {-8, 0, 34}, properties = {Radius = 0.6, Height = 3, Sides = 12}}
+cylinder{name = "Post A", at = {-14, 0, 34}, properties = {Up = {0, 1, 0}, Radius = 0.6, Length = 3, Sides = 12}}
+cylinder{name = "Post B", at = {-8, 0, 34}, properties = {Up = {0, 1, 0}, Radius = 0.6, Length = 3, Sides = 12}}
 
 -- The two blocks: rubber in the gap, copper aside. Both can be moved; only copper conducts.
 local function Block(name, at, conductive, summary)

@@ -189,23 +189,23 @@ local function Box(w, h, l)
 end
 
 -- The marble run: two straight pieces with a piece's gap between them, then on to the bucket.
-sphere{name = "Marble", at = {0, 4, 19}, properties = {Radius = 0.8, Instance = "Scenic", ViewOnly = true}}
+sphere{name = "Marble", at = {0, 4, 19}, properties = {Radius = 0.8, Iterations = 12, Instance = "Scenic", ViewOnly = true}}
 track_straight{name = "Run 1", at = {0, 2.5, 23}, properties = {ViewOnly = true}}
 track_straight{name = "Run 2", at = {0, 1.5, 37}, properties = {ViewOnly = true}}
 floor{name = "Track Spot", at = {trackSpot[1], 0.02, trackSpot[3]}, size = {3, 5}, material = "felt_green",
       properties = {SummaryInfo = "A piece of the marble run is missing here"}}
 
 -- The bucket and the gate bar on the two ends of a rope over a pulley.
-cylinder{name = "Bucket", at = {0, 2, 44}, properties = {Radius = 1.5, Height = 2, Sides = 12, ViewOnly = true,
+cylinder{name = "Bucket", at = {0, 2, 44}, properties = {Up = {0, 1, 0}, Radius = 1.5, Length = 2, Sides = 12, ViewOnly = true,
                                                           SummaryInfo = "A bucket on a pulley rope"}}
-cylinder{name = "Pulley", at = {4, 10, 44}, properties = {Radius = 1, Height = 0.5, Sides = 16, ViewOnly = true}}
+cylinder{name = "Pulley", at = {4, 10, 44}, properties = {Up = {0, 1, 0}, Radius = 1, Length = 0.5, Sides = 16, ViewOnly = true}}
 box{name = "Gate Bar", at = {8, 1, 44}, properties = Box(1, 2, 3)}
 rope_point{name = "Bucket Hook", at = {0, 4, 44}, parent = "Bucket"}
 rope_point{name = "Pulley Top", at = {4, 11, 44}}
 rope_point{name = "Bar Hook", at = {8, 2, 44}, parent = "Gate Bar"}
 rope{name = "Rope 1", from = "Bucket Hook", to = "Pulley Top"}
 rope{name = "Rope 2", from = "Pulley Top", to = "Bar Hook"}
-sphere{name = "Ball", at = {6, 1, 40}, properties = {Radius = 1, Instance = "Scenic", ViewOnly = true}}
+sphere{name = "Ball", at = {6, 1, 40}, properties = {Radius = 1, Iterations = 12, Instance = "Scenic", ViewOnly = true}}
 
 -- The gear train: three sockets, the middle one empty.
 gear_socket{name = "Socket 1", at = {20, 3, 40}}

@@ -889,6 +889,15 @@ void LevelBuild::Factory(const TxBuilderCall& call)
         object->Release();
         Fail(call.line, "trigger needs its box: Proj1, Proj2, Up, Width, Length and Height");
     }
+    // A sphere or cylinder whose mesh its properties do not build would be kept in the level with
+    // no part of the level's model: nothing drawn, no bounds, nothing to collide with.
+    if ((call.builder == "sphere" || call.builder == "cylinder") &&
+        CTxModelSubdivisionInfo(object).GetVertexCount() == 0)
+    {
+        object->Release();
+        Fail(call.line, call.builder == "sphere" ? "sphere needs its mesh: Radius and Iterations"
+                                                 : "cylinder needs its mesh: Up, Radius, Length and Sides");
+    }
     m_pLevel->AddWorldObject(object, int(kind->hint));
     object->Release(); // the level holds its own reference
     if (args.Has("material"))

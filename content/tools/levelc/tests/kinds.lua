@@ -14,9 +14,9 @@ box{name = "Crate", at = {5, 1, -20},
     properties = {Proj1 = {1, 0, 0}, Proj2 = {0, 0, 1}, Up = {0, 1, 0}, Width = 2, Length = 2, Height = 2}}
 chamfer_box{name = "Rounded", at = {10, 1, -20}}
 incline{name = "Ramp", at = {15, 0, -20}}
-cylinder{name = "Drum", at = {20, 0, -20}, properties = {Radius = 1, Height = 2, Sides = 12}}
+cylinder{name = "Drum", at = {20, 0, -20}, properties = {Up = {0, 1, 0}, Radius = 1, Length = 2, Sides = 12}}
 ellipse{name = "Disc", at = {25, 0, -20}}
-sphere{name = "Ball", at = {30, 1, -20}, properties = {Radius = 1}}
+sphere{name = "Ball", at = {30, 1, -20}, properties = {Radius = 1, Iterations = 12}}
 wedge{name = "Chock", at = {35, 0, -20}}
 stairs{name = "Steps", at = {0, 0, 30}}
 track_flat{name = "Flat", at = {5, 0, 30}}
