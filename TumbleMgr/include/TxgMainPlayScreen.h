@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "TxGameCmdPayload.h"
 #include "TxSaveEngine.h"
@@ -27,6 +28,7 @@
 #include "zelVFindPoly.h"
 
 class CTxCheckpoint;
+class CTxDominoCommandTarget;
 class CTxgMainPlayScreen;
 class CTxoPlayerProfile;
 class CTxoSummaryWnd;
@@ -432,4 +434,12 @@ protected:
     int m_bToppleRemembered = 0;
     std::int32_t m_nToppleDomino = 0;
     VTriple m_ToppleDirection{0, 0, 0};
+
+private:
+    // Installed as the dominoes' command target from Init to Destroy; the target before it comes
+    // back afterwards.
+    class DominoClicks;
+    void RemoveDominoClicks();
+    std::unique_ptr<DominoClicks> m_pDominoClicks;
+    CTxDominoCommandTarget* m_pPreviousDominoTarget = nullptr;
 };

@@ -26,6 +26,7 @@
 #include "zelConsole.h"
 #include "zelGameEngine.h"
 #include "zelGameParams.h"
+#include "zelLuaMenuSelection.h"
 #include "zelMenuModule.h"
 #include "zelMenuSelection.h"
 #include "zelThread.h"
@@ -166,7 +167,8 @@ void CTxgMainMenu::RebuildMenus()
     if (IsTestMode() || !m_Picker.HasSavedGames())
         return;
     if (CZelMenuModule* menu = engine->GetMenuModule(CZelString("MainMenu")))
-        menu->_AddMenuSelection(new CZelMenuSelection(TXG_MAINMENU_CONTINUE_ID, CZelString("Continue")), 0);
+        // A script menu draws and chooses only its own kind of entry.
+        menu->_AddMenuSelection(new CZelLuaMenuSelection(TXG_MAINMENU_CONTINUE_ID, CZelString("Continue")), 0);
 }
 
 void CTxgMainMenu::LoadRoom()

@@ -3,10 +3,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxCheckpoint.h"
+#include "TxDomino.h"
 #include "TxDominoSet.h"
 #include "TxParrot.h"
 #include "TxPlayerProfile.h"
@@ -50,6 +52,29 @@ void SetGlobalFactors(CZelVContext* context, float f)
 
 } // namespace
 
+// The dominoes' clicks and pushes: a click posts its push to this screen, and a script's push
+// goes through the screen's commands while it is the active screen.
+class CTxgMainPlayScreen::DominoClicks final : public CTxDominoCommandTarget
+{
+public:
+    explicit DominoClicks(CTxgMainPlayScreen* screen) : m_pScreen(screen) {}
+    int IsMainPlayPresent() override { return 1; }
+    int IsMainPlayActive() override { return m_pScreen->CTxgBase::IsActive(); }
+    void PostGameCmd(const TxDominoGameCmd& command) override
+    {
+        CTxoGameCmdPayload payload(m_pScreen->GetGameCmdMemMgr());
+        if (command.group != nullptr)
+            payload.AddGroup(command.group, 1, 0);
+        else
+            payload.AddWorldObject(command.object, 0);
+        payload.AddVertexField(command.vertex);
+        m_pScreen->PostPayloadGameCmd(command.command, payload);
+    }
+
+private:
+    CTxgMainPlayScreen* m_pScreen;
+};
+
 CTxgMainPlayScreen::CTxgMainPlayScreen() : CTxgBase(CZelString("MainPlay")), CTxgMainPlay(CZelString("MainPlay"))
 {
     CTxgBase::SetDefaultMenuModuleName(CZelString("PlayMenu"));
@@ -57,6 +82,7 @@ CTxgMainPlayScreen::CTxgMainPlayScreen() : CTxgBase(CZelString("MainPlay")), CTx
 
 CTxgMainPlayScreen::~CTxgMainPlayScreen()
 {
+    RemoveDominoClicks();
     if (m_pKeptSet != nullptr)
         m_pKeptSet->Release();
     m_pKeptSet = nullptr;
@@ -75,9 +101,24 @@ std::int64_t CTxgMainPlayScreen::TotalTime()
 
 // ---- life cycle ----
 
+void CTxgMainPlayScreen::RemoveDominoClicks()
+{
+    if (m_pDominoClicks == nullptr)
+        return;
+    if (TxGetDominoCommandTarget() == m_pDominoClicks.get())
+        TxSetDominoCommandTarget(m_pPreviousDominoTarget);
+    m_pDominoClicks.reset();
+    m_pPreviousDominoTarget = nullptr;
+}
+
 void CTxgMainPlayScreen::Init(CZelGameInitParam* param)
 {
     BindVideo(param);
+    if (m_pDominoClicks == nullptr)
+    {
+        m_pDominoClicks = std::make_unique<DominoClicks>(this);
+        m_pPreviousDominoTarget = TxSetDominoCommandTarget(m_pDominoClicks.get());
+    }
     m_pScripting = TumbleMgr_GetScriptingModule();
 
     m_Camera.Init(param, AsModule(), &m_Checkpoints, &m_Bubbles);
@@ -124,6 +165,7 @@ void CTxgMainPlayScreen::Init(CZelGameInitParam* param)
 
 void CTxgMainPlayScreen::Destroy()
 {
+    RemoveDominoClicks();
     if (m_pSparkle != nullptr)
         m_pSparkle->Release();
     m_pSparkle = nullptr;

@@ -587,6 +587,45 @@ TEST_F(PlayCommandsTest, APushAtAPointTipsTheDominoAwayFromThePointer)
     EXPECT_TRUE(physics->pushes.empty());
 }
 
+// The player's click on a domino and a level script's push both reach the screen's commands
+// while it plays: the click tips the domino away from the pointer.
+TEST_F(PlayCommandsTest, AClickOnADominoAndAScriptsPushGoThroughThePlayScreen)
+{
+    CDominoSet* set = MakeLevel("A");
+    set->SetProperty("AutoCameraToppleSequence", CTxVariant(int(0)));
+    set->SetProperty("AllowAutoSaves", CTxVariant(int(0)));
+    Play(set);
+    CTxDomino* domino = Domino(set, 0);
+    const VTriple forward = domino->GetForwardDirection();
+    const VTriple centre = domino->GetCenter();
+    struct Case
+    {
+        const char* what;
+        float side; // the clicked face: -1 the back, +1 the front; 0 a script's push forward
+    };
+    for (const Case& c :
+         {Case{"a click on the back", -1.0f}, Case{"a click on the front", 1.0f}, Case{"a script's push", 0.0f}})
+    {
+        SCOPED_TRACE(c.what);
+        physics->pushes.clear();
+        if (c.side != 0.0f)
+        {
+            const VTriple hit{centre.x + c.side * forward.x * 0.3f, centre.y, centre.z + c.side * forward.z * 0.3f};
+            screen->OnPrimaryBtnDown(domino, hit);
+            screen->OnPrimaryBtnUp(domino, hit);
+        }
+        else
+            domino->FallForward(forward);
+        EXPECT_TRUE(physics->pushes.empty()) << "the push waits for the screen's commands";
+        Frame();
+        ASSERT_EQ(1u, physics->pushes.size());
+        EXPECT_EQ(domino, physics->pushes[0].domino);
+        const float sign = c.side > 0.0f ? -1.0f : 1.0f;
+        EXPECT_FLOAT_EQ(sign * forward.x, physics->pushes[0].direction.x);
+        EXPECT_FLOAT_EQ(sign * forward.z, physics->pushes[0].direction.z);
+    }
+}
+
 TEST_F(PlayCommandsTest, TheToppleViewTakesThePushUnlessTheLevelOrTheStressTestSaysNo)
 {
     struct Case

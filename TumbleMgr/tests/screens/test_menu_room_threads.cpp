@@ -36,6 +36,7 @@
 #include "hud/menu_boxes_fixture.h"
 #include "vrtRuntime.h"
 #include "zelConfig.h"
+#include "zelLuaMenuSelection.h"
 #include "zelMenuModule.h"
 #include "zelMenuSelection.h"
 #include "zelRegistry.h"
@@ -505,6 +506,22 @@ TEST_F(MenuRoom, ContinueIsOfferedForTheNewestSaveOutsideTestMode)
     Idle();
     EXPECT_EQ(Active(), "Loader");
     EXPECT_EQ(ActivationText("Loader"), SaveFile("newer.txs"));
+}
+
+// The "Continue" entry is one the menu's script draws and chooses like its own: choosing it
+// through the menu loads the newest saved game.
+TEST_F(MenuRoom, ChoosingContinueInTheMenuLoadsTheNewestSave)
+{
+    WriteSave("old.txs");
+    StartMainMenu();
+    CZelMenuModule* menu = player.GetMenuModule(CZelString("MainMenu"));
+    ASSERT_NE(menu, nullptr);
+    menu->_SetActiveSelection(ZELDWORD(0));
+    ASSERT_NE(dynamic_cast<CZelLuaMenuSelection*>(menu->GetActiveSelection()), nullptr);
+    menu->ExecuteActiveSelection();
+    Idle();
+    EXPECT_EQ(Active(), "Loader");
+    EXPECT_EQ(ActivationText("Loader"), SaveFile("old.txs"));
 }
 
 // Escape on the top menu pops it and then asks the quit question through "Exit"; "Yes" ends the
