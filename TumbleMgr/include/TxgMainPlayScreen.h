@@ -27,6 +27,7 @@
 #include "zelVFindPoly.h"
 
 class CTxCheckpoint;
+class CTxDominoCommandTarget;
 class CTxgMainPlayScreen;
 class CTxoPlayerProfile;
 class CTxoSummaryWnd;
@@ -432,4 +433,10 @@ protected:
     int m_bToppleRemembered = 0;
     std::int32_t m_nToppleDomino = 0;
     VTriple m_ToppleDirection{0, 0, 0};
+
+    // The dominoes' clicks and scripted pushes while this screen is active: posted to it as
+    // commands 23 and 24, so that they pass the topple gate and its auto-save.
+    class DominoCommands;
+    DominoCommands* m_pDominoCommands = nullptr;
+    CTxDominoCommandTarget* m_pPreviousDominoTarget = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxCheckpoint.h"
+#include "TxDomino.h"
 #include "TxDominoSet.h"
 #include "TxParrot.h"
 #include "TxPlayerProfile.h"
@@ -50,13 +51,38 @@ void SetGlobalFactors(CZelVContext* context, float f)
 
 } // namespace
 
+class CTxgMainPlayScreen::DominoCommands final : public CTxDominoCommandTarget
+{
+public:
+    explicit DominoCommands(CTxgMainPlayScreen* screen) : m_pScreen(screen) {}
+    int IsMainPlayPresent() override { return 1; }
+    int IsMainPlayActive() override { return m_pScreen->CTxgBase::IsActive(); }
+    void PostGameCmd(const TxDominoGameCmd& command) override
+    {
+        CTxoGameCmdPayload payload(m_pScreen->GetGameCmdMemMgr());
+        if (command.group != nullptr)
+            payload.AddGroup(command.group, 1, 0);
+        else
+            payload.AddWorldObject(command.object, 0);
+        payload.AddVertexField(command.vertex);
+        m_pScreen->CTxgBase::PostPayloadGameCmd(command.command, payload);
+    }
+
+private:
+    CTxgMainPlayScreen* m_pScreen;
+};
+
 CTxgMainPlayScreen::CTxgMainPlayScreen() : CTxgBase(CZelString("MainPlay")), CTxgMainPlay(CZelString("MainPlay"))
 {
     CTxgBase::SetDefaultMenuModuleName(CZelString("PlayMenu"));
+    m_pDominoCommands = new DominoCommands(this);
 }
 
 CTxgMainPlayScreen::~CTxgMainPlayScreen()
 {
+    if (TxGetDominoCommandTarget() == m_pDominoCommands)
+        TxSetDominoCommandTarget(m_pPreviousDominoTarget);
+    delete m_pDominoCommands;
     if (m_pKeptSet != nullptr)
         m_pKeptSet->Release();
     m_pKeptSet = nullptr;
@@ -161,6 +187,10 @@ void CTxgMainPlayScreen::Activate(CZelGameActivateParam* param)
     if (m_pKeptSet != nullptr)
         m_pKeptSet->Release();
     m_pKeptSet = nullptr;
+
+    // A click on a domino reaches this screen as a push (command 23).
+    if (TxGetDominoCommandTarget() != m_pDominoCommands)
+        m_pPreviousDominoTarget = TxSetDominoCommandTarget(m_pDominoCommands);
 
     ResetHoverTimer();
     StartFade(1);
@@ -298,6 +328,9 @@ void CTxgMainPlayScreen::Deactivate()
     m_bEndSimulationOnDeactivate = 1;
     m_pHovered = nullptr;
     m_bHoverPointValid = 0;
+    if (TxGetDominoCommandTarget() == m_pDominoCommands)
+        TxSetDominoCommandTarget(m_pPreviousDominoTarget);
+    m_pPreviousDominoTarget = nullptr;
     CTxgBase::Deactivate();
 }
 
