@@ -441,4 +441,28 @@ std::string GameRun::Stderr() const
     return ReadAll(m_Stderr);
 }
 
+void GameRun::MoveTo(int x, int y)
+{
+    if (m_pDisplay == nullptr || m_Window == 0)
+        return;
+    int rootX = 0;
+    int rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(m_pDisplay, m_Window, DefaultRootWindow(m_pDisplay), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(m_pDisplay, DefaultScreen(m_pDisplay), rootX, rootY, CurrentTime);
+    XSync(m_pDisplay, False);
+}
+
+void GameRun::Key(unsigned long keySymbol)
+{
+    if (m_pDisplay == nullptr)
+        return;
+    const KeyCode code = XKeysymToKeycode(m_pDisplay, KeySym(keySymbol));
+    if (code == 0)
+        return;
+    XTestFakeKeyEvent(m_pDisplay, code, True, CurrentTime);
+    XTestFakeKeyEvent(m_pDisplay, code, False, CurrentTime);
+    XSync(m_pDisplay, False);
+}
+
 } // namespace txplay

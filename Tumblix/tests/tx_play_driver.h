@@ -117,6 +117,10 @@ public:
     int WaitForExit();
     bool Running();
     std::string Stderr() const;
+    // Moves the pointer to the window position without pressing a button.
+    void MoveTo(int x, int y);
+    // Presses and releases a key given by its X key symbol (XK_...).
+    void Key(unsigned long keySymbol);
 
 private:
     unsigned long FindWindow();
