@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "TxGameCmdPayload.h"
 #include "TxSaveEngine.h"
@@ -434,9 +435,11 @@ protected:
     std::int32_t m_nToppleDomino = 0;
     VTriple m_ToppleDirection{0, 0, 0};
 
-    // The dominoes' clicks and scripted pushes while this screen is active: posted to it as
-    // commands 23 and 24, so that they pass the topple gate and its auto-save.
-    class DominoCommands;
-    DominoCommands* m_pDominoCommands = nullptr;
+private:
+    // Installed as the dominoes' command target from Init to Destroy; the target before it comes
+    // back afterwards.
+    class DominoClicks;
+    void RemoveDominoClicks();
+    std::unique_ptr<DominoClicks> m_pDominoClicks;
     CTxDominoCommandTarget* m_pPreviousDominoTarget = nullptr;
 };

@@ -106,3 +106,20 @@ protected:
 };
 
 } // namespace txplay
+
+namespace txplay
+{
+// "First Push" (l1d.set) in the 1024 x 768 window. The first domino, "Row1", stands in the middle
+// of the start camera's view (the overhead checkpoint, which the 'o' key jumps back to); its
+// face toward the camera is low in the window, so a click there pushes it away along the row.
+constexpr int kFirstDominoX = 512;
+constexpr int kFirstDominoY = 560;
+// The toy column's first toy: its node's centre is hidden by the heads-up display's
+// highlighting button, so the click goes to the upper part of the node that the toy box still
+// takes for it.
+constexpr int kFirstToyX = 43;
+constexpr int kFirstToyY = 66;
+// The hole in the row's second bend, seen from checkpoint 'A' zoomed out two steps ('-' twice).
+constexpr int kHoleX = 400;
+constexpr int kHoleY = 503;
+} // namespace txplay

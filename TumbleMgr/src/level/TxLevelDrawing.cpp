@@ -1,6 +1,8 @@
 // What the level draws itself (its world model, the shared domino model, particle emitters and the
 // cord objects), the editor's selection boxes, its bounds, and its diagnostics: the checksum of
 // the whole level and the report of domino ids.
+#include <initializer_list>
+
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxVideoModule.h"
@@ -121,25 +123,26 @@ void CTxBasicDominoSet::DrawAllFaces()
 
 void CTxBasicDominoSet::CalculateBounds()
 {
+    // The union of the world model's and the domino model's bounds, of either alone when the other
+    // holds nothing (a set of dominoes only does not reach the origin); 0,0,0 when neither has any.
     VTriple minimum{0, 0, 0};
     VTriple maximum{0, 0, 0};
+    bool any = false;
     CTxVideoModule* video = GetVideoModule();
-    if (video != nullptr && GetModel() != nullptr)
+    for (CZelVModel* model : {GetModel(), m_pDominoModel})
     {
-        VTriple modelMin{};
-        VTriple modelMax{};
-        if (video->gfxGetModelBounds(GetModel(), nullptr, modelMin, modelMax) != 0)
+        VTriple low{};
+        VTriple high{};
+        if (video == nullptr || model == nullptr || video->gfxGetModelBounds(model, nullptr, low, high) == 0)
+            continue;
+        if (any)
+            GrowTo(minimum, maximum, low, high);
+        else
         {
-            minimum = modelMin;
-            maximum = modelMax;
+            minimum = low;
+            maximum = high;
         }
-    }
-    if (video != nullptr && m_pDominoModel != nullptr)
-    {
-        VTriple dominoMin{};
-        VTriple dominoMax{};
-        if (video->gfxGetModelBounds(m_pDominoModel, nullptr, dominoMin, dominoMax) != 0)
-            GrowTo(minimum, maximum, dominoMin, dominoMax);
+        any = true;
     }
     SetBounds(minimum, maximum);
 }

@@ -50,6 +50,14 @@ CZelString RecordName(CTxStream* stream)
 
 using MachineDestructor = void (*)(CTxObject*);
 
+// Whether the size bytes at the stream's position are exactly one model record with no children:
+// what the video engine writes for a model that holds nothing.
+bool IsEmptyModelRecord(CTxStream* stream, std::uint32_t size)
+{
+    return stream->PreviewChunkHeader() == size && stream->GetInputChunkTag() == ZEL_CHUNK_MODEL &&
+           stream->GetInputChunkDataSize() == 0;
+}
+
 } // namespace
 
 CTxMachineTemplate::CTxMachineTemplate(CTxMachineTemplateSet* owner, const char* name, const char* scriptFileName,
@@ -248,7 +256,14 @@ ZELDWORD CTxMachineTemplate::ReadChunkData(CTxStream* stream)
         if (video == nullptr)
             break;
         const auto size = static_cast<std::uint32_t>(end - stream->GetTotalBytesProcessed());
-        void* model = video->gfxLoadModel(stream, size, name.GetString(), TXMODEL_ZEL, 0, this);
+        // A template whose parts are all dominoes (a toy made from a group of dominoes) has a world
+        // model without a state node, written as a bare model record: that is an empty model, not
+        // a model that failed to load (the engine counts a model without a state as invalid).
+        void* model = nullptr;
+        if (IsEmptyModelRecord(stream, size))
+            model = video->gfxLoadModel(nullptr, 0, name.GetString(), TXMODEL_EMPTY, 0, this);
+        else
+            model = video->gfxLoadModel(stream, size, name.GetString(), TXMODEL_ZEL, 0, this);
         if (model == nullptr)
         {
             LogToConsoles(TX_MSG_ERROR,

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
@@ -51,10 +52,12 @@ void SetGlobalFactors(CZelVContext* context, float f)
 
 } // namespace
 
-class CTxgMainPlayScreen::DominoCommands final : public CTxDominoCommandTarget
+// The dominoes' clicks and pushes: a click posts its push to this screen, and a script's push
+// goes through the screen's commands while it is the active screen.
+class CTxgMainPlayScreen::DominoClicks final : public CTxDominoCommandTarget
 {
 public:
-    explicit DominoCommands(CTxgMainPlayScreen* screen) : m_pScreen(screen) {}
+    explicit DominoClicks(CTxgMainPlayScreen* screen) : m_pScreen(screen) {}
     int IsMainPlayPresent() override { return 1; }
     int IsMainPlayActive() override { return m_pScreen->CTxgBase::IsActive(); }
     void PostGameCmd(const TxDominoGameCmd& command) override
@@ -65,7 +68,7 @@ public:
         else
             payload.AddWorldObject(command.object, 0);
         payload.AddVertexField(command.vertex);
-        m_pScreen->CTxgBase::PostPayloadGameCmd(command.command, payload);
+        m_pScreen->PostPayloadGameCmd(command.command, payload);
     }
 
 private:
@@ -75,14 +78,11 @@ private:
 CTxgMainPlayScreen::CTxgMainPlayScreen() : CTxgBase(CZelString("MainPlay")), CTxgMainPlay(CZelString("MainPlay"))
 {
     CTxgBase::SetDefaultMenuModuleName(CZelString("PlayMenu"));
-    m_pDominoCommands = new DominoCommands(this);
 }
 
 CTxgMainPlayScreen::~CTxgMainPlayScreen()
 {
-    if (TxGetDominoCommandTarget() == m_pDominoCommands)
-        TxSetDominoCommandTarget(m_pPreviousDominoTarget);
-    delete m_pDominoCommands;
+    RemoveDominoClicks();
     if (m_pKeptSet != nullptr)
         m_pKeptSet->Release();
     m_pKeptSet = nullptr;
@@ -101,9 +101,24 @@ std::int64_t CTxgMainPlayScreen::TotalTime()
 
 // ---- life cycle ----
 
+void CTxgMainPlayScreen::RemoveDominoClicks()
+{
+    if (m_pDominoClicks == nullptr)
+        return;
+    if (TxGetDominoCommandTarget() == m_pDominoClicks.get())
+        TxSetDominoCommandTarget(m_pPreviousDominoTarget);
+    m_pDominoClicks.reset();
+    m_pPreviousDominoTarget = nullptr;
+}
+
 void CTxgMainPlayScreen::Init(CZelGameInitParam* param)
 {
     BindVideo(param);
+    if (m_pDominoClicks == nullptr)
+    {
+        m_pDominoClicks = std::make_unique<DominoClicks>(this);
+        m_pPreviousDominoTarget = TxSetDominoCommandTarget(m_pDominoClicks.get());
+    }
     m_pScripting = TumbleMgr_GetScriptingModule();
 
     m_Camera.Init(param, AsModule(), &m_Checkpoints, &m_Bubbles);
@@ -150,6 +165,7 @@ void CTxgMainPlayScreen::Init(CZelGameInitParam* param)
 
 void CTxgMainPlayScreen::Destroy()
 {
+    RemoveDominoClicks();
     if (m_pSparkle != nullptr)
         m_pSparkle->Release();
     m_pSparkle = nullptr;
@@ -187,10 +203,6 @@ void CTxgMainPlayScreen::Activate(CZelGameActivateParam* param)
     if (m_pKeptSet != nullptr)
         m_pKeptSet->Release();
     m_pKeptSet = nullptr;
-
-    // A click on a domino reaches this screen as a push (command 23).
-    if (TxGetDominoCommandTarget() != m_pDominoCommands)
-        m_pPreviousDominoTarget = TxSetDominoCommandTarget(m_pDominoCommands);
 
     ResetHoverTimer();
     StartFade(1);
@@ -328,9 +340,6 @@ void CTxgMainPlayScreen::Deactivate()
     m_bEndSimulationOnDeactivate = 1;
     m_pHovered = nullptr;
     m_bHoverPointValid = 0;
-    if (TxGetDominoCommandTarget() == m_pDominoCommands)
-        TxSetDominoCommandTarget(m_pPreviousDominoTarget);
-    m_pPreviousDominoTarget = nullptr;
     CTxgBase::Deactivate();
 }
 

@@ -19,6 +19,7 @@
 #include "TxDomino.h"
 #include "TxDominoSet.h"
 #include "TxLevelFile.h"
+#include "TxMachine.h"
 #include "TxMaterial.h"
 #include "TxProperty.h"
 #include "TxRegistry.h"
@@ -263,6 +264,61 @@ TEST_F(LevelFileTest, ItemsAndADominosGroupReadBack)
     EXPECT_EQ(1, read->GetGroup(3)->IsInGroup(read->GetDomino(1)));
     EXPECT_EQ(0, read->GetGroup(3)->IsInGroup(read->GetDomino(2)));
     EXPECT_EQ(0, console.Count(TX_MSG_ERROR, "Level file")) << console.Dump();
+    TumbleMgr_DestroyObject(read);
+}
+
+// A toy made from a group of dominoes only: its template's world model holds nothing (the domino
+// lives in the template's domino model), which is written and must read back as an empty model
+// without an error; made and read back, the template's bounds are the moved domino's.
+TEST_F(LevelFileTest, AToyMadeFromADominoGroupReadsBackWithItsModelAndTheDominosBounds)
+{
+    CTxBasicDominoSet* level = NewLevel();
+    ASSERT_NE(level, nullptr);
+    CTxDomino* spare = AddBoxDomino(*level, 0.0f);
+    ASSERT_NE(spare, nullptr);
+    CTxWorldObjectGroup* group = level->GetGroup(2);
+    ASSERT_NE(group, nullptr);
+    group->SetName("Spare");
+    spare->SetGroup(group, 1);
+    // Moved by (5, 1, 0): the 1 x 2 x 0.4 box ends at x 4.5..5.5, y 0..2.
+    float placement[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 1, 0, 1};
+    CTxToyBoxItem* made = level->AddToyBoxItem(group, placement);
+    ASSERT_NE(made, nullptr);
+    made->SetName("A spare domino");
+
+    const std::vector<std::uint8_t> bytes = Save(level);
+    console.Clear();
+    CTxBasicDominoSet* read = Load(bytes);
+    ASSERT_NE(read, nullptr) << console.Dump();
+    ASSERT_EQ(1u, read->GetToyBoxItemCount());
+
+    const struct
+    {
+        const char* what;
+        CTxToyBoxItem* toy;
+    } cases[] = {{"made", made}, {"read back", read->GetToyBoxItem(0)}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTxMachineTemplate* shape = c.toy->GetTemplate();
+        ASSERT_NE(shape, nullptr);
+        EXPECT_NE(shape->GetModel(), nullptr);
+        ASSERT_NE(shape->GetDominoModel(), nullptr);
+        EXPECT_EQ(1u, shape->GetAllDominoCount());
+        shape->CalculateBoundsForAllObjects();
+        VTriple low{};
+        VTriple high{};
+        shape->GetBounds(low, high);
+        EXPECT_FLOAT_EQ(4.5f, low.x);
+        EXPECT_FLOAT_EQ(0.0f, low.y);
+        EXPECT_FLOAT_EQ(-0.2f, low.z);
+        EXPECT_FLOAT_EQ(5.5f, high.x);
+        EXPECT_FLOAT_EQ(2.0f, high.y);
+        EXPECT_FLOAT_EQ(0.2f, high.z);
+    }
+    EXPECT_EQ(0, console.Count(TX_MSG_ERROR, "Could not load model")) << console.Dump();
+    EXPECT_EQ(0, console.Count(TX_MSG_ERROR, "Ostrane model object load failed")) << console.Dump();
+    TumbleMgr_DestroyObject(level);
     TumbleMgr_DestroyObject(read);
 }
 

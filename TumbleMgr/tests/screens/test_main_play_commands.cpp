@@ -587,43 +587,43 @@ TEST_F(PlayCommandsTest, APushAtAPointTipsTheDominoAwayFromThePointer)
     EXPECT_TRUE(physics->pushes.empty());
 }
 
-// The player's click on a domino is a push at the point clicked, through the auto-save like any
-// push; a script's push while the screen is up takes the same road, and once the screen has left
-// a script's push goes straight to the physics.
-TEST_F(PlayCommandsTest, AClickOnADominoPushesItAwayFromThePointerAfterTheAutoSave)
+// The player's click on a domino and a level script's push both reach the screen's commands
+// while it plays: the click tips the domino away from the pointer.
+TEST_F(PlayCommandsTest, AClickOnADominoAndAScriptsPushGoThroughThePlayScreen)
 {
     CDominoSet* set = MakeLevel("A");
     set->SetProperty("AutoCameraToppleSequence", CTxVariant(int(0)));
+    set->SetProperty("AllowAutoSaves", CTxVariant(int(0)));
     Play(set);
     CTxDomino* domino = Domino(set, 0);
     const VTriple forward = domino->GetForwardDirection();
     const VTriple centre = domino->GetCenter();
-    const VTriple nearFace{centre.x - forward.x * 0.3f, centre.y - forward.y * 0.3f, centre.z - forward.z * 0.3f};
-
-    screen->OnPrimaryBtnDown(domino, nearFace);
-    screen->OnPrimaryBtnUp(domino, nearFace);
-    Frame();
-    EXPECT_EQ(static_cast<CTxWorldObject*>(domino), screen->GetPendingTopple()) << "the click waits for its save";
-    EXPECT_TRUE(physics->pushes.empty());
-    FinishSave();
-    ASSERT_EQ(1u, physics->pushes.size());
-    EXPECT_EQ(domino, physics->pushes[0].domino);
-    EXPECT_FLOAT_EQ(forward.x, physics->pushes[0].direction.x);
-    EXPECT_FLOAT_EQ(forward.z, physics->pushes[0].direction.z);
-    EXPECT_FALSE(Profile()->GetSavePath().IsEmpty());
-
-    // A script's push of the second domino, with nothing touched since the save: through the
-    // screen at once.
-    Domino(set, 1)->FallForward(VTriple{1, 0, 0});
-    EXPECT_EQ(1u, physics->pushes.size()) << "the push is the screen's command, handled in its frame";
-    Frame();
-    ASSERT_EQ(2u, physics->pushes.size());
-    EXPECT_EQ(Domino(set, 1), physics->pushes[1].domino);
-
-    // The screen gone: the dominoes no longer post to it.
-    player.RetireActiveModule(CZelString("Loader"), CZelVariant(0), ZEL_RETIRE_DEACTIVATE);
-    player.PercolateGameModules();
-    EXPECT_EQ(nullptr, TxGetDominoCommandTarget());
+    struct Case
+    {
+        const char* what;
+        float side; // the clicked face: -1 the back, +1 the front; 0 a script's push forward
+    };
+    for (const Case& c :
+         {Case{"a click on the back", -1.0f}, Case{"a click on the front", 1.0f}, Case{"a script's push", 0.0f}})
+    {
+        SCOPED_TRACE(c.what);
+        physics->pushes.clear();
+        if (c.side != 0.0f)
+        {
+            const VTriple hit{centre.x + c.side * forward.x * 0.3f, centre.y, centre.z + c.side * forward.z * 0.3f};
+            screen->OnPrimaryBtnDown(domino, hit);
+            screen->OnPrimaryBtnUp(domino, hit);
+        }
+        else
+            domino->FallForward(forward);
+        EXPECT_TRUE(physics->pushes.empty()) << "the push waits for the screen's commands";
+        Frame();
+        ASSERT_EQ(1u, physics->pushes.size());
+        EXPECT_EQ(domino, physics->pushes[0].domino);
+        const float sign = c.side > 0.0f ? -1.0f : 1.0f;
+        EXPECT_FLOAT_EQ(sign * forward.x, physics->pushes[0].direction.x);
+        EXPECT_FLOAT_EQ(sign * forward.z, physics->pushes[0].direction.z);
+    }
 }
 
 TEST_F(PlayCommandsTest, TheToppleViewTakesThePushUnlessTheLevelOrTheStressTestSaysNo)

@@ -47,9 +47,11 @@ for i, spot in ipairs(row) do
   end
 end
 
--- The spare: a domino that shapes the toy and leaves the level.
+-- The spare: a domino that shapes the toy and leaves the level. A toy is placed as it comes out
+-- of the box (the player moves it but cannot turn it), so the spare comes turned to the hole's
+-- heading.
 group{name = "Spare", properties = {SummaryInfo = "A spare domino"}}
-domino{name = "Spare", at = {0, 0, 0}, group = "Spare", properties = {SmartSnappable = true}}
+domino{name = "Spare", at = {0, 0, 0}, turn = row[hole].turn, group = "Spare", properties = {SmartSnappable = true}}
 toy{name = "A spare domino", group = "Spare", quantity = 1, summary = "A spare domino", keep_group = false}
 
 parrot{name = "Pimento", at = {-24, 12, 40}, turn = 90}
@@ -79,7 +81,7 @@ solution{
   limit = 40,
   pushes = 1,
   actions = {
-    {action = "place", time = 0, item = "A spare domino", at = {h.x, 0, h.z}, turn = h.turn},
+    {action = "place", time = 0, item = "A spare domino", at = {h.x, 0, h.z}},
     {action = "push", time = 0.25, object = "Row1", direction = {0, 0, 1}},
   },
   order = names,
