@@ -24,9 +24,6 @@ using namespace txplay;
 namespace
 {
 
-// The first domino of "First Push" ("Row1", nearest the start camera) in the 1024 x 768 window.
-constexpr int kRow1X = 512;
-constexpr int kRow1Y = 520;
 // "Try Again", the lose menu's first entry.
 constexpr int kTryAgainX = 512;
 constexpr int kTryAgainY = 442;
@@ -83,7 +80,7 @@ bool FirstDominoMarked(const Frame& frame)
 {
     long red = 0;
     long blue = 0;
-    MeanRedBlue(frame, kRow1X - 40, kRow1Y - 40, kRow1X + 40, kRow1Y + 40, red, blue);
+    MeanRedBlue(frame, kFirstDominoX - 40, kFirstDominoY - 40, kFirstDominoX + 40, kFirstDominoY + 40, red, blue);
     return InPlay(frame) && blue > red + red / 4;
 }
 
@@ -208,7 +205,7 @@ protected:
         for (int attempt = 0; attempt < 4; ++attempt)
         {
             run.MoveTo(kTableX, kTableY);
-            run.MoveTo(kRow1X, kRow1Y);
+            run.MoveTo(kFirstDominoX, kFirstDominoY);
             Frame last;
             if (!run.WaitUntil([&] {
                     last = run.Grab();
@@ -218,7 +215,7 @@ protected:
                 Keep(last, "unmarked");
                 return ::testing::AssertionFailure() << "the first domino was not marked under the pointer";
             }
-            run.Click(kRow1X, kRow1Y);
+            run.Click(kFirstDominoX, kFirstDominoY);
             if (WaitWithin(run, kPushWait, pushed))
                 return ::testing::AssertionSuccess();
         }
@@ -255,7 +252,7 @@ TEST_F(TumblixPlayFaults, APuzzleThatCannotBeWonEndsOnTheLoseScreenAndTryAgainPl
     Keep(last, "again");
     // The first domino stands again where it stood: under the pointer, the screen marks it.
     run.MoveTo(kTableX, kTableY);
-    run.MoveTo(kRow1X, kRow1Y);
+    run.MoveTo(kFirstDominoX, kFirstDominoY);
     EXPECT_TRUE(run.WaitUntil([&] {
         last = run.Grab();
         return FirstDominoMarked(last);
@@ -291,7 +288,8 @@ TEST_F(TumblixPlayFaults, ATruncatedLevelIsRefusedWithItsReasonAndLeadsBackToThe
         ASSERT_TRUE(WaitForMenu(run, kRoomShown)) << folders->Log() << run.Stderr();
         const std::size_t menuLog = folders->Log().size();
         run.Click(kNewGameX, kNewGameY);
-        const std::string line = "Could not load the domino set '" + (folders->Install() / "Data" / "l1d.set").string() +
+        const std::string line = "Could not load the domino set '" +
+                                 (folders->Install() / "Data" / "l1d.set").string() +
                                  "': The domino set is inaccessible or corrupt.";
         EXPECT_TRUE(run.WaitUntil([&] { return folders->Log().find(line, menuLog) != std::string::npos; }))
             << folders->Log().substr(menuLog);
@@ -346,7 +344,7 @@ TEST_F(TumblixPlayFaults, AnUnwritableDocumentsFolderFailsTheSaveAndPlayGoesOn)
     })) << "the message goes with its \"OK\" and play goes on";
     // Nothing fell: the first domino is still there under the pointer.
     run.MoveTo(kTableX, kTableY);
-    run.MoveTo(kRow1X, kRow1Y);
+    run.MoveTo(kFirstDominoX, kFirstDominoY);
     EXPECT_TRUE(run.WaitUntil([&] {
         last = run.Grab();
         return FirstDominoMarked(last);
