@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "TumbleMgr.h"
+#include "TxConsole.h"
 #include "TxResources.h"
 #include "TxSaveEngine.h"
 
@@ -68,8 +70,17 @@ ZELDWORD CTxoSaveEngine::RunSave()
     std::lock_guard<std::mutex> hold(g_SaveFilesLock);
     const CZelString target =
         m_pSnapshot->target.IsEmpty() ? TxNextFreeSaveName(GetSaveGameFolderPath()) : m_pSnapshot->target;
-    if (target.IsEmpty() || !WriteFile(head, rest, target))
+    if (target.IsEmpty())
+    {
+        LogToConsoles(TX_MSG_ERROR, "Could not choose a name for a saved game in '%s'\n",
+                      GetSaveGameFolderPath().GetString());
         return 0;
+    }
+    if (!WriteFile(head, rest, target))
+    {
+        LogToConsoles(TX_MSG_ERROR, "Could not write the saved game '%s'\n", target.GetString());
+        return 0;
+    }
     m_strWritten = target;
     return 1;
 }

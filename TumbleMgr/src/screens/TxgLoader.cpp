@@ -516,6 +516,8 @@ void CTxgLoader::OnGameCmd(ZELLONG player, ZELLONG cmd, void* data, ZELDWORD siz
 
 void CTxgLoader::Fail(const char* reason)
 {
+    const char* file = m_strLoadingFileName.GetString();
+    LogToConsoles(TX_MSG_ERROR, "Could not load the domino set '%s': %s\n", file != nullptr ? file : "", reason);
     SetDominoSet(nullptr);
     Retire(CZelString("LoadFailed"), CZelVariant(reason), ZEL_RETIRE_DEACTIVATE);
 }

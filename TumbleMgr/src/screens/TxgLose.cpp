@@ -108,6 +108,10 @@ int CTxgLose::OnConsoleRecv(CZelEngine* engine, CZelConsole* console, const void
     const int handled = CTxgBase::OnConsoleRecv(engine, console, data, format, type, priority, userData);
     if (handled != 0)
         return handled;
+    // Only a command may ask the engine about its console: log lines come on the logging thread
+    // (see the main menu's note).
+    if (type != ZEL_MSG_COMMAND || format != ZEL_MSGFMT_TEXT)
+        return handled;
     const bool menuOpen = GetActiveMenu() != nullptr;
     const bool consoleHidden = !IsConsoleVisible();
     const CZelVariant self(static_cast<void*>(m_pMainPlay), 0, 0);

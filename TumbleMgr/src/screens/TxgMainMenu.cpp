@@ -340,6 +340,11 @@ int CTxgMainMenu::OnConsoleRecv(CZelEngine* engine, CZelConsole* console, const 
     CZelGameEngine* game = GetGameEngine();
     if (game == nullptr)
         return result;
+    // Log lines reach here on the thread that logs, which may hold the core's console lock while
+    // the main thread, holding the engine's module lock, waits for it: only a command (always
+    // the main thread's) may ask the engine about its console.
+    if (type != ZEL_MSG_COMMAND || format != ZEL_MSGFMT_TEXT)
+        return result;
     auto is = [&](const char* word) { return IsMenuCommand(data, format, type, word) != 0; };
     const bool hidden = !IsConsoleVisible();
     const bool menuOpen = GetActiveMenu() != nullptr && hidden;

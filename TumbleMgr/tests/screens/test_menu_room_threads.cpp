@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -405,8 +406,50 @@ TEST_F(MenuRoom, MenuWordsSwitchScreensOnlyUnderTheirConditions)
     }
 }
 
-// "newgame" gives the player a fresh profile and writes nothing: the saved-game folder stays as
-// it was, so the last playthrough's files are untouched until play saves.
+// A screen that runs the test's code while the engine switches to it (holding its module lock).
+class SwitchHookScreen : public ProbeScreen
+{
+public:
+    explicit SwitchHookScreen(const char* name) : ProbeScreen(name) {}
+    void Activate(CZelGameActivateParam* param) override
+    {
+        ProbeScreen::Activate(param);
+        if (onActivate)
+            onActivate();
+    }
+    std::function<void()> onActivate;
+};
+
+// A log line reaches the main menu on the thread that logs, which may hold the core's console
+// lock while the main thread switches screens and logs: the menu answers it without waiting for
+// the engine, so neither thread waits for the other.
+TEST_F(MenuRoom, ALogLineFromAnotherThreadDuringAScreenSwitchIsAnsweredAtOnce)
+{
+    StartMainMenu();
+    auto* hook = new SwitchHookScreen("SwitchHook");
+    CZelGameInitParam init(&player, nullptr);
+    player.AddGameModule(hook, &init, 0);
+    bool answered = false;
+    // Kept outside the switch: a line still waiting ends once the switch lets the lock go.
+    std::future<void> line;
+    hook->onActivate = [&]
+    {
+        line = std::async(std::launch::async,
+                          [&]
+                          {
+                              const char* text = "Parrot mesh 0 could not be read";
+                              std::vector<zelwchar> wide(text, text + std::strlen(text));
+                              wide.push_back(0);
+                              main->OnConsoleRecv(&player, nullptr, wide.data(), ZEL_MSGFMT_TEXT, ZEL_MSG_WARNING,
+                                                  ZEL_PRI_NORMAL, nullptr);
+                          });
+        answered = line.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    };
+    SwitchTo("SwitchHook");
+    EXPECT_EQ(Active(), "SwitchHook");
+    EXPECT_TRUE(answered) << "the log line waited for the engine's switch";
+}
+
 // Every parrot of the room is turned as the lead and sits on its perch beside it, wherever the
 // room put it; the lead keeps its place.
 TEST_F(MenuRoom, TheRoomsParrotsSitBesideTheLeadTurnedAsItIs)
@@ -449,6 +492,8 @@ TEST_F(MenuRoom, TheRoomsParrotsSitBesideTheLeadTurnedAsItIs)
     EXPECT_NEAR(length, std::sqrt(dx * dx + dy * dy + dz * dz), 1e-3f);
 }
 
+// "newgame" gives the player a fresh profile and writes nothing: the saved-game folder stays as
+// it was, so the last playthrough's files are untouched until play saves.
 TEST_F(MenuRoom, NewGameResetsTheProfileAndWritesNothing)
 {
     WriteSave("last.txs");

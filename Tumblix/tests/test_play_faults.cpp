@@ -1,0 +1,359 @@
+// The game program's roads that do not end in a won puzzle, under its own X server: a puzzle
+// that cannot be won ends on the lose screen and is played again, a damaged level is refused
+// with its reason and leads back to the main menu, and a documents folder the game cannot write
+// makes the save fail without ending play.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "tx_play_fixture.h"
+
+namespace fs = std::filesystem;
+using namespace txplay;
+
+namespace
+{
+
+// "Try Again", the lose menu's first entry.
+constexpr int kTryAgainX = 512;
+constexpr int kTryAgainY = 442;
+// A place on the table away from every domino.
+constexpr int kTableX = 800;
+constexpr int kTableY = 600;
+// The save message's box (a band along its top, above the text) and its "OK".
+constexpr int kMessageX0 = 270;
+constexpr int kMessageY0 = 318;
+constexpr int kMessageX1 = 750;
+constexpr int kMessageY1 = 340;
+constexpr int kMessageOkX = 512;
+constexpr int kMessageOkY = 436;
+// How long one click on a domino is given to start its push before the click is made again.
+constexpr std::chrono::seconds kPushWait{30};
+
+// Keeps the frame as name.ppm when TX_PLAY_FRAMES names a folder.
+void Keep(const Frame& frame, const std::string& name)
+{
+    if (const char* keep = std::getenv("TX_PLAY_FRAMES"))
+        frame.WritePpm(fs::path(keep) / (name + ".ppm"));
+}
+
+// The mean red and blue of a box of the frame.
+void MeanRedBlue(const Frame& frame, int x0, int y0, int x1, int y1, long& red, long& blue)
+{
+    red = 0;
+    blue = 0;
+    long count = 0;
+    for (int y = y0; y < y1 && y < frame.height; ++y)
+        for (int x = x0; x < x1 && x < frame.width; ++x)
+        {
+            const std::size_t at = (std::size_t(y) * std::size_t(frame.width) + std::size_t(x)) * 3;
+            red += frame.rgb[at];
+            blue += frame.rgb[at + 2];
+            ++count;
+        }
+    if (count > 0)
+    {
+        red /= count;
+        blue /= count;
+    }
+}
+
+// The play screen's frame: the bar along the top and the tool buttons down the left side.
+bool InPlay(const Frame& frame)
+{
+    return frame.LitShare(0, 0, 1024, 40) > 0.9 && frame.LitShare(0, 60, 90, 520) > 0.2;
+}
+
+// The first domino drawn blue instead of its own pale colour: the screen marks the domino under
+// the pointer.
+bool FirstDominoMarked(const Frame& frame)
+{
+    long red = 0;
+    long blue = 0;
+    MeanRedBlue(frame, kFirstDominoX - 40, kFirstDominoY - 40, kFirstDominoX + 40, kFirstDominoY + 40, red, blue);
+    return InPlay(frame) && blue > red + red / 4;
+}
+
+// The lose screen: the play screen's frame gone and the lose menu's blue panel over the top half.
+bool LoseMenuShown(const Frame& frame)
+{
+    if (frame.LitShare(0, 0, 1024, 40) > 0.1 || frame.LitShare(0, 60, 90, 520) > 0.1)
+        return false;
+    long red = 0;
+    long blue = 0;
+    MeanRedBlue(frame, 300, 80, 720, 270, red, blue);
+    return blue > red + red / 8;
+}
+
+// A menu entry drawn as the active one: its text white rather than grey.
+bool EntryActive(const Frame& frame, int x, int y)
+{
+    int white = 0;
+    for (int row = y - 12; row < y + 12; ++row)
+        for (int column = x - 60; column < x + 60; ++column)
+        {
+            const std::size_t at = (std::size_t(row) * std::size_t(frame.width) + std::size_t(column)) * 3;
+            if (at + 2 < frame.rgb.size() && frame.rgb[at] > 220 && frame.rgb[at + 1] > 220 && frame.rgb[at + 2] > 220)
+                ++white;
+        }
+    return white > 40;
+}
+
+// Waits up to the bound for the test, looking again as the driver does.
+bool WaitWithin(GameRun& run, std::chrono::seconds bound, const std::function<bool()>& test)
+{
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (test())
+            return true;
+        if (!run.Running())
+            return test();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// A folder nobody may write in, the superuser included (who passes over permission bits: the
+// folder is also marked unchangeable); given back as it was at the end.
+class UnwritableFolder
+{
+public:
+    explicit UnwritableFolder(const fs::path& folder) : m_Folder(folder)
+    {
+        fs::permissions(m_Folder, fs::perms::owner_read | fs::perms::owner_exec);
+        if (geteuid() != 0)
+        {
+            m_bHeld = true;
+            return;
+        }
+        const int fd = open(m_Folder.c_str(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0)
+        {
+            flags |= FS_IMMUTABLE_FL;
+            m_bImmutable = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (fd >= 0)
+            close(fd);
+        m_bHeld = m_bImmutable;
+    }
+    ~UnwritableFolder()
+    {
+        if (m_bImmutable)
+        {
+            const int fd = open(m_Folder.c_str(), O_RDONLY | O_DIRECTORY);
+            int flags = 0;
+            if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0)
+            {
+                flags &= ~FS_IMMUTABLE_FL;
+                ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            if (fd >= 0)
+                close(fd);
+        }
+        std::error_code error;
+        fs::permissions(m_Folder, fs::perms::owner_all, fs::perm_options::add, error);
+    }
+    UnwritableFolder(const UnwritableFolder&) = delete;
+    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+    // False when the superuser's folder could not be marked (a file system without the mark).
+    bool Held() const { return m_bHeld; }
+
+private:
+    fs::path m_Folder;
+    bool m_bImmutable = false;
+    bool m_bHeld = false;
+};
+
+class TumblixPlayFaults : public TumblixPlay
+{
+protected:
+    // The main menu's "New Game" and the first puzzle loaded into play, its heads-up display drawn.
+    ::testing::AssertionResult StartFirstPuzzle(GameRun& run)
+    {
+        if (!WaitForMenu(run, kRoomShown))
+            return ::testing::AssertionFailure() << "no main menu\n" << folders->Log() << run.Stderr();
+        const std::size_t menuLog = folders->Log().size();
+        run.Click(kNewGameX, kNewGameY);
+        if (!run.WaitUntil([&] {
+                const std::string log = folders->Log();
+                const std::size_t at = log.find("l1d.set", menuLog);
+                return at != std::string::npos && log.find("Successfully loaded domino set", at) != std::string::npos;
+            }))
+            return ::testing::AssertionFailure() << "the first puzzle did not load\n" << folders->Log();
+        if (!run.WaitUntil([&] { return InPlay(run.Grab()); }))
+            return ::testing::AssertionFailure() << "the play screen was not drawn";
+        return ::testing::AssertionSuccess();
+    }
+
+    // The pointer over the first domino until the screen marks it, then a click on it, until the
+    // push shows (pushed: true) or the play screen answers it some other way. A click may meet
+    // the screen busy with a help bubble of its own: it is then made again.
+    ::testing::AssertionResult PushFirstDomino(GameRun& run, const std::function<bool()>& pushed)
+    {
+        for (int attempt = 0; attempt < 4; ++attempt)
+        {
+            run.MoveTo(kTableX, kTableY);
+            run.MoveTo(kFirstDominoX, kFirstDominoY);
+            Frame last;
+            if (!run.WaitUntil([&] {
+                    last = run.Grab();
+                    return FirstDominoMarked(last);
+                }))
+            {
+                Keep(last, "unmarked");
+                return ::testing::AssertionFailure() << "the first domino was not marked under the pointer";
+            }
+            run.Click(kFirstDominoX, kFirstDominoY);
+            if (WaitWithin(run, kPushWait, pushed))
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the clicks on the first domino did not push it\n" << folders->Log();
+    }
+};
+
+// "First Push" pushed without its spare domino cannot be won: the row stops at its hole, the
+// level's lose timer runs out and the lose screen comes with its menu; "Try Again" puts the
+// level back in play with every domino standing.
+TEST_F(TumblixPlayFaults, APuzzleThatCannotBeWonEndsOnTheLoseScreenAndTryAgainPlaysItAgain)
+{
+    GameRun run(*folders);
+    ASSERT_TRUE(StartFirstPuzzle(run));
+    ASSERT_TRUE(PushFirstDomino(run, [&] { return fs::exists(folders->SaveFolder() / "save0000.txs"); }))
+        << "the push's auto-save";
+    Frame last;
+    ASSERT_TRUE(run.WaitUntil([&] {
+        last = run.Grab();
+        return LoseMenuShown(last);
+    })) << folders->Log();
+    Keep(last, "lose");
+
+    run.MoveTo(kTryAgainX, kTryAgainY);
+    ASSERT_TRUE(run.WaitUntil([&] {
+        last = run.Grab();
+        return EntryActive(last, kTryAgainX, kTryAgainY);
+    })) << "\"Try Again\" is not drawn active under the pointer";
+    run.Click(kTryAgainX, kTryAgainY);
+    EXPECT_TRUE(run.WaitUntil([&] {
+        last = run.Grab();
+        return InPlay(last);
+    })) << "the level in play again";
+    Keep(last, "again");
+    // The first domino stands again where it stood: under the pointer, the screen marks it.
+    run.MoveTo(kTableX, kTableY);
+    run.MoveTo(kFirstDominoX, kFirstDominoY);
+    EXPECT_TRUE(run.WaitUntil([&] {
+        last = run.Grab();
+        return FirstDominoMarked(last);
+    })) << "the first domino stands again";
+    Keep(last, "again_marked");
+    run.CloseWindow();
+    EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
+}
+
+// A level file cut short is refused: "New Game" shows the loader's reason, the log names the file
+// and the reason, and a click leads back to the main menu.
+TEST_F(TumblixPlayFaults, ATruncatedLevelIsRefusedWithItsReasonAndLeadsBackToTheMainMenu)
+{
+    const Bytes whole = ReadBytes(folders->Stage() / "Data" / "l1d.set");
+    ASSERT_GT(whole.size(), 64u);
+    struct Case
+    {
+        const char* what;
+        std::size_t size;
+    };
+    const Case cases[] = {
+        {"empty", 0},
+        {"cut inside its first record's head", 6},
+        {"cut halfway", whole.size() / 2},
+        {"one byte short", whole.size() - 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        folders = std::make_unique<GameFolders>(fs::path(TX_STAGE_DIR));
+        folders->MakeInstall({}, {{"l1d.set", Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(c.size))}});
+        GameRun run(*folders);
+        ASSERT_TRUE(WaitForMenu(run, kRoomShown)) << folders->Log() << run.Stderr();
+        const std::size_t menuLog = folders->Log().size();
+        run.Click(kNewGameX, kNewGameY);
+        const std::string line = "Could not load the domino set '" +
+                                 (folders->Install() / "Data" / "l1d.set").string() +
+                                 "': The domino set is inaccessible or corrupt.";
+        EXPECT_TRUE(run.WaitUntil([&] { return folders->Log().find(line, menuLog) != std::string::npos; }))
+            << folders->Log().substr(menuLog);
+        // The reason stays until a click; the click is made again until the menu is back, as
+        // the first may come before the reason is shown.
+        Frame last;
+        EXPECT_TRUE(run.WaitUntil([&] {
+            last = run.Grab();
+            if (last.LitShare() >= kRoomShown && last.LitShare(0, 0, 1024, 40) < 0.9)
+                return true;
+            run.Click(kTableX, kTableY);
+            return false;
+        })) << "back to the main menu";
+        Keep(last, std::string("cut_") + std::to_string(c.size));
+        run.CloseWindow();
+        EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
+        EXPECT_EQ(std::string::npos, folders->Log().find("Successfully loaded domino set with 31", menuLog));
+    }
+}
+
+// A documents folder the game cannot write: the push's auto-save fails, "The Save Operation
+// failed." is shown, the log names the file, nothing falls (the push waits on its save) and play
+// goes on until the window is closed.
+TEST_F(TumblixPlayFaults, AnUnwritableDocumentsFolderFailsTheSaveAndPlayGoesOn)
+{
+    UnwritableFolder locked(folders->Documents());
+    if (!locked.Held())
+        GTEST_SKIP() << "the documents folder cannot be made unwritable for the superuser here";
+    GameRun run(*folders);
+    ASSERT_TRUE(StartFirstPuzzle(run));
+    const std::string line = "Could not ";
+    const std::size_t before = folders->Log().size();
+    ASSERT_TRUE(PushFirstDomino(run, [&] {
+        const std::string log = folders->Log();
+        const std::size_t at = log.find(line, before);
+        return at != std::string::npos && log.find("saved game", at) != std::string::npos;
+    })) << folders->Log().substr(before);
+    const std::string log = folders->Log().substr(before);
+    EXPECT_NE(std::string::npos, log.find(folders->Documents().string())) << log;
+    // The message over the play screen: a dark box in the middle of the window, its "OK" under it.
+    Frame last;
+    EXPECT_TRUE(run.WaitUntil([&] {
+        last = run.Grab();
+        return InPlay(last) && last.LitShare(kMessageX0, kMessageY0, kMessageX1, kMessageY1) < 0.1;
+    })) << "the message is shown over the play screen";
+    Keep(last, "save_failed");
+    run.MoveTo(kMessageOkX, kMessageOkY);
+    run.Click(kMessageOkX, kMessageOkY);
+    EXPECT_TRUE(run.WaitUntil([&] {
+        last = run.Grab();
+        return InPlay(last) && last.LitShare(kMessageX0, kMessageY0, kMessageX1, kMessageY1) > 0.5;
+    })) << "the message goes with its \"OK\" and play goes on";
+    // Nothing fell: the first domino is still there under the pointer.
+    run.MoveTo(kTableX, kTableY);
+    run.MoveTo(kFirstDominoX, kFirstDominoY);
+    EXPECT_TRUE(run.WaitUntil([&] {
+        last = run.Grab();
+        return FirstDominoMarked(last);
+    })) << "the first domino still stands";
+    Keep(last, "play_goes_on");
+    EXPECT_TRUE(run.Running());
+    EXPECT_TRUE(fs::is_empty(folders->Documents()));
+    run.CloseWindow();
+    EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
+}
+
+} // namespace
