@@ -21,6 +21,11 @@ CollisionDispatcher::CollisionDispatcher(btCollisionConfiguration* configuration
     // A mesh triangle meets a box through the layer's own contact. The tree's
     // triangles sit in compounds, whose algorithm always puts its child first.
     registerCollisionCreateFunc(TRIANGLE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &m_boxTriangle);
+    // Spheres keep Bullet's own pairs with spheres and mesh triangles.
+    for (int other : {BOX_SHAPE_PROXYTYPE, CYLINDER_SHAPE_PROXYTYPE, CUSTOM_CONVEX_SHAPE_TYPE}) {
+        registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, other, &m_spherePairs);
+        registerCollisionCreateFunc(other, SPHERE_SHAPE_PROXYTYPE, &m_spherePairs);
+    }
 }
 
 btCollisionAlgorithm* CollisionDispatcher::CompoundPairs::CreateCollisionAlgorithm(

@@ -4,6 +4,8 @@
 
 #include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 
 #include "BoxTriangleCollision.h"
 
@@ -31,7 +33,23 @@ private:
                                                        const btCollisionObjectWrapper* b) override;
     };
 
+    // A sphere touches any convex shape at one point, on the line through its
+    // centre along the contact normal. Bullet's convex pair adds points by
+    // turning the smaller shape a little and turning each point found back,
+    // which for a sphere spreads them off that line: with the normal unchanged
+    // each pushes off centre, and a ball dropped straight onto a box picked up
+    // spin and rolled away. A sphere's pairs take the one point GJK finds.
+    struct SpherePairs : btConvexConvexAlgorithm::CreateFunc {
+        SpherePairs() : btConvexConvexAlgorithm::CreateFunc(&m_depth)
+        {
+            m_numPerturbationIterations = 0;
+            m_minimumPointsPerturbationThreshold = 0;
+        }
+        btGjkEpaPenetrationDepthSolver m_depth;
+    };
+
     CompoundPairs m_compoundPairs;
+    SpherePairs m_spherePairs;
     BoxTriangleCollision::CreateFunc m_boxTriangle;
     const MaterialTable& m_materials;
     const ContactVeto& m_veto;
