@@ -14,6 +14,21 @@ function(zel_add_module name)
   endif()
 endfunction()
 
+# The test programs' own sources (GoogleTest cases, fixtures, fuzz harnesses) are compiled with
+# ZEL_TEST_CODE_OPTIONS, after the build type's flags: by default -Og with line tables only
+# (-g1), which still gives file and line in every sanitizer report and backtrace. The code under
+# test keeps the build type's optimisation and full debug information. The macro-heavy test
+# sources are most of the build's compile time at -O2 -g, and their objects most of what the
+# linker reads for the many test programs; this cuts both to about a third. Debug builds keep
+# their own flags.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(ZEL_TEST_CODE_OPTIONS_DEFAULT "")
+else()
+  set(ZEL_TEST_CODE_OPTIONS_DEFAULT "-Og;-g1")
+endif()
+set(ZEL_TEST_CODE_OPTIONS "${ZEL_TEST_CODE_OPTIONS_DEFAULT}" CACHE STRING
+    "Compile options of the test programs' own sources (semicolon list; empty for the build type's)")
+
 # zel_add_test(name SOURCES ... LIBS ... [LABELS ...] [DISPLAY] [WORKING_DIRECTORY dir])
 # One GoogleTest executable registered as one ctest. DISPLAY marks tests that need an
 # X server; the test command runs ctest under Xvfb, so they find DISPLAY set.
@@ -24,6 +39,7 @@ function(zel_add_test name)
   cmake_parse_arguments(ARG "DISPLAY;NO_MAIN" "WORKING_DIRECTORY;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  target_compile_options(${name} PRIVATE ${ZEL_TEST_CODE_OPTIONS})
   if(ARG_NO_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock ${ARG_LIBS})
   else()
@@ -84,6 +100,7 @@ function(zel_add_fuzz_target name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
     add_executable(${name} ${ARG_SOURCES} "${CMAKE_SOURCE_DIR}/Ostrane/tests/fuzz_corpus_driver.cpp")
+    target_compile_options(${name} PRIVATE ${ZEL_TEST_CODE_OPTIONS})
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
