@@ -64,6 +64,11 @@ function(zel_add_test name)
       set_tests_properties(${program}_sources PROPERTIES TIMEOUT 60)
     endif()
     target_link_libraries(${program} PRIVATE ${name})
+    # What a test depends on (modules it loads, add_dependencies on <name>) the program waits for:
+    # an object library's dependencies only order its compiles.
+    # (A deferred call reads its variables when it runs, so the names are written in here.)
+    cmake_language(EVAL CODE
+      "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL zel_test_program_dependencies [[${name}]] [[${program}]])")
     set(files "")
     foreach(source IN LISTS ARG_SOURCES)
       get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -111,6 +116,15 @@ function(zel_add_test name)
   endif()
   if("threads" IN_LIST labels)
     set_property(GLOBAL APPEND PROPERTY ZEL_THREAD_TESTS ${program})
+  endif()
+endfunction()
+
+# zel_test_program_dependencies(test program): the program of a test that shares one gets the
+# test's added dependencies, once every folder is read (zel_add_test's PROGRAM).
+function(zel_test_program_dependencies name program)
+  get_target_property(dependencies ${name} MANUALLY_ADDED_DEPENDENCIES)
+  if(dependencies)
+    add_dependencies(${program} ${dependencies})
   endif()
 endfunction()
 
