@@ -14,25 +14,84 @@ function(zel_add_module name)
   endif()
 endfunction()
 
-# zel_add_test(name SOURCES ... LIBS ... [LABELS ...] [DISPLAY] [WORKING_DIRECTORY dir])
+# The test programs' own sources (GoogleTest cases, fixtures, fuzz harnesses) are compiled with
+# ZEL_TEST_CODE_OPTIONS, after the build type's flags: by default -Og with line tables only
+# (-g1), which still gives file and line in every sanitizer report and backtrace. The code under
+# test keeps the build type's optimisation and full debug information. The macro-heavy test
+# sources are most of the build's compile time at -O2 -g, and their objects most of what the
+# linker reads for the many test programs; this cuts both to about a third. Debug builds keep
+# their own flags.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(ZEL_TEST_CODE_OPTIONS_DEFAULT "")
+else()
+  set(ZEL_TEST_CODE_OPTIONS_DEFAULT "-Og;-g1")
+endif()
+set(ZEL_TEST_CODE_OPTIONS "${ZEL_TEST_CODE_OPTIONS_DEFAULT}" CACHE STRING
+    "Compile options of the test programs' own sources (semicolon list; empty for the build type's)")
+
+# zel_add_test(name SOURCES ... LIBS ... [LABELS ...] [DISPLAY] [WORKING_DIRECTORY dir] [PROGRAM program])
 # One GoogleTest executable registered as one ctest. DISPLAY marks tests that need an
 # X server; the test command runs ctest under Xvfb, so they find DISPLAY set.
+# With PROGRAM, the tests named with the same program share one executable, which saves a link
+# per test against the large sanitized libraries: <name> is then an object library of SOURCES
+# (compile options, definitions, include folders and dependencies set on <name> apply as before;
+# LIBS and the libraries linked to <name> are linked into the program), and the ctest <name> runs
+# the program on the tests defined in SOURCES only (Ostrane/tests/grouped_tests_main.cpp). The ctest
+# <program>_sources fails when a test of the program is defined in none of its sources. Tests
+# sharing a program must not define the same names outside an anonymous namespace.
 function(zel_add_test name)
   if(NOT ZEL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "DISPLAY;NO_MAIN" "WORKING_DIRECTORY;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-  if(ARG_NO_MAIN)
-    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock ${ARG_LIBS})
+  cmake_parse_arguments(ARG "DISPLAY;NO_MAIN" "WORKING_DIRECTORY;TIMEOUT;PROGRAM" "SOURCES;LIBS;LABELS" ${ARGN})
+  set(program ${name})
+  set(arguments "")
+  if(ARG_PROGRAM)
+    if(ARG_NO_MAIN)
+      message(FATAL_ERROR "zel_add_test(${name}): a test with its own main cannot share a program")
+    endif()
+    set(program ${ARG_PROGRAM})
+    add_library(${name} OBJECT ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE ${ZEL_TEST_CODE_OPTIONS})
+    target_link_libraries(${name} PUBLIC GTest::gtest GTest::gmock ${ARG_LIBS})
+    if(NOT TARGET ${program})
+      add_executable(${program} "${CMAKE_SOURCE_DIR}/Ostrane/tests/grouped_tests_main.cpp")
+      set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+      target_compile_options(${program} PRIVATE ${ZEL_TEST_CODE_OPTIONS})
+      target_link_libraries(${program} PRIVATE GTest::gtest)
+      add_test(NAME ${program}_sources COMMAND ${program} --zel-test-sources-check
+        "--zel-test-source=$<JOIN:$<TARGET_PROPERTY:${program},ZEL_TEST_SOURCES>,$<COMMA>>")
+      set_tests_properties(${program}_sources PROPERTIES TIMEOUT 60)
+    endif()
+    target_link_libraries(${program} PRIVATE ${name})
+    # What a test depends on (modules it loads, add_dependencies on <name>) the program waits for:
+    # an object library's dependencies only order its compiles.
+    # (A deferred call reads its variables when it runs, so the names are written in here.)
+    cmake_language(EVAL CODE
+      "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL zel_test_program_dependencies [[${name}]] [[${program}]])")
+    set(files "")
+    foreach(source IN LISTS ARG_SOURCES)
+      get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+      file(RELATIVE_PATH source "${CMAKE_SOURCE_DIR}" "${source}")
+      list(APPEND files "${source}")
+    endforeach()
+    set_property(TARGET ${program} APPEND PROPERTY ZEL_TEST_SOURCES ${files})
+    list(JOIN files "," files)
+    set(arguments "--zel-test-source=${files}")
   else()
-    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
+    add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+    target_compile_options(${name} PRIVATE ${ZEL_TEST_CODE_OPTIONS})
+    if(ARG_NO_MAIN)
+      target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock ${ARG_LIBS})
+    else()
+      target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
+    endif()
   endif()
   if(NOT ARG_WORKING_DIRECTORY)
     set(ARG_WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   endif()
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY "${ARG_WORKING_DIRECTORY}")
+  add_test(NAME ${name} COMMAND ${program} ${arguments} WORKING_DIRECTORY "${ARG_WORKING_DIRECTORY}")
   set(labels ${ARG_LABELS})
   if(ARG_DISPLAY)
     list(APPEND labels display)
@@ -44,9 +103,28 @@ function(zel_add_test name)
     ENVIRONMENT "ZEL_STAGE_DIR=${ZEL_STAGE_DIR};ZEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   if(labels)
     set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+    if(ARG_PROGRAM)
+      # The program's source check carries the labels of its tests (a labelled run checks it too).
+      get_test_property(${program}_sources LABELS known)
+      if(NOT known)
+        set(known "")
+      endif()
+      list(APPEND known ${labels})
+      list(REMOVE_DUPLICATES known)
+      set_tests_properties(${program}_sources PROPERTIES LABELS "${known}")
+    endif()
   endif()
   if("threads" IN_LIST labels)
-    set_property(GLOBAL APPEND PROPERTY ZEL_THREAD_TESTS ${name})
+    set_property(GLOBAL APPEND PROPERTY ZEL_THREAD_TESTS ${program})
+  endif()
+endfunction()
+
+# zel_test_program_dependencies(test program): the program of a test that shares one gets the
+# test's added dependencies, once every folder is read (zel_add_test's PROGRAM).
+function(zel_test_program_dependencies name program)
+  get_target_property(dependencies ${name} MANUALLY_ADDED_DEPENDENCIES)
+  if(dependencies)
+    add_dependencies(${program} ${dependencies})
   endif()
 endfunction()
 
@@ -57,6 +135,7 @@ function(zel_add_thread_tests_target)
   get_property(tests GLOBAL PROPERTY ZEL_THREAD_TESTS)
   add_custom_target(thread_tests)
   if(tests)
+    list(REMOVE_DUPLICATES tests)
     add_dependencies(thread_tests ${tests})
   endif()
 endfunction()
@@ -84,6 +163,7 @@ function(zel_add_fuzz_target name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
     add_executable(${name} ${ARG_SOURCES} "${CMAKE_SOURCE_DIR}/Ostrane/tests/fuzz_corpus_driver.cpp")
+    target_compile_options(${name} PRIVATE ${ZEL_TEST_CODE_OPTIONS})
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
