@@ -5,11 +5,9 @@
 -- the motor snaps and starts the second row.
 --
 -- The blocks carry their terminals (wire points) at their ends; a terminal joins the nearest free
--- wire point within reach, so a block in the gap joins the posts' points. Wire points do not yet
--- follow an object the player moves, so the level script brings each block's terminals to the
--- block when the first row reaches the motor, and the circuit is worked out again before the
--- motor is asked whether it has power. The motor's strike is the level script's too: a box does
--- not yet collide, so the first row's last domino starting to fall stands for the strike.
+-- wire point within reach, and follows its block when the player moves it, so a block in the gap
+-- joins the posts' points. The motor's own "OnCollide" starts the second row when a domino strikes
+-- it while the loop is closed.
 local firstCount, secondCount = 6, 8
 local secondFirst = firstCount + 1
 
@@ -17,53 +15,24 @@ local secondFirst = firstCount + 1
 local rubberAt, copperAt = {-11, 1.5, 34}, {-11, 1.5, 44}
 local reach = 1.5
 
-local powerScript = string.format([[
-MotorStage = 0
-MotorWait = 0
+local motorScript = string.format([[
+MotorStarted = 0
 
-function OnToppleStateChanged(domino_set, oldstate, newstate, domino, colliding_object)
-  if MotorStage == 0 and newstate == 1 and domino:GetID() == %d then
-    MotorStage = 1
-    domino_set:SetExecuteActionLoopFlag(1)
+function OnCollide(motor, other)
+  if MotorStarted ~= 1 and other:IsDomino() == 1 and motor:IsInPoweredCircuit() == 1 then
+    MotorStarted = 1
+    motor:PlaySound("circuit_snap")
+    motor:GetDominoSet():GetDomino(%d):FallForwardTowardDomino(%d)
   end
+  return 0
 end
+]], secondFirst, secondFirst + 1)
 
-function OnAction(domino_set, dt)
-  if MotorStage == 1 then
-    -- Each block's terminals, brought to where the block now stands (along its own length).
-    for _, name in ipairs({"Rubber", "Copper"}) do
-      local block = domino_set:GetWorldObject(name .. " Block")
-      local m = block:GetMatrix()
-      local bx, by, bz = m[13], m[14], m[15]
-      for i = 1, 2 do
-        local point = domino_set:GetWorldObject(name .. " End " .. i)
-        local side = (i == 1) and -%g or %g
-        local pm = point:GetMatrix()
-        local px, py, pz = pm[13], pm[14], pm[15]
-        point:Translate(bx + side * m[1] - px, by + 1.5 - py, bz + side * m[3] - pz)
-      end
-    end
-    -- The motor's power asked again: the circuit is worked out at the end of this step.
-    domino_set:GetWorldObject("Motor"):SetProperty("CircuitPower", -0.5)
-    MotorStage = 2
-  elseif MotorStage == 2 then
-    MotorWait = MotorWait + dt
-    if MotorWait >= 0.4 then
-      MotorStage = 3
-      domino_set:SetExecuteActionLoopFlag(0)
-      local motor = domino_set:GetWorldObject("Motor")
-      if motor:IsInPoweredCircuit() == 1 then
-        motor:PlaySound("circuit_snap")
-        domino_set:GetDomino(%d):FallForwardTowardDomino(%d)
-      end
-    end
-  end
-end
-
+local musicScript = [[
 function OnBeginMusic(domino_set)
   return "music08"
 end
-]], firstCount, reach, reach, secondFirst, secondFirst + 1)
+]]
 
 level{
   name = "Power Up",
@@ -71,7 +40,7 @@ level{
   comments = "The motor starts the second row, but only with power. Close the circuit before you push.",
   properties = {LoseGameTimer = 5.0},
   tokens = {{0, 1}, {45, 1}},
-  scripts = {{name = "Power", text = powerScript}},
+  scripts = {{name = "Music", text = musicScript}},
 }
 
 floor{name = "Table", at = {-4, 0, 26}, size = {64, 70}, material = "wood_table"}
@@ -101,7 +70,7 @@ box{name = "Battery", at = {-20, 1.5, 23}, properties = battery}
 local motor = Box({4, 3, 6})
 motor.CircuitPower = -0.5
 motor.SummaryInfo = "A motor: with power, a domino striking it starts the second row."
-box{name = "Motor", at = {0, 1.5, 23}, properties = motor}
+box{name = "Motor", at = {0, 1.5, 23}, properties = motor, scripts = {{name = "Motor", text = motorScript}}}
 wire_point{name = "Battery Plus", at = {-18, 3, 21}, parent = "Battery", properties = {Terminal = true}}
 wire_point{name = "Battery Minus", at = {-18, 3, 25}, parent = "Battery", properties = {Terminal = true}}
 wire_point{name = "Motor In", at = {-2, 3, 21}, parent = "Motor", properties = {Terminal = true}}

@@ -8,21 +8,25 @@
 -- leaves the laser at 45 degrees, so the mirror's face at 112.5 degrees reflects it along +z into
 -- the wall, and at 157.5 degrees along +x across the row.
 --
--- The break is the sensor's "OnLaserContactChange"; as a fallback while a falling domino does not
--- yet cut the beam in every run, the level script treats the domino past the beam starting to fall
--- as the break too (only once the sensor has been lit).
+-- The break is the sensor's "OnLaserContactChange": the beam is traced again as the row falls, and
+-- the domino that crosses it takes the sensor out of the light.
 local firstCount, secondCount = 8, 8
 local beamBefore = 5 -- the domino just before the beam; the next one falls once it has crossed it
 local beamZ = 3.5 * (beamBefore - 1) + 1.75
 local mirrorAt = {-20, 1.5, beamZ}
 local sensorAt = {14, 1.5, beamZ}
 
--- The beam broken after it lit the sensor: the second row starts and Tamsin's cage opens. The
--- same text in the sensor's handler and in the level script's fallback (each object's handlers are
--- its own; the globals are shared).
-local openGate = string.format([[
-  if SensorLit == 1 and GateOpen == 0 then
+-- The beam broken after it lit the sensor: the second row starts and Tamsin's cage opens.
+local sensorScript = string.format([[
+SensorLit = 0
+GateOpen = 0
+
+function OnLaserContactChange(world_object, in_contact)
+  if in_contact == 1 then
+    SensorLit = 1
+  elseif SensorLit == 1 and GateOpen ~= 1 then
     GateOpen = 1
+    local set = world_object:GetDominoSet()
     set:GetDomino(%d):FallForwardTowardDomino(%d)
     set:GetWorldObject("Cage Door"):Translate(0, 9, 0)
     local tamsin = set:GetParrot("Tamsin")
@@ -31,34 +35,14 @@ local openGate = string.format([[
       tamsin:FlyToPerch("Tamsin Perch", 1.0, -1, 0, 0)
     end
   end
+end
 ]], firstCount + 1, firstCount + 2)
 
-local gateScript = string.format([[
-SensorLit = 0
-GateOpen = 0
-
-function OnToppleStateChanged(domino_set, oldstate, newstate, domino, colliding_object)
-  if newstate == 1 and domino:GetID() == %d then
-    local set = domino_set
-%s
-  end
-end
-
+local gateScript = [[
 function OnBeginMusic(domino_set)
   return "music09"
 end
-]], beamBefore + 1, openGate)
-
-local sensorScript = string.format([[
-function OnLaserContactChange(world_object, in_contact)
-  if in_contact == 1 then
-    SensorLit = 1
-  else
-    local set = world_object:GetDominoSet()
-%s
-  end
-end
-]], openGate)
+]]
 
 level{
   name = "Laser Gate",
