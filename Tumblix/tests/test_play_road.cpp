@@ -321,8 +321,8 @@ TEST_F(TumblixRoad, FirstPuzzlePlayedThroughSavedAndFoundAgain)
         {
             const Frame before = run.Grab();
             run.Click(kAsideX, kAsideY);
-            ASSERT_TRUE(run.WaitUntil(
-                [&] { return selectSaved() || Changed(before, run.Grab(), 0, 60, 1024, 700) > 0.02; }));
+            ASSERT_TRUE(
+                run.WaitUntil([&] { return selectSaved() || Changed(before, run.Grab(), 0, 60, 1024, 700) > 0.02; }));
             Keep(run, "5_caption" + std::to_string(caption));
         }
         ASSERT_TRUE(run.WaitUntil(selectSaved)) << "no save on the way to the level select\n" << folders->Log();

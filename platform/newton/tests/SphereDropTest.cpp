@@ -8,7 +8,10 @@
 namespace newton_test {
 namespace {
 
-enum class Floor { Box, Mesh };
+enum class Floor {
+    Box,
+    Mesh
+};
 
 struct Drop {
     const char* name;
