@@ -144,6 +144,19 @@ const std::vector<DimensionCase>& DimensionCases()
              // The camera moves start from the marker's bounds centre: it must be its origin.
              EXPECT_TRUE(Near(g.low.x + g.high.x, 0) && Near(g.low.y + g.high.y, 0) && Near(g.low.z + g.high.z, 0));
          }},
+        {"tumblemgr", 202, nullptr,
+         [](const Geometry& g) {
+             // The win screen looks at it from 100 units with a 60 degree view: at 4:3 it sees
+             // x -77..77 at the bar's front. The bar stays inside that, lies under its row's icon
+             // (y -8..14) and leaves a gap to the next row 30 units lower.
+             const float halfWidth = 100.0f * std::tan(30.0f * 3.14159265f / 180.0f) * 4.0f / 3.0f;
+             EXPECT_LT(g.high.x, halfWidth);
+             EXPECT_GT(g.low.x, -halfWidth);
+             EXPECT_LE(g.low.y, -8.0f);
+             EXPECT_GE(g.high.y, 14.0f);
+             EXPECT_LT(g.high.y - g.low.y, 30.0f);
+             EXPECT_LE(g.high.z, 0.0f) << "behind the icons and texts at depth 4 and 5";
+         }},
         {"tumblemgr", 213, "Uncarved",
          [](const Geometry& g) {
              ExpectBounds(g, {0, 0, -2}, {10, 1.4f, 2});

@@ -501,7 +501,10 @@ void CTxgMainPlayScreen::RenderDominoSet(CTxBasicDominoSet* set)
         return;
     if (auto* level = dynamic_cast<CDominoSet*>(set))
         level->RefreshEnvironment(1);
-    set->Render(TXG_PLAY_RENDER_FLAGS | (m_bShowAllDominoes ? 1 : 0));
+    // The domino model is always drawn (the show-all-dominoes switch adds nothing more): without
+    // it only the pulsing halos of the movable dominoes showed in play, and none of the level's
+    // dominoes in the topple view and behind the end screens.
+    set->Render(TXG_PLAY_RENDER_FLAGS | static_cast<int>(TX_HINT_DOMINO));
     gfxFlush("MainPlay");
 }
 

@@ -77,6 +77,7 @@ public:
     ZELLONG MappedSpecial(ZELLONG key) { return CTxgBase::GetInputSpecialKey(key); }
     ZELLONG MappedChar(unsigned char c) { return CTxgBase::GetInputChar(c); }
     ZELLONG MappedMouse(EZelMouseButton b) { return CTxgBase::GetInputMouse(b); }
+    void SetFollowing(int on) { m_bFollow = on; }
     std::int64_t total = 0;
 };
 
@@ -460,6 +461,28 @@ TEST_F(ToppleViewTest, TheMenuButtonStaysFaintUntilASecondAfterTheLastFall)
         view->SetMenuButtonAlpha();
         EXPECT_NEAR(alpha, view->GetMenuButton()->GetFaceColor().a, 1e-5f) << idle;
         EXPECT_NEAR(alpha, view->GetMenuButton()->GetForeColor().a, 1e-5f) << idle;
+    }
+}
+
+// The view draws the level's dominoes (the shared domino model), not only its world model, in
+// both camera modes; the highlight halos of main play are not drawn here, so nothing else shows
+// them.
+TEST_F(ToppleViewTest, BothCameraModesDrawTheDominoModel)
+{
+    CDominoSet* set = MakeLevel();
+    Open(set);
+    ASSERT_NE(nullptr, set->GetDominoVertexList());
+    for (int follow : {1, 0})
+    {
+        view->SetFollowing(follow);
+        context->Forget();
+        view->gfxBeginRender();
+        view->Render();
+        view->gfxEndRender();
+        int dominoDraws = 0;
+        for (const CZelVTestContext::Draw& draw : context->GetDraws())
+            dominoDraws += draw.list == set->GetDominoVertexList() ? 1 : 0;
+        EXPECT_LT(0, dominoDraws) << (follow ? "following" : "manual");
     }
 }
 

@@ -112,10 +112,12 @@ std::vector<Part> Skin()
     return parts;
 }
 
-// The win screen's bar behind each result line (its icons span x -80..-60, y -8..14 at depth 5).
+// The win screen's bar behind each result line (its icons span x -80..-60, y -8..14 at depth 5;
+// the rows stand 30 apart). Seen from 100 units with a 60 degree view, a 4:3 window shows x -77..77:
+// the bar stays inside it, the icon overhanging its left end, with a gap between the rows.
 std::vector<Part> ResultBar()
 {
-    return {{"Bar", BevelBox({-95, -12, -3}, {95, 18, 0}, 4), Colour(0.35f, 0.45f, 0.7f)}};
+    return {{"Bar", BevelBox({-70, -9, -3}, {70, 15, 0}, 3), Colour(0.35f, 0.45f, 0.7f)}};
 }
 
 // The journal's backdrop fills HUD space: a board with two pages.
