@@ -44,6 +44,8 @@ constexpr std::uint32_t TX_FIELD_NUMBER_SIZE = TX_FIELD_SIZE_WORD + 4;
 constexpr std::uint32_t TX_FIELD_POINTER_SIZE = TX_FIELD_SIZE_WORD + sizeof(void*);
 constexpr std::uint32_t TX_FIELD_MATRIX_SIZE = TX_FIELD_SIZE_WORD + 64;
 
+struct TxDominoGameCmd;
+
 class TX_API CTxoGameCmdPayload
 {
 public:
@@ -62,6 +64,9 @@ public:
     // Nothing for a null group. includeMembers appends every member as a world object too.
     void AddGroup(CTxWorldObjectGroup* group, int includeMembers, int reformat);
     void AddVertexField(const VTriple& vertex);
+    // A domino's click or push as a play screen receives it: the domino's group with its members
+    // when it has one, else the domino, then the point as vertex 0.
+    void AddDominoCommand(const TxDominoGameCmd& command);
     void AddNumberField(float number);
     void AddPtrField(void* pointer);
     // Sixteen floats, row by row, the translation in elements 12 to 14.

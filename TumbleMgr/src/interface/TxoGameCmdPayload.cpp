@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "TxBasicDominoSet.h"
+#include "TxDomino.h"
 #include "TxGameCmdPayload.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
@@ -94,6 +95,15 @@ void CTxoGameCmdPayload::AddVertexField(const VTriple& vertex)
 {
     const float value[3] = {vertex.x, vertex.y, vertex.z};
     AppendField(TX_FIELD_VERTEX_SIZE, value, sizeof(value));
+}
+
+void CTxoGameCmdPayload::AddDominoCommand(const TxDominoGameCmd& command)
+{
+    if (command.group != nullptr)
+        AddGroup(command.group, 1, 0);
+    else
+        AddWorldObject(command.object, 0);
+    AddVertexField(command.vertex);
 }
 
 void CTxoGameCmdPayload::AddNumberField(float number)

@@ -63,11 +63,7 @@ public:
     void PostGameCmd(const TxDominoGameCmd& command) override
     {
         CTxoGameCmdPayload payload(m_pScreen->GetGameCmdMemMgr());
-        if (command.group != nullptr)
-            payload.AddGroup(command.group, 1, 0);
-        else
-            payload.AddWorldObject(command.object, 0);
-        payload.AddVertexField(command.vertex);
+        payload.AddDominoCommand(command);
         m_pScreen->PostPayloadGameCmd(command.command, payload);
     }
 
