@@ -124,7 +124,7 @@ int main(int argc, char** argv)
         play->gfxClear(1);
         camera->OnSize(kWidth, kHeight);
         camera->Look();
-        level->Render(TXG_PLAY_RENDER_FLAGS);
+        level->Render(TXG_PLAY_RENDER_FLAGS | static_cast<int>(TX_HINT_DOMINO)); // as the play screen draws it
         play->gfxEndRender();
     };
 
