@@ -122,6 +122,17 @@ bool IsGear(CTxWorldObject* object)
     return bytes != nullptr && std::memcmp(bytes, kGearConstructor, 12) == 0;
 }
 
+// In test mode the play screen lends the loader a reference of the level it kept whenever it
+// restarts from a saved game; a saved game that cannot be restored gives it back.
+void GiveBackLentLevel()
+{
+    if (!IsTestMode())
+        return;
+    CTxgMainPlay* play = FindMainPlay();
+    if (CTxBasicDominoSet* kept = play != nullptr ? play->GetKeptDominoSet() : nullptr)
+        kept->Release();
+}
+
 } // namespace
 
 CZelString TxResolveSavedLevelPath(const CZelString& stored, const CZelString& installFolder,
@@ -327,6 +338,7 @@ void CTxgLoader::OpenSavedGame(CTxoPlayerProfile* /*profile*/)
 
     if (!havePath)
     {
+        GiveBackLentLevel();
         if (auto* carried = dynamic_cast<CDominoSet*>(m_pCarriedSet))
         {
             carried->EndSimulation(0);
@@ -342,6 +354,7 @@ void CTxgLoader::OpenSavedGame(CTxoPlayerProfile* /*profile*/)
     const CZelString levelFile = TxResolveSavedLevelPath(storedPath, GetInstallPath(), GetUserFolderPath());
     if (levelFile.IsEmpty())
     {
+        GiveBackLentLevel();
         LogToConsoles(TX_MSG_ERROR, "The saved game names a level outside the game's folders: %s",
                       storedPath.GetString());
         Fail(kTxLoadFailedCorrupt);
@@ -349,6 +362,7 @@ void CTxgLoader::OpenSavedGame(CTxoPlayerProfile* /*profile*/)
     }
     if (!zelDoesFileExist(levelFile.GetString()))
     {
+        GiveBackLentLevel();
         Fail(kTxLoadFailedNoLongerExists);
         return;
     }
@@ -356,6 +370,7 @@ void CTxgLoader::OpenSavedGame(CTxoPlayerProfile* /*profile*/)
     ZELDWORD checksum = 0;
     if (!zelCalcFileChecksum32(levelFile.GetString(), checksum) || checksum != storedChecksum)
     {
+        GiveBackLentLevel();
         ShowMessageBox(CZelString(kTxLoaderPuzzleChanged), TXG_MSGBOX_OK);
         m_bMessageShown = 1;
         // The saved game's file is only closed: it stays on disk for the player.

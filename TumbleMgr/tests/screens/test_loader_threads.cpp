@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -746,6 +747,69 @@ TEST_F(LoaderScreens, InTestModeTheLevelPlayKeptIsRewoundForItsOwnStateAndLetGoF
             EXPECT_EQ(kept->GetRefCount(), references - 1) << "the lent reference goes back";
             kept->EndSimulation(0);
         }
+        play->kept = nullptr;
+        EndRunsAndLevels();
+    }
+    TxSetTestMode(0);
+}
+
+// A saved game that cannot be restored still gives back the reference play lent for the reload.
+TEST_F(LoaderScreens, InTestModeASavedGameThatCannotBeRestoredGivesTheLentLevelBack)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> write; // writes SavePath()
+        const char* screen;          // where the loader goes
+    };
+    const Case cases[] = {
+        {"its level is gone",
+         [&]
+         {
+             WriteLevel(DataFile("gone.set"), 4, 1, "Gone");
+             WriteSavedGame(SavePath(), DataFile("gone.set"));
+             fs::remove(DataFile("gone.set"));
+         },
+         "LoadFailed"},
+        {"it names a level outside the game",
+         [&]
+         {
+             WriteLevel((folder / "outside.set").string(), 4, 1, "Outside");
+             WriteSavedGame(SavePath(), (folder / "outside.set").string(), "..\\outside.set");
+         },
+         "LoadFailed"},
+        {"it holds no level",
+         [&]
+         {
+             TxSaveSnapshot snapshot;
+             snapshot.title = "Profile only";
+             ASSERT_TRUE(TxBuildSaveSnapshot(snapshot, TxGetPlayerProfile(host.GetSelfPlayer()), nullptr, 0, nullptr));
+             std::vector<std::uint8_t> head;
+             ASSERT_TRUE(TxAssembleSavedGameHead(snapshot, head));
+             WriteBytes(SavePath(), head.data(), head.size());
+         },
+         "LevelSelect"},
+    };
+    TxSetTestMode(1);
+    WriteLevel(DataFile("good.set"), 4, 1, "Good");
+    withPlayScreen = true;
+    RegisterScreens();
+    auto* play = dynamic_cast<PlayTarget*>(Target("MainPlay"));
+    ASSERT_NE(play, nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.write();
+        CDominoSet* kept = ReadLevel(DataFile("good.set"));
+        ASSERT_NE(kept, nullptr);
+        kept->SetLoadedPathInGame("Data\\good.set");
+        kept->AddRef(); // the reference play lends the loader for its reload
+        play->kept = kept;
+        const int references = kept->GetRefCount();
+        StartLoader(SavePath());
+        RunLoader();
+        EXPECT_EQ(Active(), c.screen);
+        EXPECT_EQ(kept->GetRefCount(), references - 1) << "the lent reference goes back";
         play->kept = nullptr;
         EndRunsAndLevels();
     }
