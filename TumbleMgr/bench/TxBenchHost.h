@@ -5,6 +5,9 @@
 #pragma once
 
 #include "TumbleMgr.h"
+#include "TxCheckpoint.h"
+#include "TxDominoSet.h"
+#include "TxMatrix.h"
 #include "TxPlayerProfile.h"
 #include "TxStockAssets.h"
 #include "TxZelVideoModule.h"
@@ -94,5 +97,25 @@ struct RemoveOnExit
         std::filesystem::remove_all(folder, ignored);
     }
 };
+
+// Checkpoint 'A' of the benchmarks' domino fields: above and behind the field's middle, looking
+// along it.
+inline void AddBenchCheckpoint(CDominoSet* level)
+{
+    auto* checkpoint = new CTxCheckpoint('A');
+    checkpoint->SetPercolateTransforms(0);
+    checkpoint->GetCheckpointCenter()->SetPercolateTransforms(0);
+    float eye[16];
+    MatIdentity(eye);
+    eye[12] = 128.0f;
+    eye[13] = 60.0f;
+    eye[14] = -40.0f;
+    checkpoint->SetMatrix_Raw(eye, 0);
+    eye[13] = 0.0f;
+    eye[14] = 200.0f;
+    checkpoint->GetCheckpointCenter()->SetMatrix(eye, 0);
+    level->FileWorldObject(checkpoint, TX_HINT_CHECKPOINT);
+    checkpoint->Release();
+}
 
 } // namespace

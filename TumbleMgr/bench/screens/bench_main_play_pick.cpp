@@ -79,20 +79,7 @@ void Run(CZelVideoEngine* engine)
         m[14] = Spot(n, 1);
     }
     level->AddDominoes(kDominoes, matrices.data(), nullptr, 0);
-    auto* checkpoint = new CTxCheckpoint('A');
-    checkpoint->SetPercolateTransforms(0);
-    checkpoint->GetCheckpointCenter()->SetPercolateTransforms(0);
-    float eye[16];
-    MatIdentity(eye);
-    eye[12] = 128.0f;
-    eye[13] = 60.0f;
-    eye[14] = -40.0f;
-    checkpoint->SetMatrix_Raw(eye, 0);
-    eye[13] = 0.0f;
-    eye[14] = 200.0f;
-    checkpoint->GetCheckpointCenter()->SetMatrix(eye, 0);
-    level->FileWorldObject(checkpoint, TX_HINT_CHECKPOINT);
-    checkpoint->Release();
+    AddBenchCheckpoint(level);
 
     // The screen, handed the level as the intro would.
     auto* screen = new CTxgMainPlayScreen();
