@@ -45,6 +45,8 @@ class TX_API CTxgReportStatus
 public:
     void SetStatus(const char* text);
     void SetCaption(const char* text);
+    // Both at once: the screen never takes the one without the other.
+    void SetStatusAndCaption(const char* text, const char* caption);
     // What a client event means for the screen: 1 "Submitting report...", 2 "Could not connect
     // to the server.", 4 with a reply packet of type 4 "Failed to submit the bug report." and of
     // type 2 and purpose 36 "The report was successfully submitted." (both also turn the button

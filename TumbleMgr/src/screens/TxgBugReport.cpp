@@ -105,6 +105,15 @@ void CTxgReportStatus::SetCaption(const char* text)
     m_bCaptionChanged = 1;
 }
 
+void CTxgReportStatus::SetStatusAndCaption(const char* text, const char* caption)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_strStatus = text;
+    m_bStatusChanged = 1;
+    m_strCaption = caption;
+    m_bCaptionChanged = 1;
+}
+
 void CTxgReportStatus::OnClientEvent(int event, const CVRTPacket* packet)
 {
     switch (event)
@@ -120,13 +129,11 @@ void CTxgReportStatus::OnClientEvent(int event, const CVRTPacket* packet)
             break;
         if (packet->GetType() == VRT_PACKET_ERROR)
         {
-            SetStatus(kRejected);
-            SetCaption("OK");
+            SetStatusAndCaption(kRejected, "OK");
         }
         else if (packet->GetType() == VRT_PACKET_REPLY && packet->GetPurpose() == VRT_PURPOSE_USER_REPORT_RESULT)
         {
-            SetStatus(kSubmitted);
-            SetCaption("OK");
+            SetStatusAndCaption(kSubmitted, "OK");
         }
         break;
     default:

@@ -345,3 +345,39 @@ TEST_F(BugReportTest, OnlyTheReportsOwnReplyOrARefusalEndsTheWait)
         }
     }
 }
+
+// The client's thread ends the wait while the main thread takes the changes each frame: a reply's
+// status and the button's "OK" arrive in one take, never the status a frame before its caption.
+TEST(ReportStatusTest, AReplysStatusAndCaptionAreTakenTogether)
+{
+    constexpr int kReplies = 20000;
+    CTxgReportStatus status;
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+        CVRTPacket reply(std::uint8_t(VRT_PACKET_REPLY), VRT_PURPOSE_USER_REPORT_RESULT, CVRTString(u"txeditor"), 0,
+                         nullptr);
+        for (int i = 0; i < kReplies; ++i)
+        {
+            status.SetStatus("Submitting report...");
+            status.OnClientEvent(4, &reply);
+        }
+        done = true;
+    });
+    int split = 0;
+    int taken = 0;
+    while (!done)
+    {
+        CZelString text;
+        CZelString caption;
+        int textChanged = 0;
+        int captionChanged = 0;
+        status.TakeChanges(text, textChanged, caption, captionChanged);
+        if (textChanged && std::string(text.GetString()) == "The report was successfully submitted.")
+        {
+            ++taken;
+            split += captionChanged ? 0 : 1;
+        }
+    }
+    client.join();
+    EXPECT_EQ(split, 0) << "of " << taken << " takes of the reply";
+}
