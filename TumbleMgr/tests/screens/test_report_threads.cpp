@@ -353,16 +353,18 @@ TEST(ReportStatusTest, AReplysStatusAndCaptionAreTakenTogether)
     constexpr int kReplies = 20000;
     CTxgReportStatus status;
     std::atomic<bool> done{false};
-    std::thread client([&] {
-        CVRTPacket reply(std::uint8_t(VRT_PACKET_REPLY), VRT_PURPOSE_USER_REPORT_RESULT, CVRTString(u"txeditor"), 0,
-                         nullptr);
-        for (int i = 0; i < kReplies; ++i)
+    std::thread client(
+        [&]
         {
-            status.SetStatus("Submitting report...");
-            status.OnClientEvent(4, &reply);
-        }
-        done = true;
-    });
+            CVRTPacket reply(std::uint8_t(VRT_PACKET_REPLY), VRT_PURPOSE_USER_REPORT_RESULT, CVRTString(u"txeditor"), 0,
+                             nullptr);
+            for (int i = 0; i < kReplies; ++i)
+            {
+                status.SetStatus("Submitting report...");
+                status.OnClientEvent(4, &reply);
+            }
+            done = true;
+        });
     int split = 0;
     int taken = 0;
     while (!done)
