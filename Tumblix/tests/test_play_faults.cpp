@@ -27,6 +27,17 @@ namespace
 // "Try Again", the lose menu's first entry.
 constexpr int kTryAgainX = 512;
 constexpr int kTryAgainY = 442;
+// The lose menu's board: a band of its gold rim along its top, and a strip of its blue inside
+// left of the first of the dominoes it shows.
+constexpr int kBoardRimX0 = 300;
+constexpr int kBoardRimY0 = 63;
+constexpr int kBoardRimX1 = 720;
+constexpr int kBoardRimY1 = 70;
+constexpr long kRimLeast = 100;
+constexpr int kBoardInsideX0 = 282;
+constexpr int kBoardInsideY0 = 90;
+constexpr int kBoardInsideX1 = 318;
+constexpr int kBoardInsideY1 = 260;
 // A place on the table away from every domino.
 constexpr int kTableX = 800;
 constexpr int kTableY = 600;
@@ -84,15 +95,20 @@ bool FirstDominoMarked(const Frame& frame)
     return InPlay(frame) && blue > red + red / 4;
 }
 
-// The lose screen: the play screen's frame gone and the lose menu's blue panel over the top half.
+// The lose screen: the play screen's frame gone and the lose menu's board over the top half, seen
+// by its gold rim and the blue of its inside left of its dominoes. The level stays drawn around
+// the board from wherever the topple's camera ended, so the rest of the frame tells nothing.
 bool LoseMenuShown(const Frame& frame)
 {
-    if (frame.LitShare(0, 0, 1024, 40) > 0.1 || frame.LitShare(0, 60, 90, 520) > 0.1)
+    if (InPlay(frame))
         return false;
     long red = 0;
     long blue = 0;
-    MeanRedBlue(frame, 300, 80, 720, 270, red, blue);
-    return blue > red + red / 8;
+    MeanRedBlue(frame, kBoardRimX0, kBoardRimY0, kBoardRimX1, kBoardRimY1, red, blue);
+    if (!(red > kRimLeast && red > blue + blue / 5))
+        return false;
+    MeanRedBlue(frame, kBoardInsideX0, kBoardInsideY0, kBoardInsideX1, kBoardInsideY1, red, blue);
+    return blue > red + red / 4;
 }
 
 // A menu entry drawn as the active one: its text white rather than grey.
@@ -228,18 +244,17 @@ protected:
 // level back in play with every domino standing.
 TEST_F(TumblixPlayFaults, APuzzleThatCannotBeWonEndsOnTheLoseScreenAndTryAgainPlaysItAgain)
 {
-    GTEST_SKIP() << "not reliable yet: in about two runs of seven the lose screen never comes after the push "
-                    "(the auto-save is written, the program keeps running), cause not found";
     GameRun run(*folders);
     ASSERT_TRUE(StartFirstPuzzle(run));
     ASSERT_TRUE(PushFirstDomino(run, [&] { return fs::exists(folders->SaveFolder() / "save0000.txs"); }))
         << "the push's auto-save";
     Frame last;
-    ASSERT_TRUE(run.WaitUntil([&] {
+    const bool lost = run.WaitUntil([&] {
         last = run.Grab();
         return LoseMenuShown(last);
-    })) << folders->Log();
+    });
     Keep(last, "lose");
+    ASSERT_TRUE(lost) << folders->Log();
 
     run.MoveTo(kTryAgainX, kTryAgainY);
     ASSERT_TRUE(run.WaitUntil([&] {

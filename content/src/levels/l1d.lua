@@ -22,8 +22,10 @@ local pieces = {
   {count = 9, turn = -180},
   {count = 5, turn = 0},
 }
--- The hole: the middle of the second bend, with a little more room on either side of it than
--- elsewhere so that the row cannot leap it.
+-- The hole: the middle of the second bend, with more room on either side of it than elsewhere so
+-- that the row cannot leap it however the game's frames fall (the row's last domino is thrown
+-- forward by its fall and came within reach of the far side with 4.6 at some frame lengths); the
+-- spare set there still reaches both neighbours with room to spare.
 local hole = 6 + 9 + 3 + 5
 local x, z, heading = -10, 0, 0
 local row = {}
@@ -33,7 +35,7 @@ for _, piece in ipairs(pieces) do
     heading = heading + step / 2
     row[#row + 1] = {x = x, z = z, turn = heading}
     local r = math.rad(heading)
-    local spacing = (#row == hole - 1 or #row == hole) and 4.6 or 3.5
+    local spacing = (#row == hole - 1 or #row == hole) and 5.6 or 3.5
     x, z = x + spacing * math.sin(r), z + spacing * math.cos(r)
     heading = heading + step / 2
   end

@@ -202,17 +202,26 @@ TEST_F(ShippedLevels, EachLevelHasItsNamesItemsAndKeys)
     }
 }
 
+// The game's frames are as long as the machine makes them and the rest test runs once a frame,
+// so the row must stop at its hole at any frame length a player may meet, not only at 1/60 s.
 TEST_F(ShippedLevels, ThePushAloneStopsAtTheFirstHole)
 {
+    const float frames[] = {1.0f / 144.0f, 1.0f / 60.0f, 1.0f / 30.0f, 0.045f, 1.0f / 15.0f, 0.1f, 0.25f};
     for (const LevelRow& row : kLevels)
     {
-        SCOPED_TRACE(row.file);
         CTxLevelChecker checker(environment->FileSource(StagedLevel(row.file)), ReadSolution(row.file));
-        const TxRunResult run = checker.Run(ETxScenario::PushOnly, 1.0f / 60.0f);
-        ASSERT_TRUE(run.completed) << run.error;
-        EXPECT_FALSE(run.won);
-        EXPECT_EQ(run.fallen, row.pushed);
-        EXPECT_EQ(run.firstStanding, row.firstStanding);
+        for (const float frame : frames)
+        {
+            SCOPED_TRACE(std::string(row.file) + " at " + std::to_string(frame) + " s frames");
+            const TxRunResult run = checker.Run(ETxScenario::PushOnly, frame);
+            ASSERT_TRUE(run.completed) << run.error;
+            EXPECT_FALSE(run.won);
+            EXPECT_EQ(run.firstStanding, row.firstStanding);
+            if (frame == 1.0f / 60.0f)
+            {
+                EXPECT_EQ(run.fallen, row.pushed);
+            }
+        }
     }
 }
 
