@@ -241,11 +241,11 @@ TEST_P(ReportChecks, TheCatalogueIsEmptyUntilBuiltAndRebuiltOnRequest)
     ASSERT_TRUE(Eventually([&] { return !content->GetCatalog().IsEmpty(); }));
     EXPECT_EQ(catalogue().data, Utf16Bytes(u"9,\"a.txt\",5"));
 
+    // One rebuild: a build empties the catalogue when it begins, so starting one more after the
+    // answer is seen would empty it again under the request below.
     std::ofstream(folder + "/b.txt") << "hi";
-    ASSERT_TRUE(Eventually([&] {
-        content->StartCatalog(CVRTString(Wide(folder).c_str()), 9, true);
-        return content->GetCatalog() == CVRTString(u"9,\"a.txt\",5,\"b.txt\",2");
-    }));
+    content->StartCatalog(CVRTString(Wide(folder).c_str()), 9, true);
+    ASSERT_TRUE(Eventually([&] { return content->GetCatalog() == CVRTString(u"9,\"a.txt\",5,\"b.txt\",2"); }));
     EXPECT_EQ(catalogue().data, Utf16Bytes(u"9,\"a.txt\",5,\"b.txt\",2"));
 
     // Reading needs the read right on the content authority.
