@@ -21,7 +21,10 @@ CollisionDispatcher::CollisionDispatcher(btCollisionConfiguration* configuration
     // A mesh triangle meets a box through the layer's own contact. The tree's
     // triangles sit in compounds, whose algorithm always puts its child first.
     registerCollisionCreateFunc(TRIANGLE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &m_boxTriangle);
-    // Spheres keep Bullet's own pairs with spheres and mesh triangles.
+    // A sphere meets a mesh triangle through the layer's own pair, which knows the
+    // edges inside a flat stretch of the mesh; spheres keep Bullet's own pair with spheres.
+    registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE, &m_sphereTriangle);
+    registerCollisionCreateFunc(TRIANGLE_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &m_sphereTriangle);
     for (int other : {BOX_SHAPE_PROXYTYPE, CYLINDER_SHAPE_PROXYTYPE, CUSTOM_CONVEX_SHAPE_TYPE}) {
         registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, other, &m_spherePairs);
         registerCollisionCreateFunc(other, SPHERE_SHAPE_PROXYTYPE, &m_spherePairs);

@@ -8,6 +8,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 
 #include "BoxTriangleCollision.h"
+#include "SphereTriangleCollision.h"
 
 namespace newton {
 
@@ -51,6 +52,7 @@ private:
     CompoundPairs m_compoundPairs;
     SpherePairs m_spherePairs;
     BoxTriangleCollision::CreateFunc m_boxTriangle;
+    SphereTriangleCollision::CreateFunc m_sphereTriangle;
     const MaterialTable& m_materials;
     const ContactVeto& m_veto;
 };

@@ -4,9 +4,12 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
+#include "TriangleFeatures.h"
 #include "Tuning.h"
 
 namespace newton {
@@ -168,11 +171,145 @@ void TreeCollision::addTriangle(const btVector3& a, const btVector3& b, const bt
     }
 }
 
+namespace {
+
+// Numbers the distinct corners of a mesh: corners within kTreeCornerWeld of one
+// another get one number. Corners are kept in a grid of cells of that size, so a
+// corner's match lies in its own cell or a neighbouring one.
+class CornerNumbers {
+public:
+    int numberOf(const btVector3& corner)
+    {
+        // Coordinates beyond this many cells are left unmatched (their own number).
+        constexpr btScalar kMaxCells = btScalar(1e12);
+        Cell cell;
+        for (int k = 0; k < 3; ++k) {
+            const btScalar scaled = corner[k] / tuning::kTreeCornerWeld;
+            if (!(btFabs(scaled) < kMaxCells)) return m_count++;
+            cell[k] = std::int64_t(std::floor(scaled));
+        }
+        const btScalar reach2 = tuning::kTreeCornerWeld * tuning::kTreeCornerWeld;
+        for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dz = -1; dz <= 1; ++dz) {
+                    auto found = m_cells.find({cell[0] + dx, cell[1] + dy, cell[2] + dz});
+                    if (found == m_cells.end()) continue;
+                    for (const Numbered& known : found->second) {
+                        if (known.corner.distance2(corner) <= reach2) return known.number;
+                    }
+                }
+            }
+        }
+        m_cells[cell].push_back({corner, m_count});
+        return m_count++;
+    }
+    int count() const { return m_count; }
+
+private:
+    using Cell = std::array<std::int64_t, 3>;
+    struct CellHash {
+        std::size_t operator()(const Cell& c) const
+        {
+            return std::size_t(std::uint64_t(c[0]) * 73856093u ^ std::uint64_t(c[1]) * 19349663u ^
+                               std::uint64_t(c[2]) * 83492791u);
+        }
+    };
+    struct Numbered {
+        btVector3 corner;
+        int number;
+    };
+    std::unordered_map<Cell, std::vector<Numbered>, CellHash> m_cells;
+    int m_count = 0;
+};
+
+// One side of a triangle, by the numbers of its ends (lower first).
+struct Side {
+    std::uint64_t key;
+    int triangle;
+    int edge;
+};
+
+std::uint64_t sideKey(int a, int b)
+{
+    return std::uint64_t(std::uint32_t(std::min(a, b))) << 32 | std::uint32_t(std::max(a, b));
+}
+
+// Whether two triangles sharing an edge lie in one plane within kFlatEdgeCosine,
+// on the two sides of that edge (not folded onto each other). Either may face
+// either way: the contacts of a mesh triangle take both sides.
+bool flatAcross(const btTriangleShape& a, int edgeA, const btTriangleShape& b, int edgeB)
+{
+    const btVector3* va = a.m_vertices1;
+    const btVector3* vb = b.m_vertices1;
+    const btVector3 na = (va[1] - va[0]).cross(va[2] - va[0]).normalized();
+    const btVector3 nb = (vb[1] - vb[0]).cross(vb[2] - vb[0]).normalized();
+    if (!(btFabs(na.dot(nb)) >= tuning::kFlatEdgeCosine)) return false;
+    const btVector3& from = va[edgeA];
+    const btVector3 along = va[(edgeA + 1) % 3] - from;
+    // The part of the way from the edge to a triangle's third corner that is across the edge.
+    auto across = [&](const btVector3& apex) {
+        const btVector3 d = apex - from;
+        return d - along * (d.dot(along) / along.length2());
+    };
+    return across(va[(edgeA + 2) % 3]).dot(across(vb[(edgeB + 2) % 3])) < 0;
+}
+
+}  // namespace
+
+void TreeCollision::markInternalFeatures()
+{
+    CornerNumbers numbers;
+    std::vector<std::array<int, 3>> corners(m_triangleShapes.size());
+    std::vector<Side> sides;
+    sides.reserve(3 * m_triangleShapes.size());
+    for (std::size_t t = 0; t < m_triangleShapes.size(); ++t) {
+        std::array<int, 3>& c = corners[t];
+        for (int k = 0; k < 3; ++k) c[k] = numbers.numberOf(m_triangleShapes[t]->m_vertices1[k]);
+        // A sliver whose corners meet lies along the edges of its neighbours.
+        if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;
+        for (int e = 0; e < 3; ++e) sides.push_back({sideKey(c[e], c[(e + 1) % 3]), int(t), e});
+    }
+    std::sort(sides.begin(), sides.end(), [](const Side& x, const Side& y) {
+        return x.key != y.key ? x.key < y.key : x.triangle != y.triangle ? x.triangle < y.triangle : x.edge < y.edge;
+    });
+
+    std::vector<int> features(m_triangleShapes.size(), 0);
+    // A corner is inside a flat stretch when every edge that ends at it is.
+    std::vector<char> flatCorner(std::size_t(numbers.count()), 1);
+    for (std::size_t first = 0; first < sides.size();) {
+        std::size_t end = first + 1;
+        while (end < sides.size() && sides[end].key == sides[first].key) ++end;
+        const Side& x = sides[first];
+        const Side& y = sides[end - 1];
+        if (end - first == 2 && flatAcross(*m_triangleShapes[std::size_t(x.triangle)], x.edge,
+                                           *m_triangleShapes[std::size_t(y.triangle)], y.edge)) {
+            features[std::size_t(x.triangle)] |= triangle_features::kInternalEdge0 << x.edge;
+            features[std::size_t(y.triangle)] |= triangle_features::kInternalEdge0 << y.edge;
+        } else {
+            flatCorner[std::size_t(x.key >> 32)] = 0;
+            flatCorner[std::size_t(x.key & 0xffffffffu)] = 0;
+        }
+        first = end;
+    }
+    for (std::size_t t = 0; t < m_triangleShapes.size(); ++t) {
+        const std::array<int, 3>& c = corners[t];
+        if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) {
+            features[t] = triangle_features::kSliver;
+        } else {
+            for (int k = 0; k < 3; ++k) {
+                if (flatCorner[std::size_t(c[k])]) features[t] |= triangle_features::kInternalCorner0 << k;
+            }
+        }
+        m_triangleShapes[t]->setUserIndex(features[t]);
+    }
+}
+
 void TreeCollision::endBuild()
 {
     if (!m_building) return;
     m_building = false;
     if (m_triangleShapes.empty()) return;
+    markInternalFeatures();
     // Chunks are the cells of a grid over the triangles' centres.
     std::map<std::array<long, 3>, std::vector<btTriangleShape*>> cells;
     for (auto& triangle : m_triangleShapes) {

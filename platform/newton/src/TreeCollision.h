@@ -8,6 +8,10 @@
 // every touched triangle keeps its own manifold. The triangles are grouped by
 // region into chunks, themselves the children of the top compound, because
 // Bullet sizes per-pair bookkeeping by the number of children it meets.
+//
+// The edges and corners the builder makes inside a flat stretch (by fanning,
+// cutting and splitting) are marked as such, so that a ball touching one is
+// pushed off the flat surface rather than off the edge (see SphereTriangleCollision).
 #pragma once
 
 #include <memory>
@@ -37,6 +41,9 @@ public:
 private:
     void addCutTriangle(const btVector3& a, const btVector3& b, const btVector3& c);
     void addTriangle(const btVector3& a, const btVector3& b, const btVector3& c);
+    // Marks the edges two triangles of one flat stretch share, and the corners
+    // all of whose edges are such, in the triangles' user indices (TriangleFeatures.h).
+    void markInternalFeatures();
 
     std::vector<std::unique_ptr<btTriangleShape>> m_triangleShapes;
     std::vector<std::unique_ptr<btCompoundShape>> m_chunks;

@@ -45,6 +45,14 @@ inline constexpr btScalar kTreeCellSize = kMaxTriangleEdge * btScalar(0.70710678
 // Edge of the cubic regions whose triangles form one chunk of a tree collision.
 inline constexpr btScalar kTreeChunkSize = 100.0f;
 
+// A tree collision's corners closer than this are one corner of its surface: the
+// corners its cuts make for two neighbouring triangles differ by rounding only.
+inline constexpr btScalar kTreeCornerWeld = 0.001f;
+// Two of a tree's triangles that share an edge and whose normals differ by less
+// than about one degree (cosine above this) make one flat stretch of surface:
+// their edge is no edge of the surface (see TriangleFeatures.h).
+inline constexpr btScalar kFlatEdgeCosine = 0.99985f;
+
 // Padding of a mesh triangle's bounds, so resting contacts are not lost to rounding.
 inline constexpr btScalar kTriangleBoundsPad = 0.1f;
 

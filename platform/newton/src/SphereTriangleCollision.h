@@ -1,0 +1,47 @@
+// Contacts of a sphere against a mesh triangle, in either order.
+#pragma once
+
+#include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>
+
+class btPersistentManifold;
+
+namespace newton {
+
+// Bullet's sphere against a triangle: the closest point of the triangle to the
+// sphere's centre, pushing along the line from it to the centre. Where that
+// point lies on an edge or corner the tree made inside a flat stretch of its
+// surface (TriangleFeatures.h), the contact is the one with the triangle's plane
+// instead: the push is along the face normal, through the centre. Otherwise a
+// ball sunk into a floor beside such an edge (a fast ball is swept to a stop up
+// to half its radius deep) is pushed sideways off the neighbouring triangle's
+// edge, and rolls away spinning from where it landed. Real edges, where the
+// surface bends, stay edges: a ball rolls over a step's rim. A sliver the tree's
+// cuts left (its normal only rounding) meets no sphere: its neighbours do.
+class SphereTriangleCollision : public btActivatingCollisionAlgorithm {
+public:
+    SphereTriangleCollision(const btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* body0,
+                            const btCollisionObjectWrapper* body1);
+    ~SphereTriangleCollision() override;
+
+    void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                          const btDispatcherInfo& info, btManifoldResult* result) override;
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override
+    {
+        return 1;
+    }
+    void getAllContactManifolds(btManifoldArray& manifolds) override;
+
+    struct CreateFunc : btCollisionAlgorithmCreateFunc {
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
+                                                       const btCollisionObjectWrapper* a,
+                                                       const btCollisionObjectWrapper* b) override;
+    };
+
+private:
+    btPersistentManifold* m_manifold = nullptr;
+    bool m_ownManifold = false;
+};
+
+}  // namespace newton
