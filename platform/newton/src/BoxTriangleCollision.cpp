@@ -83,28 +83,15 @@ btCollisionAlgorithm* BoxTriangleCollision::CreateFunc::CreateCollisionAlgorithm
 
 BoxTriangleCollision::BoxTriangleCollision(const btCollisionAlgorithmConstructionInfo& info,
                                            const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1)
-    : btActivatingCollisionAlgorithm(info, body0, body1), m_manifold(info.m_manifold)
+    : OwnManifoldAlgorithm(info, body0, body1)
 {
-}
-
-BoxTriangleCollision::~BoxTriangleCollision()
-{
-    if (m_ownManifold && m_manifold) m_dispatcher->releaseManifold(m_manifold);
-}
-
-void BoxTriangleCollision::getAllContactManifolds(btManifoldArray& manifolds)
-{
-    if (m_manifold && m_ownManifold) manifolds.push_back(m_manifold);
 }
 
 void BoxTriangleCollision::processCollision(const btCollisionObjectWrapper* body0,
                                             const btCollisionObjectWrapper* body1, const btDispatcherInfo&,
                                             btManifoldResult* result)
 {
-    if (!m_manifold) {
-        m_manifold = m_dispatcher->getNewManifold(body0->getCollisionObject(), body1->getCollisionObject());
-        m_ownManifold = true;
-    }
+    ensureManifold(body0, body1);
     result->setPersistentManifold(m_manifold);
     collide(body0, body1, result);
     if (m_ownManifold) result->refreshContactPoints();

@@ -2,10 +2,9 @@
 // common case of a body standing, rocking or toppling on a level floor.
 #pragma once
 
-#include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>
 
-class btPersistentManifold;
+#include "OwnManifoldAlgorithm.h"
 
 namespace newton {
 
@@ -24,20 +23,13 @@ namespace newton {
 // an edge rolls on the rounding, and a row of dominoes runs as fast as it did
 // with the searches (2.5 % slower over sharp edges). A triangle too thin to have
 // a normal (the tree drops those) or a placement that is not finite meets nothing.
-class BoxTriangleCollision : public btActivatingCollisionAlgorithm {
+class BoxTriangleCollision : public OwnManifoldAlgorithm {
 public:
     BoxTriangleCollision(const btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* body0,
                          const btCollisionObjectWrapper* body1);
-    ~BoxTriangleCollision() override;
 
     void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                           const btDispatcherInfo& info, btManifoldResult* result) override;
-    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
-                                   btManifoldResult*) override
-    {
-        return 1;
-    }
-    void getAllContactManifolds(btManifoldArray& manifolds) override;
 
     struct CreateFunc : btCollisionAlgorithmCreateFunc {
         btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
@@ -48,9 +40,6 @@ public:
 private:
     void collide(const btCollisionObjectWrapper* triangle, const btCollisionObjectWrapper* box,
                  btManifoldResult* result) const;
-
-    btPersistentManifold* m_manifold = nullptr;
-    bool m_ownManifold = false;
 };
 
 }  // namespace newton

@@ -108,22 +108,9 @@ btCollisionAlgorithm* SphereTriangleCollision::CreateFunc::CreateCollisionAlgori
 SphereTriangleCollision::SphereTriangleCollision(const btCollisionAlgorithmConstructionInfo& info,
                                                  const btCollisionObjectWrapper* body0,
                                                  const btCollisionObjectWrapper* body1)
-    : btActivatingCollisionAlgorithm(info, body0, body1), m_manifold(info.m_manifold)
+    : OwnManifoldAlgorithm(info, body0, body1)
 {
-    if (!m_manifold) {
-        m_manifold = m_dispatcher->getNewManifold(body0->getCollisionObject(), body1->getCollisionObject());
-        m_ownManifold = true;
-    }
-}
-
-SphereTriangleCollision::~SphereTriangleCollision()
-{
-    if (m_ownManifold && m_manifold) m_dispatcher->releaseManifold(m_manifold);
-}
-
-void SphereTriangleCollision::getAllContactManifolds(btManifoldArray& manifolds)
-{
-    if (m_manifold && m_ownManifold) manifolds.push_back(m_manifold);
+    ensureManifold(body0, body1);
 }
 
 void SphereTriangleCollision::processCollision(const btCollisionObjectWrapper* body0,

@@ -1,10 +1,9 @@
 // Contacts of a sphere against a mesh triangle, in either order.
 #pragma once
 
-#include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>
 
-class btPersistentManifold;
+#include "OwnManifoldAlgorithm.h"
 
 namespace newton {
 
@@ -18,30 +17,19 @@ namespace newton {
 // edge, and rolls away spinning from where it landed. Real edges, where the
 // surface bends, stay edges: a ball rolls over a step's rim. A sliver the tree's
 // cuts left (its normal only rounding) meets no sphere: its neighbours do.
-class SphereTriangleCollision : public btActivatingCollisionAlgorithm {
+class SphereTriangleCollision : public OwnManifoldAlgorithm {
 public:
     SphereTriangleCollision(const btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* body0,
                             const btCollisionObjectWrapper* body1);
-    ~SphereTriangleCollision() override;
 
     void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                           const btDispatcherInfo& info, btManifoldResult* result) override;
-    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
-                                   btManifoldResult*) override
-    {
-        return 1;
-    }
-    void getAllContactManifolds(btManifoldArray& manifolds) override;
 
     struct CreateFunc : btCollisionAlgorithmCreateFunc {
         btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
                                                        const btCollisionObjectWrapper* a,
                                                        const btCollisionObjectWrapper* b) override;
     };
-
-private:
-    btPersistentManifold* m_manifold = nullptr;
-    bool m_ownManifold = false;
 };
 
 }  // namespace newton
