@@ -74,13 +74,6 @@ enum class Touch {
 
 }  // namespace
 
-btCollisionAlgorithm* BoxTriangleCollision::CreateFunc::CreateCollisionAlgorithm(
-    btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b)
-{
-    void* memory = info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(BoxTriangleCollision));
-    return new (memory) BoxTriangleCollision(info, a, b);
-}
-
 BoxTriangleCollision::BoxTriangleCollision(const btCollisionAlgorithmConstructionInfo& info,
                                            const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1)
     : OwnManifoldAlgorithm(info, body0, body1)

@@ -2,8 +2,6 @@
 // common case of a body standing, rocking or toppling on a level floor.
 #pragma once
 
-#include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>
-
 #include "OwnManifoldAlgorithm.h"
 
 namespace newton {
@@ -31,11 +29,7 @@ public:
     void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                           const btDispatcherInfo& info, btManifoldResult* result) override;
 
-    struct CreateFunc : btCollisionAlgorithmCreateFunc {
-        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
-                                                       const btCollisionObjectWrapper* a,
-                                                       const btCollisionObjectWrapper* b) override;
-    };
+    using CreateFunc = CreateFuncOf<BoxTriangleCollision>;
 
 private:
     void collide(const btCollisionObjectWrapper* triangle, const btCollisionObjectWrapper* box,

@@ -4,6 +4,7 @@
 
 #include <BulletCollision/BroadphaseCollision/btDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 
@@ -11,6 +12,18 @@ namespace newton {
 
 class OwnManifoldAlgorithm : public btActivatingCollisionAlgorithm {
 public:
+    // What the dispatcher calls to make a pair of Algorithm, in its own memory.
+    template <class Algorithm>
+    struct CreateFuncOf : btCollisionAlgorithmCreateFunc {
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
+                                                       const btCollisionObjectWrapper* a,
+                                                       const btCollisionObjectWrapper* b) override
+        {
+            void* memory = info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(Algorithm));
+            return new (memory) Algorithm(info, a, b);
+        }
+    };
+
     ~OwnManifoldAlgorithm() override
     {
         if (m_ownManifold && m_manifold) m_dispatcher->releaseManifold(m_manifold);

@@ -97,13 +97,6 @@ bool touch(btSphereShape& sphere, btTriangleShape& triangle, const btVector3& ce
 
 }  // namespace
 
-btCollisionAlgorithm* SphereTriangleCollision::CreateFunc::CreateCollisionAlgorithm(
-    btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b)
-{
-    void* memory = info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(SphereTriangleCollision));
-    return new (memory) SphereTriangleCollision(info, a, b);
-}
-
 // The manifold is made with the algorithm, as Bullet's sphere and triangle pair does.
 SphereTriangleCollision::SphereTriangleCollision(const btCollisionAlgorithmConstructionInfo& info,
                                                  const btCollisionObjectWrapper* body0,

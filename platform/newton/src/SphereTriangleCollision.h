@@ -1,8 +1,6 @@
 // Contacts of a sphere against a mesh triangle, in either order.
 #pragma once
 
-#include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>
-
 #include "OwnManifoldAlgorithm.h"
 
 namespace newton {
@@ -25,11 +23,7 @@ public:
     void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                           const btDispatcherInfo& info, btManifoldResult* result) override;
 
-    struct CreateFunc : btCollisionAlgorithmCreateFunc {
-        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
-                                                       const btCollisionObjectWrapper* a,
-                                                       const btCollisionObjectWrapper* b) override;
-    };
+    using CreateFunc = CreateFuncOf<SphereTriangleCollision>;
 };
 
 }  // namespace newton
