@@ -17,6 +17,7 @@ local finalX, finalZ = 30, 44
 local beamAfter = 9 -- the beam crosses before this domino of the final row
 local beamZ = finalZ + 3.5 * (beamAfter - 1) - 1.75
 local trackSpot = {0, 2, 30}
+local trackLength, trackTurn = 7, -90 -- the missing piece, from the green mark on towards the bucket
 local socketSpot = {24, 3, 40}
 local hidden = -60 -- where the toys' templates wait, under the table
 
@@ -188,10 +189,13 @@ local function Box(w, h, l)
   return {Proj1 = {1, 0, 0}, Proj2 = {0, 0, 1}, Up = {0, 1, 0}, Width = w, Height = h, Length = l}
 end
 
--- The marble run: two straight pieces with a piece's gap between them, then on to the bucket.
+-- The marble run: two straight pieces with a piece's gap between them, then on to the bucket. A
+-- piece runs along its local x from where it stands, so the turn lays it along the marble's z.
 sphere{name = "Marble", at = {0, 4, 19}, properties = {Radius = 0.8, Iterations = 12, Instance = "Scenic", ViewOnly = true}}
-track_straight{name = "Run 1", at = {0, 2.5, 23}, properties = {ViewOnly = true}}
-track_straight{name = "Run 2", at = {0, 1.5, 37}, properties = {ViewOnly = true}}
+track_straight{name = "Run 1", at = {0, 2.5, 23}, turn = trackTurn,
+               properties = {Length = trackSpot[3] - 23, ViewOnly = true}}
+track_straight{name = "Run 2", at = {0, 1.5, trackSpot[3] + trackLength}, turn = trackTurn,
+               properties = {Length = 5, ViewOnly = true}}
 floor{name = "Track Spot", at = {trackSpot[1], 0.02, trackSpot[3]}, size = {3, 5}, material = "felt_green",
       properties = {SummaryInfo = "A piece of the marble run is missing here"}}
 
@@ -243,7 +247,8 @@ group{name = "Gear Toy", properties = {SummaryInfo = "A gear for an empty socket
 gear{name = "Spare Gear", at = {0, hidden, 0}, group = "Gear Toy", properties = {ViewOnly = true}}
 toy{name = "Gear", group = "Gear Toy", quantity = 1, at = {0, -hidden, 0}, summary = "A gear for an empty socket"}
 group{name = "Track Toy", properties = {SummaryInfo = "A straight piece of marble run"}}
-track_straight{name = "Spare Track", at = {0, hidden, 10}, group = "Track Toy", properties = {ViewOnly = true}}
+track_straight{name = "Spare Track", at = {0, hidden, 10}, turn = trackTurn, group = "Track Toy",
+               properties = {Length = trackLength, ViewOnly = true}}
 toy{name = "Straight track", group = "Track Toy", quantity = 1, at = {0, -hidden, -10}, summary = "A straight piece of marble run"}
 group{name = "Spare", properties = {SummaryInfo = "Two spare dominoes"}}
 domino{name = "Spare", at = {0, 0, -10}, group = "Spare"}

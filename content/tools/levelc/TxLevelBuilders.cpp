@@ -31,6 +31,7 @@
 #include "TxParticle.h"
 #include "TxResources_stdpack.h"
 #include "TxScript.h"
+#include "TxTracks.h"
 #include "TxTriggerBox.h"
 #include "TxSubdivision.h"
 #include "TxUnlockItem.h"
@@ -346,6 +347,9 @@ struct FactoryKind
     std::uint32_t hint; // the hint the level files it under
 };
 
+// How long the core's built-in length pieces (flat, straight, start) are before they are stretched.
+constexpr float kTrackPieceModelLength = 10.0f;
+
 constexpr FactoryKind kFactoryKinds[] = {
     {"box", "CreateTxBox", TX_HINT_WORLD_OBJECT},
     {"cage", "CreateTxParrotCage", TX_HINT_WORLD_OBJECT},
@@ -439,6 +443,9 @@ private:
     // shared steps
     void Claim(const std::string& name, int line);
     void SetProperties(CTxObject* object, const Args& args);
+    // The track piece's part of the level's model, made as the core makes it; fails (releasing the
+    // piece) when the piece's properties build none.
+    void BuildTrackMesh(CTxMarbleTrack* track, const TxBuilderCall& call);
     void AddScripts(CTxWorldObject* object, CTxWorldObjectGroup* group, const Args& args);
     void AddScript(CTxWorldObject* object, CTxWorldObjectGroup* group, const std::string& name, const std::string& text,
                    int line);
@@ -898,6 +905,8 @@ void LevelBuild::Factory(const TxBuilderCall& call)
         Fail(call.line, call.builder == "sphere" ? "sphere needs its mesh: Radius and Iterations"
                                                  : "cylinder needs its mesh: Up, Radius, Length and Sides");
     }
+    if (auto* track = dynamic_cast<CTxMarbleTrack*>(object))
+        BuildTrackMesh(track, call);
     m_pLevel->AddWorldObject(object, int(kind->hint));
     object->Release(); // the level holds its own reference
     if (args.Has("material"))
@@ -915,6 +924,25 @@ void LevelBuild::Factory(const TxBuilderCall& call)
     std::memcpy(box.matrix, m, sizeof m);
     object->GetIdentityBounds(box.lower, box.upper);
     m_Preview.shapes.push_back(box);
+}
+
+void LevelBuild::BuildTrackMesh(CTxMarbleTrack* track, const TxBuilderCall& call)
+{
+    // The core rebuilds a length piece only when its "Length" is set, and a curve never on its
+    // own: left alone, either would stay in the level with no part of its model. A length piece
+    // without one is as long as its built-in piece model, which is what the core's stretch leaves
+    // unchanged.
+    auto* piece = dynamic_cast<CTxMarbleTrackLength*>(track);
+    if (piece == nullptr)
+        track->RebuildMesh(nullptr);
+    else if (piece->GetProperty("Length") == nullptr)
+        piece->SetProperty("Length", CTxVariant(kTrackPieceModelLength));
+    // A length of 0 builds nothing, and a negative one turns the piece inside out.
+    if ((piece != nullptr && !(piece->GetLength() > 0.0f)) || CTxModelSubdivisionInfo(track).GetVertexCount() == 0)
+    {
+        track->Release();
+        Fail(call.line, call.builder + " needs its mesh: a Length above 0");
+    }
 }
 
 void LevelBuild::CordPoint(const TxBuilderCall& call)

@@ -23,6 +23,7 @@ track_flat{name = "Flat", at = {5, 0, 30}}
 track_straight{name = "Straight", at = {10, 0, 30}}
 track_start{name = "Start", at = {15, 0, 30}}
 track_curve{name = "Curve", at = {20, 0, 30}}
+track_straight{name = "Long", at = {10, 0, 36}, properties = {Length = 14}}
 pipe{name = "Pipe", at = {25, 0, 30}}
 gear{name = "Cog", at = {-10, 2, 0}}
 gear_socket{name = "Socket", at = {-10, 2, 5}}

@@ -370,6 +370,10 @@ TEST_F(CompilerTest, DescriptionErrorsNameFileLineAndReasonAndWriteNothing)
         {"a cylinder without its axis",
          head + "cylinder{name = \"C\", properties = {Radius = 1, Length = 2, Sides = 8}}\n", 2,
          "cylinder needs its mesh"},
+        {"a straight track of no length", head + "track_straight{name = \"T\", properties = {Length = 0}}\n", 2,
+         "track_straight needs its mesh: a Length above 0"},
+        {"a start track of a negative length", head + "\ntrack_start{name = \"T\", properties = {Length = -4}}\n", 3,
+         "track_start needs its mesh: a Length above 0"},
         {"an author longer than the level keeps", "level{name = \"L\", author = string.rep(\"a\", 256)}\n", 1,
          "'author' holds at most 255 characters"},
         {"objects before the level", "domino{name = \"D1\"}\n" + head, 1, "level{...} must come first"},
@@ -530,4 +534,41 @@ TEST_F(CompilerTest, EveryKindReadsBackByNameAndKind)
     EXPECT_STREQ("Every Kind", unlock->GetSourceLocation().GetString());
     EXPECT_EQ(0, loaded.console.Count(TX_MSG_WARNING, "Unrecognized domino set chunk")) << loaded.console.Dump();
     EXPECT_EQ(0, loaded.console.Count(TX_MSG_ERROR, "Level file")) << loaded.console.Dump();
+}
+
+// Every marble-track piece is its part of the level's model, with collision faces, as long as its
+// "Length" says; a length piece described without one is as long as the core's piece model, and
+// the curve keeps the model's fixed size (tests/kinds.lua).
+TEST_F(CompilerTest, TrackPiecesKeepTheirMeshAtTheirLength)
+{
+    const fs::path set = folder / "kinds.set";
+    const CompileRun run = Compile(fs::path(TXLEVELC_TESTS_DIR) / "kinds.lua", set, folder / "kinds.sol");
+    ASSERT_EQ(0, run.code) << run.errors;
+    LoadedLevel loaded(ReadBytes(set));
+    ASSERT_NE(nullptr, loaded.level) << loaded.console.Dump();
+    const struct
+    {
+        const char* name;
+        float length; // the stored "Length", 0 for none
+        float farEnd; // how far the part reaches along its x
+    } pieces[] = {{"Flat", 10, 10}, {"Straight", 10, 10}, {"Start", 10, 10}, {"Long", 14, 14}, {"Curve", 0, 2}};
+    for (const auto& p : pieces)
+    {
+        SCOPED_TRACE(p.name);
+        CTxWorldObject* piece = loaded.level->GetObject(p.name, nullptr, 0xFFFFFFFFu);
+        ASSERT_NE(nullptr, piece);
+        EXPECT_NE(0u, CTxModelSubdivisionInfo(piece).GetVertexCount());
+        EXPECT_GT(piece->GetPhysicsVolumeCount(), 0);
+        const CTxVariant* length = piece->GetProperty("Length");
+        if (p.length == 0)
+            EXPECT_EQ(nullptr, length);
+        else
+        {
+            ASSERT_NE(nullptr, length);
+            EXPECT_FLOAT_EQ(p.length, length->GetFloat());
+        }
+        VTriple lower{}, upper{};
+        piece->GetIdentityBounds(lower, upper);
+        EXPECT_NEAR(p.farEnd, upper.x, 0.01f);
+    }
 }
