@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -327,50 +329,84 @@ TEST_F(TumblixPlayFaults, ATruncatedLevelIsRefusedWithItsReasonAndLeadsBackToThe
     }
 }
 
-// A documents folder the game cannot write: the push's auto-save fails, "The Save Operation
-// failed." is shown, the log names the file, nothing falls (the push waits on its save) and play
-// goes on until the window is closed.
+// The files in a folder, by name.
+std::set<std::string> FilesIn(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A documents folder the game cannot write from before the game starts, or a save folder made
+// unwritable while the puzzle is in play: the push's auto-save fails, "The Save Operation failed." is shown, the log names the
+// file, nothing falls (the push waits on its save), nothing is written and play goes on until the
+// window is closed.
 TEST_F(TumblixPlayFaults, AnUnwritableDocumentsFolderFailsTheSaveAndPlayGoesOn)
 {
-    UnwritableFolder locked(folders->Documents());
-    if (!locked.Held())
-        GTEST_SKIP() << "the documents folder cannot be made unwritable for the superuser here";
-    GameRun run(*folders);
-    ASSERT_TRUE(StartFirstPuzzle(run));
-    const std::string line = "Could not ";
-    const std::size_t before = folders->Log().size();
-    ASSERT_TRUE(PushFirstDomino(run, [&] {
-        const std::string log = folders->Log();
-        const std::size_t at = log.find(line, before);
-        return at != std::string::npos && log.find("saved game", at) != std::string::npos;
-    })) << folders->Log().substr(before);
-    const std::string log = folders->Log().substr(before);
-    EXPECT_NE(std::string::npos, log.find(folders->Documents().string())) << log;
-    // The message over the play screen: a dark box in the middle of the window, its "OK" under it.
-    Frame last;
-    EXPECT_TRUE(run.WaitUntil([&] {
-        last = run.Grab();
-        return InPlay(last) && last.LitShare(kMessageX0, kMessageY0, kMessageX1, kMessageY1) < 0.1;
-    })) << "the message is shown over the play screen";
-    Keep(last, "save_failed");
-    run.MoveTo(kMessageOkX, kMessageOkY);
-    run.Click(kMessageOkX, kMessageOkY);
-    EXPECT_TRUE(run.WaitUntil([&] {
-        last = run.Grab();
-        return InPlay(last) && last.LitShare(kMessageX0, kMessageY0, kMessageX1, kMessageY1) > 0.5;
-    })) << "the message goes with its \"OK\" and play goes on";
-    // Nothing fell: the first domino is still there under the pointer.
-    run.MoveTo(kTableX, kTableY);
-    run.MoveTo(kFirstDominoX, kFirstDominoY);
-    EXPECT_TRUE(run.WaitUntil([&] {
-        last = run.Grab();
-        return FirstDominoMarked(last);
-    })) << "the first domino still stands";
-    Keep(last, "play_goes_on");
-    EXPECT_TRUE(run.Running());
-    EXPECT_TRUE(fs::is_empty(folders->Documents()));
-    run.CloseWindow();
-    EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
+    struct Case
+    {
+        const char* what;
+        bool lockedInPlay; // false: before the game starts
+    };
+    const Case cases[] = {{"documents unwritable before the start", false},
+                          {"saves made unwritable during play", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        folders = std::make_unique<GameFolders>(fs::path(TX_STAGE_DIR));
+        std::unique_ptr<UnwritableFolder> locked;
+        if (!c.lockedInPlay)
+            locked = std::make_unique<UnwritableFolder>(folders->Documents());
+        if (locked != nullptr && !locked->Held())
+            GTEST_SKIP() << "the documents folder cannot be made unwritable for the superuser here";
+        GameRun run(*folders);
+        ASSERT_TRUE(StartFirstPuzzle(run));
+        // During play, the folder the game made for its saves at start-up.
+        const fs::path target = c.lockedInPlay ? folders->SaveFolder() : folders->Documents();
+        if (c.lockedInPlay)
+        {
+            ASSERT_TRUE(fs::is_directory(target)) << target;
+            locked = std::make_unique<UnwritableFolder>(target);
+            if (!locked->Held())
+                GTEST_SKIP() << "the save folder cannot be made unwritable for the superuser here";
+        }
+        const std::set<std::string> kept = FilesIn(target);
+        const std::string line = "Could not ";
+        const std::size_t before = folders->Log().size();
+        ASSERT_TRUE(PushFirstDomino(run, [&] {
+            const std::string log = folders->Log();
+            const std::size_t at = log.find(line, before);
+            return at != std::string::npos && log.find("saved game", at) != std::string::npos;
+        })) << folders->Log().substr(before);
+        const std::string log = folders->Log().substr(before);
+        EXPECT_NE(std::string::npos, log.find(folders->Documents().string())) << log;
+        // The message over the play screen: a dark box in the middle of the window, its "OK" under it.
+        Frame last;
+        EXPECT_TRUE(run.WaitUntil([&] {
+            last = run.Grab();
+            return InPlay(last) && last.LitShare(kMessageX0, kMessageY0, kMessageX1, kMessageY1) < 0.1;
+        })) << "the message is shown over the play screen";
+        Keep(last, "save_failed");
+        run.MoveTo(kMessageOkX, kMessageOkY);
+        run.Click(kMessageOkX, kMessageOkY);
+        EXPECT_TRUE(run.WaitUntil([&] {
+            last = run.Grab();
+            return InPlay(last) && last.LitShare(kMessageX0, kMessageY0, kMessageX1, kMessageY1) > 0.5;
+        })) << "the message goes with its \"OK\" and play goes on";
+        // Nothing fell: the first domino is still there under the pointer.
+        run.MoveTo(kTableX, kTableY);
+        run.MoveTo(kFirstDominoX, kFirstDominoY);
+        EXPECT_TRUE(run.WaitUntil([&] {
+            last = run.Grab();
+            return FirstDominoMarked(last);
+        })) << "the first domino still stands";
+        Keep(last, "play_goes_on");
+        EXPECT_TRUE(run.Running());
+        EXPECT_EQ(FilesIn(target), kept);
+        run.CloseWindow();
+        EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
+    }
 }
 
 } // namespace
