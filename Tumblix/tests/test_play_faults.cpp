@@ -97,6 +97,18 @@ bool FirstDominoMarked(const Frame& frame)
     return InPlay(frame) && blue > red + red / 4;
 }
 
+// The pointer off the table and back onto the first domino, until the screen marks the domino
+// under it: false when it never does (the domino is not standing where it stood).
+bool PointAtFirstDomino(GameRun& run, Frame& last)
+{
+    run.MoveTo(kTableX, kTableY);
+    run.MoveTo(kFirstDominoX, kFirstDominoY);
+    return run.WaitUntil([&] {
+        last = run.Grab();
+        return FirstDominoMarked(last);
+    });
+}
+
 // The lose screen: the play screen's frame gone and the lose menu's board over the top half, seen
 // by its gold rim and the blue of its inside left of its dominoes. The level stays drawn around
 // the board from wherever the topple's camera ended, so the rest of the frame tells nothing.
@@ -222,13 +234,8 @@ protected:
     {
         for (int attempt = 0; attempt < 4; ++attempt)
         {
-            run.MoveTo(kTableX, kTableY);
-            run.MoveTo(kFirstDominoX, kFirstDominoY);
             Frame last;
-            if (!run.WaitUntil([&] {
-                    last = run.Grab();
-                    return FirstDominoMarked(last);
-                }))
+            if (!PointAtFirstDomino(run, last))
             {
                 Keep(last, "unmarked");
                 return ::testing::AssertionFailure() << "the first domino was not marked under the pointer";
@@ -270,12 +277,7 @@ TEST_F(TumblixPlayFaults, APuzzleThatCannotBeWonEndsOnTheLoseScreenAndTryAgainPl
     })) << "the level in play again";
     Keep(last, "again");
     // The first domino stands again where it stood: under the pointer, the screen marks it.
-    run.MoveTo(kTableX, kTableY);
-    run.MoveTo(kFirstDominoX, kFirstDominoY);
-    EXPECT_TRUE(run.WaitUntil([&] {
-        last = run.Grab();
-        return FirstDominoMarked(last);
-    })) << "the first domino stands again";
+    EXPECT_TRUE(PointAtFirstDomino(run, last)) << "the first domino stands again";
     Keep(last, "again_marked");
     run.CloseWindow();
     EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
@@ -395,12 +397,7 @@ TEST_F(TumblixPlayFaults, AnUnwritableDocumentsFolderFailsTheSaveAndPlayGoesOn)
             return InPlay(last) && last.LitShare(kMessageX0, kMessageY0, kMessageX1, kMessageY1) > 0.5;
         })) << "the message goes with its \"OK\" and play goes on";
         // Nothing fell: the first domino is still there under the pointer.
-        run.MoveTo(kTableX, kTableY);
-        run.MoveTo(kFirstDominoX, kFirstDominoY);
-        EXPECT_TRUE(run.WaitUntil([&] {
-            last = run.Grab();
-            return FirstDominoMarked(last);
-        })) << "the first domino still stands";
+        EXPECT_TRUE(PointAtFirstDomino(run, last)) << "the first domino still stands";
         Keep(last, "play_goes_on");
         EXPECT_TRUE(run.Running());
         EXPECT_EQ(FilesIn(target), kept);
