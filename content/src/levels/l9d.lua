@@ -81,9 +81,9 @@ function OnAction(domino_set, dt)
   local marble = domino_set:GetWorldObject("Marble")
   local mm = marble:GetMatrix()
   if Stage == 1 then
-    -- Down the run to the gap.
+    -- Down the run to the gap, where the first run ends.
     marble:Translate(0, -0.1 * 8 * dt, 8 * dt)
-    if mm[15] >= 27 then
+    if mm[15] >= %g then
       Stage = 9
       for _, object in ipairs(Placed) do
         local m = object:GetMatrix()
@@ -153,8 +153,8 @@ end
 function OnBeginMusic(domino_set)
   return "music10"
 end
-]], ids["First" .. firstCount], ids["Final" .. beamAfter], openCage, trackSpot[1], trackSpot[3], socketSpot[1],
-  socketSpot[3], ids.Final1)
+]], ids["First" .. firstCount], ids["Final" .. beamAfter], openCage, trackSpot[3], trackSpot[1], trackSpot[3],
+  socketSpot[1], socketSpot[3], ids.Final1)
 
 local sensorScript = string.format([[
 function OnLaserContactChange(world_object, in_contact)
