@@ -98,22 +98,24 @@ struct RemoveOnExit
     }
 };
 
-// Checkpoint 'A' of the benchmarks' domino fields: above and behind the field's middle, looking
-// along it.
-inline void AddBenchCheckpoint(CDominoSet* level)
+// A checkpoint of a benchmark's level: its eye at eye, looking at look. By default checkpoint 'A'
+// of the benchmarks' domino fields: above and behind the field's middle, looking along it.
+inline void AddBenchCheckpoint(CDominoSet* level, unsigned char key = 'A', VTriple eye = {128.0f, 60.0f, -40.0f},
+                               VTriple look = {128.0f, 0.0f, 200.0f})
 {
-    auto* checkpoint = new CTxCheckpoint('A');
+    auto* checkpoint = new CTxCheckpoint(key);
     checkpoint->SetPercolateTransforms(0);
     checkpoint->GetCheckpointCenter()->SetPercolateTransforms(0);
-    float eye[16];
-    MatIdentity(eye);
-    eye[12] = 128.0f;
-    eye[13] = 60.0f;
-    eye[14] = -40.0f;
-    checkpoint->SetMatrix_Raw(eye, 0);
-    eye[13] = 0.0f;
-    eye[14] = 200.0f;
-    checkpoint->GetCheckpointCenter()->SetMatrix(eye, 0);
+    float m[16];
+    MatIdentity(m);
+    m[12] = eye.x;
+    m[13] = eye.y;
+    m[14] = eye.z;
+    checkpoint->SetMatrix_Raw(m, 0);
+    m[12] = look.x;
+    m[13] = look.y;
+    m[14] = look.z;
+    checkpoint->GetCheckpointCenter()->SetMatrix(m, 0);
     level->FileWorldObject(checkpoint, TX_HINT_CHECKPOINT);
     checkpoint->Release();
 }

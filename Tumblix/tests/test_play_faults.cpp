@@ -128,15 +128,9 @@ bool LoseMenuShown(const Frame& frame)
 // A menu entry drawn as the active one: its text white rather than grey.
 bool EntryActive(const Frame& frame, int x, int y)
 {
-    int white = 0;
-    for (int row = y - 12; row < y + 12; ++row)
-        for (int column = x - 60; column < x + 60; ++column)
-        {
-            const std::size_t at = (std::size_t(row) * std::size_t(frame.width) + std::size_t(column)) * 3;
-            if (at + 2 < frame.rgb.size() && frame.rgb[at] > 220 && frame.rgb[at + 1] > 220 && frame.rgb[at + 2] > 220)
-                ++white;
-        }
-    return white > 40;
+    return frame.Count(x - 60, y - 12, x + 60, y + 12, [](const std::uint8_t* pixel) {
+        return pixel[0] > 220 && pixel[1] > 220 && pixel[2] > 220;
+    }) > 40;
 }
 
 // Waits up to the bound for the test, looking again as the driver does.

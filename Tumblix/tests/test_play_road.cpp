@@ -133,17 +133,9 @@ bool ResultsBoardShown(const Frame& frame)
 {
     if (frame.width < 1000 || frame.height < 500)
         return false;
-    long blue = 0;
-    long total = 0;
-    for (int y = 360; y < 500; y += 2)
-        for (int x = 100; x < 1000; x += 2)
-        {
-            const std::uint8_t* pixel = &frame.rgb[(std::size_t(y) * frame.width + x) * 3];
-            ++total;
-            if (pixel[2] > 200 && pixel[1] > 170 && pixel[0] < 190)
-                ++blue;
-        }
-    return total != 0 && blue > total * 8 / 10;
+    return frame.Share(100, 360, 1000, 500, [](const std::uint8_t* pixel) {
+        return pixel[2] > 200 && pixel[1] > 170 && pixel[0] < 190;
+    }) > 0.8;
 }
 
 // The level select's boxes seen from its camera: box 0 (level 1) at the front on the right, box 1
@@ -160,15 +152,9 @@ bool FirstBoxComplete(const Frame& frame)
 {
     if (frame.width < 1000 || frame.height < 600)
         return false;
-    int green = 0;
-    for (int y = kBox0Y - 14; y < kBox0Y + 12; ++y)
-        for (int x = kBox0X - 16; x < kBox0X + 16; ++x)
-        {
-            const std::uint8_t* pixel = &frame.rgb[(std::size_t(y) * frame.width + x) * 3];
-            if (pixel[1] > 140 && pixel[0] < 100 && pixel[2] < 120)
-                ++green;
-        }
-    return green > 25;
+    return frame.Count(kBox0X - 16, kBox0Y - 14, kBox0X + 16, kBox0Y + 12, [](const std::uint8_t* pixel) {
+        return pixel[1] > 140 && pixel[0] < 100 && pixel[2] < 120;
+    }) > 25;
 }
 
 class TumblixRoad : public TumblixPlay

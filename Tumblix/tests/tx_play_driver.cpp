@@ -51,19 +51,28 @@ int PixelShift(unsigned long mask)
 
 } // namespace
 
-double Frame::LitShare(int x0, int y0, int x1, int y1) const
+long Frame::Count(int x0, int y0, int x1, int y1, const std::function<bool(const std::uint8_t* rgb)>& test) const
 {
-    long lit = 0;
-    long total = 0;
+    long passed = 0;
     for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
         for (int x = std::max(0, x0); x < std::min(width, x1); ++x)
-        {
-            const std::uint8_t* pixel = &rgb[(std::size_t(y) * width + x) * 3];
-            ++total;
-            if (pixel[0] > kLitLevel || pixel[1] > kLitLevel || pixel[2] > kLitLevel)
-                ++lit;
-        }
-    return total != 0 ? double(lit) / double(total) : 0.0;
+            if (test(&rgb[(std::size_t(y) * width + x) * 3]))
+                ++passed;
+    return passed;
+}
+
+double Frame::Share(int x0, int y0, int x1, int y1, const std::function<bool(const std::uint8_t* rgb)>& test) const
+{
+    const long columns = std::max(0, std::min(width, x1) - std::max(0, x0));
+    const long rows = std::max(0, std::min(height, y1) - std::max(0, y0));
+    return columns * rows != 0 ? double(Count(x0, y0, x1, y1, test)) / double(columns * rows) : 0.0;
+}
+
+double Frame::LitShare(int x0, int y0, int x1, int y1) const
+{
+    return Share(x0, y0, x1, y1, [](const std::uint8_t* pixel) {
+        return pixel[0] > kLitLevel || pixel[1] > kLitLevel || pixel[2] > kLitLevel;
+    });
 }
 
 bool Frame::WritePpm(const fs::path& path) const
@@ -405,11 +414,7 @@ void GameRun::Click(int x, int y)
 {
     if (m_pDisplay == nullptr || m_Window == 0)
         return;
-    int rootX = 0;
-    int rootY = 0;
-    Window child = 0;
-    XTranslateCoordinates(m_pDisplay, m_Window, DefaultRootWindow(m_pDisplay), x, y, &rootX, &rootY, &child);
-    XTestFakeMotionEvent(m_pDisplay, DefaultScreen(m_pDisplay), rootX, rootY, CurrentTime);
+    MoveTo(x, y);
     XTestFakeButtonEvent(m_pDisplay, 1, True, CurrentTime);
     XTestFakeButtonEvent(m_pDisplay, 1, False, CurrentTime);
     XSync(m_pDisplay, False);

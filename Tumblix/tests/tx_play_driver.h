@@ -30,6 +30,10 @@ struct Frame
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgb;
+    // The pixels of a box of the frame (clipped to it) whose red, green and blue pass the test.
+    long Count(int x0, int y0, int x1, int y1, const std::function<bool(const std::uint8_t* rgb)>& test) const;
+    // Their share (0 to 1) of the box's pixels.
+    double Share(int x0, int y0, int x1, int y1, const std::function<bool(const std::uint8_t* rgb)>& test) const;
     // The share (0 to 1) of pixels brighter than black in a box of the frame.
     double LitShare(int x0, int y0, int x1, int y1) const;
     double LitShare() const { return LitShare(0, 0, width, height); }

@@ -109,20 +109,7 @@ int main(int argc, char** argv)
     }
     T_ZELArray<CTxDomino*> dominoes;
     level->AddDominoes(kDominoes, matrices.data(), &dominoes, 0);
-    auto* checkpoint = new CTxCheckpoint(0xFF);
-    checkpoint->SetPercolateTransforms(0);
-    checkpoint->GetCheckpointCenter()->SetPercolateTransforms(0);
-    float eye[16];
-    MatIdentity(eye);
-    eye[12] = 2000.0f;
-    eye[13] = 300.0f;
-    eye[14] = -400.0f;
-    checkpoint->SetMatrix_Raw(eye, 0);
-    eye[13] = 0.0f;
-    eye[14] = 0.0f;
-    checkpoint->GetCheckpointCenter()->SetMatrix(eye, 0);
-    level->FileWorldObject(checkpoint, TX_HINT_CHECKPOINT);
-    checkpoint->Release();
+    AddBenchCheckpoint(level, 0xFF, {2000.0f, 300.0f, -400.0f}, {2000.0f, 0.0f, 0.0f});
 
     // Main play takes the level; the push opens the topple view (no parrot: it topples at once).
     auto* play = new GatePlay();

@@ -398,6 +398,17 @@ protected:
 
     std::string SavePath() { return GetSaveGameFolderPath().GetString() + std::string("save0000.txs"); }
 
+    // A saved game of the profile alone, with no level in it, at SavePath().
+    void WriteProfileOnlySave()
+    {
+        TxSaveSnapshot snapshot;
+        snapshot.title = "Profile only";
+        ASSERT_TRUE(TxBuildSaveSnapshot(snapshot, TxGetPlayerProfile(host.GetSelfPlayer()), nullptr, 0, nullptr));
+        std::vector<std::uint8_t> head;
+        ASSERT_TRUE(TxAssembleSavedGameHead(snapshot, head));
+        WriteBytes(SavePath(), head.data(), head.size());
+    }
+
     fs::path folder;
     std::string install;
     HeadlessVideo headless;
@@ -632,12 +643,7 @@ TEST_F(LoaderScreens, ASavedGameWhoseLevelIsGoneSaysSo)
 
 TEST_F(LoaderScreens, ASavedGameWithoutALevelGoesToTheLevelSelect)
 {
-    TxSaveSnapshot snapshot;
-    snapshot.title = "Profile only";
-    ASSERT_TRUE(TxBuildSaveSnapshot(snapshot, TxGetPlayerProfile(host.GetSelfPlayer()), nullptr, 0, nullptr));
-    std::vector<std::uint8_t> head;
-    ASSERT_TRUE(TxAssembleSavedGameHead(snapshot, head));
-    WriteBytes(SavePath(), head.data(), head.size());
+    ASSERT_NO_FATAL_FAILURE(WriteProfileOnlySave());
     StartLoader(SavePath());
     RunLoader();
     EXPECT_EQ(Active(), "LevelSelect");
@@ -778,17 +784,7 @@ TEST_F(LoaderScreens, InTestModeASavedGameThatCannotBeRestoredGivesTheLentLevelB
              WriteSavedGame(SavePath(), (folder / "outside.set").string(), "..\\outside.set");
          },
          "LoadFailed"},
-        {"it holds no level",
-         [&]
-         {
-             TxSaveSnapshot snapshot;
-             snapshot.title = "Profile only";
-             ASSERT_TRUE(TxBuildSaveSnapshot(snapshot, TxGetPlayerProfile(host.GetSelfPlayer()), nullptr, 0, nullptr));
-             std::vector<std::uint8_t> head;
-             ASSERT_TRUE(TxAssembleSavedGameHead(snapshot, head));
-             WriteBytes(SavePath(), head.data(), head.size());
-         },
-         "LevelSelect"},
+        {"it holds no level", [&] { WriteProfileOnlySave(); }, "LevelSelect"},
     };
     TxSetTestMode(1);
     WriteLevel(DataFile("good.set"), 4, 1, "Good");
