@@ -48,11 +48,15 @@ public:
             glXDestroyContext(m_pDisplay, m_Context);
         if (m_Window != 0)
             XDestroyWindow(m_pDisplay, m_Window);
-        XCloseDisplay(m_pDisplay);
+        // The connection stays open until the process ends: closing it unloads Mesa's driver
+        // module, and the leak check at exit could then no longer name the driver's own
+        // one-time allocations that its globals still held.
+        s_pKeptDisplay = m_pDisplay;
     }
     bool Ready() const { return m_bReady; }
 
 private:
+    static inline Display* s_pKeptDisplay = nullptr;
     Display* m_pDisplay = nullptr;
     Window m_Window = 0;
     GLXContext m_Context = nullptr;
