@@ -80,7 +80,8 @@ int main(int argc, char** argv)
                        pages, write.mean * 1e3, write.worst * 1e3, read.mean * 1e3, read.worst * 1e3);
     }
     const fs::path empty = out / "empty.lua";
-    std::ofstream(empty) << "level{name = \"Empty\"}\nfloor{name = \"Floor\", size = {10, 10}, material = \"wood_floor\"}\n";
+    std::ofstream(empty)
+        << "level{name = \"Empty\"}\nfloor{name = \"Floor\", size = {10, 10}, material = \"wood_floor\"}\n";
     const int processRuns = std::min(runs, 3);
     const Figure baseline = Time(processRuns, [&] { ok = Compile(empty, out) && ok; });
     for (const char* name : {"first_set", "table_top", "empty_floor", "meadow"})

@@ -198,17 +198,21 @@ TEST(HelpBook, ScriptingPagesAreTheCoresCatalogues)
         const char* page;
         bool exists;
     } known[] = {
-        {"Object_OnCollide.htm", true},          {"Object_FallForward.htm", true},
-        {"Group_ContainsObject.htm", true},      {"Set_OnDominoesAtRest.htm", true},
-        {"Set_GetDominoCount.htm", true},        {"Group_OnDominoesAtRest.htm", false},
+        {"Object_OnCollide.htm", true},
+        {"Object_FallForward.htm", true},
+        {"Group_ContainsObject.htm", true},
+        {"Set_OnDominoesAtRest.htm", true},
+        {"Set_GetDominoCount.htm", true},
+        {"Group_OnDominoesAtRest.htm", false},
         {"Object_OnDominoToppleStateChange.htm", false}, // a prototype the core knows but no listed event
     };
     for (const auto& k : known)
         EXPECT_EQ(k.exists, fs::exists(kHelp / "Scripting" / k.page)) << k.page;
     // A function of the dominoes only says so; an event every object has says that.
     EXPECT_NE(std::string::npos, ReadText(kHelp / "Scripting/Object_FallForward.htm").find("Available on: Domino."));
-    EXPECT_NE(std::string::npos,
-              ReadText(kHelp / "Scripting/Object_OnCollide.htm").find("function OnCollide(world_object, other_object)"));
+    EXPECT_NE(
+        std::string::npos,
+        ReadText(kHelp / "Scripting/Object_OnCollide.htm").find("function OnCollide(world_object, other_object)"));
     EXPECT_NE(std::string::npos,
               ReadText(kHelp / "Scripting/Object_OnCollide.htm").find("Available on: every world object."));
 }

@@ -90,8 +90,9 @@ const std::vector<Sample>& Samples()
     return samples;
 }
 
-// The preview: the compiler's 256 x 256 picture, not one flat colour.
-void ExpectPreview(CDominoSet* level)
+// The preview: the compiler's 256 x 256 picture from above, the floor filling much of it (no sky
+// dome hiding it), the dominoes on it when the set has any.
+void ExpectPreview(CDominoSet* level, bool dominoes)
 {
     ASSERT_NE(nullptr, level->GetPreviewThumbnail());
     CZelVMaterial* preview = level->GetPreviewThumbnail()->GetInternalData();
@@ -101,17 +102,17 @@ void ExpectPreview(CDominoSet* level)
     ASSERT_NE(nullptr, picture);
     ASSERT_EQ(256u, picture->GetWidth());
     ASSERT_EQ(256u, picture->GetHeight());
-    std::uint8_t r0, g0, b0, a0;
-    picture->GetPixelColor(0, 0, r0, g0, b0, a0);
-    int other = 0;
-    for (std::uint32_t y = 0; y < 256; y += 4)
-        for (std::uint32_t x = 0; x < 256; x += 4)
+    int floor = 0, ivory = 0;
+    for (std::uint32_t y = 0; y < 256; ++y)
+        for (std::uint32_t x = 0; x < 256; ++x)
         {
             std::uint8_t r, g, b, a;
             picture->GetPixelColor(x, y, r, g, b, a);
-            other += (r != r0 || g != g0 || b != b0) ? 1 : 0;
+            floor += r == 156 && g == 122 && b == 84 ? 1 : 0;
+            ivory += r == 240 && g == 236 && b == 222 ? 1 : 0;
         }
-    EXPECT_GT(other, 64 * 64 / 20) << "the preview shows the set";
+    EXPECT_GT(floor, 256 * 256 / 4);
+    EXPECT_EQ(dominoes, ivory > 0) << ivory;
 }
 
 } // namespace
@@ -130,7 +131,7 @@ TEST(Samples, EachLoadsWithItsPreviewCamerasAndObjects)
             EXPECT_NE(nullptr, level->GetObject(object, nullptr, 0xFFFFFFFFu)) << object;
         EXPECT_NE(nullptr, level->GetCheckpoint('A'));
         EXPECT_NE(nullptr, level->GetOverheadCamera());
-        ExpectPreview(level);
+        ExpectPreview(level, sample.dominoes != 0);
         EXPECT_EQ(0, loaded.console.Count(TX_MSG_ERROR, "")) << loaded.console.Dump();
     }
 }
@@ -190,8 +191,8 @@ TEST(Samples, RebuildsAreByteIdentical)
         const fs::path out = folder / "again.set";
         const std::string command = std::string("'") + TXLEVELC + "' level '" + SAMPLES_SOURCE_DIR + "/" +
                                     sample.description + ".lua' --out '" + out.string() + "' --solution '" +
-                                    (folder / "again.sol").string() + "' --std '" +
-                                    (kStage / "Data/std.ats").string() + "'";
+                                    (folder / "again.sol").string() + "' --std '" + (kStage / "Data/std.ats").string() +
+                                    "'";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
         EXPECT_TRUE(ReadBytes(out) == ReadBytes(kStage / sample.staged));

@@ -700,7 +700,7 @@ local cursors = {
   end,
   -- The frame's cursors 2 to 14 (the tools' SetCursor), hot spots where they point or act.
   ["editor 12 210"] = function()
-    -- Placing: a crosshair with a gap round the hot spot's dot.
+    -- Placing: a crosshair.
     return cursor(15, 15, function(u, v)
       local c = 0.5
       local d = min(segment(u, v, 0.08, c, 0.92, c), segment(u, v, c, 0.08, c, 0.92))

@@ -22,12 +22,30 @@ namespace
 // The kinds the core's script factory makes, by their create names; with the plain object and
 // the domino these are every kind of world object a level holds.
 constexpr const char* kScriptKinds[] = {
-    "CreateTxBox",           "CreateTxChamferBox",          "CreateTxCordCtrlPoint",     "CreateTxCordSegment",
-    "CreateTxCylinder",      "CreateTxEllipse",             "CreateTxGear",              "CreateTxGearSocket",
-    "CreateTxIncline",       "CreateTxLaser",               "CreateTxMarbleTrackCurve",  "CreateTxMarbleTrackFlat",
-    "CreateTxMarbleTrackStart", "CreateTxMarbleTrackStraight", "CreateTxParrotCage",     "CreateTxParrotCageDoor",
-    "CreateTxParrotPerch",   "CreateTxParticleEmitter",     "CreateTxPipe",              "CreateTxPlane",
-    "CreateTxSphere",        "CreateTxStairs",              "CreateTxTriggerBox",        "CreateTxWedge",
+    "CreateTxBox",
+    "CreateTxChamferBox",
+    "CreateTxCordCtrlPoint",
+    "CreateTxCordSegment",
+    "CreateTxCylinder",
+    "CreateTxEllipse",
+    "CreateTxGear",
+    "CreateTxGearSocket",
+    "CreateTxIncline",
+    "CreateTxLaser",
+    "CreateTxMarbleTrackCurve",
+    "CreateTxMarbleTrackFlat",
+    "CreateTxMarbleTrackStart",
+    "CreateTxMarbleTrackStraight",
+    "CreateTxParrotCage",
+    "CreateTxParrotCageDoor",
+    "CreateTxParrotPerch",
+    "CreateTxParticleEmitter",
+    "CreateTxPipe",
+    "CreateTxPlane",
+    "CreateTxSphere",
+    "CreateTxStairs",
+    "CreateTxTriggerBox",
+    "CreateTxWedge",
 };
 
 // Takes the names out of a catalogue array and frees its strings.
@@ -136,8 +154,7 @@ std::string EntryPage(const TxScriptingCatalogue& catalogue, const std::string& 
         if (!entry.prototype.empty())
             s << "Write it in the script with this first line:</p>\n<pre>" << Escape(entry.prototype) << "</pre>\n";
         else
-            s << "Define a function of this name in the script:</p>\n<pre>function " << Escape(name)
-              << "(...)</pre>\n";
+            s << "Define a function of this name in the script:</p>\n<pre>function " << Escape(name) << "(...)</pre>\n";
     }
     else
     {
@@ -152,8 +169,7 @@ std::string EntryPage(const TxScriptingCatalogue& catalogue, const std::string& 
     return s.str();
 }
 
-std::string Intro(const std::map<std::string, std::map<std::string, TxScriptingCatalogue::Entry>>& bySource,
-                  bool event)
+std::string Intro(const std::map<std::string, std::map<std::string, TxScriptingCatalogue::Entry>>& bySource, bool event)
 {
     std::ostringstream s;
     const std::string plural = event ? "Events" : "Functions";
@@ -222,8 +238,8 @@ std::string Index(const TxScriptingCatalogue& catalogue)
     for (bool event : {true, false})
         for (const auto& [word, names] : event ? catalogue.events : catalogue.functions)
             for (const auto& [name, entry] : names)
-                keywords[name + " (" + word + (event ? " event" : " function") + ")"].push_back(
-                    "Scripting/" + PageName(word, name));
+                keywords[name + " (" + word + (event ? " event" : " function") + ")"].push_back("Scripting/" +
+                                                                                                PageName(word, name));
     keywords["Events"].push_back("Scripting/event_intro.htm");
     keywords["Functions"].push_back("Scripting/function_intro.htm");
     keywords["Scripting"].push_back("Scripting.htm");

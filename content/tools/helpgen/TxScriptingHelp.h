@@ -23,8 +23,8 @@ struct TxScriptingCatalogue
 {
     struct Entry
     {
-        std::string prototype;          // events: the prototype line the core answers
-        std::set<std::string> holders;  // world objects: the kinds that have it ("every object" when all)
+        std::string prototype;         // events: the prototype line the core answers
+        std::set<std::string> holders; // world objects: the kinds that have it ("every object" when all)
     };
     // By source word, then by name (each name once).
     std::map<std::string, std::map<std::string, Entry>> events;
