@@ -13,7 +13,8 @@
 int main(int argc, char** argv)
 {
     std::string out, list;
-    for (int i = 1; i < argc; ++i)
+    bool understood = true;
+    for (int i = 1; i < argc && understood; ++i)
     {
         const std::string word = argv[i];
         if (word == "--out" && i + 1 < argc)
@@ -21,9 +22,9 @@ int main(int argc, char** argv)
         else if (word == "--list" && i + 1 < argc)
             list = argv[++i];
         else
-            out.clear(), i = argc;
+            understood = false;
     }
-    if (out.empty())
+    if (!understood || out.empty())
     {
         std::fprintf(stderr, "usage: txhelpgen --out <Help folder> [--list <file>]\n");
         return 2;
