@@ -156,6 +156,112 @@ TEST_F(CatalogueTest, OtherModulesHoldTheirNumbers)
             << "editor cursor " << cursor;
 }
 
+// The editor's numbers and its plug-ins', by the form their loaders take: each a row of its module
+// with its kind, packed at the size its user needs (read from the packed bytes' own headers: the
+// info header of a bitmap, the directory entry and image header of a cursor or icon).
+TEST_F(CatalogueTest, EditorNumbersArePackedInTheirFormsAndSizes)
+{
+    const struct
+    {
+        const char* module;
+        const char* type;
+        std::vector<std::uint32_t> ids;
+        const char* kind;
+        int width, height; // 0: any
+        std::size_t bytes; // 0: any
+    } groups[] = {
+        // SetCursor 2 to 14, in that order (233 is also the preview windows' cursor); the handle
+        // zones, joint steps, links, pick modes and the time bar's warp cursor.
+        {"editor", "12", {210, 233, 162, 221, 176, 161, 160, 171, 175, 104, 177, 326, 475}, "CUR", 32, 32, 0},
+        {"editor",
+         "12",
+         {250, 251, 260, 261, 262, 263, 333, 334, 335, 479, 480, 481, 524, 525, 526, 527},
+         "CUR",
+         32,
+         32,
+         0},
+        {"editor", "12", {428, 429, 440, 466, 478}, "CUR", 32, 32, 0},
+        {"txchronobar", "12", {201}, "CUR", 32, 32, 0},
+        // The frame, the viewport button, the property grid, the start-up links, the validation
+        // marks and help button, the sound list's buttons.
+        {"editor", "14", {128, 353, 484, 268, 439, 494, 495, 522, 523, 238, 239}, "ICO", 32, 32, 0},
+        // Toolbar pictures: 40-byte header and 32 x 32 x 3 pixel bytes.
+        {"stockbars",
+         "2",
+         {108, 116, 121, 123, 124, 125, 126, 133, 135, 146, 154, 156, 162, 170, 197, 200, 203, 204, 205, 206, 207,
+          208, 209, 213, 215, 216, 217, 219, 220, 221, 222, 223, 224, 225, 226, 227, 229, 230, 232, 238, 239},
+         "DIB",
+         32,
+         32,
+         3112},
+        {"editor", "2", {197, 278, 477, 279, 281, 280, 463, 134}, "DIB", 32, 32, 3112},
+        {"editor", "2", {321}, "DIB", 160, 15, 0},     // ten 16 x 15 images
+        {"editor", "2", {164, 343}, "DIB", 28, 14, 0}, // two 14 x 14 images each, magenta keyed
+        {"editor", "2", {400}, "DIB", 13, 13, 0},
+        {"editor", "2", {405}, "DIB", 64, 16, 0},
+        {"editor", "2", {401}, "DIB", 430, 172, 0},
+        {"editor", "2", {438}, "DIB", 640, 137, 0},
+        {"editor", "2", {311, 313, 315, 427, 490, 491, 492, 435, 511, 512, 513, 514, 515}, "DIB", 64, 64, 0},
+        {"editor", "2", {407, 413, 468, 485}, "DIB", 0, 0, 0},
+        {"txchronobar", "2", {1}, "DIB", 16, 16, 0},
+        {"editor", "23", {417}, "HTML", 0, 0, 0},
+        {"editor", "MATERIAL", {235}, "font", 0, 0, 0},
+        {"editor", "MESH", {355}, "model", 0, 0, 0},
+        {"stockbars", "MESH", {218}, "model", 0, 0, 0},
+    };
+    for (const auto& g : groups)
+        for (std::uint32_t id : g.ids)
+        {
+            SCOPED_TRACE(std::string(g.module) + " " + g.type + " " + std::to_string(id));
+            const auto found = std::find_if(rows.begin(), rows.end(), [&](const CatalogueEntry& e) {
+                return e.module == g.module && e.type == g.type && e.id == id;
+            });
+            ASSERT_NE(found, rows.end());
+            EXPECT_EQ(found->kind, g.kind);
+            EXPECT_EQ(found->status, "final");
+            const auto b = Packed(*found);
+            ASSERT_FALSE(b.empty());
+            if (g.bytes != 0)
+            {
+                EXPECT_EQ(b.size(), g.bytes);
+            }
+            int width = 0, height = 0;
+            if (std::string(g.kind) == "DIB")
+            {
+                ASSERT_GE(b.size(), 40u);
+                EXPECT_EQ(LE32(b, 0), 40u) << "a bare info header";
+                EXPECT_EQ(LE16(b, 14), 24) << "24 bits a pixel";
+                width = int(LE32(b, 4));
+                height = int(LE32(b, 8));
+            }
+            else if (std::string(g.kind) == "CUR" || std::string(g.kind) == "ICO")
+            {
+                ASSERT_GE(b.size(), 22u + 40u);
+                EXPECT_EQ(LE16(b, 2), std::string(g.kind) == "CUR" ? 2 : 1);
+                EXPECT_EQ(LE16(b, 4), 1) << "one image";
+                const std::uint32_t at = LE32(b, 18);
+                ASSERT_LE(at + 40, b.size());
+                EXPECT_EQ(LE16(b, at + 14), 32) << "32 bits a pixel, with alpha";
+                width = int(LE32(b, at + 4));
+                height = int(LE32(b, at + 8)) / 2;
+            }
+            else if (std::string(g.kind) == "HTML")
+            {
+                const std::string text(b.begin(), b.end());
+                for (const char* marker : {"<!-- Editor_Name -->", "<!-- Editor_ShapeList_Begin -->",
+                                           "<!-- Editor_Shape_Triangles -->", "<!-- Editor_ShadowList_End -->"})
+                    EXPECT_NE(text.find(marker), std::string::npos) << marker;
+                EXPECT_LT(text.find("<!-- Editor_ShapeList_Begin -->"), text.find("<!-- Editor_ShadowList_Begin -->"))
+                    << "the shape list comes first";
+            }
+            if (g.width != 0)
+            {
+                EXPECT_EQ(width, g.width);
+                EXPECT_EQ(height, g.height);
+            }
+        }
+}
+
 TEST_F(CatalogueTest, EveryRowIsPackedAndNothingElse)
 {
     std::map<std::string, std::size_t> perModule;

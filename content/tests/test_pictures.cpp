@@ -361,7 +361,7 @@ TEST_F(PictureTest, StandardPackSkiesAndPanelsAreTwoToOneStillsSquare)
 // Each must show something besides its background, at the size its row gives.
 TEST_F(PictureTest, EditorPicturesShowOverTheBackgroundTheirUsersMakeTransparent)
 {
-    EXPECT_EQ(interfaceRows->size(), 93u) << "41 stock toolbar pictures, 50 of the editor, 2 of the time bar";
+    EXPECT_EQ(interfaceRows->size(), 120u) << "41 stock toolbar pictures, 77 of the editor, 2 of the time bar";
     const auto isColour = [](const Rgba& c, int r, int g, int b) { return c.r == r && c.g == g && c.b == b; };
     std::set<std::vector<std::uint8_t>> toolbarLooks;
     for (const CatalogueEntry& e : *interfaceRows)
@@ -419,7 +419,8 @@ TEST_F(PictureTest, EditorPicturesShowOverTheBackgroundTheirUsersMakeTransparent
                 EXPECT_TRUE(toolbarLooks.insert(look).second) << "each tool has its own picture";
             }
         }
-        else if (key == "editor bitmap 400" || key == "editor bitmap 405")
+        else if (key == "editor bitmap 400" || key == "editor bitmap 405" || key == "editor bitmap 164" ||
+                 key == "editor bitmap 343")
         {
             const std::size_t magenta = count([&](const Rgba& c) { return isColour(c, 255, 0, 255); });
             EXPECT_GT(magenta, 0u);

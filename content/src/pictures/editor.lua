@@ -1,7 +1,8 @@
 -- The editor's pictures and those of its plug-ins: the toolbar buttons of the stock toolbars and
 -- of the main editor toolbar, the editing toolbar's strip, the pane camera's and the tools'
 -- cursors, the dock tab and content tree pictures, the banners, the sky choices, the options
--- sheet's page icons and the thumbnail window's materials, drawn from simple shapes.
+-- sheet's page icons, the thumbnail window's materials, the frame's and the dialogs' icons, the
+-- tree lists' image strips and the first-run buttons, drawn from simple shapes.
 --
 -- Toolbar pictures are 32 x 32 at 24 bits on silver grey (192, 192, 192), the colour the
 -- toolbar's image list treats as transparent; no drawn colour is exactly that grey. The tab and
@@ -697,6 +698,122 @@ local cursors = {
       end
     end)
   end,
+  -- The frame's cursors 2 to 14 (the tools' SetCursor), hot spots where they point or act.
+  ["editor 12 210"] = function()
+    -- Placing: a crosshair.
+    return cursor(15, 15, function(u, v)
+      local c = 0.5
+      local d = min(segment(u, v, 0.08, c, 0.92, c), segment(u, v, c, 0.08, c, 0.92))
+      if d < 0.045 then
+        return d < 0.02 and WHITE or INK
+      end
+    end)
+  end,
+  ["editor 12 162"] = function()
+    -- Move: four arrows from the centre.
+    return cursor(15, 15, outlined(function(u, v)
+      local d = min(segment(u, v, 0.18, 0.5, 0.82, 0.5), segment(u, v, 0.5, 0.18, 0.5, 0.82))
+      return d < 0.03 or triangle(u, v, 0.5, 0.05, 0.38, 0.2, 0.62, 0.2) or triangle(u, v, 0.5, 0.95, 0.38, 0.8, 0.62, 0.8)
+        or triangle(u, v, 0.05, 0.5, 0.2, 0.38, 0.2, 0.62) or triangle(u, v, 0.95, 0.5, 0.8, 0.38, 0.8, 0.62)
+    end, function(u, v)
+      local d = min(segment(u, v, 0.1, 0.5, 0.9, 0.5), segment(u, v, 0.5, 0.1, 0.5, 0.9))
+      return d < 0.07
+    end))
+  end,
+  ["editor 12 221"] = function()
+    -- Turn: a ring with an arrow head, round the hot spot.
+    return cursor(15, 15, function(u, v)
+      if circle(u, v, 0.5, 0.5, 0.05) < 0 then return INK end
+      local d = abs(circle(u, v, 0.5, 0.5, 0.3))
+      if d < 0.06 and not (u > 0.5 and v < 0.45) then
+        return d < 0.03 and WHITE or INK
+      end
+      if triangle(u, v, 0.62, 0.1, 0.62, 0.34, 0.86, 0.2) then return INK end
+    end)
+  end,
+  ["editor 12 176"] = function()
+    return cursor(1, 1, arrowCursor(plus(0.7, 0.72, 0.16, GREEN)))
+  end,
+  ["editor 12 161"] = function()
+    return cursor(1, 1, arrowCursor(function(u, v)
+      if abs(v - 0.72) < 0.05 and abs(u - 0.7) < 0.16 then return RED end
+    end))
+  end,
+  ["editor 12 160"] = function()
+    -- Draw: a pencil, the hot spot at its point.
+    return cursor(1, 30, function(u, v)
+      local d = segment(u, v, 0.14, 0.86, 0.86, 0.14)
+      if d < 0.09 then
+        if segment(u, v, 0.14, 0.86, 0.25, 0.75) < 0.09 then return d < 0.05 and IVORY or INK end
+        return d < 0.06 and GOLD or INK
+      end
+      if circle(u, v, 0.05, 0.95, 0.05) < 0 then return INK end
+    end)
+  end,
+  ["editor 12 171"] = function()
+    -- Size up and down: a double arrow.
+    return cursor(15, 15, outlined(function(u, v)
+      return (abs(u - 0.5) < 0.03 and v > 0.15 and v < 0.85) or triangle(u, v, 0.5, 0.05, 0.36, 0.22, 0.64, 0.22)
+        or triangle(u, v, 0.5, 0.95, 0.36, 0.78, 0.64, 0.78)
+    end, function(u, v)
+      return (abs(u - 0.5) < 0.07 and v > 0.1 and v < 0.9) or triangle(u, v, 0.5, 0.0, 0.3, 0.26, 0.7, 0.26)
+        or triangle(u, v, 0.5, 1.0, 0.3, 0.74, 0.7, 0.74)
+    end))
+  end,
+  ["editor 12 175"] = function()
+    -- Size left and right: the same double arrow lying down.
+    return cursor(15, 15, outlined(function(u, v)
+      return (abs(v - 0.5) < 0.03 and u > 0.15 and u < 0.85) or triangle(v, u, 0.5, 0.05, 0.36, 0.22, 0.64, 0.22)
+        or triangle(v, u, 0.5, 0.95, 0.36, 0.78, 0.64, 0.78)
+    end, function(u, v)
+      return (abs(v - 0.5) < 0.07 and u > 0.1 and u < 0.9) or triangle(v, u, 0.5, 0.0, 0.3, 0.26, 0.7, 0.26)
+        or triangle(v, u, 0.5, 1.0, 0.3, 0.74, 0.7, 0.74)
+    end))
+  end,
+  ["editor 12 104"] = function()
+    -- Not allowed: a struck-through ring.
+    return cursor(15, 15, function(u, v)
+      local ring = abs(circle(u, v, 0.5, 0.5, 0.36))
+      local bar = segment(u, v, 0.25, 0.25, 0.75, 0.75)
+      if ring < 0.07 or bar < 0.06 then
+        return (ring < 0.045 or bar < 0.035) and RED or INK
+      end
+    end)
+  end,
+  ["editor 12 177"] = function()
+    -- Zoom: a magnifier, the hot spot in the lens.
+    return cursor(12, 12, function(u, v)
+      local lens = circle(u, v, 0.4, 0.4, 0.26)
+      if lens < 0 then
+        return lens > -0.06 and INK or { 200, 230, 250 }
+      end
+      if segment(u, v, 0.58, 0.58, 0.88, 0.88) < 0.07 then return WOOD end
+    end)
+  end,
+  ["editor 12 326"] = function()
+    -- Drag: a closed hand.
+    return cursor(15, 15, outlined(function(u, v)
+      if roundRect(u, v, 0.5, 0.58, 0.24, 0.2, 0.08) < 0 then return true end
+      for i = 0, 3 do
+        if circle(u, v, 0.32 + i * 0.12, 0.38, 0.06) < 0 then return true end
+      end
+      return false
+    end, function(u, v)
+      if roundRect(u, v, 0.5, 0.58, 0.28, 0.24, 0.1) < 0 then return true end
+      for i = 0, 3 do
+        if circle(u, v, 0.32 + i * 0.12, 0.38, 0.09) < 0 then return true end
+      end
+      return false
+    end))
+  end,
+  ["editor 12 475"] = function()
+    -- Connect: the arrow with two chain links.
+    return cursor(1, 1, arrowCursor(function(u, v)
+      if abs(roundRect(u, v, 0.62, 0.7, 0.12, 0.06, 0.06)) < 0.025 or abs(roundRect(u, v, 0.8, 0.7, 0.12, 0.06, 0.06)) < 0.025 then
+        return BLUE
+      end
+    end))
+  end,
   ["txchronobar 12 201"] = function()
     -- Time warp: a clock face with a curved arrow.
     return cursor(15, 15, function(u, v)
@@ -954,6 +1071,198 @@ others["txchronobar 2 1"] = function()
     end
     if circle(u, v, 0.3, 0.3, 0.22) < 0 then
       return notSilver(segment(u, v, 0.3, 0.3, 0.3, 0.14) < 0.06 and INK or { 250, 250, 250 })
+    end
+  end)
+end
+
+-- Icons: 32 x 32 with alpha, drawn on nothing.
+local function icon(f)
+  return picture(32, 32, { 0, 0, 0, 0 }, f)
+end
+
+-- A disc of a colour with a white sign on it.
+local function badge(colour, sign)
+  return icon(function(u, v)
+    local d = circle(u, v, 0.5, 0.5, 0.44)
+    if d < 0 then
+      if sign(u, v) then
+        return WHITE
+      end
+      return d > -0.05 and scale(colour, 0.6) or shade(colour, u, v)
+    end
+  end)
+end
+
+others["editor 14 128"] = function()
+  -- The editor: a domino leaning on a standing one, on a blue tile.
+  return icon(function(u, v)
+    local tile = roundRect(u, v, 0.5, 0.5, 0.42, 0.42, 0.1)
+    if tile > 0 then
+      return nil
+    end
+    local c = domino(u, v, 0.36, 0.5, 0.12, 0.3)
+    if c then
+      return c
+    end
+    local ru, rv = (u - 0.62) * cos(0.5) - (v - 0.55) * sin(0.5), (u - 0.62) * sin(0.5) + (v - 0.55) * cos(0.5)
+    c = domino(ru + 0.5, rv + 0.5, 0.5, 0.5, 0.11, 0.27)
+    if c then
+      return c
+    end
+    return tile > -0.04 and INK or shade(BLUE, u, v)
+  end)
+end
+others["editor 14 484"] = function()
+  -- Delete a property: a red cross.
+  return icon(function(u, v)
+    local d = min(segment(u, v, 0.22, 0.22, 0.78, 0.78), segment(u, v, 0.78, 0.22, 0.22, 0.78))
+    if d < 0.11 then
+      return d < 0.07 and RED or scale(RED, 0.55)
+    end
+  end)
+end
+others["editor 14 268"] = function()
+  -- New project: a page with a star.
+  return icon(function(u, v)
+    if star(u, v, 0.7, 0.7, 0.26) then
+      return GOLD
+    end
+    return page(u, v)
+  end)
+end
+others["editor 14 439"] = function()
+  -- Choose a file: an open folder.
+  return icon(function(u, v)
+    if triangle(u, v, 0.2, 0.45, 0.96, 0.45, 0.82, 0.85) or triangle(u, v, 0.2, 0.45, 0.82, 0.85, 0.06, 0.85) then
+      return { 250, 220, 110 }
+    end
+    if u > 0.06 and u < 0.82 and v > 0.22 and v < 0.85 and not (u > 0.4 and v < 0.3) then
+      return (u < 0.09 or v < 0.25) and GOLD or scale(GOLD, 0.85)
+    end
+  end)
+end
+others["editor 14 494"] = function()
+  return badge(GREEN, function(u, v) return min(segment(u, v, 0.28, 0.52, 0.44, 0.68), segment(u, v, 0.44, 0.68, 0.74, 0.32)) < 0.06 end)
+end
+others["editor 14 495"] = function()
+  return badge(RED, function(u, v) return min(segment(u, v, 0.32, 0.32, 0.68, 0.68), segment(u, v, 0.68, 0.32, 0.32, 0.68)) < 0.06 end)
+end
+others["editor 14 523"] = function()
+  -- A recommendation not met: an amber warning triangle.
+  return icon(function(u, v)
+    if triangle(u, v, 0.5, 0.06, 0.04, 0.9, 0.96, 0.9) then
+      if (abs(u - 0.5) < 0.05 and v > 0.34 and v < 0.66) or circle(u, v, 0.5, 0.77, 0.05) < 0 then
+        return INK
+      end
+      return triangle(u, v, 0.5, 0.14, 0.11, 0.86, 0.89, 0.86) and GOLD or scale(GOLD, 0.6)
+    end
+  end)
+end
+others["editor 14 522"] = function()
+  return badge(BLUE, function(u, v)
+    local q = abs(circle(u, v, 0.5, 0.38, 0.14)) < 0.05 and not (u < 0.5 and v > 0.38)
+    return q or segment(u, v, 0.5, 0.52, 0.5, 0.62) < 0.05 or circle(u, v, 0.5, 0.76, 0.05) < 0
+  end)
+end
+others["editor 14 238"] = function()
+  -- Play a clip.
+  return icon(function(u, v)
+    if triangle(u, v, 0.22, 0.12, 0.22, 0.88, 0.86, 0.5) then
+      return triangle(u, v, 0.28, 0.22, 0.28, 0.78, 0.76, 0.5) and shade(GREEN, u, v) or scale(GREEN, 0.5)
+    end
+  end)
+end
+others["editor 14 239"] = function()
+  -- Stop the clip.
+  return icon(function(u, v)
+    local d = roundRect(u, v, 0.5, 0.5, 0.32, 0.32, 0.04)
+    if d < 0 then
+      return d > -0.05 and scale(RED, 0.5) or shade(RED, u, v)
+    end
+  end)
+end
+
+-- The tree lists' image strips: 14-pixel pictures side by side on magenta.
+local function strip14(glyphs)
+  return picture(14 * #glyphs, 14, MAGENTA, function(u, v, x, y)
+    local i = floor(x / 14)
+    return glyphs[i + 1]((x - i * 14 + 0.5) / 14, (y + 0.5) / 14)
+  end)
+end
+local function box(u, v)
+  if u > 0.12 and u < 0.88 and v > 0.12 and v < 0.88 then
+    if u < 0.2 or u > 0.8 or v < 0.2 or v > 0.8 then
+      return { 90, 96, 110 }
+    end
+    return WHITE
+  end
+end
+others["editor 2 164"] = function()
+  -- Empty and ticked check boxes.
+  return strip14({
+    box,
+    function(u, v)
+      if min(segment(u, v, 0.3, 0.5, 0.44, 0.66), segment(u, v, 0.44, 0.66, 0.72, 0.32)) < 0.07 then
+        return INK
+      end
+      return box(u, v)
+    end,
+  })
+end
+others["editor 2 343"] = function()
+  -- Collapsed (plus) and expanded (minus) glyphs.
+  local function sign(open)
+    return function(u, v)
+      if abs(v - 0.5) < 0.05 and abs(u - 0.5) < 0.2 or (not open and abs(u - 0.5) < 0.05 and abs(v - 0.5) < 0.2) then
+        return INK
+      end
+      return box(u, v)
+    end
+  end
+  return strip14({ sign(false), sign(true) })
+end
+
+-- The first-run dialog's buttons, on the dialog's white.
+local function firstRun(f)
+  return picture(64, 64, { 255, 255, 255 }, f)
+end
+others["editor 2 490"] = function()
+  -- Read the guide: an open book.
+  return firstRun(function(u, v)
+    if v > 0.22 and v < 0.8 and u > 0.1 and u < 0.9 then
+      if abs(u - 0.5) < 0.02 then return INK end
+      if floor(v * 20) % 3 == 0 and v > 0.3 and v < 0.72 and abs(u - 0.5) > 0.08 and u > 0.16 and u < 0.84 then
+        return { 120, 130, 150 }
+      end
+      return { 248, 244, 228 }
+    end
+    if v >= 0.8 and v < 0.86 and u > 0.08 and u < 0.92 then return shade(BLUE, u, v) end
+  end)
+end
+others["editor 2 491"] = function()
+  -- Open the first set: a row of dominoes, the first one falling.
+  return firstRun(function(u, v)
+    for i = 0, 3 do
+      local cx = 0.2 + i * 0.2
+      local c
+      if i == 0 then
+        local ru, rv = (u - cx) * cos(0.6) - (v - 0.55) * sin(0.6), (u - cx) * sin(0.6) + (v - 0.55) * cos(0.6)
+        c = domino(ru + 0.5, rv + 0.5, 0.5, 0.5, 0.06, 0.2)
+      else
+        c = domino(u, v, cx, 0.55, 0.06, 0.2)
+      end
+      if c then return c end
+    end
+    if v > 0.76 and v < 0.82 then return WOOD end
+  end)
+end
+others["editor 2 492"] = function()
+  -- No help please: the book closed, with a red cross.
+  return firstRun(function(u, v)
+    if min(segment(u, v, 0.56, 0.56, 0.86, 0.86), segment(u, v, 0.86, 0.56, 0.56, 0.86)) < 0.06 then return RED end
+    local d = roundRect(u, v, 0.42, 0.45, 0.24, 0.32, 0.03)
+    if d < 0 then
+      return d > -0.03 and INK or (u < 0.24 and scale(BLUE, 0.7) or shade(BLUE, u, v))
     end
   end)
 end

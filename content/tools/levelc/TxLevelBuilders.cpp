@@ -920,6 +920,11 @@ void LevelBuild::Factory(const TxBuilderCall& call)
     JoinGroup(object, args);
     AddScripts(object, nullptr, args);
     m_Objects[name] = object;
+    // A shape seen from inside (its normals flipped: a sky dome round the level) would cover the
+    // whole view from above, so the preview leaves it out.
+    const CTxVariant* flipped = object->GetProperty("FlipNormals");
+    if (flipped != nullptr && flipped->GetBool() != 0)
+        return;
     PreviewInputs::Box box;
     std::memcpy(box.matrix, m, sizeof m);
     object->GetIdentityBounds(box.lower, box.upper);
