@@ -4,53 +4,13 @@
 -- end and rolls the ball into the second row. That row's last domino falls into a trigger by
 -- Rufio's cage, which opens the cage and lets Rufio fly out.
 --
--- The ball's roll is the level script's: a sphere does not yet roll true in the physics, so the
--- ball is scenery the script moves once the first row's last domino falls. At the shelf's end it
--- looks at the ramp: on the marked spot and sloping away from the shelf, the ramp takes the ball
--- down to the second row, whose first domino it starts; anywhere else, the ball drops into the gap.
-local firstCount, secondFirst = 7, 8
-local rollScript = string.format([[
-BallStage = 0
+-- The ball is the physics': a solid ball resting on the shelf, which the first row's last domino
+-- knocks rolling. On the ramp, on its spot and sloping away from the shelf, it rolls down onto the
+-- far table and into the second row's first domino; anywhere else it drops into the gap.
+local firstCount = 7
+local ballRadius = 1.2
+local rollScript = [[
 RufioFree = 0
-
-function OnToppleStateChanged(domino_set, oldstate, newstate, domino, colliding_object)
-  if BallStage == 0 and newstate == 1 and domino:GetID() == %d then
-    BallStage = 1
-    domino_set:SetExecuteActionLoopFlag(1)
-  end
-end
-
-function OnAction(domino_set, dt)
-  local ball = domino_set:GetWorldObject("Ball")
-  local m = ball:GetMatrix()
-  local y, z = m[14], m[15]
-  if BallStage == 1 then
-    ball:Translate(0, 0, 6 * dt)
-    if z + 6 * dt >= 26 then
-      local ramp = domino_set:GetWorldObject("Ramp")
-      local r = ramp:GetMatrix()
-      local cx, cy, cz = ramp:GetCenter()
-      local onSpot = math.abs(cx) < 1.5 and math.abs(cz - 31) < 1.5 and r[11] > 0.94
-      if onSpot then BallStage = 2 else BallStage = 4 end
-    end
-  elseif BallStage == 2 then
-    ball:Translate(0, -0.3 * 9 * dt, 9 * dt)
-    if z + 9 * dt >= 36 then BallStage = 3 end
-  elseif BallStage == 3 then
-    ball:Translate(0, 0, 9 * dt)
-    if z + 9 * dt >= 37 then
-      BallStage = 5
-      domino_set:SetExecuteActionLoopFlag(0)
-      domino_set:GetDomino(%d):FallForward(0, 0, 1)
-    end
-  elseif BallStage == 4 then
-    ball:Translate(0, -12 * dt, 2 * dt)
-    if y < -6 then
-      BallStage = 5
-      domino_set:SetExecuteActionLoopFlag(0)
-    end
-  end
-end
 
 -- The last domino starts to fall a moment before it reaches the cage's trigger: the win waits
 -- for Rufio (three seconds at most), so that the rescue is part of it.
@@ -78,7 +38,7 @@ end
 function OnBeginMusic(domino_set)
   return "music04"
 end
-]], firstCount, secondFirst)
+]]
 
 -- The trigger by the cage: the first domino that falls into it opens the cage door, and Rufio is
 -- rescued and flies out to his perch.
@@ -123,7 +83,10 @@ for i = 1, firstCount do
   domino{name = "First" .. i, at = {0, 3, 3.5 * (i - 1)}}
   order[#order + 1] = "First" .. i
 end
-sphere{name = "Ball", at = {0, 4, 23.5}, properties = {Radius = 1, Iterations = 12, Instance = "Scenic", ViewOnly = true}}
+-- The ball rests on the shelf a little ahead of the last domino; it is as heavy as three dominoes.
+sphere{name = "Ball", at = {0, 3 + ballRadius, 23.5}, inertia = "solid",
+       properties = {Radius = ballRadius, Iterations = 12, Instance = "Interactive", Mass = 0.024, ViewOnly = true,
+                     MotionSound = "MarbleRoll"}}
 
 -- The ramp: 6 wide, 10 long, 3 high at its back edge (the same height as the shelf). Its place is
 -- marked on the far table: back edge at the shelf's end, sloping down along +z.
