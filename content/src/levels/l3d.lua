@@ -9,6 +9,7 @@
 -- far table and into the second row's first domino; anywhere else it drops into the gap.
 local firstCount = 7
 local ballRadius = 1.2
+local rampHeight = 2.6
 local rollScript = [[
 RufioFree = 0
 
@@ -73,8 +74,14 @@ level{
 -- Two tables with a gap between them (z from 26 to 31); the shelf runs to the near table's edge.
 floor{name = "Near Table", at = {5, 0, 8}, size = {50, 36}, material = "wood_table"}
 floor{name = "Far Table", at = {10, 0, 58}, size = {60, 54}, material = "wood_table"}
-block{name = "Shelf", at = {0, 0, 12}, size = {6, 3, 28}, material = "wood_table",
+-- The shelf's last 2.5 units fall away by a gentle lip down to the ramp's height, so that the ball,
+-- once knocked off its flat, rolls on by its own weight however hard the last domino strikes it.
+block{name = "Shelf", at = {0, 0, 10.75}, size = {6, 3, 25.5}, material = "wood_table",
       properties = {SummaryInfo = "A shelf"}}
+block{name = "Shelf End", at = {0, 0, 24.75}, size = {6, rampHeight, 2.5}, material = "wood_table"}
+incline{name = "Shelf Lip", at = {-3, rampHeight, 23.5},
+        properties = {Proj1 = {1, 0, 0}, Proj2 = {0, 0, 1}, Up = {0, 1, 0}, Width = 6, Length = 2.5,
+                      Height = 3 - rampHeight, SummaryInfo = "The shelf's end"}}
 light{at = {10, 70, 20}}
 
 -- The first row, on the shelf.
@@ -83,14 +90,20 @@ for i = 1, firstCount do
   domino{name = "First" .. i, at = {0, 3, 3.5 * (i - 1)}}
   order[#order + 1] = "First" .. i
 end
--- The ball rests on the shelf a little ahead of the last domino; it is as heavy as three dominoes.
-sphere{name = "Ball", at = {0, 3 + ballRadius, 23.5}, inertia = "solid",
-       properties = {Radius = ballRadius, Iterations = 12, Instance = "Interactive", Mass = 0.024, ViewOnly = true,
+-- The ball rests on the shelf's flat at the top of its lip. It is heavy (fifteen dominoes): the last
+-- domino only nudges it over the lip, and its own weight rolls it on, straight and with no spin the
+-- strike gave it. Two low rails keep it to the shelf's middle.
+sphere{name = "Ball", at = {0, 3 + ballRadius, 23.45}, inertia = "solid",
+       properties = {Radius = ballRadius, Iterations = 12, Instance = "Interactive", Mass = 0.12, ViewOnly = true,
                      MotionSound = "MarbleRoll"}}
+for side, x in pairs({Left = -2.3, Right = 2.3}) do
+  block{name = "Rail " .. side, at = {x, 3, 24.2}, size = {0.4, 1, 3.6}, material = "wood_table",
+        properties = {SummaryInfo = "A rail along the shelf's end"}}
+end
 
--- The ramp: 6 wide, 10 long, 3 high at its back edge (the same height as the shelf). Its place is
--- marked on the far table: back edge at the shelf's end, sloping down along +z.
-local ramp = {Proj1 = {1, 0, 0}, Proj2 = {0, 0, 1}, Up = {0, 1, 0}, Width = 6, Length = 10, Height = 3,
+-- The ramp: 6 wide, 10 long, 2.6 high at its back edge (the height of the shelf's lip). Its place
+-- is marked on the far table: back edge at the shelf's end, sloping down along +z.
+local ramp = {Proj1 = {1, 0, 0}, Proj2 = {0, 0, 1}, Up = {0, 1, 0}, Width = 6, Length = 10, Height = rampHeight,
               ViewOnly = false,
               SummaryInfo = "A ramp. You can move it and turn it: it catches a ball and rolls it on."}
 incline{name = "Ramp", at = {14, 0, 46}, turn = 180, properties = ramp}
