@@ -1,7 +1,8 @@
 // Balls and rollers made by the shape factory, simulated through the bridge and the loaded physics
 // driver, measured against mechanics: a solid ball rolls down an incline at 5/7 g sin(angle) without
 // slipping, rolls straight along a flat floor, a cylinder on its side rolls where one on its end
-// stands, and a dropped ball rests where it lands on a box, a mesh floor or another ball.
+// stands, a dropped ball rests where it lands on a box, a mesh floor or another ball, and a seesaw
+// on its hinge lifts a ball when its other end is struck.
 #include <cmath>
 #include <string>
 
@@ -419,4 +420,72 @@ TEST_F(RollingMechanics, ADroppedBallRestsWhereItLands)
         EXPECT_GT(p.x - q.x, 0.0f) << "it falls off on the side it struck";
         EXPECT_NEAR(p.z, q.z, 0.1f);
     }
+}
+
+// A seesaw: a plank on a hinge over a post, its far end resting on the floor under a ball. A heavy
+// block dropped on its raised near end turns it and throws the ball up; through it all the hinge
+// keeps the plank's middle on the pivot and its axis across the plank.
+TEST_F(RollingMechanics, ASeesawStruckOnOneEndTurnsAndLiftsTheBallOnTheOther)
+{
+    const float kPivotHeight = 3.25f, kHalfLength = 8.0f, kRadius = 1.0f;
+    AddRamp(0.0f);
+    float m[16];
+    MatIdentity(m);
+    m[13] = 1.5f;
+    TestObject* post = AddBox(TX_BODY_IMMOBILE, VTriple{1, 1.5f, 1}, m);
+    m[13] = kPivotHeight;
+    TestObject* plank = AddBox(TX_BODY_INTERACTIVE, VTriple{1.5f, 0.25f, kHalfLength}, m);
+    const float plankMass = 0.02f, engineMass = 100.0f * plankMass;
+    plank->SetProperty("Mass", CTxVariant(plankMass));
+    const float lengthwise = engineMass * (4 * kHalfLength * kHalfLength + 0.25f) / 12.0f;
+    plank->SetProperty("Ixx", CTxVariant(lengthwise));
+    plank->SetProperty("Iyy", CTxVariant(lengthwise));
+    plank->SetProperty("Izz", CTxVariant(engineMass * (9.0f + 0.25f) / 12.0f));
+    // The cup: two low walls across the far end's top, part of the plank's body.
+    for (const float z : {kHalfLength - 0.15f, kHalfLength - 3.15f})
+    {
+        auto* wall = new CTxBoxVolume(VTriple{-1.5f, 0.25f, z - 0.15f}, VTriple{1.5f, 1.0f, z + 0.15f});
+        wall->SetWorldObject(plank);
+        plank->AddPhysicsVolume(wall);
+    }
+    // The pivot is given in the post's frame (its origin at its middle, 1.5 up).
+    const VTriple pivot{0, kPivotHeight, 0};
+    ASSERT_NE(level->AddHingeJoint(post, plank, VTriple{0, kPivotHeight - 1.5f, 0}, VTriple{1, 0, 0}, "Pivot"),
+              nullptr);
+    // The ball sits on the far end (it tips the plank down onto the floor); a ball ten times as
+    // heavy waits high over the near end.
+    CTxSphere* ball = AddBall(kRadius, VTriple{0, kPivotHeight + 0.25f + kRadius, kHalfLength - 1.65f}, true);
+    CTxSphere* weight = AddBall(kRadius, VTriple{0, 15, -(kHalfLength - 1)}, true);
+    weight->SetProperty("Mass", CTxVariant(0.1f));
+    weight->SetProperty("FreezeOnStart", CTxVariant(1L));
+    Start();
+    ASSERT_NE(EngineBody(plank), nullptr);
+
+    auto heldOnPivot = [&](const char* when)
+    {
+        const VTriple c = Centre(plank);
+        EXPECT_LT(Length(VTriple{c.x - pivot.x, c.y - pivot.y, c.z - pivot.z}), 0.1f) << when;
+        EXPECT_NEAR(plank->GetMatrix()[0], 1.0f, 1e-3f) << when << ": the plank turns about x only";
+    };
+    Run(1.5f);
+    heldOnPivot("settled");
+    const float restingBall = Centre(ball).y;
+    EXPECT_LT(restingBall, kPivotHeight) << "the ball's end rests down on the floor";
+    EXPECT_GT(Centre(ball).z, kHalfLength - 3.0f) << "the ball stays on its end";
+
+    EngineBody(weight)->Unfreeze();
+    // The plank's lengthwise axis leans down to the far end at rest (its y part below 0).
+    const float restingLean = plank->GetMatrix()[9];
+    float highest = restingBall, steepest = restingLean;
+    for (int i = 0; i < 150; ++i)
+    {
+        Run(1.0f / 60.0f);
+        highest = std::fmax(highest, Centre(ball).y);
+        steepest = std::fmax(steepest, plank->GetMatrix()[9]);
+        if (i % 15 == 0)
+            heldOnPivot("struck");
+    }
+    EXPECT_LT(restingLean, -0.3f);
+    EXPECT_GT(steepest, 0.25f) << "the plank turns over to lean the other way";
+    EXPECT_GT(highest, kPivotHeight + 3.0f) << "the ball goes up with its end";
 }
