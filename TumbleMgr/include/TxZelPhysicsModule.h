@@ -153,13 +153,18 @@ private:
     CZelPhysicsEngine* Engine() const;
     void AttachCallbacks();
     void AddHull(CTxVolume* volume, int kind);
+    // Where a moving body's mass lies in its object's own frame: the middle of its volumes.
+    VTriple VolumeCentre() const;
 
     CTxWorldObject* m_pObject = nullptr;         // not owned
     CTxZelPhysicsModule* m_pSimulator = nullptr; // not owned
     CZelPBody* m_pBody = nullptr;                // one reference
     TxZelBodyUserData* m_pUserData = nullptr;    // owned
+    // The engine body's frame: the object's matrix unscaled, its origin moved to m_Centre (the
+    // middle of a moving body's volumes, where its mass turns about; 0 for other bodies).
     float m_Matrix[16];
     float m_StartMatrix[16];
+    VTriple m_Centre{};
     VTriple m_Tension{};
     T_ZELArray<CZelPVolume*> m_Volumes; // collected for the next body, one reference each
     bool m_bRefused = false;            // a volume of the body being made could not be used

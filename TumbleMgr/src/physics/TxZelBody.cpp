@@ -69,6 +69,15 @@ bool Placeable(const float m[16])
     return true;
 }
 
+// The body's frame for an object matrix: the matrix unscaled, its origin moved by the offset
+// along its own axes.
+void Offset(const float objectMatrix[16], const VTriple& offset, float out[16])
+{
+    Unscaled(objectMatrix, out);
+    for (int k = 0; k < 3; ++k)
+        out[12 + k] += offset.x * out[k] + offset.y * out[4 + k] + offset.z * out[8 + k];
+}
+
 bool Measure(float value)
 {
     return std::isfinite(value) && value >= 0.0f;
@@ -158,6 +167,9 @@ void CTxZelBody::AddHull(CTxVolume* volume, int kind)
         return;
     float hull[16];
     CalculateHullMatrix(volume->GetMatrix(), owner->GetMatrix(), hull);
+    hull[12] -= m_Centre.x;
+    hull[13] -= m_Centre.y;
+    hull[14] -= m_Centre.z;
     // A volume without extent in some axis is no solid: the object is left out.
     if (!Placeable(hull))
     {
@@ -251,6 +263,7 @@ void CTxZelBody::InitializeWorldObject()
     }
     if (count == 0)
         return;
+    m_Centre = type == TX_BODY_INTERACTIVE ? VolumeCentre() : VTriple{0.0f, 0.0f, 0.0f};
     for (std::int32_t i = 0; i < count; ++i)
     {
         CTxVolume* volume = m_pObject->GetPhysicsVolume(i);
@@ -354,7 +367,7 @@ void CTxZelBody::InitializeInteractiveBody(T_ZELArray<CZelPVolume*>& volumes)
     if (m_pBody == nullptr)
         return;
     m_pBody->SetMaterial(m_pSimulator->GetMaterial(m_pObject));
-    Unscaled(m_pObject->GetMatrix(), m_Matrix);
+    Offset(m_pObject->GetMatrix(), m_Centre, m_Matrix);
     m_pBody->SetMatrix(m_Matrix);
     m_pBody->SetMassMatrix(kEngineUnits * mass, inertia[0], inertia[1], inertia[2]);
     AttachCallbacks();
@@ -362,6 +375,37 @@ void CTxZelBody::InitializeInteractiveBody(T_ZELArray<CZelPVolume*>& volumes)
     m_pBody->SetTransformCallback(&BodyMoved);
     if (m_pObject->GetFreezeOnStart() != 0)
         m_pBody->Freeze();
+}
+
+VTriple CTxZelBody::VolumeCentre() const
+{
+    // The centre of the box around the volumes' unit cubes, each as its hull places it.
+    VTriple low{0.0f, 0.0f, 0.0f}, high{0.0f, 0.0f, 0.0f};
+    bool any = false;
+    for (std::int32_t i = 0; i < m_pObject->GetPhysicsVolumeCount(); ++i)
+    {
+        CTxVolume* volume = m_pObject->GetPhysicsVolume(i);
+        if (volume == nullptr || dynamic_cast<CTxPolyVolume*>(volume) != nullptr)
+            continue;
+        float hull[16];
+        const_cast<CTxZelBody*>(this)->CalculateHullMatrix(volume->GetMatrix(), m_pObject->GetMatrix(), hull);
+        if (!Finite(hull))
+            continue;
+        for (int corner = 0; corner < 8; ++corner)
+        {
+            const float x = (corner & 1) ? 0.5f : -0.5f, y = (corner & 2) ? 0.5f : -0.5f,
+                        z = (corner & 4) ? 0.5f : -0.5f;
+            const VTriple p{x * hull[0] + y * hull[4] + z * hull[8] + hull[12],
+                            x * hull[1] + y * hull[5] + z * hull[9] + hull[13],
+                            x * hull[2] + y * hull[6] + z * hull[10] + hull[14]};
+            if (!any)
+                low = high = p;
+            any = true;
+            low = VTriple{std::fmin(low.x, p.x), std::fmin(low.y, p.y), std::fmin(low.z, p.z)};
+            high = VTriple{std::fmax(high.x, p.x), std::fmax(high.y, p.y), std::fmax(high.z, p.z)};
+        }
+    }
+    return VTriple{(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f};
 }
 
 void CTxZelBody::InitializeImmobileBody(T_ZELArray<CZelPVolume*>& volumes)
@@ -414,7 +458,7 @@ void CTxZelBody::SetMatrix(float matrix[16])
 {
     if (m_pBody == nullptr || !Placeable(matrix))
         return;
-    Unscaled(matrix, m_Matrix);
+    Offset(matrix, m_Centre, m_Matrix);
     m_pBody->SetMatrix(m_Matrix);
 }
 

@@ -17,6 +17,21 @@ namespace
 
 constexpr std::uint32_t kMaxSides = 1000;
 
+// A volume's matrix: a unit volume scaled by the three sizes, centred at the point of the
+// owner's own frame.
+void PlaceVolume(CTxVolume* volume, const VTriple& size, const VTriple& centre)
+{
+    float m[16];
+    MatIdentity(m);
+    m[0] = size.x;
+    m[5] = size.y;
+    m[10] = size.z;
+    m[12] = centre.x;
+    m[13] = centre.y;
+    m[14] = centre.z;
+    volume->SetMatrix(m, 0);
+}
+
 } // namespace
 
 // --- CTxCylinder ---
@@ -126,7 +141,20 @@ void CTxCylinder::GeneratePhysicsVolumes(int flag)
     CalculateBounds();
     if (type == TX_BODY_IMMOBILE)
         AddPhysicsVolume(new CTxPolyVolume(this));
-    AddPhysicsVolume(new CTxCylinderVolume(this));
+    // The volume is the round cylinder the mesh approximates: its ring points reach the radius
+    // only at some angles, and a volume fitted to their bounds would be elliptic (or flat, for a
+    // ring of few sides), a shape the engine can only meet point by point and which rolls with
+    // a wobble. Its axis is the mesh's y axis, the only one the ring formula builds a circle across.
+    auto* volume = new CTxCylinderVolume(this);
+    VTriple low{}, high{};
+    GetIdentityBounds(low, high);
+    const VTriple up = GetUp();
+    const float radius = GetRadius();
+    // The ring is centred on the frame's origin across y; the mesh stands on the origin.
+    if (up.x == 0.0f && up.z == 0.0f && radius > 0.0f && high.y > low.y)
+        PlaceVolume(volume, VTriple{2.0f * radius, high.y - low.y, 2.0f * radius},
+                    VTriple{0.0f, (low.y + high.y) * 0.5f, 0.0f});
+    AddPhysicsVolume(volume);
 }
 
 // --- CTxSphere ---
@@ -221,5 +249,16 @@ void CTxSphere::GeneratePhysicsVolumes(int flag)
     CalculateBounds();
     if (type == TX_BODY_IMMOBILE)
         AddPhysicsVolume(new CTxPolyVolume(this));
-    AddPhysicsVolume(new CTxSphereVolume(this, kTxSphereVolumeDetail));
+    // The volume is the round sphere the mesh approximates, as wide as the mesh is from pole to
+    // pole: its rings reach the radius across only at some angles, and a volume fitted to their
+    // bounds would be a flattened ellipsoid, which the engine meets point by point and which
+    // rolls with a wobble and a drift.
+    auto* volume = new CTxSphereVolume(this, kTxSphereVolumeDetail);
+    VTriple low{}, high{};
+    GetIdentityBounds(low, high);
+    // The sphere is built about the frame's origin, its poles on the y axis.
+    const float diameter = high.y - low.y;
+    if (diameter > 0.0f)
+        PlaceVolume(volume, VTriple{diameter, diameter, diameter}, VTriple{0.0f, (low.y + high.y) * 0.5f, 0.0f});
+    AddPhysicsVolume(volume);
 }

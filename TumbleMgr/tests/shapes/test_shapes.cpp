@@ -728,23 +728,31 @@ TEST_F(ShapeTest, ShapesInTheLevelsModelAreBoundedByTheirOwnPart)
         std::function<CTxWorldObject*()> make; // sets the parameters on a shape with no model yet
         VTriple at;
         VTriple minimum, maximum; // world bounds; both zero without a mesh
-        VTriple extent;           // the fitted volume's scale (at least 1 on each axis)
+        VTriple extent;           // the fitted volume's scale (a ball's and a post's their true round size;
+                                  // at least 1 on each axis otherwise)
         VTriple offset;           // and its centre in the shape's frame
     };
-    // The post's ring has 11 sides: a corner on +z, a side nearest on -z.
+    // The post's ring has 11 sides: a corner on +z, a side nearest on -z. Its volume is the round
+    // cylinder all the same, centred on its axis.
     const float near = 0.6f * std::cos(3.14159265f / 11.0f);
     const float across = 0.6f * std::sin(6.0f * 3.14159265f / 11.0f);
     const Case cases[] = {
         {"Ball", sphere(2, 12), {5, 4, 23.5f}, {3, 2, 21.5f}, {7, 6, 25.5f}, {4, 4, 4}, {0, 0, 0}},
-        {"Small ball", sphere(0.25f, 8), {0, 1, 0}, {-0.25f, 0.75f, -0.25f}, {0.25f, 1.25f, 0.25f}, {1, 1, 1}, {}},
+        {"Small ball",
+         sphere(0.25f, 8),
+         {0, 1, 0},
+         {-0.25f, 0.75f, -0.25f},
+         {0.25f, 1.25f, 0.25f},
+         {0.5f, 0.5f, 0.5f},
+         {}},
         {"Ball without iterations", sphere(1, 0), {0, 4, 23.5f}, {}, {}, {1, 1, 1}, {}},
         {"Post",
          cylinder(true),
          {-8, 0, 34},
          {-8 - across, 0, 34 - near},
          {-8 + across, 3, 34.6f},
-         {2 * across, 3, 0.6f + near},
-         {0, 1.5f, (0.6f - near) / 2}},
+         {1.2f, 3, 1.2f},
+         {0, 1.5f, 0}},
         {"Post without an axis", cylinder(false), {-14, 0, 34}, {}, {}, {1, 1, 1}, {}},
         {"Crate", box, {0, 1.5f, 23}, {-2, 0, 20}, {2, 3, 26}, {4, 3, 6}, {}},
     };

@@ -4,53 +4,14 @@
 -- end and rolls the ball into the second row. That row's last domino falls into a trigger by
 -- Rufio's cage, which opens the cage and lets Rufio fly out.
 --
--- The ball's roll is the level script's: a sphere does not yet roll true in the physics, so the
--- ball is scenery the script moves once the first row's last domino falls. At the shelf's end it
--- looks at the ramp: on the marked spot and sloping away from the shelf, the ramp takes the ball
--- down to the second row, whose first domino it starts; anywhere else, the ball drops into the gap.
-local firstCount, secondFirst = 7, 8
-local rollScript = string.format([[
-BallStage = 0
+-- The ball is the physics': a solid ball resting on the shelf, which the first row's last domino
+-- knocks rolling. On the ramp, on its spot and sloping away from the shelf, it rolls down onto the
+-- far table and into the second row's first domino; anywhere else it drops into the gap.
+local firstCount = 7
+local ballRadius = 1.2
+local rampHeight = 2.6
+local rollScript = [[
 RufioFree = 0
-
-function OnToppleStateChanged(domino_set, oldstate, newstate, domino, colliding_object)
-  if BallStage == 0 and newstate == 1 and domino:GetID() == %d then
-    BallStage = 1
-    domino_set:SetExecuteActionLoopFlag(1)
-  end
-end
-
-function OnAction(domino_set, dt)
-  local ball = domino_set:GetWorldObject("Ball")
-  local m = ball:GetMatrix()
-  local y, z = m[14], m[15]
-  if BallStage == 1 then
-    ball:Translate(0, 0, 6 * dt)
-    if z + 6 * dt >= 26 then
-      local ramp = domino_set:GetWorldObject("Ramp")
-      local r = ramp:GetMatrix()
-      local cx, cy, cz = ramp:GetCenter()
-      local onSpot = math.abs(cx) < 1.5 and math.abs(cz - 31) < 1.5 and r[11] > 0.94
-      if onSpot then BallStage = 2 else BallStage = 4 end
-    end
-  elseif BallStage == 2 then
-    ball:Translate(0, -0.3 * 9 * dt, 9 * dt)
-    if z + 9 * dt >= 36 then BallStage = 3 end
-  elseif BallStage == 3 then
-    ball:Translate(0, 0, 9 * dt)
-    if z + 9 * dt >= 37 then
-      BallStage = 5
-      domino_set:SetExecuteActionLoopFlag(0)
-      domino_set:GetDomino(%d):FallForward(0, 0, 1)
-    end
-  elseif BallStage == 4 then
-    ball:Translate(0, -12 * dt, 2 * dt)
-    if y < -6 then
-      BallStage = 5
-      domino_set:SetExecuteActionLoopFlag(0)
-    end
-  end
-end
 
 -- The last domino starts to fall a moment before it reaches the cage's trigger: the win waits
 -- for Rufio (three seconds at most), so that the rescue is part of it.
@@ -78,7 +39,7 @@ end
 function OnBeginMusic(domino_set)
   return "music04"
 end
-]], firstCount, secondFirst)
+]]
 
 -- The trigger by the cage: the first domino that falls into it opens the cage door, and Rufio is
 -- rescued and flies out to his perch.
@@ -113,8 +74,14 @@ level{
 -- Two tables with a gap between them (z from 26 to 31); the shelf runs to the near table's edge.
 floor{name = "Near Table", at = {5, 0, 8}, size = {50, 36}, material = "wood_table"}
 floor{name = "Far Table", at = {10, 0, 58}, size = {60, 54}, material = "wood_table"}
-block{name = "Shelf", at = {0, 0, 12}, size = {6, 3, 28}, material = "wood_table",
+-- The shelf's last 2.5 units fall away by a gentle lip down to the ramp's height, so that the ball,
+-- once knocked off its flat, rolls on by its own weight however hard the last domino strikes it.
+block{name = "Shelf", at = {0, 0, 10.75}, size = {6, 3, 25.5}, material = "wood_table",
       properties = {SummaryInfo = "A shelf"}}
+block{name = "Shelf End", at = {0, 0, 24.75}, size = {6, rampHeight, 2.5}, material = "wood_table"}
+incline{name = "Shelf Lip", at = {-3, rampHeight, 23.5},
+        properties = {Proj1 = {1, 0, 0}, Proj2 = {0, 0, 1}, Up = {0, 1, 0}, Width = 6, Length = 2.5,
+                      Height = 3 - rampHeight, SummaryInfo = "The shelf's end"}}
 light{at = {10, 70, 20}}
 
 -- The first row, on the shelf.
@@ -123,11 +90,20 @@ for i = 1, firstCount do
   domino{name = "First" .. i, at = {0, 3, 3.5 * (i - 1)}}
   order[#order + 1] = "First" .. i
 end
-sphere{name = "Ball", at = {0, 4, 23.5}, properties = {Radius = 1, Iterations = 12, Instance = "Scenic", ViewOnly = true}}
+-- The ball rests on the shelf's flat at the top of its lip. It is heavy (fifteen dominoes): the last
+-- domino only nudges it over the lip, and its own weight rolls it on, straight and with no spin the
+-- strike gave it. Two low rails keep it to the shelf's middle.
+sphere{name = "Ball", at = {0, 3 + ballRadius, 23.45}, inertia = "solid",
+       properties = {Radius = ballRadius, Iterations = 12, Instance = "Interactive", Mass = 0.12, ViewOnly = true,
+                     MotionSound = "MarbleRoll"}}
+for side, x in pairs({Left = -2.3, Right = 2.3}) do
+  block{name = "Rail " .. side, at = {x, 3, 24.2}, size = {0.4, 1, 3.6}, material = "wood_table",
+        properties = {SummaryInfo = "A rail along the shelf's end"}}
+end
 
--- The ramp: 6 wide, 10 long, 3 high at its back edge (the same height as the shelf). Its place is
--- marked on the far table: back edge at the shelf's end, sloping down along +z.
-local ramp = {Proj1 = {1, 0, 0}, Proj2 = {0, 0, 1}, Up = {0, 1, 0}, Width = 6, Length = 10, Height = 3,
+-- The ramp: 6 wide, 10 long, 2.6 high at its back edge (the height of the shelf's lip). Its place
+-- is marked on the far table: back edge at the shelf's end, sloping down along +z.
+local ramp = {Proj1 = {1, 0, 0}, Proj2 = {0, 0, 1}, Up = {0, 1, 0}, Width = 6, Length = 10, Height = rampHeight,
               ViewOnly = false,
               SummaryInfo = "A ramp. You can move it and turn it: it catches a ball and rolls it on."}
 incline{name = "Ramp", at = {14, 0, 46}, turn = 180, properties = ramp}

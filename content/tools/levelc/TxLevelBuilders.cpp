@@ -31,6 +31,7 @@
 #include "TxParticle.h"
 #include "TxResources_stdpack.h"
 #include "TxScript.h"
+#include "TxShapes.h"
 #include "TxTracks.h"
 #include "TxTriggerBox.h"
 #include "TxSubdivision.h"
@@ -65,6 +66,9 @@ struct BuildError
 }
 
 constexpr float kPi = 3.14159265358979f;
+// A solid sphere's moment of inertia over m r^2, and the physics engine's mass per unit of "Mass".
+constexpr double kSolidSphere = 0.4;
+constexpr double kEngineMassUnits = 100.0;
 
 // ---- the properties a description may set ----
 
@@ -119,6 +123,11 @@ constexpr PropEntry kProperties[] = {
     {"InnerRadius", PropType::Float},
     {"Instance", PropType::Text}, // the body type by name: "Interactive", "Immobile" or "Scenic"
     {"Iterations", PropType::Long},
+    // Moments of inertia about the object's axes, in the physics engine's units (its mass is 100
+    // times "Mass"); without them each is the width of the object's bounds along x.
+    {"Ixx", PropType::Float},
+    {"Iyy", PropType::Float},
+    {"Izz", PropType::Float},
     {"JournalName", PropType::Text},
     {"LaserBehavior", PropType::Text},
     {"Length", PropType::Float},
@@ -446,6 +455,7 @@ private:
     // The track piece's part of the level's model, made as the core makes it; fails (releasing the
     // piece) when the piece's properties build none.
     void BuildTrackMesh(CTxMarbleTrack* track, const TxBuilderCall& call);
+    void SetSolidInertia(CTxWorldObject* object, const Args& args);
     void AddScripts(CTxWorldObject* object, CTxWorldObjectGroup* group, const Args& args);
     void AddScript(CTxWorldObject* object, CTxWorldObjectGroup* group, const std::string& name, const std::string& text,
                    int line);
@@ -871,7 +881,7 @@ void LevelBuild::Floor(const TxBuilderCall& call)
 
 void LevelBuild::Factory(const TxBuilderCall& call)
 {
-    const Args args(call, {"name", "at", "turn", "matrix", "properties", "group", "scripts", "material"});
+    const Args args(call, {"name", "at", "turn", "matrix", "properties", "group", "scripts", "material", "inertia"});
     const FactoryKind* kind = FindFactoryKind(call.builder);
     const std::string name = args.Text("name", true);
     Claim(name, call.line);
@@ -907,6 +917,8 @@ void LevelBuild::Factory(const TxBuilderCall& call)
     }
     if (auto* track = dynamic_cast<CTxMarbleTrack*>(object))
         BuildTrackMesh(track, call);
+    if (args.Has("inertia"))
+        SetSolidInertia(object, args);
     m_pLevel->AddWorldObject(object, int(kind->hint));
     object->Release(); // the level holds its own reference
     if (args.Has("material"))
@@ -929,6 +941,22 @@ void LevelBuild::Factory(const TxBuilderCall& call)
     std::memcpy(box.matrix, m, sizeof m);
     object->GetIdentityBounds(box.lower, box.upper);
     m_Preview.shapes.push_back(box);
+}
+
+void LevelBuild::SetSolidInertia(CTxWorldObject* object, const Args& args)
+{
+    // inertia = "solid": a true ball's moments, 2/5 m r^2 about each axis, for the engine's mass
+    // (100 times "Mass"). Without it a ball keeps the default rule and rolls far slower.
+    auto* sphere = dynamic_cast<CTxSphere*>(object);
+    if (sphere == nullptr || args.Text("inertia") != "solid")
+    {
+        object->Release();
+        Fail(args.Line(), args.Builder() + ": 'inertia' can only be \"solid\", on a sphere");
+    }
+    const double radius = sphere->GetRadius();
+    const double moment = kSolidSphere * kEngineMassUnits * double(sphere->GetMass()) * radius * radius;
+    for (const char* name : {"Ixx", "Iyy", "Izz"})
+        sphere->SetProperty(name, CTxVariant(float(moment)));
 }
 
 void LevelBuild::BuildTrackMesh(CTxMarbleTrack* track, const TxBuilderCall& call)

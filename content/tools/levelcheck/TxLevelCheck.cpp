@@ -306,12 +306,18 @@ TxRunResult CTxLevelChecker::Run(ETxScenario scenario, float frameStep)
         {
             while (next < actions.size() && m_Solution.settle + actions[next]->time <= now)
             {
-                const std::string fault = Perform(level, m_Solution, *actions[next++]);
+                const TxSolutionAction& action = *actions[next++];
+                const std::string fault = Perform(level, m_Solution, action);
                 if (!fault.empty())
                 {
                     result.error = fault;
                     break;
                 }
+                // A move or turn is a game command whose payload starts from where the object
+                // stands: the next one waits for the frame that carries this one out, as a
+                // player's next click would.
+                if (action.kind == ETxSolutionAction::Move || action.kind == ETxSolutionAction::Turn)
+                    break;
             }
             if (!result.error.empty())
                 break;
@@ -381,6 +387,50 @@ TxRunResult CTxLevelChecker::Run(ETxScenario scenario, float frameStep)
     m_Source.release(level);
     return result;
 }
+
+namespace
+{
+
+// The frame lengths the solution must win at: from a fast display's to a struggling machine's.
+constexpr float kRobustFrames[] = {1.0f / 4.0f, 1.0f / 15.0f, 1.0f / 30.0f, 1.0f / 60.0f, 1.0f / 144.0f};
+
+// A piece put a little off where the solution puts it: moved along x or z, or turned about the
+// vertical through its place.
+struct TxNudge
+{
+    float dx, dz, degrees;
+};
+constexpr float kNudgeUnits = 1.0f;
+constexpr float kNudgeDegrees = 3.0f;
+constexpr TxNudge kNudges[] = {
+    {kNudgeUnits, 0, 0},  {-kNudgeUnits, 0, 0},  {0, kNudgeUnits, 0},
+    {0, -kNudgeUnits, 0}, {0, 0, kNudgeDegrees}, {0, 0, -kNudgeDegrees},
+};
+
+std::string NudgeName(const TxNudge& nudge)
+{
+    if (nudge.degrees != 0.0f)
+        return "turned " + Format("%g", nudge.degrees) + " degrees";
+    return "moved " + Format("%g", nudge.dx) + " along x and " + Format("%g", nudge.dz) + " along z";
+}
+
+// The matrix (rows: axes, then the place) nudged: the place moved, the axes turned about y.
+void Nudged(const float in[16], const TxNudge& nudge, float out[16])
+{
+    std::memcpy(out, in, 16 * sizeof(float));
+    const float a = nudge.degrees * 3.14159265f / 180.0f;
+    const float c = std::cos(a), s = std::sin(a);
+    for (int row = 0; row < 3; ++row)
+    {
+        const float x = in[row * 4], z = in[row * 4 + 2];
+        out[row * 4] = c * x + s * z;
+        out[row * 4 + 2] = -s * x + c * z;
+    }
+    out[12] += nudge.dx;
+    out[14] += nudge.dz;
+}
+
+} // namespace
 
 TxScenarioResult CTxLevelChecker::Check(ETxScenario scenario, float frameStep)
 {
@@ -537,7 +587,7 @@ TxScenarioResult CTxLevelChecker::Check(ETxScenario scenario, float frameStep)
     {
         out.passed = true;
         std::string times;
-        for (float step : {1.0f / 30.0f, 1.0f / 60.0f, 1.0f / 144.0f})
+        for (float step : kRobustFrames)
         {
             const TxRunResult run = solutionRun(step);
             if (failed(run))
@@ -553,8 +603,36 @@ TxScenarioResult CTxLevelChecker::Check(ETxScenario scenario, float frameStep)
             }
             times += (times.empty() ? "" : ", ") + Format("%.9g", run.winTime) + " s";
         }
+        // Each placed or moved piece a little off, as a careful player's click puts it.
+        int offRuns = 0;
+        for (std::size_t i = 0; out.passed && i < m_Solution.actions.size(); ++i)
+        {
+            TxSolutionAction& action = m_Solution.actions[i];
+            // A turn turns a piece where it stands, to the angle it must have (a mirror aiming a
+            // beam): only placed and moved pieces are put a little off.
+            if (action.kind != ETxSolutionAction::Place && action.kind != ETxSolutionAction::Move)
+                continue;
+            float kept[16];
+            std::memcpy(kept, action.matrix, sizeof kept);
+            for (const TxNudge& nudge : kNudges)
+            {
+                Nudged(kept, nudge, action.matrix);
+                const TxRunResult run = solutionRun(1.0f / 60.0f);
+                ++offRuns;
+                if (failed(run) || !run.won)
+                {
+                    if (run.completed)
+                        notWon(run, 1.0f / 60.0f);
+                    report += " with action " + std::to_string(i + 1) + " " + NudgeName(nudge);
+                    out.passed = false;
+                    break;
+                }
+            }
+            std::memcpy(action.matrix, kept, sizeof kept);
+        }
         if (out.passed)
-            report = "won at 1/30, 1/60 and 1/144 s frames (" + times + ")";
+            report = "won at 1/4, 1/15, 1/30, 1/60 and 1/144 s frames (" + times +
+                     ") and with each piece a little off (" + std::to_string(offRuns) + " runs)";
         break;
     }
     }

@@ -1,6 +1,6 @@
 // The level checker: plays a level headless with the real physics driver and proves that its
 // solution wins, that doing nothing or only pushing does not, that it rests when left alone, that a
-// run repeats bit for bit and survives other frame rates. Every scenario starts from a fresh load.
+// run repeats bit for bit and survives other frame rates and pieces put a little off. Every scenario starts from a fresh load.
 // Actions take the game's own paths: toy placement through the level's PlaceToy, moves and turns as
 // game commands 21 and 22 with their payload (the matrix that takes the object from where it stands
 // to where the solution puts it), the push through BeginDominoToppling; a win is the
@@ -23,7 +23,8 @@ enum class ETxScenario
     PushOnly,    // the solution's push alone: not won by the limit
     Solution,    // every action at its time: won by the limit
     Determinism, // the solution twice more: the same win time and end state, bit for bit
-    Robustness,  // the solution at 1/30, 1/60 and 1/144 s frames: won in all
+    Robustness,  // the solution at 1/4, 1/15, 1/30, 1/60 and 1/144 s frames, and with each placed or
+                 // moved piece 1 unit off along x or z or turned 3 degrees off: won in all
     Cutscene,    // nothing done: the level's script says "rollpreview" by the limit (or 20 s), every
                  // domino fallen by then (the end cut, which plays by itself)
 };

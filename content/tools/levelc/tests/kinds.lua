@@ -17,6 +17,8 @@ incline{name = "Ramp", at = {15, 0, -20}}
 cylinder{name = "Drum", at = {20, 0, -20}, properties = {Up = {0, 1, 0}, Radius = 1, Length = 2, Sides = 12}}
 ellipse{name = "Disc", at = {25, 0, -20}}
 sphere{name = "Ball", at = {30, 1, -20}, properties = {Radius = 1, Iterations = 12}}
+sphere{name = "Solid Ball", at = {34, 1.5, -20}, inertia = "solid",
+       properties = {Radius = 1.5, Iterations = 12, Mass = 0.02, Instance = "Interactive"}}
 wedge{name = "Chock", at = {35, 0, -20}}
 stairs{name = "Steps", at = {0, 0, 30}}
 track_flat{name = "Flat", at = {5, 0, 30}}

@@ -367,6 +367,11 @@ TEST_F(CompilerTest, DescriptionErrorsNameFileLineAndReasonAndWriteNothing)
          "trigger needs its box"},
         {"a sphere without its steps", head + "sphere{name = \"S\", properties = {Radius = 1}}\n", 2,
          "sphere needs its mesh"},
+        {"a solid inertia on a box", head + "box{name = \"B\", inertia = \"solid\"}\n", 2,
+         "box: 'inertia' can only be \"solid\", on a sphere"},
+        {"an inertia that is no known kind",
+         head + "sphere{name = \"S\", inertia = \"hollow\", properties = {Radius = 1, Iterations = 8}}\n", 2,
+         "sphere: 'inertia' can only be \"solid\", on a sphere"},
         {"a cylinder without its axis",
          head + "cylinder{name = \"C\", properties = {Radius = 1, Length = 2, Sides = 8}}\n", 2,
          "cylinder needs its mesh"},
@@ -437,31 +442,19 @@ TEST_F(CompilerTest, EveryKindReadsBackByNameAndKind)
         const char* name;
         std::uint32_t hint;
     } objects[] = {
-        {"Ground", TX_HINT_WORLD_OBJECT},
-        {"Plinth", TX_HINT_WORLD_OBJECT},
-        {"Panel", TX_HINT_WORLD_OBJECT},
-        {"Crate", TX_HINT_WORLD_OBJECT},
-        {"Rounded", TX_HINT_WORLD_OBJECT},
-        {"Ramp", TX_HINT_WORLD_OBJECT},
-        {"Drum", TX_HINT_WORLD_OBJECT},
-        {"Disc", TX_HINT_WORLD_OBJECT},
-        {"Ball", TX_HINT_WORLD_OBJECT},
-        {"Chock", TX_HINT_WORLD_OBJECT},
-        {"Steps", TX_HINT_WORLD_OBJECT},
-        {"Flat", TX_HINT_WORLD_OBJECT},
-        {"Straight", TX_HINT_WORLD_OBJECT},
-        {"Start", TX_HINT_WORLD_OBJECT},
-        {"Curve", TX_HINT_WORLD_OBJECT},
-        {"Pipe", TX_HINT_WORLD_OBJECT},
-        {"Cog", TX_HINT_WORLD_OBJECT},
-        {"Socket", TX_HINT_GEAR_SOCKET},
-        {"Beam", TX_HINT_LASER},
-        {"Tripwire", TX_HINT_TRIGGER_BOX},
-        {"Sparks", TX_HINT_PARTICLE_EMITTER},
-        {"Cage", TX_HINT_WORLD_OBJECT},
-        {"Door", TX_HINT_WORLD_OBJECT},
-        {"Perch", TX_HINT_WORLD_OBJECT},
-        {"Kestra", TX_HINT_PARROT},
+        {"Ground", TX_HINT_WORLD_OBJECT},  {"Plinth", TX_HINT_WORLD_OBJECT},
+        {"Panel", TX_HINT_WORLD_OBJECT},   {"Crate", TX_HINT_WORLD_OBJECT},
+        {"Rounded", TX_HINT_WORLD_OBJECT}, {"Ramp", TX_HINT_WORLD_OBJECT},
+        {"Drum", TX_HINT_WORLD_OBJECT},    {"Disc", TX_HINT_WORLD_OBJECT},
+        {"Ball", TX_HINT_WORLD_OBJECT},    {"Solid Ball", TX_HINT_WORLD_OBJECT},
+        {"Chock", TX_HINT_WORLD_OBJECT},   {"Steps", TX_HINT_WORLD_OBJECT},
+        {"Flat", TX_HINT_WORLD_OBJECT},    {"Straight", TX_HINT_WORLD_OBJECT},
+        {"Start", TX_HINT_WORLD_OBJECT},   {"Curve", TX_HINT_WORLD_OBJECT},
+        {"Pipe", TX_HINT_WORLD_OBJECT},    {"Cog", TX_HINT_WORLD_OBJECT},
+        {"Socket", TX_HINT_GEAR_SOCKET},   {"Beam", TX_HINT_LASER},
+        {"Tripwire", TX_HINT_TRIGGER_BOX}, {"Sparks", TX_HINT_PARTICLE_EMITTER},
+        {"Cage", TX_HINT_WORLD_OBJECT},    {"Door", TX_HINT_WORLD_OBJECT},
+        {"Perch", TX_HINT_WORLD_OBJECT},   {"Kestra", TX_HINT_PARROT},
     };
     for (const auto& o : objects)
     {
@@ -470,6 +463,15 @@ TEST_F(CompilerTest, EveryKindReadsBackByNameAndKind)
         EXPECT_EQ(o.hint, object->GetHint()) << o.name;
     }
     EXPECT_EQ(3u, level->GetAllDominoCount());
+    // inertia = "solid": 2/5 m r^2 about each axis, for the engine's mass (100 x 0.02), radius 1.5;
+    // a ball without it keeps the default rule (no value stored).
+    CTxWorldObject* solid = level->GetObject("Solid Ball", nullptr, 0xFFFFFFFFu);
+    for (const char* axis : {"Ixx", "Iyy", "Izz"})
+    {
+        ASSERT_NE(nullptr, solid->GetProperty(axis)) << axis;
+        EXPECT_NEAR(1.8, solid->GetProperty(axis)->AsNumber(), 1e-5) << axis;
+        EXPECT_EQ(nullptr, level->GetObject("Ball", nullptr, 0xFFFFFFFFu)->GetProperty(axis)) << axis;
+    }
 
     const struct
     {

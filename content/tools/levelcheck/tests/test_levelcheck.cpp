@@ -315,6 +315,33 @@ TEST_F(CompiledLevelCheck, EveryScenarioPassesOnTheCompiledTestLevel)
     EXPECT_EQ(run.fallen, 11u);
 }
 
+// A toy placed where it only just works is not a fair solution: the robustness scenario puts each
+// placed piece a little off (1 unit either way along x and z, 3 degrees either way) and names the
+// first that loses. The spare placed 1.6 to the side still bridges the gap (a domino is 2.51
+// wide), 2.6 to the side it no longer does.
+TEST_F(CompiledLevelCheck, APiecePlacedWhereItOnlyJustWorksFailsRobustness)
+{
+    ASSERT_EQ(solution.actions.front().kind, ETxSolutionAction::Place);
+    struct Case
+    {
+        float side;
+        bool robust;
+    };
+    for (const Case& c : {Case{0.0f, true}, Case{1.6f, false}})
+    {
+        SCOPED_TRACE(c.side);
+        TxSolution shifted = solution;
+        shifted.actions.front().matrix[12] += c.side;
+        CTxLevelChecker checker(environment->FileSource(TX_CHECK_TEST_LEVEL), shifted);
+        EXPECT_TRUE(checker.Run(ETxScenario::Solution, 1.0f / 60.0f).won);
+        const TxScenarioResult result = checker.Check(ETxScenario::Robustness);
+        EXPECT_EQ(result.passed, c.robust) << result.report;
+        if (!c.robust)
+            EXPECT_NE(result.report.find("with action 1 moved 1 along x and 0 along z"), std::string::npos)
+                << result.report;
+    }
+}
+
 // The broken copy: the same solution without its toy, so the gap stays open. The report names the
 // first domino of the order still standing (D7, id 6) and the last that fell (D5).
 TEST_F(CompiledLevelCheck, TheBrokenCopyWithTheGapOpenFailsNamingWhereTheChainStopped)

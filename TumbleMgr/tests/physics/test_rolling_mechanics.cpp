@@ -1,0 +1,491 @@
+// Balls and rollers made by the shape factory, simulated through the bridge and the loaded physics
+// driver, measured against mechanics: a solid ball rolls down an incline at 5/7 g sin(angle) without
+// slipping, rolls straight along a flat floor, a cylinder on its side rolls where one on its end
+// stands, a dropped ball rests where it lands on a box, a mesh floor or another ball, and a seesaw
+// on its hinge lifts a ball when its other end is struck.
+#include <cmath>
+#include <string>
+
+#include "TxShapes.h"
+#include "TxZelVideoModule.h"
+#include "physics_fixture.h"
+#include "zelVTestContext.h"
+#include "zelVTestDriver.h"
+#include "zelVideoInit.h"
+
+namespace
+{
+
+constexpr float kPi = 3.14159265f;
+// The engine's gravity in level units per second squared (9.8 in the core, 100 times in the engine).
+constexpr float kGravity = 980.0f;
+constexpr float kBallMass = 0.01f;
+constexpr float kEngineMass = 100.0f * kBallMass;
+
+float Radians(float degrees)
+{
+    return degrees * kPi / 180.0f;
+}
+
+float Length(const VTriple& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+// A ramp's surface through the origin rising along -z by the angle: its normal and its downhill
+// direction.
+VTriple SlopeNormal(float degrees)
+{
+    return VTriple{0.0f, std::cos(Radians(degrees)), std::sin(Radians(degrees))};
+}
+
+VTriple Downhill(float degrees)
+{
+    return VTriple{0.0f, -std::sin(Radians(degrees)), std::cos(Radians(degrees))};
+}
+
+} // namespace
+
+// The bridge over the loaded driver with the headless video driver behind the core, so that the
+// factory's shapes build their meshes and fit their volumes as in a level.
+class RollingMechanics : public PhysicsBridge
+{
+protected:
+    void SetUp() override
+    {
+        zelVideoInit();
+        videoEngine = new CZelVTestEngine();
+        context = static_cast<CZelVTestContext*>(videoEngine->CreateContext(nullptr));
+        videoEngine->SetContext(context);
+        video = new CTxZelVideoModule(videoEngine);
+        TumbleMgr_SetVideoModule(video);
+        PhysicsBridge::SetUp();
+    }
+
+    void TearDown() override
+    {
+        PhysicsBridge::TearDown();
+        TumbleMgr_SetVideoModule(nullptr);
+        video->Release();
+        videoEngine->SetContext(nullptr);
+        videoEngine->DestroyContext(context);
+        videoEngine->Destroy();
+        videoEngine->Release();
+        zelVideoDestroy();
+    }
+
+    void Adopt(CTxWorldObject* shape)
+    {
+        shape->SetWorld(level);
+        level->objects.Add(shape);
+    }
+
+    // A moving ball of the given radius centred at the point; solid gives it a solid sphere's
+    // inertia (2/5 m r^2 in the engine's mass), otherwise the default rule's.
+    CTxSphere* AddBall(float radius, const VTriple& at, bool solid, long iterations = 12)
+    {
+        auto* ball = new CTxSphere();
+        ball->LoadEmptyModel();
+        ball->SetPhysicsBodyType(TX_BODY_INTERACTIVE, 0);
+        float m[16];
+        MatIdentity(m);
+        m[12] = at.x;
+        m[13] = at.y;
+        m[14] = at.z;
+        ball->SetMatrix(m, 0);
+        ball->SetProperty("Mass", CTxVariant(kBallMass));
+        if (solid)
+        {
+            const float inertia = 0.4f * kEngineMass * radius * radius;
+            for (const char* name : {"Ixx", "Iyy", "Izz"})
+                ball->SetProperty(name, CTxVariant(inertia));
+        }
+        ball->SetProperty("Iterations", CTxVariant(iterations));
+        ball->SetProperty("Radius", CTxVariant(radius));
+        Adopt(ball);
+        return ball;
+    }
+
+    // A moving solid cylinder (axis up, 13 sides) placed by the matrix: its centre is the matrix's
+    // origin moved half its length along the matrix's y axis. Its moments are a solid cylinder's
+    // about its own axes (its axis is its y).
+    CTxCylinder* AddRoller(float radius, float length, const float m[16])
+    {
+        auto* roller = new CTxCylinder();
+        roller->LoadEmptyModel();
+        roller->SetPhysicsBodyType(TX_BODY_INTERACTIVE, 0);
+        roller->SetMatrix(m, 0);
+        roller->SetProperty("Mass", CTxVariant(kBallMass));
+        const float across = kEngineMass * (3.0f * radius * radius + length * length) / 12.0f;
+        roller->SetProperty("Ixx", CTxVariant(across));
+        roller->SetProperty("Iyy", CTxVariant(0.5f * kEngineMass * radius * radius));
+        roller->SetProperty("Izz", CTxVariant(across));
+        const float up[3] = {0.0f, 1.0f, 0.0f};
+        CTxVariant axis(up, sizeof(up), 1);
+        axis.SetFlags(1);
+        roller->SetProperty("Up", axis);
+        roller->SetProperty("Sides", CTxVariant(13L));
+        roller->SetProperty("Radius", CTxVariant(radius));
+        roller->SetProperty("Length", CTxVariant(length));
+        Adopt(roller);
+        return roller;
+    }
+
+    // An immobile slab 200 square, 2 thick, whose top face passes through the origin rising along
+    // -z by the angle.
+    TestObject* AddRamp(float degrees)
+    {
+        float m[16];
+        MatBuildAxisRotation(VTriple{1, 0, 0}, Radians(degrees), m);
+        // The slab's own y axis is its top face's normal: turned the way the slope rises.
+        if (m[6] < 0.0f)
+            MatBuildAxisRotation(VTriple{1, 0, 0}, -Radians(degrees), m);
+        const VTriple n = SlopeNormal(degrees);
+        EXPECT_NEAR(m[4] * n.x + m[5] * n.y + m[6] * n.z, 1.0f, 1e-5f);
+        m[12] = -n.x;
+        m[13] = -n.y;
+        m[14] = -n.z;
+        return AddBox(TX_BODY_IMMOBILE, VTriple{100, 1, 100}, m);
+    }
+
+    // An immobile floor shape (a mesh of triangles) 200 square with its top at y = 0.
+    CTxPlane* AddMeshFloor()
+    {
+        auto* floor = new CTxPlane();
+        floor->LoadEmptyModel();
+        floor->SetPhysicsBodyType(TX_BODY_IMMOBILE, 0);
+        Adopt(floor);
+        float m[16];
+        MatIdentity(m);
+        floor->SetMatrix(m, 0);
+        const float x[3] = {1, 0, 0}, z[3] = {0, 0, 1}, up[3] = {0, 1, 0};
+        for (auto [name, v] : {std::pair{"Proj1", x}, std::pair{"Proj2", z}, std::pair{"Up", up}})
+        {
+            CTxVariant value(v, 3 * sizeof(float), 1);
+            value.SetFlags(1);
+            floor->SetProperty(name, value);
+        }
+        floor->SetProperty("Width", CTxVariant(200.0f));
+        floor->SetProperty("Length", CTxVariant(200.0f));
+        float centred[16];
+        MatIdentity(centred);
+        centred[12] = -100.0f;
+        centred[14] = -100.0f;
+        floor->Transform(centred, 1);
+        floor->GeneratePhysicsVolumes(1);
+        return floor;
+    }
+
+    void Start()
+    {
+        module->Begin(level);
+        for (ZELDWORD i = 0; i < level->objects.GetSize(); ++i)
+            if (auto* body = dynamic_cast<CTxZelBody*>(level->objects[i]->GetPhysicsBody()))
+                body->OnSimulationBegin();
+    }
+
+    static VTriple Centre(CTxWorldObject* object)
+    {
+        const float* m = object->GetMatrix();
+        return VTriple{m[12], m[13], m[14]};
+    }
+
+    static VTriple Velocity(CTxWorldObject* object)
+    {
+        VTriple v{};
+        if (CZelPBody* body = EngineBody(object))
+            body->GetVelocity(v);
+        return v;
+    }
+
+    static VTriple Omega(CTxWorldObject* object)
+    {
+        VTriple w{};
+        if (CZelPBody* body = EngineBody(object))
+            body->GetOmega(w);
+        return w;
+    }
+
+    void Run(float seconds, float frame = 1.0f / 120.0f)
+    {
+        const int frames = static_cast<int>(std::lround(seconds / frame));
+        for (int i = 0; i < frames; ++i)
+            module->Advance(frame);
+    }
+
+    CZelVTestEngine* videoEngine = nullptr;
+    CZelVTestContext* context = nullptr;
+    CTxZelVideoModule* video = nullptr;
+};
+
+// A solid ball released on a ramp: its distance down the slope between 0.1 s and 0.5 s gives
+// its acceleration, which a ball rolling without slipping takes as 5/7 g sin(angle); its spin
+// keeps pace with its speed (v = w r) and it keeps to its line across the slope. A ball of 7
+// rings has no ring at its equator: its mesh is narrower across than from pole to pole, and so
+// must not be its volume.
+TEST_F(RollingMechanics, ASolidBallRollsDownAnInclineAtFiveSeventhsOfGSinAngle)
+{
+    const float kRadius = 1.5f;
+    struct Case
+    {
+        float degrees;
+        long iterations;
+    };
+    for (const Case& c : {Case{10.0f, 12}, Case{20.0f, 12}, Case{30.0f, 12}, Case{20.0f, 7}})
+    {
+        const float degrees = c.degrees;
+        SCOPED_TRACE(std::to_string(degrees) + " degrees, " + std::to_string(c.iterations) + " rings");
+        TearDown();
+        SetUp();
+        AddRamp(degrees);
+        const VTriple n = SlopeNormal(degrees);
+        const VTriple down = Downhill(degrees);
+        // Resting on the slope 60 uphill of the origin.
+        const VTriple start{kRadius * n.x - 60 * down.x, kRadius * n.y - 60 * down.y, kRadius * n.z - 60 * down.z};
+        CTxSphere* ball = AddBall(kRadius, start, true, c.iterations);
+        Start();
+        ASSERT_NE(EngineBody(ball), nullptr);
+        auto along = [&](const VTriple& p)
+        { return (p.x - start.x) * down.x + (p.y - start.y) * down.y + (p.z - start.z) * down.z; };
+        Run(0.1f);
+        const float first = along(Centre(ball));
+        Run(0.4f);
+        const float second = along(Centre(ball));
+        // s(t) = a t^2 / 2 from rest: s(0.5) - s(0.1) = a (0.25 - 0.01) / 2.
+        const float measured = (second - first) / 0.12f;
+        const float expected = 5.0f / 7.0f * kGravity * std::sin(Radians(degrees));
+        EXPECT_NEAR(measured, expected, 0.05f * expected);
+        const VTriple v = Velocity(ball);
+        const VTriple w = Omega(ball);
+        EXPECT_NEAR(Length(w) * kRadius, Length(v), 0.03f * Length(v)) << "rolls without slipping";
+        EXPECT_NEAR(Centre(ball).x, start.x, 0.05f) << "keeps its line";
+        const VTriple offSlope = Centre(ball);
+        const float height = (offSlope.x) * n.x + offSlope.y * n.y + offSlope.z * n.z;
+        EXPECT_NEAR(height, kRadius, 0.05f) << "stays on the slope's surface";
+    }
+}
+
+// The default inertia (the bounds' x width) stays the rule for a ball that sets none: it rolls
+// true, only far slower than a solid one.
+TEST_F(RollingMechanics, ABallWithTheDefaultInertiaRollsTrueAndSlower)
+{
+    const float kRadius = 1.0f;
+    const float degrees = 20.0f;
+    AddRamp(degrees);
+    const VTriple n = SlopeNormal(degrees);
+    CTxSphere* ball = AddBall(kRadius, VTriple{kRadius * n.x, kRadius * n.y, kRadius * n.z}, false);
+    Start();
+    VTriple minimum{}, maximum{};
+    ball->GetBounds(minimum, maximum);
+    const float inertia = maximum.x - minimum.x;
+    Run(0.5f);
+    const VTriple down = Downhill(degrees);
+    const VTriple p = Centre(ball);
+    const float along =
+        (p.x - kRadius * n.x) * down.x + (p.y - kRadius * n.y) * down.y + (p.z - kRadius * n.z) * down.z;
+    // A rolling body: a = g sin / (1 + I / (m r^2)).
+    const float expected =
+        kGravity * std::sin(Radians(degrees)) / (1.0f + inertia / (kEngineMass * kRadius * kRadius)) * 0.5f * 0.25f;
+    EXPECT_NEAR(along, expected, 0.08f * expected);
+    EXPECT_NEAR(p.x, 0.0f, 0.05f);
+}
+
+// Sent along a flat floor (box or mesh) rolling, a ball keeps its line, its speed (less what
+// rolling loses, which is nothing here) and spins up about no other axis.
+TEST_F(RollingMechanics, ABallRollsStraightAlongAFlatFloor)
+{
+    const float kRadius = 1.0f;
+    const float kSpeed = 60.0f;
+    for (const bool mesh : {false, true})
+    {
+        SCOPED_TRACE(mesh ? "mesh floor" : "box floor");
+        TearDown();
+        SetUp();
+        if (mesh)
+            AddMeshFloor();
+        else
+            AddRamp(0.0f);
+        CTxSphere* ball = AddBall(kRadius, VTriple{0, kRadius, -80}, true);
+        Start();
+        ASSERT_NE(EngineBody(ball), nullptr);
+        EngineBody(ball)->SetVelocity(VTriple{0, 0, kSpeed});
+        EngineBody(ball)->SetOmega(VTriple{kSpeed / kRadius, 0, 0});
+        Run(2.0f);
+        const VTriple p = Centre(ball);
+        EXPECT_NEAR(p.z, -80 + 2 * kSpeed, 0.03f * 2 * kSpeed);
+        EXPECT_NEAR(p.x, 0.0f, 0.05f) << "no drift sideways";
+        EXPECT_NEAR(p.y, kRadius, 0.05f);
+        const VTriple v = Velocity(ball);
+        EXPECT_NEAR(v.z, kSpeed, 0.03f * kSpeed);
+        EXPECT_NEAR(v.x, 0.0f, 0.05f);
+        const VTriple w = Omega(ball);
+        EXPECT_NEAR(w.y, 0.0f, 0.02f) << "no spin about the vertical";
+        EXPECT_NEAR(w.z, 0.0f, 0.02f) << "no spin about its line";
+    }
+}
+
+// A cylinder lying across a 15 degree slope rolls down it; one standing on its end holds (its
+// friction holds it, and its base is far wider than the slope tips).
+TEST_F(RollingMechanics, ACylinderOnItsSideRollsAndOnItsEndStands)
+{
+    const float degrees = 15.0f;
+    const float kRadius = 1.5f, kLength = 4.0f;
+    AddRamp(degrees);
+    const VTriple n = SlopeNormal(degrees);
+    const VTriple down = Downhill(degrees);
+    // On its side: its axis (the matrix's y) along x, its centre kRadius off the slope at x = -8.
+    float side[16];
+    MatBuildAxisRotation(VTriple{0, 0, 1}, -kPi / 2, side);
+    side[12] = -8 - kLength / 2;
+    side[13] = kRadius * n.y;
+    side[14] = kRadius * n.z;
+    CTxCylinder* rolling = AddRoller(kRadius, kLength, side);
+    // On its end: its axis along the slope's normal, its base on the slope at x = 8.
+    float end[16];
+    MatBuildAxisRotation(VTriple{1, 0, 0}, Radians(degrees), end);
+    if (end[6] < 0.0f)
+        MatBuildAxisRotation(VTriple{1, 0, 0}, -Radians(degrees), end);
+    end[12] = 8;
+    end[13] = 0.001f * n.y;
+    end[14] = 0.001f * n.z;
+    CTxCylinder* standing = AddRoller(kRadius, kLength, end);
+    const VTriple standingStart = Centre(standing);
+    Start();
+    ASSERT_NE(EngineBody(rolling), nullptr);
+    ASSERT_NE(EngineBody(standing), nullptr);
+
+    // The roller's volume is the cylinder it shows: it starts resting on the slope.
+    const VTriple c0 = Centre(rolling);
+    Run(0.1f);
+    Run(0.4f);
+    const VTriple c1 = Centre(rolling);
+    const float along = (c1.x - c0.x) * down.x + (c1.y - c0.y) * down.y + (c1.z - c0.z) * down.z;
+    // A solid cylinder rolls at 2/3 g sin(angle): 0.5 s from rest.
+    const float expected = 2.0f / 3.0f * kGravity * std::sin(Radians(degrees)) * 0.5f * 0.25f;
+    // The engine meets a cylinder's side by single points (not a line), which rolls it a little
+    // fast and lets it wander across the slope; a ball has no such freedom.
+    EXPECT_NEAR(along, expected, 0.15f * expected) << "the cylinder on its side rolls";
+    EXPECT_NEAR(c1.x, c0.x, 0.1f * along) << "the cylinder on its side keeps to its line";
+
+    const VTriple s = Centre(standing);
+    EXPECT_LT(Length(VTriple{s.x - standingStart.x, s.y - standingStart.y, s.z - standingStart.z}), 0.1f)
+        << "the cylinder on its end stands";
+}
+
+// Dropped from a little height, a ball comes to rest on what it falls on: centred on a box's top
+// and on a mesh floor (over a triangle's edge too), and off a resting ball it lands beside it.
+TEST_F(RollingMechanics, ADroppedBallRestsWhereItLands)
+{
+    const float kRadius = 1.0f;
+    struct Case
+    {
+        const char* name;
+        int floor; // 0 box, 1 mesh
+        VTriple drop;
+        bool onBall;
+    };
+    const Case cases[] = {
+        {"on a box", 0, {3, 6, 5}, false},
+        {"on a mesh floor", 1, {3, 6, 5}, false},
+        {"on a mesh floor's edge", 1, {0, 6, 0}, false},
+        {"off another ball", 0, {0.4f, 6, 0}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.floor == 1)
+            AddMeshFloor();
+        else
+            AddRamp(0.0f);
+        CTxSphere* lower = c.onBall ? AddBall(kRadius, VTriple{0, kRadius, 0}, true) : nullptr;
+        CTxSphere* ball = AddBall(kRadius, c.drop, true);
+        Start();
+        // A ball knocked off the other rolls on: it is looked at once it has landed.
+        Run(lower != nullptr ? 1.5f : 4.0f);
+        const VTriple p = Centre(ball);
+        EXPECT_NEAR(p.y, kRadius, 0.05f) << "rests on the floor, neither sunk nor floating";
+        if (lower == nullptr)
+        {
+            EXPECT_NEAR(p.x, c.drop.x, 0.1f);
+            EXPECT_NEAR(p.z, c.drop.z, 0.1f);
+            EXPECT_LT(Length(Velocity(ball)), 1.0f);
+            continue;
+        }
+        const VTriple q = Centre(lower);
+        EXPECT_NEAR(q.y, kRadius, 0.05f);
+        const float apart = Length(VTriple{p.x - q.x, 0, p.z - q.z});
+        EXPECT_GE(apart, 2 * kRadius - 0.05f) << "the two balls do not overlap";
+        EXPECT_GT(p.x - q.x, 0.0f) << "it falls off on the side it struck";
+        EXPECT_NEAR(p.z, q.z, 0.1f);
+    }
+}
+
+// A seesaw: a plank on a hinge over a post, its far end resting on the floor under a ball. A heavy
+// block dropped on its raised near end turns it and throws the ball up; through it all the hinge
+// keeps the plank's middle on the pivot and its axis across the plank.
+TEST_F(RollingMechanics, ASeesawStruckOnOneEndTurnsAndLiftsTheBallOnTheOther)
+{
+    const float kPivotHeight = 3.25f, kHalfLength = 8.0f, kRadius = 1.0f;
+    AddRamp(0.0f);
+    float m[16];
+    MatIdentity(m);
+    m[13] = 1.5f;
+    TestObject* post = AddBox(TX_BODY_IMMOBILE, VTriple{1, 1.5f, 1}, m);
+    m[13] = kPivotHeight;
+    TestObject* plank = AddBox(TX_BODY_INTERACTIVE, VTriple{1.5f, 0.25f, kHalfLength}, m);
+    const float plankMass = 0.02f, engineMass = 100.0f * plankMass;
+    plank->SetProperty("Mass", CTxVariant(plankMass));
+    const float lengthwise = engineMass * (4 * kHalfLength * kHalfLength + 0.25f) / 12.0f;
+    plank->SetProperty("Ixx", CTxVariant(lengthwise));
+    plank->SetProperty("Iyy", CTxVariant(lengthwise));
+    plank->SetProperty("Izz", CTxVariant(engineMass * (9.0f + 0.25f) / 12.0f));
+    // The cup: two low walls across the far end's top, part of the plank's body.
+    for (const float z : {kHalfLength - 0.15f, kHalfLength - 3.15f})
+    {
+        auto* wall = new CTxBoxVolume(VTriple{-1.5f, 0.25f, z - 0.15f}, VTriple{1.5f, 1.0f, z + 0.15f});
+        wall->SetWorldObject(plank);
+        plank->AddPhysicsVolume(wall);
+    }
+    // The pivot is given in the post's frame (its origin at its middle, 1.5 up).
+    const VTriple pivot{0, kPivotHeight, 0};
+    ASSERT_NE(level->AddHingeJoint(post, plank, VTriple{0, kPivotHeight - 1.5f, 0}, VTriple{1, 0, 0}, "Pivot"),
+              nullptr);
+    // The ball sits on the far end (it tips the plank down onto the floor); a ball ten times as
+    // heavy waits high over the near end.
+    CTxSphere* ball = AddBall(kRadius, VTriple{0, kPivotHeight + 0.25f + kRadius, kHalfLength - 1.65f}, true);
+    CTxSphere* weight = AddBall(kRadius, VTriple{0, 15, -(kHalfLength - 1)}, true);
+    weight->SetProperty("Mass", CTxVariant(0.1f));
+    weight->SetProperty("FreezeOnStart", CTxVariant(1L));
+    Start();
+    ASSERT_NE(EngineBody(plank), nullptr);
+
+    auto heldOnPivot = [&](const char* when)
+    {
+        const VTriple c = Centre(plank);
+        EXPECT_LT(Length(VTriple{c.x - pivot.x, c.y - pivot.y, c.z - pivot.z}), 0.1f) << when;
+        EXPECT_NEAR(plank->GetMatrix()[0], 1.0f, 1e-3f) << when << ": the plank turns about x only";
+    };
+    Run(1.5f);
+    heldOnPivot("settled");
+    const float restingBall = Centre(ball).y;
+    EXPECT_LT(restingBall, kPivotHeight) << "the ball's end rests down on the floor";
+    EXPECT_GT(Centre(ball).z, kHalfLength - 3.0f) << "the ball stays on its end";
+
+    EngineBody(weight)->Unfreeze();
+    // The plank's lengthwise axis leans down to the far end at rest (its y part below 0).
+    const float restingLean = plank->GetMatrix()[9];
+    float highest = restingBall, steepest = restingLean;
+    for (int i = 0; i < 150; ++i)
+    {
+        Run(1.0f / 60.0f);
+        highest = std::fmax(highest, Centre(ball).y);
+        steepest = std::fmax(steepest, plank->GetMatrix()[9]);
+        if (i % 15 == 0)
+            heldOnPivot("struck");
+    }
+    EXPECT_LT(restingLean, -0.3f);
+    EXPECT_GT(steepest, 0.25f) << "the plank turns over to lean the other way";
+    EXPECT_GT(highest, kPivotHeight + 3.0f) << "the ball goes up with its end";
+}
