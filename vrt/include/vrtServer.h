@@ -40,8 +40,8 @@ struct VRTSERVERSETTINGS
     uint32_t loginFailureBurst = 5;
     uint32_t loginFailureRefillSeconds = 12;
     // Password checks running at once, server-wide (0: half the processors, at least one);
-    // further logins wait their turn, first come first served, addresses without recent
-    // failures first.
+    // further logins wait their turn, first come first served, addresses with a right login
+    // lately first, then addresses without recent failures.
     uint32_t passwordCheckThreads = 0;
     // Checks that may wait or run for one peer address, and that may wait in all; a login
     // beyond either is refused as busy at once (error 33). 0: no bound.

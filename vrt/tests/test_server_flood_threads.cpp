@@ -443,8 +443,8 @@ TEST_F(Flood, ALoginFloodFromManyAddressesLeavesThreadsSessionsAndSocketsIdle)
             std::vector<std::unique_ptr<TcpPeer>> flood;
             for (uint32_t i = 0; i < 60; ++i)
             {
-                // Eight addresses: each holds its two places (its first login counts as from
-                // an address without failures, its second not) and is refused beyond.
+                // Eight addresses: each holds its two places (at least one of them counting as
+                // from an address with failures) and is refused beyond.
                 flood.push_back(std::make_unique<TcpPeer>(port, LoopbackHost(i % 8)));
                 ASSERT_TRUE(flood.back()->Send(wrong));
             }

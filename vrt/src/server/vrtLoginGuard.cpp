@@ -15,6 +15,13 @@
 namespace
 {
 
+// Places in the line of checks, first served first: an address with a right login lately, one
+// without failures, any other.
+constexpr int kRankGood = 0;
+constexpr int kRankClean = 1;
+constexpr int kRankFailing = 2;
+constexpr int kRanks = 3;
+
 // Buckets kept at most per table; full buckets (the same as none) are dropped first.
 constexpr size_t kMaxBuckets = 65536;
 // How often a waiting check looks whether its peer is still there, in milliseconds.
@@ -33,6 +40,10 @@ using BucketTable = std::unordered_map<uint64_t, Bucket>;
 std::mutex g_lock;
 BucketTable g_byAddress;     // every login's failures from one address: only its place in line
 BucketTable g_byNameAddress; // one name's failures from one address: refuses beyond its tries
+// Addresses to the time of their latest right login: they go first in the line of checks.
+std::unordered_map<uint32_t, int64_t> g_goodAddresses;
+// Seconds a right login keeps its address first in line.
+constexpr int64_t kGoodSeconds = 3600;
 
 uint64_t NameKey(const void* zone, const CVRTString& name, uint32_t address)
 {
@@ -145,16 +156,41 @@ struct CVRTLoginAttempt::Line
     {
         bool granted = false;
         bool displaced = false; // a login from an address without failures took its place
+        bool mayGiveWay = true; // false for a check outside any login: it always waits its turn
     };
     std::mutex lock;
     std::condition_variable wake;
-    std::deque<Waiter*> clean;
-    std::deque<Waiter*> suspect;
+    // One queue per rank: addresses with a right login lately, addresses without failures,
+    // the others.
+    std::deque<Waiter*> queues[kRanks];
     std::unordered_map<uint32_t, uint32_t> byAddress; // waiting or running checks per address
     uint32_t running = 0;
     bool held = false; // tests: no turn is handed out
 
-    size_t Waiting() const { return clean.size() + suspect.size(); }
+    size_t Waiting() const
+    {
+        size_t waiting = 0;
+        for (const std::deque<Waiter*>& queue : queues)
+            waiting += queue.size();
+        return waiting;
+    }
+
+    // The latest waiter of a rank behind this one that may give way, taken out of the line;
+    // null when there is none.
+    Waiter* TakeLatestBehind(int rank)
+    {
+        for (int behind = kRanks - 1; behind > rank; --behind)
+        {
+            std::deque<Waiter*>& queue = queues[behind];
+            if (!queue.empty() && queue.back()->mayGiveWay)
+            {
+                Waiter* latest = queue.back();
+                queue.pop_back();
+                return latest;
+            }
+        }
+        return nullptr;
+    }
 
     // Hands free turns to the heads of the line; the caller holds the lock.
     void GrantFree(uint32_t bound)
@@ -164,9 +200,11 @@ struct CVRTLoginAttempt::Line
         bool granted = false;
         while (running < bound && Waiting())
         {
-            std::deque<Waiter*>& from = clean.empty() ? suspect : clean;
-            from.front()->granted = true;
-            from.pop_front();
+            int rank = 0;
+            while (queues[rank].empty())
+                ++rank;
+            queues[rank].front()->granted = true;
+            queues[rank].pop_front();
             ++running;
             granted = true;
         }
@@ -213,7 +251,12 @@ CVRTLoginAttempt::CVRTLoginAttempt(uint32_t address, const void* zone, const CVR
     bool log = false;
     {
         std::lock_guard<std::mutex> guard(g_lock);
-        m_suspect = TokensOf(g_byAddress, address, now, settings) < settings.loginFailureBurst;
+        auto good = g_goodAddresses.find(address);
+        if (good != g_goodAddresses.end() && now - good->second <= kGoodSeconds)
+            m_rank = kRankGood;
+        else
+            m_rank =
+                TokensOf(g_byAddress, address, now, settings) < settings.loginFailureBurst ? kRankFailing : kRankClean;
         if (TokensOf(g_byNameAddress, m_nameKey, now, settings) < 1.0)
         {
             m_refusal = VrtLoginRefusal::TooManyFailures;
@@ -257,13 +300,14 @@ VrtLoginRefusal CVRTLoginAttempt::WaitForTurn(const std::function<bool()>& peerG
     bool full = settings.passwordChecksWaiting && g_line.Waiting() >= settings.passwordChecksWaiting;
     // A full line still takes a login from an address without failures: the latest login
     // from an address with failures gives way.
-    if (full && !m_suspect && !g_line.suspect.empty() &&
-        !(settings.passwordChecksPerAddress && fromHere >= settings.passwordChecksPerAddress))
+    if (full && !(settings.passwordChecksPerAddress && fromHere >= settings.passwordChecksPerAddress))
     {
-        g_line.suspect.back()->displaced = true;
-        g_line.suspect.pop_back();
-        g_line.wake.notify_all();
-        full = false;
+        if (Line::Waiter* latest = g_line.TakeLatestBehind(m_rank))
+        {
+            latest->displaced = true;
+            g_line.wake.notify_all();
+            full = false;
+        }
     }
     if ((settings.passwordChecksPerAddress && fromHere >= settings.passwordChecksPerAddress) || full)
     {
@@ -273,15 +317,16 @@ VrtLoginRefusal CVRTLoginAttempt::WaitForTurn(const std::function<bool()>& peerG
         bool log = MayLog(g_busyLogged, vrtServerGetTime());
         size_t waiting = g_line.Waiting();
         guard.unlock();
-        // Its password was never looked at: no try is used up.
-        Succeeded();
+        // Its password was never looked at: no try of the name is used up. The address keeps
+        // its mark, so a peer whose checks never run still queues behind addresses without.
+        GiveBack(false);
         if (log)
             vrtServerLog("(WW) login from %s refused: %u password checks wait already; try again later\r\n",
                          AddressText(m_address).c_str(), static_cast<unsigned>(waiting));
         return m_refusal;
     }
     ++fromHere;
-    (m_suspect ? g_line.suspect : g_line.clean).push_back(&waiter);
+    g_line.queues[m_rank].push_back(&waiter);
     g_line.GrantFree(bound);
     while (!waiter.granted)
     {
@@ -298,11 +343,11 @@ VrtLoginRefusal CVRTLoginAttempt::WaitForTurn(const std::function<bool()>& peerG
         if ((gone || waiter.displaced) && !waiter.granted)
         {
             if (!waiter.displaced)
-                Line::Forget(m_suspect ? g_line.suspect : g_line.clean, &waiter);
+                Line::Forget(g_line.queues[m_rank], &waiter);
             g_line.Leave(m_address);
             m_refusal = waiter.displaced ? VrtLoginRefusal::Busy : VrtLoginRefusal::PeerGone;
             guard.unlock();
-            Succeeded();
+            GiveBack(false);
             return m_refusal;
         }
     }
@@ -313,14 +358,24 @@ VrtLoginRefusal CVRTLoginAttempt::WaitForTurn(const std::function<bool()>& peerG
 
 void CVRTLoginAttempt::Succeeded()
 {
-    // Also for a login whose password was never checked.
+    GiveBack(true);
+}
+
+void CVRTLoginAttempt::GiveBack(bool alsoAddress)
+{
     if (!m_tookToken)
         return;
     VRTSERVERSETTINGS settings = vrtServerCurrentSettings();
     int64_t now = vrtServerGetTime();
     std::lock_guard<std::mutex> guard(g_lock);
     Change(g_byNameAddress, m_nameKey, 1.0, now, settings);
-    Change(g_byAddress, m_address, 1.0, now, settings);
+    if (alsoAddress)
+    {
+        Change(g_byAddress, m_address, 1.0, now, settings);
+        if (g_goodAddresses.size() >= kMaxBuckets)
+            g_goodAddresses.clear();
+        g_goodAddresses[m_address] = now;
+    }
     m_tookToken = false;
 }
 
@@ -329,6 +384,7 @@ void vrtLoginForgetAll()
     std::lock_guard<std::mutex> guard(g_lock);
     g_byAddress.clear();
     g_byNameAddress.clear();
+    g_goodAddresses.clear();
     g_rateLogged = 0;
     std::lock_guard<std::mutex> line(g_line.lock);
     g_busyLogged = 0;
@@ -343,7 +399,8 @@ CVRTPasswordCheckSlot::CVRTPasswordCheckSlot()
     std::unique_lock<std::mutex> guard(g_line.lock);
     // Behind every login already in line.
     CVRTLoginAttempt::Line::Waiter waiter;
-    g_line.suspect.push_back(&waiter);
+    waiter.mayGiveWay = false;
+    g_line.queues[kRanks - 1].push_back(&waiter);
     g_line.GrantFree(bound);
     g_line.wake.wait(guard, [&waiter] { return waiter.granted; });
     m_taken = true;

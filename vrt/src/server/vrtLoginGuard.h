@@ -9,9 +9,10 @@
 // address are not refused for each other's typing.
 //
 // Password checks run a bounded number at a time, server-wide. Logins wait for their turn first
-// come first served, those from addresses without recent failures ahead of the others; the
-// waiting checks are bounded per address and in total (beyond, the login is refused as busy at
-// once), and a check whose peer has gone leaves the line without being run.
+// come first served in three ranks: addresses with a right login in the last hour, then those
+// without recent failures, then the others. The waiting checks are bounded per address and in
+// total; beyond, the latest waiting login of a lower rank gives way, or else the login is
+// refused as busy at once. A check whose peer has gone leaves the line without being run.
 //
 // Threads: every function may be called from any session thread; one lock (leaf) guards the
 // buckets, another (leaf) the line of checks.
@@ -49,16 +50,19 @@ public:
     // once the turn is held: the password checks of this thread then run without waiting again
     // until the attempt ends.
     VrtLoginRefusal WaitForTurn(const std::function<bool()>& peerGone);
-    // The password was right: the tokens taken on arrival go back (as they do by themselves
-    // when WaitForTurn refuses, since the password was not looked at).
+    // The password was right: the tokens taken on arrival go back. When WaitForTurn refuses,
+    // the name's token goes back by itself (the password was not looked at), the address's
+    // not: an address whose checks never run keeps counting as one with failures.
     void Succeeded();
 
     struct Line;
 
 private:
+    void GiveBack(bool alsoAddress);
+
     uint32_t m_address;
     uint64_t m_nameKey;
-    bool m_suspect = false; // the address had failures lately when the attempt came
+    int m_rank = 0; // its place in the line: a right login lately, no failures lately, other
     bool m_tookToken = false;
     bool m_holdsTurn = false;
     VrtLoginRefusal m_refusal = VrtLoginRefusal::None;
