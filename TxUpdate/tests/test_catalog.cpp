@@ -58,6 +58,11 @@ TEST_F(CatalogTest, WalkKeepsSafeEntriesAtAnyDepthInDocumentOrder)
          Entry("a.dat", "..\\") + Entry("b.dat", "Data\\..\\..\\") + Entry("..", "") + Entry("c\".dat", "") +
              Entry("d.dat", "x\"y\\") + Entry("..e.dat", "..f\\"),
          {"..f/|..e.dat|1"}},
+        {"places inside the updater's own folder are dropped",
+         Entry("keep.dat", "Temp\\") + Entry("update.journal", "Temp\\") + Entry("Temp\\deep.dat", "") +
+             Entry("x.dat", ".\\Temp\\sub\\") + Entry("Temp", "") + Entry("y.dat", "Data\\Temp\\") +
+             Entry("z.dat", "Temporary\\"),
+         {"Data/Temp/|y.dat|1", "Temporary/|z.dat|1"}},
         {"a later child overwrites an earlier one",
          "<file><filename>first.dat</filename><size>5</size><filename>second.dat</filename><size>7</size></file>",
          {"|second.dat|7"}},

@@ -109,11 +109,9 @@ TEST_F(InstallTest, ThirdOfFiveFailingLeavesAllFiveAsTheyWere)
     EXPECT_EQ(ReadInstalled("Data/three.dat"), "old 3");
     EXPECT_EQ(ReadInstalled("four.dat"), "old 4");
     EXPECT_EQ(ReadInstalled("Data/Sub/five.dat"), "old 5");
-    // The new copies wait in the temporary tree; nothing parked is left over.
-    EXPECT_EQ(ReadFile(m_temp + "one.dat"), "new 1");
-    EXPECT_EQ(ReadFile(m_temp + "Data/two.dat"), "new 2");
-    EXPECT_EQ(ReadFile(m_temp + "four.dat"), "new 4");
-    EXPECT_EQ(ReadFile(m_temp + "Data/Sub/five.dat"), "new 5");
+    // The new copies are given back with the room they took; nothing parked is left over.
+    for (const char* copy : {"one.dat", "Data/two.dat", "four.dat", "Data/Sub/five.dat"})
+        EXPECT_FALSE(FileExists(m_temp + copy)) << copy;
     EXPECT_NE(errors[0].find("Every file was put back: nothing was updated."), std::string::npos) << errors[0];
     EXPECT_FALSE(FileExists(InstallTransaction::JournalPath(m_temp)));
     for (const std::string& name : ListFolder(m_temp + "Data"))
@@ -159,7 +157,8 @@ TEST_F(InstallTest, FailureRemovesFilesThatHadNoEarlierVersion)
     RunUpdate();
     EXPECT_EQ(ReadInstalled("one.dat"), "old 1");
     EXPECT_EQ(ReadInstalled("Data/added.dat"), "<missing>");
-    EXPECT_EQ(ReadFile(m_temp + "Data/added.dat"), "added");
+    // Its fetched copy is given back with the others.
+    EXPECT_FALSE(FileExists(m_temp + "Data/added.dat"));
 }
 
 TEST_F(InstallTest, ParkedCopyHasTheTickNameInTheMirroredFolder)

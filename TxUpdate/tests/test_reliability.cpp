@@ -287,6 +287,119 @@ TEST_F(ReliabilityTest, ParkingNamesNeverCollide)
     EXPECT_TRUE(Leftovers().empty());
 }
 
+// ---- failures met while installing ----
+
+// The install journal cannot be written: the disk is full (the process may write no byte more
+// to any file, which the system reports as a file too large for the room left).
+TEST_F(ReliabilityTest, FullDiskAtTheJournalGivesTheRoomBackAndSaysSoInWords)
+{
+    WriteInstalled("a.dat", "old a");
+    WriteInstalled("Data/b.dat", "old b");
+    const std::vector<StoreFile> files = {{"a.dat", std::string(50000, 'a')}, {"Data/b.dat", std::string(50000, 'b')}};
+    Publish(files);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const sighandler_t previous = signal(SIGXFSZ, SIG_IGN);
+    m_window.onMessage = [&](const UpdaterMessage& message) {
+        if (message.id == WM_UPDATER_STATUS && message.text == "Updating a.dat...")
+        {
+            rlimit none = before;
+            none.rlim_cur = 0;
+            setrlimit(RLIMIT_FSIZE, &none);
+        }
+    };
+    RunUpdate();
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, previous);
+    m_window.onMessage = nullptr;
+
+    ASSERT_EQ(ErrorTexts().size(), 1u);
+    const std::string text = ErrorTexts()[0];
+    EXPECT_NE(text.find("could not write its install journal " + InstallTransaction::JournalPath(m_temp) +
+                        ": the disk is full."),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Error = "), std::string::npos) << text;
+    EXPECT_NE(text.find("nothing was updated"), std::string::npos) << text;
+    EXPECT_EQ(ReadInstalled("a.dat"), "old a");
+    EXPECT_EQ(ReadInstalled("Data/b.dat"), "old b");
+    EXPECT_FALSE(FileExists(m_temp + "a.dat"));
+    EXPECT_FALSE(FileExists(m_temp + "Data/b.dat"));
+    EXPECT_TRUE(Leftovers().empty());
+
+    // With room again the next run fetches what it needs and succeeds.
+    m_prompt.boxes.clear();
+    RunUpdate();
+    EXPECT_TRUE(ErrorTexts().empty()) << ErrorTexts()[0];
+    EXPECT_EQ(ReadInstalled("a.dat"), files[0].content);
+    EXPECT_EQ(ReadInstalled("Data/b.dat"), files[1].content);
+}
+
+struct StuckCase
+{
+    const char* what;
+    std::function<void(ReliabilityTest&)> arrange; // before the run
+    const char* failingStatus;                     // at this status ...
+    std::function<void(ReliabilityTest&)> meddle;  // ... this happens
+    std::vector<std::string> parts;                // the one error box holds each of these
+};
+
+class StuckTest : public ReliabilityTest, public ::testing::WithParamInterface<StuckCase>
+{};
+
+TEST_P(StuckTest, TheMessageSaysWhatStandsInTheWayAndWhetherAnythingChanged)
+{
+    const StuckCase& test = GetParam();
+    WriteInstalled("one.dat", "old 1");
+    WriteInstalled("two.dat", "old 2");
+    Publish({{"one.dat", "new 1"}, {"two.dat", "new 2"}});
+    test.arrange(*this);
+    m_window.onMessage = [&](const UpdaterMessage& message) {
+        if (message.id == WM_UPDATER_STATUS && test.failingStatus && message.text == test.failingStatus)
+            test.meddle(*this);
+    };
+    RunUpdate();
+    m_window.onMessage = nullptr;
+    ASSERT_EQ(ErrorTexts().size(), 1u);
+    for (const std::string& part : test.parts)
+    {
+        std::string expected = part;
+        for (const auto& [mark, path] :
+             {std::pair<std::string, std::string>{"<temp>", m_temp}, {"<install>", m_install}})
+        {
+            for (size_t at = expected.find(mark); at != std::string::npos; at = expected.find(mark))
+                expected.replace(at, mark.size(), path);
+        }
+        EXPECT_NE(ErrorTexts()[0].find(expected), std::string::npos) << ErrorTexts()[0] << "\nlacks\n" << expected;
+    }
+    EXPECT_EQ(ErrorTexts()[0].find("Error = 21."), std::string::npos) << ErrorTexts()[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, StuckTest,
+    ::testing::Values(
+        StuckCase{"JournalIsALink",
+                  [](ReliabilityTest& t) {
+                      CreateFolderPath(t.m_temp);
+                      symlink((t.m_outside + "journal").c_str(), InstallTransaction::JournalPath(t.m_temp).c_str());
+                  },
+                  nullptr,
+                  nullptr,
+                  {"could not read its install journal <temp>update.journal: a link stands in its place",
+                   "Nothing was changed."}},
+        // The first file is in; the second one's copy vanishes, and while the first is put back
+        // a folder has come where its copy goes.
+        StuckCase{"FolderWhereTheRolledBackCopyGoes",
+                  [](ReliabilityTest&) {},
+                  "Updating two.dat...",
+                  [](ReliabilityTest& t) {
+                      remove((t.m_temp + "two.dat").c_str());
+                      CreateFolderPath(t.m_temp + "one.dat/");
+                  },
+                  {"Error moving <install>one.dat to <temp>one.dat. Error = 21: a folder stands where a file must go.",
+                   "could not put back every file"}}),
+    [](const ::testing::TestParamInfo<StuckCase>& info) { return std::string(info.param.what); });
+
 // ---- failed downloads ----
 
 TEST_F(ReliabilityTest, FailedDownloadLeavesNoPartialFileAndTheNextRunReusesVerifiedCopies)

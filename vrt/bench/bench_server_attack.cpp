@@ -1,7 +1,11 @@
 // Honest report posts of 50 loopback clients (TCP, SQLite store) while hostile peers from
 // other loopback addresses attack the same server, against the same run without attack:
 // 200 slow senders trickling a packet, 200 peers sending wrong passwords, a UDP flood of
-// 100,000 datagrams from 2,000 ports, 500 idle connections. Slow senders and wrong
+// 100,000 datagrams from 2,000 ports, 500 idle connections. Then honest logins of 8 players
+// on addresses of their own while one address guesses their password (the lock-out) and while
+// 400 addresses send wrong passwords and reconnect every 3 s, and new UDP peers pinging once
+// a second while 2,000 addresses send headers of packets they never finish every 20 ms; each
+// time the threads, descriptors and sessions must be back at their counts within a minute. Slow senders and wrong
 // passwords run twice, with the server's defences and with them turned off (deadlines 0,
 // no failed-login buckets, password checks on every processor), to show what they save.
 // Then 1,000 clients posting, and the process's threads, memory and descriptors once the
@@ -9,7 +13,8 @@
 // 10,000 users with stored hashes, and one of 400 users with clear passwords against the
 // same passwords hashed one after another.
 // Targets: 10,000 stored users in under 5 s; honest throughput under each attack at least
-// 0.8x the run without; 1,000 posts with p99 under 1 s.
+// 0.8x the run without (for logins also a p99 under 1 s and none refused); a new UDP peer
+// answered within 2 s; 1,000 posts with p99 under 1 s.
 // Each comparison runs the honest clients without and with the attack in turn, several times,
 // and prints the mean rate beside the slowest window of any run; the machine's load average
 // is printed at the start and the end, as the figures depend on what else runs.
@@ -33,6 +38,8 @@
 #include <vector>
 
 #include "CVRTConsole.h"
+#include "CVRTNetListener.h"
+#include "CVRTNetResponder.h"
 #include "CVRTUser.h"
 #include "LoopbackClients.h"
 #include "vrt.h"
@@ -314,6 +321,270 @@ void PrintResources(const char* when)
                    CountEntries("/proc/self/fd"), rss.c_str());
 }
 
+// ---- attacks on logins and a UDP flood from many addresses ----
+
+// The n-th address of a block of the loopback range: 127.<block>.<n / 250>.<n % 250 + 1>.
+uint32_t LoopbackAddressOf(uint32_t block, uint32_t n)
+{
+    return htonl(0x7F000000u | (block & 0xFF) << 16 | ((n / 250) & 0xFF) << 8 | (n % 250 + 1));
+}
+
+int ConnectFrom(uint32_t from, uint16_t port, int timeoutSeconds)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = from;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = kLoopback;
+    to.sin_port = htons(port);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0)
+    {
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    timeval wait{timeoutSeconds, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof(wait));
+    return fd;
+}
+
+// Sends the request and reads one whole reply: 1 answered, -1 an error reply, 0 none in time.
+int AskOnce(int fd, const std::vector<uint8_t>& request)
+{
+    if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
+        return 0;
+    struct Seen
+    {
+        int replies = 0;
+        int errors = 0;
+    } seen;
+    CVRTPacketAssembler assembler;
+    uint8_t block[4096];
+    while (!seen.replies)
+    {
+        ssize_t got = recv(fd, block, sizeof(block), 0);
+        if (got <= 0)
+            return 0;
+        assembler.Feed(
+            block, uint32_t(got),
+            [](CVRTPacket& packet, void* data) {
+                Seen* s = static_cast<Seen*>(data);
+                ++s->replies;
+                s->errors += packet.GetType() == VRT_PACKET_ERROR;
+            },
+            &seen);
+    }
+    return seen.errors ? -1 : 1;
+}
+
+// Honest players, each from an address of its own, log in one after another on their own
+// connections: the rate, latencies and refusals (an unanswered login counts as a refusal
+// with its 10 s wait as latency).
+LoadResult HonestLogins(uint16_t port, int players, int logins)
+{
+    std::vector<uint8_t> login = Bytes(vrtBuildLoginRequest(u"games", u"player", u"secret", nullptr, 0));
+    std::vector<std::vector<double>> latencies(static_cast<size_t>(players));
+    std::vector<std::vector<BenchClock::time_point>> finished(static_cast<size_t>(players));
+    std::atomic<size_t> failures{0};
+    BenchClock::time_point start = BenchClock::now();
+    std::vector<std::thread> threads;
+    for (int p = 0; p < players; ++p)
+        threads.emplace_back([&, p] {
+            int fd = -1;
+            for (int i = 0; i < logins; ++i)
+            {
+                if (fd < 0)
+                    fd = ConnectFrom(LoopbackAddressOf(1, uint32_t(p)), port, 10);
+                BenchClock::time_point sent = BenchClock::now();
+                int answer = fd < 0 ? 0 : AskOnce(fd, login);
+                BenchClock::time_point now = BenchClock::now();
+                latencies[size_t(p)].push_back(std::chrono::duration<double, std::micro>(now - sent).count());
+                finished[size_t(p)].push_back(now);
+                if (answer != 1)
+                    ++failures;
+                if (answer == 0 && fd >= 0)
+                {
+                    close(fd);
+                    fd = -1;
+                }
+            }
+            if (fd >= 0)
+                close(fd);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    double elapsed = std::chrono::duration<double>(BenchClock::now() - start).count();
+    std::vector<double> allLatencies;
+    std::vector<BenchClock::time_point> allFinished;
+    for (int p = 0; p < players; ++p)
+    {
+        allLatencies.insert(allLatencies.end(), latencies[size_t(p)].begin(), latencies[size_t(p)].end());
+        allFinished.insert(allFinished.end(), finished[size_t(p)].begin(), finished[size_t(p)].end());
+    }
+    return SummariseLoad(std::move(allLatencies), std::move(allFinished), start, elapsed, failures.load());
+}
+
+// One address guesses the player's password: six wrong ones at once, then one every second.
+void LockOut(uint16_t tcp, uint16_t, std::atomic<bool>& stop)
+{
+    std::vector<uint8_t> wrong = Bytes(vrtBuildLoginRequest(u"games", u"player", u"guess", nullptr, 0));
+    int fd = -1;
+    for (int tried = 0; !stop.load(); ++tried)
+    {
+        if (fd < 0)
+            fd = ConnectFrom(kAttackerAddress, tcp, 5);
+        if (fd >= 0 && AskOnce(fd, wrong) == 0)
+        {
+            close(fd);
+            fd = -1;
+        }
+        for (int i = 0; tried >= 5 && i < 10 && !stop.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (fd >= 0)
+        close(fd);
+}
+
+// 400 peers on 400 addresses: each connects, sends a wrong password, waits up to 3 s for the
+// answer, closes and connects again 3 s after it sent.
+void ManyAddressLoginFlood(uint16_t tcp, uint16_t, std::atomic<bool>& stop)
+{
+    constexpr int kPeers = 400;
+    constexpr int kThreads = 8;
+    std::vector<uint8_t> wrong = Bytes(vrtBuildLoginRequest(u"games", u"player", u"guess", nullptr, 0));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            struct Peer
+            {
+                int fd = -1;
+                BenchClock::time_point sent;
+            };
+            std::vector<Peer> peers(kPeers / kThreads);
+            uint8_t block[4096];
+            while (!stop.load())
+            {
+                BenchClock::time_point now = BenchClock::now();
+                for (size_t i = 0; i < peers.size(); ++i)
+                {
+                    Peer& peer = peers[i];
+                    if (peer.fd >= 0 && now - peer.sent >= std::chrono::seconds(3))
+                    {
+                        close(peer.fd);
+                        peer.fd = -1;
+                    }
+                    if (peer.fd >= 0)
+                    {
+                        // Answers are read and dropped.
+                        while (recv(peer.fd, block, sizeof(block), MSG_DONTWAIT) > 0)
+                        {
+                        }
+                        continue;
+                    }
+                    uint32_t n = uint32_t(t) * uint32_t(peers.size()) + uint32_t(i);
+                    peer.fd = ConnectFrom(LoopbackAddressOf(2, n), tcp, 1);
+                    peer.sent = now;
+                    if (peer.fd >= 0)
+                        send(peer.fd, wrong.data(), wrong.size(), MSG_NOSIGNAL);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            for (Peer& peer : peers)
+                if (peer.fd >= 0)
+                    close(peer.fd);
+        });
+    for (std::thread& t : threads)
+        t.join();
+}
+
+// 2,000 senders on 2,000 addresses, each sending a header that promises 60,000 bytes every
+// 20 ms.
+void ManyAddressUdpFlood(uint16_t, uint16_t udp, std::atomic<bool>& stop)
+{
+    std::vector<int> senders;
+    for (uint32_t i = 0; i < 2000; ++i)
+    {
+        int fd = vrtCreateSocketBound(VRT_PROTOCOL_UDP, LoopbackAddressOf(3, i), 0);
+        if (fd >= 0)
+            senders.push_back(fd);
+    }
+    std::vector<uint8_t> header = OpenPacketHeader();
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = kLoopback;
+    to.sin_port = htons(udp);
+    while (!stop.load())
+    {
+        BenchClock::time_point next = BenchClock::now() + std::chrono::milliseconds(20);
+        for (int fd : senders)
+            sendto(fd, header.data(), header.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+        std::this_thread::sleep_until(next);
+    }
+    for (int fd : senders)
+        close(fd);
+}
+
+// New UDP peers, each from an address of its own, pinging once a second until answered: the
+// slowest answer in seconds (-1: one got none within 30 s).
+double NewUdpPeersAnswered(uint16_t udp, int peers)
+{
+    std::vector<uint8_t> ping = Bytes(new CVRTPacket(VRT_PACKET_REQUEST, VRT_PURPOSE_PING, CVRTString(u""), 1,
+                                                     reinterpret_cast<const uint8_t*>("p")));
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = kLoopback;
+    to.sin_port = htons(udp);
+    double worst = 0;
+    for (int p = 0; p < peers; ++p)
+    {
+        int fd = vrtCreateSocketBound(VRT_PROTOCOL_UDP, LoopbackAddressOf(4, uint32_t(p)), 0);
+        timeval wait{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+        BenchClock::time_point start = BenchClock::now();
+        uint8_t block[4096];
+        double answered = -1;
+        while (answered < 0 && BenchClock::now() - start < std::chrono::seconds(30))
+        {
+            sendto(fd, ping.data(), ping.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+            if (recv(fd, block, sizeof(block), 0) > 0)
+                answered = std::chrono::duration<double>(BenchClock::now() - start).count();
+        }
+        close(fd);
+        if (answered < 0)
+            return -1;
+        worst = std::max(worst, answered);
+    }
+    return worst;
+}
+
+// Sessions of the listener that serve a peer now.
+uint32_t SessionsInUse(CVRTNetListener* listener)
+{
+    uint32_t busy = 0;
+    for (uint32_t i = 0; i < listener->GetResponderCount(); ++i)
+        busy += !listener->GetResponder(i)->IsFree();
+    return busy;
+}
+
+// Seconds until threads, descriptors and TCP sessions in use are back at the counts before
+// the attack (-1: not within 60 s).
+double SecondsToIdle(size_t threads, size_t descriptors, uint32_t sessions, CVRTNetListener* tcp)
+{
+    BenchClock::time_point from = BenchClock::now();
+    while (BenchClock::now() - from < std::chrono::seconds(60))
+    {
+        if (CountEntries("/proc/self/task") <= threads && CountEntries("/proc/self/fd") <= descriptors &&
+            SessionsInUse(tcp) <= sessions)
+            return std::chrono::duration<double>(BenchClock::now() - from).count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -450,6 +721,71 @@ int main(int argc, char** argv)
                 "%-34s a new UDP peer answered during the flood after %.2f s at worst; one of the flood's own "
                 "address after %.2f s\n",
                 "", udpAnswer, udpAnswerSame);
+        fflush(stdout);
+    }
+    vrtServerSetSettings(&defended);
+
+    // Attacks on logins, and a UDP flood from many addresses: honest logins (8 players, 20
+    // logins each) or new UDP peers beside the same without attack, in turn.
+    const Attack loginAttacks[] = {
+        {"lock-out, one address guessing", &LockOut, false},
+        {"login flood, 400 addresses", &ManyAddressLoginFlood, false},
+        {"UDP flood, 2,000 addresses", &ManyAddressUdpFlood, false},
+    };
+    constexpr int kPlayers = 8, kLogins = 20, kNewUdpPeers = 5;
+    for (const Attack& attack : loginAttacks)
+    {
+        if (!wanted(attack.name))
+            continue;
+        bool udpFlood = attack.run == &ManyAddressUdpFlood;
+        Series quiet, honest;
+        double quietUdp = 0, floodUdp = 0, worstIdle = 0;
+        for (int r = 0; r < repeats; ++r)
+        {
+            vrtServerSetSettings(&defended);
+            // A fresh clock for the buckets: the runs do not inherit each other's failures.
+            vrtServerAdvanceClock(3600);
+            if (udpFlood)
+                quietUdp = std::max(quietUdp, NewUdpPeersAnswered(udpPort, kNewUdpPeers));
+            else
+                quiet.runs.push_back(HonestLogins(tcpPort, kPlayers, kLogins));
+            size_t threads = CountEntries("/proc/self/task"), descriptors = CountEntries("/proc/self/fd");
+            uint32_t sessions = SessionsInUse(tcp);
+            std::atomic<bool> stop{false};
+            std::thread attacker([&] { attack.run(tcpPort, udpPort, stop); });
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            if (udpFlood)
+            {
+                double answered = NewUdpPeersAnswered(udpPort, kNewUdpPeers);
+                floodUdp = answered < 0 || floodUdp < 0 ? -1 : std::max(floodUdp, answered);
+            }
+            else
+                honest.runs.push_back(HonestLogins(tcpPort, kPlayers, kLogins));
+            stop.store(true);
+            attacker.join();
+            double idle = SecondsToIdle(threads, descriptors, sessions, tcp);
+            worstIdle = idle < 0 || worstIdle < 0 ? -1 : std::max(worstIdle, idle);
+        }
+        if (udpFlood)
+        {
+            zelBenchPrintf("%-34s a new UDP peer (one ping a second) answered after %.2f s at worst, %.2f s without "
+                           "the flood (target under 2 s: %s)\n",
+                           attack.name, floodUdp, quietUdp, floodUdp >= 0 && floodUdp < 2 ? "met" : "missed");
+        }
+        else
+        {
+            PrintSeries(attack.name, kPlayers, honest);
+            PrintSeries("  without attack", kPlayers, quiet);
+            double ratio = honest.Mean() / quiet.Mean();
+            double p99 = honest.Worst(&LoadResult::p99Microseconds, false);
+            zelBenchPrintf("%-34s %.2fx the honest login rate without attack, p99 %.2f s, %zu refused (target 0.8x, "
+                           "p99 under 1 s, none refused: %s)\n",
+                           "", ratio, p99 / 1e6, honest.Failures(),
+                           ratio >= 0.8 && p99 < 1e6 && honest.Failures() == 0 ? "met" : "missed");
+        }
+        zelBenchPrintf("%-34s threads, descriptors and sessions back to their counts %.1f s after the attack at "
+                       "worst (target within 60 s: %s)\n",
+                       "", worstIdle, worstIdle >= 0 ? "met" : "missed");
         fflush(stdout);
     }
     vrtServerSetSettings(&defended);

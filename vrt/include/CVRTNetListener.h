@@ -50,6 +50,12 @@ private:
     // Waits for the session threads that ended after their idle time, so their stacks go.
     void ReapSessionThreads();
     CVRTNetResponder* FindUdpSession(const void* sender);
+    // For the UDP listener's thread: gives the session to a new sender, which joins the line of
+    // half-open senders; takes a sender out of that line (it completed a packet or went); and
+    // lets go of the oldest half-open sender, returning its session (null when there is none).
+    CVRTNetResponder* AdmitUdpSender(CVRTNetResponder* session, const struct sockaddr_in& sender, uint64_t key);
+    void EndHalfOpen(CVRTNetResponder* session);
+    CVRTNetResponder* TakeOldestHalfOpen();
 
     CVRTThread* m_thread = nullptr;
     uint16_t m_port;

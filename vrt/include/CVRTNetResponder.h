@@ -65,6 +65,9 @@ public:
     // handed to a new peer.
     bool IsFree();
     sockaddr_in GetPeerAddress();
+    // True once a TCP peer has closed its connection (or the session is being closed); a UDP
+    // peer never has.
+    bool PeerHasGone();
     uint8_t GetProtocol();
     CVRTChatMember* GetChatMember();
     CVRTNetListener* GetListener() const { return m_listener; }
@@ -203,7 +206,10 @@ private:
     int64_t m_udpAttachTime = 0;
     uint64_t m_udpAttachPackets = 0;
     int64_t m_udpPacketStart = 0;
-    // Set by a login refused for failed logins; the TCP reader pauses that long before its
+    // Non-zero while the sender has completed no packet since it was admitted: its place in
+    // the listener's line of half-open senders (UDP listener's thread only).
+    uint64_t m_udpHalfOpenTicket = 0;
+    // Set by a refused login; the TCP reader pauses that long before its
     // next read (session thread only).
     uint32_t m_readPauseMilliseconds = 0;
     VRTMUTEX m_lock = nullptr;

@@ -33,18 +33,25 @@ struct VRTSERVERSETTINGS
     uint32_t packetDeadlineMilliseconds = 5000;
     // A TCP connection that has not logged in this long after it was accepted is closed.
     uint32_t loginDeadlineMilliseconds = 30000;
-    // Failed logins a peer address, and a user name, may make at once; then one more per
-    // refill time. Beyond that a login is refused as a wrong password without being checked.
+    // Logins of one user name from one peer address that may fail at once; then one more per
+    // refill time. Each login takes its try on arrival and a right password gives it back;
+    // beyond them that name is refused from that address, for the rate (error 33), without
+    // its password being checked. Failures elsewhere never refuse a login. 0: no limit.
     uint32_t loginFailureBurst = 5;
     uint32_t loginFailureRefillSeconds = 12;
     // Password checks running at once, server-wide (0: half the processors, at least one);
-    // further logins wait their turn.
+    // further logins wait their turn, first come first served, addresses with a right login
+    // lately first, then addresses without recent failures.
     uint32_t passwordCheckThreads = 0;
+    // Checks that may wait or run for one peer address, and that may wait in all; a login
+    // beyond either is refused as busy at once (error 33). 0: no bound.
+    uint32_t passwordChecksPerAddress = 4;
+    uint32_t passwordChecksWaiting = 256;
     // UDP sessions one source address keeps at most (within maxUdpSessions).
     uint32_t maxUdpSessionsPerAddress = 256;
     // A TCP session's thread (with its buffers) ends after this long without a connection.
     uint32_t sessionThreadIdleSeconds = 30;
-    // A TCP connection refused a login for its address's or name's failed logins is read
+    // A TCP connection refused a login for its name's failed logins, or as busy, is read
     // again only after this pause (the refusal itself is sent at once); 0 never pauses.
     uint32_t loginRefusedPauseMilliseconds = 1000;
 };
@@ -59,6 +66,10 @@ VRT_API void vrtServerSetSettings(const VRTSERVERSETTINGS* settings);
 // The server's clock: seconds since 1970 (UTC) plus the offset tests advance it by.
 VRT_API int64_t vrtServerGetTime();
 VRT_API void vrtServerAdvanceClock(int64_t seconds);
+// For tests: while held, no password check of a login starts (logins wait in line, or are
+// refused as busy beyond its bounds); and how many logins wait in line now.
+VRT_API void vrtServerHoldPasswordChecks(bool hold);
+VRT_API uint32_t vrtServerPasswordChecksWaiting();
 // Null sends the lines to standard output again.
 VRT_API void vrtServerSetLogCallback(VRTSERVERLOGCALLBACK callback, void* userData);
 

@@ -58,4 +58,5 @@ enum EVRTError : int
     VRT_ERR_STORE_NOT_LOADED = 30,
     VRT_ERR_STORE_CONNECT = 31,
     VRT_ERR_PLUGIN_CONNECTION = 32,
+    VRT_ERR_TRY_LATER = 33, // a login refused for too many recent failures or too many waiting checks
 };

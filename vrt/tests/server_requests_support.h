@@ -70,12 +70,12 @@ inline uint32_t ErrorCode(const Reply& reply)
 class Peer
 {
 public:
-    Peer(uint8_t protocol, uint16_t port) : m_port(port)
+    Peer(uint8_t protocol, uint16_t port, uint32_t from = kLoopback) : m_port(port)
     {
         if (protocol == VRT_PROTOCOL_TCP)
-            m_tcp = std::make_unique<TcpPeer>(port);
+            m_tcp = std::make_unique<TcpPeer>(port, from);
         else
-            m_udp = std::make_unique<UdpPeer>();
+            m_udp = std::make_unique<UdpPeer>(from);
     }
     void Send(const Bytes& bytes)
     {

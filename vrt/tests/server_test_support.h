@@ -27,6 +27,13 @@ using Bytes = std::vector<uint8_t>;
 
 inline const uint32_t kLoopback = htonl(INADDR_LOOPBACK);
 
+// Another address of the loopback network (127.0.0.0/8): 127.<high>.<middle>.<low>, so peers
+// of one test come from as many addresses as it needs.
+inline uint32_t LoopbackHost(uint32_t index)
+{
+    return htonl(0x7F000000u | ((index + 2) & 0x00FFFFFFu));
+}
+
 // The bytes of one packet as a peer would send them.
 inline Bytes PacketBytes(uint8_t type, uint32_t purpose, const char16_t* zone, const Bytes& data)
 {
@@ -142,9 +149,9 @@ struct UdpPeer
     ReplyReader reader;
     std::vector<size_t> datagramSizes;
 
-    UdpPeer()
+    explicit UdpPeer(uint32_t from = kLoopback)
     {
-        fd = vrtCreateSocketBound(VRT_PROTOCOL_UDP, kLoopback, 0);
+        fd = vrtCreateSocketBound(VRT_PROTOCOL_UDP, from, 0);
         port = vrtGetSocketPort(fd);
     }
     ~UdpPeer() { close(fd); }
@@ -181,7 +188,26 @@ struct TcpPeer
     int fd = -1;
     ReplyReader reader;
 
-    explicit TcpPeer(uint16_t port) { fd = vrtConnectSocket(kLoopback, port); }
+    // A connection from the given loopback address (kLoopback: the system's choice).
+    explicit TcpPeer(uint16_t port, uint32_t from = kLoopback)
+    {
+        if (from == kLoopback)
+        {
+            fd = vrtConnectSocket(kLoopback, port);
+            return;
+        }
+        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = from;
+        sockaddr_in to = LoopbackAddress(port);
+        if (fd >= 0 && (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0 ||
+                        connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0))
+        {
+            close(fd);
+            fd = -1;
+        }
+    }
     ~TcpPeer()
     {
         if (fd >= 0)

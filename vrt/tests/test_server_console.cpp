@@ -204,6 +204,7 @@ TEST_F(ConsoleTest, ConfigurationBuildsZonesUsersGroupsAndListeners)
          "(!!) Set zone 'lobby.vrt' permissions 0x0000002f for group 'admins'\r\n"},
         {"zonegroupperm nowhere 47 admins",
          "(EE) Could not execute zonegroupperm command; group 'admins' or zone 'nowhere' is non-existent\r\n"},
+        {"authgroupperm 1 127 admins", "(!!) Set authority 1 permissions 0x00000077 for group 'admins'\r\n"},
         {"authgroupperm 1 7 admins", "(!!) Set authority 1 permissions 0x00000007 for group 'admins'\r\n"},
         {"authgroupperm 1 7 nobody",
          "(EE) Could not execute authgroupperm command; group 'nobody' or authority 1 is non-existent\r\n"},

@@ -1,9 +1,10 @@
 // The server under peers that try to starve the others: a peer trickling a packet or never
-// logging in is closed while others are served, failed logins stop being checked once a
-// peer or a name has used up its tries (and the refused connection is not read for a
-// while), a UDP flood from many ports gives way to a new peer, the threads of a burst of
-// connections end once the burst has gone, and a process out of descriptors closes waiting
-// connections, says so once and serves again afterwards.
+// logging in is closed while others are served, guesses of a name from an address stop being
+// checked once they have used up their tries (and the refused connection is not read for a
+// while) while nobody else is refused, password checks wait in a bounded line that gone peers
+// leave, a UDP flood from many ports or addresses gives way to a new peer, the threads of a
+// burst of connections end once the burst has gone, and a process out of descriptors closes
+// waiting connections, says so once and serves again afterwards.
 #include "server_requests_support.h"
 
 #include <dirent.h>
@@ -24,6 +25,19 @@ size_t ThreadCount()
     while (dirent* entry = readdir(tasks))
         count += entry->d_name[0] != '.';
     closedir(tasks);
+    return count;
+}
+
+// Descriptors this process holds now.
+size_t DescriptorCount()
+{
+    size_t count = 0;
+    DIR* descriptors = opendir("/proc/self/fd");
+    if (!descriptors)
+        return 0;
+    while (dirent* entry = readdir(descriptors))
+        count += entry->d_name[0] != '.';
+    closedir(descriptors);
     return count;
 }
 
@@ -122,7 +136,7 @@ TEST_F(Flood, AConnectionThatNeverLogsInIsClosedAndALoginKeepsItOpen)
     EXPECT_TRUE(Pings(loggedIn, 2));
 }
 
-TEST_F(Flood, WrongPasswordsStopBeingCheckedAndLeaveALoggedInPeerServed)
+TEST_F(Flood, GuessesSlowOnlyTheirOwnNameAndAddressAndNobodyCanLockAnAccount)
 {
     VRTSERVERSETTINGS settings = Settings();
     settings.loginFailureBurst = 3;
@@ -139,40 +153,136 @@ TEST_F(Flood, WrongPasswordsStopBeingCheckedAndLeaveALoggedInPeerServed)
     Peer served(VRT_PROTOCOL_TCP, port);
     ASSERT_EQ(Login(served, u"player", u"right"), 0u);
 
+    constexpr uint32_t kRate = VRT_ERR_TRY_LATER;
     struct Case
     {
         const char* what;
-        const char16_t* guessed; // the name the wrong passwords are tried on
-        const char16_t* name;    // then a right login of this name from the same address
-        const char16_t* password;
+        std::vector<const char16_t*> guessed; // each name tried with wrong passwords, 8 times
+        bool fromTheSameAddress;              // the right login comes from the guessing address
+        uint32_t expected;                    // the right login's answer
     } cases[] = {
-        // The name's bucket empties: even its right password is refused for a while.
-        {"one name", u"player", u"player", u"right"},
-        // Unknown names empty the address's bucket: every name from there waits.
-        {"many names", nullptr, u"other", u"also right"},
+        // Nobody elsewhere can take the account away, however often they guess.
+        {"the name guessed from another address", {u"player"}, false, 0},
+        // Players sharing one address are not refused for the others' failures.
+        {"other names guessed from the same address", {u"other", u"nobody", u"nobody else"}, true, 0},
+        // Only the guessing pair is slowed, and says why.
+        {"the name guessed from the same address", {u"player"}, true, kRate},
     };
+    uint32_t host = 0;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Peer attacker(VRT_PROTOCOL_TCP, port);
-        for (int i = 0; i < 3; ++i)
+        uint32_t guessing = LoopbackHost(++host);
+        uint32_t honest = c.fromTheSameAddress ? guessing : LoopbackHost(++host);
+        Peer attacker(VRT_PROTOCOL_TCP, port, guessing);
+        for (const char16_t* name : c.guessed)
         {
-            std::u16string name = c.guessed ? std::u16string(c.guessed) : u"nobody" + std::u16string(1, u'a' + i);
-            EXPECT_EQ(Login(attacker, name.c_str(), u"wrong"),
-                      c.guessed ? uint32_t(VRT_ERR_ACCESS_DENIED) : uint32_t(VRT_ERR_USER_NOT_FOUND));
+            bool known = std::u16string(name) == u"player" || std::u16string(name) == u"other";
+            uint32_t failure = known ? uint32_t(VRT_ERR_ACCESS_DENIED) : uint32_t(VRT_ERR_USER_NOT_FOUND);
+            // The tries, then refusals for the rate, never a wrong password.
+            for (int i = 0; i < 8; ++i)
+                EXPECT_EQ(Login(attacker, name, u"wrong"), i < 3 ? failure : kRate) << i;
         }
-        // Past the tries: the wrong-password answer at once, whatever the password.
-        for (int i = 0; i < 20; ++i)
-            EXPECT_EQ(Login(attacker, c.guessed ? c.guessed : u"nobodyz", u"wrong"), uint32_t(VRT_ERR_ACCESS_DENIED));
-        EXPECT_EQ(Login(attacker, c.name, c.password), uint32_t(VRT_ERR_ACCESS_DENIED));
+        Peer player(VRT_PROTOCOL_TCP, port, honest);
+        EXPECT_EQ(Login(player, u"player", u"right"), c.expected);
         // The peer already logged in is served as before.
         EXPECT_TRUE(Pings(served, 3));
-        // The buckets fill again with time.
-        vrtServerAdvanceClock(10);
-        EXPECT_EQ(Login(attacker, c.name, c.password), 0u);
+        if (c.expected == kRate)
+        {
+            EXPECT_TRUE(log.WaitFor("too many failed logins of that name from that address"));
+            // The bucket fills again with time.
+            vrtServerAdvanceClock(10);
+            EXPECT_EQ(Login(player, u"player", u"right"), 0u);
+        }
         vrtServerAdvanceClock(60);
     }
-    vrtServerAdvanceClock(-140);
+    EXPECT_EQ(log.Count("wrong password"), 0u);
+    vrtServerAdvanceClock(-200);
+}
+
+// Right logins give their try back: a player who logs in often is never slowed.
+TEST_F(Flood, RightLoginsNeverUseUpTheTries)
+{
+    VRTSERVERSETTINGS settings = Settings();
+    settings.loginFailureBurst = 2;
+    settings.loginFailureRefillSeconds = 100;
+    Configure(settings);
+    CVRTNetListener* tcp = vrtServerAddListener(VRT_PROTOCOL_TCP, 0);
+    ASSERT_NE(tcp, nullptr);
+    Peer player(VRT_PROTOCOL_TCP, tcp->GetBoundPort(), LoopbackHost(7));
+    EXPECT_EQ(Login(player, u"player", u"wrong"), uint32_t(VRT_ERR_ACCESS_DENIED));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(Login(player, u"player", u"right"), 0u) << i;
+}
+
+// Password checks wait in a bounded line: a few per address and a few in all, the rest
+// refused as busy at once; a check whose peer has gone leaves the line unrun.
+TEST_F(Flood, WaitingChecksAreBoundedAndThoseOfGonePeersLeaveTheLine)
+{
+    VRTSERVERSETTINGS settings = Settings();
+    settings.passwordCheckThreads = 1;
+    settings.passwordChecksPerAddress = 2;
+    settings.passwordChecksWaiting = 4;
+    settings.loginRefusedPauseMilliseconds = 0;
+    Configure(settings);
+    CVRTNetListener* tcp = vrtServerAddListener(VRT_PROTOCOL_TCP, 0);
+    ASSERT_NE(tcp, nullptr);
+    uint16_t port = tcp->GetBoundPort();
+    Bytes wrong = Wire(vrtBuildLoginRequest(u"games", u"player", u"wrong", nullptr, 0));
+    Bytes right = Wire(vrtBuildLoginRequest(u"games", u"player", u"right", nullptr, 0));
+
+    vrtServerHoldPasswordChecks(true);
+    std::vector<std::unique_ptr<TcpPeer>> waiting;
+    auto queue = [&](uint32_t from, const Bytes& request) {
+        waiting.push_back(std::make_unique<TcpPeer>(port, from));
+        EXPECT_TRUE(waiting.back()->Send(request));
+    };
+    auto refused = [](TcpPeer& peer) {
+        Reply r;
+        return peer.Next(r) && ErrorCode(r) == uint32_t(VRT_ERR_TRY_LATER);
+    };
+    auto busy = [&](uint32_t from) {
+        TcpPeer peer(port, from);
+        return peer.Send(wrong) && refused(peer);
+    };
+    // An address's second login comes while its first still counts as failing: it queues
+    // behind the logins of addresses without failures.
+    struct Step
+    {
+        const char* what;
+        uint32_t from;
+        uint32_t waitingAfter; // checks in line once it is taken
+    } steps[] = {
+        {"first of an address", LoopbackHost(1), 1},
+        {"second of that address", LoopbackHost(1), 2},
+        {"another address", LoopbackHost(2), 3},
+        {"its second", LoopbackHost(2), 4},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        queue(step.from, wrong);
+        EXPECT_TRUE(Eventually([&] { return vrtServerPasswordChecksWaiting() == step.waitingAfter; }));
+    }
+    EXPECT_TRUE(busy(LoopbackHost(1))) << "a third of one address";
+    EXPECT_TRUE(log.WaitFor("password checks wait already"));
+    // The line is full, yet a login from an address without failures takes the place of the
+    // latest one from an address with failures; a second from its address does not.
+    queue(LoopbackHost(3), right);
+    EXPECT_TRUE(refused(*waiting[3])) << "the displaced one is told at once";
+    EXPECT_EQ(vrtServerPasswordChecksWaiting(), 4u);
+    EXPECT_TRUE(busy(LoopbackHost(3))) << "a fifth in all";
+
+    // The first address's peers go: their checks leave the line unrun.
+    waiting.erase(waiting.begin(), waiting.begin() + 2);
+    EXPECT_TRUE(Eventually([] { return vrtServerPasswordChecksWaiting() == 2; }));
+    vrtServerHoldPasswordChecks(false);
+    Reply r;
+    ASSERT_TRUE(waiting[2]->Next(r));
+    EXPECT_EQ(r.type, uint8_t(VRT_PACKET_REPLY)) << "the right login";
+    ASSERT_TRUE(waiting[0]->Next(r));
+    EXPECT_EQ(ErrorCode(r), uint32_t(VRT_ERR_ACCESS_DENIED));
+    EXPECT_EQ(vrtServerPasswordChecksWaiting(), 0u);
 }
 
 TEST_F(Flood, ARefusedLoginPausesItsOwnConnectionOnlyAndCloseCutsThePauseShort)
@@ -202,7 +312,7 @@ TEST_F(Flood, ARefusedLoginPausesItsOwnConnectionOnlyAndCloseCutsThePauseShort)
     Clock::time_point refused = Clock::now();
     ASSERT_TRUE(attacker.Send(wrong));
     ASSERT_TRUE(attacker.Next(r));
-    EXPECT_EQ(ErrorCode(r), uint32_t(VRT_ERR_ACCESS_DENIED));
+    EXPECT_EQ(ErrorCode(r), uint32_t(VRT_ERR_TRY_LATER));
     ASSERT_TRUE(attacker.Send(Request(VRT_PURPOSE_PING, {9})));
     // Meanwhile other connections are served.
     EXPECT_TRUE(Pings(served, 5));
@@ -215,7 +325,7 @@ TEST_F(Flood, ARefusedLoginPausesItsOwnConnectionOnlyAndCloseCutsThePauseShort)
     Configure(settings);
     ASSERT_TRUE(attacker.Send(wrong));
     ASSERT_TRUE(attacker.Next(r));
-    EXPECT_EQ(ErrorCode(r), uint32_t(VRT_ERR_ACCESS_DENIED));
+    EXPECT_EQ(ErrorCode(r), uint32_t(VRT_ERR_TRY_LATER));
     ASSERT_TRUE(attacker.Send(Request(VRT_PURPOSE_PING, {10})));
     Clock::time_point removing = Clock::now();
     vrtServerRemoveListener(VRT_PROTOCOL_TCP, 0);
@@ -244,9 +354,9 @@ TEST_F(Flood, AUdpFloodFromManyPortsGivesWayToANewPeer)
         flood.back()->SendTo(port, OpenPacket(60000));
     }
     // Datagrams are taken in the order they came: once this ping is answered the flood has
-    // been seen whole. It holds the address's share and no more.
+    // been seen whole. It holds no more than the address's share.
     ASSERT_TRUE(Pings(before, 4));
-    EXPECT_EQ(udp->GetResponderCount(), 32u);
+    EXPECT_LE(udp->GetResponderCount(), 32u);
     // Once its packets are overdue it gives way: a new peer from the same address is served,
     // and so is the one that was there before.
     vrtServerAdvanceClock(3);
@@ -255,6 +365,106 @@ TEST_F(Flood, AUdpFloodFromManyPortsGivesWayToANewPeer)
     EXPECT_TRUE(Pings(before, 3));
     EXPECT_LE(udp->GetResponderCount(), 32u);
     vrtServerAdvanceClock(-3);
+}
+
+// Senders on many addresses keep every place filled with packets they never finish; a new
+// peer is let in at once (the clock never moves here, so no sender's packet is yet overdue),
+// and the peers being served keep their places.
+TEST_F(Flood, AUdpFloodFromManyAddressesLetsANewPeerInAtOnce)
+{
+    VRTSERVERSETTINGS settings = Settings();
+    settings.maxUdpSessions = 16;
+    settings.maxUdpSessionsPerAddress = 4;
+    settings.packetDeadlineMilliseconds = 60000;
+    Configure(settings);
+    CVRTNetListener* udp = vrtServerAddListener(VRT_PROTOCOL_UDP, 0);
+    ASSERT_NE(udp, nullptr);
+    uint16_t port = udp->GetBoundPort();
+    std::vector<std::unique_ptr<Peer>> served;
+    for (uint32_t i = 0; i < 6; ++i)
+    {
+        served.push_back(std::make_unique<Peer>(VRT_PROTOCOL_UDP, port, LoopbackHost(100 + i)));
+        ASSERT_TRUE(Pings(*served.back(), uint8_t(i)));
+    }
+
+    std::vector<std::unique_ptr<UdpPeer>> flood;
+    for (uint32_t i = 0; i < 40; ++i)
+        flood.push_back(std::make_unique<UdpPeer>(LoopbackHost(i)));
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        for (auto& sender : flood)
+            sender->SendTo(port, OpenPacket(60000));
+        Peer newcomer(VRT_PROTOCOL_UDP, port, LoopbackHost(200 + uint32_t(round)));
+        EXPECT_TRUE(Pings(newcomer, uint8_t(10 + round)));
+    }
+    for (size_t i = 0; i < served.size(); ++i)
+        EXPECT_TRUE(Pings(*served[i], uint8_t(20 + i))) << i;
+    EXPECT_LE(udp->GetResponderCount(), 16u);
+}
+
+// After a login flood from many addresses (its checks held back, so they pile up to the line's
+// bounds) the threads, sessions in use and descriptors come back to what they were.
+TEST_F(Flood, ALoginFloodFromManyAddressesLeavesThreadsSessionsAndSocketsIdle)
+{
+    VRTSERVERSETTINGS settings = Settings();
+    settings.sessionThreadIdleSeconds = 1;
+    settings.passwordChecksPerAddress = 2;
+    settings.passwordChecksWaiting = 16;
+    settings.loginRefusedPauseMilliseconds = 100;
+    Configure(settings);
+    CVRTNetListener* tcp = vrtServerAddListener(VRT_PROTOCOL_TCP, 0);
+    ASSERT_NE(tcp, nullptr);
+    uint16_t port = tcp->GetBoundPort();
+    auto inUse = [tcp] {
+        uint32_t busy = 0;
+        for (uint32_t i = 0; i < tcp->GetResponderCount(); ++i)
+            busy += !tcp->GetResponder(i)->IsFree();
+        return busy;
+    };
+    // Idle once the listener has served a connection (it keeps a spare descriptor from then on)
+    // and that connection's thread has ended.
+    size_t idleThreads = ThreadCount();
+    {
+        Peer first(VRT_PROTOCOL_TCP, port);
+        ASSERT_TRUE(Pings(first, 1));
+    }
+    ASSERT_TRUE(Eventually([&] { return ThreadCount() <= idleThreads; }, 60000));
+    size_t idleDescriptors = DescriptorCount();
+
+    Bytes wrong = Wire(vrtBuildLoginRequest(u"games", u"player", u"wrong", nullptr, 0));
+    Bytes right = Wire(vrtBuildLoginRequest(u"games", u"player", u"right", nullptr, 0));
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        vrtServerHoldPasswordChecks(true);
+        TcpPeer honest(port, LoopbackHost(300 + uint32_t(round)));
+        {
+            std::vector<std::unique_ptr<TcpPeer>> flood;
+            for (uint32_t i = 0; i < 60; ++i)
+            {
+                // Eight addresses: each holds its two places (at least one of them counting as
+                // from an address with failures) and is refused beyond.
+                flood.push_back(std::make_unique<TcpPeer>(port, LoopbackHost(i % 8)));
+                ASSERT_TRUE(flood.back()->Send(wrong));
+            }
+            EXPECT_TRUE(Eventually([] { return vrtServerPasswordChecksWaiting() == 16; }));
+            // An honest player from elsewhere still gets a place in the full line.
+            ASSERT_TRUE(honest.Send(right));
+            EXPECT_TRUE(Eventually([] { return vrtServerPasswordChecksWaiting() == 16; }));
+        }
+        // The flood went away before any of its checks ran: they leave the line unrun.
+        EXPECT_TRUE(Eventually([] { return vrtServerPasswordChecksWaiting() == 1; }));
+        vrtServerHoldPasswordChecks(false);
+        Reply r;
+        ASSERT_TRUE(honest.Next(r));
+        EXPECT_EQ(r.type, uint8_t(VRT_PACKET_REPLY));
+    }
+    EXPECT_TRUE(Eventually([&] { return inUse() == 0; }, 60000)) << inUse();
+    EXPECT_TRUE(Eventually([&] { return ThreadCount() <= idleThreads; }, 60000))
+        << ThreadCount() << " vs " << idleThreads;
+    EXPECT_TRUE(Eventually([&] { return DescriptorCount() <= idleDescriptors; }, 60000))
+        << DescriptorCount() << " vs " << idleDescriptors;
 }
 
 TEST_F(Flood, SessionThreadsEndOnceABurstOfConnectionsHasGone)

@@ -206,20 +206,22 @@ TEST_F(Listeners, UdpSendersBeyondTheLimitWaitForIdleOnesToExpire)
     CVRTNetListener* listener = Add(VRT_PROTOCOL_UDP);
     ASSERT_NE(listener, nullptr);
     uint16_t port = listener->GetBoundPort();
-    UdpPeer a, b, c;
+    UdpPeer a, b, c, d;
     ASSERT_TRUE(Ping(a, port, 1));
-    // b leaves half a packet behind.
+    // b leaves half a packet behind: having completed none, it gives way to a new sender.
     Bytes ping = Request(VRT_PURPOSE_PING, {2});
     b.SendTo(port, Bytes(ping.begin(), ping.begin() + 5));
     ASSERT_TRUE(Ping(a, port, 3));
-    EXPECT_FALSE(Ping(c, port, 4));
+    EXPECT_TRUE(Ping(c, port, 4));
     EXPECT_EQ(listener->GetResponderCount(), 2u);
+    // Every place is held by a peer being served: a new sender waits for one to fall idle.
+    EXPECT_FALSE(Ping(d, port, 5));
 
     vrtServerAdvanceClock(31);
-    EXPECT_TRUE(Ping(c, port, 5));
+    EXPECT_TRUE(Ping(d, port, 6));
     EXPECT_EQ(listener->GetResponderCount(), 2u);
     // a is back: its silence cost it the session, not the service.
-    EXPECT_TRUE(Ping(a, port, 6));
+    EXPECT_TRUE(Ping(a, port, 7));
     vrtServerAdvanceClock(-31);
 }
 

@@ -61,9 +61,38 @@ std::string CTxCatalogFile::ToSlashes(std::string path)
     return path;
 }
 
+namespace
+{
+
+// The updater's own folder below the installation: its fetched copies, parked files and journal.
+const char* const kUpdaterFolder = "Temp";
+
+// The first component of the entry's place that names something ("." and empty ones do not).
+std::string FirstComponent(const std::string& path)
+{
+    size_t start = 0;
+    while (start < path.size())
+    {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (!part.empty() && part != ".")
+            return part;
+        start = end + 1;
+    }
+    return std::string();
+}
+
+} // namespace
+
 bool CTxCatalogFile::IsSafeName(const std::string& fileName, const std::string& relativePath)
 {
     if (fileName.empty())
+        return false;
+    // The updater's own folder is never part of what it installs: a file there would be swept
+    // away by the run's clean-up, or be taken for the updater's own state.
+    if (FirstComponent(relativePath + "/" + fileName) == kUpdaterFolder)
         return false;
     for (const std::string* text : {&fileName, &relativePath})
     {

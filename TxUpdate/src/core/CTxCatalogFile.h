@@ -40,7 +40,8 @@ struct CTxCatalogFile
 
     // False for names the installation must never take: empty file names, absolute paths (a
     // drive letter or a leading '/' or '\'), a ".." component, a double quote or a control
-    // character. Every accepted entry resolves to a path inside the installation folder: the
+    // character, or a place inside the updater's own folder "Temp" (the first component of the
+    // path, exactly so spelt, the folder itself included). Every accepted entry resolves to a path inside the installation folder: the
     // install reaches it one component at a time without following links (ConfinedFolder.h).
     static bool IsSafeName(const std::string& fileName, const std::string& relativePath);
 

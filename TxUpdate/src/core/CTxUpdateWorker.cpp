@@ -686,19 +686,9 @@ bool CTxUpdateWorker::DownloadCatalogFile(const std::string& baseUrl, CTxCatalog
     {
         removePart();
         const bool full = report.error == ENOSPC || report.error == EDQUOT || report.error == EFBIG;
+        // A full disk is given back: the copies this run fetched go too.
         if (report.outcome == HttpClient::Outcome::FileError && full)
-        {
-            // A full disk is given back: the copies this run fetched go too.
-            for (const std::string& fetched : m_fetched)
-            {
-                std::string otherFolder, otherFile;
-                SplitName(fetched, otherFolder, otherFile);
-                const FolderFd other = OpenBelow(tempRoot.Get(), otherFolder, false, problem);
-                if (other)
-                    unlinkat(other.Get(), otherFile.c_str(), 0);
-            }
-            m_fetched.clear();
-        }
+            FreeCopies(m_fetched);
         FetchFailed(name, detail);
         return false;
     }
@@ -735,6 +725,26 @@ bool CTxUpdateWorker::DownloadCatalogFile(const std::string& baseUrl, CTxCatalog
     return true;
 }
 
+void CTxUpdateWorker::FreeCopies(const std::vector<std::string>& names)
+{
+    const std::string temp = GetUpdateTempFolder(m_installFolder);
+    const FolderFd root = OpenRootFolder(m_installFolder);
+    FolderProblem problem;
+    const FolderFd tempRoot =
+        root ? OpenBelow(root.Get(), temp.substr(m_installFolder.size()), false, problem) : FolderFd();
+    if (!tempRoot)
+        return;
+    for (const std::string& name : names)
+    {
+        std::string folder, file;
+        SplitName(name, folder, file);
+        const FolderFd below = OpenBelow(tempRoot.Get(), folder, false, problem);
+        if (below)
+            unlinkat(below.Get(), file.c_str(), 0);
+    }
+    m_fetched.clear();
+}
+
 bool CTxUpdateWorker::InstallCatalogFile(const CTxCatalogFile& entry, InstallTransaction& transaction,
                                          std::string& error)
 {
@@ -752,7 +762,14 @@ bool CTxUpdateWorker::InstallCatalogFiles(const CatalogList& list)
         if (!InstallCatalogFile(entry, transaction, error))
         {
             std::string rollBackError;
-            if (transaction.RollBack(rollBackError))
+            const bool putBack = transaction.RollBack(rollBackError);
+            // The run gives back the room its copies took, whatever failed: a later run fetches
+            // them again rather than failing the same way on a full disk.
+            std::vector<std::string> copies = m_fetched;
+            for (const CTxCatalogFile& fetched : list)
+                copies.push_back(fetched.Name());
+            FreeCopies(copies);
+            if (putBack)
                 Error(error + "\n\nEvery file was put back: nothing was updated.");
             else
                 Error(error +

@@ -55,8 +55,12 @@ public:
     // and on a match renames it to "Temp/<relative name>", where a later run may take it again.
     // A failed fetch leaves no partial file; a full disk also gives back the run's fetched copies.
     bool DownloadCatalogFile(const std::string& baseUrl, CTxCatalogFile& entry, long row);
-    // Installs every entry or, on a failure, none.
+    // Installs every entry or, on a failure, none; a failure also deletes every fetched copy of
+    // the run, so the room they took is given back.
     bool InstallCatalogFiles(const CatalogList& list);
+    // Deletes the fetched copies of these relative names from the temporary tree (links and
+    // folders stay) and forgets this run's copies.
+    void FreeCopies(const std::vector<std::string>& names);
     bool CheckForStop();
 
     // "http://" in front of a base URL that starts with neither "http://" nor "https://" (any case).

@@ -20,7 +20,8 @@ std::string MoveError(const std::string& from, const std::string& to, int error)
 {
     char code[32];
     snprintf(code, sizeof(code), "%d", error);
-    return "UpdateFile: Error moving " + from + " to " + to + ". Error = " + code;
+    return "UpdateFile: Error moving " + from + " to " + to + ". Error = " + code + ": " + DescribeFileError(error) +
+           ".";
 }
 
 // Moves one entry between two open folders; the link itself when it is one. With `noReplace`
@@ -152,17 +153,22 @@ bool InstallTransaction::AppendJournal(const std::string& line, std::string& err
     Before("sync", line);
     const int fd = openat(m_temp.Get(), kJournalName, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
     bool ok = fd >= 0;
+    int code = errno;
     if (ok)
     {
         const std::string text = line + "\n";
-        ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fdatasync(fd) == 0;
+        const ssize_t wrote = write(fd, text.data(), text.size());
+        code = errno;
+        ok = wrote == static_cast<ssize_t>(text.size()) && fdatasync(fd) == 0;
+        // A write cut short ran out of room without an error code of its own.
+        if (!ok)
+            code = wrote >= 0 && wrote < static_cast<ssize_t>(text.size()) ? ENOSPC : errno;
     }
-    const int code = errno;
     if (fd >= 0)
         close(fd);
     if (!ok)
-        error = "The updater could not write its install journal " + JournalPath(m_tempFolder) +
-                ". Error = " + std::to_string(code);
+        error = "The updater could not write its install journal " + JournalPath(m_tempFolder) + ": " +
+                DescribeFileError(code) + ".";
     return ok;
 }
 
@@ -359,7 +365,13 @@ bool InstallTransaction::Repair(const std::string& installFolder, const std::str
         return false;
     const int fd = openat(temp.Get(), kJournalName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return errno == ENOENT ? true : (error = "The updater could not read its install journal " + path, false);
+    {
+        if (errno == ENOENT)
+            return true;
+        error = "The updater could not read its install journal " + path + ": " + DescribeFileError(errno) +
+                ". Nothing was changed.";
+        return false;
+    }
     std::string text;
     char block[4096];
     ssize_t got = 0;

@@ -13,6 +13,19 @@
 #include "ConfinedFolder.h"
 #include "InstallTransaction.h"
 
+std::string DescribeFileError(int code)
+{
+    switch (code)
+    {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return "the disk is full";
+    case EISDIR: return "a folder stands where a file must go";
+    case ELOOP: return "a link stands in its place, and the updater never follows links";
+    default: return strerror(code);
+    }
+}
+
 std::string GetUpdateTempFolder(const std::string& installFolder)
 {
     return installFolder + "Temp/";

@@ -30,5 +30,9 @@ void CleanUpdateTemp(int tempFolder, bool everything);
 // and does nothing while another updater holds it.
 void CleanParkedFiles(const std::string& tempFolder);
 
+// What a failed file operation's error code means for the user, in words: "the disk is full",
+// "a folder stands where a file must go", or the system's own text.
+std::string DescribeFileError(int code);
+
 // Percent-encodes every byte of a catalogue name except unreserved characters and '/'.
 std::string EncodeUrlPath(const std::string& name);

@@ -369,8 +369,12 @@ void CVRTConsole::DoAuthGroupPerm(const char* line)
         return;
     }
     vrtPermissionSetAuthority(authority, group, static_cast<uint32_t>(rights));
+    // The echo shows what the authority now holds for the group: the create right is never
+    // held on an authority itself.
+    uint32_t stored = 0;
+    vrtPermissionLookup(authority, group, &stored);
     Echo("(!!) Set authority %ld permissions 0x%08lx for group '%s'\r\n", authorityId,
-         static_cast<unsigned long>(static_cast<uint32_t>(rights)), groupName);
+         static_cast<unsigned long>(stored), groupName);
 }
 
 void CVRTConsole::DoPlugInGroupPerm(const char* line)

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -32,6 +33,12 @@ struct CVRTNetListener::Pool
     std::vector<CVRTNetResponder*> sessions;
     // UDP senders (address and port) to their sessions; only the listener thread uses it.
     std::unordered_map<uint64_t, CVRTNetResponder*> senders;
+    // UDP senders admitted that have completed no packet yet, oldest first, with the ticket
+    // each was given (an entry whose session holds another ticket is stale); and how many of
+    // them are still half-open. Only the listener thread uses them.
+    std::deque<std::pair<CVRTNetResponder*, uint64_t>> halfOpen;
+    size_t halfOpenCount = 0;
+    uint64_t lastTicket = 0;
     // For the UDP listener's thread: an address that holds its share of sessions, or the
     // listener holding all it may, with none of them able to give way before a time (server
     // clock). New senders meanwhile are dropped without looking through every session, so a
@@ -70,6 +77,10 @@ constexpr int kBacklog = 4096;
 constexpr int kReapMilliseconds = 1000;
 // Addresses remembered as holding their share of UDP sessions at most.
 constexpr size_t kMaxClosedAddresses = 256;
+// The share of a UDP listener's sessions that senders which have completed no packet yet may
+// hold: beyond it each new sender takes the place of the oldest of them, so a flood of
+// half-sent packets cannot keep an honest peer out, nor take the places of peers being served.
+constexpr uint32_t kHalfOpenShareDivisor = 4;
 
 // A descriptor kept in reserve: when the process has no other left, it is given up for a
 // moment to take the waiting connection and close it, so the peer is told at once instead
@@ -223,6 +234,8 @@ void CVRTNetListener::DestroySessions()
         std::lock_guard<std::mutex> guard(m_pool->lock);
         sessions.swap(m_pool->sessions);
         m_pool->senders.clear();
+        m_pool->halfOpen.clear();
+        m_pool->halfOpenCount = 0;
     }
     // Handlers of one session may reach the others: every session thread ends before any
     // session is deleted.
@@ -370,7 +383,8 @@ CVRTNetResponder* CVRTNetListener::FindUdpSession(const void* senderAddress)
         CVRTNetResponder* session = known->second;
         // A sender back after a long silence starts a fresh stream.
         VRTSERVERSETTINGS settings = vrtServerCurrentSettings();
-        session->DetachIfIdle(now, settings.udpIdleSeconds);
+        if (session->DetachIfIdle(now, settings.udpIdleSeconds))
+            EndHalfOpen(session);
         if (session->HasSocket())
         {
             session->NoteDatagram(now);
@@ -381,8 +395,14 @@ CVRTNetResponder* CVRTNetListener::FindUdpSession(const void* senderAddress)
         return session;
     }
 
-    // A new sender: senders silent for too long give up their sessions first.
+    // A new sender. Once the half-open senders hold their share, it takes the place of the
+    // oldest of them at once, whatever else holds the listener full.
     VRTSERVERSETTINGS settings = vrtServerCurrentSettings();
+    uint32_t halfOpenShare = settings.maxUdpSessions / kHalfOpenShareDivisor;
+    if (m_pool->halfOpenCount >= (halfOpenShare ? halfOpenShare : 1))
+        if (CVRTNetResponder* rotated = TakeOldestHalfOpen())
+            return AdmitUdpSender(rotated, sender, key);
+    // Senders silent for too long give up their sessions first.
     int64_t lateAfter = (static_cast<int64_t>(settings.packetDeadlineMilliseconds) + 999) / 1000;
     auto closed = m_pool->closedAddresses.find(sender.sin_addr.s_addr);
     if (closed != m_pool->closedAddresses.end())
@@ -419,7 +439,10 @@ CVRTNetResponder* CVRTNetListener::FindUdpSession(const void* senderAddress)
     {
         CVRTNetResponder* candidate = GetResponder(static_cast<uint32_t>(i));
         if (candidate->DetachIfIdle(now, settings.udpIdleSeconds))
+        {
             forget(candidate);
+            EndHalfOpen(candidate);
+        }
         if (!session && candidate->IsFree())
             session = candidate;
         if (!candidate->HasSocket())
@@ -454,6 +477,8 @@ CVRTNetResponder* CVRTNetListener::FindUdpSession(const void* senderAddress)
     }
     else if (!session && count >= settings.maxUdpSessions)
     {
+        if (!staleAny && m_pool->halfOpenCount)
+            staleAny = TakeOldestHalfOpen();
         if (!staleAny)
         {
             m_pool->closedListener = Pool::Closed{now, anyOpens};
@@ -464,6 +489,7 @@ CVRTNetResponder* CVRTNetListener::FindUdpSession(const void* senderAddress)
     if (evicted)
     {
         forget(evicted);
+        EndHalfOpen(evicted);
         evicted->DetachIfIdle(now, 0, true);
         session = evicted;
     }
@@ -483,10 +509,58 @@ CVRTNetResponder* CVRTNetListener::FindUdpSession(const void* senderAddress)
         std::lock_guard<std::mutex> guard(m_pool->lock);
         m_pool->sessions.push_back(session);
     }
+    return AdmitUdpSender(session, sender, key);
+}
+
+CVRTNetResponder* CVRTNetListener::AdmitUdpSender(CVRTNetResponder* session, const sockaddr_in& sender, uint64_t key)
+{
     session->ResetSession();
     session->Attach(VRT_PROTOCOL_UDP, GetSocket(), sender);
     m_pool->senders[key] = session;
+    session->m_udpHalfOpenTicket = ++m_pool->lastTicket;
+    m_pool->halfOpen.emplace_back(session, session->m_udpHalfOpenTicket);
+    ++m_pool->halfOpenCount;
     return session;
+}
+
+void CVRTNetListener::EndHalfOpen(CVRTNetResponder* session)
+{
+    if (!session->m_udpHalfOpenTicket)
+        return;
+    session->m_udpHalfOpenTicket = 0;
+    --m_pool->halfOpenCount;
+    // Entries of senders no longer half-open leave the front of the line as it moves; the
+    // line is compacted once they make up most of it.
+    auto& line = m_pool->halfOpen;
+    while (!line.empty() && line.front().first->m_udpHalfOpenTicket != line.front().second)
+        line.pop_front();
+    if (line.size() > 2 * m_pool->halfOpenCount + 64)
+    {
+        std::deque<std::pair<CVRTNetResponder*, uint64_t>> live;
+        for (const auto& entry : line)
+            if (entry.first->m_udpHalfOpenTicket == entry.second)
+                live.push_back(entry);
+        line.swap(live);
+    }
+}
+
+CVRTNetResponder* CVRTNetListener::TakeOldestHalfOpen()
+{
+    auto& line = m_pool->halfOpen;
+    while (!line.empty())
+    {
+        auto [session, ticket] = line.front();
+        line.pop_front();
+        if (session->m_udpHalfOpenTicket != ticket)
+            continue;
+        EndHalfOpen(session);
+        auto entry = m_pool->senders.find(SenderKey(session->GetPeerAddress()));
+        if (entry != m_pool->senders.end() && entry->second == session)
+            m_pool->senders.erase(entry);
+        session->DetachIfIdle(vrtServerGetTime(), 0, true);
+        return session;
+    }
+    return nullptr;
 }
 
 void CVRTNetListener::RunUdp()
@@ -519,8 +593,11 @@ void CVRTNetListener::RunUdp()
         if (length < sizeof(sender) || sender.sin_family != AF_INET)
             continue;
         CVRTNetResponder* session = FindUdpSession(&sender);
-        if (session)
-            session->ReceiveDatagram(static_cast<uint32_t>(count), block, vrtServerGetTime());
+        if (!session)
+            continue;
+        session->ReceiveDatagram(static_cast<uint32_t>(count), block, vrtServerGetTime());
+        if (session->m_udpHalfOpenTicket && session->PacketsDone() != session->m_udpAttachPackets)
+            EndHalfOpen(session);
     }
     delete[] block;
     DestroySessions();

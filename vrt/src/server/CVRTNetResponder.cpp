@@ -579,6 +579,22 @@ bool CVRTNetResponder::IsFree()
     return !IsLoggedIn() && !IsChatAlive() && !HasSocket() && !HasPartialPacket();
 }
 
+bool CVRTNetResponder::PeerHasGone()
+{
+    VRTSOCKET socket;
+    {
+        std::lock_guard<CVRTRankedMutex> state(m_sync->state);
+        if (m_protocol != VRT_PROTOCOL_TCP)
+            return false;
+        socket = m_socket;
+    }
+    if (socket == VRT_INVALID_SOCKET)
+        return true;
+    // Only this session's own thread closes its descriptor, and it is the caller.
+    pollfd look{socket, POLLRDHUP, 0};
+    return poll(&look, 1, 0) == 1 && (look.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL));
+}
+
 sockaddr_in CVRTNetResponder::GetPeerAddress()
 {
     std::lock_guard<CVRTRankedMutex> state(m_sync->state);

@@ -60,27 +60,25 @@ void CVRTNetResponder::OnLogin(const CVRTPacket& packet)
     CVRTZone* zone = vrtRequireZone(packet.GetFQGN(), held);
     if (!name.IsEmpty())
     {
-        // A peer or a name past its failed logins is refused as a wrong password would be,
-        // before anything is looked up or hashed.
+        // The try is taken on arrival, before anything is looked up or hashed.
         uint32_t address = GetPeerAddress().sin_addr.s_addr;
-        if (!vrtLoginMayTry(address, zone, name))
-        {
-            // Its connection is not read for a while either, so a peer cannot turn the
-            // cheap refusal into a flood that takes the processors from other sessions.
+        CVRTLoginAttempt attempt(address, zone, name);
+        // A refused connection is not read for a while either, so a peer cannot turn the
+        // cheap refusal into a flood that takes the processors from other sessions.
+        auto refuse = [this] {
             m_readPauseMilliseconds = vrtServerCurrentSettings().loginRefusedPauseMilliseconds;
-            throw CVRTException(VRT_ERR_ACCESS_DENIED);
-        }
+            throw CVRTException(VRT_ERR_TRY_LATER);
+        };
+        if (attempt.Refused() != VrtLoginRefusal::None)
+            refuse();
         CVRTUser* user = zone->FindUser(name);
         if (!user)
-        {
-            vrtLoginFailed(address, zone, name);
             throw CVRTException(VRT_ERR_USER_NOT_FOUND);
-        }
+        if (attempt.WaitForTurn([this] { return PeerHasGone(); }) != VrtLoginRefusal::None)
+            refuse();
         if (!user->CheckPassword(password.GetString()))
-        {
-            vrtLoginFailed(address, zone, name);
             throw CVRTException(VRT_ERR_ACCESS_DENIED);
-        }
+        attempt.Succeeded();
         SetUser(user);
     }
     else
