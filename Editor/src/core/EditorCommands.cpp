@@ -34,8 +34,8 @@ void EachOfKinds3(const EditorCommandContext& context, const std::function<void(
     if (context.set == nullptr)
         return;
     CTxWorldObjectIterator iterator;
-    for (CTxWorldObject* object = context.set->GetFirstObject(kDominoAndWorldObjectKinds, iterator);
-         object != nullptr; object = context.set->GetNextObject(iterator))
+    for (CTxWorldObject* object = context.set->GetFirstObject(kDominoAndWorldObjectKinds, iterator); object != nullptr;
+         object = context.set->GetNextObject(iterator))
         action(object);
 }
 
@@ -60,18 +60,16 @@ void ResetTextureMatrix(CTxWorldObject* object)
 
 void ListIdentityBounds(const EditorCommandContext& context)
 {
-    EachOfKinds3(context,
-                 [&](CTxWorldObject* object)
-                 {
-                     if (object->IsDomino() || !context.log)
-                         return;
-                     VTriple low{}, high{};
-                     object->GetIdentityBounds(low, high);
-                     char line[512];
-                     std::snprintf(line, sizeof line, "%s: (%f,%f,%f),(%f,%f,%f)", object->GetName(), low.x, low.y,
-                                   low.z, high.x, high.y, high.z);
-                     context.log(line);
-                 });
+    EachOfKinds3(context, [&](CTxWorldObject* object) {
+        if (object->IsDomino() || !context.log)
+            return;
+        VTriple low{}, high{};
+        object->GetIdentityBounds(low, high);
+        char line[512];
+        std::snprintf(line, sizeof line, "%s: (%f,%f,%f),(%f,%f,%f)", object->GetName(), low.x, low.y, low.z, high.x,
+                      high.y, high.z);
+        context.log(line);
+    });
 }
 
 // True when the set's object of that name is a domino (dominoes are not deleted by name).
@@ -105,14 +103,11 @@ const Command kCommands[] = {
     {"flipnormals",
      [](const EditorCommandContext& c) { EachSelected(c, [](CTxWorldObject* o) { o->FlipNormals(); }); }},
     {"reclampdominoes",
-     [](const EditorCommandContext& c)
-     {
-         EachSelected(c,
-                      [](CTxWorldObject* o)
-                      {
-                          if (o->IsDomino())
-                              static_cast<CTxDomino*>(o)->ValidateAndClampToGround(1);
-                      });
+     [](const EditorCommandContext& c) {
+         EachSelected(c, [](CTxWorldObject* o) {
+             if (o->IsDomino())
+                 static_cast<CTxDomino*>(o)->ValidateAndClampToGround(1);
+         });
      }},
     {"cleardefaultproperties",
      [](const EditorCommandContext& c) { EachOfKinds3(c, [](CTxWorldObject* o) { o->ClearDefaultedProperties(); }); }},
@@ -132,7 +127,8 @@ int ExecuteEditorCommand(const std::string& text, const EditorCommandContext& co
         }
     if (strncasecmp(text.c_str(), kDeletePrefix, std::char_traits<char>::length(kDeletePrefix)) == 0)
     {
-        if (context.deleteObject && text.size() > kDeleteNameStart && !IsDominoName(context, text.substr(kDeleteNameStart)))
+        if (context.deleteObject && text.size() > kDeleteNameStart &&
+            !IsDominoName(context, text.substr(kDeleteNameStart)))
             context.deleteObject(text.substr(kDeleteNameStart));
         return 1;
     }
