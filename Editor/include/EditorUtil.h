@@ -5,8 +5,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace editor
 {
@@ -59,5 +61,37 @@ TransformValues MatrixToTransformValues(const Matrix16& matrix);
 Matrix16 TransformValuesToMatrix(const TransformValues& values);
 // One value as the panel shows it ("%.01f").
 std::string FormatTransformValue(float value);
+
+// One band of a gradient rectangle: from start (inclusive) to end (exclusive) along the
+// direction's axis, in one colour (0x00BBGGRR).
+struct GradientBand
+{
+    int start;
+    int end;
+    std::uint32_t color;
+};
+// The 100 bands of a gradient over size pixels: band i ends at MulDiv(i + 1, size, 100) and starts
+// where the one before ended; its colour is from + (to - from) * t per channel, t = i / 100, or
+// 1 - i / 100 for directions 1 and 3. Directions 0 and 1 run top to bottom, 2 and 3 left to right.
+constexpr int kGradientBands = 100;
+std::vector<GradientBand> GetGradientBands(int size, int direction, std::uint32_t from, std::uint32_t to);
+bool IsHorizontalGradient(int direction);
+
+// The syntax colouring of the script and shader editors: the line-comment marker, its colour and
+// the keywords drawn in the keyword colour (colours 0x00BBGGRR).
+struct SyntaxKeywords
+{
+    const char* commentMarker;
+    std::uint32_t commentColor;
+    std::vector<const char*> keywords;
+    std::uint32_t keywordColor;
+};
+const SyntaxKeywords& GetLuaKeywords();
+const SyntaxKeywords& GetShaderKeywords();
+
+// A new text with the character appended.
+std::string AppendChar(std::string_view text, char c);
+// A control's text read as a decimal number (C conversion: no number reads 0).
+float ParseControlFloat(const std::string& text);
 
 } // namespace editor

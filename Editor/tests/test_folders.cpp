@@ -9,8 +9,7 @@ namespace fs = std::filesystem;
 namespace
 {
 class Folders : public EditorTest
-{
-};
+{};
 } // namespace
 
 TEST_F(Folders, UserFoldersAreMadeAndInstallationFoldersOnlyNamed)

@@ -13,8 +13,7 @@ namespace fs = std::filesystem;
 namespace
 {
 class Tools : public EditorTest
-{
-};
+{};
 } // namespace
 
 TEST_F(Tools, RecentFilesKeepTheFourNewestInTheRegistryStore)
@@ -47,9 +46,9 @@ TEST_F(Tools, ANameIsAskedAgainWhileItIsTakenAndCancelGivesNothing)
     m_ui->QueuePromptAnswer("Pine");
     m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
     m_ui->QueuePromptAnswer("Birch");
-    EXPECT_EQ("Birch", PromptForUniqueName("Please enter a name for the new material",
-                                           "This name already exists for another material. Please try again.",
-                                           "Wood", taken));
+    EXPECT_EQ("Birch",
+              PromptForUniqueName("Please enter a name for the new material",
+                                  "This name already exists for another material. Please try again.", "Wood", taken));
     const std::vector<RecordedUiCall>& calls = m_ui->GetCalls();
     ASSERT_EQ(5u, calls.size());
     EXPECT_EQ("Please enter a name for the new material", calls[0].text);

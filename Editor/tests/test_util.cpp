@@ -136,3 +136,38 @@ TEST(EditorUtil, RowScaleDecomposition)
     EXPECT_EQ(m, MatrixTranspose(MatrixTranspose(m)));
     EXPECT_EQ("12.3", FormatTransformValue(12.34f));
 }
+
+TEST(EditorUtil, GradientBandsCoverTheSideInAHundredSteps)
+{
+    const std::vector<GradientBand> down = GetGradientBands(250, 0, 0x000000, 0x0000FF);
+    ASSERT_EQ(100u, down.size());
+    EXPECT_EQ(0, down.front().start);
+    EXPECT_EQ(250, down.back().end);
+    for (std::size_t i = 1; i < down.size(); ++i)
+        EXPECT_EQ(down[i - 1].end, down[i].start) << i;
+    EXPECT_EQ(3, down[0].end); // MulDiv(1, 250, 100) = 2.5, rounded up
+    EXPECT_EQ(0x000000u, down.front().color);
+    EXPECT_EQ(0x0000FCu, down.back().color); // t = 0.99
+    EXPECT_EQ(0x00007Fu, down[50].color);
+    // Directions 1 and 3 run from the far colour.
+    const std::vector<GradientBand> up = GetGradientBands(50, 3, 0x102030, 0x000000);
+    EXPECT_EQ(0x000000u, up.front().color);
+    EXPECT_TRUE(IsHorizontalGradient(3));
+    EXPECT_FALSE(IsHorizontalGradient(1));
+    // Fewer pixels than bands: empty bands, none running backwards.
+    for (const GradientBand& band : GetGradientBands(7, 2, 0, 0xFFFFFF))
+        EXPECT_LE(band.start, band.end);
+}
+
+TEST(EditorUtil, SyntaxKeywordsAndSmallTextHelpers)
+{
+    EXPECT_STREQ("--", GetLuaKeywords().commentMarker);
+    EXPECT_EQ(14u, GetLuaKeywords().keywords.size());
+    EXPECT_EQ(0xFF0000u, GetLuaKeywords().keywordColor);
+    EXPECT_STREQ("//", GetShaderKeywords().commentMarker);
+    EXPECT_EQ(6u, GetShaderKeywords().keywords.size());
+    EXPECT_EQ("ab", AppendChar("a", 'b'));
+    EXPECT_FLOAT_EQ(2.5f, ParseControlFloat("2.5"));
+    EXPECT_FLOAT_EQ(0.0f, ParseControlFloat("abc"));
+    EXPECT_FLOAT_EQ(-3.0f, ParseControlFloat("-3x"));
+}

@@ -32,8 +32,7 @@ void CRecentFileList::Load()
     m_Entries.clear();
     for (int i = 0; i < kRecentFileCount; ++i)
     {
-        const CZelString value =
-            zelReadRegString(ZEL_HKEY_CURRENT_USER, kRecentFileKey, ValueName(i).c_str(), "");
+        const CZelString value = zelReadRegString(ZEL_HKEY_CURRENT_USER, kRecentFileKey, ValueName(i).c_str(), "");
         if (!value.IsEmpty())
             m_Entries.push_back(value.GetString());
     }
@@ -83,18 +82,18 @@ std::string PromptForUniqueName(const std::string& label, const std::string& ret
 
 std::string PromptForMaterialName(const std::string& initial, CZelVideoEngine* video)
 {
-    return PromptForUniqueName("Please enter a name for the new material",
-                               "This name already exists for another material. Please try again.", initial,
-                               [video](const std::string& name)
-                               { return video != nullptr && video->GetMaterial(name.c_str()) != nullptr; });
+    return PromptForUniqueName(
+        "Please enter a name for the new material", "This name already exists for another material. Please try again.",
+        initial,
+        [video](const std::string& name) { return video != nullptr && video->GetMaterial(name.c_str()) != nullptr; });
 }
 
 std::string PromptForSoundClipName(const std::string& initial, CZelAudioEngine* audio)
 {
-    return PromptForUniqueName("Please enter a name for the new sound clip",
-                               "This name already exists for another sound clip. Please try again.", initial,
-                               [audio](const std::string& name)
-                               { return audio != nullptr && audio->GetSoundClip(name.c_str()) != nullptr; });
+    return PromptForUniqueName(
+        "Please enter a name for the new sound clip",
+        "This name already exists for another sound clip. Please try again.", initial,
+        [audio](const std::string& name) { return audio != nullptr && audio->GetSoundClip(name.c_str()) != nullptr; });
 }
 
 std::string GetEditorFileVersion()

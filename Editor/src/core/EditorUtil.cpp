@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace editor
 {
@@ -239,6 +240,66 @@ Matrix16 TransformValuesToMatrix(const TransformValues& values)
 std::string FormatTransformValue(float value)
 {
     return Format("%.01f", value);
+}
+
+bool IsHorizontalGradient(int direction)
+{
+    return direction == 2 || direction == 3;
+}
+
+std::vector<GradientBand> GetGradientBands(int size, int direction, std::uint32_t from, std::uint32_t to)
+{
+    const bool reversed = direction == 1 || direction == 3;
+    std::vector<GradientBand> bands;
+    bands.reserve(kGradientBands);
+    int start = 0;
+    for (int i = 0; i < kGradientBands; ++i)
+    {
+        // MulDiv: the product in 64 bits, rounded to the nearest.
+        const long long product = static_cast<long long>(i + 1) * size;
+        const int end = static_cast<int>((product + kGradientBands / 2) / kGradientBands);
+        const double t = reversed ? 1.0 - i / 100.0 : i / 100.0;
+        std::uint32_t color = 0;
+        for (int shift = 0; shift <= 16; shift += 8)
+        {
+            const int a = static_cast<int>((from >> shift) & 0xFF);
+            const int b = static_cast<int>((to >> shift) & 0xFF);
+            const int channel = a + static_cast<int>((b - a) * t);
+            color |= static_cast<std::uint32_t>(channel & 0xFF) << shift;
+        }
+        bands.push_back({start, end, color});
+        start = end;
+    }
+    return bands;
+}
+
+const SyntaxKeywords& GetLuaKeywords()
+{
+    static const SyntaxKeywords kLua{"--",
+                                     0x008000,
+                                     {"function", "if", "then", "else", "elseif", "end", "return", "local", "and", "or",
+                                      "break", "nil", "for", "do"},
+                                     0xFF0000};
+    return kLua;
+}
+
+const SyntaxKeywords& GetShaderKeywords()
+{
+    static const SyntaxKeywords kShader{
+        "//", 0x008000, {"float2", "float3", "float4", "float4x4", "uniform", "out"}, 0xFF0000};
+    return kShader;
+}
+
+std::string AppendChar(std::string_view text, char c)
+{
+    std::string out(text);
+    out += c;
+    return out;
+}
+
+float ParseControlFloat(const std::string& text)
+{
+    return static_cast<float>(std::strtod(text.c_str(), nullptr));
 }
 
 } // namespace editor
