@@ -24,6 +24,10 @@ constexpr const char* kEditorTitle = "Tumblix Editor";
 CTxMainEditorModule* GetEditorModule();
 void SetEditorModule(CTxMainEditorModule* module);
 
+// The main window, stored once it exists (null before and after it).
+void* GetAppMainWnd();
+void SetAppMainWnd(void* window);
+
 // (view flags AND NOT hidden mask) OR forced mask: a tool hides kinds of drawing the user switched
 // on and forces others while it is current; the frame resets both masks when it drops the tool.
 std::uint32_t GetDisplayFlags();

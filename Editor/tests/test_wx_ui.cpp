@@ -44,22 +44,20 @@ protected:
     // with the given button after the text is typed.
     void AnswerPrompt(const wxString& typed, int button)
     {
-        m_timer->Bind(wxEVT_TIMER,
-                     [this, typed, button](wxTimerEvent&)
-                     {
-                         for (wxWindow* window : wxTopLevelWindows)
-                         {
-                             auto* dialog = dynamic_cast<wxTextEntryDialog*>(window);
-                             if (dialog == nullptr || !dialog->IsModal())
-                                 continue;
-                             m_shownDefault = dialog->GetValue();
-                             m_shownCaption = dialog->GetTitle();
-                             dialog->SetValue(typed);
-                             m_timer->Stop();
-                             dialog->EndModal(button);
-                             return;
-                         }
-                     });
+        m_timer->Bind(wxEVT_TIMER, [this, typed, button](wxTimerEvent&) {
+            for (wxWindow* window : wxTopLevelWindows)
+            {
+                auto* dialog = dynamic_cast<wxTextEntryDialog*>(window);
+                if (dialog == nullptr || !dialog->IsModal())
+                    continue;
+                m_shownDefault = dialog->GetValue();
+                m_shownCaption = dialog->GetTitle();
+                dialog->SetValue(typed);
+                m_timer->Stop();
+                dialog->EndModal(button);
+                return;
+            }
+        });
         m_timer->Start(20);
     }
 

@@ -98,6 +98,7 @@ public:
             m_pFrame->Centre();
         m_pFrame->Show();
         SetTopWindow(m_pFrame);
+        SetAppMainWnd(m_pFrame);
         m_pFrame->Raise();
         return true;
     }
@@ -112,6 +113,7 @@ private:
     void OnFrameClose(wxCloseEvent& event)
     {
         m_pApp->GetConsoleQueue().SetFrameOpen(false);
+        SetAppMainWnd(nullptr);
         m_pFrame = nullptr;
         event.Skip();
     }

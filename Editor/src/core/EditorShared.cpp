@@ -9,6 +9,7 @@ namespace
 struct SharedState
 {
     CTxMainEditorModule* module = nullptr;
+    void* mainWindow = nullptr;
     std::uint32_t viewFlags = 0;
     std::uint32_t hiddenMask = 0;
     std::uint32_t forcedMask = 0;
@@ -35,6 +36,16 @@ CTxMainEditorModule* GetEditorModule()
 void SetEditorModule(CTxMainEditorModule* module)
 {
     State().module = module;
+}
+
+void* GetAppMainWnd()
+{
+    return State().mainWindow;
+}
+
+void SetAppMainWnd(void* window)
+{
+    State().mainWindow = window;
 }
 
 std::uint32_t GetDisplayFlags()
