@@ -28,7 +28,8 @@ struct Timing
     double worstWindowNs = 0.0; // per line, in the slowest window
 };
 
-template <class Log> Timing TimeLines(int lines, Log&& log)
+template <class Log>
+Timing TimeLines(int lines, Log&& log)
 {
     std::vector<double> windows;
     const auto start = Clock::now();
@@ -64,16 +65,14 @@ int main(int argc, char** argv)
     queue.SetFrameOpen(true);
     std::atomic<bool> done{false};
     std::size_t drained = 0;
-    std::thread interface(
-        [&]
+    std::thread interface([&] {
+        while (!done.load())
         {
-            while (!done.load())
-            {
-                drained += queue.Drain().size();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
             drained += queue.Drain().size();
-        });
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        drained += queue.Drain().size();
+    });
     const Timing queued = TimeLines(
         lines, [&](int) { queue.Post(editor::EConsoleSource::Core, nullptr, text.c_str(), TX_MSGFMT_TEXT, 1, 2); });
     done = true;
