@@ -12,6 +12,7 @@
 #include "TxButton.h"
 #include "TxEditorModule.h"
 #include "TxZelVideoModule.h"
+#include "editor/null_editor.h"
 #include "zelVTestContext.h"
 #include "zelVTestDriver.h"
 #include "zelVideoInit.h"
@@ -35,7 +36,7 @@ public:
     std::vector<void*> freed;
 };
 
-class RecordingEditor : public CTxEditorModule
+class RecordingEditor : public NullEditor
 {
 public:
     int GetTextureMappingMode() override { return -1; }

@@ -17,6 +17,7 @@
 #include "TxSubdivision.h"
 #include "TxVariant.h"
 #include "TxVolume.h"
+#include "editor/null_editor.h"
 #include "world/world_fixture.h"
 #include "zelVSubdivisionInfo.h"
 #include "zelVVtx3List_Partition.h"
@@ -55,16 +56,12 @@ public:
     int rebuilds = 0;
 };
 
-class FakeEditor : public CTxEditorModule
+class FakeEditor : public NullEditor
 {
 public:
     int GetTextureMappingMode() override { return mode; }
     float GetTextureFixedScale() override { return fixed; }
     float GetTextureSizeScale() override { return size; }
-    void RefreshViews() override {}
-    void LockCameraInputs() override {}
-    void UnlockCameraInputs() override {}
-    void SetCurrentTool(CTxButton*) override {}
     int mode = 0;
     float fixed = 3.0f;
     float size = 0.01f;

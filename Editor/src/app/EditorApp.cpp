@@ -1,0 +1,144 @@
+// The editor program: installs the interface service, runs the start-up, pumps the console lines
+// to the interface thread, and runs the exit.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/textctrl.h>
+
+#include "CEditorApp.h"
+#include "CScriptedEditorUi.h"
+#include "CWxEditorUi.h"
+#include "EditorMainFrame.h"
+#include "EditorShared.h"
+#include "zelConfig.h"
+
+namespace editor
+{
+namespace
+{
+constexpr const char* kLogFile = "editor.log";
+
+// One line of the editor's log: standard error and "editor.log" in the user folder.
+void WriteLog(const std::string& line)
+{
+    std::fprintf(stderr, "%s\n", line.c_str());
+    const CZelString folder = zelGetUserPath();
+    if (folder.IsEmpty())
+        return;
+    std::ofstream log(std::string(folder.GetString()) + kLogFile, std::ios::app);
+    log << line << '\n';
+}
+
+std::unique_ptr<IEditorUi> MakeUi()
+{
+    const char* answers = std::getenv(kScriptedUiVariable);
+    if (answers == nullptr || answers[0] == '\0')
+        return std::make_unique<CWxEditorUi>();
+    auto scripted = std::make_unique<CScriptedEditorUi>();
+    if (!scripted->LoadAnswers(answers))
+        WriteLog(std::string("The scripted answers file could not be read: ") + answers);
+    scripted->SetLogSink(&WriteLog);
+    return scripted;
+}
+} // namespace
+
+class CEditorProgram : public wxApp, public IEditorAppHost
+{
+public:
+    bool OnInit() override
+    {
+        SetEditorUi(MakeUi());
+        m_pApp = std::make_unique<CEditorApp>(*this, DefaultStartOptions());
+        m_pApp->GetConsoleQueue().SetWaker([] { wxWakeUpIdle(); });
+        Bind(wxEVT_IDLE, &CEditorProgram::OnIdle, this);
+        const std::string file = argc > 1 ? std::string(argv[1].utf8_str()) : std::string();
+        if (m_pApp->InitInstance(file))
+            return true;
+        m_pApp->ExitInstance();
+        return false;
+    }
+
+    int OnExit() override
+    {
+        DrainConsoleLines();
+        const int result = m_pApp->ExitInstance();
+        return result;
+    }
+
+    void OpenStartupConsole() override
+    {
+        m_pStartup = new wxFrame(nullptr, wxID_ANY, "Starting the Tumblix Editor");
+        m_pStartupText =
+            new wxTextCtrl(m_pStartup, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE | wxTE_READONLY);
+        m_pStartup->Show();
+    }
+
+    void CloseStartupConsole() override
+    {
+        DrainConsoleLines();
+        if (m_pStartup != nullptr)
+            m_pStartup->Destroy();
+        m_pStartup = nullptr;
+        m_pStartupText = nullptr;
+    }
+
+    bool OpenMainWindow(const std::string&, bool maximize) override
+    {
+        DrainConsoleLines();
+        m_pFrame = new CEditorMainFrame(m_pApp->GetVideoEngine());
+        m_pApp->GetConsoleQueue().SetFrameOpen(true);
+        m_pFrame->Bind(wxEVT_CLOSE_WINDOW, &CEditorProgram::OnFrameClose, this);
+        if (maximize)
+            m_pFrame->Maximize();
+        else
+            m_pFrame->Centre();
+        m_pFrame->Show();
+        SetTopWindow(m_pFrame);
+        SetAppMainWnd(m_pFrame);
+        m_pFrame->Raise();
+        return true;
+    }
+
+private:
+    void OnIdle(wxIdleEvent& event)
+    {
+        DrainConsoleLines();
+        event.Skip();
+    }
+
+    void OnFrameClose(wxCloseEvent& event)
+    {
+        m_pApp->GetConsoleQueue().SetFrameOpen(false);
+        SetAppMainWnd(nullptr);
+        m_pFrame = nullptr;
+        event.Skip();
+    }
+
+    void DrainConsoleLines()
+    {
+        if (!m_pApp)
+            return;
+        for (const ConsoleLine& line : m_pApp->GetConsoleQueue().Drain())
+        {
+            if (line.toStartup && m_pStartupText != nullptr)
+                m_pStartupText->AppendText(wxString::FromUTF8(line.text.c_str()) + "\n");
+            // The frame's console pane and the view's error line come with the frame's panes.
+            if (line.toFrame || line.toView)
+                WriteLog(line.text);
+            m_pApp->HandLineToVideoEngine(line);
+        }
+    }
+
+    std::unique_ptr<CEditorApp> m_pApp;
+    wxFrame* m_pStartup = nullptr;
+    wxTextCtrl* m_pStartupText = nullptr;
+    CEditorMainFrame* m_pFrame = nullptr;
+};
+
+} // namespace editor
+
+wxIMPLEMENT_APP(editor::CEditorProgram);
