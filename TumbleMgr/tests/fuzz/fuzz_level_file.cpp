@@ -2,7 +2,8 @@
  * Fuzz entry point of the level file: any bytes handed to TumbleMgr_Load as a memory stream
  * must end without a crash or a read past them, with a level or without one; a level that loads
  * must write again and load again from what it wrote. The same bytes also go straight to the
- * level's pipeline, which reads what a cut file holds.
+ * level's pipeline: the core's load gives a level exactly when the pipeline reads one, with as many
+ * dominoes, so a cut file loads what it holds through either.
  *
  * Under g++ this file is linked with the base library's corpus driver and run by ctest over
  * corpus/level_files, every input also cut at every byte boundary. By hand, after a sanitizer
@@ -49,16 +50,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LoadFunction load = Ready();
     if (load == nullptr)
         std::abort();
-    // The pipeline itself on the same bytes: the core's kind check refuses a cut first record,
-    // while the pipeline reads what a cut file holds.
+    // The pipeline itself on the same bytes.
+    int directResult = -1;
+    ZELDWORD directDominoes = 0;
     {
         std::vector<std::uint8_t> copy(data, data + size);
         CTxMemoryStream stream(copy.data(), static_cast<ZELDWORD>(size), 0);
         CTxBasicDominoSet* direct = TumbleMgr_CreateDominoSet();
-        TxLoadDominoSet(direct, 2, &stream, nullptr, 0);
+        directResult = TxLoadDominoSet(direct, 2, &stream, nullptr, 0);
+        directDominoes = direct->GetAllDominoCount();
         TumbleMgr_DestroyObject(direct);
     }
     CTxBasicDominoSet* level = LoadBytes(load, data, static_cast<ZELDWORD>(size));
+    if ((level != nullptr) != (directResult == 0) || (level != nullptr && level->GetAllDominoCount() != directDominoes))
+        std::abort();
     if (level == nullptr)
         return 0;
     CTxMemoryStream written(0);
