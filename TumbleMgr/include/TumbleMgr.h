@@ -178,7 +178,8 @@ TX_EXPORT_C int TumbleMgr_WaitForAsyncOp(float timeout);
 TX_EXPORT_C int TumbleMgr_AsyncOpInProgress();
 // For the level's load, on the worker thread: 1 once the running background load was cancelled.
 TX_API int TxIsLoadCancelled();
-// Sends every console one load-result record for the level (null: no level loaded).
+// Sends every console the load-result record of a level's load, named "Loading domino set...":
+// the level's address, or no value when no level was loaded (null).
 TX_API void TxSendLoadResult(const CTxBasicDominoSet* set);
 
 // Linked files by path (written with the installation folder as "%%InstallPath%%").

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "TxEditorInput.h"
 #include "TxObject.h"
 #include "TxVideoModule.h"
 #include "zelMathTypes.h"
@@ -25,22 +26,6 @@ class CTxEditorModule;
 class CTxMaterial;
 class CTxModelSubdivisionInfo;
 class CTxWorldObject;
-
-// The button of a mouse hook: 0 left, 1 right, 2 middle.
-typedef int ETXCmd;
-// The answer of the command and cursor hooks; the base hooks answer 0.
-typedef int ETxCmdResult;
-// The input source of a cursor hook.
-typedef int ETXPlatform;
-// The editor's cursors: 0 none, 1 the arrow, 2 to 14 the editor's own cursors.
-typedef int ETXEditorCursorType;
-// What choosing a tool on its toolbar does: 0 it ran once and is not kept, 1 it stays selected.
-typedef int ETXEditorToolbarResult;
-
-constexpr ETXCmd TXCMD_LEFT = 0;
-constexpr ETXCmd TXCMD_RIGHT = 1;
-constexpr ETXCmd TXCMD_MIDDLE = 2;
-constexpr ETXEditorCursorType TXCURSOR_ARROW = 1;
 
 // The toolbars' user interfaces (GetSupportedUIs).
 constexpr std::uint32_t TXUI_LEVEL_EDITING = 1;

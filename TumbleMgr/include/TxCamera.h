@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "TxEditorInput.h"
 #include "TxTypes.h"
 #include "zelMathTypes.h"
 #include "zelString.h"
@@ -79,12 +80,6 @@ enum EPanMode : std::int32_t
 typedef std::int32_t EViewSolidsStyle;
 // 0 or non-zero (a non-zero function turns off the attitude speed and changes the double click).
 typedef std::int32_t ECameraUIFunc;
-
-// The result of a view command.
-enum ETxCmdResult : std::int32_t
-{
-    TXCMD_OK = 0,
-};
 
 class TX_API CTxCamera : public CZelVideoInterface
 {

@@ -110,7 +110,11 @@ public:
     CTxCheckpoint* GetOverheadCamera() const { return m_pOverheadCamera; }
     void SetOverheadCamera(CTxCheckpoint* checkpoint) { m_pOverheadCamera = checkpoint; }
 
-    CTxPBody* GetDominoWorld() const { return m_pDominoWorld; }
+    // The level its dominoes play in: the level itself, so a domino placed with validation looks
+    // for a surface to rest on here.
+    CTxBasicDominoSet* GetDominoWorld() override { return this; }
+    // The physics module's body of the whole level while it has one.
+    CTxPBody* GetSimulatorBody() const { return m_pDominoWorld; }
     void SetEditorModule(void* editor) { m_pEditorModule = editor; }
     void* GetEditorModule() const { return m_pEditorModule; }
 

@@ -102,8 +102,11 @@ TX_API EDominosetType DominosetTypeOfTag(ZELDWORD tag);
 // The file's kind (1 when it cannot be opened for reading); the file is closed again.
 TX_EXPORT_C EDominosetType TumbleMgr_GetFileType(const char* path);
 // The stream's kind by its next record header, which is looked at but not consumed; 1 for null.
+// A record cut short (it claims more than the stream holds, or the stream ends inside its header
+// after the tag) has the kind of its tag, so a cut level still loads what it holds.
 TX_EXPORT_C EDominosetType TumbleMgr_GetStreamChunkType(CTxStream* stream);
-// As above, but the header is read: the stream stands after it. 1 for null or a failed read.
+// As above, but a whole header is read: the stream stands after it. A cut record's kind is given
+// with nothing consumed; 1 for null or a header that is damaged.
 TX_API EDominosetType ReadStreamChunkType(CTxStream* stream);
 
 // Folders, each a new path ending in "/". Data: the install folder's "Data/". The user's folder

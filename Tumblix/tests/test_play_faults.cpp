@@ -277,9 +277,12 @@ TEST_F(TumblixPlayFaults, APuzzleThatCannotBeWonEndsOnTheLoseScreenAndTryAgainPl
     EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
 }
 
-// A level file cut short is refused: "New Game" shows the loader's reason, the log names the file
-// and the reason, and a click leads back to the main menu.
-TEST_F(TumblixPlayFaults, ATruncatedLevelIsRefusedWithItsReasonAndLeadsBackToTheMainMenu)
+// A level file cut short loads what it holds: one byte short, the level plays with all its
+// dominoes and the log says where the file is cut; cut halfway (inside the world model, before
+// any domino or camera) it holds no camera. A file that holds no level at all is refused as
+// corrupt. A refused file's reason shows after "New Game", the log names the file and the reason,
+// and a click leads back to the main menu.
+TEST_F(TumblixPlayFaults, ATruncatedLevelLoadsWhatItHoldsOrIsRefusedWithItsReason)
 {
     const Bytes whole = ReadBytes(folders->Stage() / "Data" / "l1d.set");
     ASSERT_GT(whole.size(), 64u);
@@ -287,12 +290,13 @@ TEST_F(TumblixPlayFaults, ATruncatedLevelIsRefusedWithItsReasonAndLeadsBackToThe
     {
         const char* what;
         std::size_t size;
+        const char* reason; // null: the level plays
     };
     const Case cases[] = {
-        {"empty", 0},
-        {"cut inside its first record's head", 6},
-        {"cut halfway", whole.size() / 2},
-        {"one byte short", whole.size() - 1},
+        {"empty", 0, "The domino set is inaccessible or corrupt."},
+        {"cut inside its first record's head", 6, "The domino set is inaccessible or corrupt."},
+        {"cut halfway", whole.size() / 2, "The domino set does not have any cameras."},
+        {"one byte short", whole.size() - 1, nullptr},
     };
     for (const Case& c : cases)
     {
@@ -303,9 +307,19 @@ TEST_F(TumblixPlayFaults, ATruncatedLevelIsRefusedWithItsReasonAndLeadsBackToThe
         ASSERT_TRUE(WaitForMenu(run, kRoomShown)) << folders->Log() << run.Stderr();
         const std::size_t menuLog = folders->Log().size();
         run.Click(kNewGameX, kNewGameY);
-        const std::string line = "Could not load the domino set '" +
-                                 (folders->Install() / "Data" / "l1d.set").string() +
-                                 "': The domino set is inaccessible or corrupt.";
+        if (c.reason == nullptr)
+        {
+            EXPECT_TRUE(run.WaitUntil([&] {
+                const std::string log = folders->Log().substr(menuLog);
+                return log.find("is cut short or damaged") != std::string::npos &&
+                       log.find("Successfully loaded domino set with 31") != std::string::npos;
+            })) << folders->Log().substr(menuLog);
+            run.CloseWindow();
+            EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
+            continue;
+        }
+        const std::string line =
+            "Could not load the domino set '" + (folders->Install() / "Data" / "l1d.set").string() + "': " + c.reason;
         EXPECT_TRUE(run.WaitUntil([&] { return folders->Log().find(line, menuLog) != std::string::npos; }))
             << folders->Log().substr(menuLog);
         // The reason stays until a click; the click is made again until the menu is back, as

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "ZelLuaPatterns.h"
+
 namespace txlua
 {
 namespace
@@ -27,15 +29,41 @@ void* Allocate(void* user, void* block, std::size_t oldSize, std::size_t newSize
     return grown;
 }
 
-void CountHook(lua_State* L, lua_Debug*)
+SandboxState::Budget* BudgetOf(lua_State* L)
 {
     void* user = nullptr;
     lua_getallocf(L, &user);
-    auto* budget = static_cast<SandboxState::Budget*>(user);
-    budget->instructions += kHookPeriod;
+    return static_cast<SandboxState::Budget*>(user);
+}
+
+void Charge(lua_State* L, long units)
+{
+    SandboxState::Budget* budget = BudgetOf(L);
+    budget->instructions += units;
     if (budget->instructions > budget->limits.instructions)
         luaL_error(L, "description ran out of its instruction budget");
 }
+
+void CountHook(lua_State* L, lua_Debug*)
+{
+    Charge(L, kHookPeriod);
+}
+
+// The string library's work counts once the instructions do (CountInstructions).
+void ChargeStringWork(lua_State* L, std::uint64_t units)
+{
+    if (lua_gethook(L) == CountHook)
+        Charge(L, static_cast<long>(units));
+}
+
+std::size_t MemoryLimit(lua_State* L)
+{
+    return BudgetOf(L)->limits.bytes;
+}
+
+// The scripting library's guards of the string functions: matching charges its steps and cannot
+// recurse without bound, and rep refuses a result past the memory limit before building it.
+const ZelLuaGuardHooks kStringGuardHooks = {&ChargeStringWork, &MemoryLimit};
 
 void OpenLibrary(lua_State* L, lua_CFunction open, const char* name)
 {
@@ -83,6 +111,9 @@ void OpenSandbox(lua_State* L, std::initializer_list<const char*> alsoRemoved)
     RemoveField(L, LUA_MATHLIBNAME, "random");
     RemoveField(L, LUA_MATHLIBNAME, "randomseed");
     RemoveField(L, LUA_STRLIBNAME, "dump");
+    lua_getglobal(L, LUA_STRLIBNAME);
+    ZelLuaInstallStringGuards(L, lua_gettop(L), &kStringGuardHooks);
+    lua_pop(L, 1);
 }
 
 void CountInstructions(lua_State* L)

@@ -1,7 +1,10 @@
 // The sandbox the content tools run Lua 5.1 descriptions in: base, table, string and math only,
 // with no files, no loading of code, no clock, no global random generator and no printing, and a
 // bounded number of instructions and bytes. Each tool keeps its own limits and may take away more
-// of the base library. Lua is the build compiled as C++, so a Lua error unwinds as an exception.
+// of the base library. The string functions that could run long inside one call (find, match,
+// gmatch, gsub, rep) are the scripting library's guarded ones, so a runaway description is
+// stopped by the same limits. Lua is the build compiled as C++, so a Lua error unwinds as an
+// exception.
 #pragma once
 
 #include <cstddef>

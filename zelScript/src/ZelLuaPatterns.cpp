@@ -1,7 +1,8 @@
-// string.find, match, gmatch and gsub for sandboxed states: Lua 5.1's pattern language, with every
-// step of the matcher charged to the running call's budget, so a pattern that backtracks over a
-// long subject meets the instruction (or time) cap like any loop. The recursion depth is bounded
-// as well, so no pattern can overflow the C stack.
+// string.find, match, gmatch, gsub and rep for sandboxed states: Lua 5.1's pattern language, with
+// every step of the matcher charged to the running call's budget, so a pattern that backtracks
+// over a long subject meets the instruction (or time) cap like any loop. The recursion depth is
+// bounded as well, so no pattern can overflow the C stack; rep refuses a result larger than the
+// state may hold before it builds any of it.
 //
 // The matcher follows the one of Lua 5.1's string library step for step, so that scripts see the
 // same results: Lua 5.1, Copyright (C) 1994-2012 Lua.org, PUC-Rio, under the MIT licence.
@@ -9,8 +10,6 @@
 
 #include <cctype>
 #include <cstring>
-
-#include "ZelLuaSandboxState.h"
 
 namespace
 {
@@ -29,6 +28,7 @@ struct MatchState
     const char* srcInit;
     const char* srcEnd;
     lua_State* L;
+    const ZelLuaGuardHooks* hooks;
     int level;
     int depth;
     int steps;
@@ -46,7 +46,7 @@ inline void Step(MatchState* ms, int count = 1)
     {
         const int steps = ms->steps;
         ms->steps = 0;
-        ZelLuaChargeWork(ms->L, std::uint64_t(steps));
+        ms->hooks->chargeWork(ms->L, std::uint64_t(steps));
     }
 }
 
@@ -377,9 +377,16 @@ int PushCaptures(MatchState* ms, const char* s, const char* e)
     return levels; // number of strings pushed
 }
 
-void InitState(MatchState* ms, lua_State* L, const char* s, std::size_t length)
+// The sandbox's hooks: upvalue 1 of every function installed here but gmatch's iterator.
+const ZelLuaGuardHooks* HooksAt(lua_State* L, int upvalue)
+{
+    return static_cast<const ZelLuaGuardHooks*>(lua_touserdata(L, lua_upvalueindex(upvalue)));
+}
+
+void InitState(MatchState* ms, lua_State* L, const char* s, std::size_t length, int hooksUpvalue = 1)
 {
     ms->L = L;
+    ms->hooks = HooksAt(L, hooksUpvalue);
     ms->srcInit = s;
     ms->srcEnd = s + length;
     ms->level = 0;
@@ -394,7 +401,7 @@ void Settle(MatchState* ms)
     {
         const int steps = ms->steps;
         ms->steps = 0;
-        ZelLuaChargeWork(ms->L, std::uint64_t(steps));
+        ms->hooks->chargeWork(ms->L, std::uint64_t(steps));
     }
 }
 
@@ -492,13 +499,16 @@ int MatchFunction(lua_State* L)
     return FindAux(L, false);
 }
 
+// gmatch's iterator keeps the subject, the pattern, the next start and the hooks.
+constexpr int kGmatchHooksUpvalue = 4;
+
 int GmatchAux(lua_State* L)
 {
     MatchState ms;
     std::size_t ls = 0;
     const char* s = lua_tolstring(L, lua_upvalueindex(1), &ls);
     const char* p = lua_tostring(L, lua_upvalueindex(2));
-    InitState(&ms, L, s, ls);
+    InitState(&ms, L, s, ls, kGmatchHooksUpvalue);
     for (const char* src = s + std::size_t(lua_tointeger(L, lua_upvalueindex(3))); src <= ms.srcEnd; src++)
     {
         ms.level = 0;
@@ -524,7 +534,8 @@ int Gmatch(lua_State* L)
     luaL_checkstring(L, 2);
     lua_settop(L, 2);
     lua_pushinteger(L, 0);
-    lua_pushcclosure(L, GmatchAux, 3);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushcclosure(L, GmatchAux, kGmatchHooksUpvalue);
     return 1;
 }
 
@@ -634,9 +645,42 @@ int Gsub(lua_State* L)
     return 2;
 }
 
+// string.rep: the stock one builds its result piece by piece, so a huge count runs for seconds
+// before the memory cap stops it, and an empty text repeated a huge number of times loops without
+// allocating at all. Upvalue 2: the stock rep.
+int Rep(lua_State* L)
+{
+    std::size_t length = 0;
+    luaL_checklstring(L, 1, &length);
+    const lua_Integer count = luaL_checkinteger(L, 2);
+    if (length == 0 || count <= 0)
+    {
+        lua_pushliteral(L, "");
+        return 1;
+    }
+    if (static_cast<std::uint64_t>(count) > HooksAt(L, 1)->memoryLimit(L) / length)
+        return luaL_error(L, "resulting string too large");
+    lua_pushvalue(L, lua_upvalueindex(2));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+// Sets table[name] to function with the hooks as upvalue 1 and, with keepStock, the table's own
+// function of that name as upvalue 2.
+void Install(lua_State* L, int table, const char* name, lua_CFunction function, const ZelLuaGuardHooks* hooks,
+             bool keepStock = false)
+{
+    lua_pushlightuserdata(L, const_cast<ZelLuaGuardHooks*>(hooks));
+    if (keepStock)
+        lua_getfield(L, table, name);
+    lua_pushcclosure(L, function, keepStock ? 2 : 1);
+    lua_setfield(L, table, name);
+}
+
 } // namespace
 
-void ZelLuaInstallPatterns(lua_State* L, int stringTable)
+void ZelLuaInstallStringGuards(lua_State* L, int stringTable, const ZelLuaGuardHooks* hooks)
 {
     const luaL_Reg functions[] = {
         {"find", &Find},
@@ -645,16 +689,11 @@ void ZelLuaInstallPatterns(lua_State* L, int stringTable)
         {"gsub", &Gsub},
     };
     for (const luaL_Reg& function : functions)
-    {
-        lua_pushcfunction(L, function.func);
-        lua_setfield(L, stringTable, function.name);
-    }
+        Install(L, stringTable, function.name, function.func, hooks);
     lua_getfield(L, stringTable, "gfind");
     const bool hasOldName = !lua_isnil(L, -1);
     lua_pop(L, 1);
     if (hasOldName)
-    {
-        lua_pushcfunction(L, &Gmatch);
-        lua_setfield(L, stringTable, "gfind");
-    }
+        Install(L, stringTable, "gfind", &Gmatch, hooks);
+    Install(L, stringTable, "rep", &Rep, hooks, true);
 }

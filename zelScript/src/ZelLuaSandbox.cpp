@@ -143,12 +143,15 @@ void Charge(lua_State* L, std::uint64_t units)
     CountHook(L, nullptr);
 }
 
-} // namespace
-
-void ZelLuaChargeWork(lua_State* L, std::uint64_t units)
+std::size_t MemoryLimit(lua_State* L)
 {
-    Charge(L, units);
+    ZelLuaSandboxState* state = ZelLuaSandboxState::Of(L);
+    return state != nullptr ? state->m_nMemoryLimit : ZEL_LUA_DEFAULT_MEMORY_LIMIT;
 }
+
+const ZelLuaGuardHooks kStringGuardHooks = {&Charge, &MemoryLimit};
+
+} // namespace
 
 namespace
 {
@@ -296,26 +299,6 @@ int SafePrint(lua_State* L)
     return 0;
 }
 
-// string.rep: an empty text repeated a huge number of times would loop without allocating.
-int SafeRep(lua_State* L)
-{
-    std::size_t length = 0;
-    luaL_checklstring(L, 1, &length);
-    const lua_Integer count = luaL_checkinteger(L, 2);
-    if (length == 0 || count <= 0)
-    {
-        lua_pushliteral(L, "");
-        return 1;
-    }
-    ZelLuaSandboxState* state = ZelLuaSandboxState::Of(L);
-    if (state != nullptr && static_cast<std::uint64_t>(count) > state->m_nMemoryLimit / length)
-        return luaL_error(L, "resulting string too large");
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, 1);
-    return 1;
-}
-
 // The order function handed to table.sort: charges each comparison, so a sort without a Lua
 // comparator (or with a C one) counts too. Upvalue 1: the script's comparator or nil.
 int ChargedLess(lua_State* L)
@@ -424,8 +407,7 @@ int OpenSandboxLibraries(lua_State* L)
 
     lua_getglobal(L, LUA_STRLIBNAME);
     const int strings = lua_gettop(L);
-    Wrap(L, strings, "rep", SafeRep);
-    ZelLuaInstallPatterns(L, strings);
+    ZelLuaInstallStringGuards(L, strings, &kStringGuardHooks);
     lua_settop(L, 0);
     return 0;
 }

@@ -224,9 +224,8 @@ void CTxBasicDominoSet::Unload()
     ReleaseHumSources();
     SetPreviewThumbnail(nullptr);
     UnloadCordsAndTriggers();
-    for (ZELDWORD i = 0; i < m_Dominoes.GetSize(); ++i)
-        m_Dominoes[i]->Release();
-    m_Dominoes.ClearAndFreeHeap();
+    // Taken out first: a domino's teardown asks the level for its first domino.
+    UnloadArray(m_Dominoes);
     UnloadGearSockets();
     CTxWorldObject* object = m_pWorldObjects;
     m_pWorldObjects = nullptr;

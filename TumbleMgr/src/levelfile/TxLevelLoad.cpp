@@ -5,6 +5,7 @@
 // the stage's message and the level's file path, then thrown on to the registry's load.
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
@@ -257,6 +258,8 @@ int TxLoadDominoSet(CTxBasicDominoSet* set, int kind, CTxStream* stream, void* t
     if (kind != TX_KIND_DOMINO_SET && kind != TX_KIND_VRML && kind != TX_KIND_3DS)
         return -1;
     ZELDWORD end = stream->GetTotalStreamSize();
+    // Where the root record starts when the file is cut short of its claimed size.
+    std::optional<ZELDWORD> cutRootAt;
     if (kind == TX_KIND_DOMINO_SET)
     {
         const ZELDWORD rootAt = stream->GetTotalBytesProcessed();
@@ -272,6 +275,8 @@ int TxLoadDominoSet(CTxBasicDominoSet* set, int kind, CTxStream* stream, void* t
         const std::uint64_t rootEnd = static_cast<std::uint64_t>(rootAt) + root.size;
         if (rootEnd < end)
             end = static_cast<ZELDWORD>(rootEnd);
+        else if (rootEnd > end)
+            cutRootAt = rootAt;
     }
     LogToConsoles(TX_MSG_NOTICE, kind == TX_KIND_DOMINO_SET ? "Loading domino set"
                                  : kind == TX_KIND_VRML     ? "Loading VRML"
@@ -298,6 +303,10 @@ int TxLoadDominoSet(CTxBasicDominoSet* set, int kind, CTxStream* stream, void* t
              });
     if (result != 0 || Cancelled(set))
         return -1;
+    // A file cut between two of the root's records: the reader met no cut record, but the root is.
+    if (cutRootAt.has_value() && stream->GetTotalBytesProcessed() >= end)
+        LogToConsoles(TX_MSG_ERROR, "Level file '%s': the record at offset %u is cut short or damaged",
+                      path.IsEmpty() ? "<memory>" : path.GetString(), *cutRootAt);
 
     RunStage("Domino set collision generation failed for %s", path,
              [&]

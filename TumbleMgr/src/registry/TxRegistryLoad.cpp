@@ -4,14 +4,17 @@
 // reference to the stream until the worker is joined (taken and given back on the registry's
 // thread, since reference counts are plain), and the worker shares the load's state (the cancel
 // flag and the end flag) with the registry. The thread is joined by TumbleMgr_WaitForAsyncOp,
-// TumbleMgr_CancelAsyncOp (once the worker has ended) and TumbleMgr_Destroy; a new load joins an
-// ended worker before it starts. Wait, cancel and the load itself run on the registry's one
+// TumbleMgr_CancelAsyncOp (once the worker has ended) and TumbleMgr_Destroy; any new load joins an
+// ended worker before it starts, and a host that never calls TumbleMgr_Destroy joins it at exit
+// (cancelled first). Wait, cancel and the load itself run on the registry's one
 // calling thread; the worker and TxIsLoadCancelled on the worker's.
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -58,6 +61,21 @@ struct LoadDepth
 
 CTxObject* LoadNow(CTxStream* stream, ZELDWORD size, void* templateSet, ZELDWORD flags, bool background, int* kindOut);
 
+// The name of the load-result record of a level's load; the record of a load that was no level's
+// (an unreadable stream, another kind loaded in the background) has none.
+constexpr const char kLevelLoadRecordName[] = "Loading domino set...";
+
+// One load-result record to every console: the level's address in 8 bytes, or no value when no
+// level was loaded.
+void SendLoadRecord(const char* name, const CTxBasicDominoSet* set)
+{
+    CTxChunkSet record;
+    const std::uint64_t address = reinterpret_cast<std::uintptr_t>(set);
+    record.Append(set != nullptr ? sizeof(address) : 0, TX_CHUNK_LOAD_RESULT, name, TXVAR_BINARY,
+                  set != nullptr ? &address : nullptr);
+    LogChunkToConsoles(&record);
+}
+
 void RunWorker(std::shared_ptr<LoadState> state, CTxStream* stream, void* templateSet, ZELDWORD flags)
 {
     t_pLoadState = state.get();
@@ -71,7 +89,7 @@ void RunWorker(std::shared_ptr<LoadState> state, CTxStream* stream, void* templa
     // A level's load and an unreadable stream have sent their record; anything else still ends
     // with one, without a level, so that whoever waits for it is never left waiting.
     if (kind != TX_KIND_UNKNOWN && kind != TX_KIND_DOMINO_SET && kind != TX_KIND_VRML && kind != TX_KIND_3DS)
-        TxSendLoadResult(nullptr);
+        SendLoadRecord("", nullptr);
     t_pLoadState = nullptr;
     std::lock_guard<std::mutex> hold(state->lock);
     state->done = true;
@@ -98,11 +116,34 @@ int JoinWithin(float timeout)
     return 1;
 }
 
+// The registry's end in a host that exits without TumbleMgr_Destroy (the editor, a tool, a test):
+// a running load is cancelled and its worker joined, so that no joinable thread is left to end the
+// process. Registered at the first background load, so it runs before the core's own globals
+// (the consoles the worker logs to) are destroyed.
+void JoinAtExit()
+{
+    if (g_Load.state == nullptr)
+        return;
+    {
+        std::lock_guard<std::mutex> hold(g_Load.state->lock);
+        g_Load.state->cancelled = true;
+    }
+    JoinWithin(std::numeric_limits<float>::infinity());
+}
+
+// A worker whose load has ended is joined; 1 when none is left running.
+int JoinEndedWorker()
+{
+    return g_Load.state == nullptr || JoinWithin(0.0f);
+}
+
 int StartBackgroundLoad(CTxStream* stream, void* templateSet, ZELDWORD flags)
 {
     // One load at a time: a worker that has ended is joined, one still running refuses another.
-    if (g_Load.state != nullptr && !JoinWithin(0.0f))
+    if (!JoinEndedWorker())
         return 0;
+    static const bool joinedAtExit = std::atexit(&JoinAtExit) == 0;
+    (void)joinedAtExit;
     auto state = std::make_shared<LoadState>();
     if (stream != nullptr)
         stream->AddRef();
@@ -140,7 +181,7 @@ CTxObject* LoadNow(CTxStream* stream, ZELDWORD size, void* templateSet, ZELDWORD
         {
             LogToConsoles(TX_MSG_ERROR, "Load failed: Stream is not valid or access is denied");
             if (LoadDepth::Outermost())
-                TxSendLoadResult(nullptr);
+                SendLoadRecord("", nullptr);
             *kindOut = kind;
             return nullptr;
         }
@@ -194,17 +235,7 @@ CTxObject* LoadNow(CTxStream* stream, ZELDWORD size, void* templateSet, ZELDWORD
 
 void TxSendLoadResult(const CTxBasicDominoSet* set)
 {
-    CTxChunkSet record;
-    if (set != nullptr)
-    {
-        const std::uint64_t address = reinterpret_cast<std::uintptr_t>(set);
-        record.Append(sizeof(address), TX_CHUNK_LOAD_RESULT, "", TXVAR_BINARY, &address);
-    }
-    else
-    {
-        record.Append(0, TX_CHUNK_LOAD_RESULT, "", TXVAR_BINARY, nullptr);
-    }
-    LogChunkToConsoles(&record);
+    SendLoadRecord(kLevelLoadRecordName, set);
 }
 
 CTxObject* TumbleMgr_Load(CTxStream* stream, ZELDWORD size, void* templateSet, ZELDWORD flags)
@@ -220,6 +251,10 @@ CTxObject* TumbleMgr_Load(CTxStream* stream, ZELDWORD size, void* templateSet, Z
         StartBackgroundLoad(stream, templateSet, flags & ~TX_LOAD_IN_BACKGROUND);
         return nullptr;
     }
+    // Whatever load comes next, a background load that has ended leaves no thread behind (the
+    // worker's own nested loads leave the registry's record alone).
+    if (t_pLoadState == nullptr)
+        JoinEndedWorker();
     int kind = TX_KIND_UNKNOWN;
     return LoadNow(stream, size, templateSet, flags, false, &kind);
 }

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include <cstdio>
+#include <string>
+
+#include "TxDominoSet.h"
 #include "dominoes/domino_fixture.h"
 #include "zelVModel.h"
 
@@ -11,6 +15,14 @@ namespace
 {
 
 using GeometryTest = DominoTest;
+
+// A coordinate as the refusals write it.
+std::string Format2(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.02f", value);
+    return text;
+}
 
 TEST_F(GeometryTest, CellsFollowTheCountAndVerticesAreRaisedThenPlaced)
 {
@@ -109,6 +121,64 @@ TEST_F(GeometryTest, ValidationRefusesEmptySpaceAndLeavesTheModelAsItWas)
     EXPECT_EQ(36u, list->GetIdxCount());
     EXPECT_EQ(1u, level->GetDominoCount());
     EXPECT_EQ(0, std::memcmp(before, list->GetVtxAry(), sizeof(before)));
+}
+
+// The same refusal in a level as the core makes it: the level is its dominoes' world, so both the
+// single add and the batch add with validation look for a surface below the domino.
+TEST_F(GeometryTest, ALevelRefusesADominoOverEmptySpace)
+{
+    auto* made = new CDominoSet();
+    made->SetModel(ModelWithQuad("Floor", {{-10, 0, -10}, {10, 0, -10}, {-10, 0, 10}, {10, 0, 10}}), 1);
+    auto* ground = new CTxWorldObject();
+    ground->SetName("Floor");
+    made->AddWorldObject(ground, 0);
+    const struct
+    {
+        const char* what;
+        VTriple at;
+        bool batch;
+        bool placed;
+    } cases[] = {
+        {"one over the floor", {0, 0, 0}, false, true},
+        {"one over nothing", {40, 0, 0}, false, false},
+        {"a batch over the floor", {2, 0, 0}, true, true},
+        {"a batch over nothing", {0, 0, -40}, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        lines.clear();
+        const ZELDWORD dominoesBefore = made->GetDominoCount();
+        CZelVVtx3List* list = made->GetDominoVertexList();
+        const ZELDWORD verticesBefore = list != nullptr ? list->GetVtxCount() : 0;
+        float m[16];
+        Translation(c.at.x, c.at.y, c.at.z, m);
+        if (c.batch)
+        {
+            T_ZELArray<CTxDomino*> out;
+            made->AddDominoes(1, m, &out, 1);
+            EXPECT_EQ(c.placed ? 1u : 0u, out.GetSize());
+        }
+        else
+        {
+            auto* domino = new CTxDomino(made, made);
+            EXPECT_EQ(c.placed ? 1 : 0, domino->AddToWorldDominoModel(made, m, 1));
+            if (c.placed)
+            {
+                EXPECT_EQ(ground, domino->GetRestingObject());
+                made->AddDomino(domino);
+            }
+            domino->Release();
+        }
+        const std::string refusal = "Can't create domino at (" + Format2(c.at.x) + ", " + Format2(c.at.y) + ", " +
+                                    Format2(c.at.z) + "); there is no level surface for it to rest on.";
+        EXPECT_EQ(!c.placed, Logged(refusal));
+        EXPECT_EQ(dominoesBefore + (c.placed ? 1u : 0u), made->GetDominoCount());
+        EXPECT_EQ(verticesBefore + (c.placed ? 16u : 0u), made->GetDominoVertexList()->GetVtxCount());
+    }
+    ground->Release();
+    made->Unload();
+    made->Release();
 }
 
 // A level that cannot find memory for its domino model (the path a domino past the level's limit

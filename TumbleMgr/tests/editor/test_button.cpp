@@ -3,14 +3,31 @@
 #include <cmath>
 #include <vector>
 
+#include "TxCamera.h"
 #include "TxMaterial.h"
 #include "TxSubdivision.h"
 #include "editor_fixture.h"
 #include "zelVModel.h"
 
+// The editor's own headers declare the input values again, as plain ints, beside the core's.
+typedef int ETxCmdResult;
+typedef int ETXPlatform;
+
 namespace
 {
 constexpr std::uint32_t kRefused = 0xFFFFFFFFu;
+
+// A viewport tool of the editor: a button that hands the release of a drag to the view's camera
+// and answers with the camera's answer.
+class ViewDragButton : public CTxButton
+{
+public:
+    explicit ViewDragButton(CTxCamera& view) : m_View(view) {}
+    ETxCmdResult OnCursorOff(ETXPlatform) override { return m_View.OnViewPrimaryBtnUp(0, 0); }
+
+private:
+    CTxCamera& m_View;
+};
 
 // A button that keeps what reaches its vertex form of AddPolygon instead of building.
 class CapturingButton : public CTxButton
@@ -78,6 +95,15 @@ TEST_F(EditorTest, AButtonStartsWithTheDefaultsEveryToolInherits)
 }
 
 // The ground plane is what a tool places on before the editor names another.
+// The camera's and the buttons' hooks answer in one type, so a tool can pass a view's answer on.
+TEST_F(EditorTest, AViewToolAnswersWithItsCamerasAnswer)
+{
+    CTxCamera view("View");
+    ViewDragButton* button = new ViewDragButton(view);
+    EXPECT_EQ(TXCMD_OK, button->OnCursorOff(0));
+    button->Release();
+}
+
 TEST_F(EditorTest, TheObjectPlaneStartsAsTheGroundPlane)
 {
     class PlaneButton : public CTxButton

@@ -1,8 +1,9 @@
 /*
  * Fuzz entry point of the level file: any bytes handed to TumbleMgr_Load as a memory stream
  * must end without a crash or a read past them, with a level or without one; a level that loads
- * must write again and load again from what it wrote. The same bytes also go straight to the
- * level's pipeline, which reads what a cut file holds.
+ * must write again and load again from what it wrote (a whole one; a cut file loads what it
+ * holds). Bytes the core's load refuses go straight to the level's pipeline, which must refuse
+ * them too.
  *
  * Under g++ this file is linked with the base library's corpus driver and run by ctest over
  * corpus/level_files, every input also cut at every byte boundary. By hand, after a sanitizer
@@ -17,6 +18,7 @@
 #include "TxBasicDominoSet.h"
 #include "TxLevelFile.h"
 #include "level_file_fixture.h"
+#include "zelChunk.h"
 
 namespace
 {
@@ -49,18 +51,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LoadFunction load = Ready();
     if (load == nullptr)
         std::abort();
-    // The pipeline itself on the same bytes: the core's kind check refuses a cut first record,
-    // while the pipeline reads what a cut file holds.
+    CTxBasicDominoSet* level = LoadBytes(load, data, static_cast<ZELDWORD>(size));
+    if (level == nullptr)
     {
+        // What the core's load refuses, the pipeline itself refuses too.
         std::vector<std::uint8_t> copy(data, data + size);
         CTxMemoryStream stream(copy.data(), static_cast<ZELDWORD>(size), 0);
         CTxBasicDominoSet* direct = TumbleMgr_CreateDominoSet();
-        TxLoadDominoSet(direct, 2, &stream, nullptr, 0);
+        const int result = TxLoadDominoSet(direct, 2, &stream, nullptr, 0);
         TumbleMgr_DestroyObject(direct);
-    }
-    CTxBasicDominoSet* level = LoadBytes(load, data, static_cast<ZELDWORD>(size));
-    if (level == nullptr)
+        if (result == 0)
+            std::abort();
         return 0;
+    }
+    // A cut file (its root claims more than the input holds) loads what it holds; writing that
+    // again is what a whole file's round trip already covers, so only whole files take it.
+    if (size >= sizeof(ZELDWORD) && zelLoadLE32(data) > size)
+    {
+        TumbleMgr_DestroyObject(level);
+        return 0;
+    }
     CTxMemoryStream written(0);
     if (TxSaveDominoSet(level, &written) == 0)
     {

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <set>
 
 #include "TxBasicDominoSet.h"
+#include "TxDomino.h"
 #include "TxMaterial.h"
 #include "TxVariant.h"
 #include "TxWorldObject.h"
@@ -168,6 +170,55 @@ TEST(LevelContainer, UnloadReleasesEverythingOnceAndMayRunAgain)
     EXPECT_EQ(level.GetFirstWorldObject(), nullptr);
     level.Unload();
     EXPECT_EQ(level.GetFirstWorldObject(), nullptr);
+}
+
+namespace
+{
+
+// A domino that, as it goes, looks at what its teardown will ask its level for: the level's first
+// domino must be nothing or a domino still alive, never one already released.
+class ProbeDomino : public CTxDomino
+{
+public:
+    ProbeDomino(CTxBasicDominoSet* level, std::set<const void*>* alive, int* releasedSeen)
+        : CTxDomino(level, level), m_pAlive(alive), m_pReleasedSeen(releasedSeen)
+    {
+        m_pAlive->insert(static_cast<const CTxWorldObject*>(this));
+    }
+    ~ProbeDomino() override
+    {
+        const CTxWorldObject* first = GetWorld() != nullptr ? GetWorld()->GetFirstDomino() : nullptr;
+        if (first != nullptr && m_pAlive->count(first) == 0)
+            ++*m_pReleasedSeen;
+        m_pAlive->erase(static_cast<const CTxWorldObject*>(this));
+    }
+
+private:
+    std::set<const void*>* m_pAlive;
+    int* m_pReleasedSeen;
+};
+
+} // namespace
+
+TEST(LevelContainer, UnloadNeverLetsADominoReachAReleasedOne)
+{
+    for (int count : {1, 2, 3})
+    {
+        SCOPED_TRACE(count);
+        std::set<const void*> alive;
+        int releasedSeen = 0;
+        CTxBasicDominoSet level;
+        for (int i = 0; i < count; ++i)
+        {
+            auto* domino = new ProbeDomino(&level, &alive, &releasedSeen);
+            ASSERT_EQ(1, level.AddDomino(domino));
+            domino->Release();
+        }
+        level.Unload();
+        EXPECT_EQ(0, releasedSeen);
+        EXPECT_TRUE(alive.empty());
+        EXPECT_EQ(nullptr, level.GetFirstDomino());
+    }
 }
 
 TEST(LevelContainer, HoldsOneReferenceToItsThumbnailAndCarriesAContentPack)

@@ -132,6 +132,15 @@ protected:
         return material;
     }
 
+    // Whether the load said that the file is cut.
+    bool LoggedCut()
+    {
+        for (const auto& line : console.Lines())
+            if (line.first == TX_MSG_ERROR && line.second.find("is cut short or damaged") != std::string::npos)
+                return true;
+        return false;
+    }
+
     LevelConsole console;
     HeadlessVideo headless;
     LoadFunction load = nullptr;
@@ -498,10 +507,20 @@ TEST_F(LevelFileTest, ACutFileKeepsWhatCameBeforeTheCutAndNeverReadsPastIt)
         SCOPED_TRACE(length);
         // A private copy of exactly the prefix, so that any read past it is caught.
         std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + length);
-        // The core refuses a stream whose first record is cut, and leaves no level behind.
-        CTxBasicDominoSet* refused = Load(cut);
-        if (refused != nullptr)
-            TumbleMgr_DestroyObject(refused);
+        // The core's load reads what lies before the cut once the root's header is whole, and says
+        // where the file is cut.
+        console.Clear();
+        CTxBasicDominoSet* loaded = Load(cut);
+        EXPECT_EQ(length >= 16, loaded != nullptr);
+        if (loaded != nullptr)
+        {
+            EXPECT_TRUE(LoggedCut()) << console.Dump();
+            if (length >= authorEnd)
+            {
+                EXPECT_STREQ("Ana", loaded->GetAuthor());
+            }
+            TumbleMgr_DestroyObject(loaded);
+        }
         // The pipeline itself reads what lies before the cut.
         CTxBasicDominoSet* read = TumbleMgr_CreateDominoSet();
         CTxMemoryStream stream(cut.data(), static_cast<ZELDWORD>(length), 0);
@@ -514,6 +533,116 @@ TEST_F(LevelFileTest, ACutFileKeepsWhatCameBeforeTheCutAndNeverReadsPastIt)
         TumbleMgr_DestroyObject(read);
     }
     EXPECT_EQ(before, TxGetDominoSetCount());
+}
+
+// The load-result record of a level's load is named "Loading domino set..." whether a level came
+// of it or not; a stream that holds no level at all gets the record without a name.
+TEST_F(LevelFileTest, TheLoadResultRecordIsNamedForALevelsLoad)
+{
+    CTxBasicDominoSet* made = FullLevel();
+    const std::vector<std::uint8_t> whole = Save(made);
+    TumbleMgr_DestroyObject(made);
+    const std::uint32_t value = 1;
+    CTxChunkSet notAChunkSet;
+    notAChunkSet.Append(4, TX_CHUNK_LEVEL_ROOT, "", TXVAR_LONG, &value);
+    const auto* root = static_cast<const std::uint8_t*>(notAChunkSet.GetData());
+    const struct
+    {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        bool loads;
+        const char* name;
+    } cases[] = {
+        {"a level", whole, true, "Loading domino set..."},
+        {"a level record the reader refuses",
+         {root, root + notAChunkSet.GetDataSize()},
+         false,
+         "Loading domino set..."},
+        {"no level file", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, false, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        console.Clear();
+        CTxBasicDominoSet* read = Load(c.bytes);
+        EXPECT_EQ(c.loads, read != nullptr);
+        const auto results = console.Records(TX_CHUNK_LOAD_RESULT);
+        ASSERT_EQ(1u, results.size());
+        EXPECT_EQ(c.name, results[0].name);
+        EXPECT_EQ(c.loads ? 8u : 0u, results[0].data.size());
+        if (read != nullptr)
+            TumbleMgr_DestroyObject(read);
+    }
+}
+
+// A saved level cut short on disk (by one byte, or inside its dominoes) is a level to every entry
+// point: its kind, the core's load from a file stream at once and in the background, and the
+// level's own load from its path all read what it holds, as many dominoes each, and say it is cut.
+TEST_F(LevelFileTest, ACutLevelFileLoadsWhatItHoldsThroughEveryEntryPoint)
+{
+    CTxBasicDominoSet* made = FullLevel();
+    const std::vector<std::uint8_t> whole = Save(made);
+    TumbleMgr_DestroyObject(made);
+    // The first domino record: the dominoes are cut off from there on.
+    std::size_t firstDomino = 0;
+    for (std::size_t offset = 0; offset + 8 <= whole.size() && firstDomino == 0; ++offset)
+        if (TagAt(whole, offset) == 0x80000120u)
+            firstDomino = offset;
+    ASSERT_NE(0u, firstDomino);
+    const std::string path = "/tmp/tumblemgr_cut_level_" + std::to_string(getpid()) + ".set";
+    for (const std::size_t length : {whole.size() - 1, firstDomino + 20})
+    {
+        SCOPED_TRACE(length);
+        const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(cut.data()), static_cast<std::streamsize>(cut.size()));
+        }
+        CTxBasicDominoSet* direct = TumbleMgr_CreateDominoSet();
+        CTxMemoryStream memory(cut.data(), static_cast<ZELDWORD>(cut.size()), 0);
+        ASSERT_EQ(0, TxLoadDominoSet(direct, TX_KIND_DOMINO_SET, &memory, nullptr, 0));
+        const ZELDWORD dominoes = direct->GetAllDominoCount();
+        TumbleMgr_DestroyObject(direct);
+
+        EXPECT_EQ(TX_DOMINOSET_LEVEL, TumbleMgr_GetFileType(path.c_str()));
+        {
+            console.Clear();
+            CTxFileStream file(CZelString(path.c_str()), TX_FILESTREAM_READ);
+            EXPECT_EQ(TX_DOMINOSET_LEVEL, TumbleMgr_GetStreamChunkType(&file));
+            auto* loaded = static_cast<CTxBasicDominoSet*>(load(&file, file.GetTotalStreamSize(), nullptr, 0));
+            ASSERT_NE(nullptr, loaded) << console.Dump();
+            EXPECT_EQ(dominoes, loaded->GetAllDominoCount());
+            EXPECT_STREQ("Ana", loaded->GetAuthor());
+            EXPECT_TRUE(LoggedCut()) << console.Dump();
+            TumbleMgr_DestroyObject(loaded);
+        }
+        {
+            console.Clear();
+            auto* file = new CTxFileStream(CZelString(path.c_str()), TX_FILESTREAM_READ);
+            EXPECT_EQ(nullptr, load(file, file->GetTotalStreamSize(), nullptr, TX_LOAD_IN_BACKGROUND));
+            file->Release();
+            ASSERT_EQ(0, TumbleMgr_WaitForAsyncOp(30.0f));
+            const auto results = console.Records(TX_CHUNK_LOAD_RESULT);
+            ASSERT_EQ(1u, results.size());
+            std::uint64_t address = 0;
+            ASSERT_EQ(sizeof(address), results[0].data.size());
+            std::memcpy(&address, results[0].data.data(), sizeof(address));
+            auto* loaded = reinterpret_cast<CTxBasicDominoSet*>(static_cast<std::uintptr_t>(address));
+            EXPECT_EQ(dominoes, loaded->GetAllDominoCount());
+            EXPECT_TRUE(LoggedCut()) << console.Dump();
+            TumbleMgr_DestroyObject(loaded);
+        }
+        {
+            console.Clear();
+            auto* level = dynamic_cast<CDominoSet*>(TumbleMgr_CreateDominoSet());
+            ASSERT_NE(nullptr, level);
+            EXPECT_EQ(0, level->LoadFromFile(TX_KIND_DOMINO_SET, path.c_str(), nullptr, 0));
+            EXPECT_EQ(dominoes, level->GetAllDominoCount());
+            EXPECT_TRUE(LoggedCut()) << console.Dump();
+            TumbleMgr_DestroyObject(level);
+        }
+    }
+    std::remove(path.c_str());
 }
 
 TEST_F(LevelFileTest, AWrongRootOrALevelAlreadyLoadingIsRefused)

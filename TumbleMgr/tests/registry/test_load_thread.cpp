@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include "TumbleMgr.h"
 #include "TxStream.h"
 #include "registry_console.h"
+#include "wait_support.h"
 #include "zelConfig.h"
 #include "zelRegistry.h"
 
@@ -150,6 +152,32 @@ TEST_F(LoadFixture, TheEndOfTheCoreJoinsARunningWorker)
     TumbleMgr_Init();
 }
 
+// A host that ends without TumbleMgr_Destroy after a background load (the editor, a tool, a
+// test) ends normally: the worker, ended or still loading, is joined at the registry's end.
+TEST_F(LoadFixture, AHostEndingWithoutTheCoresEndStillEndsNormally)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct
+    {
+        const char* what;
+        bool waitForTheEnd;
+    } cases[] = {{"after the worker ended", true}, {"while the worker may still run", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                auto* stream = new CTxMemoryStream(kUnknownRecord, sizeof(kUnknownRecord), 0);
+                TumbleMgr_Load(stream, sizeof(kUnknownRecord), nullptr, TX_LOAD_IN_BACKGROUND);
+                stream->Release();
+                if (c.waitForTheEnd && !Eventually([] { return TumbleMgr_AsyncOpInProgress() == 0; }))
+                    std::_Exit(2);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
 TEST_F(LoadFixture, WithoutAStreamANewLevelIsMadeAndABackgroundLoadReportsItsAddress)
 {
     CTxObject* made = TumbleMgr_Load(nullptr, 0, nullptr, 0);
@@ -164,7 +192,11 @@ TEST_F(LoadFixture, WithoutAStreamANewLevelIsMadeAndABackgroundLoadReportsItsAdd
     ASSERT_EQ(0, TumbleMgr_WaitForAsyncOp(kWaitSeconds));
     ASSERT_EQ(1u, TxGetDominoSetCount());
     const std::uint64_t address = reinterpret_cast<std::uintptr_t>(TxGetDominoSet(0));
-    std::vector<std::uint8_t> expected = {18, 0, 0, 0, 0x00, 0x15, 0x00, 0x80, 0, 6};
+    // The level's load names its record.
+    const std::string name = "Loading domino set...";
+    std::vector<std::uint8_t> expected = {std::uint8_t(18 + name.size()), 0, 0, 0, 0x00, 0x15, 0x00, 0x80};
+    expected.insert(expected.end(), name.begin(), name.end());
+    expected.insert(expected.end(), {0, 6});
     for (int i = 0; i < 8; ++i)
         expected.push_back(static_cast<std::uint8_t>(address >> (8 * i)));
     for (RecordingConsole* console : {&first, &second})

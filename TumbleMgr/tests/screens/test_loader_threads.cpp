@@ -524,6 +524,42 @@ TEST_F(LoaderScreens, AGoodLevelGoesToTheIntroKnownByItsPathInTheGame)
     EXPECT_EQ(loader->GetLoadStream(), nullptr);
 }
 
+// A level file cut short still plays what it holds; one cut inside its first record's header holds
+// no level and fails as corrupt.
+TEST_F(LoaderScreens, ACutLevelFilePlaysWhatItHoldsUnlessItHoldsNoLevel)
+{
+    WriteLevel(DataFile("whole.set"), 4, 1, "Cut");
+    std::ifstream in(DataFile("whole.set"), std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const struct
+    {
+        const char* what;
+        std::size_t length;
+        const char* screen;
+    } cases[] = {
+        {"cut in the root's name", 10, "LoadFailed"},
+        {"cut by one byte", whole.size() - 1, "LevelIntro"},
+    };
+    RegisterScreens();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteBytes(DataFile("cut.set"), whole.data(), c.length);
+        StartLoader(DataFile("cut.set"));
+        RunLoader();
+        ASSERT_EQ(Active(), c.screen);
+        if (Active() == "LevelIntro")
+        {
+            ASSERT_NE(intro->GetDominoSet(), nullptr);
+            EXPECT_STREQ(intro->GetDominoSet()->GetName(), "Cut");
+        }
+        else
+        {
+            EXPECT_STREQ(failed->GetReason().GetString(), kTxLoadFailedCorrupt);
+        }
+    }
+}
+
 TEST_F(LoaderScreens, TheDemoEndLevelGoesToTheDemoEndingWithThePlayScreenForLevelsAndSavedGames)
 {
     WriteLevel(DataFile("democut.set"), 2, 1, "Demo End Cutscene");

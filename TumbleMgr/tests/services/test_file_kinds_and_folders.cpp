@@ -114,6 +114,46 @@ TEST(FileKinds, TheFirstRecordsTagNamesTheKind)
     EXPECT_EQ(TumbleMgr_GetFileType(folder.path.c_str()), TX_DOMINOSET_UNKNOWN);
 }
 
+// A first record cut short still names its kind by its tag, whether the cut falls in its
+// children or its header, through the preview, the read (which consumes nothing then) and the
+// file; a header too small or too short to hold the tag names none.
+TEST(FileKinds, ACutFirstRecordNamesItsKindByItsTag)
+{
+    const Bytes level = Record(0x80000100u, "Level", 7, Record(0x80000107u, "", 0));
+    const Bytes item = Record(0x80000320u, "Toy", 7, Record(0x80000107u, "", 0));
+    Bytes tooSmall = level;
+    tooSmall[0] = 9;
+    const struct
+    {
+        const char* what;
+        Bytes bytes;
+        EDominosetType kind;
+    } cases[] = {
+        {"level cut by one byte", Bytes(level.begin(), level.end() - 1), TX_DOMINOSET_LEVEL},
+        {"level cut in its name", Bytes(level.begin(), level.begin() + 10), TX_DOMINOSET_LEVEL},
+        {"level cut after its tag", Bytes(level.begin(), level.begin() + 8), TX_DOMINOSET_LEVEL},
+        {"toy-box item cut in its child", Bytes(item.begin(), item.end() - 3), TX_DOMINOSET_TOY_BOX_ITEM},
+        {"level cut inside its tag", Bytes(level.begin(), level.begin() + 7), TX_DOMINOSET_UNKNOWN},
+        {"a size too small for any record", tooSmall, TX_DOMINOSET_UNKNOWN},
+    };
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTxMemoryStream stream(c.bytes.data(), ZELDWORD(c.bytes.size()), 0);
+        EXPECT_EQ(TumbleMgr_GetStreamChunkType(&stream), c.kind);
+        EXPECT_EQ(ReadStreamChunkType(&stream), c.kind);
+        EXPECT_EQ(stream.GetTotalBytesProcessed(), 0u);
+        const std::string path = folder.path + "/cut.set";
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+        }
+        EXPECT_EQ(TumbleMgr_GetFileType(path.c_str()), c.kind);
+    }
+}
+
 TEST(FileKinds, PreviewLeavesAStreamMidwayWhereItWas)
 {
     const Bytes bytes = Join({Record(0x80000107u, "First", 0), Record(0x80000500u, "Second", 7)});

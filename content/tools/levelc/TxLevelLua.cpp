@@ -140,6 +140,24 @@ void InstallBuilders(lua_State* L, Job* job)
     lua_pop(L, 1);
 }
 
+// The description's chunk name. Lua shortens a file name longer than its place names allow
+// (".../bad.lua:1:"), so the description runs under this short one, which each message's place
+// then gives back as the file name.
+constexpr const char kChunkName[] = "=description";
+constexpr const char kChunkPlace[] = "description:";
+
+// "file:line: reason" for a Lua message; a message from outside the description's own lines
+// (memory) carries no line: "file:0: reason".
+std::string PlaceMessage(const std::string& message, const std::string& file)
+{
+    const std::size_t placeLength = sizeof(kChunkPlace) - 1;
+    if (message.compare(0, placeLength, kChunkPlace) == 0)
+        return file + ":" + message.substr(placeLength);
+    if (message.compare(0, file.size(), file) == 0)
+        return message;
+    return file + ":0: " + message;
+}
+
 // Runs inside lua_cpcall, so every Lua error comes back as a status.
 int RunJob(lua_State* L)
 {
@@ -152,8 +170,7 @@ int RunJob(lua_State* L)
     // Text only: a precompiled chunk could break the interpreter.
     if (!source.empty() && source[0] == LUA_SIGNATURE[0])
         return luaL_error(L, "%s:1: precompiled descriptions are refused", job->file->c_str());
-    const std::string name = "@" + *job->file;
-    if (luaL_loadbuffer(L, source.data(), source.size(), name.c_str()) != 0)
+    if (luaL_loadbuffer(L, source.data(), source.size(), kChunkName) != 0)
         return lua_error(L);
     lua_call(L, 0, 0);
     return 0;
@@ -181,10 +198,7 @@ bool TxRunLevelDescription(const std::string& source, const std::string& file, c
     if (lua_cpcall(state.get(), RunJob, &job) != 0)
     {
         const char* message = lua_tostring(state.get(), -1);
-        error = message != nullptr ? message : file + ":0: error in the description";
-        // An error raised outside the description's own lines (memory) carries no place.
-        if (error.compare(0, file.size(), file) != 0)
-            error = file + ":0: " + error;
+        error = PlaceMessage(message != nullptr ? message : "error in the description", file);
         return false;
     }
     return true;

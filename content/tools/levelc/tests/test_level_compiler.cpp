@@ -425,6 +425,36 @@ TEST_F(CompilerTest, DescriptionErrorsNameFileLineAndReasonAndWriteNothing)
     }
 }
 
+// A description whose path is longer than Lua's own place names still gets its line: the place is
+// the whole file name and the line of the fault, for errors raised while it runs and for syntax.
+TEST_F(CompilerTest, ErrorsInADescriptionWithALongPathNameTheirLine)
+{
+    const fs::path deep = folder / std::string(80, 'd');
+    fs::create_directories(deep);
+    const fs::path description = deep / "bad.lua";
+    const struct
+    {
+        const char* what;
+        const char* text;
+        int line;
+        const char* reason;
+    } cases[] = {
+        {"a library that is not there", "level{name = \"L\"}\nos.exit(1)\n", 2, "unknown builder 'os'"},
+        {"a builder's own refusal", "level{name = \"L\"}\n\ndomino(3)\n", 3, "domino takes one table"},
+        {"Lua syntax", "level{name = \"L\"}\ndomino{name = \"D1\"\n", 3, "'}' expected"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteText(description, c.text);
+        const CompileRun run = Compile(description, deep / "bad.set", deep / "bad.sol");
+        EXPECT_EQ(1, run.code);
+        const std::string place = description.string() + ":" + std::to_string(c.line) + ": ";
+        EXPECT_EQ(0u, run.errors.find(place + c.reason)) << run.errors;
+        EXPECT_FALSE(fs::exists(deep / "bad.set"));
+    }
+}
+
 // Every kind the builders make (tests/kinds.lua) comes back by its name as that kind: the shapes,
 // tracks and devices by their hint, rope and wire points and segments under their own kinds with
 // their ends, joints, camera points, the parrot, the light and the unlock item with its GUID.
