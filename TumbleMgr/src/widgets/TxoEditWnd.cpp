@@ -38,6 +38,14 @@ void BracketMatrix(const CTxoWnd& window, float out[16])
     out[13] = (a.y + b.y) * 0.5f;
     out[15] = 1.0f;
 }
+// A point under the bracket matrix, in pixels of a render area of the size given (rows from the
+// top), depth 0 to 1.
+VTriple ToPixels(const VTriple& point, const float bracket[16], int width, int height)
+{
+    const float x = bracket[0] * point.x + bracket[12];
+    const float y = bracket[5] * point.y + bracket[13];
+    return VTriple{(x + 1.0f) * 0.5f * float(width), (1.0f - y) * 0.5f * float(height), (point.z + 1.0f) * 0.5f};
+}
 } // namespace
 
 CTxoEditWnd::CTxoEditWnd(const CZelString& text, const VRectangle& rect, CTxoWnd* parent, CZelGameModule* module)
@@ -111,15 +119,19 @@ int CTxoEditWnd::Overflows()
     const int length = shown.GetLength();
     std::vector<char> bytes(offsetof(zelVideoNamespace::_RASTER_TEXT_PARAMS, szText) + length + 1);
     auto* params = reinterpret_cast<zelVideoNamespace::_RASTER_TEXT_PARAMS*>(bytes.data());
+    // The text box in window pixels as drawing places it: the window's bracket over the whole
+    // render area. The context's viewport is not used: input comes between frames, when the last
+    // drawing (a thumbnail, a preview) may have left any viewport behind.
     float modelView[16];
     BracketMatrix(*this, modelView);
-    float identity[16] = {};
-    identity[0] = identity[5] = identity[10] = identity[15] = 1.0f;
     const VBox box = GetTextBox();
-    VTriple a{};
-    VTriple b{};
-    context->ProjectToWindow(box.min, identity, modelView, a);
-    context->ProjectToWindow(box.max, identity, modelView, b);
+    CZelGameModule* module = GetModule();
+    const int width = module != nullptr ? module->GetRenderWidth() : 0;
+    const int height = module != nullptr ? module->GetRenderHeight() : 0;
+    if (width <= 0 || height <= 0)
+        return 0;
+    const VTriple a = ToPixels(box.min, modelView, width, height);
+    const VTriple b = ToPixels(box.max, modelView, width, height);
     params->dwFlags = static_cast<ZELDWORD>(GetEffectiveTextFlags());
     params->x1 = a.x < b.x ? a.x : b.x;
     params->x2 = a.x < b.x ? b.x : a.x;
