@@ -100,6 +100,32 @@ TEST_F(WidgetTest, TheFitRuleMeasuresTheFieldAsDrawnWhateverViewportTheLastDrawi
     }
 }
 
+TEST_F(WidgetTest, AOneLineFieldLowerThanALineOfItsFontStillTakesOneLine)
+{
+    // The field is drawn centred over its box whatever the font's line height; only wrapping to a
+    // second line refuses a key.
+    struct Case
+    {
+        const char* what;
+        VRectangle rect;
+        bool allKept;
+    };
+    const Case cases[] = {
+        {"wide and about 2 pixels high", VRectangle{-0.5f, -0.0001f, 0.5f, 0.0001f}, true},
+        {"about 32 pixels wide and 2 high", VRectangle{-0.0016f, -0.0001f, 0.0016f, 0.0001f}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto* field = new CTxoEditWnd(CZelString(""), c.rect, nullptr, screen);
+        screen->AddWindow(field);
+        Type(*field, "Before the gap, after the bend");
+        const int kept = field->GetText().GetLength();
+        EXPECT_GT(kept, 0);
+        EXPECT_EQ(c.allKept, kept == int(std::strlen("Before the gap, after the bend"))) << kept;
+    }
+}
+
 TEST_F(WidgetTest, EffectiveFlagsCentreAOneLineFieldVertically)
 {
     auto* owned = new CTxoEditWnd(CZelString(""), kWhole, nullptr, screen);
