@@ -116,6 +116,25 @@ bool OpenPauseMenu(GameRun& run)
     return false;
 }
 
+// Points at the spot and clicks until the frame passes the test: a menu that has just come up
+// may not take the first click.
+bool ClickUntil(GameRun& run, int x, int y, const std::function<bool(const Frame&)>& shown)
+{
+    constexpr int kClicks = 3;
+    constexpr auto kPerClick = std::chrono::seconds(20);
+    for (int click = 0; click < kClicks; ++click)
+    {
+        run.MoveTo(x + 30, y);
+        run.MoveTo(x, y);
+        run.Click(x, y);
+        const auto until = std::chrono::steady_clock::now() + kPerClick;
+        while (std::chrono::steady_clock::now() < until && run.Running())
+            if (shown(run.Grab()))
+                return true;
+    }
+    return false;
+}
+
 // Does the thing and waits until the window shows a clear change.
 bool AndWaitForChange(GameRun& run, const std::function<void()>& act, double share = 0.01)
 {
@@ -170,8 +189,7 @@ TEST_F(TumblixSave, ASaveWithATypedDescriptionIsWrittenListedAndRestored)
     // Escape, "Save Game": with no save yet the picker asks for the new entry's description at once.
     ASSERT_TRUE(OpenPauseMenu(run)) << "no pause menu";
     Keep(run, "2_menu");
-    run.Click(512, kSaveGameY);
-    ASSERT_TRUE(run.WaitUntil([&] { return PromptShown(run.Grab()); })) << "no description prompt";
+    ASSERT_TRUE(ClickUntil(run, 512, kSaveGameY, PromptShown)) << "no description prompt";
     Keep(run, "3_prompt");
 
     // The field, the description typed key by key (every key shows), OK.
