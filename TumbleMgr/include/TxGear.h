@@ -57,6 +57,12 @@ public:
     void GeneratePhysicsVolumes(int flag) override;
     int GetMoveCmdRequireLevelSurface() override { return 0; }
     VTriple GetMoveCmdActionStart() override { return GetCenter(); }
+    // Onto a socket under the cursor: the axle along the socket's axis, the centre on the
+    // socket's; elsewhere the axle along the surface's normal at the point.
+    void GetMoveCmdTransform(const VTriple& position, CTxWorldObject* object, const Plane4& plane,
+                             float out[16]) override;
+    // A gear is moved (21) but never turned (22). 0.
+    int OnExecuteGameCmd(long command, CTxoGameCmdPayload* payload) override;
     void UpdateHingeConnection() override;
     void EnableGearHingeConnectionUpdates(int enable) override { m_bHingeUpdates = enable; }
 

@@ -35,6 +35,8 @@ public:
     void Action(CZelGameFrameParam* frame) override;
     void Render() override;
     void OnGameCmd(ZELLONG player, ZELLONG cmd, void* data, ZELDWORD size) override;
+    // Escape is Cancel while no message box is up and the console is closed.
+    void OnCharDown(unsigned char c, EZelKeyboardState state) override;
 
     // Hides the current page and shows page index (0 Game, 1 Controls, 2 Video, 3 Audio).
     void ShowPage(int index);
@@ -52,6 +54,7 @@ public:
 private:
     void CreateWidgets();
     void OnOK();
+    void OnCancel();
 
     CZelVMaterial* m_pBackground = nullptr;
     T_ZELArray<CTxoOptionsPage*> m_Pages;

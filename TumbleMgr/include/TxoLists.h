@@ -39,7 +39,8 @@ public:
 
 private:
     bool MayAdd() const;
-    // 1 when the text plus the caret, laid out as drawn, is taller than the box.
+    // 1 when the text plus the caret, laid out as drawn, is taller than the box (a one-line field
+    // lower than its font's line: than one line).
     int Overflows();
 
     CZelString m_strText;

@@ -162,3 +162,8 @@ private:
     int m_bUseOverride = 0;
     float m_Override[16];
 };
+
+// The default press of a world object or group (command 0 primary, 1 secondary): the running play
+// screen's hand starts a move (21) or a turn (22) of the group's objects, taking them in place of
+// what it held. Nothing without a play screen that has a hand, or for any other command.
+TX_API void TxBeginPressAction(int command, CTxWorldObjectGroup* group);

@@ -114,9 +114,8 @@ namespace txplay
 // face toward the camera is low in the window, so a click there pushes it away along the row.
 constexpr int kFirstDominoX = 512;
 constexpr int kFirstDominoY = 560;
-// The toy column's first toy: its node's centre is hidden by the heads-up display's
-// highlighting button, so the click goes to the upper part of the node that the toy box still
-// takes for it.
+// The toy column's first toy: the upper part of its node (the toy box takes a click within reach
+// of the node's centre).
 constexpr int kFirstToyX = 43;
 constexpr int kFirstToyY = 66;
 // The hole in the row's second bend, seen from checkpoint 'A' zoomed out two steps ('-' twice).

@@ -17,6 +17,8 @@ namespace
 constexpr int kPollSeconds = 1;
 // Init waits this long for the worker to open the device.
 constexpr int kReadySeconds = 100;
+// Logged once by Init when no sound device could be opened.
+constexpr const char* kNoSoundText = "No sound device could be opened: the game runs without sound.";
 // Frames a loopback render mixes between two polls.
 constexpr int kRenderPeriod = 1024;
 
@@ -128,6 +130,10 @@ void CZelAOpenALEngine::Init()
         return;
     m_pWorker->Begin();
     zelWaitEvent(&m_hReady, kReadySeconds);
+    // The worker opened the device before it signalled: without one the game runs silent, and
+    // the player's log says so once.
+    if (!HasContext())
+        Log(CZelString(kNoSoundText), ZEL_MSG_WARNING, ZEL_PRI_NORMAL);
 }
 
 void CZelAOpenALEngine::Destroy()

@@ -4,20 +4,40 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "CZelAOpenALEngine.h"
 #include "sound_fixtures.h"
+#include "zelConsole.h"
 #include "zelMemoryStream.h"
 
 namespace
 {
 
+// Notes the warnings that reach a console.
+int NoteWarning(CZelConsole*, const void* data, EZelConMsgFormat format, EZelConMsgType type, EZelConMsgPriority,
+                void* param)
+{
+    if (format == ZEL_MSGFMT_TEXT && type == ZEL_MSG_WARNING)
+        static_cast<std::vector<std::string>*>(param)->push_back(
+            CZelString(static_cast<const zelwchar*>(data)).GetString());
+    return 0;
+}
+
 TEST(NoDevice, ClipsLoadSourcesExistNothingPlays)
 {
     CZelAOpenALEngine* engine = new CZelAOpenALEngine();
+    std::vector<std::string> warnings;
+    auto* console = new CZelConsole("Audio", &NoteWarning, &warnings);
+    engine->AddConsole(console);
     engine->Init();
     EXPECT_FALSE(engine->HasDevice());
     EXPECT_FALSE(engine->HasContext());
+    // The player's log says once that the game is silent; a second Init adds nothing.
+    engine->Init();
+    ASSERT_EQ(1u, warnings.size());
+    EXPECT_NE(std::string::npos, warnings[0].find("without sound")) << warnings[0];
 
     const Bytes wav = MakeToneWav(ToneSet{{441}, 22050, 0.2, 0.3});
     CZelMemoryStream stream(wav.data(), ZELDWORD(wav.size()), 0);
@@ -47,6 +67,7 @@ TEST(NoDevice, ClipsLoadSourcesExistNothingPlays)
     // A source destroyed after the worker ended is still released cleanly.
     engine->DestroySource(own);
     engine->Release();
+    console->Release();
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "TxVariant.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
+#include "TxoUserAction.h"
 #include "zelLua.h"
 
 namespace
@@ -276,8 +277,8 @@ void CTxWorldObjectGroup::DoCmdBtnDown(int, int command, const VDouble&, const V
         return;
     if (FindGameModule("MainPlay") == nullptr || (command != 0 && command != 1))
         return;
-    // The play screen's move (21) or spin (22) of the whole group starts from its user action,
-    // which comes with the play screen.
+    // The play screen's hand takes the whole group for its move (21) or spin (22).
+    TxBeginPressAction(command, this);
 }
 
 int CTxWorldObjectGroup::OnExecuteGameCmd(long command, CTxoGameCmdPayload* payload)

@@ -17,6 +17,7 @@
 #include "TxVariant.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectIterator.h"
+#include "TxgMainPlay.h"
 #include "zelGameEngine.h"
 #include "zelVContext.h"
 #include "zelVModel.h"
@@ -49,11 +50,21 @@ void AboutVertical(float x, float z, const float rotation[16], float out[16])
 
 int IsGear(CTxWorldObject* object)
 {
+    // The factory name: 12 bytes without an end as the gear and the level reader store it, or a
+    // text set by a script.
+    static constexpr char kGear[] = "CreateTxGear";
+    constexpr std::size_t kGearLength = sizeof(kGear) - 1;
     CTxVariant* param = object->GetProperty("ScriptConstructorParam");
     if (param == nullptr)
         return 0;
+    if (param->GetType() == TXVAR_BINARY)
+    {
+        const void* bytes = param->GetRecord().value.pVal;
+        return param->GetLength() == kGearLength && bytes != nullptr && std::memcmp(bytes, kGear, kGearLength) == 0 ? 1
+                                                                                                                    : 0;
+    }
     const CZelString text = param->GetString();
-    return std::strlen(text.GetString()) == 12 && std::strcmp(text.GetString(), "CreateTxGear") == 0 ? 1 : 0;
+    return std::strcmp(text.GetString(), kGear) == 0 ? 1 : 0;
 }
 
 } // namespace
@@ -629,4 +640,14 @@ void CTxoUserAction::Render()
         context->RenderHiddenMeshes(0);
     gfxUnlockRenderState();
     gfxPopState();
+}
+
+void TxBeginPressAction(int command, CTxWorldObjectGroup* group)
+{
+    if (command != 0 && command != 1)
+        return;
+    CTxgMainPlay* play = FindMainPlay();
+    auto* hand = play != nullptr ? static_cast<CTxoUserAction*>(play->GetUserAction()) : nullptr;
+    if (hand != nullptr)
+        hand->BeginAction(command == 0 ? TXO_CMD_MOVE_OBJECTS : TXO_CMD_TURN_OBJECTS, group, 1);
 }

@@ -196,6 +196,21 @@ void CTxgOptions::OnOK()
     ShowMessageBox(CZelString("You must restart Tumblix for your settings to take effect."), TXG_MSGBOX_OK);
 }
 
+void CTxgOptions::OnCancel()
+{
+    for (ZELDWORD i = 0; i < m_Pages.GetSize(); ++i)
+        m_Pages[i]->Revert();
+    Retire(CZelString(""), CZelVariant(0), ZEL_RETIRE_DEACTIVATE);
+}
+
+void CTxgOptions::OnCharDown(unsigned char c, EZelKeyboardState state)
+{
+    // The base hands the key to the focused window first.
+    CTxgBase::OnCharDown(c, state);
+    if (c == ZEL_CHAR_ESCAPE && !IsConsoleVisible() && GetModalWindow() == nullptr)
+        OnCancel();
+}
+
 void CTxgOptions::OnGameCmd(ZELLONG player, ZELLONG cmd, void* data, ZELDWORD size)
 {
     CTxgBase::OnGameCmd(player, cmd, data, size);
@@ -217,9 +232,7 @@ void CTxgOptions::OnGameCmd(ZELLONG player, ZELLONG cmd, void* data, ZELDWORD si
         OnOK();
         break;
     case TXG_OPTIONS_CMD_CANCEL:
-        for (ZELDWORD i = 0; i < m_Pages.GetSize(); ++i)
-            m_Pages[i]->Revert();
-        Retire(CZelString(""), CZelVariant(0), ZEL_RETIRE_DEACTIVATE);
+        OnCancel();
         break;
     case TXG_CMD_MESSAGE_OK:
         Retire(CZelString(""), CZelVariant(0), ZEL_RETIRE_DEACTIVATE);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -37,6 +38,14 @@ void BracketMatrix(const CTxoWnd& window, float out[16])
     out[12] = (a.x + b.x) * 0.5f;
     out[13] = (a.y + b.y) * 0.5f;
     out[15] = 1.0f;
+}
+// A point under the bracket matrix, in pixels of a render area of the size given (rows from the
+// top), depth 0 to 1.
+VTriple ToPixels(const VTriple& point, const float bracket[16], int width, int height)
+{
+    const float x = bracket[0] * point.x + bracket[12];
+    const float y = bracket[5] * point.y + bracket[13];
+    return VTriple{(x + 1.0f) * 0.5f * float(width), (1.0f - y) * 0.5f * float(height), (point.z + 1.0f) * 0.5f};
 }
 } // namespace
 
@@ -107,32 +116,43 @@ int CTxoEditWnd::Overflows()
     CZelVContext* context = gfxGetContext();
     if (context == nullptr)
         return 0;
-    const CZelString shown = m_strText + CZelString("_");
-    const int length = shown.GetLength();
-    std::vector<char> bytes(offsetof(zelVideoNamespace::_RASTER_TEXT_PARAMS, szText) + length + 1);
-    auto* params = reinterpret_cast<zelVideoNamespace::_RASTER_TEXT_PARAMS*>(bytes.data());
+    // The text box in window pixels as drawing places it: the window's bracket over the whole
+    // render area. The context's viewport is not used: input comes between frames, when the last
+    // drawing (a thumbnail, a preview) may have left any viewport behind.
     float modelView[16];
     BracketMatrix(*this, modelView);
-    float identity[16] = {};
-    identity[0] = identity[5] = identity[10] = identity[15] = 1.0f;
     const VBox box = GetTextBox();
-    VTriple a{};
-    VTriple b{};
-    context->ProjectToWindow(box.min, identity, modelView, a);
-    context->ProjectToWindow(box.max, identity, modelView, b);
-    params->dwFlags = static_cast<ZELDWORD>(GetEffectiveTextFlags());
-    params->x1 = a.x < b.x ? a.x : b.x;
-    params->x2 = a.x < b.x ? b.x : a.x;
-    params->y1 = a.y < b.y ? a.y : b.y;
-    params->y2 = a.y < b.y ? b.y : a.y;
-    params->z1 = a.z;
-    params->z2 = b.z;
-    params->xScale = context->GetFontXScale();
-    params->yScale = context->GetFontYScale();
-    std::memcpy(params->szText, shown.GetString(), static_cast<std::size_t>(length) + 1);
-    VDouble size{0.0f, 0.0f};
-    context->CalculateTextSize(context->GetFont(), params, size, nullptr);
-    return size.y > params->y2 - params->y1;
+    CZelGameModule* module = GetModule();
+    const int width = module != nullptr ? module->GetRenderWidth() : 0;
+    const int height = module != nullptr ? module->GetRenderHeight() : 0;
+    if (width <= 0 || height <= 0)
+        return 0;
+    const VTriple a = ToPixels(box.min, modelView, width, height);
+    const VTriple b = ToPixels(box.max, modelView, width, height);
+    const auto laidOutHeight = [&](const CZelString& text)
+    {
+        const int length = text.GetLength();
+        std::vector<char> bytes(offsetof(zelVideoNamespace::_RASTER_TEXT_PARAMS, szText) + length + 1);
+        auto* params = reinterpret_cast<zelVideoNamespace::_RASTER_TEXT_PARAMS*>(bytes.data());
+        params->dwFlags = static_cast<ZELDWORD>(GetEffectiveTextFlags());
+        params->x1 = a.x < b.x ? a.x : b.x;
+        params->x2 = a.x < b.x ? b.x : a.x;
+        params->y1 = a.y < b.y ? a.y : b.y;
+        params->y2 = a.y < b.y ? b.y : a.y;
+        params->z1 = a.z;
+        params->z2 = b.z;
+        params->xScale = context->GetFontXScale();
+        params->yScale = context->GetFontYScale();
+        std::memcpy(params->szText, text.GetString(), static_cast<std::size_t>(length) + 1);
+        VDouble size{0.0f, 0.0f};
+        context->CalculateTextSize(context->GetFont(), params, size, nullptr);
+        return size.y;
+    };
+    // A field lower than a line of its font still holds one line (drawn centred over it): the text
+    // overflows when it needs more room than the box or a single line, whichever is more.
+    const float boxHeight = a.y < b.y ? b.y - a.y : a.y - b.y;
+    const float room = std::max(boxHeight, laidOutHeight(CZelString("_")));
+    return laidOutHeight(m_strText + CZelString("_")) > room ? 1 : 0;
 }
 
 void CTxoEditWnd::Render()

@@ -16,6 +16,7 @@
 #include "TxVideoModule.h"
 #include "TxVolume.h"
 #include "TxWorldObjectIterator.h"
+#include "TxoPlayCmds.h"
 
 namespace
 {
@@ -386,6 +387,31 @@ void CTxGear::UpdateHingeConnection()
         hinge->EnsureWorldObjectRelationships();
     }
     m_pSocket = socket;
+}
+
+void CTxGear::GetMoveCmdTransform(const VTriple& position, CTxWorldObject* object, const Plane4& plane, float out[16])
+{
+    VTriple n{plane.a, plane.b, plane.c};
+    VTriple at = position;
+    if (object != nullptr && (object->GetHint() & TX_HINT_GEAR_SOCKET) != 0)
+    {
+        // The socket's local -Y axis through its centre.
+        const float* m = object->GetMatrix();
+        n = VecSubtract(MapPoint(VTriple{0, 0, 0}, m), MapPoint(VTriple{0, 1, 0}, m));
+        VecNormalize(n);
+        at = object->GetCenter();
+    }
+    CalculateNormalPlacementMatrix(Plane4{n.x, n.y, n.z, 0.0f}, out);
+    out[12] = at.x;
+    out[13] = at.y;
+    out[14] = at.z;
+}
+
+int CTxGear::OnExecuteGameCmd(long command, CTxoGameCmdPayload* payload)
+{
+    if (command == TXO_CMD_TURN_OBJECTS)
+        return 0;
+    return CTxWorldObject::OnExecuteGameCmd(command, payload);
 }
 
 void CTxGear::OnSimulationBegin()

@@ -15,6 +15,7 @@
 #include "TxScriptBridge.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
+#include "TxoUserAction.h"
 #include "zelLua.h"
 
 namespace
@@ -238,10 +239,11 @@ void CTxWorldObject::DoCmdBtnDown(int, int command, const VDouble&, const VTripl
         return;
     if (FindGameModule("MainPlay") == nullptr || m_pGroup != nullptr)
         return;
-    // The one-object group the play screen's move (21) or spin (22) action takes over; the
-    // hand-over comes with the play screen.
+    // A one-object group the play screen's hand takes the object from for its move (21) or spin
+    // (22); the hand keeps the object, not the group.
     auto* group = new CTxWorldObjectGroup(0, nullptr);
     group->AddWorldObject(this, 0);
+    TxBeginPressAction(command, group);
     group->RemoveWorldObject(this, 0);
     group->Release();
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "TxoToolTip.h"
+#include "TxoToyBox.h"
 #include "hud/hud_fixture.h"
 #include "zelLua.h"
 #include "zelVTestContext.h"
@@ -59,6 +60,35 @@ TEST_F(HudTest, EachPartReturnsItsCommandAndASwitchedOffPartReturnsZero)
         EXPECT_EQ(0, hud.OnMouseBtnDown(1, player.cursorX, player.cursorY)) << c.part;
     }
     SetSoundClipManager(nullptr);
+}
+
+TEST_F(HudTest, NoPartCoversTheToyColumnsNodes)
+{
+    // A click on a toy is the toy box's only when the display lets it through: no button and no
+    // navigation control may lie over the first five nodes (levels carry fewer kinds of toys).
+    CTxoToyBoxPane pane;
+    auto* overhead = new CTxCheckpoint();
+    screen->checkpoints.overhead = overhead;
+    screen->journal = 1;
+    hud.SetNavCtrlsVisible(1);
+    constexpr ZELDWORD kNodes = 5;
+    for (ZELDWORD i = 0; i < kNodes; ++i)
+    {
+        VDouble tl{}, br{};
+        pane.GetNodeRect(i, tl, br);
+        for (const float fx : {0.1f, 0.5f, 0.9f})
+            for (const float fy : {0.1f, 0.5f, 0.9f})
+            {
+                const float vx = tl.x + (br.x - tl.x) * fx;
+                const float vy = tl.y + (br.y - tl.y) * fy;
+                CursorAt(vx * TXO_HUD_HALF_WIDTH, vy * TXO_HUD_HALF_HEIGHT);
+                EXPECT_EQ(nullptr, hud.GetHoveredPart()) << "node " << i << " at " << vx << ", " << vy;
+                EXPECT_EQ(0, hud.OnMouseBtnDown(0, player.cursorX, player.cursorY))
+                    << "node " << i << " at " << vx << ", " << vy;
+            }
+    }
+    screen->checkpoints.overhead = nullptr;
+    overhead->Release();
 }
 
 TEST_F(HudTest, WithButtonsHiddenNothingIsHoveredOrClicked)

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <vector>
 
+#include "TxGameCmdPayload.h"
 #include "TxGear.h"
 #include "TxMatrix.h"
 #include "TxPJoint.h"
+#include "TxoPlayCmds.h"
 #include "dominoes/domino_fixture.h"
 
 namespace
@@ -189,6 +191,63 @@ TEST_F(GearTest, NothingIsLeftWhenAGearOrItsSocketGoesMidRun)
     EXPECT_EQ(nullptr, second->GetHinge());
     EXPECT_EQ(0, second->GetRelatedJointCount());
     topple->running = 0;
+}
+
+TEST_F(GearTest, APlayerMovesAGearOntoASocketAndNeverTurnsIt)
+{
+    CTxGearSocket* socket = Socket("Socket", 3, 1, 4);
+    struct Case
+    {
+        const char* what;
+        CTxWorldObject* under;
+        VTriple point;
+        Plane4 plane;
+        VTriple centre;
+        VTriple axle;
+    };
+    // Lying flat at first (axle +z); the socket's axis runs along its local y.
+    const Case cases[] = {
+        {"onto the socket", socket, VTriple{9, 9, 9}, Plane4{1, 0, 0, 0}, socket->GetCenter(), VTriple{0, -1, 0}},
+        {"onto a wall", nullptr, VTriple{-5, 2, 0}, Plane4{1, 0, 0, 5}, VTriple{-5, 2, 0}, VTriple{1, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTxGear* gear = Gear();
+        float start[16];
+        Translation(-1, 0.5f, 2, start);
+        gear->SetMatrix(start, 1);
+        // The hand's move: from the gear's start point to the placement the gear asks for.
+        const VTriple from = gear->GetMoveCmdActionStart();
+        float place[16];
+        gear->GetMoveCmdTransform(c.point, c.under, c.plane, place);
+        float back[16];
+        Translation(-from.x, -from.y, -from.z, back);
+        float move[16];
+        MatMultiply(back, place, move);
+        CTxoGameCmdPayload payload;
+        payload.AddMatrixField(move);
+        EXPECT_EQ(0, gear->OnExecuteGameCmd(TXO_CMD_MOVE_OBJECTS, &payload));
+        const VTriple centre = gear->GetCenter();
+        EXPECT_NEAR(c.centre.x, centre.x, 1e-4f);
+        EXPECT_NEAR(c.centre.y, centre.y, 1e-4f);
+        EXPECT_NEAR(c.centre.z, centre.z, 1e-4f);
+        const VTriple axle = gear->GetUpDirection();
+        EXPECT_NEAR(1.0f, VecDot(axle, c.axle), 1e-4f);
+        EXPECT_EQ(c.under, gear->FindConnectedGearSocket());
+
+        // A turn sent to a gear leaves it as it is.
+        float turn[16];
+        MatBuildAxisRotation(VTriple{0, 1, 0}, 1.0f, turn);
+        CTxoGameCmdPayload turning;
+        turning.AddMatrixField(turn);
+        float before[16];
+        MatCopy(before, gear->GetMatrix());
+        EXPECT_EQ(0, gear->OnExecuteGameCmd(TXO_CMD_TURN_OBJECTS, &turning));
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(before[i], gear->GetMatrix()[i]) << i;
+        level->RemoveWorldObject(gear, 1, 0);
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "TxCheckpoint.h"
 #include "TxDomino.h"
 #include "TxDominoSet.h"
+#include "TxGear.h"
 #include "TxMatrix.h"
 #include "TxPlayerProfile.h"
 #include "TxSoundClipMgr.h"
@@ -581,6 +582,79 @@ TEST_F(MainPlayTest, APrimaryPressReachesTheObjectByItsKindAndState)
     // A press on nothing reaches no object and leaves nothing touched.
     screen->OnPrimaryBtnDown(nullptr, VTriple{0, 0, 0});
     EXPECT_EQ(0, screen->IsObjectTouched());
+}
+
+TEST_F(MainPlayTest, ADefaultPressPutsTheObjectOrItsGroupInTheHandToMoveOrTurn)
+{
+    Level level = MakeLevel("A");
+    Play(level);
+    Frame(0);
+    MoveToCentre();
+    CTxoUserAction* hand = screen->GetUserActionObject();
+    auto* ramp = new CTxWorldObject();
+    ramp->SetName("Ramp");
+    level.set->FileWorldObject(ramp, TX_HINT_WORLD_OBJECT);
+    auto* gear = new CTxGear();
+    gear->SetName("Gear");
+    level.set->FileWorldObject(gear, TX_HINT_WORLD_OBJECT);
+    // Movable: a player may touch them.
+    ramp->SetViewOnly(0);
+    gear->SetViewOnly(0);
+    struct Case
+    {
+        const char* what;
+        CTxWorldObject* object;
+        int secondary;
+        long action; // the hand's action after the press, 0 for none
+    };
+    const Case cases[] = {
+        {"primary on an object: pick up and move", ramp, 0, TXO_CMD_MOVE_OBJECTS},
+        {"secondary on an object: turn", ramp, 1, TXO_CMD_TURN_OBJECTS},
+        {"primary on a gear: move", gear, 0, TXO_CMD_MOVE_OBJECTS},
+        {"secondary on a gear: gears do not turn", gear, 1, 0},
+        {"a domino is pushed, not picked up", level.domino, 0, 0},
+    };
+    const VTriple hit{0, 0, 0};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.secondary != 0)
+            screen->OnSecondaryBtnDown(c.object, hit);
+        else
+            screen->OnPrimaryBtnDown(c.object, hit);
+        EXPECT_EQ(c.action, hand->GetAction());
+        if (c.action != 0)
+        {
+            ASSERT_EQ(1u, hand->GetGroup()->GetSize());
+            EXPECT_EQ(static_cast<CTxObject*>(c.object), hand->GetGroup()->GetElement(ZELDWORD(0)));
+            EXPECT_EQ(nullptr, c.object->GetGroup()) << "the press's own group is gone";
+        }
+        screen->OnSecondaryBtnUp(c.object, hit);
+        hand->BeginAction(0, nullptr, 1);
+    }
+
+    // A grouped object's press is its group's: the whole group goes into the hand.
+    auto* block = new CTxWorldObject();
+    block->SetName("Block");
+    level.set->FileWorldObject(block, TX_HINT_WORLD_OBJECT);
+    auto* group = new CTxWorldObjectGroup(0, nullptr);
+    group->AddWorldObject(ramp, 0);
+    group->AddWorldObject(block, 0);
+    ramp->SetGroup(group, 0);
+    block->SetGroup(group, 0);
+    ramp->DoCmdBtnDown(0, 0, VDouble{0, 0}, &hit);
+    EXPECT_EQ(0, hand->GetAction()) << "a grouped object leaves its press to the group";
+    group->DoCmdBtnDown(0, 0, VDouble{0, 0}, &hit, ramp);
+    EXPECT_EQ(TXO_CMD_MOVE_OBJECTS, hand->GetAction());
+    EXPECT_EQ(2u, hand->GetGroup()->GetSize());
+    hand->BeginAction(0, nullptr, 1);
+    group->DoCmdBtnDown(0, 1, VDouble{0, 0}, &hit, level.domino);
+    EXPECT_EQ(0, hand->GetAction()) << "a domino member is pushed";
+    ramp->SetGroup(nullptr, 0);
+    block->SetGroup(nullptr, 0);
+    group->Release();
+    for (CTxWorldObject* object : {static_cast<CTxWorldObject*>(ramp), static_cast<CTxWorldObject*>(gear), block})
+        object->Release();
 }
 
 TEST_F(MainPlayTest, TheMappedButtonsReachTheHoveredObjectThroughTheirCommands)

@@ -134,6 +134,34 @@ TEST_F(OptionsScreen, CancelRevertsEveryPageAndGoesBack)
     EXPECT_EQ(host.GetActiveModule(), mainPlay);
 }
 
+TEST_F(OptionsScreen, EscapeCancelsUnlessAMessageIsUp)
+{
+    OpenFrom(mainPlay);
+    UseStubPages();
+    stubs[2]->restart = 1;
+    // With the restart message up, Escape leaves the player on the message.
+    Command(TXG_OPTIONS_CMD_OK);
+    ASSERT_NE(options->GetMessageBoxWnd(), nullptr);
+    log.clear();
+    options->OnCharDown(ZEL_CHAR_ESCAPE, ZEL_KEYSTATE_NONE);
+    host.OnIdle();
+    EXPECT_EQ(host.GetActiveModule(), options);
+    ClickIn(options, options->GetMessageBoxWnd(), 0.0f, -0.7f);
+    Frame(options);
+    host.OnIdle();
+    ASSERT_EQ(host.GetActiveModule(), mainPlay);
+
+    // Over the pages, Escape is Cancel: every page reverts and the parked screen comes back.
+    OpenFrom(mainPlay);
+    log.clear();
+    options->OnCharDown('x', ZEL_KEYSTATE_NONE);
+    EXPECT_TRUE(log.empty());
+    options->OnCharDown(ZEL_CHAR_ESCAPE, ZEL_KEYSTATE_NONE);
+    EXPECT_EQ(log, (std::vector<std::string>{"revert0", "revert1", "revert2", "revert3"}));
+    host.OnIdle();
+    EXPECT_EQ(host.GetActiveModule(), mainPlay);
+}
+
 TEST_F(OptionsScreen, OtherCommandsReachEveryPageInOrder)
 {
     OpenFrom(mainPlay);

@@ -64,9 +64,9 @@ TEST_F(WidgetTest, EnterInAOneLineFieldMovesTheFocusToTheNextTabStop)
 
 TEST_F(WidgetTest, FitRuleUndoesACharacterThatWouldWrapAOneLineField)
 {
-    // A narrow field: it holds a few characters on one line, then refuses more even without a
-    // length limit.
-    auto* field = new CTxoEditWnd(CZelString(""), VRectangle{-0.05f, -0.05f, 0.05f, 0.05f}, nullptr, screen);
+    // A narrow field (about 32 by 24 pixels of the render area): it holds a few characters on one
+    // line, then refuses more even without a length limit.
+    auto* field = new CTxoEditWnd(CZelString(""), VRectangle{-0.0016f, -0.0012f, 0.0016f, 0.0012f}, nullptr, screen);
     screen->AddWindow(field);
     ASSERT_NE(nullptr, context->GetFont()) << "the fit rule needs the context's font";
     for (int i = 0; i < 200; ++i)
@@ -76,6 +76,54 @@ TEST_F(WidgetTest, FitRuleUndoesACharacterThatWouldWrapAOneLineField)
     EXPECT_LT(kept, 200);
     field->OnCharDown(kBackspace, ZEL_KEYSTATE_NONE);
     EXPECT_EQ(kept - 1, field->GetText().GetLength());
+}
+
+TEST_F(WidgetTest, TheFitRuleMeasuresTheFieldAsDrawnWhateverViewportTheLastDrawingLeft)
+{
+    // Keys come between frames; the last drawing may have left a thumbnail's viewport (or none)
+    // behind. The field is measured over the render area it is drawn in.
+    struct Case
+    {
+        const char* what;
+        long width, height;
+    };
+    const Case cases[] = {
+        {"a thumbnail's viewport", 64, 48}, {"no viewport", 0, 0}, {"the whole area", kWidth, kHeight}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto* field = new CTxoEditWnd(CZelString(""), VRectangle{-0.5f, -0.05f, 0.5f, 0.05f}, nullptr, screen);
+        screen->AddWindow(field);
+        context->SetViewport(0, 0, c.width, c.height);
+        Type(*field, "Before the gap");
+        EXPECT_STREQ("Before the gap", field->GetText().GetString());
+    }
+}
+
+TEST_F(WidgetTest, AOneLineFieldLowerThanALineOfItsFontStillTakesOneLine)
+{
+    // The field is drawn centred over its box whatever the font's line height; only wrapping to a
+    // second line refuses a key.
+    struct Case
+    {
+        const char* what;
+        VRectangle rect;
+        bool allKept;
+    };
+    const Case cases[] = {
+        {"wide and about 2 pixels high", VRectangle{-0.5f, -0.0001f, 0.5f, 0.0001f}, true},
+        {"about 32 pixels wide and 2 high", VRectangle{-0.0016f, -0.0001f, 0.0016f, 0.0001f}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto* field = new CTxoEditWnd(CZelString(""), c.rect, nullptr, screen);
+        screen->AddWindow(field);
+        Type(*field, "Before the gap, after the bend");
+        const int kept = field->GetText().GetLength();
+        EXPECT_GT(kept, 0);
+        EXPECT_EQ(c.allKept, kept == int(std::strlen("Before the gap, after the bend"))) << kept;
+    }
 }
 
 TEST_F(WidgetTest, EffectiveFlagsCentreAOneLineFieldVertically)

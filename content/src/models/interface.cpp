@@ -66,8 +66,10 @@ Vec2 CellTo(int column, int row)
 }
 
 // HUD space: x -4.1..4.1, y -3.1..3.1, seen from +z. Bars frame the top, bottom and right edge;
-// buttons stand in a column on the left; the navigation controls sit above the bottom bar on the
-// left; the counters are on the top bar at the right (their texts are printed at x 3.2 and 1.64).
+// buttons stand in a column on the left, beside the toy box's column (viewport x below -0.83, HUD
+// x below -3.4) so that a click on a toy is never a button's; the navigation controls sit above
+// the bottom bar on the left; the counters are on the top bar at the right (their texts are
+// printed at x 3.2 and 1.64).
 std::vector<Part> Skin()
 {
     const Look wood = Colour(1, 1, 1, kSkinMaterial), trim = Colour(0.75f, 0.7f, 0.62f, kSkinMaterial);
@@ -94,9 +96,10 @@ std::vector<Part> Skin()
         float y;
     } buttons[] = {{"Clickable", 0, 0, 2.2f}, {"Help", 1, 0, 1.6f},      {"Menu", 2, 0, 1.0f},
                    {"Journal", 0, 1, 0.4f},   {"Overhead", 1, 1, -0.8f}, {"First", 2, 1, -1.4f}};
+    constexpr float kButtonX = -3.1f;
     for (const auto& b : buttons)
         parts.push_back(
-            {b.name, Button(-3.75f, b.y, 0.26f, CellFrom(b.column, b.row), CellTo(b.column, b.row)), plain});
+            {b.name, Button(kButtonX, b.y, 0.26f, CellFrom(b.column, b.row), CellTo(b.column, b.row)), plain});
     // The navigation bar (bitmap 216, 4:1) and its six controls, one sixth of it each.
     constexpr float kNavLeft = -3.6f, kNavWidth = 2.4f, kNavBottom = -2.6f, kNavTop = -2.0f;
     parts.push_back(

@@ -481,6 +481,14 @@ private:
     std::map<std::string, int> m_Names;
     std::map<std::string, CTxWorldObject*> m_Objects; // by exact name
     std::map<std::string, std::int32_t> m_Dominoes;   // domino name -> id
+    std::map<std::string, VTriple> m_DominoCentres;   // domino name -> centre where placed
+    // Each checkpoint's key, eye and centre, in the order of the level's text.
+    struct CheckpointView
+    {
+        unsigned char key;
+        VTriple eye, centre;
+    };
+    std::vector<CheckpointView> m_CheckpointViews;
     std::vector<std::pair<CTxDomino*, std::pair<std::vector<std::string>, int>>> m_Neighbours;
     std::map<std::string, CTxWorldObjectGroup*> m_Groups;
     std::map<std::string, zelGUID> m_Toys;
@@ -766,7 +774,10 @@ void LevelBuild::Domino(const TxBuilderCall& call)
     JoinGroup(domino, args);
     AddScripts(domino, nullptr, args);
     if (!name.empty())
+    {
         m_Dominoes[name] = domino->GetID();
+        m_DominoCentres[name] = domino->GetCenter();
+    }
     if (args.Has("neighbours"))
         m_Neighbours.push_back({domino, {args.Names("neighbours"), call.line}});
     PreviewInputs::Box box;
@@ -1056,6 +1067,10 @@ void LevelBuild::CameraPoint(const TxBuilderCall& call)
         if (key.size() > 1)
             Fail(call.line, "checkpoint: 'key' is one letter or digit");
         point = m_pLevel->AddCheckpoint(key.empty() ? 0 : static_cast<unsigned char>(key[0]), m);
+        // The camera frame's last row is the eye; the camera turns about the checkpoint's centre.
+        if (point != nullptr)
+            m_CheckpointViews.push_back({point->GetKey(), VTriple{m[12], m[13], m[14]},
+                                         static_cast<CTxCheckpoint*>(point)->GetCheckpointCenterVertex()});
     }
     else if (kind == "hint")
         point = m_pLevel->AddHint(args.Text("text", true).c_str(), m);
@@ -1460,6 +1475,14 @@ std::string LevelBuild::WriteSolution()
             Fail(s.line, "solution names no parrot '" + s.rescue + "'");
         text += "rescue " + s.rescue + "\n";
     }
+    // For the play tests, which act as a player at the screen (comments to the level checker):
+    // each checkpoint's view (key code, eye, the centre it looks at) and the pushed domino's centre.
+    const auto triple = [](const VTriple& v) { return Number9(v.x) + " " + Number9(v.y) + " " + Number9(v.z); };
+    for (const CheckpointView& view : m_CheckpointViews)
+        text += "# view " + std::to_string(int(view.key)) + " " + triple(view.eye) + " " + triple(view.centre) + "\n";
+    const SolutionAction& push = s.actions.back();
+    if (const auto found = m_DominoCentres.find(push.target); found != m_DominoCentres.end())
+        text += "# pushed " + triple(found->second) + "\n";
     return text;
 }
 
