@@ -43,6 +43,9 @@ float AngleXZ(const VTriple& centre, const VTriple& point);
 // The absolute angle, reduced by 2π while above it, in degrees with two decimals.
 std::string FormatAngleDegrees(float radians);
 
-inline float Dot(const VTriple& a, const VTriple& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline float Dot(const VTriple& a, const VTriple& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 } // namespace stockbars

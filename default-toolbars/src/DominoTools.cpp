@@ -24,11 +24,20 @@ constexpr float kLabelHeight = 5.01f;
 constexpr float kCentreMarkHalf = 2.0f;
 constexpr float kCircleStep = 0.2617994f;
 
-VTriple Offset(const VTriple& p, float dx, float dy, float dz) { return VTriple{p.x + dx, p.y + dy, p.z + dz}; }
+VTriple Offset(const VTriple& p, float dx, float dy, float dz)
+{
+    return VTriple{p.x + dx, p.y + dy, p.z + dz};
+}
 
-VTriple Scaled(const VTriple& v, float s) { return VTriple{v.x * s, v.y * s, v.z * s}; }
+VTriple Scaled(const VTriple& v, float s)
+{
+    return VTriple{v.x * s, v.y * s, v.z * s};
+}
 
-VTriple Added(const VTriple& a, const VTriple& b) { return VTriple{a.x + b.x, a.y + b.y, a.z + b.z}; }
+VTriple Added(const VTriple& a, const VTriple& b)
+{
+    return VTriple{a.x + b.x, a.y + b.y, a.z + b.z};
+}
 
 void SetTranslation(float m[16], const VTriple& p)
 {
@@ -94,7 +103,10 @@ void CSingleDomino::Editor_SetWorldPosition(const VTriple& position)
         CTxButton::Editor_SetWorldPosition(position);
 }
 
-void CSingleDomino::GetPlacementMatrix(float out[16]) const { MatrixMultiply(m_DragRotation, m_Orientation, out); }
+void CSingleDomino::GetPlacementMatrix(float out[16]) const
+{
+    MatrixMultiply(m_DragRotation, m_Orientation, out);
+}
 
 ETXEditorToolbarResult CSingleDomino::Editor_OnSelectedFromToolbar()
 {

@@ -15,6 +15,7 @@
 #include "EditorShared.h"
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
+#include "TxDomino.h"
 #include "editor/editor_fixture.h"
 
 namespace stockbars_test
@@ -69,7 +70,10 @@ public:
         calls.push_back("cursor " + std::to_string(type));
         return 0;
     }
-    void BeginTransaction(const CZelString& name) override { calls.push_back(std::string("begin ") + name.GetString()); }
+    void BeginTransaction(const CZelString& name) override
+    {
+        calls.push_back(std::string("begin ") + name.GetString());
+    }
     void EndTransaction() override { calls.push_back("end"); }
     void AddDominoes(std::uint32_t count, const float* matrices, T_ZELArray<CTxDomino*>* added,
                      std::uint32_t flags) override
@@ -83,6 +87,27 @@ public:
         }
     }
     void SnapPosition(float* value) override {}
+    void AddDominoPicture(std::uint32_t rows, std::uint32_t perRow, CZelVMaterial* picture,
+                          const float* matrix) override
+    {
+        calls.push_back("picture " + std::to_string(rows) + "x" + std::to_string(perRow));
+        Matrix m;
+        std::copy(matrix, matrix + 16, m.begin());
+        pictures.push_back(m);
+    }
+    // Links (or unlinks) the pair as the editor's document does: first lists second.
+    void ConnectDominoes(CTxDomino* first, CTxDomino* second, int connect) override
+    {
+        calls.push_back("connect " + std::to_string(first->GetID()) + " " + std::to_string(second->GetID()) + " " +
+                        std::to_string(connect));
+        if (connect)
+            first->AddToppleNeighbor(second->GetID());
+        else
+        {
+            first->RemoveToppleNeighbor(second->GetID());
+            second->RemoveToppleNeighbor(first->GetID());
+        }
+    }
     int ShowMessageBox(int buttons, const char* text) override
     {
         calls.push_back(std::string("message ") + text);
@@ -91,8 +116,8 @@ public:
     int PromptForText(const char* prompt, CZelString* text, const char* defaultText, int multiLine) override
     {
         calls.push_back(std::string("prompt ") + prompt);
-        const auto entered = editor::GetEditorUi().Prompt("Input", prompt, defaultText ? defaultText : "",
-                                                          multiLine != 0);
+        const auto entered =
+            editor::GetEditorUi().Prompt("Input", prompt, defaultText ? defaultText : "", multiLine != 0);
         if (!entered)
             return 0;
         *text = CZelString(entered->c_str());
@@ -105,6 +130,7 @@ public:
     std::uint32_t dominoCount = 0;
     CTxBasicDominoSet* set = nullptr;
     std::vector<Matrix> dominoes;
+    std::vector<Matrix> pictures;
 };
 
 class ToolTest : public EditorTest

@@ -86,10 +86,10 @@ TEST_F(DominoToolTest, StraightRowCountsSpacingAndBothWayCap)
     } cases[] = {
         {0.0f, 1, 0.0f},
         {3.69f, 1, 0.0f},
-        {3.7f, 2, -3.7f},       // exactly one spacing: two dominoes
-        {-3.7f, 1, 0.0f},       // back one spacing: the count 0 reads 1
-        {-7.3f, 1, 0.0f},       // still between 3.7 and 7.4 behind
-        {-12.0f, 2, 3.7f},      // further back: the row runs the other way
+        {3.7f, 2, -3.7f},  // exactly one spacing: two dominoes
+        {-3.7f, 1, 0.0f},  // back one spacing: the count 0 reads 1
+        {-7.3f, 1, 0.0f},  // still between 3.7 and 7.4 behind
+        {-12.0f, 2, 3.7f}, // further back: the row runs the other way
         {40.0f, 11, -3.7f},
         {1.0e6f, kMaxRowDominoes, -3.7f},
         {-1.0e6f, kMaxRowDominoes, 3.7f}, // backwards is bounded too

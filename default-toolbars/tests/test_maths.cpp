@@ -19,11 +19,11 @@ TEST(StockMaths, AngleTextReducesWholeTurnsAndDropsTheSign)
         float radians;
         const char* text;
     } cases[] = {
-        {6.2831853f, "360.00"},       // exactly one turn stays a whole turn
-        {6.2831853f + 0.1f, "5.73"},  // above one turn: reduced
-        {-1.0f, "57.30"},             // the sign is dropped
+        {6.2831853f, "360.00"},      // exactly one turn stays a whole turn
+        {6.2831853f + 0.1f, "5.73"}, // above one turn: reduced
+        {-1.0f, "57.30"},            // the sign is dropped
         {3.14159265f, "180.00"},
-        {-7.0f, "41.07"},             // absolute value, then reduced
+        {-7.0f, "41.07"}, // absolute value, then reduced
         {0.0f, "0.00"},
         {4.0f * 6.2831853f + 1.0f, "57.30"}, // several turns
     };
