@@ -63,7 +63,10 @@ CDominoPicture::CDominoPicture()
     MatrixIdentity(m_Orientation);
 }
 
-void CDominoPicture::GetPlacementMatrix(float out[16]) const { MatrixMultiply(m_DragRotation, m_Orientation, out); }
+void CDominoPicture::GetPlacementMatrix(float out[16]) const
+{
+    MatrixMultiply(m_DragRotation, m_Orientation, out);
+}
 
 void CDominoPicture::Editor_SetWorldPosition(float x, float y, float z)
 {
@@ -108,9 +111,8 @@ ETXEditorToolbarResult CDominoPicture::Editor_OnSelectedFromToolbar()
     if (m_pVideo != nullptr)
     {
         m_pPreviewModel = m_pVideo->gfxCreateModel();
-        TumbleMgr_AddDominoPictureMesh(static_cast<CZelVModel*>(m_pPreviewModel),
-                                       static_cast<int>(m_Dialog.GetWidth()), static_cast<int>(m_Dialog.GetHeight()),
-                                       nullptr, nullptr);
+        TumbleMgr_AddDominoPictureMesh(static_cast<CZelVModel*>(m_pPreviewModel), static_cast<int>(m_Dialog.GetWidth()),
+                                       static_cast<int>(m_Dialog.GetHeight()), nullptr, nullptr);
     }
     return 1;
 }
@@ -209,9 +211,15 @@ void CDominoPicture::OnBtnUp(ETXCmd button, const VDouble& position, VTriple* wo
 
 // --- topple links
 
-CToppleConnect::CToppleConnect() { m_eDefaultCursor = kToppleCursor; }
+CToppleConnect::CToppleConnect()
+{
+    m_eDefaultCursor = kToppleCursor;
+}
 
-CToppleConnect::~CToppleConnect() { SetAnchor(nullptr); }
+CToppleConnect::~CToppleConnect()
+{
+    SetAnchor(nullptr);
+}
 
 void CToppleConnect::SetAnchor(CTxDomino* domino)
 {
@@ -244,7 +252,8 @@ void CToppleConnect::OnBtnDown(ETXCmd button, const VDouble& position, VTriple* 
         SetAnchor(nullptr);
     else
     {
-        const bool linked = clicked->IsToppleNeighbor(m_pAnchor->GetID()) || m_pAnchor->IsToppleNeighbor(clicked->GetID());
+        const bool linked =
+            clicked->IsToppleNeighbor(m_pAnchor->GetID()) || m_pAnchor->IsToppleNeighbor(clicked->GetID());
         m_pEditor->ConnectDominoes(clicked, m_pAnchor, linked ? 0 : 1);
         // Successive clicks chain links along a path.
         SetAnchor(clicked);

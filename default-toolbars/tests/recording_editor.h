@@ -184,10 +184,12 @@ protected:
     }
     size_t CountCalls(const std::string& call) const
     {
-        return static_cast<size_t>(std::count(tools.calls.begin(), tools.calls.end(), call));
+        return static_cast<size_t>(std::count(watched->begin(), watched->end(), call));
     }
 
     ToolEditor tools;
+    // The calls CountCalls counts: the tools' editor unless a test watches another.
+    const std::vector<std::string>* watched = &tools.calls;
     editor::CScriptedEditorUi* ui = nullptr;
     std::unique_ptr<editor::IEditorUi> previousUi;
 };

@@ -23,9 +23,9 @@ TEST(PictureSizeDialog, LimitsAndZeroDimensions)
     } cases[] = {
         {"500", "3", true, 200, 3},
         {"200", "200", true, 200, 200},
-        {"0", "5", false, 0, 5},    // closes as cancelled, the zero kept for next time
+        {"0", "5", false, 0, 5},     // closes as cancelled, the zero kept for next time
         {"12", "abc", false, 12, 0}, // no number reads 0
-        {"-1", "7", true, 200, 7},  // read unsigned: far above the limit
+        {"-1", "7", true, 200, 7},   // read unsigned: far above the limit
         {"99999999999", "1", true, 200, 1},
     };
     for (const auto& c : cases)
@@ -82,9 +82,8 @@ TEST_F(PictureTest, ZeroDimensionOrCancelLeavesTheToolUnselected)
 TEST_F(PictureTest, RightDragTurnsTheBlockAndRightClickDropsIt)
 {
     CDominoPicture tool;
-    tool.SetDialogRunner([](CPictureSizeDialog& dialog, const char*, ZELHWND) {
-        return dialog.Confirm("4", "5") ? 1 : 0;
-    });
+    tool.SetDialogRunner(
+        [](CPictureSizeDialog& dialog, const char*, ZELHWND) { return dialog.Confirm("4", "5") ? 1 : 0; });
     ASSERT_EQ(1, Pick(tool));
     Press(tool, TXCMD_RIGHT, {0, 0, 0}, {0.0f, 0.0f});
     Hover(tool, {9, 0, 9}, {-0.1f, 0.0f}); // 11 whole degrees
@@ -135,9 +134,8 @@ TEST_F(ToppleTest, SameDominoTwiceClearsTheAnchorWithoutALink)
     EXPECT_EQ(dominoes[0], tool.GetAnchor());
     Click(tool, dominoes[0]);
     EXPECT_EQ(nullptr, tool.GetAnchor());
-    EXPECT_EQ(0u, tools.calls.end() - std::find_if(tools.calls.begin(), tools.calls.end(), [](const std::string& c) {
-                      return c.rfind("connect", 0) == 0;
-                  }));
+    EXPECT_EQ(0u, tools.calls.end() - std::find_if(tools.calls.begin(), tools.calls.end(),
+                                                   [](const std::string& c) { return c.rfind("connect", 0) == 0; }));
 }
 
 TEST_F(ToppleTest, ClicksChainLinksAndAnAlreadyLinkedPairIsUnlinked)
