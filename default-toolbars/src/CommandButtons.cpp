@@ -15,7 +15,8 @@ namespace
 constexpr ETXEditorToolbarResult kActedOnce = 0;
 
 // Every test button announces itself before it acts; none is kept as the current tool.
-template <typename Action> ETXEditorToolbarResult RunTestCommand(CTxEditorModule* editor, Action action)
+template <typename Action>
+ETXEditorToolbarResult RunTestCommand(CTxEditorModule* editor, Action action)
 {
     if (editor != nullptr)
     {
@@ -47,9 +48,15 @@ ETXEditorToolbarResult CAddCheckpoint::Editor_OnSelectedFromToolbar()
     return kActedOnce;
 }
 
-void CAddCheckpoint::StoreCamera(const float matrix[16]) { m_pEditor->AddCheckpoint(matrix); }
+void CAddCheckpoint::StoreCamera(const float matrix[16])
+{
+    m_pEditor->AddCheckpoint(matrix);
+}
 
-void CAddOverheadCam::StoreCamera(const float matrix[16]) { m_pEditor->SetOverheadCamera(matrix); }
+void CAddOverheadCam::StoreCamera(const float matrix[16])
+{
+    m_pEditor->SetOverheadCamera(matrix);
+}
 
 void CAddHint::StoreCamera(const float matrix[16])
 {
@@ -58,9 +65,15 @@ void CAddHint::StoreCamera(const float matrix[16])
         m_pEditor->AddHint(text.GetString(), matrix);
 }
 
-void CAddFlyByPoint::StoreCamera(const float matrix[16]) { m_pEditor->AddFlyByPoint(matrix); }
+void CAddFlyByPoint::StoreCamera(const float matrix[16])
+{
+    m_pEditor->AddFlyByPoint(matrix);
+}
 
-void CAddChasePoint::StoreCamera(const float matrix[16]) { m_pEditor->AddChasePoint(matrix); }
+void CAddChasePoint::StoreCamera(const float matrix[16])
+{
+    m_pEditor->AddChasePoint(matrix);
+}
 
 ETXEditorToolbarResult CThumbPoint::Editor_OnSelectedFromToolbar()
 {

@@ -167,8 +167,8 @@ TEST_F(CommandTest, TestButtonsAnnounceThenActAndStopPausesFirst)
         CTxButton* button;
         std::vector<std::string> calls;
     } cases[] = {
-        {&flyBy, {"test", "fly-by"}},       {&chase, {"test", "chase test"}}, {&play, {"test", "play"}},
-        {&pause, {"test", "pause"}},        {&stop, {"test", "pause", "stop"}}, {&inGame, {"test", "in game"}},
+        {&flyBy, {"test", "fly-by"}},     {&chase, {"test", "chase test"}},   {&play, {"test", "play"}},
+        {&pause, {"test", "pause"}},      {&stop, {"test", "pause", "stop"}}, {&inGame, {"test", "in game"}},
         {&newTemplate, {"new template"}},
     };
     for (const auto& c : cases)
@@ -212,7 +212,8 @@ TEST_F(CommandTest, RenameLoopEndsOnCancelSameNameOrSuccessAndRetriesNamesInUse)
                 ui->QueueMessageAnswer(editor::EMsgAnswer::Ok);
         }
         PickCommand(rename);
-        EXPECT_EQ(static_cast<size_t>(c.messages), CountCalls("message This name is in use by another machine template."));
+        EXPECT_EQ(static_cast<size_t>(c.messages),
+                  CountCalls("message This name is in use by another machine template."));
         EXPECT_EQ(c.answers.size(), CountCalls("prompt Please enter a new name for the template"));
         const size_t renames = std::count_if(commands.calls.begin(), commands.calls.end(),
                                              [](const std::string& s) { return s.rfind("rename", 0) == 0; });
