@@ -214,7 +214,10 @@ void CAddParrot::Render()
     m_pVideo->gfxPopMatrix();
 }
 
-void CAddParrot::RenderOverlay() { RenderRotationOverlay(); }
+void CAddParrot::RenderOverlay()
+{
+    RenderRotationOverlay();
+}
 
 void CAddParrot::Editor_OnUpdateStatusBar(char* buffer, std::int32_t size, int* handled)
 {
@@ -287,9 +290,9 @@ void CAddParrotPerch::OnBtnUp(ETXCmd button, const VDouble& position, VTriple* w
     GetPlacementMatrix(VTriple{0.0f, 0.0f, 0.0f}, placement);
     perch->SetMatrix(placement, 1);
     const CZelString material = m_pEditor->GetCurrentMaterialName();
-    ApplyMaterialToObject(perch, m_pVideo != nullptr ? static_cast<CZelVMaterial*>(
-                                                           m_pVideo->gfxGetMaterial(material.GetString()))
-                                                     : nullptr);
+    ApplyMaterialToObject(perch, m_pVideo != nullptr
+                                     ? static_cast<CZelVMaterial*>(m_pVideo->gfxGetMaterial(material.GetString()))
+                                     : nullptr);
     // The level holds the perch now.
     perch->Release();
     m_pEditor->SetCurrentTool(nullptr);
