@@ -67,8 +67,22 @@ int main()
     std::vector<float> matrices;
     for (int n = 0; n < kSide * kSide; ++n)
     {
-        const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, kRowGap * static_cast<float>(n / kSide), 0,
-                             kDominoGap * static_cast<float>(n % kSide), 1};
+        const float m[16] = {1,
+                             0,
+                             0,
+                             0,
+                             0,
+                             1,
+                             0,
+                             0,
+                             0,
+                             0,
+                             1,
+                             0,
+                             kRowGap * static_cast<float>(n / kSide),
+                             0,
+                             kDominoGap * static_cast<float>(n % kSide),
+                             1};
         matrices.insert(matrices.end(), m, m + 16);
     }
     T_ZELArray<CTxDomino*> made;
@@ -84,62 +98,62 @@ int main()
     const double moves = static_cast<double>(points.size());
 
     {
-    BenchEditor editor;
-    editor.level = level;
-    stockbars::CDominoRow row;
-    editor.tool = &row;
-    row.SetEditorModule(&editor);
-    row.Editor_OnSelectedFromToolbar();
+        BenchEditor editor;
+        editor.level = level;
+        stockbars::CDominoRow row;
+        editor.tool = &row;
+        row.SetEditorModule(&editor);
+        row.Editor_OnSelectedFromToolbar();
 
-    int snapped = 0;
-    char status[128];
-    const Summary tool = Windows(moves, [&] {
-        for (VTriple p : points)
-        {
-            row.Editor_SetWorldPosition(p);
-            row.OnCursorOn(VDouble{0.0f, 0.0f}, &p);
-            row.Render();
-            int handled = 0;
-            row.Editor_OnUpdateStatusBar(status, sizeof status, &handled);
-            snapped += row.IsSnapped() ? 1 : 0;
-        }
-    });
+        int snapped = 0;
+        char status[128];
+        const Summary tool = Windows(moves, [&] {
+            for (VTriple p : points)
+            {
+                row.Editor_SetWorldPosition(p);
+                row.OnCursorOn(VDouble{0.0f, 0.0f}, &p);
+                row.Render();
+                int handled = 0;
+                row.Editor_OnUpdateStatusBar(status, sizeof status, &handled);
+                snapped += row.IsSnapped() ? 1 : 0;
+            }
+        });
 
-    // The same moves without the preview draw: what the tool's own logic adds to the probes.
-    int snappedUndrawn = 0;
-    const Summary undrawn = Windows(moves, [&] {
-        for (VTriple p : points)
-        {
-            row.Editor_SetWorldPosition(p);
-            row.OnCursorOn(VDouble{0.0f, 0.0f}, &p);
-            int handled = 0;
-            row.Editor_OnUpdateStatusBar(status, sizeof status, &handled);
-            snappedUndrawn += row.IsSnapped() ? 1 : 0;
-        }
-    });
+        // The same moves without the preview draw: what the tool's own logic adds to the probes.
+        int snappedUndrawn = 0;
+        const Summary undrawn = Windows(moves, [&] {
+            for (VTriple p : points)
+            {
+                row.Editor_SetWorldPosition(p);
+                row.OnCursorOn(VDouble{0.0f, 0.0f}, &p);
+                int handled = 0;
+                row.Editor_OnUpdateStatusBar(status, sizeof status, &handled);
+                snappedUndrawn += row.IsSnapped() ? 1 : 0;
+            }
+        });
 
-    int found = 0;
-    const Summary probe = Windows(moves, [&] {
-        for (const VTriple& p : points)
-        {
-            const VTriple origin{p.x, p.y + stockbars::kSnapProbeHeight, p.z};
-            SMARTSNAP_RESULT result{};
-            int hit = level->SmartSnap(nullptr, origin, VTriple{0, 0, 1}, 0, 1, &result);
-            if (!hit)
-                hit = level->SmartSnap(nullptr, origin, VTriple{0, 0, -1}, 0, 1, &result);
-            found += hit;
-        }
-    });
+        int found = 0;
+        const Summary probe = Windows(moves, [&] {
+            for (const VTriple& p : points)
+            {
+                const VTriple origin{p.x, p.y + stockbars::kSnapProbeHeight, p.z};
+                SMARTSNAP_RESULT result{};
+                int hit = level->SmartSnap(nullptr, origin, VTriple{0, 0, 1}, 0, 1, &result);
+                if (!hit)
+                    hit = level->SmartSnap(nullptr, origin, VTriple{0, 0, -1}, 0, 1, &result);
+                found += hit;
+            }
+        });
 
-    Print("row tool move", "move", tool);
-    Print("move undrawn", "move", undrawn);
-    Print("snap probes", "move", probe);
-    zelBenchPrintf("tool / probes: %.2fx, undrawn / probes: %.2fx (snapped on %d and %d of %d moves per window; "
-                   "probes found %d)\n",
-                   tool.mean / probe.mean, undrawn.mean / probe.mean, snapped / txbench::kWindows,
-                   snappedUndrawn / txbench::kWindows, static_cast<int>(moves), found / txbench::kWindows);
+        Print("row tool move", "move", tool);
+        Print("move undrawn", "move", undrawn);
+        Print("snap probes", "move", probe);
+        zelBenchPrintf("tool / probes: %.2fx, undrawn / probes: %.2fx (snapped on %d and %d of %d moves per window; "
+                       "probes found %d)\n",
+                       tool.mean / probe.mean, undrawn.mean / probe.mean, snapped / txbench::kWindows,
+                       snappedUndrawn / txbench::kWindows, static_cast<int>(moves), found / txbench::kWindows);
 
-    row.SetEditorModule(nullptr);
+        row.SetEditorModule(nullptr);
     }
     level->Unload();
     level->Release();
