@@ -156,9 +156,11 @@ protected:
         EXPECT_EQ(2, curve.GetPhase());
         EXPECT_NEAR(radius, curve.GetRadius(), radius * 1e-3f);
         Hover(curve, {0, 0, 0}, {0.0f, viewportY});
+        sweepStatus = Status(curve);
         Press(curve, TXCMD_LEFT, {0, 0, 0}, {0.0f, viewportY});
         Release(curve, TXCMD_LEFT, {0, 0, 0}, {0.0f, viewportY});
     }
+    std::string sweepStatus; // the status text while choosing the sweep
 };
 
 TEST_F(CurveTest, SweepAboveOneTurnPlacesExactlyOneTurn)
@@ -168,6 +170,8 @@ TEST_F(CurveTest, SweepAboveOneTurnPlacesExactlyOneTurn)
     const float step = kDominoSpacing / 10.0f;
     const size_t expected = static_cast<size_t>(std::floor(kTwoPi / step)) + 1;
     ASSERT_EQ(expected, tools.dominoes.size());
+    // The status counts the dominoes the click will lay, not the two turns asked for.
+    EXPECT_EQ(std::to_string(expected) + " dominoes (360.00 degrees)", sweepStatus);
     EXPECT_EQ(1u, CountCalls("begin Create Dominoes"));
     EXPECT_EQ(expected, CountCalls("add 1"));
     EXPECT_EQ(nullptr, tools.current);

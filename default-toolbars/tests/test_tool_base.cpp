@@ -31,8 +31,7 @@ public:
 };
 
 class PrimitiveTool : public CAddPrimitive
-{
-};
+{};
 
 class ToolBaseTest : public ToolTest
 {
