@@ -133,6 +133,19 @@ TEST_F(DominoToolTest, StraightRowClickedWithoutDragFollowsTheMouseUntilTheNextC
 
     Hover(row, {5, 0, 5 - 7.4f}, {0.0f, 0.3f});
     EXPECT_EQ(3, row.GetCount());
+    // A right press starts a turn and takes the row back to its start; a click then drops the tool.
+    Press(row, TXCMD_RIGHT, {5, 0, 5 - 7.4f}, {0.0f, 0.3f});
+    EXPECT_EQ(0, row.GetPhase());
+    EXPECT_EQ(1, row.GetCount());
+    Release(row, TXCMD_RIGHT, {5, 0, 5 - 7.4f}, {0.0f, 0.3f});
+    EXPECT_EQ(nullptr, tools.current);
+    EXPECT_TRUE(tools.dominoes.empty());
+
+    tools.current = &row;
+    Hover(row, {5, 0, 5}, {0.0f, 0.0f});
+    Press(row, TXCMD_LEFT, {5, 0, 5}, {0.0f, 0.0f});
+    Release(row, TXCMD_LEFT, {5, 0, 5}, {0.0f, 0.0f});
+    Hover(row, {5, 0, 5 - 7.4f}, {0.0f, 0.3f});
     Press(row, TXCMD_LEFT, {5, 0, 5 - 7.4f}, {0.0f, 0.3f});
     Release(row, TXCMD_LEFT, {5, 0, 5 - 7.4f}, {0.0f, 0.3f});
     ASSERT_EQ(3u, tools.dominoes.size());

@@ -87,7 +87,9 @@ TEST_F(PictureTest, RightDragTurnsTheBlockAndRightClickDropsIt)
     ASSERT_EQ(1, Pick(tool));
     Press(tool, TXCMD_RIGHT, {0, 0, 0}, {0.0f, 0.0f});
     Hover(tool, {9, 0, 9}, {-0.1f, 0.0f}); // 11 whole degrees
+    EXPECT_EQ("Rotate 11.00 (+11.00) degrees", Status(tool));
     Release(tool, TXCMD_RIGHT, {9, 0, 9}, {-0.1f, 0.0f});
+    EXPECT_EQ("", Status(tool)); // nothing of its own while the right button is up
     float m[16];
     tool.GetPlacementMatrix(m);
     EXPECT_NEAR(std::cos(11.0f * kPi / 180.0f), m[0], 1e-6f);
