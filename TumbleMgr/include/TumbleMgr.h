@@ -19,6 +19,7 @@
 class CTxBasicDominoSet;
 class CTxChunkSet;
 class CTxStream;
+class CTxParrot;
 class CTxPhysicsModule;
 class CTxVideoModule;
 class CTxWorldObject;
@@ -163,6 +164,9 @@ TX_EXPORT_C CTxMachineTemplateSet* TumbleMgr_GetMachineTemplateSetFromName(const
 TX_EXPORT_C CTxMachineTemplate* TumbleMgr_GetMachineTemplateFromName(CTxMachineTemplateSet* set, const char* name);
 TX_EXPORT_C CTxBasicDominoSet* TumbleMgr_GetActiveDominoSet();
 TX_EXPORT_C void TumbleMgr_SetActiveDominoSet(CTxBasicDominoSet* set);
+// The active level's parrot of that name moved to the matrix, or made and filed there when the
+// level has none; null without an active level (or one that keeps no parrots), a name or a matrix.
+TX_EXPORT_C CTxParrot* TumbleMgr_AddParrot(const char* name, const float* matrix);
 
 // Loads a stream by its first record's kind (see the registry's load). With TX_LOAD_IN_BACKGROUND
 // it returns null at once: a worker thread owned by the registry loads a stream reference of its

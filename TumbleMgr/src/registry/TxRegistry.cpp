@@ -165,6 +165,12 @@ void TumbleMgr_SetActiveDominoSet(CTxBasicDominoSet* set)
     TumbleMgr_InvalidateActiveEnvironment();
 }
 
+CTxParrot* TumbleMgr_AddParrot(const char* name, const float* matrix)
+{
+    auto* level = dynamic_cast<CDominoSet*>(g_pActiveSet);
+    return level != nullptr ? level->AddParrot(name, matrix) : nullptr;
+}
+
 void TumbleMgr_LinkedFileAddRef(const char* path)
 {
     if (path == nullptr)

@@ -206,3 +206,22 @@ TEST(TumbleMgrRegistry, LinkedFilesCountLinksByTheirStoredName)
     EXPECT_EQ(0, TumbleMgr_LinkedFileGetRefCount("/games/tumblix/Data/b.set"));
     std::filesystem::remove(registry);
 }
+
+TEST(TumbleMgrRegistry, AddParrotNeedsALevelThatKeepsParrotsANameAndAMatrix)
+{
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    TumbleMgr_Init();
+    EXPECT_EQ(nullptr, TumbleMgr_AddParrot("Pimento", identity)); // no active level
+    auto* plain = new CTxBasicDominoSet();
+    TumbleMgr_SetActiveDominoSet(plain);
+    EXPECT_EQ(nullptr, TumbleMgr_AddParrot("Pimento", identity)); // a level without parrots
+    TumbleMgr_SetActiveDominoSet(nullptr);
+    plain->Release();
+    CTxBasicDominoSet* level = TumbleMgr_CreateDominoSet();
+    TumbleMgr_SetActiveDominoSet(level);
+    EXPECT_EQ(nullptr, TumbleMgr_AddParrot(nullptr, identity));
+    EXPECT_EQ(nullptr, TumbleMgr_AddParrot("Pimento", nullptr));
+    EXPECT_EQ(0u, static_cast<CDominoSet*>(level)->GetParrotCount());
+    TumbleMgr_DestroyObject(level);
+    TumbleMgr_Destroy();
+}
