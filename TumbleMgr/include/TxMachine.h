@@ -107,6 +107,11 @@ public:
 
     // The level container's record reader first, then the world object's.
     ZELDWORD ReadChunkData(CTxStream* stream) override;
+    // The machine's body stands at the machine's position and every domino body with it (its
+    // geometry given relative to that position); then the level container's and the world
+    // object's simulation begin.
+    void OnSimulationBegin() override;
+    // The level container's, then the world object's.
     void OnSimulationEnd() override;
 
     // The placed machine's records (matrix, set and template names, translations, properties,
@@ -153,6 +158,9 @@ public:
     virtual void RenderToybox();
     // As RenderToybox, then the description text on a white, unlit, orthographic overlay.
     void RenderToolTip() override;
+    // As the level's, except that with skipTemplateMembers set every object in a template group is
+    // left without its box.
+    void DrawObjectSelections(int skipTemplateMembers, int flags) override;
     // Appends the template's record 0x80000501 (and, when the template is in a template group,
     // the group record ahead of it) to parent. 0.
     virtual int Save(CTxChunkSet* parent, int flags);
@@ -179,6 +187,9 @@ public:
 
 private:
     void DropExternalModule();
+    // A script record (0xC0000200): a library script becomes the template's script object, a Lua
+    // script joins its Lua scripts; the script type follows the script. Anything else is ignored.
+    void ReadScriptRecord(CTxStream* stream, const char* name);
 
     CTxMachineTemplateSet* m_pOwner; // not owned
     CZelString m_strCategory;
