@@ -237,3 +237,14 @@ TX_API CTxMachineTemplate* TxMakeItemTemplate(CTxWorldObjectGroup* group, const 
 // An item's private template read from its record 0x80000501 whose header was just read; the
 // stream is left at the record's end.
 TX_API CTxMachineTemplate* TxReadItemTemplate(CTxStream* stream);
+
+// Readers of older records that levels no longer hold (nothing in the core calls them), each at
+// the record whose header was just read, reading its children up to end:
+// A scripted subdivision (properties 0x80000107/0x80000126, script flag 0x80000141, constructor
+// and destructor names 0x80000142/0x80000143): with the flag set and the core's module named, the
+// object the core's factory makes from "ScriptConstructorParam"; with the flag clear a warning is
+// logged. Null otherwise, and for a child that does not read. The caller owns the object.
+TX_API CTxWorldObject* ReadScriptedSubdivisionChunk(CTxStream* stream, ZELDWORD end, const char* moduleFileName);
+// A machine template named after the record that reads the children (those it leaves are
+// skipped); null when a child fails. The caller owns the template.
+TX_API CTxMachineTemplate* ReadMachineTemplateChunk(CTxStream* stream, ZELDWORD end);
