@@ -137,6 +137,12 @@ public:
     virtual void EnsureUniqueName(CTxWorldObjectGroup* group, const char* base);
     // The level's own name first, then every object of the world-object chain.
     virtual void EnsureAllUniqueNames();
+    // A new pulley control point "PulleyCtrlPt" (made unique) with a new cord id, filed. The level
+    // holds it.
+    virtual CTxCordCtrlPoint* AddPulleyCtrlPoint();
+    // A new pulley rope segment "PulleyRopeSegment" (made unique) joining a and b, filed; null
+    // when a rope segment already joins them (either way round) or a point is missing.
+    virtual CTxCordSegment* AddPulleyRopeSegment(CTxCordCtrlPoint* a, CTxCordCtrlPoint* b);
     // An object whose motion sound the level updates each step; listed once (TxLevelSounds.cpp).
     virtual void AddMotionSoundObject(CTxWorldObject* object);
     // Rebuilds the object's volumes by its body type: the physics module's for an interactive body,
