@@ -627,6 +627,9 @@ public:
     void GetChecksum(ZELDWORD& running) override;
     // "Index %d: ID = %d" for every domino, to the consoles and, or, the trace.
     virtual void ReportDominoIDs(int toLog, int toTrace);
+    // The world model's octree cells along the line from a toward b (a debugging aid); nothing
+    // without a world model.
+    virtual void DrawOctreePath(const VTriple& a, const VTriple& b);
     // The level executes the command, then every object of the mask in iteration order. Null.
     virtual CTxVariant* ExecuteRecurse(CTxVariant* command, std::uint32_t mask);
 

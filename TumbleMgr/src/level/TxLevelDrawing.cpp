@@ -181,6 +181,12 @@ void CTxBasicDominoSet::GetChecksum(ZELDWORD& running)
         GetModel()->GetChecksum(running);
 }
 
+void CTxBasicDominoSet::DrawOctreePath(const VTriple& a, const VTriple& b)
+{
+    if (CZelVModel* model = GetModel())
+        model->RenderOctreePath(a, b);
+}
+
 CTxVariant* CTxBasicDominoSet::ExecuteRecurse(CTxVariant* command, std::uint32_t mask)
 {
     Execute(command);
