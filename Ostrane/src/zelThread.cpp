@@ -1,5 +1,7 @@
 #include "zelThread.h"
 
+#include "zelSignalStack.h"
+
 #include <cstdint>
 #include <new>
 #include <pthread.h>
@@ -168,6 +170,8 @@ void CZELThread::SetAutoDelete(bool autoDelete)
 void* CZELThread::ThreadEntry(void* arg)
 {
     CZELThread* self = static_cast<CZELThread*>(arg);
+    // The crash handler can then report an overflow of this thread's stack.
+    zelEnsureThreadSignalStack();
     self->m_nSystemId.store(static_cast<int>(syscall(SYS_gettid)));
     self->m_hThread.store(static_cast<ZELTHREADHANDLE>(pthread_self()));
     zelLockMutex(&self->m_hHandOff[1]);

@@ -1,10 +1,14 @@
 // The thread object: start-up, the one-message hand-off, ending and self-deletion.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <atomic>
+#include <thread>
 #include <vector>
 
 #include "wait_support.h"
+#include "zelSignalStack.h"
 #include "zelSync.h"
 #include "zelThread.h"
 
@@ -248,4 +252,48 @@ TEST(Threads, ObjectThatNeverRanIsDestroyedCleanly)
     thread->End(); // nothing to end
     zelDestroyThread(thread);
     EXPECT_FALSE(loop.returned.load());
+}
+
+namespace
+{
+
+// Whether the calling thread has an alternate signal stack, and how large it is.
+std::size_t SignalStackSize()
+{
+    stack_t current = {};
+    if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) != 0)
+        return 0;
+    return current.ss_size;
+}
+
+ZELDWORD NoteSignalStack(void* data)
+{
+    static_cast<std::atomic<std::size_t>*>(data)->store(SignalStackSize());
+    return 0;
+}
+
+} // namespace
+
+// A crash handler running on the alternate stack can report an overflow of any thread the
+// library starts: each has its own alternate stack from its first instruction.
+TEST(Threads, EveryThreadTheLibraryStartsHasAnAlternateSignalStack)
+{
+    std::atomic<std::size_t> seen{0};
+    CZELThread* thread = zelCreateThread(&NoteSignalStack, &seen, true, false);
+    ASSERT_NE(thread, nullptr);
+    thread->Wait(static_cast<int>(kPatience.count()));
+    EXPECT_GT(seen.load(), 0u);
+    zelDestroyThread(thread);
+
+    // On a thread of its own making, the call gives one, once.
+    std::atomic<std::size_t> made{0};
+    std::thread plain([&made] {
+        EXPECT_EQ(1, zelEnsureThreadSignalStack());
+        const std::size_t first = SignalStackSize();
+        EXPECT_EQ(1, zelEnsureThreadSignalStack());
+        EXPECT_EQ(first, SignalStackSize()) << "the second call keeps the stack it has";
+        made.store(first);
+    });
+    plain.join();
+    EXPECT_GT(made.load(), 0u);
 }

@@ -248,6 +248,11 @@ public:
     // Draws the octree's cells through the engine's current render context (debugging aid);
     // nothing without an octree.
     void RenderOctree();
+    // Every leaf's faces as flat-coloured triangles; nothing without an octree.
+    void RenderOctreeFaces();
+    // A line from a toward b and the cells the ray from a toward b meets; nothing without an
+    // octree or when a and b are the same point.
+    void RenderOctreePath(const VTriple& a, const VTriple& b);
     // The nearest face the ray hits: through the octree when the query has neither matrix nor
     // subdivision name, else over the subdivisions (none when the flags hold 2). Ties keep the
     // earlier subdivision. 1 on a hit; the result is written only then.

@@ -103,6 +103,14 @@ public:
     int RayIntersectsBounds(const VTriple& origin, const VTriple& direction) const;
     // Every leaf whose cell the ray meets, depth first in child order.
     void ProcSubtree_Slow(const CProcSubtreeParam& param);
+    // The leaves whose cells the ray from origin along direction crosses, appended in the order
+    // the ray meets them (the parametric walk: each cell's entry and exit parameters split at its
+    // centre, the next child found from the smallest exit). Direction components of exactly 0
+    // count as 0.000001; a negative component is walked mirrored about the cell's centre.
+    void ProcSubtree(const VTriple& origin, const VTriple& direction, T_ZELArray<CZelVOctreeNode*>& leaves);
+    // The child the ray enters next after leaving the current one: the exit parameters with the
+    // child reached through each (8: the ray leaves the parent), the smallest exit winning.
+    static int GetNextOctant(float tx, int nx, float ty, int ny, float tz, int nz);
     // Removes the records of the subdivision's partitions from the subtree (order kept).
     void DisplaceSubdivision(const CZelVSubdivisionInfo* subdivision);
     int FaceExists(const CZelVFace* face) const;
@@ -133,6 +141,10 @@ protected:
     // nodes none. 0 and nothing changed when every child would hold every face, or when the
     // nodes and records added would take the build past its budget.
     int Split(ZelOctreeBuild& build, const ZELDWORD* list, ZELDWORD count);
+    // The recursive walk over the entry (t0) and exit (t1) parameters of this cell along each
+    // axis; mirror holds the child-index bits of the mirrored axes.
+    void ProcSubtree(float tx0, float ty0, float tz0, float tx1, float ty1, float tz1, int mirror,
+                     T_ZELArray<CZelVOctreeNode*>& leaves);
     // Reads this node's record and its subtree from the stored table; 0 on any fault.
     int Read(const unsigned char*& cursor, const unsigned char* end, ZelOctreeReadContext& context, int depth);
     // Leaf neighbour IDs read from a table, resolved once every node is known.

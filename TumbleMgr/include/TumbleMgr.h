@@ -23,6 +23,13 @@ class CTxParrot;
 class CTxPhysicsModule;
 class CTxVideoModule;
 class CTxWorldObject;
+class CTxCordCtrlPoint;
+class CTxCordSegment;
+class CTxDomino;
+class CTxMachineTemplate;
+class CTxObjective;
+class CTxObjectPropIterator;
+class CTxProperty;
 
 // Registers the console once (pointer identity) and adds a reference to it.
 TX_EXPORT_C void TumbleMgr_AddConsole(CTxConsole* console);
@@ -205,8 +212,21 @@ TX_EXPORT_C ZELDWORD TumbleMgr_GetAllDominoCount();                             
 TX_EXPORT_C float TumbleMgr_GetElapsedTime();                                      // none: 0
 TX_EXPORT_C float TumbleMgr_RollbackTo(float time);                                // none: -1.0
 TX_EXPORT_C CZelVModel* TumbleMgr_GetWorldModel();                                 // none: null
-TX_EXPORT_C void TumbleMgr_InvalidateActiveEnvironment();                          // none: nothing
-TX_EXPORT_C void TumbleMgr_RefreshActiveEnvironment(int force);                    // none: nothing
+TX_EXPORT_C CZelVModel* TumbleMgr_GetWorldDominoModel();                           // none: null
+TX_EXPORT_C void TumbleMgr_AddDominoes(ZELDWORD count, const float* matrices, T_ZELArray<CTxDomino*>* out,
+                                       int flag); // none: nothing
+// The model's parts as objects of the body type in one new group (the game's level only).
+TX_EXPORT_C CTxWorldObjectGroup* TumbleMgr_ImportMesh(CZelVModel* model, int bodyType,
+                                                      const float* matrix); // none: null
+// The level's models as VRML (the game's level only): 0 and the size, or -1. Without a level -1
+// and a size of 0, so a caller never takes an untouched buffer for an export.
+TX_EXPORT_C int TumbleMgr_ExportMeshToMemory(int kind, void* buffer, std::uint32_t* size, unsigned char flags,
+                                             std::uint32_t parts, float matrix[16]);
+TX_EXPORT_C CTxObjective* TumbleMgr_AddObjective(const char* description, const float* matrix);       // none: null
+TX_EXPORT_C CTxCordCtrlPoint* TumbleMgr_AddPulleyCtrlPoint();                                         // none: null
+TX_EXPORT_C CTxCordSegment* TumbleMgr_AddPulleyRopeSegment(CTxCordCtrlPoint* a, CTxCordCtrlPoint* b); // none: null
+TX_EXPORT_C void TumbleMgr_InvalidateActiveEnvironment();                                             // none: nothing
+TX_EXPORT_C void TumbleMgr_RefreshActiveEnvironment(int force);                                       // none: nothing
 // On a given object (the value after "null:" for a null one).
 TX_EXPORT_C ZELDWORD TumbleMgr_Select(CTxWorldObject* object, int selected);                  // null: 0xFFFFFFFF
 TX_EXPORT_C ZELDWORD TumbleMgr_GetObjectType(CTxObject* object);                              // null: 0
@@ -216,6 +236,14 @@ TX_EXPORT_C CTxWorldObjectGroup* TumbleMgr_GetGroup(CTxBasicDominoSet* set, long
 TX_EXPORT_C CTxWorldObjectGroup* TumbleMgr_GetTemplateGroup(CTxBasicDominoSet* set, long id); // null: null
 TX_EXPORT_C void TumbleMgr_SetNewGroupIDCeiling(CTxBasicDominoSet* set, long id);             // null: nothing
 TX_EXPORT_C void TumbleMgr_SetNewTemplateGroupIDCeiling(CTxBasicDominoSet* set, long id);     // null: nothing
+// The iterator's own walk over its object's properties.
+TX_EXPORT_C CTxProperty* TumbleMgr_GetFirstProperty(CTxObjectPropIterator& iterator);
+TX_EXPORT_C CTxProperty* TumbleMgr_GetNextProperty(CTxObjectPropIterator& iterator);
+TX_EXPORT_C void TumbleMgr_AddDominoesToAOTemplate(CTxMachineTemplate* machineTemplate, ZELDWORD count,
+                                                   const float* matrices, T_ZELArray<CTxDomino*>* out,
+                                                   int flag);                                  // null: nothing
+TX_EXPORT_C ZELDWORD TumbleMgr_GetTemplateAllDominoCount(CTxMachineTemplate* machineTemplate); // null: 0
+TX_EXPORT_C void* TumbleMgr_EnsureAOTemplateScript(CTxMachineTemplate* machineTemplate);       // null: null
 
 // The running program's file version ("a.b.c.d" from its version note, ", " written "."), cached
 // once read; "<n/a>" when it has none (read again next time).

@@ -137,6 +137,12 @@ public:
     virtual void EnsureUniqueName(CTxWorldObjectGroup* group, const char* base);
     // The level's own name first, then every object of the world-object chain.
     virtual void EnsureAllUniqueNames();
+    // A new pulley control point "PulleyCtrlPt" (made unique) with a new cord id, filed. The level
+    // holds it.
+    virtual CTxCordCtrlPoint* AddPulleyCtrlPoint();
+    // A new pulley rope segment "PulleyRopeSegment" (made unique) joining a and b, filed; null
+    // when a rope segment already joins them (either way round) or a point is missing.
+    virtual CTxCordSegment* AddPulleyRopeSegment(CTxCordCtrlPoint* a, CTxCordCtrlPoint* b);
     // An object whose motion sound the level updates each step; listed once (TxLevelSounds.cpp).
     virtual void AddMotionSoundObject(CTxWorldObject* object);
     // Rebuilds the object's volumes by its body type: the physics module's for an interactive body,
@@ -606,6 +612,10 @@ public:
     // White boxes around the selected objects of the mask (a grouped one only when its group is not
     // selected or skipGrouped is 0); 0x400 and 0x800 add the selected groups and template groups.
     virtual void DrawObjectSelections(int skipGrouped, int flags);
+    // Whether a selected object is left without its box (skipGrouped as given).
+    using TxSelectionSkip = bool (*)(CTxWorldObject* object, int skipGrouped);
+    // The drawing of DrawObjectSelections with the rule for leaving objects out.
+    void DrawSelections(int skipGrouped, int flags, TxSelectionSkip skip);
     // Every plain world object's faces.
     void DrawAllFaces() override;
     // The world model's bounds (the origin without one) widened to the domino model's.
@@ -617,6 +627,11 @@ public:
     void GetChecksum(ZELDWORD& running) override;
     // "Index %d: ID = %d" for every domino, to the consoles and, or, the trace.
     virtual void ReportDominoIDs(int toLog, int toTrace);
+    // The world model's octree cells along the line from a toward b (a debugging aid); nothing
+    // without a world model.
+    virtual void DrawOctreePath(const VTriple& a, const VTriple& b);
+    // The level executes the command, then every object of the mask in iteration order. Null.
+    virtual CTxVariant* ExecuteRecurse(CTxVariant* command, std::uint32_t mask);
 
     // --- the simulation run (TxLevelSimulation.cpp, TxLevelSounds.cpp) ---
     // A run: RememberPreSimulationState, the physics module's Begin, OnSimulationBegin; each frame
@@ -686,15 +701,18 @@ public:
     // One looped source per motion-sound name at the speed-weighted centre of the objects that
     // struck something in the last 0.1 s (TxLevelSounds.cpp); nothing without a sound manager.
     virtual void UpdateMotionSounds();
-    // The pulley sounds; none on the container.
-    virtual void UpdatePulleySounds() {}
-    // Hands the motion sources back to the sound manager; the next update makes them anew.
+    // The same for pulley sounds: the moving interactive loads of the pulley control points, one
+    // entry per point; nothing without a sound manager.
+    virtual void UpdatePulleySounds();
+    // Hands the motion and pulley sources back to the sound manager; the next update makes them
+    // anew.
     void ReleaseMotionSources();
     ZELDWORD GetMotionSourceCount() const { return m_MotionSources.GetSize(); }
     CZelASource* GetMotionSource(ZELDWORD index) const
     {
         return index < m_MotionSources.GetSize() ? m_MotionSources[index] : nullptr;
     }
+    ZELDWORD GetPulleySourceCount() const { return m_PulleySources.GetSize(); }
 
 protected:
     // The level's script events, in the order they are bound.
@@ -835,6 +853,7 @@ private:
     T_ZELArray<float> m_LevelTimerTimes;
     T_ZELArray<CTxWorldObject*> m_MotionSoundObjects;
     T_ZELArray<CZelASource*> m_MotionSources; // the sound manager's, kept for the level
+    T_ZELArray<CZelASource*> m_PulleySources; // the same, for pulley sounds
     T_ZELArray<CTxWorldObject*> m_ActiveWindObjects;
     T_ZELArray<CTxWorldObject*> m_AddedDuringSim;
     T_ZELArray<CTxWorldObject*> m_RemovedDuringSim;

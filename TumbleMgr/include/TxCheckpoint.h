@@ -151,6 +151,13 @@ public:
     static bool IsValidKey(unsigned char key);
     CTxCheckpointCenter* GetCheckpointCenter() const { return m_pCenter; }
     void SetPercolateTransforms(int percolate) { m_bPercolate = percolate; }
+    // The 16 floats of "Checkpoint Orientation" (the checkpoint's matrix) and "Checkpoint Center
+    // Orientation" (the marker's), or null when the value is not a matrix; the pointer stays
+    // valid while the checkpoint lives. The setters write those properties (the value copied).
+    const float* GetCheckpointOrientation();
+    const float* GetCheckpointCenterOrientation();
+    void SetCheckpointOrientation(const float m[16]);
+    void SetCheckpointCenterOrientation(const float m[16]);
     // The eye (row 3 of the matrix), the point looked at (the marker's row 3) and the up direction.
     VTriple GetCheckpointVertex() const;
     VTriple GetCheckpointCenterVertex() const;

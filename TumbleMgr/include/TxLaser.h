@@ -117,6 +117,8 @@ public:
     void CalculateBounds() override;
 
 private:
+    // The emitter model (resource 208) with its first part named "Laser"; none without it.
+    void LoadEmitterModel();
     std::vector<LASER_PATH_NODE> m_Path;
     std::vector<std::unique_ptr<CTxLaserParticle>> m_Particles;
     Color4 m_Colour{1, 0, 0, 1};

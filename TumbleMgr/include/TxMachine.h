@@ -107,6 +107,11 @@ public:
 
     // The level container's record reader first, then the world object's.
     ZELDWORD ReadChunkData(CTxStream* stream) override;
+    // The machine's body stands at the machine's position and every domino body with it (its
+    // geometry given relative to that position); then the level container's and the world
+    // object's simulation begin.
+    void OnSimulationBegin() override;
+    // The level container's, then the world object's.
     void OnSimulationEnd() override;
 
     // The placed machine's records (matrix, set and template names, translations, properties,
@@ -153,6 +158,9 @@ public:
     virtual void RenderToybox();
     // As RenderToybox, then the description text on a white, unlit, orthographic overlay.
     void RenderToolTip() override;
+    // As the level's, except that with skipTemplateMembers set every object in a template group is
+    // left without its box.
+    void DrawObjectSelections(int skipTemplateMembers, int flags) override;
     // Appends the template's record 0x80000501 (and, when the template is in a template group,
     // the group record ahead of it) to parent. 0.
     virtual int Save(CTxChunkSet* parent, int flags);
@@ -179,6 +187,9 @@ public:
 
 private:
     void DropExternalModule();
+    // A script record (0xC0000200): a library script becomes the template's script object, a Lua
+    // script joins its Lua scripts; the script type follows the script. Anything else is ignored.
+    void ReadScriptRecord(CTxStream* stream, const char* name);
 
     CTxMachineTemplateSet* m_pOwner; // not owned
     CZelString m_strCategory;
@@ -226,3 +237,14 @@ TX_API CTxMachineTemplate* TxMakeItemTemplate(CTxWorldObjectGroup* group, const 
 // An item's private template read from its record 0x80000501 whose header was just read; the
 // stream is left at the record's end.
 TX_API CTxMachineTemplate* TxReadItemTemplate(CTxStream* stream);
+
+// Readers of older records that levels no longer hold (nothing in the core calls them), each at
+// the record whose header was just read, reading its children up to end:
+// A scripted subdivision (properties 0x80000107/0x80000126, script flag 0x80000141, constructor
+// and destructor names 0x80000142/0x80000143): with the flag set and the core's module named, the
+// object the core's factory makes from "ScriptConstructorParam"; with the flag clear a warning is
+// logged. Null otherwise, and for a child that does not read. The caller owns the object.
+TX_API CTxWorldObject* ReadScriptedSubdivisionChunk(CTxStream* stream, ZELDWORD end, const char* moduleFileName);
+// A machine template named after the record that reads the children (those it leaves are
+// skipped); null when a child fails. The caller owns the template.
+TX_API CTxMachineTemplate* ReadMachineTemplateChunk(CTxStream* stream, ZELDWORD end);

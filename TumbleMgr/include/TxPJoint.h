@@ -41,6 +41,18 @@ public:
     virtual void ClearRelatedWorldObjects();
     // Holds the new object wherever it held the old one.
     virtual void ReplaceRelatedWorldObject(CTxWorldObject* oldObject, CTxWorldObject* newObject);
+    // The related objects are the parent and the child that are set, in that order.
+    ZELDWORD GetRelatedWorldObjectCount() const;
+    // Null past the count.
+    CTxWorldObject* GetRelatedWorldObject(ZELDWORD index) const;
+    // Takes the first empty place (parent, then child) unless the object is already related; a
+    // joint links two objects, so a third is refused (0). 1 when related afterwards.
+    int AddRelatedWorldObject(CTxWorldObject* object);
+    // Forgets the first place holding the object (the object's own list is the caller's).
+    void RemoveRelatedWorldObject(CTxWorldObject* object);
+    // Forgets every place holding the object.
+    void EnsureNotWorldObjectRelationship(CTxWorldObject* object);
+    int IsRelatedToWorldObject(const CTxWorldObject* object) const;
 
     // The physics module that builds the engine joint, and the engine joint it built (not owned:
     // the module keeps and releases its joints).

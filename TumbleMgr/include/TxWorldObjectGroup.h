@@ -214,8 +214,11 @@ public:
     ZELDWORD GetTimerCount() const { return m_TimerIds.GetSize(); }
     // Raised only while the owning level simulates.
     void OnPropertyChanged(const char* name, const CTxVariant& value);
+    // The level's circuit recalculation raises these when the group's HasPower changed.
     void OnConnectedToPoweredCircuit();
     void OnDisconnectedFromPoweredCircuit();
+    // 1 when any member's HasPower is nonzero.
+    virtual int HasPower();
     // A press on a member (hit point given, platform 0): a group "OnCmdBtnDown" handler replaces
     // the default press, which starts the play screen's move (command 0) or spin (1) of the
     // group, never for a domino.
@@ -305,4 +308,11 @@ private:
     VTriple m_BoundsMin{};
     VTriple m_BoundsMax{};
     int m_bSelected = 0;
+};
+
+// The editor's clipboard: a world-object group with id 0 and no name.
+class TX_API CTxClipboard : public CTxWorldObjectGroup
+{
+public:
+    CTxClipboard() : CTxWorldObjectGroup(0, nullptr) {}
 };

@@ -237,6 +237,7 @@ public:
     {
         m_UI.ShowTextToolTip(x1, y1, x2, y2, text);
     }
+    int GetToyBoxTutorialStep() override { return m_UI.GetTutorialStep(); }
     void GetCursorViewport(float& x, float& y) override;
     int GetHoveredSurface(VTriple& point, Plane4& plane, CZelString& name) override;
     void PostPayloadGameCmd(long command, CTxoGameCmdPayload& payload) override

@@ -69,6 +69,8 @@ public:
     virtual void ShowToyBoxTip(const CZelString& /*text*/, float /*x1*/, float /*y1*/, float /*x2*/, float /*y2*/) {}
     // A named interface sound.
     virtual void PlayToyBoxSound(const char* name);
+    // The heads-up display's tutorial step (0 outside the tutorial).
+    virtual int GetToyBoxTutorialStep() { return 0; }
 };
 
 // One toy: a kind of machine of the level (or one the player has unlocked), how many are left,
@@ -88,7 +90,7 @@ public:
     explicit CTxoToyBoxNode(lua_State* L);
 
     // The preview inside the node's viewport: the template seen from (0.6L, 1.5 max.y, 0.6L) at
-    // its centre (L = 1.3 x its diagonal); greyed when none is left.
+    // its centre (L = 1.3 x its diagonal); greyed when none is left. The caller sets the lighting.
     void Render(CZelVideoInterface& gfx);
 
     const zelGUID& GetGUID() const { return m_Guid; }

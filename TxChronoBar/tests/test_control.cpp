@@ -7,11 +7,15 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
 
 #include "CTxChronoBarCtrl.h"
 
@@ -151,3 +155,29 @@ TEST_F(ControlTest, VetoedStartAndCommitStopTheirEvents)
 }
 
 } // namespace
+
+// The about box: its caption, the control's picture, the version text and an OK button.
+TEST_F(ControlTest, TheAboutBoxNamesTheControlAndItsVersion)
+{
+    wxDialog* about = m_bar->MakeAboutBox();
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->GetTitle(), "About TxChronoBar Control");
+    bool text = false;
+    bool picture = false;
+    wxButton* ok = nullptr;
+    for (wxWindow* child : about->GetChildren())
+    {
+        if (auto* label = dynamic_cast<wxStaticText*>(child))
+            text = text || label->GetLabel() == "TxChronoBar Control, Version 1.0";
+        if (auto* bitmap = dynamic_cast<wxStaticBitmap*>(child))
+            picture = bitmap->GetBitmap().IsOk() && bitmap->GetBitmap().GetWidth() == 16;
+        if (auto* button = dynamic_cast<wxButton*>(child))
+            ok = button;
+    }
+    EXPECT_TRUE(text);
+    EXPECT_TRUE(picture) << "the control's 16 x 16 picture";
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->GetId(), wxID_OK);
+    EXPECT_EQ(ok->GetLabel(), "OK");
+    about->Destroy();
+}

@@ -455,6 +455,12 @@ TEST_F(GeneratedModels, CoreReshapingKeepsTheGeometry)
     CZelVSubdivisionInfo* first = laser->GetFirstSubdivision();
     first->SetName("Laser");
     EXPECT_EQ(laser->GetSubdivision("Laser"), first);
+    // The beam leaves from the laser's centre along +x: the housing is centred on the origin and
+    // the lens is its front.
+    ExpectBounds(GeometryOf(laser, nullptr), VTriple{-1.1f, -0.7f, -0.5f}, VTriple{1.1f, 0.7f, 0.5f});
+    const Geometry lens = GeometryOf(laser, "Lens");
+    EXPECT_NEAR(lens.low.x, 0.9f, 1e-4f);
+    EXPECT_NEAR(lens.high.x, 1.1f, 1e-4f);
 }
 
 TEST_F(GeneratedModels, RebuildingGivesThePackedBytes)

@@ -69,6 +69,9 @@ public:
 
     // Chunk bytes in one reply.
     static constexpr uint32_t ChunkSize = 32768;
+    // How often one chunk whose CRC fails is asked for again before the transfer fails: a line
+    // error passes, a server that keeps sending damaged bytes does not stall the download.
+    static constexpr uint32_t MaxChunkRetries = 3;
 
 protected:
     CVRTString m_path;
@@ -76,6 +79,7 @@ protected:
     uint64_t m_end;
     uint32_t m_flags;
     uint32_t m_crcFailures = 0;
+    uint32_t m_chunkRetries = 0; // requests again of the chunk asked for now
     FILE* m_file = nullptr;
     CVRTPacket* m_pending = nullptr;
     CVRTClient* m_client = nullptr;

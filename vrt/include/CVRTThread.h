@@ -86,5 +86,10 @@ VRT_API CVRTThread* vrtCreateThread(VRTTHREADPROC procedure, void* data, bool be
 // itself: its owner forgets it instead.
 VRT_API void vrtDestroyThread(CVRTThread* thread);
 VRT_API uint64_t vrtGetCurrentThreadID();
+// Gives the calling thread an alternate signal stack (256 KiB) unless it has one already, switched
+// off and freed when the thread ends, so the crash handler (which runs on that stack) reports an
+// overflow of the thread's own stack. Every thread the library starts calls it first; 1 when the
+// thread has one afterwards.
+VRT_API int vrtEnsureThreadSignalStack();
 
 } // extern "C"

@@ -322,6 +322,7 @@ static bool IsHomeAuthority(CVRTClient::State& s, const sockaddr_in& from)
 
 static void ReceiveLoop(VRTReceiver* receiver)
 {
+    vrtEnsureThreadSignalStack();
     CVRTClient* client = receiver->client;
     CVRTClient::State& s = *client->GetState();
     const int fd = receiver->connection->fd;

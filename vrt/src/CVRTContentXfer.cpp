@@ -88,9 +88,14 @@ void CVRTContentXfer::OnChunk(const CVRTPacket* packet)
         throw CVRTException(VRT_ERR_BAD_VALUE);
     if ((m_flags & 1) && vrtGetBlockChecksum(cursor, left, 0xFFFFFFFF) != crc)
     {
+        // Damaged bytes are never written: the chunk is asked for again, a few times at most.
         ++m_crcFailures;
-        throw CVRTException(VRT_ERR_CONTENT_FILE);
+        if (++m_chunkRetries > MaxChunkRetries)
+            throw CVRTException(VRT_ERR_CONTENT_FILE);
+        SendPending();
+        return;
     }
+    m_chunkRetries = 0;
     if (left && fwrite(cursor, 1, left, m_file) != left)
         throw CVRTException(VRT_ERR_CONTENT_FILE);
     if (m_start + (index + 1) * ChunkSize > m_end)

@@ -1,9 +1,11 @@
 #include "CVRTThread.h"
 
+#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <new>
 
@@ -118,8 +120,55 @@ void CVRTThread::WaitStarted()
     BeginHandshake::Release(handshake, guard);
 }
 
+namespace
+{
+
+// Room for the crash handler's report writing, with margin.
+constexpr size_t kSignalStackBytes = 256 * 1024;
+
+// The alternate stack this library gave the calling thread; switched off and freed as it ends.
+struct ThreadSignalStack
+{
+    void* memory = nullptr;
+
+    ~ThreadSignalStack()
+    {
+        if (!memory)
+            return;
+        stack_t off = {};
+        off.ss_flags = SS_DISABLE;
+        sigaltstack(&off, nullptr);
+        free(memory);
+    }
+};
+
+thread_local ThreadSignalStack t_signalStack;
+
+} // namespace
+
+int vrtEnsureThreadSignalStack()
+{
+    stack_t current = {};
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0)
+        return 1;
+    void* memory = malloc(kSignalStackBytes);
+    if (!memory)
+        return 0;
+    stack_t stack = {};
+    stack.ss_sp = memory;
+    stack.ss_size = kSignalStackBytes;
+    if (sigaltstack(&stack, nullptr) != 0)
+    {
+        free(memory);
+        return 0;
+    }
+    t_signalStack.memory = memory;
+    return 1;
+}
+
 void* CVRTThread::Entry(void* self)
 {
+    vrtEnsureThreadSignalStack();
     CVRTThread* thread = static_cast<CVRTThread*>(self);
     thread->OnThreadCreate();
     uint32_t exitCode = thread->m_procedure(thread->m_data);

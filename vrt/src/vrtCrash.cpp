@@ -24,6 +24,7 @@
 #include "vrtCrashState.h"
 #include "vrtGuard.h"
 #include "vrtReportSettings.h"
+#include "CVRTThread.h"
 #include "vrtRuntime.h"
 
 extern char** environ;
@@ -65,7 +66,6 @@ std::mutex g_logAppend; // appenders only; the handler reads up to the published
 // The thread id of the thread handling a crash, 0 while none does.
 std::atomic<long> g_handler{0};
 char g_errorText[160][80] = {};
-void* g_altStack = nullptr;
 
 // Latin-1 copy of UTF-16 text, cut before the first unit above 0xFF, with backslashes as
 // folder separators when asked.
@@ -692,19 +692,9 @@ uint32_t vrtOverloadExceptionHandling()
         g_errorText[e][length] = 0;
     }
 
-    // The handler runs on its own stack, so a stack overflow on this thread is reported too.
-    if (!g_altStack)
-    {
-        const size_t size = 256 * 1024;
-        g_altStack = malloc(size);
-        if (g_altStack)
-        {
-            stack_t stack = {};
-            stack.ss_sp = g_altStack;
-            stack.ss_size = size;
-            sigaltstack(&stack, nullptr);
-        }
-    }
+    // The handler runs on the thread's own alternate stack, so a stack overflow is reported too;
+    // the threads the library starts make theirs as they begin.
+    vrtEnsureThreadSignalStack();
     struct sigaction action = {};
     action.sa_sigaction = Handle;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;

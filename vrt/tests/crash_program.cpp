@@ -1,5 +1,5 @@
 // A program that installs the crash handler and then crashes as its first argument says:
-//   vrt_crash_program <write16|divide|threads|abort> <report folder> <application folder>
+//   vrt_crash_program <write16|divide|threads|abort|overflow> <report folder> <application folder>
 // Built without sanitizers: it relies on its own signal handlers.
 #include <pthread.h>
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "CVRTThread.h"
 #include "vrt.h"
 
 namespace
@@ -38,6 +39,20 @@ void* WriteToSixteen(void*)
     }
     *reinterpret_cast<volatile int*>(g_sixteen) = 1;
     return nullptr;
+}
+
+// Recursion without end: the thread's stack overflows. The frames keep a buffer the compiler
+// cannot drop.
+int Deeper(int depth)
+{
+    volatile char frame[512];
+    frame[depth % sizeof(frame)] = static_cast<char>(depth);
+    return Deeper(depth + 1) + frame[0];
+}
+
+uint32_t OverflowProc(void*)
+{
+    return static_cast<uint32_t>(Deeper(0));
 }
 
 } // namespace
@@ -70,6 +85,12 @@ int main(int argc, char** argv)
         std::string notes = "\xe9" + std::string(2100, 'a');
         vrtSetExceptionInternalNotes(notes.c_str());
         abort();
+    }
+    else if (mode == "overflow")
+    {
+        // On a thread the library starts, whose stack overflows: the handler still reports.
+        CVRTThread* thread = vrtCreateThread(OverflowProc, nullptr, true, false);
+        vrtDestroyThread(thread);
     }
     else if (mode == "threads")
     {

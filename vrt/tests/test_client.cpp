@@ -371,6 +371,7 @@ struct ContentServer
     uint32_t flags = 1;
     // Faults to inject into the chunk replies.
     bool badCrc = false;
+    int badCrcReplies = 0; // the first replies of chunk 0 whose CRC is spoiled
     bool wrongIndex = false;
     bool shortStart = false;
 
@@ -402,7 +403,8 @@ struct ContentServer
             Bytes reply;
             PutQWord(reply, wrongIndex ? index + 5 : index);
             uint32_t crc = vrtGetBlockChecksum(content.data() + from, static_cast<uint32_t>(to - from), 0xFFFFFFFF);
-            PutDWord(reply, badCrc ? crc ^ 1 : crc);
+            const bool spoiled = badCrc || (index == 0 && badCrcReplies-- > 0);
+            PutDWord(reply, spoiled ? crc ^ 1 : crc);
             reply.insert(reply.end(), content.begin() + static_cast<long>(from),
                          content.begin() + static_cast<long>(to));
             return {MakePacket(2, 21, r.zone, reply)};
@@ -517,6 +519,36 @@ TEST_F(ClientTest, FaultyDownloadRepliesFailTheDownloadWithTheirCode)
         EXPECT_EQ(ReadFile(path).size(), row.written);
         remove(path.c_str());
     }
+}
+
+// A chunk whose CRC fails is asked for again and its bytes never written; after three requests
+// again the download fails as before.
+TEST_F(ClientTest, ADamagedChunkIsAskedForAgainAFewTimes)
+{
+    FixtureServer own;
+    std::u16string zone = NewZoneName();
+    ASSERT_TRUE(AddAuthority(zone, own.Port(), 0x7F));
+    ContentServer content;
+    for (uint32_t i = 0; i < 40000; ++i)
+        content.content.push_back(static_cast<uint8_t>(i * 7));
+    content.badCrcReplies = 3; // the last request again of chunk 0 arrives whole
+    own.SetScript([&](const Received& r, FixtureServer&) { return content.Answer(r); });
+    CVRTClient* c = vrtClientCreate(nullptr);
+    vrtClientSetHomeZone(c, zone.c_str());
+    std::string path = TempPath("retried");
+    std::u16string path16(path.begin(), path.end());
+    ASSERT_TRUE(vrtClientDownload(c, u"levels/a.set", path16.c_str(), 0, 0, 40000, 0));
+    // Start, range, chunk 0 four times, chunk 1, the end.
+    const size_t total = 2 + 4 + 1 + 1;
+    ASSERT_TRUE(own.WaitForRequests(total));
+    std::vector<Received> sent = own.Requests();
+    ASSERT_EQ(sent.size(), total);
+    for (size_t i = 2; i < 6; ++i)
+        EXPECT_EQ(GetQWord(sent[i].data, 0), 0u) << i;
+    EXPECT_EQ(GetQWord(sent[6].data, 0), 1u);
+    vrtClientDestroy(c);
+    EXPECT_EQ(ReadFile(path), content.content) << "only whole chunks were written";
+    remove(path.c_str());
 }
 
 // ---- Report rows ----------------------------------------------------------------------

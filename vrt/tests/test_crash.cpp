@@ -222,6 +222,17 @@ TEST_F(CrashTest, TwoThreadsFaultingLeaveOneDumpAndOneReporter)
     EXPECT_EQ(record.find("end\n"), record.rfind("end\n"));
 }
 
+TEST_F(CrashTest, AStackOverflowOnALibraryThreadStillLeavesTheDump)
+{
+    CrashRun run = Crash("overflow", folder, reporter);
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.errors;
+    EXPECT_EQ(WEXITSTATUS(run.status), 255);
+    const std::string dump = ReadAll(folder + "/vrtdmp.tmp");
+    EXPECT_EQ(dump.substr(dump.size() >= 14 ? dump.size() - 14 : 0), "</bugreport>\r\n");
+    EXPECT_EQ(Element(dump, "exception"), "3221225477") << "an access violation";
+    WaitForReporter(reporter);
+}
+
 TEST_F(CrashTest, WithoutAReporterTheMessageGoesToStandardError)
 {
     CrashRun run = Crash("write16", folder, folder);

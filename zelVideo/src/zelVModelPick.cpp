@@ -288,6 +288,24 @@ void CZelVModel::RenderOctree()
         m_pOctree->Render(m_pEngine);
 }
 
+void CZelVModel::RenderOctreeFaces()
+{
+    if (m_pOctree != nullptr)
+        m_pOctree->RenderFaces(m_pEngine);
+}
+
+void CZelVModel::RenderOctreePath(const VTriple& a, const VTriple& b)
+{
+    if (m_pOctree == nullptr)
+        return;
+    VTriple direction{b.x - a.x, b.y - a.y, b.z - a.z};
+    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    if (!(length > 0.0f))
+        return;
+    direction = VTriple{direction.x / length, direction.y / length, direction.z / length};
+    m_pOctree->RenderPath(a, direction, m_pEngine);
+}
+
 void CZelVModel::FreeOctree()
 {
     if (m_pOctree != nullptr)

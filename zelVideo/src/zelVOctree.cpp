@@ -1,5 +1,6 @@
 #include "zelVOctree.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstddef>
 #include <cmath>
@@ -607,6 +608,104 @@ void CZelVOctreeNode::ProcSubtree_Slow(const CProcSubtreeParam& param)
     }
     for (const std::unique_ptr<CZelVOctreeNode>& child : m_pChildren)
         child->ProcSubtree_Slow(param);
+}
+
+namespace
+{
+
+// A direction component of exactly 0 would make the parameters infinite.
+constexpr float kTinyDirection = 0.000001f;
+// Child-index bits of the axes (GetChildBounds).
+constexpr int kBitX = 4;
+constexpr int kBitY = 2;
+constexpr int kBitZ = 1;
+// Past the last child: the ray leaves the parent.
+constexpr int kLeaves = 8;
+
+// The first child the ray enters: the plane it enters the cell through is that of the largest
+// entry parameter; a centre plane crossed before that sets the child's bit of that axis.
+int FirstOctant(float tx0, float ty0, float tz0, float txm, float tym, float tzm)
+{
+    int first = 0;
+    if (tx0 > ty0 && tx0 > tz0)
+    {
+        first |= tym < tx0 ? kBitY : 0;
+        first |= tzm < tx0 ? kBitZ : 0;
+    }
+    else if (ty0 > tz0)
+    {
+        first |= txm < ty0 ? kBitX : 0;
+        first |= tzm < ty0 ? kBitZ : 0;
+    }
+    else
+    {
+        first |= txm < tz0 ? kBitX : 0;
+        first |= tym < tz0 ? kBitY : 0;
+    }
+    return first;
+}
+
+} // namespace
+
+int CZelVOctreeNode::GetNextOctant(float tx, int nx, float ty, int ny, float tz, int nz)
+{
+    if (tx < ty)
+        return tx < tz ? nx : nz;
+    return ty < tz ? ny : nz;
+}
+
+void CZelVOctreeNode::ProcSubtree(const VTriple& origin, const VTriple& direction, T_ZELArray<CZelVOctreeNode*>& leaves)
+{
+    float o[3] = {origin.x, origin.y, origin.z};
+    float d[3] = {direction.x, direction.y, direction.z};
+    const float low[3] = {m_Bounds.min.x, m_Bounds.min.y, m_Bounds.min.z};
+    const float high[3] = {m_Bounds.max.x, m_Bounds.max.y, m_Bounds.max.z};
+    const int bits[3] = {kBitX, kBitY, kBitZ};
+    int mirror = 0;
+    float t0[3];
+    float t1[3];
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (d[axis] == 0.0f)
+            d[axis] = kTinyDirection;
+        if (d[axis] < 0.0f)
+        {
+            o[axis] = low[axis] + high[axis] - o[axis];
+            d[axis] = -d[axis];
+            mirror |= bits[axis];
+        }
+        t0[axis] = (low[axis] - o[axis]) / d[axis];
+        t1[axis] = (high[axis] - o[axis]) / d[axis];
+    }
+    if (std::max(t0[0], std::max(t0[1], t0[2])) < std::min(t1[0], std::min(t1[1], t1[2])))
+        ProcSubtree(t0[0], t0[1], t0[2], t1[0], t1[1], t1[2], mirror, leaves);
+}
+
+void CZelVOctreeNode::ProcSubtree(float tx0, float ty0, float tz0, float tx1, float ty1, float tz1, int mirror,
+                                  T_ZELArray<CZelVOctreeNode*>& leaves)
+{
+    if (tx1 < 0.0f || ty1 < 0.0f || tz1 < 0.0f)
+        return;
+    if (IsLeaf())
+    {
+        leaves.Add(this);
+        return;
+    }
+    const float txm = 0.5f * (tx0 + tx1);
+    const float tym = 0.5f * (ty0 + ty1);
+    const float tzm = 0.5f * (tz0 + tz1);
+    int current = FirstOctant(tx0, ty0, tz0, txm, tym, tzm);
+    while (current < kLeaves)
+    {
+        // The child's parameters: the lower or upper half along each axis, by its bits.
+        const bool x = (current & kBitX) != 0;
+        const bool y = (current & kBitY) != 0;
+        const bool z = (current & kBitZ) != 0;
+        m_pChildren[current ^ mirror]->ProcSubtree(x ? txm : tx0, y ? tym : ty0, z ? tzm : tz0, x ? tx1 : txm,
+                                                   y ? ty1 : tym, z ? tz1 : tzm, mirror, leaves);
+        current = GetNextOctant(x ? tx1 : txm, x ? kLeaves : current | kBitX, y ? ty1 : tym,
+                                y ? kLeaves : current | kBitY, z ? tz1 : tzm, z ? kLeaves : current | kBitZ);
+    }
 }
 
 void CZelVOctreeNode::DisplaceSubdivision(const CZelVSubdivisionInfo* subdivision)

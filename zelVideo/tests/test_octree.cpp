@@ -3,6 +3,8 @@
 // and outside the tree (the picking benchmark's rays among them), displacement, the query flags,
 // the stored node table (round trips of both layouts, large trees, refused data) and the debug
 // drawing.
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -285,6 +287,90 @@ TEST_F(OctreeScatter, QueriesAgreeWithTheSubdivisionSearchFromInsideAndOutside)
 {
     BuildScatter();
     ExpectQueriesAgree(600, 11);
+}
+
+// The parametric walk finds the same leaves as the full collection, in the order the ray meets
+// them, for rays from outside and inside in every direction, with axis-parallel ones among them.
+TEST_F(OctreeScatter, TheParametricWalkMeetsTheSameLeavesInRayOrder)
+{
+    BuildScatter();
+    std::mt19937 rng(29);
+    std::uniform_real_distribution<float> where(-150.0f, 350.0f);
+    std::uniform_real_distribution<float> way(-1.0f, 1.0f);
+    const VBox& cell = tree->GetBounds();
+    int compared = 0;
+    for (int ray = 0; ray < 400; ++ray)
+    {
+        const VTriple origin{where(rng), where(rng), where(rng)};
+        VTriple direction{way(rng), way(rng), way(rng)};
+        if (ray % 10 == 0)
+            direction = VTriple{ray % 20 == 0 ? -1.0f : 1.0f, 0.0f, 0.0f}; // along an axis
+        T_ZELArray<CZelVOctreeNode*> slow;
+        tree->ProcSubtree_Slow(CProcSubtreeParam{&slow, origin, direction});
+        T_ZELArray<CZelVOctreeNode*> walked;
+        tree->ProcSubtree(origin, direction, walked);
+        std::set<CZelVOctreeNode*> a, b;
+        for (ZELDWORD i = 0; i < slow.GetSize(); ++i)
+            a.insert(slow[i]);
+        for (ZELDWORD i = 0; i < walked.GetSize(); ++i)
+            b.insert(walked[i]);
+        // Cells the ray only grazes (an edge or corner within a hair) may be counted by one
+        // search and not the other: compare the cells the ray passes through well inside.
+        std::vector<CZelVOctreeNode*> missing;
+        for (CZelVOctreeNode* leaf : a)
+            if (b.count(leaf) == 0)
+                missing.push_back(leaf);
+        for (CZelVOctreeNode* leaf : missing)
+        {
+            const VBox& box = leaf->GetBounds();
+            const VBox inner{{box.min.x + 0.01f, box.min.y + 0.01f, box.min.z + 0.01f},
+                             {box.max.x - 0.01f, box.max.y - 0.01f, box.max.z - 0.01f}};
+            // A ray through the shrunken cell must have been walked.
+            const float* lo = &inner.min.x;
+            const float* hi = &inner.max.x;
+            const float o[3] = {origin.x, origin.y, origin.z};
+            const float d[3] = {direction.x, direction.y, direction.z};
+            float enter = 0.0f, leave = FLT_MAX;
+            for (int k = 0; k < 3; ++k)
+            {
+                if (d[k] == 0.0f)
+                {
+                    if (o[k] < lo[k] || o[k] > hi[k])
+                        leave = -1.0f;
+                    continue;
+                }
+                float t0 = (lo[k] - o[k]) / d[k], t1 = (hi[k] - o[k]) / d[k];
+                if (t0 > t1)
+                    std::swap(t0, t1);
+                enter = std::max(enter, t0);
+                leave = std::min(leave, t1);
+            }
+            EXPECT_FALSE(enter <= leave) << "ray " << ray << ": the walk missed a cell the ray crosses";
+        }
+        for (CZelVOctreeNode* leaf : b)
+            EXPECT_EQ(1u, a.count(leaf)) << "ray " << ray << ": the walk met a cell the ray does not";
+        // In ray order: the entry parameters never fall.
+        float last = -FLT_MAX;
+        for (ZELDWORD i = 0; i < walked.GetSize(); ++i)
+        {
+            const VBox& box = walked[i]->GetBounds();
+            const float* lo = &box.min.x;
+            const float* hi = &box.max.x;
+            const float o[3] = {origin.x, origin.y, origin.z};
+            const float d[3] = {direction.x, direction.y, direction.z};
+            float enter = -FLT_MAX;
+            for (int k = 0; k < 3; ++k)
+                if (d[k] != 0.0f)
+                    enter = std::max(enter, std::min((lo[k] - o[k]) / d[k], (hi[k] - o[k]) / d[k]));
+            EXPECT_GE(enter, last - 1e-3f) << "ray " << ray << " leaf " << i;
+            last = std::max(last, enter);
+        }
+        compared += walked.GetSize() > 0 ? 1 : 0;
+    }
+    EXPECT_GT(compared, 40) << "many rays cross the tree";
+    EXPECT_GT(cell.max.x, cell.min.x);
+    EXPECT_EQ(0, CZelVOctreeNode::GetNextOctant(1.0f, 0, 2.0f, 1, 3.0f, 2));
+    EXPECT_EQ(2, CZelVOctreeNode::GetNextOctant(3.0f, 0, 2.0f, 1, 1.0f, 2));
 }
 
 // Rays that leave a cell through one side a hair's breadth from an edge, or from a corner, of
@@ -1052,6 +1138,25 @@ TEST_F(OctreeDrawing, PathIsAWhiteUnlitLineThenTheCellsTheRayMeets)
         cells += draws[i].vertexCount / 8;
     }
     EXPECT_EQ(cells, crossed.GetSize());
+}
+
+TEST_F(OctreeDrawing, TheModelDrawsItsPathBetweenTwoPointsAndNothingWithoutAnOctree)
+{
+    BuildScatter();
+    const VTriple a{-50, 100, 100}, b{50, 110, 105};
+    context->ClearLog();
+    model->RenderOctreePath(a, b);
+    const auto& draws = context->GetDraws();
+    ASSERT_FALSE(draws.empty());
+    EXPECT_EQ(draws[0].meshType, ZEL_MESH_LINES);
+    context->ClearLog();
+    model->RenderOctreePath(a, a); // no direction: nothing
+    EXPECT_TRUE(context->GetDraws().empty());
+    model->FreeOctree();
+    context->ClearLog();
+    model->RenderOctreePath(a, b);
+    model->RenderOctreeFaces();
+    EXPECT_TRUE(context->GetDraws().empty());
 }
 
 TEST_F(OctreeDrawing, FacesAreDrawnLeafByLeafWithTheirOwnCorners)

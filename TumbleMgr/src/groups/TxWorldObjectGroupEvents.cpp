@@ -71,16 +71,11 @@ bool ReadMatrix(lua_State* L, int index, float out[16])
     return true;
 }
 
-// A member as the script class of its kind.
+// A member as the script class of its kind (the level's rule: domino, emitter, checkpoint,
+// parrot, fly-by point, else world object).
 void PushMember(lua_State* L, CTxWorldObject* object)
 {
-    if (auto* domino = dynamic_cast<CTxDomino*>(object))
-    {
-        CTxDomino::EnsureLuaClass(L);
-        CZelLuaBinder<CTxDomino>::push(L, domino, false);
-        return;
-    }
-    CZelLuaBinder<CTxWorldObject>::push(L, object, false);
+    CTxBasicDominoSet::PushWorldObjectByKind(L, object);
 }
 
 CTxWorldObject* ToWorldObject(lua_State* L, int index)
@@ -251,6 +246,17 @@ void CTxWorldObjectGroup::OnDisconnectedFromPoweredCircuit()
 {
     if (m_pSet != nullptr && m_pSet->IsSimulationRunning())
         CallLuaEvent(GROUP_EVENT_DISCONNECTED_FROM_POWERED_CIRCUIT, [](lua_State*) { return 0; });
+}
+
+int CTxWorldObjectGroup::HasPower()
+{
+    for (ZELDWORD i = 0; i < GetSize(); ++i)
+    {
+        auto* member = dynamic_cast<CTxWorldObject*>(GetElement(i));
+        if (member != nullptr && member->HasPower() != 0)
+            return 1;
+    }
+    return 0;
 }
 
 void CTxWorldObjectGroup::OnCmdBtnDown(int platform, int command, const VDouble& position, const VTriple* hit,
@@ -634,7 +640,6 @@ int CTxWorldObjectGroup::LuaPlaySound(lua_State* L)
 
 int CTxWorldObjectGroup::LuaIsAnyObjectInPoweredCircuit(lua_State* L)
 {
-    // Members learn of power from the level's circuits; until those are built none has it.
-    lua_pushnumber(L, 0);
+    lua_pushnumber(L, HasPower());
     return 1;
 }

@@ -22,6 +22,8 @@ constexpr int kTemplateRenderFlags = 307;
 // The render-state kinds the ghost keeps while the template draws.
 constexpr ZELDWORD kGhostLockMask = 120;
 constexpr float kHoverGrowth = 0.4f;
+// The tutorial step that shows the toy box: its previews are drawn unlit, in their own colours.
+constexpr int kUnlitPreviewTutorialStep = 14;
 
 } // namespace
 
@@ -114,7 +116,12 @@ void CTxoToyBox::Render()
                 gfxPopState();
                 gfxFlush("toy box glow");
             }
+            const bool unlit = hooks != nullptr && hooks->GetToyBoxTutorialStep() == kUnlitPreviewTutorialStep;
+            if (unlit)
+                gfxEnableLighting(0);
             node->Render(*this);
+            if (unlit)
+                gfxEnableLighting(1);
             if (node->GetQuantity() > 1)
             {
                 gfxSetViewport(saved[0], saved[1], saved[2], saved[3]);

@@ -284,6 +284,42 @@ CTxVariant* CTxCheckpoint::GetProperty(const char* name, CTxVariant* defaultValu
     return CTxWorldObject::GetProperty(name, defaultValue);
 }
 
+namespace
+{
+
+constexpr ZELDWORD kMatrixBytes = 16 * sizeof(float);
+
+const float* MatrixOf(const CTxVariant* value)
+{
+    if (value == nullptr || value->GetType() != TXVAR_BINARY || value->GetLength() != kMatrixBytes)
+        return nullptr;
+    return static_cast<const float*>(value->GetRecord().value.pVal);
+}
+
+} // namespace
+
+const float* CTxCheckpoint::GetCheckpointOrientation()
+{
+    return MatrixOf(GetProperty("Checkpoint Orientation"));
+}
+
+const float* CTxCheckpoint::GetCheckpointCenterOrientation()
+{
+    return MatrixOf(GetProperty("Checkpoint Center Orientation"));
+}
+
+void CTxCheckpoint::SetCheckpointOrientation(const float m[16])
+{
+    if (m != nullptr)
+        SetProperty("Checkpoint Orientation", CTxVariant(m, kMatrixBytes, 1));
+}
+
+void CTxCheckpoint::SetCheckpointCenterOrientation(const float m[16])
+{
+    if (m != nullptr)
+        SetProperty("Checkpoint Center Orientation", CTxVariant(m, kMatrixBytes, 1));
+}
+
 void CTxCheckpoint::SetProperty(const char* name, const CTxVariant& value)
 {
     if (name == nullptr)

@@ -15,6 +15,7 @@
 #include "TxMatrix.h"
 #include "TxSoundClipMgr.h"
 #include "TxVariant.h"
+#include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
 
 namespace
@@ -62,6 +63,12 @@ VTriple PointPlace(const CTxCordCtrlPoint* point)
 {
     const float* m = point->GetMatrix();
     return VTriple{m[12], m[13], m[14]};
+}
+
+// Whether the object (or group) already has its power noted.
+template <class T> bool Noted(const std::vector<std::pair<T*, int>>& noted, const T* what)
+{
+    return std::any_of(noted.begin(), noted.end(), [what](const auto& entry) { return entry.first == what; });
 }
 
 } // namespace
@@ -161,6 +168,7 @@ void CTxBasicDominoSet::RecalculateCircuitPaths()
     std::vector<CTxCordCtrlPoint*> terminals;
     std::vector<CTxCordCtrlPoint*> free;
     std::vector<std::pair<CTxWorldObject*, int>> parentsBefore;
+    std::vector<std::pair<CTxWorldObjectGroup*, int>> groupsBefore;
     CTxWorldObjectIterator iterator;
     for (CTxWorldObject* object = GetFirstObject(TX_HINT_WIRE_CTRL_POINT, iterator); object != nullptr;
          object = GetNextObject(iterator))
@@ -174,8 +182,12 @@ void CTxBasicDominoSet::RecalculateCircuitPaths()
             terminals.push_back(point);
         else
             free.push_back(point);
-        if (parent != nullptr)
+        // Each object and group once, so one with several terminals hears a change once.
+        if (parent != nullptr && !Noted(parentsBefore, parent))
             parentsBefore.emplace_back(parent, parent->HasPower());
+        CTxWorldObjectGroup* group = parent != nullptr ? parent->GetGroup() : nullptr;
+        if (group != nullptr && !Noted(groupsBefore, group))
+            groupsBefore.emplace_back(group, group->HasPower());
     }
     // 2. Forget the old circuits and connections.
     ClearCircuitList();
@@ -257,6 +269,14 @@ void CTxBasicDominoSet::RecalculateCircuitPaths()
             parent->OnDisconnectedFromPoweredCircuit();
         else if (before == 0 && now != 0)
             parent->OnConnectedToPoweredCircuit();
+    }
+    for (const auto& [group, before] : groupsBefore)
+    {
+        const int now = group->HasPower();
+        if (before != 0 && now == 0)
+            group->OnDisconnectedFromPoweredCircuit();
+        else if (before == 0 && now != 0)
+            group->OnConnectedToPoweredCircuit();
     }
     // 8. The circuit hum while a wire exists and some circuit is powered.
     bool powered = false;

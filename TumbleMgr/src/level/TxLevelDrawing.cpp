@@ -87,6 +87,17 @@ void CTxBasicDominoSet::Render(T_ZELMap<CZelString, CTxWorldObject*>& objects)
 
 void CTxBasicDominoSet::DrawObjectSelections(int skipGrouped, int flags)
 {
+    // A grouped object is left to its group's box when that group is selected.
+    DrawSelections(skipGrouped, flags,
+                   [](CTxWorldObject* object, int skip)
+                   {
+                       CTxWorldObjectGroup* group = object->GetGroup();
+                       return skip != 0 && group != nullptr && group->IsSelected();
+                   });
+}
+
+void CTxBasicDominoSet::DrawSelections(int skipGrouped, int flags, TxSelectionSkip skip)
+{
     CTxVideoModule* video = GetVideoModule();
     if (video == nullptr)
         return;
@@ -98,13 +109,8 @@ void CTxBasicDominoSet::DrawObjectSelections(int skipGrouped, int flags)
     CTxWorldObjectIterator iterator;
     for (CTxWorldObject* object = GetFirstObject(bits & ~(kSelectedGroups | kSelectedTemplateGroups), iterator);
          object != nullptr; object = GetNextObject(iterator))
-    {
-        if (!object->IsSelected())
-            continue;
-        CTxWorldObjectGroup* group = object->GetGroup();
-        if (group == nullptr || !group->IsSelected() || skipGrouped == 0)
+        if (object->IsSelected() && !skip(object, skipGrouped))
             object->DrawBounds(1, 1, 1);
-    }
     if ((bits & kSelectedGroups) != 0)
         DrawSelectedGroups(GetGroupList());
     if ((bits & kSelectedTemplateGroups) != 0)
@@ -173,6 +179,21 @@ void CTxBasicDominoSet::GetChecksum(ZELDWORD& running)
         m_pDominoModel->GetChecksum(running);
     if (GetModel() != nullptr)
         GetModel()->GetChecksum(running);
+}
+
+void CTxBasicDominoSet::DrawOctreePath(const VTriple& a, const VTriple& b)
+{
+    if (CZelVModel* model = GetModel())
+        model->RenderOctreePath(a, b);
+}
+
+CTxVariant* CTxBasicDominoSet::ExecuteRecurse(CTxVariant* command, std::uint32_t mask)
+{
+    Execute(command);
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = GetFirstObject(mask, iterator); object != nullptr; object = GetNextObject(iterator))
+        object->Execute(command);
+    return nullptr;
 }
 
 void CTxBasicDominoSet::ReportDominoIDs(int toLog, int toTrace)

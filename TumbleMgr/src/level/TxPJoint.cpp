@@ -161,6 +161,61 @@ void CTxPJoint::ReplaceRelatedWorldObject(CTxWorldObject* oldObject, CTxWorldObj
         m_pChild = newObject;
 }
 
+ZELDWORD CTxPJoint::GetRelatedWorldObjectCount() const
+{
+    return (m_pParent != nullptr ? 1u : 0u) + (m_pChild != nullptr ? 1u : 0u);
+}
+
+CTxWorldObject* CTxPJoint::GetRelatedWorldObject(ZELDWORD index) const
+{
+    CTxWorldObject* related[2] = {};
+    ZELDWORD count = 0;
+    for (CTxWorldObject* object : {m_pParent, m_pChild})
+        if (object != nullptr)
+            related[count++] = object;
+    return index < count ? related[index] : nullptr;
+}
+
+int CTxPJoint::AddRelatedWorldObject(CTxWorldObject* object)
+{
+    if (object == nullptr)
+        return 0;
+    if (IsRelatedToWorldObject(object))
+        return 1;
+    if (m_pParent == nullptr)
+        m_pParent = object;
+    else if (m_pChild == nullptr)
+        m_pChild = object;
+    else
+        return 0;
+    return 1;
+}
+
+void CTxPJoint::RemoveRelatedWorldObject(CTxWorldObject* object)
+{
+    if (object == nullptr)
+        return;
+    if (m_pParent == object)
+        m_pParent = nullptr;
+    else if (m_pChild == object)
+        m_pChild = nullptr;
+}
+
+void CTxPJoint::EnsureNotWorldObjectRelationship(CTxWorldObject* object)
+{
+    if (object == nullptr)
+        return;
+    if (m_pParent == object)
+        m_pParent = nullptr;
+    if (m_pChild == object)
+        m_pChild = nullptr;
+}
+
+int CTxPJoint::IsRelatedToWorldObject(const CTxWorldObject* object) const
+{
+    return object != nullptr && (m_pParent == object || m_pChild == object) ? 1 : 0;
+}
+
 void CTxPJoint::Disable(int flag)
 {
     if (m_pSimulator != nullptr)

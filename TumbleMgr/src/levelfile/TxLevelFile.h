@@ -91,8 +91,13 @@ class CTxChunkSet;
 TX_API void TxReadLevelContainerRecord(CTxBasicDominoSet* set, CTxStream* stream, ZELDWORD end);
 
 class CTxLuaScript;
+class CTxScript;
 // A script record longer than this is taken for damaged.
 constexpr ZELDWORD TX_MAX_SCRIPT_RECORD_BYTES = 16u << 20;
+// The data of the script record whose header was just read, through the scripting engine: a Lua
+// script (CTxLuaScript) or a library script (CTxDLLScript) named name, or null for any other kind
+// and for an empty, oversized or cut record. The caller owns the reference.
+CTxScript* TxReadScriptRecord(CTxStream* stream, const char* name);
 // The data of the script record whose header was just read, through the scripting engine: a Lua
 // script named name, or null for any other kind and for an empty, oversized or cut record.
 CTxLuaScript* TxReadLuaScriptRecord(CTxStream* stream, const char* name);

@@ -241,6 +241,46 @@ bool IsLaterKindTag(ZELDWORD tag)
     }
 }
 
+// The own model a cord record carries before its details, held until the object made from the
+// details takes it; freed when none does. Bytes that do not make a model are passed over: the
+// object then builds its mesh afresh.
+class CordModel
+{
+public:
+    explicit CordModel(CTxVideoModule* video) : m_pVideo(video) {}
+    ~CordModel() { Free(); }
+    CordModel(const CordModel&) = delete;
+    CordModel& operator=(const CordModel&) = delete;
+
+    void Read(CTxStream* stream)
+    {
+        Free();
+        if (m_pVideo != nullptr)
+            m_pModel = static_cast<CZelVModel*>(
+                m_pVideo->gfxLoadModel(stream, stream->GetInputChunkDataSize(), nullptr, TXMODEL_DETECT, 0, nullptr));
+    }
+    CZelVModel* Get() const { return m_pModel; }
+    void GiveTo(CTxWorldObject* object)
+    {
+        if (m_pModel != nullptr && object->GetModel() == m_pModel)
+        {
+            object->SetModel(m_pModel, 1);
+            m_pModel = nullptr;
+        }
+    }
+
+private:
+    void Free()
+    {
+        if (m_pModel != nullptr)
+            m_pVideo->gfxFreeModel(m_pModel);
+        m_pModel = nullptr;
+    }
+
+    CTxVideoModule* m_pVideo; // not owned
+    CZelVModel* m_pModel = nullptr;
+};
+
 // A cord record (control point or segment of the hint): the object from its details, then its
 // properties and the names of its parent or end points. A segment missing an end point is taken
 // out of the level again; a record that makes no object of the kind leaves nothing behind.
@@ -249,6 +289,7 @@ void ReadCordRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end
     const ZELDWORD offset = HeaderOffset(stream);
     const CZelString recordName = stream->GetInputChunkName();
     CTxWorldObject* object = nullptr;
+    CordModel model(set->GetVideoModule());
     bool endA = false;
     bool endB = false;
     bool refused = false;
@@ -257,13 +298,16 @@ void ReadCordRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end
         const std::uint64_t childEnd = TxChildEnd(stream);
         const ZELDWORD tag = stream->GetInputChunkTag();
         const CZelString name = stream->GetInputChunkName();
-        if (tag == TX_CHUNK_WORLD_OBJECT && object == nullptr)
+        if (tag == TX_CHUNK_CORD_MODEL && object == nullptr)
+            model.Read(stream);
+        else if (tag == TX_CHUNK_WORLD_OBJECT && object == nullptr)
         {
-            object = ReadWorldObjectChunk(set, nullptr, stream, static_cast<ZELDWORD>(childEnd), hint);
+            object = ReadWorldObjectChunk(set, model.Get(), stream, static_cast<ZELDWORD>(childEnd), hint);
             if (object == nullptr)
                 refused = true;
             else
             {
+                model.GiveTo(object);
                 object->Release(); // the level holds its own reference
                 object->SetLoadingFlag(1);
                 auto* point = dynamic_cast<CTxCordCtrlPoint*>(object);
@@ -987,7 +1031,7 @@ int ReadChunks(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end, int
 
 } // namespace
 
-CTxLuaScript* TxReadLuaScriptRecord(CTxStream* stream, const char* name)
+CTxScript* TxReadScriptRecord(CTxStream* stream, const char* name)
 {
     const ZELDWORD size = stream->GetInputChunkDataSize();
     if (size == 0 || size > TX_MAX_SCRIPT_RECORD_BYTES ||
@@ -1003,14 +1047,29 @@ CTxLuaScript* TxReadLuaScriptRecord(CTxStream* stream, const char* name)
     CZelScript* script = (engine != nullptr ? engine : &reader)->LoadScript(&memory);
     if (script == nullptr)
         return nullptr;
-    if (script->GetType() != ZEL_SCRIPT_LUA)
+    CTxScript* made = nullptr;
+    if (script->GetType() == ZEL_SCRIPT_LUA)
+        made = new CTxLuaScript(script);
+    else if (script->GetType() == ZEL_SCRIPT_MODULE)
+        made = new CTxDLLScript(script);
+    else
     {
         script->Release();
         return nullptr;
     }
-    auto* lua = new CTxLuaScript(script);
-    lua->SetName(name != nullptr ? name : "");
-    return lua;
+    made->SetName(name != nullptr ? name : "");
+    return made;
+}
+
+CTxLuaScript* TxReadLuaScriptRecord(CTxStream* stream, const char* name)
+{
+    CTxScript* script = TxReadScriptRecord(stream, name);
+    if (script != nullptr && script->GetType() != TX_SCRIPT_LUA)
+    {
+        script->Release();
+        return nullptr;
+    }
+    return static_cast<CTxLuaScript*>(script);
 }
 
 int TxReadLevelChunks(CTxBasicDominoSet* set, CTxStream* stream, ZELDWORD end, void* templateSet)

@@ -9,6 +9,7 @@
 #include "TxChunkSet.h"
 #include "TxLevelFile.h"
 #include "TxMatrix.h"
+#include "TxPhysicsModule.h"
 #include "TxStream.h"
 #include "TxVariant.h"
 #include "TxVideoModule.h"
@@ -246,9 +247,34 @@ ZELDWORD CTxMachine::ReadChunkData(CTxStream* stream)
     return CTxWorldObject::ReadChunkData(stream);
 }
 
+void CTxMachine::OnSimulationBegin()
+{
+    const float* m = GetMatrix();
+    float at[16];
+    MatIdentity(at);
+    at[12] = m[12];
+    at[13] = m[13];
+    at[14] = m[14];
+    float inverse[16];
+    MatInvert(at, inverse);
+    if (CTxPBody* body = GetPhysicsBody())
+        body->SetMatrix(at);
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* domino = GetFirstObject(TX_HINT_DOMINO, iterator); domino != nullptr;
+         domino = GetNextObject(iterator))
+        if (CTxPBody* body = domino->GetPhysicsBody())
+        {
+            body->SetBodyTransform(at);
+            body->SetGeometryTransform(inverse);
+        }
+    CTxBasicDominoSet::OnSimulationBegin();
+    CTxWorldObject::OnSimulationBegin();
+}
+
 void CTxMachine::OnSimulationEnd()
 {
     CTxBasicDominoSet::OnSimulationEnd();
+    CTxWorldObject::OnSimulationEnd();
 }
 
 void CTxMachine::SaveToMemory(CTxChunkSet* chunkSet)

@@ -185,6 +185,24 @@ ZELDWORD CTxMachineTemplate::ReadTemplateRecord(CTxStream* stream)
     return result;
 }
 
+void CTxMachineTemplate::DrawObjectSelections(int skipTemplateMembers, int flags)
+{
+    DrawSelections(skipTemplateMembers, flags,
+                   [](CTxWorldObject* object, int skip) { return skip != 0 && object->GetTemplateGroup() != nullptr; });
+}
+
+void CTxMachineTemplate::ReadScriptRecord(CTxStream* stream, const char* name)
+{
+    CTxScript* script = TxReadScriptRecord(stream, name);
+    if (script == nullptr)
+        return;
+    if (script->GetType() == TX_SCRIPT_MODULE)
+        SetDLLScript(static_cast<CTxDLLScript*>(script)); // takes the reference
+    else
+        AddLuaScript(static_cast<CTxLuaScript*>(script));
+    SetScriptType(script->GetType());
+}
+
 ZELDWORD CTxMachineTemplate::ReadChunkData(CTxStream* stream)
 {
     if (stream == nullptr)
@@ -244,11 +262,7 @@ ZELDWORD CTxMachineTemplate::ReadChunkData(CTxStream* stream)
         SetScriptDestructorName(name.GetString());
         break;
     case TX_CHUNK_SCRIPT_RECORD:
-        if (CTxLuaScript* lua = TxReadLuaScriptRecord(stream, name.GetString()))
-        {
-            AddLuaScript(lua);
-            SetScriptType(TX_SCRIPT_LUA);
-        }
+        ReadScriptRecord(stream, name.GetString());
         break;
     case TX_CHUNK_MACHINE_MODEL:
     {

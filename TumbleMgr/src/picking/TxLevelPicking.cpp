@@ -343,14 +343,15 @@ VTriple CTxBasicDominoSet::FindIdealCheckpointCenter(const VTriple& eye, const V
     return centre;
 }
 
-// Until checkpoints carry their centre marker, the marker is where a new checkpoint puts it: 100
-// units ahead along the checkpoint's own z axis.
+// The camera of a checkpoint looks from the checkpoint at its centre marker; without a marker
+// the checkpoint's own centre is returned.
 VTriple CTxBasicDominoSet::FindIdealCheckpointCenter(CTxCheckpoint* checkpoint)
 {
     if (checkpoint == nullptr)
         return VTriple{0.0f, 0.0f, 0.0f};
     const VTriple eye = checkpoint->GetCenter();
-    const float* m = checkpoint->GetMatrix();
-    const VTriple ahead{m[12] + 100.0f * m[8], m[13] + 100.0f * m[9], m[14] + 100.0f * m[10]};
-    return FindIdealCheckpointCenter(eye, VecAdd(eye, VecSubtract(ahead, VTriple{m[12], m[13], m[14]})));
+    CTxCheckpointCenter* marker = checkpoint->GetCheckpointCenter();
+    if (marker == nullptr)
+        return eye;
+    return FindIdealCheckpointCenter(eye, marker->GetCenter());
 }

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "TumbleMgr.h"
+#include "TxCheckpoint.h"
+#include "TxCords.h"
 #include "TxDominoSet.h"
+#include "TxMachine.h"
 #include "TxRecords.h"
 #include "TxRegistry.h"
 #include "TxStockAssets.h"
@@ -301,6 +304,49 @@ CZelVModel* TumbleMgr_GetWorldModel()
     return g_pActiveSet != nullptr ? g_pActiveSet->GetModel() : nullptr;
 }
 
+CZelVModel* TumbleMgr_GetWorldDominoModel()
+{
+    return g_pActiveSet != nullptr ? g_pActiveSet->GetDominoModel() : nullptr;
+}
+
+void TumbleMgr_AddDominoes(ZELDWORD count, const float* matrices, T_ZELArray<CTxDomino*>* out, int flag)
+{
+    if (g_pActiveSet != nullptr)
+        g_pActiveSet->AddDominoes(count, matrices, out, flag);
+}
+
+CTxWorldObjectGroup* TumbleMgr_ImportMesh(CZelVModel* model, int bodyType, const float* matrix)
+{
+    auto* set = dynamic_cast<CDominoSet*>(g_pActiveSet);
+    return set != nullptr && model != nullptr ? set->ImportMesh(model, bodyType, matrix) : nullptr;
+}
+
+int TumbleMgr_ExportMeshToMemory(int kind, void* buffer, std::uint32_t* size, unsigned char flags, std::uint32_t parts,
+                                 float matrix[16])
+{
+    if (auto* set = dynamic_cast<CDominoSet*>(g_pActiveSet))
+        return set->ExportMeshToMemory(kind, buffer, size, flags, parts, matrix);
+    if (size != nullptr)
+        *size = 0;
+    return -1;
+}
+
+CTxObjective* TumbleMgr_AddObjective(const char* description, const float* matrix)
+{
+    auto* set = dynamic_cast<CDominoSet*>(g_pActiveSet);
+    return set != nullptr ? set->AddObjective(description, matrix) : nullptr;
+}
+
+CTxCordCtrlPoint* TumbleMgr_AddPulleyCtrlPoint()
+{
+    return g_pActiveSet != nullptr ? g_pActiveSet->AddPulleyCtrlPoint() : nullptr;
+}
+
+CTxCordSegment* TumbleMgr_AddPulleyRopeSegment(CTxCordCtrlPoint* a, CTxCordCtrlPoint* b)
+{
+    return g_pActiveSet != nullptr ? g_pActiveSet->AddPulleyRopeSegment(a, b) : nullptr;
+}
+
 void TumbleMgr_InvalidateActiveEnvironment()
 {
     if (auto* set = dynamic_cast<CDominoSet*>(g_pActiveSet))
@@ -358,6 +404,33 @@ void TumbleMgr_SetNewTemplateGroupIDCeiling(CTxBasicDominoSet* set, long id)
 {
     if (set != nullptr)
         set->SetNewTemplateGroupIDCeiling(static_cast<std::int32_t>(id));
+}
+
+CTxProperty* TumbleMgr_GetFirstProperty(CTxObjectPropIterator& iterator)
+{
+    return iterator.GetFirstProperty();
+}
+
+CTxProperty* TumbleMgr_GetNextProperty(CTxObjectPropIterator& iterator)
+{
+    return iterator.GetNextProperty();
+}
+
+void TumbleMgr_AddDominoesToAOTemplate(CTxMachineTemplate* machineTemplate, ZELDWORD count, const float* matrices,
+                                       T_ZELArray<CTxDomino*>* out, int flag)
+{
+    if (machineTemplate != nullptr)
+        machineTemplate->AddDominoes(count, matrices, out, flag);
+}
+
+ZELDWORD TumbleMgr_GetTemplateAllDominoCount(CTxMachineTemplate* machineTemplate)
+{
+    return machineTemplate != nullptr ? machineTemplate->GetAllDominoCount() : 0;
+}
+
+void* TumbleMgr_EnsureAOTemplateScript(CTxMachineTemplate* machineTemplate)
+{
+    return machineTemplate != nullptr ? machineTemplate->EnsureScript() : nullptr;
 }
 
 // ---- The level the registry makes ----

@@ -25,6 +25,7 @@
 #include "TxDominoSet.h"
 #include "TxRegistry.h"
 #include "TxStream.h"
+#include "zelSignalStack.h"
 
 namespace
 {
@@ -78,6 +79,7 @@ void SendLoadRecord(const char* name, const CTxBasicDominoSet* set)
 
 void RunWorker(std::shared_ptr<LoadState> state, CTxStream* stream, void* templateSet, ZELDWORD flags)
 {
+    zelEnsureThreadSignalStack(); // the crash handler reports an overflow of this stack too
     t_pLoadState = state.get();
     int kind = TX_KIND_UNKNOWN;
     const ZELDWORD size = stream != nullptr ? stream->GetTotalStreamSize() : 0;

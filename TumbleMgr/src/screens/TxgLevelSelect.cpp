@@ -6,6 +6,7 @@
 
 #include "TumbleMgr.h"
 #include "TxCheckpoint.h"
+#include "TxContentNames.h"
 #include "TxDominoSet.h"
 #include "TxMatrix.h"
 #include "TxPlayerProfile.h"
@@ -23,7 +24,6 @@
 
 namespace
 {
-constexpr const char* kLevelSelectMusic = "LevelSelect";
 constexpr const char* kMenuName = "LevelSelectMenu";
 
 void ReleaseMaterial(CZelVMaterial*& material)
@@ -218,7 +218,7 @@ void CTxgLevelSelect::Action(CZelGameFrameParam* frame)
     }
     if (m_bMusicPending)
     {
-        PlayMusicClip(kLevelSelectMusic);
+        PlayMusicClip(TxContentNames::kLevelSelectMusic);
         m_bMusicPending = 0;
     }
     CTxgBase::Action(frame);

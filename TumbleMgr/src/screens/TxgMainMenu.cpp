@@ -8,6 +8,7 @@
 
 #include "TumbleMgr.h"
 #include "TxCheckpoint.h"
+#include "TxContentNames.h"
 #include "TxDominoSet.h"
 #include "TxMachine.h"
 #include "TxParrot.h"
@@ -40,7 +41,6 @@ namespace
 {
 constexpr const char* kGameSection = "Game";
 constexpr std::size_t kMaxVersionText = 512;
-constexpr const char* kMainMenuMusic = "MainMenu";
 
 // Where an earned unlock item stands in the room, by its checksum.
 struct UnlockPlace
@@ -268,7 +268,7 @@ void CTxgMainMenu::UpdateRoom(CZelGameFrameParam* frame)
         engine->PushMenuModule(CZelString("MainMenu"));
     if (m_bMusicPending)
     {
-        PlayMusicClip(kMainMenuMusic);
+        PlayMusicClip(TxContentNames::kMenuMusic);
         m_bMusicPending = 0;
     }
 }

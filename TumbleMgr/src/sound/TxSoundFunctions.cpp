@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "TumbleMgr.h"
+#include "TxContentNames.h"
 #include "TxSoundClipMgr.h"
 
 namespace
@@ -15,11 +16,11 @@ CZelASource* Source(void* source)
     return static_cast<CZelASource*>(source);
 }
 
-// The music tracks of the game's sound data, in the order the default playlist plays them.
-constexpr const char* kDefaultPlaylist[TX_DEFAULT_PLAYLIST_SIZE] = {
-    "music_track01", "music_track02", "music_track03", "music_track04", "music_track05",
-    "music_track06", "music_track07", "music_track08", "music_track09", "music_track10",
-};
+// The music tracks of the game's sound data, in the order the default playlist plays them: the
+// content build names them, so the core cannot ask for a track the sound data lacks.
+static_assert(TxContentNames::kPlaylistLength == TX_DEFAULT_PLAYLIST_SIZE,
+              "the sound data's playlist and the core's default playlist must have the same length");
+constexpr const char* const* kDefaultPlaylist = TxContentNames::kPlaylist;
 
 } // namespace
 
@@ -91,8 +92,8 @@ void PlayDefaultPlaylist()
     if (g_pSoundClipMgr == nullptr)
         return;
     T_ZELArray<CZelString*> names;
-    for (const char* name : kDefaultPlaylist)
-        names.Add(new CZelString(name));
+    for (int i = 0; i < TX_DEFAULT_PLAYLIST_SIZE; ++i)
+        names.Add(new CZelString(kDefaultPlaylist[i]));
     g_pSoundClipMgr->PlayMusicTrack(names);
     for (ZELDWORD i = 0; i < names.GetSize(); ++i)
         delete names[i];

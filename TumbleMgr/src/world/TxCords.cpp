@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
@@ -43,9 +44,39 @@ long IndexIn(CTxWorldObjectGroup* group, CTxObject* object)
     return -1;
 }
 
+// The object's own model as the video module writes it, unnamed; an object without one writes an
+// empty model, so the record always starts with its model. Nothing without a video module.
+void SaveCordModel(CTxWorldObject* object, CTxChunkSet* chunkSet)
+{
+    CTxVideoModule* video = object->GetVideoModule();
+    if (video == nullptr)
+        return;
+    void* model = object->GetModel();
+    void* empty = model == nullptr ? video->gfxCreateModel() : nullptr;
+    if (model == nullptr)
+        model = empty;
+    std::uint32_t size = 0;
+    std::vector<unsigned char> bytes;
+    if (model != nullptr)
+    {
+        video->gfxSaveModel(TXMODEL_ZEL, model, nullptr, &size, 1, 0, nullptr);
+        bytes.resize(size);
+        if (size != 0)
+            video->gfxSaveModel(TXMODEL_ZEL, model, bytes.data(), &size, 0, 0, nullptr);
+    }
+    if (empty != nullptr)
+        video->gfxFreeModel(empty);
+    if (size == 0 || size > bytes.size())
+        return;
+    CTxChunkSet record("", TX_CHUNK_CORD_MODEL);
+    record.AppendDirect(size, bytes.data());
+    chunkSet->Append(&record);
+}
+
 // The leading children of a cord record: the own model and the world-object details.
 void SaveCordDetails(CTxWorldObject* object, CTxChunkSet* chunkSet)
 {
+    SaveCordModel(object, chunkSet);
     CTxChunkSet details(object->GetName(), TX_CHUNK_WORLD_OBJECT);
     object->CTxWorldObject::SaveDetailsToMemory(&details);
     chunkSet->Append(&details);

@@ -10,16 +10,21 @@
 #include "TxChunkSet.h"
 #include "TxMatrix.h"
 #include "TxRandom.h"
+#include "TxResources.h"
 #include "TxVariant.h"
 #include "TxVideoModule.h"
 #include "zelMath.h"
 #include "zelVFindPoly.h"
+#include "zelVModel.h"
+#include "zelVSubdivisionInfo.h"
 
 namespace
 {
 
 constexpr std::uint32_t kWorldObjectHint = 0x2u;
 constexpr std::uint32_t kDominoHint = 0x1u;
+// The core's model of the laser emitter: a housing along +x, the direction the beam leaves.
+constexpr std::uint32_t kLaserModelResource = 208;
 
 bool IsZero(const VTriple& v)
 {
@@ -150,6 +155,19 @@ CTxLaser::CTxLaser()
     SetHint(TX_HINT_LASER_KIND);
     SetDefaultProperties();
     SetDefaultPropertyDisplayNames();
+    LoadEmitterModel();
+}
+
+void CTxLaser::LoadEmitterModel()
+{
+    // Without the video module or the resource the laser has no model and draws no housing.
+    auto* model = static_cast<CZelVModel*>(LoadResourceModel(kLaserModelResource));
+    if (model == nullptr)
+        return;
+    SetName("Laser");
+    if (CZelVSubdivisionInfo* first = model->GetFirstSubdivision())
+        first->SetName("Laser");
+    SetModel(model, 1);
 }
 
 CTxLaser::~CTxLaser()

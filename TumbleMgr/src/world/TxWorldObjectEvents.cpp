@@ -101,11 +101,11 @@ template <class Push> int CTxWorldObject::CallLuaEvent(ETxLuaEvent event, Push p
 namespace
 {
 
-// Pushes another object as the script class of its kind; the kinds' classes join as they are
-// built, until then every object goes as a world object.
+// Pushes another object as the script class of its kind (the level's rule, by hint word); a
+// missing object as nil.
 void PushOther(lua_State* L, CTxWorldObject* other)
 {
-    CZelLuaBinder<CTxWorldObject>::push(L, other, false);
+    CTxBasicDominoSet::PushWorldObjectByKind(L, other);
 }
 
 } // namespace

@@ -534,15 +534,16 @@ int CTxWorldObject::LuaGetToyBoxItemSourceID(lua_State*)
 
 int CTxWorldObject::LuaGetGroup(lua_State* L)
 {
-    // Groups reach scripts once their class is bound; until then a script sees none.
-    lua_pushnil(L);
+    CZelLuaBinder<CTxWorldObjectGroup>::push(L, GetGroup(), false);
     return 1;
 }
 
-int CTxWorldObject::LuaSetGroup(lua_State*)
+int CTxWorldObject::LuaSetGroup(lua_State* L)
 {
-    // No script value is a group yet, so the argument is always none.
-    SetGroup(nullptr, 1);
+    // Anything but a group value (nil, a number, another class) takes the object out of its group.
+    CTxWorldObjectGroup* group =
+        lua_type(L, 1) == LUA_TUSERDATA ? CZelLuaBinder<CTxWorldObjectGroup>::check(L, 1) : nullptr;
+    SetGroup(group, 1);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "TxGroup.h"
 #include "TxRecords.h"
 #include "TxScript.h"
+#include "TxWorldObjectGroup.h"
 #include "zelConfig.h"
 #include "zelDLLScript.h"
 #include "zelLuaScript.h"
@@ -87,6 +88,9 @@ TEST(TxGroup, NamesFollowTheIdWhenNoneIsGiven)
     EXPECT_STREQ("", CTxGroup(0).GetName());
     EXPECT_STREQ("", CTxGroup(-3).GetName());
     EXPECT_STREQ("Ramp", CTxGroup(7, "Ramp").GetName());
+    CTxClipboard clipboard; // the editor's, a world-object group
+    EXPECT_STREQ("", clipboard.GetName());
+    EXPECT_EQ(0, clipboard.GetID());
     CTxGroup group;
     EXPECT_EQ(0, group.GetID());
     group.SetID(4);

@@ -3,6 +3,7 @@
 // qualify, the obstacle clearance and the move onto the snap point.
 #include <cmath>
 
+#include "TxCheckpoint.h"
 #include "dominoes/domino_fixture.h"
 #include "zelVFindPoly.h"
 
@@ -225,6 +226,30 @@ TEST_F(PickTest, TheIdealCheckpointCentreStopsShortOfWhatTheCameraSees)
         EXPECT_NEAR(c.expected.y, got.y, 1e-3);
         EXPECT_NEAR(c.expected.z, got.z, 1e-3);
     }
+}
+
+// A checkpoint's camera aims at its centre marker wherever the designer moved it, not along the
+// checkpoint's own axis.
+TEST_F(PickTest, ACheckpointsIdealCentreAimsAtItsMarker)
+{
+    Dominoes({Triple(0, 0, 0)});
+    auto* checkpoint = new CTxCheckpoint(1);
+    CTxCheckpointCenter* marker = checkpoint->GetCheckpointCenter();
+    ASSERT_NE(marker, nullptr);
+    marker->SetPercolateTransforms(0);
+    marker->SetCenter(VTriple{40, 0, 10});
+    marker->SetBounds(VTriple{39, -1, 9}, VTriple{41, 1, 11}); // the marker's box about (40, 0, 10)
+    checkpoint->SetBounds(VTriple{40, 10, 0}, VTriple{40, 10, 0});
+    const VTriple target = marker->GetCenter();
+    ASSERT_NEAR(target.z, 10.0f, 1e-4);
+    const VTriple got = level->FindIdealCheckpointCenter(checkpoint);
+    // Down to the plane y = 0, stopping short: as the explicit eye and centre give.
+    const VTriple expected = level->FindIdealCheckpointCenter(VTriple{40, 10, 0}, target);
+    EXPECT_NEAR(expected.x, got.x, 1e-4);
+    EXPECT_NEAR(expected.y, got.y, 1e-4);
+    EXPECT_NEAR(expected.z, got.z, 1e-4);
+    EXPECT_NEAR(9.5f, got.z, 1e-3) << "toward the marker, not 100 units along the checkpoint's z";
+    checkpoint->Release();
 }
 
 } // namespace

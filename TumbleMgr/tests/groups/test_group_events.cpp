@@ -3,6 +3,9 @@
 // the method table and the editor's catalogue, and the property search.
 #include <cstring>
 
+#include "TxCheckpoint.h"
+#include "TxCords.h"
+#include "TxMatrix.h"
 #include "level/level_run_fixture.h"
 
 class GroupEventTest : public LevelRunTest
@@ -96,6 +99,96 @@ TEST_F(GroupEventTest, AGroupPressHandlerReplacesTheDefaultAndGetsTheMember)
     EXPECT_EQ(Text("seen"), "");
     group->OnCmdBtnDown(0, 1, VDouble{0, 0}, &hit, member);
     EXPECT_EQ(Text("seen"), "1 Lever 1.5");
+}
+
+TEST_F(GroupEventTest, APressedMemberGoesToTheGroupHandlerAsTheClassOfItsKind)
+{
+    auto* checkpoint = new CTxCheckpoint();
+    checkpoint->SetName("Flag");
+    level->AddWorldObject(checkpoint, 0);
+    checkpoint->Release();
+    checkpoint->SetGroup(group, 1);
+    GroupScript("function OnCmdBtnDown(g, cmd, vx, vy, x, y, z, obj) got = obj end");
+    const VTriple hit{0, 0, 0};
+    group->OnCmdBtnDown(0, 1, VDouble{0, 0}, &hit, checkpoint);
+    lua_State* L = TxGetLuaState(TX_DOMINO_SET_STATE);
+    lua_getglobal(L, "got");
+    EXPECT_EQ(CZelLuaBinder<CTxCheckpoint>::check(L, -1), checkpoint);
+    lua_pop(L, 1);
+}
+
+TEST_F(GroupEventTest, ScriptsReadAndChangeAnObjectsGroup)
+{
+    CTxWorldObject* lever = Member("Lever");
+    Run("m = g:GetGroupObject(0)\n"
+        "same = tostring(m:GetGroup() == g)\n"
+        "m:SetGroup(nil)\n"
+        "gone = tostring(m:GetGroup() == nil) .. ' ' .. g:GetGroupObjectCount()\n"
+        "m:SetGroup(g)\n"
+        "back = tostring(m:GetGroup() == g) .. ' ' .. g:GetGroupObjectCount()\n"
+        "m:SetGroup(5)\n");
+    EXPECT_EQ(Text("same"), "true");
+    EXPECT_EQ(Text("gone"), "true 0");
+    EXPECT_EQ(Text("back"), "true 1");
+    EXPECT_EQ(lever->GetGroup(), nullptr) << "a value that is not a group ungroups";
+}
+
+// A battery (two terminals) in the group, wired in a loop through two free points: the group and
+// the battery each hear the loop close once, and the group the power go when the battery gives
+// none. (The run's level
+// only notes its recalculations; the container's own is called.)
+TEST_F(GroupEventTest, TheGroupHearsItsPowerChangeOnceAndScriptsCanAskForIt)
+{
+    CTxWorldObject* battery = Member("Battery");
+    battery->SetProperty("CircuitPower", CTxVariant(1.0f));
+    const auto point = [this](const char* name, CTxWorldObject* parent, float x)
+    {
+        auto* p = new CTxCordCtrlPoint();
+        p->SetName(name);
+        p->SetHint(TX_HINT_WIRE_CTRL_POINT);
+        if (parent != nullptr)
+        {
+            p->SetParentObject(parent);
+            parent->AddRelatedWirePoint(p);
+            p->SetProperty("Terminal", CTxVariant(1));
+        }
+        level->AddWorldObject(p, 0);
+        p->Release();
+        float m[16];
+        Translation(x, 0, 0, m);
+        p->SetMatrix(m, 0);
+        return p;
+    };
+    point("T1", battery, 0);
+    point("T2", battery, 20);
+    CTxCordCtrlPoint* p1 = point("P1", nullptr, 1);
+    CTxCordCtrlPoint* p2 = point("P2", nullptr, 19);
+    GroupScript(
+        "seen = ''\n"
+        "function OnConnectedToPoweredCircuit(g) seen = seen .. 'on ' .. g:IsAnyObjectInPoweredCircuit() .. ' ' end\n"
+        "function OnDisconnectedFromPoweredCircuit(g) seen = seen .. 'off ' .. g:IsAnyObjectInPoweredCircuit() end");
+    const CZelString massaged =
+        TxMassageScriptContent(CZelString("heard = 0 function OnConnectedToPoweredCircuit(o) heard = heard + 1 end"),
+                               TxGetScriptProcPrefix(battery));
+    ASSERT_EQ(1, TxLuaParse(TX_DOMINO_SET_STATE, massaged.GetString()));
+    battery->PrepareLuaEvents();
+    Begin();
+    EXPECT_EQ(group->HasPower(), 0);
+    auto* wire = new CTxCordSegment(p1, p2);
+    wire->SetHint(TX_HINT_WIRE_SEGMENT);
+    level->AddWorldObject(wire, 0);
+    wire->Release();
+    level->CTxBasicDominoSet::RecalculateCircuitPaths();
+    EXPECT_EQ(group->HasPower(), 1);
+    EXPECT_EQ(Text("seen"), "on 1 ");
+    EXPECT_EQ(Text("heard"), "1") << "an object with two terminals hears the change once";
+    level->CTxBasicDominoSet::RecalculateCircuitPaths();
+    EXPECT_EQ(Text("seen"), "on 1 ") << "no change, no event";
+    battery->SetProperty("CircuitPower", CTxVariant(0.0f));
+    level->CTxBasicDominoSet::RecalculateCircuitPaths();
+    EXPECT_EQ(group->HasPower(), 0);
+    EXPECT_EQ(Text("seen"), "on 1 off 0");
+    End();
 }
 
 TEST_F(GroupEventTest, TheScriptClassHasItsMethodsInOrderAndTheCatalogueItsLists)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "toybox_fixture.h"
 
@@ -432,6 +433,31 @@ TEST_F(ToyBoxTest, DrawingTheColumnAndTheGhostLeavesTheViewportAsItWas)
         EXPECT_EQ(600, h) << name;
         box.Deactivate();
     }
+}
+
+// The tutorial's toy-box step shows the previews unlit; every other step lights them. A single toy
+// has no count printed beside it, so every draw is the preview's. (A draw's state notes whether
+// lighting was switched off.)
+TEST_F(ToyBoxTest, PreviewsAreUnlitOnlyInTheTutorialsToyBoxStep)
+{
+    auto* single = new CTxBasicDominoSet();
+    AddItem(single, "Single", GuidOf(9), 1);
+    box.Activate(single);
+    std::map<int, int> unlit;
+    for (int step : {0, 13, 14})
+    {
+        screen->tutorialStep = step;
+        context->ClearLog();
+        box.Render();
+        ASSERT_FALSE(context->GetDraws().empty()) << "the preview draws the template";
+        for (const CZelVTestContext::Draw& draw : context->GetDraws())
+            unlit[step] += draw.lighting != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(unlit[0], 0);
+    EXPECT_EQ(unlit[13], 0);
+    EXPECT_GT(unlit[14], 0) << "the template's draws are unlit in step 14";
+    box.Deactivate();
+    single->Release();
 }
 
 namespace

@@ -79,8 +79,10 @@ public:
         tips.push_back(text.GetString());
     }
     void PlayToyBoxSound(const char* name) override { sounds.push_back(name); }
+    int GetToyBoxTutorialStep() override { return tutorialStep; }
 
     float cursor[2] = {0.0f, 0.0f};
+    int tutorialStep = 0;
     int hit = 0;
     VTriple hitPoint{0, 0, 0};
     int hasPlane = 0;

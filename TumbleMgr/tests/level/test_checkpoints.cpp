@@ -132,6 +132,18 @@ TEST_F(CheckpointTest, OrientationPropertiesReadAndWriteTheMatrices)
     Translation(-1, -1, -1, place);
     checkpoint->SetProperty("Checkpoint Orientation", CTxVariant(place, 64, 1));
     EXPECT_TRUE(Near(checkpoint->GetMatrix(), place));
+
+    // The typed pair reads and writes the same two matrices.
+    Translation(5, 6, 7, place);
+    checkpoint->SetCheckpointCenterOrientation(place);
+    ASSERT_NE(checkpoint->GetCheckpointCenterOrientation(), nullptr);
+    EXPECT_TRUE(Near(checkpoint->GetCheckpointCenterOrientation(), place));
+    EXPECT_TRUE(Near(checkpoint->GetCheckpointCenter()->GetMatrix(), place));
+    Translation(2, 2, 2, place);
+    checkpoint->SetCheckpointOrientation(place);
+    ASSERT_NE(checkpoint->GetCheckpointOrientation(), nullptr);
+    EXPECT_TRUE(Near(checkpoint->GetCheckpointOrientation(), place));
+    EXPECT_TRUE(Near(checkpoint->GetMatrix(), place));
     checkpoint->Release();
 }
 

@@ -140,3 +140,37 @@ TEST_F(JointTest, ACopyIsRelatedToTheSameObjects)
 }
 
 } // namespace
+
+// The related objects are the ends the joint holds: added into the first empty end, at most two,
+// each once, and forgotten by end or wherever held.
+TEST_F(JointTest, TheEndsAreTheRelatedObjects)
+{
+    CTxWorldObject& a = *Object("A");
+    CTxWorldObject& b = *Object("B");
+    CTxWorldObject& c = *Object("C");
+    auto* held = new CTxPJoint(nullptr, nullptr);
+    CTxPJoint& joint = *held;
+    EXPECT_EQ(0u, joint.GetRelatedWorldObjectCount());
+    EXPECT_EQ(1, joint.AddRelatedWorldObject(&a));
+    EXPECT_EQ(1, joint.AddRelatedWorldObject(&a)) << "already related: nothing added";
+    EXPECT_EQ(1u, joint.GetRelatedWorldObjectCount());
+    EXPECT_EQ(1, joint.AddRelatedWorldObject(&b));
+    EXPECT_EQ(0, joint.AddRelatedWorldObject(&c)) << "a joint links two objects";
+    EXPECT_EQ(&a, joint.GetParentObject());
+    EXPECT_EQ(&b, joint.GetChildObject());
+    EXPECT_EQ(&b, joint.GetRelatedWorldObject(1));
+    EXPECT_EQ(nullptr, joint.GetRelatedWorldObject(2));
+    EXPECT_EQ(0, joint.IsRelatedToWorldObject(&c));
+
+    joint.RemoveRelatedWorldObject(&a);
+    EXPECT_EQ(0, joint.IsRelatedToWorldObject(&a));
+    EXPECT_EQ(&b, joint.GetRelatedWorldObject(0)) << "the child is now the first";
+    joint.ReplaceRelatedWorldObject(&b, &a);
+    joint.SetParentObject(&a); // both ends on one object
+    joint.EnsureNotWorldObjectRelationship(&a);
+    EXPECT_EQ(1, joint.IsIsolated());
+    joint.AddRelatedWorldObject(&c);
+    EXPECT_EQ(&c, joint.GetParentObject());
+    joint.ClearRelatedWorldObjects();
+    held->Release();
+}

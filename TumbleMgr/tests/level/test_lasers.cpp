@@ -7,6 +7,8 @@
 #include "TxRandom.h"
 #include "dominoes/domino_fixture.h"
 #include "level/hum_recorder.h"
+#include "zelVModel.h"
+#include "zelVSubdivisionInfo.h"
 
 namespace
 {
@@ -65,6 +67,24 @@ protected:
         return laser;
     }
 };
+
+TEST_F(LaserTest, ALaserIsMadeWithItsEmitterModelNamedAfterIt)
+{
+    auto* laser = new CTxLaser();
+    CZelVModel* model = laser->GetModel();
+    ASSERT_NE(model, nullptr) << "the emitter housing is drawn";
+    ASSERT_NE(model->GetFirstSubdivision(), nullptr);
+    EXPECT_STREQ(model->GetFirstSubdivision()->GetName(), "Laser");
+    EXPECT_STREQ(laser->GetName(), "Laser");
+    laser->Release();
+
+    // Without the video module there is nothing to load the model with.
+    TumbleMgr_SetVideoModule(nullptr);
+    auto* bare = new CTxLaser();
+    EXPECT_EQ(bare->GetModel(), nullptr);
+    bare->Release();
+    TumbleMgr_SetVideoModule(video);
+}
 
 TEST_F(LaserTest, AFreeBeamIsOneLegOfTheFullLength)
 {

@@ -1,6 +1,10 @@
 // What the level draws itself by its flags and in which order, its bounds with and without a world
 // model, its selection boxes, the domino id report and the order of its checksum.
+#include <string>
+#include <vector>
+
 #include "TxDomino.h"
+#include "TxVariant.h"
 #include "world/world_fixture.h"
 
 namespace
@@ -129,6 +133,44 @@ TEST_F(LevelDrawingTest, SelectionBoxesSkipGroupedObjectsOfSelectedGroupsWhenAsk
     video->calls.clear();
     set->DrawObjectSelections(1, TX_HINT_WORLD_OBJECT | 0x400);
     EXPECT_GT(static_cast<int>(video->calls.size()), skipped) << "the selected group draws its box";
+}
+
+namespace
+{
+
+// An object that notes the commands it executes.
+class CommandNotingObject : public CTxWorldObject
+{
+public:
+    CommandNotingObject(const char* name, std::vector<std::string>& heard) : m_Heard(heard) { SetName(name); }
+    CTxVariant* Execute(CTxVariant* command) override
+    {
+        m_Heard.push_back(std::string(GetName()) + " " + command->AsString().GetString());
+        return command;
+    }
+
+private:
+    std::vector<std::string>& m_Heard;
+};
+
+} // namespace
+
+TEST_F(LevelDrawingTest, ACommandReachesTheObjectsOfTheMaskInOrder)
+{
+    std::vector<std::string> heard;
+    for (const auto& [name, hint] : {std::pair<const char*, std::uint32_t>{"Gate", 2}, {"Spark", 8}, {"Lever", 2}})
+    {
+        auto* object = new CommandNotingObject(name, heard);
+        object->SetHint(hint);
+        set->AddWorldObject(object, 0);
+        object->Release();
+    }
+    CTxVariant command("open");
+    EXPECT_EQ(nullptr, set->ExecuteRecurse(&command, 2)) << "the result is always null";
+    EXPECT_EQ((std::vector<std::string>{"Gate open", "Lever open"}), heard);
+    heard.clear();
+    set->ExecuteRecurse(&command, 0);
+    EXPECT_TRUE(heard.empty());
 }
 
 TEST_F(LevelDrawingTest, DominoIdsAreReportedOneLineEach)

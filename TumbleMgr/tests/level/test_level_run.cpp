@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "TxCords.h"
 #include "TxDominoSet.h"
 #include "TxUnlockItem.h"
 #include "level/level_run_fixture.h"
@@ -437,7 +438,7 @@ TEST_F(LevelRunTest, TheMusicIsTheScriptsTextOrTheDefaultPlaylist)
         else
         {
             ASSERT_EQ(sounds.track.size(), 10u);
-            EXPECT_EQ(sounds.track[0], "music_track01");
+            EXPECT_EQ(sounds.track[0], "music01");
         }
         End();
     }
@@ -606,6 +607,54 @@ TEST_F(LevelRunTest, MotionSoundsPlayOneSourcePerNameAtTheSpeedWeightedCentre)
     EXPECT_EQ(sounds.source.gain, 0.0f);
     End();
     level->Unload();
+    SetSoundClipManager(nullptr);
+}
+
+// Loads on pulley ropes: a moving interactive load counts once per control point it hangs on;
+// an immobile one never; a load at rest leaves its sound silent. (The run's level only notes the
+// update; the container's own is called.)
+TEST_F(LevelRunTest, PulleySoundsFollowTheMovingLoadsOfTheRopes)
+{
+    SourceMakingSounds sounds;
+    SetSoundClipManager(&sounds);
+    auto load = [this](const char* name, const char* sound, ETXPhysicsBodyType type, int points)
+    {
+        LoggingObject* object = AddObject(name);
+        object->SetPulleySound(CZelString(sound), 1);
+        object->SetPhysicsBodyType(type, 0);
+        object->SetBounds(VTriple{0, -1, -1}, VTriple{2, 1, 1}); // centre x = 1
+        for (int i = 0; i < points; ++i)
+        {
+            auto* point = new CTxCordCtrlPoint();
+            point->SetName((std::string(name) + "Rope" + std::to_string(i)).c_str());
+            point->SetHint(TX_HINT_PULLEY_CTRL_POINT);
+            point->SetParentObject(object);
+            level->AddWorldObject(point, 0);
+            point->Release();
+        }
+        return object;
+    };
+    LoggingObject* bucket = load("Bucket", "RopeCreak", TX_BODY_INTERACTIVE, 2);
+    load("Anchor", "Clank", TX_BODY_IMMOBILE, 1);
+    Begin();
+    auto* body = static_cast<FakeBody*>(bucket->GetPhysicsBody());
+    ASSERT_NE(body, nullptr);
+    body->velocity = VTriple{10, 0, 0}; // weight 0.5
+    level->CTxBasicDominoSet::UpdatePulleySounds();
+    EXPECT_EQ(sounds.made, 1) << "the immobile anchor makes no source";
+    EXPECT_EQ(sounds.calls, (std::vector<std::string>{"source RopeCreak 1"}));
+    EXPECT_EQ(level->GetPulleySourceCount(), 1u);
+    // Two entries of weight 0.5 at x = 1: centre (0.5 + 0.5) / 2 = 0.5, g = 2 x 0.5 / 1.
+    EXPECT_FLOAT_EQ(sounds.source.position.x, 0.5f);
+    EXPECT_FLOAT_EQ(sounds.source.gain, 0.8f);
+
+    body->velocity = VTriple{0, 0, 0};
+    level->CTxBasicDominoSet::UpdatePulleySounds();
+    EXPECT_EQ(sounds.made, 1);
+    EXPECT_EQ(sounds.source.gain, 0.0f);
+    End();
+    level->Unload();
+    EXPECT_EQ(level->GetPulleySourceCount(), 0u) << "unloading hands the sources back";
     SetSoundClipManager(nullptr);
 }
 

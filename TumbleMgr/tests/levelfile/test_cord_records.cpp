@@ -15,6 +15,8 @@
 #include "TxLevelFile.h"
 #include "TxPJoint.h"
 #include "level_file_fixture.h"
+#include "zelChunk.h"
+#include "zelVModel.h"
 
 namespace
 {
@@ -188,6 +190,78 @@ std::vector<std::vector<std::uint8_t>> RecordsOf(const std::vector<std::uint8_t>
                              bytes.begin() + static_cast<std::ptrdiff_t>(at + size));
     }
     return out;
+}
+
+// Where the first child of each record of the tag starts, with its header.
+std::vector<std::pair<std::size_t, ZelChunkHeader>> FirstChildren(const std::vector<std::uint8_t>& bytes,
+                                                                  std::uint32_t tag)
+{
+    std::vector<std::pair<std::size_t, ZelChunkHeader>> out;
+    for (std::size_t at = 0; at + 10 <= bytes.size(); ++at)
+    {
+        ZelChunkHeader record;
+        if (zelParseChunkHeader(&bytes[at], bytes.size() - at, record) != ZEL_CHUNK_OK || record.tag != tag)
+            continue;
+        ZelChunkHeader child;
+        const std::size_t first = at + record.headerSize;
+        if (zelParseChunkHeader(&bytes[first], record.size - record.headerSize, child) == ZEL_CHUNK_OK)
+            out.emplace_back(first, child);
+    }
+    return out;
+}
+
+// Every cord record starts with the object's own model; the reader hands it to the object, and
+// model bytes that make no model leave the object to build its mesh afresh.
+TEST_F(CordRecordTest, EachCordRecordCarriesItsOwnModelFirst)
+{
+    CTxBasicDominoSet* level = CordLevel();
+    // The free point gets a model of its own with one square part named after it.
+    CTxWorldObject* point = level->GetObject("Free", nullptr, TX_HINT_WIRE_CTRL_POINT);
+    ASSERT_NE(nullptr, point);
+    void* own = headless.video->gfxCreateModel();
+    std::vector<TXVtx3> corners = {{{0, 0, 0}, {0, 0, 1}, 0, 0, {1, 1, 1, 1}},
+                                   {{1, 0, 0}, {0, 0, 1}, 0, 0, {1, 1, 1, 1}},
+                                   {{0, 1, 0}, {0, 0, 1}, 0, 0, {1, 1, 1, 1}},
+                                   {{1, 1, 0}, {0, 0, 1}, 0, 0, {1, 1, 1, 1}}};
+    unsigned short indices[6] = {0, 1, 2, 1, 3, 2};
+    headless.video->gfxAttachPolygonToModel(own, TXPOLY_TRIANGLES, 4, corners.data(), 6, indices, "Free", nullptr);
+    point->SetModel(static_cast<CZelVModel*>(own), 1);
+    std::vector<std::uint8_t> bytes = Save(level);
+    level->Release();
+    for (std::uint32_t tag :
+         {TX_CHUNK_PULLEY_CTRL_POINT, TX_CHUNK_PULLEY_ROPE_SEGMENT, TX_CHUNK_WIRE_CTRL_POINT, TX_CHUNK_WIRE_SEGMENT})
+    {
+        SCOPED_TRACE(tag);
+        const auto children = FirstChildren(bytes, tag);
+        ASSERT_FALSE(children.empty());
+        for (const auto& [at, child] : children)
+        {
+            EXPECT_EQ(TX_CHUNK_CORD_MODEL, child.tag);
+            EXPECT_EQ(0u, child.nameLength);
+            EXPECT_GT(child.dataSize, 0u);
+        }
+    }
+
+    CTxBasicDominoSet* read = Load(bytes);
+    ASSERT_NE(nullptr, read) << console.Dump();
+    auto* free = read->GetObject("Free", nullptr, TX_HINT_WIRE_CTRL_POINT);
+    ASSERT_NE(nullptr, free);
+    ASSERT_NE(nullptr, free->GetModel());
+    EXPECT_NE(free->GetModel(), read->GetModel()) << "its own model, not the level's";
+    EXPECT_NE(nullptr, free->GetModel()->GetSubdivision("Free")) << "the model the record carries";
+    read->Release();
+
+    // Spoil every model's bytes: the cords still read, with their relations.
+    for (std::uint32_t tag : {TX_CHUNK_WIRE_CTRL_POINT, TX_CHUNK_WIRE_SEGMENT})
+        for (const auto& [at, child] : FirstChildren(bytes, tag))
+            std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at + child.headerSize), child.dataSize, 0xA5);
+    read = Load(bytes);
+    ASSERT_NE(nullptr, read) << console.Dump();
+    auto* wire = dynamic_cast<CTxCordSegment*>(read->GetObject("Wire", nullptr, TX_HINT_WIRE_SEGMENT));
+    ASSERT_NE(nullptr, wire);
+    EXPECT_STREQ("Terminal", wire->GetEndpointA()->GetName());
+    EXPECT_STREQ("Free", wire->GetEndpointB()->GetName());
+    read->Release();
 }
 
 TEST_F(CordRecordTest, JointsReadBackByteForByte)

@@ -8,6 +8,7 @@
 #include "TxDomino.h"
 #include "TxExternalModule.h"
 #include "TxRecords.h"
+#include "TxScript.h"
 #include "TxUnlockItem.h"
 #include "machines/machines_fixture.h"
 #include "zelConfig.h"
@@ -312,6 +313,36 @@ TEST_F(MachineTemplates, ALocalTransformTurnsTheDominoesAboutTheMachinesPosition
     EXPECT_NEAR(-1.0f, domino[0], 1e-4f);
 }
 
+// At the start of a run a machine's domino bodies stand at the machine's position, their geometry
+// given relative to it, whatever the machine's turn.
+TEST_F(MachineTemplates, ARunPutsTheDominoBodiesAtTheMachinesPosition)
+{
+    CTxMachine machine;
+    float placed[16];
+    MatIdentity(placed);
+    placed[0] = placed[10] = -1.0f; // turned about y
+    placed[12] = 3.0f;
+    placed[13] = 4.0f;
+    placed[14] = 5.0f;
+    machine.Transform(placed, 0);
+    float matrices[16];
+    MatIdentity(matrices);
+    T_ZELArray<CTxDomino*> dominoes;
+    machine.AddDominoes(1, matrices, &dominoes, 1);
+    ASSERT_EQ(1u, dominoes.GetSize());
+    auto* body = static_cast<FakeBody*>(dominoes[0]->GetPhysicsBody());
+    ASSERT_NE(body, nullptr);
+    machine.OnSimulationBegin();
+    const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 4, 5, 1};
+    const float back[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -3, -4, -5, 1};
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_NEAR(at[i], body->bodyTransform[i], 1e-5f) << i;
+        EXPECT_NEAR(back[i], body->geometryTransform[i], 1e-5f) << i;
+    }
+    machine.OnSimulationEnd();
+}
+
 TEST_F(MachineTemplates, AMaterialThatCannotBeLoadedEndsTheTemplatesReading)
 {
     const Bytes record = Record(
@@ -328,6 +359,77 @@ TEST_F(MachineTemplates, AMaterialThatCannotBeLoadedEndsTheTemplatesReading)
     EXPECT_EQ("Before", std::string(machineTemplate.GetCategory().GetString()));
     EXPECT_TRUE(machineTemplate.GetScriptConstructorName().IsEmpty()) << "nothing after the failure is read";
     EXPECT_TRUE(Logged("Could not open surface 'Bad'."));
+}
+
+// A template's script records: the library script becomes its script object, a Lua script joins
+// its Lua scripts, and a script record that is no script is passed over.
+TEST_F(MachineTemplates, ATemplatesLibraryScriptRecordBecomesItsScriptObject)
+{
+    CTxMachineTemplate source(nullptr, "Geared", nullptr, nullptr, nullptr, nullptr, nullptr);
+    source.SetScriptFileName("/opt/gears/gear.so");
+    source.SetScriptConstructorName("MakeGear");
+    source.SetScriptType(TX_SCRIPT_MODULE);
+    CTxChunkSet sequence;
+    ASSERT_EQ(0, source.Save(&sequence, 0));
+    const auto* raw = static_cast<const std::uint8_t*>(sequence.GetRawChunk());
+    const Bytes saved(raw, raw + sequence.GetTotalSize());
+
+    CTxMachineTemplate back(nullptr, "Geared", nullptr, nullptr, nullptr, nullptr, nullptr);
+    CTxMemoryStream stream(saved.data(), ZELDWORD(saved.size()), 0);
+    ASSERT_NE(0u, stream.ReadChunkHeader());
+    EXPECT_EQ(0u, back.ReadTemplateRecord(&stream));
+    CTxDLLScript* script = back.GetDLLScript();
+    ASSERT_NE(script, nullptr);
+    EXPECT_STREQ("/opt/gears/gear.so", script->GetScriptFilename().GetString());
+    EXPECT_STREQ("MakeGear", script->GetConstructorName().GetString());
+    EXPECT_EQ(TX_SCRIPT_MODULE, back.GetScriptType());
+
+    // A script record whose bytes are no script leaves the template as it was.
+    const Bytes spoiled = Record(
+        TX_CHUNK_PACK_TEMPLATE, "T", 7,
+        Join({Record(TX_CHUNK_SCRIPT_RECORD, "Junk", 7, Bytes(24, 0x5A)), Record(TX_CHUNK_PACK_CATEGORY, "After", 0)}));
+    CTxMachineTemplate plain(nullptr, "T", nullptr, nullptr, nullptr, nullptr, nullptr);
+    CTxMemoryStream junk(spoiled.data(), ZELDWORD(spoiled.size()), 0);
+    ASSERT_NE(0u, junk.ReadChunkHeader());
+    EXPECT_EQ(0u, plain.ReadTemplateRecord(&junk));
+    EXPECT_EQ(nullptr, plain.GetDLLScript());
+    EXPECT_EQ(0, plain.GetLuaScriptCount());
+    EXPECT_EQ("After", std::string(plain.GetCategory().GetString())) << "reading goes on";
+}
+
+// In a template the members of template groups can be left without their box, selected group
+// or not; a loose object always has one.
+TEST_F(MachineTemplates, SelectionBoxesLeaveOutTemplateMembersWhenAsked)
+{
+    CTxMachineTemplateSet kit("Kit");
+    CTxMachineTemplate* ramp = AddTemplate(kit, "Ramp", "Ramps"); // "Plank" in a template group
+    auto* loose = new CTxWorldObject();
+    loose->SetName("Loose");
+    ramp->AddWorldObject(loose, 0);
+    loose->Release();
+    CTxWorldObject* plank = ramp->GetFirstWorldObject();
+    ASSERT_NE(plank, nullptr);
+    ASSERT_NE(plank->GetTemplateGroup(), nullptr);
+    ASSERT_FALSE(plank->GetTemplateGroup()->IsSelected());
+    const auto boxes = [&](int skip, CTxWorldObject* selected)
+    {
+        plank->Select(selected == plank || selected == nullptr ? 1 : 0);
+        loose->Select(selected == loose || selected == nullptr ? 1 : 0);
+        video->calls.clear();
+        ramp->DrawObjectSelections(skip, TX_HINT_WORLD_OBJECT);
+        return video->calls.size();
+    };
+    const std::size_t none = [&]
+    {
+        plank->Select(0);
+        loose->Select(0);
+        video->calls.clear();
+        ramp->DrawObjectSelections(1, TX_HINT_WORLD_OBJECT);
+        return video->calls.size();
+    }();
+    EXPECT_EQ(boxes(1, plank), none) << "the template member is left out";
+    EXPECT_GT(boxes(0, plank), none) << "and drawn when not asked to leave it out";
+    EXPECT_GT(boxes(1, loose), none) << "a loose object keeps its box";
 }
 
 TEST_F(MachineTemplates, AMachineWithAnObjectThatCannotBeCopiedIsNeitherNamedNorReturned)

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "TumbleMgr.h"
+#include "TxCords.h"
 #include "TxDominoSet.h"
+#include "TxMachine.h"
+#include "TxProperty.h"
 #include "TxVariant.h"
 #include "TxWorldObjectIterator.h"
 #include "registry_console.h"
@@ -122,8 +125,74 @@ TEST(TumbleMgrRegistry, ForwardingExportsGiveTheirFixedValuesWithoutALevelAndLog
     TumbleMgr_SetNewTemplateGroupIDCeiling(nullptr, 4);
     TumbleMgr_InvalidateActiveEnvironment();
     TumbleMgr_RefreshActiveEnvironment(1);
+    EXPECT_EQ(nullptr, TumbleMgr_GetWorldDominoModel());
+    float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    T_ZELArray<CTxDomino*> dominoes;
+    TumbleMgr_AddDominoes(1, identity, &dominoes, 1);
+    EXPECT_EQ(0u, dominoes.GetSize());
+    EXPECT_EQ(nullptr, TumbleMgr_ImportMesh(nullptr, 1, identity));
+    std::uint32_t size = 77;
+    EXPECT_EQ(-1, TumbleMgr_ExportMeshToMemory(3, nullptr, &size, 0, 3, identity)) << "no level exports nothing";
+    EXPECT_EQ(0u, size);
+    EXPECT_EQ(nullptr, TumbleMgr_AddObjective("Reach the top", identity));
+    EXPECT_EQ(nullptr, TumbleMgr_AddPulleyCtrlPoint());
+    EXPECT_EQ(nullptr, TumbleMgr_AddPulleyRopeSegment(nullptr, nullptr));
+    TumbleMgr_AddDominoesToAOTemplate(nullptr, 1, identity, &dominoes, 1);
+    EXPECT_EQ(0u, TumbleMgr_GetTemplateAllDominoCount(nullptr));
+    EXPECT_EQ(nullptr, TumbleMgr_EnsureAOTemplateScript(nullptr));
     EXPECT_TRUE(console.Lines().empty());
     EXPECT_TRUE(console.Records().empty());
+    TumbleMgr_Destroy();
+}
+
+TEST(TumbleMgrRegistry, TheEditorsExportsReachTheActiveLevelAndTheGivenTemplate)
+{
+    TumbleMgr_Init();
+    CTxBasicDominoSet* set = TumbleMgr_CreateDominoSet();
+    ASSERT_NE(nullptr, set);
+    TumbleMgr_SetActiveDominoSet(set);
+    EXPECT_EQ(set->GetDominoModel(), TumbleMgr_GetWorldDominoModel());
+
+    // Pulley points named after their kind, each unique; one rope per pair of points.
+    CTxCordCtrlPoint* top = TumbleMgr_AddPulleyCtrlPoint();
+    CTxCordCtrlPoint* bottom = TumbleMgr_AddPulleyCtrlPoint();
+    ASSERT_NE(nullptr, top);
+    ASSERT_NE(nullptr, bottom);
+    EXPECT_STREQ("PulleyCtrlPt", top->GetName());
+    EXPECT_STRNE(top->GetName(), bottom->GetName());
+    EXPECT_NE(top->GetID(), bottom->GetID());
+    CTxCordSegment* rope = TumbleMgr_AddPulleyRopeSegment(top, bottom);
+    ASSERT_NE(nullptr, rope);
+    EXPECT_STREQ("PulleyRopeSegment", rope->GetName());
+    EXPECT_EQ(set, rope->GetWorld());
+    EXPECT_EQ(nullptr, TumbleMgr_AddPulleyRopeSegment(bottom, top)) << "the pair is joined already";
+    EXPECT_EQ(nullptr, TumbleMgr_AddPulleyRopeSegment(top, nullptr));
+
+    // The property walk is the iterator's own.
+    set->SetProperty("Gravity", CTxVariant(9.8f));
+    CTxObjectPropIterator properties(set);
+    int walked = 0;
+    for (CTxProperty* property = TumbleMgr_GetFirstProperty(properties); property != nullptr;
+         property = TumbleMgr_GetNextProperty(properties))
+        ++walked;
+    CTxObjectPropIterator again(set);
+    int expected = 0;
+    for (CTxProperty* property = again.GetFirstProperty(); property != nullptr; property = again.GetNextProperty())
+        ++expected;
+    EXPECT_EQ(expected, walked);
+    EXPECT_GT(walked, 0);
+
+    // A template's dominoes and script through its exports.
+    auto* machineTemplate = new CTxMachineTemplate(nullptr, "Ramp", nullptr, nullptr, nullptr, nullptr, nullptr);
+    float matrices[32] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
+                          1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 0, 0, 1};
+    T_ZELArray<CTxDomino*> made;
+    TumbleMgr_AddDominoesToAOTemplate(machineTemplate, 2, matrices, &made, 1);
+    EXPECT_EQ(made.GetSize(), TumbleMgr_GetTemplateAllDominoCount(machineTemplate));
+    EXPECT_EQ(machineTemplate->GetAllDominoCount(), TumbleMgr_GetTemplateAllDominoCount(machineTemplate));
+    EXPECT_EQ(nullptr, TumbleMgr_EnsureAOTemplateScript(machineTemplate)) << "no library named";
+    machineTemplate->Release();
+    TumbleMgr_DestroyObject(set);
     TumbleMgr_Destroy();
 }
 

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "TxCheckpoint.h"
+#include "TxDomino.h"
+#include "TxParrot.h"
+#include "TxParticle.h"
 #include "TxScriptBridge.h"
 #include "world/world_fixture.h"
 #include "zelLua.h"
@@ -125,6 +129,47 @@ TEST_F(EventTest, InitialCollisionStaysArmedUntilItAccepts)
     EXPECT_EQ(3.0, Global("asked"));
     EXPECT_EQ(2.0, Global("collided"));
     EXPECT_FLOAT_EQ(2.5f, object->GetLastCollisionTime());
+}
+
+// The other object of a contact reaches the script as the class of its kind, so the script can
+// call that kind's own methods on it.
+TEST_F(EventTest, TheOtherObjectOfAContactGoesAsTheClassOfItsKind)
+{
+    Script("function OnCollide(o, other) got = other return 0 end");
+    lua_State* L = TxGetLuaState(TX_DOMINO_SET_STATE);
+    struct Case
+    {
+        const char* kind;
+        CTxWorldObject* other;
+        bool (*isClass)(lua_State*, int);
+    };
+    const Case cases[] = {
+        {"domino", new CTxDomino(),
+         [](lua_State* L, int i) { return CZelLuaBinder<CTxDomino>::check(L, i) != nullptr; }},
+        {"emitter", new CTxParticleEmitter(),
+         [](lua_State* L, int i) { return CZelLuaBinder<CTxParticleEmitter>::check(L, i) != nullptr; }},
+        {"checkpoint", new CTxCheckpoint(),
+         [](lua_State* L, int i) { return CZelLuaBinder<CTxCheckpoint>::check(L, i) != nullptr; }},
+        {"parrot", new CTxParrot(set, "Polly"),
+         [](lua_State* L, int i) { return CZelLuaBinder<CTxParrot>::check(L, i) != nullptr; }},
+        {"fly-by point", new CTxFlyByPoint(),
+         [](lua_State* L, int i) { return CZelLuaBinder<CTxFlyByPoint>::check(L, i) != nullptr; }},
+        {"plain object", new CTxWorldObject(),
+         [](lua_State* L, int i) { return CZelLuaBinder<CTxWorldObject>::check(L, i) != nullptr; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        object->OnSimulationCollide(c.other);
+        lua_getglobal(L, "got");
+        EXPECT_TRUE(c.isClass(L, -1));
+        lua_pop(L, 1);
+        c.other->Release();
+    }
+    object->OnSimulationCollide(nullptr);
+    lua_getglobal(L, "got");
+    EXPECT_TRUE(lua_isnil(L, -1)) << "a missing object goes as nil";
+    lua_pop(L, 1);
 }
 
 TEST_F(EventTest, TimersFireStrictlyAfterTheirTimeInOrderWithLateness)

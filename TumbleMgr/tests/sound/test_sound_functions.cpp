@@ -1,6 +1,7 @@
 // The core's sound functions: nothing without a sound clip manager, each forwarded with one.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -88,8 +89,13 @@ TEST_F(SoundFunctionsWithManager, TheDefaultPlaylistIsTenNamesInAFixedOrder)
     ASSERT_EQ(manager.track.size(), 10u);
     for (int i = 0; i < TX_DEFAULT_PLAYLIST_SIZE; ++i)
         EXPECT_EQ(manager.track[i], GetDefaultPlaylistName(i));
-    EXPECT_EQ(manager.track.front(), "music_track01");
-    EXPECT_EQ(manager.track.back(), "music_track10");
+    // The names are the tracks the sound data holds: "music01" to "music10".
+    for (int i = 0; i < TX_DEFAULT_PLAYLIST_SIZE; ++i)
+    {
+        char expected[16];
+        std::snprintf(expected, sizeof expected, "music%02d", i + 1);
+        EXPECT_EQ(manager.track[i], expected);
+    }
     EXPECT_EQ(GetDefaultPlaylistName(10), nullptr);
     EXPECT_EQ(GetDefaultPlaylistName(-1), nullptr);
 }

@@ -114,8 +114,8 @@ class FakeBody : public CTxPBody
 {
 public:
     void ApplyImpulse(const VTriple&, const VTriple&) override {}
-    void SetBodyTransform(const float*) override {}
-    void SetGeometryTransform(const float*) override {}
+    void SetBodyTransform(const float* m) override { std::memcpy(bodyTransform, m, sizeof(bodyTransform)); }
+    void SetGeometryTransform(const float* m) override { std::memcpy(geometryTransform, m, sizeof(geometryTransform)); }
     void AddVolume(CTxPolyVolume*) override {}
     void AddVolume(CTxCylinderVolume*) override {}
     void AddVolume(CTxSphereVolume*) override {}
@@ -148,6 +148,8 @@ public:
 
     CTxWorldObject* owner = nullptr;
     float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float bodyTransform[16] = {};
+    float geometryTransform[16] = {};
     int setCount = 0;
     int enabled = 1;
     VTriple velocity{};

@@ -2,12 +2,23 @@
 
 #include <algorithm>
 
+#include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/dialog.h>
 #include <wx/settings.h>
+#include <wx/image.h>
+#include <wx/mstream.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "ChronoBarGeometry.h"
+#include "TxResources_txchronobar.h"
 
 wxDEFINE_EVENT(TXEVT_TIMEWARP_STARTING, CTxTimewarpEvent);
 wxDEFINE_EVENT(TXEVT_TIMEWARP_CHANGING, CTxTimewarpEvent);
@@ -230,4 +241,83 @@ void CTxChronoBarCtrl::OnTimewarpFinished(float t)
 {
     CTxTimewarpEvent event(TXEVT_TIMEWARP_FINISHED, GetId(), t);
     Fire(event);
+}
+
+namespace
+{
+
+// The control's picture: the toolbox bitmap the content build makes (a DIB without its file
+// header).
+constexpr std::uint32_t kControlPicture = 1;
+constexpr std::size_t kFileHeaderBytes = 14;
+constexpr std::size_t kInfoHeaderBytes = 40;
+constexpr std::uint32_t kBitFields = 3; // compression with three colour masks after the header
+// The about box's margin between its parts, in pixels.
+constexpr int kAboutMargin = 10;
+
+std::uint32_t Le(const unsigned char* bytes, int count)
+{
+    std::uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+// The picture as a bitmap (the file header put back in front), or an invalid one when the
+// resource is missing or not a picture.
+wxBitmap ControlPicture()
+{
+    const auto dib = TxFindResource(g_txResources_txchronobar, TX_RESOURCE_BITMAP, kControlPicture);
+    if (dib.size() < kInfoHeaderBytes)
+        return wxNullBitmap;
+    const std::uint32_t headerSize = Le(dib.data(), 4);
+    const std::uint32_t bitCount = Le(dib.data() + 14, 2);
+    const std::uint32_t compression = Le(dib.data() + 16, 4);
+    const std::uint32_t coloursUsed = Le(dib.data() + 32, 4);
+    const std::uint64_t palette =
+        bitCount <= 8 ? (coloursUsed != 0 ? coloursUsed : (1u << bitCount)) * 4ull : coloursUsed * 4ull;
+    const std::uint64_t masks = headerSize == kInfoHeaderBytes && compression == kBitFields ? 12 : 0;
+    const std::uint64_t pixels = kFileHeaderBytes + headerSize + palette + masks;
+    if (headerSize < kInfoHeaderBytes || pixels > kFileHeaderBytes + dib.size())
+        return wxNullBitmap;
+    std::vector<unsigned char> file(kFileHeaderBytes, 0);
+    file[0] = 'B';
+    file[1] = 'M';
+    const std::uint32_t total = static_cast<std::uint32_t>(kFileHeaderBytes + dib.size());
+    for (int i = 0; i < 4; ++i)
+    {
+        file[2 + i] = static_cast<unsigned char>(total >> (8 * i));
+        file[10 + i] = static_cast<unsigned char>(static_cast<std::uint32_t>(pixels) >> (8 * i));
+    }
+    file.insert(file.end(), dib.begin(), dib.end());
+    wxMemoryInputStream stream(file.data(), file.size());
+    wxImage image;
+    if (!image.LoadFile(stream, wxBITMAP_TYPE_BMP))
+        return wxNullBitmap;
+    return wxBitmap(image);
+}
+
+} // namespace
+
+wxDialog* CTxChronoBarCtrl::MakeAboutBox()
+{
+    auto* dialog = new wxDialog(this, wxID_ANY, "About TxChronoBar Control");
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    const wxBitmap picture = ControlPicture();
+    if (picture.IsOk())
+        row->Add(new wxStaticBitmap(dialog, wxID_ANY, picture), 0, wxALL, kAboutMargin);
+    row->Add(new wxStaticText(dialog, wxID_ANY, "TxChronoBar Control, Version 1.0"), 1, wxALL | wxALIGN_CENTER_VERTICAL,
+             kAboutMargin);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(row, 1, wxEXPAND);
+    column->Add(new wxButton(dialog, wxID_OK, "OK"), 0, wxALL | wxALIGN_RIGHT, kAboutMargin);
+    dialog->SetSizerAndFit(column);
+    return dialog;
+}
+
+void CTxChronoBarCtrl::AboutBox()
+{
+    wxDialog* dialog = MakeAboutBox();
+    dialog->ShowModal();
+    dialog->Destroy();
 }

@@ -10,6 +10,8 @@
 #include <wx/event.h>
 #include <wx/font.h>
 
+class wxDialog;
+
 #include "CTxChronoBarModel.h"
 #include "CTxTimewarpDrag.h"
 
@@ -50,6 +52,12 @@ public:
     wxBitmap DrawToBitmap();
 
     const CTxTimewarpDrag& GetTimewarpDrag() const { return m_drag; }
+
+    // The about box: caption "About TxChronoBar Control", the control's picture, the text
+    // "TxChronoBar Control, Version 1.0" and an OK button. MakeAboutBox hands the dialog to the
+    // caller, who shows and destroys it; AboutBox shows it modally and destroys it.
+    wxDialog* MakeAboutBox();
+    void AboutBox();
 
 protected:
     wxSize DoGetBestSize() const override;

@@ -107,16 +107,17 @@ std::vector<Part> SpinGauge()
     return {{"Text01", dial, Colour(1, 1, 1)}, {"Cylinder01", Tube(8, 7.4f, -0.15f, 0.15f, 48), Colour(1, 1, 1)}};
 }
 
-// The laser emitter: a housing along +x on a foot, the lens at its front. The core names the
-// first part "Laser".
+// The laser emitter: a housing along +x with the lens at its front, a foot below and a sight on
+// top. Its bounds are centred on the origin, the point the beam leaves from (the laser's centre),
+// so the beam runs along the housing's axis. The core names the first part "Laser".
 std::vector<Part> LaserEmitter()
 {
-    Mesh housing = Cylinder(0.5f, 0, 1.6f, kRound);
-    housing.RotateZ(-90).Translate({0, 0.6f, 0});
-    housing.Append(Box({0.4f, -0.1f, -0.45f}, {1.2f, 0.1f, 0.45f}));
-    housing.Append(Box({0.7f, 0.1f, -0.15f}, {0.9f, 0.2f, 0.15f}));
-    Mesh lens = Cylinder(0.3f, 1.6f, 1.8f, kRound);
-    lens.RotateZ(-90).Translate({0, 0.6f, 0});
+    Mesh housing = Cylinder(0.5f, -0.9f, 1.1f, kRound);
+    housing.RotateZ(90);
+    housing.Append(Box({-0.4f, -0.7f, -0.45f}, {0.4f, -0.5f, 0.45f}));
+    housing.Append(Box({-0.1f, 0.5f, -0.1f}, {0.1f, 0.7f, 0.1f}));
+    Mesh lens = Cylinder(0.3f, -1.1f, -0.9f, kRound);
+    lens.RotateZ(90);
     return {{"Emitter", housing, Colour(0.35f, 0.37f, 0.42f)}, {"Lens", lens, Colour(1, 0.2f, 0.15f)}};
 }
 

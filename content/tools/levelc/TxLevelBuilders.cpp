@@ -901,10 +901,14 @@ void LevelBuild::Factory(const TxBuilderCall& call)
     if (object == nullptr)
         Fail(call.line, call.builder + ": the core makes no such object");
     object->SetName(name.c_str());
-    // Lasers, particle emitters and trigger boxes keep a model of their own; every other kind's
-    // mesh is its part of the level's model, as the level file stores and reads it.
+    // Lasers, particle emitters and trigger boxes keep a model of their own (a laser its emitter
+    // housing, loaded when made); every other kind's mesh is its part of the level's model, as
+    // the level file stores and reads it.
     if (kind->hint == TX_HINT_LASER || kind->hint == TX_HINT_PARTICLE_EMITTER || kind->hint == TX_HINT_TRIGGER_BOX)
-        object->LoadEmptyModel();
+    {
+        if (kind->hint != TX_HINT_LASER || object->GetModel() == nullptr)
+            object->LoadEmptyModel();
+    }
     else
         object->SetModel(m_pLevel->GetModel(), 0);
     float m[16];

@@ -16,6 +16,7 @@
 
 #include "CVRTConsole.h"
 #include "CVRTException.h"
+#include "CVRTThread.h"
 #include "vrtLoginGuard.h"
 #include "vrtMutex.h"
 #include "vrtServerInternal.h"
@@ -158,7 +159,10 @@ void vrtPasswordsPrehash(const std::vector<CVRTString>& texts)
     workers = std::min(workers, texts.size());
     std::vector<std::thread> threads;
     for (size_t i = 1; i < workers; ++i)
-        threads.emplace_back(work);
+        threads.emplace_back([&work] {
+            vrtEnsureThreadSignalStack();
+            work();
+        });
     work();
     for (std::thread& thread : threads)
         thread.join();
