@@ -1,5 +1,7 @@
 #include "tx_play_driver.h"
 
+#include "tx_play_frames.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -407,6 +409,7 @@ Frame GameRun::Grab()
             out[2] = std::uint8_t((pixel & image->blue_mask) >> blue);
         }
     XDestroyImage(image);
+    NoteLastFrame(frame);
     return frame;
 }
 
