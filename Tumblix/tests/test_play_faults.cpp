@@ -59,6 +59,14 @@ constexpr int kAutoSaveY1 = 410;
 // A place on the table away from every domino.
 constexpr int kTableX = 800;
 constexpr int kTableY = 600;
+// The object tool tip of the table under a pointer resting there: a dark panel up and to the left
+// of the pointer, over the first domino's place.
+constexpr int kTableTipX0 = 470;
+constexpr int kTableTipY0 = 350;
+constexpr int kTableTipX1 = 770;
+constexpr int kTableTipY1 = 570;
+constexpr int kTipPanelLevel = 100;
+constexpr double kTipPanelShare = 0.6;
 // The save message's box (a band along its top, above the text) and its "OK".
 constexpr int kMessageX0 = 270;
 constexpr int kMessageY0 = 318;
@@ -98,8 +106,8 @@ bool InPlay(const Frame& frame)
     return frame.LitShare(0, 0, 1024, 40) > 0.9 && frame.LitShare(0, 60, 90, 520) > 0.2;
 }
 
-// The first domino drawn blue instead of its own pale colour: the screen marks the domino under
-// the pointer.
+// The first domino's place in the blue glow the play screen gives every domino a player may push
+// (instead of the table's brown or a panel's grey): the domino stands there, nothing covers it.
 bool FirstDominoMarked(const Frame& frame)
 {
     long red = 0;
@@ -108,11 +116,11 @@ bool FirstDominoMarked(const Frame& frame)
     return InPlay(frame) && blue > red + red / 4;
 }
 
-// The pointer off the table and back onto the first domino, again and again, until the screen
-// marks the domino under it: false when it never does (the domino is not standing where it stood).
-// The screen picks what is under the pointer when the pointer moves; a camera still flying to the
-// level's start view (as after "Try Again") passes under a pointer at rest without a new pick, so
-// the pointer moves again now and then until the camera has come to rest.
+// The pointer off the table and back onto the first domino, again now and then, until the domino
+// shows there: false when it never does (the domino is not standing where it stood). The screen
+// picks what is under the pointer when the pointer moves; a camera still flying to the level's
+// start view (as after "Try Again") passes under a pointer at rest without a new pick, so the
+// pointer moves again until the domino shows, and the click after this lands on a fresh pick.
 bool PointAtFirstDomino(GameRun& run, Frame& last)
 {
     std::chrono::steady_clock::time_point moved{};
@@ -151,6 +159,15 @@ bool ToppleViewShown(const Frame& frame)
 {
     return !InPlay(frame) && !LoseMenuShown(frame) && frame.LitShare() > kRoomShown &&
            frame.LitShare(kAutoSaveX0, kAutoSaveY0, kAutoSaveX1, kAutoSaveY1) > 0.5;
+}
+
+// The table's tool tip shown beside a pointer resting on the table.
+bool TableToolTipShown(const Frame& frame)
+{
+    return InPlay(frame) &&
+           frame.Share(kTableTipX0, kTableTipY0, kTableTipX1, kTableTipY1, [](const std::uint8_t* pixel) {
+               return pixel[0] < kTipPanelLevel && pixel[1] < kTipPanelLevel && pixel[2] < kTipPanelLevel;
+           }) > kTipPanelShare;
 }
 
 // A menu entry drawn as the active one: its text white rather than grey.
@@ -310,6 +327,7 @@ protected:
                 KeepFrame(last, "unmarked");
                 return ::testing::AssertionFailure() << "the first domino was not marked under the pointer";
             }
+            KeepFrame(last, "push_" + std::to_string(attempt));
             run.Click(kFirstDominoX, kFirstDominoY);
             if (WaitWithin(run, kPushWait, pushed))
                 return ::testing::AssertionSuccess();
@@ -350,7 +368,30 @@ TEST_F(TumblixPlayFaults, APuzzleThatCannotBeWonEndsOnTheLoseScreenAndTryAgainPl
     EXPECT_TRUE(PointAtFirstDomino(run, last)) << "the first domino stands again";
     KeepFrame(last, "again_marked");
     run.CloseWindow();
-    EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
+    EXPECT_EQ(0, run.WaitForExit()) << run.Ending() << "\n" << run.Stderr();
+}
+
+// The object tool tip only tells what the pointer rests on: a pointer that rested on the table
+// until its tool tip showed and then moves onto the first domino, which the tool tip covers until
+// it follows the pointer, still picks the domino, and the click there pushes it (the auto-save
+// before the topple is written).
+TEST_F(TumblixPlayFaults, AClickWhereTheToolTipWasStillPushesTheDomino)
+{
+    GameRun run(*folders);
+    ASSERT_TRUE(StartFirstPuzzle(run));
+    // The first domino marked first: the camera is at rest in the start view.
+    Frame last;
+    ASSERT_TRUE(PointAtFirstDomino(run, last));
+    run.MoveTo(kTableX, kTableY);
+    ASSERT_TRUE(WaitForFrame(run, TableToolTipShown, "table_tool_tip"));
+    run.MoveTo(kFirstDominoX, kFirstDominoY);
+    run.Click(kFirstDominoX, kFirstDominoY);
+    const fs::path autoSave = folders->SaveFolder() / "save0000.txs";
+    EXPECT_TRUE(run.WaitUntil([&] { return fs::exists(autoSave); })) << "the click did not push the domino\n"
+                                                                     << folders->Log();
+    KeepFrame(run.Grab(), "clicked");
+    run.CloseWindow();
+    EXPECT_EQ(0, run.WaitForExit()) << run.Ending() << "\n" << run.Stderr();
 }
 
 // Closing the window ends the program with status 0 on every screen a player can close it from,
@@ -430,7 +471,7 @@ TEST_F(TumblixPlayFaults, ClosingTheWindowEndsTheGameOnEveryScreen)
             continue;
         run.CloseWindow();
         const auto closed = std::chrono::steady_clock::now();
-        EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
+        EXPECT_EQ(0, run.WaitForExit()) << run.Ending() << "\n" << run.Stderr();
         const auto seconds =
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - closed);
         std::cout << "[ CLOSED   ] " << c.screen << ": the program ended " << seconds.count() << " s after the close\n";
@@ -480,7 +521,7 @@ TEST_F(TumblixPlayFaults, ATruncatedLevelIsRefusedWithItsReasonAndLeadsBackToThe
         })) << "back to the main menu";
         KeepFrame(last, std::string("cut_") + std::to_string(c.size));
         run.CloseWindow();
-        EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
+        EXPECT_EQ(0, run.WaitForExit()) << run.Ending() << "\n" << run.Stderr();
         EXPECT_EQ(std::string::npos, folders->Log().find("Successfully loaded domino set with 31", menuLog));
     }
 }
@@ -556,7 +597,7 @@ TEST_F(TumblixPlayFaults, AnUnwritableDocumentsFolderFailsTheSaveAndPlayGoesOn)
         EXPECT_TRUE(run.Running());
         EXPECT_EQ(FilesIn(target), kept);
         run.CloseWindow();
-        EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
+        EXPECT_EQ(0, run.WaitForExit()) << run.Ending() << "\n" << run.Stderr();
     }
 }
 

@@ -285,9 +285,19 @@ bool GameRun::Running()
     {
         m_bEnded = true;
         m_Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        m_Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         return false;
     }
     return true;
+}
+
+std::string GameRun::Ending()
+{
+    if (Running())
+        return "still running";
+    if (m_Signal != 0)
+        return "ended by signal " + std::to_string(m_Signal);
+    return "exit status " + std::to_string(m_Status);
 }
 
 bool GameRun::WaitUntil(const std::function<bool()>& test)
