@@ -78,6 +78,8 @@ constexpr int kMessageOkY = 436;
 constexpr std::chrono::seconds kPushWait{30};
 // How long the pointer rests on the first domino before it is moved off and back again.
 constexpr std::chrono::seconds kPointAgain{3};
+// How long Esc is given to open the play menu before it is pressed again.
+constexpr std::chrono::seconds kEscapeAgain{15};
 
 // The mean red and blue of a box of the frame.
 void MeanRedBlue(const Frame& frame, int x0, int y0, int x1, int y1, long& red, long& blue)
@@ -139,7 +141,8 @@ bool PointAtFirstDomino(GameRun& run, Frame& last)
 
 // The lose screen: the play screen's frame gone and the lose menu's board over the top half, seen
 // by its gold rim and the blue of its inside left of its dominoes. The level stays drawn around
-// the board from wherever the topple's camera ended, so the rest of the frame tells nothing.
+// the board from wherever the topple's camera ended, so the rest of the frame tells nothing. The
+// play menu (Esc) shows the same board.
 bool LoseMenuShown(const Frame& frame)
 {
     if (InPlay(frame))
@@ -285,14 +288,36 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    // The pointer on a menu entry until it is drawn active, then a click on it.
+    // The play screen's menu opened with Esc, until its board shows. Esc is pressed again when the
+    // board has not shown for a while (a press may come before the screen takes keys); never
+    // sooner, as Esc also closes an open menu.
+    static ::testing::AssertionResult OpenPlayMenu(GameRun& run)
+    {
+        std::chrono::steady_clock::time_point pressed{};
+        Frame last;
+        const bool shown = run.WaitUntil([&] {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - pressed >= kEscapeAgain)
+            {
+                run.Key(XK_Escape);
+                pressed = now;
+            }
+            last = run.Grab();
+            return LoseMenuShown(last);
+        });
+        KeepFrame(last, "play_menu");
+        return shown ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "the play menu did not open";
+    }
+
+    // The pointer on an entry of the menu shown until the entry is drawn active (white, with the
+    // menu's board shown: the pointer is white too), then a click on it.
     static ::testing::AssertionResult ChooseEntry(GameRun& run, int x, int y, const std::string& name)
     {
         run.MoveTo(x, y);
         Frame last;
         const bool active = run.WaitUntil([&] {
             last = run.Grab();
-            return EntryActive(last, x, y);
+            return LoseMenuShown(last) && EntryActive(last, x, y);
         });
         KeepFrame(last, "entry_" + name);
         if (!active)
@@ -395,9 +420,9 @@ TEST_F(TumblixPlayFaults, AClickWhereTheToolTipWasStillPushesTheDomino)
 }
 
 // Closing the window ends the program with status 0 on every screen a player can close it from,
-// each reached as a player reaches it: the main menu, play, the topple view, the lose screen, the
-// restart after "Start Over" (the close comes as soon as the lose menu has gone), play again after
-// "Try Again", the win screen and the save screen.
+// each reached as a player reaches it: the main menu, play (also with an object's tool tip shown),
+// the topple view, the lose screen, the restart after "Start Over" (the close comes as soon as the
+// lose menu has gone), play again after "Try Again", the win screen and the save screen.
 TEST_F(TumblixPlayFaults, ClosingTheWindowEndsTheGameOnEveryScreen)
 {
     using Reach = std::function<::testing::AssertionResult(GameRun&)>;
@@ -422,6 +447,18 @@ TEST_F(TumblixPlayFaults, ClosingTheWindowEndsTheGameOnEveryScreen)
                  return pushed;
              return WaitForFrame(run, ToppleViewShown, "topple_view");
          }},
+        {"play with the table's tool tip shown",
+         [&](GameRun& run) {
+             if (auto started = StartFirstPuzzle(run); !started)
+                 return started;
+             // As in the click test above: the tool tip comes to a pointer that rested off the
+             // objects first, then on one.
+             Frame last;
+             if (!PointAtFirstDomino(run, last))
+                 return ::testing::AssertionFailure() << "the first domino did not show";
+             run.MoveTo(kTableX, kTableY);
+             return WaitForFrame(run, TableToolTipShown, "table_tool_tip");
+         }},
         {"lose", [&](GameRun& run) { return LoseFirstPuzzle(run); }},
         {"restart",
          [&](GameRun& run) {
@@ -444,7 +481,8 @@ TEST_F(TumblixPlayFaults, ClosingTheWindowEndsTheGameOnEveryScreen)
          [&](GameRun& run) {
              if (auto started = StartFirstPuzzle(run); !started)
                  return started;
-             run.Key(XK_Escape);
+             if (auto opened = OpenPlayMenu(run); !opened)
+                 return opened;
              if (auto chosen = ChooseEntry(run, kWinPuzzleX, kWinPuzzleY, "Win This Puzzle"); !chosen)
                  return chosen;
              return WaitForFrame(run, ResultsBoardShown, "win");
@@ -453,11 +491,18 @@ TEST_F(TumblixPlayFaults, ClosingTheWindowEndsTheGameOnEveryScreen)
          [&](GameRun& run) {
              if (auto started = StartFirstPuzzle(run); !started)
                  return started;
-             run.Key(XK_Escape);
+             if (auto opened = OpenPlayMenu(run); !opened)
+                 return opened;
              if (auto chosen = ChooseEntry(run, kSaveGameX, kSaveGameY, "Save Game"); !chosen)
                  return chosen;
+             // The save screen: neither the play screen's frame nor the menu's board (the play
+             // menu's is the lose menu's) over what it shows.
              return WaitForFrame(
-                 run, [](const Frame& frame) { return !InPlay(frame) && frame.LitShare() > kRoomShown; }, "save");
+                 run,
+                 [](const Frame& frame) {
+                     return !InPlay(frame) && !LoseMenuShown(frame) && frame.LitShare() > kRoomShown;
+                 },
+                 "save");
          }},
     };
     for (const Case& c : cases)
