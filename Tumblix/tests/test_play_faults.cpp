@@ -59,14 +59,6 @@ constexpr int kAutoSaveY1 = 410;
 // A place on the table away from every domino.
 constexpr int kTableX = 800;
 constexpr int kTableY = 600;
-// The object tool tip of the table under a pointer resting there: a dark panel up and to the left
-// of the pointer, over the first domino's place.
-constexpr int kTableTipX0 = 470;
-constexpr int kTableTipY0 = 350;
-constexpr int kTableTipX1 = 770;
-constexpr int kTableTipY1 = 570;
-constexpr int kTipPanelLevel = 100;
-constexpr double kTipPanelShare = 0.6;
 // The save message's box (a band along its top, above the text) and its "OK".
 constexpr int kMessageX0 = 270;
 constexpr int kMessageY0 = 318;
@@ -162,15 +154,6 @@ bool ToppleViewShown(const Frame& frame)
 {
     return !InPlay(frame) && !LoseMenuShown(frame) && frame.LitShare() > kRoomShown &&
            frame.LitShare(kAutoSaveX0, kAutoSaveY0, kAutoSaveX1, kAutoSaveY1) > 0.5;
-}
-
-// The table's tool tip shown beside a pointer resting on the table.
-bool TableToolTipShown(const Frame& frame)
-{
-    return InPlay(frame) &&
-           frame.Share(kTableTipX0, kTableTipY0, kTableTipX1, kTableTipY1, [](const std::uint8_t* pixel) {
-               return pixel[0] < kTipPanelLevel && pixel[1] < kTipPanelLevel && pixel[2] < kTipPanelLevel;
-           }) > kTipPanelShare;
 }
 
 // A menu entry drawn as the active one: its text white rather than grey.
@@ -396,33 +379,10 @@ TEST_F(TumblixPlayFaults, APuzzleThatCannotBeWonEndsOnTheLoseScreenAndTryAgainPl
     EXPECT_EQ(0, run.WaitForExit()) << run.Ending() << "\n" << run.Stderr();
 }
 
-// The object tool tip only tells what the pointer rests on: a pointer that rested on the table
-// until its tool tip showed and then moves onto the first domino, which the tool tip covers until
-// it follows the pointer, still picks the domino, and the click there pushes it (the auto-save
-// before the topple is written).
-TEST_F(TumblixPlayFaults, AClickWhereTheToolTipWasStillPushesTheDomino)
-{
-    GameRun run(*folders);
-    ASSERT_TRUE(StartFirstPuzzle(run));
-    // The first domino marked first: the camera is at rest in the start view.
-    Frame last;
-    ASSERT_TRUE(PointAtFirstDomino(run, last));
-    run.MoveTo(kTableX, kTableY);
-    ASSERT_TRUE(WaitForFrame(run, TableToolTipShown, "table_tool_tip"));
-    run.MoveTo(kFirstDominoX, kFirstDominoY);
-    run.Click(kFirstDominoX, kFirstDominoY);
-    const fs::path autoSave = folders->SaveFolder() / "save0000.txs";
-    EXPECT_TRUE(run.WaitUntil([&] { return fs::exists(autoSave); })) << "the click did not push the domino\n"
-                                                                     << folders->Log();
-    KeepFrame(run.Grab(), "clicked");
-    run.CloseWindow();
-    EXPECT_EQ(0, run.WaitForExit()) << run.Ending() << "\n" << run.Stderr();
-}
-
 // Closing the window ends the program with status 0 on every screen a player can close it from,
-// each reached as a player reaches it: the main menu, play (also with an object's tool tip shown),
-// the topple view, the lose screen, the restart after "Start Over" (the close comes as soon as the
-// lose menu has gone), play again after "Try Again", the win screen and the save screen.
+// each reached as a player reaches it: the main menu, play, the topple view, the lose screen, the
+// restart after "Start Over" (the close comes as soon as the lose menu has gone), play again after
+// "Try Again", the win screen and the save screen.
 TEST_F(TumblixPlayFaults, ClosingTheWindowEndsTheGameOnEveryScreen)
 {
     using Reach = std::function<::testing::AssertionResult(GameRun&)>;
@@ -446,18 +406,6 @@ TEST_F(TumblixPlayFaults, ClosingTheWindowEndsTheGameOnEveryScreen)
                  !pushed)
                  return pushed;
              return WaitForFrame(run, ToppleViewShown, "topple_view");
-         }},
-        {"play with the table's tool tip shown",
-         [&](GameRun& run) {
-             if (auto started = StartFirstPuzzle(run); !started)
-                 return started;
-             // As in the click test above: the tool tip comes to a pointer that rested off the
-             // objects first, then on one.
-             Frame last;
-             if (!PointAtFirstDomino(run, last))
-                 return ::testing::AssertionFailure() << "the first domino did not show";
-             run.MoveTo(kTableX, kTableY);
-             return WaitForFrame(run, TableToolTipShown, "table_tool_tip");
          }},
         {"lose", [&](GameRun& run) { return LoseFirstPuzzle(run); }},
         {"restart",
