@@ -115,6 +115,10 @@ public:
     void OnMouseMove(int x, int y) override;
     void OnMouseWheel(int value, int x, int y) override;
     void OnSize(int width, int height) override;
+    // The screen's window at the point, the object tool tip left out: the tool tip only tells what
+    // the pointer rests on and follows it about, so it never takes the pointer (a move onto the
+    // place it covers still picks the world there, and the press after it reaches the world).
+    CZelGameWnd* GetWindowUnderPos(int x, int y) override;
     // The pointer commands reach the button handlers; every other command goes to
     // ExecutePlayCmd.
     void OnGameCmd(ZELLONG player, ZELLONG cmd, void* data, ZELDWORD size) override;

@@ -126,8 +126,7 @@ TEST_F(TumblixPlay, NewGameLoadsTheFirstLevelIntoPlay)
         const txplay::Frame frame = run.Grab();
         return frame.LitShare(0, 0, 1024, 40) > 0.9 && frame.LitShare(0, 60, 90, 520) > 0.2;
     }));
-    if (const char* keep = std::getenv("TX_PLAY_FRAMES"))
-        run.Grab().WritePpm(fs::path(keep) / "level.ppm");
+    KeepFrame(run.Grab(), "level");
     run.CloseWindow();
     EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
 }

@@ -4,6 +4,7 @@
 // makes the save fail without ending play.
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <set>
 #include <string>
@@ -40,6 +42,20 @@ constexpr int kBoardInsideX0 = 282;
 constexpr int kBoardInsideY0 = 90;
 constexpr int kBoardInsideX1 = 318;
 constexpr int kBoardInsideY1 = 260;
+// "Start Over", the lose menu's second entry.
+constexpr int kStartOverX = 512;
+constexpr int kStartOverY = 492;
+// The play menu's (Esc) "Save Game" and "Win This Puzzle (Beta Cheat)", its third and seventh
+// entries.
+constexpr int kSaveGameX = 512;
+constexpr int kSaveGameY = 484;
+constexpr int kWinPuzzleX = 512;
+constexpr int kWinPuzzleY = 684;
+// The "Auto-Saving..." box in the middle of the window: dark inside.
+constexpr int kAutoSaveX0 = 380;
+constexpr int kAutoSaveY0 = 360;
+constexpr int kAutoSaveX1 = 640;
+constexpr int kAutoSaveY1 = 410;
 // A place on the table away from every domino.
 constexpr int kTableX = 800;
 constexpr int kTableY = 600;
@@ -52,13 +68,10 @@ constexpr int kMessageOkX = 512;
 constexpr int kMessageOkY = 436;
 // How long one click on a domino is given to start its push before the click is made again.
 constexpr std::chrono::seconds kPushWait{30};
-
-// Keeps the frame as name.ppm when TX_PLAY_FRAMES names a folder.
-void Keep(const Frame& frame, const std::string& name)
-{
-    if (const char* keep = std::getenv("TX_PLAY_FRAMES"))
-        frame.WritePpm(fs::path(keep) / (name + ".ppm"));
-}
+// How long the pointer rests on the first domino before it is moved off and back again.
+constexpr std::chrono::seconds kPointAgain{3};
+// How long Esc is given to open the play menu before it is pressed again.
+constexpr std::chrono::seconds kEscapeAgain{15};
 
 // The mean red and blue of a box of the frame.
 void MeanRedBlue(const Frame& frame, int x0, int y0, int x1, int y1, long& red, long& blue)
@@ -87,8 +100,8 @@ bool InPlay(const Frame& frame)
     return frame.LitShare(0, 0, 1024, 40) > 0.9 && frame.LitShare(0, 60, 90, 520) > 0.2;
 }
 
-// The first domino drawn blue instead of its own pale colour: the screen marks the domino under
-// the pointer.
+// The first domino's place in the blue glow the play screen gives every domino a player may push
+// (instead of the table's brown or a panel's grey): the domino stands there, nothing covers it.
 bool FirstDominoMarked(const Frame& frame)
 {
     long red = 0;
@@ -97,13 +110,22 @@ bool FirstDominoMarked(const Frame& frame)
     return InPlay(frame) && blue > red + red / 4;
 }
 
-// The pointer off the table and back onto the first domino, until the screen marks the domino
-// under it: false when it never does (the domino is not standing where it stood).
+// The pointer off the table and back onto the first domino, again now and then, until the domino
+// shows there: false when it never does (the domino is not standing where it stood). The screen
+// picks what is under the pointer when the pointer moves; a camera still flying to the level's
+// start view (as after "Try Again") passes under a pointer at rest without a new pick, so the
+// pointer moves again until the domino shows, and the click after this lands on a fresh pick.
 bool PointAtFirstDomino(GameRun& run, Frame& last)
 {
-    run.MoveTo(kTableX, kTableY);
-    run.MoveTo(kFirstDominoX, kFirstDominoY);
+    std::chrono::steady_clock::time_point moved{};
     return run.WaitUntil([&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - moved >= kPointAgain)
+        {
+            run.MoveTo(kTableX, kTableY);
+            run.MoveTo(kFirstDominoX, kFirstDominoY);
+            moved = now;
+        }
         last = run.Grab();
         return FirstDominoMarked(last);
     });
@@ -111,7 +133,8 @@ bool PointAtFirstDomino(GameRun& run, Frame& last)
 
 // The lose screen: the play screen's frame gone and the lose menu's board over the top half, seen
 // by its gold rim and the blue of its inside left of its dominoes. The level stays drawn around
-// the board from wherever the topple's camera ended, so the rest of the frame tells nothing.
+// the board from wherever the topple's camera ended, so the rest of the frame tells nothing. The
+// play menu (Esc) shows the same board.
 bool LoseMenuShown(const Frame& frame)
 {
     if (InPlay(frame))
@@ -123,6 +146,14 @@ bool LoseMenuShown(const Frame& frame)
         return false;
     MeanRedBlue(frame, kBoardInsideX0, kBoardInsideY0, kBoardInsideX1, kBoardInsideY1, red, blue);
     return blue > red + red / 4;
+}
+
+// The topple view: the level drawn without the play screen's frame, neither the auto-save's box
+// (before the topple) nor the lose menu's board (after it) over it.
+bool ToppleViewShown(const Frame& frame)
+{
+    return !InPlay(frame) && !LoseMenuShown(frame) && frame.LitShare() > kRoomShown &&
+           frame.LitShare(kAutoSaveX0, kAutoSaveY0, kAutoSaveX1, kAutoSaveY1) > 0.5;
 }
 
 // A menu entry drawn as the active one: its text white rather than grey.
@@ -221,6 +252,76 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // The first puzzle pushed without its spare domino, until the lose screen shows its menu.
+    ::testing::AssertionResult LoseFirstPuzzle(GameRun& run)
+    {
+        if (auto started = StartFirstPuzzle(run); !started)
+            return started;
+        if (auto pushed = PushFirstDomino(run, [&] { return fs::exists(folders->SaveFolder() / "save0000.txs"); });
+            !pushed)
+            return pushed << " (the push's auto-save)";
+        Frame last;
+        const bool lost = run.WaitUntil([&] {
+            last = run.Grab();
+            return LoseMenuShown(last);
+        });
+        KeepFrame(last, "lose");
+        if (!lost)
+            return ::testing::AssertionFailure() << "no lose screen\n" << folders->Log();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The play screen's menu opened with Esc, until its board shows. Esc is pressed again when the
+    // board has not shown for a while (a press may come before the screen takes keys); never
+    // sooner, as Esc also closes an open menu.
+    static ::testing::AssertionResult OpenPlayMenu(GameRun& run)
+    {
+        std::chrono::steady_clock::time_point pressed{};
+        Frame last;
+        const bool shown = run.WaitUntil([&] {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - pressed >= kEscapeAgain)
+            {
+                run.Key(XK_Escape);
+                pressed = now;
+            }
+            last = run.Grab();
+            return LoseMenuShown(last);
+        });
+        KeepFrame(last, "play_menu");
+        return shown ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "the play menu did not open";
+    }
+
+    // The pointer on an entry of the menu shown until the entry is drawn active (white, with the
+    // menu's board shown: the pointer is white too), then a click on it.
+    static ::testing::AssertionResult ChooseEntry(GameRun& run, int x, int y, const std::string& name)
+    {
+        run.MoveTo(x, y);
+        Frame last;
+        const bool active = run.WaitUntil([&] {
+            last = run.Grab();
+            return LoseMenuShown(last) && EntryActive(last, x, y);
+        });
+        KeepFrame(last, "entry_" + name);
+        if (!active)
+            return ::testing::AssertionFailure() << "\"" << name << "\" is not drawn active under the pointer";
+        run.Click(x, y);
+        return ::testing::AssertionSuccess();
+    }
+
+    // Waits until the frame passes the test; the last frame looked at is kept under the name.
+    static ::testing::AssertionResult WaitForFrame(GameRun& run, const std::function<bool(const Frame&)>& test,
+                                                   const std::string& name)
+    {
+        Frame last;
+        const bool seen = run.WaitUntil([&] {
+            last = run.Grab();
+            return test(last);
+        });
+        KeepFrame(last, name);
+        return seen ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "no " << name << " frame";
+    }
+
     // The pointer over the first domino until the screen marks it, then a click on it, until the
     // push shows (pushed: true) or the play screen answers it some other way. A click may meet
     // the screen busy with a help bubble of its own: it is then made again.
@@ -231,9 +332,10 @@ protected:
             Frame last;
             if (!PointAtFirstDomino(run, last))
             {
-                Keep(last, "unmarked");
+                KeepFrame(last, "unmarked");
                 return ::testing::AssertionFailure() << "the first domino was not marked under the pointer";
             }
+            KeepFrame(last, "push_" + std::to_string(attempt));
             run.Click(kFirstDominoX, kFirstDominoY);
             if (WaitWithin(run, kPushWait, pushed))
                 return ::testing::AssertionSuccess();
@@ -256,7 +358,7 @@ TEST_F(TumblixPlayFaults, APuzzleThatCannotBeWonEndsOnTheLoseScreenAndTryAgainPl
         last = run.Grab();
         return LoseMenuShown(last);
     });
-    Keep(last, "lose");
+    KeepFrame(last, "lose");
     ASSERT_TRUE(lost) << folders->Log();
 
     run.MoveTo(kTryAgainX, kTryAgainY);
@@ -269,12 +371,104 @@ TEST_F(TumblixPlayFaults, APuzzleThatCannotBeWonEndsOnTheLoseScreenAndTryAgainPl
         last = run.Grab();
         return InPlay(last);
     })) << "the level in play again";
-    Keep(last, "again");
+    KeepFrame(last, "again");
     // The first domino stands again where it stood: under the pointer, the screen marks it.
     EXPECT_TRUE(PointAtFirstDomino(run, last)) << "the first domino stands again";
-    Keep(last, "again_marked");
+    KeepFrame(last, "again_marked");
     run.CloseWindow();
-    EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
+    EXPECT_EQ(0, run.WaitForExit()) << run.Ending() << "\n" << run.Stderr();
+}
+
+// Closing the window ends the program with status 0 on every screen a player can close it from,
+// each reached as a player reaches it: the main menu, play, the topple view, the lose screen, the
+// restart after "Start Over" (the close comes as soon as the lose menu has gone), play again after
+// "Try Again", the win screen and the save screen.
+TEST_F(TumblixPlayFaults, ClosingTheWindowEndsTheGameOnEveryScreen)
+{
+    using Reach = std::function<::testing::AssertionResult(GameRun&)>;
+    struct Case
+    {
+        const char* screen;
+        Reach reach;
+    };
+    const Case cases[] = {
+        {"menu",
+         [&](GameRun& run) {
+             return WaitForMenu(run, kRoomShown) ? ::testing::AssertionSuccess()
+                                                 : ::testing::AssertionFailure() << "no main menu";
+         }},
+        {"play", [&](GameRun& run) { return StartFirstPuzzle(run); }},
+        {"topple view",
+         [&](GameRun& run) {
+             if (auto started = StartFirstPuzzle(run); !started)
+                 return started;
+             if (auto pushed = PushFirstDomino(run, [&] { return fs::exists(folders->SaveFolder() / "save0000.txs"); });
+                 !pushed)
+                 return pushed;
+             return WaitForFrame(run, ToppleViewShown, "topple_view");
+         }},
+        {"lose", [&](GameRun& run) { return LoseFirstPuzzle(run); }},
+        {"restart",
+         [&](GameRun& run) {
+             if (auto lost = LoseFirstPuzzle(run); !lost)
+                 return lost;
+             if (auto chosen = ChooseEntry(run, kStartOverX, kStartOverY, "Start Over"); !chosen)
+                 return chosen;
+             return WaitForFrame(
+                 run, [](const Frame& frame) { return !LoseMenuShown(frame); }, "restart");
+         }},
+        {"play after Try Again",
+         [&](GameRun& run) {
+             if (auto lost = LoseFirstPuzzle(run); !lost)
+                 return lost;
+             if (auto chosen = ChooseEntry(run, kTryAgainX, kTryAgainY, "Try Again"); !chosen)
+                 return chosen;
+             return WaitForFrame(run, InPlay, "again");
+         }},
+        {"win",
+         [&](GameRun& run) {
+             if (auto started = StartFirstPuzzle(run); !started)
+                 return started;
+             if (auto opened = OpenPlayMenu(run); !opened)
+                 return opened;
+             if (auto chosen = ChooseEntry(run, kWinPuzzleX, kWinPuzzleY, "Win This Puzzle"); !chosen)
+                 return chosen;
+             return WaitForFrame(run, ResultsBoardShown, "win");
+         }},
+        {"save",
+         [&](GameRun& run) {
+             if (auto started = StartFirstPuzzle(run); !started)
+                 return started;
+             if (auto opened = OpenPlayMenu(run); !opened)
+                 return opened;
+             if (auto chosen = ChooseEntry(run, kSaveGameX, kSaveGameY, "Save Game"); !chosen)
+                 return chosen;
+             // The save screen: neither the play screen's frame nor the menu's board (the play
+             // menu's is the lose menu's) over what it shows.
+             return WaitForFrame(
+                 run,
+                 [](const Frame& frame) {
+                     return !InPlay(frame) && !LoseMenuShown(frame) && frame.LitShare() > kRoomShown;
+                 },
+                 "save");
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.screen);
+        folders = std::make_unique<GameFolders>(fs::path(TX_STAGE_DIR));
+        GameRun run(*folders);
+        const ::testing::AssertionResult reached = c.reach(run);
+        EXPECT_TRUE(reached);
+        if (!reached)
+            continue;
+        run.CloseWindow();
+        const auto closed = std::chrono::steady_clock::now();
+        EXPECT_EQ(0, run.WaitForExit()) << run.Ending() << "\n" << run.Stderr();
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - closed);
+        std::cout << "[ CLOSED   ] " << c.screen << ": the program ended " << seconds.count() << " s after the close\n";
+    }
 }
 
 // A level file cut short loads what it holds: one byte short, the level plays with all its
@@ -332,9 +526,9 @@ TEST_F(TumblixPlayFaults, ATruncatedLevelLoadsWhatItHoldsOrIsRefusedWithItsReaso
             run.Click(kTableX, kTableY);
             return false;
         })) << "back to the main menu";
-        Keep(last, std::string("cut_") + std::to_string(c.size));
+        KeepFrame(last, std::string("cut_") + std::to_string(c.size));
         run.CloseWindow();
-        EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
+        EXPECT_EQ(0, run.WaitForExit()) << run.Ending() << "\n" << run.Stderr();
         EXPECT_EQ(std::string::npos, folders->Log().find("Successfully loaded domino set with 31", menuLog));
     }
 }
@@ -397,7 +591,7 @@ TEST_F(TumblixPlayFaults, AnUnwritableDocumentsFolderFailsTheSaveAndPlayGoesOn)
             last = run.Grab();
             return InPlay(last) && last.LitShare(kMessageX0, kMessageY0, kMessageX1, kMessageY1) < 0.1;
         })) << "the message is shown over the play screen";
-        Keep(last, "save_failed");
+        KeepFrame(last, "save_failed");
         run.MoveTo(kMessageOkX, kMessageOkY);
         run.Click(kMessageOkX, kMessageOkY);
         EXPECT_TRUE(run.WaitUntil([&] {
@@ -406,11 +600,11 @@ TEST_F(TumblixPlayFaults, AnUnwritableDocumentsFolderFailsTheSaveAndPlayGoesOn)
         })) << "the message goes with its \"OK\" and play goes on";
         // Nothing fell: the first domino is still there under the pointer.
         EXPECT_TRUE(PointAtFirstDomino(run, last)) << "the first domino still stands";
-        Keep(last, "play_goes_on");
+        KeepFrame(last, "play_goes_on");
         EXPECT_TRUE(run.Running());
         EXPECT_EQ(FilesIn(target), kept);
         run.CloseWindow();
-        EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
+        EXPECT_EQ(0, run.WaitForExit()) << run.Ending() << "\n" << run.Stderr();
     }
 }
 

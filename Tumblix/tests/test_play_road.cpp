@@ -128,16 +128,6 @@ double Changed(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1)
 constexpr int kAsideX = 100;
 constexpr int kAsideY = 740;
 
-// The win screen's results board: its light blue panels across the lower half of the window.
-bool ResultsBoardShown(const Frame& frame)
-{
-    if (frame.width < 1000 || frame.height < 500)
-        return false;
-    return frame.Share(100, 360, 1000, 500, [](const std::uint8_t* pixel) {
-        return pixel[2] > 200 && pixel[1] > 170 && pixel[0] < 190;
-    }) > 0.8;
-}
-
 // The level select's boxes seen from its camera: box 0 (level 1) at the front on the right, box 1
 // (level 2) beside it on the left, box 2 (level 3) behind box 0.
 constexpr int kBox0X = 812;
@@ -184,11 +174,7 @@ protected:
         }
     }
 
-    static void Keep(GameRun& run, const std::string& name)
-    {
-        if (const char* keep = std::getenv("TX_PLAY_FRAMES"))
-            run.Grab().WritePpm(fs::path(keep) / ("road_" + name + ".ppm"));
-    }
+    static void Keep(GameRun& run, const std::string& name) { KeepFrame(run.Grab(), "road_" + name); }
 
     // How many pixels (of a sample of the level's part of the window) turned from dark to lit or
     // back between two frames: the table against the black beyond it shows the camera moving. The

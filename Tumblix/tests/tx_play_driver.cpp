@@ -1,5 +1,7 @@
 #include "tx_play_driver.h"
 
+#include "tx_play_frames.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -283,9 +285,19 @@ bool GameRun::Running()
     {
         m_bEnded = true;
         m_Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        m_Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         return false;
     }
     return true;
+}
+
+std::string GameRun::Ending()
+{
+    if (Running())
+        return "still running";
+    if (m_Signal != 0)
+        return "ended by signal " + std::to_string(m_Signal);
+    return "exit status " + std::to_string(m_Status);
 }
 
 bool GameRun::WaitUntil(const std::function<bool()>& test)
@@ -407,6 +419,7 @@ Frame GameRun::Grab()
             out[2] = std::uint8_t((pixel & image->blue_mask) >> blue);
         }
     XDestroyImage(image);
+    NoteLastFrame(frame);
     return frame;
 }
 

@@ -120,6 +120,9 @@ public:
     // ended by a signal.
     int WaitForExit();
     bool Running();
+    // How the program ended, for a failure's message: "exit status N", "ended by signal N" or
+    // "still running".
+    std::string Ending();
     std::string Stderr() const;
     // Moves the pointer to the window position without pressing a button.
     void MoveTo(int x, int y);
@@ -132,6 +135,7 @@ private:
     GameFolders& m_Folders;
     pid_t m_Pid = -1;
     int m_Status = -1;
+    int m_Signal = 0;
     bool m_bEnded = false;
     Display* m_pDisplay = nullptr;
     unsigned long m_Window = 0;

@@ -9,13 +9,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tx_play_driver.h"
+#include "tx_play_frames.h"
 
 namespace txplay
 {
@@ -28,6 +31,16 @@ constexpr double kMenuShown = 0.005;
 // "New Game", the main menu's first entry, in the 1024 x 768 window.
 constexpr int kNewGameX = 512;
 constexpr int kNewGameY = 306;
+
+// The win screen's results board: its light blue panels across the lower half of the window.
+inline bool ResultsBoardShown(const Frame& frame)
+{
+    if (frame.width < 1000 || frame.height < 500)
+        return false;
+    return frame.Share(100, 360, 1000, 500, [](const std::uint8_t* pixel) {
+        return pixel[2] > 200 && pixel[1] > 170 && pixel[0] < 190;
+    }) > 0.8;
+}
 
 inline void PutLE32(Bytes& out, std::uint32_t value)
 {
@@ -74,6 +87,9 @@ class TumblixPlay : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ForgetKeptFrames();
+        std::error_code error;
+        std::filesystem::remove_all(FailedFramesFolder(), error);
         // The test's own X server: the driver's pointer must not wander into another test's window,
         // and the program's window is the only one on it.
         server = std::make_unique<txplay::PrivateXServer>();
@@ -85,8 +101,29 @@ protected:
         folders = std::make_unique<GameFolders>(std::filesystem::path(TX_STAGE_DIR));
     }
 
+    // A failed test leaves the frames it looked at in its folder of the build, for reading later.
+    void TearDown() override
+    {
+        if (!HasFailure() || KeptFrames().empty())
+            return;
+        const std::filesystem::path folder = FailedFramesFolder();
+        const int written = WriteKeptFrames(folder);
+        std::cout << "[ FRAMES   ] " << written << " frames this test looked at are kept in " << folder.string()
+                  << "\n";
+    }
+
+    // The folder of the build where this test's frames go when it fails (TX_FAILED_FRAMES names
+    // another for runs side by side); emptied as the test starts.
+    static std::filesystem::path FailedFramesFolder()
+    {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const char* elsewhere = std::getenv("TX_FAILED_FRAMES");
+        return std::filesystem::path(elsewhere != nullptr ? elsewhere : TX_FAILED_FRAMES_DIR) /
+               (std::string(test->test_suite_name()) + "." + test->name());
+    }
+
     // Waits for the window and then for the menu's light share to reach the share given.
-    // With TX_PLAY_FRAMES set to a folder, the last frame looked at is kept there as name.ppm.
+    // The last frame looked at is kept under the name given.
     static bool WaitForMenu(GameRun& run, double share, const std::string& name = "menu")
     {
         txplay::Frame last;
@@ -94,8 +131,7 @@ protected:
             last = run.Grab();
             return last.LitShare() >= share;
         });
-        if (const char* keep = std::getenv("TX_PLAY_FRAMES"))
-            last.WritePpm(std::filesystem::path(keep) / (name + ".ppm"));
+        KeepFrame(last, name);
         if (!shown)
             ADD_FAILURE() << "the menu's lit share stayed at " << last.LitShare() << " (wanted " << share << ")";
         return shown;

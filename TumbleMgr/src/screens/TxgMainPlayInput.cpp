@@ -458,6 +458,19 @@ void CTxgMainPlayScreen::OnMouseMove(int x, int y)
     m_ToyBox.OnMouseMove();
 }
 
+CZelGameWnd* CTxgMainPlayScreen::GetWindowUnderPos(int x, int y)
+{
+    CZelGameWnd* under = CTxgBase::GetWindowUnderPos(x, y);
+    if (under == nullptr || m_pToolTipWnd == nullptr || !m_pToolTipWnd->IsSelfOrDescendant(under))
+        return under;
+    // Asked again without the tool tip; only the window base's flag is lowered meanwhile, so the
+    // tool tip keeps its text, place and fade.
+    m_pToolTipWnd->CZelGameWnd::SetVisible(0);
+    under = CTxgBase::GetWindowUnderPos(x, y);
+    m_pToolTipWnd->CZelGameWnd::SetVisible(1);
+    return under;
+}
+
 void CTxgMainPlayScreen::PickUnderCursor()
 {
     CTxBasicDominoSet* set = CTxgBase::GetDominoSet();

@@ -509,6 +509,33 @@ TEST_F(MainPlayTest, TheObjectToolTipWaitsOneSecondOffThenTheSpeedScaledPauseOn)
     }
 }
 
+// The object tool tip stays where it was shown until the pointer moves: a move onto the place it
+// covers still picks the domino there, and the press after it pushes the domino.
+TEST_F(MainPlayTest, TheObjectToolTipNeverTakesThePointer)
+{
+    Level level = MakeLevel("A");
+    Play(level);
+    Frame(0);
+    CTxoToolTipWnd* tip = screen->GetToolTipWnd();
+    tip->SetRect(-0.5f, -0.5f, 0.5f, 0.5f);
+    tip->SetVisible(1);
+    MoveToCentre();
+    EXPECT_EQ(nullptr, screen->AsModule()->GetWindowUnderCursor());
+    ASSERT_EQ(static_cast<CTxWorldObject*>(level.domino), screen->GetHoveredObject());
+    screen->commands.clear();
+    screen->AsModule()->OnMouseBtnDown(ZEL_MOUSE_LEFT, player.cursorX, player.cursorY);
+    screen->AsModule()->OnMouseBtnUp(ZEL_MOUSE_LEFT, player.cursorX, player.cursorY);
+    Frame(0);
+    EXPECT_EQ(std::vector<long>{TX_GAMECMD_DOMINO_CLICK}, screen->commands) << "the press pushes the domino";
+
+    // A window of the heads-up display over the centre still takes the pointer.
+    screen->ShowSummary(1);
+    MoveTo(5, 5);
+    MoveToCentre();
+    EXPECT_NE(nullptr, screen->AsModule()->GetWindowUnderCursor());
+    EXPECT_EQ(nullptr, screen->GetHoveredObject());
+}
+
 TEST_F(MainPlayTest, AStartupScreenOfTheNameIsThePlayScreenTheCoreFinds)
 {
     // Registered by name, the core's play screen is this screen.
