@@ -112,8 +112,9 @@ end
 
 group{name = "Spare", properties = {SummaryInfo = "A spare domino"}}
 domino{name = "Spare", at = {0, 0, 0}, group = "Spare", properties = {SmartSnappable = true}}
-toy{name = "Spare domino", group = "Spare", quantity = 1, summary = "A spare domino: put it in the gap",
-    keep_group = false}
+-- The toy box carries a toy to the cursor without turning it: the spare comes out turned to the gap.
+toy{name = "Spare domino", group = "Spare", quantity = 1, turn = row[gap].turn,
+    summary = "A spare domino: put it in the gap", keep_group = false}
 
 parrot{name = "Pimento", at = {-16, 12, 30}, turn = 90}
 perch{name = "Pimento Perch", at = {-16, 0, 30}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
@@ -138,7 +139,7 @@ solution{
   limit = 30,
   pushes = 1,
   actions = {
-    {action = "place", time = 0, item = "Spare domino", at = {g.x, 0, g.z}, turn = g.turn},
+    {action = "place", time = 0, item = "Spare domino", at = {g.x, 0, g.z}},
     {action = "push", time = 0.25, object = "Row1", direction = {0, 0, 1}},
   },
   order = names,

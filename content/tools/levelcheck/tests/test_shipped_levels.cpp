@@ -112,6 +112,7 @@ struct LevelRow
     std::uint32_t pushed;      // dominoes the push alone topples
     long firstStanding;        // the first domino of the expected order the push alone leaves standing
     bool toyIsMachine = false; // the toy is a machine piece, not a domino
+    ZELDWORD toyCount = 1;     // toys in the box, each one domino or one machine piece like the first
 };
 
 // The first part of each row up to its hole: the trainer's 8 before the gap, level 1's 22 before
@@ -120,12 +121,12 @@ struct LevelRow
 const LevelRow kLevels[] = {
     {"trainer", "Trainer Set", "Spare domino", 1, "music01", "B", 8, 9},
     {"l1d", "First Push", "A spare domino", 1, "music02", "BC", 22, 23},
-    {"l2d", "Two Roads", "Spare dominoes", 2, "music03", "BCD", 16, 9},
+    {"l2d", "Two Roads", "Spare domino", 1, "music03", "BCD", 16, 9, false, 2},
     {"l3d", "Rolling Start", nullptr, 0, "music04", "BCR", 7, 8},
     // Level 4's first row, against the marble run's post; level 5's stairs down to the empty step;
     // level 6's first row, onto the seesaw with its empty cup.
     {"l4d", "Marble Run", "Track piece", 1, "music05", "BC", 6, 7, true},
-    {"l5d", "Kestra's Stairs", "Spare dominoes", 2, "music06", "BCR", 4, 5},
+    {"l5d", "Kestra's Stairs", "Spare domino", 1, "music06", "BCR", 4, 5, false, 2},
     {"l6d", "Seesaw", "Heavy ball", 1, "music07", "BCR", 6, 7, true},
 };
 
@@ -151,21 +152,24 @@ TEST_F(ShippedLevels, EachLevelHasItsNamesItemsAndKeys)
 
         if (row.toy != nullptr)
         {
-            ASSERT_EQ(level->GetToyBoxItemCount(), 1u);
-            CTxToyBoxItem* toy = level->GetToyBoxItem(0);
-            EXPECT_STREQ(toy->GetName(), row.toy);
-            EXPECT_FALSE(toy->GetSummaryInfo().IsEmpty());
-            EXPECT_EQ(toy->GetQuantity(), row.toyQuantity);
-            ASSERT_NE(toy->GetTemplate(), nullptr);
-            // The toy is one domino (the level holds no spare of its own) or one machine piece.
-            CTxWorldObjectIterator parts;
-            int dominoes = 0;
-            int objects = 0;
-            for (CTxWorldObject* o = toy->GetTemplate()->GetFirstObject(0xFFFFFFFFu, parts); o != nullptr;
-                 o = toy->GetTemplate()->GetNextObject(parts), ++objects)
-                dominoes += o->IsDomino() ? 1 : 0;
-            EXPECT_EQ(dominoes, row.toyIsMachine ? 0 : 1);
-            EXPECT_EQ(objects, 1);
+            ASSERT_EQ(level->GetToyBoxItemCount(), row.toyCount);
+            EXPECT_STREQ(level->GetToyBoxItem(0)->GetName(), row.toy);
+            EXPECT_EQ(level->GetToyBoxItem(0)->GetQuantity(), row.toyQuantity);
+            for (ZELDWORD t = 0; t < row.toyCount; ++t)
+            {
+                CTxToyBoxItem* toy = level->GetToyBoxItem(t);
+                EXPECT_FALSE(toy->GetSummaryInfo().IsEmpty());
+                ASSERT_NE(toy->GetTemplate(), nullptr);
+                // The toy is one domino (the level holds no spare of its own) or one machine piece.
+                CTxWorldObjectIterator parts;
+                int dominoes = 0;
+                int objects = 0;
+                for (CTxWorldObject* o = toy->GetTemplate()->GetFirstObject(0xFFFFFFFFu, parts); o != nullptr;
+                     o = toy->GetTemplate()->GetNextObject(parts), ++objects)
+                    dominoes += o->IsDomino() ? 1 : 0;
+                EXPECT_EQ(dominoes, row.toyIsMachine ? 0 : 1);
+                EXPECT_EQ(objects, 1);
+            }
         }
         else
             EXPECT_EQ(level->GetToyBoxItemCount(), 0u);
@@ -222,6 +226,42 @@ TEST_F(ShippedLevels, ThePushAloneStopsAtTheFirstHole)
                 EXPECT_EQ(run.fallen, row.pushed);
             }
         }
+    }
+}
+
+// The toy box carries a toy only to where the cursor points (snapped or not): the machine is
+// placed with the turn its toy-box item gives it (a toy made from a group comes turned in its
+// template), since a toy cannot be turned on its way out of the box, and a placed domino topples
+// when clicked instead of being picked up again. Every place in a level's solution must therefore
+// keep its toy's own turn, or no player can make it.
+TEST_F(ShippedLevels, EverySolutionPlacesItsToysWithTheToysOwnTurn)
+{
+    for (const char* file : {"trainer", "l1d", "l2d", "l3d", "l4d", "l5d", "l6d", "l7d", "l8d", "l9d"})
+    {
+        SCOPED_TRACE(file);
+        const TxSolution solution = ReadSolution(file);
+        CTxBasicDominoSet* level = Load(file);
+        ASSERT_NE(level, nullptr);
+        for (const TxSolutionAction& action : solution.actions)
+        {
+            if (action.kind != ETxSolutionAction::Place)
+                continue;
+            const CTxToyBoxItem* toy = nullptr;
+            for (ZELDWORD i = 0; i < level->GetToyBoxItemCount() && toy == nullptr; ++i)
+                if (zelCompareGUID(level->GetToyBoxItem(i)->GetGUID(), action.item) == 0)
+                    toy = level->GetToyBoxItem(i);
+            ASSERT_NE(toy, nullptr) << "solution line " << action.line;
+            // The rotation rows of the placed matrix are those of the toy's own matrix.
+            for (int k = 0; k < 12; ++k)
+            {
+                if (k % 4 != 3)
+                {
+                    EXPECT_NEAR(action.matrix[k], toy->GetMatrix()[k], 1e-4f)
+                        << "solution line " << action.line << " places '" << toy->GetName() << "' turned";
+                }
+            }
+        }
+        Release(level);
     }
 }
 
