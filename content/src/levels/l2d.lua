@@ -103,9 +103,17 @@ local links = {
   ["Right" .. rightBefore] = {"Right" .. (rightBefore - 1), "Right" .. rightAfter},
   ["Right" .. rightAfter] = {"Right" .. rightBefore, "Right" .. (rightAfter + 1)},
 }
+-- A spare snaps into its gap from the domino before it, at the gap's spacing; the domino after it
+-- lends no snap (a snap from a domino of the bend would miss the gap's spot by the bend's turn).
+local snaps = {
+  ["Left" .. (leftGap - 1)] = {SmartSnappable = true, SmartSnapDistance = gapSpacing},
+  ["Left" .. (leftGap + 1)] = {SmartSnappable = false},
+  ["Right" .. (rightGap - 1)] = {SmartSnappable = true, SmartSnapDistance = bendGapSpacing},
+  ["Right" .. (rightGap + 1)] = {SmartSnappable = false},
+}
 for _, d in ipairs(dominoes) do
   domino{name = d.name, at = {d.spot.x, 0, d.spot.z}, turn = d.spot.turn, neighbours = links[d.name],
-         properties = {SmartSnappable = true}}
+         properties = snaps[d.name] or {SmartSnappable = true}}
 end
 for _, d in ipairs(dominoes) do
   if d.name:sub(1, 4) ~= "Stem" then

@@ -101,12 +101,18 @@ for _, piece in ipairs(pieces) do
   end
 end
 
+-- The spare snaps into the gap from the domino before it, at the gap's spacing; the domino after
+-- it lends no snap (a snap from a domino of a bend would miss the gap's spot by the bend's turn).
+local function GapSnap(i, gapIndex, spacing)
+  return {SmartSnappable = i ~= gapIndex + 1, SmartSnapDistance = i == gapIndex - 1 and spacing or nil}
+end
+
 local names = {}
 for i, spot in ipairs(row) do
   if i ~= gap then
     local name = "Row" .. i
     names[#names + 1] = name
-    domino{name = name, at = {spot.x, 0, spot.z}, turn = spot.turn, properties = {SmartSnappable = true}}
+    domino{name = name, at = {spot.x, 0, spot.z}, turn = spot.turn, properties = GapSnap(i, gap, 5.4)}
   end
 end
 

@@ -265,6 +265,55 @@ TEST_F(ShippedLevels, EverySolutionPlacesItsToysWithTheToysOwnTurn)
     }
 }
 
+// A point or (without the move) a direction through a placement matrix (row vectors).
+VTriple Through(const float m[16], const VTriple& v, float w)
+{
+    return VTriple{v.x * m[0] + v.y * m[4] + v.z * m[8] + w * m[12], v.x * m[1] + v.y * m[5] + v.z * m[9] + w * m[13],
+                   v.x * m[2] + v.y * m[6] + v.z * m[10] + w * m[14]};
+}
+
+// The toy in hand snaps to the dominoes its smart-snappable domino looks at, forward first, then
+// back, whatever the cursor's exact spot: held where the solution places it, a spare must snap to
+// that place or not at all, so the yellow ghost never pulls it away from where it must go.
+TEST_F(ShippedLevels, ASpareHeldAtItsPlaceSnapsThereOrNotAtAll)
+{
+    constexpr float kSnapTolerance = 0.2f;
+    for (const char* file : {"trainer", "l1d", "l2d", "l3d", "l4d", "l5d", "l6d", "l7d", "l8d", "l9d"})
+    {
+        SCOPED_TRACE(file);
+        const TxSolution solution = ReadSolution(file);
+        CTxBasicDominoSet* level = Load(file);
+        ASSERT_NE(level, nullptr);
+        for (const TxSolutionAction& action : solution.actions)
+        {
+            if (action.kind != ETxSolutionAction::Place)
+                continue;
+            CTxMachineTemplate* machine = nullptr;
+            for (ZELDWORD i = 0; i < level->GetToyBoxItemCount() && machine == nullptr; ++i)
+                if (zelCompareGUID(level->GetToyBoxItem(i)->GetGUID(), action.item) == 0)
+                    machine = level->GetToyBoxItem(i)->GetTemplate();
+            ASSERT_NE(machine, nullptr) << "solution line " << action.line;
+            CTxWorldObjectIterator parts;
+            for (CTxWorldObject* o = machine->GetFirstObject(TX_HINT_DOMINO, parts); o != nullptr;
+                 o = machine->GetNextObject(parts))
+            {
+                auto* spare = dynamic_cast<CTxDomino*>(o);
+                if (spare == nullptr || spare->GetSmartSnappable() == 0)
+                    continue;
+                const VTriple at = Through(action.matrix, spare->GetCenter(), 1.0f);
+                const VTriple ahead = Through(action.matrix, spare->GetForwardDirection(), 0.0f);
+                SMARTSNAP_RESULT snap{};
+                if (level->SmartSnap(nullptr, at, ahead, 0, 0, &snap) == 0 &&
+                    level->SmartSnap(nullptr, at, VTriple{-ahead.x, -ahead.y, -ahead.z}, 0, 0, &snap) == 0)
+                    continue;
+                EXPECT_NEAR(snap.x, at.x, kSnapTolerance) << "solution line " << action.line;
+                EXPECT_NEAR(snap.z, at.z, kSnapTolerance) << "solution line " << action.line;
+            }
+        }
+        Release(level);
+    }
+}
+
 // What the level's script sent to the screen's console, in order.
 struct Words
 {
