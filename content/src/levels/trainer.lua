@@ -10,7 +10,7 @@ TrainerStep = 0
 function OnIntroEnd(domino_set)
   TrainerStep = 1
   domino_set:ConsoleExecute("showtut1")
-  domino_set:PopUpTextBubble(1, 0, 0, 6, -0.6, 0.2, 0.6, 0.6,
+  domino_set:PopUpTextBubble(1, 0, 0, 6000, -0.6, 0.2, 0.6, 0.6,
     "Welcome! Dominoes fall when you click them. Before you do, have a look around.")
   domino_set:SetTimer(1, 6000)
 end
@@ -19,19 +19,19 @@ function OnTimer(domino_set, timer_id, excess_time)
   if timer_id == 1 and TrainerStep == 1 then
     TrainerStep = 2
     domino_set:ConsoleExecute("showtut8")
-    domino_set:PopUpTextBubble(2, 0, 0, 6, -0.6, 0.2, 0.6, 0.6,
+    domino_set:PopUpTextBubble(2, 0, 0, 6000, -0.6, 0.2, 0.6, 0.6,
       "Turn, move and zoom the camera with these controls, or drag with the right mouse button.")
     domino_set:SetTimer(2, 6000)
   elseif timer_id == 2 and TrainerStep == 2 then
     TrainerStep = 3
     domino_set:ConsoleExecute("showtut4")
-    domino_set:PopUpTextBubble(3, 0, 0, 6, -0.6, 0.2, 0.6, 0.6,
+    domino_set:PopUpTextBubble(3, 0, 0, 6000, -0.6, 0.2, 0.6, 0.6,
       "The lettered keys jump to checkpoints. Overhead shows the whole table, First the first domino.")
     domino_set:SetTimer(3, 6000)
   elseif timer_id == 3 and TrainerStep == 3 then
     TrainerStep = 4
     domino_set:ConsoleExecute("showtut9")
-    domino_set:PopUpTextBubble(4, 0, 0, 6, -0.6, 0.2, 0.6, 0.6,
+    domino_set:PopUpTextBubble(4, 0, 0, 6000, -0.6, 0.2, 0.6, 0.6,
       "Stuck? A hint shows you where to look. Hints cost tokens; a fast finish earns more.")
     domino_set:SetTimer(4, 6000)
   elseif timer_id == 4 and TrainerStep == 4 then

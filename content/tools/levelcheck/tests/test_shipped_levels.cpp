@@ -342,12 +342,38 @@ TEST_F(ShippedLevels, TheTrainerTeachesStepByStepAndWaitsForThePlayer)
         for (int frame = 0; frame < static_cast<int>(seconds * 60.0f); ++frame)
             level->Action(1.0f / 60.0f);
     };
+    // The bubbles the script asks for, as the play screen would get them: (id, duration).
+    lua_State* L = TxGetLuaState(TX_DOMINO_SET_STATE);
+    ASSERT_NE(L, nullptr);
+    ASSERT_EQ(luaL_dostring(L, "TrainerBubbles = {}\n"
+                               "CTxBasicDominoSet.PopUpTextBubble = function(self, id, style, flag, duration)\n"
+                               "  TrainerBubbles[#TrainerBubbles + 1] = {id, duration}\n"
+                               "end\n"),
+              0);
+    const auto bubbles = [&] {
+        std::vector<std::pair<int, double>> shown;
+        lua_getglobal(L, "TrainerBubbles");
+        for (int i = 1; lua_istable(L, -1) && i <= static_cast<int>(lua_objlen(L, -1)); ++i)
+        {
+            lua_rawgeti(L, -1, i);
+            lua_rawgeti(L, -1, 1);
+            lua_rawgeti(L, -2, 2);
+            shown.emplace_back(static_cast<int>(lua_tonumber(L, -2)), lua_tonumber(L, -1));
+            lua_pop(L, 3);
+        }
+        lua_pop(L, 1);
+        return shown;
+    };
     run(2.0f);
     EXPECT_TRUE(words.sent.empty()) << "nothing before the intro ends";
     EXPECT_EQ(CallLevelHandler(level, "OnIntroEnd"), "<no text>");
     run(40.0f);
     // Clicking, the camera, the checkpoints, the hints, then the toy box, where it waits.
     EXPECT_EQ(words.sent, (std::vector<std::string>{"showtut1", "showtut8", "showtut4", "showtut9", "showtut12"}));
+    // A bubble's duration is in milliseconds (0: until dismissed): each of the first four steps'
+    // bubbles stays up for its step's six seconds, the toy box's until the spare is placed.
+    const std::vector<std::pair<int, double>> expected = {{1, 6000}, {2, 6000}, {3, 6000}, {4, 6000}, {5, 0}};
+    EXPECT_EQ(bubbles(), expected);
 
     CTxToyBoxItem* toy = level->GetToyBoxItem(0);
     ASSERT_NE(toy, nullptr);
