@@ -494,7 +494,9 @@ int CTxoToyBox::OnMouseBtnDown()
     float placement[16];
     float placed[16];
     GetPlacementTransform(placement);
-    MatMultiply(placement, m_pActiveToy->GetMatrix(), placed);
+    // The toy's own matrix first (a turn about the toy's origin), then the carry to the cursor:
+    // the machine lands where its ghost is drawn, whatever the toy's turn.
+    MatMultiply(m_pActiveToy->GetMatrix(), placement, placed);
     CTxoToyBoxNode* node = m_pActiveToy;
     CTxoGameCmdPayload payload(hooks->GetToyBoxCmdMemory());
     payload.AddMatrixField(placed);

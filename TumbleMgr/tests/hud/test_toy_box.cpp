@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 
+#include "TxMatrix.h"
 #include "toybox_fixture.h"
 
 TEST_F(ToyBoxTest, NodesStackDownTheColumn)
@@ -116,6 +117,39 @@ TEST_F(ToyBoxTest, TakingPlacingAndPuttingBackKeepTheQuantities)
     EXPECT_EQ((std::vector<std::string>{"pickup", "putdown", "pickup", "putdown", "pickup", "putdown"}),
               std::vector<std::string>(screen->sounds.begin() + std::ptrdiff_t(screen->sounds.size() - 6),
                                        screen->sounds.end()));
+}
+
+// A toy whose item turns it (a spare for a bend) is turned about its own origin and then carried
+// to the cursor, where its ghost is drawn: the hit point stays the placed origin at every turn.
+TEST_F(ToyBoxTest, ATurnedToyIsPlacedUnderTheCursorWithItsOwnTurn)
+{
+    const float quarter = 1.5707964f;
+    struct Case
+    {
+        float angle;
+        VTriple hit;
+    } cases[] = {{0.0f, {3.0f, 1.0f, -2.0f}}, {quarter, {3.0f, 1.0f, -2.0f}}, {0.9f, {-7.5f, 0.0f, 12.0f}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.angle);
+        float turn[16];
+        MatBuildAxisRotation(VTriple{0.0f, 1.0f, 0.0f}, c.angle, turn);
+        item->SetMatrix(turn);
+        box.Activate(level);
+        screen->posts.clear();
+        ASSERT_EQ(1, ClickNode(0));
+        ASSERT_EQ(1, ClickLevel(c.hit.x, c.hit.y, c.hit.z));
+        ASSERT_EQ(1u, screen->posts.size());
+        const float* placed = screen->posts[0].matrix;
+        EXPECT_NEAR(c.hit.x, placed[12], 1e-4f);
+        EXPECT_NEAR(c.hit.y - box.GetNode(0)->GetBoundsMin().y, placed[13], 1e-4f);
+        EXPECT_NEAR(c.hit.z, placed[14], 1e-4f);
+        for (int k = 0; k < 12; ++k)
+        {
+            EXPECT_NEAR(turn[k], placed[k], 1e-5f) << k;
+        }
+        box.Deactivate();
+    }
 }
 
 TEST_F(ToyBoxTest, AnEmptyToyCannotBeTakenAndAClickOnNothingIsNotConsumed)

@@ -40,12 +40,18 @@ for _, piece in ipairs(pieces) do
     heading = heading + step / 2
   end
 end
+-- The spare snaps into the gap from the domino before it, at the gap's spacing; the domino after
+-- it lends no snap (a snap from a domino of a bend would miss the gap's spot by the bend's turn).
+local function GapSnap(i, gapIndex, spacing)
+  return {SmartSnappable = i ~= gapIndex + 1, SmartSnapDistance = i == gapIndex - 1 and spacing or nil}
+end
+
 local names = {}
 for i, spot in ipairs(row) do
   if i ~= hole then
     local name = "Row" .. i
     names[#names + 1] = name
-    domino{name = name, at = {spot.x, 0, spot.z}, turn = spot.turn, properties = {SmartSnappable = true}}
+    domino{name = name, at = {spot.x, 0, spot.z}, turn = spot.turn, properties = GapSnap(i, hole, 5.6)}
   end
 end
 

@@ -103,9 +103,17 @@ local links = {
   ["Right" .. rightBefore] = {"Right" .. (rightBefore - 1), "Right" .. rightAfter},
   ["Right" .. rightAfter] = {"Right" .. rightBefore, "Right" .. (rightAfter + 1)},
 }
+-- A spare snaps into its gap from the domino before it, at the gap's spacing; the domino after it
+-- lends no snap (a snap from a domino of the bend would miss the gap's spot by the bend's turn).
+local snaps = {
+  ["Left" .. (leftGap - 1)] = {SmartSnappable = true, SmartSnapDistance = gapSpacing},
+  ["Left" .. (leftGap + 1)] = {SmartSnappable = false},
+  ["Right" .. (rightGap - 1)] = {SmartSnappable = true, SmartSnapDistance = bendGapSpacing},
+  ["Right" .. (rightGap + 1)] = {SmartSnappable = false},
+}
 for _, d in ipairs(dominoes) do
   domino{name = d.name, at = {d.spot.x, 0, d.spot.z}, turn = d.spot.turn, neighbours = links[d.name],
-         properties = {SmartSnappable = true}}
+         properties = snaps[d.name] or {SmartSnappable = true}}
 end
 for _, d in ipairs(dominoes) do
   if d.name:sub(1, 4) ~= "Stem" then
@@ -113,10 +121,19 @@ for _, d in ipairs(dominoes) do
   end
 end
 
-group{name = "Spare", properties = {SummaryInfo = "Two spare dominoes"}}
+-- One spare for each road. The toy box carries a toy to the cursor without turning it, so the
+-- bend's spare comes out turned to its gap: its toy carries it from where its group holds it to
+-- the origin, turned.
+group{name = "Spare", properties = {SummaryInfo = "A spare domino for the straight road"}}
 domino{name = "Spare", at = {0, 0, -10}, group = "Spare", properties = {SmartSnappable = true}}
-toy{name = "Spare dominoes", group = "Spare", quantity = 2, at = {0, 0, 10}, summary = "Two spare dominoes",
-    keep_group = false}
+toy{name = "Spare domino", group = "Spare", quantity = 1, at = {0, 0, 10},
+    summary = "A spare domino for the straight road", keep_group = false}
+local bendTurn = right[rightGap].turn
+group{name = "Bend Spare", properties = {SummaryInfo = "A spare domino for the bend"}}
+domino{name = "Bend Spare", at = {0, 0, -20}, group = "Bend Spare", properties = {SmartSnappable = true}}
+toy{name = "Spare for the bend", group = "Bend Spare", quantity = 1,
+    at = {20 * math.sin(math.rad(bendTurn)), 0, 20 * math.cos(math.rad(bendTurn))}, turn = bendTurn,
+    summary = "A spare domino for the bend", keep_group = false}
 
 parrot{name = "Pimento", at = {-22, 12, 10}, turn = 90}
 perch{name = "Pimento Perch", at = {-22, 0, 10}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
@@ -146,8 +163,8 @@ solution{
   limit = 40,
   pushes = 1,
   actions = {
-    {action = "place", time = 0, item = "Spare dominoes", at = {lg.x, 0, lg.z}, turn = lg.turn},
-    {action = "place", time = 0.1, item = "Spare dominoes", at = {rg.x, 0, rg.z}, turn = rg.turn},
+    {action = "place", time = 0, item = "Spare domino", at = {lg.x, 0, lg.z}},
+    {action = "place", time = 0.1, item = "Spare for the bend", at = {rg.x, 0, rg.z}},
     {action = "push", time = 0.25, object = "Stem1", direction = {0, 0, 1}},
   },
   order = order,

@@ -155,10 +155,19 @@ local fr = math.rad(final[1].turn)
 script{name = "Final Row Start", text = string.format("FinalFirst = %d\nFinalDx = %.6f\nFinalDz = %.6f\n", finalFirst,
        math.sin(fr), math.cos(fr))}
 
-group{name = "Spare", properties = {SummaryInfo = "Two spare dominoes"}}
+-- One spare for the stairs and one for the right row. The toy box carries a toy to the cursor
+-- without turning it, so the row's spare comes out turned to its gap: its toy carries it from
+-- where its group holds it to the origin, turned.
+group{name = "Spare", properties = {SummaryInfo = "A spare domino for the stairs"}}
 domino{name = "Spare", at = {0, 0, -10}, group = "Spare"}
-toy{name = "Spare dominoes", group = "Spare", quantity = 2, at = {0, 0, 10}, summary = "Two spare dominoes",
+toy{name = "Spare domino", group = "Spare", quantity = 1, at = {0, 0, 10}, summary = "A spare domino for the stairs",
     keep_group = false}
+local rowTurn = right[rightGap].turn
+group{name = "Row Spare", properties = {SummaryInfo = "A spare domino for the right row"}}
+domino{name = "Row Spare", at = {0, 0, -20}, group = "Row Spare"}
+toy{name = "Spare for the row", group = "Row Spare", quantity = 1,
+    at = {20 * math.sin(math.rad(rowTurn)), 0, 20 * math.cos(math.rad(rowTurn))}, turn = rowTurn,
+    summary = "A spare domino for the right row", keep_group = false}
 
 parrot{name = "Pimento", at = {-24, 12, 10}, turn = 90}
 perch{name = "Pimento Perch", at = {-24, 0, 10}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
@@ -185,8 +194,8 @@ solution{
   limit = 45,
   pushes = 1,
   actions = {
-    {action = "place", time = 0, item = "Spare dominoes", at = {sg.x, sg.y, sg.z}},
-    {action = "place", time = 0.1, item = "Spare dominoes", at = {rg.x, 0, rg.z}, turn = rg.turn},
+    {action = "place", time = 0, item = "Spare domino", at = {sg.x, sg.y, sg.z}},
+    {action = "place", time = 0.1, item = "Spare for the row", at = {rg.x, 0, rg.z}},
     {action = "push", time = 0.5, object = "Step Domino1", direction = {0, 0, 1}},
   },
   order = order,

@@ -10,7 +10,7 @@ TrainerStep = 0
 function OnIntroEnd(domino_set)
   TrainerStep = 1
   domino_set:ConsoleExecute("showtut1")
-  domino_set:PopUpTextBubble(1, 0, 0, 6, -0.6, 0.2, 0.6, 0.6,
+  domino_set:PopUpTextBubble(1, 0, 0, 6000, -0.6, 0.2, 0.6, 0.6,
     "Welcome! Dominoes fall when you click them. Before you do, have a look around.")
   domino_set:SetTimer(1, 6000)
 end
@@ -19,19 +19,19 @@ function OnTimer(domino_set, timer_id, excess_time)
   if timer_id == 1 and TrainerStep == 1 then
     TrainerStep = 2
     domino_set:ConsoleExecute("showtut8")
-    domino_set:PopUpTextBubble(2, 0, 0, 6, -0.6, 0.2, 0.6, 0.6,
+    domino_set:PopUpTextBubble(2, 0, 0, 6000, -0.6, 0.2, 0.6, 0.6,
       "Turn, move and zoom the camera with these controls, or drag with the right mouse button.")
     domino_set:SetTimer(2, 6000)
   elseif timer_id == 2 and TrainerStep == 2 then
     TrainerStep = 3
     domino_set:ConsoleExecute("showtut4")
-    domino_set:PopUpTextBubble(3, 0, 0, 6, -0.6, 0.2, 0.6, 0.6,
+    domino_set:PopUpTextBubble(3, 0, 0, 6000, -0.6, 0.2, 0.6, 0.6,
       "The lettered keys jump to checkpoints. Overhead shows the whole table, First the first domino.")
     domino_set:SetTimer(3, 6000)
   elseif timer_id == 3 and TrainerStep == 3 then
     TrainerStep = 4
     domino_set:ConsoleExecute("showtut9")
-    domino_set:PopUpTextBubble(4, 0, 0, 6, -0.6, 0.2, 0.6, 0.6,
+    domino_set:PopUpTextBubble(4, 0, 0, 6000, -0.6, 0.2, 0.6, 0.6,
       "Stuck? A hint shows you where to look. Hints cost tokens; a fast finish earns more.")
     domino_set:SetTimer(4, 6000)
   elseif timer_id == 4 and TrainerStep == 4 then
@@ -101,19 +101,26 @@ for _, piece in ipairs(pieces) do
   end
 end
 
+-- The spare snaps into the gap from the domino before it, at the gap's spacing; the domino after
+-- it lends no snap (a snap from a domino of a bend would miss the gap's spot by the bend's turn).
+local function GapSnap(i, gapIndex, spacing)
+  return {SmartSnappable = i ~= gapIndex + 1, SmartSnapDistance = i == gapIndex - 1 and spacing or nil}
+end
+
 local names = {}
 for i, spot in ipairs(row) do
   if i ~= gap then
     local name = "Row" .. i
     names[#names + 1] = name
-    domino{name = name, at = {spot.x, 0, spot.z}, turn = spot.turn, properties = {SmartSnappable = true}}
+    domino{name = name, at = {spot.x, 0, spot.z}, turn = spot.turn, properties = GapSnap(i, gap, 5.4)}
   end
 end
 
 group{name = "Spare", properties = {SummaryInfo = "A spare domino"}}
 domino{name = "Spare", at = {0, 0, 0}, group = "Spare", properties = {SmartSnappable = true}}
-toy{name = "Spare domino", group = "Spare", quantity = 1, summary = "A spare domino: put it in the gap",
-    keep_group = false}
+-- The toy box carries a toy to the cursor without turning it: the spare comes out turned to the gap.
+toy{name = "Spare domino", group = "Spare", quantity = 1, turn = row[gap].turn,
+    summary = "A spare domino: put it in the gap", keep_group = false}
 
 parrot{name = "Pimento", at = {-16, 12, 30}, turn = 90}
 perch{name = "Pimento Perch", at = {-16, 0, 30}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
@@ -138,7 +145,7 @@ solution{
   limit = 30,
   pushes = 1,
   actions = {
-    {action = "place", time = 0, item = "Spare domino", at = {g.x, 0, g.z}, turn = g.turn},
+    {action = "place", time = 0, item = "Spare domino", at = {g.x, 0, g.z}},
     {action = "push", time = 0.25, object = "Row1", direction = {0, 0, 1}},
   },
   order = names,

@@ -155,6 +155,7 @@ constexpr PropEntry kProperties[] = {
     {"SelfIlluminate", PropType::Bool},
     {"Sides", PropType::Long},
     {"SmartSnappable", PropType::Bool},
+    {"SmartSnapDistance", PropType::Float},
     {"StartAngle", PropType::Float},
     {"StepCount", PropType::Long},
     {"StepHeight", PropType::Float},

@@ -112,6 +112,7 @@ struct LevelRow
     std::uint32_t pushed;      // dominoes the push alone topples
     long firstStanding;        // the first domino of the expected order the push alone leaves standing
     bool toyIsMachine = false; // the toy is a machine piece, not a domino
+    ZELDWORD toyCount = 1;     // toys in the box, each one domino or one machine piece like the first
 };
 
 // The first part of each row up to its hole: the trainer's 8 before the gap, level 1's 22 before
@@ -120,12 +121,12 @@ struct LevelRow
 const LevelRow kLevels[] = {
     {"trainer", "Trainer Set", "Spare domino", 1, "music01", "B", 8, 9},
     {"l1d", "First Push", "A spare domino", 1, "music02", "BC", 22, 23},
-    {"l2d", "Two Roads", "Spare dominoes", 2, "music03", "BCD", 16, 9},
+    {"l2d", "Two Roads", "Spare domino", 1, "music03", "BCD", 16, 9, false, 2},
     {"l3d", "Rolling Start", nullptr, 0, "music04", "BCR", 7, 8},
     // Level 4's first row, against the marble run's post; level 5's stairs down to the empty step;
     // level 6's first row, onto the seesaw with its empty cup.
     {"l4d", "Marble Run", "Track piece", 1, "music05", "BC", 6, 7, true},
-    {"l5d", "Kestra's Stairs", "Spare dominoes", 2, "music06", "BCR", 4, 5},
+    {"l5d", "Kestra's Stairs", "Spare domino", 1, "music06", "BCR", 4, 5, false, 2},
     {"l6d", "Seesaw", "Heavy ball", 1, "music07", "BCR", 6, 7, true},
 };
 
@@ -151,21 +152,24 @@ TEST_F(ShippedLevels, EachLevelHasItsNamesItemsAndKeys)
 
         if (row.toy != nullptr)
         {
-            ASSERT_EQ(level->GetToyBoxItemCount(), 1u);
-            CTxToyBoxItem* toy = level->GetToyBoxItem(0);
-            EXPECT_STREQ(toy->GetName(), row.toy);
-            EXPECT_FALSE(toy->GetSummaryInfo().IsEmpty());
-            EXPECT_EQ(toy->GetQuantity(), row.toyQuantity);
-            ASSERT_NE(toy->GetTemplate(), nullptr);
-            // The toy is one domino (the level holds no spare of its own) or one machine piece.
-            CTxWorldObjectIterator parts;
-            int dominoes = 0;
-            int objects = 0;
-            for (CTxWorldObject* o = toy->GetTemplate()->GetFirstObject(0xFFFFFFFFu, parts); o != nullptr;
-                 o = toy->GetTemplate()->GetNextObject(parts), ++objects)
-                dominoes += o->IsDomino() ? 1 : 0;
-            EXPECT_EQ(dominoes, row.toyIsMachine ? 0 : 1);
-            EXPECT_EQ(objects, 1);
+            ASSERT_EQ(level->GetToyBoxItemCount(), row.toyCount);
+            EXPECT_STREQ(level->GetToyBoxItem(0)->GetName(), row.toy);
+            EXPECT_EQ(level->GetToyBoxItem(0)->GetQuantity(), row.toyQuantity);
+            for (ZELDWORD t = 0; t < row.toyCount; ++t)
+            {
+                CTxToyBoxItem* toy = level->GetToyBoxItem(t);
+                EXPECT_FALSE(toy->GetSummaryInfo().IsEmpty());
+                ASSERT_NE(toy->GetTemplate(), nullptr);
+                // The toy is one domino (the level holds no spare of its own) or one machine piece.
+                CTxWorldObjectIterator parts;
+                int dominoes = 0;
+                int objects = 0;
+                for (CTxWorldObject* o = toy->GetTemplate()->GetFirstObject(0xFFFFFFFFu, parts); o != nullptr;
+                     o = toy->GetTemplate()->GetNextObject(parts), ++objects)
+                    dominoes += o->IsDomino() ? 1 : 0;
+                EXPECT_EQ(dominoes, row.toyIsMachine ? 0 : 1);
+                EXPECT_EQ(objects, 1);
+            }
         }
         else
             EXPECT_EQ(level->GetToyBoxItemCount(), 0u);
@@ -225,6 +229,91 @@ TEST_F(ShippedLevels, ThePushAloneStopsAtTheFirstHole)
     }
 }
 
+// The toy box carries a toy only to where the cursor points (snapped or not): the machine is
+// placed with the turn its toy-box item gives it (a toy made from a group comes turned in its
+// template), since a toy cannot be turned on its way out of the box, and a placed domino topples
+// when clicked instead of being picked up again. Every place in a level's solution must therefore
+// keep its toy's own turn, or no player can make it.
+TEST_F(ShippedLevels, EverySolutionPlacesItsToysWithTheToysOwnTurn)
+{
+    for (const char* file : {"trainer", "l1d", "l2d", "l3d", "l4d", "l5d", "l6d", "l7d", "l8d", "l9d"})
+    {
+        SCOPED_TRACE(file);
+        const TxSolution solution = ReadSolution(file);
+        CTxBasicDominoSet* level = Load(file);
+        ASSERT_NE(level, nullptr);
+        for (const TxSolutionAction& action : solution.actions)
+        {
+            if (action.kind != ETxSolutionAction::Place)
+                continue;
+            const CTxToyBoxItem* toy = nullptr;
+            for (ZELDWORD i = 0; i < level->GetToyBoxItemCount() && toy == nullptr; ++i)
+                if (zelCompareGUID(level->GetToyBoxItem(i)->GetGUID(), action.item) == 0)
+                    toy = level->GetToyBoxItem(i);
+            ASSERT_NE(toy, nullptr) << "solution line " << action.line;
+            // The rotation rows of the placed matrix are those of the toy's own matrix.
+            for (int k = 0; k < 12; ++k)
+            {
+                if (k % 4 != 3)
+                {
+                    EXPECT_NEAR(action.matrix[k], toy->GetMatrix()[k], 1e-4f)
+                        << "solution line " << action.line << " places '" << toy->GetName() << "' turned";
+                }
+            }
+        }
+        Release(level);
+    }
+}
+
+// A point or (without the move) a direction through a placement matrix (row vectors).
+VTriple Through(const float m[16], const VTriple& v, float w)
+{
+    return VTriple{v.x * m[0] + v.y * m[4] + v.z * m[8] + w * m[12], v.x * m[1] + v.y * m[5] + v.z * m[9] + w * m[13],
+                   v.x * m[2] + v.y * m[6] + v.z * m[10] + w * m[14]};
+}
+
+// The toy in hand snaps to the dominoes its smart-snappable domino looks at, forward first, then
+// back, whatever the cursor's exact spot: held where the solution places it, a spare must snap to
+// that place or not at all, so the yellow ghost never pulls it away from where it must go.
+TEST_F(ShippedLevels, ASpareHeldAtItsPlaceSnapsThereOrNotAtAll)
+{
+    constexpr float kSnapTolerance = 0.2f;
+    for (const char* file : {"trainer", "l1d", "l2d", "l3d", "l4d", "l5d", "l6d", "l7d", "l8d", "l9d"})
+    {
+        SCOPED_TRACE(file);
+        const TxSolution solution = ReadSolution(file);
+        CTxBasicDominoSet* level = Load(file);
+        ASSERT_NE(level, nullptr);
+        for (const TxSolutionAction& action : solution.actions)
+        {
+            if (action.kind != ETxSolutionAction::Place)
+                continue;
+            CTxMachineTemplate* machine = nullptr;
+            for (ZELDWORD i = 0; i < level->GetToyBoxItemCount() && machine == nullptr; ++i)
+                if (zelCompareGUID(level->GetToyBoxItem(i)->GetGUID(), action.item) == 0)
+                    machine = level->GetToyBoxItem(i)->GetTemplate();
+            ASSERT_NE(machine, nullptr) << "solution line " << action.line;
+            CTxWorldObjectIterator parts;
+            for (CTxWorldObject* o = machine->GetFirstObject(TX_HINT_DOMINO, parts); o != nullptr;
+                 o = machine->GetNextObject(parts))
+            {
+                auto* spare = dynamic_cast<CTxDomino*>(o);
+                if (spare == nullptr || spare->GetSmartSnappable() == 0)
+                    continue;
+                const VTriple at = Through(action.matrix, spare->GetCenter(), 1.0f);
+                const VTriple ahead = Through(action.matrix, spare->GetForwardDirection(), 0.0f);
+                SMARTSNAP_RESULT snap{};
+                if (level->SmartSnap(nullptr, at, ahead, 0, 0, &snap) == 0 &&
+                    level->SmartSnap(nullptr, at, VTriple{-ahead.x, -ahead.y, -ahead.z}, 0, 0, &snap) == 0)
+                    continue;
+                EXPECT_NEAR(snap.x, at.x, kSnapTolerance) << "solution line " << action.line;
+                EXPECT_NEAR(snap.z, at.z, kSnapTolerance) << "solution line " << action.line;
+            }
+        }
+        Release(level);
+    }
+}
+
 // What the level's script sent to the screen's console, in order.
 struct Words
 {
@@ -253,12 +342,38 @@ TEST_F(ShippedLevels, TheTrainerTeachesStepByStepAndWaitsForThePlayer)
         for (int frame = 0; frame < static_cast<int>(seconds * 60.0f); ++frame)
             level->Action(1.0f / 60.0f);
     };
+    // The bubbles the script asks for, as the play screen would get them: (id, duration).
+    lua_State* L = TxGetLuaState(TX_DOMINO_SET_STATE);
+    ASSERT_NE(L, nullptr);
+    ASSERT_EQ(luaL_dostring(L, "TrainerBubbles = {}\n"
+                               "CTxBasicDominoSet.PopUpTextBubble = function(self, id, style, flag, duration)\n"
+                               "  TrainerBubbles[#TrainerBubbles + 1] = {id, duration}\n"
+                               "end\n"),
+              0);
+    const auto bubbles = [&] {
+        std::vector<std::pair<int, double>> shown;
+        lua_getglobal(L, "TrainerBubbles");
+        for (int i = 1; lua_istable(L, -1) && i <= static_cast<int>(lua_objlen(L, -1)); ++i)
+        {
+            lua_rawgeti(L, -1, i);
+            lua_rawgeti(L, -1, 1);
+            lua_rawgeti(L, -2, 2);
+            shown.emplace_back(static_cast<int>(lua_tonumber(L, -2)), lua_tonumber(L, -1));
+            lua_pop(L, 3);
+        }
+        lua_pop(L, 1);
+        return shown;
+    };
     run(2.0f);
     EXPECT_TRUE(words.sent.empty()) << "nothing before the intro ends";
     EXPECT_EQ(CallLevelHandler(level, "OnIntroEnd"), "<no text>");
     run(40.0f);
     // Clicking, the camera, the checkpoints, the hints, then the toy box, where it waits.
     EXPECT_EQ(words.sent, (std::vector<std::string>{"showtut1", "showtut8", "showtut4", "showtut9", "showtut12"}));
+    // A bubble's duration is in milliseconds (0: until dismissed): each of the first four steps'
+    // bubbles stays up for its step's six seconds, the toy box's until the spare is placed.
+    const std::vector<std::pair<int, double>> expected = {{1, 6000}, {2, 6000}, {3, 6000}, {4, 6000}, {5, 0}};
+    EXPECT_EQ(bubbles(), expected);
 
     CTxToyBoxItem* toy = level->GetToyBoxItem(0);
     ASSERT_NE(toy, nullptr);
