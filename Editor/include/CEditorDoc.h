@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CEditorViewport.h"
+#include "EditorHistory.h"
 #include "TxTypes.h"
 
 class CTxBasicDominoSet;
@@ -108,6 +109,38 @@ public:
     // The number of lines the core refused while the last file was read.
     int GetRefusedRecordCount() const { return m_nRefusedRecords; }
 
+    // ---- change notification ----
+    // Marks modified and tells the frame (no list).
+    void NotifyFrame(std::uint32_t flags);
+    // Marks modified; tells the frame only when the list holds objects.
+    void NotifyObjectsChanged(std::uint32_t flags, const std::vector<CTxWorldObject*>& objects);
+    void NotifyObjectChanged(std::uint32_t flags, CTxWorldObject* object);
+    // Tells the frame (flag 4) without marking modified.
+    void NotifySelectionChanged();
+
+    // ---- the edit history ----
+    // Opens a transaction or nests into the open one (the name then ignored); null while an undo
+    // or redo runs, when nothing may be recorded.
+    CUndoRedoTransaction* BeginTransaction(const std::string& name);
+    // Closes one level; at the outermost a transaction affecting objects goes on the undo stack
+    // (emptying the redo stack), an empty one is dropped.
+    void EndTransaction();
+    // Hands an entry to the open transaction; without one the entry is dropped (null returned).
+    // With redo set the entry makes its change once now, recorded or not.
+    CUndoRedo* Record(std::unique_ptr<CUndoRedo> entry, bool redo);
+    void Undo();
+    void Redo();
+    void ClearUndoRedo();
+    int GetUndoCount() const { return m_Undo.GetCount(); }
+    int GetRedoCount() const { return m_Redo.GetCount(); }
+    // The newest transaction's name, "" for an empty stack.
+    std::string GetUndoName() const;
+    std::string GetRedoName() const;
+    bool IsHistoryBusy() const { return m_bHistoryBusy; }
+    CUndoRedoTransaction* GetOpenTransaction() const { return m_pOpen.get(); }
+    // What entries run against: the document's level and the focus object.
+    HistoryContext GetHistoryContext() const;
+
     // ---- the thumbnail camera ----
     void SetThumbnailCamera(const float matrix[kThumbnailFloats]);
     bool HasThumbnailCamera() const { return m_bThumbnailCamera; }
@@ -135,13 +168,17 @@ private:
     IEditorDocumentHost* m_pHost;
     std::string m_Path;
     bool m_bModified = false;
-    CTxBasicDominoSet* m_pLevel = nullptr;          // owned (destroyed through the core)
+    CTxBasicDominoSet* m_pLevel = nullptr;           // owned (destroyed through the core)
     CTxMachineTemplateSet* m_pTemplateSet = nullptr; // owned (destroyed through the core)
     std::vector<std::unique_ptr<CEditorViewport>> m_Viewports;
     int m_nActiveViewport = -1;
     float m_ThumbnailCamera[kThumbnailFloats] = {};
     bool m_bThumbnailCamera = false;
     int m_nRefusedRecords = 0;
+    CUndoRedoStack m_Undo;
+    CUndoRedoStack m_Redo;
+    std::unique_ptr<CUndoRedoTransaction> m_pOpen;
+    bool m_bHistoryBusy = false;
 };
 
 } // namespace editor

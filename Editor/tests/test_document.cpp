@@ -180,8 +180,8 @@ TEST_F(DocumentTest, ASavedLevelReopensWithItsViewportsCameraAndDominoes)
 TEST_F(DocumentTest, WithoutAThumbnailCameraNoCameraChunkIsWritten)
 {
     NewLevelWithDominoes(1);
-    const auto chunks = TopChunks(std::string(reinterpret_cast<const char*>(doc->SaveToBytes().data()),
-                                              doc->SaveToBytes().size()));
+    const auto chunks =
+        TopChunks(std::string(reinterpret_cast<const char*>(doc->SaveToBytes().data()), doc->SaveToBytes().size()));
     ASSERT_EQ(2u, chunks.size());
     EXPECT_EQ(kLevelTag, chunks[0].tag);
     EXPECT_EQ(kChunkViewport, chunks[1].tag);
@@ -214,8 +214,7 @@ TEST_F(DocumentTest, AFileOfAnotherKindOrNoneOpensAsAnEmptyLevelAfterTheMessage)
         const std::size_t before = Messages().size();
         ASSERT_TRUE(doc->OnOpenDocument(path.string()));
         ASSERT_EQ(before + 1, Messages().size());
-        EXPECT_EQ("The file '" + path.string() +
-                      "' is not recognized as a valid domino set or machine template set.",
+        EXPECT_EQ("The file '" + path.string() + "' is not recognized as a valid domino set or machine template set.",
                   Messages().back().text);
         EXPECT_EQ(kModeDominoSet, host.mode);
         ASSERT_NE(nullptr, doc->GetLevel());
@@ -414,8 +413,8 @@ TEST_F(DocumentTest, AModifiedDocumentAsksBeforeItGoes)
         bool goOn;
         bool saved;
     };
-    for (const Case& c : {Case{EMsgAnswer::No, true, false}, Case{EMsgAnswer::Cancel, false, false},
-                          Case{EMsgAnswer::Yes, true, true}})
+    for (const Case& c :
+         {Case{EMsgAnswer::No, true, false}, Case{EMsgAnswer::Cancel, false, false}, Case{EMsgAnswer::Yes, true, true}})
     {
         SCOPED_TRACE(AnswerName(c.answer));
         fs::remove(path);

@@ -9,6 +9,7 @@
 #include "EditorSaveFile.h"
 #include "EditorSelection.h"
 #include "EditorSettings.h"
+#include "EditorTools.h"
 #include "EditorShared.h"
 #include "IEditorUi.h"
 #include "TumbleMgr.h"
@@ -25,8 +26,7 @@ namespace editor
 {
 namespace
 {
-constexpr const char* kNotRecognized =
-    "The file '%s' is not recognized as a valid domino set or machine template set.";
+constexpr const char* kNotRecognized = "The file '%s' is not recognized as a valid domino set or machine template set.";
 constexpr const char* kReadInPart =
     "The file '%s' could be read only in part. It is opened as a new, untitled level so that saving "
     "does not overwrite the damaged file.";
@@ -34,6 +34,10 @@ constexpr const char* kSaveDuringPlay = "You may not save a domino set when acti
 constexpr const char* kSaveFailed = "The file '%s' could not be saved: %s.";
 constexpr const char* kNothingToSave = "nothing to write";
 constexpr const char* kSaveChanges = "Save changes to %s?";
+constexpr const char* kUndoneLine = "The action \"%s\" was undone. %d object(s) affected.";
+constexpr const char* kRedoneLine = "The action \"%s\" was redone. %d object(s) affected.";
+// The editor console's message type of the history's lines.
+constexpr int kHistoryLineType = 5;
 // A set's load through the core reads its records only (the catalogue flag).
 constexpr ZELDWORD kLoadTemplateSet = 8;
 // The core's line for a refused or cut record of a level file.
@@ -72,8 +76,8 @@ public:
     int GetCount() const { return m_nCount.load(); }
 
 private:
-    static void Receive(CTxConsole*, const void* data, ETxConMsgFormat format, ETxConMsgType type,
-                        ETxConMsgPriority, void* param)
+    static void Receive(CTxConsole*, const void* data, ETxConMsgFormat format, ETxConMsgType type, ETxConMsgPriority,
+                        void* param)
     {
         if (format != TX_MSGFMT_TEXT || type != TX_MSG_ERROR || data == nullptr)
             return;
@@ -148,6 +152,7 @@ void CEditorDoc::ResetDocument()
 {
     if (m_pHost != nullptr)
         m_pHost->OnDocumentReset();
+    ClearUndoRedo();
     if (m_pTemplateSet != nullptr)
     {
         TumbleMgr_DestroyObject(m_pTemplateSet);
@@ -360,15 +365,138 @@ bool CEditorDoc::OnSaveDocument(const std::string& path)
     return true;
 }
 
+// ---- change notification ----
+
+void CEditorDoc::NotifyFrame(std::uint32_t flags)
+{
+    m_bModified = true;
+    if (m_pHost != nullptr)
+        m_pHost->OnDocumentChanged(flags, {});
+}
+
+void CEditorDoc::NotifyObjectsChanged(std::uint32_t flags, const std::vector<CTxWorldObject*>& objects)
+{
+    m_bModified = true;
+    if (m_pHost != nullptr && !objects.empty())
+        m_pHost->OnDocumentChanged(flags, objects);
+}
+
+void CEditorDoc::NotifyObjectChanged(std::uint32_t flags, CTxWorldObject* object)
+{
+    NotifyObjectsChanged(flags, std::vector<CTxWorldObject*>{object});
+}
+
+void CEditorDoc::NotifySelectionChanged()
+{
+    if (m_pHost != nullptr)
+        m_pHost->OnDocumentChanged(kChangedSelection, {});
+}
+
+// ---- edit history ----
+
+CUndoRedoTransaction* CEditorDoc::BeginTransaction(const std::string& name)
+{
+    if (m_bHistoryBusy)
+        return nullptr;
+    if (m_pOpen != nullptr)
+    {
+        m_pOpen->Nest();
+        return m_pOpen.get();
+    }
+    m_pOpen = std::make_unique<CUndoRedoTransaction>(name);
+    return m_pOpen.get();
+}
+
+void CEditorDoc::EndTransaction()
+{
+    if (m_pOpen == nullptr || m_pOpen->Unnest() != 0)
+        return;
+    std::unique_ptr<CUndoRedoTransaction> closed = std::move(m_pOpen);
+    if (closed->GetObjectCount() == 0)
+        return;
+    m_Undo.Push(std::move(closed));
+    if (!m_bHistoryBusy)
+        m_Redo.Clear();
+}
+
+CUndoRedo* CEditorDoc::Record(std::unique_ptr<CUndoRedo> entry, bool redo)
+{
+    if (redo)
+        entry->Redo(GetHistoryContext());
+    if (m_pOpen == nullptr || m_bHistoryBusy)
+        return nullptr;
+    return m_pOpen->AddEntry(std::move(entry));
+}
+
+HistoryContext CEditorDoc::GetHistoryContext() const
+{
+    HistoryContext context;
+    context.set = m_pLevel;
+    context.getFocus = [] { return GetFocusObject(); };
+    context.setFocus = [](CTxWorldObject* object) { StoreFocusObject(object); };
+    return context;
+}
+
+void CEditorDoc::Undo()
+{
+    m_bHistoryBusy = true;
+    std::unique_ptr<CUndoRedoTransaction> transaction = m_Undo.Pop();
+    if (transaction == nullptr)
+    {
+        m_bHistoryBusy = false;
+        return;
+    }
+    const HistoryContext context = GetHistoryContext();
+    transaction->Undo(context);
+    LogEditorMessage(kHistoryLineType, kUndoneLine, transaction->GetName().c_str(), transaction->GetObjectCount());
+    m_Redo.Push(std::move(transaction));
+    context.setFocus(GetFocusObject());
+    NotifyFrame(kChangedStructure);
+    m_bHistoryBusy = false;
+}
+
+void CEditorDoc::Redo()
+{
+    m_bHistoryBusy = true;
+    std::unique_ptr<CUndoRedoTransaction> transaction = m_Redo.Pop();
+    if (transaction == nullptr)
+    {
+        m_bHistoryBusy = false;
+        return;
+    }
+    const HistoryContext context = GetHistoryContext();
+    transaction->Redo(context);
+    LogEditorMessage(kHistoryLineType, kRedoneLine, transaction->GetName().c_str(), transaction->GetObjectCount());
+    m_Undo.Push(std::move(transaction));
+    context.setFocus(GetFocusObject());
+    NotifyFrame(kChangedStructure);
+    m_bHistoryBusy = false;
+}
+
+void CEditorDoc::ClearUndoRedo()
+{
+    m_Undo.Clear();
+    m_Redo.Clear();
+}
+
+std::string CEditorDoc::GetUndoName() const
+{
+    return m_Undo.Peek() != nullptr ? m_Undo.Peek()->GetName() : std::string();
+}
+
+std::string CEditorDoc::GetRedoName() const
+{
+    return m_Redo.Peek() != nullptr ? m_Redo.Peek()->GetName() : std::string();
+}
+
 // ---- thumbnail camera ----
 
 void CEditorDoc::SetThumbnailCamera(const float matrix[kThumbnailFloats])
 {
     std::memcpy(m_ThumbnailCamera, matrix, sizeof(m_ThumbnailCamera));
     m_bThumbnailCamera = true;
-    m_bModified = true;
-    if (m_pHost != nullptr)
-        m_pHost->OnDocumentChanged(kChangedAdded, {});
+    ClearUndoRedo();
+    NotifyFrame(kChangedAdded);
 }
 
 // ---- viewports ----

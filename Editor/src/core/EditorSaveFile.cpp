@@ -125,8 +125,7 @@ std::optional<std::string> ReplaceFileSafely(const std::string& path, const void
     if (!temporary)
         return failure;
     struct stat existing
-    {
-    };
+    {};
     const bool exists = stat(path.c_str(), &existing) == 0;
     if (exists && !KeepBackup(path, failure))
     {
