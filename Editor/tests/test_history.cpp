@@ -218,8 +218,8 @@ TEST_F(HistoryTest, TheStackKeepsItsBound)
         const char* setting; // null: not set
         std::uint32_t bound;
     };
-    for (const Case& c : {Case{nullptr, 50}, Case{"3", 3}, Case{"1000", 500}, Case{"4294967295", 500}, Case{"-1", 500},
-                          Case{"0", 1}})
+    for (const Case& c :
+         {Case{nullptr, 50}, Case{"3", 3}, Case{"1000", 500}, Case{"4294967295", 500}, Case{"-1", 500}, Case{"0", 1}})
     {
         SCOPED_TRACE(c.setting != nullptr ? c.setting : "default");
         if (c.setting != nullptr)

@@ -257,12 +257,8 @@ void CUndoRedo_Selection::Apply(const HistoryContext& context, const ObjectRefer
     ObjectReferences focusRef;
     switch (focus.kind)
     {
-    case FocusKind::Object:
-        focusRef.objectNames.push_back(focus.text);
-        break;
-    case FocusKind::Parrot:
-        focusRef.parrotNames.push_back(focus.text);
-        break;
+    case FocusKind::Object: focusRef.objectNames.push_back(focus.text); break;
+    case FocusKind::Parrot: focusRef.parrotNames.push_back(focus.text); break;
     case FocusKind::Checkpoint:
         if (!focus.text.empty())
             focusRef.checkpointKeys.push_back(static_cast<unsigned char>(focus.text[0]));
@@ -270,8 +266,7 @@ void CUndoRedo_Selection::Apply(const HistoryContext& context, const ObjectRefer
     case FocusKind::Domino:
         focusRef.dominoIds.push_back(static_cast<std::int32_t>(std::strtol(focus.text.c_str(), nullptr, 10)));
         break;
-    case FocusKind::None:
-        break;
+    case FocusKind::None: break;
     }
     const std::vector<CTxWorldObject*> resolved = focusRef.ResolveObjects(set);
     if (context.setFocus)
