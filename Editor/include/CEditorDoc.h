@@ -17,6 +17,7 @@
 #include "CEditorViewport.h"
 #include "EditorHistory.h"
 #include "TxTypes.h"
+#include "zelMathTypes.h"
 
 class CTxBasicDominoSet;
 class CTxMachineTemplateSet;
@@ -141,6 +142,29 @@ public:
     // What entries run against: the document's level and the focus object.
     HistoryContext GetHistoryContext() const;
 
+    // ---- deletion and the clipboard ----
+    // Deletes the objects (centres stay unless their checkpoint goes too). Recorded as "Delete"
+    // with the selection unless a member is of a kind whose deletion is not recorded or has a
+    // joint; an unrecorded deletion empties the history, whose entries may name renumbered dominoes.
+    void DeleteGroup(std::vector<CTxWorldObject*> objects);
+    void DeleteSelection();
+    void CutSelection();
+    // Takes the objects out of their levels without recording: unselected, out of the focus,
+    // forgotten by dominoes resting on them, removed with their groups and mesh slots; centres are
+    // left to their checkpoints.
+    void DeleteObjects(const std::vector<CTxWorldObject*>& objects);
+    void CopySelection();
+    bool IsClipboardEmpty() const { return m_Clipboard.IsEmpty(); }
+    const CEditorObjectStore& GetClipboard() const { return m_Clipboard; }
+    // Adds copies of the stored objects to the level: with a matrix the bottom centre of their
+    // common bounds goes to the matrix's origin. Recorded as "Paste"; with select the copies
+    // become the selection and the last one the focus. The copies made.
+    std::vector<CTxWorldObject*> Paste(const CEditorObjectStore& store, const float* matrix, bool select);
+    // The clipboard pasted with its bottom centre on the point, selected.
+    std::vector<CTxWorldObject*> PasteAt(const VTriple& point);
+    // The selected objects of the level (the editor's selectable kinds), in level order.
+    std::vector<CTxWorldObject*> GetSelectedObjects() const;
+
     // ---- the thumbnail camera ----
     void SetThumbnailCamera(const float matrix[kThumbnailFloats]);
     bool HasThumbnailCamera() const { return m_bThumbnailCamera; }
@@ -179,6 +203,7 @@ private:
     CUndoRedoStack m_Redo;
     std::unique_ptr<CUndoRedoTransaction> m_pOpen;
     bool m_bHistoryBusy = false;
+    CEditorObjectStore m_Clipboard;
 };
 
 } // namespace editor

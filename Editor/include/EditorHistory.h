@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "CEditorObjectStore.h"
 #include "TxProperty.h"
 
 class CTxBasicDominoSet;
@@ -29,6 +30,8 @@ class CTxWorldObjectGroup;
 
 namespace editor
 {
+
+class CEditorDoc;
 
 // The kinds the editor iterates as the selection, and the kinds it looks up by name.
 constexpr std::uint32_t kEditorSelectableKinds = 0x7F923AFu;
@@ -39,9 +42,14 @@ constexpr std::uint32_t kHintParrot = 0x400000u;
 // What an entry runs against: the set, and how the focus object is set (views follow it).
 struct HistoryContext
 {
+    CEditorDoc* doc = nullptr; // creation and deletion entries do nothing without one
     CTxBasicDominoSet* set = nullptr;
     std::function<CTxWorldObject*()> getFocus;
     std::function<void(CTxWorldObject*)> setFocus;
+    // Set by an undone deletion for the entries after it in the same run: maps a domino id taken
+    // before the deletion to the id that domino has now (survivors moved down, the deleted ones
+    // pasted back in new slots).
+    std::function<std::int32_t(std::int32_t)>* remapDomino = nullptr;
 };
 
 // Stable references to objects and groups.
@@ -187,6 +195,30 @@ private:
     unsigned long m_nIndex;
     float m_Before[16];
     float m_After[16];
+};
+
+// Objects created (deleted false) or deleted (true). Its objects are either live in the level
+// or stored as copies, never both: undoing a deletion pastes the copies back at their places (new
+// objects), redoing it deletes those again; a creation the other way round.
+class CUndoRedo_WorldObjects : public CUndoRedo
+{
+public:
+    // Created objects are listed as live; deleted ones are copied into the store at once (the
+    // document then deletes them itself).
+    CUndoRedo_WorldObjects(const std::vector<CTxWorldObject*>& objects, bool deleted);
+    int GetObjectCount() const override { return static_cast<int>(m_Stored.GetCount() + m_Live.size()); }
+    void Undo(const HistoryContext& context) override;
+    void Redo(const HistoryContext& context) override;
+    const std::vector<CTxWorldObject*>& GetLive() const { return m_Live; }
+
+private:
+    void Remove(const HistoryContext& context);
+    void Restore(const HistoryContext& context);
+
+    CEditorObjectStore m_Stored;
+    std::vector<CTxWorldObject*> m_Live;          // objects of the level, no references held
+    std::vector<std::int32_t> m_DeletedDominoIds; // ids before the deletion, in group order
+    bool m_bDeleted;
 };
 
 class CUndoRedoTransaction

@@ -11,8 +11,7 @@ using namespace editortest;
 namespace
 {
 class FileDialogTest : public EditorTest
-{
-};
+{};
 } // namespace
 
 TEST_F(FileDialogTest, TheSaveDialogFollowsTheEditorMode)

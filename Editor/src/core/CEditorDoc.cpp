@@ -1,5 +1,6 @@
 #include "CEditorDoc.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -14,9 +15,14 @@
 #include "IEditorUi.h"
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
+#include "TxCheckpoint.h"
 #include "TxChunkSet.h"
 #include "TxConsole.h"
+#include "TxDomino.h"
 #include "TxDominoSet.h"
+#include "TxMatrix.h"
+#include "TxWorldObject.h"
+#include "TxWorldObjectIterator.h"
 #include "TxMachine.h"
 #include "TxResources.h"
 #include "TxStream.h"
@@ -36,6 +42,13 @@ constexpr const char* kNothingToSave = "nothing to write";
 constexpr const char* kSaveChanges = "Save changes to %s?";
 constexpr const char* kUndoneLine = "The action \"%s\" was undone. %d object(s) affected.";
 constexpr const char* kRedoneLine = "The action \"%s\" was redone. %d object(s) affected.";
+// Kinds whose deletion is not recorded (lights, cords' points and segments, checkpoints and
+// their centres, objectives, hints, fly-by and chase points), a checkpoint's centre, a light.
+constexpr std::uint32_t kUnrecordedDeletionKinds = 0x6B921A0u;
+constexpr std::uint32_t kHintCentre = 0x10000u;
+constexpr std::uint32_t kHintLight = 0x20u;
+constexpr const char* kDeleteName = "Delete";
+constexpr const char* kPasteName = "Paste";
 // The editor console's message type of the history's lines.
 constexpr int kHistoryLineType = 5;
 // A set's load through the core reads its records only (the catalogue flag).
@@ -153,6 +166,7 @@ void CEditorDoc::ResetDocument()
     if (m_pHost != nullptr)
         m_pHost->OnDocumentReset();
     ClearUndoRedo();
+    m_Clipboard.Clear();
     if (m_pTemplateSet != nullptr)
     {
         TumbleMgr_DestroyObject(m_pTemplateSet);
@@ -431,6 +445,7 @@ CUndoRedo* CEditorDoc::Record(std::unique_ptr<CUndoRedo> entry, bool redo)
 HistoryContext CEditorDoc::GetHistoryContext() const
 {
     HistoryContext context;
+    context.doc = const_cast<CEditorDoc*>(this);
     context.set = m_pLevel;
     context.getFocus = [] { return GetFocusObject(); };
     context.setFocus = [](CTxWorldObject* object) { StoreFocusObject(object); };
@@ -487,6 +502,158 @@ std::string CEditorDoc::GetUndoName() const
 std::string CEditorDoc::GetRedoName() const
 {
     return m_Redo.Peek() != nullptr ? m_Redo.Peek()->GetName() : std::string();
+}
+
+// ---- deletion ----
+
+std::vector<CTxWorldObject*> CEditorDoc::GetSelectedObjects() const
+{
+    std::vector<CTxWorldObject*> objects;
+    if (m_pLevel == nullptr)
+        return objects;
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = m_pLevel->GetFirstSelectedObject(iterator, kEditorSelectableKinds); object != nullptr;
+         object = m_pLevel->GetNextSelectedObject(iterator))
+        objects.push_back(object);
+    return objects;
+}
+
+void CEditorDoc::DeleteObjects(const std::vector<CTxWorldObject*>& objects)
+{
+    std::vector<CTxBasicDominoSet*> meshChanged;
+    for (CTxWorldObject* object : objects)
+    {
+        CTxBasicDominoSet* set = object->GetWorld();
+        if (GetFocusObject() == object)
+            StoreFocusObject(nullptr);
+        object->Select(0);
+        if (set == nullptr)
+            continue;
+        for (ZELDWORD id = 1; id <= set->GetAllDominoCount(); ++id)
+            if (auto* domino = dynamic_cast<CTxDomino*>(set->GetDomino(static_cast<long>(id))))
+                if (domino->GetRestingObject() == object)
+                    domino->SetRestingObject(nullptr);
+        if (object->IsDomino() && std::find(meshChanged.begin(), meshChanged.end(), set) == meshChanged.end())
+            meshChanged.push_back(set);
+        // A centre belongs to its checkpoint, which releases it; everything else leaves its groups,
+        // its mesh slot or part, and is released by the level.
+        const bool centre = object->GetHint() == kHintCentre;
+        set->RemoveWorldObject(object, centre ? 0 : 1, 0);
+    }
+    for (CTxBasicDominoSet* set : meshChanged)
+        set->RepartitionDominoModel();
+    if (m_pLevel != nullptr)
+    {
+        m_pLevel->RecalculateCircuitPaths();
+        m_pLevel->RecalculateLaserPaths();
+    }
+}
+
+void CEditorDoc::DeleteGroup(std::vector<CTxWorldObject*> objects)
+{
+    // Centres follow their checkpoints.
+    auto orphanCentre = [&objects](CTxWorldObject* object) {
+        if (object->GetHint() != kHintCentre)
+            return false;
+        auto* centre = dynamic_cast<CTxCheckpointCenter*>(object);
+        CTxWorldObject* checkpoint = centre != nullptr ? centre->GetCheckpoint() : nullptr;
+        return std::find(objects.begin(), objects.end(), checkpoint) == objects.end();
+    };
+    objects.erase(std::remove_if(objects.begin(), objects.end(), orphanCentre), objects.end());
+    if (objects.empty())
+        return;
+    bool recordable = true;
+    bool light = false;
+    for (CTxWorldObject* object : objects)
+    {
+        if ((object->GetHint() & kUnrecordedDeletionKinds) != 0 || object->GetRelatedJointCount() != 0)
+            recordable = false;
+        if ((object->GetHint() & kHintLight) != 0)
+            light = true;
+    }
+    CUndoRedo_Selection* selection = nullptr;
+    const bool recording = recordable && BeginTransaction(kDeleteName) != nullptr;
+    if (recording)
+    {
+        Record(std::make_unique<CUndoRedo_WorldObjects>(objects, true), false);
+        selection = static_cast<CUndoRedo_Selection*>(
+            Record(std::make_unique<CUndoRedo_Selection>(GetHistoryContext()), false));
+    }
+    else if (!m_bHistoryBusy)
+        ClearUndoRedo(); // older entries may name dominoes by the ids this renumbers
+    DeleteObjects(objects);
+    if (selection != nullptr)
+        selection->CaptureSelection(GetHistoryContext());
+    if (recording)
+        EndTransaction();
+    if (light)
+        TumbleMgr_RefreshActiveEnvironment(1);
+    NotifyObjectsChanged(kChangedRemoved, objects);
+}
+
+void CEditorDoc::DeleteSelection()
+{
+    DeleteGroup(GetSelectedObjects());
+}
+
+void CEditorDoc::CutSelection()
+{
+    CopySelection();
+    DeleteSelection();
+}
+
+// ---- clipboard ----
+
+void CEditorDoc::CopySelection()
+{
+    m_Clipboard.Store(GetSelectedObjects());
+}
+
+std::vector<CTxWorldObject*> CEditorDoc::Paste(const CEditorObjectStore& store, const float* matrix, bool select)
+{
+    std::vector<CTxWorldObject*> made;
+    if (m_pLevel == nullptr || store.IsEmpty())
+        return made;
+    float placement[16];
+    if (matrix != nullptr)
+    {
+        float low[3];
+        float high[3];
+        store.GetBounds(low, high);
+        float toOrigin[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        toOrigin[12] = -(low[0] + high[0]) / 2;
+        toOrigin[13] = -low[1];
+        toOrigin[14] = -(low[2] + high[2]) / 2;
+        MatMultiply(toOrigin, matrix, placement);
+    }
+    made = store.CopyInto(m_pLevel, matrix != nullptr ? placement : nullptr);
+    const bool recording = BeginTransaction(kPasteName) != nullptr;
+    if (recording)
+        Record(std::make_unique<CUndoRedo_WorldObjects>(made, false), false);
+    if (select)
+    {
+        CUndoRedo_Selection* selection = nullptr;
+        if (recording)
+            selection = static_cast<CUndoRedo_Selection*>(
+                Record(std::make_unique<CUndoRedo_Selection>(GetHistoryContext()), false));
+        m_pLevel->UnselectAll();
+        for (CTxWorldObject* object : made)
+            object->Select(1);
+        if (!made.empty())
+            StoreFocusObject(made.back());
+        if (selection != nullptr)
+            selection->CaptureSelection(GetHistoryContext());
+    }
+    if (recording)
+        EndTransaction();
+    NotifyObjectsChanged(kChangedAdded, made);
+    return made;
+}
+
+std::vector<CTxWorldObject*> CEditorDoc::PasteAt(const VTriple& point)
+{
+    float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, point.x, point.y, point.z, 1};
+    return Paste(m_Clipboard, at, true);
 }
 
 // ---- thumbnail camera ----

@@ -1,5 +1,7 @@
 #include "EditorHistory.h"
 
+#include "CEditorDoc.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -248,7 +250,12 @@ void CUndoRedo_Selection::Apply(const HistoryContext& context, const ObjectRefer
     if (set == nullptr)
         return;
     set->UnselectAll();
-    for (CTxWorldObject* object : refs.ResolveObjects(set))
+    ObjectReferences now = refs;
+    const bool remap = context.remapDomino != nullptr && *context.remapDomino;
+    if (remap)
+        for (std::int32_t& id : now.dominoIds)
+            id = (*context.remapDomino)(id);
+    for (CTxWorldObject* object : now.ResolveObjects(set))
         object->Select(1);
     for (std::int32_t id : refs.groupIds)
         for (T_ZELArray<CTxWorldObjectGroup*>* list : {set->GetGroupList(), set->GetTemplateGroupList()})
@@ -264,8 +271,11 @@ void CUndoRedo_Selection::Apply(const HistoryContext& context, const ObjectRefer
             focusRef.checkpointKeys.push_back(static_cast<unsigned char>(focus.text[0]));
         break;
     case FocusKind::Domino:
-        focusRef.dominoIds.push_back(static_cast<std::int32_t>(std::strtol(focus.text.c_str(), nullptr, 10)));
+    {
+        std::int32_t id = static_cast<std::int32_t>(std::strtol(focus.text.c_str(), nullptr, 10));
+        focusRef.dominoIds.push_back(remap ? (*context.remapDomino)(id) : id);
         break;
+    }
     case FocusKind::None: break;
     }
     const std::vector<CTxWorldObject*> resolved = focusRef.ResolveObjects(set);
@@ -421,6 +431,72 @@ void CUndoRedo_SetTextureMatrix::Redo(const HistoryContext& context)
     Apply(context, m_After);
 }
 
+// ---- created and deleted objects ----
+
+CUndoRedo_WorldObjects::CUndoRedo_WorldObjects(const std::vector<CTxWorldObject*>& objects, bool deleted)
+    : m_Live(objects), m_bDeleted(deleted)
+{
+    if (deleted)
+    {
+        for (CTxWorldObject* object : m_Live)
+            if (object->IsDomino())
+                m_DeletedDominoIds.push_back(object->GetID());
+        m_Stored.Store(m_Live);
+        m_Live.clear();
+    }
+}
+
+void CUndoRedo_WorldObjects::Remove(const HistoryContext& context)
+{
+    if (context.doc == nullptr)
+        return;
+    m_Stored.Store(m_Live);
+    context.doc->DeleteObjects(m_Live);
+    m_Live.clear();
+}
+
+void CUndoRedo_WorldObjects::Restore(const HistoryContext& context)
+{
+    if (context.doc == nullptr || context.set == nullptr)
+        return;
+    m_Live = m_Stored.CopyInto(context.set, nullptr);
+    m_Stored.Clear();
+    if (!m_bDeleted || context.remapDomino == nullptr)
+        return;
+    std::vector<std::int32_t> newIds;
+    for (CTxWorldObject* object : m_Live)
+        if (object->IsDomino())
+            newIds.push_back(object->GetID());
+    const std::vector<std::int32_t> deleted = m_DeletedDominoIds;
+    *context.remapDomino = [deleted, newIds](std::int32_t id) {
+        std::int32_t below = 0;
+        for (std::size_t k = 0; k < deleted.size(); ++k)
+        {
+            if (deleted[k] == id)
+                return k < newIds.size() ? newIds[k] : id;
+            if (deleted[k] < id)
+                ++below;
+        }
+        return id - below;
+    };
+}
+
+void CUndoRedo_WorldObjects::Undo(const HistoryContext& context)
+{
+    if (m_bDeleted)
+        Restore(context);
+    else
+        Remove(context);
+}
+
+void CUndoRedo_WorldObjects::Redo(const HistoryContext& context)
+{
+    if (m_bDeleted)
+        Remove(context);
+    else
+        Restore(context);
+}
+
 // ---- transaction and stack ----
 
 CUndoRedo* CUndoRedoTransaction::AddEntry(std::unique_ptr<CUndoRedo> entry)
@@ -439,12 +515,15 @@ int CUndoRedoTransaction::GetObjectCount() const
 
 void CUndoRedoTransaction::Undo(const HistoryContext& context)
 {
+    std::function<std::int32_t(std::int32_t)> remap;
+    HistoryContext run = context;
+    run.remapDomino = &remap;
     for (auto it = m_Entries.rbegin(); it != m_Entries.rend(); ++it)
         if (!(*it)->IsSelection())
-            (*it)->Undo(context);
+            (*it)->Undo(run);
     for (auto it = m_Entries.rbegin(); it != m_Entries.rend(); ++it)
         if ((*it)->IsSelection())
-            (*it)->Undo(context);
+            (*it)->Undo(run);
 }
 
 void CUndoRedoTransaction::Redo(const HistoryContext& context)
