@@ -40,6 +40,19 @@ constexpr std::uint32_t kChangedSelection = 4;
 constexpr std::uint32_t kChangedAdded = 8;
 constexpr std::uint32_t kChangedRemoved = 16;
 
+// The editor's own chunks after a level: viewports in file order and the thumbnail camera.
+struct EditorChunks
+{
+    std::vector<std::unique_ptr<CEditorViewport>> viewports;
+    bool hasThumbnailCamera = false;
+    float thumbnailCamera[kThumbnailFloats] = {};
+};
+// Reads every top-level chunk from the stream's position to its end: viewport chunks
+// (0x8000020E) and the thumbnail camera (0x80000250 of exactly 64 bytes) are kept, everything
+// else (the level's own record included) is passed over. A chunk running past the end stops the
+// reading with what came before it.
+void ReadEditorChunks(CTxStream& stream, EditorChunks& out);
+
 // The editor modes the frame keeps.
 constexpr int kModeNoDocument = 0;
 
@@ -186,7 +199,6 @@ public:
 
 private:
     int LoadLevelStream(CTxStream* stream);
-    void ReadEditorChunks(CTxStream& stream);
     bool RequireDocumentForOpen();
 
     IEditorDocumentHost* m_pHost;

@@ -35,7 +35,7 @@ public:
     bool GetBounds(float minimum[3], float maximum[3]) const;
 
 private:
-    CTxBasicDominoSet* m_pLevel = nullptr; // owned (one reference), made on the first Store
+    CTxBasicDominoSet* m_pLevel = nullptr;  // owned (one reference), made on the first Store
     std::vector<CTxWorldObject*> m_Objects; // the copies, held by m_pLevel
 };
 

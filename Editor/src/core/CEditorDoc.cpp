@@ -276,7 +276,15 @@ int CEditorDoc::LoadPath(const std::string& path)
         return 0;
     }
     stream.Rewind();
-    ReadEditorChunks(stream);
+    EditorChunks chunks;
+    ReadEditorChunks(stream, chunks);
+    for (auto& viewport : chunks.viewports)
+        m_Viewports.push_back(std::move(viewport));
+    if (chunks.hasThumbnailCamera)
+    {
+        std::memcpy(m_ThumbnailCamera, chunks.thumbnailCamera, sizeof(m_ThumbnailCamera));
+        m_bThumbnailCamera = true;
+    }
     if (m_pLevel != nullptr && m_nRefusedRecords > 0)
     {
         // Keep the damaged original out of reach of a plain save.
@@ -287,7 +295,7 @@ int CEditorDoc::LoadPath(const std::string& path)
     return 0;
 }
 
-void CEditorDoc::ReadEditorChunks(CTxStream& stream)
+void ReadEditorChunks(CTxStream& stream, EditorChunks& out)
 {
     const ZELDWORD total = stream.GetTotalStreamSize();
     while (stream.GetTotalBytesProcessed() < total && stream.ReadChunkHeader() != 0)
@@ -304,12 +312,12 @@ void CEditorDoc::ReadEditorChunks(CTxStream& stream)
             stream.ReadChunkData(data.data());
             CTxMemoryStream chunk(data.data(), size, 0);
             chunk.SetName(name.c_str());
-            m_Viewports.push_back(CEditorViewport::Read(chunk, size, name));
+            out.viewports.push_back(CEditorViewport::Read(chunk, size, name));
         }
-        else if (tag == kChunkThumbnailCamera && size == sizeof(m_ThumbnailCamera))
+        else if (tag == kChunkThumbnailCamera && size == sizeof(out.thumbnailCamera))
         {
-            stream.ReadChunkData(m_ThumbnailCamera);
-            m_bThumbnailCamera = true;
+            stream.ReadChunkData(out.thumbnailCamera);
+            out.hasThumbnailCamera = true;
         }
         const ZELDWORD at = stream.GetTotalBytesProcessed();
         if (at < start + size)
