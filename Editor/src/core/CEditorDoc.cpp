@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <unordered_set>
 
 #include "EditorFileDialog.h"
 #include "EditorSaveFile.h"
@@ -528,8 +529,29 @@ std::vector<CTxWorldObject*> CEditorDoc::GetSelectedObjects() const
 
 void CEditorDoc::DeleteObjects(const std::vector<CTxWorldObject*>& objects)
 {
-    std::vector<CTxBasicDominoSet*> meshChanged;
+    // Dominoes resting on a deleted object forget it first.
+    const std::unordered_set<CTxWorldObject*> going(objects.begin(), objects.end());
+    std::vector<CTxBasicDominoSet*> sets;
     for (CTxWorldObject* object : objects)
+        if (object->GetWorld() != nullptr && std::find(sets.begin(), sets.end(), object->GetWorld()) == sets.end())
+            sets.push_back(object->GetWorld());
+    for (CTxBasicDominoSet* set : sets)
+        for (ZELDWORD id = 1; id <= set->GetAllDominoCount(); ++id)
+            if (auto* domino = dynamic_cast<CTxDomino*>(set->GetDomino(static_cast<long>(id))))
+                if (going.count(domino->GetRestingObject()) != 0)
+                    domino->SetRestingObject(nullptr);
+    // Dominoes highest id first, so that each leaves from the end of the shared mesh and no block
+    // is moved twice; the result is the mesh the removal in any order gives.
+    std::vector<CTxWorldObject*> order(objects);
+    std::stable_sort(order.begin(), order.end(), [](CTxWorldObject* a, CTxWorldObject* b) {
+        const bool dominoA = a->IsDomino() != 0;
+        const bool dominoB = b->IsDomino() != 0;
+        if (dominoA != dominoB)
+            return !dominoA;
+        return dominoA && a->GetID() > b->GetID();
+    });
+    std::vector<CTxBasicDominoSet*> meshChanged;
+    for (CTxWorldObject* object : order)
     {
         CTxBasicDominoSet* set = object->GetWorld();
         if (GetFocusObject() == object)
@@ -537,10 +559,6 @@ void CEditorDoc::DeleteObjects(const std::vector<CTxWorldObject*>& objects)
         object->Select(0);
         if (set == nullptr)
             continue;
-        for (ZELDWORD id = 1; id <= set->GetAllDominoCount(); ++id)
-            if (auto* domino = dynamic_cast<CTxDomino*>(set->GetDomino(static_cast<long>(id))))
-                if (domino->GetRestingObject() == object)
-                    domino->SetRestingObject(nullptr);
         if (object->IsDomino() && std::find(meshChanged.begin(), meshChanged.end(), set) == meshChanged.end())
             meshChanged.push_back(set);
         // A centre belongs to its checkpoint, which releases it; everything else leaves its groups,

@@ -38,9 +38,8 @@ std::string AskFreeName(const std::string& proposed, const char* prompt, const c
     std::string current = proposed;
     for (;;)
     {
-        const std::optional<std::string> entered = ask([&]() -> std::optional<std::string> {
-            return GetEditorUi().Prompt(kEditorTitle, prompt, current, false);
-        });
+        const std::optional<std::string> entered = ask(
+            [&]() -> std::optional<std::string> { return GetEditorUi().Prompt(kEditorTitle, prompt, current, false); });
         if (!entered || entered->empty())
             return std::string();
         if (!exists(*entered))
@@ -83,25 +82,24 @@ void* Load(const ImportRequest& request, const std::string& name)
         if (request.video == nullptr)
             return nullptr;
         request.video->SetOnMaterialNotFound(&OnMaterialNotFound, request.templateSet);
-        void* model = request.video->LoadModel(request.source, size, name.c_str(), zelVideoNamespace::ZEL_MODEL_DETECT, 0);
+        void* model =
+            request.video->LoadModel(request.source, size, name.c_str(), zelVideoNamespace::ZEL_MODEL_DETECT, 0);
         request.video->SetOnMaterialNotFound(nullptr, nullptr);
         return model;
     }
     case EImportKind::Material:
-        return request.video == nullptr ? nullptr
-                                        : request.video->LoadMaterial(request.source, size, name.c_str(),
-                                                                      zelVideoNamespace::ZEL_MATERIAL_DETECT,
-                                                                      request.replaceMaterial != nullptr ? 1 : 0, 0,
-                                                                      nullptr);
-    case EImportKind::Level:
-        return LoadThroughCore(request, request.templateSet);
+        return request.video == nullptr
+                   ? nullptr
+                   : request.video->LoadMaterial(request.source, size, name.c_str(),
+                                                 zelVideoNamespace::ZEL_MATERIAL_DETECT,
+                                                 request.replaceMaterial != nullptr ? 1 : 0, 0, nullptr);
+    case EImportKind::Level: return LoadThroughCore(request, request.templateSet);
     case EImportKind::SoundClip:
         return request.audio == nullptr
                    ? nullptr
                    : request.audio->LoadSoundClip(name.c_str(), static_cast<ESoundClipType>(0), request.source,
                                                   request.byteCount, request.replaceClip != nullptr ? 1 : 0);
-    case EImportKind::ContentPack:
-        return LoadThroughCore(request, nullptr);
+    case EImportKind::ContentPack: return LoadThroughCore(request, nullptr);
     }
     return nullptr;
 }
@@ -164,7 +162,9 @@ std::string GetImportItemName(const ImportRequest& request, const AskOnInterface
         CZelVideoEngine* video = request.video;
         return AskFreeName(
             proposed, kMaterialNamePrompt, kMaterialNameTaken,
-            [video](const std::string& name) { return video != nullptr && video->GetMaterial(name.c_str()) != nullptr; },
+            [video](const std::string& name) {
+                return video != nullptr && video->GetMaterial(name.c_str()) != nullptr;
+            },
             ask);
     }
     case EImportKind::SoundClip:
@@ -177,14 +177,14 @@ std::string GetImportItemName(const ImportRequest& request, const AskOnInterface
         CZelAudioEngine* audio = request.audio;
         return AskFreeName(
             proposed, kClipNamePrompt, kClipNameTaken,
-            [audio](const std::string& name) { return audio != nullptr && audio->GetSoundClip(name.c_str()) != nullptr; },
+            [audio](const std::string& name) {
+                return audio != nullptr && audio->GetSoundClip(name.c_str()) != nullptr;
+            },
             ask);
     }
     case EImportKind::Model:
-    case EImportKind::ContentPack:
-        return streamName;
-    case EImportKind::Level:
-        break;
+    case EImportKind::ContentPack: return streamName;
+    case EImportKind::Level: break;
     }
     return std::string();
 }
