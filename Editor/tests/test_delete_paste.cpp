@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "EditorHistory.h"
+#include "TxCheckpoint.h"
 #include "TxDomino.h"
 #include "TxWorldObjectIterator.h"
 #include "document_fixture.h"
@@ -190,4 +191,19 @@ TEST_F(DeletePasteTest, UndoOfADeletionSelectsTheSameDominoesAgain)
     EXPECT_NE(selected.end(), std::find(selected.begin(), selected.end(), Domino(5)));
     EXPECT_FLOAT_EQ(6.0f, BlockX(5));
     EXPECT_EQ(survivor, GetFocusObject());
+}
+
+// A checkpoint's centre goes only with its checkpoint: alone it is left where it is.
+TEST_F(DeletePasteTest, ACentreAloneIsNotDeleted)
+{
+    auto* checkpoint = new CTxCheckpoint('A');
+    auto* centre = new CTxCheckpointCenter(checkpoint);
+    ASSERT_EQ(0x10000u, centre->GetHint());
+    host.changes.clear();
+    doc->DeleteGroup({centre});
+    EXPECT_TRUE(host.changes.empty());
+    EXPECT_EQ(0, doc->GetUndoCount());
+    EXPECT_EQ(1, centre->GetRefCount()) << "not released";
+    centre->Release();
+    checkpoint->Release();
 }
