@@ -179,8 +179,8 @@ int main(int argc, char** argv)
                 return 1;
             docSave.ms.push_back(TimeMs([&] { doc.OnSaveDocument((root / "doc.set").string()); }));
         }
-        zelBenchPrintf("level of %d dominoes in groups of %d: %zu bytes, %d rounds\n", kDominoes, kGroupSize,
-                       fileSize, rounds);
+        zelBenchPrintf("level of %d dominoes in groups of %d: %zu bytes, %d rounds\n", kDominoes, kGroupSize, fileSize,
+                       rounds);
         Report("open through the document", docOpen, "core load", coreOpen);
         Report("save through the document", docSave, "core write and the same write", coreSave);
         Report("read of the same bytes", rawRead, "core load", coreOpen);
@@ -201,8 +201,8 @@ int main(int argc, char** argv)
                 status = 1;
 
             CTxFileStream stream(CZelString(path.c_str()), TX_FILESTREAM_READ);
-            auto* level = dynamic_cast<CTxBasicDominoSet*>(
-                TumbleMgr_Load(&stream, stream.GetTotalStreamSize(), nullptr, 0));
+            auto* level =
+                dynamic_cast<CTxBasicDominoSet*>(TumbleMgr_Load(&stream, stream.GetTotalStreamSize(), nullptr, 0));
             auto* scratch = new CTxBasicDominoSet();
             auto* group = new CTxWorldObjectGroup();
             group->SetWorld(level);
@@ -235,6 +235,8 @@ int main(int argc, char** argv)
             coreRedo.ms.push_back(coreCopyOut.ms[round] + coreRemove.ms[round]);
         }
         Report("delete of every domino as one step", del, "core copy out and removal", coreDelete);
+        zelBenchPrintf("core copy out: %.2f ms (worst %.2f ms); core removal one by one: %.2f ms (worst %.2f ms)\n",
+                       coreCopyOut.Mean(), coreCopyOut.Worst(), coreRemove.Mean(), coreRemove.Worst());
         Report("undo of the delete", undo, "core copy back", coreCopyBack);
         Report("redo of the delete", redo, "core copy out and removal", coreRedo);
         doc.OnCloseDocument();

@@ -550,6 +550,13 @@ void CEditorDoc::DeleteObjects(const std::vector<CTxWorldObject*>& objects)
             return !dominoA;
         return dominoA && a->GetID() > b->GetID();
     });
+    // One repartition of each shared mesh after all removals, not one per domino.
+    std::vector<int> allowed;
+    for (CTxBasicDominoSet* set : sets)
+    {
+        allowed.push_back(set->GetCanRepartitionDominoModel());
+        set->SetCanRepartitionDominoModel(0);
+    }
     std::vector<CTxBasicDominoSet*> meshChanged;
     for (CTxWorldObject* object : order)
     {
@@ -566,6 +573,8 @@ void CEditorDoc::DeleteObjects(const std::vector<CTxWorldObject*>& objects)
         const bool centre = object->GetHint() == kHintCentre;
         set->RemoveWorldObject(object, centre ? 0 : 1, 0);
     }
+    for (std::size_t i = 0; i < sets.size(); ++i)
+        sets[i]->SetCanRepartitionDominoModel(allowed[i]);
     for (CTxBasicDominoSet* set : meshChanged)
         set->RepartitionDominoModel();
     if (m_pLevel != nullptr)
