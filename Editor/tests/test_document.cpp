@@ -462,3 +462,25 @@ TEST_F(DocumentTest, ALevelReadOnlyInPartOpensUntitledWithAWarning)
     EXPECT_EQ(0, doc->GetRefusedRecordCount());
     EXPECT_EQ(path.string(), doc->GetPathName());
 }
+
+// A backup that cannot be made (a folder holds its name) fails the save before the target is
+// touched.
+TEST_F(DocumentTest, ASaveWhoseBackupFailsLeavesTheTargetUntouched)
+{
+    NewLevelWithDominoes(1);
+    const fs::path folder = m_root / "blocked";
+    const fs::path path = folder / "level.set";
+    fs::create_directories(folder);
+    ASSERT_TRUE(doc->OnSaveDocument(path.string()));
+    const std::string saved = ReadText(path);
+    fs::create_directories(path.string() + kBackupSuffix + "/inside");
+    ASSERT_NE(nullptr, AddBoxDomino(*doc->GetLevel(), 9.0f));
+    doc->SetModified();
+    m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
+    EXPECT_FALSE(doc->OnSaveDocument(path.string()));
+    ASSERT_EQ(1u, Messages().size());
+    EXPECT_NE(std::string::npos, Messages()[0].text.find(path.string()));
+    EXPECT_EQ(saved, ReadText(path));
+    EXPECT_EQ((std::vector<fs::path>{"level.set", "level.set.bak"}), FilesIn(folder));
+    EXPECT_TRUE(doc->IsModified());
+}
