@@ -106,9 +106,36 @@ bool RenameOver(const std::string& temporary, const std::string& target, std::st
     return false;
 }
 
-// The previous content of target as "<target>.bak", replaced safely in its turn.
+// The target's own file given a second name beside it (no copy: the target is only ever
+// replaced by a rename, so this file keeps the previous content); false when the file system
+// refuses the link.
+bool LinkBackup(const std::string& target, const std::string& backup)
+{
+    std::string pattern = backup + kTemporaryPattern;
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = mkstemp(name.data());
+    if (fd < 0)
+        return false;
+    close(fd);
+    const std::string linkName(name.data());
+    unlink(linkName.c_str());
+    if (link(target.c_str(), linkName.c_str()) != 0)
+        return false;
+    if (std::rename(linkName.c_str(), backup.c_str()) != 0)
+    {
+        unlink(linkName.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The previous content of target as "<target>.bak", replaced safely in its turn: a second link
+// to the target's file, or a synced copy where links are refused.
 bool KeepBackup(const std::string& target, std::string& failure)
 {
+    if (LinkBackup(target, target + kBackupSuffix))
+        return true;
     std::vector<char> previous;
     if (!ReadWhole(target, previous, failure))
         return false;
