@@ -16,6 +16,8 @@
 #include "EditorSaveFile.h"
 #include "TxCamera.h"
 #include "TxChunkSet.h"
+#include "TxProperty.h"
+#include "TxVariant.h"
 #include "TxWorldObjectGroup.h"
 #include "document_fixture.h"
 
@@ -115,8 +117,10 @@ TEST_F(DocumentTest, ASavedLevelReopensWithItsViewportsCameraAndDominoes)
     box->SetName("Box");
     level->AddWorldObject(box, 0);
     box->SetGroup(level->GetGroup(3), 1);
+    box->SetProperty("Mass", CTxVariant(2.5f));
     box->Release();
     level->GetGroup(3)->SetName("Stack");
+    level->SetAuthor("Ana");
     ASSERT_EQ(1, doc->GetViewportCount());
     CEditorViewport* second = doc->AddViewport(doc->GetViewport(0));
     second->SetActiveIndex(1);
@@ -166,6 +170,9 @@ TEST_F(DocumentTest, ASavedLevelReopensWithItsViewportsCameraAndDominoes)
     ASSERT_NE(nullptr, readBox);
     EXPECT_EQ(1, reopened.GetLevel()->GetGroup(3)->IsInGroup(readBox));
     EXPECT_STREQ("Stack", reopened.GetLevel()->GetGroup(3)->GetName());
+    EXPECT_STREQ("Ana", reopened.GetLevel()->GetAuthor());
+    ASSERT_NE(nullptr, readBox->GetPropertyObject("Mass"));
+    EXPECT_FLOAT_EQ(2.5f, readBox->GetPropertyObject("Mass")->GetValue().GetFloat());
     reopened.OnCloseDocument();
 
     // The core reads the same file by itself.
