@@ -10,6 +10,7 @@
 #include <wx/debug.h>
 #include <wx/init.h>
 
+#include "CEditorToolTipWnd.h"
 #include "CTxEditorToolBarCtrl.h"
 #include "TxButton.h"
 #include "TxMaterial.h"
@@ -139,4 +140,23 @@ TEST(ToolPicture, StoredBitmapsDecodeOnlyAt32By32And24Bits)
     put32(4, 64);
     EXPECT_FALSE(DecodeToolPicture(dib.data(), dib.size()).IsOk());
     EXPECT_FALSE(DecodeToolPicture(nullptr, 0).IsOk());
+}
+
+TEST_F(ToolbarCtrl, HoveringAToolShowsItsTooltipAndLeavingHidesIt)
+{
+    auto* tip = new CEditorToolTipWnd(m_frame);
+    m_bar->SetToolTipWindow(tip);
+    m_bar->OnMouseEnter(m_bar->GetWxId(kFirstToolCommand + 1));
+    EXPECT_TRUE(tip->IsShown());
+    EXPECT_EQ("Place a gear", tip->GetState().GetText());
+    m_bar->OnMouseEnter(m_bar->GetWxId(kFirstToolCommand + 2));
+    EXPECT_EQ("Place a lamp", tip->GetState().GetText());
+    // A button without a text, then no button at all.
+    m_bar->OnMouseEnter(m_bar->GetWxId(kCmdSelectModeToggle));
+    EXPECT_FALSE(tip->IsShown());
+    m_bar->OnMouseEnter(m_bar->GetWxId(kCmdMoveObjects));
+    EXPECT_TRUE(tip->IsShown());
+    m_bar->OnMouseEnter(-1);
+    EXPECT_FALSE(tip->IsShown());
+    m_bar->SetToolTipWindow(nullptr);
 }

@@ -22,7 +22,7 @@ CEditorToolTipWnd::CEditorToolTipWnd(wxWindow* owner) : wxPopupWindow(owner, wxB
     Bind(wxEVT_RIGHT_DOWN, &CEditorToolTipWnd::OnMouse, this);
 }
 
-void CEditorToolTipWnd::ShowFor(const wxWindow* control, const std::string& text, const wxPoint& at)
+void CEditorToolTipWnd::ShowFor(const void* control, const std::string& text, const wxPoint& at)
 {
     wxClientDC dc(this);
     dc.SetFont(GetFont());
@@ -40,7 +40,7 @@ void CEditorToolTipWnd::ShowFor(const wxWindow* control, const std::string& text
     Refresh();
 }
 
-void CEditorToolTipWnd::TrackControlUnderCursor(const wxWindow* control)
+void CEditorToolTipWnd::TrackControlUnderCursor(const void* control)
 {
     if (!m_State.OnCursorOver(control))
         Hide();

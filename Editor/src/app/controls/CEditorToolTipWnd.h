@@ -19,10 +19,11 @@ class CEditorToolTipWnd : public wxPopupWindow
 public:
     explicit CEditorToolTipWnd(wxWindow* owner);
 
-    // Shows the text for the control at a screen point (the tooltip's top left).
-    void ShowFor(const wxWindow* control, const std::string& text, const wxPoint& at);
-    // The control under the cursor now; hides the tooltip over any other.
-    void TrackControlUnderCursor(const wxWindow* control);
+    // Shows the text for the control (a window, or a toolbar's button) at a screen point (the
+    // tooltip's top left).
+    void ShowFor(const void* control, const std::string& text, const wxPoint& at);
+    // The control under the cursor now (null: none); hides the tooltip over any other.
+    void TrackControlUnderCursor(const void* control);
 
     const std::vector<std::string>& GetLines() const { return m_Lines; }
     const CTxToolTipState& GetState() const { return m_State; }

@@ -6,6 +6,7 @@
 #include <wx/image.h>
 #include <wx/stattext.h>
 
+#include "CEditorToolTipWnd.h"
 #include "TxButton.h"
 #if __has_include("TxResources_editor.h")
 #include "TxResources_editor.h"
@@ -108,6 +109,7 @@ CTxEditorToolBarCtrl::CTxEditorToolBarCtrl(wxWindow* parent, wxWindowID id)
 {
     SetToolBitmapSize(wxSize(kToolPictureSide, kToolPictureSide));
     Bind(wxEVT_TOOL, &CTxEditorToolBarCtrl::OnToolClicked, this);
+    Bind(wxEVT_TOOL_ENTER, &CTxEditorToolBarCtrl::OnToolEnter, this);
 }
 
 CTxEditorToolBarCtrl::~CTxEditorToolBarCtrl()
@@ -195,6 +197,28 @@ void CTxEditorToolBarCtrl::OnToolClicked(wxCommandEvent& event)
     // The frame hears the entry's own command (which may lie beyond the toolkit's id range).
     event.SetInt(static_cast<int>(command));
     event.Skip(); // the frame selects the tool or runs the mode command
+}
+
+} // namespace editor
+
+namespace editor
+{
+void CTxEditorToolBarCtrl::OnToolEnter(wxCommandEvent& event)
+{
+    event.Skip();
+    if (m_pToolTip == nullptr)
+        return;
+    const wxToolBarToolBase* tool = event.GetInt() != wxID_ANY ? FindById(event.GetInt()) : nullptr;
+    const std::string text = tool != nullptr ? std::string(tool->GetShortHelp().utf8_str()) : std::string();
+    if (text.empty())
+    {
+        m_pToolTip->TrackControlUnderCursor(nullptr);
+        return;
+    }
+    // Below the cursor, as a tooltip sits.
+    constexpr int kBelowCursor = 20;
+    m_pToolTip->TrackControlUnderCursor(tool);
+    m_pToolTip->ShowFor(tool, text, wxGetMousePosition() + wxPoint(0, kBelowCursor));
 }
 
 } // namespace editor

@@ -13,6 +13,8 @@
 
 namespace editor
 {
+class CEditorToolTipWnd;
+
 class CTxEditorToolBarCtrl : public wxToolBar
 {
 public:
@@ -24,6 +26,10 @@ public:
     bool CreateFromToolbar(CTxToolbar* core, const CTxEditorToolBarModel::CommandSource& nextCommandId,
                            CTxEditorModule* module);
     CTxEditorToolBarModel& GetModel() { return m_Model; }
+    // The frame's tooltip, shown while the cursor is over a button that has a text (borrowed).
+    void SetToolTipWindow(CEditorToolTipWnd* tip) { m_pToolTip = tip; }
+    // The cursor entered a button (its toolkit id) or left them all (-1).
+    void OnToolEnter(wxCommandEvent& event);
 
     // The toolkit's id of an entry (commands such as 32791 lie beyond the range wx accepts for
     // ids, so each entry has an id of its own); wxID_NONE for an unknown command.
@@ -41,6 +47,7 @@ private:
 
     CTxEditorToolBarModel m_Model;
     std::vector<int> m_WxIds; // per entry
+    CEditorToolTipWnd* m_pToolTip = nullptr;
 };
 
 // The 32 x 32 picture of a stored 24-bit bitmap (a DIB without its file header, rows bottom up),
