@@ -89,8 +89,21 @@ void CTxTreeListCtrl::OnLeftDown(wxMouseEvent& event)
         return;
     const int row = RowAt(event.GetY());
     if (row >= 0)
-        m_Model.OnClick(row, ColumnAt(event.GetX()));
+        OnRowPressed(row, ColumnAt(event.GetX()), event.GetPosition());
     Refresh(false);
+}
+
+void CTxTreeListCtrl::OnRowPressed(int row, int column, const wxPoint&)
+{
+    m_Model.OnClick(row, column);
+}
+
+int CTxTreeListCtrl::ColumnLeft(int column) const
+{
+    int left = 0;
+    for (int i = 0; i < column && i < static_cast<int>(m_Columns.size()); ++i)
+        left += m_Columns[static_cast<std::size_t>(i)].width;
+    return left;
 }
 
 void CTxTreeListCtrl::OnRightDown(wxMouseEvent& event)

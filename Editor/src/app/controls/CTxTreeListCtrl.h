@@ -51,6 +51,13 @@ public:
     void OnDoubleClick(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
 
+protected:
+    // A press on a row the parent left alone: the model's click (toggle or select).
+    virtual void OnRowPressed(int row, int column, const wxPoint& point);
+    CTxTreeModel& GetTreeModel() { return m_Model; }
+    // The left edge of a column in client pixels.
+    int ColumnLeft(int column) const;
+
 private:
     wxCoord OnGetRowHeight(size_t row) const override;
     void OnRowsChanged() override;
