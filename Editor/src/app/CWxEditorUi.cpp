@@ -5,6 +5,8 @@
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 
+#include "CTxTextPrompt.h"
+
 namespace editor
 {
 namespace
@@ -84,7 +86,9 @@ std::optional<std::string> CWxEditorUi::Prompt(const std::string& caption, const
     wxTextEntryDialog dialog(Parent(), Text(label), Text(caption), Text(defaultText), style);
     if (dialog.ShowModal() != wxID_OK)
         return std::nullopt;
-    return std::string(dialog.GetValue().utf8_str());
+    std::string result;
+    FinishPrompt(std::string(dialog.GetValue().utf8_str()), multiLine, result);
+    return result;
 }
 
 std::optional<std::string> CWxEditorUi::ChooseFile(const FileRequest& request)

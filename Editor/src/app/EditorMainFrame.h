@@ -9,6 +9,7 @@
 #include <wx/frame.h>
 
 #include "CTxMainEditorModule.h"
+#include "CXPMenu.h"
 #include "IEditorFrameHost.h"
 
 class wxWindow;
@@ -44,6 +45,7 @@ private:
     std::unique_ptr<CTxMainEditorModule> m_pModule;
     CEditorToolbarList<wxWindow*> m_Toolbars;
     CEditorToolSelection m_Tools;
+    CXPMenu m_MenuStyle; // does nothing under GTK (see CXPMenu.h)
 };
 
 } // namespace editor

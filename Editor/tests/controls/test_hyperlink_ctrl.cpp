@@ -1,0 +1,92 @@
+// The hyperlink control on a real X display: one command with a zero int per press, hover state,
+// and the text cut with an ellipsis, with less room beside an icon.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <wx/app.h>
+#include <wx/debug.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+
+#include "CTxHyperlinkCtrl.h"
+
+using namespace editor;
+
+namespace
+{
+constexpr int kLinkId = 1234;
+
+class HyperlinkCtrl : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        wxSetAssertHandler(
+            [](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
+                ADD_FAILURE() << file << ":" << line << ": " << cond << " " << msg;
+            });
+        int argc = 1;
+        char name[] = "editor_hyperlink_ctrl";
+        char* argv[] = {name, nullptr};
+        wxApp::SetInstance(new wxApp());
+        m_started = wxEntryStart(argc, argv);
+        ASSERT_TRUE(m_started) << "no X display: " << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");
+        ASSERT_TRUE(wxTheApp->CallOnInit());
+        m_frame = new wxFrame(nullptr, wxID_ANY, "links", wxDefaultPosition, wxSize(400, 200));
+        m_frame->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { m_commands.push_back({e.GetId(), e.GetInt()}); });
+        m_frame->Show();
+    }
+
+    void TearDown() override
+    {
+        if (m_frame != nullptr)
+            m_frame->Destroy();
+        if (m_started)
+        {
+            wxTheApp->OnExit();
+            wxEntryCleanup();
+        }
+    }
+
+    void Mouse(wxWindow* target, wxEventType type)
+    {
+        wxMouseEvent event(type);
+        event.SetEventObject(target);
+        target->GetEventHandler()->ProcessEvent(event);
+    }
+
+    bool m_started = false;
+    wxFrame* m_frame = nullptr;
+    std::vector<std::pair<int, int>> m_commands;
+};
+} // namespace
+
+TEST_F(HyperlinkCtrl, APressPostsOneCommandWithAZeroInt)
+{
+    auto* link = new CTxHyperlinkCtrl(m_frame, kLinkId, "Open a level", wxPoint(0, 0), wxSize(200, 20));
+    Mouse(link, wxEVT_ENTER_WINDOW);
+    EXPECT_TRUE(link->IsHovered());
+    Mouse(link, wxEVT_LEFT_DOWN);
+    wxTheApp->ProcessPendingEvents();
+    ASSERT_EQ(1u, m_commands.size());
+    EXPECT_EQ(kLinkId, m_commands[0].first);
+    EXPECT_EQ(0, m_commands[0].second);
+    Mouse(link, wxEVT_LEAVE_WINDOW);
+    EXPECT_FALSE(link->IsHovered());
+}
+
+TEST_F(HyperlinkCtrl, ATooWideTextEndsInAnEllipsisAndAnIconTakesRoom)
+{
+    const wxString text = "A recent level with a rather long name.txl";
+    auto* link = new CTxHyperlinkCtrl(m_frame, kLinkId, text, wxPoint(0, 0), wxSize(1000, 20));
+    EXPECT_EQ(text, link->GetDrawnText());
+    const int full = link->GetTextExtent(text).GetWidth();
+
+    link->SetSize(full + 10, 20);
+    EXPECT_EQ(text, link->GetDrawnText());
+    const wxBitmap icon(32, 32);
+    link->SetIcon(&icon); // 36 pixels fewer for the text
+    EXPECT_TRUE(link->GetDrawnText().EndsWith("...")) << link->GetDrawnText();
+    link->SetIcon(nullptr);
+}

@@ -1,0 +1,123 @@
+// The tree list's widget on a real X display: presses, double clicks and keys reach the row model
+// (the parent first), and the widget's row count follows the model's.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <wx/app.h>
+#include <wx/debug.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+
+#include "CTxTreeListCtrl.h"
+
+using namespace editor;
+
+namespace
+{
+class TreeListCtrl : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        wxSetAssertHandler(
+            [](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
+                ADD_FAILURE() << file << ":" << line << ": " << cond << " " << msg;
+            });
+        int argc = 1;
+        char name[] = "editor_tree_list_ctrl";
+        char* argv[] = {name, nullptr};
+        wxApp::SetInstance(new wxApp());
+        m_started = wxEntryStart(argc, argv);
+        ASSERT_TRUE(m_started) << "no X display: " << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");
+        ASSERT_TRUE(wxTheApp->CallOnInit());
+        m_model.SetTreeColumn(1);
+        m_dominoes = m_model.InsertItem("Dominoes", nullptr, nullptr);
+        m_model.InsertItem("Domino 1", nullptr, m_dominoes);
+        m_model.InsertItem("Domino 2", nullptr, m_dominoes);
+        m_lights = m_model.InsertItem("Lights", nullptr, nullptr);
+        m_frame = new wxFrame(nullptr, wxID_ANY, "tree list", wxDefaultPosition, wxSize(320, 240));
+        m_list = new CTxTreeListCtrl(m_frame, wxID_ANY, m_model);
+        m_list->AddColumn("Name", 200);
+        m_frame->Show();
+    }
+
+    void TearDown() override
+    {
+        if (m_frame != nullptr)
+            m_frame->Destroy();
+        if (m_started)
+        {
+            wxTheApp->OnExit();
+            wxEntryCleanup();
+        }
+    }
+
+    // A mouse event at the middle of a row, x pixels from the left.
+    void Mouse(wxEventType type, int row, int x)
+    {
+        wxMouseEvent event(type);
+        event.SetPosition(wxPoint(x, row * m_list->GetRowPixels() + 2));
+        event.SetEventObject(m_list);
+        m_list->GetEventHandler()->ProcessEvent(event);
+    }
+
+    void Key(int code)
+    {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = code;
+        event.SetEventObject(m_list);
+        m_list->GetEventHandler()->ProcessEvent(event);
+    }
+
+    bool m_started = false;
+    CTxTreeModel m_model{2};
+    CTxTreeItem* m_dominoes = nullptr;
+    CTxTreeItem* m_lights = nullptr;
+    wxFrame* m_frame = nullptr;
+    CTxTreeListCtrl* m_list = nullptr;
+};
+} // namespace
+
+TEST_F(TreeListCtrl, PressesAndKeysReachTheModel)
+{
+    EXPECT_EQ(2u, m_list->GetRowCount());
+    EXPECT_EQ(0, m_list->ColumnAt(5));
+    EXPECT_EQ(1, m_list->ColumnAt(CTxTreeListCtrl::kGlyphColumnWidth));
+    EXPECT_EQ(-1, m_list->ColumnAt(500));
+
+    Mouse(wxEVT_LEFT_DOWN, 0, 5); // the glyph of an item with children
+    EXPECT_TRUE(m_model.IsExpanded(m_dominoes));
+    EXPECT_EQ(4u, m_list->GetRowCount());
+
+    Mouse(wxEVT_LEFT_DOWN, 3, 60);
+    EXPECT_EQ(m_lights, m_model.GetSelectedItem());
+
+    // The parent sees a press first; a handled one goes no further.
+    int offered = 0;
+    m_list->SetPressHandler([&](const wxPoint&) { return ++offered > 0; });
+    Mouse(wxEVT_LEFT_DOWN, 0, 5);
+    EXPECT_EQ(1, offered);
+    EXPECT_TRUE(m_model.IsExpanded(m_dominoes));
+    m_list->SetPressHandler(nullptr);
+
+    // A double click the parent handles changes nothing; one it leaves acts as a glyph click.
+    m_list->SetDoubleClickHandler([](int, int) { return true; });
+    Mouse(wxEVT_LEFT_DCLICK, 0, 60);
+    EXPECT_TRUE(m_model.IsExpanded(m_dominoes));
+    m_list->SetDoubleClickHandler([](int, int) { return false; });
+    Mouse(wxEVT_LEFT_DCLICK, 0, 60);
+    EXPECT_FALSE(m_model.IsExpanded(m_dominoes));
+    EXPECT_EQ(2u, m_list->GetRowCount());
+
+    Mouse(wxEVT_LEFT_DOWN, 0, 60);
+    Key(WXK_RIGHT);
+    EXPECT_TRUE(m_model.IsExpanded(m_dominoes));
+    Key(WXK_LEFT);
+    EXPECT_FALSE(m_model.IsExpanded(m_dominoes));
+
+    // Changes made through the model reach the widget.
+    m_model.InsertItem("Cameras", nullptr, nullptr);
+    EXPECT_EQ(3u, m_list->GetRowCount());
+    m_frame->Update();
+}

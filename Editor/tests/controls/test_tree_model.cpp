@@ -1,0 +1,229 @@
+// The tree lists' row model: placement of new items, rows of expanded and collapsed items,
+// search, clicks and keys, and the colours a row is drawn in.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CTxTreeModel.h"
+
+using namespace editor;
+
+namespace
+{
+std::vector<std::string> ChildTexts(CTxTreeModel& tree, CTxTreeItem* parent)
+{
+    std::vector<std::string> texts;
+    for (const auto& child : parent->GetChildren())
+        texts.push_back(child->GetText(tree.GetTreeColumn()));
+    return texts;
+}
+
+std::vector<std::string> RowTexts(CTxTreeModel& tree)
+{
+    std::vector<std::string> texts;
+    for (int row = 0; row < tree.GetRowCount(); ++row)
+        texts.push_back(tree.GetItemAtRow(row)->GetText(tree.GetTreeColumn()));
+    return texts;
+}
+
+struct CountingListener : ITxTreeModelListener
+{
+    void OnRowsChanged() override { ++rowsChanged; }
+    void OnRowChanged(int row) override { changedRows.push_back(row); }
+    int rowsChanged = 0;
+    std::vector<int> changedRows;
+};
+} // namespace
+
+TEST(TreeModel, PlacementAmongSiblings)
+{
+    struct Case
+    {
+        bool sorted;
+        std::vector<std::string> inserted;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        // A new item goes before siblings that equal it ignoring case.
+        {true, {"beta", "Alpha", "alpha"}, {"alpha", "Alpha", "beta"}},
+        {true, {"b", "c", "a", "B"}, {"a", "B", "b", "c"}},
+        {true, {"a10", "a2", "A1"}, {"A1", "a10", "a2"}},
+        {true, {"ab", "a", "AB"}, {"a", "AB", "ab"}},
+        {false, {"beta", "Alpha", "alpha"}, {"beta", "Alpha", "alpha"}},
+    };
+    for (const Case& c : cases)
+    {
+        CTxTreeModel tree;
+        tree.SetSorted(c.sorted);
+        CTxTreeItem* parent = tree.InsertItem("parent", nullptr, nullptr);
+        for (const std::string& text : c.inserted)
+            tree.InsertItem(text, nullptr, parent);
+        EXPECT_EQ(c.order, ChildTexts(tree, parent)) << "sorted " << c.sorted << ", first " << c.inserted[0];
+    }
+}
+
+TEST(TreeModel, RowsArePreOrderOfExpandedItems)
+{
+    CTxTreeModel tree(3);
+    tree.SetTreeColumn(1);
+    CountingListener listener;
+    tree.SetListener(&listener);
+    CTxTreeItem* dominoes = tree.InsertItem("Dominoes", nullptr, nullptr);
+    CTxTreeItem* lights = tree.InsertItem("Lights", nullptr, nullptr);
+    EXPECT_EQ((std::vector<std::string>{"Dominoes", "Lights"}), RowTexts(tree));
+
+    // A child under a collapsed parent adds no row.
+    const int before = listener.rowsChanged;
+    CTxTreeItem* second = tree.InsertItem("Domino 2", nullptr, dominoes);
+    tree.InsertItem("Domino 1", nullptr, dominoes);
+    EXPECT_EQ(before, listener.rowsChanged);
+    EXPECT_EQ(2, tree.GetRowCount());
+    EXPECT_EQ(-1, tree.GetItemRow(second));
+
+    tree.Expand(dominoes);
+    EXPECT_EQ((std::vector<std::string>{"Dominoes", "Domino 1", "Domino 2", "Lights"}), RowTexts(tree));
+    EXPECT_EQ(2, tree.GetItemRow(second));
+    EXPECT_EQ(3, tree.GetItemRow(lights));
+
+    // Inserting under an expanded parent shows the row at once, at its sorted place.
+    tree.InsertItem("Domino 0", nullptr, dominoes);
+    EXPECT_EQ(1, tree.GetItemRow(tree.FindItemInTree("Domino 0")));
+
+    // Descendants keep their own expansion: collapsing and re-expanding restores their rows.
+    CTxTreeItem* part = tree.InsertItem("Part", nullptr, second);
+    tree.Expand(second);
+    EXPECT_EQ(4, tree.GetItemRow(part));
+    tree.Collapse(dominoes);
+    EXPECT_EQ((std::vector<std::string>{"Dominoes", "Lights"}), RowTexts(tree));
+    EXPECT_EQ(-1, tree.GetItemRow(part));
+    EXPECT_TRUE(tree.IsExpanded(second));
+    tree.Expand(dominoes);
+    EXPECT_EQ(4, tree.GetItemRow(part));
+
+    // The root and rows outside the list have no item.
+    EXPECT_EQ(-1, tree.GetItemRow(nullptr));
+    EXPECT_EQ(nullptr, tree.GetItemAtRow(tree.GetRowCount()));
+    EXPECT_EQ(nullptr, tree.GetItemAtRow(-1));
+}
+
+TEST(TreeModel, CollapsingAnItemWithoutARowOnlyClearsItsFlag)
+{
+    CTxTreeModel tree;
+    CTxTreeItem* top = tree.InsertItem("top", nullptr, nullptr);
+    CTxTreeItem* hidden = tree.InsertItem("hidden", nullptr, top);
+    tree.InsertItem("leaf", nullptr, hidden);
+    tree.Expand(hidden); // no row: only the flag
+    EXPECT_TRUE(tree.IsExpanded(hidden));
+    EXPECT_EQ(1, tree.GetRowCount());
+
+    CountingListener listener;
+    tree.SetListener(&listener);
+    tree.Collapse(hidden);
+    EXPECT_FALSE(tree.IsExpanded(hidden));
+    EXPECT_EQ(0, listener.rowsChanged);
+    EXPECT_TRUE(listener.changedRows.empty());
+    EXPECT_EQ(1, tree.GetRowCount());
+}
+
+TEST(TreeModel, DeletingRemovesTheSubtreeRowsAndSelection)
+{
+    CTxTreeModel tree;
+    CTxTreeItem* a = tree.InsertItem("a", nullptr, nullptr);
+    CTxTreeItem* b = tree.InsertItem("b", nullptr, nullptr);
+    tree.InsertItem("a1", nullptr, a);
+    CTxTreeItem* a2 = tree.InsertItem("a2", nullptr, a);
+    tree.Expand(a);
+    tree.SelectRow(tree.GetItemRow(a2));
+    EXPECT_EQ(a2, tree.GetSelectedItem());
+
+    tree.DeleteItem(a);
+    EXPECT_EQ(nullptr, tree.GetSelectedItem());
+    EXPECT_EQ(-1, tree.GetSelectedRow());
+    EXPECT_EQ((std::vector<std::string>{"b"}), RowTexts(tree));
+    EXPECT_EQ(0, tree.GetItemRow(b));
+
+    tree.InsertItem("b1", nullptr, b);
+    tree.DeleteChildren(b);
+    EXPECT_FALSE(b->HasChildren());
+    tree.DeleteAllItems();
+    EXPECT_EQ(0, tree.GetRowCount());
+}
+
+TEST(TreeModel, FindIsCaseSensitiveAndIgnoresExpansion)
+{
+    CTxTreeModel tree;
+    CTxTreeItem* a = tree.InsertItem("Group", nullptr, nullptr);
+    CTxTreeItem* deep = tree.InsertItem("Domino", nullptr, tree.InsertItem("Inner", nullptr, a));
+    CTxTreeItem* later = tree.InsertItem("Later", nullptr, nullptr);
+    tree.InsertItem("Earlier", nullptr, nullptr);
+
+    EXPECT_EQ(deep, tree.FindItemInTree("Domino"));
+    EXPECT_EQ(nullptr, tree.FindItemInTree("domino"));
+    EXPECT_EQ(nullptr, tree.FindItemInTree("LATER"));
+    // From an item: its subtree, then the siblings that follow it, not those before.
+    EXPECT_EQ(later, tree.FindItem(a, "Later"));
+    EXPECT_EQ(nullptr, tree.FindItem(later, "Earlier"));
+    EXPECT_EQ(nullptr, tree.FindItem(later, "Domino"));
+}
+
+TEST(TreeModel, ClicksToggleParentsAndSelectOtherRows)
+{
+    CTxTreeModel tree(2);
+    CTxTreeItem* parent = tree.InsertItem("group", nullptr, nullptr);
+    CTxTreeItem* leaf = tree.InsertItem("leaf", nullptr, nullptr);
+    tree.InsertItem("child", nullptr, parent);
+
+    tree.OnClick(0, 0); // glyph column of an item with children
+    EXPECT_TRUE(tree.IsExpanded(parent));
+    EXPECT_EQ(-1, tree.GetSelectedRow());
+    tree.OnClick(0, 1); // another column selects
+    EXPECT_EQ(0, tree.GetSelectedRow());
+    tree.OnDoubleClick(0, false);
+    EXPECT_FALSE(tree.IsExpanded(parent));
+
+    // A double click on an item without children that the parent leaves alone selects the row.
+    tree.OnDoubleClick(tree.GetItemRow(leaf), false);
+    EXPECT_EQ(leaf, tree.GetSelectedItem());
+    tree.SelectRow(0);
+    tree.OnDoubleClick(tree.GetItemRow(leaf), true);
+    EXPECT_EQ(parent, tree.GetSelectedItem());
+
+    tree.OnKey(CTxTreeModel::EKey::Right);
+    EXPECT_TRUE(tree.IsExpanded(parent));
+    tree.OnKey(CTxTreeModel::EKey::Left);
+    EXPECT_FALSE(tree.IsExpanded(parent));
+    EXPECT_EQ(2, tree.SelectRow(-1));
+    EXPECT_EQ(nullptr, tree.GetSelectedItem());
+}
+
+TEST(TreeModel, DrawColours)
+{
+    CTxTreeModel tree;
+    CTxTreeItem* plain = tree.InsertItem("plain", nullptr, nullptr);
+    CTxTreeItem* coloured = tree.InsertItem("coloured", nullptr, nullptr);
+    CTxTreeItem* child = tree.InsertItem("child", nullptr, coloured);
+    CTxTreeItem* grandchild = tree.InsertItem("grandchild", nullptr, child);
+    const TxColor red = TxRgb(255, 0, 0), green = TxRgb(0, 255, 0), blue = TxRgb(0, 0, 255);
+    const TxColor grey = TxRgb(128, 128, 128), yellow = TxRgb(255, 255, 0), cyan = TxRgb(0, 255, 255);
+    tree.SetItemColors(coloured, {red, green, blue, grey, yellow, cyan});
+
+    const auto expect = [&](const CTxTreeItem* item, TxColor text, TxColor back, const char* what) {
+        const TxRowColors c = tree.GetDrawColors(item);
+        EXPECT_EQ(text, c.text) << what;
+        EXPECT_EQ(back, c.back) << what;
+    };
+    expect(plain, kTxBlack, kTxWhite, "default colours");
+    expect(coloured, red, grey, "own colours");
+    expect(grandchild, blue, cyan, "nearest ancestor's inherited colours");
+    tree.Expand(plain);
+    expect(plain, kTxWhite, kTxBlack, "an expanded item never coloured: white on black");
+    tree.Expand(coloured);
+    expect(coloured, green, yellow, "expanded colours");
+
+    EXPECT_EQ(2, tree.GetTextMarginSpaces(plain));
+    EXPECT_EQ(4, tree.GetTextMarginSpaces(child));
+    EXPECT_TRUE(tree.IsDrawnBold(plain));
+    EXPECT_TRUE(tree.IsDrawnBold(child));
+    EXPECT_FALSE(tree.IsDrawnBold(grandchild));
+}
