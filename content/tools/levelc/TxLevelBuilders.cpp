@@ -917,6 +917,13 @@ void LevelBuild::Factory(const TxBuilderCall& call)
     }
     if (auto* track = dynamic_cast<CTxMarbleTrack*>(object))
         BuildTrackMesh(track, call);
+    // A socket shows the shared socket model and stands where it is put: an immobile body of its
+    // mesh's faces.
+    if (auto* socket = dynamic_cast<CTxGearSocket*>(object))
+    {
+        socket->SetPhysicsBodyType(TX_BODY_IMMOBILE, 0);
+        socket->RebuildMesh(m);
+    }
     if (args.Has("inertia"))
         SetSolidInertia(object, args);
     m_pLevel->AddWorldObject(object, int(kind->hint));
