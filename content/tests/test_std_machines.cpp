@@ -1,8 +1,9 @@
 // The standard pack's machines placed into a level as a player places them and run through the
 // physics driver: the ball of "Ramp and Ball" rolls down and knocks over the dominoes at the foot,
 // the lever of "Seesaw" turns on its pivot when a weight lands on one end, and the gears of "Gear
-// Pair" turn each other in the ratio of their teeth. Over the headless video driver and
-// zelnewton.so, loaded by name as the game loads it.
+// Pair" turn each other in the ratio of their teeth, and the marble of "Marble Run Start" rolls
+// out of its bowl along the start piece's channel. Over the headless video driver and zelnewton.so,
+// loaded by name as the game loads it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -75,7 +76,8 @@ protected:
         TumbleMgr_SetVideoModule(video);
         const char* stage = std::getenv("ZEL_STAGE_DIR");
         const std::string driver = std::string(stage != nullptr ? stage : ".") + "/zelnewton";
-        container = std::make_unique<CZelEngineContainer>(driver.c_str(), "CreatePhysicsEngine", "DestroyPhysicsEngine");
+        container =
+            std::make_unique<CZelEngineContainer>(driver.c_str(), "CreatePhysicsEngine", "DestroyPhysicsEngine");
         engine = dynamic_cast<CZelPhysicsEngine*>(container->GetEngine());
         ASSERT_NE(engine, nullptr);
         engine->Init();
@@ -209,8 +211,7 @@ TEST_F(StdMachinesTest, SeesawTurnsOnItsPivotWhenAWeightLandsOnOneEnd)
     ASSERT_NE(EngineBody(lever), nullptr) << "the lever is a moving body";
     // The lever's middle (its origin is a corner: 1.25, 0.2 and 7 from it along its own axes) stays
     // on the pivot, and it turns about x alone.
-    auto middle = [&]
-    {
+    auto middle = [&] {
         const float* l = lever->GetMatrix();
         return VTriple{1.25f * l[0] + 0.2f * l[4] + 7 * l[8] + l[12], 1.25f * l[1] + 0.2f * l[5] + 7 * l[9] + l[13],
                        1.25f * l[2] + 0.2f * l[6] + 7 * l[10] + l[14]};
@@ -272,5 +273,25 @@ TEST_F(StdMachinesTest, GearPairTurnsBackInTheRatioOfItsTeeth)
     }
 }
 
-} // namespace
+// The marble rolls out of the start piece's bowl and along its channel, held in the groove (the
+// track collides with every face of its mesh, as placed from the template), neither sinking through
+// the piece nor drifting across it.
+TEST_F(StdMachinesTest, MarbleRunStartRollsItsMarbleAlongTheTrack)
+{
+    Place("Marble Run Start", VTriple{0, 0, 0});
+    CTxWorldObject* marble = Named("Marble");
+    Start();
+    ASSERT_NE(EngineBody(marble), nullptr) << "the marble is a moving body";
+    float farthest = 0.0f;
+    for (int i = 0; i < 30; ++i)
+    {
+        Run(0.05f);
+        const VTriple p = At(marble);
+        farthest = std::fmax(farthest, p.x);
+        EXPECT_GT(p.y, 7.0f) << "on the piece, whose top is 7.4";
+        EXPECT_NEAR(p.z, 0.0f, 0.05f) << "in the middle of the channel";
+    }
+    EXPECT_GT(farthest, 9.0f) << "the marble rolled out of the bowl to the piece's far end";
+}
 
+} // namespace
