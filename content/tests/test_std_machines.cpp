@@ -275,7 +275,7 @@ TEST_F(StdMachinesTest, GearPairTurnsBackInTheRatioOfItsTeeth)
 
 // The marble rolls out of the start piece's bowl and along its channel, held in the groove (the
 // track collides with every face of its mesh, as placed from the template), neither sinking through
-// the piece nor drifting across it.
+// the piece nor drifting across it, and leaves its far end for the next piece of a run.
 TEST_F(StdMachinesTest, MarbleRunStartRollsItsMarbleAlongTheTrack)
 {
     Place("Marble Run Start", VTriple{0, 0, 0});
@@ -288,10 +288,14 @@ TEST_F(StdMachinesTest, MarbleRunStartRollsItsMarbleAlongTheTrack)
         Run(0.05f);
         const VTriple p = At(marble);
         farthest = std::fmax(farthest, p.x);
-        EXPECT_GT(p.y, 7.0f) << "on the piece, whose top is 7.4";
-        EXPECT_NEAR(p.z, 0.0f, 0.05f) << "in the middle of the channel";
+        // Until it leaves the piece's far end (x = 10) and drops off it.
+        if (p.x < 9.5f)
+        {
+            EXPECT_GT(p.y, 7.0f) << "on the piece, whose top is 7.4";
+            EXPECT_NEAR(p.z, 0.0f, 0.05f) << "in the middle of the channel";
+        }
     }
-    EXPECT_GT(farthest, 9.0f) << "the marble rolled out of the bowl to the piece's far end";
+    EXPECT_GT(farthest, 10.0f) << "the marble rolled out of the bowl and off the piece's far end";
 }
 
 } // namespace

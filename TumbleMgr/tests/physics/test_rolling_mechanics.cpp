@@ -3,7 +3,7 @@
 // slipping, rolls straight along a flat floor, a cylinder on its side rolls where one on its end
 // stands, a dropped ball rests where it lands on a box, a mesh floor or another ball, and a seesaw
 // on its hinge lifts a ball when its other end is struck; gears hung on their sockets turn each other
-// in the ratio of their teeth.
+// in the ratio of their teeth, and a marble rolls a run of track pieces.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -11,6 +11,7 @@
 #include "TxGear.h"
 #include "TxPJoint.h"
 #include "TxShapes.h"
+#include "TxTracks.h"
 #include "TxZelVideoModule.h"
 #include "physics_fixture.h"
 #include "zelVTestContext.h"
@@ -716,4 +717,124 @@ TEST_F(GearTrain, ATrainOfThreeTurnsByItsTeethAndTheLastKnocksADomino)
     EXPECT_LT(domino->GetMatrix()[5], 0.1f) << "the domino lies knocked over";
     onAxles("struck");
     EndRun();
+}
+
+// A marble run: a start piece and two straight pieces in line, tilted down along the run.
+class MarbleRun : public RollingMechanics
+{
+protected:
+    static constexpr float kSlope = 6.0f; // degrees, down along +x
+    static constexpr float kMarble = 0.6f;
+
+    // The point of the run's own frame (x along the pieces, y up from their bottom) in the world.
+    static VTriple OnRun(float x, float y, float z)
+    {
+        const float c = std::cos(Radians(kSlope)), s = std::sin(Radians(kSlope));
+        return VTriple{x * c + y * s, -x * s + y * c, z};
+    }
+
+    // A piece of ten along the run starting at the run's x, raised by lift and moved across by aside.
+    CTxMarbleTrackLength* AddPiece(bool start, float x, float lift = 0.0f, float aside = 0.0f)
+    {
+        CTxMarbleTrackLength* piece = start ? static_cast<CTxMarbleTrackLength*>(new CTxMarbleTrackStart())
+                                            : static_cast<CTxMarbleTrackLength*>(new CTxMarbleTrackStraight());
+        piece->SetName(("Piece" + std::to_string(level->objects.GetSize())).c_str());
+        piece->LoadEmptyModel();
+        Adopt(piece);
+        float m[16];
+        MatBuildAxisRotation(VTriple{0, 0, 1}, Radians(kSlope), m);
+        // Turned so that the run's +x goes down.
+        if (m[1] > 0.0f)
+            MatBuildAxisRotation(VTriple{0, 0, -1}, Radians(kSlope), m);
+        const VTriple at = OnRun(x, lift, aside);
+        m[12] = at.x;
+        m[13] = at.y;
+        m[14] = at.z;
+        piece->SetMatrix(m, 0);
+        piece->SetProperty("Length", CTxVariant(10.0f));
+        piece->SetPhysicsBodyType(TX_BODY_IMMOBILE, 0);
+        piece->GeneratePhysicsVolumes(1);
+        return piece;
+    }
+
+    // The marble dropped into the start piece's bowl.
+    CTxSphere* AddMarble()
+    {
+        CTxSphere* marble = AddBall(kMarble, OnRun(3.8f, 1.3f, 0.0f), true, 10);
+        return marble;
+    }
+
+    // How far along the run the point lies.
+    static float Along(const VTriple& p)
+    {
+        const float c = std::cos(Radians(kSlope)), s = std::sin(Radians(kSlope));
+        return p.x * c - p.y * s;
+    }
+    static float Above(const VTriple& p)
+    {
+        const float c = std::cos(Radians(kSlope)), s = std::sin(Radians(kSlope));
+        return p.x * s + p.y * c;
+    }
+};
+
+// Released in the start piece's bowl, the marble rolls through both straights and leaves the end at
+// the speed its drop gives a ball rolling on the channel's two walls: v^2 = 2 g h / (1 + I / (m
+// r^2)), r the distance from its centre to the line it rolls on (its speed over its spin). Without
+// the middle piece it falls through the gap; a middle piece a little off (0.05 low and 0.1 across,
+// within what a placing snaps to) still carries it. The marble rolls on the channel's floor.
+TEST_F(MarbleRun, AMarbleRollsTheWholeRunAndFallsThroughAGap)
+{
+    struct Case
+    {
+        const char* name;
+        bool middle;
+        float lift, aside;
+    };
+    for (const Case& c : {Case{"whole run", true, 0, 0}, Case{"middle piece off a little", true, -0.05f, 0.1f},
+                          Case{"middle piece missing", false, 0, 0}})
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        AddPiece(true, 0);
+        if (c.middle)
+            AddPiece(false, 10, c.lift, c.aside);
+        AddPiece(false, 20);
+        CTxSphere* marble = AddMarble();
+        Start();
+        ASSERT_NE(EngineBody(marble), nullptr);
+        const float startHeight = Centre(marble).y;
+        float exitSpeed = 0, exitDrop = 0, ratio = 0, lowest = 1e9f;
+        bool out = false;
+        for (int frame = 0; frame < 600 && !out; ++frame)
+        {
+            Run(1.0f / 120.0f);
+            const VTriple p = Centre(marble);
+            if (Along(p) > 12 && Along(p) < 18)
+                lowest = std::fmin(lowest, Above(p));
+            if (Along(p) > 15 && ratio == 0)
+                ratio = Length(Velocity(marble)) / Length(Omega(marble));
+            if (Along(p) >= 30 && Above(p) > 0.5f)
+            {
+                out = true;
+                exitSpeed = Length(Velocity(marble));
+                exitDrop = startHeight - p.y;
+            }
+        }
+        if (!c.middle)
+        {
+            EXPECT_FALSE(out) << "the marble never reaches the end";
+            EXPECT_LT(lowest, -3.0f) << "it falls through the gap";
+            continue;
+        }
+        ASSERT_TRUE(out) << "the marble leaves the end of the run";
+        EXPECT_GT(lowest, 0.5f) << "carried over the middle piece";
+        // The run without a step between its pieces loses nothing to them; the step up onto the last
+        // piece behind a piece set low costs the marble some of its speed.
+        const float expected = std::sqrt(2 * kGravity * exitDrop / (1 + 0.4f * kMarble * kMarble / (ratio * ratio)));
+        if (c.lift == 0.0f)
+            EXPECT_NEAR(exitSpeed, expected, 0.15f * expected);
+        else
+            EXPECT_GT(exitSpeed, 0.5f * expected);
+    }
 }
