@@ -74,12 +74,19 @@ private:
     int m_bHingeUpdates = 1;
 };
 
+// A socket shows the shared socket model (a base, a post, a collar and an axle tube standing along
+// its local +y) as its part of its model, and is an immobile body of that mesh's faces.
 class TX_API CTxGearSocket : public CTxWorldObject
 {
 public:
     CTxGearSocket();
+    // Takes its part out of the model it shares.
+    ~CTxGearSocket() override;
+    // Replaces the socket's part of its model with the shared "GearSocket" subdivision under the
+    // socket's name, then applies the matrix. Nothing while loading or without a model.
+    virtual void RebuildMesh(const float m[16]);
     // The record 0x80000137 with the object's details.
     void Save(CTxChunkSet* chunkSet) override;
-    // Without a model of its own the socket is a point at its translation.
+    // Without a part of its own in a model the socket is a point at its translation.
     void CalculateBounds() override;
 };

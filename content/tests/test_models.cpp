@@ -172,8 +172,10 @@ const std::vector<DimensionCase>& DimensionCases()
         {"tumblemgr", 211, "StartTrack",
          [](const Geometry& g) {
              ExpectBounds(g, {0, 0, -2}, {10, 1.403f, 2});
+             // From the bowl's end the straight's channel, so that a marble crosses onto the next
+             // piece with no step.
              for (float x : {4.4f, 10.0f})
-                 ExpectSection(g, x, {{1.317f, 1.403f}, {1.299f, 1.335f}, {0.750f, 0.786f}, {0, 0.585f}});
+                 ExpectSection(g, x, {{1.312f, 1.403f}, {1.149f, 1.120f}, {0.750f, 0.786f}, {0.260f, 0.607f}});
              // Solid up to 3.1: nothing lies below the top there but the slab's own box.
              for (const VTriple& p : g.positions)
              {

@@ -332,8 +332,19 @@ void CTxPolyVolume::CopyCollisionFacesTo(CTxPolyVolume& target)
         return;
     m_pBinding->CalculateFaceList();
     target.EnsureFaceList();
-    if (target.m_pBinding == nullptr || target.GetFaceCount() == 0 || target.GetFaceCount() != GetFaceCount())
+    if (target.m_pBinding == nullptr || target.GetFaceCount() == 0)
         return;
+    if (target.GetFaceCount() != GetFaceCount())
+    {
+        // The same mesh (as many vertices and indices) cut into faces another way, as a track
+        // piece's part is once appended to another model without its face settings: a volume that
+        // collides with every face of its mesh still does. Another mesh gets no faces.
+        const bool sameMesh = target.m_pBinding->GetVertexCount() == m_pBinding->GetVertexCount() &&
+                              target.m_pBinding->GetIndexCount() == m_pBinding->GetIndexCount();
+        if (sameMesh && m_Faces.GetSize() == GetFaceCount())
+            target.FillAllCollisionFaces();
+        return;
+    }
     CZelVSubdivisionInfo* part = target.m_pBinding->GetSubdivision();
     if (part == nullptr)
         return;

@@ -11,12 +11,14 @@
 #include "TxMatrix.h"
 #include "TxPJoint.h"
 #include "TxPhysicsModule.h"
+#include "TxStockAssets.h"
 #include "TxSubdivision.h"
 #include "TxVariant.h"
 #include "TxVideoModule.h"
 #include "TxVolume.h"
 #include "TxWorldObjectIterator.h"
 #include "TxoPlayCmds.h"
+#include "zelVModel.h"
 
 namespace
 {
@@ -443,6 +445,24 @@ CTxGearSocket::CTxGearSocket()
     SetHint(TX_HINT_GEAR_SOCKET);
 }
 
+CTxGearSocket::~CTxGearSocket()
+{
+    RemoveAllPolygons();
+}
+
+void CTxGearSocket::RebuildMesh(const float matrix[16])
+{
+    if (IsLoading() || GetModel() == nullptr)
+        return;
+    float copy[16];
+    MatCopy(copy, matrix);
+    CTxModelSubdivisionInfo info(this);
+    RemoveAllPolygons();
+    if (CZelVModel* socket = TumbleMgr_GetGearSocketModel())
+        GetModel()->Append(socket, "GearSocket", GetName(), 0);
+    SetMatrix(copy, 1);
+}
+
 void CTxGearSocket::Save(CTxChunkSet* chunkSet)
 {
     if (chunkSet == nullptr)
@@ -454,7 +474,8 @@ void CTxGearSocket::Save(CTxChunkSet* chunkSet)
 
 void CTxGearSocket::CalculateBounds()
 {
-    if (GetModel() != nullptr && GetModel() != (GetWorld() != nullptr ? GetWorld()->GetModel() : nullptr))
+    CZelVModel* model = GetModel();
+    if (model != nullptr && GetName()[0] != 0 && model->GetSubdivision(GetName()) != nullptr)
     {
         CTxWorldObject::CalculateBounds();
         return;

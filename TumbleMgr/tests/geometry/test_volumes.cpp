@@ -13,6 +13,7 @@
 #include "TxVolume.h"
 #include "tx_test_support.h"
 #include "world/world_fixture.h"
+#include "zelVModel.h"
 #include "zelVSubdivisionInfo.h"
 #include "zelVVtx3List_Partition.h"
 
@@ -370,6 +371,29 @@ TEST_F(VolumeTest, CopiesKeepKindMatrixAndMatchingFaces)
     owned.push_back(none);
     ASSERT_NE(nullptr, none);
     EXPECT_EQ(0u, static_cast<CTxPolyVolume*>(none)->GetCollisionFaceCount());
+
+    // The same mesh cut into faces another way (its two triangles kept apart rather than merged
+    // into one flat face): a volume with every face of its mesh keeps every face; one with only
+    // some of them gets none, since they cannot be matched.
+    CTxWorldObject* apart = FlatOwner("Apart");
+    apart->GetModel()->GetSubdivision("Apart")->SetOptimizeFaces(0);
+    CTxModelSubdivisionInfo apartPart(apart->GetModel(), "Apart", 1);
+    apartPart.CalculateFaceList();
+    ASSERT_NE(apartPart.GetFaceCount(), faces->GetFaceCount());
+    CTxObject* all = nullptr;
+    faces->Copy(&all, apart);
+    owned.push_back(all);
+    ASSERT_NE(nullptr, all);
+    EXPECT_EQ(apartPart.GetFaceCount(), static_cast<CTxPolyVolume*>(all)->GetCollisionFaceCount());
+    CTxPolyVolume* some = Keep(new CTxPolyVolume(apart));
+    some->FillAllCollisionFaces();
+    some->RemoveCollisionFace(some->GetFaceFromIndex(0));
+    ASSERT_EQ(1u, some->GetCollisionFaceCount());
+    CTxObject* partial = nullptr;
+    some->Copy(&partial, owner);
+    owned.push_back(partial);
+    ASSERT_NE(nullptr, partial);
+    EXPECT_EQ(0u, static_cast<CTxPolyVolume*>(partial)->GetCollisionFaceCount());
 }
 
 TEST_F(VolumeTest, EachKindReachesItsOwnBodyOverload)

@@ -80,7 +80,8 @@ private:
     VTriple m_Half;
 };
 
-// A level that hands out the objects the test placed: dominoes for hint 1, the rest for hint 2.
+// A level that hands out the objects the test placed: dominoes for hint 1, gear sockets for their
+// hint 0x1000000, the rest for hint 2.
 class TestLevel : public CTxBasicDominoSet
 {
 public:
@@ -91,10 +92,13 @@ public:
             iterator.AddArray(&dominoes);
         if ((hintMask & TX_HINT_WORLD_OBJECT) != 0)
             iterator.AddArray(&objects);
+        if ((hintMask & 0x1000000u) != 0)
+            iterator.AddArray(&sockets);
         return iterator.GetFirstWorldObject();
     }
     T_ZELArray<CTxWorldObject*> dominoes;
     T_ZELArray<CTxWorldObject*> objects;
+    T_ZELArray<CTxWorldObject*> sockets;
 };
 
 struct PlayedClip
@@ -194,8 +198,11 @@ protected:
                 level->dominoes[i]->Release();
             for (ZELDWORD i = 0; i < level->objects.GetSize(); ++i)
                 level->objects[i]->Release();
+            for (ZELDWORD i = 0; i < level->sockets.GetSize(); ++i)
+                level->sockets[i]->Release();
             level->dominoes.Clear();
             level->objects.Clear();
+            level->sockets.Clear();
             level->Release();
         }
         module.reset();

@@ -1,7 +1,9 @@
 // Joints handed to the loaded physics driver: a hinge and a ball joint keep a swinging box at its
 // distance from the pivot, the hinge in the plane across its axis; every engine joint goes with
-// the run's end and the level's joints forget it.
+// the run's end and the level's joints forget it. Weights on a rope over pulleys move as their
+// masses say and the rope keeps its length.
 #include <cmath>
+#include <string>
 
 #include "TxCords.h"
 #include "TxMatrix.h"
@@ -179,6 +181,99 @@ TEST_F(PulleyBridge, TwoWeightsOverTwoPulleysMoveTogetherTheHeavierFalling)
     EXPECT_GT(fell, 0.1f);
     EXPECT_GT(rose, 0.1f) << "the light weight is pulled up";
     EXPECT_NEAR(fell, rose, 0.25f * fell);
+}
+
+// Two weights on a rope over two pulleys accelerate as their masses say, a = g (m1 - m2) / (m1 +
+// m2) (a massless rope, frictionless pulleys), and the rope keeps its length: what one side gains
+// the other loses.
+TEST_F(PulleyBridge, WeightsOnARopeAccelerateAsTheirMassesSayAndTheRopeKeepsItsLength)
+{
+    // The engine's gravity in level units per second squared.
+    const float kGravity = 980.0f;
+    struct Case
+    {
+        float heavy, light;
+    };
+    for (const Case& c : {Case{3.0f, 1.0f}, Case{2.0f, 1.0f}, Case{1.2f, 1.0f}})
+    {
+        SCOPED_TRACE(std::to_string(c.heavy) + " against " + std::to_string(c.light));
+        TearDown();
+        SetUp();
+        TestObject* heavy = Box(TX_BODY_INTERACTIVE, -3, 5, c.heavy);
+        TestObject* light = Box(TX_BODY_INTERACTIVE, 3, 5, c.light);
+        TestObject* left = Box(TX_BODY_IMMOBILE, -3, 200, 0);
+        TestObject* right = Box(TX_BODY_IMMOBILE, 3, 200, 0);
+        CTxCordCtrlPoint* a = Point(heavy, -3, 5.5f);
+        CTxCordCtrlPoint* overLeft = Point(left, -3, 199.5f);
+        CTxCordCtrlPoint* overRight = Point(right, 3, 199.5f);
+        CTxCordCtrlPoint* b = Point(light, 3, 5.5f);
+        Segment(a, overLeft);
+        Segment(overLeft, overRight);
+        Segment(overRight, b);
+        module->Begin(level);
+        const float heavyStart = heavy->GetCenter().y;
+        const float lightStart = light->GetCenter().y;
+        // Both hooks' distances to their pulleys: the rope's free length.
+        auto ropeLength = [&]
+        { return (199.5f - (heavy->GetCenter().y + 0.5f)) + (199.5f - (light->GetCenter().y + 0.5f)); };
+        const float length = ropeLength();
+        float longest = length;
+        for (int i = 0; i < 24; ++i)
+        {
+            Simulate(1.0f / 60.0f);
+            longest = std::fmax(longest, ropeLength());
+        }
+        // s = a t^2 / 2 from rest after 0.4 s.
+        const float expected = kGravity * (c.heavy - c.light) / (c.heavy + c.light) * 0.5f * 0.16f;
+        EXPECT_NEAR(heavyStart - heavy->GetCenter().y, expected, 0.1f * expected) << "the heavy side falls";
+        EXPECT_NEAR(light->GetCenter().y - lightStart, expected, 0.1f * expected) << "the light side rises";
+        EXPECT_LT(longest - length, 0.01f * length) << "the rope does not stretch";
+    }
+}
+
+// A bucket outweighed by the weight on the rope's other end hangs by its pulley while the weight
+// rests on the floor; a heavy marble falling into it brings it down and lifts the weight as far.
+TEST_F(PulleyBridge, AMarbleFallingIntoTheBucketLiftsTheWeight)
+{
+    AddFloor();
+    TestObject* bucket = Box(TX_BODY_INTERACTIVE, -3, 8, 1.0f);
+    TestObject* weight = Box(TX_BODY_INTERACTIVE, 3, 0.5f, 1.5f);
+    TestObject* left = Box(TX_BODY_IMMOBILE, -3, 16, 0);
+    TestObject* right = Box(TX_BODY_IMMOBILE, 3, 16, 0);
+    CTxCordCtrlPoint* a = Point(bucket, -3, 8.5f);
+    CTxCordCtrlPoint* overLeft = Point(left, -3, 15.5f);
+    CTxCordCtrlPoint* overRight = Point(right, 3, 15.5f);
+    CTxCordCtrlPoint* b = Point(weight, 3, 1.0f);
+    Segment(a, overLeft);
+    Segment(overLeft, overRight);
+    Segment(overRight, b);
+    // The marble (as heavy as the bucket) falls from just under the pulley onto the bucket.
+    float m[16];
+    MatIdentity(m);
+    m[12] = -3;
+    m[13] = 14.5f;
+    m[14] = 0;
+    TestObject* marble = AddBox(TX_BODY_INTERACTIVE, VTriple{0.3f, 0.3f, 0.3f}, m);
+    marble->SetProperty("Mass", CTxVariant(1.0f));
+    module->Begin(level);
+    Simulate(0.05f);
+    EXPECT_NEAR(weight->GetCenter().y, 0.5f, 0.05f) << "the weight rests on the floor";
+    const float bucketHigh = bucket->GetCenter().y;
+    EXPECT_GT(bucketHigh, 7.5f) << "the lighter bucket hangs by its pulley";
+    EXPECT_GT(marble->GetCenter().y, bucketHigh + 1.0f) << "the marble is still falling";
+    // The test's bucket is a flat box: the marble comes down with it, then rolls off it, and the
+    // weight pulls the empty bucket back up; the lowest and highest points tell.
+    float lowestBucket = bucketHigh, highestWeight = weight->GetCenter().y;
+    for (int i = 0; i < 60; ++i)
+    {
+        Simulate(1.0f / 60.0f);
+        lowestBucket = std::fmin(lowestBucket, bucket->GetCenter().y);
+        highestWeight = std::fmax(highestWeight, weight->GetCenter().y);
+    }
+    EXPECT_LT(lowestBucket, bucketHigh - 2.0f) << "the bucket and marble come down";
+    EXPECT_GT(highestWeight, 2.5f) << "the weight is lifted";
+    EXPECT_NEAR(bucketHigh - lowestBucket, highestWeight - 0.5f, 0.1f * (bucketHigh - lowestBucket))
+        << "as far as the bucket went down";
 }
 
 TEST_F(PulleyBridge, ARopeNotHangingFromImmobileObjectsMakesNoPulley)

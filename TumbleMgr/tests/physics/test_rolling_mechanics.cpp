@@ -2,11 +2,16 @@
 // driver, measured against mechanics: a solid ball rolls down an incline at 5/7 g sin(angle) without
 // slipping, rolls straight along a flat floor, a cylinder on its side rolls where one on its end
 // stands, a dropped ball rests where it lands on a box, a mesh floor or another ball, and a seesaw
-// on its hinge lifts a ball when its other end is struck.
+// on its hinge lifts a ball when its other end is struck; gears hung on their sockets turn each other
+// in the ratio of their teeth, and a marble rolls a run of track pieces.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "TxGear.h"
+#include "TxPJoint.h"
 #include "TxShapes.h"
+#include "TxTracks.h"
 #include "TxZelVideoModule.h"
 #include "physics_fixture.h"
 #include "zelVTestContext.h"
@@ -488,4 +493,348 @@ TEST_F(RollingMechanics, ASeesawStruckOnOneEndTurnsAndLiftsTheBallOnTheOther)
     EXPECT_LT(restingLean, -0.3f);
     EXPECT_GT(steepest, 0.25f) << "the plank turns over to lean the other way";
     EXPECT_GT(highest, kPivotHeight + 3.0f) << "the ball goes up with its end";
+}
+
+namespace
+{
+
+// A flat gear's teeth: pitch radius 3 per 8 teeth, so that gears of any count mesh at the sum of
+// their pitch radii; each tooth spans 0.3 of its pitch and reaches 0.5 either side of the pitch
+// circle. A tooth's two flank boxes stand out past the tooth's own arc, so the tooth spans less than
+// a third of its pitch and a tooth meets its neighbour's gap with room to spare.
+struct GearCut
+{
+    int teeth;
+    float Pitch() const { return 3.0f * static_cast<float>(teeth) / 8.0f; }
+    float Step() const { return 2.0f * kPi / static_cast<float>(teeth); }
+    float Arc() const { return 0.3f * Step(); }
+};
+
+// The angle a flat gear (axle up) has turned about +y: its local x axis, seen from above.
+float Heading(CTxWorldObject* gear)
+{
+    const float* m = gear->GetMatrix();
+    return std::atan2(-m[2], m[0]);
+}
+
+} // namespace
+
+// Gears on sockets, hung by the hinges they make when the run begins, lying flat so that only
+// their teeth drive them.
+class GearTrain : public RollingMechanics
+{
+protected:
+    CTxGearSocket* AddSocket(float x, float z)
+    {
+        auto* socket = new CTxGearSocket();
+        socket->SetName(("Socket" + std::to_string(level->sockets.GetSize())).c_str());
+        socket->LoadEmptyModel();
+        socket->SetWorld(level);
+        level->sockets.Add(socket);
+        float m[16];
+        MatIdentity(m);
+        m[12] = x;
+        m[14] = z;
+        socket->SetMatrix(m, 0);
+        socket->RebuildMesh(m);
+        socket->SetPhysicsBodyType(TX_BODY_IMMOBILE, 0);
+        socket->GeneratePhysicsVolumes(1);
+        return socket;
+    }
+
+    // A gear lying flat (its axle up) at the height, centred over the point and turned by phase
+    // about its axle (its first tooth's middle then points at phase plus half a tooth).
+    CTxGear* AddGear(const GearCut& cut, float x, float z, float phase)
+    {
+        auto* gear = new CTxGear();
+        gear->SetName(("Gear" + std::to_string(level->objects.GetSize())).c_str());
+        gear->LoadEmptyModel();
+        gear->SetPhysicsBodyType(TX_BODY_INTERACTIVE, 0);
+        Adopt(gear);
+        // A disc's moments for its mass (the engine's mass is 100 times "Mass"); the mass grows with
+        // the gear's area.
+        const float mass = 0.02f * cut.Pitch() * cut.Pitch() / 9.0f;
+        gear->SetProperty("Mass", CTxVariant(mass));
+        const float axial = 0.5f * 100.0f * mass * cut.Pitch() * cut.Pitch();
+        gear->SetProperty("Ixx", CTxVariant(axial / 2));
+        gear->SetProperty("Iyy", CTxVariant(axial / 2));
+        gear->SetProperty("Izz", CTxVariant(axial));
+        // Greased teeth: they slide along each other as they roll.
+        gear->SetProperty("StaticFriction", CTxVariant(0.1f));
+        gear->SetProperty("KineticFriction", CTxVariant(0.05f));
+        float turn[16], flat[16], both[16];
+        MatBuildAxisRotation(VTriple{0, 0, -1}, phase, turn);
+        const float lie[16] = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, x, kGearHeight, z, 1};
+        MatCopy(flat, lie);
+        MatMultiply(turn, flat, both);
+        gear->SetMatrix(both, 0);
+        gear->SetHoleRadius(0.5f);
+        gear->SetInnerRadius(cut.Pitch() - 0.5f);
+        gear->SetOuterRadius(cut.Pitch() + 0.5f);
+        gear->SetToothArc(cut.Arc());
+        gear->SetWidth(1.0f);
+        gear->SetToothCount(cut.teeth);
+        return gear;
+    }
+
+    // The run as a level starts it: bodies, then each object's own start (a gear hangs itself on
+    // its socket there).
+    void StartRun()
+    {
+        module->Begin(level);
+        for (ZELDWORD i = 0; i < level->objects.GetSize(); ++i)
+            level->objects[i]->OnSimulationBegin();
+        for (ZELDWORD i = 0; i < level->dominoes.GetSize(); ++i)
+            level->dominoes[i]->OnSimulationBegin();
+    }
+
+    void EndRun()
+    {
+        for (ZELDWORD i = 0; i < level->objects.GetSize(); ++i)
+            level->objects[i]->OnSimulationEnd();
+    }
+
+    static constexpr float kGearHeight = 2.5f;
+};
+
+// A socket shows the shared socket model standing on its base and is an immobile body of its
+// faces; a gear laid over it hangs on it by a hinge about the socket's axis.
+TEST_F(GearTrain, ASocketBuildsItsMeshAndBodyAndHoldsItsGear)
+{
+    AddRamp(0.0f);
+    CTxGearSocket* socket = AddSocket(5, -2);
+    VTriple minimum{}, maximum{};
+    socket->GetBounds(minimum, maximum);
+    EXPECT_NEAR(minimum.y, 0.0f, 0.01f);
+    EXPECT_NEAR(maximum.y, 2.06f, 0.01f);
+    EXPECT_NEAR(maximum.x - minimum.x, 2.2f, 0.01f);
+    EXPECT_NEAR(socket->GetCenter().x, 5.0f, 0.01f);
+    EXPECT_NEAR(socket->GetCenter().z, -2.0f, 0.01f);
+    ASSERT_EQ(1, socket->GetPhysicsVolumeCount());
+
+    CTxGear* gear = AddGear(GearCut{8}, 5, -2, 0.0f);
+    // A ball dropped on the socket's collar rests on it: the socket collides as it shows.
+    CTxSphere* ball = AddBall(0.25f, VTriple{5.7f, 4, -2}, true);
+    StartRun();
+    ASSERT_NE(nullptr, EngineBody(socket));
+    ASSERT_NE(nullptr, gear->GetHinge());
+    EXPECT_EQ(socket, gear->GetHinge()->GetParentObject());
+    Run(1.0f);
+    EXPECT_NEAR(Centre(ball).y, 1.39f + 0.25f, 0.05f);
+    EXPECT_NEAR(Centre(gear).y, kGearHeight, 0.05f) << "the hinge holds the gear up";
+    EndRun();
+    EXPECT_EQ(nullptr, gear->GetHinge());
+}
+
+// Three gears of 8, 16 and 8 teeth in a row on their sockets. Turned steadily by the first (a
+// motor's pace, 2 rad/s), the middle one turns back at half its pace and the last with it, a full
+// turn and more, the teeth meshing all the way round and every gear kept on its axle. Struck instead
+// by a heavy ball rolling past, the first carries the turn through the middle to the last, whose
+// tooth knocks over a domino standing in one of its gaps.
+TEST_F(GearTrain, ATrainOfThreeTurnsByItsTeethAndTheLastKnocksADomino)
+{
+    const GearCut small{8}, large{16};
+    const float apart = small.Pitch() + large.Pitch();
+    const GearCut cuts[3] = {small, large, small};
+    // The first gear's gaps face +x and -x, the middle gear's teeth face them, the last as the first.
+    const float phases[3] = {small.Step() / 2 - small.Arc() / 2, -large.Arc() / 2, small.Step() / 2 - small.Arc() / 2};
+    CTxGear* gears[3] = {};
+    auto build = [&]
+    {
+        AddRamp(0.0f);
+        for (int i = 0; i < 3; ++i)
+        {
+            AddSocket(apart * static_cast<float>(i), 0);
+            gears[i] = AddGear(cuts[i], apart * static_cast<float>(i), 0, phases[i]);
+        }
+    };
+    auto onAxles = [&](const char* when)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            const VTriple c = Centre(gears[i]);
+            EXPECT_LT(Length(VTriple{c.x - apart * static_cast<float>(i), c.y - kGearHeight, c.z}), 0.1f)
+                << when << ": gear " << i;
+        }
+    };
+
+    {
+        SCOPED_TRACE("driven steadily");
+        build();
+        StartRun();
+        for (CTxGear* gear : gears)
+            ASSERT_NE(nullptr, gear->GetHinge());
+        float turned[3] = {}, last[3] = {}, settled[3] = {};
+        for (int i = 0; i < 3; ++i)
+            last[i] = Heading(gears[i]);
+        const float kPace = 2.0f;
+        for (int frame = 0; frame < 480; ++frame)
+        {
+            // The motor: the first gear's spin held at the pace.
+            EngineBody(gears[0])->Unfreeze();
+            EngineBody(gears[0])->SetOmega(VTriple{0, kPace, 0});
+            Run(1.0f / 120.0f);
+            for (int i = 0; i < 3; ++i)
+            {
+                turned[i] += std::remainder(Heading(gears[i]) - last[i], 2 * kPi);
+                last[i] = Heading(gears[i]);
+            }
+            // The first second takes up the play between the teeth.
+            if (frame == 119)
+                std::copy(turned, turned + 3, settled);
+            if (frame % 60 == 0)
+                onAxles("driven");
+        }
+        const float first = turned[0] - settled[0];
+        EXPECT_GT(first, 5.0f) << "the first gear turns most of a turn in 3 s";
+        EXPECT_NEAR((turned[1] - settled[1]) / first, -8.0f / 16.0f, 0.05f * 0.5f) << "8 teeth drive 16 at half pace";
+        EXPECT_NEAR((turned[2] - settled[2]) / first, 1.0f, 0.05f) << "16 teeth drive 8 at twice the pace";
+        EndRun();
+    }
+
+    SCOPED_TRACE("struck by a ball");
+    TearDown();
+    SetUp();
+    build();
+    // The domino beside the last gear's +x side, its inner edge 0.4 into the sweep of the teeth,
+    // standing in the gap there.
+    TestDomino* domino = AddDomino(2 * apart + small.Pitch() + 0.3f - 0.4f + 1.255f, 0.0f);
+    // The heavy ball rolls along +z past the first gear's -x side, 0.7 into its teeth.
+    const float kRadius = 2.0f, kSpeed = 50.0f;
+    CTxSphere* ball = AddBall(kRadius, VTriple{-(small.Pitch() + 0.3f + kRadius - 0.7f), kRadius, -20}, true);
+    ball->SetProperty("Mass", CTxVariant(0.1f));
+    for (const char* name : {"Ixx", "Iyy", "Izz"})
+        ball->SetProperty(name, CTxVariant(0.4f * 10.0f * kRadius * kRadius));
+    StartRun();
+    EngineBody(ball)->SetVelocity(VTriple{0, 0, kSpeed});
+    EngineBody(ball)->SetOmega(VTriple{kSpeed / kRadius, 0, 0});
+    const float start = Heading(gears[2]);
+    Run(0.25f);
+    EXPECT_NEAR(Heading(gears[2]), start, 1e-3f) << "nothing turns before the strike";
+    EXPECT_GT(domino->GetMatrix()[5], 0.999f) << "the domino stands clear of the teeth";
+    Run(1.75f);
+    EXPECT_GT(std::remainder(Heading(gears[2]) - start, 2 * kPi), 0.05f) << "the last gear turns with the first";
+    EXPECT_LT(domino->GetMatrix()[5], 0.1f) << "the domino lies knocked over";
+    onAxles("struck");
+    EndRun();
+}
+
+// A marble run: a start piece and two straight pieces in line, tilted down along the run.
+class MarbleRun : public RollingMechanics
+{
+protected:
+    static constexpr float kSlope = 6.0f; // degrees, down along +x
+    static constexpr float kMarble = 0.6f;
+
+    // The point of the run's own frame (x along the pieces, y up from their bottom) in the world.
+    static VTriple OnRun(float x, float y, float z)
+    {
+        const float c = std::cos(Radians(kSlope)), s = std::sin(Radians(kSlope));
+        return VTriple{x * c + y * s, -x * s + y * c, z};
+    }
+
+    // A piece of ten along the run starting at the run's x, raised by lift and moved across by aside.
+    CTxMarbleTrackLength* AddPiece(bool start, float x, float lift = 0.0f, float aside = 0.0f)
+    {
+        CTxMarbleTrackLength* piece = start ? static_cast<CTxMarbleTrackLength*>(new CTxMarbleTrackStart())
+                                            : static_cast<CTxMarbleTrackLength*>(new CTxMarbleTrackStraight());
+        piece->SetName(("Piece" + std::to_string(level->objects.GetSize())).c_str());
+        piece->LoadEmptyModel();
+        Adopt(piece);
+        float m[16];
+        MatBuildAxisRotation(VTriple{0, 0, 1}, Radians(kSlope), m);
+        // Turned so that the run's +x goes down.
+        if (m[1] > 0.0f)
+            MatBuildAxisRotation(VTriple{0, 0, -1}, Radians(kSlope), m);
+        const VTriple at = OnRun(x, lift, aside);
+        m[12] = at.x;
+        m[13] = at.y;
+        m[14] = at.z;
+        piece->SetMatrix(m, 0);
+        piece->SetProperty("Length", CTxVariant(10.0f));
+        piece->SetPhysicsBodyType(TX_BODY_IMMOBILE, 0);
+        piece->GeneratePhysicsVolumes(1);
+        return piece;
+    }
+
+    // The marble dropped into the start piece's bowl.
+    CTxSphere* AddMarble()
+    {
+        CTxSphere* marble = AddBall(kMarble, OnRun(3.8f, 1.3f, 0.0f), true, 10);
+        return marble;
+    }
+
+    // How far along the run the point lies.
+    static float Along(const VTriple& p)
+    {
+        const float c = std::cos(Radians(kSlope)), s = std::sin(Radians(kSlope));
+        return p.x * c - p.y * s;
+    }
+    static float Above(const VTriple& p)
+    {
+        const float c = std::cos(Radians(kSlope)), s = std::sin(Radians(kSlope));
+        return p.x * s + p.y * c;
+    }
+};
+
+// Released in the start piece's bowl, the marble rolls through both straights and leaves the end at
+// the speed its drop gives a ball rolling on the channel's two walls: v^2 = 2 g h / (1 + I / (m
+// r^2)), r the distance from its centre to the line it rolls on (its speed over its spin). Without
+// the middle piece it falls through the gap; a middle piece a little off (0.05 low and 0.1 across,
+// within what a placing snaps to) still carries it. The marble rolls on the channel's floor.
+TEST_F(MarbleRun, AMarbleRollsTheWholeRunAndFallsThroughAGap)
+{
+    struct Case
+    {
+        const char* name;
+        bool middle;
+        float lift, aside;
+    };
+    for (const Case& c : {Case{"whole run", true, 0, 0}, Case{"middle piece off a little", true, -0.05f, 0.1f},
+                          Case{"middle piece missing", false, 0, 0}})
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        AddPiece(true, 0);
+        if (c.middle)
+            AddPiece(false, 10, c.lift, c.aside);
+        AddPiece(false, 20);
+        CTxSphere* marble = AddMarble();
+        Start();
+        ASSERT_NE(EngineBody(marble), nullptr);
+        const float startHeight = Centre(marble).y;
+        float exitSpeed = 0, exitDrop = 0, ratio = 0, lowest = 1e9f;
+        bool out = false;
+        for (int frame = 0; frame < 600 && !out; ++frame)
+        {
+            Run(1.0f / 120.0f);
+            const VTriple p = Centre(marble);
+            if (Along(p) > 12 && Along(p) < 18)
+                lowest = std::fmin(lowest, Above(p));
+            if (Along(p) > 15 && ratio == 0)
+                ratio = Length(Velocity(marble)) / Length(Omega(marble));
+            if (Along(p) >= 30 && Above(p) > 0.5f)
+            {
+                out = true;
+                exitSpeed = Length(Velocity(marble));
+                exitDrop = startHeight - p.y;
+            }
+        }
+        if (!c.middle)
+        {
+            EXPECT_FALSE(out) << "the marble never reaches the end";
+            EXPECT_LT(lowest, -3.0f) << "it falls through the gap";
+            continue;
+        }
+        ASSERT_TRUE(out) << "the marble leaves the end of the run";
+        EXPECT_GT(lowest, 0.5f) << "carried over the middle piece";
+        // The run without a step between its pieces loses nothing to them; the step up onto the last
+        // piece behind a piece set low costs the marble some of its speed.
+        const float expected = std::sqrt(2 * kGravity * exitDrop / (1 + 0.4f * kMarble * kMarble / (ratio * ratio)));
+        if (c.lift == 0.0f)
+            EXPECT_NEAR(exitSpeed, expected, 0.15f * expected);
+        else
+            EXPECT_GT(exitSpeed, 0.5f * expected);
+    }
 }

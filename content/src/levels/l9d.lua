@@ -14,8 +14,20 @@
 local firstCount, finalCount = 5, 10
 local finalGap = {3, 7} -- the final row's missing dominoes, each with its neighbours a little apart
 local finalX, finalZ = 30, 44
+-- The row past the second hole stands further on, so that the row's slide as it falls does not
+-- carry it over the hole; the spare for that hole goes in the hole's middle.
+local tailShift = 2
+local function FinalZ(i)
+  local z = finalZ + 3.5 * (i - 1)
+  if i > finalGap[2] then
+    z = z + tailShift
+  elseif i == finalGap[2] then
+    z = z + tailShift / 2
+  end
+  return z
+end
 local beamAfter = 9 -- the beam crosses before this domino of the final row
-local beamZ = finalZ + 3.5 * (beamAfter - 1) - 1.75
+local beamZ = FinalZ(beamAfter) - 1.75
 local trackSpot = {0, 2, 30}
 local trackLength, trackTurn = 7, -90 -- the missing piece, from the green mark on towards the bucket
 local socketSpot = {24, 3, 40}
@@ -221,7 +233,7 @@ gear{name = "Gear 3", at = {28, 3, 40}, properties = {ViewOnly = true}}
 -- The final row past the last gear, missing two dominoes; the row cannot leap either hole.
 for i = 1, finalCount do
   if i ~= finalGap[1] and i ~= finalGap[2] then
-    local z = finalZ + 3.5 * (i - 1)
+    local z = FinalZ(i)
     for _, gap in ipairs(finalGap) do
       if i == gap - 1 then z = z - 0.9 elseif i == gap + 1 then z = z + 0.9 end
     end
@@ -279,7 +291,7 @@ hint{name = "The last row", text = "The last row misses two dominoes. Without th
      eye = {finalX - 14, 12, finalZ + 4}, look = {finalX, 0, finalZ + 12}}
 
 local function FinalSpot(i)
-  return {finalX, 0, finalZ + 3.5 * (i - 1)}
+  return {finalX, 0, FinalZ(i)}
 end
 
 solution{

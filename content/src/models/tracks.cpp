@@ -57,17 +57,20 @@ std::vector<Part> Uncarved()
     return {{"Uncarved", Box({0, 0, -kHalfWidth}, {kLength, kHeight, kHalfWidth}), Wood()}};
 }
 
+// The straight's channel, which the start piece's channel reaches at its bowl's end, so that a
+// marble rolls from one piece onto the next with no step.
+const Profile kChannel = {{1.312f, 1.403f}, {1.149f, 1.120f}, {0.750f, 0.786f}, {0.260f, 0.607f}};
+
 std::vector<Part> Straight()
 {
-    const Profile channel = {{1.312f, 1.403f}, {1.149f, 1.120f}, {0.750f, 0.786f}, {0.260f, 0.607f}};
-    return {{"FlatTrack", Extrude(Section(channel), 0, kLength), Wood()}};
+    return {{"FlatTrack", Extrude(Section(kChannel), 0, kLength), Wood()}};
 }
 
 // Solid block, then the bowl: the channel grows like a sphere's section from nothing at
 // kSolidEnd to the full cross-section at kBowlEnd, and keeps it to the far end.
 std::vector<Part> Start()
 {
-    const Profile channel = {{1.317f, 1.403f}, {1.299f, 1.335f}, {0.750f, 0.786f}, {0, 0.585f}};
+    const Profile& channel = kChannel;
     std::vector<Station> stations;
     for (int i = 0; i <= kBowlStations; ++i)
     {

@@ -4,4 +4,6 @@ template{name = "Marble Run Start", category = "Tracks",
 
 block{name = "Start Post", at = {0, 0, -2}, size = {2, 6, 2}}
 track_start{name = "Start Track", at = {0, 6, 0}, properties = {Length = 10}}
-sphere{name = "Marble", at = {0, 7.4, 0}, properties = {Radius = 0.6, Iterations = 10}}
+-- The marble is a moving body that rolls as a solid ball does, waiting in the start piece's bowl.
+sphere{name = "Marble", at = {3.8, 7.3, 0}, inertia = "solid",
+       properties = {Radius = 0.6, Iterations = 10, Instance = "Interactive", Mass = 0.01}}

@@ -107,6 +107,7 @@ constexpr PropEntry kProperties[] = {
     {"DominoCollisions", PropType::Bool},
     {"DominoFallCenterCheckpoint", PropType::Text},
     {"DominoMaterialOverride", PropType::Text},
+    {"Elasticity", PropType::Float},
     {"EnableLightMapping", PropType::Bool},
     {"EndAngle", PropType::Float},
     {"Filet", PropType::Float},
@@ -129,6 +130,7 @@ constexpr PropEntry kProperties[] = {
     {"Iyy", PropType::Float},
     {"Izz", PropType::Float},
     {"JournalName", PropType::Text},
+    {"KineticFriction", PropType::Float},
     {"LaserBehavior", PropType::Text},
     {"Length", PropType::Float},
     {"LinearChaseCamera", PropType::Long},
@@ -157,6 +159,7 @@ constexpr PropEntry kProperties[] = {
     {"SmartSnappable", PropType::Bool},
     {"SmartSnapDistance", PropType::Float},
     {"StartAngle", PropType::Float},
+    {"StaticFriction", PropType::Float},
     {"StepCount", PropType::Long},
     {"StepHeight", PropType::Float},
     {"StepLength", PropType::Float},
@@ -933,6 +936,13 @@ void LevelBuild::Factory(const TxBuilderCall& call)
     }
     if (auto* track = dynamic_cast<CTxMarbleTrack*>(object))
         BuildTrackMesh(track, call);
+    // A socket shows the shared socket model and stands where it is put: an immobile body of its
+    // mesh's faces.
+    if (auto* socket = dynamic_cast<CTxGearSocket*>(object))
+    {
+        socket->SetPhysicsBodyType(TX_BODY_IMMOBILE, 0);
+        socket->RebuildMesh(m);
+    }
     if (args.Has("inertia"))
         SetSolidInertia(object, args);
     m_pLevel->AddWorldObject(object, int(kind->hint));
