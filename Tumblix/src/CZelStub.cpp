@@ -50,7 +50,9 @@ constexpr int kReportByWebForm = 1;
 
 const char kLogPrefixes[4][3] = {"TX", "VI", "AI", "PH"};
 
-// Clears every buffer of the first frame.
+// Every frame starts from cleared colour, depth and stencil buffers: what a screen leaves
+// undrawn shows the clear colour, never the frame before (the back buffer's contents after a
+// swap are undefined).
 constexpr unsigned long kClearAllBuffers = 0xFFFFFFFFul;
 
 // 16-bit copy of an 8-bit text for the network services library.
@@ -424,11 +426,7 @@ void CZelStub::RenderFrame()
         return;
     const std::uint64_t start = zelGetTimeElapsed();
     context->BeginRender();
-    if (!m_bFirstFrameCleared)
-    {
-        context->Clear(kClearAllBuffers);
-        m_bFirstFrameCleared = 1;
-    }
+    context->Clear(kClearAllBuffers);
     module->Render();
     context->EndRender();
     m_WindowSystem.SwapBuffers();

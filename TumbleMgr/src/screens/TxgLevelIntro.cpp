@@ -27,6 +27,7 @@ constexpr std::int64_t kFadeInMs = 1000;
 constexpr std::int64_t kNameShownMs = 5000;
 constexpr std::int64_t kNameFadeStartMs = 4000;
 constexpr int kIntroDrawFlags = 0x60008F;
+constexpr int kClearColourDepthStencil = 7;
 // The camera stops avoiding obstructions during the fly-by and avoids them again in play.
 constexpr CTxCamera::EObstructionHandler kNoObstructionHandling = 0;
 constexpr CTxCamera::EObstructionHandler kPlayObstructionHandling = 2;
@@ -189,6 +190,9 @@ void CTxgLevelIntro::Render()
         CTxgBase::Render();
         return;
     }
+    // The fly-by draws from a clear frame: where the level draws nothing (no sky), nothing of the
+    // last frame stays.
+    gfxClear(kClearColourDepthStencil);
     m_Camera.OnSize(GetRenderWidth(), GetRenderHeight());
     if (m_bFading)
     {

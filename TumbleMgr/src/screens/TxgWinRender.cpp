@@ -15,6 +15,9 @@
 namespace
 {
 
+// Colour, depth and stencil.
+constexpr int kClearColourDepthStencil = 7;
+
 void SetGlobalFactors(CZelVContext* context, float f)
 {
     const Color4 c{f, f, f, 1.0f};
@@ -63,7 +66,8 @@ void CTxgWin::Render()
     CZelVFont* font = gfxGetFont();
     m_SaveEngine.Render();
     context->SetDepthRange(0.0f, 1.0f);
-    gfxClear(6);
+    // Colour too: the save engine's thumbnail pass and the last frame must not show through.
+    gfxClear(kClearColourDepthStencil);
     context->SetDepthRange(0.5f, 1.0f);
     if (m_pCamera != nullptr)
     {
