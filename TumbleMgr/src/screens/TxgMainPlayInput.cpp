@@ -695,6 +695,19 @@ void CTxgMainPlayScreen::RenderHighlights()
         gfxUnlockRenderState();
     }
 
+    // The dominoes' glow marks them only in highlight mode; in plain play they are solid pieces
+    // in their own material under the level's light.
+    if (IsHighlighting())
+        RenderDominoGlow(now);
+
+    gfxPopState();
+    gfxSetTransparentDepthMask(0);
+    context->SetPolygonOffset(0.0f, 0.0f);
+}
+
+void CTxgMainPlayScreen::RenderDominoGlow(double now)
+{
+    CTxBasicDominoSet* set = CTxgBase::GetDominoSet();
     const double t = now / 700.0;
     const float m = float(std::sin(1.1 * t));
     const float c = float(std::cos(t));
@@ -727,10 +740,6 @@ void CTxgMainPlayScreen::RenderHighlights()
         gfxPopMatrix();
     }
     gfxUnlockRenderState();
-
-    gfxPopState();
-    gfxSetTransparentDepthMask(0);
-    context->SetPolygonOffset(0.0f, 0.0f);
 }
 
 void CTxgMainPlayScreen::RenderObjectHighlight(CTxWorldObject* object)
