@@ -19,6 +19,7 @@ level{
 
 -- The terrace (x -125..125, z -110..130) with its balustrade on three sides and two planters
 -- beside the heart's top.
+sky{material = "morning"}
 floor{name = "Terrace", at = {0, 0, 10}, size = {250, 240}, material = "stone_tile"}
 block{name = "Balustrade North", at = {0, 0, 129}, size = {250, 6, 2}, material = "marble_white"}
 block{name = "Balustrade East", at = {124, 0, 10}, size = {2, 6, 236}, material = "marble_white"}

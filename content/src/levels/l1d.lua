@@ -10,6 +10,7 @@ level{
   scripts = {{name = "Music", text = "function OnBeginMusic(domino_set) return \"music02\" end"}},
 }
 
+sky{}
 floor{name = "Table", at = {0, 0, 28}, size = {64, 84}, material = "wood_table"}
 light{at = {10, 70, -20}}
 

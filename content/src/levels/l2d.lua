@@ -11,6 +11,7 @@ level{
   scripts = {{name = "Music", text = "function OnBeginMusic(domino_set) return \"music03\" end"}},
 }
 
+sky{}
 floor{name = "Table", at = {4, 0, 26}, size = {72, 80}, material = "wood_table"}
 light{at = {0, 70, -10}}
 

@@ -43,6 +43,7 @@ level{
                                     "function OnBeginMusic(domino_set) return \"music06\" end\n"}},
 }
 
+sky{material = "morning"}
 floor{name = "Table", at = {0, 0, 40}, size = {70, 100}, material = "wood_table"}
 light{at = {0, 80, 0}}
 

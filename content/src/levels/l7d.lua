@@ -43,6 +43,7 @@ level{
   scripts = {{name = "Music", text = musicScript}},
 }
 
+sky{material = "OVERCAST.JPG"}
 floor{name = "Table", at = {-4, 0, 26}, size = {64, 70}, material = "wood_table"}
 light{at = {-10, 70, 10}}
 

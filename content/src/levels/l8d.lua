@@ -53,6 +53,7 @@ level{
   scripts = {{name = "Gate", text = gateScript}},
 }
 
+sky{material = "morning"}
 floor{name = "Table", at = {-4, 0, 22}, size = {64, 64}, material = "wood_table"}
 light{at = {-10, 70, 10}}
 
