@@ -128,4 +128,35 @@ TEST_F(TumblixPlay, ADominoInPlayIsASolidPieceWhoseColourHolds)
     EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
 }
 
+// The parrot's perch in the first level's start view (its base, beyond the row at the top right)
+// shows its material: the pixels vary with the wood's grain and the light, not one flat white.
+TEST_F(TumblixPlay, APropShowsItsTextureAndShading)
+{
+    GameRun run(*folders, {"skipintro=1"});
+    ASSERT_TRUE(WaitForMenu(run, kRoomShown));
+    ASSERT_TRUE(StartFirstLevel(run, *folders)) << folders->Log();
+    constexpr int kX0 = 690, kY0 = 126, kX1 = 810, kY1 = 148; // inside the perch's base
+    constexpr double kMinimumSpread = 6.0;                   // luminance standard deviation, of 255
+    constexpr double kWhite = 245.0;
+    double spread = 0.0, mean = 0.0;
+    const bool textured = run.WaitUntil([&] {
+        const Frame frame = run.Grab();
+        double sum = 0.0, squares = 0.0;
+        long n = 0;
+        frame.Count(kX0, kY0, kX1, kY1, [&](const std::uint8_t* p) {
+            const double y = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+            sum += y;
+            squares += y * y;
+            ++n;
+            return true;
+        });
+        mean = sum / double(std::max(1L, n));
+        spread = std::sqrt(std::max(0.0, squares / double(std::max(1L, n)) - mean * mean));
+        return spread >= kMinimumSpread && mean < kWhite;
+    });
+    EXPECT_TRUE(textured) << "the perch's base stayed flat: mean " << mean << ", spread " << spread;
+    run.CloseWindow();
+    EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
+}
+
 } // namespace

@@ -87,7 +87,7 @@ for side = 1, 2 do
 end
 
 -- Pimento's perch at the front, and the fireworks behind the heart.
-perch{name = "Terrace Perch", at = {0, 0, -96},
+perch{name = "Terrace Perch", material = "wood_plank", at = {0, 0, -96},
       properties = {UpperWidth = 12, LowerWidth = 16, Height = 40, ViewOnly = true}}
 parrot{name = "Pimento", at = {-5, 39.5, -97.6}} -- on its seat on the perch
 emitter{name = "WinFirework1", at = {-60, 2, 120}}

@@ -120,7 +120,7 @@ toy{name = "Spare dominoes", group = "Spare", quantity = 2, at = {0, 0, 10}, sum
     keep_group = false}
 
 parrot{name = "Pimento", at = {-22, 12, 10}, turn = 90}
-perch{name = "Pimento Perch", at = {-22, 0, 10}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
+perch{name = "Pimento Perch", material = "wood_plank", at = {-22, 0, 10}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
 emitter{name = "WinFirework1", at = {-28, 2, 60}}
 emitter{name = "WinFirework2", at = {34, 2, 60}}
 

@@ -134,7 +134,7 @@ local cageZ = left[#left].z + 12
 cage{name = "Cage", at = {0, 0, cageZ}}
 cage_door{name = "Cage Door", at = {0, 0, cageZ}}
 parrot{name = "Kestra", at = {0, 1, cageZ}, turn = 180, properties = {NeedsRescuing = 1}}
-perch{name = "Kestra Perch", at = {24, 0, cageZ + 10}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
+perch{name = "Kestra Perch", material = "wood_plank", at = {24, 0, cageZ + 10}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
 group{name = "Final Row", properties = {JournalName = "Round the cage", SummaryInfo = "The row round the cage"}}
 do
   local count = 9
@@ -162,7 +162,7 @@ toy{name = "Spare dominoes", group = "Spare", quantity = 2, at = {0, 0, 10}, sum
     keep_group = false}
 
 parrot{name = "Pimento", at = {-24, 12, 10}, turn = 90}
-perch{name = "Pimento Perch", at = {-24, 0, 10}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
+perch{name = "Pimento Perch", material = "wood_plank", at = {-24, 0, 10}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
 emitter{name = "WinFirework1", at = {-26, 2, cageZ + 12}}
 emitter{name = "WinFirework2", at = {26, 2, cageZ + 12}}
 
