@@ -96,6 +96,7 @@ protected:
 private:
     void StartLog();
     bool ChooseDisplayMode();
+    void FitWindowToScreen();
     bool OpenDisplay(const char* title);
     void CreateVideoEngine();
     void CreateAudioEngine();
