@@ -148,6 +148,15 @@ void CTxgLevelIntro::Deactivate()
     }
     m_CheckpointMgr.Reset();
     m_Camera.SetCompensateForObstructions(kPlayObstructionHandling);
+    // An intro that ends during its fade-in leaves play at full light, not at the fade's dim step.
+    if (CZelVContext* context = GetVideoEngine() != nullptr ? gfxGetContext() : nullptr)
+    {
+        const Color4 full{1.0f, 1.0f, 1.0f, 1.0f};
+        context->SetGlobalAmbientFactor(full);
+        context->SetGlobalDiffuseFactor(full);
+        context->SetGlobalSpecularFactor(full);
+    }
+    m_bFading = 0;
     CTxgBase::Deactivate();
 }
 
