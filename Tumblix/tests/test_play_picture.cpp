@@ -86,8 +86,8 @@ TEST_F(TumblixPlay, ADominoInPlayIsASolidPieceWhoseColourHolds)
     ASSERT_TRUE(WaitForMenu(run, kRoomShown));
     ASSERT_TRUE(PlayFirstLevel(run, *folders)) << folders->Log();
     run.MoveTo(1010, 300);
-    constexpr int kHalf = 4;          // a small box inside the domino's face, between its pips
-    constexpr double kSteady = 12.0;  // per channel, of 255
+    constexpr int kHalf = 4;         // a small box inside the domino's face, between its pips
+    constexpr double kSteady = 12.0; // per channel, of 255
     const auto kHeld = std::chrono::seconds(5);
     const auto kGiveUp = std::chrono::seconds(60);
     struct Sample
@@ -115,9 +115,8 @@ TEST_F(TumblixPlay, ADominoInPlayIsASolidPieceWhoseColourHolds)
     bool held = false;
     run.WaitUntil([&] {
         last = run.Grab();
-        samples.push_back({std::chrono::steady_clock::now(),
-                           BoxMean(last, kFirstDominoX - kHalf, kFirstDominoY - kHalf, kFirstDominoX + kHalf,
-                                  kFirstDominoY + kHalf)});
+        samples.push_back({std::chrono::steady_clock::now(), BoxMean(last, kFirstDominoX - kHalf, kFirstDominoY - kHalf,
+                                                                     kFirstDominoX + kHalf, kFirstDominoY + kHalf)});
         held = samples.back().at - steadySince() >= kHeld;
         return held || samples.back().at - start > kGiveUp;
     });
@@ -138,7 +137,7 @@ TEST_F(TumblixPlay, APropShowsItsTextureAndShading)
     ASSERT_TRUE(WaitForMenu(run, kRoomShown));
     ASSERT_TRUE(PlayFirstLevel(run, *folders)) << folders->Log();
     constexpr int kX0 = 690, kY0 = 126, kX1 = 810, kY1 = 148; // inside the perch's base
-    constexpr double kMinimumSpread = 6.0;                   // luminance standard deviation, of 255
+    constexpr double kMinimumSpread = 6.0;                    // luminance standard deviation, of 255
     constexpr double kWhite = 245.0;
     double spread = 0.0, mean = 0.0;
     const bool textured = run.WaitUntil([&] {

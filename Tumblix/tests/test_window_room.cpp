@@ -19,8 +19,8 @@ TEST_F(HostTest, TheWindowNeverOpensLargerThanTheRoomTheScreenGivesIt)
     const RoomCase cases[] = {
         {"a 1024x768 window on a 1024x768 screen with a title bar",
          "FullScreen=0\nDisplayMode=1024x768:32@60\nAntiAliasingLevel=0\n", 1008, 728, 970, 728},
-        {"a wide window on a short work area", "FullScreen=0\nDisplayMode=1280x720:32@60\nAntiAliasingLevel=0\n",
-         1264, 560, 995, 560},
+        {"a wide window on a short work area", "FullScreen=0\nDisplayMode=1280x720:32@60\nAntiAliasingLevel=0\n", 1264,
+         560, 995, 560},
         {"a window that fits", "FullScreen=0\nDisplayMode=800x600:32@60\nAntiAliasingLevel=0\n", 1264, 984, 800, 600},
         {"exactly the room", "FullScreen=0\nDisplayMode=800x600:32@60\nAntiAliasingLevel=0\n", 800, 600, 800, 600},
         {"the room unknown", "FullScreen=0\nDisplayMode=1024x768:32@60\nAntiAliasingLevel=0\n", 0, 0, 1024, 768},

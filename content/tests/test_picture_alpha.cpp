@@ -60,7 +60,7 @@ bool DecodeSurface(std::uint32_t id, Decoded& out)
 struct SpriteCase
 {
     std::uint32_t id;
-    int flags;           // texture flags of the game's load
+    int flags;             // texture flags of the game's load
     double clearU, clearV; // a point that must let the background show
     double solidU, solidV; // a point of the sprite itself
 };
@@ -68,9 +68,9 @@ struct SpriteCase
 TEST(PictureAlpha, SpritesLetTheBackgroundShowAsTheirLoadsReadThem)
 {
     const SpriteCase cases[] = {
-        {147, 0, 0.005, 0.02, 0.5, 0.5},  // the menu logo's plate: its corners
-        {292, 0, 0.03, 0.03, 0.5, 0.55},  // the locked hint star on the heads-up display
-        {283, 4, 0.03, 0.03, 0.5, 0.42},  // a parrot's thought balloon (keyed)
+        {147, 0, 0.005, 0.02, 0.5, 0.5}, // the menu logo's plate: its corners
+        {292, 0, 0.03, 0.03, 0.5, 0.55}, // the locked hint star on the heads-up display
+        {283, 4, 0.03, 0.03, 0.5, 0.42}, // a parrot's thought balloon (keyed)
         {291, 4, 0.97, 0.03, 0.5, 0.42},
     };
     for (const SpriteCase& c : cases)

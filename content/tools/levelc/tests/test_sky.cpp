@@ -82,7 +82,8 @@ TEST_F(SkyBuilderTest, SkyIsTheSphereAddSkyMakes)
         const char* call;
         const char* material;
     };
-    const Case cases[] = {{"sky{}", "CLOUDY_N.JPG"}, {"sky{material = \"MOON.JPG\"}", "MOON.JPG"},
+    const Case cases[] = {{"sky{}", "CLOUDY_N.JPG"},
+                          {"sky{material = \"MOON.JPG\"}", "MOON.JPG"},
                           {"sky{material = \"urban_sky\"}", "urban_sky"}};
     for (const Case& c : cases)
     {
