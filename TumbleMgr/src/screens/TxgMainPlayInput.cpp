@@ -695,17 +695,20 @@ void CTxgMainPlayScreen::RenderHighlights()
         gfxUnlockRenderState();
     }
 
-    // The dominoes' glow marks them only in highlight mode; in plain play they are solid pieces
-    // in their own material under the level's light.
+    // The dominoes' glow marks them all in highlight mode, and otherwise only the domino a click
+    // would push now (the hovered one); the others are solid pieces in their own material under
+    // the level's light.
     if (IsHighlighting())
-        RenderDominoGlow(now);
+        RenderDominoGlow(now, nullptr);
+    else if (IsClickable() && m_UserAction.GetAction() == 0 && m_pHovered != nullptr && m_pHovered->IsDomino())
+        RenderDominoGlow(now, m_pHovered);
 
     gfxPopState();
     gfxSetTransparentDepthMask(0);
     context->SetPolygonOffset(0.0f, 0.0f);
 }
 
-void CTxgMainPlayScreen::RenderDominoGlow(double now)
+void CTxgMainPlayScreen::RenderDominoGlow(double now, CTxWorldObject* only)
 {
     CTxBasicDominoSet* set = CTxgBase::GetDominoSet();
     const double t = now / 700.0;
@@ -725,7 +728,7 @@ void CTxgMainPlayScreen::RenderDominoGlow(double now)
     for (ZELDWORD i = 0; i < set->GetNonViewOnlyArraySize(); ++i)
     {
         CTxWorldObject* object = set->GetNonViewOnlyArrayElement(i);
-        if (object == nullptr || !object->IsDomino())
+        if (object == nullptr || !object->IsDomino() || (only != nullptr && object != only))
             continue;
         if (hand != nullptr && object->GetGroup() == hand)
             continue;
