@@ -339,6 +339,9 @@ protected:
     void PickUnderCursor();
     void RenderSparkle();
     void RenderGroupOrObject(CTxWorldObject* object, int skipDominoes, int skipTriggers);
+    // The pulsing glow around every interactive domino, or only the one given; now in
+    // milliseconds.
+    void RenderDominoGlow(double now, CTxWorldObject* only);
     void NotifyBtnDown(CTxWorldObject* object, int command, const VDouble& device, const VTriple& hit);
     void NotifyBtnUp(CTxWorldObject* object, int command, const VDouble& device, const VTriple& hit);
     VDouble CursorDevice();

@@ -1,5 +1,7 @@
 #include "CZelStub.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,7 +52,9 @@ constexpr int kReportByWebForm = 1;
 
 const char kLogPrefixes[4][3] = {"TX", "VI", "AI", "PH"};
 
-// Clears every buffer of the first frame.
+// Every frame starts from cleared colour, depth and stencil buffers: what a screen leaves
+// undrawn shows the clear colour, never the frame before (the back buffer's contents after a
+// swap are undefined).
 constexpr unsigned long kClearAllBuffers = 0xFFFFFFFFul;
 
 // 16-bit copy of an 8-bit text for the network services library.
@@ -228,6 +232,21 @@ void CZelStub::GetSupportedDisplayModes(T_ZELArray<CZelString*>& modes)
                 }
 }
 
+// A window never opens larger than the room the screen gives it (with its title bar and frame):
+// a mode that does not fit is scaled down, keeping its shape, to the largest size that does.
+void CZelStub::FitWindowToScreen()
+{
+    int roomWidth = 0;
+    int roomHeight = 0;
+    if (!m_WindowSystem.GetWindowRoom(roomWidth, roomHeight))
+        return;
+    if (m_nWidth <= roomWidth && m_nHeight <= roomHeight)
+        return;
+    const double scale = std::min(double(roomWidth) / double(m_nWidth), double(roomHeight) / double(m_nHeight));
+    m_nWidth = std::max(1, static_cast<int>(std::floor(double(m_nWidth) * scale)));
+    m_nHeight = std::max(1, static_cast<int>(std::floor(double(m_nHeight) * scale)));
+}
+
 bool CZelStub::OpenDisplay(const char* title)
 {
     m_nWidth = kDefaultWidth;
@@ -252,6 +271,7 @@ bool CZelStub::OpenDisplay(const char* title)
     }
     else
     {
+        FitWindowToScreen();
         m_WindowSystem.CreateGameWindow(m_nWidth, m_nHeight, title, m_strDisplayMode.GetString());
     }
     m_WindowSystem.RegisterCallbacks();
@@ -424,11 +444,7 @@ void CZelStub::RenderFrame()
         return;
     const std::uint64_t start = zelGetTimeElapsed();
     context->BeginRender();
-    if (!m_bFirstFrameCleared)
-    {
-        context->Clear(kClearAllBuffers);
-        m_bFirstFrameCleared = 1;
-    }
+    context->Clear(kClearAllBuffers);
     module->Render();
     context->EndRender();
     m_WindowSystem.SwapBuffers();

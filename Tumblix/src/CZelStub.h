@@ -96,6 +96,7 @@ protected:
 private:
     void StartLog();
     bool ChooseDisplayMode();
+    void FitWindowToScreen();
     bool OpenDisplay(const char* title);
     void CreateVideoEngine();
     void CreateAudioEngine();
@@ -114,7 +115,6 @@ private:
     CZelString m_strDisplayMode;
     int m_bFullScreen = 0;
     ZELLONG m_nAntiAliasingLevel = 0;
-    int m_bFirstFrameCleared = 0; // never reset: only the first frame of the process is cleared
     int m_bCursorClipped = 0;
     int m_bGameCoreMissing = 0; // set for the cycle in which the core did not load
     int m_nWidth = 0;

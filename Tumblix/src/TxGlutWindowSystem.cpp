@@ -2,7 +2,10 @@
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,6 +27,10 @@ int g_nModifiers = 0;
 // A screen of depth 24 stores 32 bits per pixel; modes of either count name it.
 constexpr int kTrueColourDepth = 24;
 constexpr int kTrueColourBits = 32;
+// Room a window manager's decorations take round a window's client area: the title bar above and
+// the frame's sides (generous for common themes; the exact extents are only known once mapped).
+constexpr int kWindowTitleRoom = 40;
+constexpr int kWindowFrameRoom = 16;
 
 void ReadModifiers()
 {
@@ -156,6 +163,35 @@ void CTxGlutWindowSystem::CreateGameWindow(int width, int height, const char* ti
     SetSampleCount(mode);
     glutInitWindowSize(width, height);
     glutCreateWindow(title);
+}
+
+bool CTxGlutWindowSystem::GetWindowRoom(int& width, int& height)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    const int screen = DefaultScreen(display);
+    width = DisplayWidth(display, screen);
+    height = DisplayHeight(display, screen);
+    // _NET_WORKAREA: x, y, width, height per desktop; the first desktop's is taken.
+    const Atom workArea = XInternAtom(display, "_NET_WORKAREA", True);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (workArea != None &&
+        XGetWindowProperty(display, RootWindow(display, screen), workArea, 0, 4, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr && type == XA_CARDINAL && format == 32 && count >= 4)
+    {
+        const auto* area = reinterpret_cast<const long*>(data);
+        width = std::min(width, int(area[2])) - kWindowFrameRoom;
+        height = std::min(height, int(area[3])) - kWindowTitleRoom;
+    }
+    if (data != nullptr)
+        XFree(data);
+    XCloseDisplay(display);
+    return width > 0 && height > 0;
 }
 
 void CTxGlutWindowSystem::RegisterCallbacks()

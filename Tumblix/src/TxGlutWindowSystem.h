@@ -19,6 +19,7 @@ public:
     bool IsModePossible(const char* mode, bool fullScreen) override;
     bool EnterGameMode(const char* mode, const char* title) override;
     void CreateGameWindow(int width, int height, const char* title, const char* mode) override;
+    bool GetWindowRoom(int& width, int& height) override;
     void RegisterCallbacks() override;
     void HideCursor() override;
     void ContinueOnWindowClose() override;

@@ -22,6 +22,10 @@ public:
     virtual bool EnterGameMode(const char* mode, const char* title) = 0;
     // Opens the game window of that size; the mode's "fsaa" option chooses the sample count.
     virtual void CreateGameWindow(int width, int height, const char* title, const char* mode) = 0;
+    // The largest client area a window can have on the screen: the work area the window manager
+    // names (the screen less its panels) less room for the window's title bar and frame, or the
+    // whole screen when no window manager names one (then no frame is drawn). False when unknown.
+    virtual bool GetWindowRoom(int& width, int& height) = 0;
     // Registers the program's display, idle and input callbacks, in the order the program needs.
     virtual void RegisterCallbacks() = 0;
     virtual void HideCursor() = 0;

@@ -176,9 +176,8 @@ protected:
 
     static void Keep(GameRun& run, const std::string& name) { KeepFrame(run.Grab(), "road_" + name); }
 
-    // How many pixels (of a sample of the level's part of the window) turned from dark to lit or
-    // back between two frames: the table against the black beyond it shows the camera moving. The
-    // dominoes' highlight pulses in colour, so the colours themselves are not compared.
+    // How many pixels (of a sample of the level's part of the window) changed colour clearly
+    // between two frames: the table, the dominoes and the sky beyond shift as the camera moves.
     static long LitMoved(const Frame& a, const Frame& b)
     {
         if (a.width != b.width || a.height != b.height || a.width < 960 || a.height < 700)
@@ -188,9 +187,10 @@ protected:
             for (int x = 90; x < 960; x += 2)
             {
                 const std::size_t at = (std::size_t(y) * a.width + x) * 3;
-                const bool litA = a.rgb[at] > 24 || a.rgb[at + 1] > 24 || a.rgb[at + 2] > 24;
-                const bool litB = b.rgb[at] > 24 || b.rgb[at + 1] > 24 || b.rgb[at + 2] > 24;
-                moved += litA != litB ? 1 : 0;
+                int difference = 0;
+                for (int c = 0; c < 3; ++c)
+                    difference += std::abs(int(a.rgb[at + c]) - int(b.rgb[at + c]));
+                moved += difference > 48 ? 1 : 0;
             }
         return moved;
     }
@@ -282,6 +282,7 @@ TEST_F(TumblixRoad, FirstPuzzlePlayedThroughSavedAndFoundAgain)
         // level.
         ASSERT_TRUE(run.WaitUntil([&] { return ResultsBoardShown(run.Grab()); })) << folders->Log();
         Keep(run, "4_won");
+        KeepScreen(run.Grab(), "win");
 
         // Each click advances the captions; after the last the game saves for the level select.
         const fs::path selectSave = folders->SaveFolder() / "save0001.txs";

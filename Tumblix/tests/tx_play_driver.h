@@ -39,6 +39,8 @@ struct Frame
     double LitShare() const { return LitShare(0, 0, width, height); }
     // Writes the frame as a binary PPM picture (for looking at a failure).
     bool WritePpm(const std::filesystem::path& path) const;
+    // Writes the frame as an 8-bit RGB PNG picture.
+    bool WritePng(const std::filesystem::path& path) const;
 };
 
 // A private X server (Xvfb, 1024 x 768 x 24) for the program and the driver, so the driver's

@@ -69,6 +69,16 @@ inline Bytes ProfileFile(std::uint32_t tokens)
     return Record(0x80001100u, "Profile", 7, Record(0x8000110Au, "", 3, count));
 }
 
+// Keeps the frame as the picture of one screen of the game: <build>/screens/<name>.png, one per
+// screen, replaced by each run (docs/screens/ holds the pictures of a final run).
+inline void KeepScreen(const Frame& frame, const std::string& name)
+{
+    const std::filesystem::path folder(TX_SCREENS_DIR);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    EXPECT_TRUE(frame.WritePng(folder / (name + ".png"))) << "cannot keep the " << name << " screen in " << folder;
+}
+
 inline Bytes ReadBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -44,6 +44,12 @@ public:
         windowHeight = h;
         ++windows;
     }
+    bool GetWindowRoom(int& width, int& height) override
+    {
+        width = roomWidth;
+        height = roomHeight;
+        return roomWidth > 0 && roomHeight > 0;
+    }
     void RegisterCallbacks() override {}
     void HideCursor() override {}
     void ContinueOnWindowClose() override {}
@@ -77,6 +83,8 @@ public:
     std::vector<std::string> asked;
     std::string enteredMode;
     int modifiers = 0;
+    int roomWidth = 0; // 0: the room is unknown
+    int roomHeight = 0;
     int windowWidth = 800;
     int windowHeight = 600;
     int windows = 0;

@@ -27,6 +27,7 @@ constexpr std::int64_t kFadeInMs = 1000;
 constexpr std::int64_t kNameShownMs = 5000;
 constexpr std::int64_t kNameFadeStartMs = 4000;
 constexpr int kIntroDrawFlags = 0x60008F;
+constexpr int kClearColourDepthStencil = 7;
 // The camera stops avoiding obstructions during the fly-by and avoids them again in play.
 constexpr CTxCamera::EObstructionHandler kNoObstructionHandling = 0;
 constexpr CTxCamera::EObstructionHandler kPlayObstructionHandling = 2;
@@ -147,6 +148,15 @@ void CTxgLevelIntro::Deactivate()
     }
     m_CheckpointMgr.Reset();
     m_Camera.SetCompensateForObstructions(kPlayObstructionHandling);
+    // An intro that ends during its fade-in leaves play at full light, not at the fade's dim step.
+    if (CZelVContext* context = GetVideoEngine() != nullptr ? gfxGetContext() : nullptr)
+    {
+        const Color4 full{1.0f, 1.0f, 1.0f, 1.0f};
+        context->SetGlobalAmbientFactor(full);
+        context->SetGlobalDiffuseFactor(full);
+        context->SetGlobalSpecularFactor(full);
+    }
+    m_bFading = 0;
     CTxgBase::Deactivate();
 }
 
@@ -189,6 +199,9 @@ void CTxgLevelIntro::Render()
         CTxgBase::Render();
         return;
     }
+    // The fly-by draws from a clear frame: where the level draws nothing (no sky), nothing of the
+    // last frame stays.
+    gfxClear(kClearColourDepthStencil);
     m_Camera.OnSize(GetRenderWidth(), GetRenderHeight());
     if (m_bFading)
     {

@@ -57,6 +57,10 @@ constexpr std::uint32_t kReplayKinds = 0x251238Fu;
 constexpr ZELDWORD kLoadFlags = TX_LOAD_IN_BACKGROUND | 0x10 | 0x20;
 constexpr ZELDWORD kProgressTag = 0xD0000100u;
 constexpr const char* kGearConstructor = "CreateTxGear";
+// The loading panel (left, bottom, right, top in device units) round the caption and the bar, and
+// how much of the backdrop it darkens.
+constexpr float kPanel[4] = {-0.34f, -0.08f, 0.34f, 0.2f};
+constexpr float kPanelAlpha = 0.65f;
 
 bool HasObjectOfKind(CTxBasicDominoSet* set, std::uint32_t kind)
 {
@@ -915,8 +919,6 @@ void CTxgLoader::RenderProgress(float progress)
 {
     gfxPushState();
     gfxEnableLighting(0);
-    gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_AMBIENT, 0.7f, 0.7f, 0.7f, 1.0f);
-    gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_DIFFUSE, 0.7f, 0.7f, 0.7f, 1.0f);
     gfxMaterial(nullptr);
     gfxDepthFunc(ZEL_DEPTH_OFF);
     gfxSetMatrixMode(zelVideoNamespace::ZEL_MATRIX_PROJECTION);
@@ -924,6 +926,15 @@ void CTxgLoader::RenderProgress(float progress)
     gfxOrtho(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f);
     gfxSetMatrixMode(zelVideoNamespace::ZEL_MATRIX_MODELVIEW);
     gfxLoadIdentity();
+    // A dark panel under the caption and the bar keeps them legible over any backdrop.
+    gfxSrcBlendFunc(ZEL_BLEND_SRC_ALPHA);
+    gfxDstBlendFunc(ZEL_BLEND_INV_SRC_ALPHA);
+    gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_AMBIENT, 0.0f, 0.0f, 0.0f, kPanelAlpha);
+    gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_DIFFUSE, 0.0f, 0.0f, 0.0f, kPanelAlpha);
+    gfxDrawRectangle(kPanel[0], kPanel[1], kPanel[2], kPanel[3], 0.0f);
+    gfxFlush(nullptr);
+    gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_AMBIENT, 1.0f, 1.0f, 1.0f, 1.0f);
+    gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_DIFFUSE, 1.0f, 1.0f, 1.0f, 1.0f);
     CZelGameEngine* engine = GetGameEngine();
     CZelVFont* menuFont = engine != nullptr ? engine->GetDefaultMenuFont() : nullptr;
     CZelVFont* previous = menuFont != nullptr ? gfxSetFont(menuFont) : nullptr;

@@ -708,6 +708,22 @@ void CTxgMainPlayScreen::RenderHighlights()
         gfxUnlockRenderState();
     }
 
+    // The dominoes' glow marks them all in highlight mode, and otherwise only the domino a click
+    // would push now (the hovered one); the others are solid pieces in their own material under
+    // the level's light.
+    if (IsHighlighting())
+        RenderDominoGlow(now, nullptr);
+    else if (IsClickable() && m_UserAction.GetAction() == 0 && m_pHovered != nullptr && m_pHovered->IsDomino())
+        RenderDominoGlow(now, m_pHovered);
+
+    gfxPopState();
+    gfxSetTransparentDepthMask(0);
+    context->SetPolygonOffset(0.0f, 0.0f);
+}
+
+void CTxgMainPlayScreen::RenderDominoGlow(double now, CTxWorldObject* only)
+{
+    CTxBasicDominoSet* set = CTxgBase::GetDominoSet();
     const double t = now / 700.0;
     const float m = float(std::sin(1.1 * t));
     const float c = float(std::cos(t));
@@ -725,7 +741,7 @@ void CTxgMainPlayScreen::RenderHighlights()
     for (ZELDWORD i = 0; i < set->GetNonViewOnlyArraySize(); ++i)
     {
         CTxWorldObject* object = set->GetNonViewOnlyArrayElement(i);
-        if (object == nullptr || !object->IsDomino())
+        if (object == nullptr || !object->IsDomino() || (only != nullptr && object != only))
             continue;
         if (hand != nullptr && object->GetGroup() == hand)
             continue;
@@ -740,10 +756,6 @@ void CTxgMainPlayScreen::RenderHighlights()
         gfxPopMatrix();
     }
     gfxUnlockRenderState();
-
-    gfxPopState();
-    gfxSetTransparentDepthMask(0);
-    context->SetPolygonOffset(0.0f, 0.0f);
 }
 
 void CTxgMainPlayScreen::RenderObjectHighlight(CTxWorldObject* object)

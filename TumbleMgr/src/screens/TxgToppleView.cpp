@@ -31,6 +31,8 @@
 namespace
 {
 
+// Colour, depth and stencil.
+constexpr int kClearColourDepthStencil = 7;
 constexpr std::uint32_t kHintParrot = 0x400000u;
 constexpr unsigned char kOverheadKey = 255;
 constexpr ZELDWORD kOccluderQuery = ZEL_FINDPOLY_ALL | ZEL_FINDPOLY_COLLECT;
@@ -461,7 +463,9 @@ void CTxgToppleViewScreen::Render()
     CZelVContext* context = CTxgBase::GetVideoEngine() != nullptr ? gfxGetContext() : nullptr;
     if (context != nullptr && m_pCamera != nullptr && m_pMainPlay != nullptr)
     {
-        gfxClear(1);
+        // Depth too: the follow camera moves every frame, and a depth left from the last frame
+        // hides part of this one's tables behind where they stood.
+        gfxClear(kClearColourDepthStencil);
         m_pCamera->OnSize(CTxgBase::GetRenderWidth(), CTxgBase::GetRenderHeight());
         if (m_bFollow)
         {

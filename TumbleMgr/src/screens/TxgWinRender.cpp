@@ -15,6 +15,9 @@
 namespace
 {
 
+// Colour, depth and stencil.
+constexpr int kClearColourDepthStencil = 7;
+
 void SetGlobalFactors(CZelVContext* context, float f)
 {
     const Color4 c{f, f, f, 1.0f};
@@ -63,7 +66,8 @@ void CTxgWin::Render()
     CZelVFont* font = gfxGetFont();
     m_SaveEngine.Render();
     context->SetDepthRange(0.0f, 1.0f);
-    gfxClear(6);
+    // Colour too: the save engine's thumbnail pass and the last frame must not show through.
+    gfxClear(kClearColourDepthStencil);
     context->SetDepthRange(0.5f, 1.0f);
     if (m_pCamera != nullptr)
     {
@@ -147,8 +151,12 @@ void CTxgWin::RenderBoard()
         gfxMaterial(row.icon);
         gfxDrawRectangle(-80.0f, -8.0f, -60.0f, 14.0f, 5.0f);
         gfxMaterial(nullptr);
+        // Unlit text takes the ambient colour: the shadow is set black and the text white in
+        // both, or the two prints come out the same grey, doubled.
+        gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_AMBIENT, 0.0f, 0.0f, 0.0f, 1.0f);
         gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_DIFFUSE, 0.0f, 0.0f, 0.0f, 1.0f);
         gfxPrint(-50.0f, 2.0f, 5.0f, row.text->GetString() != nullptr ? row.text->GetString() : "", 0);
+        gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_AMBIENT, 1.0f, 1.0f, 1.0f, 1.0f);
         gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_DIFFUSE, 1.0f, 1.0f, 1.0f, 1.0f);
         gfxPrint(-51.0f, 3.0f, 4.0f, row.text->GetString() != nullptr ? row.text->GetString() : "", 0);
     }

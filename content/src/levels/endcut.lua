@@ -19,6 +19,7 @@ level{
 
 -- The terrace (x -125..125, z -110..130) with its balustrade on three sides and two planters
 -- beside the heart's top.
+sky{material = "morning"}
 floor{name = "Terrace", at = {0, 0, 10}, size = {250, 240}, material = "stone_tile"}
 block{name = "Balustrade North", at = {0, 0, 129}, size = {250, 6, 2}, material = "marble_white"}
 block{name = "Balustrade East", at = {124, 0, 10}, size = {2, 6, 236}, material = "marble_white"}
@@ -86,7 +87,7 @@ for side = 1, 2 do
 end
 
 -- Pimento's perch at the front, and the fireworks behind the heart.
-perch{name = "Terrace Perch", at = {0, 0, -96},
+perch{name = "Terrace Perch", material = "wood_plank", at = {0, 0, -96},
       properties = {UpperWidth = 12, LowerWidth = 16, Height = 40, ViewOnly = true}}
 parrot{name = "Pimento", at = {-5, 39.5, -97.6}} -- on its seat on the perch
 emitter{name = "WinFirework1", at = {-60, 2, 120}}

@@ -10,6 +10,7 @@ level{
   scripts = {{name = "Music", text = "function OnBeginMusic(domino_set) return \"music02\" end"}},
 }
 
+sky{}
 floor{name = "Table", at = {0, 0, 28}, size = {64, 84}, material = "wood_table"}
 light{at = {10, 70, -20}}
 
@@ -63,7 +64,7 @@ domino{name = "Spare", at = {0, 0, 0}, turn = row[hole].turn, group = "Spare", p
 toy{name = "A spare domino", group = "Spare", quantity = 1, summary = "A spare domino", keep_group = false}
 
 parrot{name = "Pimento", at = {-24, 12, 40}, turn = 90}
-perch{name = "Pimento Perch", at = {-24, 0, 40},
+perch{name = "Pimento Perch", at = {-24, 0, 40}, material = "wood_plank",
       properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
 emitter{name = "WinFirework1", at = {-24, 2, 60}}
 emitter{name = "WinFirework2", at = {24, 2, 60}}

@@ -11,6 +11,7 @@ level{
   scripts = {{name = "Music", text = "function OnBeginMusic(domino_set) return \"music03\" end"}},
 }
 
+sky{}
 floor{name = "Table", at = {4, 0, 26}, size = {72, 80}, material = "wood_table"}
 light{at = {0, 70, -10}}
 
@@ -136,7 +137,7 @@ toy{name = "Spare for the bend", group = "Bend Spare", quantity = 1,
     summary = "A spare domino for the bend", keep_group = false}
 
 parrot{name = "Pimento", at = {-22, 12, 10}, turn = 90}
-perch{name = "Pimento Perch", at = {-22, 0, 10}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
+perch{name = "Pimento Perch", material = "wood_plank", at = {-22, 0, 10}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
 emitter{name = "WinFirework1", at = {-28, 2, 60}}
 emitter{name = "WinFirework2", at = {34, 2, 60}}
 

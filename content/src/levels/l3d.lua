@@ -72,6 +72,7 @@ level{
 }
 
 -- Two tables with a gap between them (z from 26 to 31); the shelf runs to the near table's edge.
+sky{material = "OVERCAST.JPG"}
 floor{name = "Near Table", at = {5, 0, 8}, size = {50, 36}, material = "wood_table"}
 floor{name = "Far Table", at = {10, 0, 58}, size = {60, 54}, material = "wood_table"}
 -- The shelf's last 2.5 units fall away by a gentle lip down to the ramp's height, so that the ball,

@@ -105,6 +105,7 @@ level{
   scripts = {{name = "Run", text = runScript}},
 }
 
+sky{}
 floor{name = "Table", at = {8, 0, 28}, size = {60, 76}, material = "wood_table"}
 light{at = {10, 70, 10}}
 

@@ -43,6 +43,7 @@ level{
                                     "function OnBeginMusic(domino_set) return \"music06\" end\n"}},
 }
 
+sky{material = "morning"}
 floor{name = "Table", at = {0, 0, 40}, size = {70, 100}, material = "wood_table"}
 light{at = {0, 80, 0}}
 
@@ -133,7 +134,7 @@ local cageZ = left[#left].z + 12
 cage{name = "Cage", at = {0, 0, cageZ}}
 cage_door{name = "Cage Door", at = {0, 0, cageZ}}
 parrot{name = "Kestra", at = {0, 1, cageZ}, turn = 180, properties = {NeedsRescuing = 1}}
-perch{name = "Kestra Perch", at = {24, 0, cageZ + 10}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
+perch{name = "Kestra Perch", material = "wood_plank", at = {24, 0, cageZ + 10}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
 group{name = "Final Row", properties = {JournalName = "Round the cage", SummaryInfo = "The row round the cage"}}
 do
   local count = 9
@@ -170,7 +171,7 @@ toy{name = "Spare for the row", group = "Row Spare", quantity = 1,
     summary = "A spare domino for the right row", keep_group = false}
 
 parrot{name = "Pimento", at = {-24, 12, 10}, turn = 90}
-perch{name = "Pimento Perch", at = {-24, 0, 10}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
+perch{name = "Pimento Perch", material = "wood_plank", at = {-24, 0, 10}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
 emitter{name = "WinFirework1", at = {-26, 2, cageZ + 12}}
 emitter{name = "WinFirework2", at = {26, 2, cageZ + 12}}
 

@@ -131,6 +131,7 @@ level{
   scripts = {{name = "Throw", text = throwScript}},
 }
 
+sky{}
 floor{name = "Table", at = {4, 0, 64}, size = {76, 144}, material = "wood_table"}
 light{at = {0, 80, 20}}
 

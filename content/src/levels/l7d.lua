@@ -43,6 +43,7 @@ level{
   scripts = {{name = "Music", text = musicScript}},
 }
 
+sky{material = "OVERCAST.JPG"}
 floor{name = "Table", at = {-4, 0, 26}, size = {64, 70}, material = "wood_table"}
 light{at = {-10, 70, 10}}
 
@@ -105,7 +106,7 @@ Block("Rubber", rubberAt, false, "A rubber block. Rubber does not conduct. You c
 Block("Copper", copperAt, true, "A copper block. Copper conducts. You can move it.")
 
 parrot{name = "Pimento", at = {20, 12, 30}, turn = -90}
-perch{name = "Pimento Perch", at = {20, 0, 30}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
+perch{name = "Pimento Perch", material = "wood_plank", at = {20, 0, 30}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
 emitter{name = "WinFirework1", at = {-28, 2, 60}}
 emitter{name = "WinFirework2", at = {22, 2, 60}}
 

@@ -53,6 +53,7 @@ level{
   scripts = {{name = "Gate", text = gateScript}},
 }
 
+sky{material = "morning"}
 floor{name = "Table", at = {-4, 0, 22}, size = {64, 64}, material = "wood_table"}
 light{at = {-10, 70, 10}}
 
@@ -89,14 +90,14 @@ box{name = "Sensor", at = sensorAt, properties = sensor, scripts = {{name = "Sen
 cage{name = "Cage", at = {22, 0, beamZ}}
 cage_door{name = "Cage Door", at = {22, 0, beamZ}}
 parrot{name = "Tamsin", at = {22, 1, beamZ}, turn = -90, properties = {NeedsRescuing = 1}}
-perch{name = "Tamsin Perch", at = {22, 0, 44}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
+perch{name = "Tamsin Perch", material = "wood_plank", at = {22, 0, 44}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
 
 -- The kit this level gives, as placed.
 unlock{name = "Laser Kit", template = "Laser with Mirror", checksum = 0xFEA60BD7,
        summary = "A laser and a mirror for your own machines", source = "Laser Gate"}
 
 parrot{name = "Pimento", at = {-28, 12, 40}, turn = 90}
-perch{name = "Pimento Perch", at = {-28, 0, 40}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
+perch{name = "Pimento Perch", material = "wood_plank", at = {-28, 0, 40}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
 emitter{name = "WinFirework1", at = {-28, 2, 56}}
 emitter{name = "WinFirework2", at = {22, 2, 56}}
 

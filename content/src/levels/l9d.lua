@@ -188,6 +188,7 @@ level{
   scripts = {{name = "Machine", text = machineScript}},
 }
 
+sky{}
 floor{name = "Table", at = {18, 0, 40}, size = {80, 90}, material = "wood_table"}
 light{at = {10, 70, 20}}
 

@@ -20,6 +20,7 @@ level{
 local FLOOR = 527.35
 
 -- The room: floor and four walls (x 0..240, z -130..240).
+sky{material = "morning"}
 floor{name = "Floor", at = {120, FLOOR, 55}, size = {240, 370}, material = "wood_floor"}
 block{name = "South Wall", at = {120, FLOOR, -129}, size = {240, 90, 2}, material = "wood_plank"}
 block{name = "North Wall", at = {120, FLOOR, 239}, size = {240, 90, 2}, material = "wood_plank"}

@@ -74,6 +74,7 @@ level{
   scripts = {{name = "Tutorial", text = tutorial}},
 }
 
+sky{}
 floor{name = "Table", at = {8, 0, 18}, size = {64, 56}, material = "felt_green"}
 light{at = {0, 60, -10}}
 

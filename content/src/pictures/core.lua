@@ -3,8 +3,8 @@
 --
 -- Almost every picture is loaded with texture flag 4: a pixel whose red, green and blue are all
 -- 2 or less is transparent. So every colour meant to show has a channel of 3 or more (see `show`),
--- and what must not show is exactly black. The cursors of stock slots 2 and 3 are loaded with
--- flags 0 and carry a real alpha channel instead.
+-- and what must not show is exactly black. The cursors of stock slots 2 and 3, the menu logo (147)
+-- and the locked hint star (292) are loaded with flags 0 and carry a real alpha channel instead.
 
 local floor, sqrt, abs, min, max = math.floor, math.sqrt, math.abs, math.min, math.max
 local sin, cos, atan2, pi = math.sin, math.cos, math.atan2, math.pi
@@ -37,6 +37,8 @@ local function show(c)
 end
 
 local CLEAR = { 0, 0, 0 }
+-- For a picture loaded without the key (flags 0): its alpha channel hides the pixel.
+local SEE_THROUGH = { 0, 0, 0, 0 }
 
 -- Value noise over a lattice of 256 seeded values, wrapping every `period` cells so textures tile.
 local lattice = {}
@@ -379,10 +381,11 @@ end
 
 makers["SURFACE 147"] = function()
   -- The menu logo: a row of toppling dominoes on a gold-rimmed plate.
+  -- Loaded without a colour key: what lies outside the plate is see-through by its alpha.
   return picture(512, 128, function(u, v)
     local d = roundRect(u, v, 0.5, 0.5, 0.48, 0.42, 0.12)
     if d > 0 then
-      return CLEAR
+      return SEE_THROUGH
     end
     if d > -0.02 then
       return show(GOLD)
@@ -476,7 +479,8 @@ makers["SURFACE 292"] = function()
     if star(u, v, 0.5, 0.52, 0.46) then
       return show(scale(GOLD, 1.1 - 0.4 * v))
     end
-    return CLEAR
+    -- Loaded without a colour key, as 147.
+    return SEE_THROUGH
   end)
 end
 makers["SURFACE 235"] = screenPanel({ 70, 70, 80 }, function(u, v)

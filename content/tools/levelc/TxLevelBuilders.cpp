@@ -439,6 +439,7 @@ private:
     void Domino(const TxBuilderCall& call);
     void Floor(const TxBuilderCall& call);
     void Factory(const TxBuilderCall& call);
+    void Sky(const TxBuilderCall& call);
     void CordPoint(const TxBuilderCall& call);
     void Cord(const TxBuilderCall& call);
     void Joint(const TxBuilderCall& call);
@@ -529,6 +530,7 @@ const std::map<std::string, LevelBuild::Member>& LevelBuild::Table()
             {"unlock", &LevelBuild::Unlock},
             {"script", &LevelBuild::Script},
             {"solution", &LevelBuild::SolutionCall},
+            {"sky", &LevelBuild::Sky},
         };
         for (const FactoryKind& kind : kFactoryKinds)
             t[kind.builder] = &LevelBuild::Factory;
@@ -983,6 +985,89 @@ void LevelBuild::SetSolidInertia(CTxWorldObject* object, const Args& args)
     const double moment = kSolidSphere * kEngineMassUnits * double(sphere->GetMass()) * radius * radius;
     for (const char* name : {"Ixx", "Iyy", "Izz"})
         sphere->SetProperty(name, CTxVariant(float(moment)));
+}
+
+// ---- sky{} ----
+
+// The editor's Add Sky: a sphere "Sky" of radius 1000 and 20 iterations round the level, scenic,
+// seen from inside, not tiled, self-lit, with one of the standard pack's skies on it and a script
+// that turns it slowly. Script1's text is the editor's: CR LF line ends, the first three lines
+// ending in one blank, the body lines indented by a tab.
+constexpr const char* kSkyName = "Sky";
+constexpr double kSkyRadius = 1000.0;
+constexpr double kSkyIterations = 20.0;
+constexpr const char* kDefaultSky = "CLOUDY_N.JPG";
+constexpr const char* kSkies[] = {"CLOUDY_N.JPG", "MOON.JPG", "OVERCAST.JPG", "morning", "urban_sky"};
+constexpr const char* kSkyScript = "function OnSimulationBegin(world_object) \r\n"
+                                   "\tworld_object:SetExecuteActionLoopFlag(1); \r\n"
+                                   "end \r\n"
+                                   "\r\n"
+                                   "function OnAction(world_object, dt)\r\n"
+                                   "\tlocal m = { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1 };\r\n"
+                                   "\tMatBuildByRotation(0,1,0, dt * 0.01, m);\r\n"
+                                   "\tworld_object:Transform(m,0);\r\n"
+                                   "end\r\n";
+
+TxLuaValue LuaText(const std::string& text)
+{
+    TxLuaValue value;
+    value.kind = TxLuaValue::Kind::String;
+    value.text = text;
+    return value;
+}
+
+TxLuaValue LuaNumber(double number)
+{
+    TxLuaValue value;
+    value.kind = TxLuaValue::Kind::Number;
+    value.number = number;
+    return value;
+}
+
+TxLuaValue LuaBoolean(bool on)
+{
+    TxLuaValue value;
+    value.kind = TxLuaValue::Kind::Boolean;
+    value.boolean = on;
+    return value;
+}
+
+TxLuaValue LuaTable()
+{
+    TxLuaValue value;
+    value.kind = TxLuaValue::Kind::Table;
+    return value;
+}
+
+// sky{material = <one of the pack's skies>}: the same object as the sphere{} call Add Sky's steps
+// describe; the material defaults to the pack's first sky.
+void LevelBuild::Sky(const TxBuilderCall& call)
+{
+    const Args args(call, {"material"});
+    const std::string material = args.Has("material") ? args.Text("material") : std::string(kDefaultSky);
+    if (std::find(std::begin(kSkies), std::end(kSkies), material) == std::end(kSkies))
+        Fail(call.line, "sky: '" + material + "' is not one of the standard pack's skies");
+    TxBuilderCall sphere;
+    sphere.builder = "sphere";
+    sphere.line = call.line;
+    sphere.args = LuaTable();
+    sphere.args.fields["name"] = LuaText(kSkyName);
+    sphere.args.fields["material"] = LuaText(material);
+    TxLuaValue properties = LuaTable();
+    properties.fields["Radius"] = LuaNumber(kSkyRadius);
+    properties.fields["Iterations"] = LuaNumber(kSkyIterations);
+    properties.fields["Instance"] = LuaText("Scenic");
+    properties.fields["FlipNormals"] = LuaBoolean(true);
+    properties.fields["AllowTiling"] = LuaBoolean(false);
+    properties.fields["SelfIlluminate"] = LuaBoolean(true);
+    sphere.args.fields["properties"] = properties;
+    TxLuaValue script = LuaTable();
+    script.fields["name"] = LuaText("Script1");
+    script.fields["text"] = LuaText(kSkyScript);
+    TxLuaValue scripts = LuaTable();
+    scripts.items.push_back(script);
+    sphere.args.fields["scripts"] = scripts;
+    Factory(sphere);
 }
 
 void LevelBuild::BuildTrackMesh(CTxMarbleTrack* track, const TxBuilderCall& call)

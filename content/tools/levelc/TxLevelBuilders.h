@@ -19,6 +19,9 @@
 //     laser, trigger, emitter, cage, cage_door, perch: {name, at, turn, matrix, properties, group,
 //     scripts, material}, made by the core's script factory (the shapes' sizes are their
 //     properties; a material needs the mesh they make)
+//   sky{material} (the editor's Add Sky: the sphere "Sky", radius 1000, 20 iterations, scenic,
+//     seen from inside, self-lit, turning slowly by its script "Script1"; material one of the
+//     pack's skies, "CLOUDY_N.JPG" when not given)
 //   rope_point, wire_point{name, at, turn, matrix, parent, properties}
 //   rope, wire{name, from, to, properties} (a segment between two points of its kind)
 //   joint{name, kind = "hinge" | "ball", parent, child, pivot, axis (hinge), properties}
