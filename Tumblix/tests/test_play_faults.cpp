@@ -94,10 +94,13 @@ void MeanRedBlue(const Frame& frame, int x0, int y0, int x1, int y1, long& red, 
     }
 }
 
-// The play screen's frame: the bar along the top and the tool buttons down the left side.
+// The play screen: the heads-up display's checkpoint keys, light grey along the bottom edge. (The
+// top of the frame tells nothing: the level's sky lights it on every screen.)
 bool InPlay(const Frame& frame)
 {
-    return frame.LitShare(0, 0, 1024, 40) > 0.9 && frame.LitShare(0, 60, 90, 520) > 0.2;
+    return frame.Share(340, 728, 470, 764, [](const std::uint8_t* p) {
+        return p[0] > 150 && std::abs(p[0] - p[1]) < 12 && std::abs(p[1] - p[2]) < 12;
+    }) > 0.5;
 }
 
 // The first domino's place in the blue glow the play screen gives every domino a player may push

@@ -158,16 +158,6 @@ unsigned long KeyFor(int key)
     return static_cast<unsigned long>(key);
 }
 
-// The win screen's results board: its light blue panels across the lower half of the window.
-bool ResultsBoardShown(const Frame& frame)
-{
-    if (frame.width < 1000 || frame.height < 500)
-        return false;
-    return frame.Share(100, 360, 1000, 500, [](const std::uint8_t* pixel) {
-        return pixel[2] > 200 && pixel[1] > 170 && pixel[0] < 190;
-    }) > 0.8;
-}
-
 // How many sampled pixels turned from dark to lit or back between two frames.
 long LitMoved(const Frame& a, const Frame& b)
 {
