@@ -158,7 +158,8 @@ unsigned long KeyFor(int key)
     return static_cast<unsigned long>(key);
 }
 
-// How many sampled pixels turned from dark to lit or back between two frames.
+// How many sampled pixels changed colour clearly between two frames: the table, the dominoes
+// and the sky beyond shift as the camera moves.
 long LitMoved(const Frame& a, const Frame& b)
 {
     if (a.width != b.width || a.height != b.height || a.width < 960 || a.height < 700)
@@ -168,9 +169,10 @@ long LitMoved(const Frame& a, const Frame& b)
         for (int x = 90; x < 960; x += 2)
         {
             const std::size_t at = (std::size_t(y) * a.width + x) * 3;
-            const bool litA = a.rgb[at] > 24 || a.rgb[at + 1] > 24 || a.rgb[at + 2] > 24;
-            const bool litB = b.rgb[at] > 24 || b.rgb[at + 1] > 24 || b.rgb[at + 2] > 24;
-            moved += litA != litB ? 1 : 0;
+            int difference = 0;
+            for (int c = 0; c < 3; ++c)
+                difference += std::abs(int(a.rgb[at + c]) - int(b.rgb[at + c]));
+            moved += difference > 48 ? 1 : 0;
         }
     return moved;
 }
