@@ -4,12 +4,10 @@
 
 #include <cstdlib>
 
-#include <wx/app.h>
-#include <wx/debug.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 
 #include "CTxCodeEditCtrl.h"
+#include "wx_display_session.h"
 
 using namespace editor;
 
@@ -20,17 +18,7 @@ class CodeEditCtrl : public ::testing::Test
 protected:
     void SetUp() override
     {
-        wxSetAssertHandler(
-            [](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
-                ADD_FAILURE() << file << ":" << line << ": " << cond << " " << msg;
-            });
-        int argc = 1;
-        char name[] = "editor_code_edit_ctrl";
-        char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp());
-        m_started = wxEntryStart(argc, argv);
-        ASSERT_TRUE(m_started) << "no X display: " << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");
-        ASSERT_TRUE(wxTheApp->CallOnInit());
+        ASSERT_TRUE(m_wx.Start("editor_code_edit_ctrl"));
         m_frame = new wxFrame(nullptr, wxID_ANY, "code", wxDefaultPosition, wxSize(400, 300));
         m_edit = new CTxCodeEditCtrl(m_frame, wxID_ANY);
         m_frame->Show();
@@ -40,11 +28,7 @@ protected:
     {
         if (m_frame != nullptr)
             m_frame->Destroy();
-        if (m_started)
-        {
-            wxTheApp->OnExit();
-            wxEntryCleanup();
-        }
+        m_wx.Stop();
     }
 
     // Whether the key went on to the default handling.
@@ -58,7 +42,7 @@ protected:
         return event.GetSkipped();
     }
 
-    bool m_started = false;
+    editortest::WxDisplaySession m_wx;
     wxFrame* m_frame = nullptr;
     CTxCodeEditCtrl* m_edit = nullptr;
 };

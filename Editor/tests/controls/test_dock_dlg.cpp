@@ -4,12 +4,10 @@
 
 #include <cstdlib>
 
-#include <wx/app.h>
-#include <wx/debug.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 
 #include "CTxDockDlg.h"
+#include "wx_display_session.h"
 
 using namespace editor;
 
@@ -20,17 +18,7 @@ class DockDlg : public ::testing::Test
 protected:
     void SetUp() override
     {
-        wxSetAssertHandler(
-            [](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
-                ADD_FAILURE() << file << ":" << line << ": " << cond << " " << msg;
-            });
-        int argc = 1;
-        char name[] = "editor_dock_dlg";
-        char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp());
-        m_started = wxEntryStart(argc, argv);
-        ASSERT_TRUE(m_started) << "no X display: " << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");
-        ASSERT_TRUE(wxTheApp->CallOnInit());
+        ASSERT_TRUE(m_wx.Start("editor_dock_dlg"));
         m_frame = new wxFrame(nullptr, wxID_ANY, "sidebar", wxDefaultPosition, wxSize(240, 400));
         m_dock = new CTxDockDlg(m_frame, wxID_ANY);
         m_frame->Show();
@@ -40,14 +28,10 @@ protected:
     {
         if (m_frame != nullptr)
             m_frame->Destroy();
-        if (m_started)
-        {
-            wxTheApp->OnExit();
-            wxEntryCleanup();
-        }
+        m_wx.Stop();
     }
 
-    bool m_started = false;
+    editortest::WxDisplaySession m_wx;
     wxFrame* m_frame = nullptr;
     CTxDockDlg* m_dock = nullptr;
 };

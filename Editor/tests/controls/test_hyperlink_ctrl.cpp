@@ -4,12 +4,10 @@
 
 #include <cstdlib>
 
-#include <wx/app.h>
-#include <wx/debug.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 
 #include "CTxHyperlinkCtrl.h"
+#include "wx_display_session.h"
 
 using namespace editor;
 
@@ -22,17 +20,7 @@ class HyperlinkCtrl : public ::testing::Test
 protected:
     void SetUp() override
     {
-        wxSetAssertHandler(
-            [](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
-                ADD_FAILURE() << file << ":" << line << ": " << cond << " " << msg;
-            });
-        int argc = 1;
-        char name[] = "editor_hyperlink_ctrl";
-        char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp());
-        m_started = wxEntryStart(argc, argv);
-        ASSERT_TRUE(m_started) << "no X display: " << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");
-        ASSERT_TRUE(wxTheApp->CallOnInit());
+        ASSERT_TRUE(m_wx.Start("editor_hyperlink_ctrl"));
         m_frame = new wxFrame(nullptr, wxID_ANY, "links", wxDefaultPosition, wxSize(400, 200));
         m_frame->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { m_commands.push_back({e.GetId(), e.GetInt()}); });
         m_frame->Show();
@@ -42,11 +30,7 @@ protected:
     {
         if (m_frame != nullptr)
             m_frame->Destroy();
-        if (m_started)
-        {
-            wxTheApp->OnExit();
-            wxEntryCleanup();
-        }
+        m_wx.Stop();
     }
 
     void Mouse(wxWindow* target, wxEventType type)
@@ -56,7 +40,7 @@ protected:
         target->GetEventHandler()->ProcessEvent(event);
     }
 
-    bool m_started = false;
+    editortest::WxDisplaySession m_wx;
     wxFrame* m_frame = nullptr;
     std::vector<std::pair<int, int>> m_commands;
 };

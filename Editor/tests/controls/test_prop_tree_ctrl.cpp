@@ -4,12 +4,10 @@
 
 #include <cstdlib>
 
-#include <wx/app.h>
-#include <wx/debug.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 
 #include "CTxPropTreeCtrl.h"
+#include "wx_display_session.h"
 #include "TxObject.h"
 #include "TxProperty.h"
 #include "TxVariant.h"
@@ -23,17 +21,7 @@ class PropTreeCtrl : public ::testing::Test
 protected:
     void SetUp() override
     {
-        wxSetAssertHandler(
-            [](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
-                ADD_FAILURE() << file << ":" << line << ": " << cond << " " << msg;
-            });
-        int argc = 1;
-        char name[] = "editor_prop_tree_ctrl";
-        char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp());
-        m_started = wxEntryStart(argc, argv);
-        ASSERT_TRUE(m_started) << "no X display: " << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");
-        ASSERT_TRUE(wxTheApp->CallOnInit());
+        ASSERT_TRUE(m_wx.Start("editor_prop_tree_ctrl"));
         m_owner.SetProperty("Count", CTxVariant(5L));
         m_owner.SetProperty("Visible", CTxVariant(1));
         m_frame = new wxFrame(nullptr, wxID_ANY, "properties", wxDefaultPosition, wxSize(320, 240));
@@ -54,11 +42,7 @@ protected:
     {
         if (m_frame != nullptr)
             m_frame->Destroy();
-        if (m_started)
-        {
-            wxTheApp->OnExit();
-            wxEntryCleanup();
-        }
+        m_wx.Stop();
     }
 
     void Press(int row, int x)
@@ -77,7 +61,7 @@ protected:
         target->GetEventHandler()->ProcessEvent(event);
     }
 
-    bool m_started = false;
+    editortest::WxDisplaySession m_wx;
     CTxObject m_owner;
     CTxTreeModel m_model{3};
     wxFrame* m_frame = nullptr;

@@ -5,12 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/debug.h>
-#include <wx/init.h>
 
 #include "CEditorToolTipWnd.h"
+#include "wx_display_session.h"
 #include "CTxEditorToolBarCtrl.h"
 #include "TxButton.h"
 #include "TxMaterial.h"
@@ -28,18 +26,7 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        int argc = 1;
-        char name[] = "editor_toolbar_ctrl";
-        char* argv[] = {name, nullptr};
-        // A toolkit assertion fails the test instead of waiting on a dialog.
-        wxSetAssertHandler(
-            [](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
-                ADD_FAILURE() << file << ":" << line << ": " << cond << " " << msg;
-            });
-        wxApp::SetInstance(new wxApp());
-        m_started = wxEntryStart(argc, argv);
-        ASSERT_TRUE(m_started) << "no X display: " << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");
-        ASSERT_TRUE(wxTheApp->CallOnInit());
+        ASSERT_TRUE(m_wx.Start("editor_toolbar_ctrl"));
         m_core = new CTxToolbar("Test tools", TXUI_LEVEL_EDITING);
         for (const char* tip : {"Place a domino", "Place a gear", "Place a lamp"})
         {
@@ -62,11 +49,7 @@ protected:
     {
         if (m_frame != nullptr)
             m_frame->Destroy();
-        if (m_started)
-        {
-            wxTheApp->OnExit();
-            wxEntryCleanup();
-        }
+        m_wx.Stop();
         if (m_core != nullptr)
         {
             while (m_core->GetButtonCount() > 0)
@@ -83,7 +66,7 @@ protected:
         m_bar->GetEventHandler()->ProcessEvent(event);
     }
 
-    bool m_started = false;
+    editortest::WxDisplaySession m_wx;
     CTxToolbar* m_core = nullptr;
     wxFrame* m_frame = nullptr;
     CTxEditorToolBarCtrl* m_bar = nullptr;

@@ -4,13 +4,11 @@
 
 #include <cstdlib>
 
-#include <wx/app.h>
 #include <wx/button.h>
-#include <wx/debug.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 
 #include "CEditorToolTipWnd.h"
+#include "wx_display_session.h"
 
 using namespace editor;
 
@@ -21,17 +19,7 @@ class ToolTipWnd : public ::testing::Test
 protected:
     void SetUp() override
     {
-        wxSetAssertHandler(
-            [](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
-                ADD_FAILURE() << file << ":" << line << ": " << cond << " " << msg;
-            });
-        int argc = 1;
-        char name[] = "editor_tooltip_wnd";
-        char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp());
-        m_started = wxEntryStart(argc, argv);
-        ASSERT_TRUE(m_started) << "no X display: " << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");
-        ASSERT_TRUE(wxTheApp->CallOnInit());
+        ASSERT_TRUE(m_wx.Start("editor_tooltip_wnd"));
         m_frame = new wxFrame(nullptr, wxID_ANY, "tooltip");
         m_first = new wxButton(m_frame, wxID_ANY, "first", wxPoint(0, 0));
         m_second = new wxButton(m_frame, wxID_ANY, "second", wxPoint(100, 0));
@@ -43,14 +31,10 @@ protected:
     {
         if (m_frame != nullptr)
             m_frame->Destroy();
-        if (m_started)
-        {
-            wxTheApp->OnExit();
-            wxEntryCleanup();
-        }
+        m_wx.Stop();
     }
 
-    bool m_started = false;
+    editortest::WxDisplaySession m_wx;
     wxFrame* m_frame = nullptr;
     wxButton* m_first = nullptr;
     wxButton* m_second = nullptr;

@@ -4,12 +4,10 @@
 
 #include <cstdlib>
 
-#include <wx/app.h>
-#include <wx/debug.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 
 #include "CTxTreeListCtrl.h"
+#include "wx_display_session.h"
 
 using namespace editor;
 
@@ -20,17 +18,7 @@ class TreeListCtrl : public ::testing::Test
 protected:
     void SetUp() override
     {
-        wxSetAssertHandler(
-            [](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
-                ADD_FAILURE() << file << ":" << line << ": " << cond << " " << msg;
-            });
-        int argc = 1;
-        char name[] = "editor_tree_list_ctrl";
-        char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp());
-        m_started = wxEntryStart(argc, argv);
-        ASSERT_TRUE(m_started) << "no X display: " << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");
-        ASSERT_TRUE(wxTheApp->CallOnInit());
+        ASSERT_TRUE(m_wx.Start("editor_tree_list_ctrl"));
         m_model.SetTreeColumn(1);
         m_dominoes = m_model.InsertItem("Dominoes", nullptr, nullptr);
         m_model.InsertItem("Domino 1", nullptr, m_dominoes);
@@ -46,11 +34,7 @@ protected:
     {
         if (m_frame != nullptr)
             m_frame->Destroy();
-        if (m_started)
-        {
-            wxTheApp->OnExit();
-            wxEntryCleanup();
-        }
+        m_wx.Stop();
     }
 
     // A mouse event at the middle of a row, x pixels from the left.
@@ -70,7 +54,7 @@ protected:
         m_list->GetEventHandler()->ProcessEvent(event);
     }
 
-    bool m_started = false;
+    editortest::WxDisplaySession m_wx;
     CTxTreeModel m_model{2};
     CTxTreeItem* m_dominoes = nullptr;
     CTxTreeItem* m_lights = nullptr;
