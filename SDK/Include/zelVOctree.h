@@ -127,6 +127,13 @@ public:
     void RenderBoundingBox(CZelVideoEngine* engine);
     void RenderFaces(CZelVideoEngine* engine);
 
+    // The record's polygon clipped to this cell: a new face (one reference, for the caller) over
+    // its own copy of the clipped corners, indexed 0 to n - 1, with the record's plane and
+    // partition and the bounds of the clipped corners. A record with face null when fewer than
+    // three corners remain, when the face has no vertex data, or when the record has no face.
+    // Corners on a side of the cell count as inside, so a face lying on a side is kept whole.
+    ZelOctreeFace ClipFace(const ZelOctreeFace& record) const;
+
     // 1 when a and b do not overlap, 2 when they overlap partly, 3 when b lies inside a.
     static EZelBoxTestResult BoxTest(const VBox& a, const VBox& b);
     // The eight half-boxes in child order: bits 4, 2, 1 of the index pick the upper x, y, z half.
@@ -145,6 +152,13 @@ protected:
     // axis; mirror holds the child-index bits of the mirrored axes.
     void ProcSubtree(float tx0, float ty0, float tz0, float tx1, float ty1, float tz1, int mirror,
                      T_ZELArray<CZelVOctreeNode*>& leaves);
+    // Keeps the part of the polygon on the positive side of the plane (points on the plane
+    // included): the corners in that side in order, with a corner added where an edge crosses
+    // the plane. Fewer than three corners in gives none out.
+    static void ClipVertices(const Plane4& plane, const std::vector<VTriple>& in, std::vector<VTriple>& out);
+    // 1 when a x + b y + c z + d is not negative at the point, i.e. the point lies on the plane
+    // or on the side the normal points to; else 0.
+    static int PointTest(const Plane4& plane, const VTriple& point);
     // Reads this node's record and its subtree from the stored table; 0 on any fault.
     int Read(const unsigned char*& cursor, const unsigned char* end, ZelOctreeReadContext& context, int depth);
     // Leaf neighbour IDs read from a table, resolved once every node is known.

@@ -42,6 +42,9 @@ constexpr float kExitPush = 0.0001f;
 constexpr float kExitPushRelative = 4.0f * FLT_EPSILON;
 constexpr float kCellWidening = 0.0001f;
 constexpr float kEdgeTolerance = -0.00001f;
+// A polygon needs three corners; a clipped face indexes its corners with 16-bit values.
+constexpr size_t kMinPolygonCorners = 3;
+constexpr size_t kMaxClippedCorners = 0xFFFF;
 // Splitting limits: the root splits above 32 faces and extents above 1, inner nodes from 64
 // faces with extents above 20. NaN and infinite extents never split, so a broken box cannot
 // recurse without end.
@@ -446,6 +449,88 @@ void CZelVOctreeNode::GetChildBounds(const VBox& box, VBox out[8])
         out[i].min.z = (i & 1) ? c.z : box.min.z;
         out[i].max.z = (i & 1) ? box.max.z : c.z;
     }
+}
+
+int CZelVOctreeNode::PointTest(const Plane4& plane, const VTriple& point)
+{
+    return plane.a * point.x + plane.b * point.y + plane.c * point.z + plane.d >= 0.0f ? 1 : 0;
+}
+
+void CZelVOctreeNode::ClipVertices(const Plane4& plane, const std::vector<VTriple>& in, std::vector<VTriple>& out)
+{
+    out.clear();
+    if (in.size() < kMinPolygonCorners)
+        return;
+    auto distance = [&plane](const VTriple& p) { return plane.a * p.x + plane.b * p.y + plane.c * p.z + plane.d; };
+    // The point where the edge from a corner inside to one outside crosses the plane; none when
+    // the inside corner lies on the plane, since it is kept as it is.
+    auto addCrossing = [&out](const VTriple& inside, float dIn, const VTriple& outside, float dOut) {
+        if (dIn == 0.0f)
+            return;
+        const float t = dIn / (dIn - dOut);
+        out.push_back(VTriple{inside.x + t * (outside.x - inside.x), inside.y + t * (outside.y - inside.y),
+                              inside.z + t * (outside.z - inside.z)});
+    };
+    const VTriple* previous = &in.back();
+    float dPrevious = distance(*previous);
+    for (const VTriple& current : in)
+    {
+        const float dCurrent = distance(current);
+        const bool currentIn = PointTest(plane, current) != 0;
+        const bool previousIn = PointTest(plane, *previous) != 0;
+        if (currentIn && !previousIn)
+            addCrossing(current, dCurrent, *previous, dPrevious);
+        else if (!currentIn && previousIn)
+            addCrossing(*previous, dPrevious, current, dCurrent);
+        if (currentIn)
+            out.push_back(current);
+        previous = &current;
+        dPrevious = dCurrent;
+    }
+}
+
+ZelOctreeFace CZelVOctreeNode::ClipFace(const ZelOctreeFace& record) const
+{
+    const ZelOctreeFace none{nullptr, nullptr, {0, 0, 0}, {0, 0, 0}};
+    if (record.face == nullptr)
+        return none;
+    std::vector<VTriple> polygon;
+    {
+        const ZelOctreeFaceCorners corners(record.face, 1);
+        for (ZELDWORD i = 0; i < corners.GetCornerCount(); ++i)
+        {
+            const VTriple* corner = corners.GetCorner(i);
+            if (corner == nullptr)
+                return none;
+            polygon.push_back(*corner);
+        }
+    }
+    // The cell's sides with their normals pointing in: min x, max x, min y, max y, min z, max z.
+    const VBox& b = m_Bounds;
+    const Plane4 sides[kSideCount] = {{1, 0, 0, -b.min.x}, {-1, 0, 0, b.max.x}, {0, 1, 0, -b.min.y},
+                                      {0, -1, 0, b.max.y}, {0, 0, 1, -b.min.z}, {0, 0, -1, b.max.z}};
+    std::vector<VTriple> clipped;
+    for (const Plane4& side : sides)
+    {
+        ClipVertices(side, polygon, clipped);
+        polygon.swap(clipped);
+    }
+    if (polygon.size() < kMinPolygonCorners || polygon.size() > kMaxClippedCorners)
+        return none;
+
+    const auto count = ZELDWORD(polygon.size());
+    std::vector<ZELWORD> indices(count);
+    ZelOctreeFace result{nullptr, record.partition, polygon[0], polygon[0]};
+    for (ZELDWORD i = 0; i < count; ++i)
+    {
+        indices[i] = ZELWORD(i);
+        const VTriple& p = polygon[i];
+        result.min = VTriple{std::min(result.min.x, p.x), std::min(result.min.y, p.y), std::min(result.min.z, p.z)};
+        result.max = VTriple{std::max(result.max.x, p.x), std::max(result.max.y, p.y), std::max(result.max.z, p.z)};
+    }
+    const Plane4 plane = record.face->GetPlane();
+    result.face = new CZelVFace(count, polygon.data(), count, indices.data(), 1, 0, &plane);
+    return result;
 }
 
 int CZelVOctreeNode::Split(ZelOctreeBuild& build, const ZELDWORD* list, ZELDWORD n)

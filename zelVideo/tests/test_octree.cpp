@@ -1182,3 +1182,136 @@ TEST_F(OctreeDrawing, FacesAreDrawnLeafByLeafWithTheirOwnCorners)
     for (size_t i = 0; i < drawn.size(); ++i)
         ASSERT_TRUE(Near(drawn[i], expected[i], 0)) << "vertex " << i;
 }
+
+namespace
+{
+
+// Opens the cell's plane tests to the clipping tests.
+struct ClipProbe : CZelVOctreeNode
+{
+    using CZelVOctreeNode::ClipVertices;
+    using CZelVOctreeNode::PointTest;
+};
+
+// A face of its own corners, indexed in order, with one reference for the caller.
+CZelVFace* OwnFace(std::vector<VTriple> corners)
+{
+    std::vector<ZELWORD> indices(corners.size());
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = ZELWORD(i);
+    return new CZelVFace(ZELDWORD(corners.size()), corners.data(), ZELDWORD(indices.size()), indices.data(), 1, 0,
+                         nullptr);
+}
+
+// Checks a clipped record against the hand-clipped corners: their count, positions in order,
+// indices 0 to n - 1 and the bounds of exactly those corners.
+void ExpectClipped(const ZelOctreeFace& clipped, const std::vector<VTriple>& expected, const char* name)
+{
+    ASSERT_NE(clipped.face, nullptr) << name;
+    const CZelVFace* face = clipped.face;
+    ASSERT_EQ(face->GetIndexCount(), expected.size()) << name;
+    ASSERT_EQ(face->GetVertexCount(), expected.size()) << name;
+    VTriple lo = expected[0], hi = expected[0];
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(face->GetIndices()[i], ZELWORD(i)) << name << " corner " << i;
+        EXPECT_TRUE(Near(face->GetVertex(ZELDWORD(i)), expected[i])) << name << " corner " << i;
+        const VTriple& p = expected[i];
+        lo = VTriple{std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = VTriple{std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+    EXPECT_TRUE(Near(clipped.min, lo) && Near(clipped.max, hi)) << name << " bounds";
+}
+
+} // namespace
+
+TEST(OctreeClip, PointTestKeepsThePlaneAndThePositiveSide)
+{
+    const Plane4 abovePlaneZ5{0, 0, 1, -5};
+    const std::tuple<VTriple, int> cases[] = {
+        {{0, 0, 6}, 1},
+        {{100, -3, 5}, 1}, // on the plane
+        {{0, 0, 4.999f}, 0},
+    };
+    for (const auto& [point, expected] : cases)
+        EXPECT_EQ(ClipProbe::PointTest(abovePlaneZ5, point), expected) << point.z;
+
+    // Fewer than three corners make no polygon, whatever side they are on.
+    std::vector<VTriple> out{{1, 1, 1}};
+    ClipProbe::ClipVertices(abovePlaneZ5, {{0, 0, 6}, {1, 0, 6}}, out);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST_F(OctreeTest, ClipFaceKeepsThePartOfTheFaceInTheCell)
+{
+    CZelVOctree cell;
+    cell.Build(VTriple{0, 0, 0}, VTriple{10, 10, 10}, T_ZELArray<CZelVSubdivisionInfo*>());
+    ASSERT_TRUE(cell.IsLeaf());
+
+    struct Case
+    {
+        const char* name;
+        std::vector<VTriple> face;
+        std::vector<VTriple> expected; // empty: nothing remains
+    };
+    const Case cases[] = {
+        {"inside", {{1, 1, 5}, {4, 1, 5}, {1, 4, 5}}, {{1, 1, 5}, {4, 1, 5}, {1, 4, 5}}},
+        {"across max x",
+         {{8, 2, 5}, {12, 2, 5}, {12, 6, 5}, {8, 6, 5}},
+         {{8, 2, 5}, {10, 2, 5}, {10, 6, 5}, {8, 6, 5}}},
+        {"across min z", {{5, 2, -2}, {5, 6, 2}, {5, 2, 2}}, {{5, 2, 0}, {5, 4, 0}, {5, 6, 2}, {5, 2, 2}}},
+        // The corner of max x and max y is cut off the triangle: five corners remain.
+        {"across a corner",
+         {{4, 4, 5}, {14, 4, 5}, {4, 14, 5}},
+         {{4, 10, 5}, {4, 4, 5}, {10, 4, 5}, {10, 8, 5}, {8, 10, 5}}},
+        {"outside", {{12, 1, 5}, {15, 1, 5}, {12, 4, 5}}, {}},
+        {"outside beyond a corner", {{11, 11, 5}, {15, 11, 5}, {11, 15, 5}}, {}},
+        {"touching along one edge", {{10, 2, 5}, {14, 2, 5}, {10, 6, 5}}, {}},
+        {"lying on max z", {{2, 2, 10}, {6, 2, 10}, {2, 6, 10}}, {{2, 2, 10}, {6, 2, 10}, {2, 6, 10}}},
+        {"lying on min x, across max y",
+         {{0, 6, 2}, {0, 14, 2}, {0, 6, 6}},
+         {{0, 6, 2}, {0, 10, 2}, {0, 10, 4}, {0, 6, 6}}},
+    };
+    for (const Case& c : cases)
+    {
+        CZelVFace* source = OwnFace(c.face);
+        const ZelOctreeFace record{source, nullptr, {0, 0, 0}, {0, 0, 0}};
+        const ZelOctreeFace clipped = cell.ClipFace(record);
+        if (c.expected.empty())
+            EXPECT_EQ(clipped.face, nullptr) << c.name;
+        else
+        {
+            EXPECT_NE(clipped.face, source) << c.name;
+            ExpectClipped(clipped, c.expected, c.name);
+            if (clipped.face != nullptr)
+            {
+                const Plane4& p = clipped.face->GetPlane();
+                const Plane4& q = source->GetPlane();
+                EXPECT_TRUE(p.a == q.a && p.b == q.b && p.c == q.c && p.d == q.d) << c.name << " plane";
+                clipped.face->Release();
+            }
+        }
+        source->Release();
+    }
+
+    EXPECT_EQ(cell.ClipFace(ZelOctreeFace{nullptr, nullptr, {0, 0, 0}, {0, 0, 0}}).face, nullptr);
+}
+
+TEST_F(OctreeTest, ClipFaceReadsAModelFaceFromItsListAndKeepsThePartition)
+{
+    CZelVVtx3List_Partition* floor = AddFloorTriangle("floor", 2, 2, 16, 5);
+    ASSERT_NE(floor, nullptr);
+    floor->EnsureFaceList(1);
+    ASSERT_EQ(floor->GetFaceCount(), 1u);
+    CZelVOctree cell;
+    cell.Build(VTriple{0, 0, 0}, VTriple{10, 10, 10}, T_ZELArray<CZelVSubdivisionInfo*>());
+
+    const ZelOctreeFace clipped = cell.ClipFace(ZelOctreeFace{floor->GetFace(0), floor, {2, 2, 5}, {18, 18, 5}});
+    ExpectClipped(clipped, {{2, 10, 5}, {2, 2, 5}, {10, 2, 5}, {10, 10, 5}}, "floor");
+    EXPECT_EQ(clipped.partition, floor);
+    if (clipped.face != nullptr)
+    {
+        EXPECT_EQ(clipped.face->GetPartition(), nullptr); // its own corners, not the list's
+        clipped.face->Release();
+    }
+}
