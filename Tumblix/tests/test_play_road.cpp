@@ -176,25 +176,6 @@ protected:
 
     static void Keep(GameRun& run, const std::string& name) { KeepFrame(run.Grab(), "road_" + name); }
 
-    // How many pixels (of a sample of the level's part of the window) changed colour clearly
-    // between two frames: the table, the dominoes and the sky beyond shift as the camera moves.
-    static long LitMoved(const Frame& a, const Frame& b)
-    {
-        if (a.width != b.width || a.height != b.height || a.width < 960 || a.height < 700)
-            return 1L << 30;
-        long moved = 0;
-        for (int y = 60; y < 700; y += 2)
-            for (int x = 90; x < 960; x += 2)
-            {
-                const std::size_t at = (std::size_t(y) * a.width + x) * 3;
-                int difference = 0;
-                for (int c = 0; c < 3; ++c)
-                    difference += std::abs(int(a.rgb[at + c]) - int(b.rgb[at + c]));
-                moved += difference > 48 ? 1 : 0;
-            }
-        return moved;
-    }
-
     // Presses the keys that move the camera, waits for the view to change and then to rest over
     // several looks in a row (the room's small movements aside).
     static bool MoveCamera(GameRun& run, const std::vector<unsigned long>& keys)

@@ -42,6 +42,25 @@ inline bool ResultsBoardShown(const Frame& frame)
     }) > 0.8;
 }
 
+// How many sampled pixels of the level's part of the window changed colour clearly between two
+// frames: the table, the dominoes and the sky beyond shift as the camera moves.
+inline long LitMoved(const Frame& a, const Frame& b)
+{
+    if (a.width != b.width || a.height != b.height || a.width < 960 || a.height < 700)
+        return 1L << 30;
+    long moved = 0;
+    for (int y = 60; y < 700; y += 2)
+        for (int x = 90; x < 960; x += 2)
+        {
+            const std::size_t at = (std::size_t(y) * a.width + x) * 3;
+            int difference = 0;
+            for (int c = 0; c < 3; ++c)
+                difference += std::abs(int(a.rgb[at + c]) - int(b.rgb[at + c]));
+            moved += difference > 48 ? 1 : 0;
+        }
+    return moved;
+}
+
 inline void PutLE32(Bytes& out, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
