@@ -19,6 +19,7 @@ bool GetViewCameraMatrix(CTxEditorModule& editor, float out[16]);
 class CAddCheckpoint : public CTxButton
 {
 public:
+    CAddCheckpoint();
     ETXEditorToolbarResult Editor_OnSelectedFromToolbar() override;
 
 protected:
@@ -28,6 +29,9 @@ protected:
 
 class CAddOverheadCam : public CAddCheckpoint
 {
+public:
+    CAddOverheadCam();
+
 protected:
     void StoreCamera(const float matrix[16]) override;
 };
@@ -35,18 +39,27 @@ protected:
 // Asks for the hint's text (multi-line); a cancelled prompt adds nothing.
 class CAddHint : public CAddCheckpoint
 {
+public:
+    CAddHint();
+
 protected:
     void StoreCamera(const float matrix[16]) override;
 };
 
 class CAddFlyByPoint : public CAddCheckpoint
 {
+public:
+    CAddFlyByPoint();
+
 protected:
     void StoreCamera(const float matrix[16]) override;
 };
 
 class CAddChasePoint : public CAddCheckpoint
 {
+public:
+    CAddChasePoint();
+
 protected:
     void StoreCamera(const float matrix[16]) override;
 };
@@ -56,6 +69,7 @@ protected:
 class CThumbPoint : public CTxButton
 {
 public:
+    CThumbPoint();
     ETXEditorToolbarResult Editor_OnSelectedFromToolbar() override;
 };
 
@@ -63,32 +77,38 @@ public:
 class CTestFlyBy : public CTxButton
 {
 public:
+    CTestFlyBy();
     ETXEditorToolbarResult Editor_OnSelectedFromToolbar() override;
 };
 class CTestChase : public CTxButton
 {
 public:
+    CTestChase();
     ETXEditorToolbarResult Editor_OnSelectedFromToolbar() override;
 };
 class CTestPlay : public CTxButton
 {
 public:
+    CTestPlay();
     ETXEditorToolbarResult Editor_OnSelectedFromToolbar() override;
 };
 class CTestPause : public CTxButton
 {
 public:
+    CTestPause();
     ETXEditorToolbarResult Editor_OnSelectedFromToolbar() override;
 };
 // Pauses, then stops.
 class CTestStop : public CTxButton
 {
 public:
+    CTestStop();
     ETXEditorToolbarResult Editor_OnSelectedFromToolbar() override;
 };
 class CTestPlayInGame : public CTxButton
 {
 public:
+    CTestPlayInGame();
     ETXEditorToolbarResult Editor_OnSelectedFromToolbar() override;
 };
 
@@ -96,6 +116,7 @@ public:
 class CNewMachineTemplate : public CTxButton
 {
 public:
+    CNewMachineTemplate();
     ETXEditorToolbarResult Editor_OnSelectedFromToolbar() override;
 };
 
@@ -104,6 +125,7 @@ public:
 class CRenameMachineTemplate : public CTxButton
 {
 public:
+    CRenameMachineTemplate();
     ETXEditorToolbarResult Editor_OnSelectedFromToolbar() override;
 };
 

@@ -81,6 +81,7 @@ protected:
 class CDominoRow : public CSingleDomino
 {
 public:
+    CDominoRow();
     void Render() override;
     ETxCmdResult OnCursorOn(const VDouble& position, VTriple* worldPoint) override;
     void OnBtnDown(ETXCmd button, const VDouble& position, VTriple* worldPoint) override;
@@ -105,6 +106,7 @@ private:
 class CCurvedDominoRow : public CSingleDomino
 {
 public:
+    CCurvedDominoRow();
     void Render() override;
     ETxCmdResult OnCursorOn(const VDouble& position, VTriple* worldPoint) override;
     void Editor_OnUpdateStatusBar(char* buffer, std::int32_t size, int* handled) override;

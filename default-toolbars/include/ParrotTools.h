@@ -84,6 +84,7 @@ private:
 class CAddParrotPerch : public CParrotRotatingTool
 {
 public:
+    CAddParrotPerch();
     // Destroys the preview perch.
     ~CAddParrotPerch() override;
 
@@ -98,6 +99,7 @@ private:
 class CAddParrotHop : public CTxButton
 {
 public:
+    CAddParrotHop();
     // Destroys the preview box.
     ~CAddParrotHop() override;
 

@@ -163,4 +163,74 @@ ETXEditorToolbarResult CRenameMachineTemplate::Editor_OnSelectedFromToolbar()
     }
 }
 
+CNewMachineTemplate::CNewMachineTemplate()
+{
+    SetToolTip("Add a new machine template to the template set");
+}
+
+CRenameMachineTemplate::CRenameMachineTemplate()
+{
+    SetToolTip("Rename the currently selected machine template");
+}
+
+CAddCheckpoint::CAddCheckpoint()
+{
+    SetToolTip("Add a camera to the domino set");
+}
+
+CAddOverheadCam::CAddOverheadCam()
+{
+    SetToolTip("Sets the overhead camera position in the domino set");
+}
+
+CAddHint::CAddHint()
+{
+    SetToolTip("Adds a hint that a parrot can relay to the player to the domino set");
+}
+
+CThumbPoint::CThumbPoint()
+{
+    SetToolTip("Sets the position of the thumbnail preview camera");
+}
+
+CAddFlyByPoint::CAddFlyByPoint()
+{
+    SetToolTip("Adds a fly-by point used in Tumblix puzzle introduction sequences");
+}
+
+CTestFlyBy::CTestFlyBy()
+{
+    SetToolTip("Begins a preview of the introductory fly-by for this puzzle");
+}
+
+CAddChasePoint::CAddChasePoint()
+{
+    SetToolTip("Adds a chase point used in Tumblix puzzle domino falling sequences");
+}
+
+CTestChase::CTestChase()
+{
+    SetToolTip("Begins a preview of the domino falling chase camera sequence for this puzzle");
+}
+
+CTestStop::CTestStop()
+{
+    SetToolTip("Ends a test simulation");
+}
+
+CTestPlay::CTestPlay()
+{
+    SetToolTip("Begins a test simulation in the Editor");
+}
+
+CTestPause::CTestPause()
+{
+    SetToolTip("Pauses a test simulation");
+}
+
+CTestPlayInGame::CTestPlayInGame()
+{
+    SetToolTip("Begins a test simulation in the Tumblix Game");
+}
+
 } // namespace stockbars

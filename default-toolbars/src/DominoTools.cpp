@@ -86,6 +86,8 @@ ColourCell DominoColourCell(std::uint32_t dominoCount)
 
 CSingleDomino::CSingleDomino()
 {
+    SetToolTip("Add a single domino to the domino set");
+    m_HelpLocation = CZelString("Dominoes_Toolbar.htm#Single Domino");
     m_eDefaultCursor = kDominoCursor;
     MatrixIdentity(m_DragRotation);
     MatrixIdentity(m_Orientation);
@@ -688,6 +690,18 @@ void CCurvedDominoRow::Render()
     }
     if (m_nPhase >= 1)
         RenderCentreMarks();
+}
+
+CDominoRow::CDominoRow()
+{
+    SetToolTip("Add a straight line of dominoes to the domino set");
+    m_HelpLocation = CZelString("Dominoes_Toolbar.htm#Domino Row");
+}
+
+CCurvedDominoRow::CCurvedDominoRow()
+{
+    SetToolTip("Add a curved row of dominoes to the domino set");
+    m_HelpLocation = CZelString("Dominoes_Toolbar.htm#Curved Domino Row");
 }
 
 } // namespace stockbars

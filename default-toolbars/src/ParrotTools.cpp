@@ -173,6 +173,9 @@ CAddParrot::CAddParrot(const char* parrotName, ParrotLevelAccess access)
     : m_ParrotName(parrotName != nullptr ? parrotName : ""), m_Access(std::move(access))
 {
     SetName(m_ParrotName.c_str());
+    // "Add %s to the domino set" with the parrot's name.
+    SetToolTip(("Add " + m_ParrotName + " to the domino set").c_str());
+    m_HelpLocation = CZelString("Parrots_Toolbar.htm#Parrot");
 }
 
 CAddParrot::~CAddParrot()
@@ -361,6 +364,18 @@ void CAddParrotHop::OnBtnUp(ETXCmd button, const VDouble& position, VTriple* wor
         hop->Transform(move, 1);
     }
     m_pEditor->RefreshViews();
+}
+
+CAddParrotPerch::CAddParrotPerch()
+{
+    SetToolTip("Add a parrot perch to the domino set");
+    m_HelpLocation = CZelString("Parrots_Toolbar.htm#Parrot Perch");
+}
+
+CAddParrotHop::CAddParrotHop()
+{
+    SetToolTip("Add a parrot hop to the domino set");
+    m_HelpLocation = CZelString("Parrots_Toolbar.htm#Parrot Hop");
 }
 
 } // namespace stockbars

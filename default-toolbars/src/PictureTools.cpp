@@ -59,6 +59,8 @@ bool CPictureSizeDialog::Confirm(const std::string& widthText, const std::string
 
 CDominoPicture::CDominoPicture()
 {
+    SetToolTip("Add a block of dominoes that, when toppled, make up a picture");
+    m_HelpLocation = CZelString("Dominoes_Toolbar.htm#Domino Picture");
     MatrixIdentity(m_DragRotation);
     MatrixIdentity(m_Orientation);
 }
@@ -213,6 +215,7 @@ void CDominoPicture::OnBtnUp(ETXCmd button, const VDouble& position, VTriple* wo
 
 CToppleConnect::CToppleConnect()
 {
+    SetToolTip("Force dominoes to knock down only certain other dominoes");
     m_eDefaultCursor = kToppleCursor;
 }
 
