@@ -91,7 +91,8 @@ CTxCordCtrlPoint* ExistingPointUnder(CTxWorldObject* object, std::uint32_t hint)
 
 } // namespace
 
-CChainTool::CChainTool(std::uint32_t pointHint, float previewDrop) : m_nPointHint(pointHint), m_fPreviewDrop(previewDrop)
+CChainTool::CChainTool(std::uint32_t pointHint, float previewDrop)
+    : m_nPointHint(pointHint), m_fPreviewDrop(previewDrop)
 {
 }
 

@@ -107,7 +107,8 @@ GeneratorForm::GeneratorForm(std::string title, const std::vector<GeneratorField
     {
         m_Texts.emplace_back(field.defaultText);
         double value = 0.0;
-        ZEL_CHECK(ReadFieldNumber(field.defaultText, value) && InRange(field, value), "A form field's default lies in its range");
+        ZEL_CHECK(ReadFieldNumber(field.defaultText, value) && InRange(field, value),
+                  "A form field's default lies in its range");
         m_Values.push_back(value);
     }
 }

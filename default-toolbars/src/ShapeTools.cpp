@@ -547,8 +547,8 @@ float CPrimAddCylinder::ComputeRadius()
 {
     if (m_nPhase == 3 || m_pEditor == nullptr)
         return m_fKeptRadius;
-    float r = (std::fabs(m_PressAt.x - m_Current.x) + std::fabs(m_PressAt.y - m_Current.y)) * EyeDistance() *
-              kCylinderScale;
+    float r =
+        (std::fabs(m_PressAt.x - m_Current.x) + std::fabs(m_PressAt.y - m_Current.y)) * EyeDistance() * kCylinderScale;
     Snap(m_pEditor, r);
     return std::fabs(r);
 }

@@ -59,7 +59,8 @@ ZELHBITMAP RegisterPicture(const unsigned char* bytes, std::size_t size)
     return image.MakeBitmap();
 }
 
-template <class Tool> CTxButton* Make()
+template <class Tool>
+CTxButton* Make()
 {
     return new Tool();
 }
@@ -84,31 +85,40 @@ ToolbarSlot Gap(std::int32_t width)
 const std::vector<ToolbarSpec>& DefaultToolbars()
 {
     static const std::vector<ToolbarSpec> toolbars = {
-        {"Library", TXUI_TEMPLATE_EDITING,
+        {"Library",
+         TXUI_TEMPLATE_EDITING,
          {Tool(Make<CNewMachineTemplate>, 162), Tool(Make<CRenameMachineTemplate>, 205)}},
-        {"Dominoes", TXUI_LEVEL_EDITING,
+        {"Dominoes",
+         TXUI_LEVEL_EDITING,
          {Tool(Make<CSingleDomino>, 123), Tool(Make<CDominoRow>, 124), Tool(Make<CCurvedDominoRow>, 126),
           Tool(Make<CToppleConnect>, 108), Tool(Make<CDominoPicture>, 229)}},
-        {"Dominoes", TXUI_TEMPLATE_EDITING,
+        {"Dominoes",
+         TXUI_TEMPLATE_EDITING,
          {Tool(Make<CSingleDomino>, 123), Tool(Make<CDominoRow>, 124), Tool(Make<CCurvedDominoRow>, 126)}},
-        {"Shapes", TXUI_LEVEL_EDITING | TXUI_TEMPLATE_EDITING,
+        {"Shapes",
+         TXUI_LEVEL_EDITING | TXUI_TEMPLATE_EDITING,
          {Gap(kShapesGapWidth), Tool(Make<CPrimAddBox>, 116), Tool(Make<CPrimAddChamferBox>, 156),
           Tool(Make<CPrimAddSphere>, 146), Tool(Make<CPrimAddCylinder>, 154), Tool(Make<CPrimAddIncline>, 170),
           Tool(Make<CPrimAddStairs>, 121), Tool(Make<CPrimAddPipe>, 213)}},
-        {"Widgets", TXUI_LEVEL_EDITING | TXUI_TEMPLATE_EDITING,
+        {"Widgets",
+         TXUI_LEVEL_EDITING | TXUI_TEMPLATE_EDITING,
          {Tool(Make<CAddLaser>, 203), Tool(Make<CAddPulleyCtrlPt>, 221), Tool(Make<CAddWireCtrlPt>, 220),
           Tool(Make<CAddGear>, 222), Tool(Make<CAddGearSocket>, 223), Tool(Make<CAddPointLight>, 219),
           Tool(Make<CAddParticleEmitter>, 216), Tool(Make<CAddTrigger>, 230)}},
-        {"Tracks", TXUI_LEVEL_EDITING | TXUI_TEMPLATE_EDITING,
+        {"Tracks",
+         TXUI_LEVEL_EDITING | TXUI_TEMPLATE_EDITING,
          {Tool(Make<CTrackFlat>, 209), Tool(Make<CTrackStraight>, 206), Tool(Make<CTrackStart>, 207),
           Tool(Make<CTrackCurve>, 208)}},
-        {"Cameras", TXUI_LEVEL_EDITING,
+        {"Cameras",
+         TXUI_LEVEL_EDITING,
          {Tool(Make<CAddCheckpoint>, 125), Tool(Make<CAddOverheadCam>, 197), Tool(Make<CAddHint>, 215),
           Tool(Make<CThumbPoint>, 204), Tool(Make<CAddFlyByPoint>, 224), Tool(Make<CTestFlyBy>, 225),
           Tool(Make<CAddChasePoint>, 226), Tool(Make<CTestChase>, 227)}},
-        {"Parrots", TXUI_LEVEL_EDITING,
+        {"Parrots",
+         TXUI_LEVEL_EDITING,
          {Tool(Make<CAddParrotPerch>, 238), Tool(Make<CAddParrotHop>, 239), Tool(MakeParrot, 232)}},
-        {"Test", TXUI_LEVEL_EDITING,
+        {"Test",
+         TXUI_LEVEL_EDITING,
          {Tool(Make<CTestStop>, 135), Tool(Make<CTestPlay>, 133), Gap(kTestGapWidth), Tool(Make<CTestPause>, 200),
           Tool(Make<CTestPlayInGame>, 217)}},
     };

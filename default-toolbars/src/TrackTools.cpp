@@ -5,6 +5,7 @@
 #include "StockMaths.h"
 #include "TxEditorModule.h"
 #include "TxTracks.h"
+#include "TxVariant.h"
 
 namespace stockbars
 {
@@ -20,7 +21,8 @@ void Translated(float m[16], const VTriple& p)
 }
 
 // A preview piece: its own model, the editor module, named "Preview".
-template <class Piece> Piece* PreparePreview(Piece* piece, CTxEditorModule* editor, CTxVideoModule* video)
+template <class Piece>
+Piece* PreparePreview(Piece* piece, CTxEditorModule* editor, CTxVideoModule* video)
 {
     piece->SetName("Preview");
     piece->SetEditorModule(editor);
@@ -108,7 +110,8 @@ void CTrackLengthTool::OnBtnDown(ETXCmd button, const VDouble& position, VTriple
         auto* piece = dynamic_cast<CTxMarbleTrackLength*>(CreateWorldObject(m_CreateName, m_ObjectName));
         if (piece != nullptr)
         {
-            piece->SetLength(TrackLength());
+            // Stored as measured: two clicks on one point lay a piece of length 0.
+            piece->SetProperty("Length", CTxVariant(TrackLength()));
             float m[16];
             TrackMatrix(m_Start, m_WorldPosition, m);
             piece->SetMatrix(m, 1);

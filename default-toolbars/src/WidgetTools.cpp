@@ -34,7 +34,8 @@ CTxWorldObject* ScriptCreate(const char* constructorName)
 }
 
 // The object of the kind the factory made, or null (what it made of another kind is destroyed).
-template <class Kind> Kind* ScriptCreateKind(const char* constructorName)
+template <class Kind>
+Kind* ScriptCreateKind(const char* constructorName)
 {
     CTxWorldObject* made = ScriptCreate(constructorName);
     auto* kind = dynamic_cast<Kind*>(made);
