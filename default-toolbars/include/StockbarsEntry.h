@@ -33,7 +33,7 @@ struct ToolbarSlot
     std::int32_t gapWidth;
 };
 
-struct ToolbarSpec
+struct ToolbarLayout
 {
     const char* name;
     std::uint32_t supportedUIs;
@@ -41,7 +41,7 @@ struct ToolbarSpec
 };
 
 // The nine toolbars in the order they are handed over.
-const std::vector<ToolbarSpec>& DefaultToolbars();
+const std::vector<ToolbarLayout>& DefaultToolbars();
 
 // The 32 x 32, 24-bit picture number id of the table as the button's image; the button is
 // returned as given. A null button, a missing or malformed picture, or no video module leaves the

@@ -82,9 +82,9 @@ ToolbarSlot Gap(std::int32_t width)
 
 } // namespace
 
-const std::vector<ToolbarSpec>& DefaultToolbars()
+const std::vector<ToolbarLayout>& DefaultToolbars()
 {
-    static const std::vector<ToolbarSpec> toolbars = {
+    static const std::vector<ToolbarLayout> toolbars = {
         {"Library",
          TXUI_TEMPLATE_EDITING,
          {Tool(Make<CNewMachineTemplate>, 162), Tool(Make<CRenameMachineTemplate>, 205)}},
@@ -160,10 +160,10 @@ int LoadDefaultToolbars(CTxEditorModule* editor, const TxResourceTable* table)
         return 0;
     if (table == nullptr)
         table = &g_txResources_stockbars;
-    for (const ToolbarSpec& spec : DefaultToolbars())
+    for (const ToolbarLayout& layout : DefaultToolbars())
     {
-        auto* toolbar = new CTxToolbar(spec.name, spec.supportedUIs);
-        for (const ToolbarSlot& slot : spec.slots)
+        auto* toolbar = new CTxToolbar(layout.name, layout.supportedUIs);
+        for (const ToolbarSlot& slot : layout.slots)
         {
             if (slot.make == nullptr)
                 toolbar->AddEmptySpace(slot.gapWidth, kAppend);
