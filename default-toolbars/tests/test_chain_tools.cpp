@@ -21,10 +21,7 @@ namespace
 class LogLines
 {
 public:
-    LogLines() : m_pConsole(new CTxConsole("ChainLog", &LogLines::Receive, this))
-    {
-        TumbleMgr_AddConsole(m_pConsole);
-    }
+    LogLines() : m_pConsole(new CTxConsole("ChainLog", &LogLines::Receive, this)) { TumbleMgr_AddConsole(m_pConsole); }
     ~LogLines()
     {
         TumbleMgr_RemoveConsole(m_pConsole);
@@ -90,7 +87,8 @@ public:
         return Keep(new CTxCordSegment(a, b));
     }
     void ClearUndoRedo() override { calls.push_back("clear undo"); }
-    template <class Kind> Kind* Keep(Kind* object)
+    template <class Kind>
+    Kind* Keep(Kind* object)
     {
         made.insert(made.begin(), object); // released last made first: segments before their ends
         return object;

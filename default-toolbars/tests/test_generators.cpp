@@ -119,8 +119,7 @@ class GeneratorToolTest : public ObjectToolTest
 {
 protected:
     // A dialog that types the texts and ends with OK (or Cancel).
-    static GeneratorDialog Typing(std::vector<std::pair<int, std::string>> texts, bool ok = true,
-                                  int* shown = nullptr)
+    static GeneratorDialog Typing(std::vector<std::pair<int, std::string>> texts, bool ok = true, int* shown = nullptr)
     {
         return [texts, ok, shown](GeneratorForm& form, CTxEditorModule&) {
             if (shown != nullptr)
