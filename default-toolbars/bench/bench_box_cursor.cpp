@@ -174,10 +174,11 @@ int main()
         Print("box tool move", "move", tool);
         Print("move undrawn", "move", undrawn);
         Print("pick alone", "move", pick);
-        zelBenchPrintf("box move / pick: %.2fx, undrawn / pick: %.2fx (target within 1.5x; still stretching: %d; picks that hit %d and %d "
+        zelBenchPrintf("box move / pick: %.2fx, undrawn / pick: %.2fx (target within 1.5x; still stretching: %d; picks "
+                       "that hit %d and %d "
                        "of %d per window)\n",
-                       tool.mean / pick.mean, undrawn.mean / pick.mean, box.GetBoxPhase() == 2 ? 1 : 0, picked / txbench::kWindows,
-                       pickedAlone / txbench::kWindows, static_cast<int>(moves));
+                       tool.mean / pick.mean, undrawn.mean / pick.mean, box.GetBoxPhase() == 2 ? 1 : 0,
+                       picked / txbench::kWindows, pickedAlone / txbench::kWindows, static_cast<int>(moves));
         box.SetEditorModule(nullptr);
 
         // Handing over the toolbars against the same tools made and released without pictures.

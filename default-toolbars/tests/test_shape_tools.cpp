@@ -57,10 +57,12 @@ TEST_F(ShapeToolTest, BoxHeightGoesEitherSideOfItsBaseWithAPositiveHeight)
     {
         SCOPED_TRACE(c.dy);
         adding.ReleaseObjects();
+        adding.calls.clear();
         CPrimAddBox box;
         PickTool(box);
         DragBox(box, {0.1f, -0.05f}, c.dy); // 10 along x, 5 along z
         ASSERT_EQ(1u, adding.added.size());
+        EXPECT_EQ(1u, CountCalls("object Box"));
         auto* made = dynamic_cast<CTxBox*>(adding.added[0]);
         ASSERT_NE(nullptr, made);
         // Height: the drag times 0.4 times the distance from the far corner to the eye.
@@ -201,6 +203,7 @@ TEST_F(ShapeToolTest, CylinderIsAtLeastATenthLongAndSphereTakesItsRadiusFromTheD
     MoveTo(sphere, {0.1f, 0.1f});
     Up(sphere, {0.1f, 0.1f});
     ASSERT_EQ(2u, adding.added.size());
+    EXPECT_EQ(1u, CountCalls("object Sphere"));
     auto* ball = dynamic_cast<CTxSphere*>(adding.added[1]);
     ASSERT_NE(nullptr, ball);
     EXPECT_EQ(16u, ball->GetIterations());
