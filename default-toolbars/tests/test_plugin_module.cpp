@@ -1,11 +1,14 @@
-// The staged module as the editor finds it: loaded by path from the stage's Data/PlugIns, it is a
-// toolbar plug-in by its two exports; loading it does nothing by itself (the game loads the folder
-// too), LoadToolbars hands over the nine toolbars and UnloadToolbars takes them all back.
+// The staged module as the editor finds it: the stage's Data/PlugIns loaded through the engine's
+// plug-in manager (as the editor's and the game's start-up load it), the plug-in whose two exports
+// make it a toolbar plug-in; loading does nothing by itself, LoadToolbars hands over the nine
+// toolbars and UnloadToolbars takes them all back.
 #include <filesystem>
 
 #include "TxEditorModule.h"
 #include "recording_editor.h"
 #include "zelModule.h"
+#include "zelPlugIn.h"
+#include "zelPlugInMgr.h"
 
 using namespace stockbars_test;
 
@@ -40,14 +43,27 @@ class PlugInModuleTest : public ToolTest
 TEST_F(PlugInModuleTest, StagedModuleIsAToolbarPlugInThatGivesAndTakesBackNineToolbars)
 {
     ASSERT_TRUE(std::filesystem::exists(STOCKBARS_MODULE)) << STOCKBARS_MODULE;
+    const std::string folder = std::filesystem::path(STOCKBARS_MODULE).parent_path().string();
     const int modelsBefore = video->modelsMade;
-    ZELMODULE module = zelLoadModule(STOCKBARS_MODULE);
-    ASSERT_NE(nullptr, module);
+    ASSERT_GE(zelLoadPlugIns(CZelString(folder.c_str())), 1u);
     EXPECT_EQ(modelsBefore, video->modelsMade); // loading alone makes nothing
-    auto load = reinterpret_cast<ToolbarsExport>(zelGetProcAddr(module, "LoadToolbars"));
-    auto unload = reinterpret_cast<ToolbarsExport>(zelGetProcAddr(module, "UnloadToolbars"));
-    ASSERT_NE(nullptr, load);
-    ASSERT_NE(nullptr, unload);
+    ToolbarsExport load = nullptr, unload = nullptr;
+    int toolbarPlugIns = 0;
+    for (ZELDWORD i = 0; i < zelGetPlugInCount(); ++i)
+    {
+        CZelPlugIn* plugIn = zelGetPlugIn(i);
+        if (plugIn == nullptr || !plugIn->IsValid())
+            continue;
+        auto l = reinterpret_cast<ToolbarsExport>(zelGetProcAddr(plugIn->GetModule(), "LoadToolbars"));
+        auto u = reinterpret_cast<ToolbarsExport>(zelGetProcAddr(plugIn->GetModule(), "UnloadToolbars"));
+        if (l != nullptr && u != nullptr)
+        {
+            load = l;
+            unload = u;
+            ++toolbarPlugIns;
+        }
+    }
+    ASSERT_EQ(1, toolbarPlugIns);
 
     EXPECT_EQ(0, load(nullptr));
     EXPECT_EQ(0, unload(nullptr));
@@ -59,7 +75,7 @@ TEST_F(PlugInModuleTest, StagedModuleIsAToolbarPlugInThatGivesAndTakesBackNineTo
     EXPECT_EQ(8, holder.toolbars[3]->GetButtonCount());
     EXPECT_EQ(0, unload(&holder));
     EXPECT_TRUE(holder.toolbars.empty());
-    zelUnloadModule(module);
+    zelUnloadAllPlugIns();
 }
 
 } // namespace
