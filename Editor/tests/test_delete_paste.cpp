@@ -284,7 +284,9 @@ TEST_F(DeletePasteTest, CordsAreCutWithTheObjectsTheyRunThrough)
             EXPECT_EQ(0u, point->GetRelatedSegmentCount()) << name;
         }
         if (CTxWorldObject* left = find("Platform"))
+        {
             EXPECT_EQ(c.platformKeepsTerminal, left->HasRelatedWirePoints() != 0);
+        }
         EXPECT_EQ(0, doc->GetUndoCount());
         EXPECT_EQ(5u, Level()->GetAllDominoCount());
         // The writer walks every cord left: none may name what went.
