@@ -119,6 +119,14 @@ TEST_F(ListCtrl, APictureRowShowsItsPictureAtItsLeftOnePictureHigh)
     EXPECT_FALSE(list->AddResourceImageItem(9999, "None"));
     EXPECT_EQ(3, model.GetRowCount());
 
+    // The one column reaches the client's right edge whatever its width.
+    list->SetSize(250, 100);
+    wxSizeEvent resized(list->GetSize());
+    list->OnSize(resized);
+    const int client = list->GetClientSize().GetWidth();
+    EXPECT_EQ(0, list->ColumnAt(client - 1));
+    EXPECT_EQ(-1, list->ColumnAt(client));
+
     std::vector<ETxListNotify> told;
     model.SetNotify([&told](const TxListNotification& n) { told.push_back(n.message); });
     wxMouseEvent press = Press(*list, 0);
