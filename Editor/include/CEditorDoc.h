@@ -156,15 +156,19 @@ public:
     HistoryContext GetHistoryContext() const;
 
     // ---- deletion and the clipboard ----
-    // Deletes the objects (centres stay unless their checkpoint goes too). Recorded as "Delete"
-    // with the selection unless a member is of a kind whose deletion is not recorded or has a
-    // joint; an unrecorded deletion empties the history, whose entries may name renumbered dominoes.
+    // Deletes the objects (centres stay unless their checkpoint goes too) with the cords that run
+    // through them: the pulley and wire points hanging on them and every segment ending at a
+    // deleted point go too, and segments and points left behind lose them. Recorded as "Delete"
+    // with the selection unless a member (cords included) is of a kind whose deletion is not
+    // recorded or has a joint; an unrecorded deletion empties the history, whose entries may name
+    // renumbered dominoes.
     void DeleteGroup(std::vector<CTxWorldObject*> objects);
     void DeleteSelection();
     void CutSelection();
-    // Takes the objects out of their levels without recording: unselected, out of the focus,
-    // forgotten by dominoes resting on them, removed with their groups and mesh slots; centres are
-    // left to their checkpoints.
+    // Takes the objects out of their levels without recording: cords cut (segments leave their
+    // ends, points their parents and segments), unselected, out of the focus, forgotten by dominoes
+    // resting on them, removed with their groups and mesh slots; centres are left to their
+    // checkpoints.
     void DeleteObjects(const std::vector<CTxWorldObject*>& objects);
     void CopySelection();
     bool IsClipboardEmpty() const { return m_Clipboard.IsEmpty(); }

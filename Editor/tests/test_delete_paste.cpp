@@ -1,11 +1,14 @@
 // Deleting and pasting through the document: the shared domino mesh closing the gap of a deleted
 // domino and undo bringing the dominoes back, the selection restored by undo, unrecorded kinds
-// emptying the history, and a paste placed by its bottom centre, selected, and undone exactly.
+// emptying the history, cords cut with the objects they run through, a paste placed by its bottom
+// centre, selected, and undone exactly, and joints copied only between copied objects.
 #include <algorithm>
 
 #include "EditorHistory.h"
 #include "TxCheckpoint.h"
+#include "TxCords.h"
 #include "TxDomino.h"
+#include "TxPJoint.h"
 #include "TxWorldObjectIterator.h"
 #include "document_fixture.h"
 #include "zelVVtx3List.h"
@@ -50,6 +53,27 @@ protected:
             object->Select(1);
     }
     std::vector<CTxWorldObject*> Selected() { return doc->GetSelectedObjects(); }
+    // A named object of the kind filed into the level (which holds the only reference).
+    template <class T>
+    T* Filed(T* object, const char* name, std::uint32_t hint)
+    {
+        object->SetName(name);
+        object->SetHint(hint);
+        Level()->AddWorldObject(object, 0);
+        object->Release();
+        return object;
+    }
+    // A recorded step whose entries name domino 5 by id.
+    void RecordASelectionStep()
+    {
+        Select({Domino(5)});
+        doc->BeginTransaction("Selection");
+        auto* selection = static_cast<CUndoRedo_Selection*>(
+            doc->Record(std::make_unique<CUndoRedo_Selection>(doc->GetHistoryContext()), false));
+        Select({Domino(4)});
+        selection->CaptureSelection(doc->GetHistoryContext());
+        doc->EndTransaction();
+    }
 };
 } // namespace
 
@@ -116,14 +140,7 @@ TEST_F(DeletePasteTest, ADeletedShapeComesBackSelectedWithItsFocus)
 
 TEST_F(DeletePasteTest, AnUnrecordedDeletionEmptiesTheHistory)
 {
-    // A recorded step whose entries name domino 5 by id.
-    Select({Domino(5)});
-    doc->BeginTransaction("Selection");
-    auto* selection = static_cast<CUndoRedo_Selection*>(
-        doc->Record(std::make_unique<CUndoRedo_Selection>(doc->GetHistoryContext()), false));
-    Select({Domino(4)});
-    selection->CaptureSelection(doc->GetHistoryContext());
-    doc->EndTransaction();
+    RecordASelectionStep();
     ASSERT_EQ(1, doc->GetUndoCount());
 
     auto* light = new CTxWorldObject();
@@ -206,4 +223,115 @@ TEST_F(DeletePasteTest, ACentreAloneIsNotDeleted)
     EXPECT_EQ(1, centre->GetRefCount()) << "not released";
     centre->Release();
     checkpoint->Release();
+}
+
+// A platform carries a pulley point and a wire terminal; a rope runs from the pulley point to a
+// free hook, a wire from the terminal to a free lamp point. Whatever is deleted, the cords through
+// it go with it, what is left names nothing deleted, the level still saves, and the deletion (of
+// cord kinds) records nothing and empties the history.
+TEST_F(DeletePasteTest, CordsAreCutWithTheObjectsTheyRunThrough)
+{
+    struct Case
+    {
+        const char* deleted;
+        std::vector<std::string> gone;
+        // Points left with no segment.
+        std::vector<std::string> bare;
+        bool platformKeepsTerminal;
+    };
+    const Case cases[] = {
+        {"Platform", {"Platform", "Pulley", "Terminal", "Rope", "Wire"}, {"Hook", "Lamp"}, false},
+        {"Rope", {"Rope"}, {"Pulley", "Hook"}, true},
+        {"Hook", {"Hook", "Rope"}, {"Pulley"}, true},
+        {"Terminal", {"Terminal", "Wire"}, {"Lamp"}, false},
+    };
+    const std::vector<std::string> names = {"Platform", "Pulley", "Hook", "Terminal", "Lamp", "Rope", "Wire"};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.deleted);
+        NewLevelWithDominoes(5);
+        CTxWorldObject* platform = Filed(new CTxWorldObject(), "Platform", TX_HINT_WORLD_OBJECT);
+        auto* pulley = Filed(new CTxCordCtrlPoint(), "Pulley", TX_HINT_PULLEY_CTRL_POINT);
+        auto* hook = Filed(new CTxCordCtrlPoint(), "Hook", TX_HINT_PULLEY_CTRL_POINT);
+        auto* terminal = Filed(new CTxCordCtrlPoint(), "Terminal", TX_HINT_WIRE_CTRL_POINT);
+        auto* lamp = Filed(new CTxCordCtrlPoint(), "Lamp", TX_HINT_WIRE_CTRL_POINT);
+        Filed(new CTxCordSegment(pulley, hook), "Rope", TX_HINT_PULLEY_ROPE_SEGMENT);
+        Filed(new CTxCordSegment(terminal, lamp), "Wire", TX_HINT_WIRE_SEGMENT);
+        pulley->SetParentObject(platform);
+        terminal->SetParentObject(platform);
+        platform->AddRelatedWirePoint(terminal);
+        RecordASelectionStep();
+        ASSERT_EQ(1, doc->GetUndoCount());
+
+        auto find = [this](const std::string& name) -> CTxWorldObject* {
+            for (std::uint32_t hint : {TX_HINT_PULLEY_CTRL_POINT, TX_HINT_WIRE_CTRL_POINT, TX_HINT_PULLEY_ROPE_SEGMENT,
+                                       TX_HINT_WIRE_SEGMENT})
+                if (CTxWorldObject* cord = Level()->GetCordObject(hint, name.c_str()))
+                    return cord;
+            return Level()->GetObject(name.c_str(), nullptr, kEditorNamedKinds);
+        };
+        doc->DeleteGroup({find(c.deleted)});
+
+        for (const std::string& name : names)
+        {
+            const bool gone = std::find(c.gone.begin(), c.gone.end(), name) != c.gone.end();
+            EXPECT_EQ(gone, find(name) == nullptr) << name;
+        }
+        for (const std::string& name : c.bare)
+        {
+            auto* point = dynamic_cast<CTxCordCtrlPoint*>(find(name));
+            ASSERT_NE(nullptr, point) << name;
+            EXPECT_EQ(0u, point->GetRelatedSegmentCount()) << name;
+        }
+        if (CTxWorldObject* left = find("Platform"))
+        {
+            EXPECT_EQ(c.platformKeepsTerminal, left->HasRelatedWirePoints() != 0);
+        }
+        EXPECT_EQ(0, doc->GetUndoCount());
+        EXPECT_EQ(5u, Level()->GetAllDominoCount());
+        // The writer walks every cord left: none may name what went.
+        EXPECT_FALSE(doc->SaveToBytes().empty());
+    }
+}
+
+// Two shapes joined by a hinge, the second joined to a third by another: copying the first two
+// copies the hinge between the copies and leaves the other joint out; undoing the paste takes the
+// copied hinge away with the copies.
+TEST_F(DeletePasteTest, APasteKeepsTheJointsBetweenTheCopiedObjectsOnly)
+{
+    CTxWorldObject* a = Filed(new CTxWorldObject(), "A", TX_HINT_WORLD_OBJECT);
+    CTxWorldObject* b = Filed(new CTxWorldObject(), "B", TX_HINT_WORLD_OBJECT);
+    CTxWorldObject* outside = Filed(new CTxWorldObject(), "C", TX_HINT_WORLD_OBJECT);
+    ASSERT_NE(nullptr, Level()->AddHingeJoint(a, b, VTriple{0, 0, 0}, VTriple{0, 1, 0}, "Hinge"));
+    ASSERT_NE(nullptr, Level()->AddHingeJoint(b, outside, VTriple{1, 0, 0}, VTriple{0, 1, 0}, "Outer"));
+    ASSERT_EQ(2u, Level()->GetJointCount());
+
+    Select({a, b});
+    doc->CopySelection();
+    const std::vector<CTxWorldObject*> made = doc->PasteAt(VTriple{20, 0, 0});
+
+    ASSERT_EQ(3u, Level()->GetJointCount());
+    CTxPJoint* copy = Level()->GetJoint(2);
+    ASSERT_NE(nullptr, copy);
+    std::vector<CTxWorldObject*> shapes;
+    for (CTxWorldObject* object : made)
+        if (dynamic_cast<CTxPJoint*>(object) == nullptr)
+            shapes.push_back(object);
+    ASSERT_EQ(2u, shapes.size());
+    EXPECT_EQ(shapes[0], copy->GetParentObject());
+    EXPECT_EQ(shapes[1], copy->GetChildObject());
+    for (CTxWorldObject* shape : shapes)
+    {
+        ASSERT_EQ(1, shape->GetRelatedJointCount()) << "the outer joint is not copied";
+        EXPECT_EQ(copy, shape->GetRelatedJoint(0));
+    }
+    EXPECT_EQ(2, b->GetRelatedJointCount()) << "the originals keep theirs";
+
+    doc->Undo();
+    EXPECT_EQ(2u, Level()->GetJointCount());
+    for (ZELDWORD i = 0; i < Level()->GetJointCount(); ++i)
+    {
+        EXPECT_NE(nullptr, Level()->GetJoint(i)->GetParentObject());
+        EXPECT_NE(nullptr, Level()->GetJoint(i)->GetChildObject());
+    }
 }

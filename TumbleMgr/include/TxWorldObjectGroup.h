@@ -269,6 +269,15 @@ public:
     // are those of the level resting on a plain world object member (hint exactly 2); joints
     // are every member's.
     void EnsureRelatedDominoesInGroup(int recalculate);
+    // The pulley control points of the level hanging on a member (their parent), of any kind.
+    void EnsureRelatedPulleyPointsInGroup(int recalculate);
+    // The wire control points of the level hanging on a member.
+    void EnsureRelatedWirePointsInGroup(int recalculate);
+    // Only for a group with a level: the level's rope segments (pulley rope with pulley control
+    // points, wire with wire control points) with an end at a member control point. With bothEnds
+    // 0 each such segment joins; otherwise only one whose two ends exist and are members of
+    // otherGroup (none without otherGroup).
+    void EnsureRelatedSegmentsInGroup(int recalculate, int bothEnds, CTxWorldObjectGroup* otherGroup);
     void EnsureRelatedJointsInGroup();
 
 private:

@@ -19,10 +19,12 @@
 #include "TxCheckpoint.h"
 #include "TxChunkSet.h"
 #include "TxConsole.h"
+#include "TxCords.h"
 #include "TxDomino.h"
 #include "TxDominoSet.h"
 #include "TxMatrix.h"
 #include "TxWorldObject.h"
+#include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
 #include "TxMachine.h"
 #include "TxResources.h"
@@ -48,6 +50,9 @@ constexpr const char* kRedoneLine = "The action \"%s\" was redone. %d object(s) 
 constexpr std::uint32_t kUnrecordedDeletionKinds = 0x6B921A0u;
 constexpr std::uint32_t kHintCentre = 0x10000u;
 constexpr std::uint32_t kHintLight = 0x20u;
+// Rope and wire segments; pulley and wire control points.
+constexpr std::uint32_t kCordSegmentKinds = 0x200080u;
+constexpr std::uint32_t kCordPointKinds = 0x102000u;
 constexpr const char* kDeleteName = "Delete";
 constexpr const char* kPasteName = "Paste";
 // The editor console's message type of the history's lines.
@@ -105,6 +110,54 @@ private:
     CTxConsole* m_pConsole; // one reference, released at the end
     std::atomic<int> m_nCount{0};
 };
+
+// The objects with the cords that run through them: the pulley and wire points hanging on them,
+// then every segment with an end at one of the points.
+std::vector<CTxWorldObject*> WithTheirCords(const std::vector<CTxWorldObject*>& objects)
+{
+    auto* group = new CTxWorldObjectGroup();
+    group->SetWorld(objects.front()->GetWorld());
+    for (CTxWorldObject* object : objects)
+        group->CTxGroup::AddElement(object);
+    group->EnsureRelatedPulleyPointsInGroup(0);
+    group->EnsureRelatedWirePointsInGroup(0);
+    group->EnsureRelatedSegmentsInGroup(0, 0, nullptr);
+    std::vector<CTxWorldObject*> widened;
+    widened.reserve(group->GetSize());
+    for (ZELDWORD i = 0; i < group->GetSize(); ++i)
+        if (auto* object = dynamic_cast<CTxWorldObject*>(group->GetElement(i)))
+            widened.push_back(object);
+    group->Clear(0);
+    group->Release();
+    return widened;
+}
+
+// Cuts the cords of objects about to go: a segment leaves its end points, a control point leaves
+// the object it hangs on and every segment it ends, so that nothing left names them.
+void CutCords(const std::vector<CTxWorldObject*>& objects)
+{
+    for (CTxWorldObject* object : objects)
+    {
+        const std::uint32_t hint = object->GetHint();
+        if ((hint & kCordSegmentKinds) != 0)
+            if (auto* segment = dynamic_cast<CTxCordSegment*>(object))
+            {
+                for (CTxCordCtrlPoint* end : {segment->GetEndpointA(), segment->GetEndpointB()})
+                    if (end != nullptr)
+                        end->RemoveRelatedSegment(segment);
+                segment->SetEndpointA(nullptr);
+                segment->SetEndpointB(nullptr);
+            }
+        if ((hint & kCordPointKinds) != 0)
+            if (auto* point = dynamic_cast<CTxCordCtrlPoint*>(object))
+            {
+                if (CTxWorldObject* parent = point->GetParentObject())
+                    parent->RemoveRelatedWirePoint(point);
+                point->SetParentObject(nullptr);
+                point->ClearRelatedSegments(1);
+            }
+    }
+}
 
 void AppendBytes(std::vector<std::uint8_t>& out, const void* bytes, std::size_t size)
 {
@@ -529,6 +582,7 @@ std::vector<CTxWorldObject*> CEditorDoc::GetSelectedObjects() const
 
 void CEditorDoc::DeleteObjects(const std::vector<CTxWorldObject*>& objects)
 {
+    CutCords(objects);
     // Dominoes resting on a deleted object forget it first.
     const std::unordered_set<CTxWorldObject*> going(objects.begin(), objects.end());
     std::vector<CTxBasicDominoSet*> sets;
@@ -597,6 +651,7 @@ void CEditorDoc::DeleteGroup(std::vector<CTxWorldObject*> objects)
     objects.erase(std::remove_if(objects.begin(), objects.end(), orphanCentre), objects.end());
     if (objects.empty())
         return;
+    objects = WithTheirCords(objects);
     bool recordable = true;
     bool light = false;
     for (CTxWorldObject* object : objects)

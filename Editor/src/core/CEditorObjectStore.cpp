@@ -1,8 +1,10 @@
 #include "CEditorObjectStore.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "TxBasicDominoSet.h"
+#include "TxPJoint.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
 
@@ -13,13 +15,41 @@ namespace
 // Copy flag of the core's group copy: copies are placed (not frozen into a run).
 constexpr int kCopyPlaced = 1;
 
-// A group listing the objects, without references of its own; joints connecting members are
-// added by the core's relation walk.
+// Whether a joint connects only objects of the set (and at least one).
+bool JoinsOnly(const CTxPJoint* joint, const std::unordered_set<CTxWorldObject*>& members)
+{
+    const ZELDWORD count = joint->GetRelatedWorldObjectCount();
+    if (count == 0)
+        return false;
+    for (ZELDWORD i = 0; i < count; ++i)
+        if (members.count(joint->GetRelatedWorldObject(i)) == 0)
+            return false;
+    return true;
+}
+
+// A group listing the objects, without references of its own, with the joints that connect them
+// only to each other; a joint reaching an object left out is not copied, whether it was listed or
+// found through the objects.
 void FillGroup(CTxWorldObjectGroup& group, const std::vector<CTxWorldObject*>& objects, CTxBasicDominoSet* world)
 {
     group.SetWorld(world);
+    std::unordered_set<CTxWorldObject*> members;
     for (CTxWorldObject* object : objects)
-        group.CTxGroup::AddElement(object);
+        if (dynamic_cast<CTxPJoint*>(object) == nullptr)
+            members.insert(object);
+    std::unordered_set<CTxPJoint*> joints;
+    auto addJoint = [&](CTxPJoint* joint) {
+        if (joint != nullptr && JoinsOnly(joint, members) && joints.insert(joint).second)
+            group.CTxGroup::AddElement(joint);
+    };
+    for (CTxWorldObject* object : objects)
+        if (auto* joint = dynamic_cast<CTxPJoint*>(object))
+            addJoint(joint);
+        else
+            group.CTxGroup::AddElement(object);
+    for (CTxWorldObject* object : objects)
+        for (std::int32_t j = 0; j < object->GetRelatedJointCount(); ++j)
+            addJoint(object->GetRelatedJoint(j));
 }
 
 std::vector<CTxWorldObject*> Copy(const std::vector<CTxWorldObject*>& objects, CTxBasicDominoSet* from,
@@ -30,7 +60,6 @@ std::vector<CTxWorldObject*> Copy(const std::vector<CTxWorldObject*>& objects, C
         return made;
     auto* group = new CTxWorldObjectGroup();
     FillGroup(*group, objects, from);
-    group->EnsureRelatedJointsInGroup();
     T_ZELArray<CTxWorldObject*> out;
     into->CopyGroupToDominoSet(group, matrix, kCopyPlaced, &out);
     group->Clear(0);

@@ -1,12 +1,15 @@
 // The tree list's widget on a real X display: presses, double clicks and keys reach the row model
-// (the parent first), and the widget's row count follows the model's.
+// (the parent first), the widget's row count follows the model's, and the expand glyphs are the
+// editor's pictures.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 
 #include "CTxTreeListCtrl.h"
+#include "TxResourcePicture.h"
 #include "wx_display_session.h"
 
 using namespace editor;
@@ -104,4 +107,51 @@ TEST_F(TreeListCtrl, PressesAndKeysReachTheModel)
     m_model.InsertItem("Cameras", nullptr, nullptr);
     EXPECT_EQ(3u, m_list->GetRowCount());
     m_frame->Update();
+}
+
+// The expand glyphs are the editor's bitmap 343 cut in two: drawn at the row's top left, the
+// picture's magenta lets the row's fill through and every other pixel shows as it is.
+TEST_F(TreeListCtrl, ExpandGlyphsAreTheEditorsPicturesDrawnTransparently)
+{
+    const TxPicture strip = LoadResourcePicture(CTxTreeListCtrl::kExpandGlyphBitmap);
+    ASSERT_EQ(28, strip.width);
+    ASSERT_EQ(14, strip.height);
+    ASSERT_EQ(2u, m_list->GetExpandGlyphs().size());
+    for (bool expanded : {false, true})
+    {
+        SCOPED_TRACE(expanded ? "expanded" : "collapsed");
+        if (expanded)
+            m_model.Expand(m_dominoes);
+        const int height = m_list->GetRowPixels();
+        ASSERT_GE(height, 14);
+        wxBitmap canvas(100, height);
+        {
+            wxMemoryDC dc(canvas);
+            m_list->DrawRow(dc, 0, wxRect(0, 0, 100, height));
+        }
+        const wxImage drawn = canvas.ConvertToImage();
+        int shown = 0, clear = 0;
+        for (int y = 0; y < 14; ++y)
+            for (int x = 0; x < 14; ++x)
+            {
+                const std::size_t at =
+                    (static_cast<std::size_t>(y) * 28 + static_cast<std::size_t>(x + (expanded ? 14 : 0))) * 3;
+                const unsigned char r = strip.rgb[at], g = strip.rgb[at + 1], b = strip.rgb[at + 2];
+                const bool magenta = r == 255 && g == 0 && b == 255;
+                if (magenta)
+                {
+                    EXPECT_FALSE(drawn.GetRed(x, y) == 255 && drawn.GetGreen(x, y) == 0 && drawn.GetBlue(x, y) == 255);
+                    ++clear;
+                }
+                else
+                {
+                    EXPECT_EQ(r, drawn.GetRed(x, y));
+                    EXPECT_EQ(g, drawn.GetGreen(x, y));
+                    EXPECT_EQ(b, drawn.GetBlue(x, y));
+                    ++shown;
+                }
+            }
+        EXPECT_GT(shown, 0);
+        EXPECT_GT(clear, 0);
+    }
 }

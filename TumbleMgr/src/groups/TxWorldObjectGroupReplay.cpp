@@ -8,6 +8,7 @@
 #include "MemMgrPwr.h"
 #include "TxBasicDominoSet.h"
 #include "TxChunkSet.h"
+#include "TxCords.h"
 #include "TxDomino.h"
 #include "TxOrientationStamps.h"
 #include "TxPJoint.h"
@@ -45,6 +46,22 @@ void RelatedDominoes(CTxWorldObject* member, T_ZELArray<CTxWorldObject*>& out)
          domino = set->GetNextObject(iterator))
         if (RestingObjectOf(domino) == member)
             out.Add(domino);
+}
+
+// The control points of one kind (pulley or wire) of the member's level hanging on the member.
+// Every point that hangs on an object is on that object's list of tied points and the other way
+// round (the reader and the group copy set both sides), so this is also the member's list.
+void RelatedCordPoints(CTxWorldObject* member, std::uint32_t hint, T_ZELArray<CTxWorldObject*>& out)
+{
+    CTxBasicDominoSet* set = member->GetWorld();
+    if (set == nullptr)
+        return;
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = set->GetFirstObject(hint, iterator); object != nullptr;
+         object = set->GetNextObject(iterator))
+        if (auto* point = dynamic_cast<CTxCordCtrlPoint*>(object))
+            if (point->GetParentObject() == member)
+                out.Add(point);
 }
 
 } // namespace
@@ -138,6 +155,67 @@ void CTxWorldObjectGroup::EnsureRelatedDominoesInGroup(int recalculate)
         RelatedDominoes(member, dominoes);
         for (ZELDWORD d = 0; d < dominoes.GetSize(); ++d)
             EnsureElement(dominoes[d], recalculate);
+    }
+}
+
+void CTxWorldObjectGroup::EnsureRelatedPulleyPointsInGroup(int recalculate)
+{
+    for (ZELDWORD i = 0; i < GetSize(); ++i)
+    {
+        auto* member = dynamic_cast<CTxWorldObject*>(GetElement(i));
+        if (member == nullptr)
+            continue;
+        T_ZELArray<CTxWorldObject*> points;
+        RelatedCordPoints(member, TX_HINT_PULLEY_CTRL_POINT, points);
+        for (ZELDWORD p = 0; p < points.GetSize(); ++p)
+            EnsureElement(points[p], recalculate);
+    }
+}
+
+void CTxWorldObjectGroup::EnsureRelatedWirePointsInGroup(int recalculate)
+{
+    for (ZELDWORD i = 0; i < GetSize(); ++i)
+    {
+        auto* member = dynamic_cast<CTxWorldObject*>(GetElement(i));
+        if (member == nullptr)
+            continue;
+        T_ZELArray<CTxWorldObject*> points;
+        RelatedCordPoints(member, TX_HINT_WIRE_CTRL_POINT, points);
+        for (ZELDWORD p = 0; p < points.GetSize(); ++p)
+            EnsureElement(points[p], recalculate);
+    }
+}
+
+void CTxWorldObjectGroup::EnsureRelatedSegmentsInGroup(int recalculate, int bothEnds, CTxWorldObjectGroup* otherGroup)
+{
+    if (m_pSet == nullptr)
+        return;
+    for (ZELDWORD i = 0; i < GetSize(); ++i)
+    {
+        auto* member = dynamic_cast<CTxCordCtrlPoint*>(GetElement(i));
+        if (member == nullptr)
+            continue;
+        std::uint32_t segmentHint = 0;
+        if (member->GetHint() == TX_HINT_PULLEY_CTRL_POINT)
+            segmentHint = TX_HINT_PULLEY_ROPE_SEGMENT;
+        else if (member->GetHint() == TX_HINT_WIRE_CTRL_POINT)
+            segmentHint = TX_HINT_WIRE_SEGMENT;
+        else
+            continue;
+        CTxWorldObjectIterator iterator;
+        for (CTxWorldObject* object = m_pSet->GetFirstObject(segmentHint, iterator); object != nullptr;
+             object = m_pSet->GetNextObject(iterator))
+        {
+            auto* segment = dynamic_cast<CTxCordSegment*>(object);
+            if (segment == nullptr || (segment->GetEndpointA() != member && segment->GetEndpointB() != member))
+                continue;
+            if (bothEnds != 0 &&
+                (otherGroup == nullptr || segment->GetEndpointA() == nullptr || segment->GetEndpointB() == nullptr ||
+                 otherGroup->IsInGroup(segment->GetEndpointA()) == 0 ||
+                 otherGroup->IsInGroup(segment->GetEndpointB()) == 0))
+                continue;
+            EnsureElement(segment, recalculate);
+        }
     }
 }
 

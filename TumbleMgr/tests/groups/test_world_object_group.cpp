@@ -1,11 +1,13 @@
 // World object groups: membership with bounds, texts and their defaults, the matrix that places
 // the members during a run, the simulation snapshot, rollback, pre-simulation properties, the
-// checksum order, the replay record written and read back, and the bounds drawing.
+// checksum order, the replay record written and read back, the bounds drawing, and the related
+// objects (joints, cord points and segments) the editor pulls into a group.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "TxChunkSet.h"
+#include "TxCords.h"
 #include "TxPJoint.h"
 #include "TxProperty.h"
 #include "TxScript.h"
@@ -448,4 +450,78 @@ TEST_F(GroupTest, JointsOfMembersJoinTheGroupOnce)
     a->RemoveRelatedJoint(joint);
     b->RemoveRelatedJoint(joint);
     joint->Release();
+}
+
+// A platform carrying a pulley point and a wire terminal; the pulley rope runs from its point to
+// a free one, the wire from the terminal to a free one.
+TEST_F(GroupTest, CordPointsOnMembersAndTheirSegmentsJoinTheGroup)
+{
+    CTxWorldObject* platform = Member("Platform", 0, 0, 0);
+    auto filed = [this](CTxWorldObject* object, const char* name, std::uint32_t hint)
+    {
+        object->SetName(name);
+        object->SetHint(hint);
+        set->AddWorldObject(object, 0);
+        object->Release();
+        return object;
+    };
+    auto* pulley = static_cast<CTxCordCtrlPoint*>(filed(new CTxCordCtrlPoint(), "Pulley", TX_HINT_PULLEY_CTRL_POINT));
+    auto* hook = static_cast<CTxCordCtrlPoint*>(filed(new CTxCordCtrlPoint(), "Hook", TX_HINT_PULLEY_CTRL_POINT));
+    auto* terminal = static_cast<CTxCordCtrlPoint*>(filed(new CTxCordCtrlPoint(), "Terminal", TX_HINT_WIRE_CTRL_POINT));
+    auto* lamp = static_cast<CTxCordCtrlPoint*>(filed(new CTxCordCtrlPoint(), "Lamp", TX_HINT_WIRE_CTRL_POINT));
+    CTxWorldObject* rope = filed(new CTxCordSegment(pulley, hook), "Rope", TX_HINT_PULLEY_ROPE_SEGMENT);
+    CTxWorldObject* wire = filed(new CTxCordSegment(terminal, lamp), "Wire", TX_HINT_WIRE_SEGMENT);
+    pulley->SetParentObject(platform);
+    terminal->SetParentObject(platform);
+    platform->AddRelatedWirePoint(terminal);
+
+    // Each walk finds the points of its kind hanging on a member.
+    group->EnsureRelatedPulleyPointsInGroup(0);
+    EXPECT_EQ(1, group->IsInGroup(pulley));
+    EXPECT_EQ(0, group->IsInGroup(terminal));
+    group->EnsureRelatedWirePointsInGroup(0);
+    EXPECT_EQ(1, group->IsInGroup(terminal));
+    ASSERT_EQ(3u, group->GetSize());
+
+    struct Case
+    {
+        const char* what;
+        int bothEnds;
+        bool withOther;
+        std::vector<CTxWorldObject*> joined;
+    };
+    auto* other = new CTxWorldObjectGroup();
+    other->CTxGroup::AddElement(pulley);
+    other->CTxGroup::AddElement(hook);
+    const Case cases[] = {
+        {"both ends asked, no other group", 1, false, {}},
+        {"both ends asked, only the rope's ends in the other group", 1, true, {rope}},
+        {"one end enough", 0, false, {rope, wire}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        group->EnsureNotElement(rope, 0);
+        group->EnsureNotElement(wire, 0);
+        group->EnsureRelatedSegmentsInGroup(0, c.bothEnds, c.withOther ? other : nullptr);
+        std::vector<CTxWorldObject*> joined;
+        for (ZELDWORD i = 3; i < group->GetSize(); ++i)
+            joined.push_back(dynamic_cast<CTxWorldObject*>(group->GetElement(i)));
+        EXPECT_EQ(c.joined, joined);
+    }
+    // Again: nothing twice.
+    group->EnsureRelatedSegmentsInGroup(0, 0, nullptr);
+    EXPECT_EQ(5u, group->GetSize());
+    // Without a level the segments are not looked for.
+    group->EnsureNotElement(rope, 0);
+    group->SetWorld(nullptr);
+    group->EnsureRelatedSegmentsInGroup(0, 0, nullptr);
+    EXPECT_EQ(0, group->IsInGroup(rope));
+    other->Clear(0);
+    other->Release();
+    platform->RemoveRelatedWirePoint(terminal);
+    pulley->SetParentObject(nullptr);
+    terminal->SetParentObject(nullptr);
+    for (CTxWorldObject* object : std::initializer_list<CTxWorldObject*>{pulley, hook, terminal, lamp, rope, wire})
+        group->EnsureNotElement(object, 0);
 }

@@ -4,6 +4,7 @@
 #include <wx/settings.h>
 
 #include "CTxSmallControls.h"
+#include "TxResourcePicture.h"
 
 namespace editor
 {
@@ -11,8 +12,10 @@ namespace
 {
 // Room above and below a row's text.
 constexpr int kRowPadding = 4;
-// The expand glyph: a square with a minus, and a plus while collapsed.
+// Without the glyph pictures: a square with a minus, and a plus while collapsed.
 constexpr int kGlyphSide = 9;
+constexpr unsigned char kGlyphMask[3] = {255, 0, 255};
+constexpr std::size_t kGlyphCount = 2;
 
 wxColour ToWx(TxColor c)
 {
@@ -27,6 +30,9 @@ CTxTreeListCtrl::CTxTreeListCtrl(wxWindow* parent, wxWindowID id, CTxTreeModel& 
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     m_Columns.push_back({"", kGlyphColumnWidth});
+    m_Glyphs = SplitStrip(LoadResourcePicture(kExpandGlyphBitmap), kGlyphMask[0], kGlyphMask[1], kGlyphMask[2]);
+    if (m_Glyphs.size() != kGlyphCount)
+        m_Glyphs.clear();
     m_Model.SetListener(this);
     SetRowCount(static_cast<size_t>(m_Model.GetRowCount()));
     Bind(wxEVT_PAINT, &CTxTreeListCtrl::OnPaint, this);
@@ -154,7 +160,9 @@ void CTxTreeListCtrl::DrawRow(wxDC& dc, int row, const wxRect& rect)
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(ToWx(colors.back)));
     dc.DrawRectangle(rect);
-    if (item->HasChildren())
+    if (item->HasChildren() && !m_Glyphs.empty())
+        dc.DrawBitmap(m_Glyphs[item->IsExpanded() ? 1 : 0], rect.x, rect.y, true);
+    else if (item->HasChildren())
     {
         const int x = rect.x + (kGlyphColumnWidth - kGlyphSide) / 2, y = rect.y + (rect.height - kGlyphSide) / 2;
         dc.SetPen(wxPen(ToWx(colors.text)));

@@ -1,5 +1,6 @@
 // The tree list's widget: an owner-drawn wxVScrolledWindow that shows the rows of a CTxTreeModel
-// (borrowed; it must outlive the widget) in columns, column 0 holding the expand glyph. Clicks,
+// (borrowed; it must outlive the widget) in columns, column 0 holding the expand glyph (bitmap
+// 343 of the editor's resources: collapsed, then expanded, 14 x 14 on magenta). Clicks,
 // double clicks and the Left and Right keys go to the model; button presses are offered to the
 // parent first (its handler answers true when it dealt with them). Interface thread only.
 #pragma once
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/bitmap.h>
 #include <wx/vscroll.h>
 
 #include "CTxTreeModel.h"
@@ -28,6 +30,7 @@ public:
 
     // The glyph column: 14 pixels, no heading.
     static constexpr int kGlyphColumnWidth = 14;
+    static constexpr int kExpandGlyphBitmap = 343;
 
     CTxTreeListCtrl(wxWindow* parent, wxWindowID id, CTxTreeModel& model);
     ~CTxTreeListCtrl() override;
@@ -50,6 +53,11 @@ public:
     void OnRightDown(wxMouseEvent& event);
     void OnDoubleClick(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
+    // The two expand glyphs (collapsed, expanded); empty when the resource is missing, and then a
+    // plus or minus box is drawn instead.
+    const std::vector<wxBitmap>& GetExpandGlyphs() const { return m_Glyphs; }
+    // Draws one row into the rectangle (the paint handler's step for each visible row).
+    void DrawRow(wxDC& dc, int row, const wxRect& rect);
 
 protected:
     // A press on a row the parent left alone: the model's click (toggle or select).
@@ -63,7 +71,6 @@ private:
     void OnRowsChanged() override;
     void OnRowChanged(int row) override;
     void OnPaint(wxPaintEvent& event);
-    void DrawRow(wxDC& dc, int row, const wxRect& rect);
 
     CTxTreeModel& m_Model;
     std::vector<Column> m_Columns;
@@ -71,6 +78,7 @@ private:
     PressHandler m_OnPress;
     PressHandler m_OnRightPress;
     DoubleClickHandler m_OnDoubleClick;
+    std::vector<wxBitmap> m_Glyphs;
 };
 
 } // namespace editor

@@ -1,0 +1,37 @@
+// The single-document flow of the editor's File commands and its exit, as the class library's
+// document manager and template ran them: before New, Open, Close or the exit a modified document
+// is offered for saving (CEditorDoc::SaveModified: Yes saves, asking for a name when it has none;
+// No goes on without saving; Cancel, or a save that fails, stops the command and leaves the
+// document as it was). Open asks for the file first and offers the save after that. Interface
+// thread; the frame owns the document and calls these from its commands and its close.
+#pragma once
+
+#include <string>
+
+namespace editor
+{
+
+class CEditorDoc;
+
+class CEditorDocManager
+{
+public:
+    // doc: not owned; outlives the manager.
+    explicit CEditorDocManager(CEditorDoc& doc) : m_Doc(doc) {}
+
+    // A new, untitled level; false when stopped or when no level could be made.
+    bool OnFileNew();
+    // The open dialog (cancel: false, nothing else asked), then OpenDocumentFile.
+    bool OnFileOpen();
+    // Opens the file (a command-line or recent file); false when stopped.
+    bool OpenDocumentFile(const std::string& path);
+    // Closes the document (no level, editor mode 0); false when stopped.
+    bool OnFileClose();
+    // Before the exit: true when the editor may end.
+    bool SaveAllModified();
+
+private:
+    CEditorDoc& m_Doc;
+};
+
+} // namespace editor
