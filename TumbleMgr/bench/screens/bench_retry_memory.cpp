@@ -117,6 +117,7 @@ int main(int argc, char** argv)
         play->gfxBeginRender();
         module->Render();
         play->gfxEndRender();
+        ReadOnePixel(); // the frame is finished, as a swap finishes it
     };
 
     for (int i = 0; i < 5; ++i)
