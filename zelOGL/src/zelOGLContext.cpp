@@ -309,10 +309,25 @@ void CZelVOpenGLContext::CreateDeviceContext(CZelVContext* share, Display* displ
     glViewport(0, 0, width, height);
 }
 
+bool CZelVOpenGLContext::IsSoftwareRendererName(const char* renderer)
+{
+    if (renderer == nullptr)
+        return false;
+    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer"})
+        if (std::strstr(renderer, name) != nullptr)
+            return true;
+    return false;
+}
+
 void CZelVOpenGLContext::InitGL()
 {
     m_hBorrowedGLContext = m_hGLContext == nullptr ? glXGetCurrentContext() : nullptr;
-    m_bAnisotropic = zelReadUserConfigDWord("Graphics", "EnableAnisotropicFiltering", 1) != 0 ? 1 : 0;
+    // A software rasterizer samples a texture anisotropically at several times the cost of a
+    // mipmapped look-up at any degree (a level of 4,096 dominoes seen at a grazing angle takes
+    // three to four times as long to fill), so there it filters anisotropically only when the
+    // setting asks for it.
+    const bool software = IsSoftwareRendererName(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    m_bAnisotropic = zelReadUserConfigDWord("Graphics", "EnableAnisotropicFiltering", software ? 0 : 1) != 0 ? 1 : 0;
     m_bMipmapping = zelReadUserConfigDWord("Graphics", "EnableMipmapping", 1) != 0 ? 1 : 0;
     m_bBlending = zelReadUserConfigDWord("Graphics", "EnableBlending", 1) != 0 ? 1 : 0;
 

@@ -227,6 +227,9 @@ public:
     CZelVOpenGLAttribs* SetActiveGLAttribs(CZelVOpenGLAttribs* attribs);
     CZelVOpenGLAttribs* GetActiveGLAttribs() const { return m_pActiveAttribs; }
     int IsGLExtensionSupported(const char* name) const;
+    // True for the renderer names (GL_RENDERER) of Mesa's software rasterizers: llvmpipe,
+    // softpipe and the old swrast ("Software Rasterizer"). False for null.
+    static bool IsSoftwareRendererName(const char* renderer);
 
     // Default GL state of a fresh context (also for off-screen buffers).
     static void SetDefaultGLState();

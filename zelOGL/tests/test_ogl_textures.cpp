@@ -132,6 +132,64 @@ TEST_F(MipmapsOffTest, EveryTextureIsNearestWhenTheSettingIsOff)
     material->Release();
 }
 
+TEST(SoftwareRendererTest, MesaSoftwareRasterizersAreKnownByTheirRendererNames)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Mesa X11 Software Rasterizer", true},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", false},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"", false},
+        {nullptr, false},
+    };
+    for (const auto& [name, software] : cases)
+        EXPECT_EQ(CZelVOpenGLContext::IsSoftwareRendererName(name), software) << (name != nullptr ? name : "null");
+}
+
+class AnisotropicOnTest : public TextureTest
+{
+protected:
+    std::vector<std::pair<const char*, ZELDWORD>> Settings() const override
+    {
+        return {{"EnableAnisotropicFiltering", 1}};
+    }
+};
+
+static GLfloat MaxAnisotropy(const CZelVTexture* texture)
+{
+    constexpr GLenum kMaxAnisotropy = 0x84FE; // GL_TEXTURE_MAX_ANISOTROPY_EXT
+    GLfloat degree = 0.0f;
+    glBindTexture(GL_TEXTURE_2D, GLuint(texture->GetDeviceHandle()));
+    glGetTexParameterfv(GL_TEXTURE_2D, kMaxAnisotropy, &degree);
+    return degree;
+}
+
+// The tests draw with llvmpipe: anisotropic filtering is off there unless the settings ask for it.
+TEST_F(TextureTest, SoftwareRasterizerFiltersAnisotropicallyOnlyWhenAsked)
+{
+    ASSERT_TRUE(CZelVOpenGLContext::IsSoftwareRendererName(reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
+    EXPECT_EQ(context->GetAnisotropicSetting(), 0);
+    const std::vector<unsigned char> bits = Pattern(8, 8, 24);
+    CZelVMaterial* material = MakeMaterial(8, 8, 24, bits.data());
+    ASSERT_EQ(Layer(material)->Upload(context, material), 1);
+    EXPECT_EQ(MinFilter(Layer(material)), GL_LINEAR_MIPMAP_LINEAR);
+    EXPECT_EQ(MaxAnisotropy(Layer(material)), 1.0f);
+    material->Release();
+}
+
+TEST_F(AnisotropicOnTest, TheSettingTurnsAnisotropicFilteringOnForAnyRenderer)
+{
+    EXPECT_EQ(context->GetAnisotropicSetting(), 1);
+    if (!context->IsGLExtensionSupported("GL_EXT_texture_filter_anisotropic"))
+        GTEST_SKIP() << "the renderer has no anisotropic filtering";
+    const std::vector<unsigned char> bits = Pattern(8, 8, 24);
+    CZelVMaterial* material = MakeMaterial(8, 8, 24, bits.data());
+    ASSERT_EQ(Layer(material)->Upload(context, material), 1);
+    EXPECT_GT(MaxAnisotropy(Layer(material)), 1.0f);
+    material->Release();
+}
+
 TEST_F(TextureTest, DevicePixelsRoundTripWithTightRowsAndNothingPastTheBuffer)
 {
     for (ZELDWORD bpp : {24u, 32u})

@@ -9,7 +9,8 @@
 // frames a second or better for (a)).
 //
 // The level is the largest of the shipped puzzle levels (by file size) in the stage folder's
-// Data, loaded with the stage's standard machine templates as the loader loads it.
+// Data, loaded with the stage's standard machine templates as the loader loads it (the load's
+// time is printed too).
 //
 // Run under an X server, from an optimised build without sanitizers, e.g.:
 //   xvfb-run -a -s "-screen 0 1024x768x24" build/release/bench/tumblemgr_bench_level_play [frames] [stage folder]
@@ -83,11 +84,14 @@ int main(int argc, char** argv)
             templates->Load(&stream, 0xA);
     }
     CTxBasicDominoSet* level = nullptr;
+    double loadSeconds = 0.0;
     {
+        const auto start = Clock::now();
         CTxFileStream stream(CZelString(levelPath.c_str()), TX_FILESTREAM_READ);
         if (stream.IsValid())
             level = dynamic_cast<CTxBasicDominoSet*>(
                 TumbleMgr_Load(&stream, stream.GetTotalStreamSize(), templates, 0x10 | 0x20));
+        loadSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     }
     if (level == nullptr)
     {
@@ -143,6 +147,8 @@ int main(int argc, char** argv)
     }
     zelBenchPrintf("level %s (%ju bytes), %d frames each, %d x %d\n", levelPath.filename().c_str(), largest, frames,
                    kWidth, kHeight);
+    zelBenchPrintf("the level's load (TumbleMgr_Load with the stage's templates, once): %.1f ms\n",
+                   1000.0 * loadSeconds);
     Report("(a) the level in play", game);
     Report("(b) the level's Render alone", bare);
     zelBenchPrintf("frames per second (median): (a) %.1f  (b) %.1f;  (a) / (b) median %.2fx (target 1.5x, (a) 30 "

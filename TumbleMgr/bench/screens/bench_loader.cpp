@@ -222,8 +222,10 @@ int main()
                          status = 1;
                      host.RetireActiveModule(CZelString("MainMenu"), CZelVariant(0), ZEL_RETIRE_DEACTIVATE);
                      host.PercolateGameModules();
-                     if (auto* level = dynamic_cast<CDominoSet*>(set))
-                         level->EndSimulation(0);
+                     // The intro readied the play screen; leaving it for the menu, play goes too,
+                     // as it does when play itself is left (it would otherwise keep the level).
+                     // (Play ends the level's run and lets its reference go.)
+                     others[1]->Deactivate();
                      while (TxGetDominoSetCount() > 0)
                          TumbleMgr_DestroyObject(TxGetDominoSet(0));
                  });
