@@ -165,22 +165,12 @@ local stopX, stopZ = World(-0.6, 7.5)
 block{name = "Ball Stop", at = {stopX, 0, stopZ}, size = {1.2, 2, 2.6}, material = "wood_plank",
       properties = {SummaryInfo = "A stop for the ball once it has struck the road"}}
 local right = {}
-local x, z, heading = forkX + 1.3, forkZ, 0
-local function walk(count, turn)
-  local step = turn / count
-  for _ = 1, count do
-    heading = heading + step / 2
-    right[#right + 1] = {x = x, z = z, turn = heading}
-    local r = math.rad(heading)
-    x, z = x + 3.5 * math.sin(r), z + 3.5 * math.cos(r)
-    heading = heading + step / 2
-  end
-end
-walk(1, 0)
-walk(4, 90)
-walk(2, 0)
-walk(7, -180)
-local crossingZ = z
+local rightWalker = Walker(right, forkX + 1.3, forkZ, 0)
+rightWalker.walk(1, 0)
+rightWalker.walk(4, 90)
+rightWalker.walk(2, 0)
+rightWalker.walk(7, -180)
+local x, crossingZ = rightWalker.x, rightWalker.z
 local leftX = forkX - 1.3
 -- The straight road: two of its dominoes 2.4 either side of the crossing.
 local crossA, crossB = 2.4, 2.9
