@@ -209,13 +209,9 @@ TEST_F(StdMachinesTest, SeesawTurnsOnItsPivotWhenAWeightLandsOnOneEnd)
     weight->SetProperty("Radius", CTxVariant(0.8f));
     Start();
     ASSERT_NE(EngineBody(lever), nullptr) << "the lever is a moving body";
-    // The lever's middle (its origin is a corner: 1.25, 0.2 and 7 from it along its own axes) stays
-    // on the pivot, and it turns about x alone.
-    auto middle = [&] {
-        const float* l = lever->GetMatrix();
-        return VTriple{1.25f * l[0] + 0.2f * l[4] + 7 * l[8] + l[12], 1.25f * l[1] + 0.2f * l[5] + 7 * l[9] + l[13],
-                       1.25f * l[2] + 0.2f * l[6] + 7 * l[10] + l[14]};
-    };
+    // The lever's middle (a box stands about its middle: its origin) stays on the pivot, and it
+    // turns about x alone.
+    auto middle = [&] { return At(lever); };
     float steepest = 0.0f;
     for (int i = 0; i < 15; ++i)
     {
