@@ -1,8 +1,9 @@
 // The standard pack's machines placed into a level as a player places them and run through the
 // physics driver: the ball of "Ramp and Ball" rolls down and knocks over the dominoes at the foot,
 // the lever of "Seesaw" turns on its pivot when a weight lands on one end, and the gears of "Gear
-// Pair" turn each other in the ratio of their teeth, and the marble of "Marble Run Start" rolls
-// out of its bowl along the start piece's channel. Over the headless video driver and zelnewton.so,
+// Pair" turn each other in the ratio of their teeth, the marble of "Marble Run Start" rolls
+// out of its bowl along the start piece's channel, and a weight dropped in the bucket of "Pulley
+// with Bucket" takes it down and lifts the counterweight by as much. Over the headless video driver and zelnewton.so,
 // loaded by name as the game loads it.
 #include <gtest/gtest.h>
 
@@ -209,13 +210,9 @@ TEST_F(StdMachinesTest, SeesawTurnsOnItsPivotWhenAWeightLandsOnOneEnd)
     weight->SetProperty("Radius", CTxVariant(0.8f));
     Start();
     ASSERT_NE(EngineBody(lever), nullptr) << "the lever is a moving body";
-    // The lever's middle (its origin is a corner: 1.25, 0.2 and 7 from it along its own axes) stays
-    // on the pivot, and it turns about x alone.
-    auto middle = [&] {
-        const float* l = lever->GetMatrix();
-        return VTriple{1.25f * l[0] + 0.2f * l[4] + 7 * l[8] + l[12], 1.25f * l[1] + 0.2f * l[5] + 7 * l[9] + l[13],
-                       1.25f * l[2] + 0.2f * l[6] + 7 * l[10] + l[14]};
-    };
+    // The lever's middle (a box stands about its middle: its origin) stays on the pivot, and it
+    // turns about x alone.
+    auto middle = [&] { return At(lever); };
     float steepest = 0.0f;
     for (int i = 0; i < 15; ++i)
     {
@@ -296,6 +293,45 @@ TEST_F(StdMachinesTest, MarbleRunStartRollsItsMarbleAlongTheTrack)
         }
     }
     EXPECT_GT(farthest, 10.0f) << "the marble rolled out of the bowl and off the piece's far end";
+}
+
+// Empty, the bucket waits high and the counterweight on the ground. A ball heavier than the two
+// together dropped into the bucket takes it down to the ground and lifts the counterweight by as
+// much: the rope over the wheel keeps its length.
+TEST_F(StdMachinesTest, PulleyWithBucketLiftsItsCounterweightWhenTheBucketIsFilled)
+{
+    Place("Pulley with Bucket", VTriple{0, 0, 0});
+    CTxWorldObject* bucket = Named("Bucket");
+    CTxWorldObject* counterweight = Named("Counterweight");
+    Start();
+    ASSERT_NE(EngineBody(bucket), nullptr) << "the bucket is a moving body";
+    ASSERT_NE(EngineBody(counterweight), nullptr) << "the counterweight is a moving body";
+    const float bucketStart = At(bucket).y, weightStart = At(counterweight).y;
+    Run(1.0f);
+    EXPECT_NEAR(At(bucket).y, bucketStart, 0.1f) << "the empty bucket waits where it hangs";
+    EXPECT_NEAR(At(counterweight).y, weightStart, 0.1f) << "the counterweight rests on the ground";
+
+    auto* ball = new CTxSphere();
+    ball->SetName("Load");
+    ball->SetPhysicsBodyType(TX_BODY_INTERACTIVE, 0);
+    level->AddWorldObject(ball, 0);
+    ball->Release();
+    ball->LoadEmptyModel();
+    float m[16];
+    MatIdentity(m);
+    m[12] = -2.0f;
+    m[13] = bucketStart + 2.0f;
+    ball->SetMatrix(m, 0);
+    ball->SetProperty("Mass", CTxVariant(0.1f));
+    ball->SetProperty("Iterations", CTxVariant(10L));
+    ball->SetProperty("Radius", CTxVariant(0.8f));
+    module->End();
+    Start();
+    const float bucketHigh = At(bucket).y, weightLow = At(counterweight).y;
+    Run(3.0f);
+    const float down = bucketHigh - At(bucket).y, up = At(counterweight).y - weightLow;
+    EXPECT_GT(down, 2.0f) << "the filled bucket goes down";
+    EXPECT_NEAR(up, down, 0.1f * down) << "the counterweight rises as far as the bucket falls";
 }
 
 } // namespace

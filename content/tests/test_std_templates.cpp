@@ -24,6 +24,7 @@
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxChunkSet.h"
+#include "TxCords.h"
 #include "TxDomino.h"
 #include "TxMachine.h"
 #include "TxMatrix.h"
@@ -111,7 +112,7 @@ const Expected kTemplates[] = {
     {"Domino Row", "Dominoes", 1, 10, 0},    {"Ramp and Ball", "Ramps and Balls", 3, 3, 0},
     {"Seesaw", "Levers", 2, 1, 1},           {"Marble Run Start", "Tracks", 3, 0, 0},
     {"Gate with Trigger", "Gates", 3, 0, 1}, {"Laser with Mirror", "Lasers", 4, 0, 1},
-    {"Gear Pair", "Gears", 3, 0, 2},         {"Pulley with Bucket", "Pulleys", 3, 0, 2},
+    {"Gear Pair", "Gears", 3, 0, 2},         {"Pulley with Bucket", "Pulleys", 11, 0, 0},
 };
 
 // The headless engine behind the core's video module.
@@ -327,6 +328,19 @@ TEST_F(StdTemplatesTest, EachTemplatePlacesItsObjectsDominoesAndJointsAtTheMatri
             const char* source = o->GetName();
             CTxWorldObject* original = machineTemplate->GetObject(source, nullptr, 0xFFFFFFFFu);
             ASSERT_NE(original, nullptr) << source;
+            // A rope's point has no mesh to give it bounds: its placement says where it is. A rope
+            // runs between its points.
+            if (o->GetHint() == TX_HINT_PULLEY_ROPE_SEGMENT)
+                continue;
+            if (o->GetHint() == TX_HINT_PULLEY_CTRL_POINT)
+            {
+                const float* at = o->GetMatrix();
+                const float* from = original->GetMatrix();
+                EXPECT_TRUE(
+                    Near(VTriple{at[12], at[13], at[14]}, Transformed(VTriple{from[12], from[13], from[14]}, matrix)))
+                    << source;
+                continue;
+            }
             EXPECT_TRUE(Near(Centre(o), Transformed(Centre(original), matrix)))
                 << source << " at " << Centre(o).x << " " << Centre(o).y << " " << Centre(o).z << ", template "
                 << Centre(original).x << " " << Centre(original).y << " " << Centre(original).z;

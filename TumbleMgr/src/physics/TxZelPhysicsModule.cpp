@@ -155,6 +155,14 @@ struct PulleyRope
     CTxCordSegment* atB;
 };
 
+// Where a rope's point stands: its placement. A point has no mesh, so its bounds (and with them its
+// centre) stay at the origin unless something sets them.
+VTriple PointAt(const CTxCordCtrlPoint* point)
+{
+    const float* m = point->GetMatrix();
+    return VTriple{m[12], m[13], m[14]};
+}
+
 CTxCordCtrlPoint* OtherEnd(CTxCordSegment* segment, CTxCordCtrlPoint* end)
 {
     if (segment == nullptr)
@@ -242,8 +250,8 @@ void CTxZelPhysicsModule::InitializeRopes(CTxBasicDominoSet* level)
         if (bodyA == nullptr || bodyB == nullptr || bodyA->GetInternalBodyZel() == nullptr ||
             bodyB->GetInternalBodyZel() == nullptr)
             continue;
-        const VTriple directionA = VecSubtract(innerA->GetCenter(), rope.a->GetCenter());
-        const VTriple directionB = VecSubtract(innerB->GetCenter(), rope.b->GetCenter());
+        const VTriple directionA = VecSubtract(PointAt(innerA), PointAt(rope.a));
+        const VTriple directionB = VecSubtract(PointAt(innerB), PointAt(rope.b));
         CZelPJoint* made =
             m_pEngine->CreatePulleyJoint(bodyA->GetInternalBodyZel(), objectA->GetCenter(), directionB,
                                          bodyB->GetInternalBodyZel(), objectB->GetCenter(), directionA, 1.0f);

@@ -1,100 +1,44 @@
--- Level 4, "Marble Run": the first row ends against the post of a marble run's start piece, whose
--- bowl holds a steel marble. The run steps down over three straight pieces on supports, turns
--- through a curve and ends on a flat run-out above the second row. The middle straight piece is
--- missing: its support stands empty, and the toy box holds the piece, which snaps onto it.
+-- Level 4, "Marble Run": the first row stands on a high shelf and ends behind a steel marble
+-- resting at the shelf's edge. Past the edge a marble run steps down: the start piece and a
+-- straight piece in line, tilted down along +z, then the missing piece's empty support a step
+-- lower, and a last straight piece a step lower again, whose end leaves the marble on the table in
+-- front of the second row. The toy box holds the missing straight piece.
 --
--- The marble's roll is the level script's (a sphere does not yet roll true in the physics, as in
--- level 3): once the first row's last domino falls against the post, the script rolls the marble
--- down the run. At the empty support it looks for a track piece the player placed there (along
--- the run); without one the marble drops to the table, with one it rolls on through the curve and
--- off the run-out onto the second row's first domino.
-local firstCount, secondFirst = 6, 7
--- The run's path, from the bowl to the run-out's end: each leg ends at {x, y, z}.
-local legs = {
-  {0, 3.6, 30},  -- the first straight piece
-  {0, 3.0, 38},  -- the missing piece (ends at the gap's far end)
-  {0, 2.4, 46},  -- the third straight piece
-  {4, 2.1, 52},  -- the curve
-  {11, 1.8, 52}, -- the flat run-out
-}
-local gapLeg = 2
-local legText = {}
-for i, leg in ipairs(legs) do
-  legText[#legText + 1] = string.format("{%g, %g, %g}", leg[1], leg[2], leg[3])
+-- The marble is the physics': a solid ball, heavy enough that the last domino only nudges it over
+-- the edge, and its own weight rolls it down the run. A placed piece on its support carries it
+-- from the piece above to the piece below and on to the second row; without it the marble falls
+-- through the gap onto the table. Each piece stands a step below the one before it, so that the
+-- marble drops into its channel even when the piece stands a little off along the run, across
+-- it or turned, and the marble rolling out of a missing piece's gap never reaches the last piece.
+local firstCount = 6
+local marbleRadius = 0.6
+local shelfHeight = 7
+-- The run: pieces 8 long, tilted down along +z by the slope; the missing piece and the last one
+-- each stand a step below the piece before them.
+local pieceLength, slope, step = 8, math.rad(6), 1.0
+local s, c = math.sin(slope), math.cos(slope)
+local pieceHeight = 1.4 -- a track piece's slab
+-- A piece's local x runs down the run, its y up from its bottom; its origin is its back bottom edge.
+local function Piece(o)
+  return {0, -s, c, 0, 0, c, s, 0, -1, 0, 0, 0, o[1], o[2], o[3], 1}
 end
-
-local runScript = string.format([[
-Legs = {%s}
-GapLeg = %d
-MarbleStage = 0
-Leg = 1
-PlacedPiece = nil
-
-function OnWorldObjectAdded(domino_set, new_object)
-  if new_object:IsDomino() == 0 then
-    PlacedPiece = new_object:GetName()
-  end
+local function Along(o, length, drop)
+  return {o[1], o[2] - length * s - (drop or 0), o[3] + length * c}
 end
+-- The marble rests on the shelf's flat 0.05 short of its edge, where the start piece's top
+-- goes on down from the shelf's top.
+local edgeZ = 3.5 * (firstCount - 1) + 0.5 + 0.75 + marbleRadius + 0.05
+local startAt = {0, shelfHeight - pieceHeight * c, edgeZ - pieceHeight * s}
+local straightAt = Along(startAt, pieceLength)
+local gapAt = Along(straightAt, pieceLength, step)
+local lastAt = Along(gapAt, pieceLength, step)
+local runEnd = Along(lastAt, pieceLength)
 
-function OnToppleStateChanged(domino_set, oldstate, newstate, domino, colliding_object)
-  if MarbleStage == 0 and newstate == 1 and domino:GetID() == %d then
-    MarbleStage = 1
-    domino_set:SetExecuteActionLoopFlag(1)
-  end
-end
-
--- The marble moves 8 units a second towards the end of its leg.
-function OnAction(domino_set, dt)
-  local marble = domino_set:GetWorldObject("Marble")
-  local m = marble:GetMatrix()
-  local x, y, z = m[13], m[14], m[15]
-  if MarbleStage == 1 then
-    -- The piece fills the gap when it lies over the empty support, along the run.
-    local filled = false
-    local piece = PlacedPiece and domino_set:GetWorldObject(PlacedPiece)
-    if piece and piece ~= 0 then
-      local p = piece:GetMatrix()
-      filled = math.abs(p[13]) < 1.5 and math.abs(p[15] - 34) < 1.5 and math.abs(p[11]) > 0.94
-    end
-    if Leg == GapLeg and not filled then
-      MarbleStage = 2
-      return
-    end
-    local target = Legs[Leg]
-    local dx, dy, dz = target[1] - x, target[2] - y, target[3] - z
-    local length = math.sqrt(dx * dx + dy * dy + dz * dz)
-    local step = 8 * dt
-    if length <= step then
-      marble:Translate(dx, dy, dz)
-      Leg = Leg + 1
-      if Leg > #Legs then
-        MarbleStage = 3
-      end
-    else
-      marble:Translate(dx * step / length, dy * step / length, dz * step / length)
-    end
-  elseif MarbleStage == 2 then
-    -- Off the broken run: down to the table beside the empty support.
-    marble:Translate(0, -10 * dt, 0)
-    if y - 10 * dt < 0.6 then
-      MarbleStage = 4
-      domino_set:SetExecuteActionLoopFlag(0)
-    end
-  elseif MarbleStage == 3 then
-    -- Off the run-out's end, down onto the second row's first domino.
-    marble:Translate(8 * dt, -4 * dt, 0)
-    if x + 8 * dt >= 13 then
-      MarbleStage = 4
-      domino_set:SetExecuteActionLoopFlag(0)
-      domino_set:GetDomino(%d):FallForward(1, 0, 0)
-    end
-  end
-end
-
+local runScript = [[
 function OnBeginMusic(domino_set)
   return "music05"
 end
-]], table.concat(legText, ", "), gapLeg, firstCount, secondFirst)
+]]
 
 level{
   name = "Marble Run",
@@ -106,45 +50,46 @@ level{
 }
 
 sky{}
-floor{name = "Table", at = {8, 0, 28}, size = {60, 76}, material = "wood_table"}
+floor{name = "Table", at = {8, 0, 38}, size = {60, 96}, material = "wood_table"}
 light{at = {10, 70, 10}}
 
--- The first row, ending against the start piece's post.
+-- The first row, on the shelf.
+block{name = "Shelf", at = {0, 0, (edgeZ - 3) / 2}, size = {6, shelfHeight, edgeZ + 3}, material = "wood_plank",
+      properties = {SummaryInfo = "A shelf at the top of the marble run"}}
 local order = {}
 for i = 1, firstCount do
-  domino{name = "First" .. i, at = {0, 0, 3.5 * (i - 1)}}
+  domino{name = "First" .. i, at = {0, shelfHeight, 3.5 * (i - 1)}}
   order[#order + 1] = "First" .. i
 end
+-- The steel marble: a solid ball as heavy as seven dominoes.
+sphere{name = "Marble", at = {0, shelfHeight + marbleRadius, edgeZ - 0.05}, inertia = "solid",
+       properties = {Radius = marbleRadius, Iterations = 12, Instance = "Interactive", Mass = 0.06, ViewOnly = true,
+                     MotionSound = "MarbleRoll"}}
 
--- The run: the start piece on its post, three straight pieces (the middle one missing) on their
--- supports, the curve and the flat run-out.
-block{name = "Start Post", at = {0, 0, 23}, size = {3, 3, 3}, material = "wood_plank",
-      properties = {SummaryInfo = "The marble run's start"}}
-track_start{name = "Start Piece", at = {0, 3, 23}}
-sphere{name = "Marble", at = {0, 4.2, 23},
-       properties = {Radius = 0.6, Iterations = 12, Instance = "Scenic", ViewOnly = true, MotionSound = "MarbleRoll"}}
-local supports = {{z = 26, h = 2.4}, {z = 34, h = 1.8}, {z = 42, h = 1.2}}
-for i, s in ipairs(supports) do
-  block{name = "Support" .. i, at = {0, 0, s.z}, size = {2, s.h, 1.5}, material = "wood_plank",
+-- The run: the start piece and the first straight in line, the empty support a step lower, the
+-- last straight a step lower again. Each support stands under its piece's upper end.
+track_start{name = "Start Piece", matrix = Piece(startAt), properties = {Length = pieceLength}}
+track_straight{name = "Straight1", matrix = Piece(straightAt), properties = {Length = pieceLength}}
+track_straight{name = "Straight3", matrix = Piece(lastAt), properties = {Length = pieceLength}}
+for i, at in ipairs({straightAt, gapAt, lastAt}) do
+  local top = Along(at, 1.5)
+  block{name = "Support" .. i, at = {0, 0, top[3]}, size = {2, top[2], 1.5}, material = "wood_plank",
         properties = {SummaryInfo = i == 2 and "An empty support: a track piece is missing here" or "A support"}}
-  if i ~= 2 then
-    track_straight{name = "Straight" .. i, at = {0, s.h, s.z}, properties = {Length = 8}}
-  end
 end
-block{name = "Support4", at = {2, 0, 50}, size = {2, 1.0, 2}, material = "wood_plank"}
-track_curve{name = "Curve", at = {2, 1.0, 50}}
-block{name = "Support5", at = {8, 0, 52}, size = {2, 0.8, 1.5}, material = "wood_plank"}
-track_flat{name = "Run-out", at = {8, 0.8, 52}, turn = 90, properties = {Length = 7}}
 
--- The missing piece: the group that shapes the toy lies out of sight under the table.
+-- The missing piece: the group that shapes the toy lies out of sight under the table, turned and
+-- tilted as it must lie on its support.
+local hidden = {0, -40, 34}
 group{name = "Spare Track", properties = {SummaryInfo = "A straight track piece"}}
-track_straight{name = "Spare Straight", at = {0, -40, 34}, group = "Spare Track", properties = {Length = 8}}
-toy{name = "Track piece", group = "Spare Track", quantity = 1, at = {0, 40, -34},
-    summary = "A straight track piece. It snaps onto a support."}
+track_straight{name = "Spare Straight", matrix = Piece(hidden), group = "Spare Track",
+               properties = {Length = pieceLength}}
+toy{name = "Track piece", group = "Spare Track", quantity = 1, at = {-hidden[1], -hidden[2], -hidden[3]},
+    summary = "A straight track piece. It belongs on the empty support."}
 
--- The second row, along +x from under the run-out's end.
+-- The second row, on along +z from in front of the run's end.
+local secondZ = runEnd[3] + 3
 for i = 1, 8 do
-  domino{name = "Second" .. i, at = {14 + 3.5 * (i - 1), 0, 52}, turn = 90}
+  domino{name = "Second" .. i, at = {0, 0, secondZ + 3.5 * (i - 1)}}
   order[#order + 1] = "Second" .. i
 end
 
@@ -153,28 +98,28 @@ unlock{name = "Marble Starter", template = "Marble Run Start", checksum = 0x33C4
 
 parrot{name = "Pimento", at = {-18, 12, 20}, turn = 90}
 perch{name = "Pimento Perch", at = {-18, 0, 20}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
-emitter{name = "WinFirework1", at = {-16, 2, 62}}
-emitter{name = "WinFirework2", at = {36, 2, 62}}
+emitter{name = "WinFirework1", at = {-16, 2, 80}}
+emitter{name = "WinFirework2", at = {30, 2, 80}}
 
-checkpoint{key = "A", eye = {-30, 60, 0}, look = {8, 0, 30}}
-checkpoint{key = "\255", eye = {-10, 14, -12}, look = {0, 3, 8}}
-checkpoint{key = "B", eye = {-18, 14, 28}, look = {0, 2, 36}}
-checkpoint{key = "C", eye = {20, 20, 30}, look = {20, 0, 52}}
-flyby{eye = {-40, 50, -10}, look = {8, 0, 30}}
-flyby{eye = {50, 40, 30}, look = {8, 0, 30}}
-flyby{eye = {-30, 60, 0}, look = {8, 0, 30}}
+checkpoint{key = "A", eye = {-36, 60, 0}, look = {0, 0, 40}}
+checkpoint{key = "\255", eye = {-10, 18, -12}, look = {0, shelfHeight, 8}}
+checkpoint{key = "B", eye = {-20, 16, 26}, look = {0, 4, 36}}
+checkpoint{key = "C", eye = {-20, 20, secondZ - 10}, look = {0, 0, secondZ + 10}}
+flyby{eye = {-40, 50, -10}, look = {0, 0, 40}}
+flyby{eye = {40, 40, 40}, look = {0, 0, 40}}
+flyby{eye = {-36, 60, 0}, look = {0, 0, 40}}
 
-hint{name = "The run", text = "Follow the marble's run from the bowl down to the second row. Is it whole?",
-     eye = {-14, 12, 20}, look = {0, 2, 36}}
+hint{name = "The run", text = "Follow the marble's run from the shelf down to the second row. Is it whole?",
+     eye = {-16, 14, 22}, look = {0, 4, 36}}
 hint{name = "The empty support", text = "One support holds no track. The track piece in the toy box belongs on it.",
-     eye = {-10, 8, 30}, look = {0, 1.8, 34}}
+     eye = {-12, 10, 30}, look = {gapAt[1], gapAt[2], gapAt[3] + 3}}
 
 solution{
   settle = 1,
   limit = 40,
   pushes = 1,
   actions = {
-    {action = "place", time = 0, item = "Track piece", at = {0, 1.8, 34}},
+    {action = "place", time = 0, item = "Track piece", at = gapAt},
     {action = "push", time = 0.5, object = "First1", direction = {0, 0, 1}},
   },
   order = order,

@@ -1,82 +1,30 @@
--- Level 6, "Seesaw": the first row falls onto the near end of a plank that rests on a post, with an
--- empty cup at its far end. The toy box holds a heavy ball: set in the cup, it is thrown when the
--- row strikes the plank, lands on an incline and rolls down into the second row. That row forks
--- into two roads that cross (the dominoes at the crossing know their own road's neighbours); the
--- straight road's last domino falls into the trigger by Biscuit's cage, which sets Biscuit free.
+-- Level 6, "Seesaw": the first row stands on a high shelf and ends behind a heavy weight at the
+-- shelf's edge. Below the edge lies the near end of a seesaw: a plank on a hinge over a post, its
+-- far end resting on a low block. The toy box holds a ball: set on the plank, it is thrown when the
+-- weight lands on the near end, comes down on the tipped plank and rolls off its near end into the
+-- second row. That row forks into two roads that cross (the dominoes at the crossing know their own
+-- road's neighbours); the straight road's last domino falls into the trigger by Biscuit's cage,
+-- which sets Biscuit free.
 --
--- The throw is the level script's (a sphere does not yet roll true in the physics, and the plank's
--- hinge is not yet reliable): the plank and the ball are scenery. When the first row's last domino
--- falls, the script looks for a ball the player placed in the cup; it throws that ball over to the
--- incline and rolls it down onto the second row's first domino. Anywhere else, nothing is thrown.
+-- The weight, the plank and the ball are the physics': the row's last domino nudges the weight
+-- over a lip at the shelf's end, it falls on the plank's near end and rolls away from the second
+-- row; the plank turns on its hinge until its near end meets the table. The second road runs from
+-- the seesaw along -x: it is laid out along +z in its own frame and turned a quarter onto its place.
 local firstCount = 6
-local cup = {x = 0, y = 3.6, z = 34}
-local inclineTop, inclineEnd = 44, 54
+local weightRadius = 1.2
+local shelfHeight = 8
+-- The seesaw: the plank's middle 0.3 past its pivot towards the far end, so that it rests on the
+-- far end's block until the weight strikes; its pivot is 2.2 over the table.
+local pivot = {x = 3.8, y = 2.2, z = 26.5}
+local plank = {length = 11, width = 6, half = 0.6, mass = 0.02}
+local plankX = pivot.x + 0.3
+local nearX = plankX - plank.length / 2
+local ballRadius = 1
+local ballSpot = {8.3, pivot.y + plank.half + ballRadius, pivot.z}
 
-local throwScript = string.format([[
-BallStage = 0
-PlacedBall = nil
-FlightTime = 0
+local throwScript = [[
 BiscuitFree = 0
 BiscuitWait = 0
-
-function OnWorldObjectAdded(domino_set, new_object)
-  if new_object:IsDomino() == 0 then
-    PlacedBall = new_object:GetName()
-  end
-end
-
-function OnToppleStateChanged(domino_set, oldstate, newstate, domino, colliding_object)
-  if BallStage == 0 and newstate == 1 and domino:GetID() == %d then
-    BallStage = 1
-    domino_set:SetExecuteActionLoopFlag(1)
-  end
-end
-
-function OnAction(domino_set, dt)
-  if BallStage == 1 then
-    -- The row's last domino reaches the plank a moment after it starts to fall.
-    FlightTime = FlightTime + dt
-    if FlightTime < 0.4 then
-      return
-    end
-    local ball = PlacedBall and domino_set:GetWorldObject(PlacedBall)
-    local inCup = false
-    if ball and ball ~= 0 then
-      local m = ball:GetMatrix()
-      inCup = math.abs(m[13] - %g) < 1.2 and math.abs(m[15] - %g) < 1.2 and math.abs(m[14] - %g) < 1.2
-    end
-    if not inCup then
-      BallStage = 9
-      domino_set:SetExecuteActionLoopFlag(0)
-      return
-    end
-    BallStage = 2
-    FlightTime = 0
-    return
-  end
-  local ball = domino_set:GetWorldObject(PlacedBall)
-  local m = ball:GetMatrix()
-  local y, z = m[14], m[15]
-  if BallStage == 2 then
-    -- Thrown: up and over, landing at the incline's top after one second.
-    FlightTime = FlightTime + dt
-    local t = math.min(FlightTime, 1.0)
-    local wantY = %g + 7 * t - 6.4 * t * t
-    local wantZ = %g + %g * t
-    ball:Translate(0, wantY - y, wantZ - z)
-    if t >= 1.0 then
-      BallStage = 3
-    end
-  elseif BallStage == 3 then
-    -- Down the incline to the second row.
-    ball:Translate(0, -0.3 * 8 * dt, 8 * dt)
-    if z + 8 * dt >= %g then
-      BallStage = 9
-      domino_set:SetExecuteActionLoopFlag(0)
-      domino_set:GetDomino(%d):FallForward(0, 0, 1)
-    end
-  end
-end
 
 -- The win waits for Biscuit (three seconds at most), so that the rescue is part of it.
 function OnDominoesAtRest(domino_set)
@@ -101,7 +49,7 @@ end
 function OnBeginMusic(domino_set)
   return "music07"
 end
-]], firstCount, cup.x, cup.z, cup.y, cup.y + 0.6, cup.z, inclineTop + 1 - cup.z, inclineEnd + 3.5, firstCount + 1)
+]]
 
 local cageScript = [[
 function OnCollide(trigger, other)
@@ -125,67 +73,105 @@ end
 level{
   name = "Seesaw",
   author = "Ostrane",
-  comments = "The row strikes a seesaw with an empty cup. Give it something heavy to throw.",
+  comments = "The row drops a weight on a seesaw with nothing on its other end. Give it something heavy to throw.",
   properties = {LoseGameTimer = 5.0},
   tokens = {{0, 1}, {50, 1}},
   scripts = {{name = "Throw", text = throwScript}},
 }
 
 sky{}
-floor{name = "Table", at = {4, 0, 64}, size = {76, 144}, material = "wood_table"}
-light{at = {0, 80, 20}}
+light{at = {-30, 80, 20}}
 
+-- The first row, on the shelf; the weight at the shelf's edge, whose last 2.5 units fall away by a
+-- gentle lip so that the weight, once nudged, rolls off by its own weight; two rails keep it to
+-- the shelf's middle.
 local order = {}
+local edgeZ = 3.5 * (firstCount - 1) + 0.5 + 0.75 + weightRadius + 0.05
+block{name = "Shelf", at = {0, 0, (edgeZ - 3) / 2}, size = {6, shelfHeight, edgeZ + 3}, material = "wood_plank",
+      properties = {SummaryInfo = "A shelf over the seesaw"}}
+block{name = "Shelf End", at = {0, 0, edgeZ + 1.25}, size = {6, shelfHeight - 0.4, 2.5}, material = "wood_plank"}
+incline{name = "Shelf Lip", at = {-3, shelfHeight - 0.4, edgeZ},
+        properties = {Proj1 = {1, 0, 0}, Proj2 = {0, 0, 1}, Up = {0, 1, 0}, Width = 6, Length = 2.5, Height = 0.4,
+                      SummaryInfo = "The shelf's end"}}
+for side, x in pairs({Left = -2.3, Right = 2.3}) do
+  block{name = "Rail " .. side, at = {x, shelfHeight, edgeZ + 0.7}, size = {0.4, 1, 3.6}, material = "wood_plank",
+        properties = {SummaryInfo = "A rail along the shelf's end"}}
+end
 for i = 1, firstCount do
-  domino{name = "First" .. i, at = {0, 0, 3.5 * (i - 1)}}
+  domino{name = "First" .. i, at = {0, shelfHeight, 3.5 * (i - 1)}}
   order[#order + 1] = "First" .. i
 end
+sphere{name = "Weight", at = {0, shelfHeight + weightRadius, edgeZ - 0.05}, inertia = "solid",
+       properties = {Radius = weightRadius, Iterations = 12, Instance = "Interactive", Mass = 0.1, ViewOnly = true,
+                     MotionSound = "MarbleRoll", SummaryInfo = "A heavy weight"}}
 
--- The seesaw: a plank over a post, the cup at its far end; the incline beyond it.
-block{name = "Post", at = {0, 0, 28}, size = {2, 3, 2}, material = "wood_plank",
-      properties = {SummaryInfo = "The seesaw's post"}}
-box{name = "Plank", at = {0, 3, 28},
-    properties = {Proj1 = {1, 0, 0}, Proj2 = {0, 0, 1}, Up = {0, 1, 0}, Width = 3, Length = 16, Height = 0.5,
-                  ViewOnly = true, SummaryInfo = "A seesaw: what falls on one end throws what sits on the other"}}
-block{name = "Cup", at = {cup.x, 3.5, cup.z}, size = {2.6, 0.8, 2.6}, material = "metal_copper",
-      properties = {SummaryInfo = "An empty cup on the seesaw's far end"}}
-incline{name = "Incline", at = {0, 0, inclineTop},
-        properties = {Proj1 = {1, 0, 0}, Proj2 = {0, 0, 1}, Up = {0, 1, 0}, Width = 6, Length = inclineEnd - inclineTop,
-                      Height = 3, SummaryInfo = "An incline down to the second row"}}
+-- The seesaw: the post under the pivot, the block the far end rests on, and the plank (a moving
+-- box with a plank's moments, in the engine's mass, 100 times "Mass") on a hinge across it.
+block{name = "Post", at = {pivot.x, 0, pivot.z}, size = {0.6, pivot.y - plank.half - 0.35, 1.5},
+      material = "wood_plank", properties = {SummaryInfo = "The seesaw's post"}}
+block{name = "Rest", at = {nearX + plank.length - 0.8, 0, pivot.z}, size = {1, pivot.y - plank.half, 3},
+      material = "wood_plank"}
+local engineMass = 100 * plank.mass
+local thick = 2 * plank.half
+box{name = "Plank", at = {plankX, pivot.y, pivot.z},
+    properties = {Proj1 = {1, 0, 0}, Proj2 = {0, 0, 1}, Up = {0, 1, 0}, Width = plank.length, Length = plank.width,
+                  Height = thick, Instance = "Interactive", Mass = plank.mass, ViewOnly = true,
+                  Ixx = engineMass * (plank.width ^ 2 + thick ^ 2) / 12,
+                  Iyy = engineMass * (plank.length ^ 2 + plank.width ^ 2) / 12,
+                  Izz = engineMass * (plank.length ^ 2 + thick ^ 2) / 12,
+                  SummaryInfo = "A seesaw: what falls on one end throws what sits on the other"}}
+joint{name = "Pivot", kind = "hinge", parent = "Post", child = "Plank", pivot = {pivot.x, pivot.y, pivot.z},
+      axis = {0, 0, 1}}
 
--- The heavy ball: the group that shapes the toy lies out of sight under the table.
+-- The heavy ball: the group that shapes the toy lies out of sight under the table, resting on a
+-- block of its own.
 group{name = "Heavy Ball", properties = {SummaryInfo = "A heavy ball"}}
-sphere{name = "Ball", at = {0, -40, 0}, group = "Heavy Ball",
-       properties = {Radius = 1, Iterations = 12, Instance = "Scenic", ViewOnly = true, MotionSound = "MarbleRoll"}}
+sphere{name = "Ball", at = {0, -40, 0}, group = "Heavy Ball", inertia = "solid",
+       properties = {Radius = ballRadius, Iterations = 12, Instance = "Interactive", Mass = 0.02,
+                     MotionSound = "MarbleRoll"}}
+block{name = "Toy Stand", at = {0, -40 - ballRadius - 2, 0}, size = {4, 2, 4}, material = "wood_plank"}
 toy{name = "Heavy ball", group = "Heavy Ball", quantity = 1, at = {0, 40, 0},
     summary = "A heavy ball. Something could throw it."}
 
--- The second road: a stem from the incline's foot, then a fork into two roads that cross, walked
--- like a turtle (heading in degrees, 0 is +z, 90 is +x).
-local stemZ = inclineEnd + 5 -- the ball rolls on off the incline's foot to the stem's first domino
-local stem = {}
-for i = 1, 4 do
-  stem[i] = {x = 0, z = stemZ + 3.5 * (i - 1), turn = 0}
+-- The second road: a stem, then a fork into two roads that cross, walked like a turtle (heading
+-- in degrees, 0 is +z, 90 is +x) in the road's own frame, whose +z is the world's -x from the
+-- ball's path past the plank's near end. The stem's first domino stands on the ball's path; the
+-- stem then bends a quarter away and back, so that the ball, rolling on straight, meets the
+-- ball stop and not the roads beyond.
+local roadX, roadZ = nearX - 8.6, pivot.z
+local function World(x, z)
+  return roadX - z, roadZ + x
 end
-local forkZ = stem[#stem].z + 3.5
-local right = {}
-local x, z, heading = 1.3, forkZ, 0
-local function walk(count, turn)
-  local step = turn / count
-  for _ = 1, count do
-    heading = heading + step / 2
-    right[#right + 1] = {x = x, z = z, turn = heading}
-    local r = math.rad(heading)
-    x, z = x + 3.5 * math.sin(r), z + 3.5 * math.cos(r)
-    heading = heading + step / 2
+local function Walker(into, x, z, heading)
+  local walker = {x = x, z = z, heading = heading}
+  function walker.walk(count, turn)
+    local step = turn / count
+    for _ = 1, count do
+      walker.heading = walker.heading + step / 2
+      into[#into + 1] = {x = walker.x, z = walker.z, turn = walker.heading}
+      local r = math.rad(walker.heading)
+      walker.x, walker.z = walker.x + 3.5 * math.sin(r), walker.z + 3.5 * math.cos(r)
+      walker.heading = walker.heading + step / 2
+    end
   end
+  return walker
 end
-walk(1, 0)
-walk(4, 90)
-walk(2, 0)
-walk(7, -180)
-local crossingZ = z
-local leftX = -1.3
+local stem = {}
+local stemWalker = Walker(stem, 0, 0, 0)
+stemWalker.walk(4, 90)
+stemWalker.walk(4, -90)
+local forkX, forkZ = stemWalker.x, stemWalker.z
+local stopX, stopZ = World(-0.6, 7.5)
+block{name = "Ball Stop", at = {stopX, 0, stopZ}, size = {1.2, 2, 2.6}, material = "wood_plank",
+      properties = {SummaryInfo = "A stop for the ball once it has struck the road"}}
+local right = {}
+local rightWalker = Walker(right, forkX + 1.3, forkZ, 0)
+rightWalker.walk(1, 0)
+rightWalker.walk(4, 90)
+rightWalker.walk(2, 0)
+rightWalker.walk(7, -180)
+local x, crossingZ = rightWalker.x, rightWalker.z
+local leftX = forkX - 1.3
 -- The straight road: two of its dominoes 2.4 either side of the crossing.
 local crossA, crossB = 2.4, 2.9
 local k = math.floor((crossingZ - crossA - forkZ) / 3.5 + 0.5)
@@ -219,9 +205,13 @@ local links = {
   ["Right" .. rightBefore] = {"Right" .. (rightBefore - 1), "Right" .. rightAfter},
   ["Right" .. rightAfter] = {"Right" .. rightBefore, "Right" .. (rightAfter + 1)},
 }
+local low, high = {x = -10, z = -10}, {x = 10, z = 40}
 local function place(name, spot)
-  domino{name = name, at = {spot.x, 0, spot.z}, turn = spot.turn, neighbours = links[name]}
+  local wx, wz = World(spot.x, spot.z)
+  domino{name = name, at = {wx, 0, wz}, turn = spot.turn - 90, neighbours = links[name]}
   order[#order + 1] = name
+  low.x, low.z = math.min(low.x, wx), math.min(low.z, wz)
+  high.x, high.z = math.max(high.x, wx), math.max(high.z, wz)
 end
 for i, spot in ipairs(stem) do
   place("Second" .. i, spot)
@@ -236,41 +226,51 @@ local last = left[#left]
 
 -- Biscuit's cage past the straight road's end, and the trigger its last domino falls into.
 local cageZ = last.z + 9
-cage{name = "Cage", at = {leftX, 0, cageZ}}
-cage_door{name = "Cage Door", at = {leftX, 0, cageZ}}
-parrot{name = "Biscuit", at = {leftX, 1, cageZ}, turn = 180, properties = {NeedsRescuing = 1}}
-perch{name = "Biscuit Perch", at = {leftX + 20, 0, cageZ}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
-trigger{name = "Cage Trigger", at = {leftX, 1.5, last.z + 4}, scripts = {{name = "Open", text = cageScript}},
-        properties = {Proj1 = {1, 0, 0}, Proj2 = {0, 0, 1}, Up = {0, 1, 0}, Width = 2, Length = 4, Height = 2}}
+local cageX, cageWZ = World(leftX, cageZ)
+local triggerX, triggerZ = World(leftX, last.z + 4)
+local perchX, perchZ = World(leftX + 20, cageZ)
+cage{name = "Cage", at = {cageX, 0, cageWZ}, turn = -90}
+cage_door{name = "Cage Door", at = {cageX, 0, cageWZ}, turn = -90}
+parrot{name = "Biscuit", at = {cageX, 1, cageWZ}, turn = 90, properties = {NeedsRescuing = 1}}
+perch{name = "Biscuit Perch", at = {perchX, 0, perchZ}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
+trigger{name = "Cage Trigger", at = {triggerX, 1.5, triggerZ}, scripts = {{name = "Open", text = cageScript}},
+        properties = {Proj1 = {1, 0, 0}, Proj2 = {0, 0, 1}, Up = {0, 1, 0}, Width = 4, Length = 2, Height = 2}}
+low.x = math.min(low.x, cageX - 10)
+
+-- The table under it all.
+floor{name = "Table", at = {(low.x + high.x) / 2, 0, (low.z + high.z) / 2},
+      size = {high.x - low.x + 30, high.z - low.z + 40}, material = "wood_table"}
 
 unlock{name = "Seesaw", template = "Seesaw", checksum = 0x9C3E23C0,
        summary = "A plank on a pivot: weight on one end lifts the other and tips the domino beside it."}
 
-parrot{name = "Pimento", at = {-22, 12, 20}, turn = 90}
-perch{name = "Pimento Perch", at = {-22, 0, 20}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
-emitter{name = "WinFirework1", at = {-28, 2, cageZ}}
-emitter{name = "WinFirework2", at = {30, 2, cageZ}}
+local crossX, crossZ = World(0, crossingZ)
+parrot{name = "Pimento", at = {22, 12, 10}, turn = -90}
+perch{name = "Pimento Perch", at = {22, 0, 10}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
+emitter{name = "WinFirework1", at = {cageX, 2, cageWZ - 24}}
+emitter{name = "WinFirework2", at = {cageX, 2, cageWZ + 24}}
 
-checkpoint{key = "A", eye = {-50, 90, 0}, look = {4, 0, 56}}
-checkpoint{key = "\255", eye = {-10, 14, -12}, look = {0, 3, 8}}
-checkpoint{key = "B", eye = {-16, 14, 24}, look = {0, 3, 32}}
-checkpoint{key = "C", eye = {24, 30, crossingZ - 20}, look = {0, 0, crossingZ}}
-checkpoint{key = "R", eye = {leftX, 12, cageZ - 20}, look = {leftX, 2, cageZ}, properties = {RescueCam = 1}}
-flyby{eye = {-50, 60, 0}, look = {4, 0, 56}}
-flyby{eye = {50, 50, 110}, look = {4, 0, 56}}
-flyby{eye = {-50, 90, 0}, look = {4, 0, 56}}
+local middleX, middleZ = (low.x + high.x) / 2, (low.z + high.z) / 2
+checkpoint{key = "A", eye = {middleX + 40, 90, middleZ - 60}, look = {middleX, 0, middleZ}}
+checkpoint{key = "\255", eye = {-10, 18, -12}, look = {0, shelfHeight, 8}}
+checkpoint{key = "B", eye = {18, 16, 10}, look = {2, 3, 26}}
+checkpoint{key = "C", eye = {crossX + 20, 30, crossZ - 24}, look = {crossX, 0, crossZ}}
+checkpoint{key = "R", eye = {cageX + 20, 12, cageWZ}, look = {cageX, 2, cageWZ}, properties = {RescueCam = 1}}
+flyby{eye = {middleX + 50, 60, middleZ - 50}, look = {middleX, 0, middleZ}}
+flyby{eye = {middleX - 50, 50, middleZ + 50}, look = {middleX, 0, middleZ}}
+flyby{eye = {middleX + 40, 90, middleZ - 60}, look = {middleX, 0, middleZ}}
 
-hint{name = "The cup", text = "The seesaw's cup is empty. What would the plank throw if something sat in it?",
-     eye = {-12, 12, 28}, look = {0, 3, 34}}
-hint{name = "The ball", text = "The heavy ball in the toy box belongs in the cup. Watch where it lands.",
-     eye = {-14, 16, 38}, look = {0, 2, 48}}
+hint{name = "The far end", text = "Nothing sits on the seesaw's far end. What would the plank throw if something did?",
+     eye = {16, 12, 14}, look = {ballSpot[1], ballSpot[2], ballSpot[3]}}
+hint{name = "The ball", text = "The heavy ball in the toy box belongs on the plank's far end. Watch where it lands.",
+     eye = {14, 16, 40}, look = {nearX - 4, 1, pivot.z}}
 
 solution{
   settle = 1,
   limit = 45,
   pushes = 1,
   actions = {
-    {action = "place", time = 0, item = "Heavy ball", at = {cup.x, cup.y, cup.z}},
+    {action = "place", time = 0, item = "Heavy ball", at = ballSpot},
     {action = "push", time = 0.5, object = "First1", direction = {0, 0, 1}},
   },
   order = order,

@@ -515,8 +515,8 @@ TEST_F(ShippedLevels, UnlockItemsKeepTheirChecksumsAndCompanionsAreFreed)
     }
 }
 
-// The machine pieces of levels 4 and 6 work only where they belong: the track piece across the
-// empty support and along the run, the ball in the cup. Set anywhere else (or the track piece
+// The machine pieces of levels 4 and 6 work only where they belong: the track piece on the empty
+// support and along the run, the ball on the seesaw's plank. Set anywhere else (or the track piece
 // turned across the run), the marble drops and nothing is thrown.
 TEST_F(ShippedLevels, MachinePiecesWorkOnlyWhereTheyBelong)
 {
@@ -532,9 +532,9 @@ TEST_F(ShippedLevels, MachinePiecesWorkOnlyWhereTheyBelong)
         {"l4d", "the track piece on its support", 0, 0, 0, false, true},
         {"l4d", "the track piece beside the support", 4, 0, 0, false, false},
         {"l4d", "the track piece across the run", 0, 0, 0, true, false},
-        {"l6d", "the ball in the cup", 0, 0, 0, false, true},
-        {"l6d", "the ball on the table by the seesaw", 4, -3.6f, 0, false, false},
-        {"l6d", "the ball on the plank's near end", 0, 0, -12, false, false},
+        {"l6d", "the ball on the plank's far end", 0, 0, 0, false, true},
+        {"l6d", "the ball on the table past the plank's far end", 4, -2.8f, 0, false, false},
+        {"l6d", "the ball on the table beside the seesaw", 0, -2.8f, 6, false, false},
     };
     for (const Case& c : cases)
     {
