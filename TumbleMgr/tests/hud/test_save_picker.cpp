@@ -327,6 +327,29 @@ TEST_F(SavePickerTest, ASavedGameListsWithItsDescriptionAndPicture)
     EXPECT_EQ(std::vector<std::uint8_t>(colour, colour + 3),
               std::vector<std::uint8_t>(read.begin() + long(middle), read.begin() + long(middle + 3)))
         << "the card shows the saved picture";
+
+    // The description is printed on the card in the card's own units: in window units its font
+    // scale would shrink it to a dot.
+    context->Forget();
+    picker.gfxBeginRender();
+    picker.Render();
+    picker.gfxEndRender();
+    // Model-space text keeps to one line: the title and the date are printed apart.
+    bool title = false;
+    bool date = false;
+    for (std::size_t k = 0; k < context->texts.size(); ++k)
+    {
+        const std::string& text = context->texts[k];
+        const bool dated = IsDatedLabel("T\n" + text + "\n", "T");
+        if (text == "Before the ramp" || dated)
+        {
+            title = title || !dated;
+            date = date || dated;
+            EXPECT_NE(0u, context->textFlags[k] & zelVideoNamespace::ZEL_TEXT_MODEL_SPACE) << text;
+        }
+    }
+    EXPECT_TRUE(title) << "the card's description is printed on a line of its own";
+    EXPECT_TRUE(date) << "the card's date is printed on a line of its own";
 }
 
 TEST_F(SavePickerTest, HiddenOrModalAnswersNothingAndTheBottomStripStaysOnTheBoard)

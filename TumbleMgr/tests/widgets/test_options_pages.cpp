@@ -6,6 +6,7 @@
 #include "TxgToppleView.h"
 #include "TxoOptionsPage.h"
 #include "widget_fixture.h"
+#include "zelGraphicsSettings.h"
 
 namespace
 {
@@ -213,7 +214,7 @@ TEST_F(VideoPageTest, SavingTheRunningSetupWritesNothing)
     CTxoVideoOptions page(screen, nullptr);
     host.currentMode = "1024x768:32@60\t fsaa2x";
     // Nothing stored for the choice: the game runs in its first-start window.
-    host.fullScreen = 0;
+    host.fullScreen = ZEL_DEFAULT_FULL_SCREEN;
     page.Load();
     // The running mode's frequency carries the ending and matches no item: the first is chosen.
     EXPECT_EQ(0, page.GetFrequencyList()->GetCurSel());
