@@ -32,7 +32,7 @@ TX_API const char* TxoControlsHelpText(ETxoControlsSituation situation);
 // the bottom strip between the checkpoint keys and the corner's stars, lines left-aligned and
 // centred upright.
 constexpr float TXO_CONTROLS_HELP_LEFT = 0.02f;
-constexpr float TXO_CONTROLS_HELP_RIGHT = 0.82f;
+constexpr float TXO_CONTROLS_HELP_RIGHT = 0.76f;
 constexpr float TXO_CONTROLS_HELP_BOTTOM = -0.995f;
 constexpr float TXO_CONTROLS_HELP_TOP = -0.875f;
 

@@ -16,23 +16,20 @@ struct SituationText
 
 // What the pointer and the keys do in each situation, in the words of the F1 summary.
 constexpr SituationText kTexts[] = {
-    {ETxoControlsSituation::Looking, "Arrow Keys: Pan Camera   + / -: Zoom   Right drag: Rotate Camera\n"
-                                     "A-Z: Checkpoints   Z: Highlight Objects   F1: Summary   ESC: Menu"},
+    {ETxoControlsSituation::Looking, "Arrows: pan   + -: zoom   Right drag: rotate\n"
+                                     "Letters: checkpoints   Z: highlight   F1: summary   ESC: menu"},
     {ETxoControlsSituation::OverDomino, "Left click: push this domino"},
-    {ETxoControlsSituation::OverMovable, "Left click: pick it up and move it\n"
-                                         "Right click: turn it"},
+    {ETxoControlsSituation::OverMovable, "Left click: pick it up and move it\nRight click: turn it"},
     {ETxoControlsSituation::OverOther, "Left click: use it"},
-    {ETxoControlsSituation::ToyOut, "Left click: place it here\n"
-                                    "Right click, or a click on the toy box: put it back"},
-    {ETxoControlsSituation::Moving, "Left click: put it down here\n"
-                                    "Right click or ESC: leave it where it was"},
-    {ETxoControlsSituation::Turning, "Move the mouse left or right: turn it\n"
-                                     "Click: keep the turn   ESC: leave it as it was"},
+    {ETxoControlsSituation::ToyOut, "Left click: place it here\nRight click: put it back in the toy box"},
+    {ETxoControlsSituation::Moving, "Left click: put it down here\nRight click or ESC: leave it where it was"},
+    {ETxoControlsSituation::Turning,
+     "Move the mouse left or right: turn it\nClick: keep the turn   ESC: undo the turn"},
 };
 
 // The share of the context's font scale the help is printed at: small enough for two lines in
 // the bottom strip.
-constexpr float kFontShare = 0.75f;
+constexpr float kFontShare = 0.65f;
 constexpr float kPaneAlpha = 0.6f;
 constexpr float kPaneMargin = 0.01f;
 
