@@ -29,9 +29,9 @@ enum class ETxoControlsSituation
 TX_API const char* TxoControlsHelpText(ETxoControlsSituation situation);
 
 // The box the help is printed in, in viewport units (x -1 left .. 1 right, y -1 bottom .. 1 top):
-// the bottom strip between the checkpoint keys and the corner's stars, lines left-aligned and
-// centred upright.
-constexpr float TXO_CONTROLS_HELP_LEFT = 0.02f;
+// the bottom strip between the checkpoint keys (room for five) and the corner's stars, lines
+// left-aligned and centred upright.
+constexpr float TXO_CONTROLS_HELP_LEFT = 0.13f;
 constexpr float TXO_CONTROLS_HELP_RIGHT = 0.76f;
 constexpr float TXO_CONTROLS_HELP_BOTTOM = -0.995f;
 constexpr float TXO_CONTROLS_HELP_TOP = -0.875f;

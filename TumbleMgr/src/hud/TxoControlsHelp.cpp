@@ -16,20 +16,19 @@ struct SituationText
 
 // What the pointer and the keys do in each situation, in the words of the F1 summary.
 constexpr SituationText kTexts[] = {
-    {ETxoControlsSituation::Looking, "Arrows: pan   + -: zoom   Right drag: rotate\n"
-                                     "Letters: checkpoints   Z: highlight   F1: summary   ESC: menu"},
+    {ETxoControlsSituation::Looking, "Arrows: pan  + -: zoom  Right drag: rotate  ESC: menu\n"
+                                     "Letters: checkpoints  Z: highlight  F1: all keys"},
     {ETxoControlsSituation::OverDomino, "Left click: push this domino"},
     {ETxoControlsSituation::OverMovable, "Left click: pick it up and move it\nRight click: turn it"},
     {ETxoControlsSituation::OverOther, "Left click: use it"},
     {ETxoControlsSituation::ToyOut, "Left click: place it here\nRight click: put it back in the toy box"},
     {ETxoControlsSituation::Moving, "Left click: put it down here\nRight click or ESC: leave it where it was"},
-    {ETxoControlsSituation::Turning,
-     "Move the mouse left or right: turn it\nClick: keep the turn   ESC: undo the turn"},
+    {ETxoControlsSituation::Turning, "Move the mouse left or right: turn it\nClick: keep the turn  ESC: undo the turn"},
 };
 
 // The share of the context's font scale the help is printed at: small enough for two lines in
 // the bottom strip.
-constexpr float kFontShare = 0.65f;
+constexpr float kFontShare = 0.6f;
 constexpr float kPaneAlpha = 0.6f;
 constexpr float kPaneMargin = 0.01f;
 
