@@ -2,9 +2,9 @@
 // table of levels drives one test body. Each level's player actions come from the level's own
 // compiled solution (<build>/content/levels/<name>.sol): the toys it places and where, and the
 // domino it pushes; the screen positions come from the level's own checkpoint views (kept in the
-// same file), projected as the game's camera does. The player reaches the level, takes each toy
-// from the toy box, goes to a checkpoint and clicks the spot, goes back to the start view, clicks
-// the pushed domino and waits for the win board.
+// same file), projected as the game's camera does. The player reaches the level from the main
+// menu, goes to a checkpoint, takes each toy from the toy box and clicks its spot, goes back to
+// the start view, clicks the pushed domino and waits for the win board.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -196,11 +196,60 @@ void Keep(GameRun& run, const std::string& name)
         run.Grab().WritePpm(fs::path(keep) / ("level_" + name + ".ppm"));
 }
 
-// How the player reaches the level from the main menu.
+// How the player reaches the level from the main menu (the level select's own road, from a
+// won level to the boxes it opens, is the road test's).
 enum class Reach
 {
-    NewGame, // the first level, through "New Game"
+    NewGame,      // the first level, through "New Game"
+    Tutorial,     // the trainer, through "Tutorial"
+    CustomPuzzle, // a copy of the shipped level in the player's own puzzle folder, through "Play
+                  // Custom Puzzle" and the list's first entry
 };
+
+// The main menu's entries with no saved game: from 0.2 down in steps of 0.15 of the viewport.
+constexpr int MenuEntryY(int entry)
+{
+    return int((1.0 - (0.2 - 0.15 * entry)) * 0.5 * kHeight);
+}
+constexpr int kCustomPuzzleY = MenuEntryY(2);
+constexpr int kTutorialY = MenuEntryY(3);
+// The custom puzzles' list, its first entry's name (the list stands on the room's wall, seen
+// from the screen's checkpoint).
+constexpr int kFirstPuzzleX = 300;
+constexpr int kFirstPuzzleY = 160;
+
+// The level's file in the player's own puzzle folder, copied from the installation's.
+void CopyToPuzzleFolder(const GameFolders& folders, const std::string& level)
+{
+    const fs::path user = folders.Documents() / "Ostrane" / "Tumblix Demo" / "User";
+    fs::create_directories(user);
+    fs::copy_file(folders.Stage() / "Data" / (level + ".set"), user / (level + ".set"),
+                  fs::copy_options::overwrite_existing);
+}
+
+// Takes the road to the level and waits until its start view rests.
+void ReachLevel(GameRun& run, const GameFolders& folders, Reach reach, const std::string& level)
+{
+    const std::size_t menuLog = folders.Log().size();
+    if (reach == Reach::NewGame)
+        run.Click(kNewGameX, kNewGameY);
+    else if (reach == Reach::Tutorial)
+        run.Click(kNewGameX, kTutorialY);
+    else
+    {
+        run.Click(kNewGameX, kCustomPuzzleY);
+        ASSERT_TRUE(WaitForCameraRest(run));
+        Keep(run, level + "_0_puzzles");
+        ClickAt(run, kFirstPuzzleX, kFirstPuzzleY);
+    }
+    ASSERT_TRUE(run.WaitUntil([&] {
+        const std::string log = folders.Log();
+        const std::size_t at = log.find(level + ".set", menuLog);
+        return at != std::string::npos && log.find("Successfully loaded domino set", at) != std::string::npos;
+    })) << folders.Log();
+    ASSERT_TRUE(run.WaitUntil([&] { return run.Grab().LitShare(0, 0, kWidth, 40) > 0.9; }));
+    ASSERT_TRUE(WaitForCameraRest(run));
+}
 
 struct LevelCase
 {
@@ -222,23 +271,20 @@ TEST_P(TumblixLevels, APlayerWinsTheLevelWithThePointerAndKeys)
     ASSERT_EQ(1u, plan.views.count(kOverheadKey)) << "the level has no start view";
     ASSERT_EQ(1u, plan.views.count(level.placeView)) << "no checkpoint " << level.placeView;
 
+    if (level.reach == Reach::CustomPuzzle)
+        CopyToPuzzleFolder(*folders, level.file);
     GameRun run(*folders);
     ASSERT_TRUE(WaitForMenu(run, kRoomShown)) << folders->Log();
-    const std::size_t menuLog = folders->Log().size();
-    ASSERT_EQ(Reach::NewGame, level.reach);
-    run.Click(kNewGameX, kNewGameY);
-    ASSERT_TRUE(run.WaitUntil([&] {
-        const std::string log = folders->Log();
-        const std::size_t at = log.find(std::string(level.file) + ".set", menuLog);
-        return at != std::string::npos && log.find("Successfully loaded domino set", at) != std::string::npos;
-    })) << folders->Log();
-    ASSERT_TRUE(run.WaitUntil([&] { return run.Grab().LitShare(0, 0, kWidth, 40) > 0.9; }));
-    ASSERT_TRUE(WaitForCameraRest(run));
+    ReachLevel(run, *folders, level.reach, level.file);
+    if (HasFatalFailure())
+        return;
     Keep(run, std::string(level.file) + "_1_start");
 
-    // Each toy: out of the box (its node by the order the solution first names it), then from
-    // the placing checkpoint onto its spot.
+    // Each toy: out of the box (its node by the order the solution first names it) and onto its
+    // spot, seen from the placing checkpoint (gone to once, with the first toy in hand: the
+    // trainer's lessons move the camera until a toy is taken).
     std::vector<std::string> kinds;
+    int placed = 0;
     for (const auto& [guid, at] : plan.places)
     {
         std::size_t node = 0;
@@ -246,16 +292,24 @@ TEST_P(TumblixLevels, APlayerWinsTheLevelWithThePointerAndKeys)
             ++node;
         if (node == kinds.size())
             kinds.push_back(guid);
+        const std::string toy = std::string(level.file) + "_2_toy" + std::to_string(placed);
         ClickAt(run, kFirstToyX, kFirstToyY + int(node) * kToyStepY);
-        ASSERT_TRUE(MoveCamera(run, {KeyFor(level.placeView)}));
-        if (level.placeZoomOut > 0)
-            ASSERT_TRUE(MoveCamera(run, std::vector<unsigned long>(std::size_t(level.placeZoomOut), XK_minus)));
+        Keep(run, toy + "_taken");
+        if (placed == 0)
+        {
+            ASSERT_TRUE(MoveCamera(run, {KeyFor(level.placeView)}));
+            if (level.placeZoomOut > 0)
+            {
+                ASSERT_TRUE(MoveCamera(run, std::vector<unsigned long>(std::size_t(level.placeZoomOut), XK_minus)));
+            }
+        }
         int x = 0;
         int y = 0;
         ASSERT_TRUE(Project(ZoomedOut(plan.views.at(level.placeView), level.placeZoomOut), at, x, y))
             << "the spot (" << at.x << ", " << at.z << ") is not in checkpoint " << level.placeView << "'s view";
         ClickAt(run, x, y);
-        Keep(run, std::string(level.file) + "_2_placed");
+        Keep(run, toy + "_placed");
+        ++placed;
     }
 
     // Back to the start view and the push.
@@ -276,8 +330,11 @@ TEST_P(TumblixLevels, APlayerWinsTheLevelWithThePointerAndKeys)
     EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
 }
 
-// The levels a player wins this way.
-INSTANTIATE_TEST_SUITE_P(Shipped, TumblixLevels, ::testing::Values(LevelCase{"l1d", Reach::NewGame, 'A', 2}),
+// The levels a player wins this way: every toy placed from one checkpoint's view (zoomed out
+// where a spot would lie under the display's panels).
+INSTANTIATE_TEST_SUITE_P(Shipped, TumblixLevels,
+                         ::testing::Values(LevelCase{"trainer", Reach::Tutorial, 'B', 0},
+                                           LevelCase{"l1d", Reach::NewGame, 'A', 2}),
                          [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.file); });
 
 } // namespace
