@@ -200,10 +200,9 @@ void Keep(GameRun& run, const std::string& name)
 // won level to the boxes it opens, is the road test's).
 enum class Reach
 {
-    NewGame,      // the first level, through "New Game"
-    Tutorial,     // the trainer, through "Tutorial"
-    CustomPuzzle, // a copy of the shipped level in the player's own puzzle folder, through "Play
-                  // Custom Puzzle" and the list's first entry
+    NewGame,     // the first level, through "New Game"
+    Tutorial,    // the trainer, through "Tutorial"
+    LevelSelect, // the second box of the level select, opened by winning "First Push" first
 };
 
 // The main menu's entries with no saved game: from 0.2 down in steps of 0.15 of the viewport.
@@ -211,20 +210,23 @@ constexpr int MenuEntryY(int entry)
 {
     return int((1.0 - (0.2 - 0.15 * entry)) * 0.5 * kHeight);
 }
-constexpr int kCustomPuzzleY = MenuEntryY(2);
 constexpr int kTutorialY = MenuEntryY(3);
-// The custom puzzles' list, its first entry's name (the list stands on the room's wall, seen
-// from the screen's checkpoint).
-constexpr int kFirstPuzzleX = 300;
-constexpr int kFirstPuzzleY = 160;
+// The level select's second box (level 2), seen from its camera; the first box's lid, which
+// carries the green "completed" stamp once level 1 is won; a spot for the clicks that advance
+// the win screen's captions (below them, beside the level select's buttons).
+constexpr int kSecondBoxX = 512;
+constexpr int kSecondBoxY = 550;
+constexpr int kFirstBoxX = 812;
+constexpr int kFirstBoxY = 548;
+constexpr int kAsideX = 100;
+constexpr int kAsideY = 740;
+constexpr int kMaxCaptionClicks = 6;
 
-// The level's file in the player's own puzzle folder, copied from the installation's.
-void CopyToPuzzleFolder(const GameFolders& folders, const std::string& level)
+bool FirstBoxComplete(const Frame& frame)
 {
-    const fs::path user = folders.Documents() / "Ostrane" / "Tumblix Demo" / "User";
-    fs::create_directories(user);
-    fs::copy_file(folders.Stage() / "Data" / (level + ".set"), user / (level + ".set"),
-                  fs::copy_options::overwrite_existing);
+    return frame.Count(kFirstBoxX - 16, kFirstBoxY - 14, kFirstBoxX + 16, kFirstBoxY + 12,
+                       [](const std::uint8_t* pixel) { return pixel[1] > 140 && pixel[0] < 100 && pixel[2] < 120; }) >
+           25;
 }
 
 // Takes the road to the level and waits until its start view rests.
@@ -233,15 +235,10 @@ void ReachLevel(GameRun& run, const GameFolders& folders, Reach reach, const std
     const std::size_t menuLog = folders.Log().size();
     if (reach == Reach::NewGame)
         run.Click(kNewGameX, kNewGameY);
+    else if (reach == Reach::LevelSelect)
+        ClickAt(run, kSecondBoxX, kSecondBoxY);
     else if (reach == Reach::Tutorial)
         run.Click(kNewGameX, kTutorialY);
-    else
-    {
-        run.Click(kNewGameX, kCustomPuzzleY);
-        ASSERT_TRUE(WaitForCameraRest(run));
-        Keep(run, level + "_0_puzzles");
-        ClickAt(run, kFirstPuzzleX, kFirstPuzzleY);
-    }
     ASSERT_TRUE(run.WaitUntil([&] {
         const std::string log = folders.Log();
         const std::size_t at = log.find(level + ".set", menuLog);
@@ -259,30 +256,23 @@ struct LevelCase
     int placeZoomOut; // zoom steps back from it ('-'), so no spot lies under the display's panels
 };
 
+// "First Push", won on the way to the level select.
+constexpr LevelCase kFirstLevel{"l1d", Reach::NewGame, 'A', 2};
+
 class TumblixLevels : public TumblixPlay, public ::testing::WithParamInterface<LevelCase>
 {};
 
-TEST_P(TumblixLevels, APlayerWinsTheLevelWithThePointerAndKeys)
+// Plays the level from its start view, as it rests, to its win board: each toy out of the box
+// (its node by the order the solution first names it) and onto its spot, seen from the placing
+// checkpoint (gone to once, with the first toy in hand: the trainer's lessons move the camera
+// until a toy is taken), then back to the start view and the push.
+void WinLevel(GameRun& run, const GameFolders& folders, const LevelCase& level)
 {
-    const LevelCase& level = GetParam();
-    const auto started = std::chrono::steady_clock::now();
     const Plan plan = ReadPlan(fs::path(TX_CONTENT_LEVELS_DIR) / (std::string(level.file) + ".sol"));
     ASSERT_TRUE(plan.hasPushed) << "the solution names no pushed domino";
     ASSERT_EQ(1u, plan.views.count(kOverheadKey)) << "the level has no start view";
     ASSERT_EQ(1u, plan.views.count(level.placeView)) << "no checkpoint " << level.placeView;
-
-    if (level.reach == Reach::CustomPuzzle)
-        CopyToPuzzleFolder(*folders, level.file);
-    GameRun run(*folders);
-    ASSERT_TRUE(WaitForMenu(run, kRoomShown)) << folders->Log();
-    ReachLevel(run, *folders, level.reach, level.file);
-    if (HasFatalFailure())
-        return;
     Keep(run, std::string(level.file) + "_1_start");
-
-    // Each toy: out of the box (its node by the order the solution first names it) and onto its
-    // spot, seen from the placing checkpoint (gone to once, with the first toy in hand: the
-    // trainer's lessons move the camera until a toy is taken).
     std::vector<std::string> kinds;
     int placed = 0;
     for (const auto& [guid, at] : plan.places)
@@ -312,7 +302,6 @@ TEST_P(TumblixLevels, APlayerWinsTheLevelWithThePointerAndKeys)
         ++placed;
     }
 
-    // Back to the start view and the push.
     ASSERT_TRUE(MoveCamera(run, {KeyFor(kOverheadKey)}));
     int x = 0;
     int y = 0;
@@ -322,8 +311,45 @@ TEST_P(TumblixLevels, APlayerWinsTheLevelWithThePointerAndKeys)
     ASSERT_TRUE(Project(plan.views.at(kOverheadKey), low, x, y)) << "the pushed domino is not in the start view";
     ClickAt(run, x, y);
     Keep(run, std::string(level.file) + "_3_pushed");
-    ASSERT_TRUE(run.WaitUntil([&] { return ResultsBoardShown(run.Grab()); })) << folders->Log();
+    ASSERT_TRUE(run.WaitUntil([&] { return ResultsBoardShown(run.Grab()); })) << folders.Log();
     Keep(run, std::string(level.file) + "_4_won");
+}
+
+// From the win board to the level select: each click advances the captions, the last leads on.
+// The level select is in sight once the first box carries its "completed" stamp.
+void OnToTheLevelSelect(GameRun& run)
+{
+    for (int click = 0; click < kMaxCaptionClicks && !FirstBoxComplete(run.Grab()); ++click)
+    {
+        const Frame before = run.Grab();
+        run.Click(kAsideX, kAsideY);
+        run.WaitUntil([&] { return FirstBoxComplete(run.Grab()) || LitMoved(before, run.Grab()) > 3000; });
+    }
+    ASSERT_TRUE(run.WaitUntil([&] { return FirstBoxComplete(run.Grab()); })) << "no level select";
+    ASSERT_TRUE(WaitForCameraRest(run));
+}
+
+TEST_P(TumblixLevels, APlayerWinsTheLevelWithThePointerAndKeys)
+{
+    const LevelCase& level = GetParam();
+    const auto started = std::chrono::steady_clock::now();
+    GameRun run(*folders);
+    ASSERT_TRUE(WaitForMenu(run, kRoomShown)) << folders->Log();
+    if (level.reach == Reach::LevelSelect)
+    {
+        // "First Push" won first: the profile the game writes opens the next boxes.
+        ReachLevel(run, *folders, Reach::NewGame, "l1d");
+        ASSERT_FALSE(HasFatalFailure());
+        WinLevel(run, *folders, kFirstLevel);
+        ASSERT_FALSE(HasFatalFailure());
+        OnToTheLevelSelect(run);
+        ASSERT_FALSE(HasFatalFailure());
+        Keep(run, std::string(level.file) + "_0_select");
+    }
+    ReachLevel(run, *folders, level.reach, level.file);
+    ASSERT_FALSE(HasFatalFailure());
+    WinLevel(run, *folders, level);
+    ASSERT_FALSE(HasFatalFailure());
     std::printf("%s won in %.1f s\n", level.file,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     run.CloseWindow();
@@ -333,8 +359,7 @@ TEST_P(TumblixLevels, APlayerWinsTheLevelWithThePointerAndKeys)
 // The levels a player wins this way: every toy placed from one checkpoint's view (zoomed out
 // where a spot would lie under the display's panels).
 INSTANTIATE_TEST_SUITE_P(Shipped, TumblixLevels,
-                         ::testing::Values(LevelCase{"trainer", Reach::Tutorial, 'B', 0},
-                                           LevelCase{"l1d", Reach::NewGame, 'A', 2}),
+                         ::testing::Values(LevelCase{"trainer", Reach::Tutorial, 'B', 0}, kFirstLevel),
                          [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.file); });
 
 } // namespace
