@@ -19,6 +19,7 @@
 #include "TxgMainPlay.h"
 #include "TxoAnimation.h"
 #include "TxoCheckpointMgr.h"
+#include "TxoControlsHelp.h"
 #include "TxoHelpBubble.h"
 #include "TxoHudHooks.h"
 #include "TxoToyBox.h"
@@ -270,6 +271,10 @@ public:
     CTxoSummaryWnd* GetSummaryWnd() const { return m_pSummaryWnd; }
     CTxoPuzzleObjectsWnd* GetPuzzleObjectsWnd() const { return m_pObjectsWnd; }
     CTxoControlsWnd* GetControlsWnd() const { return m_pControlsWnd; }
+    // The situation the control help speaks of: the hand's action, a toy out of the toy box, or
+    // what a click under the pointer would do.
+    ETxoControlsSituation GetControlsSituation();
+    CTxoControlsHelp* GetControlsHelp() { return &m_ControlsHelp; }
     CTxoWnd* GetAutoSaveWnd() const { return m_pAutoSaveWnd; }
     CZelVMaterial* GetSparkleMaterial() const { return m_pSparkle; }
     int GetHighlightToggle() const { return m_bHighlightToggle; }
@@ -374,6 +379,7 @@ protected:
     CTxoCheckpointMgr m_Checkpoints;
     CTxoUIAnimationMgr m_Animations;
     CTxoUserAction m_UserAction;
+    CTxoControlsHelp m_ControlsHelp;
     CTxoSaveEngine m_SaveEngine;
     // The payload of the command being handled (its own memory: posts made while it is handled
     // never move it), with its player.

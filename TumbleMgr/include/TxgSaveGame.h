@@ -67,7 +67,9 @@ public:
 protected:
     // Draws the saved view twice, reads the frame and scales it to the picture of the new card.
     void MakeThumbnail();
+    // Draws the view the save is taken of into the back buffer; the caller presents it.
     void RenderSavedView();
+    void PresentFrame();
     void Leave();
     void RequestSave(const CZelString& description);
     void RefreshHover();

@@ -18,6 +18,7 @@
 #include "zelEngineContainer.h"
 #include "zelException.h"
 #include "zelFile.h"
+#include "zelGraphicsSettings.h"
 #include "zelPhysicsEngine.h"
 #include "zelPlugInMgr.h"
 #include "zelScriptingEngine.h"
@@ -192,7 +193,7 @@ void CZelStub::SetCrashReportNotes(const char* notes)
 bool CZelStub::ChooseDisplayMode()
 {
     m_strDisplayMode = zelReadUserConfigString("Graphics", "DisplayMode", TX_NO_DISPLAY_MODE);
-    m_bFullScreen = static_cast<int>(zelReadUserConfigDWord("Graphics", "FullScreen", 1));
+    m_bFullScreen = static_cast<int>(zelReadUserConfigDWord("Graphics", "FullScreen", ZEL_DEFAULT_FULL_SCREEN));
     m_nAntiAliasingLevel =
         static_cast<ZELLONG>(static_cast<std::int32_t>(zelReadUserConfigDWord("Graphics", "AntiAliasingLevel", 1)));
     if (m_nAntiAliasingLevel >= 1 && m_strDisplayMode.Find(CZelString("fsaa")) < 0)

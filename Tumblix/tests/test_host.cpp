@@ -120,6 +120,41 @@ TEST_F(HostTest, ReplacedModeIsStoredWithTheFullScreenFlag)
     EXPECT_NE(ini.find("FullScreen=1"), std::string::npos) << ini;
 }
 
+// A first start, with no settings file, opens a window and stores that choice with the mode it
+// found; a stored choice is kept either way.
+TEST_F(HostTest, AFirstStartOpensAWindowAndAStoredChoiceIsKept)
+{
+    struct Case
+    {
+        const char* name;
+        bool iniWritten;
+        const char* stored;
+        bool fullScreen;
+    };
+    const Case cases[] = {
+        {"no settings file", false, "", false},
+        {"a file without the key", true, "[Graphics]\nAntiAliasingLevel=0\n", false},
+        {"full screen stored", true, "[Graphics]\nFullScreen=1\n", true},
+        {"a window stored", true, "[Graphics]\nFullScreen=0\n", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(UserIni());
+        if (c.iniWritten)
+            WriteUserIni(c.stored);
+        window = FakeWindowSystem();
+        window.possible = {"1024x768:32@60"};
+        ASSERT_EQ(InitWith({}), 1);
+        EXPECT_EQ(engine->GetFullScreenMode() != 0, c.fullScreen);
+        EXPECT_EQ(window.windows, c.fullScreen ? 0 : 1);
+        EXPECT_EQ(window.enteredMode.empty(), !c.fullScreen);
+        const std::string ini = ReadText(UserIni());
+        EXPECT_NE(ini.find(c.fullScreen ? "FullScreen=1" : "FullScreen=0"), std::string::npos) << ini;
+        ShutdownHost();
+    }
+}
+
 TEST_F(HostTest, NoPossibleModeFailsTheStartWithAMessage)
 {
     WriteUserIni("[Graphics]\nFullScreen=0\n");

@@ -2,9 +2,9 @@
 // table of levels drives one test body. Each level's player actions come from the level's own
 // compiled solution (<build>/content/levels/<name>.sol): the toys it places and where, and the
 // domino it pushes; the screen positions come from the level's own checkpoint views (kept in the
-// same file), projected as the game's camera does. The player reaches the level, takes each toy
-// from the toy box, goes to a checkpoint and clicks the spot, goes back to the start view, clicks
-// the pushed domino and waits for the win board.
+// same file), projected as the game's camera does. The player reaches the level from the main
+// menu, goes to a checkpoint, takes each toy from the toy box and clicks its spot, goes back to
+// the start view, clicks the pushed domino and waits for the win board.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -196,11 +196,57 @@ void Keep(GameRun& run, const std::string& name)
         run.Grab().WritePpm(fs::path(keep) / ("level_" + name + ".ppm"));
 }
 
-// How the player reaches the level from the main menu.
+// How the player reaches the level from the main menu (the level select's own road, from a
+// won level to the boxes it opens, is the road test's).
 enum class Reach
 {
-    NewGame, // the first level, through "New Game"
+    NewGame,     // the first level, through "New Game"
+    Tutorial,    // the trainer, through "Tutorial"
+    LevelSelect, // the second box of the level select, opened by winning "First Push" first
 };
+
+// The main menu's entries with no saved game: from 0.2 down in steps of 0.15 of the viewport.
+constexpr int MenuEntryY(int entry)
+{
+    return int((1.0 - (0.2 - 0.15 * entry)) * 0.5 * kHeight);
+}
+constexpr int kTutorialY = MenuEntryY(3);
+// The level select's second box (level 2), seen from its camera; the first box's lid, which
+// carries the green "completed" stamp once level 1 is won; a spot for the clicks that advance
+// the win screen's captions (below them, beside the level select's buttons).
+constexpr int kSecondBoxX = 512;
+constexpr int kSecondBoxY = 550;
+constexpr int kFirstBoxX = 812;
+constexpr int kFirstBoxY = 548;
+constexpr int kAsideX = 100;
+constexpr int kAsideY = 740;
+constexpr int kMaxCaptionClicks = 6;
+
+bool FirstBoxComplete(const Frame& frame)
+{
+    return frame.Count(kFirstBoxX - 16, kFirstBoxY - 14, kFirstBoxX + 16, kFirstBoxY + 12,
+                       [](const std::uint8_t* pixel) { return pixel[1] > 140 && pixel[0] < 100 && pixel[2] < 120; }) >
+           25;
+}
+
+// Takes the road to the level and waits until its start view rests.
+void ReachLevel(GameRun& run, const GameFolders& folders, Reach reach, const std::string& level)
+{
+    const std::size_t menuLog = folders.Log().size();
+    if (reach == Reach::NewGame)
+        run.Click(kNewGameX, kNewGameY);
+    else if (reach == Reach::LevelSelect)
+        ClickAt(run, kSecondBoxX, kSecondBoxY);
+    else if (reach == Reach::Tutorial)
+        run.Click(kNewGameX, kTutorialY);
+    ASSERT_TRUE(run.WaitUntil([&] {
+        const std::string log = folders.Log();
+        const std::size_t at = log.find(level + ".set", menuLog);
+        return at != std::string::npos && log.find("Successfully loaded domino set", at) != std::string::npos;
+    })) << folders.Log();
+    ASSERT_TRUE(run.WaitUntil([&] { return run.Grab().LitShare(0, 0, kWidth, 40) > 0.9; }));
+    ASSERT_TRUE(WaitForCameraRest(run));
+}
 
 struct LevelCase
 {
@@ -210,35 +256,25 @@ struct LevelCase
     int placeZoomOut; // zoom steps back from it ('-'), so no spot lies under the display's panels
 };
 
+// "First Push", won on the way to the level select.
+constexpr LevelCase kFirstLevel{"l1d", Reach::NewGame, 'A', 2};
+
 class TumblixLevels : public TumblixPlay, public ::testing::WithParamInterface<LevelCase>
 {};
 
-TEST_P(TumblixLevels, APlayerWinsTheLevelWithThePointerAndKeys)
+// Plays the level from its start view, as it rests, to its win board: each toy out of the box
+// (its node by the order the solution first names it) and onto its spot, seen from the placing
+// checkpoint (gone to once, with the first toy in hand: the trainer's lessons move the camera
+// until a toy is taken), then back to the start view and the push.
+void WinLevel(GameRun& run, const GameFolders& folders, const LevelCase& level)
 {
-    const LevelCase& level = GetParam();
-    const auto started = std::chrono::steady_clock::now();
     const Plan plan = ReadPlan(fs::path(TX_CONTENT_LEVELS_DIR) / (std::string(level.file) + ".sol"));
     ASSERT_TRUE(plan.hasPushed) << "the solution names no pushed domino";
     ASSERT_EQ(1u, plan.views.count(kOverheadKey)) << "the level has no start view";
     ASSERT_EQ(1u, plan.views.count(level.placeView)) << "no checkpoint " << level.placeView;
-
-    GameRun run(*folders);
-    ASSERT_TRUE(WaitForMenu(run, kRoomShown)) << folders->Log();
-    const std::size_t menuLog = folders->Log().size();
-    ASSERT_EQ(Reach::NewGame, level.reach);
-    run.Click(kNewGameX, kNewGameY);
-    ASSERT_TRUE(run.WaitUntil([&] {
-        const std::string log = folders->Log();
-        const std::size_t at = log.find(std::string(level.file) + ".set", menuLog);
-        return at != std::string::npos && log.find("Successfully loaded domino set", at) != std::string::npos;
-    })) << folders->Log();
-    ASSERT_TRUE(run.WaitUntil([&] { return run.Grab().LitShare(0, 0, kWidth, 40) > 0.9; }));
-    ASSERT_TRUE(WaitForCameraRest(run));
     Keep(run, std::string(level.file) + "_1_start");
-
-    // Each toy: out of the box (its node by the order the solution first names it), then from
-    // the placing checkpoint onto its spot.
     std::vector<std::string> kinds;
+    int placed = 0;
     for (const auto& [guid, at] : plan.places)
     {
         std::size_t node = 0;
@@ -246,19 +282,26 @@ TEST_P(TumblixLevels, APlayerWinsTheLevelWithThePointerAndKeys)
             ++node;
         if (node == kinds.size())
             kinds.push_back(guid);
+        const std::string toy = std::string(level.file) + "_2_toy" + std::to_string(placed);
         ClickAt(run, kFirstToyX, kFirstToyY + int(node) * kToyStepY);
-        ASSERT_TRUE(MoveCamera(run, {KeyFor(level.placeView)}));
-        if (level.placeZoomOut > 0)
-            ASSERT_TRUE(MoveCamera(run, std::vector<unsigned long>(std::size_t(level.placeZoomOut), XK_minus)));
+        Keep(run, toy + "_taken");
+        if (placed == 0)
+        {
+            ASSERT_TRUE(MoveCamera(run, {KeyFor(level.placeView)}));
+            if (level.placeZoomOut > 0)
+            {
+                ASSERT_TRUE(MoveCamera(run, std::vector<unsigned long>(std::size_t(level.placeZoomOut), XK_minus)));
+            }
+        }
         int x = 0;
         int y = 0;
         ASSERT_TRUE(Project(ZoomedOut(plan.views.at(level.placeView), level.placeZoomOut), at, x, y))
             << "the spot (" << at.x << ", " << at.z << ") is not in checkpoint " << level.placeView << "'s view";
         ClickAt(run, x, y);
-        Keep(run, std::string(level.file) + "_2_placed");
+        Keep(run, toy + "_placed");
+        ++placed;
     }
 
-    // Back to the start view and the push.
     ASSERT_TRUE(MoveCamera(run, {KeyFor(kOverheadKey)}));
     int x = 0;
     int y = 0;
@@ -268,16 +311,55 @@ TEST_P(TumblixLevels, APlayerWinsTheLevelWithThePointerAndKeys)
     ASSERT_TRUE(Project(plan.views.at(kOverheadKey), low, x, y)) << "the pushed domino is not in the start view";
     ClickAt(run, x, y);
     Keep(run, std::string(level.file) + "_3_pushed");
-    ASSERT_TRUE(run.WaitUntil([&] { return ResultsBoardShown(run.Grab()); })) << folders->Log();
+    ASSERT_TRUE(run.WaitUntil([&] { return ResultsBoardShown(run.Grab()); })) << folders.Log();
     Keep(run, std::string(level.file) + "_4_won");
+}
+
+// From the win board to the level select: each click advances the captions, the last leads on.
+// The level select is in sight once the first box carries its "completed" stamp.
+void OnToTheLevelSelect(GameRun& run)
+{
+    for (int click = 0; click < kMaxCaptionClicks && !FirstBoxComplete(run.Grab()); ++click)
+    {
+        const Frame before = run.Grab();
+        run.Click(kAsideX, kAsideY);
+        run.WaitUntil([&] { return FirstBoxComplete(run.Grab()) || LitMoved(before, run.Grab()) > 3000; });
+    }
+    ASSERT_TRUE(run.WaitUntil([&] { return FirstBoxComplete(run.Grab()); })) << "no level select";
+    ASSERT_TRUE(WaitForCameraRest(run));
+}
+
+TEST_P(TumblixLevels, APlayerWinsTheLevelWithThePointerAndKeys)
+{
+    const LevelCase& level = GetParam();
+    const auto started = std::chrono::steady_clock::now();
+    GameRun run(*folders);
+    ASSERT_TRUE(WaitForMenu(run, kRoomShown)) << folders->Log();
+    if (level.reach == Reach::LevelSelect)
+    {
+        // "First Push" won first: the profile the game writes opens the next boxes.
+        ReachLevel(run, *folders, Reach::NewGame, "l1d");
+        ASSERT_FALSE(HasFatalFailure());
+        WinLevel(run, *folders, kFirstLevel);
+        ASSERT_FALSE(HasFatalFailure());
+        OnToTheLevelSelect(run);
+        ASSERT_FALSE(HasFatalFailure());
+        Keep(run, std::string(level.file) + "_0_select");
+    }
+    ReachLevel(run, *folders, level.reach, level.file);
+    ASSERT_FALSE(HasFatalFailure());
+    WinLevel(run, *folders, level);
+    ASSERT_FALSE(HasFatalFailure());
     std::printf("%s won in %.1f s\n", level.file,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     run.CloseWindow();
     EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
 }
 
-// The levels a player wins this way.
-INSTANTIATE_TEST_SUITE_P(Shipped, TumblixLevels, ::testing::Values(LevelCase{"l1d", Reach::NewGame, 'A', 2}),
+// The levels a player wins this way: every toy placed from one checkpoint's view (zoomed out
+// where a spot would lie under the display's panels).
+INSTANTIATE_TEST_SUITE_P(Shipped, TumblixLevels,
+                         ::testing::Values(LevelCase{"trainer", Reach::Tutorial, 'B', 0}, kFirstLevel),
                          [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.file); });
 
 } // namespace

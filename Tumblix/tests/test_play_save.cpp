@@ -231,6 +231,14 @@ TEST_F(TumblixSave, ASaveWithATypedDescriptionIsWrittenListedAndRestored)
                           [](const std::uint8_t* pixel) { return pixel[0] > 200 && pixel[1] < 60 && pixel[2] < 60; }),
               100)
         << "no saved game's card on the board";
+    // The card shows the picture taken when saving (not a black square) and its description in
+    // dark letters on the card's white strip.
+    EXPECT_GT(board.LitShare(kFirstTileX - 60, kFirstTileY - 65, kFirstTileX + 60, kFirstTileY + 35), 0.5)
+        << "the card's picture is black";
+    EXPECT_GT(board.Count(kFirstTileX - 70, kFirstTileY + 55, kFirstTileX + 80, kFirstTileY + 95,
+                          [](const std::uint8_t* pixel) { return pixel[0] < 60 && pixel[1] < 60 && pixel[2] < 60; }),
+              40)
+        << "no description on the card";
     again.MoveTo(kFirstTileX, kFirstTileY);
     ASSERT_TRUE(WaitForRest(again));
     again.Click(kFirstTileX, kFirstTileY);

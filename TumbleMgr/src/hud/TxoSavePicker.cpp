@@ -18,6 +18,7 @@
 #include "zelVContext.h"
 #include "zelVMaterial.h"
 #include "zelVModel.h"
+#include "zelVRasterTextParams.h"
 #include "zelVideoEngine.h"
 
 const char* const TXO_PICKER_NEW_ENTRY_TEXT = "\"?NEWENTRY?\"";
@@ -39,6 +40,10 @@ constexpr float kListTop = 0.62f;
 constexpr float kRowHeight = 0.055f;
 constexpr float kBackX = -0.8f;
 constexpr float kBackY = 0.47f;
+// A card's two label lines on its white strip (card units, the strip from -8 to -5).
+constexpr float kTitleLineY = -6.3f;
+constexpr float kDateLineY = -7.7f;
+constexpr float kLabelLineHeight = 1.3f;
 
 template <class T> void ReleaseObject(T*& object)
 {
@@ -460,7 +465,9 @@ void CTxoMainMenuLoadUI::RenderCard(int slot, int entry)
     gfxDrawRectangle(-7.0f, -8.0f, 7.0f, -5.0f, -0.1f);
     const float scaleX = GetFontXScale();
     const float scaleY = GetFontYScale();
+    // Black text on the white strip: lit, the diffuse colour counts as much as the ambient.
     gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_AMBIENT, 0.0f, 0.0f, 0.0f, 1.0f);
+    gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_DIFFUSE, 0.0f, 0.0f, 0.0f, 1.0f);
     if (entry >= 0)
     {
         SetFontXScale(0.05f);
@@ -468,7 +475,15 @@ void CTxoMainMenuLoadUI::RenderCard(int slot, int entry)
         std::string label = m_Labels[size_t(entry)].GetString() != nullptr ? m_Labels[size_t(entry)].GetString() : "";
         if (label.size() > 128)
             label.resize(128);
-        gfxPrint(-7.0f, -6.5f, 0.3f, 14.0f, 1.5f, label.c_str(), 0);
+        // In the card's own units, so the text sizes and turns with the card; model-space text
+        // keeps to one line, so the title and the date each get theirs.
+        const std::size_t feed = label.find('\n');
+        const std::string title = label.substr(0, feed);
+        const std::string date = feed != std::string::npos ? label.substr(feed + 1) : std::string();
+        gfxPrint(-7.0f, kTitleLineY, 0.3f, 14.0f, kLabelLineHeight, title.c_str(),
+                 zelVideoNamespace::ZEL_TEXT_MODEL_SPACE);
+        gfxPrint(-7.0f, kDateLineY, 0.3f, 14.0f, kLabelLineHeight, UpTo(date.c_str(), '\n').GetString(),
+                 zelVideoNamespace::ZEL_TEXT_MODEL_SPACE);
     }
     else if (entry == kNewEntrySentinel)
     {
@@ -484,6 +499,7 @@ void CTxoMainMenuLoadUI::RenderCard(int slot, int entry)
     SetFontXScale(scaleX);
     SetFontYScale(scaleY);
     gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_AMBIENT, 1.0f, 1.0f, 1.0f, 1.0f);
+    gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_DIFFUSE, 1.0f, 1.0f, 1.0f, 1.0f);
     gfxPopMatrix();
 
     if (CZelVModel* tack = m_pTacks[slot % 9])

@@ -173,8 +173,9 @@ void CTxoSaveEngine::DrawPicture()
         if (console != nullptr)
             console->SendCmd(CZelString(kPresentCommand));
     }
+    // The driver's scaling counts bits per pixel.
     context->ScalePixels(width, height, TX_SAVE_PICTURE_SIZE, TX_SAVE_PICTURE_SIZE, frame.data(), small.data(),
-                         kPictureBytesPerPixel);
+                         static_cast<long>(kPictureBits));
     ReleasePicture();
     m_pPicture = video->CreateMaterial(nullptr, nullptr, nullptr);
     if (m_pPicture != nullptr)

@@ -126,6 +126,7 @@ void CTxgMainPlayScreen::Init(CZelGameInitParam* param)
     m_Checkpoints.Init(param, this, &m_Camera, &m_UI);
     m_Animations.Init(CTxgBase::GetGameEngine(), this);
     m_UserAction.Init(CTxgBase::GetGameEngine(), this);
+    m_ControlsHelp.Init(CTxgBase::GetGameEngine());
 
     CZelGameModule* module = AsModule();
     m_pSummaryWnd = new CTxoSummaryWnd(VRectangle{-0.8f, 0.3f, 0.9f, 0.8f}, nullptr, module);
@@ -483,6 +484,8 @@ void CTxgMainPlayScreen::Render()
         gfxFlush("MainPlay");
         m_Bubbles.Render();
         m_UI.Render();
+        m_ControlsHelp.SetSituation(GetControlsSituation());
+        m_ControlsHelp.Render(nullptr);
         m_Camera.RenderInterface();
         RenderStressTestStatus();
     }

@@ -594,6 +594,24 @@ void CTxgMainPlayScreen::ShowObjectToolTip()
     m_UI.RenderToolTips();
 }
 
+ETxoControlsSituation CTxgMainPlayScreen::GetControlsSituation()
+{
+    if (m_UserAction.GetAction() == TXO_CMD_TURN_OBJECTS)
+        return ETxoControlsSituation::Turning;
+    if (m_UserAction.GetAction() != 0)
+        return ETxoControlsSituation::Moving;
+    if (m_ToyBox.GetActiveToy() != nullptr)
+        return ETxoControlsSituation::ToyOut;
+    if (!IsClickable())
+        return ETxoControlsSituation::Looking;
+    CTxWorldObject* object = m_pHovered;
+    if (object->IsDomino())
+        return ETxoControlsSituation::OverDomino;
+    CTxWorldObjectGroup* group = object->GetGroup();
+    const CZelString info = group != nullptr ? group->GetPrimaryBtnInfo() : object->GetPrimaryBtnInfo();
+    return IsPickUp(info) ? ETxoControlsSituation::OverMovable : ETxoControlsSituation::OverOther;
+}
+
 int CTxgMainPlayScreen::IsClickable()
 {
     return ClickableHovered() != nullptr && m_ToyBox.GetActiveToy() == nullptr &&

@@ -26,8 +26,8 @@ namespace
 constexpr std::uint32_t kTitlePanelResource = 241;
 constexpr std::uint32_t kDeleteIconResource = 301;
 constexpr int kTextureFlags = 4;
+// The picture's pixels: 24 bits (the driver's scaling counts bits per pixel, not bytes).
 constexpr int kThumbnailBits = 24;
-constexpr int kThumbnailBytesPerPixel = 3;
 constexpr unsigned long kClearAllBuffers = 0xFFFFFFFFul;
 constexpr const char* kPresentCommand = "finishvideorender";
 // The main menu room's checkpoints: its resting view, the saved-game board, the further saves and
@@ -186,12 +186,14 @@ void CTxgSaveGame::MakeThumbnail()
         return;
     std::vector<std::uint8_t> frame(std::size_t(w) * std::size_t(h) * 4);
     std::vector<std::uint8_t> small(std::size_t(TX_SAVE_PICTURE_SIZE) * TX_SAVE_PICTURE_SIZE * 4);
-    // The second of two frames: by then every buffer holds the view.
+    // The second of two frames, read before it is presented: after the present the back buffer
+    // holds nothing that can be relied on (a cleared or stale frame).
     RenderSavedView();
+    PresentFrame();
     RenderSavedView();
     context->ReadFrameBuffer(0, 0, w, h, frame.data(), zelVideoNamespace::ZEL_PIXEL_BGR);
-    context->ScalePixels(w, h, TX_SAVE_PICTURE_SIZE, TX_SAVE_PICTURE_SIZE, frame.data(), small.data(),
-                         kThumbnailBytesPerPixel);
+    PresentFrame();
+    context->ScalePixels(w, h, TX_SAVE_PICTURE_SIZE, TX_SAVE_PICTURE_SIZE, frame.data(), small.data(), kThumbnailBits);
     m_pThumbnail->Load(TX_SAVE_PICTURE_SIZE, TX_SAVE_PICTURE_SIZE, kThumbnailBits, small.data(), 0, 0);
     context->BindUnboundMaterial(m_pThumbnail);
 }
@@ -216,6 +218,10 @@ void CTxgSaveGame::RenderSavedView()
         gfxFlush("SaveGame");
     }
     context->EndRender();
+}
+
+void CTxgSaveGame::PresentFrame()
+{
     CZelGameEngine* engine = GetGameEngine();
     if (CZelConsole* console = engine != nullptr ? engine->GetActiveConsole() : nullptr)
         console->SendCmd(CZelString(kPresentCommand));

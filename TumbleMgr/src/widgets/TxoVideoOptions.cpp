@@ -5,6 +5,7 @@
 #include "zelConfig.h"
 #include "zelGameEngine.h"
 #include "zelGameModule.h"
+#include "zelGraphicsSettings.h"
 
 namespace
 {
@@ -136,7 +137,7 @@ void CTxoVideoOptions::Load()
     {
         m_pAntiAliasing->SelectString(CZelString("Off"));
     }
-    m_pFullScreen->SetCheck(zelReadUserConfigDWord(kSection, "FullScreen", 1) != 0);
+    m_pFullScreen->SetCheck(zelReadUserConfigDWord(kSection, "FullScreen", ZEL_DEFAULT_FULL_SCREEN) != 0);
     FillDepthAndFrequency();
 }
 

@@ -8,8 +8,10 @@
 #include <string>
 
 #include "TxResources.h"
+#include "TxSaveEngine.h"
 #include "TxoSavePicker.h"
 #include "hud/menu_boxes_fixture.h"
+#include "zelVTexture.h"
 
 namespace
 {
@@ -285,6 +287,69 @@ TEST_F(SavePickerTest, DamagedSavesGetTheirFileNameAsLabel)
     for (size_t n = 0; n < bytes.size(); n += 11)
         Raw("cut.txs", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + long(n)), 60);
     picker.Refresh(true);
+}
+
+// A saved game as the save screen writes it (the profile, then the saved-game record with the
+// typed description, the screen's picture and, with a level, its state) lists with that
+// description and that picture.
+TEST_F(SavePickerTest, ASavedGameListsWithItsDescriptionAndPicture)
+{
+    constexpr int kSide = TX_SAVE_PICTURE_SIZE;
+    const std::uint8_t colour[3] = {200, 120, 40};
+    std::vector<std::uint8_t> bits(std::size_t(kSide) * kSide * 3);
+    for (std::size_t at = 0; at < bits.size(); at += 3)
+        std::copy(colour, colour + 3, bits.begin() + long(at));
+    CZelVMaterial* picture = video->CreateMaterial(nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, picture);
+    picture->Load(kSide, kSide, 24, bits.data(), 0, 0);
+
+    TxSaveSnapshot snapshot;
+    snapshot.title = "Before the ramp";
+    ASSERT_TRUE(TxBuildSaveSnapshot(snapshot, Profile(), nullptr, 0, picture));
+    picture->Release();
+    ASSERT_FALSE(snapshot.profile.empty());
+    ASSERT_FALSE(snapshot.picture.empty());
+    std::vector<std::uint8_t> head;
+    ASSERT_TRUE(TxAssembleSavedGameHead(snapshot, head));
+    Raw("save0000.txs", head, 1);
+
+    picker.Activate();
+    ASSERT_EQ(1, picker.GetEntryCount());
+    EXPECT_EQ("Before the ramp", Title(0));
+    CZelVMaterial* card = picker.GetEntryThumbnail(0);
+    ASSERT_NE(nullptr, card);
+    CZelVTexture* texture = card->GetTexture(0);
+    ASSERT_NE(nullptr, texture);
+    ASSERT_EQ(ZELDWORD(kSide), texture->GetWidth());
+    std::vector<std::uint8_t> read(std::size_t(texture->GetWidth()) * texture->GetHeight() * (texture->GetBpp() / 8));
+    texture->GetBits(read.data());
+    const std::size_t middle = (std::size_t(kSide / 2) * kSide + kSide / 2) * (texture->GetBpp() / 8);
+    EXPECT_EQ(std::vector<std::uint8_t>(colour, colour + 3),
+              std::vector<std::uint8_t>(read.begin() + long(middle), read.begin() + long(middle + 3)))
+        << "the card shows the saved picture";
+
+    // The description is printed on the card in the card's own units: in window units its font
+    // scale would shrink it to a dot.
+    context->Forget();
+    picker.gfxBeginRender();
+    picker.Render();
+    picker.gfxEndRender();
+    // Model-space text keeps to one line: the title and the date are printed apart.
+    bool title = false;
+    bool date = false;
+    for (std::size_t k = 0; k < context->texts.size(); ++k)
+    {
+        const std::string& text = context->texts[k];
+        const bool dated = IsDatedLabel("T\n" + text + "\n", "T");
+        if (text == "Before the ramp" || dated)
+        {
+            title = title || !dated;
+            date = date || dated;
+            EXPECT_NE(0u, context->textFlags[k] & zelVideoNamespace::ZEL_TEXT_MODEL_SPACE) << text;
+        }
+    }
+    EXPECT_TRUE(title) << "the card's description is printed on a line of its own";
+    EXPECT_TRUE(date) << "the card's date is printed on a line of its own";
 }
 
 TEST_F(SavePickerTest, HiddenOrModalAnswersNothingAndTheBottomStripStaysOnTheBoard)

@@ -362,9 +362,13 @@ public:
         g_pEvents->push_back("read");
         std::memset(out, 0x7F, std::size_t(width) * height * 3);
     }
-    void ScalePixels(long, long, long width, long height, const void*, void* target, long bytes) override
+    // As the OpenGL driver: the last argument counts bits per pixel, and any other count scales
+    // nothing (the picture would stay black).
+    void ScalePixels(long, long, long width, long height, const void*, void* target, long bits) override
     {
-        std::memset(target, 0x7F, std::size_t(width) * height * std::size_t(bytes));
+        EXPECT_TRUE(bits == 24 || bits == 32) << "bits per pixel: " << bits;
+        if (bits == 24 || bits == 32)
+            std::memset(target, 0x7F, std::size_t(width) * height * std::size_t(bits / 8));
     }
 };
 
@@ -414,6 +418,9 @@ TEST_F(SaveEngineTest, APictureIsDrawnAndReadBeforeThePresentOnlyWhenNoneIsGiven
     ASSERT_NE(nullptr, engine.GetPicture()->GetTexture(0));
     EXPECT_EQ(128u, engine.GetPicture()->GetTexture(0)->GetWidth());
     EXPECT_EQ(24u, engine.GetPicture()->GetTexture(0)->GetBpp());
+    std::vector<std::uint8_t> pixels(128u * 128u * 3u);
+    engine.GetPicture()->GetTexture(0)->GetBits(pixels.data());
+    EXPECT_EQ(0x7F, pixels[pixels.size() / 2]) << "the picture holds the scaled frame";
     EXPECT_EQ(1.0f, screen.Next().second);
 
     // A picture given: copied at once, nothing drawn, the thread starts in the next frame.

@@ -38,6 +38,8 @@
 #include "zelConfig.h"
 #include "zelMenuModule.h"
 #include "zelPlayer.h"
+#include "zelVMaterial.h"
+#include "zelVTexture.h"
 
 namespace
 {
@@ -798,6 +800,36 @@ TEST_F(EndScreensTest, OverwriteProposesTheOldDescriptionAndDeleteAsksByFileName
                                                          {"\\save0003.txs", "\\save0003.txs"}};
     for (const auto& [path, shown] : names)
         EXPECT_STREQ(shown, CTxgSaveGame::DisplayFileName(CZelString(path)).GetString());
+}
+
+// The new card's picture is the view read back before its frame is presented (after the present
+// the back buffer holds nothing to rely on) and scaled as the driver counts: in bits per pixel.
+TEST_F(EndScreensTest, TheNewEntryPictureIsReadBeforeThePresentAndScaledInBitsPerPixel)
+{
+    NotingConsole console("Tumblix");
+    engine.AddConsole(&console);
+    engine.SetActiveConsole(&console);
+    const auto presents = [&]
+    { return std::size_t(std::count(console.commands.begin(), console.commands.end(), "finishvideorender")); };
+    std::vector<std::size_t> presentsAtRead;
+    context->onFrameRead = [&] { presentsAtRead.push_back(presents()); };
+    Enter("MainMenu", nullptr, CZelVariant(0));
+    engine.GetActiveModule()->Retire(CZelString("SaveGame"), CZelVariant(0), ZEL_RETIRE_PARK);
+    engine.Settle();
+    ASSERT_STREQ("SaveGame", ActiveName());
+    Step(save, 16);
+    EXPECT_EQ(std::vector<std::size_t>{1}, presentsAtRead) << "read after the first frame's present only";
+    EXPECT_EQ(2u, presents());
+    EXPECT_EQ(std::vector<long>{24}, context->scaleBits);
+    CZelVMaterial* picture = save->GetPicker()->GetNewEntryPicture();
+    ASSERT_NE(nullptr, picture);
+    ASSERT_NE(nullptr, picture->GetTexture(0));
+    std::vector<std::uint8_t> pixels(std::size_t(TX_SAVE_PICTURE_SIZE) * TX_SAVE_PICTURE_SIZE * 3);
+    picture->GetTexture(0)->GetBits(pixels.data());
+    EXPECT_EQ(0x7F, pixels[pixels.size() / 2]) << "the picture holds the view, not black";
+    context->onFrameRead = nullptr;
+    engine.SetActiveConsole(nullptr);
+    engine.RemoveConsole(&console);
 }
 
 TEST_F(EndScreensTest, SavingFromTheMenusWritesTheProfileAloneWithTheLevelSelectRoomAsItsPicture)

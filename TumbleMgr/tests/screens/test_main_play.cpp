@@ -4,7 +4,9 @@
 // position read-out. Levels are built here through the core.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -823,6 +825,55 @@ TEST_F(MainPlayTest, TheCursorShowsWhatAPressWouldDo)
             screen->AsModule()->OnMouseBtnUp(ZEL_MOUSE_LEFT, player.cursorX, player.cursorY);
         Frame(0);
     }
+}
+
+// The control help along the bottom edge says what the pointer does now: looking around, over a
+// domino, an object in hand moved or turned; the drawn frame carries the situation's text.
+TEST_F(MainPlayTest, TheControlHelpSaysWhatThePointerDoesNow)
+{
+    Level level = MakeLevel("A");
+    Play(level);
+    Frame(0);
+    auto* ramp = new CTxWorldObject();
+    ramp->SetName("Ramp");
+    level.set->FileWorldObject(ramp, TX_HINT_WORLD_OBJECT);
+    ramp->SetViewOnly(0);
+    CTxoUserAction* hand = screen->GetUserActionObject();
+    const VTriple hit{0, 0, 0};
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        ETxoControlsSituation situation;
+    };
+    const Case cases[] = {
+        {"off every object", [&] { MoveTo(5, 5); }, ETxoControlsSituation::Looking},
+        {"on the domino", [&] { MoveToCentre(); }, ETxoControlsSituation::OverDomino},
+        {"an object picked up", [&] { screen->OnPrimaryBtnDown(ramp, hit); }, ETxoControlsSituation::Moving},
+        {"an object being turned",
+         [&]
+         {
+             hand->BeginAction(0, nullptr, 1);
+             screen->OnSecondaryBtnDown(ramp, hit);
+         },
+         ETxoControlsSituation::Turning},
+        {"the turn kept with a click", [&] { screen->OnPrimaryBtnDown(nullptr, hit); },
+         ETxoControlsSituation::OverDomino},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.act();
+        Frame(0);
+        EXPECT_EQ(c.situation, screen->GetControlsSituation());
+        context->Forget();
+        Draw();
+        const std::string expected = TxoControlsHelpText(c.situation);
+        EXPECT_NE(std::find(context->texts.begin(), context->texts.end(), expected), context->texts.end())
+            << "the frame shows: " << expected;
+    }
+    hand->BeginAction(0, nullptr, 1);
+    ramp->Release();
 }
 
 // Every 7000 ms while sparkles are shown the display names a random interactive object (here the

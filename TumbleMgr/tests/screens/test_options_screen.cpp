@@ -3,6 +3,7 @@
 #include "TxgOptions.h"
 #include "TxoOptionsPage.h"
 #include "screen_fixture.h"
+#include "zelGraphicsSettings.h"
 
 namespace
 {
@@ -44,6 +45,8 @@ protected:
         ScreenTest::SetUp();
         host.modes = {"800x600:32@60", "1024x768:32@60"};
         host.currentMode = "1024x768:32@60\t fsaa2x";
+        // Nothing stored for full screen: the game runs in its first-start window.
+        host.fullScreen = ZEL_DEFAULT_FULL_SCREEN;
         mainMenu = Register(new ProbeScreen("MainMenu"));
         mainPlay = Register(new ProbeScreen("MainPlay"));
         options = Register(new CTxgOptions());

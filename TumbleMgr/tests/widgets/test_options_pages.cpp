@@ -6,6 +6,7 @@
 #include "TxgToppleView.h"
 #include "TxoOptionsPage.h"
 #include "widget_fixture.h"
+#include "zelGraphicsSettings.h"
 
 namespace
 {
@@ -212,6 +213,8 @@ TEST_F(VideoPageTest, SavingTheRunningSetupWritesNothing)
 {
     CTxoVideoOptions page(screen, nullptr);
     host.currentMode = "1024x768:32@60\t fsaa2x";
+    // Nothing stored for the choice: the game runs in its first-start window.
+    host.fullScreen = ZEL_DEFAULT_FULL_SCREEN;
     page.Load();
     // The running mode's frequency carries the ending and matches no item: the first is chosen.
     EXPECT_EQ(0, page.GetFrequencyList()->GetCurSel());
@@ -250,6 +253,21 @@ TEST_F(VideoPageTest, AnyDifferenceWritesAllThreeKeysAndAsksForARestart)
         EXPECT_EQ(c.mode, Read("Graphics", "DisplayMode")) << c.name;
         EXPECT_EQ(std::to_string(c.fullScreen), Read("Graphics", "FullScreen")) << c.name;
         EXPECT_EQ(c.storedLevel, Read("Graphics", "AntiAliasingLevel")) << c.name;
+    }
+}
+
+// The box shows the stored choice, and a window while none is stored (as the game starts then).
+TEST_F(VideoPageTest, TheFullScreenBoxShowsTheStoredChoiceOrAWindow)
+{
+    const std::pair<const char*, int> cases[] = {{nullptr, 0}, {"1", 1}, {"0", 0}};
+    for (const auto& [stored, checked] : cases)
+    {
+        if (stored != nullptr)
+            zelWriteUserConfigString("Graphics", "FullScreen", stored);
+        ASSERT_EQ(stored != nullptr ? stored : "<none>", Read("Graphics", "FullScreen"));
+        CTxoVideoOptions page(screen, nullptr);
+        page.Load();
+        EXPECT_EQ(checked, page.GetFullScreenBox()->GetCheck()) << (stored != nullptr ? stored : "nothing stored");
     }
 }
 

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -48,8 +50,26 @@ public:
                    CZelVStateNode* state, void* data) override
     {
         if (meshType == ZEL_MESH_TEXT && data != nullptr)
-            texts.push_back(static_cast<const zelVideoNamespace::_RASTER_TEXT_PARAMS*>(data)->szText);
+        {
+            const auto* record = static_cast<const zelVideoNamespace::_RASTER_TEXT_PARAMS*>(data);
+            texts.push_back(record->szText);
+            textFlags.push_back(record->dwFlags);
+        }
         CZelVTestContext::Rasterize(partition, list, start, end, meshType, state, data);
+    }
+    // A frame read back for a picture: a mid grey, after the test's hook has seen the moment.
+    void ReadFrameBuffer(long, long, long width, long height, void* out, zelVideoNamespace::EPixelFormatType) override
+    {
+        if (onFrameRead)
+            onFrameRead();
+        std::memset(out, 0x7F, std::size_t(width) * std::size_t(height) * 3);
+    }
+    // As the OpenGL driver: the last argument counts bits per pixel; any other count scales nothing.
+    void ScalePixels(long, long, long width, long height, const void*, void* target, long bits) override
+    {
+        scaleBits.push_back(bits);
+        if (bits == 24 || bits == 32)
+            std::memset(target, 0x7F, std::size_t(width) * std::size_t(height) * std::size_t(bits / 8));
     }
     Color4 GetAmbient() const
     {
@@ -62,12 +82,16 @@ public:
         depthRanges.clear();
         rounded.clear();
         texts.clear();
+        textFlags.clear();
         ClearLog();
     }
 
     std::vector<std::pair<float, float>> depthRanges;
     std::vector<Rounded> rounded;
     std::vector<std::string> texts;
+    std::vector<ZELDWORD> textFlags; // beside texts
+    std::vector<long> scaleBits;
+    std::function<void()> onFrameRead;
 };
 
 // The engine: the test moves the cursor (pixels, y down) and names the display modes.
