@@ -201,6 +201,59 @@ bool LoseBoardUp(const Frame& frame)
     return rim.rgb[0] > 100 && rim.rgb[0] > rim.rgb[2] * 1.2 && inside.rgb[2] > inside.rgb[0] * 1.25;
 }
 
+// The level intro's frames: black bands over the top and bottom tenth of the window (the intro
+// prints its skip line in the bottom one, in the middle), the level lit between them.
+bool IntroFrameShown(const Frame& frame)
+{
+    const auto black = [](const std::uint8_t* p) { return p[0] < 8 && p[1] < 8 && p[2] < 8; };
+    return frame.Share(0, 0, 1024, 70, black) > 0.99 && frame.Share(0, 704, 300, 768, black) > 0.99 &&
+           frame.Share(724, 704, 1024, 768, black) > 0.99 && frame.LitShare(0, 90, 1024, 680) > 0.5;
+}
+
+// New Game with the intro on: the first level's intro flies the camera along its fly-by points
+// (the view keeps changing between the intro's bands for a good part of the flight), then hands
+// over to play.
+TEST_F(TumblixPlay, TheLevelIntroFliesTheCameraAlongTheLevelsPoints)
+{
+    GameRun run(*folders, {"skipintro=0"});
+    ASSERT_TRUE(WaitForMenu(run, kRoomShown));
+    const std::size_t menuLog = folders->Log().size();
+    run.Click(kNewGameX, kNewGameY);
+    ASSERT_TRUE(run.WaitUntil([&] {
+        const std::string log = folders->Log();
+        const std::size_t at = log.find("l1d.set", menuLog);
+        return at != std::string::npos && log.find("Successfully loaded domino set", at) != std::string::npos;
+    })) << folders->Log();
+    // Away from the window's middle, so no hover glow is taken for the flight.
+    run.MoveTo(1010, 300);
+    std::vector<Frame> intro;
+    Frame frame;
+    ASSERT_TRUE(run.WaitUntil([&] {
+        frame = run.Grab();
+        if (IntroFrameShown(frame))
+            intro.push_back(frame);
+        return PlayFrameShown(frame);
+    })) << "play never began; "
+        << intro.size() << " intro frames seen";
+    KeepFrame(frame, "play");
+    ASSERT_GE(intro.size(), 3u) << "the intro showed no flight before play began";
+    KeepScreen(intro[intro.size() / 2], "level_intro");
+    // The view moves through the flight, not in one jump: the middle frame differs from both ends,
+    // and the view changed between grabs again and again (the program draws slower than the
+    // driver grabs, so many grabs repeat a frame).
+    constexpr long kMoved = 4000; // of the 139 200 sampled pixels
+    const Frame& middle = intro[intro.size() / 2];
+    EXPECT_GT(LitMoved(intro.front(), middle), kMoved);
+    EXPECT_GT(LitMoved(middle, intro.back()), kMoved);
+    int steps = 0;
+    for (std::size_t i = 1; i < intro.size(); ++i)
+        steps += LitMoved(intro[i - 1], intro[i]) > kMoved ? 1 : 0;
+    constexpr int kSteps = 4;
+    EXPECT_GE(steps, kSteps) << "the view moved " << steps << " times in " << intro.size() << " intro frames";
+    run.CloseWindow();
+    EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
+}
+
 // The screens a player meets on the way through the first level without its spare domino, each
 // kept as a picture in the build folder: the main menu, the options, main play with the toy box,
 // the topple view after the push, and the lose screen when the row stops. (The win screen is kept
