@@ -28,6 +28,14 @@ constexpr int TXO_TEXT_TOP = 0x20;
 constexpr int TXO_TEXT_WRAP = 0x40;
 constexpr int TXO_TEXT_MODEL_SPACE = 0x80;
 
+// Where a window prints one text: the factor on the font scales it prints with (at most 1) and the
+// pixels the text then covers (x from the left, y from the top of the render area).
+struct TxoTextLayout
+{
+    float scale = 1.0f;
+    VRectangle pixels{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
 class TX_API CTxoWnd : public CZelGameWnd, public CZelVideoInterface
 {
 public:
@@ -63,6 +71,15 @@ public:
     // (top-left and bottom-right corners): 0.005 screen units thick with rounded corners.
     void DrawBorder();
     void DrawRoundedFrame(const VDouble& topLeft, const VDouble& bottomRight, float depth);
+
+    // The window's rectangle in pixels of its module's render area (x from the left, y from the
+    // top); all zero without a module or a render size.
+    VRectangle GetPixelRect() const;
+    // Lays a text out as PrintAt prints it at the point of the window (flags: TXO_TEXT_LEFT or
+    // centred across, centred up and down) with the context's font and font scales: the text
+    // shrinks until it fits inside the window's rectangle, never grows. Without a context, font or
+    // render size the scale is 1 and the pixels are empty.
+    TxoTextLayout LayOutText(const char* text, float x, float y, int flags);
 
 protected:
     // 1 when the module's window under the cursor is this window.

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <vector>
 
 #include "zelGameEngine.h"
 #include "zelGameModule.h"
 #include "zelVContext.h"
+#include "zelVRasterTextParams.h"
 
 namespace
 {
@@ -26,6 +30,25 @@ PolyVert FrameVertex(float x, float y, float depth, float u, float v, float alph
 {
     const float g = BorderGrey(x, y);
     return PolyVert{{x, y, depth}, {0.0f, 0.0f, 1.0f}, u, v, {g, g, g, alpha}};
+}
+
+// A text laid out never comes closer than this to its window's edges, in pixels: the shadow
+// print sits a little right of and below the text.
+constexpr float kTextMarginPixels = 2.0f;
+
+// The size in pixels of the text on its own lines with the font at the scales given.
+VDouble MeasuredText(CZelVContext* context, CZelVFont* font, const char* text, float xScale, float yScale)
+{
+    const std::size_t length = std::strlen(text);
+    std::vector<char> bytes(offsetof(zelVideoNamespace::_RASTER_TEXT_PARAMS, szText) + length + 1);
+    auto* params = reinterpret_cast<zelVideoNamespace::_RASTER_TEXT_PARAMS*>(bytes.data());
+    params->dwFlags = zelVideoNamespace::ZEL_TEXT_DEFAULT_HORIZONTAL | zelVideoNamespace::ZEL_TEXT_DEFAULT_VERTICAL;
+    params->xScale = xScale;
+    params->yScale = yScale;
+    std::memcpy(params->szText, text, length + 1);
+    VDouble size{0.0f, 0.0f};
+    context->CalculateTextSize(font, params, size, nullptr);
+    return size;
 }
 
 // Two triangles over the quad a-b-c-d (counter-clockwise), texture (0,0) to (1,1) across it.
@@ -222,6 +245,45 @@ void CTxoWnd::DrawRoundedFrame(const VDouble& topLeft, const VDouble& bottomRigh
         }
     }
     gfxPopState();
+}
+
+VRectangle CTxoWnd::GetPixelRect() const
+{
+    const float width = m_pModule != nullptr ? static_cast<float>(m_pModule->GetRenderWidth()) : 0.0f;
+    const float height = m_pModule != nullptr ? static_cast<float>(m_pModule->GetRenderHeight()) : 0.0f;
+    if (width <= 0.0f || height <= 0.0f)
+        return VRectangle{0.0f, 0.0f, 0.0f, 0.0f};
+    VDouble topLeft{-1.0f, 1.0f};
+    VDouble bottomRight{1.0f, -1.0f};
+    ClientToScreen(topLeft);
+    ClientToScreen(bottomRight);
+    return VRectangle{(topLeft.x + 1.0f) * 0.5f * width, (1.0f - topLeft.y) * 0.5f * height,
+                      (bottomRight.x + 1.0f) * 0.5f * width, (1.0f - bottomRight.y) * 0.5f * height};
+}
+
+TxoTextLayout CTxoWnd::LayOutText(const char* text, float x, float y, int flags)
+{
+    TxoTextLayout layout;
+    CZelVContext* context = GetVideoEngine() != nullptr ? gfxGetContext() : nullptr;
+    CZelVFont* font = context != nullptr ? context->GetFont() : nullptr;
+    const VRectangle box = GetPixelRect();
+    if (text == nullptr || font == nullptr || box.x2 <= box.x1 || box.y2 <= box.y1)
+        return layout;
+    const VDouble size = MeasuredText(context, font, text, GetFontXScale(), GetFontYScale());
+    if (size.x <= 0.0f || size.y <= 0.0f)
+        return layout;
+    // The point in pixels and the room the text has about it.
+    const float px = box.x1 + (x + 1.0f) * 0.5f * (box.x2 - box.x1);
+    const float py = box.y1 + (1.0f - y) * 0.5f * (box.y2 - box.y1);
+    const bool left = (flags & TXO_TEXT_LEFT) != 0;
+    const float roomX =
+        left ? box.x2 - kTextMarginPixels - px : 2.0f * std::min(px - box.x1, box.x2 - px) - 2.0f * kTextMarginPixels;
+    const float roomY = 2.0f * std::min(py - box.y1, box.y2 - py) - 2.0f * kTextMarginPixels;
+    layout.scale = std::max(0.0f, std::min({1.0f, roomX / size.x, roomY / size.y}));
+    const float w = size.x * layout.scale;
+    const float h = size.y * layout.scale;
+    layout.pixels = VRectangle{left ? px : px - w * 0.5f, py - h * 0.5f, left ? px + w : px + w * 0.5f, py + h * 0.5f};
+    return layout;
 }
 
 int CTxoWnd::IsHovered() const

@@ -48,7 +48,12 @@ public:
                    CZelVStateNode* state, void* data) override
     {
         if (meshType == ZEL_MESH_TEXT && data != nullptr)
-            texts.push_back(static_cast<const zelVideoNamespace::_RASTER_TEXT_PARAMS*>(data)->szText);
+        {
+            const auto* record = static_cast<const zelVideoNamespace::_RASTER_TEXT_PARAMS*>(data);
+            texts.push_back(record->szText);
+            printed.push_back(
+                {record->szText, record->dwFlags, record->x1, record->y1, record->xScale, record->yScale});
+        }
         CZelVTestContext::Rasterize(partition, list, start, end, meshType, state, data);
     }
     Color4 GetAmbient() const
@@ -62,12 +67,22 @@ public:
         depthRanges.clear();
         rounded.clear();
         texts.clear();
+        printed.clear();
         ClearLog();
     }
+
+    // A printed text as the driver got it: its anchor in window pixels (y up) and font scales.
+    struct Printed
+    {
+        std::string text;
+        ZELDWORD flags;
+        float x, y, xScale, yScale;
+    };
 
     std::vector<std::pair<float, float>> depthRanges;
     std::vector<Rounded> rounded;
     std::vector<std::string> texts;
+    std::vector<Printed> printed;
 };
 
 // The engine: the test moves the cursor (pixels, y down) and names the display modes.
@@ -203,14 +218,14 @@ protected:
 
     void Flush() { context->Flush("test"); }
 
-    // Every glyph 10 by 16 pixels at font scale 1.
-    CZelVFont* MakeFont()
+    // Every glyph 10 by 16 pixels at font scale 1 (or the size given).
+    CZelVFont* MakeFont(float glyphWidth = 10.0f, float glyphHeight = 16.0f)
     {
         std::vector<float> table(256 * 8, 0.0f);
         for (int k = 0; k < 256; ++k)
         {
-            table[k * 8 + 2] = 10.0f;
-            table[k * 8 + 3] = 16.0f;
+            table[k * 8 + 2] = glyphWidth;
+            table[k * 8 + 3] = glyphHeight;
         }
         CZelChunkSet root("Font", ZEL_CHUNK_FONT);
         root.Append(ZELDWORD(table.size() * 4), ZEL_CHUNK_FONT_GLYPHS, "", ZELVAR_BINARY, table.data());

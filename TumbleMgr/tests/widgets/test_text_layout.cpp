@@ -1,0 +1,130 @@
+// The texts of the options pages laid out at the window sizes the game offers: every caption the
+// pages print lies inside its widget's box, measured from what the driver was given to print.
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "TumbleMgr.h"
+#include "TxoControls.h"
+#include "TxoOptionsPage.h"
+#include "widget_fixture.h"
+
+namespace
+{
+// Glyphs a little wider than the game's interface fonts' mean advance, so a caption that fits
+// here fits on screen.
+constexpr float kGlyphWidth = 12.0f;
+constexpr float kGlyphHeight = 20.0f;
+// Rounding of the pixel boxes.
+constexpr float kSlack = 0.5f;
+
+class TextLayoutTest : public WidgetTest
+{
+protected:
+    void SetUp() override
+    {
+        WidgetTest::SetUp();
+        TxSetGameEngine(&host);
+        host.modes = {"800x600:32@60", "1024x768:32@60"};
+        host.currentMode = "1024x768:32@60";
+        wide = MakeFont(kGlyphWidth, kGlyphHeight);
+        context->SetFont(wide);
+    }
+    void TearDown() override
+    {
+        context->SetFont(font);
+        wide->Release();
+        TxSetGameEngine(nullptr);
+        WidgetTest::TearDown();
+    }
+
+    void UseWindowSize(int width, int height)
+    {
+        host.SetRenderWidth(width);
+        host.SetRenderHeight(height);
+        context->SetViewport(0, 0, width, height);
+    }
+
+    // The pixels (x from the left, y from the top) the printed text covers, by the driver's own
+    // measure of the record: centred on its anchor, or starting at it with the left flag.
+    VRectangle Covered(const NotingContext::Printed& printed, int height)
+    {
+        std::vector<char> bytes(offsetof(zelVideoNamespace::_RASTER_TEXT_PARAMS, szText) + printed.text.size() + 1);
+        auto* record = reinterpret_cast<zelVideoNamespace::_RASTER_TEXT_PARAMS*>(bytes.data());
+        record->dwFlags = printed.flags;
+        record->xScale = printed.xScale;
+        record->yScale = printed.yScale;
+        std::memcpy(record->szText, printed.text.c_str(), printed.text.size() + 1);
+        VDouble size{0.0f, 0.0f};
+        context->CalculateTextSize(wide, record, size, nullptr);
+        const bool left = (printed.flags & TXO_TEXT_LEFT) != 0;
+        const float x1 = left ? printed.x : printed.x - size.x * 0.5f;
+        const float top = float(height) - printed.y - size.y * 0.5f;
+        return VRectangle{x1, top, x1 + size.x, top + size.y};
+    }
+
+    CZelVFont* wide = nullptr;
+};
+
+// The statics' texts and buttons' captions among the window's children, by text.
+std::map<std::string, CTxoWnd*> Captions(CTxoWnd* window)
+{
+    std::map<std::string, CTxoWnd*> out;
+    T_ZELArray<CZelGameWnd*> children;
+    window->GetChildren(children);
+    for (ZELDWORD i = 0; i < children.GetSize(); ++i)
+    {
+        if (auto* text = dynamic_cast<CTxoStaticWnd*>(children[i]); text != nullptr && !text->GetText().IsEmpty())
+            out[text->GetText().GetString()] = text;
+        if (auto* button = dynamic_cast<CTxoButtonWnd*>(children[i]);
+            button != nullptr && !button->GetCaption().IsEmpty())
+            out[button->GetCaption().GetString()] = button;
+    }
+    return out;
+}
+
+bool Inside(const VRectangle& inner, const VRectangle& outer)
+{
+    return inner.x1 >= outer.x1 - kSlack && inner.x2 <= outer.x2 + kSlack && inner.y1 >= outer.y1 - kSlack &&
+           inner.y2 <= outer.y2 + kSlack;
+}
+} // namespace
+
+TEST_F(TextLayoutTest, EveryCaptionOfTheOptionsPagesLiesInsideItsBoxAtBothWindowSizes)
+{
+    const struct
+    {
+        int width, height;
+    } sizes[] = {{800, 600}, {1024, 768}};
+    for (const auto& size : sizes)
+    {
+        UseWindowSize(size.width, size.height);
+        CTxoGameOptions game(screen, nullptr);
+        CTxoControlOptions controls(screen, nullptr);
+        CTxoAudioOptions audio(screen, nullptr);
+        CTxoVideoOptions video(screen, nullptr);
+        for (CTxoOptionsPage* page : std::initializer_list<CTxoOptionsPage*>{&game, &controls, &audio, &video})
+        {
+            const std::map<std::string, CTxoWnd*> captions = Captions(page->GetWindow());
+            ASSERT_FALSE(captions.empty());
+            page->GetWindow()->SetVisible(1);
+            context->Forget();
+            page->GetWindow()->Render();
+            Flush();
+            std::map<std::string, VRectangle> shown; // the last print of each text: the text over its shadow
+            for (const NotingContext::Printed& printed : context->printed)
+                if (captions.count(printed.text) != 0)
+                    shown[printed.text] = Covered(printed, size.height);
+            for (const auto& [text, widget] : captions)
+            {
+                SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " \"" + text + "\"");
+                ASSERT_EQ(shown.count(text), 1u) << "not printed";
+                const VRectangle box = widget->GetPixelRect();
+                const VRectangle& covered = shown[text];
+                EXPECT_TRUE(Inside(covered, box))
+                    << "text " << covered.x1 << "," << covered.y1 << " to " << covered.x2 << "," << covered.y2
+                    << " in box " << box.x1 << "," << box.y1 << " to " << box.x2 << "," << box.y2;
+            }
+        }
+    }
+}
