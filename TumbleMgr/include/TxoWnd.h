@@ -76,10 +76,11 @@ public:
     // top); all zero without a module or a render size.
     VRectangle GetPixelRect() const;
     // Lays a text out as PrintAt prints it at the point of the window (flags: TXO_TEXT_LEFT or
-    // centred across, centred up and down) with the context's font and font scales: the text
-    // shrinks until it fits inside the window's rectangle, never grows. Without a context, font or
-    // render size the scale is 1 and the pixels are empty.
-    TxoTextLayout LayOutText(const char* text, float x, float y, int flags);
+    // centred across; TXO_TEXT_TOP or centred up and down) with the context's font and font
+    // scales: the text shrinks until it fits inside the window's rectangle, and a left-placed or
+    // top-placed text also left of right and above bottom (window coordinates); it never grows.
+    // Without a context, font or render size the scale is 1 and the pixels are empty.
+    TxoTextLayout LayOutText(const char* text, float x, float y, int flags, float right = 1.0f, float bottom = -1.0f);
 
 protected:
     // 1 when the module's window under the cursor is this window.
@@ -93,6 +94,8 @@ protected:
     void SetColour(float r, float g, float b, float a);
     void DrawRoundedRect(float x1, float y1, float x2, float y2, float depth, float cornerX, float cornerY);
     void PrintAt(float x, float y, float z, const char* text, int flags);
+    // PrintAt with the text laid out by LayOutText: smaller when it would not fit.
+    void PrintFitted(float x, float y, float z, const char* text, int flags, float right = 1.0f, float bottom = -1.0f);
 
 private:
     CZelGameModule* m_pModule = nullptr;

@@ -261,7 +261,7 @@ VRectangle CTxoWnd::GetPixelRect() const
                       (bottomRight.x + 1.0f) * 0.5f * width, (1.0f - bottomRight.y) * 0.5f * height};
 }
 
-TxoTextLayout CTxoWnd::LayOutText(const char* text, float x, float y, int flags)
+TxoTextLayout CTxoWnd::LayOutText(const char* text, float x, float y, int flags, float right, float bottom)
 {
     TxoTextLayout layout;
     CZelVContext* context = GetVideoEngine() != nullptr ? gfxGetContext() : nullptr;
@@ -272,17 +272,23 @@ TxoTextLayout CTxoWnd::LayOutText(const char* text, float x, float y, int flags)
     const VDouble size = MeasuredText(context, font, text, GetFontXScale(), GetFontYScale());
     if (size.x <= 0.0f || size.y <= 0.0f)
         return layout;
-    // The point in pixels and the room the text has about it.
-    const float px = box.x1 + (x + 1.0f) * 0.5f * (box.x2 - box.x1);
-    const float py = box.y1 + (1.0f - y) * 0.5f * (box.y2 - box.y1);
+    // Window coordinates in pixels, and the room the text has about its point.
+    const auto pixelX = [&](float wx) { return box.x1 + (wx + 1.0f) * 0.5f * (box.x2 - box.x1); };
+    const auto pixelY = [&](float wy) { return box.y1 + (1.0f - wy) * 0.5f * (box.y2 - box.y1); };
+    const float px = pixelX(x);
+    const float py = pixelY(y);
     const bool left = (flags & TXO_TEXT_LEFT) != 0;
-    const float roomX =
-        left ? box.x2 - kTextMarginPixels - px : 2.0f * std::min(px - box.x1, box.x2 - px) - 2.0f * kTextMarginPixels;
-    const float roomY = 2.0f * std::min(py - box.y1, box.y2 - py) - 2.0f * kTextMarginPixels;
+    const bool top = (flags & TXO_TEXT_TOP) != 0;
+    const float roomX = left ? std::min(pixelX(right), box.x2) - kTextMarginPixels - px
+                             : 2.0f * std::min(px - box.x1, box.x2 - px) - 2.0f * kTextMarginPixels;
+    const float roomY = top ? std::min(pixelY(bottom), box.y2) - kTextMarginPixels - py
+                            : 2.0f * std::min(py - box.y1, box.y2 - py) - 2.0f * kTextMarginPixels;
     layout.scale = std::max(0.0f, std::min({1.0f, roomX / size.x, roomY / size.y}));
     const float w = size.x * layout.scale;
     const float h = size.y * layout.scale;
-    layout.pixels = VRectangle{left ? px : px - w * 0.5f, py - h * 0.5f, left ? px + w : px + w * 0.5f, py + h * 0.5f};
+    const float x1 = left ? px : px - w * 0.5f;
+    const float y1 = top ? py : py - h * 0.5f;
+    layout.pixels = VRectangle{x1, y1, x1 + w, y1 + h};
     return layout;
 }
 
@@ -315,4 +321,16 @@ void CTxoWnd::DrawRoundedRect(float x1, float y1, float x2, float y2, float dept
 void CTxoWnd::PrintAt(float x, float y, float z, const char* text, int flags)
 {
     gfxPrint(x, y, z, text, flags);
+}
+
+void CTxoWnd::PrintFitted(float x, float y, float z, const char* text, int flags, float right, float bottom)
+{
+    const float scaleX = GetFontXScale();
+    const float scaleY = GetFontYScale();
+    const float fit = LayOutText(text, x, y, flags, right, bottom).scale;
+    SetFontXScale(scaleX * fit);
+    SetFontYScale(scaleY * fit);
+    PrintAt(x, y, z, text, flags);
+    SetFontXScale(scaleX);
+    SetFontYScale(scaleY);
 }

@@ -1,11 +1,13 @@
-// The texts of the options pages laid out at the window sizes the game offers: every caption the
-// pages print lies inside its widget's box, measured from what the driver was given to print.
+// The texts of the options pages and of the play screen's help windows laid out at the window
+// sizes the game offers: every text they print lies inside its widget's box, measured from what
+// the driver was given to print.
 #include <algorithm>
 #include <cstring>
 #include <map>
 
 #include "TumbleMgr.h"
 #include "TxoControls.h"
+#include "TxoInfoWnd.h"
 #include "TxoOptionsPage.h"
 #include "widget_fixture.h"
 
@@ -59,12 +61,23 @@ protected:
         context->CalculateTextSize(wide, record, size, nullptr);
         const bool left = (printed.flags & TXO_TEXT_LEFT) != 0;
         const float x1 = left ? printed.x : printed.x - size.x * 0.5f;
-        const float top = float(height) - printed.y - size.y * 0.5f;
+        const float y = float(height) - printed.y;
+        const float top = (printed.flags & TXO_TEXT_TOP) != 0 ? y : y - size.y * 0.5f;
         return VRectangle{x1, top, x1 + size.x, top + size.y};
     }
 
     CZelVFont* wide = nullptr;
 };
+
+const struct WindowSize
+{
+    int width, height;
+} kSizes[] = {{800, 600}, {1024, 768}};
+
+std::string Named(const WindowSize& size, const std::string& text)
+{
+    return std::to_string(size.width) + "x" + std::to_string(size.height) + " \"" + text + "\"";
+}
 
 // The statics' texts and buttons' captions among the window's children, by text.
 std::map<std::string, CTxoWnd*> Captions(CTxoWnd* window)
@@ -92,11 +105,7 @@ bool Inside(const VRectangle& inner, const VRectangle& outer)
 
 TEST_F(TextLayoutTest, EveryCaptionOfTheOptionsPagesLiesInsideItsBoxAtBothWindowSizes)
 {
-    const struct
-    {
-        int width, height;
-    } sizes[] = {{800, 600}, {1024, 768}};
-    for (const auto& size : sizes)
+    for (const WindowSize& size : kSizes)
     {
         UseWindowSize(size.width, size.height);
         CTxoGameOptions game(screen, nullptr);
@@ -117,13 +126,54 @@ TEST_F(TextLayoutTest, EveryCaptionOfTheOptionsPagesLiesInsideItsBoxAtBothWindow
                     shown[printed.text] = Covered(printed, size.height);
             for (const auto& [text, widget] : captions)
             {
-                SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " \"" + text + "\"");
+                SCOPED_TRACE(Named(size, text));
                 ASSERT_EQ(shown.count(text), 1u) << "not printed";
                 const VRectangle box = widget->GetPixelRect();
                 const VRectangle& covered = shown[text];
                 EXPECT_TRUE(Inside(covered, box))
                     << "text " << covered.x1 << "," << covered.y1 << " to " << covered.x2 << "," << covered.y2
                     << " in box " << box.x1 << "," << box.y1 << " to " << box.x2 << "," << box.y2;
+            }
+        }
+    }
+}
+
+// The play screen's controls help and puzzle summary, at the rectangles the play screen gives them,
+// the summary holding the longest comments of the shipped levels: every title, key list and
+// caption stays inside its window, and the two columns of keys stay apart.
+TEST_F(TextLayoutTest, ThePlayScreensHelpWindowsKeepTheirTextsInsideAtBothWindowSizes)
+{
+    const char* const comments = "One domino is missing from the row. Find the gap, put the spare domino in it and "
+                                 "push the first domino.";
+    for (const WindowSize& size : kSizes)
+    {
+        UseWindowSize(size.width, size.height);
+        CTxoSummaryWnd summary(VRectangle{-0.8f, 0.3f, 0.9f, 0.8f}, nullptr, screen);
+        summary.SetText(CZelString(comments));
+        CTxoControlsWnd controls(VRectangle{-0.65f, -0.75f, 0.9f, -0.3f}, nullptr, screen);
+        for (CTxoWnd* window : std::initializer_list<CTxoWnd*>{&summary, &controls})
+        {
+            window->SetVisible(1);
+            context->Forget();
+            window->Render();
+            Flush();
+            ASSERT_FALSE(context->printed.empty());
+            const VRectangle box = window->GetPixelRect();
+            std::vector<VRectangle> keyColumns;
+            for (const NotingContext::Printed& printed : context->printed)
+            {
+                SCOPED_TRACE(Named(size, printed.text));
+                const VRectangle covered = Covered(printed, size.height);
+                EXPECT_TRUE(Inside(covered, box))
+                    << "text " << covered.x1 << "," << covered.y1 << " to " << covered.x2 << "," << covered.y2
+                    << " in box " << box.x1 << "," << box.y1 << " to " << box.x2 << "," << box.y2;
+                if (printed.text.find('\n') != std::string::npos && window == &controls)
+                    keyColumns.push_back(covered);
+            }
+            if (window == &controls)
+            {
+                ASSERT_EQ(keyColumns.size(), 2u);
+                EXPECT_LE(keyColumns[0].x2, keyColumns[1].x1 + kSlack) << Named(size, "key columns");
             }
         }
     }
