@@ -94,6 +94,10 @@ protected:
     void SetColour(float r, float g, float b, float a);
     void DrawRoundedRect(float x1, float y1, float x2, float y2, float depth, float cornerX, float cornerY);
     void PrintAt(float x, float y, float z, const char* text, int flags);
+    // The factor, at most 1, on the font scales that keeps a text wrapped at the width given
+    // (window units) within the height given; a text that would need less than 0.3 of its size
+    // keeps to that size.
+    float FitWrappedText(const char* text, float width, float height);
     // PrintAt with the text laid out by LayOutText: smaller when it would not fit.
     void PrintFitted(float x, float y, float z, const char* text, int flags, float right = 1.0f, float bottom = -1.0f);
 

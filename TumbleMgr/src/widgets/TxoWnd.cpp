@@ -36,13 +36,24 @@ PolyVert FrameVertex(float x, float y, float depth, float u, float v, float alph
 // print sits a little right of and below the text.
 constexpr float kTextMarginPixels = 2.0f;
 
-// The size in pixels of the text on its own lines with the font at the scales given.
-VDouble MeasuredText(CZelVContext* context, CZelVFont* font, const char* text, float xScale, float yScale)
+// A wrapped text gives up shrinking at this share of its font's size.
+constexpr float kSmallestWrappedScale = 0.3f;
+constexpr float kWrappedScaleStep = 0.9f;
+
+// The size in pixels of the text on its own lines with the font at the scales given, also
+// wrapped at the width given in pixels when that is above 0.
+VDouble MeasuredText(CZelVContext* context, CZelVFont* font, const char* text, float xScale, float yScale,
+                     float wrapWidth = 0.0f)
 {
     const std::size_t length = std::strlen(text);
     std::vector<char> bytes(offsetof(zelVideoNamespace::_RASTER_TEXT_PARAMS, szText) + length + 1);
     auto* params = reinterpret_cast<zelVideoNamespace::_RASTER_TEXT_PARAMS*>(bytes.data());
     params->dwFlags = zelVideoNamespace::ZEL_TEXT_DEFAULT_HORIZONTAL | zelVideoNamespace::ZEL_TEXT_DEFAULT_VERTICAL;
+    if (wrapWidth > 0.0f)
+    {
+        params->dwFlags |= zelVideoNamespace::ZEL_TEXT_WRAP;
+        params->x2 = wrapWidth;
+    }
     params->xScale = xScale;
     params->yScale = yScale;
     std::memcpy(params->szText, text, length + 1);
@@ -290,6 +301,27 @@ TxoTextLayout CTxoWnd::LayOutText(const char* text, float x, float y, int flags,
     const float y1 = top ? py : py - h * 0.5f;
     layout.pixels = VRectangle{x1, y1, x1 + w, y1 + h};
     return layout;
+}
+
+float CTxoWnd::FitWrappedText(const char* text, float width, float height)
+{
+    CZelVContext* context = GetVideoEngine() != nullptr ? gfxGetContext() : nullptr;
+    CZelVFont* font = context != nullptr ? context->GetFont() : nullptr;
+    const VRectangle box = GetPixelRect();
+    if (text == nullptr || font == nullptr || box.x2 <= box.x1 || box.y2 <= box.y1)
+        return 1.0f;
+    const float widthPixels = width * 0.5f * (box.x2 - box.x1);
+    const float heightPixels = height * 0.5f * (box.y2 - box.y1);
+    float scale = 1.0f;
+    while (scale > kSmallestWrappedScale)
+    {
+        const VDouble size =
+            MeasuredText(context, font, text, GetFontXScale() * scale, GetFontYScale() * scale, widthPixels);
+        if (size.y <= heightPixels && size.x <= widthPixels)
+            break;
+        scale *= kWrappedScaleStep;
+    }
+    return scale;
 }
 
 int CTxoWnd::IsHovered() const

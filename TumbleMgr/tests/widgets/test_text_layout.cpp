@@ -1,4 +1,4 @@
-// The texts of the options pages and of the play screen's help windows laid out at the window
+// The texts of the options pages, of the play screen's help windows and of its tool tips laid out at the window
 // sizes the game offers: every text they print lies inside its widget's box, measured from what
 // the driver was given to print.
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include "TxoControls.h"
 #include "TxoInfoWnd.h"
 #include "TxoOptionsPage.h"
+#include "TxoToolTip.h"
 #include "widget_fixture.h"
 
 namespace
@@ -175,6 +176,44 @@ TEST_F(TextLayoutTest, ThePlayScreensHelpWindowsKeepTheirTextsInsideAtBothWindow
                 ASSERT_EQ(keyColumns.size(), 2u);
                 EXPECT_LE(keyColumns[0].x2, keyColumns[1].x1 + kSlack) << Named(size, "key columns");
             }
+        }
+    }
+}
+
+// The heads-up display's text tool tips, each at the size the display gives it: their lines stay
+// inside the tip.
+TEST_F(TextLayoutTest, TheHeadsUpDisplaysToolTipsKeepTheirLinesInsideAtBothWindowSizes)
+{
+    const struct
+    {
+        const char* text;
+        float width, height;
+    } tips[] = {
+        {"Show This Hint", 0.4f, 0.12f},
+        {"Unlock This Hint", 0.4f, 0.12f},
+        {"Highlight interactive objects\n(Hot Key: Z)", 0.5f, 0.12f},
+        {"Show Help\n(Hot Key: F1)", 0.25f, 0.12f},
+        {"Show Menu\n(Hot Key: Esc)", 0.25f, 0.12f},
+        {"Jump to First Domino\n(Hot Key: 1)", 0.4f, 0.16f},
+    };
+    for (const WindowSize& size : kSizes)
+    {
+        UseWindowSize(size.width, size.height);
+        for (const auto& tip : tips)
+        {
+            SCOPED_TRACE(Named(size, tip.text));
+            CTxoToolTipWnd window(VRectangle{0.0f, 0.0f, tip.width, tip.height}, nullptr, screen);
+            window.SetText(CZelString(tip.text));
+            window.SetVisible(1);
+            context->Forget();
+            window.Render();
+            Flush();
+            ASSERT_EQ(context->printed.size(), 1u);
+            const VRectangle covered = Covered(context->printed[0], size.height);
+            const VRectangle box = window.GetPixelRect();
+            EXPECT_TRUE(Inside(covered, box))
+                << "text " << covered.x1 << "," << covered.y1 << " to " << covered.x2 << "," << covered.y2 << " in box "
+                << box.x1 << "," << box.y1 << " to " << box.x2 << "," << box.y2;
         }
     }
 }
