@@ -121,7 +121,7 @@ end
 block{name = "Start Post", at = {0, 0, 23}, size = {3, 3, 3}, material = "wood_plank",
       properties = {SummaryInfo = "The marble run's start"}}
 track_start{name = "Start Piece", at = {0, 3, 23}}
-sphere{name = "Marble", at = {0, 4.2, 23},
+sphere{name = "Marble", material = "marble_white", at = {0, 4.2, 23},
        properties = {Radius = 0.6, Iterations = 12, Instance = "Scenic", ViewOnly = true, MotionSound = "MarbleRoll"}}
 local supports = {{z = 26, h = 2.4}, {z = 34, h = 1.8}, {z = 42, h = 1.2}}
 for i, s in ipairs(supports) do
@@ -152,7 +152,7 @@ unlock{name = "Marble Starter", template = "Marble Run Start", checksum = 0x33C4
        summary = "The top of a marble run: a marble held on a raised start track."}
 
 parrot{name = "Pimento", at = {-18, 12, 20}, turn = 90}
-perch{name = "Pimento Perch", at = {-18, 0, 20}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
+perch{name = "Pimento Perch", material = "wood_plank", at = {-18, 0, 20}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
 emitter{name = "WinFirework1", at = {-16, 2, 62}}
 emitter{name = "WinFirework2", at = {36, 2, 62}}
 

@@ -144,18 +144,18 @@ end
 -- The seesaw: a plank over a post, the cup at its far end; the incline beyond it.
 block{name = "Post", at = {0, 0, 28}, size = {2, 3, 2}, material = "wood_plank",
       properties = {SummaryInfo = "The seesaw's post"}}
-box{name = "Plank", at = {0, 3, 28},
+box{name = "Plank", material = "wood_plank", at = {0, 3, 28},
     properties = {Proj1 = {1, 0, 0}, Proj2 = {0, 0, 1}, Up = {0, 1, 0}, Width = 3, Length = 16, Height = 0.5,
                   ViewOnly = true, SummaryInfo = "A seesaw: what falls on one end throws what sits on the other"}}
 block{name = "Cup", at = {cup.x, 3.5, cup.z}, size = {2.6, 0.8, 2.6}, material = "metal_copper",
       properties = {SummaryInfo = "An empty cup on the seesaw's far end"}}
-incline{name = "Incline", at = {0, 0, inclineTop},
+incline{name = "Incline", material = "wood_table", at = {0, 0, inclineTop},
         properties = {Proj1 = {1, 0, 0}, Proj2 = {0, 0, 1}, Up = {0, 1, 0}, Width = 6, Length = inclineEnd - inclineTop,
                       Height = 3, SummaryInfo = "An incline down to the second row"}}
 
 -- The heavy ball: the group that shapes the toy lies out of sight under the table.
 group{name = "Heavy Ball", properties = {SummaryInfo = "A heavy ball"}}
-sphere{name = "Ball", at = {0, -40, 0}, group = "Heavy Ball",
+sphere{name = "Ball", material = "metal_brushed", at = {0, -40, 0}, group = "Heavy Ball",
        properties = {Radius = 1, Iterations = 12, Instance = "Scenic", ViewOnly = true, MotionSound = "MarbleRoll"}}
 toy{name = "Heavy ball", group = "Heavy Ball", quantity = 1, at = {0, 40, 0},
     summary = "A heavy ball. Something could throw it."}
@@ -239,7 +239,7 @@ local cageZ = last.z + 9
 cage{name = "Cage", at = {leftX, 0, cageZ}}
 cage_door{name = "Cage Door", at = {leftX, 0, cageZ}}
 parrot{name = "Biscuit", at = {leftX, 1, cageZ}, turn = 180, properties = {NeedsRescuing = 1}}
-perch{name = "Biscuit Perch", at = {leftX + 20, 0, cageZ}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
+perch{name = "Biscuit Perch", material = "wood_plank", at = {leftX + 20, 0, cageZ}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
 trigger{name = "Cage Trigger", at = {leftX, 1.5, last.z + 4}, scripts = {{name = "Open", text = cageScript}},
         properties = {Proj1 = {1, 0, 0}, Proj2 = {0, 0, 1}, Up = {0, 1, 0}, Width = 2, Length = 4, Height = 2}}
 
@@ -247,7 +247,7 @@ unlock{name = "Seesaw", template = "Seesaw", checksum = 0x9C3E23C0,
        summary = "A plank on a pivot: weight on one end lifts the other and tips the domino beside it."}
 
 parrot{name = "Pimento", at = {-22, 12, 20}, turn = 90}
-perch{name = "Pimento Perch", at = {-22, 0, 20}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
+perch{name = "Pimento Perch", material = "wood_plank", at = {-22, 0, 20}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
 emitter{name = "WinFirework1", at = {-28, 2, cageZ}}
 emitter{name = "WinFirework2", at = {30, 2, cageZ}}
 
