@@ -139,6 +139,48 @@ TEST_F(TextLayoutTest, EveryCaptionOfTheOptionsPagesLiesInsideItsBoxAtBothWindow
     }
 }
 
+// The options screen's help line under the pages, showing the help of each control the pointer
+// can rest on: every help text stays inside its panel.
+TEST_F(TextLayoutTest, EveryOptionsHelpTextFitsTheHelpPanelAtBothWindowSizes)
+{
+    for (const WindowSize& size : kSizes)
+    {
+        UseWindowSize(size.width, size.height);
+        CTxoGameOptions game(screen, nullptr);
+        CTxoControlOptions controls(screen, nullptr);
+        CTxoAudioOptions audio(screen, nullptr);
+        CTxoVideoOptions video(screen, nullptr);
+        // The options screen's help panel, as it places it.
+        CTxoStaticWnd help(CZelString(""), VRectangle{-0.95f, -0.8f, 0.95f, -0.6f}, nullptr, screen);
+        int texts = 0;
+        for (CTxoOptionsPage* page : std::initializer_list<CTxoOptionsPage*>{&game, &controls, &audio, &video})
+        {
+            T_ZELArray<CZelGameWnd*> children;
+            page->GetWindow()->GetChildren(children);
+            for (ZELDWORD i = 0; i < children.GetSize(); ++i)
+            {
+                auto* control = dynamic_cast<CTxoWnd*>(children[i]);
+                if (control == nullptr || control->GetHelpText().IsEmpty())
+                    continue;
+                ++texts;
+                const std::string text = control->GetHelpText().GetString();
+                SCOPED_TRACE(Named(size, text));
+                help.SetText(control->GetHelpText());
+                context->Forget();
+                help.Render();
+                Flush();
+                ASSERT_FALSE(context->printed.empty());
+                const VRectangle covered = Covered(context->printed.back(), size.height);
+                const VRectangle box = help.GetPixelRect();
+                EXPECT_TRUE(Inside(covered, box))
+                    << "text " << covered.x1 << "," << covered.y1 << " to " << covered.x2 << "," << covered.y2
+                    << " in box " << box.x1 << "," << box.y1 << " to " << box.x2 << "," << box.y2;
+            }
+        }
+        EXPECT_GT(texts, 10);
+    }
+}
+
 // The play screen's controls help and puzzle summary, at the rectangles the play screen gives them,
 // the summary holding the longest comments of the shipped levels: every title, key list and
 // caption stays inside its window, and the two columns of keys stay apart.
