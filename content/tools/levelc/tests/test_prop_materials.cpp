@@ -39,8 +39,7 @@ TEST(PropMaterials, EveryShapeOfTheShippedLevelsNamesAMaterial)
             ++shapes;
             const TxLuaValue& name = call.args.Field("name");
             EXPECT_FALSE(call.args.Field("material").IsNil())
-                << call.builder << " \"" << (name.IsNil() ? std::string("?") : name.text) << "\" at line "
-                << call.line;
+                << call.builder << " \"" << (name.IsNil() ? std::string("?") : name.text) << "\" at line " << call.line;
         }
         EXPECT_GT(shapes, 0);
     }
