@@ -28,6 +28,14 @@ constexpr int TXO_TEXT_TOP = 0x20;
 constexpr int TXO_TEXT_WRAP = 0x40;
 constexpr int TXO_TEXT_MODEL_SPACE = 0x80;
 
+// Where a window prints one text: the factor on the font scales it prints with (at most 1) and the
+// pixels the text then covers (x from the left, y from the top of the render area).
+struct TxoTextLayout
+{
+    float scale = 1.0f;
+    VRectangle pixels{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
 class TX_API CTxoWnd : public CZelGameWnd, public CZelVideoInterface
 {
 public:
@@ -64,6 +72,16 @@ public:
     void DrawBorder();
     void DrawRoundedFrame(const VDouble& topLeft, const VDouble& bottomRight, float depth);
 
+    // The window's rectangle in pixels of its module's render area (x from the left, y from the
+    // top); all zero without a module or a render size.
+    VRectangle GetPixelRect() const;
+    // Lays a text out as PrintAt prints it at the point of the window (flags: TXO_TEXT_LEFT or
+    // centred across; TXO_TEXT_TOP or centred up and down) with the context's font and font
+    // scales: the text shrinks until it fits inside the window's rectangle, and a left-placed or
+    // top-placed text also left of right and above bottom (window coordinates); it never grows.
+    // Without a context, font or render size the scale is 1 and the pixels are empty.
+    TxoTextLayout LayOutText(const char* text, float x, float y, int flags, float right = 1.0f, float bottom = -1.0f);
+
 protected:
     // 1 when the module's window under the cursor is this window.
     int IsHovered() const;
@@ -76,6 +94,12 @@ protected:
     void SetColour(float r, float g, float b, float a);
     void DrawRoundedRect(float x1, float y1, float x2, float y2, float depth, float cornerX, float cornerY);
     void PrintAt(float x, float y, float z, const char* text, int flags);
+    // The factor, at most 1, on the font scales that keeps a text wrapped at the width given
+    // (window units) within the height given; a text that would need less than 0.3 of its size
+    // keeps to that size.
+    float FitWrappedText(const char* text, float width, float height);
+    // PrintAt with the text laid out by LayOutText: smaller when it would not fit.
+    void PrintFitted(float x, float y, float z, const char* text, int flags, float right = 1.0f, float bottom = -1.0f);
 
 private:
     CZelGameModule* m_pModule = nullptr;

@@ -160,6 +160,10 @@ TEST_F(TumblixPlay, APropShowsItsTextureAndShading)
     EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
 }
 
+// A point of the play screen's bottom bar between the checkpoint keys and the hint tokens.
+constexpr int kQuietX = 700;
+constexpr int kQuietY = 745;
+
 // The main menu's "Options" entry in the 1024 x 768 window.
 constexpr int kOptionsX = 509;
 constexpr int kOptionsY = 537;
@@ -183,6 +187,28 @@ double ShareChanged(const Frame& a, const Frame& b, int x0, int y0, int x1, int 
     return all > 0 ? double(changed) / double(all) : 0.0;
 }
 
+// The frame once the screen has stopped changing: two grabs at least a second apart differ in
+// less than the share given of the box (a fade slower than the grabs changes little between two
+// grabs taken close together, but much over a second). The last frame grabbed when the bound
+// passed first.
+Frame SettledFrame(GameRun& run, const Frame& first, int x0, int y0, int x1, int y1, double share)
+{
+    constexpr auto kApart = std::chrono::seconds(1);
+    Frame reference = first;
+    Frame now = first;
+    auto since = std::chrono::steady_clock::now();
+    run.WaitUntil([&] {
+        now = run.Grab();
+        if (std::chrono::steady_clock::now() - since < kApart)
+            return false;
+        const bool still = ShareChanged(reference, now, x0, y0, x1, y1) < share;
+        reference = now;
+        since = std::chrono::steady_clock::now();
+        return still;
+    });
+    return now;
+}
+
 // In play: the heads-up display's checkpoint keys, light grey along the bottom edge.
 bool PlayFrameShown(const Frame& frame)
 {
@@ -199,6 +225,57 @@ bool LoseBoardUp(const Frame& frame)
     const BoxColour rim = BoxMean(frame, 300, 63, 720, 70);
     const BoxColour inside = BoxMean(frame, 282, 90, 318, 260);
     return rim.rgb[0] > 100 && rim.rgb[0] > rim.rgb[2] * 1.2 && inside.rgb[2] > inside.rgb[0] * 1.25;
+}
+
+// The level intro's frames: black bands over the top and bottom tenth of the window (the intro
+// prints its skip line in the bottom one, in the middle), the level lit between them.
+bool IntroFrameShown(const Frame& frame)
+{
+    const auto black = [](const std::uint8_t* p) { return p[0] < 8 && p[1] < 8 && p[2] < 8; };
+    return frame.Share(0, 0, 1024, 70, black) > 0.99 && frame.Share(0, 704, 300, 768, black) > 0.99 &&
+           frame.Share(724, 704, 1024, 768, black) > 0.99 && frame.LitShare(0, 90, 1024, 680) > 0.5;
+}
+
+// New Game with the intro on: the first level's intro flies the camera along its fly-by points
+// (the view keeps changing between the intro's bands for a good part of the flight), then hands
+// over to play.
+TEST_F(TumblixPlay, TheLevelIntroFliesTheCameraAlongTheLevelsPoints)
+{
+    GameRun run(*folders, {"skipintro=0"});
+    ASSERT_TRUE(WaitForMenu(run, kRoomShown));
+    const std::size_t menuLog = folders->Log().size();
+    run.Click(kNewGameX, kNewGameY);
+    ASSERT_TRUE(run.WaitUntil([&] {
+        const std::string log = folders->Log();
+        const std::size_t at = log.find("l1d.set", menuLog);
+        return at != std::string::npos && log.find("Successfully loaded domino set", at) != std::string::npos;
+    })) << folders->Log();
+    // Away from the window's middle, so no hover glow is taken for the flight.
+    run.MoveTo(1010, 300);
+    std::vector<Frame> intro;
+    Frame frame;
+    ASSERT_TRUE(run.WaitUntil([&] {
+        frame = run.Grab();
+        if (IntroFrameShown(frame))
+            intro.push_back(frame);
+        return PlayFrameShown(frame);
+    })) << "play never began; "
+        << intro.size() << " intro frames seen";
+    KeepFrame(frame, "play");
+    ASSERT_GE(intro.size(), 3u) << "the intro showed no flight before play began";
+    KeepScreen(intro[intro.size() / 2], "level_intro");
+    // The view moves through the flight, not in one jump: the last frame differs from the first,
+    // and the view changed between grabs again and again (the program draws slower than the
+    // driver grabs, so many grabs repeat a frame).
+    constexpr long kMoved = 4000; // of the 139 200 sampled pixels
+    EXPECT_GT(LitMoved(intro.front(), intro.back()), kMoved);
+    int steps = 0;
+    for (std::size_t i = 1; i < intro.size(); ++i)
+        steps += LitMoved(intro[i - 1], intro[i]) > kMoved ? 1 : 0;
+    constexpr int kSteps = 3;
+    EXPECT_GE(steps, kSteps) << "the view moved " << steps << " times in " << intro.size() << " intro frames";
+    run.CloseWindow();
+    EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
 }
 
 // The screens a player meets on the way through the first level without its spare domino, each
@@ -219,14 +296,7 @@ TEST_F(TumblixPlay, KeepsAPictureOfEachScreenOnTheWay)
             return ShareChanged(menu, options, 0, 0, 1024, 768) > 0.5;
         }));
         // Let the options screen finish drawing its pages before keeping it.
-        Frame settled = options;
-        run.WaitUntil([&] {
-            const Frame now = run.Grab();
-            const bool still = ShareChanged(settled, now, 0, 0, 1024, 768) < 0.001;
-            settled = now;
-            return still;
-        });
-        KeepScreen(settled, "options");
+        KeepScreen(SettledFrame(run, options, 0, 0, 1024, 768, 0.001), "options");
         run.CloseWindow();
         EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
     }
@@ -244,15 +314,11 @@ TEST_F(TumblixPlay, KeepsAPictureOfEachScreenOnTheWay)
         frame = run.Grab();
         return PlayFrameShown(frame);
     }));
-    run.MoveTo(1010, 300);
-    Frame settled = frame;
-    run.WaitUntil([&] {
-        const Frame now = run.Grab();
-        const bool still = ShareChanged(settled, now, 100, 60, 1000, 700) < 0.01;
-        settled = now;
-        return still;
-    });
-    KeepScreen(settled, "main_play");
+    // The pointer on the heads-up display's bottom bar, over nothing that answers it, so no
+    // object glows and no tool tip opens in the kept picture.
+    run.MoveTo(kQuietX, kQuietY);
+    // Once the play screen's fade-in has ended.
+    KeepScreen(SettledFrame(run, frame, 100, 60, 1000, 700, 0.01), "main_play");
     // The first domino pushed; a click the program took while still busy is made again.
     constexpr auto kClickAgain = std::chrono::seconds(10);
     auto clicked = std::chrono::steady_clock::now() - kClickAgain;

@@ -302,6 +302,18 @@ TEST_F(PictureTest, FixedRegionsOfTheSheetsAndBanners)
 
     const Picture& banner = Get("bitmap 222");
     EXPECT_EQ(banner.width, banner.height * 4);
+    // Its words stand between the stars: gold letters on the red ribbon along its middle row,
+    // gold nowhere on the ribbon above and below them.
+    const auto gold = [](const Rgba& p) { return p.r > 200 && p.g > 150 && p.b < 120; };
+    const auto goldShare = [&](double v) {
+        int count = 0, all = 0;
+        for (double u = 0.25; u <= 0.75; u += 1.0 / banner.width, ++all)
+            count += gold(banner.AtUV(u, v)) ? 1 : 0;
+        return double(count) / double(all);
+    };
+    EXPECT_GT(goldShare(0.5), 0.2) << "no words on the banner";
+    EXPECT_EQ(goldShare(0.2), 0.0);
+    EXPECT_EQ(goldShare(0.8), 0.0);
 
     // The locked-lid sheet: the same lid in each of 3 x 3 cells, keyed between them.
     const Picture& lids = Get("SURFACE 239");

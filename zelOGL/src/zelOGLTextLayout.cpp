@@ -1,5 +1,6 @@
 #include "zelOGLTextLayout.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "zelVFont.h"
@@ -79,13 +80,18 @@ long CZelVOpenGLTextLayout::Build(const CZelVFont* font, const _RASTER_TEXT_PARA
         return quads;
     }
 
+    // Window rows grow downward: a box given bottom corner first (as a print of a box in window
+    // coordinates arrives, its first corner projected lower on the screen) still has its top at
+    // the smaller row, so text placed from the top starts inside the box.
+    const float top = std::min(params->y1, params->y2);
+    const float bottom = std::max(params->y1, params->y2);
     float y = 0.0f;
     if ((params->dwFlags & 0x04) != 0)
-        y = params->y2 - textHeight;
+        y = bottom - textHeight;
     else if ((params->dwFlags & 0x20) != 0)
-        y = params->y1;
+        y = top;
     else
-        y = (params->y2 - params->y1 - textHeight) / 2.0f + params->y1;
+        y = (bottom - top - textHeight) / 2.0f + top;
 
     const float lineStep = font->GetHeight() * yScale * 0.5f;
     for (ZELDWORD line = 0; line < lineStarts.GetSize(); ++line)

@@ -105,6 +105,11 @@ TEST_F(TextTest, ScreenLinesStartWhereTheirAlignmentPutsThem)
         EXPECT_EQ(quads[0].left, std::trunc(c.left)) << c.flags;
         EXPECT_EQ(quads[0].top, std::trunc(c.top)) << c.flags;
         EXPECT_EQ(quads[0].z, 0.5f);
+        // A box in window coordinates arrives bottom corner first (projected from y up to rows
+        // down): the text still goes to the same place inside it.
+        const std::vector<Quad> flipped = Layout(context, Record(text, c.flags, 0, 90, 100, 10, scale, scale), 30);
+        ASSERT_EQ(flipped.size(), text.size());
+        EXPECT_EQ(flipped[0].top, std::trunc(c.top)) << c.flags << " bottom corner first";
     }
 }
 

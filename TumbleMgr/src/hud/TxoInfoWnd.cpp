@@ -9,6 +9,10 @@
 namespace
 {
 constexpr int kTextureFlags = 4;
+// The texts keep inside the window's frame; the second column of keys starts here.
+constexpr float kInnerEdge = 0.95f;
+constexpr float kKeysRightX = 0.4f;
+constexpr float kColumnGap = 0.02f;
 constexpr const char* kKeysLeft =
     "ESC: Main Menu\n(Arrow Keys): Pan Camera\n+ : Zoom In\n- : Zoom Out\nZ : Highlight Objects\n";
 constexpr const char* kKeysRight =
@@ -54,7 +58,7 @@ void CTxoInfoWnd::Render()
     CZelGameEngine* engine = GetModule() != nullptr ? GetModule()->GetGameEngine() : nullptr;
     if (frame.menuFont && engine != nullptr && engine->GetDefaultMenuFont() != nullptr)
         gfxSetFont(engine->GetDefaultMenuFont());
-    PrintAt(-0.95f, frame.titleY, 0.0f, frame.title, TXO_TEXT_LEFT);
+    PrintFitted(-0.95f, frame.titleY, 0.0f, frame.title, TXO_TEXT_LEFT);
     gfxSetFont(saved);
     DrawLine(-0.95f, frame.lineY, 0.95f, frame.lineY);
     DrawContents();
@@ -84,11 +88,12 @@ void CTxoControlsWnd::DrawContents()
 {
     gfxMaterial(m_pPicture);
     gfxDrawRectangle(-0.95f, -0.7f, 0.15f, 0.44f, -1.0f);
-    PrintAt(-0.81f, -0.71f, 0.0f, "Rotate Camera", 0);
-    PrintAt(-0.44f, -0.71f, 0.0f, "Pan Camera", 0);
+    PrintFitted(-0.81f, -0.71f, 0.0f, "Rotate Camera", 0);
+    PrintFitted(-0.44f, -0.71f, 0.0f, "Pan Camera", 0);
     gfxMaterial(nullptr);
-    PrintAt(-0.22f, 0.32f, 0.0f, kKeysLeft, TXO_TEXT_LEFT | TXO_TEXT_TOP);
-    PrintAt(0.4f, 0.32f, 0.0f, kKeysRight, TXO_TEXT_LEFT | TXO_TEXT_TOP);
+    // Each column of keys keeps to its side of the next.
+    PrintFitted(-0.22f, 0.32f, 0.0f, kKeysLeft, TXO_TEXT_LEFT | TXO_TEXT_TOP, kKeysRightX - kColumnGap);
+    PrintFitted(kKeysRightX, 0.32f, 0.0f, kKeysRight, TXO_TEXT_LEFT | TXO_TEXT_TOP, kInnerEdge, -kInnerEdge);
 }
 
 // ---- puzzle summary ----
@@ -100,8 +105,9 @@ CTxoSummaryWnd::CTxoSummaryWnd(const VRectangle& rect, CTxoWnd* parent, CZelGame
 
 void CTxoSummaryWnd::DrawContents()
 {
-    // The level's comments keep their own line breaks and are not wrapped.
+    // The level's comments keep their own line breaks and are not wrapped: a text too long for the
+    // window prints smaller.
     SetColour(1.0f, 1.0f, 1.0f, 1.0f);
     if (m_strText.GetString() != nullptr && m_strText.GetString()[0] != '\0')
-        PrintAt(-0.95f, 0.42f, 0.0f, m_strText.GetString(), TXO_TEXT_LEFT | TXO_TEXT_TOP);
+        PrintFitted(-0.95f, 0.42f, 0.0f, m_strText.GetString(), TXO_TEXT_LEFT | TXO_TEXT_TOP, kInnerEdge, -kInnerEdge);
 }

@@ -143,14 +143,14 @@ void CTxoPuzzleObjectsWnd::DrawAfter()
             gfxMaterial(m_pSecondaryPicture);
             gfxDrawRectangle(0.42f, -0.53f, 0.52f, -0.23f, -1.0f);
             gfxMaterial(nullptr);
-            PrintAt(0.57f, -0.38f, -0.8f, secondary.GetString(), TXO_TEXT_LEFT | TXO_TEXT_VCENTRE);
+            PrintFitted(0.57f, -0.38f, -0.8f, secondary.GetString(), TXO_TEXT_LEFT | TXO_TEXT_VCENTRE);
         }
         if (HasText(primary))
         {
             gfxMaterial(m_pPrimaryPicture);
             gfxDrawRectangle(0.42f, -0.13f, 0.52f, 0.17f, -1.0f);
             gfxMaterial(nullptr);
-            PrintAt(0.57f, 0.02f, -0.8f, primary.GetString(), TXO_TEXT_LEFT | TXO_TEXT_VCENTRE);
+            PrintFitted(0.57f, 0.02f, -0.8f, primary.GetString(), TXO_TEXT_LEFT | TXO_TEXT_VCENTRE);
         }
     }
     gfxPopState();

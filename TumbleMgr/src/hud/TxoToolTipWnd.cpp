@@ -26,6 +26,9 @@ namespace
 {
 
 constexpr float kFontScale = 0.7f;
+// The description's box below the title, in the window's units.
+constexpr float kDescriptionWidth = 1.8f;
+constexpr float kDescriptionHeight = 0.72f;
 constexpr int kTextureFlags = 4;
 // The level's own drawing flags used for a toy's template in the preview.
 constexpr int kTemplateRenderFlags = 307;
@@ -193,13 +196,21 @@ void CTxoToolTipWnd::DrawPanel()
         gfxSetFont(engine->GetDefaultMenuFont());
     SetColour(1.0f, 1.0f, 1.0f, m_fFade);
     if (HasText(texts.title))
-        PrintAt(0.0f, 0.0f, -1.0f, texts.title.GetString(), TXO_TEXT_HCENTRE);
+        PrintFitted(0.0f, 0.0f, -1.0f, texts.title.GetString(), TXO_TEXT_HCENTRE);
     gfxSetFont(savedFont);
     gfxFlush("tool tip");
 
     if (HasText(texts.description))
-        gfxPrint(-0.9f, -0.95f, -0.8f, 1.8f, 0.72f, texts.description.GetString(),
+    {
+        // A description too long for its box prints smaller, so its lines still fit.
+        const float fit = FitWrappedText(texts.description.GetString(), kDescriptionWidth, kDescriptionHeight);
+        context->SetFontXScale(kFontScale * fit);
+        context->SetFontYScale(kFontScale * fit);
+        gfxPrint(-0.9f, -0.95f, -0.8f, kDescriptionWidth, kDescriptionHeight, texts.description.GetString(),
                  TXO_TEXT_HCENTRE | TXO_TEXT_TOP | TXO_TEXT_WRAP);
+        context->SetFontXScale(kFontScale);
+        context->SetFontYScale(kFontScale);
+    }
     gfxFlush("tool tip");
 
     // The primary row stays 0.2 above the secondary one even when that is empty.
@@ -216,7 +227,7 @@ void CTxoToolTipWnd::DrawPanel()
         gfxMaterial(row.picture);
         gfxDrawRectangle(-0.9f, row.bottom, -0.75f, row.bottom + 0.15f, -1.0f);
         gfxMaterial(nullptr);
-        PrintAt(-0.6f, row.bottom + 0.075f, -0.8f, row.text->GetString(), TXO_TEXT_LEFT | TXO_TEXT_VCENTRE);
+        PrintFitted(-0.6f, row.bottom + 0.075f, -0.8f, row.text->GetString(), TXO_TEXT_LEFT | TXO_TEXT_VCENTRE);
     }
     context->SetFontXScale(savedScaleX);
     context->SetFontYScale(savedScaleY);

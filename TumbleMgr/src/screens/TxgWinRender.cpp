@@ -17,6 +17,13 @@ namespace
 
 // Colour, depth and stencil.
 constexpr int kClearColourDepthStencil = 7;
+// The captions' white text and its black shadow just below and right of it (board units; a whole
+// unit is several pixels and reads as a second, doubled text rather than a shadow).
+constexpr float kRowTextX = -51.0f;
+constexpr float kRowTextY = 3.0f;
+constexpr float kRescueTextX = -1.0f;
+constexpr float kRescueTextY = 3.0f;
+constexpr float kShadowOffset = 0.25f;
 
 void SetGlobalFactors(CZelVContext* context, float f)
 {
@@ -155,10 +162,11 @@ void CTxgWin::RenderBoard()
         // both, or the two prints come out the same grey, doubled.
         gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_AMBIENT, 0.0f, 0.0f, 0.0f, 1.0f);
         gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_DIFFUSE, 0.0f, 0.0f, 0.0f, 1.0f);
-        gfxPrint(-50.0f, 2.0f, 5.0f, row.text->GetString() != nullptr ? row.text->GetString() : "", 0);
+        gfxPrint(kRowTextX + kShadowOffset, kRowTextY - kShadowOffset, 5.0f,
+                 row.text->GetString() != nullptr ? row.text->GetString() : "", 0);
         gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_AMBIENT, 1.0f, 1.0f, 1.0f, 1.0f);
         gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_DIFFUSE, 1.0f, 1.0f, 1.0f, 1.0f);
-        gfxPrint(-51.0f, 3.0f, 4.0f, row.text->GetString() != nullptr ? row.text->GetString() : "", 0);
+        gfxPrint(kRowTextX, kRowTextY, 4.0f, row.text->GetString() != nullptr ? row.text->GetString() : "", 0);
     }
     gfxPopState();
     gfxFlush("WinGame");
@@ -209,9 +217,9 @@ void CTxgWin::RenderRescue()
     CZelString text;
     text.Format("You've rescued %s!!!", m_pRescued->GetName() != nullptr ? m_pRescued->GetName() : "");
     gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_DIFFUSE, 0.0f, 0.0f, 0.0f, 1.0f);
-    gfxPrint(0.0f, 2.0f, 5.0f, text.GetString(), 2);
+    gfxPrint(kRescueTextX + kShadowOffset, kRescueTextY - kShadowOffset, 5.0f, text.GetString(), 2);
     gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_DIFFUSE, 1.0f, 1.0f, 1.0f, 1.0f);
-    gfxPrint(-1.0f, 3.0f, 4.0f, text.GetString(), 2);
+    gfxPrint(kRescueTextX, kRescueTextY, 4.0f, text.GetString(), 2);
     gfxPopState();
     gfxFlush("WinGame");
 }

@@ -9,6 +9,9 @@ namespace
 {
 constexpr const char* kSection = "Audio";
 constexpr float kMinVolume = 0.0f;
+// A caption takes the row from the page's left edge up to just before its check box.
+constexpr float kCaptionLeft = -0.95f;
+constexpr float kCaptionRight = -0.42f;
 constexpr float kMaxVolume = 200.0f;
 constexpr float kVolumeStep = 10.0f;
 // The keys hold percent; the sound manager takes fractions.
@@ -54,13 +57,13 @@ CTxoAudioOptions::CTxoAudioOptions(CZelGameModule* screen, CTxoButtonWnd* tab) :
     };
     for (const Row& row : rows)
     {
-        AddCaption(row.caption, VRectangle{-0.9f, row.y, -0.5f, row.y + 0.1f}, row.help);
+        AddCaption(row.caption, VRectangle{kCaptionLeft, row.y, kCaptionRight, row.y + 0.1f}, row.help);
         *row.box = AddCheckbox(VRectangle{-0.4f, row.y, -0.34f, row.y + 0.1f}, row.help, TXO_CMD_AUDIO_SWITCH);
         *row.slider = AddSlider(VRectangle{-0.28f, row.y, 0.4f, row.y + 0.1f}, row.help, kMinVolume, kMaxVolume,
                                 kVolumeStep, TXO_CMD_AUDIO_VOLUME);
         (*row.slider)->SetValue(100.0f);
     }
-    AddCaption("Allow Parrot Squawking", VRectangle{-0.9f, 0.2f, -0.5f, 0.3f}, kParrotHelp);
+    AddCaption("Allow Parrot Squawking", VRectangle{kCaptionLeft, 0.2f, kCaptionRight, 0.3f}, kParrotHelp);
     m_pParrot = AddCheckbox(VRectangle{-0.4f, 0.2f, -0.34f, 0.3f}, kParrotHelp, -1);
 }
 

@@ -10,6 +10,8 @@ namespace
 // How much the face lightens under the cursor, and the face's corner in screen units.
 constexpr float kHoverLighten = 0.3f;
 constexpr float kFaceCorner = 0.03f;
+// The caption's height above the face's middle.
+constexpr float kCaptionY = 0.04f;
 
 Color4 Halved(const Color4& c)
 {
@@ -94,6 +96,10 @@ void CTxoButtonWnd::RenderCaption()
     const float scaleY = GetFontYScale();
     SetFontXScale(scaleX * m_fTextScale);
     SetFontYScale(scaleY * m_fTextScale);
+    // A caption longer than the face prints smaller rather than past the face's edges.
+    const float fit = LayOutText(m_strCaption.GetString(), 0.0f, kCaptionY, 0).scale;
+    SetFontXScale(scaleX * m_fTextScale * fit);
+    SetFontYScale(scaleY * m_fTextScale * fit);
     const Color4& fore = GetForeColor();
     const bool translucent = fore.a < 1.0f;
     if (translucent)
@@ -105,7 +111,7 @@ void CTxoButtonWnd::RenderCaption()
     SetColour(0.0f, 0.0f, 0.0f, fore.a);
     PrintAt(0.02f, 0.0f, -0.5f, m_strCaption.GetString(), 0);
     SetColour(GetEnabled() ? fore : Halved(fore));
-    PrintAt(0.0f, 0.04f, -0.8f, m_strCaption.GetString(), 0);
+    PrintAt(0.0f, kCaptionY, -0.8f, m_strCaption.GetString(), 0);
     gfxSetFont(previousFont);
     SetFontXScale(scaleX);
     SetFontYScale(scaleY);

@@ -21,6 +21,10 @@ const char* const kInvertYHelp = "When this option is enabled, the camera's up a
 const char* const kInvertXHelp = "When this option is enabled, the camera's left and right movements\nwill be "
                                  "reversed when you rotate the camera.";
 
+// A caption takes the row from the page's left edge up to just before its slider or check box.
+constexpr float kCaptionLeft = -0.95f;
+constexpr float kCaptionRight = -0.42f;
+
 void WriteSpeed(const char* key, float value)
 {
     char text[32];
@@ -31,15 +35,15 @@ void WriteSpeed(const char* key, float value)
 
 CTxoControlOptions::CTxoControlOptions(CZelGameModule* screen, CTxoButtonWnd* tab) : CTxoOptionsPage(screen, tab)
 {
-    AddCaption("Camera Rotation Speed", VRectangle{-0.9f, 0.8f, -0.5f, 0.9f}, kRotationHelp);
+    AddCaption("Camera Rotation Speed", VRectangle{kCaptionLeft, 0.8f, kCaptionRight, 0.9f}, kRotationHelp);
     m_pRotation = AddSlider(VRectangle{-0.4f, 0.8f, 0.2f, 0.9f}, kRotationHelp, kMinSpeed, kMaxSpeed, kSpeedStep, -1);
     m_pRotation->SetValue(1.0f);
-    AddCaption("Panning Speed", VRectangle{-0.9f, 0.6f, -0.5f, 0.7f}, kPanningHelp);
+    AddCaption("Panning Speed", VRectangle{kCaptionLeft, 0.6f, kCaptionRight, 0.7f}, kPanningHelp);
     m_pPanning = AddSlider(VRectangle{-0.4f, 0.6f, 0.2f, 0.7f}, kPanningHelp, kMinSpeed, kMaxSpeed, kSpeedStep, -1);
     m_pPanning->SetValue(1.0f);
-    AddCaption("Invert Camera Y-Axis", VRectangle{-0.9f, 0.4f, -0.5f, 0.5f}, kInvertYHelp);
+    AddCaption("Invert Camera Y-Axis", VRectangle{kCaptionLeft, 0.4f, kCaptionRight, 0.5f}, kInvertYHelp);
     m_pInvertY = AddCheckbox(VRectangle{-0.4f, 0.4f, -0.34f, 0.5f}, kInvertYHelp, -1);
-    AddCaption("Invert Camera X-Axis", VRectangle{-0.9f, 0.2f, -0.5f, 0.3f}, kInvertXHelp);
+    AddCaption("Invert Camera X-Axis", VRectangle{kCaptionLeft, 0.2f, kCaptionRight, 0.3f}, kInvertXHelp);
     m_pInvertX = AddCheckbox(VRectangle{-0.4f, 0.2f, -0.34f, 0.3f}, kInvertXHelp, -1);
 }
 

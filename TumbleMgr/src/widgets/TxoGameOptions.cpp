@@ -14,6 +14,9 @@ constexpr float kMaxFallSpeed = 100.0f;
 constexpr float kFallSpeedStep = 5.0f;
 // The slider and the key hold percent; the topple view takes a factor.
 constexpr float kPercent = 0.01f;
+// A caption takes the row up to just before its check box or slider.
+constexpr float kCheckCaptionRight = -0.51f;
+constexpr float kSliderCaptionRight = -0.54f;
 
 const char* const kAutoSaveHelp =
     "When this option is enabled, your game will automatically save\nwhen you knock over the first domino in a "
@@ -41,13 +44,13 @@ int ReadSwitch(const char* key)
 
 CTxoGameOptions::CTxoGameOptions(CZelGameModule* screen, CTxoButtonWnd* tab) : CTxoOptionsPage(screen, tab)
 {
-    AddCaption("Allow Auto-Saving", VRectangle{-0.95f, 0.8f, -0.6f, 0.9f}, kAutoSaveHelp);
+    AddCaption("Allow Auto-Saving", VRectangle{-0.95f, 0.8f, kCheckCaptionRight, 0.9f}, kAutoSaveHelp);
     m_pAutoSave = AddCheckbox(VRectangle{-0.49f, 0.8f, -0.43f, 0.9f}, kAutoSaveHelp, -1);
-    AddCaption("Check For Updates", VRectangle{-0.95f, 0.62f, -0.6f, 0.72f}, kUpdatesHelp);
+    AddCaption("Check For Updates", VRectangle{-0.95f, 0.62f, kCheckCaptionRight, 0.72f}, kUpdatesHelp);
     m_pUpdates = AddCheckbox(VRectangle{-0.49f, 0.62f, -0.43f, 0.72f}, kUpdatesHelp, -1);
-    AddCaption("Follow Falling Dominoes", VRectangle{-0.95f, 0.44f, -0.6f, 0.54f}, kFollowHelp);
+    AddCaption("Follow Falling Dominoes", VRectangle{-0.95f, 0.44f, kCheckCaptionRight, 0.54f}, kFollowHelp);
     m_pFollow = AddCheckbox(VRectangle{-0.49f, 0.44f, -0.43f, 0.54f}, kFollowHelp, -1);
-    AddCaption("Domino Falling Speed", VRectangle{-0.95f, 0.08f, -0.6f, 0.18f}, kFallSpeedHelp);
+    AddCaption("Domino Falling Speed", VRectangle{-0.95f, 0.08f, kSliderCaptionRight, 0.18f}, kFallSpeedHelp);
     m_pFallSpeed = AddSlider(VRectangle{-0.52f, 0.08f, 0.23f, 0.18f}, kFallSpeedHelp, kMinFallSpeed, kMaxFallSpeed,
                              kFallSpeedStep, TXO_CMD_FALL_SPEED);
     m_pFallSpeed->SetValue(kMaxFallSpeed);

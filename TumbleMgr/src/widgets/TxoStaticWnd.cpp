@@ -8,6 +8,8 @@ constexpr float kCornerX = 0.01f; // screen units
 constexpr float kCornerY = 0.03f;
 // Where a left-placed text starts.
 constexpr float kLeftTextX = -0.96f;
+// The text's height above the middle (its shadow as far below).
+constexpr float kTextY = 0.02f;
 } // namespace
 
 CTxoStaticWnd::CTxoStaticWnd(const CZelString& text, const VRectangle& rect, CTxoWnd* parent, CZelGameModule* module)
@@ -35,11 +37,19 @@ void CTxoStaticWnd::Render()
     gfxDstBlendFunc(ZEL_BLEND_INV_SRC_ALPHA);
     DrawRoundedRect(-1.0f, 1.0f, 1.0f, -1.0f, 0.0f, ScreenUnitsX(kCornerX), ScreenUnitsY(kCornerY));
     const float x = (m_nTextFlags & TXO_TEXT_LEFT) != 0 ? kLeftTextX : 0.0f;
+    // A caption longer than its box prints smaller rather than past the box's edges.
+    const float scaleX = GetFontXScale();
+    const float scaleY = GetFontYScale();
+    const float fit = LayOutText(m_strText.GetString(), x, kTextY, m_nTextFlags).scale;
+    SetFontXScale(scaleX * fit);
+    SetFontYScale(scaleY * fit);
     SetColour(0.0f, 0.0f, 0.0f, 1.0f);
-    PrintAt(x + 0.01f, -0.02f, -0.5f, m_strText.GetString(), m_nTextFlags);
+    PrintAt(x + 0.01f, -kTextY, -0.5f, m_strText.GetString(), m_nTextFlags);
     SetColour(1.0f, 1.0f, 1.0f, 1.0f);
-    PrintAt(x, 0.02f, -0.8f, m_strText.GetString(), m_nTextFlags);
+    PrintAt(x, kTextY, -0.8f, m_strText.GetString(), m_nTextFlags);
     gfxFlush("static");
+    SetFontXScale(scaleX);
+    SetFontYScale(scaleY);
     if (GetBorder())
         DrawBorder();
     EndRender();

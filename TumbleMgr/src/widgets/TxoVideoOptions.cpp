@@ -63,6 +63,12 @@ CTxoComboWnd* AddCombo(CTxoWnd* page, const VRectangle& rect, const char* help)
     return combo;
 }
 
+// The captions take their rows up to just before the drop-down list or check box they name; the
+// right column's begin just after the resolution list ends.
+constexpr float kLeftCaptionRight = -0.67f;
+constexpr float kRightCaptionLeft = -0.25f;
+constexpr float kRightCaptionRight = 0.28f;
+
 CZelString Selected(const CTxoComboWnd* combo)
 {
     return combo->GetItemText(combo->GetCurSel());
@@ -72,15 +78,15 @@ CZelString Selected(const CTxoComboWnd* combo)
 CTxoVideoOptions::CTxoVideoOptions(CZelGameModule* screen, CTxoButtonWnd* tab) : CTxoOptionsPage(screen, tab)
 {
     CTxoWnd* page = GetWindow();
-    AddCaption("Resolution", VRectangle{-0.95f, 0.8f, -0.7f, 0.9f}, kResolutionHelp);
+    AddCaption("Resolution", VRectangle{-0.95f, 0.8f, kLeftCaptionRight, 0.9f}, kResolutionHelp);
     m_pResolution = AddCombo(page, VRectangle{-0.65f, 0.8f, -0.3f, 0.9f}, kResolutionHelp);
-    AddCaption("Full Screen", VRectangle{0.0f, 0.8f, 0.25f, 0.9f}, kFullScreenHelp);
+    AddCaption("Full Screen", VRectangle{kRightCaptionLeft, 0.8f, kRightCaptionRight, 0.9f}, kFullScreenHelp);
     m_pFullScreen = AddCheckbox(VRectangle{0.3f, 0.8f, 0.36f, 0.9f}, kFullScreenHelp, -1);
-    AddCaption("Color Depth", VRectangle{-0.95f, 0.65f, -0.7f, 0.75f}, kDepthHelp);
+    AddCaption("Color Depth", VRectangle{-0.95f, 0.65f, kLeftCaptionRight, 0.75f}, kDepthHelp);
     m_pDepth = AddCombo(page, VRectangle{-0.65f, 0.65f, -0.55f, 0.75f}, kDepthHelp);
-    AddCaption("Frequency", VRectangle{0.0f, 0.65f, 0.25f, 0.75f}, kFrequencyHelp);
+    AddCaption("Frequency", VRectangle{kRightCaptionLeft, 0.65f, kRightCaptionRight, 0.75f}, kFrequencyHelp);
     m_pFrequency = AddCombo(page, VRectangle{0.3f, 0.65f, 0.4f, 0.75f}, kFrequencyHelp);
-    AddCaption("Antialiasing Level", VRectangle{-0.95f, 0.5f, -0.7f, 0.6f}, kAntiAliasingHelp);
+    AddCaption("Antialiasing Level", VRectangle{-0.95f, 0.5f, kLeftCaptionRight, 0.6f}, kAntiAliasingHelp);
     m_pAntiAliasing = AddCombo(page, VRectangle{-0.65f, 0.5f, -0.55f, 0.6f}, kAntiAliasingHelp);
     for (const char* item : kAntiAliasingItems)
         m_pAntiAliasing->InsertString(CZelString(item), -1);

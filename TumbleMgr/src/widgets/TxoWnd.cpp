@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <vector>
 
 #include "zelGameEngine.h"
 #include "zelGameModule.h"
 #include "zelVContext.h"
+#include "zelVRasterTextParams.h"
 
 namespace
 {
@@ -26,6 +30,36 @@ PolyVert FrameVertex(float x, float y, float depth, float u, float v, float alph
 {
     const float g = BorderGrey(x, y);
     return PolyVert{{x, y, depth}, {0.0f, 0.0f, 1.0f}, u, v, {g, g, g, alpha}};
+}
+
+// A text laid out never comes closer than this to its window's edges, in pixels: the shadow
+// print sits a little right of and below the text.
+constexpr float kTextMarginPixels = 2.0f;
+
+// A wrapped text gives up shrinking at this share of its font's size.
+constexpr float kSmallestWrappedScale = 0.3f;
+constexpr float kWrappedScaleStep = 0.9f;
+
+// The size in pixels of the text on its own lines with the font at the scales given, also
+// wrapped at the width given in pixels when that is above 0.
+VDouble MeasuredText(CZelVContext* context, CZelVFont* font, const char* text, float xScale, float yScale,
+                     float wrapWidth = 0.0f)
+{
+    const std::size_t length = std::strlen(text);
+    std::vector<char> bytes(offsetof(zelVideoNamespace::_RASTER_TEXT_PARAMS, szText) + length + 1);
+    auto* params = reinterpret_cast<zelVideoNamespace::_RASTER_TEXT_PARAMS*>(bytes.data());
+    params->dwFlags = zelVideoNamespace::ZEL_TEXT_DEFAULT_HORIZONTAL | zelVideoNamespace::ZEL_TEXT_DEFAULT_VERTICAL;
+    if (wrapWidth > 0.0f)
+    {
+        params->dwFlags |= zelVideoNamespace::ZEL_TEXT_WRAP;
+        params->x2 = wrapWidth;
+    }
+    params->xScale = xScale;
+    params->yScale = yScale;
+    std::memcpy(params->szText, text, length + 1);
+    VDouble size{0.0f, 0.0f};
+    context->CalculateTextSize(font, params, size, nullptr);
+    return size;
 }
 
 // Two triangles over the quad a-b-c-d (counter-clockwise), texture (0,0) to (1,1) across it.
@@ -224,6 +258,72 @@ void CTxoWnd::DrawRoundedFrame(const VDouble& topLeft, const VDouble& bottomRigh
     gfxPopState();
 }
 
+VRectangle CTxoWnd::GetPixelRect() const
+{
+    const float width = m_pModule != nullptr ? static_cast<float>(m_pModule->GetRenderWidth()) : 0.0f;
+    const float height = m_pModule != nullptr ? static_cast<float>(m_pModule->GetRenderHeight()) : 0.0f;
+    if (width <= 0.0f || height <= 0.0f)
+        return VRectangle{0.0f, 0.0f, 0.0f, 0.0f};
+    VDouble topLeft{-1.0f, 1.0f};
+    VDouble bottomRight{1.0f, -1.0f};
+    ClientToScreen(topLeft);
+    ClientToScreen(bottomRight);
+    return VRectangle{(topLeft.x + 1.0f) * 0.5f * width, (1.0f - topLeft.y) * 0.5f * height,
+                      (bottomRight.x + 1.0f) * 0.5f * width, (1.0f - bottomRight.y) * 0.5f * height};
+}
+
+TxoTextLayout CTxoWnd::LayOutText(const char* text, float x, float y, int flags, float right, float bottom)
+{
+    TxoTextLayout layout;
+    CZelVContext* context = GetVideoEngine() != nullptr ? gfxGetContext() : nullptr;
+    CZelVFont* font = context != nullptr ? context->GetFont() : nullptr;
+    const VRectangle box = GetPixelRect();
+    if (text == nullptr || font == nullptr || box.x2 <= box.x1 || box.y2 <= box.y1)
+        return layout;
+    const VDouble size = MeasuredText(context, font, text, GetFontXScale(), GetFontYScale());
+    if (size.x <= 0.0f || size.y <= 0.0f)
+        return layout;
+    // Window coordinates in pixels, and the room the text has about its point.
+    const auto pixelX = [&](float wx) { return box.x1 + (wx + 1.0f) * 0.5f * (box.x2 - box.x1); };
+    const auto pixelY = [&](float wy) { return box.y1 + (1.0f - wy) * 0.5f * (box.y2 - box.y1); };
+    const float px = pixelX(x);
+    const float py = pixelY(y);
+    const bool left = (flags & TXO_TEXT_LEFT) != 0;
+    const bool top = (flags & TXO_TEXT_TOP) != 0;
+    const float roomX = left ? std::min(pixelX(right), box.x2) - kTextMarginPixels - px
+                             : 2.0f * std::min(px - box.x1, box.x2 - px) - 2.0f * kTextMarginPixels;
+    const float roomY = top ? std::min(pixelY(bottom), box.y2) - kTextMarginPixels - py
+                            : 2.0f * std::min(py - box.y1, box.y2 - py) - 2.0f * kTextMarginPixels;
+    layout.scale = std::max(0.0f, std::min({1.0f, roomX / size.x, roomY / size.y}));
+    const float w = size.x * layout.scale;
+    const float h = size.y * layout.scale;
+    const float x1 = left ? px : px - w * 0.5f;
+    const float y1 = top ? py : py - h * 0.5f;
+    layout.pixels = VRectangle{x1, y1, x1 + w, y1 + h};
+    return layout;
+}
+
+float CTxoWnd::FitWrappedText(const char* text, float width, float height)
+{
+    CZelVContext* context = GetVideoEngine() != nullptr ? gfxGetContext() : nullptr;
+    CZelVFont* font = context != nullptr ? context->GetFont() : nullptr;
+    const VRectangle box = GetPixelRect();
+    if (text == nullptr || font == nullptr || box.x2 <= box.x1 || box.y2 <= box.y1)
+        return 1.0f;
+    const float widthPixels = width * 0.5f * (box.x2 - box.x1);
+    const float heightPixels = height * 0.5f * (box.y2 - box.y1);
+    float scale = 1.0f;
+    while (scale > kSmallestWrappedScale)
+    {
+        const VDouble size =
+            MeasuredText(context, font, text, GetFontXScale() * scale, GetFontYScale() * scale, widthPixels);
+        if (size.y <= heightPixels && size.x <= widthPixels)
+            break;
+        scale *= kWrappedScaleStep;
+    }
+    return scale;
+}
+
 int CTxoWnd::IsHovered() const
 {
     return m_pModule != nullptr && m_pModule->GetWindowUnderCursor() == static_cast<const CZelGameWnd*>(this);
@@ -253,4 +353,16 @@ void CTxoWnd::DrawRoundedRect(float x1, float y1, float x2, float y2, float dept
 void CTxoWnd::PrintAt(float x, float y, float z, const char* text, int flags)
 {
     gfxPrint(x, y, z, text, flags);
+}
+
+void CTxoWnd::PrintFitted(float x, float y, float z, const char* text, int flags, float right, float bottom)
+{
+    const float scaleX = GetFontXScale();
+    const float scaleY = GetFontYScale();
+    const float fit = LayOutText(text, x, y, flags, right, bottom).scale;
+    SetFontXScale(scaleX * fit);
+    SetFontYScale(scaleY * fit);
+    PrintAt(x, y, z, text, flags);
+    SetFontXScale(scaleX);
+    SetFontYScale(scaleY);
 }

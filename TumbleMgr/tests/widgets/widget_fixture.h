@@ -54,6 +54,8 @@ public:
             const auto* record = static_cast<const zelVideoNamespace::_RASTER_TEXT_PARAMS*>(data);
             texts.push_back(record->szText);
             textFlags.push_back(record->dwFlags);
+            printed.push_back(
+                {record->szText, record->dwFlags, record->x1, record->y1, record->xScale, record->yScale});
         }
         CZelVTestContext::Rasterize(partition, list, start, end, meshType, state, data);
     }
@@ -83,8 +85,17 @@ public:
         rounded.clear();
         texts.clear();
         textFlags.clear();
+        printed.clear();
         ClearLog();
     }
+
+    // A printed text as the driver got it: its anchor in window pixels (y up) and font scales.
+    struct Printed
+    {
+        std::string text;
+        ZELDWORD flags;
+        float x, y, xScale, yScale;
+    };
 
     std::vector<std::pair<float, float>> depthRanges;
     std::vector<Rounded> rounded;
@@ -92,6 +103,7 @@ public:
     std::vector<ZELDWORD> textFlags; // beside texts
     std::vector<long> scaleBits;
     std::function<void()> onFrameRead;
+    std::vector<Printed> printed;
 };
 
 // The engine: the test moves the cursor (pixels, y down) and names the display modes.
@@ -227,14 +239,14 @@ protected:
 
     void Flush() { context->Flush("test"); }
 
-    // Every glyph 10 by 16 pixels at font scale 1.
-    CZelVFont* MakeFont()
+    // Every glyph 10 by 16 pixels at font scale 1 (or the size given).
+    CZelVFont* MakeFont(float glyphWidth = 10.0f, float glyphHeight = 16.0f)
     {
         std::vector<float> table(256 * 8, 0.0f);
         for (int k = 0; k < 256; ++k)
         {
-            table[k * 8 + 2] = 10.0f;
-            table[k * 8 + 3] = 16.0f;
+            table[k * 8 + 2] = glyphWidth;
+            table[k * 8 + 3] = glyphHeight;
         }
         CZelChunkSet root("Font", ZEL_CHUNK_FONT);
         root.Append(ZELDWORD(table.size() * 4), ZEL_CHUNK_FONT_GLYPHS, "", ZELVAR_BINARY, table.data());

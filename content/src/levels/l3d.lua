@@ -80,7 +80,7 @@ floor{name = "Far Table", at = {10, 0, 58}, size = {60, 54}, material = "wood_ta
 block{name = "Shelf", at = {0, 0, 10.75}, size = {6, 3, 25.5}, material = "wood_table",
       properties = {SummaryInfo = "A shelf"}}
 block{name = "Shelf End", at = {0, 0, 24.75}, size = {6, rampHeight, 2.5}, material = "wood_table"}
-incline{name = "Shelf Lip", at = {-3, rampHeight, 23.5},
+incline{name = "Shelf Lip", material = "wood_table", at = {-3, rampHeight, 23.5},
         properties = {Proj1 = {1, 0, 0}, Proj2 = {0, 0, 1}, Up = {0, 1, 0}, Width = 6, Length = 2.5,
                       Height = 3 - rampHeight, SummaryInfo = "The shelf's end"}}
 light{at = {10, 70, 20}}
@@ -94,7 +94,7 @@ end
 -- The ball rests on the shelf's flat at the top of its lip. It is heavy (fifteen dominoes): the last
 -- domino only nudges it over the lip, and its own weight rolls it on, straight and with no spin the
 -- strike gave it. Two low rails keep it to the shelf's middle.
-sphere{name = "Ball", at = {0, 3 + ballRadius, 23.45}, inertia = "solid",
+sphere{name = "Ball", material = "marble_white", at = {0, 3 + ballRadius, 23.45}, inertia = "solid",
        properties = {Radius = ballRadius, Iterations = 12, Instance = "Interactive", Mass = 0.12, ViewOnly = true,
                      MotionSound = "MarbleRoll"}}
 for side, x in pairs({Left = -2.3, Right = 2.3}) do
@@ -107,7 +107,7 @@ end
 local ramp = {Proj1 = {1, 0, 0}, Proj2 = {0, 0, 1}, Up = {0, 1, 0}, Width = 6, Length = 10, Height = rampHeight,
               ViewOnly = false,
               SummaryInfo = "A ramp. You can move it and turn it: it catches a ball and rolls it on."}
-incline{name = "Ramp", at = {14, 0, 46}, turn = 180, properties = ramp}
+incline{name = "Ramp", material = "wood_plank", at = {14, 0, 46}, turn = 180, properties = ramp}
 block{name = "Wall", at = {11, 0, 33}, size = {8, 4, 1.5}, material = "brick"}
 floor{name = "Ramp Spot", at = {0, 0.02, 33.5}, size = {6, 5}, material = "felt_green",
       properties = {SummaryInfo = "The ramp's place"}}
@@ -138,13 +138,13 @@ local last = second[#second]
 cage{name = "Cage", at = {last.x + 9, 0, last.z}}
 cage_door{name = "Cage Door", at = {last.x + 9, 0, last.z}}
 parrot{name = "Rufio", at = {last.x + 9, 1, last.z}, turn = -90, properties = {NeedsRescuing = 1}}
-perch{name = "Rufio Perch", at = {last.x - 10, 0, last.z + 10},
+perch{name = "Rufio Perch", material = "wood_plank", at = {last.x - 10, 0, last.z + 10},
       properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
 trigger{name = "Cage Trigger", at = {last.x + 4, 1.5, last.z}, scripts = {{name = "Open", text = cageScript}},
         properties = {Proj1 = {1, 0, 0}, Proj2 = {0, 0, 1}, Up = {0, 1, 0}, Width = 2, Length = 4, Height = 2}}
 
 parrot{name = "Pimento", at = {-16, 12, 40}, turn = 90}
-perch{name = "Pimento Perch", at = {-16, 0, 40}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
+perch{name = "Pimento Perch", material = "wood_plank", at = {-16, 0, 40}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
 emitter{name = "WinFirework1", at = {-14, 2, 80}}
 emitter{name = "WinFirework2", at = {34, 2, 80}}
 

@@ -62,7 +62,7 @@ for i = 1, firstCount do
   order[#order + 1] = "First" .. i
 end
 -- The steel marble: a solid ball as heavy as seven dominoes.
-sphere{name = "Marble", at = {0, shelfHeight + marbleRadius, edgeZ - 0.05}, inertia = "solid",
+sphere{name = "Marble", material = "marble_white", at = {0, shelfHeight + marbleRadius, edgeZ - 0.05}, inertia = "solid",
        properties = {Radius = marbleRadius, Iterations = 12, Instance = "Interactive", Mass = 0.06, ViewOnly = true,
                      MotionSound = "MarbleRoll"}}
 
@@ -97,7 +97,7 @@ unlock{name = "Marble Starter", template = "Marble Run Start", checksum = 0x33C4
        summary = "The top of a marble run: a marble held on a raised start track."}
 
 parrot{name = "Pimento", at = {-18, 12, 20}, turn = 90}
-perch{name = "Pimento Perch", at = {-18, 0, 20}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
+perch{name = "Pimento Perch", material = "wood_plank", at = {-18, 0, 20}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
 emitter{name = "WinFirework1", at = {-16, 2, 80}}
 emitter{name = "WinFirework2", at = {30, 2, 80}}
 

@@ -90,7 +90,7 @@ local edgeZ = 3.5 * (firstCount - 1) + 0.5 + 0.75 + weightRadius + 0.05
 block{name = "Shelf", at = {0, 0, (edgeZ - 3) / 2}, size = {6, shelfHeight, edgeZ + 3}, material = "wood_plank",
       properties = {SummaryInfo = "A shelf over the seesaw"}}
 block{name = "Shelf End", at = {0, 0, edgeZ + 1.25}, size = {6, shelfHeight - 0.4, 2.5}, material = "wood_plank"}
-incline{name = "Shelf Lip", at = {-3, shelfHeight - 0.4, edgeZ},
+incline{name = "Shelf Lip", material = "wood_table", at = {-3, shelfHeight - 0.4, edgeZ},
         properties = {Proj1 = {1, 0, 0}, Proj2 = {0, 0, 1}, Up = {0, 1, 0}, Width = 6, Length = 2.5, Height = 0.4,
                       SummaryInfo = "The shelf's end"}}
 for side, x in pairs({Left = -2.3, Right = 2.3}) do
@@ -101,7 +101,7 @@ for i = 1, firstCount do
   domino{name = "First" .. i, at = {0, shelfHeight, 3.5 * (i - 1)}}
   order[#order + 1] = "First" .. i
 end
-sphere{name = "Weight", at = {0, shelfHeight + weightRadius, edgeZ - 0.05}, inertia = "solid",
+sphere{name = "Weight", material = "metal_brushed", at = {0, shelfHeight + weightRadius, edgeZ - 0.05}, inertia = "solid",
        properties = {Radius = weightRadius, Iterations = 12, Instance = "Interactive", Mass = 0.1, ViewOnly = true,
                      MotionSound = "MarbleRoll", SummaryInfo = "A heavy weight"}}
 
@@ -113,7 +113,7 @@ block{name = "Rest", at = {nearX + plank.length - 0.8, 0, pivot.z}, size = {1, p
       material = "wood_plank"}
 local engineMass = 100 * plank.mass
 local thick = 2 * plank.half
-box{name = "Plank", at = {plankX, pivot.y, pivot.z},
+box{name = "Plank", material = "wood_plank", at = {plankX, pivot.y, pivot.z},
     properties = {Proj1 = {1, 0, 0}, Proj2 = {0, 0, 1}, Up = {0, 1, 0}, Width = plank.length, Length = plank.width,
                   Height = thick, Instance = "Interactive", Mass = plank.mass, ViewOnly = true,
                   Ixx = engineMass * (plank.width ^ 2 + thick ^ 2) / 12,
@@ -126,7 +126,7 @@ joint{name = "Pivot", kind = "hinge", parent = "Post", child = "Plank", pivot = 
 -- The heavy ball: the group that shapes the toy lies out of sight under the table, resting on a
 -- block of its own.
 group{name = "Heavy Ball", properties = {SummaryInfo = "A heavy ball"}}
-sphere{name = "Ball", at = {0, -40, 0}, group = "Heavy Ball", inertia = "solid",
+sphere{name = "Ball", material = "metal_brushed", at = {0, -40, 0}, group = "Heavy Ball", inertia = "solid",
        properties = {Radius = ballRadius, Iterations = 12, Instance = "Interactive", Mass = 0.02,
                      MotionSound = "MarbleRoll"}}
 block{name = "Toy Stand", at = {0, -40 - ballRadius - 2, 0}, size = {4, 2, 4}, material = "wood_plank"}
@@ -232,7 +232,7 @@ local perchX, perchZ = World(leftX + 20, cageZ)
 cage{name = "Cage", at = {cageX, 0, cageWZ}, turn = -90}
 cage_door{name = "Cage Door", at = {cageX, 0, cageWZ}, turn = -90}
 parrot{name = "Biscuit", at = {cageX, 1, cageWZ}, turn = 90, properties = {NeedsRescuing = 1}}
-perch{name = "Biscuit Perch", at = {perchX, 0, perchZ}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
+perch{name = "Biscuit Perch", material = "wood_plank", at = {perchX, 0, perchZ}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
 trigger{name = "Cage Trigger", at = {triggerX, 1.5, triggerZ}, scripts = {{name = "Open", text = cageScript}},
         properties = {Proj1 = {1, 0, 0}, Proj2 = {0, 0, 1}, Up = {0, 1, 0}, Width = 4, Length = 2, Height = 2}}
 low.x = math.min(low.x, cageX - 10)
@@ -246,7 +246,7 @@ unlock{name = "Seesaw", template = "Seesaw", checksum = 0x9C3E23C0,
 
 local crossX, crossZ = World(0, crossingZ)
 parrot{name = "Pimento", at = {22, 12, 10}, turn = -90}
-perch{name = "Pimento Perch", at = {22, 0, 10}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
+perch{name = "Pimento Perch", material = "wood_plank", at = {22, 0, 10}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
 emitter{name = "WinFirework1", at = {cageX, 2, cageWZ - 24}}
 emitter{name = "WinFirework2", at = {cageX, 2, cageWZ + 24}}
 

@@ -67,11 +67,11 @@ end
 local battery = Box({4, 3, 6})
 battery.CircuitPower = 1
 battery.SummaryInfo = "A battery: it powers a closed loop of wire."
-box{name = "Battery", at = {-20, 1.5, 23}, properties = battery}
+box{name = "Battery", material = "plastic_white", at = {-20, 1.5, 23}, properties = battery}
 local motor = Box({4, 3, 6})
 motor.CircuitPower = -0.5
 motor.SummaryInfo = "A motor: with power, a domino striking it starts the second row."
-box{name = "Motor", at = {0, 1.5, 23}, properties = motor, scripts = {{name = "Motor", text = motorScript}}}
+box{name = "Motor", material = "metal_brushed", at = {0, 1.5, 23}, properties = motor, scripts = {{name = "Motor", text = motorScript}}}
 wire_point{name = "Battery Plus", at = {-18, 3, 21}, parent = "Battery", properties = {Terminal = true}}
 wire_point{name = "Battery Minus", at = {-18, 3, 25}, parent = "Battery", properties = {Terminal = true}}
 wire_point{name = "Motor In", at = {-2, 3, 21}, parent = "Motor", properties = {Terminal = true}}
@@ -87,8 +87,8 @@ wire{name = "Return A", from = "Return 1", to = "Post A Clip"}
 wire_point{name = "Post B Clip", at = {-8, 3, 34}}
 wire_point{name = "Return 2", at = {-4, 3, 25}}
 wire{name = "Return B", from = "Post B Clip", to = "Return 2"}
-cylinder{name = "Post A", at = {-14, 0, 34}, properties = {Up = {0, 1, 0}, Radius = 0.6, Length = 3, Sides = 12}}
-cylinder{name = "Post B", at = {-8, 0, 34}, properties = {Up = {0, 1, 0}, Radius = 0.6, Length = 3, Sides = 12}}
+cylinder{name = "Post A", material = "metal_copper", at = {-14, 0, 34}, properties = {Up = {0, 1, 0}, Radius = 0.6, Length = 3, Sides = 12}}
+cylinder{name = "Post B", material = "metal_copper", at = {-8, 0, 34}, properties = {Up = {0, 1, 0}, Radius = 0.6, Length = 3, Sides = 12}}
 
 -- The two blocks: rubber in the gap, copper aside. Both can be moved; only copper conducts.
 local function Block(name, at, conductive, summary)
@@ -96,7 +96,7 @@ local function Block(name, at, conductive, summary)
   p.Conductive = conductive
   p.ViewOnly = false
   p.SummaryInfo = summary
-  box{name = name .. " Block", at = at, properties = p}
+  box{name = name .. " Block", material = conductive and "metal_copper" or "rubber_red", at = at, properties = p}
   wire_point{name = name .. " End 1", at = {at[1] - reach, 3, at[3]}, parent = name .. " Block",
              properties = {Terminal = true}}
   wire_point{name = name .. " End 2", at = {at[1] + reach, 3, at[3]}, parent = name .. " Block",

@@ -80,11 +80,11 @@ local mirror = Box(4, 3, 0.4)
 mirror.LaserBehavior = "Reflect"
 mirror.ViewOnly = false
 mirror.SummaryInfo = "A mirror. You can turn it to send the beam somewhere else."
-box{name = "Mirror", at = mirrorAt, turn = 112.5, properties = mirror}
+box{name = "Mirror", material = "glass_mirror", at = mirrorAt, turn = 112.5, properties = mirror}
 block{name = "Wall", at = {-20, 0, 30}, size = {12, 5, 1.5}, material = "brick"}
 local sensor = Box(1.5, 3, 3)
 sensor.SummaryInfo = "A light sensor. Once lit, it acts when the beam is broken."
-box{name = "Sensor", at = sensorAt, properties = sensor, scripts = {{name = "Sensor", text = sensorScript}}}
+box{name = "Sensor", material = "metal_brushed", at = sensorAt, properties = sensor, scripts = {{name = "Sensor", text = sensorScript}}}
 
 -- Tamsin's cage beside the sensor.
 cage{name = "Cage", at = {22, 0, beamZ}}

@@ -204,7 +204,7 @@ end
 
 -- The marble run: two straight pieces with a piece's gap between them, then on to the bucket. A
 -- piece runs along its local x from where it stands, so the turn lays it along the marble's z.
-sphere{name = "Marble", at = {0, 4, 19}, properties = {Radius = 0.8, Iterations = 12, Instance = "Scenic", ViewOnly = true}}
+sphere{name = "Marble", material = "marble_white", at = {0, 4, 19}, properties = {Radius = 0.8, Iterations = 12, Instance = "Scenic", ViewOnly = true}}
 track_straight{name = "Run 1", at = {0, 2.5, 23}, turn = trackTurn,
                properties = {Length = trackSpot[3] - 23, ViewOnly = true}}
 track_straight{name = "Run 2", at = {0, 1.5, trackSpot[3] + trackLength}, turn = trackTurn,
@@ -213,16 +213,16 @@ floor{name = "Track Spot", at = {trackSpot[1], 0.02, trackSpot[3]}, size = {3, 5
       properties = {SummaryInfo = "A piece of the marble run is missing here"}}
 
 -- The bucket and the gate bar on the two ends of a rope over a pulley.
-cylinder{name = "Bucket", at = {0, 2, 44}, properties = {Up = {0, 1, 0}, Radius = 1.5, Length = 2, Sides = 12, ViewOnly = true,
+cylinder{name = "Bucket", material = "metal_brushed", at = {0, 2, 44}, properties = {Up = {0, 1, 0}, Radius = 1.5, Length = 2, Sides = 12, ViewOnly = true,
                                                           SummaryInfo = "A bucket on a pulley rope"}}
-cylinder{name = "Pulley", at = {4, 10, 44}, properties = {Up = {0, 1, 0}, Radius = 1, Length = 0.5, Sides = 16, ViewOnly = true}}
-box{name = "Gate Bar", at = {8, 1, 44}, properties = Box(1, 2, 3)}
+cylinder{name = "Pulley", material = "metal_brushed", at = {4, 10, 44}, properties = {Up = {0, 1, 0}, Radius = 1, Length = 0.5, Sides = 16, ViewOnly = true}}
+box{name = "Gate Bar", material = "wood_plank", at = {8, 1, 44}, properties = Box(1, 2, 3)}
 rope_point{name = "Bucket Hook", at = {0, 4, 44}, parent = "Bucket"}
 rope_point{name = "Pulley Top", at = {4, 11, 44}}
 rope_point{name = "Bar Hook", at = {8, 2, 44}, parent = "Gate Bar"}
 rope{name = "Rope 1", from = "Bucket Hook", to = "Pulley Top"}
 rope{name = "Rope 2", from = "Pulley Top", to = "Bar Hook"}
-sphere{name = "Ball", at = {6, 1, 40}, properties = {Radius = 1, Iterations = 12, Instance = "Scenic", ViewOnly = true}}
+sphere{name = "Ball", material = "rubber_red", at = {6, 1, 40}, properties = {Radius = 1, Iterations = 12, Instance = "Scenic", ViewOnly = true}}
 
 -- The gear train: three sockets, the middle one empty.
 gear_socket{name = "Socket 1", at = {20, 3, 40}}
@@ -246,12 +246,12 @@ end
 -- Juniper's laser gate across the final row near its end, lit from the start.
 laser{name = "Laser", at = {finalX - 8, 1.5, beamZ}, properties = {Active = true, MaxReflections = 3,
                                                                    DominoCollisions = true}}
-box{name = "Sensor", at = {finalX + 8, 1.5, beamZ}, properties = Box(1.5, 3, 3),
+box{name = "Sensor", material = "metal_brushed", at = {finalX + 8, 1.5, beamZ}, properties = Box(1.5, 3, 3),
     scripts = {{name = "Sensor", text = sensorScript}}}
 cage{name = "Cage", at = {finalX + 16, 0, beamZ}}
 cage_door{name = "Cage Door", at = {finalX + 16, 0, beamZ}}
 parrot{name = "Juniper", at = {finalX + 16, 1, beamZ}, turn = -90, properties = {NeedsRescuing = 1}}
-perch{name = "Juniper Perch", at = {finalX + 16, 0, beamZ + 14},
+perch{name = "Juniper Perch", material = "wood_plank", at = {finalX + 16, 0, beamZ + 14},
       properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
 
 -- The toy box: the templates wait under the table. A toy's place is the opposite of its
@@ -269,7 +269,7 @@ toy{name = "Spare dominoes", group = "Spare", quantity = 2, at = {0, 0, 10}, sum
     keep_group = false}
 
 parrot{name = "Pimento", at = {-16, 12, 40}, turn = 90}
-perch{name = "Pimento Perch", at = {-16, 0, 40}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
+perch{name = "Pimento Perch", material = "wood_plank", at = {-16, 0, 40}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
 emitter{name = "WinFirework1", at = {-14, 2, 80}}
 emitter{name = "WinFirework2", at = {50, 2, 80}}
 

@@ -124,7 +124,7 @@ toy{name = "Spare domino", group = "Spare", quantity = 1, turn = row[gap].turn,
     summary = "A spare domino: put it in the gap", keep_group = false}
 
 parrot{name = "Pimento", at = {-16, 12, 30}, turn = 90}
-perch{name = "Pimento Perch", at = {-16, 0, 30}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
+perch{name = "Pimento Perch", material = "wood_plank", at = {-16, 0, 30}, properties = {UpperWidth = 8, LowerWidth = 12, Height = 12}}
 emitter{name = "WinFirework1", at = {-18, 2, 42}}
 emitter{name = "WinFirework2", at = {34, 2, 42}}
 

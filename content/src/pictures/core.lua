@@ -809,8 +809,8 @@ makers["2 220"] = function()
   end)
 end
 makers["2 222"] = function()
-  -- The win banner (4:1): a ribbon with stars at both ends.
-  return picture(512, 128, function(u, v)
+  -- The win banner (4:1): a ribbon with stars at both ends and its words between them.
+  local p = picture(512, 128, function(u, v)
     local d = roundRect(u, v, 0.5, 0.5, 0.47, 0.38, 0.15)
     if d > 0 then
       return CLEAR
@@ -823,6 +823,11 @@ makers["2 222"] = function()
     end
     return show(mix({ 200, 40, 40 }, { 120, 20, 30 }, v))
   end)
+  p.labels = {
+    { text = "Puzzle Solved!", face = "DejaVuSans-Bold.ttf", size = 36, x = 112, y = 78, colour = { 90, 20, 20 } },
+    { text = "Puzzle Solved!", face = "DejaVuSans-Bold.ttf", size = 36, x = 110, y = 76, colour = GOLD },
+  }
+  return p
 end
 local function corner(face)
   -- A window corner: the top-left quarter of a rounded frame.

@@ -200,6 +200,10 @@ TEST_F(ShippedLevels, EachLevelHasItsNamesItemsAndKeys)
         EXPECT_NE(level->GetParrot("Pimento"), nullptr);
 
         level->BeginSimulation();
+        // The run's start builds the intro's flight (fewer than two fly-by points in a run build none,
+        // and the intro then ends at its first frame).
+        EXPECT_EQ(level->GetActiveFlyByIndex(), 0);
+        EXPECT_GE(level->GetFlyByPathCount(), 1u);
         EXPECT_EQ(CallLevelHandler(level, "OnBeginMusic"), row.music);
         level->EndSimulation(1);
         Release(level);
