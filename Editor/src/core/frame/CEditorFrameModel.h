@@ -112,6 +112,11 @@ public:
     // The core toolbar of the editor toolbar at index, moved to the removed list; null outside.
     CTxToolbar* RemoveEditorToolbar(int index);
     std::uint32_t NextToolbarCommandId() { return m_nNextCommand++; }
+    // True for an id handed to a tool so far.
+    bool IsHandedOutToolCommand(std::uint32_t command) const
+    {
+        return command >= kFirstToolCommand && command < m_nNextCommand;
+    }
     int GetToolbarCount() const { return m_nToolbarCount; }
     const std::vector<CTxEditorToolBarModel*>& GetEditorToolbars() const { return m_EditorToolbars; }
     const std::vector<CTxEditorToolBarModel*>& GetRemovedToolbars() const { return m_RemovedToolbars; }
