@@ -22,6 +22,14 @@ constexpr int kIdEntry = 1018;
 constexpr int kIdTabs = 1016;
 constexpr int kIdClear = 1019;
 
+// The log's line ends as the text control shows them.
+wxString Shown(const char* text)
+{
+    wxString shown = wxString::FromUTF8(text);
+    shown.Replace("\r\n", "\n");
+    return shown;
+}
+
 void Place(wxWindow* window, const ConsoleRect& rect)
 {
     if (window != nullptr)
@@ -109,7 +117,7 @@ void CEditorConsoleWnd::OnConsoleLine(CZelConsole* console, int type, const std:
     const bool show = m_Model.OnConsoleLine(console, type, text, IsShown());
     if (m_Model.GetLog().size() != before)
     {
-        m_pLog->AppendText(wxString::FromUTF8(m_Model.GetLog().c_str() + before));
+        m_pLog->AppendText(Shown(m_Model.GetLog().c_str() + before));
         m_pLog->ShowPosition(m_pLog->GetLastPosition());
     }
     if (show)
@@ -118,7 +126,7 @@ void CEditorConsoleWnd::OnConsoleLine(CZelConsole* console, int type, const std:
 
 void CEditorConsoleWnd::ShowLog()
 {
-    m_pLog->ChangeValue(wxString::FromUTF8(m_Model.GetLog().c_str()));
+    m_pLog->ChangeValue(Shown(m_Model.GetLog().c_str()));
     m_pLog->ShowPosition(m_pLog->GetLastPosition());
 }
 

@@ -99,14 +99,6 @@ bool IsToolCommand(std::uint32_t command)
     }
 }
 
-std::string WithoutCarriageReturns(const std::string& text)
-{
-    std::string shown;
-    for (char c : text)
-        if (c != '\r')
-            shown += c;
-    return shown;
-}
 } // namespace
 
 CEditorMainFrame* GetMainFrame()
@@ -460,7 +452,7 @@ void CEditorMainFrame::OnDocumentChanged(std::uint32_t flags, const std::vector<
 void CEditorMainFrame::OnConsoleLine(CZelConsole* console, int type, const std::string& text)
 {
     if (m_pConsole != nullptr)
-        m_pConsole->OnConsoleLine(console, type, WithoutCarriageReturns(text));
+        m_pConsole->OnConsoleLine(console, type, text);
 }
 
 // ---- commands -----------------------------------------------------------------------------------
