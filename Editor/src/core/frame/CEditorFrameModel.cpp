@@ -96,6 +96,7 @@ int CEditorFrameModel::FindTimeBarToolbar() const
 void CEditorFrameModel::ForgetToolbars()
 {
     m_ShownToolbars.clear();
+    m_ShownButtons.clear();
     m_pCurrentToolbar = nullptr;
     m_EditorToolbars.clear();
     m_RemovedToolbars.clear();
@@ -123,12 +124,16 @@ void CEditorFrameModel::SetEditorMode(int mode)
 void CEditorFrameModel::RebuildShownToolbars()
 {
     m_ShownToolbars.clear();
+    m_ShownButtons.clear();
     const std::uint32_t bits = ModeBits(m_nEditorMode);
     for (CTxEditorToolBarModel* toolbar : m_EditorToolbars)
     {
         CTxToolbar* core = toolbar->GetToolbar();
-        if (core != nullptr && (core->GetSupportedUIs() & bits) != 0)
-            m_ShownToolbars.push_back(toolbar);
+        if (core == nullptr || (core->GetSupportedUIs() & bits) == 0)
+            continue;
+        m_ShownToolbars.push_back(toolbar);
+        for (std::size_t i = 0; i < toolbar->GetEntries().size(); ++i)
+            m_ShownButtons[toolbar->GetEntries()[i].command].emplace_back(toolbar, i);
     }
 }
 
@@ -297,12 +302,11 @@ std::optional<bool> CEditorFrameModel::GetToolCommandEnabled(std::uint32_t comma
 {
     if (command >= kFirstToolCommand && command > kLastRoutedToolCommand)
         return false;
-    std::optional<bool> enabled;
-    for (const CTxEditorToolBarModel* toolbar : m_ShownToolbars)
-        for (const TxToolbarEntry& entry : toolbar->GetEntries())
-            if (entry.command == command)
-                enabled = entry.enabled;
-    return enabled;
+    const auto found = m_ShownButtons.find(command);
+    if (found == m_ShownButtons.end() || found->second.empty())
+        return std::nullopt;
+    const auto& [toolbar, index] = found->second.back();
+    return toolbar->GetEntries()[index].enabled;
 }
 
 void CEditorFrameModel::EnableAllToolbarButtons(bool enable)

@@ -14,6 +14,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,8 @@ private:
     std::vector<CTxEditorToolBarModel*> m_EditorToolbars;  // not owned (see above)
     std::vector<CTxEditorToolBarModel*> m_RemovedToolbars; // not owned
     std::vector<CTxEditorToolBarModel*> m_ShownToolbars;   // of the editor mode, in tab order
+    // The shown buttons of each command, in shown order (a toolbar's entries never change).
+    std::unordered_map<std::uint32_t, std::vector<std::pair<CTxEditorToolBarModel*, std::size_t>>> m_ShownButtons;
     CTxEditorToolBarModel* m_pCurrentToolbar = nullptr;
     CTxButton* m_pCurrentTool = nullptr; // the plug-in's; not referenced
     bool m_bScenic = false;

@@ -106,6 +106,14 @@ std::optional<CommandUpdate> EvaluateFrameCommandUpdate(std::uint32_t command, c
     return update;
 }
 
+std::vector<std::uint32_t> GetFrameRuleCommands()
+{
+    std::vector<std::uint32_t> commands;
+    for (const RuleEntry& entry : kRules)
+        commands.push_back(entry.command);
+    return commands;
+}
+
 double ReadSnapStep(const std::string& boxText, bool snappingChecked, bool playExists)
 {
     if (!snappingChecked || playExists)

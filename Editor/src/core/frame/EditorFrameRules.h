@@ -44,6 +44,8 @@ struct CommandUpdate
 // The frame's update rule for a command; nothing for a command without one (the toolkit then
 // enables it when it has a handler; tool commands are answered by the toolbars).
 std::optional<CommandUpdate> EvaluateFrameCommandUpdate(std::uint32_t command, const FrameUpdateState& state);
+// Every command with a frame update rule, in table order.
+std::vector<std::uint32_t> GetFrameRuleCommands();
 
 // ---- editing toolbar ------------------------------------------------------------------------
 
