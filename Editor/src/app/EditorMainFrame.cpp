@@ -198,7 +198,7 @@ bool CEditorMainFrame::CreateEditingToolbar()
     m_pViewportTabs =
         new wxNotebook(m_pEditing, 129, wxDefaultPosition, wxSize(kViewportTabsWidth, kTabsHeight), wxNB_BOTTOM);
     m_pViewportTabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
-        if (event.GetSelection() >= 0 && event.GetSelection() < m_pDoc->GetViewportCount())
+        if (!m_bRebuildingTabs && event.GetSelection() >= 0 && event.GetSelection() < m_pDoc->GetViewportCount())
             m_pDoc->SelectViewport(event.GetSelection());
     });
     m_pViewportTabs->Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& event) {
@@ -650,8 +650,9 @@ void CEditorMainFrame::SetStatusPaneText(std::uint32_t pane, const std::string& 
 
 void CEditorMainFrame::RebuildViewportTabs()
 {
-    if (m_pViewportTabs == nullptr)
+    if (m_pViewportTabs == nullptr || m_bRebuildingTabs || !m_pDoc)
         return;
+    m_bRebuildingTabs = true;
     m_pViewportTabs->DeleteAllPages();
     for (int i = 0; i < m_pDoc->GetViewportCount(); ++i)
         m_pViewportTabs->AddPage(new wxPanel(m_pViewportTabs),
@@ -659,6 +660,7 @@ void CEditorMainFrame::RebuildViewportTabs()
     const int active = m_pDoc->GetActiveViewportIndex();
     if (active >= 0 && active < static_cast<int>(m_pViewportTabs->GetPageCount()))
         m_pViewportTabs->ChangeSelection(static_cast<std::size_t>(active));
+    m_bRebuildingTabs = false;
 }
 
 void CEditorMainFrame::PopUp(const std::vector<std::pair<std::uint32_t, const char*>>& items)

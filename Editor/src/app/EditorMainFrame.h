@@ -176,6 +176,7 @@ private:
     int m_nShownMenu = 0;
     bool m_bCreated = false;
     bool m_bShutDown = false;
+    bool m_bRebuildingTabs = false; // page events of the rebuild itself are not the designer's
     TextureScales m_Texture;
     // Windows, owned by the toolkit as the frame's children.
     std::vector<CTxEditorToolBarCtrl*> m_ToolbarCtrls; // in the order the plug-ins added them

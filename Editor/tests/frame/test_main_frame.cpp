@@ -207,3 +207,47 @@ TEST_F(MainFrame, TheExitAsksAboutAModifiedLevelAndCancelKeepsTheWindow)
     EXPECT_EQ(nullptr, GetMainFrame());
     m_frame = nullptr; // destroyed with the toolkit
 }
+
+TEST_F(MainFrame, ViewportTabsAddRenameAndDeleteButNeverTheLast)
+{
+    LoadDefaultToolbars();
+    ASSERT_TRUE(Make()) << m_cause;
+    ASSERT_TRUE(m_frame->GetDocManager().OnFileNew());
+    CEditorDoc& doc = m_frame->GetDocument();
+    wxNotebook* tabs = m_frame->GetViewportTabs();
+    ASSERT_EQ(1, doc.GetViewportCount());
+    ASSERT_EQ(1u, tabs->GetPageCount());
+
+    m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
+    m_frame->RunCommand(299);
+    ASSERT_EQ(1u, m_ui->GetCalls().size());
+    EXPECT_EQ("You must have at least one viewport.", m_ui->GetCalls()[0].text);
+    EXPECT_EQ(1, doc.GetViewportCount());
+
+    m_frame->RunCommand(180); // from the origin
+    m_frame->RunCommand(179); // from the active one
+    ASSERT_EQ(3, doc.GetViewportCount());
+    EXPECT_EQ(3u, tabs->GetPageCount());
+    EXPECT_EQ(2, doc.GetActiveViewportIndex()) << "the new viewport becomes active";
+
+    // Renaming the selected tab renames its viewport, active or not.
+    tabs->ChangeSelection(0);
+    m_ui->QueuePromptAnswer("Overview");
+    m_frame->RunCommand(298);
+    EXPECT_EQ("Overview", doc.GetViewport(0)->GetName());
+    EXPECT_EQ("Overview", std::string(tabs->GetPageText(0).utf8_str()));
+
+    // Deleting the last of three selects and activates the second.
+    tabs->ChangeSelection(2);
+    m_ui->QueueMessageAnswer(EMsgAnswer::Yes);
+    m_frame->RunCommand(299);
+    EXPECT_EQ("Are you sure you wish to delete this viewport?", m_ui->GetCalls().back().text);
+    ASSERT_EQ(2, doc.GetViewportCount());
+    EXPECT_EQ(1, doc.GetActiveViewportIndex());
+    EXPECT_EQ(1, tabs->GetSelection());
+
+    // No keeps everything.
+    m_ui->QueueMessageAnswer(EMsgAnswer::No);
+    m_frame->RunCommand(299);
+    EXPECT_EQ(2, doc.GetViewportCount());
+}
