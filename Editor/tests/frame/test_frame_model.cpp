@@ -371,3 +371,23 @@ TEST_F(FrameModel, CategoryMapsAnswerZeroForAnUnknownNameAndOneForTheEmptyName)
     EXPECT_EQ(0, m_model.FindCategory(Map::Material, "DRIFTWD.JPG"));
     EXPECT_EQ(1, m_model.FindCategory(Map::Machine, ""));
 }
+
+TEST_F(FrameModel, ButtonsOfIdsPastTheRoutedRangeStayDisabledAndRouteNowhere)
+{
+    m_model.AddFrameBar();
+    CTxToolbar* core = MakeCore("Long", TXUI_LEVEL_EDITING);
+    RecordingTool* last = AddTool(core);
+    for (int i = 0; i < 513; ++i)
+        core->AddEmptySpace(4, 0); // gaps before the tool take ids 35000 to 35512
+    ASSERT_EQ(0, m_model.AddEditorToolbar(core));
+    for (int i = 0; i < 3; ++i)
+        m_model.AddEditorToolbar(MakeCore("More", TXUI_LEVEL_EDITING));
+    m_model.SetEditorMode(kEditorModeDominoSet);
+    EXPECT_EQ(last, m_frame.made[0]->GetButtonByCommand(35513));
+    EXPECT_EQ(std::optional<bool>(false), m_model.GetToolCommandEnabled(35513));
+    m_model.EnableAllToolbarButtons(true);
+    m_model.EnableToolbarButton("Long", kFixedEntryCount + 513, true);
+    EXPECT_EQ(std::optional<bool>(false), m_model.GetToolCommandEnabled(35513));
+    EXPECT_EQ(ECommandRoute::Table, m_model.OnCommand(35513));
+    EXPECT_EQ(0, last->selected);
+}

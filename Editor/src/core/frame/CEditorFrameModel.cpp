@@ -62,6 +62,10 @@ int CEditorFrameModel::AddEditorToolbar(CTxToolbar* core)
     CTxEditorToolBarModel* toolbar = m_Actions.MakeEditorToolbar(core, [this] { return NextToolbarCommandId(); });
     if (toolbar == nullptr)
         return -1;
+    // Nothing routes the ids past the range, so their buttons show disabled.
+    for (const TxToolbarEntry& entry : std::vector<TxToolbarEntry>(toolbar->GetEntries()))
+        if (entry.command > kLastRoutedToolCommand)
+            toolbar->SetEnabled(entry.command, false);
     m_EditorToolbars.push_back(toolbar);
     ++m_nToolbarCount;
     return 0;
@@ -313,7 +317,7 @@ void CEditorFrameModel::EnableAllToolbarButtons(bool enable)
 {
     for (CTxEditorToolBarModel* toolbar : m_ShownToolbars)
         for (const TxToolbarEntry& entry : std::vector<TxToolbarEntry>(toolbar->GetEntries()))
-            toolbar->SetEnabled(entry.command, enable);
+            toolbar->SetEnabled(entry.command, enable && entry.command <= kLastRoutedToolCommand);
 }
 
 void CEditorFrameModel::EnableToolbarButton(const std::string& toolbarName, int buttonIndex, bool enable)
@@ -323,7 +327,8 @@ void CEditorFrameModel::EnableToolbarButton(const std::string& toolbarName, int 
         if (toolbar->GetName() != toolbarName || buttonIndex < 0 ||
             buttonIndex >= static_cast<int>(toolbar->GetEntries().size()))
             continue;
-        toolbar->SetEnabled(toolbar->GetEntries()[static_cast<std::size_t>(buttonIndex)].command, enable);
+        const std::uint32_t command = toolbar->GetEntries()[static_cast<std::size_t>(buttonIndex)].command;
+        toolbar->SetEnabled(command, enable && command <= kLastRoutedToolCommand);
     }
 }
 
