@@ -176,8 +176,7 @@ int main(int argc, char** argv)
         OutlineSheets sheets(objects);
         editor::CDocChangeDispatcher dispatcher(&sheets, [] {});
         Timing pass, direct, notice, rebuild;
-        for (int round = 0; round < rounds; ++round)
-        {
+        const auto timePass = [&] {
             pass.ms.push_back(TimeMs([&] {
                 editor::FrameUpdateState state;
                 state.hasDocument = true;
@@ -189,6 +188,8 @@ int main(int argc, char** argv)
                     for (const editor::TxToolbarEntry& entry : toolbar->GetEntries())
                         checksum += model.GetToolCommandEnabled(entry.command).value_or(false) ? 1 : 0;
             }));
+        };
+        const auto timeDirect = [&] {
             direct.ms.push_back(TimeMs([&] {
                 checksum += editor::GetSelectedObjectCount(context);
                 checksum += static_cast<std::size_t>(editor::IsSingleObjectSelected(context));
@@ -196,6 +197,23 @@ int main(int argc, char** argv)
                     for (const editor::TxToolbarEntry& entry : toolbar->GetEntries())
                         checksum += entry.enabled ? 1 : 0;
             }));
+        };
+        // The two idle figures alternate which goes first, so neither always meets a cold cache.
+        for (int round = 0; round < rounds; ++round)
+        {
+            if (round % 2 == 0)
+            {
+                timePass();
+                timeDirect();
+            }
+            else
+            {
+                timeDirect();
+                timePass();
+            }
+        }
+        for (int round = 0; round < rounds; ++round)
+        {
             notice.ms.push_back(TimeMs([&] { dispatcher.Notify({editor::kDocChangedTransform, {}}); }));
             rebuild.ms.push_back(TimeMs([&] { sheets.Rebuild(); }));
         }
