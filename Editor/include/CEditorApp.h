@@ -94,6 +94,11 @@ public:
     void AddConsole(CTxConsole* console);
     void RemoveConsole(CTxConsole* console);
     std::size_t GetConsoleCount() const { return m_Consoles.size(); }
+    // The listed console at index (null past the end).
+    CTxConsole* GetConsole(std::size_t index) const
+    {
+        return index < m_Consoles.size() ? m_Consoles[index].Get() : nullptr;
+    }
 
     CEditorConsoleQueue& GetConsoleQueue() { return m_Queue; }
     CZelVideoEngine* GetVideoEngine() const { return m_pVideo; }

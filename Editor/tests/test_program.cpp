@@ -27,6 +27,9 @@ protected:
         EditorTest::SetUp();
         std::ofstream(m_answers) << "message ok\n";
         setenv(editor::kScriptedUiVariable, m_answers.c_str(), 1);
+        // The default toolbars, found where the editor looks for its plug-ins.
+        fs::create_directories(m_plugIns);
+        fs::create_symlink(STOCKBARS_MODULE, m_plugIns / "stockbars.so");
     }
     void TearDown() override
     {
@@ -56,6 +59,7 @@ protected:
     std::string Log() const { return ReadText(UserFile().parent_path() / "editor.log"); }
 
     const fs::path m_answers = m_root / "answers.txt";
+    const fs::path m_plugIns = m_install / "Data" / "PlugIns";
 };
 } // namespace
 
@@ -84,4 +88,29 @@ TEST_F(Program, AMissingCommandLineFileIsOneMessageThenTheEditorRuns)
     EXPECT_NE(-1, WaitForEnd(pid));
     const std::string log = Log();
     EXPECT_EQ(log.find("MessageBox"), log.rfind("MessageBox")) << log;
+}
+
+TEST_F(Program, TheWindowComesUpWithTheDefaultToolbarsAndAnEndRequestEndsIt)
+{
+    const pid_t pid = Start({});
+    const std::string loaded = "Loaded plug-in file " + (m_plugIns / "stockbars.so").string();
+    EXPECT_TRUE(Eventually([&] { return Log().find(loaded) != std::string::npos; })) << Log();
+    EXPECT_TRUE(Eventually([&] { return Log().find("std.ats") != std::string::npos; }))
+        << "the missing standard pack is named once: " << Log();
+    int status = 0;
+    EXPECT_EQ(0, waitpid(pid, &status, WNOHANG)) << Log();
+    kill(pid, SIGTERM);
+    EXPECT_NE(-1, WaitForEnd(pid));
+    EXPECT_EQ(std::string::npos, Log().find("MessageBox")) << Log();
+}
+
+TEST_F(Program, WithoutFourPlugInToolbarsTheWindowIsNotMadeAndTheEditorSaysWhy)
+{
+    fs::remove(m_plugIns / "stockbars.so");
+    const pid_t pid = Start({});
+    const int status = WaitForEnd(pid);
+    ASSERT_NE(-1, status);
+    EXPECT_NE(std::string::npos, Log().find("MessageBox caption=Tumblix Editor text=The toolbar plug-ins gave 0 "
+                                            "toolbars; the editor needs at least 4. buttons=ok icon=error"))
+        << Log();
 }

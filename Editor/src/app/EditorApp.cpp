@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -14,6 +15,8 @@
 #include "CWxEditorUi.h"
 #include "EditorMainFrame.h"
 #include "EditorShared.h"
+#include "IEditorUi.h"
+#include "TxConsole.h"
 #include "zelConfig.h"
 
 namespace editor
@@ -86,12 +89,29 @@ public:
         m_pStartupText = nullptr;
     }
 
-    bool OpenMainWindow(const std::string&, bool maximize) override
+    bool OpenMainWindow(const std::string& path, bool maximize) override
     {
         DrainConsoleLines();
-        m_pFrame = new CEditorMainFrame(m_pApp->GetVideoEngine());
+        std::vector<CZelConsole*> consoles;
+        for (std::size_t i = 0; i < m_pApp->GetConsoleCount(); ++i)
+            if (CTxConsole* console = m_pApp->GetConsole(i))
+                consoles.push_back(console->GetInternalData());
+        auto* frame = new CEditorMainFrame(m_pApp->GetVideoEngine(), consoles);
+        // The creation's own lines (the plug-ins loaded) go to the frame's console.
+        m_pFrame = frame;
         m_pApp->GetConsoleQueue().SetFrameOpen(true);
-        m_pFrame->Bind(wxEVT_CLOSE_WINDOW, &CEditorProgram::OnFrameClose, this);
+        std::string cause;
+        if (!frame->CreateFrame(cause))
+        {
+            m_pApp->GetConsoleQueue().SetFrameOpen(false);
+            m_pFrame = nullptr;
+            WriteLog("The editor's window could not be created: " + cause);
+            GetEditorUi().MessageBox(cause, kEditorTitle, {EMsgButtons::Ok, EMsgIcon::Error});
+            frame->ShutDown();
+            frame->Destroy();
+            return false;
+        }
+        m_pFrame->SetClosedCallback([this] { OnFrameClosed(); });
         if (maximize)
             m_pFrame->Maximize();
         else
@@ -100,7 +120,7 @@ public:
         SetTopWindow(m_pFrame);
         SetAppMainWnd(m_pFrame);
         m_pFrame->Raise();
-        return true;
+        return path.empty() ? m_pFrame->GetDocManager().OnFileNew() : m_pFrame->GetDocManager().OpenDocumentFile(path);
     }
 
 private:
@@ -110,12 +130,13 @@ private:
         event.Skip();
     }
 
-    void OnFrameClose(wxCloseEvent& event)
+    // The frame closed for good (the document let it).
+    void OnFrameClosed()
     {
+        DrainConsoleLines();
         m_pApp->GetConsoleQueue().SetFrameOpen(false);
         SetAppMainWnd(nullptr);
         m_pFrame = nullptr;
-        event.Skip();
     }
 
     void DrainConsoleLines()
@@ -126,7 +147,9 @@ private:
         {
             if (line.toStartup && m_pStartupText != nullptr)
                 m_pStartupText->AppendText(wxString::FromUTF8(line.text.c_str()) + "\n");
-            // The frame's console pane and the view's error line come with the frame's panes.
+            if (line.toFrame && m_pFrame != nullptr)
+                m_pFrame->OnConsoleLine(line.console, line.type, line.text);
+            // The view's error line comes with the view.
             if (line.toFrame || line.toView)
                 WriteLog(line.text);
             m_pApp->HandLineToVideoEngine(line);

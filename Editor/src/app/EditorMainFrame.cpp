@@ -1,12 +1,36 @@
 #include "EditorMainFrame.h"
 
+#include <wx/button.h>
 #include <wx/cursor.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/radiobut.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+#include <wx/utils.h>
 
+#include "CEditorConsoleWnd.h"
+#include "CEditorToolTipWnd.h"
+#include "CTxEditorToolBarCtrl.h"
+#include "EditorFileDialog.h"
+#include "EditorFolders.h"
+#include "EditorSelection.h"
+#include "EditorSettings.h"
 #include "EditorShared.h"
+#include "EditorTools.h"
+#include "IEditorUi.h"
 #include "TumbleMgr.h"
+#include "TxButton.h"
+#include "TxResourcePicture.h"
 #include "zelModule.h"
 #include "zelPlugIn.h"
 #include "zelPlugInMgr.h"
+#if __has_include("CTxChronoBarCtrl.h")
+#include "CTxChronoBarCtrl.h"
+#define EDITOR_HAS_TIME_BAR 1
+#endif
 
 namespace editor
 {
@@ -14,10 +38,43 @@ namespace
 {
 constexpr int kDefaultWidth = 1024;
 constexpr int kDefaultHeight = 768;
+constexpr int kPaneWidth = 200;
+constexpr int kCapsWidth = 40;
+constexpr int kEditBoxWidth = 40;
+constexpr int kSidebarWidth = 260;
+constexpr int kTimeBarWidth = 300;
+constexpr int kTimeBarHeight = 36;
+constexpr int kEditingStrip = 321;
+constexpr unsigned char kMaskGrey = 192;
+constexpr int kStripBoxSide = 16;
+constexpr int kStripBoxHeight = 15;
+constexpr int kViewportTabsWidth = 320;
+constexpr int kTabsHeight = 24;
+
+// The editing toolbar's commands and the picture of each in strip 321.
+constexpr std::uint32_t kCmdSnapping = 32937;
+constexpr std::uint32_t kCmdTextureMapping = 32993;
+constexpr std::uint32_t kCmdOthersPickable = 33003;
+constexpr std::uint32_t kCmdDominoesPickable = 33004;
+constexpr std::uint32_t kCmdConsole = 32933;
+constexpr std::uint32_t kCmdNewViewport = 181;
+constexpr std::uint32_t kCmdViewportAtOrigin = 180;
+constexpr std::uint32_t kCmdViewportHere = 179;
+constexpr std::uint32_t kCmdRenameViewport = 298;
+constexpr std::uint32_t kCmdDeleteViewport = 299;
+constexpr std::uint32_t kCmdShowToolbar = 59392;
+constexpr std::uint32_t kCmdShowStatusBar = 59393;
+
+constexpr const char* kInitialSnapStep = "0.1";
+constexpr const char* kInitialTextureScale = "0.05";
+constexpr const char* kCapsText = "CAP";
+constexpr const char* kPaneSwitcher = "switcher";
+constexpr const char* kPaneEditing = "editing";
 
 typedef void (*PFNTOOLBARS)(CTxEditorModule* module);
 
-// Both exports of a toolbar plug-in, or nothing.
+CEditorMainFrame* g_pMainFrame = nullptr;
+
 bool FindToolbarExports(CZelPlugIn* plugIn, PFNTOOLBARS& load, PFNTOOLBARS& unload)
 {
     if (plugIn == nullptr || !plugIn->IsValid())
@@ -26,39 +83,240 @@ bool FindToolbarExports(CZelPlugIn* plugIn, PFNTOOLBARS& load, PFNTOOLBARS& unlo
     unload = reinterpret_cast<PFNTOOLBARS>(zelGetProcAddr(plugIn->GetModule(), "UnloadToolbars"));
     return load != nullptr && unload != nullptr;
 }
+
+bool IsToolCommand(std::uint32_t command)
+{
+    switch (command)
+    {
+    case kCmdSelectCursor:
+    case kCmdSelectModeToggle:
+    case kCmdMoveObjects:
+    case kCmdRotateObjects:
+    case kCmdScaleObjects:
+    case kCmdSmartSnapping:
+    case kCmdHelpManual: return true;
+    default: return command >= kFirstToolCommand && command <= kLastRoutedToolCommand;
+    }
+}
+
 } // namespace
 
-CEditorMainFrame::CEditorMainFrame(CZelVideoEngine* video)
-    : wxFrame(nullptr, wxID_ANY, kEditorTitle, wxDefaultPosition, wxSize(kDefaultWidth, kDefaultHeight)),
-      m_pModule(std::make_unique<CTxMainEditorModule>(this, video)), m_Tools(m_pModule.get())
+CEditorMainFrame* GetMainFrame()
 {
-    // The frame's own toolbar counts against the editor toolbars' limit.
-    m_Toolbars.TakeBuiltIn();
-    SetEditorModule(m_pModule.get());
-    TumbleMgr_SetEditorHandle(static_cast<CTxEditorModule*>(m_pModule.get()));
-    LoadPlugInToolbars();
+    return g_pMainFrame;
+}
+
+CEditorMainFrame::CEditorMainFrame(CZelVideoEngine* video, std::vector<CZelConsole*> consoles)
+    : wxFrame(nullptr, wxID_ANY, kEditorTitle, wxDefaultPosition, wxSize(kDefaultWidth, kDefaultHeight)),
+      m_pModule(std::make_unique<CTxMainEditorModule>(this, video)), m_Model(*this),
+      m_pDoc(std::make_unique<CEditorDoc>(this)), m_pDocManager(std::make_unique<CEditorDocManager>(*m_pDoc)),
+      m_DocChanges(nullptr, [this] { RefreshViews(); }), m_ConsoleList(std::move(consoles))
+{
+    Bind(wxEVT_MENU, &CEditorMainFrame::OnMenu, this);
+    Bind(wxEVT_UPDATE_UI, &CEditorMainFrame::OnUpdateUi, this);
+    Bind(wxEVT_CLOSE_WINDOW, &CEditorMainFrame::OnClose, this);
+    Bind(wxEVT_IDLE, &CEditorMainFrame::OnIdle, this);
+    AddHandlers();
 }
 
 CEditorMainFrame::~CEditorMainFrame()
 {
-    UnloadPlugInToolbars();
-    TumbleMgr_SetEditorHandle(nullptr);
-    SetEditorModule(nullptr);
+    ShutDown();
 }
 
-void CEditorMainFrame::LoadPlugInToolbars()
+bool CEditorMainFrame::CreateFrame(std::string& cause)
+{
+    // 1. The process-wide frame and module, and the core's editor handle.
+    g_pMainFrame = this;
+    SetEditorModule(m_pModule.get());
+    TumbleMgr_SetEditorHandle(static_cast<CTxEditorModule*>(m_pModule.get()));
+    m_bCreated = true;
+
+    // 2. The status bar: message, status, coordinates, object, Caps Lock.
+    CreateStatusBar(kStatusFieldCount);
+    const int widths[kStatusFieldCount] = {-1, kPaneWidth, kPaneWidth, kPaneWidth, kCapsWidth};
+    GetStatusBar()->SetStatusWidths(kStatusFieldCount, widths);
+
+    // 4. The tooltip window; 5. docking everywhere.
+    m_pToolTip = new CEditorToolTipWnd(this);
+    m_Aui.SetManagedWindow(this);
+
+    // 6. The editing toolbar and the switcher; 7. the plug-ins' toolbars.
+    if (!CreateEditingToolbar())
+    {
+        cause = "The editing toolbar could not be created.";
+        return false;
+    }
+    CreateSwitcher();
+    m_Model.AddFrameBar();
+    if (!LoadEditorPlugIns(cause))
+        return false;
+
+    // 8. The sidebar and the console window.
+    CreateSidebar();
+    m_pConsole = new CEditorConsoleWnd(
+        this, [this](const std::string& text) { return RunEditorConsoleCommand(text, m_pDoc->GetLevel()); },
+        [this] { RefreshViews(); });
+    for (CZelConsole* console : m_ConsoleList)
+        m_pConsole->AddConsole(console);
+
+    // 11. The editing toolbar's first states; 12. the empty panes.
+    m_pEditing->ToggleTool(m_Ids.ToWx(kCmdTextureMapping), true);
+    m_pEditing->ToggleTool(m_Ids.ToWx(kCmdOthersPickable), true);
+    m_pEditing->ToggleTool(m_Ids.ToWx(kCmdDominoesPickable), true);
+    m_pEditing->ToggleTool(m_Ids.ToWx(kCmdSnapping), true);
+    m_pSnapBox->ChangeValue(kInitialSnapStep);
+    m_pTextureBox->ChangeValue(kInitialTextureScale);
+    SetStatusPaneText(kPaneCoordinates, "");
+    SetStatusPaneText(kPaneObject, "");
+
+    SetAcceleratorTable(BuildAccelerators(m_Ids));
+    SetEditorMode(kEditorModeNone);
+    m_Aui.Update();
+    return true;
+}
+
+bool CEditorMainFrame::CreateEditingToolbar()
+{
+    m_pEditing = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTB_FLAT | wxTB_HORIZONTAL);
+    std::vector<wxBitmap> pictures = SplitStrip(LoadResourcePicture(kEditingStrip), kMaskGrey, kMaskGrey, kMaskGrey);
+    const auto picture = [&pictures](std::size_t index) {
+        return index < pictures.size() ? pictures[index] : wxBitmap(kStripBoxSide, kStripBoxHeight);
+    };
+    m_pEditing->AddCheckTool(m_Ids.ToWx(kCmdSnapping), "", picture(0), wxNullBitmap,
+                             "Toggle snapping world transformations");
+    m_pSnapBox = new wxTextCtrl(m_pEditing, 168, "", wxDefaultPosition, wxSize(kEditBoxWidth, -1));
+    m_pEditing->AddControl(m_pSnapBox);
+    m_pEditing->AddSeparator();
+    m_pEditing->AddCheckTool(m_Ids.ToWx(kCmdTextureMapping), "", picture(4), wxNullBitmap);
+    m_pTextureBox = new wxTextCtrl(m_pEditing, 200, "", wxDefaultPosition, wxSize(kEditBoxWidth, -1));
+    m_pEditing->AddControl(m_pTextureBox);
+    m_pEditing->AddSeparator();
+    m_pEditing->AddCheckTool(m_Ids.ToWx(kCmdOthersPickable), "", picture(8), wxNullBitmap);
+    m_pEditing->AddCheckTool(m_Ids.ToWx(kCmdDominoesPickable), "", picture(9), wxNullBitmap);
+    m_pEditing->AddSeparator();
+    m_pViewportTabs =
+        new wxNotebook(m_pEditing, 129, wxDefaultPosition, wxSize(kViewportTabsWidth, kTabsHeight), wxNB_BOTTOM);
+    m_pViewportTabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
+        if (!m_bRebuildingTabs && event.GetSelection() >= 0 && event.GetSelection() < m_pDoc->GetViewportCount())
+            m_pDoc->SelectViewport(event.GetSelection());
+    });
+    m_pViewportTabs->Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& event) {
+        const int hit = m_pViewportTabs->HitTest(event.GetPosition());
+        if (hit == wxNOT_FOUND)
+            return;
+        m_pViewportTabs->ChangeSelection(static_cast<std::size_t>(hit));
+        PopUp({{kCmdRenameViewport, "&Rename Viewport"}, {kCmdDeleteViewport, "&Delete Viewport"}});
+    });
+    m_pEditing->AddControl(m_pViewportTabs);
+    auto* newViewport =
+        new wxButton(m_pEditing, m_Ids.ToWx(kCmdNewViewport), "+", wxDefaultPosition, wxSize(kTabsHeight, kTabsHeight));
+    newViewport->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { RunCommand(kCmdNewViewport); });
+    m_pEditing->AddControl(newViewport);
+    if (!m_pEditing->Realize())
+        return false;
+    m_Aui.AddPane(m_pEditing, wxAuiPaneInfo().Name(kPaneEditing).ToolbarPane().Bottom().Gripper());
+    return true;
+}
+
+void CEditorMainFrame::CreateSwitcher()
+{
+    auto* bar = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(-1, kTabsHeight));
+    m_pSwitcherTabs = new wxNotebook(bar, 118, wxPoint(0, 0), wxSize(kDefaultWidth, kTabsHeight));
+    m_pSwitcherTabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
+        m_Model.SelectSwitcherTab(event.GetSelection());
+        m_Aui.Update();
+    });
+    bar->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        m_pSwitcherTabs->SetSize(event.GetSize().GetWidth(), kTabsHeight);
+        event.Skip();
+    });
+    m_Aui.AddPane(bar, wxAuiPaneInfo()
+                           .Name(kPaneSwitcher)
+                           .Top()
+                           .Row(0)
+                           .CaptionVisible(false)
+                           .Dockable(false)
+                           .MinSize(-1, kTabsHeight)
+                           .PaneBorder(false));
+}
+
+bool CEditorMainFrame::LoadEditorPlugIns(std::string& cause)
 {
     CZelPlugInMgr* manager = zelGetPlugInMgr();
     for (ZELDWORD i = 0; manager != nullptr && i < manager->GetPlugInCount(); ++i)
     {
+        CZelPlugIn* plugIn = manager->GetPlugIn(i);
+        if (plugIn == nullptr || !plugIn->IsValid())
+            continue;
+        LogEditorMessage(kLogNotice, "Loaded plug-in file %s", plugIn->GetFilePath().GetString());
         PFNTOOLBARS load = nullptr, unload = nullptr;
-        if (FindToolbarExports(manager->GetPlugIn(i), load, unload))
+        if (FindToolbarExports(plugIn, load, unload))
             load(m_pModule.get());
     }
+    cause = m_Model.CheckPlugInToolbars();
+    if (!cause.empty())
+        return false;
+    PlaceBodyTypeButtons(*m_ToolbarCtrls[kBodyTypeToolbarIndex]);
+    const int test = m_Model.FindTimeBarToolbar();
+    if (test < 0)
+        return true;
+#ifdef EDITOR_HAS_TIME_BAR
+    CTxEditorToolBarCtrl* host = m_ToolbarCtrls[static_cast<std::size_t>(test)];
+    m_pTimeBar = new CTxChronoBarCtrl(host, wxID_ANY, wxDefaultPosition, wxSize(kTimeBarWidth, kTimeBarHeight));
+    if (m_pTimeBar->GetHandle() != nullptr && host->AddControl(m_pTimeBar) != nullptr && host->Realize())
+        return true;
+#endif
+    cause = "The time bar could not be created on the \"Test\" toolbar.";
+    return false;
 }
 
-void CEditorMainFrame::UnloadPlugInToolbars()
+void CEditorMainFrame::PlaceBodyTypeButtons(CTxEditorToolBarCtrl& toolbar)
 {
+    // One group of three, so that a designer can always come back from "Scenic".
+    struct Button
+    {
+        const char* text;
+        std::uint32_t command;
+    };
+    const Button buttons[] = {
+        {"Immobile", kCmdBodyImmobile}, {"Interactive", kCmdBodyInteractive}, {"Scenic", kCmdBodyScenic}};
+    for (const Button& button : buttons)
+    {
+        auto* radio = new wxRadioButton(&toolbar, static_cast<int>(button.command), button.text, wxDefaultPosition,
+                                        wxDefaultSize, button.command == kCmdBodyImmobile ? wxRB_GROUP : 0);
+        radio->SetValue(m_Model.IsBodyTypeChecked(button.command));
+        const std::uint32_t command = button.command;
+        radio->Bind(wxEVT_RADIOBUTTON, [this, command](wxCommandEvent&) { RunCommand(command); });
+        toolbar.AddControl(radio);
+        m_BodyTypeButtons.push_back(radio);
+    }
+    toolbar.Realize();
+}
+
+void CEditorMainFrame::CreateSidebar()
+{
+    // The sheets join the two panes when they exist; until then the panes are empty.
+    m_Aui.AddPane(new wxPanel(this),
+                  wxAuiPaneInfo().Name("General").Caption("General").Right().BestSize(kSidebarWidth, -1));
+    m_Aui.AddPane(new wxPanel(this),
+                  wxAuiPaneInfo().Name("Machines").Caption("Machines").Right().Position(1).BestSize(kSidebarWidth, -1));
+    m_Aui.AddPane(new wxPanel(this), wxAuiPaneInfo().Name("view").CenterPane());
+}
+
+void CEditorMainFrame::ShutDown()
+{
+    if (m_bShutDown || !m_bCreated)
+    {
+        m_bShutDown = true;
+        return;
+    }
+    // The document goes first, while the toolbars it resets still exist.
+    m_pDocManager.reset();
+    m_pDoc.reset();
+    m_bShutDown = true;
+    m_Model.SetCurrentTool(0, nullptr, false);
+    m_Pack.Unload();
     CZelPlugInMgr* manager = zelGetPlugInMgr();
     for (ZELDWORD i = 0; manager != nullptr && i < manager->GetPlugInCount(); ++i)
     {
@@ -66,35 +324,396 @@ void CEditorMainFrame::UnloadPlugInToolbars()
         if (FindToolbarExports(manager->GetPlugIn(i), load, unload))
             unload(m_pModule.get());
     }
+    m_Model.ForgetToolbars();
+    m_Aui.UnInit();
+    TumbleMgr_SetEditorHandle(nullptr);
+    SetEditorModule(nullptr);
+    if (g_pMainFrame == this)
+        g_pMainFrame = nullptr;
+}
+
+// ---- toolbars ------------------------------------------------------------------------------------
+
+CTxEditorToolBarModel* CEditorMainFrame::MakeEditorToolbar(CTxToolbar* core,
+                                                           const CTxEditorToolBarModel::CommandSource& nextId)
+{
+    auto* ctrl = new CTxEditorToolBarCtrl(this, wxID_ANY);
+    ctrl->GetModel().SetName(core->GetName() != nullptr ? core->GetName() : "");
+    ctrl->CreateFromToolbar(core, nextId, m_pModule.get()); // as built: the result is not looked at
+    ctrl->SetToolTipWindow(m_pToolTip);
+    ctrl->Hide();
+    const std::string name = "toolbar" + std::to_string(m_ToolbarCtrls.size());
+    m_Aui.AddPane(ctrl, wxAuiPaneInfo().Name(name).ToolbarPane().Top().Row(1).Hide());
+    m_ToolbarCtrls.push_back(ctrl);
+    return &ctrl->GetModel();
 }
 
 int CEditorMainFrame::AddEditorToolbar(CTxToolbar* toolbar)
 {
-    if (!m_Toolbars.CanAdd(toolbar))
-        return -1;
-    // The toolbar's window comes with the frame's docking panes.
-    m_Toolbars.Add(toolbar, nullptr);
-    return 0;
+    return m_Model.AddEditorToolbar(toolbar);
 }
 
 CTxToolbar* CEditorMainFrame::RemoveEditorToolbar(int index)
 {
-    CEditorToolbarList<wxWindow*>::Entry removed{};
-    if (!m_Toolbars.Remove(index, removed))
-        return nullptr;
-    return removed.toolbar;
+    return m_Model.RemoveEditorToolbar(index);
+}
+
+void CEditorMainFrame::ShowToolbar(CTxEditorToolBarModel* toolbar)
+{
+    for (std::size_t i = 0; i < m_ToolbarCtrls.size(); ++i)
+        m_Aui.GetPane(m_ToolbarCtrls[i]).Show(&m_ToolbarCtrls[i]->GetModel() == toolbar);
+    m_Aui.Update();
+}
+
+void CEditorMainFrame::SetSwitcherTabs(const std::vector<std::string>& names, int selected)
+{
+    m_pSwitcherTabs->DeleteAllPages();
+    for (const std::string& name : names)
+        m_pSwitcherTabs->AddPage(new wxPanel(m_pSwitcherTabs), wxString::FromUTF8(name.c_str()));
+    if (selected >= 0 && selected < static_cast<int>(names.size()))
+        m_pSwitcherTabs->ChangeSelection(static_cast<std::size_t>(selected));
+}
+
+void CEditorMainFrame::SyncToolbars()
+{
+    for (CTxEditorToolBarCtrl* ctrl : m_ToolbarCtrls)
+        ctrl->RefreshStates();
+}
+
+void CEditorMainFrame::ClearToolbarChecks()
+{
+    m_Model.UncheckAllToolbarButtons();
+    SyncToolbars();
 }
 
 void CEditorMainFrame::SelectTool(CTxButton* button)
 {
-    m_Tools.Select(button);
-    Refresh();
+    m_Model.SetCurrentTool(0, button, true);
+    SyncToolbars();
 }
 
 void CEditorMainFrame::SetFrameCursor(int type)
 {
-    // The editor's own cursor images come with the frame's resources; until then they show the arrow.
+    // The editor's own cursor images come with the view; until then they show the arrow.
     SetCursor(type == kCursorNone ? wxNullCursor : wxCursor(wxCURSOR_ARROW));
+}
+
+void CEditorMainFrame::Log(int type, const std::string& text)
+{
+    LogEditorMessage(type, "%s", text.c_str());
+}
+
+void CEditorMainFrame::WriteSmartSnapping(int enabled)
+{
+    WriteEditorDWord("SmartSnapping", static_cast<std::uint32_t>(enabled));
+}
+
+void CEditorMainFrame::SetModuleCursor(int cursor)
+{
+    m_pModule->SetCursor(cursor);
+}
+
+void CEditorMainFrame::ResetToolDisplayMasks()
+{
+    m_pModule->SetHiddenDisplayFlags(0);
+    m_pModule->SetForcedDisplayFlags(0);
+}
+
+// ---- modes and the document ----------------------------------------------------------------------
+
+void CEditorMainFrame::SetEditorMode(int mode)
+{
+    if (m_bShutDown)
+        return;
+    SetFocusObject(nullptr, SelectionContext{}, false, {});
+    m_Model.SetEditorMode(mode);
+    const int menu = MenuForEditorMode(mode);
+    if (menu != m_nShownMenu)
+    {
+        wxMenuBar* old = GetMenuBar();
+        SetMenuBar(BuildMenuBar(menu, m_Ids));
+        delete old;
+        m_nShownMenu = menu;
+    }
+    SyncToolbars();
+}
+
+CTxMachineTemplateSet* CEditorMainFrame::LoadStandardContentPack()
+{
+    return m_Pack.Load(GetEditorDataPath(),
+                       [](const std::string& line) { LogEditorMessage(kLogNotice, "%s", line.c_str()); });
+}
+
+void CEditorMainFrame::OnDocumentChanged(std::uint32_t flags, const std::vector<CTxWorldObject*>& objects)
+{
+    m_DocChanges.Notify({flags, objects});
+}
+
+void CEditorMainFrame::OnConsoleLine(CZelConsole* console, int type, const std::string& text)
+{
+    if (m_pConsole != nullptr)
+        m_pConsole->OnConsoleLine(console, type, text);
+}
+
+// ---- commands -----------------------------------------------------------------------------------
+
+void CEditorMainFrame::AddHandlers()
+{
+    m_Handlers[57600] = [this] { m_pDocManager->OnFileNew(); };
+    m_Handlers[57601] = [this] { m_pDocManager->OnFileOpen(); };
+    m_Handlers[57602] = [this] { m_pDocManager->OnFileClose(); };
+    m_Handlers[57603] = [this] { SaveDocument(false); };
+    m_Handlers[57604] = [this] { SaveDocument(true); };
+    m_Handlers[57665] = [this] { Close(); };
+    m_Handlers[57643] = [this] { m_pDoc->Undo(); };
+    m_Handlers[57644] = [this] { m_pDoc->Redo(); };
+    m_Handlers[57635] = [this] { m_pDoc->CutSelection(); };
+    m_Handlers[57634] = [this] { m_pDoc->CopySelection(); };
+    m_Handlers[205] = [this] { m_pDoc->DeleteSelection(); };
+    m_Handlers[kCmdConsole] = [this] {
+        if (m_pConsole != nullptr)
+            m_pConsole->ToggleShown();
+    };
+    m_Handlers[kCmdSnapping] = [this] {
+        // The toolkit toggled the check already when the click came from the toolbar.
+    };
+    m_Handlers[kCmdTextureMapping] = [this] {
+        const std::string shown = ToggleTextureMapping(m_Texture, GetTextureBoxText());
+        m_pEditing->ToggleTool(m_Ids.ToWx(kCmdTextureMapping), m_Texture.sizeRelative);
+        m_pTextureBox->ChangeValue(shown);
+    };
+    m_Handlers[kCmdDominoesPickable] = [this] {
+        bool checked = !IsToolChecked(kCmdDominoesPickable);
+        SetViewDisplayFlags(ToggleDominoesPickable(checked, GetDisplayFlags()));
+    };
+    m_Handlers[kCmdOthersPickable] = [this] {
+        bool checked = !IsToolChecked(kCmdOthersPickable);
+        SetViewDisplayFlags(ToggleOthersPickable(checked, GetDisplayFlags()));
+    };
+    for (std::uint32_t body : {kCmdBodyImmobile, kCmdBodyInteractive, kCmdBodyScenic})
+        m_Handlers[body] = [this, body] { m_Model.PressBodyType(body); };
+    m_Handlers[kCmdNewViewport] = [this] {
+        PopUp({{kCmdViewportAtOrigin, "Start at Origin"}, {kCmdViewportHere, "Start Here"}});
+    };
+    m_Handlers[kCmdViewportAtOrigin] = [this] { AddViewport(false); };
+    m_Handlers[kCmdViewportHere] = [this] { AddViewport(true); };
+    m_Handlers[kCmdRenameViewport] = [this] { RenameViewport(); };
+    m_Handlers[kCmdDeleteViewport] = [this] { DeleteViewport(); };
+    m_Handlers[kCmdShowToolbar] = [this] {
+        wxAuiPaneInfo& pane = m_Aui.GetPane(kPaneEditing);
+        pane.Show(!pane.IsShown());
+        m_Aui.Update();
+    };
+    m_Handlers[kCmdShowStatusBar] = [this] {
+        GetStatusBar()->Show(!GetStatusBar()->IsShown());
+        SendSizeEvent();
+    };
+}
+
+void CEditorMainFrame::RunCommand(std::uint32_t command)
+{
+    if (m_bShutDown)
+        return;
+    const ECommandRoute route = m_Model.OnCommand(command);
+    if (route != ECommandRoute::Table)
+    {
+        SyncToolbars();
+        return;
+    }
+    const auto handler = m_Handlers.find(command);
+    if (handler != m_Handlers.end())
+        handler->second();
+}
+
+void CEditorMainFrame::OnMenu(wxCommandEvent& event)
+{
+    std::uint32_t command = 0;
+    if (dynamic_cast<CTxEditorToolBarCtrl*>(event.GetEventObject()) != nullptr)
+        command = static_cast<std::uint32_t>(event.GetInt());
+    else
+        command = m_Ids.FromWx(event.GetId());
+    if (command == 0)
+        return event.Skip();
+    RunCommand(command);
+}
+
+FrameUpdateState CEditorMainFrame::ReadUpdateState()
+{
+    FrameUpdateState state;
+    state.playExists = IsPlaying();
+    state.hasDocument = m_pDoc->GetLevel() != nullptr || m_pDoc->GetTemplateSet() != nullptr;
+    SelectionContext context;
+    context.editorMode = m_Model.GetEditorMode();
+    context.documentSet = m_pDoc->GetLevel();
+    state.selectedCount = GetSelectedObjectCount(context);
+    state.singleObjectSelected = IsSingleObjectSelected(context) != 0;
+    state.hasFocusObject = GetFocusObject() != nullptr;
+    state.clipboardEmpty = m_pDoc->IsClipboardEmpty();
+    if (m_pDoc->GetUndoCount() > 0)
+        state.undoName = m_pDoc->GetUndoName();
+    if (m_pDoc->GetRedoCount() > 0)
+        state.redoName = m_pDoc->GetRedoName();
+    state.consoleVisible = m_pConsole != nullptr && m_pConsole->IsShown();
+    return state;
+}
+
+CommandUpdate CEditorMainFrame::GetCommandUpdate(std::uint32_t command)
+{
+    if (IsToolCommand(command) || m_Model.IsHandedOutToolCommand(command))
+    {
+        CommandUpdate update;
+        update.enabled = m_Model.GetToolCommandEnabled(command).value_or(false);
+        return update;
+    }
+    if (const auto rule = EvaluateFrameCommandUpdate(command, ReadUpdateState()))
+        return *rule;
+    // Without an update rule a command is enabled when something handles it.
+    CommandUpdate update;
+    update.enabled = HasTableHandler(command);
+    return update;
+}
+
+void CEditorMainFrame::OnUpdateUi(wxUpdateUIEvent& event)
+{
+    const std::uint32_t command = m_Ids.FromWx(event.GetId());
+    if (command == 0 || m_bShutDown || event.GetEventObject() == m_pEditing)
+        return event.Skip();
+    const CommandUpdate update = GetCommandUpdate(command);
+    event.Enable(update.enabled);
+    if (update.checked)
+        event.Check(*update.checked);
+    if (update.text)
+        event.SetText(wxString::FromUTF8(update.text->c_str()));
+}
+
+void CEditorMainFrame::OnIdle(wxIdleEvent& event)
+{
+    if (GetStatusBar() != nullptr)
+        GetStatusBar()->SetStatusText(wxGetKeyState(WXK_CAPITAL) ? kCapsText : "", kStatusFieldCount - 1);
+    event.Skip();
+}
+
+void CEditorMainFrame::OnClose(wxCloseEvent& event)
+{
+    if (event.CanVeto() && !m_pDocManager->SaveAllModified())
+    {
+        event.Veto();
+        return;
+    }
+    ShutDown();
+    if (m_Closed)
+        m_Closed();
+    Destroy();
+}
+
+bool CEditorMainFrame::SaveDocument(bool askName)
+{
+    std::string path = m_pDoc->GetPathName();
+    if (askName || path.empty() || path == kUntitledName)
+    {
+        if (!PromptFileName(path, false, m_Model.GetEditorMode()))
+            return false;
+    }
+    return m_pDoc->OnSaveDocument(path);
+}
+
+// ---- the editing toolbar --------------------------------------------------------------------------
+
+bool CEditorMainFrame::IsToolChecked(std::uint32_t command) const
+{
+    return m_pEditing != nullptr && m_pEditing->GetToolState(const_cast<CWxCommandIds&>(m_Ids).ToWx(command));
+}
+
+double CEditorMainFrame::GetSnapValue()
+{
+    return ReadSnapStep(std::string(m_pSnapBox->GetValue().utf8_str()), IsToolChecked(kCmdSnapping), IsPlaying());
+}
+
+void CEditorMainFrame::SnapStepText(const std::string& text)
+{
+    m_pSnapBox->ChangeValue(wxString::FromUTF8(text.c_str()));
+}
+
+std::string CEditorMainFrame::GetTextureBoxText() const
+{
+    return std::string(m_pTextureBox->GetValue().utf8_str());
+}
+
+void CEditorMainFrame::SetStatusPaneText(std::uint32_t pane, const std::string& text)
+{
+    if (GetStatusBar() == nullptr)
+        return;
+    const int field = pane == kPaneStatus ? 1 : pane == kPaneCoordinates ? 2 : pane == kPaneObject ? 3 : -1;
+    if (field >= 0)
+        GetStatusBar()->SetStatusText(wxString::FromUTF8(text.c_str()), field);
+}
+
+void CEditorMainFrame::RebuildViewportTabs()
+{
+    if (m_pViewportTabs == nullptr || m_bRebuildingTabs || !m_pDoc)
+        return;
+    m_bRebuildingTabs = true;
+    m_pViewportTabs->DeleteAllPages();
+    for (int i = 0; i < m_pDoc->GetViewportCount(); ++i)
+        m_pViewportTabs->AddPage(new wxPanel(m_pViewportTabs),
+                                 wxString::FromUTF8(m_pDoc->GetViewport(i)->GetName().c_str()));
+    const int active = m_pDoc->GetActiveViewportIndex();
+    if (active >= 0 && active < static_cast<int>(m_pViewportTabs->GetPageCount()))
+        m_pViewportTabs->ChangeSelection(static_cast<std::size_t>(active));
+    m_bRebuildingTabs = false;
+}
+
+void CEditorMainFrame::PopUp(const std::vector<std::pair<std::uint32_t, const char*>>& items)
+{
+    wxMenu menu;
+    for (const auto& item : items)
+        menu.Append(m_Ids.ToWx(item.first), item.second);
+    PopupMenu(&menu);
+}
+
+void CEditorMainFrame::AddViewport(bool fromActive)
+{
+    if (m_pDoc->GetLevel() == nullptr && m_pDoc->GetTemplateSet() == nullptr)
+        return;
+    m_pDoc->AddViewport(fromActive ? m_pDoc->GetActiveViewport() : nullptr);
+    m_pDoc->SelectViewport(m_pDoc->GetViewportCount() - 1);
+    RebuildViewportTabs();
+}
+
+void CEditorMainFrame::RenameViewport()
+{
+    const int selected = m_pViewportTabs->GetSelection();
+    CEditorViewport* viewport = m_pDoc->GetViewport(selected);
+    if (viewport == nullptr)
+        return;
+    const std::optional<std::string> name =
+        GetEditorUi().Prompt(kEditorTitle, "Please enter a new name for the viewport", viewport->GetName(), false);
+    if (!name)
+        return;
+    viewport->SetName(*name);
+    m_pViewportTabs->SetPageText(static_cast<std::size_t>(selected), wxString::FromUTF8(name->c_str()));
+}
+
+void CEditorMainFrame::DeleteViewport()
+{
+    if (m_pDoc->GetLevel() == nullptr && m_pDoc->GetTemplateSet() == nullptr)
+        return;
+    const int count = static_cast<int>(m_pViewportTabs->GetPageCount());
+    if (count <= 1)
+    {
+        GetEditorUi().MessageBox("You must have at least one viewport.", kEditorTitle,
+                                 {EMsgButtons::Ok, EMsgIcon::Error});
+        return;
+    }
+    if (GetEditorUi().MessageBox("Are you sure you wish to delete this viewport?", kEditorTitle,
+                                 {EMsgButtons::YesNo, EMsgIcon::Question}) != EMsgAnswer::Yes)
+        return;
+    const int selected = m_pViewportTabs->GetSelection();
+    if (selected < 0 || selected >= count)
+        return;
+    m_pDoc->RemoveViewport(selected);
+    m_pDoc->SelectViewport(TabAfterDelete(selected, count));
+    RebuildViewportTabs();
 }
 
 } // namespace editor

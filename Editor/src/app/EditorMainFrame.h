@@ -1,36 +1,116 @@
-// The editor's main window as far as the foundation goes: it owns the editor module, registers
-// it with the shared functions and the core when it is created, hands it to the toolbar plug-ins
-// and keeps the editor toolbars and the current tool. The document, the views and the toolbars'
-// windows join it in later steps. Interface thread.
+// The editor's main window: the menus of the editor mode with their accelerators, the five-pane
+// status bar, the editing toolbar (snapping, texture mapping, pickable switches, viewport tabs)
+// at the bottom, the toolbar switcher and the plug-ins' editor toolbars at the top (one shown at
+// a time), the two sidebar panes and the console window, all placed by AUI. It owns the editor
+// module, the document with its File flow, the standard content pack and the frame's model,
+// whose rules it maps onto the toolkit: commands go to the fixed buttons and plug-in tools first
+// (CEditorFrameModel::OnCommand), then to the frame's table; update events take the frame's rules.
+//
+// Creation is two-step: the constructor makes the window, CreateFrame runs the creation sequence
+// and answers the cause when it fails (fewer than four plug-in toolbars, a "Test" toolbar without
+// its time bar); the caller then says so and destroys the window. ShutDown (run by the close, or
+// by the destructor) unloads the pack and the plug-ins' toolbars in that order and clears the
+// process-wide frame pointer. Interface thread only.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include <wx/aui/framemanager.h>
 #include <wx/frame.h>
 
+#include "CDocChangeDispatcher.h"
+#include "CEditorDoc.h"
+#include "CEditorFrameModel.h"
+#include "CStandardContentPack.h"
 #include "CTxMainEditorModule.h"
 #include "CXPMenu.h"
+#include "EditorDocManager.h"
+#include "EditorFrameRules.h"
+#include "EditorMenus.h"
 #include "IEditorFrameHost.h"
 
-class wxWindow;
+class CZelConsole;
+class wxNotebook;
+class wxRadioButton;
+class wxTextCtrl;
+class wxToolBar;
+class CTxChronoBarCtrl;
 
 namespace editor
 {
+class CEditorConsoleWnd;
+class CEditorToolTipWnd;
+class CTxEditorToolBarCtrl;
 
-class CEditorMainFrame : public wxFrame, public IEditorFrameHost
+// The status panes' command ids.
+constexpr std::uint32_t kPaneStatus = 61210;
+constexpr std::uint32_t kPaneCoordinates = 61204;
+constexpr std::uint32_t kPaneObject = 61205;
+constexpr int kStatusFieldCount = 5;
+
+class CEditorMainFrame : public wxFrame, public IEditorFrameHost, public IEditorFrameActions, public IEditorDocumentHost
 {
 public:
-    CEditorMainFrame(CZelVideoEngine* video);
+    // consoles: the application's consoles' inner consoles, in list order (the console window
+    // takes a reference on each).
+    CEditorMainFrame(CZelVideoEngine* video, std::vector<CZelConsole*> consoles);
     ~CEditorMainFrame() override;
 
-    CTxMainEditorModule& GetModule() { return *m_pModule; }
+    // The creation sequence; false with the cause when the editor cannot start.
+    bool CreateFrame(std::string& cause);
+    // Unloads the standard pack and the plug-ins' toolbars; once.
+    void ShutDown();
+    // Told once when the window really closes (after the document let it).
+    void SetClosedCallback(std::function<void()> closed) { m_Closed = std::move(closed); }
 
+    // A command by its id, as a menu item, accelerator or button raises it.
+    void RunCommand(std::uint32_t command);
+    // The state of a command as its update event would set it: enabled, and the label where the
+    // rules relabel it.
+    CommandUpdate GetCommandUpdate(std::uint32_t command);
+    bool HasTableHandler(std::uint32_t command) const { return m_Handlers.count(command) != 0; }
+    int GetWxId(std::uint32_t command) { return m_Ids.ToWx(command); }
+    std::uint32_t GetCommandOf(int wxId) const { return m_Ids.FromWx(wxId); }
+    // The menu resource shown (128, 303 or 304).
+    int GetShownMenu() const { return m_nShownMenu; }
+
+    // A console line drained on the interface thread.
+    void OnConsoleLine(CZelConsole* console, int type, const std::string& text);
+
+    CTxMainEditorModule& GetModule() { return *m_pModule; }
+    CEditorDoc& GetDocument() { return *m_pDoc; }
+    CEditorDocManager& GetDocManager() { return *m_pDocManager; }
+    CEditorFrameModel& GetFrameModel() { return m_Model; }
+    CEditorConsoleWnd* GetConsoleWnd() const { return m_pConsole; }
+    CDocChangeDispatcher& GetDocChanges() { return m_DocChanges; }
+    const std::vector<CTxEditorToolBarCtrl*>& GetToolbarCtrls() const { return m_ToolbarCtrls; }
+    CTxChronoBarCtrl* GetTimeBar() const { return m_pTimeBar; }
+    wxNotebook* GetSwitcherTabs() const { return m_pSwitcherTabs; }
+    wxNotebook* GetViewportTabs() const { return m_pViewportTabs; }
+    wxAuiManager& GetAui() { return m_Aui; }
+    CTxMachineTemplateSet* GetStandardContentPack() const { return m_Pack.Get(); }
+
+    // The editing toolbar's values.
+    double GetSnapValue();
+    void SnapStepText(const std::string& text);
+    const TextureScales& GetTextureScales() const { return m_Texture; }
+    std::string GetTextureBoxText() const;
+    bool IsToolChecked(std::uint32_t command) const;
+    void SetStatusPaneText(std::uint32_t pane, const std::string& text);
+    void RebuildViewportTabs();
+
+    // IEditorFrameHost
     IEditorViewHost* GetActiveView() override { return nullptr; }
     int AddEditorToolbar(CTxToolbar* toolbar) override;
     CTxToolbar* RemoveEditorToolbar(int index) override;
-    void ClearToolbarChecks() override {}
+    void ClearToolbarChecks() override;
     void SelectTool(CTxButton* button) override;
-    CTxButton* GetCurrentTool() override { return m_Tools.GetCurrent(); }
+    CTxButton* GetCurrentTool() override { return m_Model.GetCurrentTool(); }
     void SetAxisLockMode(int) override {}
     void SetFrameCursor(int type) override;
     void SetViewportArrowCursor() override {}
@@ -38,14 +118,81 @@ public:
     ZELHWND GetWindowHandle() override { return GetHandle(); }
     CZelVMaterial* PickMaterial(CZelVMaterial*) override { return nullptr; }
 
+    // IEditorFrameActions
+    CTxEditorToolBarModel* MakeEditorToolbar(CTxToolbar* core,
+                                             const CTxEditorToolBarModel::CommandSource& nextId) override;
+    void ShowToolbar(CTxEditorToolBarModel* toolbar) override;
+    void SetSwitcherTabs(const std::vector<std::string>& names, int selected) override;
+    void RunFrameCommand(std::uint32_t command) override { RunCommand(command); }
+    void Log(int type, const std::string& text) override;
+    void WriteSmartSnapping(int enabled) override;
+    CTxEditorModule* GetModuleForTools() override { return nullptr; }
+    void FocusView() override {}
+    void SetModuleCursor(int cursor) override;
+    void ResetToolDisplayMasks() override;
+
+    // IEditorDocumentHost
+    CTxMachineTemplateSet* LoadStandardContentPack() override;
+    void ReleaseStandardContentPack() override { m_Pack.Unload(); }
+    int GetEditorMode() override { return m_Model.GetEditorMode(); }
+    void SetEditorMode(int mode) override;
+    bool IsPlaying() override { return false; }
+    void StopPlay() override {}
+    void OnDocumentReset() override { m_Model.ResetCategories(); }
+    void OnDocumentChanged(std::uint32_t flags, const std::vector<CTxWorldObject*>& objects) override;
+    void OnViewportsChanged() override { RebuildViewportTabs(); }
+
 private:
-    void LoadPlugInToolbars();
-    void UnloadPlugInToolbars();
+    bool CreateEditingToolbar();
+    void CreateSwitcher();
+    bool LoadEditorPlugIns(std::string& cause);
+    void PlaceBodyTypeButtons(CTxEditorToolBarCtrl& toolbar);
+    void CreateSidebar();
+    void AddHandlers();
+    void SyncToolbars();
+    FrameUpdateState ReadUpdateState();
+    bool SaveDocument(bool askName);
+    void AddViewport(bool fromActive);
+    void RenameViewport();
+    void DeleteViewport();
+    void PopUp(const std::vector<std::pair<std::uint32_t, const char*>>& items);
+
+    void OnMenu(wxCommandEvent& event);
+    void OnUpdateUi(wxUpdateUIEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnIdle(wxIdleEvent& event);
 
     std::unique_ptr<CTxMainEditorModule> m_pModule;
-    CEditorToolbarList<wxWindow*> m_Toolbars;
-    CEditorToolSelection m_Tools;
+    CEditorFrameModel m_Model;
+    std::unique_ptr<CEditorDoc> m_pDoc;
+    std::unique_ptr<CEditorDocManager> m_pDocManager;
+    CStandardContentPack m_Pack;
+    CDocChangeDispatcher m_DocChanges;
+    CWxCommandIds m_Ids;
+    std::map<std::uint32_t, std::function<void()>> m_Handlers;
+    std::vector<CZelConsole*> m_ConsoleList; // handed to the console window at creation
+    std::function<void()> m_Closed;
+    wxAuiManager m_Aui;
+    int m_nShownMenu = 0;
+    bool m_bCreated = false;
+    bool m_bShutDown = false;
+    bool m_bRebuildingTabs = false; // page events of the rebuild itself are not the designer's
+    TextureScales m_Texture;
+    // Windows, owned by the toolkit as the frame's children.
+    std::vector<CTxEditorToolBarCtrl*> m_ToolbarCtrls; // in the order the plug-ins added them
+    wxToolBar* m_pEditing = nullptr;
+    wxTextCtrl* m_pSnapBox = nullptr;
+    wxTextCtrl* m_pTextureBox = nullptr;
+    wxNotebook* m_pViewportTabs = nullptr;
+    wxNotebook* m_pSwitcherTabs = nullptr;
+    CTxChronoBarCtrl* m_pTimeBar = nullptr;
+    CEditorConsoleWnd* m_pConsole = nullptr;
+    CEditorToolTipWnd* m_pToolTip = nullptr;
+    std::vector<wxRadioButton*> m_BodyTypeButtons;
     CXPMenu m_MenuStyle; // does nothing under GTK (see CXPMenu.h)
 };
+
+// The frame while it exists (from the start of its creation to its shutdown), else null.
+CEditorMainFrame* GetMainFrame();
 
 } // namespace editor

@@ -38,6 +38,9 @@ public:
     // A button's click (the event carries the toolkit id; its int becomes the entry's command); the radio rule, then the frame hears it.
     void OnToolClicked(wxCommandEvent& event);
 
+    // Shows the model's check and enable states again (after the frame changed them).
+    void RefreshStates() { ShowStates(); }
+
     // The tooltip text of a fixed button; empty when it has none.
     static const char* GetFixedToolTip(std::uint32_t command);
 

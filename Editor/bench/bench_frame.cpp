@@ -1,0 +1,239 @@
+// What the main frame's rules cost on a level of 4,096 dominoes, all selected, with nine plug-in
+// toolbars of 30 tools each shown: the idle update pass (every frame update rule and the enable
+// state of every button of the nine toolbars) against reading the same states directly (the
+// selection once, each button's flag), and one document-change notice of flag 2 through the
+// dispatcher (which rebuilds an outline of the level's objects) against rebuilding that outline
+// alone. Each figure is the mean of the rounds with the slowest round beside it. Target: both
+// within 1.5 x their baseline.
+// Run it from the optimised build without sanitizers:
+//   build/release/bench/editor_bench_frame [rounds]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CDocChangeDispatcher.h"
+#include "CEditorFrameModel.h"
+#include "CScriptedEditorUi.h"
+#include "CTxTreeModel.h"
+#include "EditorFrameRules.h"
+#include "EditorSelection.h"
+#include "EditorSettings.h"
+#include "TumbleMgr.h"
+#include "TxButton.h"
+#include "TxDomino.h"
+#include "TxMaterial.h"
+#include "levelfile/level_file_fixture.h"
+#include "zelBenchReport.h"
+#include "zelConfig.h"
+#include "zelInit.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+constexpr int kDominoes = 4096;
+constexpr int kToolbars = 9;
+constexpr int kToolsPerToolbar = 30;
+constexpr int kDefaultRounds = 200;
+
+struct Timing
+{
+    std::vector<double> ms;
+    double Mean() const
+    {
+        double sum = 0;
+        for (double v : ms)
+            sum += v;
+        return ms.empty() ? 0 : sum / static_cast<double>(ms.size());
+    }
+    double Worst() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+};
+
+double TimeMs(const std::function<void()>& work)
+{
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+class Actions : public editor::IEditorFrameActions
+{
+public:
+    editor::CTxEditorToolBarModel* MakeEditorToolbar(
+        CTxToolbar* core, const editor::CTxEditorToolBarModel::CommandSource& nextId) override
+    {
+        made.push_back(std::make_unique<editor::CTxEditorToolBarModel>());
+        made.back()->CreateFromToolbar(core, nextId, nullptr);
+        return made.back().get();
+    }
+    void ShowToolbar(editor::CTxEditorToolBarModel*) override {}
+    void SetSwitcherTabs(const std::vector<std::string>&, int) override {}
+    void RunFrameCommand(std::uint32_t) override {}
+    void RefreshViews() override {}
+    void Log(int, const std::string&) override {}
+    void WriteSmartSnapping(int) override {}
+    CTxEditorModule* GetModuleForTools() override { return nullptr; }
+    void FocusView() override {}
+    void SetModuleCursor(int) override {}
+    void ResetToolDisplayMasks() override {}
+    std::vector<std::unique_ptr<editor::CTxEditorToolBarModel>> made;
+};
+
+// The outline as the sidebar rebuilds it: one row per object.
+class OutlineSheets : public editor::IEditorSidebarSheets
+{
+public:
+    explicit OutlineSheets(const std::vector<CTxWorldObject*>& objects) : m_objects(objects) {}
+    bool HasSheets() override { return true; }
+    void UpdateAllSheets() override { Rebuild(); }
+    void UpdateOutlineMarks() override {}
+    void UpdateProperties() override {}
+    void UpdateTransform() override {}
+    void AddOutlineRow(CTxWorldObject*) override {}
+    void RemoveOutlineRow(CTxWorldObject*) override {}
+    void RedrawSidebar() override {}
+    void Rebuild()
+    {
+        editor::CTxTreeModel model(1);
+        editor::CTxTreeItem* root = model.InsertItem("Dominoes", nullptr, nullptr);
+        for (CTxWorldObject* object : m_objects)
+            model.InsertItem(object->GetName() != nullptr ? object->GetName() : "", object, root);
+        model.Expand(root);
+        rows += static_cast<std::size_t>(model.GetRowCount());
+    }
+    std::size_t rows = 0;
+
+private:
+    const std::vector<CTxWorldObject*>& m_objects;
+};
+
+void Report(const char* what, const Timing& mine, const char* baseline, const Timing& theirs)
+{
+    zelBenchPrintf("%s: %.4f ms (worst %.4f ms); %s: %.4f ms (worst %.4f ms); ratio %.2f x\n", what, mine.Mean(),
+                   mine.Worst(), baseline, theirs.Mean(), theirs.Worst(), mine.Mean() / std::max(theirs.Mean(), 1e-9));
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
+    char pattern[] = "/tmp/editor-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        return 1;
+    const fs::path root(pattern);
+    setenv("HOME", (root / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
+    setenv("OSTRANE_REGISTRY", (root / "registry.ini").c_str(), 1);
+    zelInit();
+    zelSetDefaultSysPath(editor::kProductName, editor::kConfigFileName);
+    zelSetDefaultUserPath(editor::kProductName, editor::kConfigFileName);
+    editor::SetEditorUi(std::make_unique<editor::CScriptedEditorUi>());
+    std::size_t checksum = 0;
+    {
+        HeadlessVideo headless;
+        TumbleMgr_Init();
+        CTxBasicDominoSet* level = TumbleMgr_CreateDominoSet();
+        std::vector<CTxWorldObject*> objects;
+        for (int i = 0; i < kDominoes; ++i)
+        {
+            CTxDomino* domino = AddBoxDomino(*level, 1.5f * static_cast<float>(i));
+            if (domino == nullptr)
+                return 1;
+            domino->Select(1);
+            objects.push_back(domino);
+        }
+
+        Actions actions;
+        editor::CEditorFrameModel model(actions);
+        model.AddFrameBar();
+        std::vector<CTxToolbar*> cores;
+        for (int t = 0; t < kToolbars; ++t)
+        {
+            cores.push_back(new CTxToolbar(("Bar " + std::to_string(t)).c_str(), TXUI_LEVEL_EDITING));
+            for (int b = 0; b < kToolsPerToolbar; ++b)
+            {
+                auto* tool = new CTxButton();
+                auto* image = new CTxMaterial();
+                tool->LoadImageA(image);
+                image->Release();
+                cores.back()->AddButton(tool, -1);
+            }
+            model.AddEditorToolbar(cores.back());
+        }
+        model.SetEditorMode(editor::kEditorModeDominoSet);
+        editor::SelectionContext context;
+        context.editorMode = editor::kEditorModeDominoSet;
+        context.documentSet = level;
+        const std::vector<std::uint32_t> rules = editor::GetFrameRuleCommands();
+
+        OutlineSheets sheets(objects);
+        editor::CDocChangeDispatcher dispatcher(&sheets, [] {});
+        Timing pass, direct, notice, rebuild;
+        const auto timePass = [&] {
+            pass.ms.push_back(TimeMs([&] {
+                editor::FrameUpdateState state;
+                state.hasDocument = true;
+                state.selectedCount = editor::GetSelectedObjectCount(context);
+                state.singleObjectSelected = editor::IsSingleObjectSelected(context) != 0;
+                for (std::uint32_t command : rules)
+                    checksum += editor::EvaluateFrameCommandUpdate(command, state)->enabled ? 1 : 0;
+                for (const editor::CTxEditorToolBarModel* toolbar : model.GetShownToolbars())
+                    for (const editor::TxToolbarEntry& entry : toolbar->GetEntries())
+                        checksum += model.GetToolCommandEnabled(entry.command).value_or(false) ? 1 : 0;
+            }));
+        };
+        const auto timeDirect = [&] {
+            direct.ms.push_back(TimeMs([&] {
+                checksum += editor::GetSelectedObjectCount(context);
+                checksum += static_cast<std::size_t>(editor::IsSingleObjectSelected(context));
+                for (const editor::CTxEditorToolBarModel* toolbar : model.GetShownToolbars())
+                    for (const editor::TxToolbarEntry& entry : toolbar->GetEntries())
+                        checksum += entry.enabled ? 1 : 0;
+            }));
+        };
+        // The two idle figures alternate which goes first, so neither always meets a cold cache.
+        for (int round = 0; round < rounds; ++round)
+        {
+            if (round % 2 == 0)
+            {
+                timePass();
+                timeDirect();
+            }
+            else
+            {
+                timeDirect();
+                timePass();
+            }
+        }
+        for (int round = 0; round < rounds; ++round)
+        {
+            notice.ms.push_back(TimeMs([&] { dispatcher.Notify({editor::kDocChangedTransform, {}}); }));
+            rebuild.ms.push_back(TimeMs([&] { sheets.Rebuild(); }));
+        }
+        Report("idle update pass, 9 toolbars of 30 tools, 4096 selected", pass, "the same states read directly",
+               direct);
+        Report("flag-2 notice with the outline rebuilt", notice, "the outline rebuilt alone", rebuild);
+        checksum += sheets.rows;
+        model.ForgetToolbars();
+        for (CTxToolbar* core : cores)
+        {
+            while (core->GetButtonCount() > 0)
+                core->RemoveButton(0)->Release();
+            core->Release();
+        }
+        TumbleMgr_DestroyObject(level);
+        TumbleMgr_Destroy();
+    }
+    editor::SetEditorUi(nullptr);
+    zelDestroy();
+    fs::remove_all(root);
+    std::printf("(checksum %zu)\n", checksum);
+    return 0;
+}

@@ -1,0 +1,253 @@
+// The editor's window on a real X display with the staged default toolbars: the creation and its
+// refusal, the toolbars and their switcher, the menus of each editor mode, the update rules as
+// the window applies them, tool selection through the commands, the console window and the File
+// commands over the document.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+
+#include "CEditorConsoleWnd.h"
+#include "CTxChronoBarCtrl.h"
+#include "CTxEditorToolBarCtrl.h"
+#include "EditorMainFrame.h"
+#include "document_fixture.h"
+#include "controls/wx_display_session.h"
+#include "zelConsole.h"
+#include "zelPlugIn.h"
+#include "zelPlugInMgr.h"
+
+using namespace editor;
+
+namespace
+{
+class MainFrame : public editortest::DocumentTest
+{
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        ASSERT_TRUE(m_wx.Start("editor_main_frame"));
+        m_console = new CZelConsole("Tumblix");
+        m_video = new CZelConsole("Video");
+    }
+
+    void TearDown() override
+    {
+        if (m_frame != nullptr)
+        {
+            m_frame->ShutDown();
+            m_frame->Destroy();
+        }
+        m_wx.Stop();
+        zelUnloadAllPlugIns();
+        m_console->Release();
+        m_video->Release();
+        DocumentTest::TearDown();
+    }
+
+    void LoadDefaultToolbars()
+    {
+        const std::string folder = std::filesystem::path(STOCKBARS_MODULE).parent_path().string();
+        ASSERT_GE(zelLoadPlugIns(CZelString(folder.c_str())), 1u);
+    }
+
+    // The window made and created; false with the cause in m_cause.
+    bool Make()
+    {
+        m_frame = new CEditorMainFrame(nullptr, {m_console, m_video});
+        return m_frame->CreateFrame(m_cause);
+    }
+
+    std::string Label(std::uint32_t command)
+    {
+        wxMenuItem* item = m_frame->GetMenuBar()->FindItem(m_frame->GetWxId(command));
+        return item != nullptr ? std::string(item->GetItemLabel().utf8_str()) : std::string("(none)");
+    }
+
+    editortest::WxDisplaySession m_wx;
+    CEditorMainFrame* m_frame = nullptr;
+    std::string m_cause;
+    CZelConsole* m_console = nullptr;
+    CZelConsole* m_video = nullptr;
+};
+} // namespace
+
+TEST_F(MainFrame, WithoutFourPlugInToolbarsTheCreationFailsNamingTheCause)
+{
+    EXPECT_FALSE(Make());
+    EXPECT_EQ("The toolbar plug-ins gave 0 toolbars; the editor needs at least 4.", m_cause);
+    EXPECT_EQ(m_frame, GetMainFrame());
+    m_frame->ShutDown();
+    EXPECT_EQ(nullptr, GetMainFrame()) << "the process-wide frame goes with the frame";
+}
+
+TEST_F(MainFrame, TheDefaultToolbarsArriveWithTheTimeBarBodyTypesSwitcherAndMenus)
+{
+    LoadDefaultToolbars();
+    ASSERT_TRUE(Make()) << m_cause;
+    CEditorFrameModel& model = m_frame->GetFrameModel();
+    ASSERT_EQ(9u, model.GetEditorToolbars().size());
+    EXPECT_EQ(10, model.GetToolbarCount()) << "the switcher counts";
+    const int test = model.FindTimeBarToolbar();
+    ASSERT_GE(test, 0);
+    ASSERT_NE(nullptr, m_frame->GetTimeBar());
+    EXPECT_EQ(m_frame->GetToolbarCtrls()[static_cast<std::size_t>(test)], m_frame->GetTimeBar()->GetParent());
+    EXPECT_EQ(kBodyTypeImmobile, model.GetNewObjectPhysicsType());
+    EXPECT_EQ(kStatusFieldCount, m_frame->GetStatusBar()->GetFieldsCount());
+
+    EXPECT_EQ(kMenuNoDocument, m_frame->GetShownMenu());
+    EXPECT_EQ(0u, m_frame->GetSwitcherTabs()->GetPageCount());
+    ASSERT_TRUE(m_frame->GetDocManager().OnFileNew());
+    EXPECT_EQ(kMenuDominoSet, m_frame->GetShownMenu());
+    EXPECT_EQ(model.GetShownToolbars().size(), m_frame->GetSwitcherTabs()->GetPageCount());
+    ASSERT_NE(nullptr, model.GetCurrentToolbar());
+    EXPECT_EQ(model.GetShownToolbars().front(), model.GetCurrentToolbar());
+    for (CTxEditorToolBarCtrl* ctrl : m_frame->GetToolbarCtrls())
+        EXPECT_EQ(&ctrl->GetModel() == model.GetCurrentToolbar(), m_frame->GetAui().GetPane(ctrl).IsShown())
+            << ctrl->GetModel().GetName();
+    EXPECT_EQ("&Save\tCtrl+S", Label(57603));
+    EXPECT_EQ("(none)", Label(57602)) << "Close is on the content-pack menu only";
+
+    m_frame->RunCommand(57602);
+    EXPECT_EQ(kMenuNoDocument, m_frame->GetShownMenu());
+    EXPECT_EQ(nullptr, model.GetCurrentToolbar());
+}
+
+TEST_F(MainFrame, TheUpdateRulesAndToolSelectionRunThroughTheWindowsCommands)
+{
+    LoadDefaultToolbars();
+    ASSERT_TRUE(Make()) << m_cause;
+    ASSERT_TRUE(m_frame->GetDocManager().OnFileNew());
+
+    const CommandUpdate undo = m_frame->GetCommandUpdate(57643);
+    EXPECT_FALSE(undo.enabled);
+    EXPECT_EQ("&Undo\tCtrl-Z", undo.text.value_or(""));
+    EXPECT_TRUE(m_frame->GetCommandUpdate(57603).enabled);
+    EXPECT_FALSE(m_frame->GetCommandUpdate(57635).enabled) << "nothing selected";
+    EXPECT_FALSE(m_frame->GetCommandUpdate(33052).enabled) << "no handler anywhere";
+    EXPECT_FALSE(m_frame->GetCommandUpdate(32933).checked.value_or(true)) << "the console starts hidden";
+
+    CEditorFrameModel& model = m_frame->GetFrameModel();
+    CTxEditorToolBarModel* bar = model.GetCurrentToolbar();
+    ASSERT_NE(nullptr, bar);
+    std::uint32_t tool = 0;
+    for (const TxToolbarEntry& entry : bar->GetEntries())
+        if (entry.command >= kFirstToolCommand && entry.style == EToolbarEntryStyle::Check)
+        {
+            tool = entry.command;
+            break;
+        }
+    ASSERT_NE(0u, tool);
+    EXPECT_TRUE(m_frame->GetCommandUpdate(tool).enabled);
+    m_frame->RunCommand(tool);
+    CTxButton* selected = model.GetCurrentTool();
+    if (selected != nullptr)
+    {
+        EXPECT_EQ(bar->GetButtonByCommand(tool), selected);
+        m_frame->RunCommand(tool);
+        EXPECT_EQ(nullptr, model.GetCurrentTool()) << "the current tool again deselects it";
+    }
+    model.EnableAllToolbarButtons(false);
+    EXPECT_FALSE(m_frame->GetCommandUpdate(tool).enabled);
+
+    // The texture switch shows the kept scale of the other mode.
+    m_frame->RunCommand(32993);
+    EXPECT_EQ("1.00", m_frame->GetTextureBoxText());
+    m_frame->SnapStepText("0.25");
+    EXPECT_DOUBLE_EQ(0.25, m_frame->GetSnapValue());
+    m_frame->SnapStepText("abc");
+    EXPECT_DOUBLE_EQ(0.0, m_frame->GetSnapValue());
+}
+
+TEST_F(MainFrame, TheConsoleWindowShowsTheSelectedConsolesLinesAndComesUpForAnError)
+{
+    LoadDefaultToolbars();
+    ASSERT_TRUE(Make()) << m_cause;
+    CEditorConsoleWnd* console = m_frame->GetConsoleWnd();
+    ASSERT_NE(nullptr, console);
+    ASSERT_EQ(2u, console->GetTabs()->GetPageCount());
+    EXPECT_EQ("Video", std::string(console->GetTabs()->GetPageText(1).utf8_str()));
+    EXPECT_FALSE(console->IsShown());
+
+    m_video->Log(CZelString("video only"), static_cast<EZelConMsgType>(1), ZEL_PRI_NORMAL);
+    m_frame->OnConsoleLine(m_video, 1, "video only");
+    m_frame->OnConsoleLine(m_console, 1, "core line");
+    EXPECT_EQ("core line\n", std::string(console->GetLogCtrl()->GetValue().utf8_str()));
+    m_frame->OnConsoleLine(m_video, 3, "a video error");
+    EXPECT_FALSE(console->IsShown()) << "an error of another tab";
+    m_frame->OnConsoleLine(m_console, 3, "a core error");
+    EXPECT_TRUE(console->IsShown());
+    EXPECT_TRUE(m_frame->GetCommandUpdate(32933).checked.value_or(false));
+
+    console->SelectTab(1);
+    EXPECT_EQ("video only\n", std::string(console->GetLogCtrl()->GetValue().utf8_str()));
+    m_frame->RunCommand(32933);
+    EXPECT_FALSE(console->IsShown());
+}
+
+TEST_F(MainFrame, TheExitAsksAboutAModifiedLevelAndCancelKeepsTheWindow)
+{
+    LoadDefaultToolbars();
+    ASSERT_TRUE(Make()) << m_cause;
+    ASSERT_TRUE(m_frame->GetDocManager().OnFileNew());
+    m_frame->GetDocument().SetModified();
+    m_ui->QueueMessageAnswer(EMsgAnswer::Cancel);
+    EXPECT_FALSE(m_frame->Close());
+    EXPECT_EQ(m_frame, GetMainFrame());
+    EXPECT_NE(nullptr, m_frame->GetDocument().GetLevel());
+
+    m_ui->QueueMessageAnswer(EMsgAnswer::No);
+    EXPECT_TRUE(m_frame->Close());
+    EXPECT_EQ(nullptr, GetMainFrame());
+    m_frame = nullptr; // destroyed with the toolkit
+}
+
+TEST_F(MainFrame, ViewportTabsAddRenameAndDeleteButNeverTheLast)
+{
+    LoadDefaultToolbars();
+    ASSERT_TRUE(Make()) << m_cause;
+    ASSERT_TRUE(m_frame->GetDocManager().OnFileNew());
+    CEditorDoc& doc = m_frame->GetDocument();
+    wxNotebook* tabs = m_frame->GetViewportTabs();
+    ASSERT_EQ(1, doc.GetViewportCount());
+    ASSERT_EQ(1u, tabs->GetPageCount());
+
+    m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
+    m_frame->RunCommand(299);
+    ASSERT_EQ(1u, m_ui->GetCalls().size());
+    EXPECT_EQ("You must have at least one viewport.", m_ui->GetCalls()[0].text);
+    EXPECT_EQ(1, doc.GetViewportCount());
+
+    m_frame->RunCommand(180); // from the origin
+    m_frame->RunCommand(179); // from the active one
+    ASSERT_EQ(3, doc.GetViewportCount());
+    EXPECT_EQ(3u, tabs->GetPageCount());
+    EXPECT_EQ(2, doc.GetActiveViewportIndex()) << "the new viewport becomes active";
+
+    // Renaming the selected tab renames its viewport, active or not.
+    tabs->ChangeSelection(0);
+    m_ui->QueuePromptAnswer("Overview");
+    m_frame->RunCommand(298);
+    EXPECT_EQ("Overview", doc.GetViewport(0)->GetName());
+    EXPECT_EQ("Overview", std::string(tabs->GetPageText(0).utf8_str()));
+
+    // Deleting the last of three selects and activates the second.
+    tabs->ChangeSelection(2);
+    m_ui->QueueMessageAnswer(EMsgAnswer::Yes);
+    m_frame->RunCommand(299);
+    EXPECT_EQ("Are you sure you wish to delete this viewport?", m_ui->GetCalls().back().text);
+    ASSERT_EQ(2, doc.GetViewportCount());
+    EXPECT_EQ(1, doc.GetActiveViewportIndex());
+    EXPECT_EQ(1, tabs->GetSelection());
+
+    // No keeps everything.
+    m_ui->QueueMessageAnswer(EMsgAnswer::No);
+    m_frame->RunCommand(299);
+    EXPECT_EQ(2, doc.GetViewportCount());
+}
