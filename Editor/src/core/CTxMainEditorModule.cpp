@@ -3,10 +3,19 @@
 #include <cstring>
 #include <string>
 
+#include "CEditorDoc.h"
+#include "EditorSelection.h"
 #include "EditorSettings.h"
 #include "EditorShared.h"
+#include "IEditorUi.h"
 #include "TumbleMgr.h"
+#include "TxBasicDominoSet.h"
 #include "TxButton.h"
+#include "TxCheckpoint.h"
+#include "TxCords.h"
+#include "TxLight.h"
+#include "TxWorldObjectIterator.h"
+#include "edit/EditHosts.h"
 
 namespace editor
 {
@@ -265,84 +274,300 @@ std::uint32_t CTxMainEditorModule::GetAllDominoCount()
     return TumbleMgr_GetAllDominoCount();
 }
 
-// ---- document, view and play: their missing values until the document and the view arrive --
+// ---- the edit context: missing values without a frame, an edit host, a document or a set ------
+
+EditContext CTxMainEditorModule::Edit()
+{
+    if (m_pFrame == nullptr || m_pEdit == nullptr)
+        return {};
+    return m_pEdit->GetEditContext();
+}
+
+IEditorEditView* CTxMainEditorModule::View()
+{
+    return Edit().view;
+}
+
+bool CTxMainEditorModule::IsPlayActive()
+{
+    if (m_pEdit == nullptr)
+        return false;
+    IEditorPlayController& play = m_pEdit->GetPlayController();
+    return play.IsRunning() || play.IsPaused();
+}
 
 int CTxMainEditorModule::GetEditorMode()
 {
-    // No document yet: mode 0 with a frame.
-    return m_pFrame != nullptr ? 0 : -1;
+    if (m_pFrame == nullptr)
+        return -1;
+    const EditContext context = Edit();
+    return context.doc != nullptr ? context.editorMode : kModeNoDocument;
 }
+
+void CTxMainEditorModule::SetModified()
+{
+    if (m_pMainView == nullptr)
+        return;
+    if (CEditorDoc* doc = Edit().doc)
+        doc->SetModified();
+}
+
+// ---- snapping ------------------------------------------------------------------------------
 
 float CTxMainEditorModule::GetSnapValue()
 {
-    return m_pFrame != nullptr ? 0.0f : -1.0f;
+    if (m_pFrame == nullptr)
+        return -1.0f;
+    if (m_pEdit == nullptr || IsPlayActive())
+        return 0.0f;
+    const FrameControls controls = m_pEdit->ReadControls();
+    return controls.snapping ? ReadDecimal(controls.snapText) : 0.0f;
 }
 
-void CTxMainEditorModule::SetModified() {}
+void CTxMainEditorModule::SnapPosition(float* coordinate)
+{
+    if (coordinate == nullptr || m_pFrame == nullptr || IsPlayActive())
+        return;
+    *coordinate = SnapToStep(*coordinate, GetSnapValue());
+}
 
-CTxWorldObject* CTxMainEditorModule::FindClosestObject(float, float, float*, std::uint32_t)
+void CTxMainEditorModule::SnapAngle(float* radians)
+{
+    if (radians == nullptr || m_pFrame == nullptr || IsPlayActive())
+        return;
+    *radians = SnapAngleToStep(*radians, GetSnapValue());
+}
+
+// ---- frame controls ------------------------------------------------------------------------
+
+ETXPhysicsBodyType CTxMainEditorModule::GetNewObjectPhysicsType()
+{
+    constexpr int kScenic = 3;
+    constexpr int kImmobile = 2;
+    constexpr int kInteractive = 1;
+    if (m_pFrame == nullptr || m_pEdit == nullptr)
+        return static_cast<ETXPhysicsBodyType>(0);
+    const FrameControls controls = m_pEdit->ReadControls();
+    const int type = controls.scenic ? kScenic : controls.immobile ? kImmobile : controls.interactive ? kInteractive : 0;
+    return static_cast<ETXPhysicsBodyType>(type);
+}
+
+int CTxMainEditorModule::GetTextureMappingMode()
+{
+    if (m_pFrame == nullptr || m_pEdit == nullptr)
+        return -1;
+    return m_pEdit->ReadControls().textureSizeRelative ? 0 : 1;
+}
+
+float CTxMainEditorModule::GetTextureFixedScale()
+{
+    if (m_pFrame == nullptr || m_pEdit == nullptr)
+        return 0.0f;
+    const FrameControls controls = m_pEdit->ReadControls();
+    return controls.textureSizeRelative ? controls.keptFixedScale : ReadDecimal(controls.textureScaleText);
+}
+
+float CTxMainEditorModule::GetTextureSizeScale()
+{
+    if (m_pFrame == nullptr || m_pEdit == nullptr)
+        return 0.0f;
+    const FrameControls controls = m_pEdit->ReadControls();
+    return controls.textureSizeRelative ? ReadDecimal(controls.textureScaleText) : controls.keptSizeScale;
+}
+
+int CTxMainEditorModule::IsKeyDown(int)
+{
+    return 0;
+}
+
+CZelString CTxMainEditorModule::GetCurrentMaterialName()
+{
+    return {};
+}
+
+CZelVMaterial* CTxMainEditorModule::GetCurrentMaterial()
 {
     return nullptr;
 }
 
-int CTxMainEditorModule::GetHelperPlane(float*, float*, float*, float*)
+CZelVMaterial* CTxMainEditorModule::GetDominoMaterial()
 {
-    return -1;
+    constexpr const char* kDominoMaterial = "DOMINO";
+    return m_pFrame != nullptr ? gfxGetMaterial(kDominoMaterial) : nullptr;
 }
 
-int CTxMainEditorModule::SetHelperPlane(float, float, float, float)
+// ---- the view ------------------------------------------------------------------------------
+
+CTxWorldObject* CTxMainEditorModule::FindClosestObject(float x, float y, float* hit, std::uint32_t flags)
 {
-    return -1;
+    IEditorEditView* view = m_pMainView != nullptr ? View() : nullptr;
+    if (view == nullptr)
+        return nullptr;
+    PickFace face;
+    float distance = 0.0f;
+    CTxWorldObject* object = view->PickClosest(Edit().set, x, y, flags, face, distance);
+    if (object != nullptr && hit != nullptr)
+        FillHitRecord(face, distance, hit);
+    return object;
+}
+
+int CTxMainEditorModule::GetHelperPlane(float* a, float* b, float* c, float* d)
+{
+    IEditorEditView* view = View();
+    float plane[4];
+    if (view == nullptr || !view->GetHelperPlane(plane))
+        return -1;
+    float* out[4] = {a, b, c, d};
+    for (int k = 0; k < 4; ++k)
+        if (out[k] != nullptr)
+            *out[k] = plane[k];
+    return 0;
+}
+
+int CTxMainEditorModule::SetHelperPlane(float a, float b, float c, float d)
+{
+    IEditorEditView* view = View();
+    const float plane[4] = {a, b, c, d};
+    return view != nullptr && view->SetHelperPlane(plane) ? 0 : -1;
 }
 
 int CTxMainEditorModule::IsCursorInView()
 {
-    return 0;
+    IEditorEditView* view = View();
+    return view != nullptr && view->IsCursorInView() ? 1 : 0;
 }
 
-VTriple CTxMainEditorModule::GetEyeByViewportPos(const VDouble&)
+VTriple CTxMainEditorModule::GetEyeByViewportPos(const VDouble& position)
 {
-    return {};
+    IEditorEditView* view = View();
+    return view != nullptr ? view->GetEyeByViewportPos(position) : VTriple{};
 }
 
-VTriple CTxMainEditorModule::GetDirectionByViewportPos(const VDouble&)
+VTriple CTxMainEditorModule::GetDirectionByViewportPos(const VDouble& position)
 {
-    return {};
+    IEditorEditView* view = View();
+    return view != nullptr ? view->GetDirectionByViewportPos(position) : VTriple{};
 }
 
 VTriple CTxMainEditorModule::GetCameraUp()
 {
-    return {};
+    IEditorEditView* view = View();
+    return view != nullptr ? view->GetCameraUp() : VTriple{};
 }
 
 VDouble CTxMainEditorModule::GetCursorViewportPos()
 {
-    return {};
+    IEditorEditView* view = View();
+    return view != nullptr ? view->GetCursorViewportPos() : VDouble{};
 }
 
-int CTxMainEditorModule::SetCursorViewportPos(const VDouble&)
+int CTxMainEditorModule::SetCursorViewportPos(const VDouble& position)
 {
-    return 0;
+    IEditorEditView* view = View();
+    return view != nullptr ? view->SetCursorViewportPos(position) : 0;
 }
 
 const float* CTxMainEditorModule::GetCameraMatrix()
 {
-    return nullptr;
+    return GetModelViewMatrix();
 }
 
-void CTxMainEditorModule::BeginTransaction(const CZelString&) {}
+const float* CTxMainEditorModule::GetModelViewMatrix()
+{
+    IEditorEditView* view = View();
+    return view != nullptr ? view->GetModelViewMatrix() : nullptr;
+}
 
-void CTxMainEditorModule::EndTransaction() {}
+const float* CTxMainEditorModule::GetProjectionViewMatrix()
+{
+    IEditorEditView* view = View();
+    return view != nullptr ? view->GetProjectionViewMatrix() : nullptr;
+}
 
-void CTxMainEditorModule::ClearUndoRedo() {}
+float CTxMainEditorModule::GetNearPlane()
+{
+    IEditorEditView* view = View();
+    return view != nullptr ? view->GetNearPlane() : 0.0f;
+}
 
-void CTxMainEditorModule::AddDominoes(std::uint32_t, const float*, T_ZELArray<CTxDomino*>*, std::uint32_t) {}
+float CTxMainEditorModule::GetFarPlane()
+{
+    IEditorEditView* view = View();
+    return view != nullptr ? view->GetFarPlane() : 0.0f;
+}
 
-void CTxMainEditorModule::ConnectDominoes(CTxDomino*, CTxDomino*, int) {}
+void CTxMainEditorModule::LockCameraInputs()
+{
+    if (IEditorEditView* view = View())
+        view->LockCameraInputs();
+}
+
+void CTxMainEditorModule::UnlockCameraInputs()
+{
+    if (IEditorEditView* view = View())
+        view->UnlockCameraInputs();
+}
+
+int CTxMainEditorModule::GetCursorWrapX()
+{
+    IEditorEditView* view = View();
+    return view != nullptr ? view->GetCursorWrapX() : 0;
+}
+
+int CTxMainEditorModule::GetCursorWrapY()
+{
+    IEditorEditView* view = View();
+    return view != nullptr ? view->GetCursorWrapY() : 0;
+}
+
+void CTxMainEditorModule::DrawRotationIndicator(float radians)
+{
+    if (IEditorEditView* view = View())
+        view->DrawRotationIndicator(radians);
+}
+
+// ---- the history and creation ----------------------------------------------------------------
+
+void CTxMainEditorModule::BeginTransaction(const CZelString& actionName)
+{
+    if (CEditorDoc* doc = Edit().doc)
+        doc->BeginTransaction(actionName.GetString() != nullptr ? actionName.GetString() : "");
+}
+
+void CTxMainEditorModule::EndTransaction()
+{
+    if (CEditorDoc* doc = Edit().doc)
+        doc->EndTransaction();
+}
+
+void CTxMainEditorModule::ClearUndoRedo()
+{
+    if (CEditorDoc* doc = Edit().doc)
+        doc->ClearUndoRedo();
+}
+
+void CTxMainEditorModule::AddDominoes(std::uint32_t count, const float* matrices, T_ZELArray<CTxDomino*>* added,
+                                      std::uint32_t flags)
+{
+    const std::vector<CTxDomino*> made = editor::AddDominoes(Edit(), count, matrices, flags);
+    if (added == nullptr)
+        return;
+    added->Clear();
+    for (CTxDomino* domino : made)
+        added->Add(domino);
+}
+
+void CTxMainEditorModule::ConnectDominoes(CTxDomino* first, CTxDomino* second, int connect)
+{
+    editor::ConnectDominoes(Edit(), first, second, connect != 0);
+}
 
 void CTxMainEditorModule::AddDominoPicture(std::uint32_t, std::uint32_t, CZelVMaterial*, const float*) {}
 
-void CTxMainEditorModule::AddWorldObject(CTxWorldObject*, ETXPhysicsBodyType, const char*) {}
+void CTxMainEditorModule::AddWorldObject(CTxWorldObject* object, ETXPhysicsBodyType bodyType, const char* name)
+{
+    editor::AddWorldObject(Edit(), object, bodyType, name);
+}
 
 CTxTriggerBox* CTxMainEditorModule::AddTrigger()
 {
@@ -373,58 +598,17 @@ CTxMachineTemplateSet* CTxMainEditorModule::GetActiveContentPack()
 
 CTxBasicDominoSet* CTxMainEditorModule::GetActiveDominoSet()
 {
-    return nullptr;
+    return Edit().set;
 }
 
-ETXPhysicsBodyType CTxMainEditorModule::GetNewObjectPhysicsType()
+void CTxMainEditorModule::AddMachine(CTxMachineTemplate* machine, const float* matrix,
+                                     T_ZELArray<CTxWorldObject*>* added)
 {
-    return static_cast<ETXPhysicsBodyType>(0);
+    const std::vector<CTxWorldObject*> made = editor::AddMachine(Edit(), machine, matrix);
+    if (added != nullptr)
+        for (CTxWorldObject* object : made)
+            added->Add(object);
 }
-
-int CTxMainEditorModule::IsKeyDown(int)
-{
-    return 0;
-}
-
-CZelString CTxMainEditorModule::GetCurrentMaterialName()
-{
-    return {};
-}
-
-CZelVMaterial* CTxMainEditorModule::GetCurrentMaterial()
-{
-    return nullptr;
-}
-
-CZelVMaterial* CTxMainEditorModule::GetDominoMaterial()
-{
-    return nullptr;
-}
-
-void CTxMainEditorModule::SnapPosition(float*) {}
-
-void CTxMainEditorModule::SnapAngle(float*) {}
-
-void CTxMainEditorModule::LockCameraInputs() {}
-
-void CTxMainEditorModule::UnlockCameraInputs() {}
-
-int CTxMainEditorModule::GetTextureMappingMode()
-{
-    return -1;
-}
-
-float CTxMainEditorModule::GetTextureFixedScale()
-{
-    return 0.0f;
-}
-
-float CTxMainEditorModule::GetTextureSizeScale()
-{
-    return 0.0f;
-}
-
-void CTxMainEditorModule::AddMachine(CTxMachineTemplate*, const float*, T_ZELArray<CTxWorldObject*>*) {}
 
 CTxMachineTemplate* CTxMainEditorModule::AddMachineTemplate(const char*, CZelVModel*)
 {
@@ -441,41 +625,50 @@ CZelVMaterial* CTxMainEditorModule::ImportMaterial(const char*)
     return nullptr;
 }
 
-CTxLight* CTxMainEditorModule::AddLight(const VTriple&)
+CTxLight* CTxMainEditorModule::AddLight(const VTriple& position)
 {
-    return nullptr;
+    return dynamic_cast<CTxLight*>(editor::AddLight(Edit(), position));
 }
 
-CTxCheckpoint* CTxMainEditorModule::AddCheckpoint(const float*)
+CTxCheckpoint* CTxMainEditorModule::AddCheckpoint(const float* matrix)
 {
-    return nullptr;
+    return dynamic_cast<CTxCheckpoint*>(editor::AddCheckpoint(Edit(), matrix));
 }
 
-void CTxMainEditorModule::SetOverheadCamera(const float*) {}
-
-CTxHint* CTxMainEditorModule::AddHint(const char*, const float*)
+void CTxMainEditorModule::SetOverheadCamera(const float* matrix)
 {
-    return nullptr;
+    editor::SetOverheadCameraMatrix(Edit(), matrix);
 }
 
-CTxFlyByPoint* CTxMainEditorModule::AddFlyByPoint(const float*)
+CTxHint* CTxMainEditorModule::AddHint(const char* text, const float* matrix)
 {
-    return nullptr;
+    return dynamic_cast<CTxHint*>(editor::AddHint(Edit(), text, matrix));
 }
 
-CTxFlyByPoint* CTxMainEditorModule::AddChasePoint(const float*)
+CTxFlyByPoint* CTxMainEditorModule::AddFlyByPoint(const float* matrix)
 {
-    return nullptr;
+    return dynamic_cast<CTxFlyByPoint*>(editor::AddFlyByPoint(Edit(), matrix));
+}
+
+CTxFlyByPoint* CTxMainEditorModule::AddChasePoint(const float* matrix)
+{
+    return dynamic_cast<CTxFlyByPoint*>(editor::AddChasePoint(Edit(), matrix));
 }
 
 int CTxMainEditorModule::HasThumbnailCamera()
 {
-    return 0;
+    CEditorDoc* doc = Edit().doc;
+    return doc != nullptr && doc->HasThumbnailCamera() ? 1 : 0;
 }
 
 void CTxMainEditorModule::SetHasThumbnailCamera(int) {}
 
-void CTxMainEditorModule::SetThumbnailCamera(const float*) {}
+void CTxMainEditorModule::SetThumbnailCamera(const float* matrix)
+{
+    CEditorDoc* doc = Edit().doc;
+    if (doc != nullptr && matrix != nullptr)
+        doc->SetThumbnailCamera(matrix);
+}
 
 CTxLaser* CTxMainEditorModule::AddLaser(const float*)
 {
@@ -494,15 +687,36 @@ CTxParticleEmitter* CTxMainEditorModule::AddParticleEmitter(const float*, float)
 
 CTxCordCtrlPoint* CTxMainEditorModule::AddPulleyCtrlPoint()
 {
-    return nullptr;
+    CTxBasicDominoSet* set = Edit().set;
+    CTxCordCtrlPoint* point = set != nullptr ? set->AddPulleyCtrlPoint() : nullptr;
+    if (point != nullptr)
+        point->SetDefaultProperties();
+    return point;
 }
 
-CTxCordSegment* CTxMainEditorModule::AddPulleyRopeSegment(CTxCordCtrlPoint*, CTxCordCtrlPoint*)
+CTxCordSegment* CTxMainEditorModule::AddPulleyRopeSegment(CTxCordCtrlPoint* from, CTxCordCtrlPoint* to)
 {
-    return nullptr;
+    CTxBasicDominoSet* set = Edit().set;
+    CTxCordSegment* segment = set != nullptr ? set->AddPulleyRopeSegment(from, to) : nullptr;
+    if (segment != nullptr)
+        segment->SetDefaultProperties();
+    return segment;
 }
 
-void CTxMainEditorModule::AlignPulleyCtrlPoint(CTxCordCtrlPoint*, CTxWorldObject*) {}
+void CTxMainEditorModule::AlignPulleyCtrlPoint(CTxCordCtrlPoint* point, CTxWorldObject* object)
+{
+    constexpr int kTransformMove = 6;
+    constexpr int kWorldSpace = 1;
+    const EditContext context = Edit();
+    if (context.doc == nullptr || point == nullptr || object == nullptr)
+        return;
+    const VTriple to = object->GetCenter();
+    const VTriple from = point->GetCenter();
+    const float move[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, to.x - from.x, 0, to.z - from.z, 1};
+    CTxWorldObject* parent = point->GetParentObject();
+    editor::TransformObject(context, point, move, kTransformMove, kWorldSpace, true);
+    editor::TransformObject(context, parent, move, kTransformMove, kWorldSpace, true);
+}
 
 CTxCordCtrlPoint* CTxMainEditorModule::AddWireCtrlPoint(int, CTxWorldObject*, const float*)
 {
@@ -514,71 +728,100 @@ CTxCordSegment* CTxMainEditorModule::AddWireSegment(CTxCordCtrlPoint*, CTxCordCt
     return nullptr;
 }
 
-CTxWorldObject* CTxMainEditorModule::GetFirstSelectedObject(CTxWorldObjectIterator&, std::uint32_t)
+CTxWorldObject* CTxMainEditorModule::GetFirstSelectedObject(CTxWorldObjectIterator& iterator, std::uint32_t flags)
 {
-    return nullptr;
+    CTxBasicDominoSet* set = Edit().set;
+    if (set == nullptr)
+        return nullptr;
+    iterator.Clear();
+    return set->GetFirstSelectedObject(iterator, flags);
 }
 
-CTxWorldObject* CTxMainEditorModule::GetNextSelectedObject(CTxWorldObjectIterator&)
+CTxWorldObject* CTxMainEditorModule::GetNextSelectedObject(CTxWorldObjectIterator& iterator)
 {
-    return nullptr;
+    CTxBasicDominoSet* set = Edit().set;
+    return set != nullptr ? set->GetNextSelectedObject(iterator) : nullptr;
 }
 
-const float* CTxMainEditorModule::GetModelViewMatrix()
-{
-    return nullptr;
-}
-
-const float* CTxMainEditorModule::GetProjectionViewMatrix()
-{
-    return nullptr;
-}
-
-float CTxMainEditorModule::GetNearPlane()
-{
-    return 0.0f;
-}
-
-float CTxMainEditorModule::GetFarPlane()
-{
-    return 0.0f;
-}
+// ---- play ----------------------------------------------------------------------------------
 
 int CTxMainEditorModule::StopSimulation()
 {
-    return 0;
+    return m_pFrame != nullptr && m_pEdit != nullptr ? m_pEdit->GetPlayController().Stop() : 0;
 }
 
-void CTxMainEditorModule::StepBackward() {}
+void CTxMainEditorModule::StepBackward()
+{
+    if (m_pFrame != nullptr && m_pEdit != nullptr)
+        m_pEdit->GetPlayController().StepBackward();
+}
 
-void CTxMainEditorModule::PauseSimulation() {}
+void CTxMainEditorModule::PauseSimulation()
+{
+    if (m_pFrame != nullptr && m_pEdit != nullptr)
+        m_pEdit->GetPlayController().Pause();
+}
 
-void CTxMainEditorModule::PlaySimulation() {}
+void CTxMainEditorModule::PlaySimulation()
+{
+    if (m_pFrame != nullptr && m_pEdit != nullptr)
+        m_pEdit->GetPlayController().Play();
+}
 
-void CTxMainEditorModule::TestPlayInGame() {}
+void CTxMainEditorModule::TestPlayInGame()
+{
+    if (m_pFrame != nullptr && m_pEdit != nullptr)
+        m_pEdit->GetPlayController().TestPlayInGame();
+}
 
-void CTxMainEditorModule::StepForward() {}
+void CTxMainEditorModule::StepForward()
+{
+    if (m_pFrame != nullptr && m_pEdit != nullptr)
+        m_pEdit->GetPlayController().StepForward();
+}
 
 int CTxMainEditorModule::FastForward()
 {
-    return 0;
+    return m_pFrame != nullptr && m_pEdit != nullptr ? m_pEdit->GetPlayController().FastForward() : 0;
 }
 
-void CTxMainEditorModule::TestFlyBy() {}
-
-void CTxMainEditorModule::TestChase() {}
-
-void CTxMainEditorModule::DrawRotationIndicator(float) {}
-
-int CTxMainEditorModule::GetCursorWrapX()
+void CTxMainEditorModule::TestCameraPoints(std::uint32_t kind, const char* refusal, bool flyBy)
 {
-    return 0;
+    CTxBasicDominoSet* set = Edit().set;
+    if (set == nullptr)
+        return;
+    int count = 0;
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = set->GetFirstObject(kind, iterator); object != nullptr && count < 2;
+         object = set->GetNextObject(iterator))
+        ++count;
+    if (count < 2)
+    {
+        GetEditorUi().MessageBox(refusal, kEditorTitle, MessageStyle{EMsgButtons::Ok, EMsgIcon::None});
+        return;
+    }
+    IEditorPlayController& play = m_pEdit->GetPlayController();
+    if (play.IsRunning() || play.IsPaused())
+        play.Stop();
+    else if (flyBy)
+        play.StartFlyByTest();
+    else
+        play.StartChaseTest();
 }
 
-int CTxMainEditorModule::GetCursorWrapY()
+void CTxMainEditorModule::TestFlyBy()
 {
-    return 0;
+    constexpr std::uint32_t kFlyByPoints = 0x2000000u;
+    TestCameraPoints(kFlyByPoints, "You must have at least two fly-by points to perform this test.", true);
 }
+
+void CTxMainEditorModule::TestChase()
+{
+    constexpr std::uint32_t kChasePoints = 0x4000000u;
+    TestCameraPoints(kChasePoints, "You must have at least two chase points to perform this test.", false);
+}
+
+// ---- render windows: none until the 3D view provides them ----------------------------------
 
 CTxRenderWindow* CTxMainEditorModule::CreateRenderWindow(ZELHWND, int, int, int, int)
 {
