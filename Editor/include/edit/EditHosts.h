@@ -57,8 +57,8 @@ public:
     virtual int GetCursorWrapY() = 0;
     // The closest object of the flags' kinds under the viewport position in the set, with its face;
     // null when nothing is hit.
-    virtual CTxWorldObject* PickClosest(CTxBasicDominoSet* set, float x, float y, std::uint32_t flags,
-                                        PickFace& face, float& distance) = 0;
+    virtual CTxWorldObject* PickClosest(CTxBasicDominoSet* set, float x, float y, std::uint32_t flags, PickFace& face,
+                                        float& distance) = 0;
     virtual void DrawRotationIndicator(float radians) = 0;
     // The level's environment is rebuilt before the view next draws (a light was added).
     virtual void RebuildEnvironmentBeforeDraw() = 0;
@@ -117,7 +117,7 @@ public:
     // The model import preview over the model's named parts: on OK the world objects made for
     // the checked parts (in the set); nothing on Cancel.
     virtual std::optional<std::vector<CTxWorldObject*>> RunModelImportPreview(CTxBasicDominoSet* set,
-                                                                             CZelVModel* model) = 0;
+                                                                              CZelVModel* model) = 0;
     // The light-map settings (true on OK), then the bake itself.
     virtual bool RunBakeSettings() = 0;
     virtual void RunBakeLightMap() = 0;
@@ -134,7 +134,7 @@ class CScriptedDialogOpener : public IEditorDialogOpener
 public:
     std::optional<int> RunSkyPicker() override;
     std::optional<std::vector<CTxWorldObject*>> RunModelImportPreview(CTxBasicDominoSet* set,
-                                                                     CZelVModel* model) override;
+                                                                      CZelVModel* model) override;
     bool RunBakeSettings() override;
     void RunBakeLightMap() override;
     bool RunPhysicsConfiguration(CTxBasicDominoSet* set, const std::vector<CTxWorldObject*>& objects,

@@ -68,8 +68,8 @@ struct EditContext
     CEditorEditState* state = nullptr;
     IEditorEditView* view = nullptr;
     IEditorDialogOpener* dialogs = nullptr;
-    int editorMode = 1;                 // 1 level, 2 machine templates
-    std::uint32_t displayFlags = ~0u;   // the kinds the views show
+    int editorMode = 1;               // 1 level, 2 machine templates
+    std::uint32_t displayFlags = ~0u; // the kinds the views show
     bool moveDominoesWithPlatforms = true;
     bool moveWirePointsWithPlatforms = true;
 };
@@ -84,8 +84,7 @@ void RecordObjectCreation(const EditContext& context, CTxWorldObject* object);
 std::vector<CTxDomino*> AddDominoes(const EditContext& context, std::uint32_t count, const float* matrices,
                                     std::uint32_t flags);
 // Body type set, added with kind 2, named uniquely from name, recorded.
-void AddWorldObject(const EditContext& context, CTxWorldObject* object, ETXPhysicsBodyType bodyType,
-                    const char* name);
+void AddWorldObject(const EditContext& context, CTxWorldObject* object, ETXPhysicsBodyType bodyType, const char* name);
 // The level's cameras and lights: unrecorded, the history emptied, the frame told (flag 8).
 CTxWorldObject* AddCheckpoint(const EditContext& context, const float* matrix);
 CTxWorldObject* AddHint(const EditContext& context, const char* text, const float* matrix);
@@ -124,8 +123,7 @@ void TransformObjects(const EditContext& context, const std::vector<CTxWorldObje
                       int transformType, int space, bool apply);
 void TransformObject(const EditContext& context, CTxWorldObject* object, const float delta[16], int transformType,
                      int space, bool apply);
-void SetObjectMatrix(const EditContext& context, CTxWorldObject* object, const float matrix[16], int flag,
-                     bool apply);
+void SetObjectMatrix(const EditContext& context, CTxWorldObject* object, const float matrix[16], int flag, bool apply);
 void SetObjectTextureMatrix(const EditContext& context, CTxWorldObject* object, const float matrix[16],
                             unsigned long layer, bool apply);
 // The drag preview: SetMatrix when the object supports the transform type (else 0), unrecorded.

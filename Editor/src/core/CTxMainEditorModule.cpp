@@ -348,7 +348,10 @@ ETXPhysicsBodyType CTxMainEditorModule::GetNewObjectPhysicsType()
     if (m_pFrame == nullptr || m_pEdit == nullptr)
         return static_cast<ETXPhysicsBodyType>(0);
     const FrameControls controls = m_pEdit->ReadControls();
-    const int type = controls.scenic ? kScenic : controls.immobile ? kImmobile : controls.interactive ? kInteractive : 0;
+    const int type = controls.scenic        ? kScenic
+                     : controls.immobile    ? kImmobile
+                     : controls.interactive ? kInteractive
+                                            : 0;
     return static_cast<ETXPhysicsBodyType>(type);
 }
 

@@ -105,8 +105,8 @@ void AddWorldObject(const EditContext& context, CTxWorldObject* object, ETXPhysi
 
 CTxWorldObject* AddCheckpoint(const EditContext& context, const float* matrix)
 {
-    return FinishUnrecorded(context,
-                            WithActiveSet(context, [&]() -> CTxWorldObject* { return TumbleMgr_AddCheckpoint(matrix); }));
+    return FinishUnrecorded(
+        context, WithActiveSet(context, [&]() -> CTxWorldObject* { return TumbleMgr_AddCheckpoint(matrix); }));
 }
 
 CTxWorldObject* AddHint(const EditContext& context, const char* text, const float* matrix)

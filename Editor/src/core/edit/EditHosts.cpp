@@ -45,7 +45,7 @@ std::optional<int> CScriptedDialogOpener::RunSkyPicker()
 }
 
 std::optional<std::vector<CTxWorldObject*>> CScriptedDialogOpener::RunModelImportPreview(CTxBasicDominoSet*,
-                                                                                        CZelVModel*)
+                                                                                         CZelVModel*)
 {
     calls.push_back("model import preview");
     return std::nullopt;

@@ -66,14 +66,11 @@ TextEdit DescribeTextEdit(EEditText which)
 {
     switch (which)
     {
-    case EEditText::DisplayName:
-        return {"Please enter a new display name", false};
-    case EEditText::Summary:
-        return {"Please enter new summary information", true};
+    case EEditText::DisplayName: return {"Please enter a new display name", false};
+    case EEditText::Summary: return {"Please enter new summary information", true};
     case EEditText::PrimaryBtnInfo:
         return {"Please enter a one line description for the object's primary function", true};
-    case EEditText::SecondaryBtnInfo:
-        break;
+    case EEditText::SecondaryBtnInfo: break;
     }
     return {"Please enter a one line description for the object's secondary function", true};
 }
@@ -83,14 +80,10 @@ CZelString ReadText(Target& target, EEditText which)
 {
     switch (which)
     {
-    case EEditText::DisplayName:
-        return target.GetDisplayName();
-    case EEditText::Summary:
-        return target.GetSummaryInfo();
-    case EEditText::PrimaryBtnInfo:
-        return target.GetPrimaryBtnInfo();
-    case EEditText::SecondaryBtnInfo:
-        break;
+    case EEditText::DisplayName: return target.GetDisplayName();
+    case EEditText::Summary: return target.GetSummaryInfo();
+    case EEditText::PrimaryBtnInfo: return target.GetPrimaryBtnInfo();
+    case EEditText::SecondaryBtnInfo: break;
     }
     return target.GetSecondaryBtnInfo();
 }
@@ -100,18 +93,10 @@ void WriteText(Target& target, EEditText which, const char* text)
 {
     switch (which)
     {
-    case EEditText::DisplayName:
-        target.SetDisplayName(text);
-        return;
-    case EEditText::Summary:
-        target.SetSummaryInfo(text);
-        return;
-    case EEditText::PrimaryBtnInfo:
-        target.SetPrimaryBtnInfo(text);
-        return;
-    case EEditText::SecondaryBtnInfo:
-        target.SetSecondaryBtnInfo(text);
-        return;
+    case EEditText::DisplayName: target.SetDisplayName(text); return;
+    case EEditText::Summary: target.SetSummaryInfo(text); return;
+    case EEditText::PrimaryBtnInfo: target.SetPrimaryBtnInfo(text); return;
+    case EEditText::SecondaryBtnInfo: target.SetSecondaryBtnInfo(text); return;
     }
 }
 

@@ -152,7 +152,8 @@ void ConnectDominoes(const EditContext& context, CTxDomino* first, CTxDomino* se
     if (context.doc == nullptr || first == nullptr || second == nullptr)
         return;
     CEditorDoc& doc = *context.doc;
-    const bool recording = doc.BeginTransaction(ToppleTransactionName(connect, first->GetID(), second->GetID())) != nullptr;
+    const bool recording =
+        doc.BeginTransaction(ToppleTransactionName(connect, first->GetID(), second->GetID())) != nullptr;
     auto entry = std::make_unique<CUndoRedo_ToppleConnect>(first->GetID(), second->GetID(), !connect);
     entry->Redo(doc.GetHistoryContext());
     if (recording)

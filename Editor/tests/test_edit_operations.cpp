@@ -1,0 +1,616 @@
+// The document's edit operations and the editor module's slots over them: creations recorded,
+// clearing or neither; selection steps; recorded moves, drags and topple links; property changes,
+// renames and texts; snapping, the view's missing answers, the hit record and play forwarding.
+#include <cmath>
+#include <cstring>
+
+#include "CTxMainEditorModule.h"
+#include "EditorHistory.h"
+#include "TxCords.h"
+#include "TxDomino.h"
+#include "TxProperty.h"
+#include "TxScript.h"
+#include "TxVariant.h"
+#include "TxWorldObjectGroup.h"
+#include "TxWorldObjectIterator.h"
+#include "document_fixture.h"
+#include "edit/EditHosts.h"
+#include "edit/EditModuleHost.h"
+#include "edit/EditOperations.h"
+
+using namespace editor;
+using namespace editortest;
+
+namespace
+{
+constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+constexpr std::uint32_t kDominoKind = 1;
+
+class EditTest : public DocumentTest
+{
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        NewLevelWithDominoes(4);
+        context.doc = doc.get();
+        context.set = doc->GetLevel();
+        context.state = &state;
+        context.view = &view;
+        context.dialogs = &dialogs;
+    }
+    void TearDown() override
+    {
+        StoreFocusObject(nullptr);
+        DocumentTest::TearDown();
+    }
+    CTxBasicDominoSet* Level() { return doc->GetLevel(); }
+    CTxWorldObject* Domino(long id) { return Level()->GetDomino(id); }
+    CTxWorldObject* AddBox(const char* name)
+    {
+        auto* box = new CTxWorldObject();
+        box->SetName(name);
+        Level()->AddWorldObject(box, 0);
+        box->Release();
+        return box;
+    }
+    // Records one throwaway step so that clearing shows.
+    void RecordSomething() { editor::SelectObject(context, Domino(1), true); }
+    std::vector<CTxWorldObject*> Selected() { return doc->GetSelectedObjects(); }
+
+    CEditorEditState state;
+    CMissingEditView view;
+    CScriptedDialogOpener dialogs;
+    EditContext context;
+};
+} // namespace
+
+// ---- creation ----
+
+TEST(EditCreationNames, LongNamesAreCutAfterTwentySevenCharacters)
+{
+    const struct
+    {
+        std::string name;
+        std::string expected;
+    } cases[] = {
+        {"Box", "Create 'Box'"},
+        {std::string(30, 'a'), "Create '" + std::string(30, 'a') + "'"},
+        {std::string(31, 'b'), "Create '" + std::string(27, 'b') + "...'"},
+        {"", "Create ''"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, CreationTransactionName(c.name.c_str())) << c.name;
+}
+
+TEST_F(EditTest, AddedDominoesAreOneUndoableStepAndTellTheFrame)
+{
+    float matrices[32];
+    std::memcpy(matrices, kIdentity, sizeof(kIdentity));
+    std::memcpy(matrices + 16, kIdentity, sizeof(kIdentity));
+    matrices[28] = 20.0f;
+    host.changes.clear();
+    const std::vector<CTxDomino*> made = editor::AddDominoes(context, 2, matrices, 0);
+    ASSERT_EQ(2u, made.size());
+    EXPECT_EQ("Create Dominoes", doc->GetUndoName());
+    ASSERT_FALSE(host.changes.empty());
+    EXPECT_EQ(kChangedAdded, host.changes.back().flags);
+    const std::uint32_t before = Level()->GetDominoCount();
+    doc->Undo();
+    EXPECT_EQ(before - made.size(), Level()->GetDominoCount());
+}
+
+TEST_F(EditTest, AWorldObjectIsRecordedByItsNameAndUndoRemovesIt)
+{
+    auto* box = new CTxWorldObject();
+    box->SetName("Crate");
+    editor::AddWorldObject(context, box, static_cast<ETXPhysicsBodyType>(2), "Crate");
+    box->Release();
+    EXPECT_EQ("Create 'Crate'", doc->GetUndoName());
+    EXPECT_TRUE(doc->IsModified());
+    ASSERT_FALSE(host.changes.empty());
+    EXPECT_EQ(kChangedAdded, host.changes.back().flags);
+    doc->Undo();
+    EXPECT_EQ(nullptr, Level()->GetObject("Crate", nullptr, kEditorNamedKinds));
+    doc->Redo();
+    EXPECT_NE(nullptr, Level()->GetObject("Crate", nullptr, kEditorNamedKinds));
+}
+
+TEST_F(EditTest, WithoutASetOrDocumentNothingIsMadeOrRecorded)
+{
+    EditContext none = context;
+    none.set = nullptr;
+    RecordSomething();
+    const int undo = doc->GetUndoCount();
+    EXPECT_TRUE(editor::AddDominoes(none, 1, kIdentity, 0).empty());
+    EXPECT_EQ(nullptr, editor::AddCheckpoint(none, kIdentity));
+    EXPECT_EQ(nullptr, editor::AddLight(none, VTriple{0, 0, 0}));
+    EXPECT_EQ(undo, doc->GetUndoCount());
+    EditContext noDoc = context;
+    noDoc.doc = nullptr;
+    EXPECT_EQ(nullptr, editor::AddCheckpoint(noDoc, kIdentity));
+}
+
+TEST_F(EditTest, ACheckpointEmptiesBothStacksAndTellsTheFrame)
+{
+    RecordSomething();
+    RecordSomething();
+    doc->Undo();
+    ASSERT_GT(doc->GetUndoCount() + doc->GetRedoCount(), 0);
+    host.changes.clear();
+    CTxWorldObject* checkpoint = editor::AddCheckpoint(context, kIdentity);
+    ASSERT_NE(nullptr, checkpoint);
+    EXPECT_EQ(0, doc->GetUndoCount());
+    EXPECT_EQ(0, doc->GetRedoCount());
+    ASSERT_FALSE(host.changes.empty());
+    EXPECT_EQ(kChangedAdded, host.changes.back().flags);
+}
+
+TEST_F(EditTest, ALevelFileThatCannotBeReadStillEmptiesTheHistory)
+{
+    RecordSomething();
+    editor::ImportDominoSet(context, (m_root / "missing.set").string(), nullptr);
+    EXPECT_EQ(0, doc->GetUndoCount());
+}
+
+// ---- selection ----
+
+TEST_F(EditTest, SelectionStepsAreUndoableAndNeverMarkTheDocumentModified)
+{
+    doc->SetModified(false);
+    editor::SelectObject(context, Domino(2), true);
+    EXPECT_EQ(Domino(2), GetFocusObject());
+    editor::SelectObject(context, Domino(3), true);
+    EXPECT_EQ("Selection", doc->GetUndoName());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(kChangedSelection, host.changes.back().flags);
+
+    // Unselecting the focus object moves the focus to one still selected, then clears it.
+    editor::SelectObject(context, Domino(3), false);
+    EXPECT_EQ(Domino(2), GetFocusObject());
+    editor::SelectObject(context, Domino(2), false);
+    EXPECT_EQ(nullptr, GetFocusObject());
+
+    // The last step left nothing selected and is not kept; undo takes back the one before it.
+    doc->Undo();
+    EXPECT_TRUE(Domino(2)->IsSelected());
+    EXPECT_TRUE(Domino(3)->IsSelected());
+    EXPECT_EQ(Domino(3), GetFocusObject());
+}
+
+TEST_F(EditTest, SelectAllLeavesOutKindsTheViewsHide)
+{
+    CTxWorldObject* box = AddBox("Shelf");
+    context.displayFlags = ~kDominoKind;
+    editor::SelectAll(context);
+    EXPECT_TRUE(box->IsSelected());
+    EXPECT_FALSE(Domino(1)->IsSelected());
+    context.displayFlags = ~0u;
+    editor::SelectAll(context);
+    EXPECT_TRUE(Domino(1)->IsSelected());
+}
+
+TEST_F(EditTest, InvertingTwiceRestoresObjectsAndGroups)
+{
+    CTxWorldObjectGroup* group = Level()->GetGroup(7);
+    ASSERT_NE(nullptr, group);
+    Domino(3)->SetGroup(group, 1);
+    Domino(4)->SetGroup(group, 1);
+    const ZELDWORD groups = Level()->GetGroupList()->GetSize();
+    Domino(1)->Select(1);
+    editor::InvertSelection(context);
+    EXPECT_FALSE(Domino(1)->IsSelected());
+    EXPECT_TRUE(Domino(2)->IsSelected());
+    EXPECT_TRUE(group->IsSelected());
+    EXPECT_TRUE(Domino(4)->IsSelected());
+    editor::InvertSelection(context);
+    EXPECT_TRUE(Domino(1)->IsSelected());
+    EXPECT_FALSE(Domino(2)->IsSelected());
+    EXPECT_FALSE(group->IsSelected());
+    EXPECT_FALSE(Domino(4)->IsSelected());
+    EXPECT_EQ(groups, Level()->GetGroupList()->GetSize());
+}
+
+TEST_F(EditTest, IgnoringGroupingLeavesNothingSelected)
+{
+    editor::SelectObject(context, Domino(2), true);
+    const int undo = doc->GetUndoCount();
+    editor::SetIgnoreGrouping(context, true);
+    EXPECT_TRUE(state.IsIgnoreGrouping());
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_EQ(nullptr, GetFocusObject());
+    // A step that leaves nothing selected affects no object, and the history keeps none such.
+    EXPECT_EQ(undo, doc->GetUndoCount());
+    EXPECT_EQ(kChangedSelection, host.changes.back().flags);
+}
+
+// ---- transforms, drags, links ----
+
+TEST_F(EditTest, AnUnappliedTransformStaysWhereTheDragLeftItAndUndoMovesItBack)
+{
+    float move[16];
+    std::memcpy(move, kIdentity, sizeof(move));
+    move[12] = 5.0f;
+    const float x0 = Domino(2)->GetCenter().x;
+    editor::TransformObjects(context, {Domino(2)}, move, 6, 1, false);
+    EXPECT_FLOAT_EQ(x0, Domino(2)->GetCenter().x);
+    EXPECT_EQ("Transform", doc->GetUndoName());
+    doc->Undo();
+    EXPECT_NEAR(x0 - 5.0f, Domino(2)->GetCenter().x, 1e-4f);
+    doc->Redo();
+    EXPECT_NEAR(x0, Domino(2)->GetCenter().x, 1e-4f);
+
+    editor::TransformObject(context, Domino(2), move, 6, 1, true);
+    EXPECT_NEAR(x0 + 5.0f, Domino(2)->GetCenter().x, 1e-4f);
+}
+
+TEST_F(EditTest, ADragHidesExactlyTheDraggedObjectsAndAnchorsOnTheirBottomCentre)
+{
+    Domino(2)->Select(1);
+    Domino(3)->Select(1);
+    editor::SetDragMode(context, true, nullptr);
+    ASSERT_TRUE(state.IsDragging());
+    EXPECT_EQ(2u, state.GetDragged().size());
+    VTriple low{};
+    VTriple high{};
+    state.GetDragBounds(low, high);
+    const VTriple anchor = state.GetDragAnchor();
+    EXPECT_FLOAT_EQ((low.x + high.x) / 2, anchor.x);
+    EXPECT_FLOAT_EQ(low.y, anchor.y);
+    EXPECT_FLOAT_EQ((low.z + high.z) / 2, anchor.z);
+    EXPECT_FALSE(Domino(2)->GetVisible());
+    EXPECT_TRUE(Domino(1)->GetVisible());
+
+    // The selection changing meanwhile does not keep anything hidden.
+    Level()->UnselectAll();
+    editor::SetDragMode(context, false, nullptr);
+    EXPECT_FALSE(state.IsDragging());
+    EXPECT_TRUE(state.GetDragged().empty());
+    EXPECT_TRUE(Domino(2)->GetVisible());
+    EXPECT_TRUE(Domino(3)->GetVisible());
+
+    // Nothing selected: no drag.
+    editor::SetDragMode(context, true, nullptr);
+    EXPECT_FALSE(state.IsDragging());
+}
+
+TEST_F(EditTest, ToppleLinksAreNamedSmallerIdFirstAndUndoUnlinksBothWays)
+{
+    EXPECT_EQ("Connect Dominoes 3 and 7", ToppleTransactionName(true, 7, 3));
+    EXPECT_EQ("Disconnect Dominoes 5 and 12", ToppleTransactionName(false, 12, 5));
+    auto* a = static_cast<CTxDomino*>(Domino(4));
+    auto* b = static_cast<CTxDomino*>(Domino(2));
+    editor::ConnectDominoes(context, a, b, true);
+    EXPECT_EQ(ToppleTransactionName(true, a->GetID(), b->GetID()), doc->GetUndoName());
+    EXPECT_TRUE(a->IsToppleNeighbor(b->GetID()));
+    EXPECT_TRUE(b->IsToppleNeighbor(a->GetID()));
+    doc->Undo();
+    EXPECT_FALSE(a->IsToppleNeighbor(b->GetID()));
+    EXPECT_FALSE(b->IsToppleNeighbor(a->GetID()));
+}
+
+// ---- properties, names, texts, scripts ----
+
+TEST_F(EditTest, OnePropertyChangeOverManyObjectsUndoesEachOwnValue)
+{
+    Domino(1)->SetProperty("Weight", CTxVariant("heavy"));
+    Domino(2)->SetProperty("Weight", CTxVariant("light"));
+    editor::ChangeObjectProperty(context, CTxProperty("Weight", CTxVariant("none")),
+                                 {Domino(1), Domino(2), Domino(3)});
+    EXPECT_EQ("Property Change", doc->GetUndoName());
+    EXPECT_EQ(1, doc->GetUndoCount());
+    EXPECT_STREQ("none", Domino(3)->GetProperty("Weight")->GetString());
+    doc->Undo();
+    EXPECT_STREQ("heavy", Domino(1)->GetProperty("Weight")->GetString());
+    EXPECT_STREQ("light", Domino(2)->GetProperty("Weight")->GetString());
+    EXPECT_EQ(nullptr, Domino(3)->GetProperty("Weight"));
+}
+
+TEST_F(EditTest, TheLevelsOwnPropertyLeavesHistoryAndModifiedFlagAlone)
+{
+    RecordSomething();
+    doc->SetModified(false);
+    const std::size_t told = host.changes.size();
+    editor::SetDominoSetProperty(context, "Par", CTxVariant("12"), "Goals", "Par moves", true);
+    EXPECT_EQ(1u, Level()->GetProperty("Par")->GetFlags());
+    EXPECT_EQ(1, doc->GetUndoCount());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(told, host.changes.size());
+}
+
+TEST_F(EditTest, ARenameToAUsedNameIsRefusedAndAskedAgain)
+{
+    AddBox("Ramp");
+    CTxWorldObject* box = AddBox("Box");
+    RecordSomething();
+    StoreFocusObject(box);
+    m_ui->QueuePromptAnswer("ramp");
+    m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
+    m_ui->QueuePromptAnswer("Lift");
+    editor::RenameContextObject(context);
+    const auto calls = Messages();
+    ASSERT_EQ(3u, calls.size());
+    EXPECT_EQ("Choose a new name for the object", calls[0].text);
+    EXPECT_EQ("This name is in use. Please try another name.", calls[1].text);
+    EXPECT_EQ("Box", calls[2].defaultText);
+    EXPECT_STREQ("Lift", box->GetName());
+    EXPECT_EQ(0, doc->GetUndoCount());
+
+    // Its own name in another case changes nothing.
+    m_ui->QueuePromptAnswer("LIFT");
+    editor::RenameContextObject(context);
+    EXPECT_STREQ("Lift", box->GetName());
+}
+
+TEST_F(EditTest, ADisplayNameEditEmptiesTheHistoryWithoutMarkingModified)
+{
+    StoreFocusObject(Domino(2));
+    RecordSomething();
+    StoreFocusObject(Domino(2));
+    doc->SetModified(false);
+    m_ui->QueuePromptAnswer("Starter");
+    editor::EditObjectText(context, EEditText::DisplayName);
+    EXPECT_STREQ("Starter", Domino(2)->GetDisplayName().GetString());
+    EXPECT_EQ("Please enter a new display name", Messages().back().text);
+    EXPECT_EQ(0, doc->GetUndoCount());
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(EditTest, TheLuaEditorsPlaceholderStoresAnEmptyScript)
+{
+    CTxWorldObject* box = AddBox("Box");
+    std::string placeholder = GetEmptyScriptText();
+    for (char& c : placeholder)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    editor::SetObjectLuaScript(context, box, "Script1", placeholder.c_str());
+    ASSERT_EQ(1, box->GetLuaScriptCount());
+    EXPECT_STREQ("", box->GetLuaScript(0)->GetContent().GetString());
+    editor::SetObjectLuaScript(context, box, "Script1", "return 1");
+    ASSERT_EQ(1, box->GetLuaScriptCount());
+    EXPECT_STREQ("return 1", box->GetLuaScript(0)->GetContent().GetString());
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(EditTest, PhysicsChangesApplyOnlyOnOk)
+{
+    RecordSomething();
+    dialogs.okAnswers = {false, true};
+    editor::EditPhysics(context, {Domino(1)}, Domino(1));
+    EXPECT_EQ(1, doc->GetUndoCount());
+    editor::EditPhysics(context, {Domino(1)}, Domino(1));
+    EXPECT_EQ(0, doc->GetUndoCount());
+    EXPECT_EQ(2u, dialogs.calls.size());
+}
+
+// ---- the hit record ----
+
+TEST(EditHitRecord, CornersComeFromTheFacesIndicesOrPositionsAndBadFacesLeaveTheRecord)
+{
+    PickFace face;
+    face.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    face.indices = {3, 2, 1, 0};
+    face.first = 1;
+    float record[kHitRecordFloats] = {};
+    ASSERT_TRUE(FillHitRecord(face, 4.5f, record));
+    const float expected[kHitRecordFloats] = {0, 1, 0, 1, 0, 0, 0, 0, 0, 4.5f};
+    for (std::size_t k = 0; k < kHitRecordFloats; ++k)
+        EXPECT_FLOAT_EQ(expected[k], record[k]) << k;
+
+    float untouched[kHitRecordFloats];
+    for (float& value : untouched)
+        value = 7.0f;
+    PickFace outside = face;
+    outside.first = 2; // list[4] is past the list
+    EXPECT_FALSE(FillHitRecord(outside, 1.0f, untouched));
+    outside = face;
+    outside.indices = {0, 1, 9};
+    outside.first = 0; // position 9 is past the positions
+    EXPECT_FALSE(FillHitRecord(outside, 1.0f, untouched));
+    outside.indices.clear();
+    outside.first = 1; // positions 3 to 5 are past four positions
+    EXPECT_FALSE(FillHitRecord(outside, 1.0f, untouched));
+    for (float value : untouched)
+        EXPECT_EQ(7.0f, value);
+}
+
+// ---- snapping ----
+
+TEST(EditSnapping, PositionsAndAnglesSnapTowardZero)
+{
+    const struct
+    {
+        float value;
+        float step;
+        float expected;
+    } positions[] = {
+        {1.74f, 0.5f, 1.5f},
+        {-1.74f, 0.5f, -1.5f},
+        {1.74f, 0.0f, 1.74f},
+        {1.74f, -1.0f, 1.74f},
+        {1.74f, std::nanf(""), 1.74f},
+        {1.74f, INFINITY, 1.74f},
+        {1.74f, 1e-45f, 1.74f},   // 1 / step is not finite
+        {3.0e9f, 1e-3f, 3.0e9f},  // the product is past the integer range
+        {-3.0e9f, 1e-3f, -3.0e9f},
+    };
+    for (const auto& c : positions)
+        EXPECT_FLOAT_EQ(c.expected, SnapToStep(c.value, c.step)) << c.value << " by " << c.step;
+
+    EXPECT_NEAR(28.0 * 3.1415927 / 180.0, SnapAngleToStep(0.5f, 0.0f), 1e-6);
+    EXPECT_NEAR(0.2617994f, SnapAngleToStep(0.5f, 15.0f), 1e-6f);
+    EXPECT_NEAR(-0.2617994f, SnapAngleToStep(-0.5f, 15.0f), 1e-6f);
+}
+
+// ---- the editor module ----
+
+namespace
+{
+class FakePlay : public IEditorPlayController
+{
+public:
+    bool IsRunning() override { return running; }
+    bool IsPaused() override { return paused; }
+    void Play() override { calls.push_back("play"); }
+    void Pause() override { calls.push_back("pause"); }
+    int Stop() override
+    {
+        calls.push_back("stop");
+        return 1;
+    }
+    void StepBackward() override { calls.push_back("back"); }
+    void StepForward() override { calls.push_back("forward"); }
+    int FastForward() override
+    {
+        calls.push_back("fast forward");
+        return 1;
+    }
+    void TestPlayInGame() override { calls.push_back("in game"); }
+    void StartFlyByTest() override { calls.push_back("fly-by"); }
+    void StartChaseTest() override { calls.push_back("chase"); }
+    bool running = false;
+    bool paused = false;
+    std::vector<std::string> calls;
+};
+
+class FakeEditHost : public IEditorModuleEditHost
+{
+public:
+    EditContext GetEditContext() override { return context; }
+    FrameControls ReadControls() override { return controls; }
+    IEditorPlayController& GetPlayController() override { return play; }
+    EditContext context;
+    FrameControls controls;
+    FakePlay play;
+};
+
+class BareFrame : public IEditorFrameHost
+{
+public:
+    IEditorViewHost* GetActiveView() override { return nullptr; }
+    int AddEditorToolbar(CTxToolbar*) override { return -1; }
+    CTxToolbar* RemoveEditorToolbar(int) override { return nullptr; }
+    void ClearToolbarChecks() override {}
+    void SelectTool(CTxButton*) override {}
+    CTxButton* GetCurrentTool() override { return nullptr; }
+    void SetAxisLockMode(int) override {}
+    void SetFrameCursor(int) override {}
+    void SetViewportArrowCursor() override {}
+    void RefreshViews() override {}
+    ZELHWND GetWindowHandle() override { return nullptr; }
+    CZelVMaterial* PickMaterial(CZelVMaterial*) override { return nullptr; }
+};
+
+class EditModuleTest : public EditTest
+{
+protected:
+    void SetUp() override
+    {
+        EditTest::SetUp();
+        edit.context = context;
+        module.SetEditHost(&edit);
+    }
+    BareFrame frame;
+    FakeEditHost edit;
+    CTxMainEditorModule module{&frame, nullptr};
+};
+} // namespace
+
+TEST_F(EditModuleTest, SnappingFollowsTheToggleAndStopsWhilePlayRunsOrIsPaused)
+{
+    edit.controls.snapping = true;
+    edit.controls.snapText = "0.5";
+    float x = 1.74f;
+    module.SnapPosition(&x);
+    EXPECT_FLOAT_EQ(1.5f, x);
+    float angle = 0.5f;
+    edit.controls.snapText = "15";
+    module.SnapAngle(&angle);
+    EXPECT_NEAR(0.2617994f, angle, 1e-6f);
+
+    edit.play.paused = true;
+    EXPECT_EQ(0.0f, module.GetSnapValue());
+    x = 1.74f;
+    module.SnapPosition(&x);
+    EXPECT_FLOAT_EQ(1.74f, x);
+    edit.play.paused = false;
+
+    // Snapping off still cuts angles to whole degrees.
+    edit.controls.snapping = false;
+    angle = 0.5f;
+    module.SnapAngle(&angle);
+    EXPECT_NEAR(28.0 * 3.1415927 / 180.0, angle, 1e-6);
+
+    CTxMainEditorModule noFrame(nullptr, nullptr);
+    EXPECT_EQ(-1.0f, noFrame.GetSnapValue());
+    EXPECT_EQ(-1, noFrame.GetEditorMode());
+}
+
+TEST_F(EditModuleTest, TheTextureGettersFollowTheToggle)
+{
+    edit.controls.textureScaleText = "2.5";
+    edit.controls.keptFixedScale = 4.0f;
+    edit.controls.keptSizeScale = 8.0f;
+    edit.controls.textureSizeRelative = false;
+    EXPECT_EQ(1, module.GetTextureMappingMode());
+    EXPECT_FLOAT_EQ(2.5f, module.GetTextureFixedScale());
+    EXPECT_FLOAT_EQ(8.0f, module.GetTextureSizeScale());
+    edit.controls.textureSizeRelative = true;
+    EXPECT_EQ(0, module.GetTextureMappingMode());
+    EXPECT_FLOAT_EQ(4.0f, module.GetTextureFixedScale());
+    EXPECT_FLOAT_EQ(2.5f, module.GetTextureSizeScale());
+}
+
+TEST_F(EditModuleTest, TheViewWithoutACameraAnswersItsMissingValues)
+{
+    float a = 3.0f;
+    float b = 3.0f;
+    float c = 3.0f;
+    float d = 3.0f;
+    EXPECT_EQ(-1, module.GetHelperPlane(&a, &b, &c, &d));
+    EXPECT_EQ(3.0f, a);
+    EXPECT_EQ(-1, module.SetHelperPlane(0, 1, 0, 0));
+    EXPECT_EQ(0, module.IsCursorInView());
+    EXPECT_EQ(nullptr, module.GetModelViewMatrix());
+    EXPECT_EQ(nullptr, module.GetProjectionViewMatrix());
+    EXPECT_EQ(0.0f, module.GetNearPlane());
+    EXPECT_EQ(0, module.SetCursorViewportPos(VDouble{1, 1}));
+    const VTriple up = module.GetCameraUp();
+    EXPECT_EQ(0.0f, up.x + up.y + up.z);
+    float record[kHitRecordFloats] = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+    EXPECT_EQ(nullptr, module.FindClosestObject(0.5f, 0.5f, record, ~0u));
+    EXPECT_EQ(9.0f, record[0]);
+}
+
+TEST_F(EditModuleTest, PlayOperationsForwardAndCameraTestsNeedTwoPoints)
+{
+    module.PlaySimulation();
+    module.PauseSimulation();
+    module.StepForward();
+    module.StepBackward();
+    EXPECT_EQ(1, module.FastForward());
+    EXPECT_EQ(1, module.StopSimulation());
+    module.TestPlayInGame();
+    EXPECT_EQ((std::vector<std::string>{"play", "pause", "forward", "back", "fast forward", "stop", "in game"}),
+              edit.play.calls);
+
+    edit.play.calls.clear();
+    m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
+    module.TestFlyBy();
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ("You must have at least two fly-by points to perform this test.", Messages().back().text);
+    m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
+    module.TestChase();
+    EXPECT_EQ("You must have at least two chase points to perform this test.", Messages().back().text);
+    EXPECT_TRUE(edit.play.calls.empty());
+}
+
+TEST_F(EditModuleTest, ThePulleyAlignmentIsTwoTransformSteps)
+{
+    CTxCordCtrlPoint* point = module.AddPulleyCtrlPoint();
+    ASSERT_NE(nullptr, point);
+    CTxWorldObject* box = AddBox("Wheel");
+    const int undo = doc->GetUndoCount();
+    module.AlignPulleyCtrlPoint(point, box);
+    EXPECT_EQ("Transform", doc->GetUndoName());
+    EXPECT_EQ(undo + (point->GetParentObject() != nullptr ? 2 : 1), doc->GetUndoCount());
+}
