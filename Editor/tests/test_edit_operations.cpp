@@ -10,10 +10,12 @@
 #include "TxDomino.h"
 #include "TxProperty.h"
 #include "TxScript.h"
+#include "TxShapes.h"
 #include "TxVariant.h"
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
 #include "document_fixture.h"
+#include "edit/EditContent.h"
 #include "edit/EditHosts.h"
 #include "edit/EditModuleHost.h"
 #include "edit/EditOperations.h"
@@ -295,8 +297,7 @@ TEST_F(EditTest, OnePropertyChangeOverManyObjectsUndoesEachOwnValue)
 {
     Domino(1)->SetProperty("Weight", CTxVariant("heavy"));
     Domino(2)->SetProperty("Weight", CTxVariant("light"));
-    editor::ChangeObjectProperty(context, CTxProperty("Weight", CTxVariant("none")),
-                                 {Domino(1), Domino(2), Domino(3)});
+    editor::ChangeObjectProperty(context, CTxProperty("Weight", CTxVariant("none")), {Domino(1), Domino(2), Domino(3)});
     EXPECT_EQ("Property Change", doc->GetUndoName());
     EXPECT_EQ(1, doc->GetUndoCount());
     EXPECT_STREQ("none", Domino(3)->GetProperty("Weight")->GetString());
@@ -423,14 +424,9 @@ TEST(EditSnapping, PositionsAndAnglesSnapTowardZero)
         float step;
         float expected;
     } positions[] = {
-        {1.74f, 0.5f, 1.5f},
-        {-1.74f, 0.5f, -1.5f},
-        {1.74f, 0.0f, 1.74f},
-        {1.74f, -1.0f, 1.74f},
-        {1.74f, std::nanf(""), 1.74f},
-        {1.74f, INFINITY, 1.74f},
-        {1.74f, 1e-45f, 1.74f},   // 1 / step is not finite
-        {3.0e9f, 1e-3f, 3.0e9f},  // the product is past the integer range
+        {1.74f, 0.5f, 1.5f},           {-1.74f, 0.5f, -1.5f},    {1.74f, 0.0f, 1.74f},   {1.74f, -1.0f, 1.74f},
+        {1.74f, std::nanf(""), 1.74f}, {1.74f, INFINITY, 1.74f}, {1.74f, 1e-45f, 1.74f}, // 1 / step is not finite
+        {3.0e9f, 1e-3f, 3.0e9f}, // the product is past the integer range
         {-3.0e9f, 1e-3f, -3.0e9f},
     };
     for (const auto& c : positions)
@@ -613,4 +609,198 @@ TEST_F(EditModuleTest, ThePulleyAlignmentIsTwoTransformSteps)
     module.AlignPulleyCtrlPoint(point, box);
     EXPECT_EQ("Transform", doc->GetUndoName());
     EXPECT_EQ(undo + (point->GetParentObject() != nullptr ? 2 : 1), doc->GetUndoCount());
+}
+
+// ---- the domino picture, the sky and the content tools ----
+
+namespace
+{
+// Lines joined the way the stored scripts join them: CR LF between lines, each line of the
+// picture handler ending in one blank.
+std::string JoinLines(const std::vector<std::string>& lines, const std::string& ending)
+{
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        text += lines[i] + ending + (i + 1 < lines.size() ? "\r\n" : "");
+    return text;
+}
+
+std::string ScriptOf(CTxWorldObject& object)
+{
+    for (std::int32_t i = 0; i < object.GetLuaScriptCount(); ++i)
+        if (std::string(object.GetLuaScript(i)->GetName()) == "Script1")
+            return object.GetLuaScript(i)->GetContent().GetString();
+    return "<none>";
+}
+
+float FloatProperty(CTxWorldObject& object, const char* name)
+{
+    CTxVariant* value = object.GetProperty(name);
+    return value != nullptr ? value->GetFloat() : -1.0f;
+}
+} // namespace
+
+TEST_F(EditTest, APictureOfThreeRowsOfTwoIsThreeObjectsUndoneAsOne)
+{
+    RecordSomething();
+    const int undo = doc->GetUndoCount();
+    const std::vector<CTxWorldObject*> made = AddDominoPicture(context, 3, 2, nullptr, kIdentity);
+    ASSERT_EQ(3u, made.size());
+    EXPECT_EQ("Create Domino Picture", doc->GetUndoName());
+    EXPECT_EQ(undo + 1, doc->GetUndoCount());
+
+    const std::string handler =
+        JoinLines({"function OnCollide(world_object, other_object)",
+                   "\tif (other_object:IsDomino() ~= 0 or other_object:GetProperty(\"IsPicture\") ~= 0) then",
+                   "\t\tlocal IsFalling = world_object:GetProperty(\"IsFalling\", 0);",
+                   "\t\tif (IsFalling == 0) then",
+                   "\t\t\tlocal x,y,z = world_object:GetCenter();",
+                   "\t\t\tlocal vx,vy,vz = world_object:GetForwardDirection();",
+                   "\t\t\tlocal m = 70.0;",
+                   "\t\t\tworld_object:SetProperty(\"IsFalling\", 1);",
+                   "\t\t\t-- Set the impulse to 70 but it doesn't really matter what the direction is because",
+                   "\t\t\t-- the Tumblix engine will see it's a picture and force it to always fall forward",
+                   "\t\t\tworld_object:ApplyImpulse(x,y + (5.01 / 3.0), z, vx * m, vy * m, vz * m);",
+                   "\t\telse",
+                   "\t\t\tlocal v = world_object:GetVelocityMagnitude() + world_object:GetOmegaMagnitude();",
+                   "\t\t\tif (v < 4.5) then",
+                   "\t\t\t\tworld_object:PhysicsDisable();",
+                   "\t\t\tend",
+                   "\t\tend",
+                   "\t\treturn TX_DO_NOTHING;",
+                   "\telse",
+                   "\t\treturn TX_DEFAULT;",
+                   "\tend",
+                   "end"},
+                  " ");
+    for (CTxWorldObject* object : made)
+    {
+        EXPECT_EQ(0, std::strncmp("DominoPicture", object->GetName(), 13)) << object->GetName();
+        EXPECT_EQ(handler, ScriptOf(*object));
+        EXPECT_EQ(1, object->GetLuaScriptCount());
+        EXPECT_FLOAT_EQ(0.008f, FloatProperty(*object, "Mass"));
+        EXPECT_FLOAT_EQ(5.01f, FloatProperty(*object, "Iyy"));
+        EXPECT_FLOAT_EQ(2.51f, FloatProperty(*object, "Izz"));
+        EXPECT_EQ(1, object->GetPhysicsVolumeCount());
+    }
+    // Rows stand 4.2585 apart along x.
+    EXPECT_NEAR(4.2585f, made[1]->GetCenter().x - made[0]->GetCenter().x, 1e-3f);
+
+    doc->Undo();
+    EXPECT_EQ(undo, doc->GetUndoCount());
+    EXPECT_EQ(nullptr, Level()->GetObject("DominoPicture", nullptr, kEditorNamedKinds));
+}
+
+TEST_F(EditTest, TheSkyPickersChoiceNamesTheSkyAndAnythingElseMakesNothing)
+{
+    RecordSomething();
+    dialogs.skyAnswers = {std::nullopt, 0, 6};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(nullptr, AddSky(context, nullptr));
+    EXPECT_EQ(1, doc->GetUndoCount());
+    EXPECT_EQ("Selection", doc->GetUndoName());
+
+    dialogs.skyAnswers = {2};
+    CTxWorldObject* sky = AddSky(context, nullptr);
+    ASSERT_NE(nullptr, sky);
+    EXPECT_STREQ("Sky", sky->GetName());
+    EXPECT_EQ("Create 'Sky'", doc->GetUndoName());
+    auto* sphere = dynamic_cast<CTxSphere*>(sky);
+    ASSERT_NE(nullptr, sphere);
+    EXPECT_FLOAT_EQ(1000.0f, sphere->GetRadius());
+    EXPECT_EQ(20u, sphere->GetIterations());
+    const std::string turning =
+        JoinLines({"function OnSimulationBegin(world_object)", "\tworld_object:SetExecuteActionLoopFlag(1);", "end"},
+                  " ") +
+        "\r\n\r\n" +
+        JoinLines({"function OnAction(world_object, dt)", "\tlocal m = { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1 };",
+                   "\tMatBuildByRotation(0,1,0, dt * 0.01, m);", "\tworld_object:Transform(m,0);", "end"},
+                  "");
+    EXPECT_EQ(turning, ScriptOf(*sky));
+    EXPECT_STREQ("MOON.JPG", kSkyMaterials[1]);
+}
+
+TEST(EditPartitionSplit, SplitsAtTheWholeTriangleNearestTheMiddle)
+{
+    const struct
+    {
+        std::uint32_t start, end, faces, expected;
+    } cases[] = {
+        {0, 27, 9, 12},   // nine triangles: after four
+        {0, 6, 2, 0},     // two triangles stay whole
+        {30, 60, 10, 45}, // ten from index 30: after five
+        {0, 9, 2, 0},     // two faces are never split
+        {0, 12, 4, 6},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, PartitionSplitIndex(c.start, c.end, c.faces)) << c.start << ".." << c.end;
+}
+
+namespace
+{
+// A record: size (whole record), tag, name, type, data.
+std::vector<std::uint8_t> Record(std::uint32_t tag, std::uint8_t type, const std::vector<std::uint8_t>& data)
+{
+    const std::uint32_t size = static_cast<std::uint32_t>(4 + 4 + 1 + 1 + data.size());
+    std::vector<std::uint8_t> bytes(8);
+    std::memcpy(bytes.data(), &size, 4);
+    std::memcpy(bytes.data() + 4, &tag, 4);
+    bytes.push_back(0);
+    bytes.push_back(type);
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    return bytes;
+}
+
+std::vector<std::uint8_t> GuidRecord(std::uint8_t fill)
+{
+    constexpr std::uint8_t kBinary = 11;
+    return Record(0x8000012Au, kBinary, std::vector<std::uint8_t>(16, fill));
+}
+
+zelGUID Guid(std::uint8_t fill)
+{
+    zelGUID guid{};
+    std::memset(&guid, fill, sizeof(guid));
+    return guid;
+}
+} // namespace
+
+TEST_F(EditTest, MaterialsUsedInNestedRecordsOfAnyLevelFileAreFoundAndDamageEndsTheWalk)
+{
+    constexpr std::uint8_t kNested = 7;
+    std::vector<std::uint8_t> inner = GuidRecord(0x22);
+    std::vector<std::uint8_t> deep = Record(0x80000100u, kNested, Record(0x80000101u, kNested, inner));
+    std::vector<std::uint8_t> file = GuidRecord(0x11);
+    file.insert(file.end(), deep.begin(), deep.end());
+    WriteFile(m_root / "a.set", std::string(file.begin(), file.end()));
+
+    // A cut file keeps what came before the cut; a record claiming more than its parent holds ends
+    // the walk there.
+    std::vector<std::uint8_t> cut = GuidRecord(0x33);
+    std::vector<std::uint8_t> tail = GuidRecord(0x44);
+    cut.insert(cut.end(), tail.begin(), tail.begin() + 12);
+    WriteFile(m_root / "b.set", std::string(cut.begin(), cut.end()));
+    std::vector<std::uint8_t> lying = Record(0x80000100u, kNested, GuidRecord(0x55));
+    const std::uint32_t tooBig = 4096;
+    std::memcpy(lying.data() + 10, &tooBig, 4);
+    WriteFile(m_root / "c.set", std::string(lying.begin(), lying.end()));
+    const std::vector<std::uint8_t> other = GuidRecord(0x66);
+    WriteFile(m_root / "d.txt", std::string(other.begin(), other.end()));
+
+    std::set<zelGUID> used;
+    CollectFolderMaterials(m_root.string(), used);
+    EXPECT_EQ(1u, used.count(Guid(0x11)));
+    EXPECT_EQ(1u, used.count(Guid(0x22)));
+    EXPECT_EQ(1u, used.count(Guid(0x33)));
+    EXPECT_EQ(0u, used.count(Guid(0x44)));
+    EXPECT_EQ(0u, used.count(Guid(0x66)));
+}
+
+TEST_F(EditTest, AssigningAMaterialEveryPartitionHasChangesNothingAndEmptiesTheHistory)
+{
+    RecordSomething();
+    CTxWorldObject* box = AddBox("Plain");
+    SetObjectMaterial(context, box, nullptr);
+    EXPECT_EQ(0, doc->GetUndoCount());
+    EXPECT_TRUE(doc->IsModified());
 }

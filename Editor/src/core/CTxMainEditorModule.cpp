@@ -15,6 +15,7 @@
 #include "TxCords.h"
 #include "TxLight.h"
 #include "TxWorldObjectIterator.h"
+#include "edit/EditContent.h"
 #include "edit/EditHosts.h"
 
 namespace editor
@@ -565,7 +566,11 @@ void CTxMainEditorModule::ConnectDominoes(CTxDomino* first, CTxDomino* second, i
     editor::ConnectDominoes(Edit(), first, second, connect != 0);
 }
 
-void CTxMainEditorModule::AddDominoPicture(std::uint32_t, std::uint32_t, CZelVMaterial*, const float*) {}
+void CTxMainEditorModule::AddDominoPicture(std::uint32_t rows, std::uint32_t perRow, CZelVMaterial* picture,
+                                           const float* matrix)
+{
+    editor::AddDominoPicture(Edit(), rows, perRow, picture, matrix);
+}
 
 void CTxMainEditorModule::AddWorldObject(CTxWorldObject* object, ETXPhysicsBodyType bodyType, const char* name)
 {
