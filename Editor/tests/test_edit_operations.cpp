@@ -7,7 +7,9 @@
 #include "CTxMainEditorModule.h"
 #include "EditorHistory.h"
 #include "TxCords.h"
+#include "TxContentPack.h"
 #include "TxDomino.h"
+#include "TxMaterial.h"
 #include "TxProperty.h"
 #include "TxScript.h"
 #include "TxShapes.h"
@@ -803,4 +805,46 @@ TEST_F(EditTest, AssigningAMaterialEveryPartitionHasChangesNothingAndEmptiesTheH
     SetObjectMaterial(context, box, nullptr);
     EXPECT_EQ(0, doc->GetUndoCount());
     EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(EditTest, UnusedMaterialsGoWhileOnesNamedInNestedLevelRecordsStay)
+{
+    CTxContentPack pack;
+    pack.AddMaterialCategory("Stone");
+    const struct
+    {
+        const char* name;
+        std::uint8_t fill;
+        const char* category;
+    } materials[] = {{"Loose", 0x71, ""}, {"Used", 0x72, "Stone"}, {"Spare", 0x73, "Stone"}};
+    for (const auto& m : materials)
+    {
+        CTxMaterial material;
+        const unsigned char bits[16] = {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255};
+        CTxTexture* texture = material.CreateTexture(2, 2, 32, bits);
+        material.SetTexture(0, texture);
+        texture->Release();
+        CZelVMaterial* data = material.GetInternalData();
+        data->SetName(m.name);
+        data->SetGUID(Guid(m.fill));
+        data->SetCategory(CZelString(m.category));
+        data->AddRef();
+        pack.AddMaterial(data);
+    }
+    const fs::path folder = m_root / "levels";
+    fs::create_directories(folder);
+    const std::vector<std::uint8_t> level = Record(0x80000100u, 7, Record(0x80000101u, 7, GuidRecord(0x72)));
+    WriteFile(folder / "one.set", std::string(level.begin(), level.end()));
+
+    context.editorMode = 1;
+    RemoveUnusedMaterials(context, &pack, folder.string());
+    EXPECT_TRUE(pack.HasMaterial(Guid(0x71))) << "only in machine-template editing";
+
+    context.editorMode = 2;
+    RecordSomething();
+    RemoveUnusedMaterials(context, &pack, folder.string());
+    EXPECT_FALSE(pack.HasMaterial(Guid(0x71)));
+    EXPECT_TRUE(pack.HasMaterial(Guid(0x72)));
+    EXPECT_FALSE(pack.HasMaterial(Guid(0x73)));
+    EXPECT_EQ(1, doc->GetUndoCount());
 }

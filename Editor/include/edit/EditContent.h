@@ -48,5 +48,9 @@ std::uint32_t PartitionSplitIndex(std::uint32_t start, std::uint32_t end, std::u
 void CollectLevelMaterials(const std::vector<std::uint8_t>& bytes, std::set<zelGUID>& used);
 // Every "*.set" file of the folder scanned as above.
 void CollectFolderMaterials(const std::string& folder, std::set<zelGUID>& used);
+// Machine-template editing only: removes from the pack every material of its categories that no
+// machine template draws with and no level file of the folder names. History and modified flag
+// stay as they are.
+void RemoveUnusedMaterials(const EditContext& context, CTxContentPack* pack, const std::string& folder);
 
 } // namespace editor

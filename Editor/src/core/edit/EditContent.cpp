@@ -272,4 +272,28 @@ void CollectFolderMaterials(const std::string& folder, std::set<zelGUID>& used)
     }
 }
 
+void RemoveUnusedMaterials(const EditContext& context, CTxContentPack* pack, const std::string& folder)
+{
+    constexpr int kModeTemplates = 2;
+    if (pack == nullptr || context.editorMode != kModeTemplates)
+        return;
+    std::set<zelGUID> used;
+    T_ZELArray<zelGUID> bound;
+    pack->GetMaterialsBoundToMachineTemplates(bound);
+    for (ZELDWORD i = 0; i < bound.GetSize(); ++i)
+        used.insert(bound[i]);
+    CollectFolderMaterials(folder, used);
+    std::vector<CZelString> categories{CZelString("")};
+    for (const CZelString& category : pack->GetMaterialCategoryMap())
+        categories.push_back(category);
+    for (const CZelString& category : categories)
+    {
+        T_ZELArray<zelGUID> guids;
+        pack->GetMaterialsByCategory(category, guids);
+        for (ZELDWORD i = 0; i < guids.GetSize(); ++i)
+            if (used.count(guids[i]) == 0)
+                pack->RemoveMaterial(guids[i]);
+    }
+}
+
 } // namespace editor
