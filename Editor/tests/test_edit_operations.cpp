@@ -157,6 +157,39 @@ TEST_F(EditTest, ALevelFileThatCannotBeReadStillEmptiesTheHistory)
     EXPECT_EQ(0, doc->GetUndoCount());
 }
 
+namespace
+{
+// An entry whose undo adds an object through the recorded creation.
+class AddingEntry : public CUndoRedo
+{
+public:
+    explicit AddingEntry(const EditContext& context) : m_Context(context) { m_Refs.objectNames.push_back("Marker"); }
+    void Undo(const HistoryContext&) override
+    {
+        auto* box = new CTxWorldObject();
+        box->SetName("During");
+        editor::AddWorldObject(m_Context, box, static_cast<ETXPhysicsBodyType>(2), "During");
+        box->Release();
+    }
+    void Redo(const HistoryContext&) override {}
+
+private:
+    EditContext m_Context;
+};
+} // namespace
+
+TEST_F(EditTest, WhileAnUndoRunsAnAddIsMadeButNotRecorded)
+{
+    doc->BeginTransaction("Outer");
+    doc->Record(std::make_unique<AddingEntry>(context), false);
+    doc->EndTransaction();
+    doc->Undo();
+    EXPECT_NE(nullptr, Level()->GetObject("During", nullptr, kEditorNamedKinds));
+    EXPECT_EQ(0, doc->GetUndoCount());
+    EXPECT_EQ(1, doc->GetRedoCount());
+    EXPECT_EQ("Outer", doc->GetRedoName());
+}
+
 // ---- selection ----
 
 TEST_F(EditTest, SelectionStepsAreUndoableAndNeverMarkTheDocumentModified)
@@ -847,4 +880,32 @@ TEST_F(EditTest, UnusedMaterialsGoWhileOnesNamedInNestedLevelRecordsStay)
     EXPECT_TRUE(pack.HasMaterial(Guid(0x72)));
     EXPECT_FALSE(pack.HasMaterial(Guid(0x73)));
     EXPECT_EQ(1, doc->GetUndoCount());
+}
+
+TEST_F(EditModuleTest, CordsAreAddedWithoutADocumentAndRecordNothing)
+{
+    RecordSomething();
+    edit.context.doc = nullptr;
+    host.changes.clear();
+    CTxCordCtrlPoint* a = module.AddWireCtrlPoint(1, Domino(1), kIdentity);
+    CTxCordCtrlPoint* b = module.AddWireCtrlPoint(0, nullptr, kIdentity);
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    EXPECT_STREQ("WireCtrlPt", a->GetName());
+    EXPECT_STRNE(a->GetName(), b->GetName());
+    EXPECT_EQ(Domino(1), a->GetParentObject());
+    EXPECT_NE(nullptr, a->GetProperty("Terminal"));
+    EXPECT_EQ(nullptr, b->GetProperty("Terminal"));
+    CTxCordSegment* wire = module.AddWireSegment(a, b);
+    ASSERT_NE(nullptr, wire);
+    EXPECT_STREQ("WireSegment", wire->GetName());
+    EXPECT_EQ(nullptr, module.AddWireSegment(b, a)) << "the pair is joined already";
+    // A pulley rope may still join the same points: the kinds are apart.
+    EXPECT_NE(nullptr, module.AddPulleyRopeSegment(a, b));
+    EXPECT_EQ(1, doc->GetUndoCount());
+    EXPECT_TRUE(host.changes.empty());
+
+    edit.context.set = nullptr;
+    EXPECT_EQ(nullptr, module.AddWireCtrlPoint(0, nullptr, kIdentity));
+    EXPECT_EQ(nullptr, module.AddPulleyCtrlPoint());
 }

@@ -143,6 +143,12 @@ public:
     // A new pulley rope segment "PulleyRopeSegment" (made unique) joining a and b, filed; null
     // when a rope segment already joins them (either way round) or a point is missing.
     virtual CTxCordSegment* AddPulleyRopeSegment(CTxCordCtrlPoint* a, CTxCordCtrlPoint* b);
+    // A new wire control point "WireCtrlPt" (made unique, a new cord id) at the matrix, hanging on
+    // the parent (may be null), "Terminal" set when terminal is nonzero; the circuits are
+    // recalculated when next asked.
+    virtual CTxCordCtrlPoint* AddWireCtrlPoint(int terminal, CTxWorldObject* parent, const float matrix[16]);
+    // A new wire segment "WireSegment" between the points, null when one joins them already.
+    virtual CTxCordSegment* AddWireSegment(CTxCordCtrlPoint* a, CTxCordCtrlPoint* b);
     // An object whose motion sound the level updates each step; listed once (TxLevelSounds.cpp).
     virtual void AddMotionSoundObject(CTxWorldObject* object);
     // Rebuilds the object's volumes by its body type: the physics module's for an interactive body,

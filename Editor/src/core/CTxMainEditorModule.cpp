@@ -726,14 +726,16 @@ void CTxMainEditorModule::AlignPulleyCtrlPoint(CTxCordCtrlPoint* point, CTxWorld
     editor::TransformObject(context, parent, move, kTransformMove, kWorldSpace, true);
 }
 
-CTxCordCtrlPoint* CTxMainEditorModule::AddWireCtrlPoint(int, CTxWorldObject*, const float*)
+CTxCordCtrlPoint* CTxMainEditorModule::AddWireCtrlPoint(int terminal, CTxWorldObject* parent, const float* matrix)
 {
-    return nullptr;
+    CTxBasicDominoSet* set = Edit().set;
+    return set != nullptr ? set->AddWireCtrlPoint(terminal, parent, matrix) : nullptr;
 }
 
-CTxCordSegment* CTxMainEditorModule::AddWireSegment(CTxCordCtrlPoint*, CTxCordCtrlPoint*)
+CTxCordSegment* CTxMainEditorModule::AddWireSegment(CTxCordCtrlPoint* from, CTxCordCtrlPoint* to)
 {
-    return nullptr;
+    CTxBasicDominoSet* set = Edit().set;
+    return set != nullptr ? set->AddWireSegment(from, to) : nullptr;
 }
 
 CTxWorldObject* CTxMainEditorModule::GetFirstSelectedObject(CTxWorldObjectIterator& iterator, std::uint32_t flags)
