@@ -19,6 +19,7 @@
 #include "document_fixture.h"
 #include "edit/EditContent.h"
 #include "edit/EditHosts.h"
+#include "edit/EditMesh.h"
 #include "edit/EditModuleHost.h"
 #include "edit/EditOperations.h"
 
@@ -59,7 +60,10 @@ protected:
         return box;
     }
     // Records one throwaway step so that clearing shows.
-    void RecordSomething() { editor::SelectObject(context, Domino(1), true); }
+    void RecordSomething()
+    {
+        editor::ChangeObjectProperty(context, CTxProperty("Note", CTxVariant("kept")), {Domino(4)});
+    }
     std::vector<CTxWorldObject*> Selected() { return doc->GetSelectedObjects(); }
 
     CEditorEditState state;
@@ -733,7 +737,7 @@ TEST_F(EditTest, TheSkyPickersChoiceNamesTheSkyAndAnythingElseMakesNothing)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(nullptr, AddSky(context, nullptr));
     EXPECT_EQ(1, doc->GetUndoCount());
-    EXPECT_EQ("Selection", doc->GetUndoName());
+    EXPECT_EQ("Property Change", doc->GetUndoName());
 
     dialogs.skyAnswers = {2};
     CTxWorldObject* sky = AddSky(context, nullptr);
@@ -908,4 +912,98 @@ TEST_F(EditModuleTest, CordsAreAddedWithoutADocumentAndRecordNothing)
     edit.context.set = nullptr;
     EXPECT_EQ(nullptr, module.AddWireCtrlPoint(0, nullptr, kIdentity));
     EXPECT_EQ(nullptr, module.AddPulleyCtrlPoint());
+}
+
+namespace
+{
+// A view whose pick hits the given object with the given face.
+class HittingView : public CMissingEditView
+{
+public:
+    CTxWorldObject* PickClosest(CTxBasicDominoSet*, float, float, std::uint32_t, PickFace& out,
+                                float& distance) override
+    {
+        out = face;
+        distance = 12.0f;
+        return hit;
+    }
+    CTxWorldObject* hit = nullptr;
+    PickFace face;
+};
+
+class FakeMainView : public IEditorViewHost
+{
+public:
+    std::uint32_t StartTimer(std::uint32_t id, std::uint32_t) override { return id; }
+    int StopTimer(std::uint32_t) override { return 1; }
+    void RedrawNow() override {}
+};
+} // namespace
+
+TEST_F(EditModuleTest, APickFillsTheHitRecordOnlyOnAHitWithAFaceInsideItsVertices)
+{
+    HittingView hitting;
+    FakeMainView mainView;
+    edit.context.view = &hitting;
+    float record[kHitRecordFloats] = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+    hitting.hit = Domino(1);
+    hitting.face.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    EXPECT_EQ(nullptr, module.FindClosestObject(0, 0, record, ~0u)) << "no main view yet";
+    module.SetMainView(&mainView);
+    EXPECT_EQ(Domino(1), module.FindClosestObject(0, 0, record, ~0u));
+    EXPECT_EQ(1.0f, record[3]);
+    EXPECT_EQ(12.0f, record[9]);
+
+    for (float& value : record)
+        value = 9.0f;
+    hitting.face.indices = {0, 1, 5};
+    EXPECT_EQ(Domino(1), module.FindClosestObject(0, 0, record, ~0u));
+    EXPECT_EQ(9.0f, record[0]);
+    hitting.hit = nullptr;
+    hitting.face.indices.clear();
+    EXPECT_EQ(nullptr, module.FindClosestObject(0, 0, record, ~0u));
+    EXPECT_EQ(9.0f, record[9]);
+    module.SetMainView(nullptr);
+}
+
+TEST_F(EditTest, AnsweringNoToTheMergeQuestionChangesNothing)
+{
+    CTxWorldObject* a = AddBox("Left");
+    CTxWorldObject* b = AddBox("Right");
+    a->Select(1);
+    b->Select(1);
+    StoreFocusObject(a);
+    RecordSomething();
+    StoreFocusObject(a);
+    const int undo = doc->GetUndoCount();
+    m_ui->QueueMessageAnswer(EMsgAnswer::No);
+    MergeSelectedObjects(context);
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(0u, Messages().back().text.find("You have chosen to merge selected world objects.\n\n"));
+    EXPECT_EQ(EMsgButtons::YesNo, Messages().back().style.buttons);
+    EXPECT_EQ(EMsgIcon::Question, Messages().back().style.icon);
+    EXPECT_EQ(undo, doc->GetUndoCount());
+    EXPECT_NE(nullptr, Level()->GetObject("Right", nullptr, kEditorNamedKinds));
+    EXPECT_TRUE(b->IsSelected());
+}
+
+TEST_F(EditTest, MeshToolsEmptyTheHistoryAndMarkTheDocumentModified)
+{
+    CTxWorldObject* box = AddBox("Slab");
+    box->Select(1);
+    const EMeshTool tools[] = {EMeshTool::ExpandVertexLists, EMeshTool::CollapseVertexLists,
+                               EMeshTool::SmoothNormalsAverage, EMeshTool::FlattenNormals, EMeshTool::OptimizeFacesOn};
+    for (EMeshTool tool : tools)
+    {
+        RecordSomething();
+        doc->SetModified(false);
+        ApplyMeshTool(context, tool);
+        EXPECT_EQ(0, doc->GetUndoCount());
+        EXPECT_TRUE(doc->IsModified());
+    }
+    ASSERT_NE(nullptr, box->GetProperty("OptimizeFaces"));
+    EXPECT_NE(0, box->GetProperty("OptimizeFaces")->GetBool());
+    RecordSomething();
+    SplitMeshPartitions(context);
+    EXPECT_EQ(0, doc->GetUndoCount());
 }

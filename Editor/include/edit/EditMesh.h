@@ -1,0 +1,40 @@
+// The document's mesh tools over the selected objects (the active set's selection of the
+// editor's selectable kinds) and the set's model. None is recorded: each makes its change, then
+// empties the history and marks the document modified. Interface thread.
+#pragma once
+
+#include <cstdint>
+
+#include "edit/EditOperations.h"
+
+namespace editor
+{
+
+// Asks first; on Yes merges the selected plain objects into the focus object, unselects all and
+// tells the frame; on No nothing changes.
+void MergeSelectedObjects(const EditContext& context);
+// Each selected object's mesh part has its vertex lists expanded, then every partition of more
+// than two faces and more than six indices is split once at the whole triangle nearest its middle.
+void SplitMeshPartitions(const EditContext& context);
+// Partitions of like materials merged; an immobile object first loses its first volume's
+// collision faces.
+void MergeLikePartitions(const EditContext& context);
+enum class EMeshTool
+{
+    ExpandVertexLists,
+    CollapseVertexLists,
+    SmoothNormalsAverage,
+    SmoothNormalsFromCentre,
+    FlattenNormals,
+    OptimizeFacesOn,
+    OptimizeFacesOff,
+};
+void ApplyMeshTool(const EditContext& context, EMeshTool tool);
+// The set's model drops its light maps; the set's models build or free their octrees; the set's
+// model renumbers its part ids.
+void ClearLightMap(const EditContext& context);
+void BuildOctree(const EditContext& context);
+void ClearOctree(const EditContext& context);
+void ReindexMeshIDs(const EditContext& context);
+
+} // namespace editor
