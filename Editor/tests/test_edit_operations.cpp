@@ -9,6 +9,7 @@
 #include "TxCords.h"
 #include "TxContentPack.h"
 #include "TxDomino.h"
+#include "TxMachine.h"
 #include "TxMaterial.h"
 #include "TxProperty.h"
 #include "TxScript.h"
@@ -513,7 +514,10 @@ public:
     EditContext GetEditContext() override { return context; }
     FrameControls ReadControls() override { return controls; }
     IEditorPlayController& GetPlayController() override { return play; }
+    CTxMachineTemplate* GetSelectedMachineTemplate() override { return nullptr; }
+    CTxMachineTemplateSet* GetStandardContentPack() override { return standard; }
     EditContext context;
+    CTxMachineTemplateSet* standard = nullptr;
     FrameControls controls;
     FakePlay play;
 };
@@ -1006,4 +1010,17 @@ TEST_F(EditTest, MeshToolsEmptyTheHistoryAndMarkTheDocumentModified)
     RecordSomething();
     SplitMeshPartitions(context);
     EXPECT_EQ(0, doc->GetUndoCount());
+}
+
+TEST_F(EditModuleTest, TheActiveContentPackIsTheStandardOneInLevelEditingAndNoneWithoutADocument)
+{
+    CTxMachineTemplateSet standard("Standard");
+    edit.standard = &standard;
+    EXPECT_EQ(&standard, module.GetActiveContentPack());
+    EXPECT_EQ(nullptr, module.GetMachineTemplate("Ramp"));
+    EXPECT_EQ(1, module.GetEditorMode());
+    edit.context.doc = nullptr;
+    EXPECT_EQ(nullptr, module.GetActiveContentPack());
+    EXPECT_EQ(nullptr, module.GetMachineTemplate("Ramp"));
+    EXPECT_EQ(0, module.GetEditorMode());
 }

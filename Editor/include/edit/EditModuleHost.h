@@ -7,6 +7,8 @@
 
 #include "edit/EditOperations.h"
 
+class CTxMachineTemplateSet;
+
 namespace editor
 {
 
@@ -50,6 +52,10 @@ public:
     virtual EditContext GetEditContext() = 0;
     virtual FrameControls ReadControls() = 0;
     virtual IEditorPlayController& GetPlayController() = 0;
+    // The machine template selected in the machine-templates sheet (null without that sheet), and
+    // the standard machine-template set the frame loaded with the first document.
+    virtual CTxMachineTemplate* GetSelectedMachineTemplate() = 0;
+    virtual CTxMachineTemplateSet* GetStandardContentPack() = 0;
 };
 
 // The snapping arithmetic. A step that is not a positive finite number leaves the value; the

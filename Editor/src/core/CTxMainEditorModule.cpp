@@ -14,6 +14,7 @@
 #include "TxCheckpoint.h"
 #include "TxCords.h"
 #include "TxLight.h"
+#include "TxMachine.h"
 #include "TxWorldObjectIterator.h"
 #include "edit/EditContent.h"
 #include "edit/EditHosts.h"
@@ -589,19 +590,28 @@ CTxTriggerBox* CTxMainEditorModule::AddParrotHop()
 
 CTxMachineTemplate* CTxMainEditorModule::GetSelectedMachineTemplate()
 {
-    return nullptr;
+    return m_pFrame != nullptr && m_pEdit != nullptr ? m_pEdit->GetSelectedMachineTemplate() : nullptr;
 }
 
-CTxMachineTemplate* CTxMainEditorModule::GetMachineTemplate(const char*)
+CTxMachineTemplate* CTxMainEditorModule::GetMachineTemplate(const char* name)
 {
-    return nullptr;
+    CTxMachineTemplateSet* pack = GetActiveContentPack();
+    return pack != nullptr && name != nullptr ? pack->GetMachineTemplate(name) : nullptr;
 }
 
-void CTxMainEditorModule::RenameMachineTemplate(const char*, const char*) {}
+void CTxMainEditorModule::RenameMachineTemplate(const char* oldName, const char* newName)
+{
+    CTxMachineTemplateSet* pack = GetActiveContentPack();
+    if (pack != nullptr && oldName != nullptr && newName != nullptr)
+        pack->ChangeMachineTemplateName(oldName, newName);
+}
 
 CTxMachineTemplateSet* CTxMainEditorModule::GetActiveContentPack()
 {
-    return nullptr;
+    const EditContext context = Edit();
+    if (context.doc == nullptr)
+        return nullptr;
+    return context.editorMode == kModeContentPack ? context.doc->GetTemplateSet() : m_pEdit->GetStandardContentPack();
 }
 
 CTxBasicDominoSet* CTxMainEditorModule::GetActiveDominoSet()

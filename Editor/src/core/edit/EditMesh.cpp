@@ -61,7 +61,8 @@ void SplitPart(CZelVSubdivisionInfo& part)
         if (partition == nullptr)
             continue;
         partition->EnsureFaceList(1);
-        const std::uint32_t at = PartitionSplitIndex(partition->GetStart(), partition->GetEnd(), partition->GetFaceCount());
+        const std::uint32_t at =
+            PartitionSplitIndex(partition->GetStart(), partition->GetEnd(), partition->GetFaceCount());
         if (at != 0)
             partition->Split(at, 1);
     }
@@ -126,21 +127,11 @@ void ApplyMeshTool(const EditContext& context, EMeshTool tool)
     {
         switch (tool)
         {
-        case EMeshTool::ExpandVertexLists:
-            object->ExpandVertexLists();
-            break;
-        case EMeshTool::CollapseVertexLists:
-            object->CollapseVertexLists();
-            break;
-        case EMeshTool::SmoothNormalsAverage:
-            object->SmoothNormals(0);
-            break;
-        case EMeshTool::SmoothNormalsFromCentre:
-            object->SmoothNormals(1);
-            break;
-        case EMeshTool::FlattenNormals:
-            object->FlattenNormals();
-            break;
+        case EMeshTool::ExpandVertexLists: object->ExpandVertexLists(); break;
+        case EMeshTool::CollapseVertexLists: object->CollapseVertexLists(); break;
+        case EMeshTool::SmoothNormalsAverage: object->SmoothNormals(0); break;
+        case EMeshTool::SmoothNormalsFromCentre: object->SmoothNormals(1); break;
+        case EMeshTool::FlattenNormals: object->FlattenNormals(); break;
         case EMeshTool::OptimizeFacesOn:
         case EMeshTool::OptimizeFacesOff:
             object->SetProperty("OptimizeFaces", CTxVariant(tool == EMeshTool::OptimizeFacesOn ? 1 : 0));
