@@ -1024,3 +1024,21 @@ TEST_F(EditModuleTest, TheActiveContentPackIsTheStandardOneInLevelEditingAndNone
     EXPECT_EQ(nullptr, module.GetMachineTemplate("Ramp"));
     EXPECT_EQ(0, module.GetEditorMode());
 }
+
+TEST_F(EditTest, AColladaExportNoWriterTakesSaysSoAndLeavesNoFile)
+{
+    ASSERT_EQ(3u, AddDominoPicture(context, 3, 1, nullptr, kIdentity).size());
+    RecordSomething();
+    const int undo = doc->GetUndoCount();
+    const fs::path collada = m_root / "level.dae";
+    m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
+    EXPECT_FALSE(ExportLevelModelCollada(context, headless->engine, collada.string()));
+    EXPECT_FALSE(fs::exists(collada));
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_NE(std::string::npos, Messages().back().text.find("level.dae"));
+
+    const fs::path vrml = m_root / "level.wrl";
+    EXPECT_TRUE(ExportLevelModelVrml(context, headless->engine, vrml.string()));
+    EXPECT_TRUE(fs::exists(vrml));
+    EXPECT_EQ(undo, doc->GetUndoCount());
+}

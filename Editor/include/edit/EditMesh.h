@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "edit/EditOperations.h"
+
+class CZelVideoEngine;
 
 namespace editor
 {
@@ -36,5 +39,12 @@ void ClearLightMap(const EditContext& context);
 void BuildOctree(const EditContext& context);
 void ClearOctree(const EditContext& context);
 void ReindexMeshIDs(const EditContext& context);
+
+// The level's model, or the object's, written to a new file at the path: VRML through the engine's
+// own writer, COLLADA through the plug-in writer of that name. The history is untouched. False
+// (with a message, and no file left) when nothing could be written.
+bool ExportLevelModelVrml(const EditContext& context, CZelVideoEngine* engine, const std::string& path);
+bool ExportObjectModelVrml(CZelVideoEngine* engine, CTxWorldObject* object, const std::string& path);
+bool ExportLevelModelCollada(const EditContext& context, CZelVideoEngine* engine, const std::string& path);
 
 } // namespace editor

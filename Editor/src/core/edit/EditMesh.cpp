@@ -1,5 +1,9 @@
 #include "edit/EditMesh.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
 #include "CEditorDoc.h"
 #include "EditorShared.h"
 #include "IEditorUi.h"
@@ -9,7 +13,10 @@
 #include "TxWorldObject.h"
 #include "TxWorldObjectIterator.h"
 #include "edit/EditContent.h"
+#include "zelFileStream.h"
+#include "zelMemoryStream.h"
 #include "zelVModel.h"
+#include "zelVideoEngine.h"
 #include "zelVSubdivisionInfo.h"
 #include "zelVVtx3List_Partition.h"
 
@@ -37,6 +44,50 @@ CZelVSubdivisionInfo* MeshPart(CTxWorldObject& object)
 {
     CZelVModel* model = object.GetModel();
     return model != nullptr && object.GetName() != nullptr ? model->GetSubdivision(object.GetName()) : nullptr;
+}
+
+constexpr const char* kColladaFormat = "COLLADA";
+constexpr const char* kExportFailed = "The model could not be exported to \"%s\": no installed writer accepted it.";
+
+// Writes what the writer produced to a new file; false when it produced nothing or the file cannot
+// be written (no file is left then).
+bool WriteExport(const std::string& path, const std::function<bool(CZelStream&)>& writer)
+{
+    CZelMemoryStream bytes;
+    if (!writer(bytes) || bytes.GetTotalStreamSize() == 0)
+        return false;
+    {
+        CZelFileStream file(CZelString(path.c_str()), ZEL_FILESTREAM_CREATE);
+        if (file.IsValid() != 0 &&
+            file.WriteDirect(bytes.GetTotalStreamSize(), bytes.GetBasePointer()) == bytes.GetTotalStreamSize())
+            return true;
+    }
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    return false;
+}
+
+bool TellFailure(bool written, const std::string& path)
+{
+    if (!written)
+    {
+        char text[1024];
+        std::snprintf(text, sizeof(text), kExportFailed, path.c_str());
+        GetEditorUi().MessageBox(text, kEditorTitle, {EMsgButtons::Ok, EMsgIcon::Warning});
+    }
+    return written;
+}
+
+bool ExportVrml(CZelVideoEngine* engine, CZelVModel* model, const std::string& path)
+{
+    if (engine == nullptr || model == nullptr)
+        return TellFailure(false, path);
+    // The writer puts the textures beside the file, so it writes to the file itself.
+    CZelFileStream file(CZelString(path.c_str()), ZEL_FILESTREAM_CREATE);
+    if (file.IsValid() == 0)
+        return TellFailure(false, path);
+    engine->SaveModel(zelVideoNamespace::ZEL_MODEL_VRML, &file, model, 0, nullptr);
+    return true;
 }
 
 void Finish(const EditContext& context)
@@ -179,6 +230,27 @@ void ReindexMeshIDs(const EditContext& context)
     if (CZelVModel* model = context.set->GetModel())
         model->ReindexIDs();
     Finish(context);
+}
+
+bool ExportLevelModelVrml(const EditContext& context, CZelVideoEngine* engine, const std::string& path)
+{
+    return ExportVrml(engine, context.set != nullptr ? context.set->GetModel() : nullptr, path);
+}
+
+bool ExportObjectModelVrml(CZelVideoEngine* engine, CTxWorldObject* object, const std::string& path)
+{
+    return ExportVrml(engine, object != nullptr ? object->GetModel() : nullptr, path);
+}
+
+bool ExportLevelModelCollada(const EditContext& context, CZelVideoEngine* engine, const std::string& path)
+{
+    CZelVModel* model = context.set != nullptr ? context.set->GetModel() : nullptr;
+    if (engine == nullptr || model == nullptr)
+        return TellFailure(false, path);
+    return TellFailure(
+        WriteExport(path,
+                    [&](CZelStream& stream) { return engine->SaveModel(kColladaFormat, &stream, model, 0, nullptr); }),
+        path);
 }
 
 } // namespace editor
