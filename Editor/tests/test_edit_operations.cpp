@@ -1042,3 +1042,20 @@ TEST_F(EditTest, AColladaExportNoWriterTakesSaysSoAndLeavesNoFile)
     EXPECT_TRUE(fs::exists(vrml));
     EXPECT_EQ(undo, doc->GetUndoCount());
 }
+
+TEST_F(EditTest, AGroupsPlaceholderScriptIsStoredEmptyAndCheckpointsCentreWithoutHistory)
+{
+    CTxWorldObjectGroup* group = Level()->GetGroup(9);
+    ASSERT_NE(nullptr, group);
+    SetGroupLuaScript(context, group, "Script1", GetEmptyScriptText());
+    ASSERT_EQ(1, group->GetLuaScriptCount());
+    EXPECT_STREQ("", group->GetLuaScript(0)->GetContent().GetString());
+    ClearGroupLuaScripts(context, group);
+    EXPECT_EQ(0, group->GetLuaScriptCount());
+
+    CTxWorldObject* checkpoint = editor::AddCheckpoint(context, kIdentity);
+    ASSERT_NE(nullptr, checkpoint);
+    RecordSomething();
+    CenterCheckpoint(context, checkpoint);
+    EXPECT_EQ(0, doc->GetUndoCount());
+}

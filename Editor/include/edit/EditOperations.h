@@ -167,6 +167,12 @@ void AssignSelectionToGroup(const EditContext& context, CTxWorldObjectGroup* gro
 const char* GetEmptyScriptText();
 void SetObjectLuaScript(const EditContext& context, CTxWorldObject* object, const char* name, const char* text);
 void ClearObjectLuaScripts(const EditContext& context, CTxWorldObject* object);
+void SetGroupLuaScript(const EditContext& context, CTxWorldObjectGroup* group, const char* name, const char* text);
+void ClearGroupLuaScripts(const EditContext& context, CTxWorldObjectGroup* group);
+// A toy-box item made from the group at the matrix; the history emptied, the document modified.
+void AddToyBoxItem(const EditContext& context, CTxWorldObjectGroup* group, const float matrix[16]);
+// The checkpoint's centre moved to the best centre the set finds for it; the history emptied.
+void CenterCheckpoint(const EditContext& context, CTxWorldObject* checkpoint);
 void EditPhysics(const EditContext& context, const std::vector<CTxWorldObject*>& objects, CTxWorldObject* select);
 
 } // namespace editor

@@ -8,6 +8,7 @@
 #include "EditorShared.h"
 #include "IEditorUi.h"
 #include "TxBasicDominoSet.h"
+#include "TxCheckpoint.h"
 #include "TxProperty.h"
 #include "TxScript.h"
 #include "TxVariant.h"
@@ -235,25 +236,70 @@ const char* GetEmptyScriptText()
            "the top\r-- of this window and select 'Add Event'.\r";
 }
 
-void SetObjectLuaScript(const EditContext& context, CTxWorldObject* object, const char* name, const char* text)
+namespace
 {
-    if (context.doc == nullptr || object == nullptr || name == nullptr)
+// The holder's script of that name, added when missing; its content the text, or "" for the Lua
+// editor's placeholder.
+template <class Holder>
+void StoreScript(const EditContext& context, Holder* holder, const char* name, const char* text)
+{
+    if (context.doc == nullptr || holder == nullptr || name == nullptr)
         return;
     CTxLuaScript* script = nullptr;
-    for (std::int32_t i = 0; i < object->GetLuaScriptCount() && script == nullptr; ++i)
+    for (std::int32_t i = 0; i < holder->GetLuaScriptCount() && script == nullptr; ++i)
     {
-        CTxLuaScript* candidate = object->GetLuaScript(i);
+        CTxLuaScript* candidate = holder->GetLuaScript(i);
         if (candidate != nullptr && candidate->GetName() != nullptr && std::string(candidate->GetName()) == name)
             script = candidate;
     }
     if (script == nullptr)
-        script = object->AddLuaScript(name);
+        script = holder->AddLuaScript(name);
     if (script == nullptr)
         return;
     const char* content = text != nullptr ? text : "";
     script->SetContent(CZelString(strcasecmp(content, GetEmptyScriptText()) == 0 ? "" : content));
     context.doc->ClearUndoRedo();
     context.doc->SetModified();
+}
+} // namespace
+
+void SetObjectLuaScript(const EditContext& context, CTxWorldObject* object, const char* name, const char* text)
+{
+    StoreScript(context, object, name, text);
+}
+
+void SetGroupLuaScript(const EditContext& context, CTxWorldObjectGroup* group, const char* name, const char* text)
+{
+    StoreScript(context, group, name, text);
+}
+
+void ClearGroupLuaScripts(const EditContext& context, CTxWorldObjectGroup* group)
+{
+    if (context.doc == nullptr || group == nullptr)
+        return;
+    group->ClearLuaScripts();
+    context.doc->ClearUndoRedo();
+    context.doc->SetModified();
+}
+
+void AddToyBoxItem(const EditContext& context, CTxWorldObjectGroup* group, const float matrix[16])
+{
+    if (context.doc == nullptr || context.set == nullptr || group == nullptr || matrix == nullptr)
+        return;
+    context.set->AddToyBoxItem(group, matrix);
+    context.doc->ClearUndoRedo();
+    context.doc->SetModified();
+}
+
+void CenterCheckpoint(const EditContext& context, CTxWorldObject* checkpoint)
+{
+    auto* cameraPoint = dynamic_cast<CTxCheckpoint*>(checkpoint);
+    if (context.doc == nullptr || context.set == nullptr || cameraPoint == nullptr)
+        return;
+    if (CTxCheckpointCenter* centre = cameraPoint->GetCheckpointCenter())
+        centre->SetCenter(context.set->FindIdealCheckpointCenter(cameraPoint));
+    context.doc->ClearUndoRedo();
+    context.doc->NotifyFrame(kChangedStructure);
 }
 
 void ClearObjectLuaScripts(const EditContext& context, CTxWorldObject* object)
