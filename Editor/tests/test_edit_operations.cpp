@@ -1059,3 +1059,65 @@ TEST_F(EditTest, AGroupsPlaceholderScriptIsStoredEmptyAndCheckpointsCentreWithou
     CenterCheckpoint(context, checkpoint);
     EXPECT_EQ(0, doc->GetUndoCount());
 }
+
+TEST_F(EditTest, ImportingALevelFileMergesItsDominoesAndEmptiesTheHistory)
+{
+    const fs::path path = m_root / "other.set";
+    {
+        FakeDocumentHost otherHost;
+        CEditorDoc other(&otherHost);
+        ASSERT_TRUE(other.NewLevel());
+        for (int i = 0; i < 3; ++i)
+            ASSERT_NE(nullptr, AddBoxDomino(*other.GetLevel(), 40.0f + 3.0f * static_cast<float>(i)));
+        const std::vector<std::uint8_t> bytes = other.SaveToBytes();
+        ASSERT_FALSE(bytes.empty());
+        WriteFile(path, std::string(bytes.begin(), bytes.end()));
+    }
+    RecordSomething();
+    const ZELDWORD before = Level()->GetDominoCount();
+    host.changes.clear();
+    editor::ImportDominoSet(context, path.string(), nullptr);
+    EXPECT_EQ(before + 3, Level()->GetDominoCount());
+    EXPECT_EQ(0, doc->GetUndoCount());
+    ASSERT_FALSE(host.changes.empty());
+    EXPECT_EQ(kChangedAdded, host.changes.back().flags);
+}
+
+TEST_F(EditTest, GroupRenamesRefuseOnlyNamesOfGroupsWithMembers)
+{
+    CTxWorldObjectGroup* mine = Level()->GetGroup(11);
+    CTxWorldObjectGroup* full = Level()->GetGroup(12);
+    CTxWorldObjectGroup* empty = Level()->GetGroup(13);
+    mine->SetName("Mine");
+    full->SetName("Full");
+    empty->SetName("Empty");
+    Domino(1)->SetGroup(mine, 1);
+    Domino(2)->SetGroup(full, 1);
+    StoreFocusObject(Domino(1));
+    m_ui->QueuePromptAnswer("Full");
+    m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
+    m_ui->QueuePromptAnswer("Empty");
+    editor::RenameContextGroup(context);
+    const auto calls = Messages();
+    ASSERT_EQ(3u, calls.size());
+    EXPECT_EQ("Choose a new name for the group", calls[0].text);
+    EXPECT_EQ("This name is in use. Please try another name.", calls[1].text);
+    // The set's unique-name rule decides the final name.
+    EXPECT_STRNE("Mine", mine->GetName());
+    EXPECT_EQ(0, std::strncmp("Empty", mine->GetName(), 5)) << mine->GetName();
+}
+
+TEST_F(EditTest, GroupingTheSelectionEmptiesTheHistory)
+{
+    CTxWorldObjectGroup* group = Level()->GetGroup(21);
+    Domino(1)->Select(1);
+    Domino(3)->Select(1);
+    RecordSomething();
+    editor::AssignSelectionToGroup(context, group);
+    EXPECT_EQ(group, Domino(1)->GetGroup());
+    EXPECT_EQ(group, Domino(3)->GetGroup());
+    EXPECT_EQ(nullptr, Domino(2)->GetGroup());
+    EXPECT_EQ(0, doc->GetUndoCount());
+    editor::AssignSelectionToGroup(context, nullptr);
+    EXPECT_EQ(nullptr, Domino(1)->GetGroup());
+}
