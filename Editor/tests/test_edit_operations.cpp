@@ -516,6 +516,8 @@ public:
     IEditorPlayController& GetPlayController() override { return play; }
     CTxMachineTemplate* GetSelectedMachineTemplate() override { return nullptr; }
     CTxMachineTemplateSet* GetStandardContentPack() override { return standard; }
+    void OnMachineTemplateAdded(CTxMachineTemplate* made) override { added.push_back(made); }
+    std::vector<CTxMachineTemplate*> added;
     EditContext context;
     CTxMachineTemplateSet* standard = nullptr;
     FrameControls controls;
@@ -1019,6 +1021,8 @@ TEST_F(EditModuleTest, TheActiveContentPackIsTheStandardOneInLevelEditingAndNone
     EXPECT_EQ(&standard, module.GetActiveContentPack());
     EXPECT_EQ(nullptr, module.GetMachineTemplate("Ramp"));
     EXPECT_EQ(1, module.GetEditorMode());
+    EXPECT_EQ(nullptr, module.AddMachineTemplate("Ramp", nullptr)) << "a level holds no templates";
+    EXPECT_TRUE(edit.added.empty());
     edit.context.doc = nullptr;
     EXPECT_EQ(nullptr, module.GetActiveContentPack());
     EXPECT_EQ(nullptr, module.GetMachineTemplate("Ramp"));

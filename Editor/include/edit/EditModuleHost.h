@@ -56,6 +56,9 @@ public:
     // the standard machine-template set the frame loaded with the first document.
     virtual CTxMachineTemplate* GetSelectedMachineTemplate() = 0;
     virtual CTxMachineTemplateSet* GetStandardContentPack() = 0;
+    // A template was added to the document's set: the frame hears of it (its template-added
+    // message), selects it in the sidebar and gives the active view the keyboard focus.
+    virtual void OnMachineTemplateAdded(CTxMachineTemplate* machineTemplate) = 0;
 };
 
 // The snapping arithmetic. A step that is not a positive finite number leaves the value; the

@@ -18,6 +18,8 @@
 #include "TxWorldObjectIterator.h"
 #include "edit/EditContent.h"
 #include "edit/EditHosts.h"
+#include "zelConsole.h"
+#include "zelVModel.h"
 
 namespace editor
 {
@@ -398,7 +400,7 @@ CZelVMaterial* CTxMainEditorModule::GetCurrentMaterial()
 CZelVMaterial* CTxMainEditorModule::GetDominoMaterial()
 {
     constexpr const char* kDominoMaterial = "DOMINO";
-    return m_pFrame != nullptr ? gfxGetMaterial(kDominoMaterial) : nullptr;
+    return m_pFrame != nullptr && GetVideoEngine() != nullptr ? gfxGetMaterial(kDominoMaterial) : nullptr;
 }
 
 // ---- the view ------------------------------------------------------------------------------
@@ -628,9 +630,28 @@ void CTxMainEditorModule::AddMachine(CTxMachineTemplate* machine, const float* m
             added->Add(object);
 }
 
-CTxMachineTemplate* CTxMainEditorModule::AddMachineTemplate(const char*, CZelVModel*)
+CTxMachineTemplate* CTxMainEditorModule::AddMachineTemplate(const char* name, CZelVModel* model)
 {
-    return nullptr;
+    constexpr int kScenicBodies = 3;
+    const EditContext context = Edit();
+    CTxMachineTemplateSet* set = context.doc != nullptr ? context.doc->GetTemplateSet() : nullptr;
+    if (set == nullptr)
+        return nullptr;
+    CZelVModel* empty = nullptr;
+    if (model == nullptr && GetVideoEngine() != nullptr)
+        model = empty = gfxLoadModel(nullptr, 0, nullptr, zelVideoNamespace::ZEL_MODEL_EMPTY, 1);
+    CTxMachineTemplate* made = set->AddMachineTemplate(name, model, nullptr, nullptr, nullptr, nullptr, nullptr);
+    zelTrace("Adding machine template '%s' to add-on pack", name != nullptr ? name : "");
+    if (made == nullptr)
+    {
+        if (empty != nullptr)
+            empty->Release(); // the pack refused the template and never took the model
+        return nullptr;
+    }
+    made->EnsureScript();
+    made->EnsureAllModelObjects(kScenicBodies, 0, 1);
+    m_pEdit->OnMachineTemplateAdded(made);
+    return made;
 }
 
 int CTxMainEditorModule::ImportModel(const char*, int, const float*)
