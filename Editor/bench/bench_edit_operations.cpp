@@ -125,9 +125,8 @@ int main(int argc, char** argv)
         Timing record, undo, redo, direct;
         for (int round = 0; round < rounds; ++round)
         {
-            record.ms.push_back(TimeMs([&] {
-                editor::TransformObjects(context, dominoes, delta, kMoveType, 1, false);
-            }));
+            record.ms.push_back(
+                TimeMs([&] { editor::TransformObjects(context, dominoes, delta, kMoveType, 1, false); }));
             undo.ms.push_back(TimeMs([&] { doc.Undo(); }));
             redo.ms.push_back(TimeMs([&] { doc.Redo(); }));
             direct.ms.push_back(TimeMs([&] {
