@@ -1125,3 +1125,59 @@ TEST_F(EditTest, GroupingTheSelectionEmptiesTheHistory)
     editor::AssignSelectionToGroup(context, nullptr);
     EXPECT_EQ(nullptr, Domino(1)->GetGroup());
 }
+
+TEST_F(EditTest, SelectingAKindOrARequestReplacesTheSelection)
+{
+    CTxWorldObject* box = AddBox("Ramp");
+    box->Select(1);
+    StoreFocusObject(box);
+    editor::SelectKind(context, kDominoKind);
+    EXPECT_FALSE(box->IsSelected());
+    EXPECT_EQ(4u, Selected().size());
+    EXPECT_EQ(nullptr, GetFocusObject());
+
+    SelectionRequest request;
+    request.clearFirst = true;
+    request.objects[box] = 1;
+    request.objects[Domino(2)] = 1;
+    request.focus = box;
+    editor::ApplySelection(context, request);
+    EXPECT_EQ(2u, Selected().size());
+    EXPECT_EQ(box, GetFocusObject());
+    EXPECT_EQ(1, view.cameraFocusMoves);
+
+    // Without a set nothing happens at all.
+    EditContext none = context;
+    none.set = nullptr;
+    host.changes.clear();
+    editor::ApplySelection(none, SelectionRequest{});
+    EXPECT_TRUE(host.changes.empty());
+    EXPECT_EQ(2u, Selected().size());
+}
+
+TEST_F(EditModuleTest, WithoutTheFramesEditHostTheDocumentSlotsAnswerMissing)
+{
+    module.SetEditHost(nullptr);
+    RecordSomething();
+    T_ZELArray<CTxDomino*> out;
+    out.Add(nullptr);
+    module.AddDominoes(1, kIdentity, &out, 0);
+    EXPECT_EQ(0u, out.GetSize()) << "the out list is always emptied";
+    EXPECT_EQ(nullptr, module.AddCheckpoint(kIdentity));
+    EXPECT_EQ(nullptr, module.AddHint("Look", kIdentity));
+    EXPECT_EQ(nullptr, module.AddFlyByPoint(kIdentity));
+    EXPECT_EQ(nullptr, module.AddLight(VTriple{0, 0, 0}));
+    EXPECT_EQ(nullptr, module.AddPulleyCtrlPoint());
+    EXPECT_EQ(nullptr, module.GetActiveDominoSet());
+    EXPECT_EQ(nullptr, module.GetActiveContentPack());
+    EXPECT_EQ(0, module.GetEditorMode());
+    EXPECT_EQ(0.0f, module.GetSnapValue());
+    EXPECT_EQ(0, module.HasThumbnailCamera());
+    EXPECT_EQ(0, module.StopSimulation());
+    EXPECT_EQ(0, module.FastForward());
+    CTxWorldObjectIterator iterator;
+    EXPECT_EQ(nullptr, module.GetFirstSelectedObject(iterator, ~0u));
+    module.TestFlyBy();
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(1, doc->GetUndoCount());
+}
