@@ -9,6 +9,10 @@
 #include "TxCords.h"
 #include "TxContentPack.h"
 #include "TxDomino.h"
+#include "TxGear.h"
+#include "TxLaser.h"
+#include "TxParticle.h"
+#include "TxTriggerBox.h"
 #include "TxMachine.h"
 #include "TxMaterial.h"
 #include "TxProperty.h"
@@ -1180,4 +1184,38 @@ TEST_F(EditModuleTest, WithoutTheFramesEditHostTheDocumentSlotsAnswerMissing)
     module.TestFlyBy();
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(1, doc->GetUndoCount());
+}
+
+TEST_F(EditModuleTest, ReadyMadeObjectsAreRecordedExceptTheLaserWhichEmptiesTheHistory)
+{
+    RecordSomething();
+    CTxTriggerBox* trigger = module.AddTrigger();
+    ASSERT_NE(nullptr, trigger);
+    EXPECT_STREQ("Trigger", trigger->GetName());
+    EXPECT_EQ("Create 'Trigger'", doc->GetUndoName());
+    CTxTriggerBox* hop = module.AddParrotHop();
+    ASSERT_NE(nullptr, hop);
+    EXPECT_STREQ("Hop", hop->GetName());
+    EXPECT_NE(nullptr, hop->GetProperty("RelatedCamera"));
+    CTxGearSocket* socket = module.AddGearSocket(kIdentity);
+    ASSERT_NE(nullptr, socket);
+    EXPECT_EQ("Create 'GearSocket'", doc->GetUndoName());
+    CTxParticleEmitter* emitter = module.AddParticleEmitter(kIdentity, 2.5f);
+    ASSERT_NE(nullptr, emitter);
+    EXPECT_FLOAT_EQ(2.5f, emitter->GetProperty("DefaultSize")->GetFloat());
+    EXPECT_EQ(5, doc->GetUndoCount());
+    EXPECT_EQ(1u, Level()->GetTriggerCount() - 1);
+
+    doc->Undo();
+    EXPECT_EQ(0u, Level()->GetParticleEmitterCount());
+
+    host.changes.clear();
+    CTxLaser* laser = module.AddLaser(kIdentity);
+    ASSERT_NE(nullptr, laser);
+    EXPECT_STREQ("Laser", laser->GetName());
+    EXPECT_EQ(0, doc->GetUndoCount());
+    EXPECT_EQ(0, doc->GetRedoCount());
+    ASSERT_FALSE(host.changes.empty());
+    EXPECT_EQ(kChangedAdded, host.changes.back().flags);
+    EXPECT_EQ(1u, Level()->GetLaserCount());
 }

@@ -85,6 +85,13 @@ std::vector<CTxDomino*> AddDominoes(const EditContext& context, std::uint32_t co
                                     std::uint32_t flags);
 // Body type set, added with kind 2, named uniquely from name, recorded.
 void AddWorldObject(const EditContext& context, CTxWorldObject* object, ETXPhysicsBodyType bodyType, const char* name);
+// The level's ready-made objects, recorded as creations (the emitter's size its "DefaultSize").
+CTxWorldObject* AddTrigger(const EditContext& context);
+CTxWorldObject* AddParrotHop(const EditContext& context);
+CTxWorldObject* AddGearSocket(const EditContext& context, const float* matrix);
+CTxWorldObject* AddParticleEmitter(const EditContext& context, const float* matrix, float defaultSize);
+// A laser, unrecorded: the history emptied, the frame told (flag 8).
+CTxWorldObject* AddLaser(const EditContext& context, const float* matrix);
 // The level's cameras and lights: unrecorded, the history emptied, the frame told (flag 8).
 CTxWorldObject* AddCheckpoint(const EditContext& context, const float* matrix);
 CTxWorldObject* AddHint(const EditContext& context, const char* text, const float* matrix);

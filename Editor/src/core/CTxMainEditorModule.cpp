@@ -13,6 +13,10 @@
 #include "TxButton.h"
 #include "TxCheckpoint.h"
 #include "TxCords.h"
+#include "TxGear.h"
+#include "TxLaser.h"
+#include "TxParticle.h"
+#include "TxTriggerBox.h"
 #include "TxLight.h"
 #include "TxMachine.h"
 #include "TxWorldObjectIterator.h"
@@ -582,12 +586,12 @@ void CTxMainEditorModule::AddWorldObject(CTxWorldObject* object, ETXPhysicsBodyT
 
 CTxTriggerBox* CTxMainEditorModule::AddTrigger()
 {
-    return nullptr;
+    return dynamic_cast<CTxTriggerBox*>(editor::AddTrigger(Edit()));
 }
 
 CTxTriggerBox* CTxMainEditorModule::AddParrotHop()
 {
-    return nullptr;
+    return dynamic_cast<CTxTriggerBox*>(editor::AddParrotHop(Edit()));
 }
 
 CTxMachineTemplate* CTxMainEditorModule::GetSelectedMachineTemplate()
@@ -709,19 +713,19 @@ void CTxMainEditorModule::SetThumbnailCamera(const float* matrix)
         doc->SetThumbnailCamera(matrix);
 }
 
-CTxLaser* CTxMainEditorModule::AddLaser(const float*)
+CTxLaser* CTxMainEditorModule::AddLaser(const float* matrix)
 {
-    return nullptr;
+    return dynamic_cast<CTxLaser*>(editor::AddLaser(Edit(), matrix));
 }
 
-CTxGearSocket* CTxMainEditorModule::AddGearSocket(const float*)
+CTxGearSocket* CTxMainEditorModule::AddGearSocket(const float* matrix)
 {
-    return nullptr;
+    return dynamic_cast<CTxGearSocket*>(editor::AddGearSocket(Edit(), matrix));
 }
 
-CTxParticleEmitter* CTxMainEditorModule::AddParticleEmitter(const float*, float)
+CTxParticleEmitter* CTxMainEditorModule::AddParticleEmitter(const float* matrix, float defaultSize)
 {
-    return nullptr;
+    return dynamic_cast<CTxParticleEmitter*>(editor::AddParticleEmitter(Edit(), matrix, defaultSize));
 }
 
 CTxCordCtrlPoint* CTxMainEditorModule::AddPulleyCtrlPoint()

@@ -9,7 +9,12 @@
 #include "TxBasicDominoSet.h"
 #include "TxCheckpoint.h"
 #include "TxDomino.h"
+#include "TxGear.h"
+#include "TxLaser.h"
+#include "TxParticle.h"
+#include "TxTriggerBox.h"
 #include "TxStream.h"
+#include "TxVariant.h"
 #include "TxWorldObject.h"
 #include "edit/EditHosts.h"
 #include "edit/EditOperations.h"
@@ -101,6 +106,59 @@ void AddWorldObject(const EditContext& context, CTxWorldObject* object, ETXPhysi
     if (object->GetWorld() != nullptr)
         object->GetWorld()->EnsureUniqueName(object, name);
     RecordObjectCreation(context, object);
+}
+
+CTxWorldObject* AddTrigger(const EditContext& context)
+{
+    if (context.doc == nullptr || context.set == nullptr)
+        return nullptr;
+    CTxWorldObject* trigger = context.set->AddTrigger();
+    RecordObjectCreation(context, trigger);
+    return trigger;
+}
+
+CTxWorldObject* AddParrotHop(const EditContext& context)
+{
+    if (context.doc == nullptr || context.set == nullptr)
+        return nullptr;
+    CTxWorldObject* hop = context.set->AddParrotHop();
+    RecordObjectCreation(context, hop);
+    return hop;
+}
+
+CTxWorldObject* AddGearSocket(const EditContext& context, const float* matrix)
+{
+    if (context.doc == nullptr || context.set == nullptr)
+        return nullptr;
+    CTxWorldObject* socket = context.set->AddGearSocket(matrix);
+    if (socket != nullptr)
+    {
+        socket->SetDefaultProperties();
+        RecordObjectCreation(context, socket);
+    }
+    return socket;
+}
+
+CTxWorldObject* AddParticleEmitter(const EditContext& context, const float* matrix, float defaultSize)
+{
+    if (context.doc == nullptr || context.set == nullptr)
+        return nullptr;
+    CTxWorldObject* emitter = context.set->AddParticleEmitter(matrix, defaultSize);
+    if (emitter != nullptr)
+    {
+        emitter->SetDefaultProperties();
+        // The defaults would replace the size the caller asked for.
+        emitter->SetProperty("DefaultSize", CTxVariant(defaultSize));
+        RecordObjectCreation(context, emitter);
+    }
+    return emitter;
+}
+
+CTxWorldObject* AddLaser(const EditContext& context, const float* matrix)
+{
+    if (context.doc == nullptr || context.set == nullptr)
+        return nullptr;
+    return FinishUnrecorded(context, context.set->AddLaser(matrix));
 }
 
 CTxWorldObject* AddCheckpoint(const EditContext& context, const float* matrix)
