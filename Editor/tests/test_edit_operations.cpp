@@ -1219,3 +1219,14 @@ TEST_F(EditModuleTest, ReadyMadeObjectsAreRecordedExceptTheLaserWhichEmptiesTheH
     EXPECT_EQ(kChangedAdded, host.changes.back().flags);
     EXPECT_EQ(1u, Level()->GetLaserCount());
 }
+
+TEST_F(EditModuleTest, TheThumbnailCameraFlagFollowsTheModule)
+{
+    EXPECT_EQ(0, module.HasThumbnailCamera());
+    module.SetThumbnailCamera(kIdentity);
+    EXPECT_EQ(1, module.HasThumbnailCamera());
+    module.SetHasThumbnailCamera(0);
+    EXPECT_EQ(0, module.HasThumbnailCamera());
+    module.SetHasThumbnailCamera(7);
+    EXPECT_EQ(1, module.HasThumbnailCamera());
+}

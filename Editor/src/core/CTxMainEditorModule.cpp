@@ -704,7 +704,11 @@ int CTxMainEditorModule::HasThumbnailCamera()
     return doc != nullptr && doc->HasThumbnailCamera() ? 1 : 0;
 }
 
-void CTxMainEditorModule::SetHasThumbnailCamera(int) {}
+void CTxMainEditorModule::SetHasThumbnailCamera(int has)
+{
+    if (CEditorDoc* doc = Edit().doc)
+        doc->SetHasThumbnailCamera(has != 0);
+}
 
 void CTxMainEditorModule::SetThumbnailCamera(const float* matrix)
 {
