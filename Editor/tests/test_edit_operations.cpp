@@ -1230,3 +1230,14 @@ TEST_F(EditModuleTest, TheThumbnailCameraFlagFollowsTheModule)
     module.SetHasThumbnailCamera(7);
     EXPECT_EQ(1, module.HasThumbnailCamera());
 }
+
+TEST_F(EditModuleTest, AFailedImportCreatesNothingAndAnswersZero)
+{
+    RecordSomething();
+    const std::size_t objects = Level()->GetDominoCount();
+    EXPECT_EQ(0, module.ImportModel("/nowhere/model.3ds", 0, nullptr));
+    EXPECT_EQ(nullptr, module.ImportMaterial("/nowhere/stone.png"));
+    EXPECT_EQ((std::vector<std::string>{"import 1 /nowhere/model.3ds", "import 2 /nowhere/stone.png"}), dialogs.calls);
+    EXPECT_EQ(objects, Level()->GetDominoCount());
+    EXPECT_EQ(0, doc->GetUndoCount());
+}

@@ -118,6 +118,10 @@ public:
     // the checked parts (in the set); nothing on Cancel.
     virtual std::optional<std::vector<CTxWorldObject*>> RunModelImportPreview(CTxBasicDominoSet* set,
                                                                               CZelVModel* model) = 0;
+    // The import progress dialog reading the file at path as import type 1 (a model), 2 (a
+    // material) or 4 (a sound clip) with the kind's option: what it read (one reference, the
+    // caller's), null on failure or Cancel.
+    virtual void* RunImport(const std::string& path, int importType, int option) = 0;
     // The light-map settings (true on OK), then the bake itself.
     virtual bool RunBakeSettings() = 0;
     virtual void RunBakeLightMap() = 0;
@@ -127,14 +131,15 @@ public:
                                          const std::string& selectName) = 0;
 };
 
-// The tests' dialogs: each answers from its own queue (an empty queue answers Cancel) and notes
-// the call by name.
+// The tests' dialogs: each answers from its own queue (an empty queue answers Cancel; an import
+// always fails) and notes the call by name.
 class CScriptedDialogOpener : public IEditorDialogOpener
 {
 public:
     std::optional<int> RunSkyPicker() override;
     std::optional<std::vector<CTxWorldObject*>> RunModelImportPreview(CTxBasicDominoSet* set,
                                                                       CZelVModel* model) override;
+    void* RunImport(const std::string& path, int importType, int option) override;
     bool RunBakeSettings() override;
     void RunBakeLightMap() override;
     bool RunPhysicsConfiguration(CTxBasicDominoSet* set, const std::vector<CTxWorldObject*>& objects,

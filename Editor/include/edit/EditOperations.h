@@ -26,6 +26,7 @@ class CTxProperty;
 class CTxVariant;
 class CTxWorldObject;
 class CTxWorldObjectGroup;
+class CZelVMaterial;
 class CZelVModel;
 
 namespace editor
@@ -103,6 +104,11 @@ std::vector<CTxWorldObject*> AddMachine(const EditContext& context, CTxMachineTe
                                         const float* matrix);
 // The model import preview; the objects made are moved by the matrix; the history emptied.
 std::vector<CTxWorldObject*> ImportModelObjects(const EditContext& context, CZelVModel* model, const float* matrix);
+// The import dialog's model of the file (the caller's reference, null on failure); the history
+// emptied and the frame told (flag 8) either way.
+CZelVModel* ImportModelFile(const EditContext& context, const std::string& path);
+// The import dialog's material of the file; the history emptied, the document marked modified.
+CZelVMaterial* ImportMaterialFile(const EditContext& context, const std::string& path, int option);
 // A level file's contents merged into the active set; the history emptied whatever happened.
 void ImportDominoSet(const EditContext& context, const std::string& path, void* templateSet);
 

@@ -658,14 +658,31 @@ CTxMachineTemplate* CTxMainEditorModule::AddMachineTemplate(const char* name, CZ
     return made;
 }
 
-int CTxMainEditorModule::ImportModel(const char*, int, const float*)
+int CTxMainEditorModule::ImportModel(const char* path, int, const float* matrix)
 {
+    const EditContext context = Edit();
+    if (context.doc == nullptr || path == nullptr)
+        return 0;
+    float atCamera[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    if (matrix == nullptr)
+    {
+        const VTriple centre = context.view != nullptr ? context.view->GetCameraCenter() : VTriple{};
+        atCamera[12] = centre.x;
+        atCamera[13] = centre.y;
+        atCamera[14] = centre.z;
+        matrix = atCamera;
+    }
+    if (CZelVModel* model = ImportModelFile(context, path))
+    {
+        ImportModelObjects(context, model, matrix);
+        model->Release();
+    }
     return 0;
 }
 
-CZelVMaterial* CTxMainEditorModule::ImportMaterial(const char*)
+CZelVMaterial* CTxMainEditorModule::ImportMaterial(const char* path)
 {
-    return nullptr;
+    return path != nullptr ? ImportMaterialFile(Edit(), path, 0) : nullptr;
 }
 
 CTxLight* CTxMainEditorModule::AddLight(const VTriple& position)

@@ -236,6 +236,28 @@ std::vector<CTxWorldObject*> ImportModelObjects(const EditContext& context, CZel
     return *made;
 }
 
+CZelVModel* ImportModelFile(const EditContext& context, const std::string& path)
+{
+    constexpr int kImportModel = 1;
+    if (context.doc == nullptr || context.dialogs == nullptr)
+        return nullptr;
+    auto* model = static_cast<CZelVModel*>(context.dialogs->RunImport(path, kImportModel, 0));
+    context.doc->ClearUndoRedo();
+    context.doc->NotifyFrame(kChangedAdded);
+    return model;
+}
+
+CZelVMaterial* ImportMaterialFile(const EditContext& context, const std::string& path, int option)
+{
+    constexpr int kImportMaterial = 2;
+    if (context.doc == nullptr || context.dialogs == nullptr)
+        return nullptr;
+    auto* material = static_cast<CZelVMaterial*>(context.dialogs->RunImport(path, kImportMaterial, option));
+    context.doc->ClearUndoRedo();
+    context.doc->SetModified();
+    return material;
+}
+
 void ImportDominoSet(const EditContext& context, const std::string& path, void* templateSet)
 {
     if (context.doc == nullptr)

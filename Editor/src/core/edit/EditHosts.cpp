@@ -51,6 +51,12 @@ std::optional<std::vector<CTxWorldObject*>> CScriptedDialogOpener::RunModelImpor
     return std::nullopt;
 }
 
+void* CScriptedDialogOpener::RunImport(const std::string& path, int importType, int)
+{
+    calls.push_back("import " + std::to_string(importType) + " " + path);
+    return nullptr;
+}
+
 bool CScriptedDialogOpener::RunBakeSettings()
 {
     calls.push_back("bake settings");
