@@ -1241,3 +1241,15 @@ TEST_F(EditModuleTest, AFailedImportCreatesNothingAndAnswersZero)
     EXPECT_EQ(objects, Level()->GetDominoCount());
     EXPECT_EQ(0, doc->GetUndoCount());
 }
+
+TEST_F(EditTest, TheLightMapIsBakedOnlyAfterItsSettingsAreConfirmed)
+{
+    RecordSomething();
+    dialogs.okAnswers = {false};
+    BuildLightMap(context);
+    EXPECT_EQ(1, doc->GetUndoCount());
+    dialogs.okAnswers = {true};
+    BuildLightMap(context);
+    EXPECT_EQ(0, doc->GetUndoCount());
+    EXPECT_EQ((std::vector<std::string>{"bake settings", "bake settings", "bake light map"}), dialogs.calls);
+}

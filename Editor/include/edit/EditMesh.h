@@ -33,6 +33,8 @@ enum class EMeshTool
     OptimizeFacesOff,
 };
 void ApplyMeshTool(const EditContext& context, EMeshTool tool);
+// The light-map settings, then on OK the bake; the history emptied, the document modified.
+void BuildLightMap(const EditContext& context);
 // The set's model drops its light maps; the set's models build or free their octrees; the set's
 // model renumbers its part ids.
 void ClearLightMap(const EditContext& context);

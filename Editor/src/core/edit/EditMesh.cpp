@@ -13,6 +13,7 @@
 #include "TxWorldObject.h"
 #include "TxWorldObjectIterator.h"
 #include "edit/EditContent.h"
+#include "edit/EditHosts.h"
 #include "zelFileStream.h"
 #include "zelMemoryStream.h"
 #include "zelVModel.h"
@@ -189,6 +190,14 @@ void ApplyMeshTool(const EditContext& context, EMeshTool tool)
             break;
         }
     }
+    Finish(context);
+}
+
+void BuildLightMap(const EditContext& context)
+{
+    if (!Ready(context) || context.dialogs == nullptr || !context.dialogs->RunBakeSettings())
+        return;
+    context.dialogs->RunBakeLightMap();
     Finish(context);
 }
 
