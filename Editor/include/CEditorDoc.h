@@ -185,6 +185,8 @@ public:
     // ---- the thumbnail camera ----
     void SetThumbnailCamera(const float matrix[kThumbnailFloats]);
     bool HasThumbnailCamera() const { return m_bThumbnailCamera; }
+    // Cleared, the thumbnail camera stays out of the next save.
+    void SetHasThumbnailCamera(bool has) { m_bThumbnailCamera = has; }
     const float* GetThumbnailCamera() const { return m_ThumbnailCamera; }
 
     // ---- viewports ----

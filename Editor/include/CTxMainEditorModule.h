@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "IEditorFrameHost.h"
+#include "edit/EditModuleHost.h"
 #include "TxEditorModule.h"
 #include "zelVideoInterface.h"
 
@@ -37,6 +38,9 @@ public:
     // The view stores itself here when its window is created, and null when it goes.
     void SetMainView(IEditorViewHost* view) { m_pMainView = view; }
     IEditorViewHost* GetMainView() const { return m_pMainView; }
+    // The frame hands over its document, view, controls and play controller once they exist
+    // (not owned; null again before they go).
+    void SetEditHost(IEditorModuleEditHost* host) { m_pEdit = host; }
     // A timer tick of the view: ids outside the view's own go to the current tool's Editor_OnTimer.
     void DispatchViewTimer(std::uint32_t id);
 
@@ -160,6 +164,13 @@ public:
     TXHBITMAP CreateMaterialBitmap(CZelVMaterial* material, int width, int height) override;
 
 private:
+    // The edit context; doc and set null without a frame or edit host.
+    EditContext Edit();
+    IEditorEditView* View();
+    bool IsPlayActive();
+    void TestCameraPoints(std::uint32_t kind, const char* refusal, bool flyBy);
+
+    IEditorModuleEditHost* m_pEdit = nullptr;
     IEditorViewHost* m_pMainView = nullptr;
     CTxRenderWindow* m_pSelectedRenderWindow = nullptr;
     IEditorFrameHost* const m_pFrame;

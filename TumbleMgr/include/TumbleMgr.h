@@ -20,6 +20,9 @@ class CTxBasicDominoSet;
 class CTxChunkSet;
 class CTxStream;
 class CTxParrot;
+class CTxCheckpoint;
+class CTxFlyByPoint;
+class CTxHint;
 class CTxPhysicsModule;
 class CTxVideoModule;
 class CTxWorldObject;
@@ -222,7 +225,14 @@ TX_EXPORT_C CTxWorldObjectGroup* TumbleMgr_ImportMesh(CZelVModel* model, int bod
 // and a size of 0, so a caller never takes an untouched buffer for an export.
 TX_EXPORT_C int TumbleMgr_ExportMeshToMemory(int kind, void* buffer, std::uint32_t* size, unsigned char flags,
                                              std::uint32_t parts, float matrix[16]);
-TX_EXPORT_C CTxObjective* TumbleMgr_AddObjective(const char* description, const float* matrix);       // none: null
+TX_EXPORT_C CTxObjective* TumbleMgr_AddObjective(const char* description, const float* matrix); // none: null
+// The level's cameras: a checkpoint with the next free key, a hint, fly-by and chase points, and
+// the overhead camera (key 255, made on first use).
+TX_EXPORT_C CTxCheckpoint* TumbleMgr_AddCheckpoint(const float* matrix);                              // none: null
+TX_EXPORT_C CTxHint* TumbleMgr_AddHint(const char* text, const float* matrix);                        // none: null
+TX_EXPORT_C CTxFlyByPoint* TumbleMgr_AddFlyByPoint(const float* matrix);                              // none: null
+TX_EXPORT_C CTxFlyByPoint* TumbleMgr_AddChasePoint(const float* matrix);                              // none: null
+TX_EXPORT_C void TumbleMgr_SetOverheadCameraMatrix(const float* matrix);                              // none: nothing
 TX_EXPORT_C CTxCordCtrlPoint* TumbleMgr_AddPulleyCtrlPoint();                                         // none: null
 TX_EXPORT_C CTxCordSegment* TumbleMgr_AddPulleyRopeSegment(CTxCordCtrlPoint* a, CTxCordCtrlPoint* b); // none: null
 TX_EXPORT_C void TumbleMgr_InvalidateActiveEnvironment();                                             // none: nothing

@@ -24,6 +24,10 @@ class CTxCircuit;
 class CTxCordCtrlPoint;
 class CTxCordSegment;
 class CTxDomino;
+class CTxGearSocket;
+class CTxLaser;
+class CTxParticleEmitter;
+class CTxTriggerBox;
 class CTxMaterial;
 class CTxParrot;
 class CTxPJoint;
@@ -143,6 +147,22 @@ public:
     // A new pulley rope segment "PulleyRopeSegment" (made unique) joining a and b, filed; null
     // when a rope segment already joins them (either way round) or a point is missing.
     virtual CTxCordSegment* AddPulleyRopeSegment(CTxCordCtrlPoint* a, CTxCordCtrlPoint* b);
+    // A new wire control point "WireCtrlPt" (made unique, a new cord id) at the matrix, hanging on
+    // the parent (may be null), "Terminal" set when terminal is nonzero; the circuits are
+    // recalculated when next asked.
+    virtual CTxCordCtrlPoint* AddWireCtrlPoint(int terminal, CTxWorldObject* parent, const float matrix[16]);
+    // A new wire segment "WireSegment" between the points, null when one joins them already.
+    virtual CTxCordSegment* AddWireSegment(CTxCordCtrlPoint* a, CTxCordCtrlPoint* b);
+    // The editor's ready-made objects, filed in their kinds' lists (the level holds them) and named
+    // uniquely: a trigger box "Trigger"; a parrot hop "Hop" (a unit box with an empty
+    // "RelatedCamera"); a laser "Laser" moved by the matrix; a gear socket "GearSocket" at the
+    // matrix with its part in the level's model, immobile; a particle emitter "Emitter" with the
+    // core's emitter model, "DefaultSize" the size, moved by the matrix.
+    virtual CTxTriggerBox* AddTrigger();
+    virtual CTxTriggerBox* AddParrotHop();
+    virtual CTxLaser* AddLaser(const float matrix[16]);
+    virtual CTxGearSocket* AddGearSocket(const float matrix[16]);
+    virtual CTxParticleEmitter* AddParticleEmitter(const float matrix[16], float defaultSize);
     // An object whose motion sound the level updates each step; listed once (TxLevelSounds.cpp).
     virtual void AddMotionSoundObject(CTxWorldObject* object);
     // Rebuilds the object's volumes by its body type: the physics module's for an interactive body,
@@ -791,6 +811,7 @@ private:
     // Collections by kind and the level's small state (see the block above).
     using CordMap = T_ZELMap<CZelString, CTxWorldObject*>;
     int FileByKind(CTxWorldObject* object);
+    void FileEditorObject(CTxWorldObject* object, const char* name);
     CordMap* GetCordMap(std::uint32_t hint);
     void AddKindCollections(std::uint32_t hintMask, CTxWorldObjectIterator& iterator);
     void UnloadCordsAndTriggers();

@@ -198,6 +198,8 @@ public:
     int HasMaterial(const zelGUID& guid) const;
     CZelString GetMaterialCategory(const zelGUID& guid) const;
     void GetMaterialsByCategory(const CZelString& category, T_ZELArray<zelGUID>& guids) const;
+    // The GUIDs of the materials the models of the templates in memory draw with, each once.
+    void GetMaterialsBoundToMachineTemplates(T_ZELArray<zelGUID>& guids) const;
     void AddMaterialCategory(const char* name);
     void DeleteMaterialCategory(const char* name);
     ZELDWORD GetMaterialChunkOffset(const zelGUID& guid) const;

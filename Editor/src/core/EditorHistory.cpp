@@ -1,5 +1,7 @@
 #include "EditorHistory.h"
 
+#include <unordered_map>
+
 #include "CEditorDoc.h"
 
 #include <cstdlib>
@@ -111,6 +113,33 @@ void ObjectReferences::Clear()
     *this = ObjectReferences{};
 }
 
+namespace
+{
+// Dominoes by id as the level's GetDomino finds them (the first of that id); many ids are looked
+// up in one walk of the level's dominoes instead of one walk each.
+template <class Keep>
+void ResolveDominoes(CTxBasicDominoSet* set, const std::vector<std::int32_t>& ids, Keep& keep)
+{
+    constexpr std::size_t kFewIds = 8;
+    if (ids.size() <= kFewIds)
+    {
+        for (std::int32_t id : ids)
+            keep(set->GetDomino(id));
+        return;
+    }
+    std::unordered_map<std::int32_t, CTxWorldObject*> byId;
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* domino = set->GetFirstObject(TX_HINT_DOMINO, iterator); domino != nullptr;
+         domino = set->GetNextObject(iterator))
+        byId.emplace(domino->GetID(), domino);
+    for (std::int32_t id : ids)
+    {
+        const auto found = byId.find(id);
+        keep(found != byId.end() ? found->second : nullptr);
+    }
+}
+} // namespace
+
 std::vector<CTxWorldObject*> ObjectReferences::ResolveObjects(CTxBasicDominoSet* set) const
 {
     std::vector<CTxWorldObject*> objects;
@@ -122,8 +151,7 @@ std::vector<CTxWorldObject*> ObjectReferences::ResolveObjects(CTxBasicDominoSet*
     };
     for (const std::string& name : objectNames)
         keep(set->GetObject(name.c_str(), nullptr, kEditorNamedKinds));
-    for (std::int32_t id : dominoIds)
-        keep(set->GetDomino(id));
+    ResolveDominoes(set, dominoIds, keep);
     if (auto* level = dynamic_cast<CDominoSet*>(set))
         for (const std::string& name : parrotNames)
             keep(level->GetParrot(name.c_str()));

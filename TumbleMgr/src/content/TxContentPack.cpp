@@ -580,6 +580,24 @@ void CTxContentPack::GetMaterialsByCategory(const CZelString& category, T_ZELArr
         guids.Add(guid);
 }
 
+void CTxContentPack::GetMaterialsBoundToMachineTemplates(T_ZELArray<zelGUID>& guids) const
+{
+    GUIDSet keys;
+    for (const auto& entry : m_Templates)
+    {
+        CZelVModel* model = entry.second != nullptr ? entry.second->GetModel() : nullptr;
+        if (model == nullptr)
+            continue;
+        T_ZELArray<CZelVMaterial*> materials;
+        model->GetRelatedMaterials(materials);
+        for (ZELDWORD i = 0; i < materials.GetSize(); ++i)
+            if (materials[i] != nullptr)
+                keys.insert(materials[i]->GetGUID());
+    }
+    for (const zelGUID& guid : keys)
+        guids.Add(guid);
+}
+
 void CTxContentPack::AddMaterialCategory(const char* name)
 {
     m_MaterialCategories.insert(CZelString(name != nullptr ? name : ""));

@@ -337,6 +337,36 @@ CTxObjective* TumbleMgr_AddObjective(const char* description, const float* matri
     return set != nullptr ? set->AddObjective(description, matrix) : nullptr;
 }
 
+CTxCheckpoint* TumbleMgr_AddCheckpoint(const float* matrix)
+{
+    auto* set = dynamic_cast<CDominoSet*>(g_pActiveSet);
+    return set != nullptr ? set->AddCheckpoint(0, matrix) : nullptr;
+}
+
+CTxHint* TumbleMgr_AddHint(const char* text, const float* matrix)
+{
+    auto* set = dynamic_cast<CDominoSet*>(g_pActiveSet);
+    return set != nullptr ? set->AddHint(text, matrix) : nullptr;
+}
+
+CTxFlyByPoint* TumbleMgr_AddFlyByPoint(const float* matrix)
+{
+    auto* set = dynamic_cast<CDominoSet*>(g_pActiveSet);
+    return set != nullptr ? set->AddFlyByPoint(matrix) : nullptr;
+}
+
+CTxFlyByPoint* TumbleMgr_AddChasePoint(const float* matrix)
+{
+    auto* set = dynamic_cast<CDominoSet*>(g_pActiveSet);
+    return set != nullptr ? set->AddChasePoint(matrix) : nullptr;
+}
+
+void TumbleMgr_SetOverheadCameraMatrix(const float* matrix)
+{
+    if (auto* set = dynamic_cast<CDominoSet*>(g_pActiveSet))
+        set->SetOverheadCameraMatrix(matrix);
+}
+
 CTxCordCtrlPoint* TumbleMgr_AddPulleyCtrlPoint()
 {
     return g_pActiveSet != nullptr ? g_pActiveSet->AddPulleyCtrlPoint() : nullptr;

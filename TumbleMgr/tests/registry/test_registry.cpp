@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TumbleMgr.h"
+#include "TxCheckpoint.h"
 #include "TxCords.h"
 #include "TxDominoSet.h"
 #include "TxMachine.h"
@@ -137,6 +138,11 @@ TEST(TumbleMgrRegistry, ForwardingExportsGiveTheirFixedValuesWithoutALevelAndLog
     EXPECT_EQ(nullptr, TumbleMgr_AddObjective("Reach the top", identity));
     EXPECT_EQ(nullptr, TumbleMgr_AddPulleyCtrlPoint());
     EXPECT_EQ(nullptr, TumbleMgr_AddPulleyRopeSegment(nullptr, nullptr));
+    EXPECT_EQ(nullptr, TumbleMgr_AddCheckpoint(identity));
+    EXPECT_EQ(nullptr, TumbleMgr_AddHint("Look left", identity));
+    EXPECT_EQ(nullptr, TumbleMgr_AddFlyByPoint(identity));
+    EXPECT_EQ(nullptr, TumbleMgr_AddChasePoint(identity));
+    TumbleMgr_SetOverheadCameraMatrix(identity);
     TumbleMgr_AddDominoesToAOTemplate(nullptr, 1, identity, &dominoes, 1);
     EXPECT_EQ(0u, TumbleMgr_GetTemplateAllDominoCount(nullptr));
     EXPECT_EQ(nullptr, TumbleMgr_EnsureAOTemplateScript(nullptr));
@@ -192,6 +198,30 @@ TEST(TumbleMgrRegistry, TheEditorsExportsReachTheActiveLevelAndTheGivenTemplate)
     EXPECT_EQ(machineTemplate->GetAllDominoCount(), TumbleMgr_GetTemplateAllDominoCount(machineTemplate));
     EXPECT_EQ(nullptr, TumbleMgr_EnsureAOTemplateScript(machineTemplate)) << "no library named";
     machineTemplate->Release();
+    TumbleMgr_DestroyObject(set);
+    TumbleMgr_Destroy();
+}
+
+TEST(TumbleMgrRegistry, TheCameraExportsAddToTheActiveLevel)
+{
+    TumbleMgr_Init();
+    CTxBasicDominoSet* set = TumbleMgr_CreateDominoSet();
+    ASSERT_NE(nullptr, set);
+    TumbleMgr_SetActiveDominoSet(set);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    CTxCheckpoint* first = TumbleMgr_AddCheckpoint(identity);
+    CTxCheckpoint* second = TumbleMgr_AddCheckpoint(identity);
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    EXPECT_NE(first->GetKey(), second->GetKey()) << "each takes the next free key";
+    EXPECT_EQ(set, first->GetWorld());
+    EXPECT_NE(nullptr, TumbleMgr_AddHint("Look left", identity));
+    CTxFlyByPoint* flyBy = TumbleMgr_AddFlyByPoint(identity);
+    CTxFlyByPoint* chase = TumbleMgr_AddChasePoint(identity);
+    ASSERT_NE(nullptr, flyBy);
+    ASSERT_NE(nullptr, chase);
+    EXPECT_NE(flyBy->GetHint(), chase->GetHint());
+    TumbleMgr_SetOverheadCameraMatrix(identity);
     TumbleMgr_DestroyObject(set);
     TumbleMgr_Destroy();
 }

@@ -1,0 +1,175 @@
+// What the recorded moves cost over the core's own calls, in the same run: a drag ended on 4,096
+// selected dominoes (TransformObjects, recorded, not applied), then its undo and redo, against the
+// same Transform calls made directly on the dominoes; and 1,000 drag-preview steps of
+// SetMatrixIfSupported over 1,000 objects against direct SetMatrix calls. Each figure is the mean of
+// the rounds with the slowest round beside it. Target: undo, redo and the previews within 1.5 x the
+// direct calls.
+// Run it from the optimised build without sanitizers:
+//   build/release/bench/editor_bench_edit_operations [rounds]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "CEditorDoc.h"
+#include "CScriptedEditorUi.h"
+#include "EditorSettings.h"
+#include "TumbleMgr.h"
+#include "TxDomino.h"
+#include "edit/EditOperations.h"
+#include "levelfile/level_file_fixture.h"
+#include "zelBenchReport.h"
+#include "zelConfig.h"
+#include "zelInit.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+constexpr int kDominoes = 4096;
+constexpr int kPreviewObjects = 1000;
+constexpr int kPreviewSteps = 1000;
+constexpr int kDefaultRounds = 5;
+constexpr int kMoveType = 6;
+
+struct Timing
+{
+    std::vector<double> ms;
+    double Mean() const
+    {
+        double sum = 0;
+        for (double v : ms)
+            sum += v;
+        return ms.empty() ? 0 : sum / static_cast<double>(ms.size());
+    }
+    double Worst() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+};
+
+double TimeMs(const std::function<void()>& work)
+{
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+class NullHost : public editor::IEditorDocumentHost
+{
+public:
+    CTxMachineTemplateSet* LoadStandardContentPack() override { return nullptr; }
+    void ReleaseStandardContentPack() override {}
+    int GetEditorMode() override { return 1; }
+    void SetEditorMode(int) override {}
+    bool IsPlaying() override { return false; }
+    void StopPlay() override {}
+    void OnDocumentReset() override {}
+    void OnDocumentChanged(std::uint32_t, const std::vector<CTxWorldObject*>&) override {}
+    void OnViewportsChanged() override {}
+};
+
+void Report(const char* what, const Timing& mine, const char* baseline, const Timing& theirs)
+{
+    zelBenchPrintf("%s: %.2f ms (worst %.2f ms); %s: %.2f ms (worst %.2f ms); ratio %.2f x\n", what, mine.Mean(),
+                   mine.Worst(), baseline, theirs.Mean(), theirs.Worst(), mine.Mean() / std::max(theirs.Mean(), 1e-9));
+}
+
+void Translation(float x, float m[16])
+{
+    static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::memcpy(m, kIdentity, sizeof(kIdentity));
+    m[12] = x;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
+    char pattern[] = "/tmp/editor-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        return 1;
+    const fs::path root(pattern);
+    setenv("HOME", (root / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
+    setenv("OSTRANE_REGISTRY", (root / "registry.ini").c_str(), 1);
+    zelInit();
+    zelSetDefaultSysPath(editor::kProductName, editor::kConfigFileName);
+    zelSetDefaultUserPath(editor::kProductName, editor::kConfigFileName);
+    editor::SetEditorUi(std::make_unique<editor::CScriptedEditorUi>());
+    int status = 0;
+    {
+        HeadlessVideo headless;
+        TumbleMgr_Init();
+        NullHost host;
+        editor::CEditorDoc doc(&host);
+        doc.NewLevel();
+        for (int i = 0; i < kDominoes; ++i)
+            if (AddBoxDomino(*doc.GetLevel(), 1.5f * static_cast<float>(i)) == nullptr)
+                return 1;
+        std::vector<CTxWorldObject*> dominoes;
+        for (long id = 1; id <= kDominoes; ++id)
+            dominoes.push_back(doc.GetLevel()->GetDomino(id));
+        editor::CEditorEditState state;
+        editor::EditContext context;
+        context.doc = &doc;
+        context.set = doc.GetLevel();
+        context.state = &state;
+
+        float delta[16];
+        Translation(0.25f, delta);
+        float back[16];
+        Translation(-0.25f, back);
+        Timing record, undo, redo, direct;
+        for (int round = 0; round < rounds; ++round)
+        {
+            record.ms.push_back(
+                TimeMs([&] { editor::TransformObjects(context, dominoes, delta, kMoveType, 1, false); }));
+            undo.ms.push_back(TimeMs([&] { doc.Undo(); }));
+            redo.ms.push_back(TimeMs([&] { doc.Redo(); }));
+            direct.ms.push_back(TimeMs([&] {
+                for (CTxWorldObject* domino : dominoes)
+                    domino->Transform(back, 1);
+            }));
+        }
+        zelBenchPrintf("level of %d dominoes, %d rounds\n", kDominoes, rounds);
+        Report("drag ended as a recorded transform", record, "direct transform of every domino", direct);
+        Report("undo of the transform", undo, "direct transform of every domino", direct);
+        Report("redo of the transform", redo, "direct transform of every domino", direct);
+
+        const std::vector<CTxWorldObject*> previewed(dominoes.begin(), dominoes.begin() + kPreviewObjects);
+        Timing preview, directPreview;
+        for (int round = 0; round < rounds; ++round)
+        {
+            float m[16];
+            preview.ms.push_back(TimeMs([&] {
+                for (int step = 0; step < kPreviewSteps; ++step)
+                {
+                    Translation(0.001f * static_cast<float>(step), m);
+                    for (CTxWorldObject* object : previewed)
+                        if (editor::SetMatrixIfSupported(object, m, kMoveType, 1) == 0)
+                            status = 1;
+                }
+            }));
+            directPreview.ms.push_back(TimeMs([&] {
+                for (int step = 0; step < kPreviewSteps; ++step)
+                {
+                    Translation(0.001f * static_cast<float>(step), m);
+                    for (CTxWorldObject* object : previewed)
+                        object->SetMatrix(m, 1);
+                }
+            }));
+        }
+        zelBenchPrintf("%d preview steps over %d objects\n", kPreviewSteps, kPreviewObjects);
+        Report("drag preview through the document", preview, "direct SetMatrix", directPreview);
+        doc.OnCloseDocument();
+        TumbleMgr_Destroy();
+    }
+    editor::SetEditorUi(nullptr);
+    zelDestroy();
+    std::error_code error;
+    fs::remove_all(root, error);
+    return status;
+}

@@ -1,0 +1,52 @@
+// The document's mesh tools over the selected objects (the active set's selection of the
+// editor's selectable kinds) and the set's model. None is recorded: each makes its change, then
+// empties the history and marks the document modified. Interface thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "edit/EditOperations.h"
+
+class CZelVideoEngine;
+
+namespace editor
+{
+
+// Asks first; on Yes merges the selected plain objects into the focus object, unselects all and
+// tells the frame; on No nothing changes.
+void MergeSelectedObjects(const EditContext& context);
+// Each selected object's mesh part has its vertex lists expanded, then every partition of more
+// than two faces and more than six indices is split once at the whole triangle nearest its middle.
+void SplitMeshPartitions(const EditContext& context);
+// Partitions of like materials merged; an immobile object first loses its first volume's
+// collision faces.
+void MergeLikePartitions(const EditContext& context);
+enum class EMeshTool
+{
+    ExpandVertexLists,
+    CollapseVertexLists,
+    SmoothNormalsAverage,
+    SmoothNormalsFromCentre,
+    FlattenNormals,
+    OptimizeFacesOn,
+    OptimizeFacesOff,
+};
+void ApplyMeshTool(const EditContext& context, EMeshTool tool);
+// The light-map settings, then on OK the bake; the history emptied, the document modified.
+void BuildLightMap(const EditContext& context);
+// The set's model drops its light maps; the set's models build or free their octrees; the set's
+// model renumbers its part ids.
+void ClearLightMap(const EditContext& context);
+void BuildOctree(const EditContext& context);
+void ClearOctree(const EditContext& context);
+void ReindexMeshIDs(const EditContext& context);
+
+// The level's model, or the object's, written to a new file at the path: VRML through the engine's
+// own writer, COLLADA through the plug-in writer of that name. The history is untouched. False
+// (with a message, and no file left) when nothing could be written.
+bool ExportLevelModelVrml(const EditContext& context, CZelVideoEngine* engine, const std::string& path);
+bool ExportObjectModelVrml(CZelVideoEngine* engine, CTxWorldObject* object, const std::string& path);
+bool ExportLevelModelCollada(const EditContext& context, CZelVideoEngine* engine, const std::string& path);
+
+} // namespace editor
