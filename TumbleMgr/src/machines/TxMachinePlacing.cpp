@@ -83,6 +83,10 @@ int CTxBasicDominoSet::PlaceToy(CTxMachineTemplate* machineTemplate, const zelGU
     }
     for (ZELDWORD i = 0; i < created.GetSize(); ++i)
         created[i]->RememberPreSimulationState();
+    // A piece placed while the run goes on hangs on what holds it (a gear on the socket under it)
+    // now, as one standing there when the run began did.
+    for (ZELDWORD i = 0; i < created.GetSize(); ++i)
+        created[i]->UpdateHingeConnection();
     if (quantity != nullptr)
         --*quantity;
     if (out != nullptr)

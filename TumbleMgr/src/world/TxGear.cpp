@@ -378,7 +378,14 @@ void CTxGear::UpdateHingeConnection()
         return;
     CTxWorldObject* socket = FindConnectedGearSocket();
     if (socket == m_pSocket && (socket == nullptr || m_pHinge != nullptr))
+    {
+        // A hinge made while the gear's own body was not yet in the engine (a copy placed from
+        // the toy box mid-run hangs itself before its body starts) joins the engine now.
+        if (m_pHinge != nullptr && m_pHinge->GetInternalData() == nullptr)
+            if (CTxPhysicsModule* physics = set->GetSimulator())
+                physics->InitializeJoint(m_pHinge);
         return;
+    }
     ReleaseHinge(1);
     if (socket != nullptr)
     {

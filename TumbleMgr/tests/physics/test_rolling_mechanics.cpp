@@ -719,6 +719,36 @@ TEST_F(GearTrain, ATrainOfThreeTurnsByItsTeethAndTheLastKnocksADomino)
     EndRun();
 }
 
+// A gear put on a socket mid-run (a toy placed from the toy box) is hung on it while its copy is
+// made, before its own body is in the engine; once the body starts, the hinge holds it too: struck
+// sideways, it turns about the socket's axis and stays on its axle instead of flying off.
+TEST_F(GearTrain, AGearPlacedMidRunHangsOnItsSocketOnceItsBodyStarts)
+{
+    AddRamp(0.0f);
+    AddSocket(0, 0);
+    StartRun();
+    CTxGear* gear = AddGear(GearCut{8}, 0, 0, 0.0f);
+    // The copy's order: placed (and hung) first, its body started after.
+    gear->SetMatrix(gear->GetMatrix(), 1);
+    ASSERT_NE(nullptr, gear->GetHinge());
+    EXPECT_EQ(nullptr, gear->GetHinge()->GetInternalData()) << "no engine body to join yet";
+    CTxPBody* body = gear->GetPhysicsBody();
+    ASSERT_NE(nullptr, body);
+    body->SetWorldObject(gear);
+    module->InitializeSimulatorBody(body);
+    gear->UpdateHingeConnection();
+    ASSERT_NE(nullptr, gear->GetHinge()->GetInternalData()) << "the hinge joins the engine with the body";
+
+    EngineBody(gear)->Unfreeze();
+    EngineBody(gear)->SetVelocity(VTriple{0, 0, 5});
+    EngineBody(gear)->SetOmega(VTriple{0, 3, 0});
+    Run(1.0f);
+    const VTriple c = Centre(gear);
+    EXPECT_LT(Length(VTriple{c.x, c.y - kGearHeight, c.z}), 0.1f) << "the gear stays on its axle";
+    EXPECT_GT(std::fabs(Heading(gear)), 0.1f) << "and turns about it";
+    EndRun();
+}
+
 // A marble run: a start piece and two straight pieces in line, tilted down along the run.
 class MarbleRun : public RollingMechanics
 {
