@@ -11,6 +11,7 @@
 #include <wx/notebook.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/toolbar.h>
 
 #include "CEditorConsoleWnd.h"
 #include "CTxChronoBarCtrl.h"
@@ -282,6 +283,18 @@ TEST_F(MainFrame, TheModuleReadsTheFramesControlsWhileTheFrameIsItsEditHost)
         }
     }
     EXPECT_FALSE(m_frame->GetPlayController().IsRunning());
+
+    // The snapping switch off (as a click on it leaves it): the box's step no longer counts.
+    auto* editing = dynamic_cast<wxToolBar*>(m_frame->GetAui().GetPane("editing").window);
+    ASSERT_NE(nullptr, editing);
+    m_frame->SnapStepText("0.25");
+    editing->ToggleTool(m_frame->GetWxId(32937), false);
+    EXPECT_EQ(0.0f, module.GetSnapValue());
+    float unsnapped = 1.3f;
+    module.SnapPosition(&unsnapped);
+    EXPECT_FLOAT_EQ(1.3f, unsnapped);
+    editing->ToggleTool(m_frame->GetWxId(32937), true);
+    EXPECT_FLOAT_EQ(0.25f, module.GetSnapValue());
 
     // The texture switch starts relative to the size with the box's scale; switched, the box
     // shows the kept fixed scale and the size scale keeps what the box held.
