@@ -20,6 +20,9 @@
 #include "EditorSettings.h"
 #include "EditorShared.h"
 #include "EditorTools.h"
+#include "TxBasicDominoSet.h"
+#include "TxMachine.h"
+#include "edit/EditContent.h"
 #include "edit/EditMesh.h"
 #include "IEditorUi.h"
 #include "TumbleMgr.h"
@@ -81,6 +84,10 @@ constexpr std::uint32_t kCmdBuildLightMap = 33073;
 constexpr std::uint32_t kCmdClearLightMap = 33098;
 constexpr std::uint32_t kCmdBuildOctree = 33075;
 constexpr std::uint32_t kCmdClearOctree = 33143;
+constexpr std::uint32_t kCmdUngroup = 32928;
+constexpr std::uint32_t kCmdAddSky = 33123;
+// The kinds searched for an existing "Sky" before another is added.
+constexpr std::uint32_t kSkySearchKinds = 0x7BA22AE;
 
 // "Select Specific Objects": the command and the kind it selects (triggers and parrot hops by the
 // trigger-box bit alone).
@@ -585,6 +592,19 @@ void CEditorMainFrame::AddEditHandlers()
     m_Handlers[kCmdMoveWirePointsWithPlatforms] = [this] {
         m_bMoveWirePointsWithPlatforms = !m_bMoveWirePointsWithPlatforms;
     };
+    AddEditHandler(kCmdUngroup, [](const EditContext& context) {
+        if (context.set != nullptr)
+            editor::AssignSelectionToGroup(context, nullptr);
+    });
+    AddEditHandler(kCmdAddSky, [this](const EditContext& context) {
+        if (context.set != nullptr && context.set->GetObject("Sky", nullptr, kSkySearchKinds) != nullptr)
+        {
+            GetEditorUi().MessageBox("This puzzle already has a sky object. Please delete it before adding a new one.",
+                                     kEditorTitle, {EMsgButtons::Ok, EMsgIcon::None});
+            return;
+        }
+        editor::AddSky(context, m_Pack.Get());
+    });
     AddEditHandler(kCmdMergeObjects, [](const EditContext& context) { editor::MergeSelectedObjects(context); });
     AddEditHandler(kCmdSplitPartitions, [](const EditContext& context) { editor::SplitMeshPartitions(context); });
     AddEditHandler(kCmdMergeLikePartitions, [](const EditContext& context) { editor::MergeLikePartitions(context); });

@@ -378,3 +378,27 @@ TEST_F(MainFrame, TheEditCommandsSelectAndDeleteInTheFramesDocument)
     EXPECT_FALSE(m_frame->GetCommandUpdate(32931).checked.value_or(true));
     EXPECT_FALSE(m_frame->GetEditContext().moveDominoesWithPlatforms);
 }
+
+// Add Sky runs the sky picker's choice through the edit operations once; a second sky is refused.
+TEST_F(MainFrame, AddSkyMakesOneSkyAndRefusesASecond)
+{
+    LoadDefaultToolbars();
+    ASSERT_TRUE(Make()) << m_cause;
+    ASSERT_TRUE(m_frame->GetDocManager().OnFileNew());
+    CTxBasicDominoSet* level = m_frame->GetDocument().GetLevel();
+    ASSERT_NE(nullptr, level);
+
+    m_frame->GetEditDialogs().skyAnswers.push_back(1);
+    m_frame->RunCommand(33123);
+    CTxWorldObject* sky = level->GetObject("Sky", nullptr, ~0u);
+    ASSERT_NE(nullptr, sky);
+    EXPECT_EQ("Create 'Sky'", m_frame->GetDocument().GetUndoName());
+
+    m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
+    m_frame->GetEditDialogs().skyAnswers.push_back(1);
+    m_frame->RunCommand(33123);
+    ASSERT_FALSE(m_ui->GetCalls().empty());
+    EXPECT_EQ("This puzzle already has a sky object. Please delete it before adding a new one.",
+              m_ui->GetCalls().back().text);
+    EXPECT_EQ(1u, m_frame->GetEditDialogs().skyAnswers.size()) << "the picker is not asked again";
+}
