@@ -685,7 +685,8 @@ CommandUpdate CEditorMainFrame::GetCommandUpdate(std::uint32_t command)
         return *checked;
     // Without an update rule a command is enabled when something handles it.
     CommandUpdate update;
-    update.enabled = HasTableHandler(command);
+    update.enabled =
+        HasTableHandler(command) && (m_EditCommands.count(command) == 0 || GetEditContext().doc != nullptr);
     return update;
 }
 

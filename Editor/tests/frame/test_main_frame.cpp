@@ -333,11 +333,13 @@ TEST_F(MainFrame, TheEditCommandsSelectAndDeleteInTheFramesDocument)
 
     ASSERT_TRUE(Make()) << m_cause;
     EXPECT_FALSE(m_frame->GetCommandUpdate(33066).enabled) << "no document";
+    EXPECT_FALSE(m_frame->GetCommandUpdate(33123).enabled) << "no document, and no rule of its own";
     ASSERT_TRUE(m_frame->GetDocManager().OpenDocumentFile(path));
     CEditorDoc& edited = m_frame->GetDocument();
     ASSERT_NE(nullptr, edited.GetLevel());
     ASSERT_EQ(3u, edited.GetLevel()->GetAllDominoCount());
     EXPECT_TRUE(m_frame->GetCommandUpdate(33066).enabled);
+    EXPECT_TRUE(m_frame->GetCommandUpdate(33123).enabled);
     EXPECT_FALSE(m_frame->GetCommandUpdate(205).enabled) << "nothing selected";
 
     // A new level holds its own objects beside the dominoes; Select All takes every one.
