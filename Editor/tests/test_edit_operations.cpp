@@ -1,6 +1,7 @@
 // The document's edit operations and the editor module's slots over them: creations recorded,
 // clearing or neither; selection steps; recorded moves, drags and topple links; property changes,
 // renames and texts; snapping, the view's missing answers, the hit record and play forwarding.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -647,6 +648,47 @@ TEST_F(EditModuleTest, PlayOperationsForwardAndCameraTestsNeedTwoPoints)
     module.TestChase();
     EXPECT_EQ("You must have at least two chase points to perform this test.", Messages().back().text);
     EXPECT_TRUE(edit.play.calls.empty());
+}
+
+// A dragged platform takes the cord points hanging on it: wire points as the frame's switch says,
+// pulley points always; a point hanging elsewhere stays.
+TEST_F(EditModuleTest, ADraggedPlatformTakesItsWirePointsAsSwitchedAndItsPulleyPointsAlways)
+{
+    CTxWorldObject* platform = AddBox("Platform");
+    CTxWorldObject* other = AddBox("Other");
+    CTxCordCtrlPoint* wire = module.AddWireCtrlPoint(0, platform, kIdentity);
+    CTxCordCtrlPoint* elsewhere = module.AddWireCtrlPoint(0, other, kIdentity);
+    CTxCordCtrlPoint* pulley = module.AddPulleyCtrlPoint();
+    ASSERT_NE(nullptr, wire);
+    ASSERT_NE(nullptr, elsewhere);
+    ASSERT_NE(nullptr, pulley);
+    pulley->SetParentObject(platform);
+    Level()->UnselectAll();
+    platform->Select(1);
+
+    const struct
+    {
+        bool moveWirePoints;
+        bool wireDragged;
+    } cases[] = {{true, true}, {false, false}};
+    for (const auto& c : cases)
+    {
+        context.moveWirePointsWithPlatforms = c.moveWirePoints;
+        editor::SetDragMode(context, true, nullptr);
+        ASSERT_TRUE(state.IsDragging());
+        const std::vector<CTxWorldObject*>& dragged = state.GetDragged();
+        const auto holds = [&](CTxWorldObject* object) {
+            return std::find(dragged.begin(), dragged.end(), object) != dragged.end();
+        };
+        EXPECT_TRUE(holds(platform));
+        EXPECT_TRUE(holds(pulley)) << c.moveWirePoints;
+        EXPECT_EQ(c.wireDragged, holds(wire)) << c.moveWirePoints;
+        EXPECT_FALSE(holds(elsewhere)) << c.moveWirePoints;
+        EXPECT_EQ(!c.wireDragged, wire->GetVisible()) << "only the dragged are hidden";
+        editor::SetDragMode(context, false, nullptr);
+        EXPECT_TRUE(wire->GetVisible());
+        EXPECT_TRUE(pulley->GetVisible());
+    }
 }
 
 TEST_F(EditModuleTest, ThePulleyAlignmentIsTwoTransformSteps)

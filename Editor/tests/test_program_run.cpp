@@ -1,6 +1,7 @@
 // The staged Editor driven end to end on a private X server: it opens a level named on the
-// command line with the default toolbars, takes its commands as their accelerator keys through
-// XTest, saves, and ends when its window is asked to close; the saved file loads in the core.
+// command line with the default toolbars, takes its commands as their keys through XTest (Select
+// All through the Edit menu, which gives it none), deletes every object, saves, and ends when its
+// window is asked to close; the saved file loads in the core without its dominoes.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -94,6 +95,35 @@ protected:
         XSync(m_display, False);
     }
 
+    // The menus the toolkit has popped up: its override-redirect windows shown.
+    int ShownPopUps()
+    {
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        int shown = 0;
+        if (XQueryTree(m_display, DefaultRootWindow(m_display), &rootReturn, &parent, &children, &count) == 0)
+            return 0;
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(m_display, children[i], &attributes) != 0 && attributes.override_redirect &&
+                attributes.map_state == IsViewable)
+                ++shown;
+        }
+        if (children != nullptr)
+            XFree(children);
+        return shown;
+    }
+
+    // Opens the Edit menu by its mnemonic and waits until it shows; false when it never does.
+    bool OpenEditMenu(Window window)
+    {
+        m_popUpsBefore = ShownPopUps();
+        Key(window, XK_e, XK_Alt_L);
+        return Eventually([&] { return ShownPopUps() > m_popUpsBefore; });
+    }
+
     void Close(Window window)
     {
         XEvent event{};
@@ -112,6 +142,7 @@ protected:
     txplay::PrivateXServer m_server;
     Display* m_display = nullptr;
     pid_t m_pid = -1;
+    int m_popUpsBefore = 0;
     const fs::path m_answers = m_root / "answers.txt";
 };
 } // namespace
@@ -129,9 +160,20 @@ TEST_F(ProgramRun, ALevelOpenedOnTheCommandLineIsSavedByItsKeysAndTheWindowClose
     ASSERT_TRUE(Eventually([&] { return (window = FindEditorWindow()) != 0; })) << Log();
     ASSERT_TRUE(Eventually([&] { return Log().find("Loaded plug-in file") != std::string::npos; })) << Log();
 
-    // Undo and redo have nothing to do on a freshly opened level; the save writes it again.
+    // Undo and redo have nothing to do on a freshly opened level.
     Key(window, XK_z, XK_Control_L);
     Key(window, XK_y, XK_Control_L);
+    // Select All has no key of its own: the Edit menu's last item is "Select Specific Objects",
+    // three above it "Select All". Then Del deletes the selection.
+    ASSERT_TRUE(OpenEditMenu(window)) << Log();
+    Key(window, XK_End);
+    Key(window, XK_Up);
+    Key(window, XK_Up);
+    Key(window, XK_Up);
+    Key(window, XK_Return);
+    ASSERT_TRUE(Eventually([&] { return ShownPopUps() == m_popUpsBefore; })) << "the menu closes";
+    Key(window, XK_Delete);
+    // The save writes the emptied level.
     EXPECT_TRUE(Eventually([&] {
         Key(window, XK_s, XK_Control_L);
         return fs::last_write_time(level) != before;
@@ -147,5 +189,5 @@ TEST_F(ProgramRun, ALevelOpenedOnTheCommandLineIsSavedByItsKeysAndTheWindowClose
     editor::CEditorDoc reopened(&host);
     ASSERT_TRUE(reopened.OnOpenDocument(level.string()));
     ASSERT_NE(nullptr, reopened.GetLevel());
-    EXPECT_EQ(3u, reopened.GetLevel()->GetAllDominoCount());
+    EXPECT_EQ(0u, reopened.GetLevel()->GetAllDominoCount());
 }

@@ -20,6 +20,10 @@
 #include "EditorSettings.h"
 #include "EditorShared.h"
 #include "EditorTools.h"
+#include "TxBasicDominoSet.h"
+#include "TxMachine.h"
+#include "edit/EditContent.h"
+#include "edit/EditMesh.h"
 #include "IEditorUi.h"
 #include "TumbleMgr.h"
 #include "TxButton.h"
@@ -64,6 +68,49 @@ constexpr std::uint32_t kCmdRenameViewport = 298;
 constexpr std::uint32_t kCmdDeleteViewport = 299;
 constexpr std::uint32_t kCmdShowToolbar = 59392;
 constexpr std::uint32_t kCmdShowStatusBar = 59393;
+// The base display flags the frame starts with (picking and selection reach these kinds).
+constexpr std::uint32_t kStartDisplayFlags = 0x7F923AF;
+// The Edit, Groups and Tools menus' commands that run the edit operations.
+constexpr std::uint32_t kCmdSelectAll = 33066;
+constexpr std::uint32_t kCmdSelectInvert = 33060;
+constexpr std::uint32_t kCmdIgnoreGrouping = 32930;
+constexpr std::uint32_t kCmdMoveDominoesWithPlatforms = 32931;
+constexpr std::uint32_t kCmdMoveWirePointsWithPlatforms = 33104;
+constexpr std::uint32_t kCmdMergeObjects = 217;
+constexpr std::uint32_t kCmdSplitPartitions = 33095;
+constexpr std::uint32_t kCmdMergeLikePartitions = 287;
+constexpr std::uint32_t kCmdReindexMeshIds = 33081;
+constexpr std::uint32_t kCmdBuildLightMap = 33073;
+constexpr std::uint32_t kCmdClearLightMap = 33098;
+constexpr std::uint32_t kCmdBuildOctree = 33075;
+constexpr std::uint32_t kCmdClearOctree = 33143;
+constexpr std::uint32_t kCmdUngroup = 32928;
+constexpr std::uint32_t kCmdAddSky = 33123;
+// The kinds searched for an existing "Sky" before another is added.
+constexpr std::uint32_t kSkySearchKinds = 0x7BA22AE;
+
+// "Select Specific Objects": the command and the kind it selects (triggers and parrot hops by the
+// trigger-box bit alone).
+struct SelectKindCommand
+{
+    std::uint32_t command;
+    std::uint32_t kinds;
+};
+constexpr SelectKindCommand kSelectKindCommands[] = {
+    {33163, 0x1}, {33164, 0x80}, {33168, 0x100}, {33169, 0x2000000}, {33170, 0x4000000}, {33171, 0x200},
+};
+
+struct MeshToolCommand
+{
+    std::uint32_t command;
+    EMeshTool tool;
+};
+constexpr MeshToolCommand kMeshToolCommands[] = {
+    {256, EMeshTool::ExpandVertexLists},    {262, EMeshTool::CollapseVertexLists},
+    {261, EMeshTool::SmoothNormalsAverage}, {267, EMeshTool::SmoothNormalsFromCentre},
+    {266, EMeshTool::FlattenNormals},       {33152, EMeshTool::OptimizeFacesOn},
+    {33153, EMeshTool::OptimizeFacesOff},
+};
 
 constexpr const char* kInitialSnapStep = "0.1";
 constexpr const char* kInitialTextureScale = "0.05";
@@ -130,6 +177,7 @@ bool CEditorMainFrame::CreateFrame(std::string& cause)
     g_pMainFrame = this;
     SetEditorModule(m_pModule.get());
     TumbleMgr_SetEditorHandle(static_cast<CTxEditorModule*>(m_pModule.get()));
+    m_pModule->SetEditHost(this);
     m_bCreated = true;
 
     // 2. The status bar: message, status, coordinates, object, Caps Lock.
@@ -164,6 +212,7 @@ bool CEditorMainFrame::CreateFrame(std::string& cause)
     m_pEditing->ToggleTool(m_Ids.ToWx(kCmdTextureMapping), true);
     m_pEditing->ToggleTool(m_Ids.ToWx(kCmdOthersPickable), true);
     m_pEditing->ToggleTool(m_Ids.ToWx(kCmdDominoesPickable), true);
+    SetViewDisplayFlags(kStartDisplayFlags); // both pickable switches on: every editor kind
     m_pEditing->ToggleTool(m_Ids.ToWx(kCmdSnapping), true);
     m_pSnapBox->ChangeValue(kInitialSnapStep);
     m_pTextureBox->ChangeValue(kInitialTextureScale);
@@ -311,6 +360,8 @@ void CEditorMainFrame::ShutDown()
         m_bShutDown = true;
         return;
     }
+    // The module loses its edit host before the document the host hands out goes.
+    m_pModule->SetEditHost(nullptr);
     // The document goes first, while the toolbars it resets still exist.
     m_pDocManager.reset();
     m_pDoc.reset();
@@ -508,6 +559,63 @@ void CEditorMainFrame::AddHandlers()
         GetStatusBar()->Show(!GetStatusBar()->IsShown());
         SendSizeEvent();
     };
+    AddEditHandlers();
+}
+
+void CEditorMainFrame::AddEditHandler(std::uint32_t command, std::function<void(const EditContext&)> operation)
+{
+    m_EditCommands.insert(command);
+    m_Handlers[command] = [this, operation = std::move(operation)] {
+        const EditContext context = GetEditContext();
+        if (context.doc == nullptr)
+            return;
+        operation(context);
+        RefreshViews();
+    };
+}
+
+void CEditorMainFrame::AddEditHandlers()
+{
+    AddEditHandler(kCmdSelectAll, [](const EditContext& context) { editor::SelectAll(context); });
+    AddEditHandler(kCmdSelectNone, [](const EditContext& context) { editor::UnselectAll(context); });
+    AddEditHandler(kCmdSelectInvert, [](const EditContext& context) { editor::InvertSelection(context); });
+    for (const SelectKindCommand& entry : kSelectKindCommands)
+        AddEditHandler(entry.command,
+                       [kinds = entry.kinds](const EditContext& context) { editor::SelectKind(context, kinds); });
+    AddEditHandler(kCmdIgnoreGrouping, [this](const EditContext& context) {
+        editor::SetIgnoreGrouping(context, !m_EditState.IsIgnoreGrouping());
+    });
+    // The two platform switches are the frame's own flags; they need no document.
+    m_Handlers[kCmdMoveDominoesWithPlatforms] = [this] {
+        m_bMoveDominoesWithPlatforms = !m_bMoveDominoesWithPlatforms;
+    };
+    m_Handlers[kCmdMoveWirePointsWithPlatforms] = [this] {
+        m_bMoveWirePointsWithPlatforms = !m_bMoveWirePointsWithPlatforms;
+    };
+    AddEditHandler(kCmdUngroup, [](const EditContext& context) {
+        if (context.set != nullptr)
+            editor::AssignSelectionToGroup(context, nullptr);
+    });
+    AddEditHandler(kCmdAddSky, [this](const EditContext& context) {
+        if (context.set != nullptr && context.set->GetObject("Sky", nullptr, kSkySearchKinds) != nullptr)
+        {
+            GetEditorUi().MessageBox("This puzzle already has a sky object. Please delete it before adding a new one.",
+                                     kEditorTitle, {EMsgButtons::Ok, EMsgIcon::None});
+            return;
+        }
+        editor::AddSky(context, m_Pack.Get());
+    });
+    AddEditHandler(kCmdMergeObjects, [](const EditContext& context) { editor::MergeSelectedObjects(context); });
+    AddEditHandler(kCmdSplitPartitions, [](const EditContext& context) { editor::SplitMeshPartitions(context); });
+    AddEditHandler(kCmdMergeLikePartitions, [](const EditContext& context) { editor::MergeLikePartitions(context); });
+    for (const MeshToolCommand& entry : kMeshToolCommands)
+        AddEditHandler(entry.command,
+                       [tool = entry.tool](const EditContext& context) { editor::ApplyMeshTool(context, tool); });
+    AddEditHandler(kCmdReindexMeshIds, [](const EditContext& context) { editor::ReindexMeshIDs(context); });
+    AddEditHandler(kCmdBuildLightMap, [](const EditContext& context) { editor::BuildLightMap(context); });
+    AddEditHandler(kCmdClearLightMap, [](const EditContext& context) { editor::ClearLightMap(context); });
+    AddEditHandler(kCmdBuildOctree, [](const EditContext& context) { editor::BuildOctree(context); });
+    AddEditHandler(kCmdClearOctree, [](const EditContext& context) { editor::ClearOctree(context); });
 }
 
 void CEditorMainFrame::RunCommand(std::uint32_t command)
@@ -566,10 +674,19 @@ CommandUpdate CEditorMainFrame::GetCommandUpdate(std::uint32_t command)
         return update;
     }
     if (const auto rule = EvaluateFrameCommandUpdate(command, ReadUpdateState()))
-        return *rule;
+    {
+        // The edit operations act on a document: without one their items are shown disabled.
+        CommandUpdate update = *rule;
+        if (m_EditCommands.count(command) != 0 && GetEditContext().doc == nullptr)
+            update.enabled = false;
+        return update;
+    }
+    if (const auto checked = GetEditCheck(command))
+        return *checked;
     // Without an update rule a command is enabled when something handles it.
     CommandUpdate update;
-    update.enabled = HasTableHandler(command);
+    update.enabled =
+        HasTableHandler(command) && (m_EditCommands.count(command) == 0 || GetEditContext().doc != nullptr);
     return update;
 }
 
@@ -615,6 +732,60 @@ bool CEditorMainFrame::SaveDocument(bool askName)
             return false;
     }
     return m_pDoc->OnSaveDocument(path);
+}
+
+std::optional<CommandUpdate> CEditorMainFrame::GetEditCheck(std::uint32_t command)
+{
+    CommandUpdate update;
+    switch (command)
+    {
+    case kCmdIgnoreGrouping:
+        update.enabled = GetEditContext().doc != nullptr;
+        update.checked = m_EditState.IsIgnoreGrouping();
+        return update;
+    case kCmdMoveDominoesWithPlatforms: update.checked = m_bMoveDominoesWithPlatforms; return update;
+    case kCmdMoveWirePointsWithPlatforms: update.checked = m_bMoveWirePointsWithPlatforms; return update;
+    default: return std::nullopt;
+    }
+}
+
+// ---- the module's edit host ------------------------------------------------------------------------
+
+EditContext CEditorMainFrame::GetEditContext()
+{
+    EditContext context;
+    if (m_bShutDown || m_pDoc == nullptr || (m_pDoc->GetLevel() == nullptr && m_pDoc->GetTemplateSet() == nullptr))
+        return context;
+    SelectionContext selection;
+    selection.editorMode = m_Model.GetEditorMode();
+    selection.documentSet = m_pDoc->GetLevel();
+    context.doc = m_pDoc.get();
+    context.set = GetActiveDominoSet(selection);
+    context.state = &m_EditState;
+    context.view = &m_MissingView;
+    context.dialogs = &m_EditDialogs;
+    context.editorMode = m_Model.GetEditorMode();
+    context.displayFlags = GetDisplayFlags();
+    context.moveDominoesWithPlatforms = m_bMoveDominoesWithPlatforms;
+    context.moveWirePointsWithPlatforms = m_bMoveWirePointsWithPlatforms;
+    return context;
+}
+
+FrameControls CEditorMainFrame::ReadControls()
+{
+    FrameControls controls;
+    if (m_pEditing == nullptr)
+        return controls;
+    controls.snapping = IsToolChecked(kCmdSnapping);
+    controls.snapText = std::string(m_pSnapBox->GetValue().utf8_str());
+    controls.textureSizeRelative = m_Texture.sizeRelative;
+    controls.textureScaleText = GetTextureBoxText();
+    controls.keptFixedScale = m_Texture.fixedScale;
+    controls.keptSizeScale = m_Texture.sizeScale;
+    controls.scenic = m_Model.IsBodyTypeChecked(kCmdBodyScenic);
+    controls.immobile = m_Model.IsBodyTypeChecked(kCmdBodyImmobile);
+    controls.interactive = m_Model.IsBodyTypeChecked(kCmdBodyInteractive);
+    return controls;
 }
 
 // ---- the editing toolbar --------------------------------------------------------------------------

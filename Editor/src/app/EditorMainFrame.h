@@ -11,12 +11,21 @@
 // its time bar); the caller then says so and destroys the window. ShutDown (run by the close, or
 // by the destructor) unloads the pack and the plug-ins' toolbars in that order and clears the
 // process-wide frame pointer. Interface thread only.
+//
+// The frame is also the editor module's edit host (IEditorModuleEditHost), registered with
+// SetEditHost from the start of the creation to the shutdown: the module's edit operations work
+// on the frame's document with the document's edit state, the view while the 3D view is not there
+// (CMissingEditView) and the scripted dialogs until the real ones exist; its snapping reads the
+// editing toolbar's switch and box and snaps through the one snap function (SnapToStep). There is
+// no in-editor play yet: the play controller answers "not playing" and does nothing.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +42,8 @@
 #include "EditorFrameRules.h"
 #include "EditorMenus.h"
 #include "IEditorFrameHost.h"
+#include "edit/EditHosts.h"
+#include "edit/EditModuleHost.h"
 
 class CZelConsole;
 class wxNotebook;
@@ -53,7 +64,28 @@ constexpr std::uint32_t kPaneCoordinates = 61204;
 constexpr std::uint32_t kPaneObject = 61205;
 constexpr int kStatusFieldCount = 5;
 
-class CEditorMainFrame : public wxFrame, public IEditorFrameHost, public IEditorFrameActions, public IEditorDocumentHost
+// In-editor play while it does not exist: never running nor paused, every request ignored.
+class CNoPlayController : public IEditorPlayController
+{
+public:
+    bool IsRunning() override { return false; }
+    bool IsPaused() override { return false; }
+    void Play() override {}
+    void Pause() override {}
+    int Stop() override { return 0; }
+    void StepBackward() override {}
+    void StepForward() override {}
+    int FastForward() override { return 0; }
+    void TestPlayInGame() override {}
+    void StartFlyByTest() override {}
+    void StartChaseTest() override {}
+};
+
+class CEditorMainFrame : public wxFrame,
+                         public IEditorFrameHost,
+                         public IEditorFrameActions,
+                         public IEditorDocumentHost,
+                         public IEditorModuleEditHost
 {
 public:
     // consoles: the application's consoles' inner consoles, in list order (the console window
@@ -93,7 +125,6 @@ public:
     wxNotebook* GetSwitcherTabs() const { return m_pSwitcherTabs; }
     wxNotebook* GetViewportTabs() const { return m_pViewportTabs; }
     wxAuiManager& GetAui() { return m_Aui; }
-    CTxMachineTemplateSet* GetStandardContentPack() const { return m_Pack.Get(); }
 
     // The editing toolbar's values.
     double GetSnapValue();
@@ -136,11 +167,26 @@ public:
     void ReleaseStandardContentPack() override { m_Pack.Unload(); }
     int GetEditorMode() override { return m_Model.GetEditorMode(); }
     void SetEditorMode(int mode) override;
-    bool IsPlaying() override { return false; }
+    bool IsPlaying() override { return m_Play.IsRunning() || m_Play.IsPaused(); }
     void StopPlay() override {}
-    void OnDocumentReset() override { m_Model.ResetCategories(); }
+    void OnDocumentReset() override
+    {
+        m_Model.ResetCategories();
+        m_EditState = CEditorEditState{};
+    }
     void OnDocumentChanged(std::uint32_t flags, const std::vector<CTxWorldObject*>& objects) override;
     void OnViewportsChanged() override { RebuildViewportTabs(); }
+
+    // IEditorModuleEditHost
+    EditContext GetEditContext() override;
+    FrameControls ReadControls() override;
+    IEditorPlayController& GetPlayController() override { return m_Play; }
+    CTxMachineTemplate* GetSelectedMachineTemplate() override { return nullptr; }
+    CTxMachineTemplateSet* GetStandardContentPack() override { return m_Pack.Get(); }
+    void OnMachineTemplateAdded(CTxMachineTemplate*) override {}
+
+    // The dialogs the edit operations open (scripted answers until the editor's dialogs exist).
+    CScriptedDialogOpener& GetEditDialogs() { return m_EditDialogs; }
 
 private:
     bool CreateEditingToolbar();
@@ -149,6 +195,12 @@ private:
     void PlaceBodyTypeButtons(CTxEditorToolBarCtrl& toolbar);
     void CreateSidebar();
     void AddHandlers();
+    // A command running an edit operation on the frame's edit context: nothing without a
+    // document, the views refreshed after.
+    void AddEditHandler(std::uint32_t command, std::function<void(const EditContext&)> operation);
+    void AddEditHandlers();
+    // The check marks of the grouping and platform switches.
+    std::optional<CommandUpdate> GetEditCheck(std::uint32_t command);
     void SyncToolbars();
     FrameUpdateState ReadUpdateState();
     bool SaveDocument(bool askName);
@@ -178,6 +230,14 @@ private:
     bool m_bShutDown = false;
     bool m_bRebuildingTabs = false; // page events of the rebuild itself are not the designer's
     TextureScales m_Texture;
+    // What the module's edit operations work with beside the document.
+    CEditorEditState m_EditState;
+    CMissingEditView m_MissingView;
+    CScriptedDialogOpener m_EditDialogs;
+    CNoPlayController m_Play;
+    std::set<std::uint32_t> m_EditCommands; // the commands AddEditHandler routes
+    bool m_bMoveDominoesWithPlatforms = true;
+    bool m_bMoveWirePointsWithPlatforms = true;
     // Windows, owned by the toolkit as the frame's children.
     std::vector<CTxEditorToolBarCtrl*> m_ToolbarCtrls; // in the order the plug-ins added them
     wxToolBar* m_pEditing = nullptr;

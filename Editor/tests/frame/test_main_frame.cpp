@@ -11,6 +11,7 @@
 #include <wx/notebook.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/toolbar.h>
 
 #include "CEditorConsoleWnd.h"
 #include "CTxChronoBarCtrl.h"
@@ -250,4 +251,156 @@ TEST_F(MainFrame, ViewportTabsAddRenameAndDeleteButNeverTheLast)
     m_ui->QueueMessageAnswer(EMsgAnswer::No);
     m_frame->RunCommand(299);
     EXPECT_EQ(2, doc.GetViewportCount());
+}
+
+// The module's edit slots read the frame while the frame is its edit host: the snapping through
+// the one snap function with the box's step, the texture scales, the new-object body type, the
+// document's set; once the frame has shut down they answer their missing values.
+TEST_F(MainFrame, TheModuleReadsTheFramesControlsWhileTheFrameIsItsEditHost)
+{
+    LoadDefaultToolbars();
+    ASSERT_TRUE(Make()) << m_cause;
+    ASSERT_TRUE(m_frame->GetDocManager().OnFileNew());
+    CTxMainEditorModule& module = m_frame->GetModule();
+
+    const struct
+    {
+        const char* step;
+        float expected[3];
+    } cases[] = {
+        {"0.25", {1.25f, -1.25f, 0.0f}},
+        {"abc", {1.3f, -1.3f, 0.1f}},
+        {"0", {1.3f, -1.3f, 0.1f}},
+    };
+    for (const auto& c : cases)
+    {
+        m_frame->SnapStepText(c.step);
+        float position[3] = {1.3f, -1.3f, 0.1f};
+        for (int i = 0; i < 3; ++i)
+        {
+            module.SnapPosition(&position[i]);
+            EXPECT_FLOAT_EQ(c.expected[i], position[i]) << c.step << " axis " << i;
+        }
+    }
+    EXPECT_FALSE(m_frame->GetPlayController().IsRunning());
+
+    // The snapping switch off (as a click on it leaves it): the box's step no longer counts.
+    auto* editing = dynamic_cast<wxToolBar*>(m_frame->GetAui().GetPane("editing").window);
+    ASSERT_NE(nullptr, editing);
+    m_frame->SnapStepText("0.25");
+    editing->ToggleTool(m_frame->GetWxId(32937), false);
+    EXPECT_EQ(0.0f, module.GetSnapValue());
+    float unsnapped = 1.3f;
+    module.SnapPosition(&unsnapped);
+    EXPECT_FLOAT_EQ(1.3f, unsnapped);
+    editing->ToggleTool(m_frame->GetWxId(32937), true);
+    EXPECT_FLOAT_EQ(0.25f, module.GetSnapValue());
+
+    // The texture switch starts relative to the size with the box's scale; switched, the box
+    // shows the kept fixed scale and the size scale keeps what the box held.
+    EXPECT_EQ(0, module.GetTextureMappingMode());
+    EXPECT_FLOAT_EQ(0.05f, module.GetTextureSizeScale());
+    EXPECT_FLOAT_EQ(1.0f, module.GetTextureFixedScale());
+    m_frame->RunCommand(32993);
+    EXPECT_EQ(1, module.GetTextureMappingMode());
+    EXPECT_FLOAT_EQ(1.0f, module.GetTextureFixedScale());
+    EXPECT_FLOAT_EQ(0.05f, module.GetTextureSizeScale());
+
+    EXPECT_EQ(2, static_cast<int>(module.GetNewObjectPhysicsType())) << "Immobile starts checked";
+    m_frame->RunCommand(kCmdBodyScenic);
+    EXPECT_EQ(3, static_cast<int>(module.GetNewObjectPhysicsType()));
+    EXPECT_EQ(m_frame->GetDocument().GetLevel(), module.GetActiveDominoSet());
+    EXPECT_EQ(1, module.GetEditorMode());
+
+    m_frame->ShutDown();
+    EXPECT_EQ(-1, module.GetTextureMappingMode());
+    EXPECT_EQ(0.0f, module.GetTextureFixedScale());
+    EXPECT_EQ(0, static_cast<int>(module.GetNewObjectPhysicsType()));
+    EXPECT_EQ(nullptr, module.GetActiveDominoSet());
+    float x = 1.3f;
+    module.SnapPosition(&x);
+    EXPECT_FLOAT_EQ(1.3f, x) << "no snapping without the frame's controls";
+}
+
+// The Edit menu's selection commands and Delete run the edit operations on the frame's document,
+// each enabled only where it can act.
+TEST_F(MainFrame, TheEditCommandsSelectAndDeleteInTheFramesDocument)
+{
+    LoadDefaultToolbars();
+    NewLevelWithDominoes(3);
+    const std::string path = (m_root / "three.txl").string();
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+
+    ASSERT_TRUE(Make()) << m_cause;
+    EXPECT_FALSE(m_frame->GetCommandUpdate(33066).enabled) << "no document";
+    EXPECT_FALSE(m_frame->GetCommandUpdate(33123).enabled) << "no document, and no rule of its own";
+    ASSERT_TRUE(m_frame->GetDocManager().OpenDocumentFile(path));
+    CEditorDoc& edited = m_frame->GetDocument();
+    ASSERT_NE(nullptr, edited.GetLevel());
+    ASSERT_EQ(3u, edited.GetLevel()->GetAllDominoCount());
+    EXPECT_TRUE(m_frame->GetCommandUpdate(33066).enabled);
+    EXPECT_TRUE(m_frame->GetCommandUpdate(33123).enabled);
+    EXPECT_FALSE(m_frame->GetCommandUpdate(205).enabled) << "nothing selected";
+
+    // A new level holds its own objects beside the dominoes; Select All takes every one.
+    m_frame->RunCommand(33066);
+    const std::size_t all = edited.GetSelectedObjects().size();
+    EXPECT_GT(all, 3u);
+    const struct
+    {
+        std::uint32_t command;
+        std::size_t selected;
+    } steps[] = {
+        {33060, 0},   // Select Invert
+        {33060, all}, // inverted back
+        {33067, 0},   // Select None
+        {33163, 3},   // Select Specific Objects: Dominoes
+    };
+    for (const auto& step : steps)
+    {
+        m_frame->RunCommand(step.command);
+        EXPECT_EQ(step.selected, edited.GetSelectedObjects().size()) << step.command;
+    }
+    EXPECT_FALSE(edited.IsModified()) << "selection never marks the document modified";
+    EXPECT_EQ("&Undo Selection\tCtrl-Z", m_frame->GetCommandUpdate(57643).text.value_or(""));
+    EXPECT_TRUE(m_frame->GetCommandUpdate(205).enabled);
+
+    m_frame->RunCommand(205);
+    EXPECT_EQ(0u, edited.GetLevel()->GetAllDominoCount());
+    EXPECT_TRUE(edited.IsModified());
+    m_frame->RunCommand(57643);
+    EXPECT_EQ(3u, edited.GetLevel()->GetAllDominoCount());
+
+    // Ignoring grouping is the document's switch, shown as the item's check mark.
+    EXPECT_FALSE(m_frame->GetCommandUpdate(32930).checked.value_or(true));
+    m_frame->RunCommand(32930);
+    EXPECT_TRUE(m_frame->GetCommandUpdate(32930).checked.value_or(false));
+    EXPECT_TRUE(m_frame->GetCommandUpdate(32931).checked.value_or(false));
+    m_frame->RunCommand(32931);
+    EXPECT_FALSE(m_frame->GetCommandUpdate(32931).checked.value_or(true));
+    EXPECT_FALSE(m_frame->GetEditContext().moveDominoesWithPlatforms);
+}
+
+// Add Sky runs the sky picker's choice through the edit operations once; a second sky is refused.
+TEST_F(MainFrame, AddSkyMakesOneSkyAndRefusesASecond)
+{
+    LoadDefaultToolbars();
+    ASSERT_TRUE(Make()) << m_cause;
+    ASSERT_TRUE(m_frame->GetDocManager().OnFileNew());
+    CTxBasicDominoSet* level = m_frame->GetDocument().GetLevel();
+    ASSERT_NE(nullptr, level);
+
+    m_frame->GetEditDialogs().skyAnswers.push_back(1);
+    m_frame->RunCommand(33123);
+    CTxWorldObject* sky = level->GetObject("Sky", nullptr, ~0u);
+    ASSERT_NE(nullptr, sky);
+    EXPECT_EQ("Create 'Sky'", m_frame->GetDocument().GetUndoName());
+
+    m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
+    m_frame->GetEditDialogs().skyAnswers.push_back(1);
+    m_frame->RunCommand(33123);
+    ASSERT_FALSE(m_ui->GetCalls().empty());
+    EXPECT_EQ("This puzzle already has a sky object. Please delete it before adding a new one.",
+              m_ui->GetCalls().back().text);
+    EXPECT_EQ(1u, m_frame->GetEditDialogs().skyAnswers.size()) << "the picker is not asked again";
 }

@@ -119,8 +119,13 @@ void SetDragMode(const EditContext& context, bool enable, const VTriple* anchor)
         EditStateAccess::Dragging(state) = false;
         return;
     }
+    // What rides on the dragged objects comes along: the dominoes resting on them and the wire
+    // points hanging on them as the frame's switches say, the pulley points always.
     if (context.moveDominoesWithPlatforms)
         group.EnsureRelatedDominoesInGroup(1);
+    if (context.moveWirePointsWithPlatforms)
+        group.EnsureRelatedWirePointsInGroup(1);
+    group.EnsureRelatedPulleyPointsInGroup(1);
     group.CalculateBounds();
     for (ZELDWORD i = 0; i < group.GetSize(); ++i)
         if (auto* member = dynamic_cast<CTxWorldObject*>(group.GetElement(i)))
