@@ -10,6 +10,9 @@
 #include "TxCords.h"
 #include "TxContentPack.h"
 #include "TxDomino.h"
+#include "TxDominoSet.h"
+#include "TxStream.h"
+#include "TumbleMgr.h"
 #include "TxGear.h"
 #include "TxLaser.h"
 #include "TxParticle.h"
@@ -20,6 +23,7 @@
 #include "TxScript.h"
 #include "TxShapes.h"
 #include "TxVariant.h"
+#include "TxVolume.h"
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
 #include "document_fixture.h"
@@ -1294,4 +1298,215 @@ TEST_F(EditTest, TheLightMapIsBakedOnlyAfterItsSettingsAreConfirmed)
     BuildLightMap(context);
     EXPECT_EQ(0, doc->GetUndoCount());
     EXPECT_EQ((std::vector<std::string>{"bake settings", "bake settings", "bake light map"}), dialogs.calls);
+}
+
+// ---- the remaining mesh and content tools ----
+
+namespace
+{
+class PlaneView : public CMissingEditView
+{
+public:
+    bool HasActiveCamera() override { return camera; }
+    bool GetHelperPlane(float plane[4]) override
+    {
+        const float ground[4] = {0, 1, 0, 0};
+        std::copy(ground, ground + 4, plane);
+        return camera;
+    }
+    bool camera = true;
+};
+
+void AddVolumes(CTxWorldObject& object, int count)
+{
+    for (int i = 0; i < count; ++i)
+        object.AddPhysicsVolume(new CTxPolyVolume());
+}
+} // namespace
+
+// Only immobile plain objects are trimmed to their first volume; the others keep theirs.
+TEST_F(EditTest, ImmobileFacesGoAndOnlyTheFirstVolumeOfImmobileObjectsStays)
+{
+    const struct
+    {
+        const char* name;
+        int bodyType;
+        int volumes;
+        int expected;
+    } cases[] = {
+        {"Rock", 2, 3, 1},
+        {"Ledge", 2, 1, 1},
+        {"Bare", 2, 0, 0},
+        {"Ball", 1, 3, 3},
+    };
+    for (const auto& c : cases)
+    {
+        CTxWorldObject* object = AddBox(c.name);
+        object->SetPhysicsBodyType(static_cast<ETXPhysicsBodyType>(c.bodyType), 0);
+        AddVolumes(*object, c.volumes);
+    }
+    RecordSomething();
+    doc->SetModified(false);
+    DeleteImmobileFaces(context);
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, Level()->GetObject(c.name, nullptr, ~0u)->GetPhysicsVolumeCount()) << c.name;
+    EXPECT_EQ(0, doc->GetUndoCount());
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(EditTest, TheHelperPlaneSplitsTheFocusObjectOnlyWithACameraInLevelEditing)
+{
+    PlaneView planeView;
+    context.view = &planeView;
+    CTxWorldObject* box = AddBox("Slab");
+    AddVolumes(*box, 2);
+    box->Select(1);
+    StoreFocusObject(box);
+    const struct
+    {
+        const char* what;
+        bool camera;
+        int mode;
+        bool split;
+    } cases[] = {
+        {"no camera", false, 1, false},
+        {"machine-template editing", true, 2, false},
+        {"level editing with a camera", true, 1, true},
+    };
+    for (const auto& c : cases)
+    {
+        planeView.camera = c.camera;
+        context.editorMode = c.mode;
+        RecordSomething();
+        host.changes.clear();
+        SplitObjectByHelperPlane(context);
+        EXPECT_EQ(c.split, doc->GetUndoCount() == 0) << c.what;
+        EXPECT_EQ(c.split, box->GetPhysicsVolumeCount() == 0) << c.what << ": the split rebuilds the volumes";
+        EXPECT_EQ(c.split, box->IsSelected() == 0) << c.what;
+        if (c.split)
+        {
+            ASSERT_FALSE(host.changes.empty());
+            EXPECT_EQ(kChangedStructure, host.changes.back().flags);
+        }
+    }
+}
+
+TEST_F(EditTest, AnExportedDominoSetReadsBackAndAFailedOneSaysSo)
+{
+    RecordSomething();
+    const int undo = doc->GetUndoCount();
+    const fs::path path = m_root / "export.set";
+    auto* level = dynamic_cast<CDominoSet*>(Level());
+    ASSERT_NE(nullptr, level);
+    ASSERT_TRUE(ExportDominoSet(path.string(), level, nullptr));
+    EXPECT_EQ(undo, doc->GetUndoCount()) << "the history is untouched";
+    {
+        CTxFileStream stream(CZelString(path.string().c_str()), TX_FILESTREAM_READ);
+        ASSERT_NE(0, stream.IsValid());
+        CTxObject* loaded = TumbleMgr_Load(&stream, stream.GetTotalStreamSize(), nullptr, 0);
+        auto* read = dynamic_cast<CTxBasicDominoSet*>(loaded);
+        ASSERT_NE(nullptr, read);
+        EXPECT_EQ(Level()->GetAllDominoCount(), read->GetAllDominoCount());
+        TumbleMgr_DestroyObject(loaded);
+    }
+
+    const std::size_t before = Messages().size();
+    m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
+    EXPECT_FALSE(ExportDominoSet((m_root / "missing" / "export.set").string(), level, nullptr));
+    ASSERT_EQ(before + 1, Messages().size());
+    EXPECT_NE(std::string::npos, Messages().back().text.find("could not be exported"));
+    m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
+    EXPECT_FALSE(ExportDominoSet(path.string(), nullptr, nullptr));
+}
+
+TEST_F(EditTest, AnImportedSoundClipEmptiesTheHistoryAndMarksTheDocumentModified)
+{
+    RecordSomething();
+    doc->SetModified(false);
+    EXPECT_EQ(nullptr, ImportSoundClipFile(context, "bell.wav", 3));
+    ASSERT_FALSE(dialogs.calls.empty());
+    EXPECT_EQ("import 4 bell.wav", dialogs.calls.back());
+    EXPECT_EQ(0, doc->GetUndoCount());
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(EditTest, RemovingAllMachinesEmptiesEveryCategoryOnlyInMachineTemplateEditing)
+{
+    CTxContentPack pack;
+    pack.AddMachineCategory("Gears");
+    const struct
+    {
+        const char* name;
+        const char* category;
+    } machines[] = {{"Ramp", ""}, {"Cog", "Gears"}, {"Wheel", "Gears"}};
+    for (const auto& m : machines)
+    {
+        CTxMachineTemplate* machine =
+            pack.AddMachineTemplate(m.name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(nullptr, machine);
+        machine->SetCategory(CZelString(m.category));
+    }
+    RecordSomething();
+    doc->SetModified(false);
+    context.editorMode = 1;
+    RemoveAllMachines(context, &pack);
+    EXPECT_NE(nullptr, pack.GetMachineTemplate("Ramp")) << "only in machine-template editing";
+    context.editorMode = 2;
+    RemoveAllMachines(context, &pack);
+    for (const auto& m : machines)
+        EXPECT_EQ(nullptr, pack.GetMachineTemplate(m.name)) << m.name;
+    EXPECT_EQ(1, doc->GetUndoCount());
+    EXPECT_FALSE(doc->IsModified());
+}
+
+// ---- deleting whole kinds and grouping the selection ----
+
+TEST_F(EditTest, DeletingAllOfAKindIsOneUndoableDelete)
+{
+    editor::DeleteAllOfKind(context, kDominoKind);
+    EXPECT_EQ(0u, Level()->GetAllDominoCount());
+    EXPECT_EQ("Delete", doc->GetUndoName());
+    doc->Undo();
+    EXPECT_EQ(4u, Level()->GetAllDominoCount());
+}
+
+// Triggers and parrot hops are both trigger boxes: the camera property tells them apart.
+TEST_F(EditTest, DeletingAllTriggersSparesTheParrotHopsAndTheOtherWayRound)
+{
+    CTxWorldObject* trigger = editor::AddTrigger(context);
+    CTxWorldObject* hop = editor::AddParrotHop(context);
+    ASSERT_NE(nullptr, trigger);
+    ASSERT_NE(nullptr, hop);
+    const std::string triggerName = trigger->GetName();
+    const std::string hopName = hop->GetName();
+    const auto present = [&](const std::string& name) {
+        return Level()->GetObject(name.c_str(), nullptr, TX_HINT_TRIGGER_BOX) != nullptr;
+    };
+    editor::DeleteAllTriggers(context);
+    EXPECT_FALSE(present(triggerName));
+    EXPECT_TRUE(present(hopName));
+    doc->Undo();
+    EXPECT_TRUE(present(triggerName));
+    editor::DeleteAllParrotHops(context);
+    EXPECT_TRUE(present(triggerName));
+    EXPECT_FALSE(present(hopName));
+}
+
+TEST_F(EditTest, GroupingTheSelectionMakesANewSelectedGroupOfIt)
+{
+    Domino(1)->Select(1);
+    Domino(2)->Select(1);
+    CTxWorldObjectGroup* first = editor::GroupSelectedObjects(context);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first, Domino(1)->GetGroup());
+    EXPECT_EQ(first, Domino(2)->GetGroup());
+    EXPECT_EQ(nullptr, Domino(3)->GetGroup());
+    EXPECT_NE(0, first->IsSelected());
+    Domino(3)->Select(1);
+    CTxWorldObjectGroup* second = editor::GroupSelectedObjects(context);
+    ASSERT_NE(nullptr, second);
+    EXPECT_NE(first, second) << "each command makes a new group";
+    EditContext none = context;
+    none.set = nullptr;
+    EXPECT_EQ(nullptr, editor::GroupSelectedObjects(none));
 }

@@ -53,4 +53,8 @@ void CollectFolderMaterials(const std::string& folder, std::set<zelGUID>& used);
 // stay as they are.
 void RemoveUnusedMaterials(const EditContext& context, CTxContentPack* pack, const std::string& folder);
 
+// Machine-template editing only: the pack removes every machine template of its categories (the
+// unnamed one included). History and modified flag stay as they are.
+void RemoveAllMachines(const EditContext& context, CTxContentPack* pack);
+
 } // namespace editor

@@ -8,6 +8,8 @@
 
 #include "edit/EditOperations.h"
 
+class CDominoSet;
+class CTxMachineTemplateSet;
 class CZelVideoEngine;
 
 namespace editor
@@ -19,6 +21,12 @@ void MergeSelectedObjects(const EditContext& context);
 // Each selected object's mesh part has its vertex lists expanded, then every partition of more
 // than two faces and more than six indices is split once at the whole triangle nearest its middle.
 void SplitMeshPartitions(const EditContext& context);
+// Level editing with an active camera only: the view's helper plane splits the focus object's
+// mesh; everything is unselected, the history emptied and the frame told (flag 2).
+void SplitObjectByHelperPlane(const EditContext& context);
+// Every immobile plain object keeps only its first physics volume, without collision faces, and
+// has its vertex lists expanded.
+void DeleteImmobileFaces(const EditContext& context);
 // Partitions of like materials merged; an immobile object first loses its first volume's
 // collision faces.
 void MergeLikePartitions(const EditContext& context);
@@ -48,5 +56,10 @@ void ReindexMeshIDs(const EditContext& context);
 bool ExportLevelModelVrml(const EditContext& context, CZelVideoEngine* engine, const std::string& path);
 bool ExportObjectModelVrml(CZelVideoEngine* engine, CTxWorldObject* object, const std::string& path);
 bool ExportLevelModelCollada(const EditContext& context, CZelVideoEngine* engine, const std::string& path);
+
+// The level (a temporary one holding copies of the selection) written to a new file at the path
+// against the content pack; the history is untouched. False (with a message, any earlier file
+// left as it was) when it could not be written.
+bool ExportDominoSet(const std::string& path, CDominoSet* level, CTxMachineTemplateSet* pack);
 
 } // namespace editor

@@ -26,6 +26,7 @@ class CTxProperty;
 class CTxVariant;
 class CTxWorldObject;
 class CTxWorldObjectGroup;
+class CZelASoundClip;
 class CZelVMaterial;
 class CZelVModel;
 
@@ -109,6 +110,8 @@ std::vector<CTxWorldObject*> ImportModelObjects(const EditContext& context, CZel
 CZelVModel* ImportModelFile(const EditContext& context, const std::string& path);
 // The import dialog's material of the file; the history emptied, the document marked modified.
 CZelVMaterial* ImportMaterialFile(const EditContext& context, const std::string& path, int option);
+// The import dialog's sound clip of the file; the history emptied, the document marked modified.
+CZelASoundClip* ImportSoundClipFile(const EditContext& context, const std::string& path, int option);
 // A level file's contents merged into the active set; the history emptied whatever happened.
 void ImportDominoSet(const EditContext& context, const std::string& path, void* templateSet);
 
@@ -176,6 +179,16 @@ void EditObjectText(const EditContext& context, EEditText which);
 void EditGroupText(const EditContext& context, EEditText which);
 
 void AssignSelectionToGroup(const EditContext& context, CTxWorldObjectGroup* group);
+// A new group of the active set (a template group in machine-template editing) made of the
+// selection, its bounds calculated and it selected; null without a set (or in another mode).
+CTxWorldObjectGroup* GroupSelectedObjects(const EditContext& context);
+
+// ---- deleting whole kinds (through the document's DeleteGroup, recorded as it decides) ----
+// Every object of the active set with any of the mask's kind bits, as one group.
+void DeleteAllOfKind(const EditContext& context, std::uint32_t hintMask);
+// Every trigger box without a "RelatedCamera" property; every one with it (the parrot hops).
+void DeleteAllTriggers(const EditContext& context);
+void DeleteAllParrotHops(const EditContext& context);
 // The Lua editor's text for an empty script; storing it stores an empty script.
 const char* GetEmptyScriptText();
 void SetObjectLuaScript(const EditContext& context, CTxWorldObject* object, const char* name, const char* text);

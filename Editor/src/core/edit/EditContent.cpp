@@ -296,4 +296,24 @@ void RemoveUnusedMaterials(const EditContext& context, CTxContentPack* pack, con
     }
 }
 
+void RemoveAllMachines(const EditContext& context, CTxContentPack* pack)
+{
+    constexpr int kModeMachineTemplates = 2;
+    if (pack == nullptr || context.editorMode != kModeMachineTemplates)
+        return;
+    std::vector<CZelString> categories{CZelString("")};
+    for (const CZelString& category : pack->GetMachineCategoryMap())
+        categories.push_back(category);
+    for (const CZelString& category : categories)
+    {
+        T_ZELArray<CZelString*> names;
+        pack->GetMachineTemplatesByCategory(category, names);
+        for (ZELDWORD i = 0; i < names.GetSize(); ++i)
+        {
+            std::unique_ptr<CZelString> name(names[i]);
+            pack->RemoveMachineTemplate(name->GetString());
+        }
+    }
+}
+
 } // namespace editor

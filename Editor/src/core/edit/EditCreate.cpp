@@ -258,6 +258,17 @@ CZelVMaterial* ImportMaterialFile(const EditContext& context, const std::string&
     return material;
 }
 
+CZelASoundClip* ImportSoundClipFile(const EditContext& context, const std::string& path, int option)
+{
+    constexpr int kImportSoundClip = 4;
+    if (context.doc == nullptr || context.dialogs == nullptr)
+        return nullptr;
+    auto* clip = static_cast<CZelASoundClip*>(context.dialogs->RunImport(path, kImportSoundClip, option));
+    context.doc->ClearUndoRedo();
+    context.doc->SetModified();
+    return clip;
+}
+
 void ImportDominoSet(const EditContext& context, const std::string& path, void* templateSet)
 {
     if (context.doc == nullptr)

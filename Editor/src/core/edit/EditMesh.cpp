@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "CEditorDoc.h"
 #include "EditorShared.h"
 #include "IEditorUi.h"
+#include "EditorSaveFile.h"
 #include "TxBasicDominoSet.h"
+#include "TxDominoSet.h"
 #include "TxVariant.h"
 #include "TxVolume.h"
 #include "TxWorldObject.h"
@@ -15,6 +18,7 @@
 #include "edit/EditContent.h"
 #include "edit/EditHosts.h"
 #include "zelFileStream.h"
+#include "zelMemory.h"
 #include "zelMemoryStream.h"
 #include "zelVModel.h"
 #include "zelVideoEngine.h"
@@ -46,6 +50,9 @@ CZelVSubdivisionInfo* MeshPart(CTxWorldObject& object)
     CZelVModel* model = object.GetModel();
     return model != nullptr && object.GetName() != nullptr ? model->GetSubdivision(object.GetName()) : nullptr;
 }
+
+constexpr const char* kLevelExportFailed = "The domino set could not be exported to \"%s\": %s";
+constexpr int kModeLevel = 1;
 
 constexpr const char* kColladaFormat = "COLLADA";
 constexpr const char* kExportFailed = "The model could not be exported to \"%s\": no installed writer accepted it.";
@@ -138,6 +145,65 @@ void MergeSelectedObjects(const EditContext& context)
     UnselectAll(context);
     context.doc->ClearUndoRedo();
     context.doc->NotifyFrame(kChangedStructure);
+}
+
+void SplitObjectByHelperPlane(const EditContext& context)
+{
+    if (!Ready(context) || context.editorMode != kModeLevel || context.view == nullptr ||
+        !context.view->HasActiveCamera())
+        return;
+    float coefficients[4];
+    CTxWorldObject* focus = GetFocusObject();
+    if (focus == nullptr || !context.view->GetHelperPlane(coefficients))
+        return;
+    const Plane4 plane{coefficients[0], coefficients[1], coefficients[2], coefficients[3]};
+    context.set->SeparateWorldObjectsInPlane(focus, plane);
+    UnselectAll(context);
+    context.doc->ClearUndoRedo();
+    context.doc->NotifyFrame(kChangedStructure);
+}
+
+void DeleteImmobileFaces(const EditContext& context)
+{
+    if (!Ready(context))
+        return;
+    std::vector<CTxWorldObject*> immobile;
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = context.set->GetFirstObject(kHintPlainObject, iterator); object != nullptr;
+         object = context.set->GetNextObject(iterator))
+        if (object->GetHint() == kHintPlainObject && object->GetPhysicsBodyType() == kImmobile)
+            immobile.push_back(object);
+    for (CTxWorldObject* object : immobile)
+    {
+        if (object->GetPhysicsVolumeCount() == 0)
+            continue;
+        if (auto* first = dynamic_cast<CTxPolyVolume*>(object->GetPhysicsVolume(0)))
+            first->ClearAllCollisionFaces();
+        while (object->GetPhysicsVolumeCount() > 1)
+            object->DeletePhysicsVolume(object->GetPhysicsVolume(1));
+    }
+    for (CTxWorldObject* object : immobile)
+        object->ExpandVertexLists();
+    Finish(context);
+}
+
+bool ExportDominoSet(const std::string& path, CDominoSet* level, CTxMachineTemplateSet* pack)
+{
+    std::optional<std::string> failure;
+    void* buffer = nullptr;
+    ZELDWORD size = 0;
+    if (level == nullptr || level->SaveToBuffer(&buffer, &size, pack) != 0 || buffer == nullptr)
+        failure = "the level could not be written.";
+    else
+        failure = ReplaceFileSafely(path, buffer, size);
+    if (buffer != nullptr)
+        zelFree(buffer);
+    if (!failure)
+        return true;
+    char text[2048];
+    std::snprintf(text, sizeof(text), kLevelExportFailed, path.c_str(), failure->c_str());
+    GetEditorUi().MessageBox(text, kEditorTitle, {EMsgButtons::Ok, EMsgIcon::Error});
+    return false;
 }
 
 void SplitMeshPartitions(const EditContext& context)
