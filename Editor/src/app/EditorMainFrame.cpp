@@ -86,6 +86,19 @@ constexpr std::uint32_t kCmdBuildOctree = 33075;
 constexpr std::uint32_t kCmdClearOctree = 33143;
 constexpr std::uint32_t kCmdUngroup = 32928;
 constexpr std::uint32_t kCmdAddSky = 33123;
+constexpr std::uint32_t kCmdGroupSelected = 32927;
+constexpr std::uint32_t kCmdDeleteAllTriggers = 33172;
+constexpr std::uint32_t kCmdDeleteAllParrotHops = 33174;
+constexpr std::uint32_t kCmdDeleteImmobileFaces = 33097;
+constexpr std::uint32_t kCmdRemoveUnusedMaterials = 33129;
+constexpr std::uint32_t kCmdRemoveAllMachines = 33128;
+constexpr const char* kRemoveAllMachinesQuestion =
+    "Are you sure you wish to delete ALL the machines from the ENTIRE content pack?";
+constexpr const char* kRemoveMaterialsQuestion =
+    "This will remove all materials not used within the content pack or within any domino set in a chosen "
+    "folder.\n\nAre you ABSOLUTELY SURE  you wish to do this?";
+constexpr const char* kLevelFolderPrompt = "Please enter the full path where the domino sets are";
+constexpr const char* kInputCaption = "Input";
 // The kinds searched for an existing "Sky" before another is added.
 constexpr std::uint32_t kSkySearchKinds = 0x7BA22AE;
 
@@ -99,6 +112,26 @@ struct SelectKindCommand
 constexpr SelectKindCommand kSelectKindCommands[] = {
     {33163, 0x1}, {33164, 0x80}, {33168, 0x100}, {33169, 0x2000000}, {33170, 0x4000000}, {33171, 0x200},
 };
+
+// "Delete Specific Objects": the command, the kinds it deletes and what the question calls them.
+struct DeleteKindCommand
+{
+    std::uint32_t command;
+    std::uint32_t kinds;
+    const char* what;
+};
+constexpr DeleteKindCommand kDeleteKindCommands[] = {
+    {33039, 0x1, "dominoes"},
+    {33056, 0x100, "cameras"},
+    {33124, 0x2000000, "intro fly-by points"},
+    {33136, 0x4000000, "chase fly-by points"},
+};
+
+bool ConfirmDeleteAll(const std::string& what)
+{
+    return GetEditorUi().MessageBox("Are you sure you wish to delete ALL " + what + "?", kEditorTitle,
+                                    {EMsgButtons::YesNo, EMsgIcon::Question}) == EMsgAnswer::Yes;
+}
 
 struct MeshToolCommand
 {
@@ -604,6 +637,38 @@ void CEditorMainFrame::AddEditHandlers()
             return;
         }
         editor::AddSky(context, m_Pack.Get());
+    });
+    for (const DeleteKindCommand& entry : kDeleteKindCommands)
+        AddEditHandler(entry.command, [entry](const EditContext& context) {
+            if (ConfirmDeleteAll(entry.what))
+                editor::DeleteAllOfKind(context, entry.kinds);
+        });
+    AddEditHandler(kCmdDeleteAllTriggers, [](const EditContext& context) {
+        if (ConfirmDeleteAll("triggers"))
+            editor::DeleteAllTriggers(context);
+    });
+    AddEditHandler(kCmdDeleteAllParrotHops, [](const EditContext& context) {
+        if (ConfirmDeleteAll("parrot hops"))
+            editor::DeleteAllParrotHops(context);
+    });
+    AddEditHandler(kCmdGroupSelected, [](const EditContext& context) { editor::GroupSelectedObjects(context); });
+    AddEditHandler(kCmdDeleteImmobileFaces, [](const EditContext& context) {
+        const wxBusyCursor busy;
+        editor::DeleteImmobileFaces(context);
+    });
+    AddEditHandler(kCmdRemoveAllMachines, [](const EditContext& context) {
+        if (GetEditorUi().MessageBox(kRemoveAllMachinesQuestion, kEditorTitle,
+                                     {EMsgButtons::YesNo, EMsgIcon::Question}) == EMsgAnswer::Yes)
+            editor::RemoveAllMachines(context, context.doc->GetTemplateSet());
+    });
+    AddEditHandler(kCmdRemoveUnusedMaterials, [](const EditContext& context) {
+        if (GetEditorUi().MessageBox(kRemoveMaterialsQuestion, kEditorTitle, {EMsgButtons::YesNo, EMsgIcon::Warning}) !=
+            EMsgAnswer::Yes)
+            return;
+        const std::optional<std::string> folder =
+            GetEditorUi().Prompt(kInputCaption, kLevelFolderPrompt, GetEditorDataPath() + "/", false);
+        if (folder)
+            editor::RemoveUnusedMaterials(context, context.doc->GetTemplateSet(), *folder);
     });
     AddEditHandler(kCmdMergeObjects, [](const EditContext& context) { editor::MergeSelectedObjects(context); });
     AddEditHandler(kCmdSplitPartitions, [](const EditContext& context) { editor::SplitMeshPartitions(context); });

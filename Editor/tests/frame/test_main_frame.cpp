@@ -381,6 +381,37 @@ TEST_F(MainFrame, TheEditCommandsSelectAndDeleteInTheFramesDocument)
     EXPECT_FALSE(m_frame->GetEditContext().moveDominoesWithPlatforms);
 }
 
+// Grouping the selection and deleting a whole kind run the edit operations; a deletion asks first
+// and answering No deletes nothing.
+TEST_F(MainFrame, GroupSelectedAndTheDeleteAllCommandsActOnTheFramesDocument)
+{
+    LoadDefaultToolbars();
+    NewLevelWithDominoes(3);
+    const std::string path = (m_root / "grouped.txl").string();
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    ASSERT_TRUE(Make()) << m_cause;
+    ASSERT_TRUE(m_frame->GetDocManager().OpenDocumentFile(path));
+    CEditorDoc& edited = m_frame->GetDocument();
+    CTxBasicDominoSet* level = edited.GetLevel();
+    ASSERT_NE(nullptr, level);
+
+    m_frame->RunCommand(33163); // Select Specific Objects: Dominoes
+    m_frame->RunCommand(32927); // Group Selected Objects
+    ASSERT_NE(nullptr, level->GetDomino(1)->GetGroup());
+    EXPECT_EQ(level->GetDomino(1)->GetGroup(), level->GetDomino(3)->GetGroup());
+
+    const std::size_t asked = m_ui->GetCalls().size();
+    m_ui->QueueMessageAnswer(EMsgAnswer::No);
+    m_frame->RunCommand(33039); // Delete All Dominoes
+    ASSERT_EQ(asked + 1, m_ui->GetCalls().size());
+    EXPECT_EQ("Are you sure you wish to delete ALL dominoes?", m_ui->GetCalls().back().text);
+    EXPECT_EQ(3u, level->GetAllDominoCount());
+    m_ui->QueueMessageAnswer(EMsgAnswer::Yes);
+    m_frame->RunCommand(33039);
+    EXPECT_EQ(0u, level->GetAllDominoCount());
+    EXPECT_EQ("Delete", edited.GetUndoName());
+}
+
 // Add Sky runs the sky picker's choice through the edit operations once; a second sky is refused.
 TEST_F(MainFrame, AddSkyMakesOneSkyAndRefusesASecond)
 {
