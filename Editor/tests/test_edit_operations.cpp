@@ -12,6 +12,7 @@
 #include "TxDomino.h"
 #include "TxDominoSet.h"
 #include "TxStream.h"
+#include "TxSubdivision.h"
 #include "TumbleMgr.h"
 #include "TxGear.h"
 #include "TxLaser.h"
@@ -1509,4 +1510,54 @@ TEST_F(EditTest, GroupingTheSelectionMakesANewSelectedGroupOfIt)
     EditContext none = context;
     none.set = nullptr;
     EXPECT_EQ(nullptr, editor::GroupSelectedObjects(none));
+}
+
+// The sky takes the chosen material from the pack it is given: a small pack holding two of the
+// sky materials stands in for the standard one.
+TEST_F(EditTest, TheSkyDrawsWithThePacksMaterialOfTheChosenName)
+{
+    CTxContentPack pack;
+    const struct
+    {
+        const char* name;
+        std::uint8_t fill;
+    } materials[] = {{kSkyMaterials[0], 0x61}, {kSkyMaterials[1], 0x62}};
+    for (const auto& m : materials)
+    {
+        CTxMaterial material;
+        const unsigned char bits[16] = {9, 8, 7, 255, 6, 5, 4, 255, 3, 2, 1, 255, 0, 1, 2, 255};
+        CTxTexture* texture = material.CreateTexture(2, 2, 32, bits);
+        material.SetTexture(0, texture);
+        texture->Release();
+        CZelVMaterial* data = material.GetInternalData();
+        data->SetName(m.name);
+        data->SetGUID(Guid(m.fill));
+        data->AddRef();
+        pack.AddMaterial(data);
+    }
+    CZelVMaterial* moon = pack.GetMaterial(Guid(0x62));
+    ASSERT_NE(nullptr, moon);
+
+    dialogs.skyAnswers = {2};
+    CTxWorldObject* sky = AddSky(context, &pack);
+    ASSERT_NE(nullptr, sky);
+    int partitions = 0;
+    CTxModelSubdivisionInfo part(sky);
+    while (part.IsValid() != 0)
+    {
+        EXPECT_EQ(moon, part.GetMaterial()) << "partition " << partitions;
+        ++partitions;
+        if (part.LoadNextPartition(0) != kTxMeshOk)
+            break;
+    }
+    EXPECT_GT(partitions, 0);
+    EXPECT_EQ("Create 'Sky'", doc->GetUndoName()) << "giving the material records nothing of its own";
+
+    // A choice the pack does not hold still makes the sky, without a material from the pack.
+    dialogs.skyAnswers = {3};
+    CTxWorldObject* bare = AddSky(context, &pack);
+    ASSERT_NE(nullptr, bare);
+    CTxModelSubdivisionInfo barePart(bare);
+    if (barePart.IsValid() != 0)
+        EXPECT_NE(moon, barePart.GetMaterial());
 }

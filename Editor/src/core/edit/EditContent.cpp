@@ -10,6 +10,7 @@
 
 #include "CEditorDoc.h"
 #include "TumbleMgr.h"
+#include "TxContentNames.h"
 #include "TxBasicDominoSet.h"
 #include "TxContentPack.h"
 #include "TxDominoGeometry.h"
@@ -61,7 +62,11 @@ const char* const kSkyScript = "function OnSimulationBegin(world_object) \r\n"
                                "\tworld_object:Transform(m,0);\r\n"
                                "end";
 
-const char* const kSkyMaterials[5] = {"CLOUDY_N.JPG", "MOON.JPG", "OVERCAST.JPG", "morning", "urban_sky"};
+// The names the standard pack is built with, so the picker's choices cannot drift from the pack.
+const char* const kSkyMaterials[5] = {TxContentNames::kSkyMaterials[0], TxContentNames::kSkyMaterials[1],
+                                      TxContentNames::kSkyMaterials[2], TxContentNames::kSkyMaterials[3],
+                                      TxContentNames::kSkyMaterials[4]};
+static_assert(std::size(TxContentNames::kSkyMaterials) == std::size(kSkyMaterials));
 
 namespace
 {
