@@ -17,6 +17,7 @@
 #include "CTxChronoBarCtrl.h"
 #include "CTxEditorToolBarCtrl.h"
 #include "EditorMainFrame.h"
+#include "TxMachine.h"
 #include "document_fixture.h"
 #include "controls/wx_display_session.h"
 #include "zelConsole.h"
@@ -410,6 +411,47 @@ TEST_F(MainFrame, GroupSelectedAndTheDeleteAllCommandsActOnTheFramesDocument)
     m_frame->RunCommand(33039);
     EXPECT_EQ(0u, level->GetAllDominoCount());
     EXPECT_EQ("Delete", edited.GetUndoName());
+}
+
+// The content-pack menu's removals ask first: No, or Cancel at the folder prompt, removes nothing.
+TEST_F(MainFrame, TheContentPackRemovalsAskFirstAndACancelledOneRemovesNothing)
+{
+    LoadDefaultToolbars();
+    const std::string path = (m_root / "kit.ats").string();
+    {
+        CTxMachineTemplateSet kit("Kit");
+        ASSERT_NE(nullptr, kit.AddMachineTemplate("Ramp", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+        ASSERT_EQ(0u, kit.SaveToFile(path.c_str()));
+    }
+    ASSERT_TRUE(Make()) << m_cause;
+    ASSERT_TRUE(m_frame->GetDocManager().OpenDocumentFile(path));
+    CTxMachineTemplateSet* pack = m_frame->GetDocument().GetTemplateSet();
+    ASSERT_NE(nullptr, pack);
+    const auto machines = [pack] {
+        T_ZELArray<CZelString*> names;
+        pack->GetMachineTemplatesByCategory(CZelString(""), names);
+        const ZELDWORD count = names.GetSize();
+        for (ZELDWORD i = 0; i < count; ++i)
+            delete names[i];
+        return count;
+    };
+    ASSERT_EQ(1u, machines());
+
+    const std::size_t asked = m_ui->GetCalls().size();
+    m_ui->QueueMessageAnswer(EMsgAnswer::Yes);
+    m_ui->QueueCancel(ScriptedAnswer::Kind::Prompt);
+    m_frame->RunCommand(33129); // Remove Unused Materials, cancelled at the folder prompt
+    ASSERT_EQ(asked + 2, m_ui->GetCalls().size());
+    EXPECT_EQ("Please enter the full path where the domino sets are", m_ui->GetCalls().back().text);
+
+    m_ui->QueueMessageAnswer(EMsgAnswer::No);
+    m_frame->RunCommand(33128); // Remove All Machines
+    EXPECT_EQ("Are you sure you wish to delete ALL the machines from the ENTIRE content pack?",
+              m_ui->GetCalls().back().text);
+    EXPECT_EQ(1u, machines());
+    m_ui->QueueMessageAnswer(EMsgAnswer::Yes);
+    m_frame->RunCommand(33128);
+    EXPECT_EQ(0u, machines());
 }
 
 // Add Sky runs the sky picker's choice through the edit operations once; a second sky is refused.
