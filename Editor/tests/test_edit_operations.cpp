@@ -1561,3 +1561,32 @@ TEST_F(EditTest, TheSkyDrawsWithThePacksMaterialOfTheChosenName)
     if (barePart.IsValid() != 0)
         EXPECT_NE(moon, barePart.GetMaterial());
 }
+
+// The exported selection is centred on the origin; the level keeps its own objects where they were.
+TEST_F(EditTest, AnExportedSelectionIsCentredOnTheOriginAndAnEmptyOneWritesNothing)
+{
+    const fs::path empty = m_root / "empty.set";
+    EXPECT_FALSE(ExportSelectionAsDominoSet(context, empty.string(), nullptr));
+    EXPECT_FALSE(fs::exists(empty));
+
+    Domino(2)->Select(1); // at x 3
+    Domino(3)->Select(1); // at x 6
+    RecordSomething();
+    const int undo = doc->GetUndoCount();
+    const fs::path path = m_root / "selection.set";
+    ASSERT_TRUE(ExportSelectionAsDominoSet(context, path.string(), nullptr));
+    EXPECT_EQ(undo, doc->GetUndoCount());
+    EXPECT_NEAR(3.0f, Domino(2)->GetCenter().x, 1e-4f);
+
+    CTxFileStream stream(CZelString(path.string().c_str()), TX_FILESTREAM_READ);
+    ASSERT_NE(0, stream.IsValid());
+    CTxObject* loaded = TumbleMgr_Load(&stream, stream.GetTotalStreamSize(), nullptr, 0);
+    auto* read = dynamic_cast<CTxBasicDominoSet*>(loaded);
+    ASSERT_NE(nullptr, read);
+    ASSERT_EQ(2u, read->GetAllDominoCount());
+    std::vector<float> xs{read->GetDomino(1)->GetCenter().x, read->GetDomino(2)->GetCenter().x};
+    std::sort(xs.begin(), xs.end());
+    EXPECT_NEAR(-1.5f, xs[0], 1e-4f);
+    EXPECT_NEAR(1.5f, xs[1], 1e-4f);
+    TumbleMgr_DestroyObject(loaded);
+}

@@ -61,5 +61,9 @@ bool ExportLevelModelCollada(const EditContext& context, CZelVideoEngine* engine
 // against the content pack; the history is untouched. False (with a message, any earlier file
 // left as it was) when it could not be written.
 bool ExportDominoSet(const std::string& path, CDominoSet* level, CTxMachineTemplateSet* pack);
+// The selection with the dominoes resting on it, its pulley and wire points and its joints, copied
+// centred on the origin (the middle of their bounds) into a new level written as above. Nothing is
+// written for an empty selection; false then and when the write fails.
+bool ExportSelectionAsDominoSet(const EditContext& context, const std::string& path, CTxMachineTemplateSet* pack);
 
 } // namespace editor

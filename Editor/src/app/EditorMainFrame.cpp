@@ -92,6 +92,9 @@ constexpr std::uint32_t kCmdDeleteAllParrotHops = 33174;
 constexpr std::uint32_t kCmdDeleteImmobileFaces = 33097;
 constexpr std::uint32_t kCmdRemoveUnusedMaterials = 33129;
 constexpr std::uint32_t kCmdRemoveAllMachines = 33128;
+constexpr std::uint32_t kCmdExportSelection = 33122;
+constexpr std::uint32_t kCmdSplitByHelperPlane = 223;
+constexpr const char* kSetExtension = ".set";
 constexpr const char* kRemoveAllMachinesQuestion =
     "Are you sure you wish to delete ALL the machines from the ENTIRE content pack?";
 constexpr const char* kRemoveMaterialsQuestion =
@@ -670,6 +673,20 @@ void CEditorMainFrame::AddEditHandlers()
         if (folder)
             editor::RemoveUnusedMaterials(context, context.doc->GetTemplateSet(), *folder);
     });
+    AddEditHandler(kCmdExportSelection, [this](const EditContext& context) {
+        FileRequest request;
+        request.open = false;
+        request.filters = kLevelSaveFilter;
+        request.folder = GetEditorUserPath();
+        request.extension = kSetExtension;
+        const std::optional<std::string> path = GetEditorUi().ChooseFile(request);
+        if (!path)
+            return;
+        const wxBusyCursor busy;
+        editor::ExportSelectionAsDominoSet(context, *path, m_Pack.Get());
+    });
+    AddEditHandler(kCmdSplitByHelperPlane,
+                   [](const EditContext& context) { editor::SplitObjectByHelperPlane(context); });
     AddEditHandler(kCmdMergeObjects, [](const EditContext& context) { editor::MergeSelectedObjects(context); });
     AddEditHandler(kCmdSplitPartitions, [](const EditContext& context) { editor::SplitMeshPartitions(context); });
     AddEditHandler(kCmdMergeLikePartitions, [](const EditContext& context) { editor::MergeLikePartitions(context); });

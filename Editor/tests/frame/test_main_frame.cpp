@@ -401,6 +401,15 @@ TEST_F(MainFrame, GroupSelectedAndTheDeleteAllCommandsActOnTheFramesDocument)
     ASSERT_NE(nullptr, level->GetDomino(1)->GetGroup());
     EXPECT_EQ(level->GetDomino(1)->GetGroup(), level->GetDomino(3)->GetGroup());
 
+    // Export Selected as Domino Set writes the chosen file; a cancelled dialog writes nothing.
+    const std::filesystem::path exported = m_root / "selection.set";
+    m_ui->QueueCancel(ScriptedAnswer::Kind::File);
+    m_frame->RunCommand(33122);
+    EXPECT_FALSE(std::filesystem::exists(exported));
+    m_ui->QueueFileAnswer(exported.string());
+    m_frame->RunCommand(33122);
+    EXPECT_TRUE(std::filesystem::exists(exported));
+
     const std::size_t asked = m_ui->GetCalls().size();
     m_ui->QueueMessageAnswer(EMsgAnswer::No);
     m_frame->RunCommand(33039); // Delete All Dominoes

@@ -14,6 +14,8 @@
 #include "TxVariant.h"
 #include "TxVolume.h"
 #include "TxWorldObject.h"
+#include "TumbleMgr.h"
+#include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
 #include "edit/EditContent.h"
 #include "edit/EditHosts.h"
@@ -204,6 +206,45 @@ bool ExportDominoSet(const std::string& path, CDominoSet* level, CTxMachineTempl
     std::snprintf(text, sizeof(text), kLevelExportFailed, path.c_str(), failure->c_str());
     GetEditorUi().MessageBox(text, kEditorTitle, {EMsgButtons::Ok, EMsgIcon::Error});
     return false;
+}
+
+bool ExportSelectionAsDominoSet(const EditContext& context, const std::string& path, CTxMachineTemplateSet* pack)
+{
+    constexpr int kRecalculate = 1;
+    constexpr int kCopyFlags = 1;
+    if (context.set == nullptr)
+        return false;
+    const std::vector<CTxWorldObject*> selected = SelectedObjects(*context.set);
+    if (selected.empty())
+        return false;
+    auto* group = new CTxWorldObjectGroup();
+    group->SetWorld(selected.front()->GetWorld());
+    for (CTxWorldObject* object : selected)
+        group->AddElement(object, kRecalculate);
+    group->EnsureRelatedDominoesInGroup(kRecalculate);
+    group->EnsureRelatedPulleyPointsInGroup(kRecalculate);
+    group->EnsureRelatedWirePointsInGroup(kRecalculate);
+    group->EnsureRelatedJointsInGroup();
+    group->CalculateBounds();
+    VTriple minimum{};
+    VTriple maximum{};
+    group->GetBounds(minimum, maximum);
+    float toOrigin[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    toOrigin[12] = -(minimum.x + maximum.x) / 2.0f;
+    toOrigin[13] = -(minimum.y + maximum.y) / 2.0f;
+    toOrigin[14] = -(minimum.z + maximum.z) / 2.0f;
+    bool written = false;
+    CTxObject* made = TumbleMgr_Load(nullptr, 0, pack, 0);
+    if (auto* level = dynamic_cast<CDominoSet*>(made))
+    {
+        level->CopyGroupToDominoSet(group, toOrigin, kCopyFlags, nullptr);
+        written = ExportDominoSet(path, level, pack);
+    }
+    if (made != nullptr)
+        TumbleMgr_DestroyObject(made);
+    group->Clear(0);
+    group->Release();
+    return written;
 }
 
 void SplitMeshPartitions(const EditContext& context)
