@@ -1590,3 +1590,29 @@ TEST_F(EditTest, AnExportedSelectionIsCentredOnTheOriginAndAnEmptyOneWritesNothi
     EXPECT_NEAR(1.5f, xs[1], 1e-4f);
     TumbleMgr_DestroyObject(loaded);
 }
+
+// Only a true boolean is switched off; other types and false values are left as they are.
+TEST_F(EditTest, SmartSnappingIsSwitchedOffOnlyWhereItIsATrueBoolean)
+{
+    const struct
+    {
+        long id;
+        CTxVariant value;
+        bool changed;
+    } cases[] = {
+        {1, CTxVariant(1), true},
+        {2, CTxVariant(0), false},
+        {3, CTxVariant("yes"), false},
+    };
+    for (const auto& c : cases)
+        Domino(c.id)->SetProperty("SmartSnappable", c.value);
+    editor::DeleteAllSmartSnappingPoints(context);
+    EXPECT_EQ("Property Change", doc->GetUndoName());
+    EXPECT_EQ(0, Domino(1)->GetProperty("SmartSnappable")->GetBool());
+    EXPECT_EQ(TXVAR_BOOL, Domino(1)->GetProperty("SmartSnappable")->GetType());
+    EXPECT_EQ(TXVAR_BOOL, Domino(2)->GetProperty("SmartSnappable")->GetType());
+    EXPECT_EQ(TXVAR_STRING, Domino(3)->GetProperty("SmartSnappable")->GetType());
+    EXPECT_EQ(nullptr, Domino(4)->GetProperty("SmartSnappable"));
+    doc->Undo();
+    EXPECT_NE(0, Domino(1)->GetProperty("SmartSnappable")->GetBool());
+}

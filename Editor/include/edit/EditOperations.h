@@ -189,6 +189,9 @@ void DeleteAllOfKind(const EditContext& context, std::uint32_t hintMask);
 // Every trigger box without a "RelatedCamera" property; every one with it (the parrot hops).
 void DeleteAllTriggers(const EditContext& context);
 void DeleteAllParrotHops(const EditContext& context);
+// Every domino whose "SmartSnappable" is a true boolean gets it false, as one "Property Change"
+// (over no domino when none has it); dominoes whose value is of another type keep it.
+void DeleteAllSmartSnappingPoints(const EditContext& context);
 // The Lua editor's text for an empty script; storing it stores an empty script.
 const char* GetEmptyScriptText();
 void SetObjectLuaScript(const EditContext& context, CTxWorldObject* object, const char* name, const char* text);

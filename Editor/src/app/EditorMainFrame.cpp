@@ -90,6 +90,8 @@ constexpr std::uint32_t kCmdGroupSelected = 32927;
 constexpr std::uint32_t kCmdDeleteAllTriggers = 33172;
 constexpr std::uint32_t kCmdDeleteAllParrotHops = 33174;
 constexpr std::uint32_t kCmdDeleteImmobileFaces = 33097;
+constexpr std::uint32_t kCmdDeleteSmartSnapping = 33084;
+constexpr const char* kSmartSnappingQuestion = "Are you sure you wish to make ALL dominoes non-smart-snappable?";
 constexpr std::uint32_t kCmdRemoveUnusedMaterials = 33129;
 constexpr std::uint32_t kCmdRemoveAllMachines = 33128;
 constexpr std::uint32_t kCmdExportSelection = 33122;
@@ -653,6 +655,11 @@ void CEditorMainFrame::AddEditHandlers()
     AddEditHandler(kCmdDeleteAllParrotHops, [](const EditContext& context) {
         if (ConfirmDeleteAll("parrot hops"))
             editor::DeleteAllParrotHops(context);
+    });
+    AddEditHandler(kCmdDeleteSmartSnapping, [](const EditContext& context) {
+        if (GetEditorUi().MessageBox(kSmartSnappingQuestion, kEditorTitle, {EMsgButtons::YesNo, EMsgIcon::Question}) ==
+            EMsgAnswer::Yes)
+            editor::DeleteAllSmartSnappingPoints(context);
     });
     AddEditHandler(kCmdGroupSelected, [](const EditContext& context) { editor::GroupSelectedObjects(context); });
     AddEditHandler(kCmdDeleteImmobileFaces, [](const EditContext& context) {

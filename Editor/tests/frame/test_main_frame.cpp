@@ -410,6 +410,10 @@ TEST_F(MainFrame, GroupSelectedAndTheDeleteAllCommandsActOnTheFramesDocument)
     m_frame->RunCommand(33122);
     EXPECT_TRUE(std::filesystem::exists(exported));
 
+    m_ui->QueueMessageAnswer(EMsgAnswer::No);
+    m_frame->RunCommand(33084); // Delete All Smart Snapping Points
+    EXPECT_EQ("Are you sure you wish to make ALL dominoes non-smart-snappable?", m_ui->GetCalls().back().text);
+
     const std::size_t asked = m_ui->GetCalls().size();
     m_ui->QueueMessageAnswer(EMsgAnswer::No);
     m_frame->RunCommand(33039); // Delete All Dominoes

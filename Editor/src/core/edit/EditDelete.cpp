@@ -1,6 +1,8 @@
 // Deleting whole kinds of objects through the document's one deletion, and grouping the
 // selection into a new group.
 #include "CEditorDoc.h"
+#include "TxProperty.h"
+#include "TxVariant.h"
 #include "TxBasicDominoSet.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
@@ -18,6 +20,8 @@ constexpr int kModeLevel = 1;
 constexpr int kModeMachineTemplates = 2;
 constexpr std::uint32_t kAllKinds = ~0u;
 constexpr int kAdvanceId = 1;
+constexpr const char* kSmartSnappable = "SmartSnappable";
+constexpr std::uint32_t kDominoKind = 1;
 
 bool Ready(const EditContext& context)
 {
@@ -61,6 +65,18 @@ void DeleteAllTriggers(const EditContext& context)
 void DeleteAllParrotHops(const EditContext& context)
 {
     DeleteTriggerBoxes(context, true);
+}
+
+void DeleteAllSmartSnappingPoints(const EditContext& context)
+{
+    if (!Ready(context))
+        return;
+    const std::vector<CTxWorldObject*> snappable = ObjectsOfKind(*context.set, kDominoKind, [](CTxWorldObject& domino) {
+        const CTxVariant* value = domino.GetProperty(kSmartSnappable);
+        return value != nullptr && value->GetType() == TXVAR_BOOL && value->GetBool() != 0;
+    });
+    const int off = 0; // a plain int makes a boolean
+    ChangeObjectProperty(context, CTxProperty(kSmartSnappable, CTxVariant(off)), snappable);
 }
 
 CTxWorldObjectGroup* GroupSelectedObjects(const EditContext& context)
