@@ -158,26 +158,20 @@ unsigned long KeyFor(int key)
     return static_cast<unsigned long>(key);
 }
 
-// Waits until the view rests over several looks in a row.
+// Waits until the view rests (for as long as the program's frames take on this machine now).
 bool WaitForCameraRest(GameRun& run)
 {
-    Frame last = run.Grab();
-    int resting = 0;
-    return run.WaitUntil([&] {
-        Frame now = run.Grab();
-        resting = LitMoved(last, now) < 1000 ? resting + 1 : 0;
-        last = std::move(now);
-        return resting >= 6;
-    });
+    return WaitForViewRest(run);
 }
 
 // Presses the keys that move the camera, waits for the view to change and then to rest.
 bool MoveCamera(GameRun& run, const std::vector<unsigned long>& keys)
 {
     const Frame before = run.Grab();
+    const auto pressed = std::chrono::steady_clock::now();
     for (unsigned long key : keys)
         run.Key(key);
-    return run.WaitUntil([&] { return LitMoved(before, run.Grab()) > 3000; }) && WaitForCameraRest(run);
+    return run.WaitUntil([&] { return LitMoved(before, run.Grab()) > 3000; }) && WaitForViewRest(run, pressed);
 }
 
 // Moves the pointer near the spot and onto it (the program sees a move there with the camera at
@@ -192,8 +186,7 @@ void ClickAt(GameRun& run, int x, int y)
 
 void Keep(GameRun& run, const std::string& name)
 {
-    if (const char* keep = std::getenv("TX_PLAY_FRAMES"))
-        run.Grab().WritePpm(fs::path(keep) / ("level_" + name + ".ppm"));
+    KeepFrame(run.Grab(), "level_" + name);
 }
 
 // How the player reaches the level from the main menu.

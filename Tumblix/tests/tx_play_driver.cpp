@@ -194,6 +194,9 @@ GameFolders::GameFolders(const fs::path& stage) : m_Stage(stage)
     m_Install = m_Root / "install";
     m_Docs = m_Root / "docs";
     fs::create_directories(m_Root / "home");
+    fs::create_directories(m_Root / "cache");
+    fs::create_directories(m_Root / "data");
+    fs::create_directories(m_Root / "tmp");
     fs::create_directories(m_Root / "config" / "Ostrane" / "Tumblix Demo");
     fs::create_directories(m_Docs);
     // A window of the test screen's size, and the installation folder in the registry store.
@@ -268,6 +271,11 @@ GameRun::GameRun(GameFolders& folders, const std::vector<std::string>& arguments
         setenv("HOME", (root + "/home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
         setenv("XDG_DOCUMENTS_DIR", folders.Documents().c_str(), 1);
+        // Nothing of an earlier test's run (the GL driver's shader cache, a temporary file) meets
+        // this one's: every folder a program may write in by the environment is the test's own.
+        setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+        setenv("TMPDIR", (root + "/tmp").c_str(), 1);
         setenv("OSTRANE_REGISTRY", (root + "/registry.ini").c_str(), 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
         // The GL driver's buffers go with driver modules unloaded before a leak check could tell

@@ -65,7 +65,9 @@ private:
     std::string m_Failure;
 };
 
-// The folders of one player on one machine; kept across program runs, removed at the end.
+// The folders of one player on one machine, made fresh for each test under a folder of its own
+// (home, settings, documents, caches, data, temporary files and the registry store: the program's
+// environment names only these); kept across program runs, removed at the end.
 class GameFolders
 {
 public:
