@@ -8,7 +8,6 @@
 #include <X11/extensions/XTest.h>
 #include <png.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,79 +108,6 @@ bool Frame::WritePng(const fs::path& path) const
     }
     png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
     return std::fclose(file) == 0 && written;
-}
-
-// ---------------------------------------------------------------------------------------------
-
-PrivateXServer::PrivateXServer()
-{
-    if (const char* earlier = std::getenv("DISPLAY"))
-    {
-        m_bHadEarlier = true;
-        m_Earlier = earlier;
-    }
-    int pipeEnds[2] = {-1, -1};
-    if (::pipe(pipeEnds) != 0)
-    {
-        m_Failure = "no pipe for the X server's display number";
-        return;
-    }
-    m_Pid = ::fork();
-    if (m_Pid == 0)
-    {
-        ::close(pipeEnds[0]);
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        if (quiet >= 0)
-        {
-            ::dup2(quiet, 1);
-            ::dup2(quiet, 2);
-        }
-        const std::string fd = std::to_string(pipeEnds[1]);
-        // -displayfd: the server picks a free display number itself and writes it to the pipe.
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                 "-noreset", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(pipeEnds[1]);
-    std::string number;
-    const auto deadline = std::chrono::steady_clock::now() + kWait;
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        pollfd ready{pipeEnds[0], POLLIN, 0};
-        if (::poll(&ready, 1, 1000) <= 0)
-            continue;
-        char c = 0;
-        if (::read(pipeEnds[0], &c, 1) != 1 || c == '\n')
-            break;
-        number.push_back(c);
-    }
-    ::close(pipeEnds[0]);
-    if (number.empty())
-    {
-        m_Failure = "Xvfb did not start (is the xvfb package installed?)";
-        if (m_Pid > 0)
-        {
-            ::kill(m_Pid, SIGTERM);
-            ::waitpid(m_Pid, nullptr, 0);
-        }
-        m_Pid = -1;
-        return;
-    }
-    m_Display = ":" + number;
-    setenv("DISPLAY", m_Display.c_str(), 1);
-}
-
-PrivateXServer::~PrivateXServer()
-{
-    if (m_Pid > 0)
-    {
-        ::kill(m_Pid, SIGTERM);
-        ::waitpid(m_Pid, nullptr, 0);
-    }
-    if (m_bHadEarlier)
-        setenv("DISPLAY", m_Earlier.c_str(), 1);
-    else
-        unsetenv("DISPLAY");
 }
 
 // ---------------------------------------------------------------------------------------------
