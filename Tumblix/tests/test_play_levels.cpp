@@ -158,7 +158,7 @@ unsigned long KeyFor(int key)
     return static_cast<unsigned long>(key);
 }
 
-// Waits until the view rests (for as long as the program's frames take on this machine now).
+// Waits until the view rests (two frames the program drew one after the other alike).
 bool WaitForCameraRest(GameRun& run)
 {
     return WaitForViewRest(run);
@@ -168,10 +168,9 @@ bool WaitForCameraRest(GameRun& run)
 bool MoveCamera(GameRun& run, const std::vector<unsigned long>& keys)
 {
     const Frame before = run.Grab();
-    const auto pressed = std::chrono::steady_clock::now();
     for (unsigned long key : keys)
         run.Key(key);
-    return run.WaitUntil([&] { return LitMoved(before, run.Grab()) > 3000; }) && WaitForViewRest(run, pressed);
+    return run.WaitUntil([&] { return LitMoved(before, run.Grab()) > 3000; }) && WaitForViewRest(run);
 }
 
 // Moves the pointer near the spot and onto it (the program sees a move there with the camera at
@@ -182,6 +181,20 @@ void ClickAt(GameRun& run, int x, int y)
     run.MoveTo(x, y);
     WaitForCameraRest(run);
     run.Click(x, y);
+}
+
+// Clicks as ClickAt does and waits until the view shows the click's effect and rests again (a toy
+// placed: the ghost becomes the toy and the surface under the pointer lights up as a thing to
+// click). On a loaded machine the next frame may come seconds later: a camera key pressed before
+// it would take that change for its own move.
+bool ClickAndSeeItTaken(GameRun& run, int x, int y)
+{
+    run.MoveTo(x + 40, y + 40);
+    run.MoveTo(x, y);
+    WaitForCameraRest(run);
+    const Frame before = run.Grab();
+    run.Click(x, y);
+    return run.WaitUntil([&] { return LitMoved(before, run.Grab()) >= kViewChanged; }) && WaitForViewRest(run);
 }
 
 void Keep(GameRun& run, const std::string& name)
@@ -247,7 +260,7 @@ TEST_P(TumblixLevels, APlayerWinsTheLevelWithThePointerAndKeys)
         int y = 0;
         ASSERT_TRUE(Project(ZoomedOut(plan.views.at(level.placeView), level.placeZoomOut), at, x, y))
             << "the spot (" << at.x << ", " << at.z << ") is not in checkpoint " << level.placeView << "'s view";
-        ClickAt(run, x, y);
+        ASSERT_TRUE(ClickAndSeeItTaken(run, x, y)) << "the toy was not placed at (" << x << ", " << y << ")";
         Keep(run, std::string(level.file) + "_2_placed");
     }
 
