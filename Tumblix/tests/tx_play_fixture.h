@@ -103,12 +103,52 @@ inline bool NextFrame(GameRun& run, const Frame& after, int x, int y, Frame& nex
     });
 }
 
-// Waits until the view rests: the level shows alike in two frames the program drew with the
-// pointer in its place, two frames apart. Looking at the window alone cannot tell a frame still to
-// come from a view at rest (on a loaded machine a frame can take seconds while the camera is still
-// on its way), so the pointer is nudged aside and back, and each frame is known new by the
-// program's pointer drawn at its new place; what follows the pointer (a tool tip, a toy in hand)
-// is back in its place in the two frames compared. The pointer ends where it was.
+// The level's part of the window in cells: a camera on its way moves the table's grain and the
+// dominoes' edges in nearly every cell, while what plays in one place (the glow of the domino under
+// the pointer, a tool tip fading in) stays in a few.
+constexpr int kCellColumns = 8;
+constexpr int kCellRows = 8;
+// A cell has moved when this share of its sampled pixels changed colour clearly.
+constexpr double kCellMoved = 0.05;
+// The view rests while fewer than this share of the cells moved.
+constexpr double kViewAtRest = 0.3;
+
+// The share of the cells of the level's part of the window that moved between two frames.
+inline double CellsMoved(const Frame& a, const Frame& b)
+{
+    if (a.width != b.width || a.height != b.height || a.width < 960 || a.height < 700)
+        return 1.0;
+    constexpr int kX0 = 90, kX1 = 960, kY0 = 60, kY1 = 700;
+    const int cellWidth = (kX1 - kX0) / kCellColumns;
+    const int cellHeight = (kY1 - kY0) / kCellRows;
+    int moved = 0;
+    for (int row = 0; row < kCellRows; ++row)
+        for (int column = 0; column < kCellColumns; ++column)
+        {
+            long changed = 0;
+            long sampled = 0;
+            for (int y = kY0 + row * cellHeight; y < kY0 + (row + 1) * cellHeight; y += 2)
+                for (int x = kX0 + column * cellWidth; x < kX0 + (column + 1) * cellWidth; x += 2)
+                {
+                    const std::size_t at = (std::size_t(y) * a.width + x) * 3;
+                    int difference = 0;
+                    for (int c = 0; c < 3; ++c)
+                        difference += std::abs(int(a.rgb[at + c]) - int(b.rgb[at + c]));
+                    changed += difference > 48 ? 1 : 0;
+                    ++sampled;
+                }
+            moved += double(changed) >= kCellMoved * double(sampled) ? 1 : 0;
+        }
+    return double(moved) / double(kCellColumns * kCellRows);
+}
+
+// Waits until the view rests: the level shows alike (but for what plays in one place) in two
+// frames the program drew with the pointer in its place, two frames apart. Looking at the window
+// alone cannot tell a frame still to come from a view at rest (on a loaded machine a frame can take
+// seconds while the camera is still on its way), so the pointer is nudged aside and back, and each
+// frame is known new by the program's pointer drawn at its new place; what follows the pointer (a
+// tool tip, a toy in hand) is back in its place in the two frames compared. The pointer ends where
+// it was.
 inline bool WaitForViewRest(GameRun& run)
 {
     const int x = run.PointerX();
@@ -123,7 +163,7 @@ inline bool WaitForViewRest(GameRun& run)
     {
         if (!NextFrame(run, earlier, x + kNudge, y + kNudge, aside) || !NextFrame(run, aside, x, y, back))
             return false;
-        if (LitMoved(earlier, back) < kViewChanged)
+        if (CellsMoved(earlier, back) < kViewAtRest)
             return true;
         earlier = std::move(back);
     }
