@@ -158,7 +158,7 @@ unsigned long KeyFor(int key)
     return static_cast<unsigned long>(key);
 }
 
-// Waits until the view rests (two frames the program drew one after the other alike).
+// Waits until the view rests (for as long as the program's frames take on this machine now).
 bool WaitForCameraRest(GameRun& run)
 {
     return WaitForViewRest(run);
@@ -168,9 +168,10 @@ bool WaitForCameraRest(GameRun& run)
 bool MoveCamera(GameRun& run, const std::vector<unsigned long>& keys)
 {
     const Frame before = run.Grab();
+    const auto pressed = std::chrono::steady_clock::now();
     for (unsigned long key : keys)
         run.Key(key);
-    return run.WaitUntil([&] { return LitMoved(before, run.Grab()) > 3000; }) && WaitForViewRest(run);
+    return run.WaitUntil([&] { return LitMoved(before, run.Grab()) > 3000; }) && WaitForViewRest(run, pressed);
 }
 
 // Moves the pointer near the spot and onto it (the program sees a move there with the camera at
@@ -193,8 +194,9 @@ bool ClickAndSeeItTaken(GameRun& run, int x, int y)
     run.MoveTo(x, y);
     WaitForCameraRest(run);
     const Frame before = run.Grab();
+    const auto clicked = std::chrono::steady_clock::now();
     run.Click(x, y);
-    return run.WaitUntil([&] { return LitMoved(before, run.Grab()) >= kViewChanged; }) && WaitForViewRest(run);
+    return run.WaitUntil([&] { return LitMoved(before, run.Grab()) >= kViewChanged; }) && WaitForViewRest(run, clicked);
 }
 
 void Keep(GameRun& run, const std::string& name)

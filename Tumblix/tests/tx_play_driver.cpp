@@ -423,8 +423,6 @@ void GameRun::MoveTo(int x, int y)
 {
     if (m_pDisplay == nullptr || m_Window == 0)
         return;
-    m_PointerX = x;
-    m_PointerY = y;
     int rootX = 0;
     int rootY = 0;
     Window child = 0;

@@ -113,9 +113,6 @@ public:
     std::string Stderr() const;
     // Moves the pointer to the window position without pressing a button.
     void MoveTo(int x, int y);
-    // Where the driver last moved the pointer (window position; 0, 0 before any move).
-    int PointerX() const { return m_PointerX; }
-    int PointerY() const { return m_PointerY; }
     // Presses and releases a key given by its X key symbol (XK_...).
     void Key(unsigned long keySymbol);
 
@@ -130,8 +127,6 @@ private:
     Display* m_pDisplay = nullptr;
     unsigned long m_Window = 0;
     std::filesystem::path m_Stderr;
-    int m_PointerX = 0;
-    int m_PointerY = 0;
 };
 
 } // namespace txplay

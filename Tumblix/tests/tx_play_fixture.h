@@ -64,110 +64,39 @@ inline long LitMoved(const Frame& a, const Frame& b)
 
 // A look at the level counts as a change of view when this many sampled pixels changed colour.
 constexpr long kViewChanged = 1000;
-// The pointer is nudged this far aside to see the program draw a new frame.
-constexpr int kNudge = 6;
-// The box around the pointer where its drawing is looked for, and how many of its pixels must
-// change colour clearly for a new frame to show.
-constexpr int kPointerBoxBefore = 30;
-constexpr int kPointerBoxAfter = 40;
-constexpr long kPointerSeen = 12;
+// Looks in a row without a change before the view may rest.
+constexpr int kRestingLooks = 6;
+// The view rests once unchanged for this many times the longest gap between two changes seen.
+constexpr int kRestGaps = 3;
 
-// How many pixels of the box around the window position changed colour clearly between frames.
-inline long ChangedAround(const Frame& a, const Frame& b, int x, int y)
+// Waits until the view rests: unchanged over several looks in a row and for three times the longest
+// gap seen between two changes since the moment given (the key press that moved the camera, or
+// now). Looks between two of the program's frames all see the same picture, and on a loaded machine
+// a frame can take a second or more while the camera is still on its way: the gaps between the
+// changes tell how long the program's frames take now, on this machine.
+inline bool WaitForViewRest(GameRun& run,
+                            std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now())
 {
-    if (a.width != b.width || a.height != b.height)
-        return 1L << 30;
-    long changed = 0;
-    for (int row = std::max(0, y - kPointerBoxBefore); row < std::min(a.height, y + kPointerBoxAfter); ++row)
-        for (int column = std::max(0, x - kPointerBoxBefore); column < std::min(a.width, x + kPointerBoxAfter);
-             ++column)
-        {
-            const std::size_t at = (std::size_t(row) * a.width + column) * 3;
-            int difference = 0;
-            for (int c = 0; c < 3; ++c)
-                difference += std::abs(int(a.rgb[at + c]) - int(b.rgb[at + c]));
-            changed += difference > 48 ? 1 : 0;
-        }
-    return changed;
-}
-
-// The first frame the program draws after the one given: the pointer goes to the position and
-// the program's own pointer (which it draws into every frame) is waited for there, or anything
-// else around it that changed. False when none comes within the bound.
-inline bool NextFrame(GameRun& run, const Frame& after, int x, int y, Frame& next)
-{
-    run.MoveTo(x, y);
+    Frame last = run.Grab();
+    std::chrono::steady_clock::time_point changed = since;
+    std::chrono::steady_clock::duration longest{0};
+    int resting = 0;
     return run.WaitUntil([&] {
-        next = run.Grab();
-        return ChangedAround(after, next, x, y) >= kPointerSeen;
-    });
-}
-
-// The level's part of the window in cells: a camera on its way moves the table's grain and the
-// dominoes' edges in nearly every cell, while what plays in one place (the glow of the domino under
-// the pointer, a tool tip fading in) stays in a few.
-constexpr int kCellColumns = 8;
-constexpr int kCellRows = 8;
-// A cell has moved when this share of its sampled pixels changed colour clearly.
-constexpr double kCellMoved = 0.05;
-// The view rests while fewer than this share of the cells moved.
-constexpr double kViewAtRest = 0.3;
-
-// The share of the cells of the level's part of the window that moved between two frames.
-inline double CellsMoved(const Frame& a, const Frame& b)
-{
-    if (a.width != b.width || a.height != b.height || a.width < 960 || a.height < 700)
-        return 1.0;
-    constexpr int kX0 = 90, kX1 = 960, kY0 = 60, kY1 = 700;
-    const int cellWidth = (kX1 - kX0) / kCellColumns;
-    const int cellHeight = (kY1 - kY0) / kCellRows;
-    int moved = 0;
-    for (int row = 0; row < kCellRows; ++row)
-        for (int column = 0; column < kCellColumns; ++column)
+        Frame now = run.Grab();
+        const auto at = std::chrono::steady_clock::now();
+        if (LitMoved(last, now) >= kViewChanged)
         {
-            long changed = 0;
-            long sampled = 0;
-            for (int y = kY0 + row * cellHeight; y < kY0 + (row + 1) * cellHeight; y += 2)
-                for (int x = kX0 + column * cellWidth; x < kX0 + (column + 1) * cellWidth; x += 2)
-                {
-                    const std::size_t at = (std::size_t(y) * a.width + x) * 3;
-                    int difference = 0;
-                    for (int c = 0; c < 3; ++c)
-                        difference += std::abs(int(a.rgb[at + c]) - int(b.rgb[at + c]));
-                    changed += difference > 48 ? 1 : 0;
-                    ++sampled;
-                }
-            moved += double(changed) >= kCellMoved * double(sampled) ? 1 : 0;
+            longest = std::max(longest, at - changed);
+            changed = at;
+            resting = 0;
         }
-    return double(moved) / double(kCellColumns * kCellRows);
-}
-
-// Waits until the view rests: the level shows alike (but for what plays in one place) in two
-// frames the program drew with the pointer in its place, two frames apart. Looking at the window
-// alone cannot tell a frame still to come from a view at rest (on a loaded machine a frame can take
-// seconds while the camera is still on its way), so the pointer is nudged aside and back, and each
-// frame is known new by the program's pointer drawn at its new place; what follows the pointer (a
-// tool tip, a toy in hand) is back in its place in the two frames compared. The pointer ends where
-// it was.
-inline bool WaitForViewRest(GameRun& run)
-{
-    const int x = run.PointerX();
-    const int y = run.PointerY();
-    const auto deadline = std::chrono::steady_clock::now() + kWait;
-    Frame earlier = run.Grab();
-    Frame aside;
-    Frame back;
-    if (!NextFrame(run, earlier, x + kNudge, y + kNudge, aside) || !NextFrame(run, aside, x, y, earlier))
-        return false;
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        if (!NextFrame(run, earlier, x + kNudge, y + kNudge, aside) || !NextFrame(run, aside, x, y, back))
-            return false;
-        if (CellsMoved(earlier, back) < kViewAtRest)
-            return true;
-        earlier = std::move(back);
-    }
-    return false;
+        else
+        {
+            ++resting;
+        }
+        last = std::move(now);
+        return resting >= kRestingLooks && at - changed >= kRestGaps * longest;
+    });
 }
 
 inline void PutLE32(Bytes& out, std::uint32_t value)
