@@ -342,6 +342,11 @@ protected:
     CTxWorldObject* ClickableHovered() const;
     int IsClickable();
     void PickUnderCursor();
+    // What lies under the pointer found again with the camera and the level as they are now, as a
+    // move there would (nothing while a window of the screen has the pointer). A press waits in the
+    // command queue until the next frame's step: meanwhile the camera may have flown under a
+    // pointer at rest, and the pick of the pointer's last move would be another's.
+    void RefreshPointer();
     void RenderSparkle();
     void RenderGroupOrObject(CTxWorldObject* object, int skipDominoes, int skipTriggers);
     // The pulsing glow around every interactive domino, or only the one given; now in

@@ -67,14 +67,15 @@ public:
     void SetCurrentCheckpoint(CTxCheckpoint* checkpoint) { m_pCurrent = checkpoint; }
     CTxCheckpoint* GetTargetCheckpoint() const { return m_pTarget; }
     void SetTargetCheckpoint(CTxCheckpoint* checkpoint) { m_pTarget = checkpoint; }
-    // The key button under the cursor when the row was last drawn.
+    // The key button under the cursor when the row was last drawn or pressed.
     CTxCheckpoint* GetHoveredCheckpoint() const override { return m_pHovered; }
 
     // Starts a glide to the checkpoint over seconds (0: there at once). 0 when the glide already
     // runs, or when the camera already is exactly there (the checkpoint then becomes current);
     // 1 otherwise. A null checkpoint, or no camera, clears current and target and answers 1.
     int JumpToCheckpoint(CTxCheckpoint* checkpoint, float seconds);
-    // Jumps to the hovered checkpoint with "SLIDE"; 1 when it did.
+    // Jumps with "SLIDE" to the checkpoint whose button is under the cursor now (found again, not
+    // taken from the last drawing); 1 when it did.
     int OnMouseBtnDown();
     // A letter jumps to its checkpoint ('o' to the overhead camera) with "SLIDE".
     void OnCharDown(unsigned char c, EZelKeyboardState state);
@@ -88,6 +89,13 @@ public:
 
 private:
     void JumpWithSound(CTxCheckpoint* checkpoint);
+    // The level has checkpoints, so the row of key buttons shows.
+    int HasKeyButtons();
+    // The half height of the checkpoint's button: the current one's larger, and while a jump runs
+    // the target's growing as the camera closes in and the current's shrinking.
+    float KeyButtonSize(CTxCheckpoint* checkpoint);
+    // Finds the button under the cursor by the row's measures (nothing drawn).
+    void UpdateHoveredButton();
 
     CZelGameEngine* m_pGameEngine = nullptr;   // not owned
     CTxgBase* m_pScreen = nullptr;             // not owned

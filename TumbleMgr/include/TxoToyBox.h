@@ -205,7 +205,8 @@ public:
     // "OnToyBoxItemSelected" (set, toy box, toy or nil) is told. Nothing for the toy in hand.
     void SetActiveToy(CTxoToyBoxNode* node);
     void OnMouseMove();
-    // The left button: 1 when the click was the toy box's.
+    // The left button, judged by the node or the level's hit under the pointer as it is now (its
+    // hover and hit found again first): 1 when the click was the toy box's.
     int OnMouseBtnDown();
     // The right button: the toy in hand goes back. 1 when there was one.
     int PutDownActiveToy();

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "tx_play_fixture.h"
+#include "tx_play_views.h"
 
 namespace fs = std::filesystem;
 using namespace txplay;
@@ -103,13 +104,38 @@ bool InPlay(const Frame& frame)
     }) > 0.5;
 }
 
+// A place in the 1024 x 768 window.
+struct Spot
+{
+    int x = 0;
+    int y = 0;
+};
+
+// Where the first puzzle's first domino ("Row1", the one its solution pushes) shows in the level's
+// start view, low on the face the view looks at (a click there pushes it away along the row):
+// projected from the level's own start view and the domino's place, so it holds for the level as
+// built. Play starts in that view, and "Try Again" brings it back.
+constexpr double kPushHeight = 0.4;
+::testing::AssertionResult FindFirstDomino(Spot& spot)
+{
+    const fs::path solution = fs::path(TX_CONTENT_LEVELS_DIR) / "l1d.sol";
+    const LevelSight sight = ReadLevelSight(solution);
+    const auto start = sight.views.find(kStartViewKey);
+    if (!sight.hasPushed || start == sight.views.end())
+        return ::testing::AssertionFailure() << solution << " names no pushed domino or no start view";
+    const Point3 low{sight.pushed.x, sight.pushed.y * kPushHeight, sight.pushed.z};
+    if (!ProjectToWindow(start->second, low, 1024, 768, spot.x, spot.y))
+        return ::testing::AssertionFailure() << "the pushed domino is outside the start view";
+    return ::testing::AssertionSuccess();
+}
+
 // The first domino's place in the blue glow the play screen gives every domino a player may push
 // (instead of the table's brown or a panel's grey): the domino stands there, nothing covers it.
-bool FirstDominoMarked(const Frame& frame)
+bool FirstDominoMarked(const Frame& frame, const Spot& domino)
 {
     long red = 0;
     long blue = 0;
-    MeanRedBlue(frame, kFirstDominoX - 40, kFirstDominoY - 40, kFirstDominoX + 40, kFirstDominoY + 40, red, blue);
+    MeanRedBlue(frame, domino.x - 40, domino.y - 40, domino.x + 40, domino.y + 40, red, blue);
     return InPlay(frame) && blue > red + red / 4;
 }
 
@@ -118,7 +144,7 @@ bool FirstDominoMarked(const Frame& frame)
 // picks what is under the pointer when the pointer moves; a camera still flying to the level's
 // start view (as after "Try Again") passes under a pointer at rest without a new pick, so the
 // pointer moves again until the domino shows, and the click after this lands on a fresh pick.
-bool PointAtFirstDomino(GameRun& run, Frame& last)
+bool PointAtFirstDomino(GameRun& run, const Spot& domino, Frame& last)
 {
     std::chrono::steady_clock::time_point moved{};
     return run.WaitUntil([&] {
@@ -126,11 +152,11 @@ bool PointAtFirstDomino(GameRun& run, Frame& last)
         if (now - moved >= kPointAgain)
         {
             run.MoveTo(kTableX, kTableY);
-            run.MoveTo(kFirstDominoX, kFirstDominoY);
+            run.MoveTo(domino.x, domino.y);
             moved = now;
         }
         last = run.Grab();
-        return FirstDominoMarked(last);
+        return FirstDominoMarked(last, domino);
     });
 }
 
@@ -237,6 +263,17 @@ private:
 class TumblixPlayFaults : public TumblixPlay
 {
 protected:
+    void SetUp() override
+    {
+        TumblixPlay::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(FindFirstDomino(firstDomino));
+    }
+
+    // The first domino in the level's start view.
+    Spot firstDomino;
+
     // The main menu's "New Game" and the first puzzle loaded into play, its heads-up display drawn.
     ::testing::AssertionResult StartFirstPuzzle(GameRun& run)
     {
@@ -333,13 +370,13 @@ protected:
         for (int attempt = 0; attempt < 4; ++attempt)
         {
             Frame last;
-            if (!PointAtFirstDomino(run, last))
+            if (!PointAtFirstDomino(run, firstDomino, last))
             {
                 KeepFrame(last, "unmarked");
                 return ::testing::AssertionFailure() << "the first domino was not marked under the pointer";
             }
             KeepFrame(last, "push_" + std::to_string(attempt));
-            run.Click(kFirstDominoX, kFirstDominoY);
+            run.Click(firstDomino.x, firstDomino.y);
             if (WaitWithin(run, kPushWait, pushed))
                 return ::testing::AssertionSuccess();
         }
@@ -376,7 +413,7 @@ TEST_F(TumblixPlayFaults, APuzzleThatCannotBeWonEndsOnTheLoseScreenAndTryAgainPl
     })) << "the level in play again";
     KeepFrame(last, "again");
     // The first domino stands again where it stood: under the pointer, the screen marks it.
-    EXPECT_TRUE(PointAtFirstDomino(run, last)) << "the first domino stands again";
+    EXPECT_TRUE(PointAtFirstDomino(run, firstDomino, last)) << "the first domino stands again";
     KeepFrame(last, "again_marked");
     run.CloseWindow();
     EXPECT_EQ(0, run.WaitForExit()) << run.Ending() << "\n" << run.Stderr();
@@ -602,7 +639,7 @@ TEST_F(TumblixPlayFaults, AnUnwritableDocumentsFolderFailsTheSaveAndPlayGoesOn)
             return InPlay(last) && last.LitShare(kMessageX0, kMessageY0, kMessageX1, kMessageY1) > 0.5;
         })) << "the message goes with its \"OK\" and play goes on";
         // Nothing fell: the first domino is still there under the pointer.
-        EXPECT_TRUE(PointAtFirstDomino(run, last)) << "the first domino still stands";
+        EXPECT_TRUE(PointAtFirstDomino(run, firstDomino, last)) << "the first domino still stands";
         KeepFrame(last, "play_goes_on");
         EXPECT_TRUE(run.Running());
         EXPECT_EQ(FilesIn(target), kept);

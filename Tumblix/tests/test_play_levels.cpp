@@ -158,26 +158,20 @@ unsigned long KeyFor(int key)
     return static_cast<unsigned long>(key);
 }
 
-// Waits until the view rests over several looks in a row.
+// Waits until the view rests (for as long as the program's frames take on this machine now).
 bool WaitForCameraRest(GameRun& run)
 {
-    Frame last = run.Grab();
-    int resting = 0;
-    return run.WaitUntil([&] {
-        Frame now = run.Grab();
-        resting = LitMoved(last, now) < 1000 ? resting + 1 : 0;
-        last = std::move(now);
-        return resting >= 6;
-    });
+    return WaitForViewRest(run);
 }
 
 // Presses the keys that move the camera, waits for the view to change and then to rest.
 bool MoveCamera(GameRun& run, const std::vector<unsigned long>& keys)
 {
     const Frame before = run.Grab();
+    const auto pressed = std::chrono::steady_clock::now();
     for (unsigned long key : keys)
         run.Key(key);
-    return run.WaitUntil([&] { return LitMoved(before, run.Grab()) > 3000; }) && WaitForCameraRest(run);
+    return run.WaitUntil([&] { return LitMoved(before, run.Grab()) > 3000; }) && WaitForViewRest(run, pressed);
 }
 
 // Moves the pointer near the spot and onto it (the program sees a move there with the camera at
@@ -190,10 +184,24 @@ void ClickAt(GameRun& run, int x, int y)
     run.Click(x, y);
 }
 
+// Clicks as ClickAt does and waits until the view shows the click's effect and rests again (a toy
+// placed: the ghost becomes the toy and the surface under the pointer lights up as a thing to
+// click). On a loaded machine the next frame may come seconds later: a camera key pressed before
+// it would take that change for its own move.
+bool ClickAndSeeItTaken(GameRun& run, int x, int y)
+{
+    run.MoveTo(x + 40, y + 40);
+    run.MoveTo(x, y);
+    WaitForCameraRest(run);
+    const Frame before = run.Grab();
+    const auto clicked = std::chrono::steady_clock::now();
+    run.Click(x, y);
+    return run.WaitUntil([&] { return LitMoved(before, run.Grab()) >= kViewChanged; }) && WaitForViewRest(run, clicked);
+}
+
 void Keep(GameRun& run, const std::string& name)
 {
-    if (const char* keep = std::getenv("TX_PLAY_FRAMES"))
-        run.Grab().WritePpm(fs::path(keep) / ("level_" + name + ".ppm"));
+    KeepFrame(run.Grab(), "level_" + name);
 }
 
 // How the player reaches the level from the main menu (the level select's own road, from a
@@ -297,7 +305,7 @@ void WinLevel(GameRun& run, const GameFolders& folders, const LevelCase& level)
         int y = 0;
         ASSERT_TRUE(Project(ZoomedOut(plan.views.at(level.placeView), level.placeZoomOut), at, x, y))
             << "the spot (" << at.x << ", " << at.z << ") is not in checkpoint " << level.placeView << "'s view";
-        ClickAt(run, x, y);
+        ASSERT_TRUE(ClickAndSeeItTaken(run, x, y)) << "the toy was not placed at (" << x << ", " << y << ")";
         Keep(run, toy + "_placed");
         ++placed;
     }

@@ -8,7 +8,6 @@
 #include <X11/extensions/XTest.h>
 #include <png.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -113,79 +112,6 @@ bool Frame::WritePng(const fs::path& path) const
 
 // ---------------------------------------------------------------------------------------------
 
-PrivateXServer::PrivateXServer()
-{
-    if (const char* earlier = std::getenv("DISPLAY"))
-    {
-        m_bHadEarlier = true;
-        m_Earlier = earlier;
-    }
-    int pipeEnds[2] = {-1, -1};
-    if (::pipe(pipeEnds) != 0)
-    {
-        m_Failure = "no pipe for the X server's display number";
-        return;
-    }
-    m_Pid = ::fork();
-    if (m_Pid == 0)
-    {
-        ::close(pipeEnds[0]);
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        if (quiet >= 0)
-        {
-            ::dup2(quiet, 1);
-            ::dup2(quiet, 2);
-        }
-        const std::string fd = std::to_string(pipeEnds[1]);
-        // -displayfd: the server picks a free display number itself and writes it to the pipe.
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                 "-noreset", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(pipeEnds[1]);
-    std::string number;
-    const auto deadline = std::chrono::steady_clock::now() + kWait;
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        pollfd ready{pipeEnds[0], POLLIN, 0};
-        if (::poll(&ready, 1, 1000) <= 0)
-            continue;
-        char c = 0;
-        if (::read(pipeEnds[0], &c, 1) != 1 || c == '\n')
-            break;
-        number.push_back(c);
-    }
-    ::close(pipeEnds[0]);
-    if (number.empty())
-    {
-        m_Failure = "Xvfb did not start (is the xvfb package installed?)";
-        if (m_Pid > 0)
-        {
-            ::kill(m_Pid, SIGTERM);
-            ::waitpid(m_Pid, nullptr, 0);
-        }
-        m_Pid = -1;
-        return;
-    }
-    m_Display = ":" + number;
-    setenv("DISPLAY", m_Display.c_str(), 1);
-}
-
-PrivateXServer::~PrivateXServer()
-{
-    if (m_Pid > 0)
-    {
-        ::kill(m_Pid, SIGTERM);
-        ::waitpid(m_Pid, nullptr, 0);
-    }
-    if (m_bHadEarlier)
-        setenv("DISPLAY", m_Earlier.c_str(), 1);
-    else
-        unsetenv("DISPLAY");
-}
-
-// ---------------------------------------------------------------------------------------------
-
 GameFolders::GameFolders(const fs::path& stage) : m_Stage(stage)
 {
     char pattern[] = "/tmp/tumblix_play_XXXXXX";
@@ -194,6 +120,9 @@ GameFolders::GameFolders(const fs::path& stage) : m_Stage(stage)
     m_Install = m_Root / "install";
     m_Docs = m_Root / "docs";
     fs::create_directories(m_Root / "home");
+    fs::create_directories(m_Root / "cache");
+    fs::create_directories(m_Root / "data");
+    fs::create_directories(m_Root / "tmp");
     fs::create_directories(m_Root / "config" / "Ostrane" / "Tumblix Demo");
     fs::create_directories(m_Docs);
     // A window of the test screen's size, and the installation folder in the registry store.
@@ -268,6 +197,11 @@ GameRun::GameRun(GameFolders& folders, const std::vector<std::string>& arguments
         setenv("HOME", (root + "/home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
         setenv("XDG_DOCUMENTS_DIR", folders.Documents().c_str(), 1);
+        // Nothing of an earlier test's run (the GL driver's shader cache, a temporary file) meets
+        // this one's: every folder a program may write in by the environment is the test's own.
+        setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+        setenv("TMPDIR", (root + "/tmp").c_str(), 1);
         setenv("OSTRANE_REGISTRY", (root + "/registry.ini").c_str(), 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
         // The GL driver's buffers go with driver modules unloaded before a leak check could tell

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "private_x_server.h"
+
 typedef struct _XDisplay Display;
 
 namespace txplay
@@ -43,29 +45,12 @@ struct Frame
     bool WritePng(const std::filesystem::path& path) const;
 };
 
-// A private X server (Xvfb, 1024 x 768 x 24) for the program and the driver, so the driver's
-// pointer and the program's windows never meet another test's. Sets DISPLAY while it runs.
-class PrivateXServer
-{
-public:
-    PrivateXServer();
-    // Ends the server and gives DISPLAY its earlier value back.
-    ~PrivateXServer();
-    PrivateXServer(const PrivateXServer&) = delete;
-    PrivateXServer& operator=(const PrivateXServer&) = delete;
-    bool Running() const { return m_Pid > 0 && !m_Display.empty(); }
-    // Why the server is not running (empty when it is).
-    const std::string& Failure() const { return m_Failure; }
+// The test's own X server (Ostrane/tests/private_x_server.h), 1024 x 768 x 24 unless told.
+using ::PrivateXServer;
 
-private:
-    pid_t m_Pid = -1;
-    std::string m_Display;
-    std::string m_Earlier;
-    bool m_bHadEarlier = false;
-    std::string m_Failure;
-};
-
-// The folders of one player on one machine; kept across program runs, removed at the end.
+// The folders of one player on one machine, made fresh for each test under a folder of its own
+// (home, settings, documents, caches, data, temporary files and the registry store: the program's
+// environment names only these); kept across program runs, removed at the end.
 class GameFolders
 {
 public:

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -59,6 +60,43 @@ inline long LitMoved(const Frame& a, const Frame& b)
             moved += difference > 48 ? 1 : 0;
         }
     return moved;
+}
+
+// A look at the level counts as a change of view when this many sampled pixels changed colour.
+constexpr long kViewChanged = 1000;
+// Looks in a row without a change before the view may rest.
+constexpr int kRestingLooks = 6;
+// The view rests once unchanged for this many times the longest gap between two changes seen.
+constexpr int kRestGaps = 3;
+
+// Waits until the view rests: unchanged over several looks in a row and for three times the longest
+// gap seen between two changes since the moment given (the key press that moved the camera, or
+// now). Looks between two of the program's frames all see the same picture, and on a loaded machine
+// a frame can take a second or more while the camera is still on its way: the gaps between the
+// changes tell how long the program's frames take now, on this machine.
+inline bool WaitForViewRest(GameRun& run,
+                            std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now())
+{
+    Frame last = run.Grab();
+    std::chrono::steady_clock::time_point changed = since;
+    std::chrono::steady_clock::duration longest{0};
+    int resting = 0;
+    return run.WaitUntil([&] {
+        Frame now = run.Grab();
+        const auto at = std::chrono::steady_clock::now();
+        if (LitMoved(last, now) >= kViewChanged)
+        {
+            longest = std::max(longest, at - changed);
+            changed = at;
+            resting = 0;
+        }
+        else
+        {
+            ++resting;
+        }
+        last = std::move(now);
+        return resting >= kRestingLooks && at - changed >= kRestGaps * longest;
+    });
 }
 
 inline void PutLE32(Bytes& out, std::uint32_t value)
@@ -117,8 +155,6 @@ protected:
     void SetUp() override
     {
         ForgetKeptFrames();
-        std::error_code error;
-        std::filesystem::remove_all(FailedFramesFolder(), error);
         // The test's own X server: the driver's pointer must not wander into another test's window,
         // and the program's window is the only one on it.
         server = std::make_unique<txplay::PrivateXServer>();
@@ -135,14 +171,26 @@ protected:
     {
         if (!HasFailure() || KeptFrames().empty())
             return;
-        const std::filesystem::path folder = FailedFramesFolder();
+        const std::filesystem::path folder = UnusedFolder(FailedFramesFolder());
         const int written = WriteKeptFrames(folder);
         std::cout << "[ FRAMES   ] " << written << " frames this test looked at are kept in " << folder.string()
                   << "\n";
     }
 
+    // The folder, or when a failed run of the test already left its frames there (the test
+    // command runs a failed test once more), the folder with the first free run number after it:
+    // every failed run's frames stay for reading.
+    static std::filesystem::path UnusedFolder(const std::filesystem::path& folder)
+    {
+        std::error_code error;
+        std::filesystem::path free = folder;
+        for (int run = 2; std::filesystem::exists(free, error); ++run)
+            free = folder.string() + ".run" + std::to_string(run);
+        return free;
+    }
+
     // The folder of the build where this test's frames go when it fails (TX_FAILED_FRAMES names
-    // another for runs side by side); emptied as the test starts.
+    // another for runs side by side).
     static std::filesystem::path FailedFramesFolder()
     {
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();

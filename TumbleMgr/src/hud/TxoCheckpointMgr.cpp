@@ -185,6 +185,9 @@ void CTxoCheckpointMgr::JumpWithSound(CTxCheckpoint* checkpoint)
 
 int CTxoCheckpointMgr::OnMouseBtnDown()
 {
+    // The press is judged by the button under the pointer now: drawing finds it only once a frame,
+    // and on a slow frame the pointer may reach a button and press it before the next.
+    UpdateHoveredButton();
     if (m_pHovered == nullptr || m_pHovered == m_pTarget)
         return 0;
     JumpWithSound(m_pHovered);
@@ -203,52 +206,41 @@ void CTxoCheckpointMgr::OnCharDown(unsigned char c, EZelKeyboardState /*state*/)
     JumpWithSound(checkpoint);
 }
 
-void CTxoCheckpointMgr::RenderKeyButtons(float alpha)
+int CTxoCheckpointMgr::HasKeyButtons()
 {
-    if (m_pDominoSet == nullptr)
-        return;
     CTxWorldObjectIterator probe;
-    if (m_pDominoSet->GetFirstObject(TX_HINT_CHECKPOINT, probe) == nullptr)
-        return;
+    return m_pDominoSet != nullptr && m_pDominoSet->GetFirstObject(TX_HINT_CHECKPOINT, probe) != nullptr ? 1 : 0;
+}
 
+float CTxoCheckpointMgr::KeyButtonSize(CTxCheckpoint* checkpoint)
+{
+    if (m_pTarget == nullptr)
+        return checkpoint == m_pCurrent ? kCurrentButtonSize : kButtonSize;
+    // While a jump runs the target's button grows as the camera closes in and the current's shrinks.
+    float grow = 0.0f;
+    if (m_fJumpDistance > 0.0f && m_pCamera != nullptr)
+    {
+        const VTriple left = VecSubtract(m_pCamera->GetCenter(), m_pTarget->GetCheckpointCenterVertex());
+        const float d = std::sqrt(VecDot(left, left));
+        grow = (kCurrentButtonSize - kButtonSize) * std::fmax(m_fJumpDistance - d, 0.0f) / m_fJumpDistance;
+    }
+    if (checkpoint == m_pTarget)
+        return kButtonSize + grow;
+    if (checkpoint == m_pCurrent)
+        return kCurrentButtonSize - grow;
+    return kButtonSize;
+}
+
+void CTxoCheckpointMgr::UpdateHoveredButton()
+{
+    if (!HasKeyButtons())
+        return;
     float cursorX = 0.0f;
     float cursorY = 0.0f;
     if (m_pScreen != nullptr)
         m_pScreen->ScreenToDeviceCoords(m_pScreen->GetCursorX(), m_pScreen->GetCursorY(), cursorX, cursorY,
                                         m_pScreen->GetRenderWidth(), m_pScreen->GetRenderHeight());
     const VDouble cursor{cursorX, cursorY};
-
-    // Without a video engine and context the row is only measured, so hovering still follows the
-    // cursor.
-    const bool draw = GetVideoEngine() != nullptr && gfxGetContext() != nullptr;
-    if (draw)
-    {
-        gfxPushState();
-        gfxDepthFunc(ZEL_DEPTH_OFF);
-        gfxEnableLighting(0);
-        gfxAllIdentityTransforms(1);
-        gfxMaterial(m_pHud != nullptr && g_ButtonMaterialQuery != nullptr ? g_ButtonMaterialQuery(m_pHud) : nullptr);
-        gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_AMBIENT, 1.0f, 1.0f, 1.0f, alpha);
-        gfxSrcBlendFunc(ZEL_BLEND_SRC_ALPHA);
-        gfxDstBlendFunc(ZEL_BLEND_INV_SRC_ALPHA);
-    }
-
-    // While a jump runs the target's button grows as the camera closes in and the current's shrinks.
-    float targetSize = kButtonSize;
-    float currentSize = kCurrentButtonSize;
-    if (m_pTarget != nullptr)
-    {
-        float grow = 0.0f;
-        if (m_fJumpDistance > 0.0f && m_pCamera != nullptr)
-        {
-            const VTriple left = VecSubtract(m_pCamera->GetCenter(), m_pTarget->GetCheckpointCenterVertex());
-            const float d = std::sqrt(VecDot(left, left));
-            grow = (kCurrentButtonSize - kButtonSize) * std::fmax(m_fJumpDistance - d, 0.0f) / m_fJumpDistance;
-        }
-        targetSize = kButtonSize + grow;
-        currentSize = kCurrentButtonSize - grow;
-    }
-
     m_pHovered = nullptr;
     float x = kFirstButtonX;
     CTxWorldObjectIterator iterator;
@@ -258,18 +250,38 @@ void CTxoCheckpointMgr::RenderKeyButtons(float alpha)
         auto* checkpoint = static_cast<CTxCheckpoint*>(object);
         if (checkpoint->IsSystemCheckpoint() != 0 || checkpoint->GetVisible() == 0)
             continue;
-        float s = checkpoint == m_pCurrent ? kCurrentButtonSize : kButtonSize;
-        if (m_pTarget != nullptr && checkpoint == m_pTarget)
-            s = targetSize;
-        else if (m_pTarget != nullptr && checkpoint == m_pCurrent)
-            s = currentSize;
-        if (Vec2Magnitude(Vec2Subtract(cursor, VDouble{x, kButtonY})) < s)
+        if (Vec2Magnitude(Vec2Subtract(cursor, VDouble{x, kButtonY})) < KeyButtonSize(checkpoint))
             m_pHovered = checkpoint;
-        if (!draw)
-        {
-            x += kButtonSpacing;
+        x += kButtonSpacing;
+    }
+}
+
+void CTxoCheckpointMgr::RenderKeyButtons(float alpha)
+{
+    if (!HasKeyButtons())
+        return;
+    UpdateHoveredButton();
+    // Without a video engine and context the row is only measured, so hovering still follows the
+    // cursor.
+    if (GetVideoEngine() == nullptr || gfxGetContext() == nullptr)
+        return;
+    gfxPushState();
+    gfxDepthFunc(ZEL_DEPTH_OFF);
+    gfxEnableLighting(0);
+    gfxAllIdentityTransforms(1);
+    gfxMaterial(m_pHud != nullptr && g_ButtonMaterialQuery != nullptr ? g_ButtonMaterialQuery(m_pHud) : nullptr);
+    gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_AMBIENT, 1.0f, 1.0f, 1.0f, alpha);
+    gfxSrcBlendFunc(ZEL_BLEND_SRC_ALPHA);
+    gfxDstBlendFunc(ZEL_BLEND_INV_SRC_ALPHA);
+    float x = kFirstButtonX;
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = m_pDominoSet->GetFirstObject(TX_HINT_CHECKPOINT, iterator); object != nullptr;
+         object = m_pDominoSet->GetNextObject(iterator))
+    {
+        auto* checkpoint = static_cast<CTxCheckpoint*>(object);
+        if (checkpoint->IsSystemCheckpoint() != 0 || checkpoint->GetVisible() == 0)
             continue;
-        }
+        const float s = KeyButtonSize(checkpoint);
         const float v = checkpoint == m_pHovered ? 1.0f : 0.7f;
         const float x0 = x - 0.85f * s;
         const float x1 = x + 0.85f * s;
@@ -283,10 +295,6 @@ void CTxoCheckpointMgr::RenderKeyButtons(float alpha)
         gfxPrint(x, kButtonY, 0.0f, text, 0);
         x += kButtonSpacing;
     }
-
-    if (draw)
-    {
-        gfxPopState();
-        gfxFlush("CTxoCheckpointMgr::RenderKeyButtons");
-    }
+    gfxPopState();
+    gfxFlush("CTxoCheckpointMgr::RenderKeyButtons");
 }

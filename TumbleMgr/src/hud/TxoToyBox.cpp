@@ -465,6 +465,14 @@ int CTxoToyBox::OnMouseBtnDown()
         return 0;
     float cx = 0.0f, cy = 0.0f;
     Cursor(cx, cy);
+    // The press is judged by what lies under the pointer now: the column's hover is otherwise
+    // worked out only when a frame is drawn and the level's hit only when the pointer moves, and
+    // on a slow frame a move and the press after it, or a camera move under a pointer at rest,
+    // come before either.
+    if (cx < TXO_TOY_COLUMN_X)
+        UpdateHoveredNode(cx, cy);
+    else
+        OnMouseMove();
     if (cx < TXO_TOY_COLUMN_X)
     {
         CTxoToyBoxNode* node = m_pHoveredNode;

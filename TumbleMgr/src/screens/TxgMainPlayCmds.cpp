@@ -101,6 +101,8 @@ void CTxgMainPlayScreen::OnGameCmd(ZELLONG player, ZELLONG cmd, void* data, ZELD
     const ZELLONG button = cmd < 0 ? -cmd : cmd;
     if (local && (button == TXG_CMD_PRIMARY_BTN || button == TXG_CMD_SECONDARY_BTN || button == TXG_CMD_MIDDLE_BTN))
     {
+        if (cmd > 0)
+            RefreshPointer();
         switch (cmd)
         {
         case TXG_CMD_PRIMARY_BTN:

@@ -471,6 +471,15 @@ CZelGameWnd* CTxgMainPlayScreen::GetWindowUnderPos(int x, int y)
     return under;
 }
 
+void CTxgMainPlayScreen::RefreshPointer()
+{
+    if (CTxgBase::IsConsoleVisible() || m_bInputBlocked || CTxgBase::GetDominoSet() == nullptr ||
+        CTxgBase::GetWindowUnderCursor() != nullptr)
+        return;
+    PickUnderCursor();
+    m_UserAction.OnMouseMove();
+}
+
 void CTxgMainPlayScreen::PickUnderCursor()
 {
     CTxBasicDominoSet* set = CTxgBase::GetDominoSet();

@@ -210,6 +210,30 @@ TEST_F(CheckpointManagerTest, TheKeyRowShowsVisiblePlayerCheckpointsAndFindsTheH
     EXPECT_EQ(Slides(), 1);
 }
 
+// On a slow frame the pointer reaches a button and presses it before the row is drawn again: the
+// press takes the button under the pointer, not the one the last drawing found.
+TEST_F(CheckpointManagerTest, APressTakesTheButtonUnderThePointerThoughTheRowWasNotDrawnSince)
+{
+    level.Add(TX_CHECKPOINT_KEY_OVERHEAD, VTriple{0, 100, -5});
+    level.Add('A', VTriple{10, 5, -20});
+    CTxCheckpoint* b = level.Add('B', VTriple{20, 5, -20});
+    ActivateOn(&level);
+    DrawRowWithCursorAt(0.5f, 0.5f);
+    ASSERT_EQ(manager->GetHoveredCheckpoint(), nullptr);
+    host.cursorX = PixelX(-0.21f);
+    host.cursorY = PixelY(-0.94f);
+    EXPECT_EQ(manager->OnMouseBtnDown(), 1);
+    EXPECT_EQ(manager->GetTargetCheckpoint(), b);
+    EXPECT_EQ(Slides(), 1);
+
+    // And off the row again, no drawing between: the press jumps nowhere.
+    host.cursorX = PixelX(0.5f);
+    host.cursorY = PixelY(0.5f);
+    manager->JumpToCheckpoint(b, 0.0f);
+    EXPECT_EQ(manager->OnMouseBtnDown(), 0);
+    EXPECT_EQ(Slides(), 1);
+}
+
 TEST_F(CheckpointManagerTest, KeyButtonsAreTranslucentStripsOverEverything)
 {
     level.Add('A');

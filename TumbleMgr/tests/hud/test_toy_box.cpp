@@ -119,6 +119,31 @@ TEST_F(ToyBoxTest, TakingPlacingAndPuttingBackKeepTheQuantities)
                                        screen->sounds.end()));
 }
 
+// A press is handled a frame after it came: it takes the node the pointer reached with no frame
+// drawn in between (the column's hover is otherwise worked out while drawing), and places the toy
+// at the level's hit as it is at the press, though the camera moved the hit under a pointer at rest.
+TEST_F(ToyBoxTest, APressMeetsWhatIsUnderThePointerThoughNoFrameWasDrawnSinceItMoved)
+{
+    box.Activate(level);
+    const VDouble centre = NodeCentre(0);
+    screen->cursor[0] = centre.x;
+    screen->cursor[1] = centre.y;
+    box.OnMouseMove();
+    ASSERT_EQ(nullptr, box.GetHoveredNode()) << "no frame drawn yet";
+    EXPECT_EQ(1, box.OnMouseBtnDown());
+    EXPECT_EQ(box.GetNode(0), box.GetActiveToy());
+
+    screen->hit = 1;
+    screen->hasPlane = 1;
+    screen->hitPoint = VTriple{1.0f, 0.0f, 1.0f};
+    CursorAt(0.2f, 0.0f);
+    screen->hitPoint = VTriple{3.0f, 0.0f, -2.0f};
+    EXPECT_EQ(1, box.OnMouseBtnDown());
+    ASSERT_EQ(1u, screen->posts.size());
+    EXPECT_FLOAT_EQ(3.0f, screen->posts[0].matrix[12]);
+    EXPECT_FLOAT_EQ(-2.0f, screen->posts[0].matrix[14]);
+}
+
 // A toy whose item turns it (a spare for a bend) is turned about its own origin and then carried
 // to the cursor, where its ghost is drawn: the hit point stays the placed origin at every turn.
 TEST_F(ToyBoxTest, ATurnedToyIsPlacedUnderTheCursorWithItsOwnTurn)

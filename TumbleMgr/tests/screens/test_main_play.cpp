@@ -727,6 +727,35 @@ TEST_F(MainPlayTest, TheMappedButtonsReachTheHoveredObjectThroughTheirCommands)
     EXPECT_EQ(CAMERA_MODE_NONE, screen->GetCamera()->GetMode());
 }
 
+// A press waits in the command queue for the next frame's step, and meanwhile the camera may move
+// under a pointer at rest: the press meets what is under the pointer then, not what the pointer's
+// last move found.
+TEST_F(MainPlayTest, APressMeetsWhatIsUnderThePointerWhenItsFrameTakesIt)
+{
+    Level level = MakeLevel("A");
+    Play(level);
+    Frame(0);
+    MoveToCentre();
+    ASSERT_EQ(static_cast<CTxWorldObject*>(level.domino), screen->GetHoveredObject());
+    auto* camera = screen->GetCamera();
+    const VTriple centre = camera->GetCenter();
+    camera->SetCenter(VTriple{centre.x + 5.0f, centre.y, centre.z}, 1);
+    screen->AsModule()->OnMouseBtnDown(ZEL_MOUSE_RIGHT, player.cursorX, player.cursorY);
+    Frame(0);
+    EXPECT_EQ(nullptr, screen->GetHoveredObject());
+    EXPECT_EQ(CAMERA_MODE_ATTITUDE, camera->GetMode()) << "the domino left the pointer: the press turns the camera";
+    screen->AsModule()->OnMouseBtnUp(ZEL_MOUSE_RIGHT, player.cursorX, player.cursorY);
+    Frame(0);
+
+    camera->SetCenter(centre, 1);
+    screen->AsModule()->OnMouseBtnDown(ZEL_MOUSE_RIGHT, player.cursorX, player.cursorY);
+    Frame(0);
+    EXPECT_EQ(static_cast<CTxWorldObject*>(level.domino), screen->GetHoveredObject());
+    EXPECT_EQ(CAMERA_MODE_NONE, camera->GetMode()) << "the domino came back under the pointer: the press is its";
+    screen->AsModule()->OnMouseBtnUp(ZEL_MOUSE_RIGHT, player.cursorX, player.cursorY);
+    Frame(0);
+}
+
 TEST_F(MainPlayTest, RestartingFromTheLoaderKeepsTheLevelUntilTheNextActivation)
 {
     Level level = MakeLevel("A");
