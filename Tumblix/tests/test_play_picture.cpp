@@ -278,6 +278,40 @@ TEST_F(TumblixPlay, TheLevelIntroFliesTheCameraAlongTheLevelsPoints)
     EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
 }
 
+// The first level's table keeps its wood's colour in play wherever the pointer rests: over an
+// empty spot of the table, and on the heads-up display's bottom bar after passing over the table.
+// The table is scenery, not a piece a click acts on, so it never takes the pale hover glow (the
+// topple view, which has no hover, shows the same brown).
+TEST_F(TumblixPlay, TheTableKeepsItsWoodColourWhereverThePointerRests)
+{
+    GameRun run(*folders, {"skipintro=1"});
+    ASSERT_TRUE(WaitForMenu(run, kRoomShown));
+    ASSERT_TRUE(PlayFirstLevel(run, *folders)) << folders->Log();
+    constexpr int kX0 = 200, kY0 = 350, kX1 = 400, kY1 = 450; // table only, left of the row
+    constexpr double kBrown = 0.55;                           // the wood's blue against its red, at most
+    constexpr double kSame = 12.0;                            // per channel, of 255
+    const struct
+    {
+        const char* name;
+        int x, y;
+    } rests[] = {{"over the table", 800, 450}, {"on the bottom bar", kQuietX, kQuietY}};
+    BoxColour seen[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        run.MoveTo(rests[i].x, rests[i].y);
+        const Frame settled = SettledFrame(run, run.Grab(), 100, 60, 1000, 700, 0.01);
+        KeepFrame(settled, std::string("table ") + rests[i].name);
+        seen[i] = BoxMean(settled, kX0, kY0, kX1, kY1);
+        const double* c = seen[i].rgb;
+        EXPECT_LT(c[2], kBrown * c[0]) << "pointer " << rests[i].name << ": the table shows " << c[0] << "," << c[1]
+                                       << "," << c[2];
+    }
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(seen[0].rgb[c], seen[1].rgb[c], kSame) << "channel " << c;
+    run.CloseWindow();
+    EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
+}
+
 // The screens a player meets on the way through the first level without its spare domino, each
 // kept as a picture in the build folder: the main menu, the options, main play with the toy box,
 // the topple view after the push, and the lose screen when the row stops. (The win screen is kept

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "TxResources.h"
 #include "TxStockAssets.h"
 #include "TxoControls.h"
@@ -10,6 +12,8 @@ constexpr float kCornerY = 0.03f;
 constexpr float kLeftTextX = -0.96f;
 // The text's height above the middle (its shadow as far below).
 constexpr float kTextY = 0.02f;
+// The shadow's offset to the right of the text.
+constexpr float kShadowX = 0.01f;
 } // namespace
 
 CTxoStaticWnd::CTxoStaticWnd(const CZelString& text, const VRectangle& rect, CTxoWnd* parent, CZelGameModule* module)
@@ -40,11 +44,15 @@ void CTxoStaticWnd::Render()
     // A caption longer than its box prints smaller rather than past the box's edges.
     const float scaleX = GetFontXScale();
     const float scaleY = GetFontYScale();
-    const float fit = LayOutText(m_strText.GetString(), x, kTextY, m_nTextFlags).scale;
+    // Both prints fit: the shadow lies further right, and a text cut to the box's width would
+    // otherwise push its shadow past the edge.
+    const char* text = m_strText.GetString();
+    const float fit = std::min(LayOutText(text, x, kTextY, m_nTextFlags).scale,
+                               LayOutText(text, x + kShadowX, -kTextY, m_nTextFlags).scale);
     SetFontXScale(scaleX * fit);
     SetFontYScale(scaleY * fit);
     SetColour(0.0f, 0.0f, 0.0f, 1.0f);
-    PrintAt(x + 0.01f, -kTextY, -0.5f, m_strText.GetString(), m_nTextFlags);
+    PrintAt(x + kShadowX, -kTextY, -0.5f, m_strText.GetString(), m_nTextFlags);
     SetColour(1.0f, 1.0f, 1.0f, 1.0f);
     PrintAt(x, kTextY, -0.8f, m_strText.GetString(), m_nTextFlags);
     gfxFlush("static");

@@ -1,9 +1,10 @@
-// The texts of the options pages, of the play screen's help windows and of its tool tips laid out at the window
-// sizes the game offers: every text they print lies inside its widget's box, measured from what
-// the driver was given to print.
+// The texts of the options pages, of the play screen's help windows and tool tips, and of the save,
+// load, navigation-help and bug-report screens laid out at the window sizes the game offers: every
+// text they print lies inside its widget's box, measured from what the driver was given to print.
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include "TumbleMgr.h"
 #include "TxoControls.h"
@@ -256,6 +257,86 @@ TEST_F(TextLayoutTest, TheHeadsUpDisplaysToolTipsKeepTheirLinesInsideAtBothWindo
             EXPECT_TRUE(Inside(covered, box))
                 << "text " << covered.x1 << "," << covered.y1 << " to " << covered.x2 << "," << covered.y2 << " in box "
                 << box.x1 << "," << box.y1 << " to " << box.x2 << "," << box.y2;
+        }
+    }
+}
+
+// The save, load, navigation-help and bug-report screens' texts, each in the widget and at the
+// rectangle its screen gives it: the captions, the status lines with a saved game's label or the
+// saved-game folder, and the report's progress messages all stay inside their boxes.
+TEST_F(TextLayoutTest, TheSaveLoadNavigationAndReportScreensKeepTheirTextsInsideAtBothWindowSizes)
+{
+    enum class Kind
+    {
+        Static,
+        LeftStatic,
+        Button
+    };
+    const struct
+    {
+        const char* screen;
+        Kind kind;
+        VRectangle rect;
+        const char* text;
+    } texts[] = {
+        // Save game: its cancel button, the status line under the picker with the hovered saved
+        // game's label (its name and a line break), and the notice while saving.
+        {"save", Kind::Button, {0.65f, -0.96f, 0.95f, -0.83f}, "Cancel"},
+        {"save", Kind::LeftStatic, {-0.95f, -0.96f, 0.0f, -0.83f}, "First Push with the spare in\n"},
+        {"save", Kind::Static, {-0.3f, -0.1f, 0.3f, 0.1f}, "Saving..."},
+        // Load game: the menu's picker line with a saved game's title, and the paged list's line
+        // naming the folder the files are read from.
+        {"load", Kind::Button, {0.65f, -0.96f, 0.95f, -0.83f}, "Cancel"},
+        {"load", Kind::LeftStatic, {-0.95f, -0.96f, 0.0f, -0.83f}, "First Push with the spare in\n"},
+        {"load",
+         Kind::LeftStatic,
+         {-0.98f, -0.96f, 0.0f, -0.83f},
+         "Files located in /home/player/.local/share/Ostrane/User"},
+        // Navigation help: the caption over the items' pane.
+        {"navigation help", Kind::Static, {-0.97f, 0.84f, -0.05f, 1.0f}, "Available Items"},
+        // Bug report: the field labels, the buttons, and the sending screen's status and button.
+        {"bug report", Kind::Static, {-0.95f, 0.8f, -0.65f, 0.89f}, "Name"},
+        {"bug report", Kind::Static, {-0.95f, 0.65f, -0.65f, 0.74f}, "E-Mail"},
+        {"bug report", Kind::Static, {-0.95f, 0.5f, -0.65f, 0.59f}, "Description"},
+        {"bug report", Kind::Button, {-0.6f, -0.9f, -0.2f, -0.7f}, "OK"},
+        {"bug report", Kind::Button, {0.1f, -0.9f, 0.45f, -0.7f}, "Cancel"},
+        {"bug report", Kind::Static, {-1.0f, -0.5f, 1.0f, 0.5f}, "Connecting to the user report server..."},
+        {"bug report", Kind::Static, {-1.0f, -0.5f, 1.0f, 0.5f}, "Submitting report..."},
+        {"bug report", Kind::Static, {-1.0f, -0.5f, 1.0f, 0.5f}, "Could not connect to the server."},
+        {"bug report", Kind::Static, {-1.0f, -0.5f, 1.0f, 0.5f}, "Failed to submit the bug report."},
+        {"bug report", Kind::Static, {-1.0f, -0.5f, 1.0f, 0.5f}, "The report was successfully submitted."},
+        {"bug report", Kind::Button, {-0.2f, -0.9f, 0.2f, -0.7f}, "Cancel"},
+        {"bug report", Kind::Button, {-0.2f, -0.9f, 0.2f, -0.7f}, "OK"},
+    };
+    for (const WindowSize& size : kSizes)
+    {
+        UseWindowSize(size.width, size.height);
+        for (const auto& row : texts)
+        {
+            SCOPED_TRACE(Named(size, std::string(row.screen) + ": " + row.text));
+            std::unique_ptr<CTxoWnd> window;
+            if (row.kind == Kind::Button)
+                window = std::make_unique<CTxoButtonWnd>(CZelString(row.text), 0, row.rect, nullptr, screen);
+            else
+            {
+                auto text = std::make_unique<CTxoStaticWnd>(CZelString(row.text), row.rect, nullptr, screen);
+                if (row.kind == Kind::LeftStatic)
+                    text->SetTextFlags(TXO_TEXT_LEFT);
+                window = std::move(text);
+            }
+            window->SetVisible(1);
+            context->Forget();
+            window->Render();
+            Flush();
+            ASSERT_FALSE(context->printed.empty()) << "not printed";
+            const VRectangle box = window->GetPixelRect();
+            for (const NotingContext::Printed& printed : context->printed)
+            {
+                const VRectangle covered = Covered(printed, size.height);
+                EXPECT_TRUE(Inside(covered, box))
+                    << "\"" << printed.text << "\" " << covered.x1 << "," << covered.y1 << " to " << covered.x2 << ","
+                    << covered.y2 << " in box " << box.x1 << "," << box.y1 << " to " << box.x2 << "," << box.y2;
+            }
         }
     }
 }

@@ -882,7 +882,9 @@ void LevelBuild::Floor(const TxBuilderCall& call)
     if (object == nullptr || name != object->GetName())
         Fail(call.line, "the part '" + name + "' cannot be made");
     object->SetPhysicsBodyType(TX_BODY_IMMOBILE, 1);
-    object->SetViewOnly(0); // a new object is view-only; a floor or block takes part in the run
+    // Scenery: it stays view-only (as a new object is), so play never hovers, glows, highlights
+    // or offers it a click; its immobile body and collision faces make it take part in the run.
+    // A level makes one interactive with the property "ViewOnly" false.
     SetProperties(object, args);
     // Its collision faces, which the file keeps: without them nothing would rest on the part.
     object->GeneratePhysicsVolumes(1);

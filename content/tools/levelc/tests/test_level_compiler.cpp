@@ -248,9 +248,17 @@ TEST_F(CompilerTest, TheTestLevelReadsBackWithEverythingItDescribes)
         EXPECT_STREQ(m.material, info.GetMaterial()->GetName()) << m.part;
         EXPECT_TRUE(info.GetMaterial()->GetGUID() == loaded.pack->GetMaterialGUID(m.material)) << m.part;
     }
-    // The floor and the step keep their collision faces: without them nothing rests on them.
+    // The floor and the step keep their collision faces: without them nothing rests on them. They
+    // are scenery: view-only, so play neither hovers nor highlights them, and not in the level's
+    // list of interactive objects.
     for (const char* part : {"Table", "Step"})
-        EXPECT_GT(level->GetObject(part, nullptr, 0xFFFFFFFFu)->GetPhysicsVolumeCount(), 0) << part;
+    {
+        CTxWorldObject* object = level->GetObject(part, nullptr, 0xFFFFFFFFu);
+        EXPECT_GT(object->GetPhysicsVolumeCount(), 0) << part;
+        EXPECT_EQ(1, object->GetViewOnly()) << part;
+        for (ZELDWORD i = 0; i < level->GetNonViewOnlyArraySize(); ++i)
+            EXPECT_NE(object, level->GetNonViewOnlyArrayElement(i)) << part;
+    }
     // The shape's mesh is its part of the level's model.
     CTxModelSubdivisionInfo crateMesh(crate);
     EXPECT_NE(0u, crateMesh.GetVertexCount());

@@ -251,8 +251,9 @@ TEST_F(RoomLevels, NamesKeysAndNamedObjects)
     EXPECT_NE(cut->GetObject("Terrace Perch", nullptr, TX_HINT_NAMED_PART_KINDS), nullptr);
 }
 
-// Every part of both levels' own model is solid (not view-only, with its collision faces), so
-// dominoes stand on the terrace and nothing passes through the furniture; the credit panels show
+// Every part of both levels' own model is solid (with its collision faces), so dominoes stand on
+// the terrace and nothing passes through the furniture, and scenery (view-only: nothing a player
+// hovers, highlights or clicks); the credit panels show
 // the level's own credit pictures, the pack's 512 x 256 boards, and "H" the pack's first still.
 TEST_F(RoomLevels, TheFurnitureIsSolidAndThePanelsShowTheCredits)
 {
@@ -269,7 +270,7 @@ TEST_F(RoomLevels, TheFurnitureIsSolidAndThePanelsShowTheCredits)
             if (typeid(*object) != typeid(CTxWorldObject) || object->GetModel() != level->GetModel())
                 continue;
             ++parts;
-            EXPECT_EQ(object->GetViewOnly(), 0) << file << ": " << object->GetName();
+            EXPECT_EQ(object->GetViewOnly(), 1) << file << ": " << object->GetName();
             EXPECT_GT(object->GetPhysicsVolumeCount(), 0) << file << ": " << object->GetName();
         }
         EXPECT_GE(parts, 6) << file;
