@@ -359,7 +359,8 @@ TEST_P(TumblixLevels, APlayerWinsTheLevelWithThePointerAndKeys)
 // The levels a player wins this way: every toy placed from one checkpoint's view (zoomed out
 // where a spot would lie under the display's panels).
 INSTANTIATE_TEST_SUITE_P(Shipped, TumblixLevels,
-                         ::testing::Values(LevelCase{"trainer", Reach::Tutorial, 'B', 0}, kFirstLevel),
+                         ::testing::Values(LevelCase{"trainer", Reach::Tutorial, 'B', 0}, kFirstLevel,
+                                           LevelCase{"l2d", Reach::LevelSelect, 'A', 0}),
                          [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.file); });
 
 } // namespace
