@@ -279,6 +279,43 @@ int TurnEndX(int x, double degrees)
     return -1;
 }
 
+// The ghost of a toy in hand, drawn yellow where it snaps into place: still seen after the click
+// on its spot, the click was not taken.
+constexpr long kSnappedGhostPixels = 30;
+constexpr auto kClickTaken = std::chrono::seconds(5);
+constexpr int kPlaceTries = 3;
+
+long SnappedGhost(const Frame& frame)
+{
+    long count = 0;
+    for (int y = 60; y < 700; y += 2)
+        count += frame.Count(90, y, 960, y + 1, [](const std::uint8_t* pixel) {
+            return pixel[0] > 170 && pixel[1] > 150 && pixel[2] < 90;
+        });
+    return count;
+}
+
+// Clicks the toy in hand onto its spot, and again, as a player would, while its snapped ghost
+// stays in sight (a click the game did not take); a placed domino is never clicked again.
+void PlaceAt(GameRun& run, int x, int y)
+{
+    for (int attempt = 0; attempt < kPlaceTries; ++attempt)
+    {
+        if (attempt == 0)
+            ClickAt(run, x, y);
+        else
+            run.Click(x, y);
+        const auto clicked = std::chrono::steady_clock::now();
+        bool gone = false;
+        run.WaitUntil([&] {
+            gone = SnappedGhost(run.Grab()) < kSnappedGhostPixels;
+            return gone || std::chrono::steady_clock::now() - clicked > kClickTaken;
+        });
+        if (gone)
+            return;
+    }
+}
+
 void Keep(GameRun& run, const std::string& name)
 {
     if (const char* keep = std::getenv("TX_PLAY_FRAMES"))
@@ -389,7 +426,7 @@ void WinLevel(GameRun& run, const GameFolders& folders, const LevelCase& level)
         int y = 0;
         ASSERT_TRUE(Project(ZoomedOut(plan.views.at(level.placeView), level.placeZoomOut), at, x, y))
             << "the spot (" << at.x << ", " << at.z << ") is not in checkpoint " << level.placeView << "'s view";
-        ClickAt(run, x, y);
+        PlaceAt(run, x, y);
         Keep(run, toy + "_placed");
         ++placed;
     }
@@ -505,9 +542,10 @@ TEST_P(TumblixLevels, APlayerWinsTheLevelWithThePointerAndKeys)
 const auto kLevelName = [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.file); };
 INSTANTIATE_TEST_SUITE_P(Shipped, TumblixLevels,
                          ::testing::Values(LevelCase{"trainer", Reach::Tutorial, 'B', 0}, kFirstLevel), kLevelName);
-// Not yet won every run on a loaded machine: "Two Roads" (its first spare, clicked onto its
-// snapped spot, is at times left in hand) and "Rolling Start", reached through it (its ramp turned
-// by a right-button drag and moved by two clicks). Run with --gtest_also_run_disabled_tests.
+// Not yet won every run on a loaded machine: "Two Roads" (at times the view moves away from the
+// placing checkpoint once the spare for the bend is taken, and the click misses its spot) and
+// "Rolling Start", reached through it (its ramp turned by a right-button drag and moved by two
+// clicks). Run with --gtest_also_run_disabled_tests.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Unsteady, TumblixLevels, ::testing::Values(kSecondLevel, kThirdLevel), kLevelName);
 
 } // namespace
