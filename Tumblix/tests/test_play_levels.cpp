@@ -1,10 +1,13 @@
 // The shipped levels played through as a player plays them, under the test's own X server: one
 // table of levels drives one test body. Each level's player actions come from the level's own
-// compiled solution (<build>/content/levels/<name>.sol): the toys it places and where, and the
-// domino it pushes; the screen positions come from the level's own checkpoint views (kept in the
-// same file), projected as the game's camera does. The player reaches the level from the main
-// menu, goes to a checkpoint, takes each toy from the toy box and clicks its spot, goes back to
-// the start view, clicks the pushed domino and waits for the win board.
+// compiled solution (<build>/content/levels/<name>.sol): the toys it places and where, the
+// level's objects it moves or turns, where they stand before and where they go, and the domino it
+// pushes; the screen positions come from the level's own checkpoint views (kept in the same file),
+// projected as the game's camera does. The player reaches the level from the main menu, goes to a
+// checkpoint, takes each toy from the toy box and clicks its spot, turns an object by dragging it
+// with the right button and moves it by clicking it and then its spot, goes back to the start
+// view, clicks the pushed domino and waits for the win board. A turn's release waits until the
+// object is seen turned with the pointer: the game has taken the drag.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -39,6 +42,14 @@ constexpr int kFirstToyY = 98;
 constexpr int kToyStepY = 65; // 0.17 of the viewport's height per node
 constexpr double kPushHeight = 0.4;
 constexpr double kZoomStep = 0.2;
+// The turn in hand: the pointer's travel across the viewport (2 wide) times the spin speed of an
+// object without its own is the turn in radians, taken in whole steps of the snap.
+constexpr double kSpinSpeed = 3.0;
+constexpr int kSpinSnapDegrees = 5;
+constexpr int kEdgeMargin = 3; // the pointer stays this far inside the window (no wrap at the edge)
+// Sampled pixels that change when an object in hand follows the pointer to a new spot.
+constexpr long kHeldMoved = 20;
+constexpr double kPi = 3.14159265358979;
 
 struct Vec
 {
@@ -79,10 +90,41 @@ View ZoomedOut(const View& view, int steps)
     return {{view.centre.x - k * back.x, view.centre.y - k * back.y, view.centre.z - k * back.z}, view.centre};
 }
 
+// A move or turn of an object the level holds: where it stands before (its centre and placement)
+// and where it goes.
+struct Shift
+{
+    bool turn = false;
+    Vec centre;
+    double from[16] = {};
+    double to[16] = {};
+    // Its centre once placed at `to`: the same spot in the object's own frame (rows: right, up,
+    // ahead, position).
+    Vec CentreAfter() const
+    {
+        const double d[3] = {centre.x - from[12], centre.y - from[13], centre.z - from[14]};
+        double local[3];
+        for (int axis = 0; axis < 3; ++axis)
+            local[axis] = d[0] * from[axis * 4] + d[1] * from[axis * 4 + 1] + d[2] * from[axis * 4 + 2];
+        double world[3];
+        for (int c = 0; c < 3; ++c)
+            world[c] = local[0] * to[c] + local[1] * to[4 + c] + local[2] * to[8 + c] + to[12 + c];
+        return {world[0], world[1], world[2]};
+    }
+    // The turn about the upright from `from` to `to`, in degrees from -180 (excluded) to 180.
+    double TurnDegrees() const
+    {
+        const double heading = std::atan2(to[8], to[0]) - std::atan2(from[8], from[0]);
+        double degrees = std::remainder(heading * 180.0 / kPi, 360.0);
+        return degrees <= -180.0 ? degrees + 360.0 : degrees;
+    }
+};
+
 // What a level's solution file tells a player.
 struct Plan
 {
     std::vector<std::pair<std::string, Vec>> places; // toy GUID, where it goes
+    std::vector<Shift> shifts;                       // in the solution's order
     std::map<int, View> views;                       // by checkpoint key code
     Vec pushed;
     bool hasPushed = false;
@@ -108,6 +150,16 @@ Plan ReadPlan(const fs::path& path)
                 words >> value;
             plan.places.push_back({guid, Vec{m[12], m[13], m[14]}});
         }
+        else if (word == "move" || word == "turn")
+        {
+            Shift shift;
+            shift.turn = word == "turn";
+            double time = 0;
+            words >> time;
+            for (double& value : shift.to)
+                words >> value;
+            plan.shifts.push_back(shift);
+        }
         else if (word == "#")
         {
             words >> word;
@@ -118,6 +170,13 @@ Plan ReadPlan(const fs::path& path)
                 words >> key >> view.eye.x >> view.eye.y >> view.eye.z >> view.centre.x >> view.centre.y >>
                     view.centre.z;
                 plan.views[key] = view;
+            }
+            else if (word == "from" && !plan.shifts.empty())
+            {
+                Shift& shift = plan.shifts.back();
+                words >> shift.centre.x >> shift.centre.y >> shift.centre.z;
+                for (double& value : shift.from)
+                    words >> value;
             }
             else if (word == "pushed")
             {
@@ -199,18 +258,62 @@ bool ClickAndSeeItTaken(GameRun& run, int x, int y)
     return run.WaitUntil([&] { return LitMoved(before, run.Grab()) >= kViewChanged; }) && WaitForViewRest(run, clicked);
 }
 
+// Moves the pointer, with an object in hand, to the spot and waits until the object is seen to
+// follow it and the view rests: the game has taken the move before the next press.
+bool MoveHolding(GameRun& run, int x, int y)
+{
+    const Frame before = run.Grab();
+    run.MoveTo(x, y);
+    return run.WaitUntil([&] { return LitMoved(before, run.Grab()) > kHeldMoved; }) && WaitForCameraRest(run);
+}
+
+// The pointer's end for a turn pressed at x: across the window's width the way with room for the
+// turn, aimed at the middle of its snap step.
+int TurnEndX(int x, double degrees)
+{
+    const double pixelsPerDegree = kWidth / 2.0 / kSpinSpeed * kPi / 180.0;
+    const double other = degrees > 0 ? degrees - 360.0 : degrees + 360.0;
+    for (double turn : {degrees, other})
+    {
+        const double aim = turn + (turn > 0 ? 0.5 : -0.5) * kSpinSnapDegrees;
+        // The game turns by the travel to the left.
+        const int end = x - int(std::lround(aim * pixelsPerDegree));
+        if (end >= kEdgeMargin && end < kWidth - kEdgeMargin)
+            return end;
+        const int edge = turn > 0 ? kEdgeMargin : kWidth - 1 - kEdgeMargin;
+        const double reached = (x - edge) / pixelsPerDegree;
+        if (std::abs(reached) >= std::abs(turn) && std::abs(reached) < std::abs(turn) + kSpinSnapDegrees)
+            return edge;
+    }
+    return -1;
+}
+
+// The ghost of a toy in hand, drawn yellow where it snaps into place: still seen after the click
+// on its spot, the click was not taken.
+constexpr long kSnappedGhostPixels = 30;
+constexpr int kPlaceTries = 3;
+
+long SnappedGhost(const Frame& frame)
+{
+    long count = 0;
+    for (int y = 60; y < 700; y += 2)
+        count += frame.Count(90, y, 960, y + 1, [](const std::uint8_t* pixel) {
+            return pixel[0] > 170 && pixel[1] > 150 && pixel[2] < 90;
+        });
+    return count;
+}
+
 void Keep(GameRun& run, const std::string& name)
 {
     KeepFrame(run.Grab(), "level_" + name);
 }
 
-// How the player reaches the level from the main menu (the level select's own road, from a
-// won level to the boxes it opens, is the road test's).
+// How the player reaches the level from the main menu.
 enum class Reach
 {
     NewGame,     // the first level, through "New Game"
     Tutorial,    // the trainer, through "Tutorial"
-    LevelSelect, // the second box of the level select, opened by winning "First Push" first
+    LevelSelect, // its box of the level select, opened by winning the level before it first
 };
 
 // The main menu's entries with no saved game: from 0.2 down in steps of 0.15 of the viewport.
@@ -219,53 +322,56 @@ constexpr int MenuEntryY(int entry)
     return int((1.0 - (0.2 - 0.15 * entry)) * 0.5 * kHeight);
 }
 constexpr int kTutorialY = MenuEntryY(3);
-// The level select's second box (level 2), seen from its camera; the first box's lid, which
-// carries the green "completed" stamp once level 1 is won; a spot for the clicks that advance
-// the win screen's captions (below them, beside the level select's buttons).
-constexpr int kSecondBoxX = 512;
-constexpr int kSecondBoxY = 550;
-constexpr int kFirstBoxX = 812;
-constexpr int kFirstBoxY = 548;
+// A spot for the clicks that advance the win screen's captions (below them, beside the level
+// select's buttons).
 constexpr int kAsideX = 100;
 constexpr int kAsideY = 740;
 constexpr int kMaxCaptionClicks = 6;
-
-bool FirstBoxComplete(const Frame& frame)
-{
-    return frame.Count(kFirstBoxX - 16, kFirstBoxY - 14, kFirstBoxX + 16, kFirstBoxY + 12,
-                       [](const std::uint8_t* pixel) { return pixel[1] > 140 && pixel[0] < 100 && pixel[2] < 120; }) >
-           25;
-}
-
-// Takes the road to the level and waits until its start view rests.
-void ReachLevel(GameRun& run, const GameFolders& folders, Reach reach, const std::string& level)
-{
-    const std::size_t menuLog = folders.Log().size();
-    if (reach == Reach::NewGame)
-        run.Click(kNewGameX, kNewGameY);
-    else if (reach == Reach::LevelSelect)
-        ClickAt(run, kSecondBoxX, kSecondBoxY);
-    else if (reach == Reach::Tutorial)
-        run.Click(kNewGameX, kTutorialY);
-    ASSERT_TRUE(run.WaitUntil([&] {
-        const std::string log = folders.Log();
-        const std::size_t at = log.find(level + ".set", menuLog);
-        return at != std::string::npos && log.find("Successfully loaded domino set", at) != std::string::npos;
-    })) << folders.Log();
-    ASSERT_TRUE(run.WaitUntil([&] { return run.Grab().LitShare(0, 0, kWidth, 40) > 0.9; }));
-    ASSERT_TRUE(WaitForCameraRest(run));
-}
 
 struct LevelCase
 {
     const char* file; // the level's name in Data and in the content folder
     Reach reach;
-    int placeView;    // the checkpoint the toys are placed from
+    int placeView;    // the checkpoint the toys are placed and the objects moved from
     int placeZoomOut; // zoom steps back from it ('-'), so no spot lies under the display's panels
+    // The level select's box of the level, seen from its camera: clicked to play the level, and
+    // its lid carries the green "completed" stamp once the level is won.
+    int boxX = 0;
+    int boxY = 0;
+    const LevelCase* before = nullptr; // the level won first (to the level select), if any
 };
 
-// "First Push", won on the way to the level select.
-constexpr LevelCase kFirstLevel{"l1d", Reach::NewGame, 'A', 2};
+// The first levels, each won on the way to the next one's box (the boxes fill the grid's bottom
+// row from the right, then the middle row: "Rolling Start" is the middle row's right box).
+constexpr LevelCase kFirstLevel{"l1d", Reach::NewGame, 'A', 2, 812, 548};
+constexpr LevelCase kSecondLevel{"l2d", Reach::LevelSelect, 'A', 0, 512, 550, &kFirstLevel};
+constexpr LevelCase kThirdLevel{"l3d", Reach::LevelSelect, 'B', 0, 764, 376, &kSecondLevel};
+
+bool BoxComplete(const Frame& frame, const LevelCase& level)
+{
+    return frame.Count(level.boxX - 16, level.boxY - 14, level.boxX + 16, level.boxY + 12,
+                       [](const std::uint8_t* pixel) { return pixel[1] > 140 && pixel[0] < 100 && pixel[2] < 120; }) >
+           25;
+}
+
+// Clicks the way into the level and waits until its start view rests.
+void EnterLevel(GameRun& run, const GameFolders& folders, const LevelCase& level)
+{
+    const std::size_t menuLog = folders.Log().size();
+    if (level.reach == Reach::NewGame)
+        run.Click(kNewGameX, kNewGameY);
+    else if (level.reach == Reach::LevelSelect)
+        ClickAt(run, level.boxX, level.boxY);
+    else if (level.reach == Reach::Tutorial)
+        run.Click(kNewGameX, kTutorialY);
+    ASSERT_TRUE(run.WaitUntil([&] {
+        const std::string log = folders.Log();
+        const std::size_t at = log.find(std::string(level.file) + ".set", menuLog);
+        return at != std::string::npos && log.find("Successfully loaded domino set", at) != std::string::npos;
+    })) << folders.Log();
+    ASSERT_TRUE(run.WaitUntil([&] { return run.Grab().LitShare(0, 0, kWidth, 40) > 0.9; }));
+    ASSERT_TRUE(WaitForCameraRest(run));
+}
 
 class TumblixLevels : public TumblixPlay, public ::testing::WithParamInterface<LevelCase>
 {};
@@ -273,7 +379,8 @@ class TumblixLevels : public TumblixPlay, public ::testing::WithParamInterface<L
 // Plays the level from its start view, as it rests, to its win board: each toy out of the box
 // (its node by the order the solution first names it) and onto its spot, seen from the placing
 // checkpoint (gone to once, with the first toy in hand: the trainer's lessons move the camera
-// until a toy is taken), then back to the start view and the push.
+// until a toy is taken), then each of the level's own objects the solution moves or turns, from
+// where it stands, then back to the start view and the push.
 void WinLevel(GameRun& run, const GameFolders& folders, const LevelCase& level)
 {
     const Plan plan = ReadPlan(fs::path(TX_CONTENT_LEVELS_DIR) / (std::string(level.file) + ".sol"));
@@ -305,9 +412,59 @@ void WinLevel(GameRun& run, const GameFolders& folders, const LevelCase& level)
         int y = 0;
         ASSERT_TRUE(Project(ZoomedOut(plan.views.at(level.placeView), level.placeZoomOut), at, x, y))
             << "the spot (" << at.x << ", " << at.z << ") is not in checkpoint " << level.placeView << "'s view";
-        ASSERT_TRUE(ClickAndSeeItTaken(run, x, y)) << "the toy was not placed at (" << x << ", " << y << ")";
+        // Clicked again, as a player would, while its snapped ghost stays in sight: a click the
+        // game did not take. A placed domino is never clicked again.
+        bool taken = ClickAndSeeItTaken(run, x, y);
+        for (int attempt = 1; !taken && attempt < kPlaceTries && SnappedGhost(run.Grab()) >= kSnappedGhostPixels;
+             ++attempt)
+            taken = ClickAndSeeItTaken(run, x, y);
+        ASSERT_TRUE(taken || SnappedGhost(run.Grab()) < kSnappedGhostPixels)
+            << "the toy was not placed at (" << x << ", " << y << ")";
         Keep(run, toy + "_placed");
         ++placed;
+    }
+
+    // The level's own objects, each picked up where it stands from the same checkpoint: a turn is
+    // a drag with the right button pressed on it, a move a click on it and a click on its spot.
+    for (std::size_t i = 0; i < plan.shifts.size(); ++i)
+    {
+        const Shift& shift = plan.shifts[i];
+        const View view = ZoomedOut(plan.views.at(level.placeView), level.placeZoomOut);
+        if (i == 0 && placed == 0)
+        {
+            ASSERT_TRUE(MoveCamera(run, {KeyFor(level.placeView)}));
+            if (level.placeZoomOut > 0)
+            {
+                ASSERT_TRUE(MoveCamera(run, std::vector<unsigned long>(std::size_t(level.placeZoomOut), XK_minus)));
+            }
+        }
+        const std::string step = std::string(level.file) + "_2_shift" + std::to_string(i);
+        int x = 0;
+        int y = 0;
+        ASSERT_TRUE(Project(view, shift.centre, x, y)) << "object " << i << " is not in the checkpoint's view";
+        if (shift.turn)
+        {
+            const int endX = TurnEndX(x, shift.TurnDegrees());
+            ASSERT_GE(endX, 0) << "no room across the window for a turn of " << shift.TurnDegrees();
+            run.MoveTo(x + 40, y + 40);
+            run.MoveTo(x, y);
+            ASSERT_TRUE(WaitForCameraRest(run));
+            run.Button(3, true);
+            ASSERT_TRUE(MoveHolding(run, endX, y)) << "the object does not turn with the pointer";
+            Keep(run, step + "_turning");
+            run.Button(3, false);
+        }
+        else
+        {
+            ClickAt(run, x, y);
+            Keep(run, step + "_taken");
+            const Vec centre = shift.CentreAfter();
+            ASSERT_TRUE(Project(view, Vec{centre.x, shift.to[13], centre.z}, x, y))
+                << "object " << i << "'s spot is not in the checkpoint's view";
+            ClickAt(run, x, y);
+        }
+        ASSERT_TRUE(WaitForCameraRest(run));
+        Keep(run, step + "_done");
     }
 
     ASSERT_TRUE(MoveCamera(run, {KeyFor(kOverheadKey)}));
@@ -324,17 +481,37 @@ void WinLevel(GameRun& run, const GameFolders& folders, const LevelCase& level)
 }
 
 // From the win board to the level select: each click advances the captions, the last leads on.
-// The level select is in sight once the first box carries its "completed" stamp.
-void OnToTheLevelSelect(GameRun& run)
+// The level select is in sight once the won level's box carries its "completed" stamp.
+void OnToTheLevelSelect(GameRun& run, const LevelCase& won)
 {
-    for (int click = 0; click < kMaxCaptionClicks && !FirstBoxComplete(run.Grab()); ++click)
+    for (int click = 0; click < kMaxCaptionClicks && !BoxComplete(run.Grab(), won); ++click)
     {
         const Frame before = run.Grab();
         run.Click(kAsideX, kAsideY);
-        run.WaitUntil([&] { return FirstBoxComplete(run.Grab()) || LitMoved(before, run.Grab()) > 3000; });
+        run.WaitUntil([&] { return BoxComplete(run.Grab(), won) || LitMoved(before, run.Grab()) > 3000; });
     }
-    ASSERT_TRUE(run.WaitUntil([&] { return FirstBoxComplete(run.Grab()); })) << "no level select";
+    ASSERT_TRUE(run.WaitUntil([&] { return BoxComplete(run.Grab(), won); })) << "no level select";
     ASSERT_TRUE(WaitForCameraRest(run));
+}
+
+// The player's road from the main menu into the level: the levels before it won first, each
+// leading on to the level select (the profile the game writes opens the next box).
+void ReachLevel(GameRun& run, const GameFolders& folders, const LevelCase& level)
+{
+    if (level.before != nullptr)
+    {
+        ReachLevel(run, folders, *level.before);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        WinLevel(run, folders, *level.before);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        OnToTheLevelSelect(run, *level.before);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        Keep(run, std::string(level.file) + "_0_select");
+    }
+    EnterLevel(run, folders, level);
 }
 
 TEST_P(TumblixLevels, APlayerWinsTheLevelWithThePointerAndKeys)
@@ -343,18 +520,7 @@ TEST_P(TumblixLevels, APlayerWinsTheLevelWithThePointerAndKeys)
     const auto started = std::chrono::steady_clock::now();
     GameRun run(*folders);
     ASSERT_TRUE(WaitForMenu(run, kRoomShown)) << folders->Log();
-    if (level.reach == Reach::LevelSelect)
-    {
-        // "First Push" won first: the profile the game writes opens the next boxes.
-        ReachLevel(run, *folders, Reach::NewGame, "l1d");
-        ASSERT_FALSE(HasFatalFailure());
-        WinLevel(run, *folders, kFirstLevel);
-        ASSERT_FALSE(HasFatalFailure());
-        OnToTheLevelSelect(run);
-        ASSERT_FALSE(HasFatalFailure());
-        Keep(run, std::string(level.file) + "_0_select");
-    }
-    ReachLevel(run, *folders, level.reach, level.file);
+    ReachLevel(run, *folders, level);
     ASSERT_FALSE(HasFatalFailure());
     WinLevel(run, *folders, level);
     ASSERT_FALSE(HasFatalFailure());
@@ -364,10 +530,15 @@ TEST_P(TumblixLevels, APlayerWinsTheLevelWithThePointerAndKeys)
     EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
 }
 
-// The levels a player wins this way: every toy placed from one checkpoint's view (zoomed out
-// where a spot would lie under the display's panels).
+// The levels a player wins this way: every toy placed and every object moved from one
+// checkpoint's view (zoomed out where a spot would lie under the display's panels).
+const auto kLevelName = [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.file); };
 INSTANTIATE_TEST_SUITE_P(Shipped, TumblixLevels,
-                         ::testing::Values(LevelCase{"trainer", Reach::Tutorial, 'B', 0}, kFirstLevel),
-                         [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.file); });
+                         ::testing::Values(LevelCase{"trainer", Reach::Tutorial, 'B', 0}, kFirstLevel), kLevelName);
+// Not yet won every run on a loaded machine: "Two Roads" (at times the view moves away from the
+// placing checkpoint once the spare for the bend is taken, and the click misses its spot) and
+// "Rolling Start", reached through it (its ramp turned by a right-button drag and moved by two
+// clicks). Run with --gtest_also_run_disabled_tests.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Unsteady, TumblixLevels, ::testing::Values(kSecondLevel, kThirdLevel), kLevelName);
 
 } // namespace

@@ -431,6 +431,14 @@ void GameRun::MoveTo(int x, int y)
     XSync(m_pDisplay, False);
 }
 
+void GameRun::Button(int button, bool down)
+{
+    if (m_pDisplay == nullptr || m_Window == 0)
+        return;
+    XTestFakeButtonEvent(m_pDisplay, static_cast<unsigned int>(button), down ? True : False, CurrentTime);
+    XSync(m_pDisplay, False);
+}
+
 void GameRun::Key(unsigned long keySymbol)
 {
     if (m_pDisplay == nullptr)

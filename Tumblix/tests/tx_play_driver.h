@@ -113,6 +113,8 @@ public:
     std::string Stderr() const;
     // Moves the pointer to the window position without pressing a button.
     void MoveTo(int x, int y);
+    // Presses or releases a pointer button (1 left, 3 right) where the pointer stands.
+    void Button(int button, bool down);
     // Presses and releases a key given by its X key symbol (XK_...).
     void Key(unsigned long keySymbol);
 

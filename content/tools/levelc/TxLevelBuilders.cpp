@@ -343,6 +343,38 @@ struct Solution
     std::string rescue;
 };
 
+// Where an object stands: its placement (rows: right, up, ahead, position; points as row vectors)
+// and its bounds' centre in the world.
+struct Standing
+{
+    float matrix[16] = {};
+    VTriple centre{};
+    // The same object placed at to: its centre keeps its place in the object's own frame.
+    Standing MovedTo(const float to[16]) const
+    {
+        // The centre in the object's frame: (centre - position) times the transpose of the rows.
+        const float d[3] = {centre.x - matrix[12], centre.y - matrix[13], centre.z - matrix[14]};
+        float local[3];
+        for (int axis = 0; axis < 3; ++axis)
+            local[axis] = d[0] * matrix[axis * 4] + d[1] * matrix[axis * 4 + 1] + d[2] * matrix[axis * 4 + 2];
+        Standing moved;
+        std::memcpy(moved.matrix, to, sizeof(moved.matrix));
+        float world[3];
+        for (int c = 0; c < 3; ++c)
+            world[c] = local[0] * to[c] + local[1] * to[4 + c] + local[2] * to[8 + c] + to[12 + c];
+        moved.centre = VTriple{world[0], world[1], world[2]};
+        return moved;
+    }
+};
+
+Standing StartPlacement(CTxWorldObject* object)
+{
+    Standing start;
+    object->GetWorldMatrix(start.matrix);
+    start.centre = object->GetCenter();
+    return start;
+}
+
 std::string Number9(double value)
 {
     char text[40];
@@ -1543,6 +1575,8 @@ std::string LevelBuild::WriteSolution()
             out += " " + Number9(m[i]);
         return out;
     };
+    const auto triple = [](const VTriple& v) { return Number9(v.x) + " " + Number9(v.y) + " " + Number9(v.z); };
+    std::map<std::string, Standing> stands; // each moved or turned object's placement so far
     text +=
         "settle " + Number9(s.settle) + "\nlimit " + Number9(s.limit) + "\npushes " + std::to_string(s.pushes) + "\n";
     for (const SolutionAction& a : s.actions)
@@ -1560,8 +1594,15 @@ std::string LevelBuild::WriteSolution()
                     Number9(a.direction.y) + " " + Number9(a.direction.z) + "\n";
         else
         {
-            Named(a.target, s.line, "solution");
+            CTxWorldObject* object = Named(a.target, s.line, "solution");
+            auto standing = stands.find(a.target);
+            if (standing == stands.end())
+                standing = stands.emplace(a.target, StartPlacement(object)).first;
             text += a.kind + " " + Number9(a.time) + matrix(a.matrix) + " " + a.target + "\n";
+            // Where a player finds the object to pick it up: its centre and placement before the action.
+            text +=
+                "# from " + triple(standing->second.centre) + matrix(standing->second.matrix) + " " + a.target + "\n";
+            standing->second = standing->second.MovedTo(a.matrix);
         }
     }
     if (!s.order.empty())
@@ -1579,7 +1620,6 @@ std::string LevelBuild::WriteSolution()
     }
     // For the play tests, which act as a player at the screen (comments to the level checker):
     // each checkpoint's view (key code, eye, the centre it looks at) and the pushed domino's centre.
-    const auto triple = [](const VTriple& v) { return Number9(v.x) + " " + Number9(v.y) + " " + Number9(v.z); };
     for (const CheckpointView& view : m_CheckpointViews)
         text += "# view " + std::to_string(int(view.key)) + " " + triple(view.eye) + " " + triple(view.centre) + "\n";
     const SolutionAction& push = s.actions.back();

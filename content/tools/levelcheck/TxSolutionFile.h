@@ -14,6 +14,12 @@
 //   order <domino id> ...   expected fall order, first to last
 //   rescue <parrot name (rest of line)>                      optional
 //
+// The level compiler adds comment lines for the play tests, which act as a player at the screen:
+//   # from <x y z: the object's centre> <16 floats: its placement> <object name>   (below each move
+//                                      and turn: where the object stands before it)
+//   # view <key code> <eye x y z> <centre x y z>   (each checkpoint's view)
+//   # pushed <x y z>                               (the pushed domino's centre)
+//
 // Action times are simulated seconds after the settle time, never going backwards; pushes come
 // last. A level without a solution (a backdrop) has only the first two records. A file that breaks
 // a rule is refused with "file:line: reason"; the objects it names are checked against the loaded

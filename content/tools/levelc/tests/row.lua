@@ -39,6 +39,7 @@ solution{
   actions = {
     {action = "place", time = 0, item = "Spare domino", at = {0, 0, 49}},
     {action = "move", time = 0.25, object = "Crate", at = {-12, 1, 10}},
+    {action = "turn", time = 0.5, object = "Crate", at = {-12, 1, 10}, turn = 90},
     {action = "push", time = 1, object = "D1", direction = {0, 0, 1}},
   },
   order = {"D1", "D2", "D3", "D4", "D5", "D6", "D7", "D8", "D9", "D10", "D11", "D12"},

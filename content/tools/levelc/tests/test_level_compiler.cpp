@@ -294,6 +294,36 @@ TEST_F(CompilerTest, TheTestLevelReadsBackWithEverythingItDescribes)
         << solution;
     EXPECT_NE(std::string::npos, solution.find("\nmove 0.25 1 0 0 0 0 1 0 0 0 0 1 0 -12 1 10 1 Crate\n")) << solution;
     EXPECT_NE(std::string::npos, solution.find("\npush 1 1 0 0 1\norder 1 2 3 4 5 6 7 8 9 10 11 12\n")) << solution;
+
+    // Below each move and turn, where a player finds the object before it: first where the level
+    // has it, then where the move left it, its centre carried along the same way.
+    std::vector<std::vector<float>> froms;
+    std::istringstream lines(solution);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("# from ", 0) == 0)
+        {
+            ASSERT_EQ(line.size() - 6, line.rfind(" Crate")) << line;
+            std::istringstream fields(line.substr(7));
+            std::vector<float> values(19);
+            for (float& value : values)
+                ASSERT_TRUE(fields >> value) << line;
+            froms.push_back(values);
+        }
+    ASSERT_EQ(2u, froms.size()) << solution;
+    const float* start = crate->GetMatrix();
+    const VTriple centre = crate->GetCenter();
+    EXPECT_NEAR(centre.x, froms[0][0], 1e-4f);
+    EXPECT_NEAR(centre.y, froms[0][1], 1e-4f);
+    EXPECT_NEAR(centre.z, froms[0][2], 1e-4f);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(start[i], froms[0][3 + i], 1e-5f) << "element " << i;
+    const float moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -12, 1, 10, 1};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(moved[i], froms[1][3 + i], 1e-5f) << "element " << i;
+    // The crate's centre stands on its upright axis: the move carries it to the new position.
+    EXPECT_NEAR(-12.0f + centre.x - start[12], froms[1][0], 1e-4f);
+    EXPECT_NEAR(centre.y, froms[1][1], 1e-4f);
+    EXPECT_NEAR(10.0f + centre.z - start[14], froms[1][2], 1e-4f);
 }
 
 // Two compiles of the same description give the same bytes; a changed description changes its
