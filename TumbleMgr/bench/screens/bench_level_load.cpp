@@ -152,7 +152,19 @@ struct LoadRun
     double firstProgress = -1.0; // seconds to the loader's first drawn frame; -1 when none
     int progressFrames = 0;
     bool reached = false; // the intro drew the level
+    // Where the time went: the loader's activation (the file opened, the worker started), the
+    // loader's progress frames, the switch to the intro (the hand-over, the intro's activation and
+    // the level's run begin) and the intro's first frame; the rest is the wait on the worker.
+    double activation = 0.0;
+    double progressDrawing = 0.0;
+    double handOver = 0.0;
+    double firstFrame = 0.0;
 };
+
+double Since(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 struct Screens
 {
@@ -173,6 +185,7 @@ LoadRun LoadOnce(const Screens& screens, const std::string& path, std::int64_t& 
     // hand-over record, as its Retire wraps it).
     host.RetireActiveModule(CZelString("Loader"), TxMakeHandOverVariant(path.c_str()), ZEL_RETIRE_DEACTIVATE);
     host.PercolateGameModules();
+    run.activation = Since(begin);
     while (host.GetActiveModule() == screens.loader && Clock::now() - begin < kGiveUp)
     {
         total += kFrameMs;
@@ -182,31 +195,37 @@ LoadRun LoadOnce(const Screens& screens, const std::string& path, std::int64_t& 
         screens.loader->Action(&frame);
         if (host.RetiringActiveModule())
         {
+            const auto start = Clock::now();
             host.PercolateGameModules();
+            run.handOver += Since(start);
             continue;
         }
         if (screens.loader->GetRedrawFrames() > 0)
         {
+            const auto start = Clock::now();
             screens.loader->gfxBeginRender();
             screens.loader->Render();
             screens.loader->gfxEndRender();
             ReadOnePixel();
+            run.progressDrawing += Since(start);
             if (run.progressFrames++ == 0)
-                run.firstProgress = std::chrono::duration<double>(Clock::now() - begin).count();
+                run.firstProgress = Since(begin);
         }
         else
             std::this_thread::yield();
     }
     if (host.GetActiveModule() == screens.intro)
     {
+        const auto start = Clock::now();
         screens.intro->gfxBeginRender();
         screens.intro->Render();
         screens.intro->gfxEndRender();
         ReadOnePixel();
+        run.firstFrame = Since(start);
         CTxBasicDominoSet* set = screens.intro->GetDominoSet();
         run.reached = set != nullptr && set->GetAllDominoCount() > 0;
     }
-    run.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    run.seconds = Since(begin);
     return run;
 }
 
@@ -251,6 +270,7 @@ bool BenchLevel(const Screens& screens, const fs::path& path, int windows, std::
     std::vector<double> firsts;
     int fewest = 0;
     double frames = 0.0;
+    LoadRun phases; // means over the windows
     for (int w = 0; w < windows; ++w)
     {
         const LoadRun run = LoadOnce(screens, path.string(), total);
@@ -265,6 +285,11 @@ bool BenchLevel(const Screens& screens, const fs::path& path, int windows, std::
         if (run.firstProgress >= 0.0)
             firsts.push_back(run.firstProgress);
         fewest = w == 0 ? run.progressFrames : std::min(fewest, run.progressFrames);
+        phases.seconds += run.seconds / windows;
+        phases.activation += run.activation / windows;
+        phases.progressDrawing += run.progressDrawing / windows;
+        phases.handOver += run.handOver / windows;
+        phases.firstFrame += run.firstFrame / windows;
         frames += double(run.progressFrames) / double(windows);
     }
     zelBenchPrintf("%s (%ju bytes), %d windows after a first load (%.1f ms, %d progress frames):\n",
@@ -280,6 +305,12 @@ bool BenchLevel(const Screens& screens, const fs::path& path, int windows, std::
     zelBenchPrintf("  loader progress frames drawn meanwhile: fewest %d, mean %.1f per load; first after %.1f ms "
                    "(mean)\n",
                    fewest, frames, firsts.empty() ? 0.0 : 1000.0 * Mean(firsts));
+    const double waiting =
+        phases.seconds - phases.activation - phases.progressDrawing - phases.handOver - phases.firstFrame;
+    zelBenchPrintf("  where the load's time goes (mean ms): loader activation %.1f, waiting on the worker %.1f, "
+                   "progress frames %.1f, switch to the intro %.1f, the intro's first frame %.1f\n",
+                   1000.0 * phases.activation, 1000.0 * waiting, 1000.0 * phases.progressDrawing,
+                   1000.0 * phases.handOver, 1000.0 * phases.firstFrame);
     return fewest > 0;
 }
 
