@@ -55,7 +55,7 @@ double Mean(const std::vector<double>& values)
     return sum / double(values.size());
 }
 
-void Report(const char* name, const Stats& stats)
+inline void Report(const char* name, const Stats& stats)
 {
     zelBenchPrintf("%-30s median %7.3f ms  p99 %7.3f ms  mean %7.3f ms  worst block %7.3f ms  (processor %7.3f ms)\n",
                    name, 1000.0 * Percentile(stats.frames, 0.5), 1000.0 * Percentile(stats.frames, 0.99),

@@ -3,6 +3,7 @@
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxCheckpoint.h"
+#include "TxStatusListDeferral.h"
 #include "TxVariant.h"
 #include "TxWorldObjectIterator.h"
 #include "TxgMainPlay.h"
@@ -26,9 +27,12 @@ CTxWorldObject* Element(const T_ZELArray<CTxWorldObject*>& list, ZELDWORD index)
     return index < list.GetSize() ? list[index] : nullptr;
 }
 
-// Leaves the list when member is false, joins it at the end when true (once).
-void Keep(T_ZELArray<CTxWorldObject*>& list, CTxWorldObject* object, bool member)
+// Leaves the list when member is false, joins it at the end when true (once); nothing while the
+// level's file is read (the load rebuilds the list).
+void Keep(const CTxBasicDominoSet* level, T_ZELArray<CTxWorldObject*>& list, CTxWorldObject* object, bool member)
 {
+    if (TxStatusListDeferral::Defers(level))
+        return;
     if (member)
         list.EnsureExists(object);
     else
@@ -87,25 +91,25 @@ void CTxBasicDominoSet::BuildSmartSnappableArray()
 void CTxBasicDominoSet::UpdateViewOnlyStatus(CTxWorldObject* object)
 {
     if (object != nullptr)
-        Keep(m_NonViewOnly, object, object->GetViewOnly() == 0);
+        Keep(this, m_NonViewOnly, object, object->GetViewOnly() == 0);
 }
 
 void CTxBasicDominoSet::UpdateVisibleStatus(CTxWorldObject* object)
 {
     if (object != nullptr)
-        Keep(m_Invisible, object, object->GetVisible() == 0);
+        Keep(this, m_Invisible, object, object->GetVisible() == 0);
 }
 
 void CTxBasicDominoSet::UpdateAllowStackingStatus(CTxWorldObject* object)
 {
     if (object != nullptr)
-        Keep(m_NonAllowStacking, object, object->GetAllowStacking() == 0);
+        Keep(this, m_NonAllowStacking, object, object->GetAllowStacking() == 0);
 }
 
 void CTxBasicDominoSet::UpdateSmartSnappableStatus(CTxWorldObject* domino)
 {
     if (domino != nullptr)
-        Keep(m_SmartSnappable, domino, IsSmartSnappable(domino));
+        Keep(this, m_SmartSnappable, domino, IsSmartSnappable(domino));
 }
 
 void CTxBasicDominoSet::AddToNonAllowStackingArray(CTxWorldObject* object)

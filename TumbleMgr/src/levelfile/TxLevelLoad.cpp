@@ -13,6 +13,7 @@
 #include "TxDominoSet.h"
 #include "TxLevelFile.h"
 #include "TxRegistry.h"
+#include "TxStatusListDeferral.h"
 #include "TxStockAssets.h"
 #include "TxStream.h"
 #include "TxVideoModule.h"
@@ -40,6 +41,8 @@ template <typename Stage> void RunStage(const char* message, const CZelString& p
         throw;
     }
 }
+
+thread_local const CTxBasicDominoSet* t_pDeferredLevel = nullptr;
 
 bool Cancelled(CTxBasicDominoSet* set)
 {
@@ -228,6 +231,21 @@ void TxUpdateScenicRayDetection(CTxBasicDominoSet* set)
     }
 }
 
+TxStatusListDeferral::TxStatusListDeferral(const CTxBasicDominoSet* level) : m_pPrevious(t_pDeferredLevel)
+{
+    t_pDeferredLevel = level;
+}
+
+TxStatusListDeferral::~TxStatusListDeferral()
+{
+    t_pDeferredLevel = m_pPrevious;
+}
+
+bool TxStatusListDeferral::Defers(const CTxBasicDominoSet* level)
+{
+    return level != nullptr && t_pDeferredLevel == level;
+}
+
 int TxLoadDominoSet(CTxBasicDominoSet* set, int kind, CTxStream* stream, void* templateSet, ZELDWORD flags)
 {
     if (set == nullptr)
@@ -295,12 +313,16 @@ int TxLoadDominoSet(CTxBasicDominoSet* set, int kind, CTxStream* stream, void* t
     set->SetAllowRecalculateLaserPath(0);
 
     int result = 0;
-    RunStage("Domino set core load failed for %s", path,
-             [&]
-             {
-                 result = kind == TX_KIND_DOMINO_SET ? ReadLevelFile(set, level, stream, templateSet, end)
-                                                     : ReadSceneModel(set, level, kind, stream, end);
-             });
+    {
+        // The status lists are rebuilt whole below, once every object is in.
+        const TxStatusListDeferral deferral(set);
+        RunStage("Domino set core load failed for %s", path,
+                 [&]
+                 {
+                     result = kind == TX_KIND_DOMINO_SET ? ReadLevelFile(set, level, stream, templateSet, end)
+                                                         : ReadSceneModel(set, level, kind, stream, end);
+                 });
+    }
     if (result != 0 || Cancelled(set))
         return -1;
     // A file cut between two of the root's records: the reader met no cut record, but the root is.

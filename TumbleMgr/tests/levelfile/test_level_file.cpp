@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -230,6 +231,54 @@ TEST_F(LevelFileTest, AWrittenLevelReadsBackWhole)
     EXPECT_FLOAT_EQ(1.0f, last);
     EXPECT_EQ(1, console.Count(TX_MSG_INFO, "Successfully loaded domino set with 3 dominoes."));
     EXPECT_EQ(0, console.Count(TX_MSG_WARNING, "Unrecognized domino set chunk"));
+    TumbleMgr_DestroyObject(read);
+}
+
+// The status lists a load ends with follow the flags it read (set apart from their defaults
+// here), and once the load is over they follow flag changes again: a domino made view-only leaves
+// the touchable objects, a box allowing stacking again leaves those refusing it.
+TEST_F(LevelFileTest, AfterALoadTheStatusListsFollowTheFlagsReadAndLaterChanges)
+{
+    CTxBasicDominoSet* made = FullLevel();
+    made->GetDomino(2)->SetViewOnly(1);
+    CTxWorldObject* madeBox = made->GetObject("Box", nullptr, 0xFFFFFFFFu);
+    madeBox->SetViewOnly(0);
+    madeBox->SetAllowStacking(0);
+    const std::vector<std::uint8_t> bytes = Save(made);
+    TumbleMgr_DestroyObject(made);
+
+    CTxBasicDominoSet* read = Load(bytes);
+    ASSERT_NE(read, nullptr) << console.Dump();
+    CTxWorldObject* box = read->GetObject("Box", nullptr, 0xFFFFFFFFu);
+    CTxWorldObject* first = read->GetDomino(1);
+    CTxWorldObject* second = read->GetDomino(2);
+    CTxWorldObject* third = read->GetDomino(3);
+    ASSERT_NE(box, nullptr);
+    const auto sorted = [](ZELDWORD size, auto element)
+    {
+        std::vector<CTxWorldObject*> out;
+        for (ZELDWORD i = 0; i < size; ++i)
+            out.push_back(element(i));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto touchable = [&] {
+        return sorted(read->GetNonViewOnlyArraySize(), [&](ZELDWORD i) { return read->GetNonViewOnlyArrayElement(i); });
+    };
+    const auto refusing = [&]
+    {
+        return sorted(read->GetNonAllowStackingArraySize(),
+                      [&](ZELDWORD i) { return read->GetNonAllowStackingArrayElement(i); });
+    };
+    const auto expect = [&sorted](std::vector<CTxWorldObject*> objects)
+    { return sorted(ZELDWORD(objects.size()), [&](ZELDWORD i) { return objects[i]; }); };
+
+    EXPECT_EQ(touchable(), expect({first, third, box}));
+    EXPECT_EQ(refusing(), expect({first, second, third, box}));
+    first->SetViewOnly(1);
+    box->SetAllowStacking(1);
+    EXPECT_EQ(touchable(), expect({third, box}));
+    EXPECT_EQ(refusing(), expect({first, second, third}));
     TumbleMgr_DestroyObject(read);
 }
 
