@@ -337,8 +337,10 @@ TEST_F(CompiledLevelCheck, APiecePlacedWhereItOnlyJustWorksFailsRobustness)
         const TxScenarioResult result = checker.Check(ETxScenario::Robustness);
         EXPECT_EQ(result.passed, c.robust) << result.report;
         if (!c.robust)
+        {
             EXPECT_NE(result.report.find("with action 1 moved 1 along x and 0 along z"), std::string::npos)
                 << result.report;
+        }
     }
 }
 
