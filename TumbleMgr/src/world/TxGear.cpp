@@ -389,6 +389,23 @@ void CTxGear::UpdateHingeConnection()
     ReleaseHinge(1);
     if (socket != nullptr)
     {
+        // The gear slides onto the socket's axle, as a player's move puts it there, so that a gear
+        // set down a little off its socket turns about its own centre and meshes with its
+        // neighbours.
+        const VTriple n = socket->GetUpDirection();
+        const VTriple off = VecSubtract(OntoPlane(GetCenter(), n), OntoPlane(socket->GetCenter(), n));
+        if (Length(off) > 0.0f)
+        {
+            float onAxle[16];
+            MatCopy(onAxle, GetMatrix());
+            onAxle[12] -= off.x;
+            onAxle[13] -= off.y;
+            onAxle[14] -= off.z;
+            const int updates = m_bHingeUpdates;
+            m_bHingeUpdates = 0;
+            SetMatrix(onAxle, 1);
+            m_bHingeUpdates = updates;
+        }
         auto* hinge = new CTxPHingeJoint(socket, this, VTriple{0, 0, 0}, socket->GetUpDirection());
         m_pHinge = hinge;
         if (CTxPhysicsModule* physics = set->GetSimulator())

@@ -749,6 +749,70 @@ TEST_F(GearTrain, AGearPlacedMidRunHangsOnItsSocketOnceItsBodyStarts)
     EndRun();
 }
 
+// A gear set down a little off its socket (a player's click a unit along or across the train)
+// slides onto the socket's axle as the run hangs it there, so that it turns about its own centre
+// and meshes with its neighbour: driven steadily, it turns back at its neighbour's pace.
+TEST_F(GearTrain, AGearSetDownOffItsSocketSlidesOntoTheAxleAndMeshes)
+{
+    const GearCut cut{8};
+    const float apart = 2.0f * cut.Pitch();
+    struct Offset
+    {
+        const char* name;
+        float dx, dz;
+    };
+    const Offset offsets[] = {
+        {"a unit nearer", -1.0f, 0.0f},  {"a unit further", 1.0f, 0.0f}, {"a unit across", 0.0f, 1.0f},
+        {"diagonally off", 0.7f, -0.7f}, {"on the socket", 0.0f, 0.0f},
+    };
+    bool first = true;
+    for (const Offset& offset : offsets)
+    {
+        SCOPED_TRACE(offset.name);
+        if (!first)
+        {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        AddRamp(0.0f);
+        AddSocket(0, 0);
+        AddSocket(apart, 0);
+        // The first gear's gaps face along the train, the second's teeth face them.
+        CTxGear* driver = AddGear(cut, 0, 0, cut.Step() / 2 - cut.Arc() / 2);
+        CTxGear* driven = AddGear(cut, apart + offset.dx, offset.dz, -cut.Arc() / 2);
+        StartRun();
+        ASSERT_NE(nullptr, driven->GetHinge());
+        const VTriple placed = Centre(driven);
+        EXPECT_NEAR(placed.x, apart, 0.01f) << "the gear slides onto its axle";
+        EXPECT_NEAR(placed.z, 0.0f, 0.01f);
+        EXPECT_NEAR(placed.y, kGearHeight, 0.01f) << "at the height it was set down";
+
+        float turned[2] = {}, last[2] = {Heading(driver), Heading(driven)}, settled[2] = {};
+        const float kPace = 2.0f;
+        for (int frame = 0; frame < 360; ++frame)
+        {
+            EngineBody(driver)->Unfreeze();
+            EngineBody(driver)->SetOmega(VTriple{0, kPace, 0});
+            Run(1.0f / 120.0f);
+            CTxGear* both[2] = {driver, driven};
+            for (int i = 0; i < 2; ++i)
+            {
+                turned[i] += std::remainder(Heading(both[i]) - last[i], 2 * kPi);
+                last[i] = Heading(both[i]);
+            }
+            if (frame == 119)
+                std::copy(turned, turned + 2, settled);
+        }
+        const float pace = turned[0] - settled[0];
+        EXPECT_GT(pace, 3.0f);
+        EXPECT_NEAR((turned[1] - settled[1]) / pace, -1.0f, 0.05f) << "equal teeth turn back at the same pace";
+        const VTriple c = Centre(driven);
+        EXPECT_LT(Length(VTriple{c.x - apart, c.y - kGearHeight, c.z}), 0.1f) << "and it stays on its axle";
+        EndRun();
+    }
+}
+
 // A marble run: a start piece and two straight pieces in line, tilted down along the run.
 class MarbleRun : public RollingMechanics
 {
