@@ -28,6 +28,7 @@
 #include "TxDominoSet.h"
 #include "TxWorldObjectGroup.h"
 #include "levelfile/level_file_fixture.h"
+#include "bench_timing.h"
 #include "zelBenchReport.h"
 #include "zelConfig.h"
 #include "zelInit.h"
@@ -36,30 +37,12 @@
 namespace
 {
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 constexpr int kDominoes = 4096;
 constexpr int kGroupSize = 64;
 constexpr int kDefaultRounds = 5;
 
-struct Timing
-{
-    std::vector<double> ms;
-    double Mean() const
-    {
-        double sum = 0;
-        for (double v : ms)
-            sum += v;
-        return ms.empty() ? 0 : sum / static_cast<double>(ms.size());
-    }
-    double Worst() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
-};
-
-double TimeMs(const std::function<void()>& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using editor_bench::TimeMs;
+using editor_bench::Timing;
 
 class NullHost : public editor::IEditorDocumentHost
 {

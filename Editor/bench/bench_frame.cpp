@@ -29,6 +29,7 @@
 #include "TxDomino.h"
 #include "TxMaterial.h"
 #include "levelfile/level_file_fixture.h"
+#include "bench_timing.h"
 #include "zelBenchReport.h"
 #include "zelConfig.h"
 #include "zelInit.h"
@@ -36,31 +37,13 @@
 namespace
 {
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 constexpr int kDominoes = 4096;
 constexpr int kToolbars = 9;
 constexpr int kToolsPerToolbar = 30;
 constexpr int kDefaultRounds = 200;
 
-struct Timing
-{
-    std::vector<double> ms;
-    double Mean() const
-    {
-        double sum = 0;
-        for (double v : ms)
-            sum += v;
-        return ms.empty() ? 0 : sum / static_cast<double>(ms.size());
-    }
-    double Worst() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
-};
-
-double TimeMs(const std::function<void()>& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using editor_bench::TimeMs;
+using editor_bench::Timing;
 
 class Actions : public editor::IEditorFrameActions
 {
