@@ -193,8 +193,9 @@ TEST_F(WorldOutlineTest, TheMenuIsTitledByTheObjectAndLacksEditScriptWhileTheSim
     RunningSet running;
     host.context.set = &running;
     menu = outline.BuildContextMenu(row);
-    EXPECT_TRUE(std::none_of(menu.begin(), menu.end(),
-                             [](const OutlineMenuItem& item) { return item.command == CWorldOutline::kCmdEditScript; }));
+    EXPECT_TRUE(std::none_of(menu.begin(), menu.end(), [](const OutlineMenuItem& item) {
+        return item.command == CWorldOutline::kCmdEditScript;
+    }));
     EXPECT_TRUE(outline.BuildContextMenu(outline.GetCategoryRow("Shapes")).empty());
 
     // A double click frames from the name column only; a removed object leaves no menu object.

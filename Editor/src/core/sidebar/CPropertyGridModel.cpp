@@ -123,8 +123,8 @@ void CPropertyGridModel::ShowGroupProperties()
     for (CTxWorldObject* object = GetFirstSelectedObject(selection, iterator, kEditorSelectableKinds);
          object != nullptr; object = GetNextSelectedObject(selection, iterator))
     {
-        CTxWorldObjectGroup* group = selection.editorMode == kModeContentPack ? object->GetTemplateGroup()
-                                                                              : object->GetGroup();
+        CTxWorldObjectGroup* group =
+            selection.editorMode == kModeContentPack ? object->GetTemplateGroup() : object->GetGroup();
         if (group != nullptr && std::find(m_Groups.begin(), m_Groups.end(), group) == m_Groups.end())
             m_Groups.push_back(group);
     }
@@ -132,7 +132,8 @@ void CPropertyGridModel::ShowGroupProperties()
         AppendSection(m_Groups, ERowKind::Groups);
 }
 
-template <class Member> void CPropertyGridModel::AppendSection(const std::vector<Member*>& members, ERowKind kind)
+template <class Member>
+void CPropertyGridModel::AppendSection(const std::vector<Member*>& members, ERowKind kind)
 {
     if (members.empty())
         return;
@@ -172,8 +173,10 @@ template <class Member> void CPropertyGridModel::AppendSection(const std::vector
     for (const auto& [name, property] : all)
     {
         CTxTreeItem* parent = m_Tree.FindItem(root, PropertyCategory(*property));
-        CTxTreeItem* row = m_Tree.InsertItem(property->GetDisplayName(), NewRecord(ERowKind::Property, property), parent);
-        m_Tree.SetItemText(row, kValueColumn, differing.count(name) != 0 ? kDiffering : ValueText(property->GetValue()));
+        CTxTreeItem* row =
+            m_Tree.InsertItem(property->GetDisplayName(), NewRecord(ERowKind::Property, property), parent);
+        m_Tree.SetItemText(row, kValueColumn,
+                           differing.count(name) != 0 ? kDiffering : ValueText(property->GetValue()));
     }
     m_Tree.Expand(root);
 }

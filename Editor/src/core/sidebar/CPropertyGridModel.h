@@ -128,7 +128,8 @@ public:
     static std::string GroupsRootText(const std::vector<CTxWorldObjectGroup*>& groups);
 
 private:
-    template <class Member> void AppendSection(const std::vector<Member*>& members, ERowKind kind);
+    template <class Member>
+    void AppendSection(const std::vector<Member*>& members, ERowKind kind);
     RowData* NewRecord(ERowKind kind, void* pointer);
     CTxTreeItem* SectionCategoryRow(CTxTreeItem* row);
     void ApplyToSection(ERowKind section, const CTxProperty& property);

@@ -277,7 +277,8 @@ int CWorldOutline::OnLeftButtonDown(int column, CTxTreeItem* item)
             auto* object = static_cast<CTxWorldObject*>(node->object);
             SelectObject(context, object, object->IsSelected() == 0);
             SetTick(node->item, object->IsSelected() != 0);
-            if (Node* groupNode = FindNode(node->parentItem); groupNode != nullptr && groupNode->kind == ERowKind::Group)
+            if (Node* groupNode = FindNode(node->parentItem);
+                groupNode != nullptr && groupNode->kind == ERowKind::Group)
                 SetTick(groupNode->item, static_cast<CTxWorldObjectGroup*>(groupNode->object)->IsSelected() != 0);
         }
         else
