@@ -11,6 +11,8 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
+#include "CEditorSidebar.h"
+#include "CFrameSidebarLink.h"
 #include "CEditorConsoleWnd.h"
 #include "CEditorToolTipWnd.h"
 #include "CTxEditorToolBarCtrl.h"
@@ -207,6 +209,7 @@ CEditorMainFrame::CEditorMainFrame(CZelVideoEngine* video, std::vector<CZelConso
 CEditorMainFrame::~CEditorMainFrame()
 {
     ShutDown();
+    DestroySidebar();
 }
 
 bool CEditorMainFrame::CreateFrame(std::string& cause)
@@ -383,12 +386,41 @@ void CEditorMainFrame::PlaceBodyTypeButtons(CTxEditorToolBarCtrl& toolbar)
 
 void CEditorMainFrame::CreateSidebar()
 {
-    // The sheets join the two panes when they exist; until then the panes are empty.
-    m_Aui.AddPane(new wxPanel(this),
+    // The first dock holds the outline, the property grid, the transform and help sheets; the
+    // content browsers join the second when they exist.
+    m_pSidebarLink = std::make_unique<CFrameSidebarLink>(*this);
+    m_pSidebar = std::make_unique<CEditorSidebar>(this, *m_pSidebarLink);
+    m_pSidebarLink->SetSidebar(m_pSidebar.get());
+    m_DocChanges.SetSheets(m_pSidebar.get());
+    m_Aui.AddPane(m_pSidebar->GetFirstDock(),
                   wxAuiPaneInfo().Name("General").Caption("General").Right().BestSize(kSidebarWidth, -1));
     m_Aui.AddPane(new wxPanel(this),
                   wxAuiPaneInfo().Name("Machines").Caption("Machines").Right().Position(1).BestSize(kSidebarWidth, -1));
     m_Aui.AddPane(new wxPanel(this), wxAuiPaneInfo().Name("view").CenterPane());
+}
+
+void CEditorMainFrame::DestroySidebar()
+{
+    if (!m_pSidebar)
+        return;
+    m_DocChanges.SetSheets(nullptr);
+    m_Aui.DetachPane(m_pSidebar->GetFirstDock());
+    m_pSidebar.reset();
+    m_pSidebarLink.reset();
+}
+
+CTxBasicDominoSet* CEditorMainFrame::GetDocumentSet() const
+{
+    return m_pDoc != nullptr ? m_pDoc->GetLevel() : nullptr;
+}
+
+void CEditorMainFrame::OnDocumentReset()
+{
+    m_Model.ResetCategories();
+    m_EditState = CEditorEditState{};
+    // The outline lets go of the objects before they go.
+    if (m_pSidebar)
+        m_pSidebar->ClearForClose();
 }
 
 void CEditorMainFrame::ShutDown()
@@ -415,6 +447,7 @@ void CEditorMainFrame::ShutDown()
     }
     m_Model.ForgetToolbars();
     m_Aui.UnInit();
+    DestroySidebar();
     TumbleMgr_SetEditorHandle(nullptr);
     SetEditorModule(nullptr);
     if (g_pMainFrame == this)
@@ -516,6 +549,11 @@ void CEditorMainFrame::SetEditorMode(int mode)
         return;
     SetFocusObject(nullptr, SelectionContext{}, false, {});
     m_Model.SetEditorMode(mode);
+    if (m_pSidebar && (mode == kModeDominoSet || mode == kModeContentPack))
+    {
+        m_pSidebar->SetOutlineTitle(mode == kModeContentPack);
+        m_pSidebar->RebuildOutline();
+    }
     const int menu = MenuForEditorMode(mode);
     if (menu != m_nShownMenu)
     {

@@ -55,7 +55,9 @@ class CTxChronoBarCtrl;
 namespace editor
 {
 class CEditorConsoleWnd;
+class CEditorSidebar;
 class CEditorToolTipWnd;
+class CFrameSidebarLink;
 class CTxEditorToolBarCtrl;
 
 // The status panes' command ids.
@@ -125,6 +127,10 @@ public:
     wxNotebook* GetSwitcherTabs() const { return m_pSwitcherTabs; }
     wxNotebook* GetViewportTabs() const { return m_pViewportTabs; }
     wxAuiManager& GetAui() { return m_Aui; }
+    // The sidebar's first dock and sheets; null before the creation made them and after shutdown.
+    CEditorSidebar* GetSidebar() const { return m_pSidebar.get(); }
+    // The document's level, null without one.
+    CTxBasicDominoSet* GetDocumentSet() const;
 
     // The editing toolbar's values.
     double GetSnapValue();
@@ -169,11 +175,7 @@ public:
     void SetEditorMode(int mode) override;
     bool IsPlaying() override { return m_Play.IsRunning() || m_Play.IsPaused(); }
     void StopPlay() override {}
-    void OnDocumentReset() override
-    {
-        m_Model.ResetCategories();
-        m_EditState = CEditorEditState{};
-    }
+    void OnDocumentReset() override;
     void OnDocumentChanged(std::uint32_t flags, const std::vector<CTxWorldObject*>& objects) override;
     void OnViewportsChanged() override { RebuildViewportTabs(); }
 
@@ -194,6 +196,8 @@ private:
     bool LoadEditorPlugIns(std::string& cause);
     void PlaceBodyTypeButtons(CTxEditorToolBarCtrl& toolbar);
     void CreateSidebar();
+    // The sidebar's windows go before the models behind them.
+    void DestroySidebar();
     void AddHandlers();
     // A command running an edit operation on the frame's edit context: nothing without a
     // document, the views refreshed after.
@@ -250,6 +254,8 @@ private:
     CEditorToolTipWnd* m_pToolTip = nullptr;
     std::vector<wxRadioButton*> m_BodyTypeButtons;
     CXPMenu m_MenuStyle; // does nothing under GTK (see CXPMenu.h)
+    std::unique_ptr<CFrameSidebarLink> m_pSidebarLink;
+    std::unique_ptr<CEditorSidebar> m_pSidebar;
 };
 
 // The frame while it exists (from the start of its creation to its shutdown), else null.

@@ -33,7 +33,7 @@ public:
     static constexpr int kMaxScale = 6;
     static constexpr int kInitialScale = 3;
     static constexpr const char* kCueText = "Search...";
-    static constexpr std::uint32_t kCueTextColour = 0x7F7F7F;   // RGB(127, 127, 127)
+    static constexpr std::uint32_t kCueTextColour = 0x7F7F7F;     // RGB(127, 127, 127)
     static constexpr std::uint32_t kNoMatchBackground = 0x4040C0; // RGB(192, 64, 64) as 0x00BBGGRR
     static constexpr std::uint32_t kNoMatchText = 0xFFFFFF;
     static constexpr int kCmdManager = 236;

@@ -85,7 +85,8 @@ std::string CHelpSheetModel::ExpandHelpMarker(const std::string& location, const
 {
     std::string result = location;
     const std::string marker = kHelpPathMarker;
-    for (std::size_t at = result.find(marker); at != std::string::npos; at = result.find(marker, at + helpFolder.size()))
+    for (std::size_t at = result.find(marker); at != std::string::npos;
+         at = result.find(marker, at + helpFolder.size()))
         result.replace(at, marker.size(), helpFolder);
     return result;
 }
