@@ -82,8 +82,8 @@ protected:
         ASSERT_GE(row, 0) << text;
         CTxTreeListCtrl* list = m_sidebar->GetPropertyList();
         wxMouseEvent event(wxEVT_LEFT_DOWN);
-        event.SetPosition(wxPoint(list->GetColumnWidth(0) + list->GetColumnWidth(1) + 10,
-                                  row * list->GetRowPixels() + 2));
+        event.SetPosition(
+            wxPoint(list->GetColumnWidth(0) + list->GetColumnWidth(1) + 10, row * list->GetRowPixels() + 2));
         event.SetEventObject(list);
         list->GetEventHandler()->ProcessEvent(event);
     }

@@ -100,9 +100,9 @@ public:
         sizer->Add(m_pList, 1, wxEXPAND);
         panel->SetSizer(sizer);
         panel->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-            m_pList->SetColumnWidth(CWorldOutline::kNameColumn, event.GetSize().GetWidth() -
-                                                                    m_pList->GetColumnWidth(0) -
-                                                                    m_pList->GetColumnWidth(CWorldOutline::kCheckColumn));
+            m_pList->SetColumnWidth(CWorldOutline::kNameColumn,
+                                    event.GetSize().GetWidth() - m_pList->GetColumnWidth(0) -
+                                        m_pList->GetColumnWidth(CWorldOutline::kCheckColumn));
             event.Skip();
         });
         panel->Bind(wxEVT_MENU, [this](wxCommandEvent& event) { m_Outline.OnCommand(event.GetId()); });
@@ -151,10 +151,7 @@ private:
 class CPropertiesSheet : public CTxDockSheet, private IPropertyGridHost
 {
 public:
-    explicit CPropertiesSheet(ISidebarFrame& frame) : m_Frame(frame), m_Grid(m_Tree, *this)
-    {
-        SetTitle("Properties");
-    }
+    explicit CPropertiesSheet(ISidebarFrame& frame) : m_Frame(frame), m_Grid(m_Tree, *this) { SetTitle("Properties"); }
 
     void Build(CTxDockSheetPanel* panel)
     {
@@ -216,9 +213,9 @@ private:
     {
         CloseEditor();
         const int left = m_pList->GetColumnWidth(0) + m_pList->GetColumnWidth(1) + kEditorMargin;
-        const wxRect cell(left, static_cast<int>(row - static_cast<int>(m_pList->GetVisibleRowsBegin())) *
-                                    m_pList->GetRowPixels(),
-                          std::max(m_pList->GetColumnWidth(2) - kEditorMargin, 1), m_pList->GetRowPixels());
+        const wxRect cell(
+            left, static_cast<int>(row - static_cast<int>(m_pList->GetVisibleRowsBegin())) * m_pList->GetRowPixels(),
+            std::max(m_pList->GetColumnWidth(2) - kEditorMargin, 1), m_pList->GetRowPixels());
         const std::string text = m_Tree.GetItemText(item, CPropertyGridModel::kValueColumn);
         m_pEditItem = item;
         if (choice)
