@@ -10,6 +10,7 @@
 
 #include "LuaCodeWizard.h"
 #include "LuaEditPane.h"
+#include "TxWorldObject.h"
 
 namespace editortest
 {
@@ -39,7 +40,12 @@ public:
     std::string GetTabTitle(int tab) override { return titles.at(static_cast<std::size_t>(tab)); }
     void ShowTab(int tab) override { shown = tab; }
     std::string GetText(int editor) override { return At(editor).text; }
-    void SetText(int editor, const std::string& text) override { At(editor).text = text; }
+    // As the control does, a new text puts the caret at its start.
+    void SetText(int editor, const std::string& text) override
+    {
+        At(editor).text = text;
+        At(editor).selection = {0, 0};
+    }
     editor::TxTextRange GetSelection(int editor) override { return At(editor).selection; }
     void SetSelection(int editor, std::size_t start, std::size_t end) override { At(editor).selection = {start, end}; }
     void InsertText(int editor, std::size_t at, const std::string& text) override { At(editor).text.insert(at, text); }
@@ -63,7 +69,8 @@ class CQueuedWizard : public editor::ILuaCodeWizard
 public:
     std::optional<std::string> Choose(editor::ELuaWizardMode mode, const editor::LuaCodeSource& source) override
     {
-        asked.push_back({mode, source, editor::GetLuaCatalogue(mode, source)});
+        asked.push_back({mode, source, editor::GetLuaCatalogue(mode, source),
+                         source.object != nullptr ? source.object->GetHint() : 0u});
         if (answers.empty())
             return std::nullopt;
         std::optional<std::string> answer = answers.front();
@@ -76,6 +83,7 @@ public:
         editor::ELuaWizardMode mode;
         editor::LuaCodeSource source;
         std::vector<std::string> names; // what the wizard listed
+        ZELDWORD objectHint;            // the object's kind (it may be a temporary, gone after the call)
     };
     std::deque<std::optional<std::string>> answers;
     std::vector<Asked> asked;

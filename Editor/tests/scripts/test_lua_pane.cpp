@@ -51,8 +51,8 @@ TEST_F(LuaPane, AddEventAppendsTheFunctionWithTheCaretOnItsEmptyLine)
         {"exactly the empty-script text is replaced", kEmpty, function},
         {"other text gets two empty lines first", "x = 1", "x = 1\r\r" + function},
         {"an empty editor", "", "\r\r" + function},
-        {"the empty-script text changed in case is kept", "-- THIS" + kEmpty.substr(7), "-- THIS" + kEmpty.substr(7) +
-                                                                                              "\r\r" + function},
+        {"the empty-script text changed in case is kept", "-- THIS" + kEmpty.substr(7),
+         "-- THIS" + kEmpty.substr(7) + "\r\r" + function},
         {"text already ending in a line end", "a = 2\r", "a = 2\r\r\r" + function},
     };
     for (const Case& c : cases)
@@ -66,8 +66,8 @@ TEST_F(LuaPane, AddEventAppendsTheFunctionWithTheCaretOnItsEmptyLine)
         const std::size_t caret = view.At(0).selection.start;
         EXPECT_EQ(caret, view.At(0).selection.end) << c.name;
         // The caret stands at the start of the empty line between the prototype and "end".
-        EXPECT_EQ(std::string(kPrototype) + "\r", c.after.substr(caret - std::strlen(kPrototype) - 1,
-                                                                  std::strlen(kPrototype) + 1))
+        EXPECT_EQ(std::string(kPrototype) + "\r",
+                  c.after.substr(caret - std::strlen(kPrototype) - 1, std::strlen(kPrototype) + 1))
             << c.name;
         EXPECT_EQ("\rend\r", c.after.substr(caret)) << c.name;
     }

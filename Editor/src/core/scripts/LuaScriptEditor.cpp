@@ -63,6 +63,11 @@ std::uint32_t AtLeastMinimum(std::uint32_t side)
     return side < kLuaEditMinimumSide ? kLuaEditMinimumSide : side;
 }
 
+std::uint32_t WithinSides(std::uint32_t side)
+{
+    return std::min(AtLeastMinimum(side), kLuaEditMaximumSide);
+}
+
 void AddEmptyScriptTab(CLuaEditPane& pane)
 {
     pane.AddTab(DefaultScriptName(0), "", kUserScriptTab);
@@ -72,8 +77,8 @@ void AddEmptyScriptTab(CLuaEditPane& pane)
 ClientSize ReadLuaEditorSize()
 {
     ClientSize size;
-    size.width = static_cast<int>(AtLeastMinimum(ReadEditorDWord(kLuaEditWidthKey, kLuaEditDefaultWidth)));
-    size.height = static_cast<int>(AtLeastMinimum(ReadEditorDWord(kLuaEditHeightKey, kLuaEditDefaultHeight)));
+    size.width = static_cast<int>(WithinSides(ReadEditorDWord(kLuaEditWidthKey, kLuaEditDefaultWidth)));
+    size.height = static_cast<int>(WithinSides(ReadEditorDWord(kLuaEditHeightKey, kLuaEditDefaultHeight)));
     return size;
 }
 

@@ -32,13 +32,16 @@ constexpr const char* kLuaEditHeightKey = "LuaEditDlgHeight";
 constexpr std::uint32_t kLuaEditDefaultWidth = 600;
 constexpr std::uint32_t kLuaEditDefaultHeight = 800;
 constexpr std::uint32_t kLuaEditMinimumSide = 100;
+// A stored side past this (no screen is that large) is held here, never read as a negative size.
+constexpr std::uint32_t kLuaEditMaximumSide = 16384;
 
 struct ClientSize
 {
     int width = 0;
     int height = 0;
 };
-// The stored size; a side of 99 or less (as unsigned) reads as 100.
+// The stored size; a side of 99 or less (as unsigned) reads as 100, one past the largest side as
+// the largest.
 ClientSize ReadLuaEditorSize();
 // Each side at least 100.
 void WriteLuaEditorSize(ClientSize size);
@@ -87,7 +90,7 @@ private:
     std::optional<std::string> ChooseForObjects(ELuaWizardMode mode, ILuaCodeWizard& wizard,
                                                 std::string* prototype) const;
 
-    std::vector<CTxWorldObject*> m_Objects; // not owned
+    std::vector<CTxWorldObject*> m_Objects;  // not owned
     CTxWorldObjectGroup* m_pGroup = nullptr; // not owned
     std::string m_Title;
 };

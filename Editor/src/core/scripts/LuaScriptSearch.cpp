@@ -35,7 +35,8 @@ public:
     }
 
     // One row per matching script of the holder.
-    template <class Holder> void Scan(Holder& holder, const LuaSearchRow& row)
+    template <class Holder>
+    void Scan(Holder& holder, const LuaSearchRow& row)
     {
         for (std::int32_t i = 0; i < holder.GetLuaScriptCount(); ++i)
         {
@@ -92,8 +93,8 @@ std::vector<LuaSearchRow> SearchLuaScripts(CTxBasicDominoSet* set, const std::st
     {
         const std::string format = kNoResultsFormat;
         const std::size_t at = format.find("%s");
-        search.rows.push_back({format.substr(0, at) + search.GetSearched() + format.substr(at + 2), "", nullptr,
-                               nullptr, nullptr});
+        search.rows.push_back(
+            {format.substr(0, at) + search.GetSearched() + format.substr(at + 2), "", nullptr, nullptr, nullptr});
     }
     return search.rows;
 }

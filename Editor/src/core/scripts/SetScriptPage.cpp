@@ -8,9 +8,7 @@
 namespace editor
 {
 
-CSetScriptPage::CSetScriptPage(CLuaEditPane& pane, SetScriptPageHost host) : m_Pane(pane), m_Host(std::move(host))
-{
-}
+CSetScriptPage::CSetScriptPage(CLuaEditPane& pane, SetScriptPageHost host) : m_Pane(pane), m_Host(std::move(host)) {}
 
 void CSetScriptPage::RefreshPage()
 {

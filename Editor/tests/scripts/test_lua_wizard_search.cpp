@@ -1,0 +1,148 @@
+// The code wizard's lists, help pages and OK rule, and the script search over a level with two
+// scripted objects, a scripted domino, a group and the level's own script.
+#include <gtest/gtest.h>
+
+#include <strings.h>
+
+#include <algorithm>
+
+#include "LuaCodeWizard.h"
+#include "LuaScriptSearch.h"
+#include "TxBasicDominoSet.h"
+#include "TxWorldObjectGroup.h"
+#include "scripts_fixture.h"
+
+using namespace editor;
+using namespace editortest;
+
+namespace
+{
+
+using LuaWizard = ScriptLevelTest;
+
+TEST_F(LuaWizard, AGroupListsItsEventsSortedWithPagesNamedGroup)
+{
+    CTxWorldObjectGroup* group = AddGroup("Doors");
+    LuaCodeSource source;
+    source.group = group;
+    CLuaCodeWizardModel model(ELuaWizardMode::Events, source, "/help/Scripting");
+    EXPECT_EQ((std::vector<std::string>{"OnAction", "OnSimulationBegin", "OnTimer"}), model.GetNames());
+    EXPECT_FALSE(model.IsOkEnabled());
+    EXPECT_STREQ("Add Event", model.GetOkCaption());
+    EXPECT_EQ("/help/Scripting/event_intro.htm", model.GetIntroPage());
+    model.OnSelect("OnTimer");
+    EXPECT_TRUE(model.IsOkEnabled());
+    EXPECT_EQ("OnTimer", model.GetChosenName());
+    EXPECT_EQ("/help/Scripting/Group_OnTimer.htm", model.GetItemPage("OnTimer"));
+}
+
+TEST_F(LuaWizard, FunctionListsAreSortedWithoutRegardToCaseForEachSource)
+{
+    struct Case
+    {
+        const char* word;
+        LuaCodeSource source;
+    };
+    const Case cases[] = {{"Object", {lift, nullptr, nullptr}},
+                          {"Group", {nullptr, AddGroup("Doors"), nullptr}},
+                          {"Set", {nullptr, nullptr, doc->GetLevel()}}};
+    for (const Case& c : cases)
+    {
+        CLuaCodeWizardModel model(ELuaWizardMode::Functions, c.source, "h");
+        EXPECT_STREQ("Add Function", model.GetOkCaption());
+        EXPECT_EQ("h/function_intro.htm", model.GetIntroPage());
+        EXPECT_STREQ(c.word, model.GetSourceWord());
+        const std::vector<std::string>& names = model.GetNames();
+        ASSERT_FALSE(names.empty()) << c.word;
+        EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+            return strcasecmp(a.c_str(), b.c_str()) < 0;
+        })) << c.word;
+        EXPECT_EQ(GetLuaCatalogue(ELuaWizardMode::Functions, c.source).size(), names.size());
+    }
+}
+
+TEST_F(LuaWizard, TheInsertedCallsNameTheirHolder)
+{
+    EXPECT_EQ("world_object:SetTimer(", MakeObjectFunctionCall("SetTimer"));
+    EXPECT_EQ("world_object_group:SetTimer(", MakeGroupFunctionCall("SetTimer"));
+    EXPECT_EQ("domino_set:SetTimer(", MakeSetFunctionCall("SetTimer"));
+}
+
+class LuaSearch : public ScriptLevelTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptLevelTest::SetUp();
+        GiveScripts(*lift, {{"Rise", "function OnTimer(world_object)\r\rend\r"}, {"Again", "-- OnTimer again"}});
+        GiveScripts(*gate, {{"Open", "function ontimer()\rend"}});
+        GiveScripts(*doc->GetLevel()->GetDomino(2), {{"Script1", "x = ONTIMER"}});
+        doors = AddGroup("Doors");
+        GiveScripts(*doors, {{"Script1", "-- OnTimer of the doors"}});
+        doc->GetLevel()->SetName("Level");
+        GiveScripts(*doc->GetLevel(), {{"Script1", "Ontimer()"}});
+    }
+
+    // Each row as "name|type".
+    std::vector<std::string> Rows(const std::string& text, bool caseSensitive)
+    {
+        std::vector<std::string> rows;
+        for (const LuaSearchRow& row : SearchLuaScripts(doc->GetLevel(), text, caseSensitive))
+            rows.push_back(row.name + "|" + row.type);
+        return rows;
+    }
+
+    CTxWorldObjectGroup* doors = nullptr;
+};
+
+TEST_F(LuaSearch, CaseIsIgnoredUnlessAskedForAndEachMatchingScriptIsARow)
+{
+    EXPECT_EQ((std::vector<std::string>{"Lift|Object", "Lift|Object", "Gate|Object", "Domino #2|Domino",
+                                        "Doors|Group", "Level|Domino Set"}),
+              Rows("OnTimer", false));
+    EXPECT_EQ((std::vector<std::string>{"Lift|Object", "Lift|Object", "Doors|Group"}), Rows("OnTimer", true));
+}
+
+TEST_F(LuaSearch, NoHitGivesTheNoResultRowInUpperCaseWithoutCase)
+{
+    EXPECT_EQ((std::vector<std::string>{"No results for the search text 'ABC' were found.|"}), Rows("abc", false));
+    EXPECT_EQ((std::vector<std::string>{"No results for the search text 'abc' were found.|"}), Rows("abc", true));
+    EXPECT_TRUE(m_ui->GetCalls().empty());
+}
+
+TEST_F(LuaSearch, AnEmptyTextIsRefusedWithAMessage)
+{
+    m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
+    EXPECT_TRUE(Rows("", false).empty());
+    ASSERT_EQ(1u, m_ui->GetCalls().size());
+    EXPECT_EQ("Please enter a non-empty search string", m_ui->GetCalls()[0].text);
+    EXPECT_EQ(EMsgButtons::Ok, m_ui->GetCalls()[0].style.buttons);
+    EXPECT_EQ(EMsgIcon::None, m_ui->GetCalls()[0].style.icon);
+    EXPECT_TRUE(SearchLuaScripts(nullptr, "x", false).empty());
+}
+
+class NotingOpener : public ILuaScriptOpener
+{
+public:
+    void EditObjectScript(CTxWorldObject* object) override { opened.push_back(object->GetName()); }
+    void EditGroupScript(CTxWorldObjectGroup* group) override
+    {
+        opened.push_back(std::string("group ") + group->GetName());
+    }
+    void ShowSetProperties() override { opened.push_back("properties"); }
+    std::vector<std::string> opened;
+};
+
+TEST_F(LuaSearch, ADoubleClickOpensWhatTheRowFound)
+{
+    NotingOpener opener;
+    for (const LuaSearchRow& row : SearchLuaScripts(doc->GetLevel(), "abc", false))
+        OpenLuaSearchRow(row, opener);
+    EXPECT_TRUE(opener.opened.empty());
+    const std::vector<LuaSearchRow> rows = SearchLuaScripts(doc->GetLevel(), "ontimer", false);
+    for (std::size_t i : {std::size_t{2}, std::size_t{4}, std::size_t{5}})
+        OpenLuaSearchRow(rows.at(i), opener);
+    EXPECT_EQ((std::vector<std::string>{"Gate", "group Doors", "properties"}), opener.opened);
+}
+
+} // namespace
