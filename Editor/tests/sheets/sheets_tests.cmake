@@ -1,0 +1,10 @@
+# The tabbed settings windows: the toolkit-free page rules in editor_tests, the dialogs on an X
+# server in editor_display_tests. Included by the tests' CMakeLists.txt (tests sharing a program
+# live in one folder's scope).
+set(EDITOR_SHEETS_TEST_INCLUDES ${EDITOR_TEST_INCLUDES} "${CMAKE_CURRENT_SOURCE_DIR}/sheets"
+  "${CMAKE_SOURCE_DIR}/TumbleMgr/tests")
+foreach(stem property_sheet)
+  zel_add_test(editor_sheets_${stem} SOURCES sheets/test_${stem}.cpp LIBS EditorSheetsCore LABELS editor
+    PROGRAM editor_tests)
+  target_include_directories(editor_sheets_${stem} PRIVATE ${EDITOR_SHEETS_TEST_INCLUDES})
+endforeach()
