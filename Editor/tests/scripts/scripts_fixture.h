@@ -20,19 +20,22 @@ namespace editortest
 using ScriptList = std::vector<std::pair<std::string, std::string>>; // name, text
 
 // The holder's scripts as (name, text) pairs.
-template <class Holder> ScriptList ScriptsOf(Holder& holder)
+template <class Holder>
+ScriptList ScriptsOf(Holder& holder)
 {
     ScriptList scripts;
     for (std::int32_t i = 0; i < holder.GetLuaScriptCount(); ++i)
     {
         CTxLuaScript* script = holder.GetLuaScript(i);
         const CZelString content = script->GetContent();
-        scripts.emplace_back(script->GetName() ? script->GetName() : "", content.GetString() ? content.GetString() : "");
+        scripts.emplace_back(script->GetName() ? script->GetName() : "",
+                             content.GetString() ? content.GetString() : "");
     }
     return scripts;
 }
 
-template <class Holder> void GiveScripts(Holder& holder, const ScriptList& scripts)
+template <class Holder>
+void GiveScripts(Holder& holder, const ScriptList& scripts)
 {
     holder.ClearLuaScripts();
     for (const auto& [name, text] : scripts)

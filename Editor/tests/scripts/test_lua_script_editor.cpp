@@ -88,6 +88,17 @@ TEST_F(LuaScriptEditor, SavingWritesEveryObjectEmptiesTheHistoryAndDropsClearedS
     EXPECT_TRUE(doc->IsModified());
 }
 
+// An object deleted while its window was open is not written to; the others still are.
+TEST_F(LuaScriptEditor, AnObjectDeletedMeanwhileIsPassedOver)
+{
+    model.SetWorldObjects({lift, gate});
+    ASSERT_TRUE(model.LoadScripts(pane));
+    doc->DeleteObjects({gate});
+    view.SetText(0, "k = 1");
+    model.SaveScripts(pane, context);
+    EXPECT_EQ((ScriptList{{"Script1", "k = 1"}}), ScriptsOf(*lift));
+}
+
 TEST_F(LuaScriptEditor, AnUntouchedEmptyTabSavesAnEmptyScript)
 {
     model.SetWorldObjects({lift});

@@ -9,6 +9,7 @@
 #include "LuaCodeWizard.h"
 #include "LuaScriptSearch.h"
 #include "TxBasicDominoSet.h"
+#include "TxDominoSet.h"
 #include "TxWorldObjectGroup.h"
 #include "scripts_fixture.h"
 
@@ -97,8 +98,8 @@ protected:
 
 TEST_F(LuaSearch, CaseIsIgnoredUnlessAskedForAndEachMatchingScriptIsARow)
 {
-    EXPECT_EQ((std::vector<std::string>{"Lift|Object", "Lift|Object", "Gate|Object", "Domino #2|Domino",
-                                        "Doors|Group", "Level|Domino Set"}),
+    EXPECT_EQ((std::vector<std::string>{"Lift|Object", "Lift|Object", "Gate|Object", "Domino #2|Domino", "Doors|Group",
+                                        "Level|Domino Set"}),
               Rows("OnTimer", false));
     EXPECT_EQ((std::vector<std::string>{"Lift|Object", "Lift|Object", "Doors|Group"}), Rows("OnTimer", true));
 }
@@ -137,12 +138,63 @@ TEST_F(LuaSearch, ADoubleClickOpensWhatTheRowFound)
 {
     NotingOpener opener;
     for (const LuaSearchRow& row : SearchLuaScripts(doc->GetLevel(), "abc", false))
-        OpenLuaSearchRow(row, opener);
+        OpenLuaSearchRow(row, doc->GetLevel(), opener);
     EXPECT_TRUE(opener.opened.empty());
     const std::vector<LuaSearchRow> rows = SearchLuaScripts(doc->GetLevel(), "ontimer", false);
-    for (std::size_t i : {std::size_t{2}, std::size_t{4}, std::size_t{5}})
-        OpenLuaSearchRow(rows.at(i), opener);
-    EXPECT_EQ((std::vector<std::string>{"Gate", "group Doors", "properties"}), opener.opened);
+    for (std::size_t i : {std::size_t{2}, std::size_t{3}, std::size_t{4}, std::size_t{5}})
+        OpenLuaSearchRow(rows.at(i), doc->GetLevel(), opener);
+    const std::string domino = doc->GetLevel()->GetDomino(2)->GetName();
+    EXPECT_EQ((std::vector<std::string>{"Gate", domino, "group Doors", "properties"}), opener.opened);
+}
+
+// An object deleted after the search leaves its row behind; a double-click on it opens nothing.
+TEST_F(LuaSearch, ARowOfADeletedObjectOpensNothing)
+{
+    NotingOpener opener;
+    const std::vector<LuaSearchRow> rows = SearchLuaScripts(doc->GetLevel(), "ontimer", false);
+    ASSERT_EQ(gate, rows.at(2).object);
+    doc->DeleteObjects({gate});
+    OpenLuaSearchRow(rows.at(2), doc->GetLevel(), opener);
+    CDominoSet other;
+    OpenLuaSearchRow(rows.at(5), &other, opener);
+    EXPECT_TRUE(opener.opened.empty());
+}
+
+TEST_F(LuaSearch, ScriptsAreOpenedByTheirHoldersName)
+{
+    NotingOpener opener;
+    struct Case
+    {
+        EScriptHolderKind kind;
+        const char* name; // null: the prompt is cancelled
+        const char* opened;
+        const char* message;
+    };
+    const Case cases[] = {
+        {EScriptHolderKind::Object, "Gate", "Gate", nullptr},
+        {EScriptHolderKind::Object, "Nothing", nullptr, "The object does not exist."},
+        {EScriptHolderKind::Group, "Doors", "group Doors", nullptr},
+        {EScriptHolderKind::Group, "Gate", nullptr, "The group does not exist."},
+        {EScriptHolderKind::Object, nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        opener.opened.clear();
+        const std::size_t calls = m_ui->GetCalls().size();
+        if (c.name != nullptr)
+            m_ui->QueuePromptAnswer(c.name);
+        else
+            m_ui->QueueCancel(editor::ScriptedAnswer::Kind::Prompt);
+        if (c.message != nullptr)
+            m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
+        EditScriptByName(doc->GetLevel(), c.kind, opener);
+        EXPECT_EQ(c.opened ? std::vector<std::string>{c.opened} : std::vector<std::string>{}, opener.opened);
+        EXPECT_EQ(calls + (c.message ? 2u : 1u), m_ui->GetCalls().size());
+        if (c.message != nullptr)
+            EXPECT_EQ(c.message, m_ui->GetCalls().back().text);
+    }
+    EditScriptByName(nullptr, EScriptHolderKind::Object, opener); // no level: nothing asked
+    EXPECT_EQ(0u, m_ui->GetPendingAnswerCount());
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 
 #include "EditorShared.h"
 #include "IEditorUi.h"
+#include "TumbleMgr.h"
 #include "TxStockAssets.h"
+#include "TxZelScriptingModule.h"
 #include "zelScriptingEngine.h"
 #include "zelCheck.h"
 
@@ -44,6 +46,18 @@ const SystemScriptEntry& GetSystemScriptEntry(int kind)
 LuaSyntaxTest MakeEngineSyntaxTest(CZelScriptingEngine* engine)
 {
     return [engine](const std::string& text) { return engine != nullptr && engine->LuaTestParse(text.c_str()) == 1; };
+}
+
+LuaSyntaxTest GetInstalledSyntaxTest()
+{
+    return [](const std::string& text) {
+        auto* bridge = static_cast<CTxZelScriptingModule*>(TumbleMgr_GetScriptingModule());
+        auto* engine = bridge != nullptr ? static_cast<CZelScriptingEngine*>(bridge->GetInternal()) : nullptr;
+        if (engine != nullptr)
+            return engine->LuaTestParse(text.c_str()) == 1;
+        CZelScriptingEngine own;
+        return own.LuaTestParse(text.c_str()) == 1;
+    };
 }
 
 std::string ReadSystemLuaScript(int kind)

@@ -80,6 +80,9 @@ public:
 // The scripting engine's compile-only check (a fresh sandboxed state, nothing runs); without an
 // engine every text fails.
 LuaSyntaxTest MakeEngineSyntaxTest(CZelScriptingEngine* engine);
+// The compile-only check of the scripting engine the core's bridge was installed with (a fresh
+// engine of its own when none is installed).
+LuaSyntaxTest GetInstalledSyntaxTest();
 // The core's system reference script of a kind.
 std::string ReadSystemLuaScript(int kind);
 

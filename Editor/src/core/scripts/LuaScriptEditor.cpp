@@ -7,6 +7,7 @@
 #include "EditorSettings.h"
 #include "EditorShared.h"
 #include "IEditorUi.h"
+#include "LuaScriptSearch.h"
 #include "TxDomino.h"
 #include "TxScript.h"
 #include "TxWorldObject.h"
@@ -167,7 +168,12 @@ void CLuaScriptEditorModel::SaveScripts(CLuaEditPane& pane, const EditContext& c
     const int count = pane.GetUserScriptCount();
     if (!m_Objects.empty())
     {
+        // An object deleted while the window was open is passed over, never written to.
+        std::vector<CTxWorldObject*> objects;
         for (CTxWorldObject* object : m_Objects)
+            if (SetHoldsObject(context.set, object))
+                objects.push_back(object);
+        for (CTxWorldObject* object : objects)
             ClearObjectLuaScripts(context, object);
         for (int tab = 0; tab < count; ++tab)
         {
@@ -175,12 +181,12 @@ void CLuaScriptEditorModel::SaveScripts(CLuaEditPane& pane, const EditContext& c
             if (text.empty())
                 continue;
             const std::string name = pane.GetTabTitle(tab);
-            for (CTxWorldObject* object : m_Objects)
+            for (CTxWorldObject* object : objects)
                 SetObjectLuaScript(context, object, name.c_str(), text.c_str());
         }
         return;
     }
-    if (m_pGroup == nullptr)
+    if (!SetHoldsGroup(context.set, m_pGroup))
         return;
     ClearGroupLuaScripts(context, m_pGroup);
     for (int tab = 0; tab < count; ++tab)

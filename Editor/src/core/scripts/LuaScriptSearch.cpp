@@ -18,6 +18,9 @@ namespace editor
 namespace
 {
 constexpr std::uint32_t kAllButDominoes = 0xFFFFFFFEu;
+constexpr std::uint32_t kEveryKind = 0xFFFFFFFFu;
+// The kinds whose objects are found by name.
+constexpr std::uint32_t kNamedKinds = TX_HINT_NAMED_PART_KINDS;
 
 std::string Upper(std::string text)
 {
@@ -99,17 +102,69 @@ std::vector<LuaSearchRow> SearchLuaScripts(CTxBasicDominoSet* set, const std::st
     return search.rows;
 }
 
-void OpenLuaSearchRow(const LuaSearchRow& row, ILuaScriptOpener& opener)
+bool SetHoldsObject(CTxBasicDominoSet* set, const CTxWorldObject* object)
+{
+    if (set == nullptr || object == nullptr)
+        return false;
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* held = set->GetFirstObject(kEveryKind, iterator); held != nullptr;
+         held = set->GetNextObject(iterator))
+        if (held == object)
+            return true;
+    return false;
+}
+
+bool SetHoldsGroup(CTxBasicDominoSet* set, const CTxWorldObjectGroup* group)
+{
+    T_ZELArray<CTxWorldObjectGroup*>* groups = set != nullptr ? set->GetGroupList() : nullptr;
+    if (groups == nullptr || group == nullptr)
+        return false;
+    for (ZELDWORD i = 0; i < groups->GetSize(); ++i)
+        if ((*groups)[i] == group)
+            return true;
+    return false;
+}
+
+void OpenLuaSearchRow(const LuaSearchRow& row, CTxBasicDominoSet* set, ILuaScriptOpener& opener)
 {
     if (row.type == "Domino Set")
-        opener.ShowSetProperties();
+    {
+        if (row.set != nullptr && row.set == set)
+            opener.ShowSetProperties();
+    }
     else if (row.type == "Group")
     {
-        if (row.group != nullptr)
+        if (SetHoldsGroup(set, row.group))
             opener.EditGroupScript(row.group);
     }
-    else if (row.object != nullptr)
+    else if (SetHoldsObject(set, row.object))
         opener.EditObjectScript(row.object);
+}
+
+void EditScriptByName(CTxBasicDominoSet* set, EScriptHolderKind kind, ILuaScriptOpener& opener)
+{
+    if (set == nullptr)
+        return;
+    const bool object = kind == EScriptHolderKind::Object;
+    const std::optional<std::string> name = GetEditorUi().Prompt(
+        kEditorTitle, object ? "Please enter the name of the object" : "Please enter the name of the group", "", false);
+    if (!name)
+        return;
+    if (object)
+    {
+        if (CTxWorldObject* found = set->GetObject(name->c_str(), nullptr, kNamedKinds))
+        {
+            opener.EditObjectScript(found);
+            return;
+        }
+    }
+    else if (CTxWorldObjectGroup* found = set->GetGroup(name->c_str(), nullptr))
+    {
+        opener.EditGroupScript(found);
+        return;
+    }
+    GetEditorUi().MessageBox(object ? "The object does not exist." : "The group does not exist.", kEditorTitle,
+                             {EMsgButtons::Ok, EMsgIcon::None});
 }
 
 } // namespace editor

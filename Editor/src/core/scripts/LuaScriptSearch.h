@@ -47,7 +47,22 @@ public:
     virtual void ShowSetProperties() = 0;
 };
 // "Domino Set" opens the properties, "Group" the group's script, any other row with an object
-// that object's script; the no-result row nothing.
-void OpenLuaSearchRow(const LuaSearchRow& row, ILuaScriptOpener& opener);
+// that object's script; the no-result row nothing. A row whose object or group the level (set)
+// no longer holds (deleted since the search) opens nothing.
+void OpenLuaSearchRow(const LuaSearchRow& row, CTxBasicDominoSet* set, ILuaScriptOpener& opener);
+
+// Whether the level still holds the object or group (compared by address only, so a deleted
+// one is never touched).
+bool SetHoldsObject(CTxBasicDominoSet* set, const CTxWorldObject* object);
+bool SetHoldsGroup(CTxBasicDominoSet* set, const CTxWorldObjectGroup* group);
+
+// "Edit Object Script..." and "Edit Group Script...": asks for a name (only with a level), opens
+// the script of the object (any named kind) or group of that name, or says it does not exist.
+enum class EScriptHolderKind
+{
+    Object,
+    Group,
+};
+void EditScriptByName(CTxBasicDominoSet* set, EScriptHolderKind kind, ILuaScriptOpener& opener);
 
 } // namespace editor

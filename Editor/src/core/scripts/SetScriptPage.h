@@ -4,7 +4,7 @@
 // scripts stores its one tab as "Script1"). "Add Event" and "Add Function" use the level's
 // catalogues. Interface thread only.
 //
-// The properties sheet drives its pages through ISetPropertiesPage; the page's window forwards
+// The page's window (a page of the level's properties sheet) forwards the sheet's page calls and
 // its buttons here.
 #pragma once
 
@@ -20,19 +20,6 @@ namespace editor
 
 class CEditorDoc;
 
-// What a page of the level's properties sheet answers to the sheet.
-class ISetPropertiesPage
-{
-public:
-    virtual ~ISetPropertiesPage() = default;
-    // Reads the page's contents afresh (first showing, the sheet shown again, Cancel).
-    virtual void RefreshPage() = 0;
-    // OK: the page's contents written back.
-    virtual void ApplyPage() = 0;
-    // OK asks first: false keeps the sheet open on this page.
-    virtual bool ValidatePage() = 0;
-};
-
 struct SetScriptPageHost
 {
     std::function<CTxBasicDominoSet*()> activeSet;
@@ -41,15 +28,18 @@ struct SetScriptPageHost
     LuaScriptServices services;
 };
 
-class CSetScriptPage : public ISetPropertiesPage
+class CSetScriptPage
 {
 public:
     // pane: the page's pane (not owned, outlives the page).
     CSetScriptPage(CLuaEditPane& pane, SetScriptPageHost host);
 
-    void RefreshPage() override;
-    void ApplyPage() override;
-    bool ValidatePage() override;
+    // Reads the active level's scripts afresh (first showing, the sheet shown again, Cancel).
+    void RefreshPage();
+    // OK: every user tab stored under its title, in tab order, into the level that was read.
+    void ApplyPage();
+    // OK asks first: false (the author declined a failing script) keeps the sheet open.
+    bool ValidatePage();
 
     // The buttons; both act on the selected tab, whatever its kind.
     void AddEvent();
