@@ -43,7 +43,7 @@ bool CDominoSetScriptDlg::InitPage()
     window->SetSizer(sizer);
     window->Layout();
     window->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) { RunCommand(event.GetId()); });
-    window->Bind(wxEVT_MENU, [this](wxCommandEvent& event) { RunCommand(event.GetId()); });
+    window->Bind(wxEVT_MENU, [this](wxCommandEvent& event) { RunCommand(event.GetId() + kMenuIdOffset); });
     return true;
 }
 
@@ -76,36 +76,25 @@ void CDominoSetScriptDlg::RunCommand(int command)
         return;
     switch (command)
     {
-    case kAddEventButton:
-        m_pPage->AddEvent();
-        break;
-    case kAddFunctionButton:
-        m_pPage->AddFunction();
-        break;
-    case kHelpButton:
-        ShowHelpMenu();
-        break;
-    case kCmdScriptingManual:
-        ShowScriptingManual();
-        break;
+    case kAddEventButton: m_pPage->AddEvent(); break;
+    case kAddFunctionButton: m_pPage->AddFunction(); break;
+    case kHelpButton: ShowHelpMenu(); break;
+    case kCmdScriptingManual: ShowScriptingManual(); break;
     case kCmdShowSystemDefinitions:
     case kCmdShowSystemGeometry:
-    case kCmdShowSystemMatrix:
-        m_pPage->ShowSystemScript(command - kCmdShowSystemDefinitions);
-        break;
-    default:
-        break;
+    case kCmdShowSystemMatrix: m_pPage->ShowSystemScript(command - kCmdShowSystemDefinitions); break;
+    default: break;
     }
 }
 
 void CDominoSetScriptDlg::ShowHelpMenu()
 {
     wxMenu menu;
-    menu.Append(kCmdScriptingManual, "Tumblix Scripting Manual");
+    menu.Append(kCmdScriptingManual - kMenuIdOffset, "Tumblix Scripting Manual");
     menu.AppendSeparator();
-    menu.Append(kCmdShowSystemDefinitions, GetSystemScriptEntry(kSystemDefinitions).caption);
-    menu.Append(kCmdShowSystemGeometry, GetSystemScriptEntry(kSystemGeometry).caption);
-    menu.Append(kCmdShowSystemMatrix, GetSystemScriptEntry(kSystemMatrix).caption);
+    menu.Append(kCmdShowSystemDefinitions - kMenuIdOffset, GetSystemScriptEntry(kSystemDefinitions).caption);
+    menu.Append(kCmdShowSystemGeometry - kMenuIdOffset, GetSystemScriptEntry(kSystemGeometry).caption);
+    menu.Append(kCmdShowSystemMatrix - kMenuIdOffset, GetSystemScriptEntry(kSystemMatrix).caption);
     GetWindow()->PopupMenu(&menu);
 }
 

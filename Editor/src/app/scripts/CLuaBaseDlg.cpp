@@ -50,7 +50,7 @@ CLuaBaseDlg::~CLuaBaseDlg() = default;
 CTxCodeEditCtrl* CLuaBaseDlg::GetEditor(int index) const
 {
     return index >= 0 && static_cast<std::size_t>(index) < m_Editors.size() ? m_Editors[static_cast<std::size_t>(index)]
-                                                                              : nullptr;
+                                                                            : nullptr;
 }
 
 void CLuaBaseDlg::EnsureEditors(std::size_t count)
@@ -73,6 +73,8 @@ void CLuaBaseDlg::AppendTab(const std::string& title)
     const CChangeGuard guard(m_bChanging);
     const std::size_t index = m_pTabs->GetPageCount();
     EnsureEditors(index + 1);
+    // GTK's notebook switches only to pages whose widget is shown; unselected pages it hides itself.
+    m_Editors[index]->Show();
     m_pTabs->AddPage(m_Editors[index], FromUtf8(title), false);
 }
 
@@ -97,8 +99,8 @@ void CLuaBaseDlg::ShowTab(int tab)
     if (tab < 0 || static_cast<std::size_t>(tab) >= m_pTabs->GetPageCount())
         return;
     const CChangeGuard guard(m_bChanging);
-    m_pTabs->ChangeSelection(static_cast<std::size_t>(tab));
     m_Editors[static_cast<std::size_t>(tab)]->Show();
+    m_pTabs->ChangeSelection(static_cast<std::size_t>(tab));
     m_Editors[static_cast<std::size_t>(tab)]->SetFocus();
 }
 

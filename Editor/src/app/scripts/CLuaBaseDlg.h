@@ -49,10 +49,10 @@ public:
 private:
     void OnCharHook(wxKeyEvent& event);
 
-    wxNotebook* m_pTabs = nullptr;               // the toolkit's
-    std::vector<CTxCodeEditCtrl*> m_Editors;     // the toolkit's, children of the notebook
-    std::unique_ptr<CLuaEditPane> m_pPane;       // made once the widgets exist
-    bool m_bChanging = false;                    // page events of the pane's own changes are ignored
+    wxNotebook* m_pTabs = nullptr;           // the toolkit's
+    std::vector<CTxCodeEditCtrl*> m_Editors; // the toolkit's, children of the notebook
+    std::unique_ptr<CLuaEditPane> m_pPane;   // made once the widgets exist
+    bool m_bChanging = false;                // page events of the pane's own changes are ignored
 };
 
 } // namespace editor

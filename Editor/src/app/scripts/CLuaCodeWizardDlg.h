@@ -33,9 +33,9 @@ private:
     void ShowPage(const std::string& path);
 
     CLuaCodeWizardModel m_Model;
-    wxTreeCtrl* m_pTree = nullptr;    // the toolkit's
-    wxHtmlWindow* m_pHelp = nullptr;  // the toolkit's
-    wxButton* m_pOk = nullptr;        // the toolkit's
+    wxTreeCtrl* m_pTree = nullptr;   // the toolkit's
+    wxHtmlWindow* m_pHelp = nullptr; // the toolkit's
+    wxButton* m_pOk = nullptr;       // the toolkit's
     std::string m_ShownPage;
 };
 

@@ -42,15 +42,15 @@ CLuaEditorDlg::CLuaEditorDlg(std::function<EditContext()> context, LuaScriptServ
     : wxFrame(nullptr, wxID_ANY, kScriptCaptionPrefix), m_Context(std::move(context)), m_Services(std::move(services))
 {
     auto* events = new wxMenu();
-    events->Append(kCmdAddEvent, "Add E&vent");
+    events->Append(kCmdAddEvent - kMenuIdOffset, "Add E&vent");
     auto* functions = new wxMenu();
-    functions->Append(kCmdAddFunction, "Add F&unction");
+    functions->Append(kCmdAddFunction - kMenuIdOffset, "Add F&unction");
     auto* help = new wxMenu();
-    help->Append(kCmdScriptingManual, "&Tumblix Scripting Manual");
+    help->Append(kCmdScriptingManual - kMenuIdOffset, "&Tumblix Scripting Manual");
     help->AppendSeparator();
-    help->Append(kCmdShowSystemDefinitions, GetSystemScriptEntry(kSystemDefinitions).caption);
-    help->Append(kCmdShowSystemGeometry, GetSystemScriptEntry(kSystemGeometry).caption);
-    help->Append(kCmdShowSystemMatrix, GetSystemScriptEntry(kSystemMatrix).caption);
+    help->Append(kCmdShowSystemDefinitions - kMenuIdOffset, GetSystemScriptEntry(kSystemDefinitions).caption);
+    help->Append(kCmdShowSystemGeometry - kMenuIdOffset, GetSystemScriptEntry(kSystemGeometry).caption);
+    help->Append(kCmdShowSystemMatrix - kMenuIdOffset, GetSystemScriptEntry(kSystemMatrix).caption);
     auto* bar = new wxMenuBar();
     bar->Append(events, "&Events");
     bar->Append(functions, "Functions");
@@ -104,25 +104,16 @@ void CLuaEditorDlg::RunCommand(int command)
             m_Model.AddFunction(GetPane(), *m_Services.wizard);
         break;
     case kCmdScriptingManual:
-    case kCmdScriptHelp:
-        ShowScriptingManual();
-        break;
+    case kCmdScriptHelp: ShowScriptingManual(); break;
     case kCmdShowSystemDefinitions:
     case kCmdShowSystemGeometry:
     case kCmdShowSystemMatrix:
         GetPane().ShowSystemScript(command - kCmdShowSystemDefinitions, m_Services.systemScript);
         break;
-    case kCmdScriptApply:
-        OnApply();
-        break;
-    case wxID_OK:
-        OnOk();
-        break;
-    case wxID_CANCEL:
-        OnCancel();
-        break;
-    default:
-        break;
+    case kCmdScriptApply: OnApply(); break;
+    case wxID_OK: OnOk(); break;
+    case wxID_CANCEL: OnCancel(); break;
+    default: break;
     }
 }
 
@@ -151,7 +142,7 @@ void CLuaEditorDlg::StoreSizeAndHide()
 
 void CLuaEditorDlg::OnMenu(wxCommandEvent& event)
 {
-    RunCommand(event.GetId());
+    RunCommand(event.GetId() + kMenuIdOffset);
 }
 
 void CLuaEditorDlg::OnButton(wxCommandEvent& event)

@@ -28,6 +28,9 @@ constexpr int kCmdShowSystemMatrix = 33148;
 constexpr int kCmdScriptApply = 1098;
 constexpr int kCmdScriptHelp = 3;
 
+// The toolkit's menu ids stay below 0x7FFF: a command's menu item carries the command less this.
+constexpr int kMenuIdOffset = 30000;
+
 // Opens the scripting manual at its first topic.
 void ShowScriptingManual();
 

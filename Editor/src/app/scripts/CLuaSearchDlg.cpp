@@ -48,8 +48,10 @@ CLuaSearchDlg::CLuaSearchDlg(std::function<CTxBasicDominoSet*()> activeSet, ILua
     SetSizer(sizer);
     SetEscapeId(wxID_CANCEL);
 
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Search(); }, kSearchButton);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_CANCEL);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { Search(); }, kSearchButton);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_CANCEL);
     m_pText->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { Search(); });
     m_pResults->Bind(wxEVT_LIST_ITEM_ACTIVATED, &CLuaSearchDlg::OnActivated, this);
     Bind(wxEVT_CLOSE_WINDOW, &CLuaSearchDlg::OnClose, this);
@@ -75,8 +77,8 @@ void CLuaSearchDlg::Search()
 {
     const wxBusyCursor wait;
     m_pResults->DeleteAllItems();
-    m_Rows = SearchLuaScripts(m_ActiveSet ? m_ActiveSet() : nullptr, m_pText->GetValue().utf8_string(),
-                              m_pCase->GetValue());
+    m_Rows =
+        SearchLuaScripts(m_ActiveSet ? m_ActiveSet() : nullptr, m_pText->GetValue().utf8_string(), m_pCase->GetValue());
     for (std::size_t i = 0; i < m_Rows.size(); ++i)
     {
         const long row = m_pResults->InsertItem(static_cast<long>(i), FromUtf8(m_Rows[i].name));

@@ -7,7 +7,8 @@ namespace editor
 {
 
 CScriptWindows::CScriptWindows(std::function<EditContext()> context, std::function<void(std::uint32_t)> runCommand)
-    : m_Context(std::move(context)), m_RunCommand(std::move(runCommand)), m_Editors([this]() -> ILuaScriptEditorWindow* {
+    : m_Context(std::move(context)), m_RunCommand(std::move(runCommand)),
+      m_Editors([this]() -> ILuaScriptEditorWindow* {
           auto* window = new CLuaEditorDlg(m_Context, GetServices());
           m_Windows.push_back(window);
           return window;
