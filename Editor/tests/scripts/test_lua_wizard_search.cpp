@@ -5,6 +5,8 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 #include "LuaCodeWizard.h"
 #include "LuaScriptSearch.h"
@@ -60,6 +62,33 @@ TEST_F(LuaWizard, FunctionListsAreSortedWithoutRegardToCaseForEachSource)
         })) << c.word;
         EXPECT_EQ(GetLuaCatalogue(ELuaWizardMode::Functions, c.source).size(), names.size());
     }
+}
+
+// Every item the wizard lists for a plain object, a domino, a group and the level has its help
+// page in the staged help folder (made from the same catalogues at build time).
+TEST_F(LuaWizard, EveryListedItemHasAStagedHelpPage)
+{
+    const char* stage = std::getenv("ZEL_STAGE_DIR");
+    const std::filesystem::path help = stage != nullptr ? std::filesystem::path(stage) / "Help" / "Scripting" : "";
+    if (stage == nullptr || !std::filesystem::is_directory(help))
+        GTEST_SKIP() << "no staged help folder";
+    CTxWorldObject plain;
+    const LuaCodeSource sources[] = {{&plain, nullptr, nullptr},
+                                     {doc->GetLevel()->GetDomino(1), nullptr, nullptr},
+                                     {nullptr, AddGroup("Doors"), nullptr},
+                                     {nullptr, nullptr, doc->GetLevel()}};
+    std::vector<std::string> missing;
+    for (const LuaCodeSource& source : sources)
+        for (ELuaWizardMode mode : {ELuaWizardMode::Events, ELuaWizardMode::Functions})
+        {
+            CLuaCodeWizardModel model(mode, source, help.string());
+            if (!std::filesystem::exists(model.GetIntroPage()))
+                missing.push_back(model.GetIntroPage());
+            for (const std::string& name : model.GetNames())
+                if (!std::filesystem::exists(model.GetItemPage(name)))
+                    missing.push_back(model.GetItemPage(name));
+        }
+    EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
 }
 
 TEST_F(LuaWizard, TheInsertedCallsNameTheirHolder)

@@ -30,6 +30,15 @@ LuaScriptServices CScriptWindows::GetServices()
     return services;
 }
 
+SetScriptPageHost CScriptWindows::MakeSetScriptPageHost()
+{
+    SetScriptPageHost host;
+    host.activeSet = [this] { return m_Context().set; };
+    host.document = [this] { return m_Context().doc; };
+    host.services = GetServices();
+    return host;
+}
+
 void CScriptWindows::Create()
 {
     if (m_pSearch == nullptr)

@@ -13,6 +13,7 @@
 #include "CLuaCodeWizardDlg.h"
 #include "LuaScriptEditor.h"
 #include "LuaScriptSearch.h"
+#include "SetScriptPage.h"
 
 namespace editor
 {
@@ -52,6 +53,8 @@ public:
 
     // What the script windows and the level's script page use.
     LuaScriptServices GetServices();
+    // The level's script page's host: the frame's active level and document, and the services.
+    SetScriptPageHost MakeSetScriptPageHost();
     CLuaSearchDlg* GetSearch() const { return m_pSearch; }
     CLuaScriptEditorList& GetEditors() { return m_Editors; }
 
