@@ -75,7 +75,8 @@ TEST_F(LuaScriptEditor, SavingWritesEveryObjectEmptiesTheHistoryAndDropsClearedS
     model.SetWorldObjects({lift, gate});
     ASSERT_TRUE(model.LoadScripts(pane));
     view.SetText(0, "a = 10");
-    view.SetText(1, ""); // cleared
+    view.SetText(1, "");                                                                   // cleared
+    pane.ShowSystemScript(kSystemDefinitions, [](int) { return std::string("-- defs"); }); // never saved
     editor::ChangeObjectProperty(context, CTxProperty("Note", CTxVariant("x")), {lift});
     ASSERT_EQ(1, doc->GetUndoCount());
     doc->SetModified(false);
@@ -97,6 +98,32 @@ TEST_F(LuaScriptEditor, AnObjectDeletedMeanwhileIsPassedOver)
     view.SetText(0, "k = 1");
     model.SaveScripts(pane, context);
     EXPECT_EQ((ScriptList{{"Script1", "k = 1"}}), ScriptsOf(*lift));
+}
+
+// An object with eleven scripts read from a level file: eleven tabs beside a system tab, and all
+// eleven written back.
+TEST_F(LuaScriptEditor, ElevenScriptsFromAFileAreAllKept)
+{
+    ScriptList scripts;
+    for (int i = 0; i < 11; ++i)
+        scripts.emplace_back("S" + std::to_string(i), "v = " + std::to_string(i) + "\r");
+    GiveScripts(*lift, scripts);
+    const std::vector<std::uint8_t> bytes = doc->SaveToBytes();
+    const fs::path path = m_root / "eleven.set";
+    WriteFile(path, std::string(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(doc->OnOpenDocument(path.string()));
+    context.set = doc->GetLevel();
+    CTxWorldObject* read = doc->GetLevel()->GetObject("Lift", nullptr, TX_HINT_NAMED_PART_KINDS);
+    ASSERT_NE(nullptr, read);
+    ASSERT_EQ(scripts, ScriptsOf(*read));
+
+    model.SetWorldObjects({read});
+    ASSERT_TRUE(model.LoadScripts(pane));
+    pane.ShowSystemScript(kSystemGeometry, [](int) { return std::string("-- geometry"); });
+    EXPECT_EQ(11, pane.GetUserScriptCount());
+    EXPECT_EQ(12u, view.GetEditorCount());
+    model.SaveScripts(pane, context);
+    EXPECT_EQ(scripts, ScriptsOf(*read));
 }
 
 TEST_F(LuaScriptEditor, AnUntouchedEmptyTabSavesAnEmptyScript)

@@ -126,9 +126,18 @@ TEST_F(ScriptWindows, OkWithADeclinedSyntaxErrorKeepsTheWindowOpen)
     EXPECT_EQ(100, client.GetHeight());
     EXPECT_LT(client.GetWidth(), static_cast<int>(kLuaEditDefaultWidth));
 
+    // Typed: each character handed to the control's own key handling.
     CTxCodeEditCtrl* edit = window->GetPaneWindow()->GetEditor(0);
     edit->GotoPos(edit->GetLength());
-    edit->AddText("function broken(");
+    for (const char c : std::string("function broken("))
+    {
+        wxKeyEvent key(wxEVT_CHAR);
+        key.m_keyCode = static_cast<unsigned char>(c);
+        key.m_uniChar = static_cast<wxChar>(c);
+        key.SetEventObject(edit);
+        edit->GetEventHandler()->ProcessEvent(key);
+    }
+    ASSERT_EQ("a = 1\rfunction broken(", edit->GetText().utf8_string());
     m_ui->QueueMessageAnswer(EMsgAnswer::No);
     window->RunCommand(wxID_OK);
     EXPECT_TRUE(window->IsShown());
