@@ -126,6 +126,16 @@ TEST_F(LuaScriptEditor, ElevenScriptsFromAFileAreAllKept)
     EXPECT_EQ(scripts, ScriptsOf(*read));
 }
 
+// Scripts of one name (a file may hold them) are both kept: the later one under a free name.
+TEST_F(LuaScriptEditor, ScriptsOfOneNameAreBothKept)
+{
+    GiveScripts(*lift, {{"Script2", "a = 1"}, {"Twin", "b = 2"}, {"Twin", "c = 3"}});
+    model.SetWorldObjects({lift});
+    ASSERT_TRUE(model.LoadScripts(pane));
+    model.SaveScripts(pane, context);
+    EXPECT_EQ((ScriptList{{"Script2", "a = 1"}, {"Twin", "b = 2"}, {"Script3", "c = 3"}}), ScriptsOf(*lift));
+}
+
 TEST_F(LuaScriptEditor, AnUntouchedEmptyTabSavesAnEmptyScript)
 {
     model.SetWorldObjects({lift});

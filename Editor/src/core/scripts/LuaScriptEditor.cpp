@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <set>
 
 #include "EditorSettings.h"
 #include "EditorShared.h"
@@ -165,7 +166,21 @@ bool CLuaScriptEditorModel::LoadScripts(CLuaEditPane& pane) const
 
 void CLuaScriptEditorModel::SaveScripts(CLuaEditPane& pane, const EditContext& context) const
 {
-    const int count = pane.GetUserScriptCount();
+    // The tabs to store: (name, text), empty ones dropped. The document stores by name, so a title
+    // that repeats an earlier one's gets a free name instead of overwriting that script.
+    std::vector<ScriptEntry> scripts;
+    std::set<std::string> used;
+    for (int tab = 0; tab < pane.GetUserScriptCount(); ++tab)
+    {
+        const std::string text = pane.GetScriptText(tab);
+        if (text.empty())
+            continue;
+        std::string name = pane.GetTabTitle(tab);
+        for (int free = tab; used.count(name) != 0; ++free)
+            name = DefaultScriptName(free);
+        used.insert(name);
+        scripts.push_back({name, text});
+    }
     if (!m_Objects.empty())
     {
         // An object deleted while the window was open is passed over, never written to.
@@ -175,26 +190,16 @@ void CLuaScriptEditorModel::SaveScripts(CLuaEditPane& pane, const EditContext& c
                 objects.push_back(object);
         for (CTxWorldObject* object : objects)
             ClearObjectLuaScripts(context, object);
-        for (int tab = 0; tab < count; ++tab)
-        {
-            const std::string text = pane.GetScriptText(tab);
-            if (text.empty())
-                continue;
-            const std::string name = pane.GetTabTitle(tab);
+        for (const ScriptEntry& script : scripts)
             for (CTxWorldObject* object : objects)
-                SetObjectLuaScript(context, object, name.c_str(), text.c_str());
-        }
+                SetObjectLuaScript(context, object, script.name.c_str(), script.text.c_str());
         return;
     }
     if (!SetHoldsGroup(context.set, m_pGroup))
         return;
     ClearGroupLuaScripts(context, m_pGroup);
-    for (int tab = 0; tab < count; ++tab)
-    {
-        const std::string text = pane.GetScriptText(tab);
-        if (!text.empty())
-            SetGroupLuaScript(context, m_pGroup, pane.GetTabTitle(tab).c_str(), text.c_str());
-    }
+    for (const ScriptEntry& script : scripts)
+        SetGroupLuaScript(context, m_pGroup, script.name.c_str(), script.text.c_str());
 }
 
 bool CLuaScriptEditorModel::CheckAndSave(CLuaEditPane& pane, const LuaScriptServices& services,

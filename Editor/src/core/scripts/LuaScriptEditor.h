@@ -75,7 +75,8 @@ public:
     // Fills the pane; false when there is nothing to edit or the author declined a blank script.
     bool LoadScripts(CLuaEditPane& pane) const;
     // The user tabs written back in tab order (empty ones dropped); the holders' old scripts go.
-    // Objects or a group the context's level no longer holds (deleted meanwhile) are left alone.
+    // Objects or a group the context's level no longer holds (deleted meanwhile) are left alone; a
+    // title repeating an earlier tab's is stored under the first free "Script<n>" from its place.
     void SaveScripts(CLuaEditPane& pane, const EditContext& context) const;
     // OK and "Apply": the syntax check, then the save; false (nothing saved) when the author
     // declined a failing script.
