@@ -6,6 +6,12 @@
 namespace editor
 {
 
+namespace
+{
+// "&Domino Set Properties": a search result of the level itself opens its sheet.
+constexpr std::uint32_t kCmdLevelProperties = 32857;
+} // namespace
+
 CScriptWindows::CScriptWindows(std::function<EditContext()> context, std::function<void(std::uint32_t)> runCommand)
     : m_Context(std::move(context)), m_RunCommand(std::move(runCommand)),
       m_Editors([this]() -> ILuaScriptEditorWindow* {
@@ -97,7 +103,7 @@ void CScriptWindows::EditGroupScript(CTxWorldObjectGroup* group)
 
 void CScriptWindows::ShowSetProperties()
 {
-    m_RunCommand(kCmdSetProperties);
+    m_RunCommand(kCmdLevelProperties);
 }
 
 } // namespace editor

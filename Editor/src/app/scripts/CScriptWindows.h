@@ -23,7 +23,6 @@ class CLuaSearchDlg;
 constexpr std::uint32_t kCmdSearchLuaScripts = 33035;
 constexpr std::uint32_t kCmdEditObjectScript = 33037;
 constexpr std::uint32_t kCmdEditGroupScript = 33038;
-constexpr std::uint32_t kCmdSetProperties = 32857;
 
 class CScriptWindows : public ILuaScriptOpener
 {
