@@ -20,6 +20,16 @@ class CSheetPage;
 class CTxPropertyEditSession;
 class CTxTreeModel;
 
+// What the level sheet and its pages ask of the editor: the level being edited (null when there is
+// none) and the main window's active document (null without one).
+class ILevelSheetHost
+{
+public:
+    virtual ~ILevelSheetHost() = default;
+    virtual CTxBasicDominoSet* GetActiveDominoSet() = 0;
+    virtual CEditorDoc* GetActiveDocument() = 0;
+};
+
 // The level sheet's OK: every opened page is validated in order; the first that refuses is
 // returned (nothing is applied: the caller brings that page forward and keeps the sheet open).
 // Otherwise every opened page is applied and, when there is an active document, its undo and
