@@ -15,3 +15,12 @@ foreach(stem level_sheet hint_tokens toy_box_edits)
     LABELS editor PROGRAM editor_tests)
   target_include_directories(editor_sheets_${stem} PRIVATE ${EDITOR_SHEETS_TEST_INCLUDES})
 endforeach()
+
+# The windows on the test command's X server.
+if(TARGET EditorWindow)
+  foreach(stem level_sheet_wnd dialogs_wnd)
+    zel_add_test(editor_sheets_${stem} SOURCES sheets/test_${stem}.cpp LIBS EditorWindow zelVideoTestDriver
+      LABELS editor DISPLAY PROGRAM editor_display_tests)
+    target_include_directories(editor_sheets_${stem} PRIVATE ${EDITOR_SHEETS_TEST_INCLUDES})
+  endforeach()
+endif()

@@ -28,6 +28,8 @@ public:
     static constexpr int kGridId = 146;
 
     explicit CDominoSetPropListDlg(ILevelSheetHost& host) : CChildDlg(kTemplateId), m_Host(host) {}
+    // The page\'s window goes while the models its controls draw from are there.
+    ~CDominoSetPropListDlg() override { DestroyPageWindow(); }
 
     void RefreshPage() override;
     void ApplyPage() override;

@@ -44,7 +44,11 @@ wxRect Spanning(int left, int top, int right, int bottom)
 
 CGeneralPropertiesDlg::CGeneralPropertiesDlg() : m_nTitleFrom(kDarkGrey), m_nTitleTo(kSilver) {}
 
-CGeneralPropertiesDlg::~CGeneralPropertiesDlg() = default;
+CGeneralPropertiesDlg::~CGeneralPropertiesDlg()
+{
+    // The icon column draws from a member model: it goes while the model is there.
+    DestroyChildren();
+}
 
 bool CGeneralPropertiesDlg::CreateSheet(wxWindow* parent)
 {

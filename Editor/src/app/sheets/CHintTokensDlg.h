@@ -64,6 +64,8 @@ public:
     using PairDialog = std::function<std::optional<HintTokenPair>(wxWindow* parent, const HintTokenPair& initial)>;
 
     explicit CHintTokensDlg(ILevelSheetHost& host);
+    // The page\'s window goes while the models its controls draw from are there.
+    ~CHintTokensDlg() override { DestroyPageWindow(); }
 
     void RefreshPage() override;
     void ApplyPage() override;

@@ -26,6 +26,12 @@ constexpr TxColor kHeadingBack = TxRgb(127, 127, 127);
 constexpr const char* kCaption = "Add New Property";
 } // namespace
 
+CNewPropertyDlg::~CNewPropertyDlg()
+{
+    // The list draws from a member model: it goes while the model is there.
+    DestroyChildren();
+}
+
 bool CNewPropertyDlg::CreateDialog(wxWindow* parent)
 {
     const int width = kListWidth + 2 * kMargin;

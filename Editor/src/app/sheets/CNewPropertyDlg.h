@@ -30,6 +30,7 @@ public:
 
     // The caller sets the kinds and the target before the window is made.
     CNewPropertyDlg() = default;
+    ~CNewPropertyDlg() override;
     void SetKindBits(std::uint32_t kinds) { m_nKinds = kinds; }
     void SetTarget(int target) { m_nTarget = target; }
     bool CreateDialog(wxWindow* parent);

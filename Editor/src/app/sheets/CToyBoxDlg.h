@@ -63,6 +63,8 @@ public:
     static constexpr int kSummaryId = 1304;
 
     explicit CToyBoxDlg(ILevelSheetHost& host);
+    // The page\'s window goes while the models its controls draw from are there.
+    ~CToyBoxDlg() override { DestroyPageWindow(); }
 
     void RefreshPage() override;
     void ApplyPage() override;
