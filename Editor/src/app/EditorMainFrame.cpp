@@ -12,8 +12,10 @@
 #include <wx/utils.h>
 
 #include "CEditorConsoleWnd.h"
+#include "CChildDlg.h"
 #include "CScriptWindows.h"
 #include "CEditorToolTipWnd.h"
+#include "CFrameSheets.h"
 #include "CTxEditorToolBarCtrl.h"
 #include "EditorFileDialog.h"
 #include "EditorFolders.h"
@@ -87,6 +89,9 @@ constexpr std::uint32_t kCmdBuildOctree = 33075;
 constexpr std::uint32_t kCmdClearOctree = 33143;
 constexpr std::uint32_t kCmdUngroup = 32928;
 constexpr std::uint32_t kCmdAddSky = 33123;
+constexpr std::uint32_t kCmdSetProperties = 32857;
+constexpr std::uint32_t kCmdSetScript = 33077;
+constexpr std::uint32_t kCmdPreferences = 32860;
 constexpr std::uint32_t kCmdGroupSelected = 32927;
 constexpr std::uint32_t kCmdDeleteAllTriggers = 33172;
 constexpr std::uint32_t kCmdDeleteAllParrotHops = 33174;
@@ -196,7 +201,8 @@ CEditorMainFrame::CEditorMainFrame(CZelVideoEngine* video, std::vector<CZelConso
     : wxFrame(nullptr, wxID_ANY, kEditorTitle, wxDefaultPosition, wxSize(kDefaultWidth, kDefaultHeight)),
       m_pModule(std::make_unique<CTxMainEditorModule>(this, video)), m_Model(*this),
       m_pDoc(std::make_unique<CEditorDoc>(this)), m_pDocManager(std::make_unique<CEditorDocManager>(*m_pDoc)),
-      m_DocChanges(nullptr, [this] { RefreshViews(); }), m_ConsoleList(std::move(consoles))
+      m_DocChanges(nullptr, [this] { RefreshViews(); }), m_ConsoleList(std::move(consoles)),
+      m_pSheets(std::make_unique<CFrameSheets>(*this, video))
 {
     Bind(wxEVT_MENU, &CEditorMainFrame::OnMenu, this);
     Bind(wxEVT_UPDATE_UI, &CEditorMainFrame::OnUpdateUi, this);
@@ -204,6 +210,7 @@ CEditorMainFrame::CEditorMainFrame(CZelVideoEngine* video, std::vector<CZelConso
     Bind(wxEVT_IDLE, &CEditorMainFrame::OnIdle, this);
     m_pScripts = std::make_unique<CScriptWindows>([this] { return GetEditContext(); },
                                                   [this](std::uint32_t command) { RunCommand(command); });
+    m_pSheets->SetScriptPageFactory([this](ILevelSheetHost& sheet) { return m_pScripts->MakeSetScriptPage(sheet); });
     AddHandlers();
 }
 
@@ -402,9 +409,13 @@ void CEditorMainFrame::ShutDown()
         m_bShutDown = true;
         return;
     }
-    // The module loses its edit host before the document the host hands out goes.
+    // The module loses its edit host before the document the host hands out goes; the settings
+    // windows holding the level's items go before it too.
     m_pModule->SetEditHost(nullptr);
-    // The script windows edit the document's objects: they go before it.
+    m_pDialogs = &m_EditDialogs;
+    m_pSheets.reset();
+    // The script windows edit the document's objects: they go before it (after the level sheet,
+    // whose script page uses their wizard).
     if (m_pScripts)
         m_pScripts->Destroy();
     // The document goes first, while the toolbars it resets still exist.
@@ -562,6 +573,18 @@ void CEditorMainFrame::AddHandlers()
     m_Handlers[57604] = [this] { SaveDocument(true); };
     m_Handlers[57665] = [this] { Close(); };
     m_Handlers[57643] = [this] { m_pDoc->Undo(); };
+    m_Handlers[kCmdSetProperties] = [this] {
+        if (m_pSheets)
+            m_pSheets->OpenLevelSheet(false);
+    };
+    m_Handlers[kCmdSetScript] = [this] {
+        if (m_pSheets)
+            m_pSheets->OpenLevelSheet(true);
+    };
+    m_Handlers[kCmdPreferences] = [this] {
+        if (m_pSheets)
+            m_pSheets->RunPreferences();
+    };
     m_Handlers[57644] = [this] { m_pDoc->Redo(); };
     m_Handlers[57635] = [this] { m_pDoc->CutSelection(); };
     m_Handlers[57634] = [this] { m_pDoc->CopySelection(); };
@@ -869,7 +892,7 @@ EditContext CEditorMainFrame::GetEditContext()
     context.set = GetActiveDominoSet(selection);
     context.state = &m_EditState;
     context.view = &m_MissingView;
-    context.dialogs = &m_EditDialogs;
+    context.dialogs = m_pDialogs;
     context.editorMode = m_Model.GetEditorMode();
     context.displayFlags = GetDisplayFlags();
     context.moveDominoesWithPlatforms = m_bMoveDominoesWithPlatforms;

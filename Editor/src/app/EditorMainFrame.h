@@ -56,6 +56,7 @@ namespace editor
 {
 class CEditorConsoleWnd;
 class CEditorToolTipWnd;
+class CFrameSheets;
 class CScriptWindows;
 class CTxEditorToolBarCtrl;
 
@@ -187,6 +188,10 @@ public:
 
     // The dialogs the edit operations open (scripted answers until the editor's dialogs exist).
     CScriptedDialogOpener& GetEditDialogs() { return m_EditDialogs; }
+    // The program's own dialogs in their place (null: the scripted ones again); borrowed.
+    void SetEditDialogs(IEditorDialogOpener* dialogs) { m_pDialogs = dialogs != nullptr ? dialogs : &m_EditDialogs; }
+    // The level's properties sheet and the preferences (null after the shutdown).
+    CFrameSheets* GetSheets() const { return m_pSheets.get(); }
 
 private:
     bool CreateEditingToolbar();
@@ -234,6 +239,8 @@ private:
     CEditorEditState m_EditState;
     CMissingEditView m_MissingView;
     CScriptedDialogOpener m_EditDialogs;
+    IEditorDialogOpener* m_pDialogs = &m_EditDialogs;
+    std::unique_ptr<CFrameSheets> m_pSheets;
     CNoPlayController m_Play;
     std::set<std::uint32_t> m_EditCommands; // the commands AddEditHandler routes
     bool m_bMoveDominoesWithPlatforms = true;

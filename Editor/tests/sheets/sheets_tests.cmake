@@ -3,8 +3,24 @@
 # live in one folder's scope).
 set(EDITOR_SHEETS_TEST_INCLUDES ${EDITOR_TEST_INCLUDES} "${CMAKE_CURRENT_SOURCE_DIR}/sheets"
   "${CMAKE_SOURCE_DIR}/TumbleMgr/tests")
-foreach(stem property_sheet)
+foreach(stem property_sheet preferences new_property)
   zel_add_test(editor_sheets_${stem} SOURCES sheets/test_${stem}.cpp LIBS EditorSheetsCore LABELS editor
     PROGRAM editor_tests)
   target_include_directories(editor_sheets_${stem} PRIVATE ${EDITOR_SHEETS_TEST_INCLUDES})
 endforeach()
+
+# The pages over a real level start the core over the headless video driver.
+foreach(stem level_sheet hint_tokens toy_box_edits)
+  zel_add_test(editor_sheets_${stem} SOURCES sheets/test_${stem}.cpp LIBS EditorSheetsCore zelVideoTestDriver
+    LABELS editor PROGRAM editor_tests)
+  target_include_directories(editor_sheets_${stem} PRIVATE ${EDITOR_SHEETS_TEST_INCLUDES})
+endforeach()
+
+# The windows on the test command's X server.
+if(TARGET EditorWindow)
+  foreach(stem level_sheet_wnd dialogs_wnd)
+    zel_add_test(editor_sheets_${stem} SOURCES sheets/test_${stem}.cpp LIBS EditorWindow zelVideoTestDriver
+      LABELS editor DISPLAY PROGRAM editor_display_tests)
+    target_include_directories(editor_sheets_${stem} PRIVATE ${EDITOR_SHEETS_TEST_INCLUDES})
+  endforeach()
+endif()

@@ -1,6 +1,8 @@
 #include "CScriptWindows.h"
 
+#include "CDominoSetScriptDlg.h"
 #include "CLuaEditorDlg.h"
+#include "LevelSheet.h"
 #include "CLuaSearchDlg.h"
 
 namespace editor
@@ -43,6 +45,14 @@ SetScriptPageHost CScriptWindows::MakeSetScriptPageHost()
     host.document = [this] { return m_Context().doc; };
     host.services = GetServices();
     return host;
+}
+
+std::unique_ptr<CChildDlg> CScriptWindows::MakeSetScriptPage(ILevelSheetHost& sheet)
+{
+    SetScriptPageHost host = MakeSetScriptPageHost();
+    host.activeSet = [&sheet] { return sheet.GetActiveDominoSet(); };
+    host.document = [&sheet] { return sheet.GetActiveDocument(); };
+    return std::make_unique<CDominoSetScriptDlg>(std::move(host));
 }
 
 void CScriptWindows::Create()

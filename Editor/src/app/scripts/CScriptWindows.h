@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "CLuaCodeWizardDlg.h"
@@ -17,6 +18,8 @@
 
 namespace editor
 {
+class CChildDlg;
+class ILevelSheetHost;
 class CLuaEditorDlg;
 class CLuaSearchDlg;
 
@@ -54,6 +57,8 @@ public:
     LuaScriptServices GetServices();
     // The level's script page's host: the frame's active level and document, and the services.
     SetScriptPageHost MakeSetScriptPageHost();
+    // The level sheet's "Script" page over the sheet's level and document.
+    std::unique_ptr<CChildDlg> MakeSetScriptPage(ILevelSheetHost& sheet);
     CLuaSearchDlg* GetSearch() const { return m_pSearch; }
     CLuaScriptEditorList& GetEditors() { return m_Editors; }
 

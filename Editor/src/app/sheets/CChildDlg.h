@@ -5,6 +5,8 @@
 //
 // The window is the toolkit's: it is destroyed with its parent, and the page forgets it then
 // (the panel's destruction is watched), so a page object may outlive any number of sheet windows.
+// A page whose controls draw from its own members calls DestroyPageWindow in its destructor, so
+// the controls go before those members do.
 // Enter and Escape pressed inside a page are kept from the sheet: they never close it, while
 // the control that has the focus still receives them. Interface thread only.
 #pragma once
