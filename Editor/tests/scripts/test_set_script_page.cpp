@@ -116,6 +116,14 @@ TEST_F(SetScriptPage, TheWizardsChoicesGoIntoTheSelectedTab)
     const std::string prototype = doc->GetLevel()->GetLuaEventPrototype("OnDominoesAtRest").GetString();
     EXPECT_EQ(prototype + "\r\rend\r", pane.GetScriptText(0));
     EXPECT_NE(std::string::npos, prototype.find("domino_set"));
+
+    // A system tab's reference text is never changed.
+    page->ShowSystemScript(kSystemDefinitions);
+    wizard.answers.push_back("SetTimer");
+    wizard.answers.push_back("OnDominoesAtRest");
+    page->AddFunction();
+    page->AddEvent();
+    EXPECT_EQ("-- system 0", view.GetText(1));
 }
 
 } // namespace
