@@ -43,6 +43,7 @@ SetScriptPageHost CScriptWindows::MakeSetScriptPageHost()
     SetScriptPageHost host;
     host.activeSet = [this] { return m_Context().set; };
     host.document = [this] { return m_Context().doc; };
+    host.documentResets = [resets = m_pResets] { return *resets; };
     host.services = GetServices();
     return host;
 }
@@ -73,6 +74,7 @@ void CScriptWindows::AddHandlers(std::map<std::uint32_t, std::function<void()>>&
 
 void CScriptWindows::HideAll()
 {
+    ++*m_pResets;
     for (CLuaEditorDlg* window : m_Windows)
     {
         window->GetModel().SetWorldObjects({});

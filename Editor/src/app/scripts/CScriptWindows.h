@@ -69,6 +69,8 @@ private:
     CLuaScriptEditorList m_Editors;
     std::vector<CLuaEditorDlg*> m_Windows; // the toolkit's, destroyed here
     CLuaSearchDlg* m_pSearch = nullptr;    // the toolkit's, destroyed here
+    // The document's resets seen (HideAll), shared with the level script pages made here.
+    std::shared_ptr<std::uint64_t> m_pResets = std::make_shared<std::uint64_t>(0);
 };
 
 } // namespace editor
