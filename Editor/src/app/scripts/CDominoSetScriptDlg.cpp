@@ -5,6 +5,7 @@
 #include <wx/sizer.h>
 
 #include "CLuaBaseDlg.h"
+#include "CLuaCodeWizardDlg.h"
 #include "CLuaEditorDlg.h"
 
 namespace editor
@@ -74,6 +75,9 @@ void CDominoSetScriptDlg::RunCommand(int command)
 {
     if (!m_pPage)
         return;
+    // The wizard opens over the sheet.
+    if (auto* wizard = dynamic_cast<CWxLuaCodeWizard*>(m_Host.services.wizard))
+        wizard->SetParent(wxGetTopLevelParent(GetWindow()));
     switch (command)
     {
     case kAddEventButton: m_pPage->AddEvent(); break;

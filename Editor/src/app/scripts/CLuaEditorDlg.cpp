@@ -7,6 +7,7 @@
 #include <wx/sizer.h>
 
 #include "CLuaBaseDlg.h"
+#include "CLuaCodeWizardDlg.h"
 #include "EditorFolders.h"
 
 namespace editor
@@ -93,6 +94,9 @@ void CLuaEditorDlg::ShowOnTop()
 
 void CLuaEditorDlg::RunCommand(int command)
 {
+    // The wizard opens over this window.
+    if (auto* wizard = dynamic_cast<CWxLuaCodeWizard*>(m_Services.wizard))
+        wizard->SetParent(this);
     switch (command)
     {
     case kCmdAddEvent:
