@@ -12,7 +12,9 @@
 #include <wx/utils.h>
 
 #include "CEditorConsoleWnd.h"
+#include "CScriptWindows.h"
 #include "CEditorToolTipWnd.h"
+#include "CDominoSetScriptDlg.h"
 #include "CFrameSheets.h"
 #include "CTxEditorToolBarCtrl.h"
 #include "EditorFileDialog.h"
@@ -206,6 +208,12 @@ CEditorMainFrame::CEditorMainFrame(CZelVideoEngine* video, std::vector<CZelConso
     Bind(wxEVT_UPDATE_UI, &CEditorMainFrame::OnUpdateUi, this);
     Bind(wxEVT_CLOSE_WINDOW, &CEditorMainFrame::OnClose, this);
     Bind(wxEVT_IDLE, &CEditorMainFrame::OnIdle, this);
+    m_pScripts = std::make_unique<CScriptWindows>([this] { return GetEditContext(); },
+                                                  [this](std::uint32_t command) { RunCommand(command); });
+    // The level sheet's "Script" page edits through the script windows' services.
+    m_pSheets->SetScriptPageFactory([this](ILevelSheetHost&) -> std::unique_ptr<CChildDlg> {
+        return std::make_unique<CDominoSetScriptDlg>(m_pScripts->MakeSetScriptPageHost());
+    });
     AddHandlers();
 }
 
@@ -243,8 +251,9 @@ bool CEditorMainFrame::CreateFrame(std::string& cause)
     if (!LoadEditorPlugIns(cause))
         return false;
 
-    // 8. The sidebar and the console window.
+    // 8. The sidebar, the hidden script search and the console window.
     CreateSidebar();
+    m_pScripts->Create();
     m_pConsole = new CEditorConsoleWnd(
         this, [this](const std::string& text) { return RunEditorConsoleCommand(text, m_pDoc->GetLevel()); },
         [this] { RefreshViews(); });
@@ -408,6 +417,9 @@ void CEditorMainFrame::ShutDown()
     m_pModule->SetEditHost(nullptr);
     m_pDialogs = &m_EditDialogs;
     m_pSheets.reset();
+    // The script windows edit the document's objects: they go before it.
+    if (m_pScripts)
+        m_pScripts->Destroy();
     // The document goes first, while the toolbars it resets still exist.
     m_pDocManager.reset();
     m_pDoc.reset();
@@ -618,6 +630,16 @@ void CEditorMainFrame::AddHandlers()
         SendSizeEvent();
     };
     AddEditHandlers();
+    m_pScripts->AddHandlers(m_Handlers);
+}
+
+void CEditorMainFrame::OnDocumentReset()
+{
+    m_Model.ResetCategories();
+    m_EditState = CEditorEditState{};
+    // A script window must not write to the objects of the level that goes.
+    if (m_pScripts)
+        m_pScripts->HideAll();
 }
 
 void CEditorMainFrame::AddEditHandler(std::uint32_t command, std::function<void(const EditContext&)> operation)

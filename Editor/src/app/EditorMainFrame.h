@@ -57,6 +57,7 @@ namespace editor
 class CEditorConsoleWnd;
 class CEditorToolTipWnd;
 class CFrameSheets;
+class CScriptWindows;
 class CTxEditorToolBarCtrl;
 
 // The status panes' command ids.
@@ -170,11 +171,7 @@ public:
     void SetEditorMode(int mode) override;
     bool IsPlaying() override { return m_Play.IsRunning() || m_Play.IsPaused(); }
     void StopPlay() override {}
-    void OnDocumentReset() override
-    {
-        m_Model.ResetCategories();
-        m_EditState = CEditorEditState{};
-    }
+    void OnDocumentReset() override;
     void OnDocumentChanged(std::uint32_t flags, const std::vector<CTxWorldObject*>& objects) override;
     void OnViewportsChanged() override { RebuildViewportTabs(); }
 
@@ -185,6 +182,9 @@ public:
     CTxMachineTemplate* GetSelectedMachineTemplate() override { return nullptr; }
     CTxMachineTemplateSet* GetStandardContentPack() override { return m_Pack.Get(); }
     void OnMachineTemplateAdded(CTxMachineTemplate*) override {}
+
+    // The script search and the script editor windows with the commands that open them.
+    CScriptWindows& GetScriptWindows() { return *m_pScripts; }
 
     // The dialogs the edit operations open (scripted answers until the editor's dialogs exist).
     CScriptedDialogOpener& GetEditDialogs() { return m_EditDialogs; }
@@ -257,6 +257,7 @@ private:
     CEditorToolTipWnd* m_pToolTip = nullptr;
     std::vector<wxRadioButton*> m_BodyTypeButtons;
     CXPMenu m_MenuStyle; // does nothing under GTK (see CXPMenu.h)
+    std::unique_ptr<CScriptWindows> m_pScripts;
 };
 
 // The frame while it exists (from the start of its creation to its shutdown), else null.
