@@ -89,9 +89,9 @@ constexpr std::uint32_t kCmdBuildOctree = 33075;
 constexpr std::uint32_t kCmdClearOctree = 33143;
 constexpr std::uint32_t kCmdUngroup = 32928;
 constexpr std::uint32_t kCmdAddSky = 33123;
-constexpr std::uint32_t kCmdSetProperties = 32857;
-constexpr std::uint32_t kCmdSetScript = 33077;
-constexpr std::uint32_t kCmdPreferences = 32860;
+constexpr std::uint32_t kCmdDominoSetProperties = 32857;
+constexpr std::uint32_t kCmdEditSetScript = 33077;
+constexpr std::uint32_t kCmdEditorPreferences = 32860;
 constexpr std::uint32_t kCmdGroupSelected = 32927;
 constexpr std::uint32_t kCmdDeleteAllTriggers = 33172;
 constexpr std::uint32_t kCmdDeleteAllParrotHops = 33174;
@@ -210,6 +210,7 @@ CEditorMainFrame::CEditorMainFrame(CZelVideoEngine* video, std::vector<CZelConso
     Bind(wxEVT_IDLE, &CEditorMainFrame::OnIdle, this);
     m_pScripts = std::make_unique<CScriptWindows>([this] { return GetEditContext(); },
                                                   [this](std::uint32_t command) { RunCommand(command); });
+    // The level sheet's "Script" page edits the sheet's level through the script windows' services.
     m_pSheets->SetScriptPageFactory([this](ILevelSheetHost& sheet) { return m_pScripts->MakeSetScriptPage(sheet); });
     AddHandlers();
 }
@@ -573,15 +574,15 @@ void CEditorMainFrame::AddHandlers()
     m_Handlers[57604] = [this] { SaveDocument(true); };
     m_Handlers[57665] = [this] { Close(); };
     m_Handlers[57643] = [this] { m_pDoc->Undo(); };
-    m_Handlers[kCmdSetProperties] = [this] {
+    m_Handlers[kCmdDominoSetProperties] = [this] {
         if (m_pSheets)
             m_pSheets->OpenLevelSheet(false);
     };
-    m_Handlers[kCmdSetScript] = [this] {
+    m_Handlers[kCmdEditSetScript] = [this] {
         if (m_pSheets)
             m_pSheets->OpenLevelSheet(true);
     };
-    m_Handlers[kCmdPreferences] = [this] {
+    m_Handlers[kCmdEditorPreferences] = [this] {
         if (m_pSheets)
             m_pSheets->RunPreferences();
     };

@@ -24,3 +24,12 @@ if(TARGET EditorWindow)
     target_include_directories(editor_sheets_${stem} PRIVATE ${EDITOR_SHEETS_TEST_INCLUDES})
   endforeach()
 endif()
+
+# The frame's settings commands with the staged default toolbars.
+if(TARGET EditorWindow)
+  zel_add_test(editor_sheets_frame_sheets SOURCES sheets/test_frame_sheets.cpp LIBS EditorWindow zelVideoTestDriver
+    LABELS editor DISPLAY PROGRAM editor_display_tests)
+  target_include_directories(editor_sheets_frame_sheets PRIVATE ${EDITOR_SHEETS_TEST_INCLUDES})
+  target_compile_definitions(editor_sheets_frame_sheets PRIVATE STOCKBARS_MODULE="$<TARGET_FILE:Stockbars>")
+  add_dependencies(editor_sheets_frame_sheets Stockbars)
+endif()
