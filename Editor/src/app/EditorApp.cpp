@@ -13,6 +13,7 @@
 #include "CEditorApp.h"
 #include "CScriptedEditorUi.h"
 #include "CWxEditorUi.h"
+#include "CFrameSheets.h"
 #include "EditorMainFrame.h"
 #include "EditorShared.h"
 #include "IEditorUi.h"
@@ -112,6 +113,8 @@ public:
             return false;
         }
         m_pFrame->SetClosedCallback([this] { OnFrameClosed(); });
+        // The edit operations open the editor's own dialogs from now on.
+        m_pFrame->SetEditDialogs(&m_pFrame->GetSheets()->GetEditDialogs());
         if (maximize)
             m_pFrame->Maximize();
         else

@@ -14,7 +14,10 @@
 #include "CEditorSidebar.h"
 #include "CFrameSidebarLink.h"
 #include "CEditorConsoleWnd.h"
+#include "CChildDlg.h"
+#include "CScriptWindows.h"
 #include "CEditorToolTipWnd.h"
+#include "CFrameSheets.h"
 #include "CTxEditorToolBarCtrl.h"
 #include "EditorFileDialog.h"
 #include "EditorFolders.h"
@@ -88,6 +91,9 @@ constexpr std::uint32_t kCmdBuildOctree = 33075;
 constexpr std::uint32_t kCmdClearOctree = 33143;
 constexpr std::uint32_t kCmdUngroup = 32928;
 constexpr std::uint32_t kCmdAddSky = 33123;
+constexpr std::uint32_t kCmdDominoSetProperties = 32857;
+constexpr std::uint32_t kCmdEditSetScript = 33077;
+constexpr std::uint32_t kCmdEditorPreferences = 32860;
 constexpr std::uint32_t kCmdGroupSelected = 32927;
 constexpr std::uint32_t kCmdDeleteAllTriggers = 33172;
 constexpr std::uint32_t kCmdDeleteAllParrotHops = 33174;
@@ -197,12 +203,17 @@ CEditorMainFrame::CEditorMainFrame(CZelVideoEngine* video, std::vector<CZelConso
     : wxFrame(nullptr, wxID_ANY, kEditorTitle, wxDefaultPosition, wxSize(kDefaultWidth, kDefaultHeight)),
       m_pModule(std::make_unique<CTxMainEditorModule>(this, video)), m_Model(*this),
       m_pDoc(std::make_unique<CEditorDoc>(this)), m_pDocManager(std::make_unique<CEditorDocManager>(*m_pDoc)),
-      m_DocChanges(nullptr, [this] { RefreshViews(); }), m_ConsoleList(std::move(consoles))
+      m_DocChanges(nullptr, [this] { RefreshViews(); }), m_ConsoleList(std::move(consoles)),
+      m_pSheets(std::make_unique<CFrameSheets>(*this, video))
 {
     Bind(wxEVT_MENU, &CEditorMainFrame::OnMenu, this);
     Bind(wxEVT_UPDATE_UI, &CEditorMainFrame::OnUpdateUi, this);
     Bind(wxEVT_CLOSE_WINDOW, &CEditorMainFrame::OnClose, this);
     Bind(wxEVT_IDLE, &CEditorMainFrame::OnIdle, this);
+    m_pScripts = std::make_unique<CScriptWindows>([this] { return GetEditContext(); },
+                                                  [this](std::uint32_t command) { RunCommand(command); });
+    // The level sheet's "Script" page edits the sheet's level through the script windows' services.
+    m_pSheets->SetScriptPageFactory([this](ILevelSheetHost& sheet) { return m_pScripts->MakeSetScriptPage(sheet); });
     AddHandlers();
 }
 
@@ -241,8 +252,9 @@ bool CEditorMainFrame::CreateFrame(std::string& cause)
     if (!LoadEditorPlugIns(cause))
         return false;
 
-    // 8. The sidebar and the console window.
+    // 8. The sidebar, the hidden script search and the console window.
     CreateSidebar();
+    m_pScripts->Create();
     m_pConsole = new CEditorConsoleWnd(
         this, [this](const std::string& text) { return RunEditorConsoleCommand(text, m_pDoc->GetLevel()); },
         [this] { RefreshViews(); });
@@ -430,8 +442,15 @@ void CEditorMainFrame::ShutDown()
         m_bShutDown = true;
         return;
     }
-    // The module loses its edit host before the document the host hands out goes.
+    // The module loses its edit host before the document the host hands out goes; the settings
+    // windows holding the level's items go before it too.
     m_pModule->SetEditHost(nullptr);
+    m_pDialogs = &m_EditDialogs;
+    m_pSheets.reset();
+    // The script windows edit the document's objects: they go before it (after the level sheet,
+    // whose script page uses their wizard).
+    if (m_pScripts)
+        m_pScripts->Destroy();
     // The document goes first, while the toolbars it resets still exist.
     m_pDocManager.reset();
     m_pDoc.reset();
@@ -593,6 +612,18 @@ void CEditorMainFrame::AddHandlers()
     m_Handlers[57604] = [this] { SaveDocument(true); };
     m_Handlers[57665] = [this] { Close(); };
     m_Handlers[57643] = [this] { m_pDoc->Undo(); };
+    m_Handlers[kCmdDominoSetProperties] = [this] {
+        if (m_pSheets)
+            m_pSheets->OpenLevelSheet(false);
+    };
+    m_Handlers[kCmdEditSetScript] = [this] {
+        if (m_pSheets)
+            m_pSheets->OpenLevelSheet(true);
+    };
+    m_Handlers[kCmdEditorPreferences] = [this] {
+        if (m_pSheets)
+            m_pSheets->RunPreferences();
+    };
     m_Handlers[57644] = [this] { m_pDoc->Redo(); };
     m_Handlers[57635] = [this] { m_pDoc->CutSelection(); };
     m_Handlers[57634] = [this] { m_pDoc->CopySelection(); };
@@ -636,6 +667,16 @@ void CEditorMainFrame::AddHandlers()
         SendSizeEvent();
     };
     AddEditHandlers();
+    m_pScripts->AddHandlers(m_Handlers);
+}
+
+void CEditorMainFrame::OnDocumentReset()
+{
+    m_Model.ResetCategories();
+    m_EditState = CEditorEditState{};
+    // A script window must not write to the objects of the level that goes.
+    if (m_pScripts)
+        m_pScripts->HideAll();
 }
 
 void CEditorMainFrame::AddEditHandler(std::uint32_t command, std::function<void(const EditContext&)> operation)
@@ -890,7 +931,7 @@ EditContext CEditorMainFrame::GetEditContext()
     context.set = GetActiveDominoSet(selection);
     context.state = &m_EditState;
     context.view = &m_MissingView;
-    context.dialogs = &m_EditDialogs;
+    context.dialogs = m_pDialogs;
     context.editorMode = m_Model.GetEditorMode();
     context.displayFlags = GetDisplayFlags();
     context.moveDominoesWithPlatforms = m_bMoveDominoesWithPlatforms;

@@ -58,6 +58,8 @@ class CEditorConsoleWnd;
 class CEditorSidebar;
 class CEditorToolTipWnd;
 class CFrameSidebarLink;
+class CFrameSheets;
+class CScriptWindows;
 class CTxEditorToolBarCtrl;
 
 // The status panes' command ids.
@@ -187,8 +189,15 @@ public:
     CTxMachineTemplateSet* GetStandardContentPack() override { return m_Pack.Get(); }
     void OnMachineTemplateAdded(CTxMachineTemplate*) override {}
 
+    // The script search and the script editor windows with the commands that open them.
+    CScriptWindows& GetScriptWindows() { return *m_pScripts; }
+
     // The dialogs the edit operations open (scripted answers until the editor's dialogs exist).
     CScriptedDialogOpener& GetEditDialogs() { return m_EditDialogs; }
+    // The program's own dialogs in their place (null: the scripted ones again); borrowed.
+    void SetEditDialogs(IEditorDialogOpener* dialogs) { m_pDialogs = dialogs != nullptr ? dialogs : &m_EditDialogs; }
+    // The level's properties sheet and the preferences (null after the shutdown).
+    CFrameSheets* GetSheets() const { return m_pSheets.get(); }
 
 private:
     bool CreateEditingToolbar();
@@ -238,6 +247,8 @@ private:
     CEditorEditState m_EditState;
     CMissingEditView m_MissingView;
     CScriptedDialogOpener m_EditDialogs;
+    IEditorDialogOpener* m_pDialogs = &m_EditDialogs;
+    std::unique_ptr<CFrameSheets> m_pSheets;
     CNoPlayController m_Play;
     std::set<std::uint32_t> m_EditCommands; // the commands AddEditHandler routes
     bool m_bMoveDominoesWithPlatforms = true;
@@ -256,6 +267,7 @@ private:
     CXPMenu m_MenuStyle; // does nothing under GTK (see CXPMenu.h)
     std::unique_ptr<CFrameSidebarLink> m_pSidebarLink;
     std::unique_ptr<CEditorSidebar> m_pSidebar;
+    std::unique_ptr<CScriptWindows> m_pScripts;
 };
 
 // The frame while it exists (from the start of its creation to its shutdown), else null.
