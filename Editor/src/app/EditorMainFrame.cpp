@@ -430,9 +430,12 @@ void CEditorMainFrame::OnDocumentReset()
 {
     m_Model.ResetCategories();
     m_EditState = CEditorEditState{};
-    // The outline lets go of the objects before they go.
+    // The outline lets go of the objects before they go; a script window must not write to the
+    // objects of the level that goes.
     if (m_pSidebar)
         m_pSidebar->ClearForClose();
+    if (m_pScripts)
+        m_pScripts->HideAll();
 }
 
 void CEditorMainFrame::ShutDown()
@@ -668,15 +671,6 @@ void CEditorMainFrame::AddHandlers()
     };
     AddEditHandlers();
     m_pScripts->AddHandlers(m_Handlers);
-}
-
-void CEditorMainFrame::OnDocumentReset()
-{
-    m_Model.ResetCategories();
-    m_EditState = CEditorEditState{};
-    // A script window must not write to the objects of the level that goes.
-    if (m_pScripts)
-        m_pScripts->HideAll();
 }
 
 void CEditorMainFrame::AddEditHandler(std::uint32_t command, std::function<void(const EditContext&)> operation)

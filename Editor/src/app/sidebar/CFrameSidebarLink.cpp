@@ -1,6 +1,7 @@
 #include "CFrameSidebarLink.h"
 
 #include "EditorFolders.h"
+#include "CScriptWindows.h"
 #include "EditorMainFrame.h"
 
 namespace editor
@@ -38,6 +39,11 @@ void CFrameSidebarLink::PostSidebarSelectionClicked()
         if (m_pSidebar != nullptr)
             m_pSidebar->OnSelectionClicked();
     });
+}
+
+void CFrameSidebarLink::EditObjectScript(CTxWorldObject* object)
+{
+    m_Frame.GetScriptWindows().EditObjectsScript({object});
 }
 
 void CFrameSidebarLink::PivotOnFocusAndRefresh()
