@@ -278,8 +278,23 @@ bool CEditorMainFrame::CreateFrame(std::string& cause)
     return true;
 }
 
+void CEditorMainFrame::CreateFonts()
+{
+    const FrameFonts fonts = ChooseFrameFonts(wxGetDisplayPPI().GetWidth());
+    const auto make = [](const FrameFont& font) {
+        wxFontInfo info(font.tenthsOfPoint / 10.0);
+        if (!font.face.empty())
+            info.FaceName(font.face);
+        return wxFont(info);
+    };
+    m_SmallFont = make(fonts.small);
+    m_MediumFont = make(fonts.medium);
+    m_TabFont = make(fonts.tabs);
+}
+
 bool CEditorMainFrame::CreateEditingToolbar()
 {
+    CreateFonts();
     m_pEditing = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTB_FLAT | wxTB_HORIZONTAL);
     std::vector<wxBitmap> pictures = SplitStrip(LoadResourcePicture(kEditingStrip), kMaskGrey, kMaskGrey, kMaskGrey);
     const auto picture = [&pictures](std::size_t index) {
@@ -288,10 +303,12 @@ bool CEditorMainFrame::CreateEditingToolbar()
     m_pEditing->AddCheckTool(m_Ids.ToWx(kCmdSnapping), "", picture(0), wxNullBitmap,
                              "Toggle snapping world transformations");
     m_pSnapBox = new wxTextCtrl(m_pEditing, 168, "", wxDefaultPosition, wxSize(kEditBoxWidth, -1));
+    m_pSnapBox->SetFont(m_SmallFont);
     m_pEditing->AddControl(m_pSnapBox);
     m_pEditing->AddSeparator();
     m_pEditing->AddCheckTool(m_Ids.ToWx(kCmdTextureMapping), "", picture(4), wxNullBitmap);
     m_pTextureBox = new wxTextCtrl(m_pEditing, 200, "", wxDefaultPosition, wxSize(kEditBoxWidth, -1));
+    m_pTextureBox->SetFont(m_SmallFont);
     m_pEditing->AddControl(m_pTextureBox);
     m_pEditing->AddSeparator();
     m_pEditing->AddCheckTool(m_Ids.ToWx(kCmdOthersPickable), "", picture(8), wxNullBitmap);
@@ -299,6 +316,7 @@ bool CEditorMainFrame::CreateEditingToolbar()
     m_pEditing->AddSeparator();
     m_pViewportTabs =
         new wxNotebook(m_pEditing, 129, wxDefaultPosition, wxSize(kViewportTabsWidth, kTabsHeight), wxNB_BOTTOM);
+    m_pViewportTabs->SetFont(m_TabFont);
     m_pViewportTabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
         if (!m_bRebuildingTabs && event.GetSelection() >= 0 && event.GetSelection() < m_pDoc->GetViewportCount())
             m_pDoc->SelectViewport(event.GetSelection());
@@ -325,6 +343,7 @@ void CEditorMainFrame::CreateSwitcher()
 {
     auto* bar = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(-1, kTabsHeight));
     m_pSwitcherTabs = new wxNotebook(bar, 118, wxPoint(0, 0), wxSize(kDefaultWidth, kTabsHeight));
+    m_pSwitcherTabs->SetFont(m_MediumFont);
     m_pSwitcherTabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
         m_Model.SelectSwitcherTab(event.GetSelection());
         m_Aui.Update();
@@ -387,6 +406,7 @@ void CEditorMainFrame::PlaceBodyTypeButtons(CTxEditorToolBarCtrl& toolbar)
     {
         auto* radio = new wxRadioButton(&toolbar, static_cast<int>(button.command), button.text, wxDefaultPosition,
                                         wxDefaultSize, button.command == kCmdBodyImmobile ? wxRB_GROUP : 0);
+        radio->SetFont(m_SmallFont);
         radio->SetValue(m_Model.IsBodyTypeChecked(button.command));
         const std::uint32_t command = button.command;
         radio->Bind(wxEVT_RADIOBUTTON, [this, command](wxCommandEvent&) { RunCommand(command); });

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include <wx/aui/framemanager.h>
+#include <wx/font.h>
 #include <wx/frame.h>
 
 #include "CDocChangeDispatcher.h"
@@ -201,6 +202,8 @@ public:
 
 private:
     bool CreateEditingToolbar();
+    // The small, medium and tab fonts by the screen's resolution.
+    void CreateFonts();
     void CreateSwitcher();
     bool LoadEditorPlugIns(std::string& cause);
     void PlaceBodyTypeButtons(CTxEditorToolBarCtrl& toolbar);
@@ -265,6 +268,9 @@ private:
     CEditorToolTipWnd* m_pToolTip = nullptr;
     std::vector<wxRadioButton*> m_BodyTypeButtons;
     CXPMenu m_MenuStyle; // does nothing under GTK (see CXPMenu.h)
+    wxFont m_SmallFont;  // controls on toolbars
+    wxFont m_MediumFont; // the toolbar switcher's tabs
+    wxFont m_TabFont;    // the viewport tabs
     std::unique_ptr<CFrameSidebarLink> m_pSidebarLink;
     std::unique_ptr<CEditorSidebar> m_pSidebar;
     std::unique_ptr<CScriptWindows> m_pScripts;

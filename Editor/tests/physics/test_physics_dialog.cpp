@@ -114,8 +114,7 @@ TEST_F(PhysicsDialogTest, BodyTypeSwitchesGiveTakeOrKeepColliders)
         {0, 2, true},  // scenic keeps both
         {1, 1, true},  // immobile again: one fresh face volume
         {2, 0, false}, // interactive: none
-        {0, 0, false},
-        {1, 1, true},
+        {0, 0, false}, {1, 1, true},
     };
     for (const auto& step : steps)
     {

@@ -611,8 +611,8 @@ void CPhysicsDialogModel::AppendChildRows(CTxTreeItem* objectRow, const PhysicsR
 {
     for (CTxVolume* volume : record.volumes)
     {
-        const std::string name = volume->GetName() != nullptr && volume->GetName()[0] != '\0' ? volume->GetName()
-                                                                                              : "(unnamed)";
+        const std::string name =
+            volume->GetName() != nullptr && volume->GetName()[0] != '\0' ? volume->GetName() : "(unnamed)";
         RowData* data = NewRowData(ERowKind::Collider, volume);
         CTxTreeItem* row = m_Rows.InsertItem(name + " (Collider)", data, objectRow);
         m_Rows.SetItemColors(row, RowColors(*data));
