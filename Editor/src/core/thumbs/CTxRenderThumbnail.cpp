@@ -34,7 +34,7 @@ void FillQuad(CZelVContext& context, float left, float top, float right, float b
 void FrameQuad(CZelVContext& context, float left, float top, float right, float bottom, float grey)
 {
     const PolyVert frame[5] = {
-        Vertex(left, top, 0, 0, grey, grey, grey, 1),     Vertex(right, top, 0, 0, grey, grey, grey, 1),
+        Vertex(left, top, 0, 0, grey, grey, grey, 1), Vertex(right, top, 0, 0, grey, grey, grey, 1),
         Vertex(right, bottom, 0, 0, grey, grey, grey, 1), Vertex(left, bottom, 0, 0, grey, grey, grey, 1),
         Vertex(left, top, 0, 0, grey, grey, grey, 1)};
     context.DrawPolygon(ZEL_MESH_LINE_STRIP, 5, frame, 0, nullptr);

@@ -21,7 +21,7 @@ void CTxRenderWindow::OnPaint()
 ERenderCursor CTxRenderWindow::OnSetCursor()
 {
     return m_parent.SendRenderNotice(ERenderNotice::SetCursor, {}) != 0 ? ERenderCursor::ParentSet
-                                                                         : ERenderCursor::Arrow;
+                                                                        : ERenderCursor::Arrow;
 }
 
 void CTxRenderWindow::OnMouseMove(const RenderMouse& mouse)

@@ -328,8 +328,8 @@ void CTxThumbRenderWnd::PlaceThumbnail(CTxRenderCategory& category, std::unique_
 {
     category.nextX += category.pendingStepX;
     category.nextY += category.pendingStepY;
-    thumbnail->rect = ThumbRect{category.nextX, category.nextY, category.nextX + GetThumbWidth(),
-                                category.nextY + GetThumbHeight()};
+    thumbnail->rect =
+        ThumbRect{category.nextX, category.nextY, category.nextX + GetThumbWidth(), category.nextY + GetThumbHeight()};
     if (m_nClientWidth < category.nextX + 2 * GetThumbWidth() + GetGapX())
     {
         category.nextX = GetGapX();
@@ -539,7 +539,7 @@ bool CTxThumbRenderWnd::OnDrop(const ThumbDropData& data, int x, int y)
     if (data.payload)
     {
         if (CTxRenderThumbnail* dragged = ResolveThumbDrag(*data.payload, AcceptedDropKinds()))
-            DropPayload(dragged, m_pHoverCategory);
+            DropPayload(dragged, m_pHoverCategory, ThumbPoint{x, y});
     }
     if (!data.files.empty())
         DropFiles(data.files, m_pHoverCategory);

@@ -188,8 +188,8 @@ protected:
     void PlaceThumbnail(CTxRenderCategory& category, std::unique_ptr<CTxRenderThumbnail> thumbnail,
                         bool notifyParent = true);
     // The kind's share of a drop: its payload (resolved) and files, with the category under the
-    // pointer (may be null).
-    virtual void DropPayload(CTxRenderThumbnail*, CTxRenderCategory*) {}
+    // pointer (may be null) and the drop point.
+    virtual void DropPayload(CTxRenderThumbnail*, CTxRenderCategory*, ThumbPoint) {}
     virtual void DropFiles(const std::vector<std::string>&, CTxRenderCategory*) {}
     // The kinds a drop on this window accepts.
     virtual std::uint32_t AcceptedDropKinds() const { return ThumbKindBit(m_kind); }
@@ -211,8 +211,7 @@ private:
     void ToggleCategory(CTxRenderCategory& category);
     void PaintCategory(CZelVContext& context, CTxRenderCategory& category);
     void PaintThumbnail(CZelVContext& context, CTxRenderThumbnail& thumbnail);
-    void HighlightRect(CZelVContext& context, const CTxRenderThumbnail& thumbnail, float r, float g, float b,
-                       float a);
+    void HighlightRect(CZelVContext& context, const CTxRenderThumbnail& thumbnail, float r, float g, float b, float a);
 
     IThumbParent& m_parent;
     IThumbHost& m_host;
@@ -220,9 +219,9 @@ private:
     bool m_bScrollBar;
 
     std::map<std::string, std::unique_ptr<CTxRenderCategory>> m_categories; // key order = display
-    std::vector<CTxRenderCategory*> m_categoryOrder;                      // creation order
+    std::vector<CTxRenderCategory*> m_categoryOrder;                        // creation order
     int m_nScale = kThumbDefaultScale;
-    CZelVFont* m_pFont = nullptr;      // one reference
+    CZelVFont* m_pFont = nullptr;       // one reference
     CZelVMaterial* m_pMarker = nullptr; // one reference
     CZelVMaterial* m_pButton = nullptr; // one reference
     CTxRenderThumbnail* m_pSelected = nullptr;

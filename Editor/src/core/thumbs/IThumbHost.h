@@ -16,10 +16,8 @@ class CTxBasicDominoSet;
 class CTxContentPack;
 class CTxMachineTemplate;
 class CZelASoundClip;
-class CZelAudioEngine;
 class CZelVFont;
 class CZelVMaterial;
-class CZelVideoEngine;
 
 namespace editor
 {
@@ -32,7 +30,7 @@ constexpr int kEditorModeDominoSet = 1;
 constexpr int kEditorModeContentPack = 2;
 
 // Bitmap resources of the editor's table the thumbnail windows draw with.
-constexpr int kMarkerBitmapId = 468;      // the own-content marker, a small domino
+constexpr int kMarkerBitmapId = 468;         // the own-content marker, a small domino
 constexpr int kCategoryButtonBitmapId = 485; // the category header's open/close button
 constexpr int kSoundClipIconBitmapId = 435;  // the sound clip kind's music notes
 
@@ -59,9 +57,20 @@ public:
     // The frame's open-category map of a kind, shared by its sidebar tab and its manager.
     virtual OpenCategoryMap& OpenCategories(EThumbKind kind) = 0;
 
+    // --- the engines' items by name ---
+    // The video engine's material of that name, or null.
+    virtual CZelVMaterial* FindMaterial(const std::string& name) = 0;
+    // The audio engine's sound clip of that name, or null.
+    virtual CZelASoundClip* FindSoundClip(const std::string& name) = 0;
+    // The file dialogs' filters of the formats the engines read ("text|pattern|...").
+    virtual std::string GetMaterialFileFilters() = 0;
+    virtual std::string GetAudioFileFilters() = 0;
+    // Loads the file again under the item's name (the item keeps its identity); false when the
+    // file cannot be opened or read.
+    virtual bool ReloadMaterialFromFile(const std::string& name, const std::string& path) = 0;
+    virtual bool ReloadSoundClipFromFile(const std::string& name, const std::string& path) = 0;
+
     // --- resources ---
-    virtual CZelVideoEngine* GetVideoEngine() = 0;
-    virtual CZelAudioEngine* GetAudioEngine() = 0;
     // A material of the editor's bitmap resource (one reference, the caller's), or null.
     virtual CZelVMaterial* LoadBitmapMaterial(int bitmapId) = 0;
     // The label font, or null (labels then use the context's font).
