@@ -276,8 +276,7 @@ void CTxMaterialThumbRenderWnd::OnCommand(int command)
 
 CZelVMaterial* CTxMaterialThumbRenderWnd::SelectedMaterial() const
 {
-    return GetSelected() != nullptr ? static_cast<CTxMaterialRenderThumbnail*>(GetSelected())->GetMaterial()
-                                    : nullptr;
+    return GetSelected() != nullptr ? static_cast<CTxMaterialRenderThumbnail*>(GetSelected())->GetMaterial() : nullptr;
 }
 
 bool CTxMaterialThumbRenderWnd::IsEditable(const std::string& name)

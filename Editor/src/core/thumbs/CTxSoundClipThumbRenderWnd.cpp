@@ -236,8 +236,8 @@ void CTxSoundClipThumbRenderWnd::OnRenameSoundClip(const std::string& name)
     std::string offered = name;
     for (;;)
     {
-        const std::optional<std::string> answer = GetEditorUi().Prompt(
-            thumbs::kPromptCaption, "Please enter a new name for the sound clip", offered, false);
+        const std::optional<std::string> answer =
+            GetEditorUi().Prompt(thumbs::kPromptCaption, "Please enter a new name for the sound clip", offered, false);
         if (!answer || *answer == name)
             return;
         if (GetHost().FindSoundClip(*answer) != nullptr)
