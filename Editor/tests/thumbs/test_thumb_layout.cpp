@@ -142,10 +142,10 @@ TEST_F(Layout, ScrollingIsClampedToTheContentLessOnePage)
         int position;
         int expected;
     };
-    const Step steps[] = {{EThumbScroll::LineDown, 0, 1},      {EThumbScroll::PageDown, 0, 401},
-                          {EThumbScroll::LineUp, 0, 400},      {EThumbScroll::ThumbTrack, 100000, last},
+    const Step steps[] = {{EThumbScroll::LineDown, 0, 1},        {EThumbScroll::PageDown, 0, 401},
+                          {EThumbScroll::LineUp, 0, 400},        {EThumbScroll::ThumbTrack, 100000, last},
                           {EThumbScroll::PageUp, 0, last - 400}, {EThumbScroll::Top, 0, 0},
-                          {EThumbScroll::LineUp, 0, 0},        {EThumbScroll::Bottom, 0, last}};
+                          {EThumbScroll::LineUp, 0, 0},          {EThumbScroll::Bottom, 0, last}};
     for (const Step& step : steps)
     {
         window->HandleVScroll(step.code, step.position);

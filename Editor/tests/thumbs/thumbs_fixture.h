@@ -180,8 +180,8 @@ class CapturingContext : public CZelVTestContext
 {
 public:
     using CZelVTestContext::CZelVTestContext;
-    void Rasterize(CZelVVtx3List_Partition* partition, CZelVVtx3List* list, long start, long end,
-                   EZelMeshType meshType, CZelVStateNode* state, void* data) override
+    void Rasterize(CZelVVtx3List_Partition* partition, CZelVVtx3List* list, long start, long end, EZelMeshType meshType,
+                   CZelVStateNode* state, void* data) override
     {
         DrawnList drawn{meshType, state != nullptr ? state->GetMaterial() : nullptr, "", 0, 0, 0, 0};
         if (meshType == ZEL_MESH_TEXT && data != nullptr)
