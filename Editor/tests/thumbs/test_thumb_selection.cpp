@@ -93,8 +93,7 @@ TEST_F(Selection, FollowsClicksHeadersAndRebuilds)
     CTxRenderThumbnail* basalt = Find("Basalt");
     PointAt(*window, basalt);
     window->OnRightDown();
-    EXPECT_EQ(parent.Sent(),
-              (std::vector<EThumbNotice>{EThumbNotice::SelectionChanged, EThumbNotice::RightSelection}));
+    EXPECT_EQ(parent.Sent(), (std::vector<EThumbNotice>{EThumbNotice::SelectionChanged, EThumbNotice::RightSelection}));
     EXPECT_EQ(window->GetSelected(), basalt);
 
     // Closing the selection's category clears it first, then reports the toggle.
@@ -103,8 +102,8 @@ TEST_F(Selection, FollowsClicksHeadersAndRebuilds)
     window->UpdateHover(100, stone->top + 5 - window->GetScrollPosition());
     ASSERT_EQ(window->GetHoveredHeader(), stone);
     window->OnLeftDown();
-    EXPECT_EQ(parent.Sent(), (std::vector<EThumbNotice>{EThumbNotice::SelectionChanged,
-                                                        EThumbNotice::CategoryToggled, EThumbNotice::LeftClick}));
+    EXPECT_EQ(parent.Sent(), (std::vector<EThumbNotice>{EThumbNotice::SelectionChanged, EThumbNotice::CategoryToggled,
+                                                        EThumbNotice::LeftClick}));
     EXPECT_EQ(parent.sent[0].first, basalt);
     EXPECT_EQ(parent.sent[0].second, nullptr);
     EXPECT_EQ(parent.sent[1].category, "Stone");
