@@ -43,7 +43,10 @@ public:
         if (dragMode != 0)
             cameraYaw += float(x + y);
     }
-    void OnMouseWheel(std::uint32_t, int delta, int, int) override { calls.push_back("wheel " + std::to_string(delta)); }
+    void OnMouseWheel(std::uint32_t, int delta, int, int) override
+    {
+        calls.push_back("wheel " + std::to_string(delta));
+    }
     int GetDragMode() const override { return dragMode; }
     bool GetCameraMatrix(float out[16]) const override
     {
@@ -124,8 +127,8 @@ TEST(RenderWindow, WithViewportInputOffTheCameraNeverMoves)
         }
         else
         {
-            EXPECT_EQ(parent.posted, (std::vector<ERenderNotice>{ERenderNotice::ViewportDrag,
-                                                                 ERenderNotice::ViewportDrag}));
+            EXPECT_EQ(parent.posted,
+                      (std::vector<ERenderNotice>{ERenderNotice::ViewportDrag, ERenderNotice::ViewportDrag}));
             EXPECT_NE(after[0], before[0]);
             EXPECT_EQ(viewport.calls.size(), 7u);
         }
