@@ -6,3 +6,10 @@ foreach(stem thumb_layout thumb_selection thumb_machines thumb_toybox thumb_mate
     PROGRAM editor_tests)
   target_include_directories(editor_${stem} PRIVATE ${THUMB_TEST_INCLUDES})
 endforeach()
+
+# The thumbnail panel drawn by the OpenGL driver on the test command's X server.
+if(TARGET EditorThumbsWindow AND TARGET zelOGLDriver)
+  zel_add_test(editor_thumb_window_display SOURCES thumbs/test_thumb_window_display.cpp
+    LIBS EditorThumbsWindow zelOGLDriver LABELS editor DISPLAY PROGRAM editor_display_tests)
+  target_include_directories(editor_thumb_window_display PRIVATE ${THUMB_TEST_INCLUDES})
+endif()

@@ -44,16 +44,17 @@ wxGLAttributes CanvasAttributes()
 
 } // namespace
 
-CWxRenderWindow::CWxRenderWindow(wxWindow* parent, CZelVideoEngine* engine, const wxPoint& position,
-                                 const wxSize& size, IRenderViewport* viewport)
+CWxRenderWindow::CWxRenderWindow(wxWindow* parent, CZelVideoEngine* engine, const wxPoint& position, const wxSize& size,
+                                 IRenderViewport* viewport)
     : wxGLCanvas(parent, CanvasAttributes(), kRenderWindowId, position, size, wxFULL_REPAINT_ON_RESIZE),
       m_pEngine(engine), m_rules(*this, viewport)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CWxRenderWindow::OnPaint, this);
     Bind(wxEVT_SET_CURSOR, &CWxRenderWindow::OnSetCursor, this);
-    for (const wxEventTypeTag<wxMouseEvent>& type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN,
-                                   wxEVT_RIGHT_UP, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MOUSEWHEEL})
+    for (const wxEventTypeTag<wxMouseEvent>& type :
+         {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,
+          wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MOUSEWHEEL})
         Bind(type, &CWxRenderWindow::OnMouse, this);
 }
 

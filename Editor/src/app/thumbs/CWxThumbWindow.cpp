@@ -8,6 +8,7 @@
 #include "CWxRenderWindow.h"
 #include "ThumbEvents.h"
 #include "zelVContext.h"
+#include "zelVideoEngine.h"
 
 namespace editor
 {
@@ -38,14 +39,8 @@ public:
         m_composite = composite;
     }
 
-    wxDragResult OnEnter(wxCoord x, wxCoord y, wxDragResult) override
-    {
-        return Effect(m_thumbs.OnDragEnter(x, y));
-    }
-    wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult) override
-    {
-        return Effect(m_thumbs.OnDragOver(x, y));
-    }
+    wxDragResult OnEnter(wxCoord x, wxCoord y, wxDragResult) override { return Effect(m_thumbs.OnDragEnter(x, y)); }
+    wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult) override { return Effect(m_thumbs.OnDragOver(x, y)); }
     void OnLeave() override { m_thumbs.OnDragLeave(); }
     wxDragResult OnData(wxCoord x, wxCoord y, wxDragResult result) override
     {
@@ -115,9 +110,9 @@ CWxThumbWindow::CWxThumbWindow(wxWindow* parent, CZelVideoEngine* engine, const 
     SetSizer(sizer);
     m_canvas->SetDropTarget(new CThumbDropTarget(*m_thumbs));
     Bind(EVT_RENDER_NOTICE, &CWxThumbWindow::OnRenderNotice, this);
-    for (const wxEventTypeTag<wxScrollEvent>& type : {wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,
-                                   wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM,
-                                   wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE})
+    for (const wxEventTypeTag<wxScrollEvent>& type :
+         {wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_TOP,
+          wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE})
         m_scrollBar->Bind(type, &CWxThumbWindow::OnScroll, this);
     m_canvas->Bind(wxEVT_SIZE, &CWxThumbWindow::OnSize, this);
 }
@@ -136,6 +131,8 @@ bool CWxThumbWindow::RenderNow()
         return false;
     if (!m_thumbs->HasDeviceObjects())
         m_thumbs->CreateDeviceObjects(*m_canvas->GetContext());
+    // Materials made since the last frame reach the device before they are drawn.
+    m_canvas->GetContext()->GetEngine()->BindUnboundMaterials(m_canvas->GetContext());
     m_thumbs->RenderThumbnails(*m_canvas->GetContext(), m_canvas->GetDevice());
     m_canvas->EndFrame();
     SyncScrollBar();

@@ -26,8 +26,9 @@ PolyVert Vertex(float x, float y, float u, float v, float r, float g, float b, f
 void FillQuad(CZelVContext& context, float left, float top, float right, float bottom, float r, float g, float b,
               float a)
 {
-    const PolyVert quad[4] = {Vertex(left, top, 0, 1, r, g, b, a), Vertex(right, top, 1, 1, r, g, b, a),
-                              Vertex(right, bottom, 1, 0, r, g, b, a), Vertex(left, bottom, 0, 0, r, g, b, a)};
+    // Counter-clockwise as the y-down projection shows it, so no culling removes it.
+    const PolyVert quad[4] = {Vertex(left, top, 0, 1, r, g, b, a), Vertex(left, bottom, 0, 0, r, g, b, a),
+                              Vertex(right, bottom, 1, 0, r, g, b, a), Vertex(right, top, 1, 1, r, g, b, a)};
     context.DrawPolygon(ZEL_MESH_TRIANGLE_FAN, 4, quad, 0, nullptr);
 }
 
@@ -87,8 +88,8 @@ void CTxRenderCategory::Render(CZelVContext& context)
     const float bx1 = float(kHeaderButtonRight);
     const float by0 = middle - float(kHeaderButtonHalfHeight);
     const float by1 = middle + float(kHeaderButtonHalfHeight);
-    const PolyVert button[4] = {Vertex(bx0, by1, 0, vLow, 1, 1, 1, 1), Vertex(bx0, by0, 0, vHigh, 1, 1, 1, 1),
-                                Vertex(bx1, by1, 1, vLow, 1, 1, 1, 1), Vertex(bx1, by0, 1, vHigh, 1, 1, 1, 1)};
+    const PolyVert button[4] = {Vertex(bx0, by0, 0, vHigh, 1, 1, 1, 1), Vertex(bx0, by1, 0, vLow, 1, 1, 1, 1),
+                                Vertex(bx1, by0, 1, vHigh, 1, 1, 1, 1), Vertex(bx1, by1, 1, vLow, 1, 1, 1, 1)};
     context.DrawPolygon(ZEL_MESH_TRIANGLE_STRIP, 4, button, 0, nullptr);
     context.Flush(nullptr);
     context.SrcBlendFunc(ZEL_BLEND_OFF);
