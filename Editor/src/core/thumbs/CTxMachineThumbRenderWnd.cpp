@@ -42,8 +42,9 @@ void RenderPreviewBackground(CZelVContext& context)
     const float e = kBackgroundEdge;
     const PolyVert fill[4] = {Corner(-e, -e, kBackgroundGrey), Corner(e, -e, kBackgroundGrey),
                               Corner(e, e, kBackgroundGrey), Corner(-e, e, kBackgroundGrey)};
+    // The fan and its frame share one flush: both are unlit and untested, so the pixels are the
+    // same as with a flush between them.
     context.DrawPolygon(ZEL_MESH_TRIANGLE_FAN, 4, fill, 0, nullptr);
-    context.Flush(nullptr);
     const PolyVert frame[5] = {Corner(-e, -e, kBackgroundFrameGrey), Corner(e, -e, kBackgroundFrameGrey),
                                Corner(e, e, kBackgroundFrameGrey), Corner(-e, e, kBackgroundFrameGrey),
                                Corner(-e, -e, kBackgroundFrameGrey)};

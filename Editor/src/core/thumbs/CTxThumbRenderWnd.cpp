@@ -565,8 +565,10 @@ void CTxThumbRenderWnd::RenderThumbnails(CZelVContext& context, void* device)
     context.EnableLighting(0);
     if (m_pFont != nullptr)
         context.SetFont(m_pFont);
+    m_labels.clear();
     for (CTxRenderCategory* category : m_categoryOrder)
         PaintCategory(context, *category);
+    PaintLabels(context);
     context.EndRender(device);
 }
 
@@ -610,21 +612,30 @@ void CTxThumbRenderWnd::PaintThumbnail(CZelVContext& context, CTxRenderThumbnail
     thumbnail.Render(context);
     thumbnail.rect.bottom += band;
     if (m_nScale >= kThumbLabelScale)
-    {
-        context.PushState();
-        const float grey = &thumbnail == m_pSelected ? 1.0f : kLabelGrey;
-        context.SetMaterialColor(zelVideoNamespace::ZEL_MATCLR_DIFFUSE, grey, grey, grey, 1.0f);
-        const float x = float(thumbnail.rect.left + thumbnail.rect.right) / 2.0f;
-        context.Print(x, float(thumbnail.rect.bottom - m_nScroll), 0.0f, thumbnail.GetName().c_str(),
-                      kTextCentreBottom);
-        context.PopState();
-        context.Flush(nullptr);
-    }
+        m_labels.push_back(Label{thumbnail.GetName(), float(thumbnail.rect.left + thumbnail.rect.right) / 2.0f,
+                                 float(thumbnail.rect.bottom - m_nScroll), &thumbnail == m_pSelected});
     if (&thumbnail == m_pSelected)
         HighlightRect(context, thumbnail, kSelectionTint[0], kSelectionTint[1], kSelectionTint[2], kSelectionTint[3]);
     CTxRenderThumbnail* const veiled = m_bDragOver ? m_pSelected : m_pHot;
     if (&thumbnail == veiled)
         HighlightRect(context, thumbnail, 1, 1, 1, kHotVeilAlpha);
+}
+
+void CTxThumbRenderWnd::PaintLabels(CZelVContext& context)
+{
+    // Labels lie in the bands below the pictures, where nothing else draws: they are printed after
+    // all pictures, the grey ones in one flush and the selection's in white in another.
+    for (const bool selected : {false, true})
+    {
+        const float grey = selected ? 1.0f : kLabelGrey;
+        context.PushState();
+        context.SetMaterialColor(zelVideoNamespace::ZEL_MATCLR_DIFFUSE, grey, grey, grey, 1.0f);
+        for (const Label& label : m_labels)
+            if (label.selected == selected)
+                context.Print(label.x, label.y, 0.0f, label.text.c_str(), kTextCentreBottom);
+        context.PopState();
+        context.Flush(nullptr);
+    }
 }
 
 void CTxThumbRenderWnd::HighlightRect(CZelVContext& context, const CTxRenderThumbnail& thumbnail, float r, float g,

@@ -211,6 +211,7 @@ private:
     void ToggleCategory(CTxRenderCategory& category);
     void PaintCategory(CZelVContext& context, CTxRenderCategory& category);
     void PaintThumbnail(CZelVContext& context, CTxRenderThumbnail& thumbnail);
+    void PaintLabels(CZelVContext& context);
     void HighlightRect(CZelVContext& context, const CTxRenderThumbnail& thumbnail, float r, float g, float b, float a);
 
     IThumbParent& m_parent;
@@ -244,6 +245,15 @@ private:
     std::string m_filter;
     OpenCategoryMap m_ownOpen;
     bool m_bDragOver = false;
+    // The labels of the frame being painted, drawn after the pictures.
+    struct Label
+    {
+        std::string text;
+        float x;
+        float y;
+        bool selected;
+    };
+    std::vector<Label> m_labels;
 };
 
 } // namespace editor
