@@ -71,9 +71,25 @@ bool OpenScreen(Screen& screen)
     screen.display = XOpenDisplay(nullptr);
     if (screen.display == nullptr)
         return false;
-    const int attributes[] = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE,
-                              GLX_RGBA_BIT, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_DEPTH_SIZE, 24,
-                              GLX_STENCIL_SIZE, 8, GLX_DOUBLEBUFFER, True, None};
+    const int attributes[] = {GLX_X_RENDERABLE,
+                              True,
+                              GLX_DRAWABLE_TYPE,
+                              GLX_WINDOW_BIT,
+                              GLX_RENDER_TYPE,
+                              GLX_RGBA_BIT,
+                              GLX_RED_SIZE,
+                              8,
+                              GLX_GREEN_SIZE,
+                              8,
+                              GLX_BLUE_SIZE,
+                              8,
+                              GLX_DEPTH_SIZE,
+                              24,
+                              GLX_STENCIL_SIZE,
+                              8,
+                              GLX_DOUBLEBUFFER,
+                              True,
+                              None};
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(screen.display, DefaultScreen(screen.display), attributes, &count);
     if (configs == nullptr || count == 0)
@@ -159,10 +175,7 @@ struct Bench
         host.open[int(EThumbKind::Material)]["Stone"] = 1;
     }
 
-    void Present()
-    {
-        glFinish();
-    }
+    void Present() { glFinish(); }
 
     // The window's whole path: layout (when stale) and drawing, swapped and finished.
     void WindowFrame(CTxThumbRenderWnd& window)
@@ -331,8 +344,8 @@ int main(int argc, char** argv)
     bench.engine->Init();
     bench.video = new CTxZelVideoModule(bench.engine);
     TumbleMgr_SetVideoModule(bench.video);
-    bench.context = bench.engine->CreateContext(nullptr, bench.screen.display,
-                                                reinterpret_cast<ZELHWND>(static_cast<std::uintptr_t>(bench.screen.window)));
+    bench.context = bench.engine->CreateContext(
+        nullptr, bench.screen.display, reinterpret_cast<ZELHWND>(static_cast<std::uintptr_t>(bench.screen.window)));
     bench.engine->SetContext(bench.context, bench.screen.display);
     bench.Fill();
     bench.engine->BindUnboundMaterials(bench.context);

@@ -213,6 +213,33 @@ TEST_F(Materials, TheOwnContentMarkerFollowsTheNameNotTheObject)
     EXPECT_FALSE(markedAt(Find("Basalt")));
 }
 
+TEST_F(Materials, EnsuringAMaterialVisibleOpensItsCategoryAndCentresIt)
+{
+    for (std::uint8_t i = 0; i < 24; ++i)
+        AddMaterial(*pack, ("S" + std::to_string(i)).c_str(), "Stone", i);
+    CZelVMaterial* birch = AddMaterial(*pack, "Birch", "Wood", 40);
+    host.open[int(EThumbKind::Material)]["Wood"] = 0;
+    window->SetThumbnailScale(4);
+    window->OnSize(300, 400);
+    window->Reload();
+    ASSERT_EQ(Find("Birch"), nullptr);
+
+    window->EnsureMaterialVisible(birch->GetGUID());
+    EXPECT_EQ(host.open[int(EThumbKind::Material)]["Wood"], 1);
+    const CTxRenderThumbnail* shown = Find("Birch");
+    ASSERT_NE(shown, nullptr);
+    const int middle = (shown->rect.top + shown->rect.bottom) / 2;
+    const int expected = std::min(middle - 200, window->GetScrollMax() - window->GetScrollPage());
+    EXPECT_EQ(window->GetScrollPosition(), expected);
+    EXPECT_GT(expected, 0);
+
+    // A material no pack holds changes nothing.
+    zelGUID stranger{};
+    stranger.Data1 = 0x0BADF00Du;
+    window->EnsureMaterialVisible(stranger);
+    EXPECT_EQ(window->GetScrollPosition(), expected);
+}
+
 // --- sound clips ---
 
 class SoundClips : public ThumbTest
