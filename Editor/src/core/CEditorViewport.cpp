@@ -463,7 +463,7 @@ void CEditorViewport::OnSecondaryButtonUp(std::uint32_t, int x, int y)
             else if (!m_pHoverObject->IsSelected())
                 ClickSelect();
             else
-                GetViewportHost().SetFocusObject(m_pHoverObject);
+                GetViewportHost().FocusOn(m_pHoverObject);
         }
         ShowContextMenu();
     }
@@ -678,7 +678,7 @@ VTriple CEditorViewport::GetDragTranslation() const
     const VTriple d = TransformDirection(Normalised(camera->GetDirection()), camera->GetAttitudeMatrix());
     const VTriple u = TransformDirection(Normalised(camera->GetUp()), camera->GetAttitudeMatrix());
     return ViewportDragTranslation(m_nDragZone, c.x - p.x, c.y - p.y, d, u, GetEyeToPivot(),
-                                   GetViewportHost().GetSnapValue());
+                                   GetViewportHost().GetSnapStep());
 }
 
 float CEditorViewport::GetDragRotationAngle() const

@@ -363,7 +363,7 @@ VTriple CCamera::GetDragTranslation() const
     float dx = 0, dy = 0;
     GetDragFractions(dx, dy);
     return CameraDragTranslation(m_nDragZone, dx, dy, GetEyeToPivot(),
-                                 m_bSnapping ? GetViewportHost().GetSnapValue() : 0.0f);
+                                 m_bSnapping ? GetViewportHost().GetSnapStep() : 0.0f);
 }
 
 VTriple CCamera::GetDragRotation() const
@@ -375,14 +375,14 @@ VTriple CCamera::GetDragRotation() const
 
 float CCamera::GetDragRotationAngle() const
 {
-    return CameraDragRotationAngle(GetDragRotation(), m_bSnapping ? GetViewportHost().GetSnapValue() : 0.0f);
+    return CameraDragRotationAngle(GetDragRotation(), m_bSnapping ? GetViewportHost().GetSnapStep() : 0.0f);
 }
 
 VTriple CCamera::GetDragScale() const
 {
     float dx = 0, dy = 0;
     GetDragFractions(dx, dy);
-    return CameraDragScale(m_nDragZone, dx, dy, GetEyeToPivot(), m_bSnapping ? GetViewportHost().GetSnapValue() : 0.0f);
+    return CameraDragScale(m_nDragZone, dx, dy, GetEyeToPivot(), m_bSnapping ? GetViewportHost().GetSnapStep() : 0.0f);
 }
 
 void CCamera::UpdateDragMatrix(int x, int y)
@@ -391,7 +391,7 @@ void CCamera::UpdateDragMatrix(int x, int y)
     float dx = 0, dy = 0;
     GetDragFractions(dx, dy);
     m_DragMatrix = CameraDragMatrix(m_nDragZone, dx, dy, GetEyeToPivot(),
-                                    m_bSnapping ? GetViewportHost().GetSnapValue() : 0.0f, m_Pivot, m_DragMatrix);
+                                    m_bSnapping ? GetViewportHost().GetSnapStep() : 0.0f, m_Pivot, m_DragMatrix);
 }
 
 int CCamera::OnMouseMoveHandles(int x, int y)

@@ -96,9 +96,9 @@ public:
     virtual bool IsPickUpMode() { return false; }
     virtual bool IsPickMaterialMode() { return false; }
     // The editing toolbar's snap step; 0 when snapping is off or play runs.
-    virtual float GetSnapValue() { return 0.0f; }
+    virtual float GetSnapStep() { return 0.0f; }
     // The focus object changed by a right click on a selected object.
-    virtual void SetFocusObject(CTxWorldObject*) {}
+    virtual void FocusOn(CTxWorldObject*) {}
 };
 
 // The process-wide host (the main frame); never null: the defaults stand in.
