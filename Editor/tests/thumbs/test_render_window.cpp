@@ -3,10 +3,14 @@
 // camera.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "CEditorViewport.h"
+#include "CEditorViewportInput.h"
 #include "CTxRenderWindow.h"
+#include "editor_test_fixture.h"
 
 using namespace editor;
 
@@ -153,6 +157,61 @@ TEST(RenderWindow, TheCursorAndTheCameraMatrixHaveTheirFallbacks)
     bare.GetCameraMatrix(matrix);
     EXPECT_EQ(matrix[5], 1.0f);
     EXPECT_EQ(matrix[1], 0.0f);
+}
+
+// The embedded editor viewport behind the adapter the render window drives.
+class ViewportWindow : public IViewportWindow
+{
+public:
+    ViewRect GetClientRect() override { return ViewRect{0, 0, 200, 150}; }
+    void CaptureMouse() override {}
+    void ReleaseMouse() override {}
+    ViewPoint GetPointerScreenPos() override { return pointer; }
+    ViewPoint GetScreenSize() override { return ViewPoint{1280, 1024}; }
+    void WarpPointerTo(int x, int y) override { pointer = ViewPoint{x, y}; }
+    void Invalidate() override {}
+    ViewPoint pointer{500, 500};
+};
+
+class EmbeddedViewport : public editortest::EditorTest
+{};
+
+TEST_F(EmbeddedViewport, ARightDragTurnsTheCameraOnlyWithViewportInput)
+{
+    CEditorViewport viewport("Render");
+    ViewportWindow window;
+    viewport.SetWindow(&window);
+    CEditorViewportInput input(viewport);
+    Parent parent;
+    CTxRenderWindow render(parent, &input);
+    ASSERT_NE(viewport.GetActiveCamera(), nullptr);
+
+    float before[16];
+    render.GetCameraMatrix(before);
+    const auto drag = [&] {
+        render.OnRightDown({kKeyRightButton, 100, 80, 0});
+        for (int step = 1; step <= 4; ++step)
+        {
+            window.pointer.x += 10;
+            render.OnMouseMove({kKeyRightButton, 100 + 10 * step, 80, 0});
+        }
+        render.OnRightUp({0, 140, 80, 0});
+    };
+    drag();
+    float after[16];
+    render.GetCameraMatrix(after);
+    EXPECT_TRUE(std::equal(before, before + 16, after)) << "input off: the camera stays";
+    EXPECT_TRUE(parent.posted.empty());
+
+    render.EnableViewportInput(true);
+    drag();
+    render.GetCameraMatrix(after);
+    EXPECT_FALSE(std::equal(before, before + 16, after)) << "input on: the drag turns the camera";
+    EXPECT_FALSE(parent.posted.empty());
+    for (const ERenderNotice notice : parent.posted)
+        EXPECT_EQ(notice, ERenderNotice::ViewportDrag);
+    EXPECT_EQ(viewport.GetDragState(), kDragNone);
+    viewport.SetWindow(nullptr);
 }
 
 } // namespace

@@ -44,14 +44,20 @@ wxGLAttributes CanvasAttributes()
 
 } // namespace
 
-CWxRenderWindow::CWxRenderWindow(wxWindow* parent, CZelVideoEngine* engine, const wxPoint& position, const wxSize& size,
-                                 IRenderViewport* viewport)
+CWxRenderWindow::CWxRenderWindow(wxWindow* parent, CZelVideoEngine* engine, const wxPoint& position, const wxSize& size)
     : wxGLCanvas(parent, CanvasAttributes(), kRenderWindowId, position, size, wxFULL_REPAINT_ON_RESIZE),
-      m_pEngine(engine), m_rules(*this, viewport)
+      m_pEngine(engine), m_viewport(std::make_unique<CEditorViewport>("Render")),
+      m_viewportWindow(std::make_unique<CWxViewportWindow>(this)),
+      m_viewportInput(std::make_unique<CEditorViewportInput>(*m_viewport)), m_rules(*this, m_viewportInput.get())
 {
+    m_viewport->SetWindow(m_viewportWindow.get());
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CWxRenderWindow::OnPaint, this);
     Bind(wxEVT_SET_CURSOR, &CWxRenderWindow::OnSetCursor, this);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        m_viewport->OnSize(); // the panes follow the canvas
+        event.Skip();
+    });
     for (const wxEventTypeTag<wxMouseEvent>& type :
          {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,
           wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MOUSEWHEEL})
@@ -60,6 +66,7 @@ CWxRenderWindow::CWxRenderWindow(wxWindow* parent, CZelVideoEngine* engine, cons
 
 CWxRenderWindow::~CWxRenderWindow()
 {
+    m_viewport->SetWindow(nullptr);
     if (m_pContext != nullptr && m_pEngine != nullptr)
         m_pEngine->DestroyContext(m_pContext);
 }

@@ -3,12 +3,19 @@
 // canvas's X window) once the canvas is on screen, and destroys with itself. Mouse and paint
 // events go through CTxRenderWindow's rules; its notices reach the wx parent as
 // CRenderNoticeEvent (sent: processed at once; the drag notice: queued). The parent draws when
-// told to paint, between BeginFrame and EndFrame. Interface thread only.
+// told to paint, between BeginFrame and EndFrame. The window embeds its own editor viewport (four
+// pane cameras, panning and zooming forbidden), bound to the canvas; with viewport input on, the
+// mouse drives its camera navigation. Interface thread only.
 #pragma once
+
+#include <memory>
 
 #include <wx/glcanvas.h>
 
+#include "CEditorViewport.h"
+#include "CEditorViewportInput.h"
 #include "CTxRenderWindow.h"
+#include "CWxViewportWindow.h"
 
 class CZelVContext;
 class CZelVideoEngine;
@@ -21,12 +28,11 @@ constexpr int kRenderWindowId = 160;
 class CWxRenderWindow : public wxGLCanvas, private IRenderWindowParent
 {
 public:
-    // The viewport (not owned) may be null.
-    CWxRenderWindow(wxWindow* parent, CZelVideoEngine* engine, const wxPoint& position, const wxSize& size,
-                    IRenderViewport* viewport = nullptr);
+    CWxRenderWindow(wxWindow* parent, CZelVideoEngine* engine, const wxPoint& position, const wxSize& size);
     ~CWxRenderWindow() override;
 
     CTxRenderWindow& GetRules() { return m_rules; }
+    CEditorViewport& GetViewport() { return *m_viewport; }
     // The window's driver context, made on first use once the canvas is on screen; null before.
     CZelVContext* EnsureContext();
     CZelVContext* GetContext() const { return m_pContext; }
@@ -47,7 +53,10 @@ private:
     void OnSetCursor(wxSetCursorEvent& event);
 
     CZelVideoEngine* m_pEngine;
-    CTxRenderWindow m_rules;
+    std::unique_ptr<CEditorViewport> m_viewport;
+    std::unique_ptr<CWxViewportWindow> m_viewportWindow;
+    std::unique_ptr<CEditorViewportInput> m_viewportInput;
+    CTxRenderWindow m_rules;            // after the viewport it drives
     CZelVContext* m_pContext = nullptr; // owned (the engine destroys it)
     CZelVContext* m_pPrevious = nullptr;
 };
