@@ -16,6 +16,7 @@
 #include "CWxThumbWindow.h"
 #include "EditorShared.h"
 #include "ThumbEvents.h"
+#include "ThumbResources.h"
 #include "TumbleMgr.h"
 #include "TxMachine.h"
 #include "TxMaterial.h"
@@ -39,6 +40,17 @@ constexpr int kTileCount = 12;
 // Generous bound on the toolkit's work until the canvas is on screen.
 constexpr int kMaxYields = 2000;
 
+// The host's resources are the editor's own bitmaps.
+class ResourceHost : public FakeHost
+{
+public:
+    CZelVMaterial* LoadBitmapMaterial(int id) override
+    {
+        return engine != nullptr ? LoadEditorBitmapMaterial(*engine, id) : nullptr;
+    }
+    CZelVideoEngine* engine = nullptr;
+};
+
 class ThumbWindowDisplay : public ::testing::Test
 {
 protected:
@@ -50,6 +62,7 @@ protected:
         engine = new CZelVOpenGLEngine();
         video = new CTxZelVideoModule(engine);
         TumbleMgr_SetVideoModule(video);
+        host.engine = engine;
         pack = new CTxMachineTemplateSet("Library");
         host.setPacks.push_back(pack);
         host.open[int(EThumbKind::Material)]["Stone"] = 1;
@@ -127,7 +140,7 @@ protected:
     CZelVOpenGLEngine* engine = nullptr;
     CTxZelVideoModule* video = nullptr;
     CTxMachineTemplateSet* pack = nullptr;
-    FakeHost host;
+    ResourceHost host;
     wxFrame* frame = nullptr;
     wxPanel* parentPanel = nullptr;
     CWxThumbWindow* window = nullptr;
@@ -141,6 +154,8 @@ TEST_F(ThumbWindowDisplay, TwelveMaterialsDrawTwelveTilesAndAClickSelectsTheSeco
     ASSERT_TRUE(window->GetCanvas().IsShownOnScreen());
     ASSERT_TRUE(window->RenderNow()) << "the canvas has a driver context";
     ASSERT_NE(window->GetCanvas().GetContext(), nullptr);
+    EXPECT_NE(thumbs.GetMarkerMaterial(), nullptr) << "the marker comes from the editor's bitmaps";
+    EXPECT_NE(thumbs.GetButtonMaterial(), nullptr);
 
     std::vector<const CTxRenderThumbnail*> tiles;
     for (const CTxRenderCategory* category : thumbs.GetCategoryList())
@@ -181,6 +196,32 @@ TEST_F(ThumbWindowDisplay, TwelveMaterialsDrawTwelveTilesAndAClickSelectsTheSeco
     EXPECT_EQ(notices[0].message, EThumbNotice::SelectionChanged);
     EXPECT_EQ(notices[0].first, nullptr);
     EXPECT_EQ(notices[0].second, tiles[1]);
+}
+
+TEST(ThumbResources, ADibBecomesABmpFileOnlyWhenWhole)
+{
+    // A 2 x 2, 24-bit DIB: 40-byte header, two rows of 8 bytes.
+    std::vector<std::uint8_t> dib(40 + 16, 0);
+    dib[0] = 40;
+    dib[4] = 2;
+    dib[8] = 2;
+    dib[12] = 1;
+    dib[14] = 24;
+    const std::vector<std::uint8_t> file = DibToBmpFile(dib.data(), dib.size());
+    ASSERT_EQ(file.size(), 14 + dib.size());
+    EXPECT_EQ(file[0], 'B');
+    EXPECT_EQ(file[1], 'M');
+    EXPECT_EQ(file[2], 14 + 56);
+    EXPECT_EQ(file[10], 14 + 40) << "pixels follow the header";
+
+    std::vector<std::uint8_t> paletted = dib;
+    paletted[14] = 8; // 256 colours of 4 bytes that the bytes do not hold
+    EXPECT_TRUE(DibToBmpFile(paletted.data(), paletted.size()).empty());
+    std::vector<std::uint8_t> lying = dib;
+    lying[0] = 200; // a header longer than the bytes
+    EXPECT_TRUE(DibToBmpFile(lying.data(), lying.size()).empty());
+    EXPECT_TRUE(DibToBmpFile(dib.data(), 39).empty());
+    EXPECT_TRUE(DibToBmpFile(nullptr, 0).empty());
 }
 
 } // namespace

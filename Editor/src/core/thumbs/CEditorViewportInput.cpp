@@ -46,7 +46,8 @@ void CEditorViewportInput::OnMouseMove(std::uint32_t keys, int x, int y)
 void CEditorViewportInput::OnMouseWheel(std::uint32_t keys, int delta, int x, int y)
 {
     // The wheel's delta travels as a signed 16-bit word.
-    const int clamped = std::clamp(delta, int(std::numeric_limits<short>::min()), int(std::numeric_limits<short>::max()));
+    const int clamped =
+        std::clamp(delta, int(std::numeric_limits<short>::min()), int(std::numeric_limits<short>::max()));
     m_viewport.OnMouseWheel(keys, static_cast<short>(clamped), x, y);
 }
 
