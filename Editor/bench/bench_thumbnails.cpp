@@ -4,8 +4,8 @@
 // 2, so per thumbnail), then the window scrolls through 200 frames at scale 3 in a 400 x 600 window.
 // The baseline draws the same models and textured quads at the same places directly through the
 // engine, in the same context and the same run, without the window's layout, hover, headers or
-// labels. Each figure is the mean of its rounds with the slowest round beside it. Target: within
-// 1.5 x the baseline.
+// labels; the layout's own share is printed beside it. Each figure is the mean of its rounds with
+// the slowest round beside it. Target: within 1.5 x the baseline.
 // Run it from the optimised build without sanitizers, with DISPLAY set:
 //   build/release/bench/editor_bench_thumbnails [scroll frames]
 #include <cstdio>
@@ -298,6 +298,15 @@ void RunKind(Bench& bench, const char* kind, int frames, const Draw& draw)
     }
     const std::string openName = std::string(kind) + ": every thumbnail once, per thumbnail";
     Report(openName.c_str(), open, openDirect, kItems);
+    // The share of the layout (categories, thumbnails, placement) in the window's figure.
+    Timing layout;
+    for (int round = 0; round < kOpenRounds; ++round)
+    {
+        whole.InvalidateLayout();
+        layout.ms.push_back(TimeMs([&] { whole.RebuildLayout(); }));
+    }
+    zelBenchPrintf("%s: layout alone %.4f ms per thumbnail (worst %.4f ms)\n", kind, layout.Mean() / kItems,
+                   layout.Worst() / kItems);
     whole.ReleaseDeviceObjects();
 
     // Scrolling.
