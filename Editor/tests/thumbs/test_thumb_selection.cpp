@@ -139,6 +139,17 @@ TEST_F(Selection, DragsOverTheSpaceBetweenCategoriesAreRefused)
     EXPECT_FALSE(window->IsDragOver());
 }
 
+TEST_F(Selection, ALookupFromACreationNoticeFailsLoudly)
+{
+    // The rebuild would delete the categories the one in progress is filling.
+    parent.onSend = [&](const ThumbNotice& notice) {
+        if (notice.message == EThumbNotice::ThumbnailCreated)
+            window->SelectThumbnailByName("Alpha");
+    };
+    EXPECT_DEATH(window->Reload(), "may not look thumbnails up");
+    parent.onSend = nullptr;
+}
+
 // --- the drag payload ---
 
 TEST_F(Selection, OnlyALiveThumbnailOfAnAcceptedKindResolves)

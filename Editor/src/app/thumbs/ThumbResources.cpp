@@ -65,8 +65,8 @@ CZelVMaterial* LoadEditorBitmapMaterial(CZelVideoEngine& engine, int bitmapId)
         return nullptr;
     CZelMemoryStream stream(file.data(), static_cast<ZELDWORD>(file.size()), 1);
     const std::string name = "editor bitmap " + std::to_string(bitmapId);
-    return engine.LoadMaterial(&stream, static_cast<long>(file.size()), name.c_str(), zelVideoNamespace::ZEL_MATERIAL_BMP,
-                               0, 0, nullptr);
+    return engine.LoadMaterial(&stream, static_cast<long>(file.size()), name.c_str(),
+                               zelVideoNamespace::ZEL_MATERIAL_BMP, 0, 0, nullptr);
 #else
     (void)engine;
     (void)bitmapId;

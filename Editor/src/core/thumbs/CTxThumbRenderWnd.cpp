@@ -6,6 +6,7 @@
 
 #include "TxBasicDominoSet.h"
 #include "TxContentPack.h"
+#include "zelCheck.h"
 #include "zelVContext.h"
 #include "zelVFont.h"
 #include "zelVLight.h"
@@ -192,12 +193,18 @@ void CTxThumbRenderWnd::RebuildLayout()
 {
     if (m_bLayoutValid)
         return;
+    // A rebuild deletes what the one in progress is walking.
+    ZEL_CHECK_RET(!m_bRebuilding, ,
+                  "CTxThumbRenderWnd::RebuildLayout: a handler of a thumbnail-created notice may not look "
+                  "thumbnails up; answer the notice and act after the layout");
+    m_bRebuilding = true;
     const std::string keepName = m_pSelected != nullptr ? m_pSelected->GetName() : std::string();
     ClearLayout();
     AddAllCategories();
     Populate();
     PlaceCategories(keepName);
     UpdateScrollRange();
+    m_bRebuilding = false;
     m_bLayoutValid = true;
     if (m_nPointerX != -1 || m_nPointerY != -1)
         UpdateHover(m_nPointerX, m_nPointerY);

@@ -232,6 +232,7 @@ private:
     int m_nPointerX = -1;
     int m_nPointerY = -1;
     bool m_bLayoutValid = false;
+    bool m_bRebuilding = false;
     bool m_bHoverHighlight = false;
     bool m_bShowHeaders = true;
     int m_nClientWidth = 0;
