@@ -307,6 +307,64 @@ TEST_F(SoundClips, AClipDroppedOnTheViewDoesNothing)
     EXPECT_TRUE(host.placed.empty());
 }
 
+TEST_F(SoundClips, DeletingTellsTheParentFirstAndLibraryClipsAreRefused)
+{
+    // A library clip of the same kind, in a template set's pack.
+    CTxMachineTemplateSet* library = AddTemplateSet("Library");
+    auto* bell = new PlainClip;
+    bell->SetName("Bell");
+    bell->SetCategory(CZelString("Noises"));
+    library->AddSoundClip(bell);
+    library->AddSoundClipCategory("Noises");
+    window->Reload();
+    const auto select = [&](const std::string& name) {
+        for (const CTxRenderCategory* category : window->GetCategoryList())
+            for (const auto& thumbnail : category->GetThumbnails())
+                if (thumbnail->GetName() == name)
+                {
+                    PointAt(*window, thumbnail.get());
+                    window->OnLeftDown();
+                }
+        parent.Clear();
+    };
+
+    struct Refusal
+    {
+        int command;
+        const char* text;
+    };
+    const Refusal refusals[] = {
+        {kCmdDeleteSoundClip, "This sound clip belongs to the standard audio library, and cannot be deleted."},
+        {kCmdReplaceSoundClip, "This sound clip belongs to the standard audio library, and cannot be replaced.\n\n"},
+    };
+    select("Bell");
+    for (const Refusal& refusal : refusals)
+    {
+        ui->QueueMessageAnswer(EMsgAnswer::Ok);
+        window->OnCommand(refusal.command);
+        EXPECT_EQ(ui->GetCalls().back().text, refusal.text);
+        EXPECT_EQ(ui->GetCalls().back().style.icon, EMsgIcon::Error);
+    }
+    EXPECT_NE(library->GetSoundClip("Bell"), nullptr);
+    // Renaming a library clip does nothing: a prompt would find no answer queued and fail.
+    const std::size_t asked = ui->GetCalls().size();
+    window->OnRenameSoundClip("Bell");
+    EXPECT_EQ(ui->GetCalls().size(), asked);
+
+    select("Boom");
+    bool clipAliveWhenTold = false;
+    parent.onSend = [&](const ThumbNotice& notice) {
+        if (notice.message == EThumbNotice::ItemDeleted)
+            clipAliveWhenTold = set->GetSoundClip("Boom") != nullptr;
+    };
+    ui->QueueMessageAnswer(EMsgAnswer::Yes);
+    window->OnCommand(kCmdDeleteSoundClip);
+    EXPECT_EQ(ui->GetCalls().back().text, "Are you sure you want to delete the sound clip 'Boom'?");
+    EXPECT_TRUE(clipAliveWhenTold);
+    EXPECT_EQ(set->GetSoundClip("Boom"), nullptr);
+    EXPECT_EQ(window->GetSelected(), nullptr);
+}
+
 TEST_F(SoundClips, TheMenuNamesTheClipUnderThePointer)
 {
     PointAt(*window, window->GetFirstThumbnail());
