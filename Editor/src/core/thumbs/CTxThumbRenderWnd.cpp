@@ -133,13 +133,14 @@ void CTxThumbRenderWnd::CreateDeviceObjects(CZelVContext& context)
 
 void CTxThumbRenderWnd::ReleaseDeviceObjects()
 {
-    for (CZelObject** object : {reinterpret_cast<CZelObject**>(&m_pMarker), reinterpret_cast<CZelObject**>(&m_pButton),
-                                reinterpret_cast<CZelObject**>(&m_pFont)})
-    {
-        if (*object != nullptr)
-            (*object)->Release();
-        *object = nullptr;
-    }
+    const auto release = [](auto*& object) {
+        if (object != nullptr)
+            object->Release();
+        object = nullptr;
+    };
+    release(m_pMarker);
+    release(m_pButton);
+    release(m_pFont);
     m_bDeviceObjects = false;
 }
 
