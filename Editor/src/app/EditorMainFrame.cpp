@@ -204,7 +204,7 @@ CEditorMainFrame::CEditorMainFrame(CZelVideoEngine* video, std::vector<CZelConso
       m_pModule(std::make_unique<CTxMainEditorModule>(this, video)), m_Model(*this),
       m_pDoc(std::make_unique<CEditorDoc>(this)), m_pDocManager(std::make_unique<CEditorDocManager>(*m_pDoc)),
       m_DocChanges(nullptr, [this] { RefreshViews(); }), m_ConsoleList(std::move(consoles)),
-      m_pSheets(std::make_unique<CFrameSheets>(*this, video))
+      m_pSheets(std::make_unique<CFrameSheets>(*this, video)), m_pVideo(video)
 {
     Bind(wxEVT_MENU, &CEditorMainFrame::OnMenu, this);
     Bind(wxEVT_UPDATE_UI, &CEditorMainFrame::OnUpdateUi, this);
@@ -230,6 +230,7 @@ bool CEditorMainFrame::CreateFrame(std::string& cause)
     SetEditorModule(m_pModule.get());
     TumbleMgr_SetEditorHandle(static_cast<CTxEditorModule*>(m_pModule.get()));
     m_pModule->SetEditHost(this);
+    SetViewportHost(this);
     m_bCreated = true;
 
     // 2. The status bar: message, status, coordinates, object, Caps Lock.
@@ -428,7 +429,27 @@ void CEditorMainFrame::CreateSidebar()
                   wxAuiPaneInfo().Name("General").Caption("General").Right().BestSize(kSidebarWidth, -1));
     m_Aui.AddPane(new wxPanel(this),
                   wxAuiPaneInfo().Name("Machines").Caption("Machines").Right().Position(1).BestSize(kSidebarWidth, -1));
-    m_Aui.AddPane(new wxPanel(this), wxAuiPaneInfo().Name("view").CenterPane());
+    m_pView = new CEditorView(this, *this);
+    m_Aui.AddPane(m_pView, wxAuiPaneInfo().Name("view").CenterPane());
+}
+
+CEditorViewport* CEditorMainFrame::GetViewActiveViewport()
+{
+    return m_bShutDown || m_pDoc == nullptr ? nullptr : m_pDoc->GetActiveViewport();
+}
+
+void CEditorMainFrame::SetViewStatusPane(int pane, const std::string& text)
+{
+    constexpr std::uint32_t kPanes[] = {kPaneStatus, kPaneCoordinates, kPaneObject};
+    if (pane >= 0 && pane < 3)
+        SetStatusPaneText(kPanes[pane], text);
+}
+
+void CEditorMainFrame::RefreshViews()
+{
+    Refresh();
+    if (m_pView != nullptr)
+        m_pView->Refresh(false);
 }
 
 void CEditorMainFrame::DestroySidebar()
@@ -466,7 +487,8 @@ void CEditorMainFrame::ShutDown()
         return;
     }
     // The module loses its edit host before the document the host hands out goes; the settings
-    // windows holding the level's items go before it too.
+    // windows holding the level's items go before it too; the view its render context and
+    // viewports their host.
     m_pModule->SetEditHost(nullptr);
     m_pDialogs = &m_EditDialogs;
     m_pSheets.reset();
@@ -474,6 +496,9 @@ void CEditorMainFrame::ShutDown()
     // whose script page uses their wizard).
     if (m_pScripts)
         m_pScripts->Destroy();
+    if (m_pView != nullptr)
+        m_pView->DetachFromFrame();
+    SetViewportHost(nullptr);
     // The document goes first, while the toolbars it resets still exist.
     m_pDocManager.reset();
     m_pDoc.reset();
@@ -622,6 +647,10 @@ void CEditorMainFrame::OnConsoleLine(CZelConsole* console, int type, const std::
 {
     if (m_pConsole != nullptr)
         m_pConsole->OnConsoleLine(console, type, text);
+    // Errors and notices also show for a while in the view's top strip.
+    constexpr int kStripTypes[] = {3, kMessageTypeNotice};
+    if (m_pView != nullptr && (type == kStripTypes[0] || type == kStripTypes[1]))
+        m_pView->ShowViewMessage(type, text);
 }
 
 // ---- commands -----------------------------------------------------------------------------------
