@@ -244,28 +244,57 @@ bool CImportProgress::Send(const std::function<void()>& task)
                                ran = true;
                            },
                            &done});
+    hold.unlock();
+    Wake();
+    hold.lock();
     m_Changed.wait(hold, [&done] { return done; });
     return ran;
 }
 
 void CImportProgress::Post(std::function<void()> task)
 {
-    std::lock_guard<std::mutex> hold(m_Lock);
-    if (!m_bClosed)
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        if (m_bClosed)
+            return;
         m_Tasks.push_back(Task{std::move(task), nullptr});
+    }
+    Wake();
+}
+
+void CImportProgress::SetWake(std::function<void()> wake)
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    m_Wake = std::move(wake);
+}
+
+void CImportProgress::Wake()
+{
+    std::function<void()> wake;
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        wake = m_Wake;
+    }
+    if (wake)
+        wake();
 }
 
 // ---- worker ----
 
 CImportWorker::CImportWorker(const ImportRequest& request, std::shared_ptr<CImportProgress> progress,
                              ImportHandlers handlers)
-    : m_Thread(&RunImport, request, std::move(progress), std::move(handlers))
+    : m_pHeldSource(request.source), m_Thread()
 {
+    if (m_pHeldSource != nullptr)
+        m_pHeldSource->AddRef();
+    m_Thread = std::thread(&RunImport, request, std::move(progress), std::move(handlers));
 }
 
 CImportWorker::~CImportWorker()
 {
     Join();
+    if (m_pHeldSource != nullptr)
+        m_pHeldSource->Release();
 }
 
 void CImportWorker::Join()
