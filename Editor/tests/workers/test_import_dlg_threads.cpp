@@ -92,6 +92,7 @@ TEST_F(ImportWindowTest, UnreadableFilesEndWithNoResultAndAClearMessage)
         if (!c.bytes.empty())
             WriteFile(path, c.bytes);
         const std::size_t callsBefore = Messages().size();
+        m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
         EXPECT_EQ(nullptr, ImportFileThroughDialog(path.string(), c.kind, ImportRequest{}, PumpingRun()));
         ASSERT_EQ(callsBefore + 1, Messages().size());
         char expected[1024];

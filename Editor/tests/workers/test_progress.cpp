@@ -33,11 +33,15 @@ TEST(ProgressMapping, FractionsGiveTheBarAndTheCaption)
         const char* caption;
     };
     const Case cases[] = {
-        {0.5f, 5000, "Working - 50.00% done"},   {0.0f, 0, "Working - 0.00% done"},
-        {1.0f, 10000, "Working - 100.00% done"}, {0.29f, 2900, "Working - 29.00% done"},
-        {0.99999f, 9999, "Working - 100.00% done"}, {0.12345f, 1234, "Working - 12.35% done"},
+        {0.5f, 5000, "Working - 50.00% done"},
+        {0.0f, 0, "Working - 0.00% done"},
+        {1.0f, 10000, "Working - 100.00% done"},
+        {0.29f, 2900, "Working - 29.00% done"},
+        {0.99999f, 9999, "Working - 100.00% done"},
+        {0.12345f, 1234, "Working - 12.35% done"},
         // Out of range values stay on the bar.
-        {1.5f, 10000, "Working - 150.00% done"}, {-0.25f, 0, "Working - -25.00% done"},
+        {1.5f, 10000, "Working - 150.00% done"},
+        {-0.25f, 0, "Working - -25.00% done"},
     };
     for (const Case& c : cases)
     {
@@ -74,7 +78,8 @@ TEST(ProgressMapping, ConsoleMessagesAreReadOnlyWhenTheyAreTextOrProgress)
     std::vector<unsigned char> shortData = half;
     const std::uint32_t cut = static_cast<std::uint32_t>(half.size() - 2); // the float does not fit
     std::memcpy(shortData.data(), &cut, sizeof(cut));
-    EXPECT_EQ(ConsoleEvent::EKind::Ignored, ReadConsoleEvent(shortData.data(), kConsoleFormatChunks, ZEL_MSG_INFO).kind);
+    EXPECT_EQ(ConsoleEvent::EKind::Ignored,
+              ReadConsoleEvent(shortData.data(), kConsoleFormatChunks, ZEL_MSG_INFO).kind);
     std::vector<unsigned char> unterminated(16, 'x');
     const std::uint32_t size = 16;
     std::memcpy(unterminated.data(), &size, sizeof(size));

@@ -13,8 +13,8 @@ namespace editor
 {
 namespace
 {
-void ReceiveConsoleMessage(CTxConsole*, const void* data, ETxConMsgFormat format, ETxConMsgType type,
-                           ETxConMsgPriority, void* param)
+void ReceiveConsoleMessage(CTxConsole*, const void* data, ETxConMsgFormat format, ETxConMsgType type, ETxConMsgPriority,
+                           void* param)
 {
     static_cast<CMailboxConsole*>(param)->Deliver(data, format, type);
 }
