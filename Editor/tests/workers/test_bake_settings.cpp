@@ -108,9 +108,8 @@ TEST_F(BakeSettingsTest, ValuesThatAreNoNumbersAreRefusedNamingTheFieldAndNothin
         const char* field;
     };
     const Case cases[] = {
-        {"abc", "1", "0.5", "Quality"},         {"0.75", "", "0.5", "Energy Multiplier"},
-        {"0.75", "1", "0.5x", "Lightness"},      {"0.75", "1", "nan", "Lightness"},
-        {"1e999", "1", "0.5", "Quality"},        {"x", "y", "z", "Quality"},
+        {"abc", "1", "0.5", "Quality"},    {"0.75", "", "0.5", "Energy Multiplier"}, {"0.75", "1", "0.5x", "Lightness"},
+        {"0.75", "1", "nan", "Lightness"}, {"1e999", "1", "0.5", "Quality"},         {"x", "y", "z", "Quality"},
     };
     for (const Case& c : cases)
     {

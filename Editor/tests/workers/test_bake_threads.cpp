@@ -22,8 +22,8 @@ namespace
 // Every text line the engine logs, in order, from whichever thread logs it.
 struct LineRecorder
 {
-    static int Receive(CZelConsole*, const void* data, EZelConMsgFormat format, EZelConMsgType type,
-                       EZelConMsgPriority, void* param)
+    static int Receive(CZelConsole*, const void* data, EZelConMsgFormat format, EZelConMsgType type, EZelConMsgPriority,
+                       void* param)
     {
         auto* self = static_cast<LineRecorder*>(param);
         const ConsoleEvent event = ReadConsoleEvent(data, format, type);
@@ -69,7 +69,10 @@ protected:
 class ClosingBakeOpener : public CScriptedDialogOpener
 {
 public:
-    ClosingBakeOpener(CZelVideoEngine* video, CTxBasicDominoSet* set, int closeAt) : m_pVideo(video), m_pSet(set), m_nCloseAt(closeAt) {}
+    ClosingBakeOpener(CZelVideoEngine* video, CTxBasicDominoSet* set, int closeAt)
+        : m_pVideo(video), m_pSet(set), m_nCloseAt(closeAt)
+    {
+    }
     bool RunBakeSettings() override { return true; }
     void RunBakeLightMap() override
     {
@@ -99,8 +102,8 @@ TEST(BakeWindow, TheButtonReadsCloseFromTheLastHundredThousandth)
         const char* button;
         int bar;
     };
-    const Case cases[] = {{0.5f, "Cancel", 5000}, {0.9999f, "Cancel", 9999}, {0.99999f, "Close", 9999},
-                          {1.0f, "Close", 10000}};
+    const Case cases[] = {
+        {0.5f, "Cancel", 5000}, {0.9999f, "Cancel", 9999}, {0.99999f, "Close", 9999}, {1.0f, "Close", 10000}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.fraction);

@@ -70,8 +70,8 @@ std::optional<float> ParseNumber(const std::string& text)
     return static_cast<float>(value);
 }
 
-int ReceiveBakeMessage(CZelConsole*, const void* data, EZelConMsgFormat format, EZelConMsgType type,
-                       EZelConMsgPriority, void* param)
+int ReceiveBakeMessage(CZelConsole*, const void* data, EZelConMsgFormat format, EZelConMsgType type, EZelConMsgPriority,
+                       void* param)
 {
     static_cast<CBakeLightMapModel*>(param)->Deliver(data, format, type);
     return 0;
@@ -136,8 +136,7 @@ bool ApplyBakeSettings(const EditContext& context, const BakeSettingsValues& val
                          "Shadow Lightness", true);
     SetDominoSetProperty(context, kLightMapEnergy, CTxVariant(*fields[1].number), kLightMapCategory,
                          "Energy Multiplier", true);
-    SetDominoSetProperty(context, kLightMapQuality, CTxVariant(*fields[2].number), kLightMapCategory, "Quality",
-                         true);
+    SetDominoSetProperty(context, kLightMapQuality, CTxVariant(*fields[2].number), kLightMapCategory, "Quality", true);
     return true;
 }
 

@@ -97,9 +97,9 @@ public:
 
 private:
     std::shared_ptr<CWorkerMailbox> m_Mailbox;
-    CZelVideoEngine* m_pVideo; // not owned
-    CTxBasicDominoSet* m_pSet; // not owned
-    CZelVModel* m_pModel = nullptr; // the level's, baking
+    CZelVideoEngine* m_pVideo;         // not owned
+    CTxBasicDominoSet* m_pSet;         // not owned
+    CZelVModel* m_pModel = nullptr;    // the level's, baking
     CZelConsole* m_pConsole = nullptr; // one reference while added to the engine
     std::vector<std::string> m_Log;
     int m_nBar = 0;
