@@ -125,7 +125,8 @@ TEST_F(SummaryTest, CountsOfDominoesShapesAndTriangles)
 TEST_F(SummaryTest, ATemplateWithoutAListPairKeepsItsMarkers)
 {
     AddMeshShape(*set, "Ramp", -1, 1);
-    const std::string bare = "<p><!-- Editor_ShapeList_Begin --><!-- Editor_Shape_Name --></p>[S:<!-- Editor_Shapes -->]";
+    const std::string bare =
+        "<p><!-- Editor_ShapeList_Begin --><!-- Editor_Shape_Name --></p>[S:<!-- Editor_Shapes -->]";
     const std::string page = FillSummaryTemplate(bare, set, CTxDomino::GetIndexCount());
     EXPECT_EQ("<p><!-- Editor_ShapeList_Begin --><!-- Editor_Shape_Name --></p>[S:1]", page);
     EXPECT_EQ("", FillSummaryTemplate("", set, CTxDomino::GetIndexCount()));

@@ -112,8 +112,7 @@ TriangleCounts CountPositions(CTxWorldObject* object)
 std::string FillShapeRow(std::string row, CTxWorldObject* object, const TriangleCounts& counts)
 {
     CTxWorldObjectGroup* group = object->GetGroup();
-    const unsigned long long triangles =
-        (counts.indexed != 0 ? counts.indexed : counts.all) / kCornersPerTriangle;
+    const unsigned long long triangles = (counts.indexed != 0 ? counts.indexed : counts.all) / kCornersPerTriangle;
     ReplaceAll(row, kShapeName, EscapeHtml(Text(object->GetName())));
     ReplaceAll(row, kShapeGroup, EscapeHtml(group != nullptr ? Text(group->GetName()) : ""));
     ReplaceAll(row, kShapeTriangles, Number(static_cast<long long>(triangles)));
