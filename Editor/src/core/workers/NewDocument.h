@@ -63,9 +63,9 @@ std::optional<GridPlace> PreviewGridPlace(int row);
 
 struct PreviewRow
 {
-    std::string text;                  // shown
-    std::string fullText;              // "Blank" or the set's full path
-    std::shared_ptr<CxImage> picture;  // null: the row has no picture ("Blank" draws its own)
+    std::string text;                 // shown
+    std::string fullText;             // "Blank" or the set's full path
+    std::shared_ptr<CxImage> picture; // null: the row has no picture ("Blank" draws its own)
 };
 
 class CNewDocumentModel
