@@ -77,7 +77,8 @@ void CImportBrowserModel::AddFile(const std::string& path, const std::vector<CTx
                 return strcasecmp(row.name.c_str(), name.c_str()) == 0;
             });
             if (!listed)
-                m_Rows.push_back(CatalogRow{name, kMaterialRowType, path, true, catalogue.GetMaterialChunkOffset(guids[i])});
+                m_Rows.push_back(
+                    CatalogRow{name, kMaterialRowType, path, true, catalogue.GetMaterialChunkOffset(guids[i])});
         }
     }
 }
@@ -90,9 +91,9 @@ void CImportBrowserModel::RemoveFiles(const std::vector<int>& fileIndexes)
             removed.push_back(m_Files[static_cast<std::size_t>(index)]);
     for (const std::string& path : removed)
     {
-        m_Rows.erase(std::remove_if(m_Rows.begin(), m_Rows.end(),
-                                    [&path](const CatalogRow& row) { return row.source == path; }),
-                     m_Rows.end());
+        m_Rows.erase(
+            std::remove_if(m_Rows.begin(), m_Rows.end(), [&path](const CatalogRow& row) { return row.source == path; }),
+            m_Rows.end());
         const auto file = std::find(m_Files.begin(), m_Files.end(), path);
         if (file != m_Files.end())
             m_Files.erase(file);
@@ -118,9 +119,8 @@ void CImportBrowserModel::StartImport()
     m_bRunning = true;
     m_nFile = -1;
     m_nRow = -1;
-    m_nBarRange = static_cast<int>(std::count_if(m_Rows.begin(), m_Rows.end(), [](const CatalogRow& row) {
-        return row.ticked;
-    }));
+    m_nBarRange =
+        static_cast<int>(std::count_if(m_Rows.begin(), m_Rows.end(), [](const CatalogRow& row) { return row.ticked; }));
     m_nBar = 0;
     m_Mailbox->Post([this] { NextFile(); });
 }
