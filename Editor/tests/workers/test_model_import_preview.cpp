@@ -80,7 +80,8 @@ protected:
     {
         std::vector<std::string> names;
         CTxWorldObjectIterator it;
-        for (CTxWorldObject* object = set->GetFirstObject(kinds, it); object != nullptr; object = set->GetNextObject(it))
+        for (CTxWorldObject* object = set->GetFirstObject(kinds, it); object != nullptr;
+             object = set->GetNextObject(it))
             names.push_back(object->GetName());
         std::sort(names.begin(), names.end());
         return names;

@@ -65,8 +65,8 @@ std::string UniqueCheckpointName(CTxBasicDominoSet* set, CTxWorldObject* checkpo
 {
     const std::string stem = base != nullptr ? base : "";
     std::string candidate = stem;
-    for (long counter = 2; set->GetObject(candidate.c_str(), checkpoint, kNamedPartKinds | TX_HINT_CHECKPOINT) != nullptr;
-         ++counter)
+    for (long counter = 2;
+         set->GetObject(candidate.c_str(), checkpoint, kNamedPartKinds | TX_HINT_CHECKPOINT) != nullptr; ++counter)
         candidate = stem + std::to_string(counter);
     return candidate;
 }

@@ -48,6 +48,8 @@ public:
     // The window's start: caption "Generating Summary...", the worker started.
     void Start();
     int Pump() { return m_Mailbox->Pump(); }
+    // The window's wake (called on the worker).
+    void SetWake(std::function<void()> wake) { m_Mailbox->SetWake(std::move(wake)); }
     // After the window ended: the file was written completely.
     bool Succeeded() const { return m_bSucceeded; }
     const std::string& GetPath() const { return m_Path; }
