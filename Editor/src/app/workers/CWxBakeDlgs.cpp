@@ -51,8 +51,10 @@ CWxBakeSettingsDlg::CWxBakeSettingsDlg(wxWindow* parent, const EditContext& cont
     column->Add(shadows, 0, wxEXPAND | wxLEFT | wxRIGHT, kSpacing);
     column->Add(buttons, 0, wxALIGN_RIGHT | wxALL, kSpacing);
     SetSizerAndFit(column);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnGo(); }, wxID_OK);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Show(DefaultBakeSettings()); }, kResetId);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnGo(); }, wxID_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { Show(DefaultBakeSettings()); }, kResetId);
     Show(ReadBakeSettings(m_Context.set));
     CentreOnParent();
 }
@@ -86,8 +88,7 @@ void CWxBakeSettingsDlg::OnGo()
 
 CWxBakeLightMapDlg::CWxBakeLightMapDlg(wxWindow* parent, CZelVideoEngine* video, CTxBasicDominoSet* set)
     : wxDialog(parent, wxID_ANY, "Create Light Map"), m_Mailbox(std::make_shared<CWorkerMailbox>()),
-      m_Model(m_Mailbox, video, set),
-      m_Wake([this] { Pump(); })
+      m_Model(m_Mailbox, video, set), m_Wake([this] { Pump(); })
 {
     m_pLog = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(kLogWidth, kLogHeight),
                             wxTE_MULTILINE | wxTE_READONLY);

@@ -74,11 +74,26 @@ CWxImportBrowserDlg::CWxImportBrowserDlg(wxWindow* parent, const ImportRequest& 
     SetSizerAndFit(column);
 
     m_Model.SetWake(m_Wake.GetWake());
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAddFile(); }, kAddFileId);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRemoveSelected(); }, kRemoveId);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_Model.TickAll(true); ShowRows(); }, kSelectAllId);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_Model.TickAll(false); ShowRows(); }, kUnselectAllId);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnImport(); }, wxID_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnAddFile(); }, kAddFileId);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnRemoveSelected(); }, kRemoveId);
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            m_Model.TickAll(true);
+            ShowRows();
+        },
+        kSelectAllId);
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            m_Model.TickAll(false);
+            ShowRows();
+        },
+        kUnselectAllId);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnImport(); }, wxID_OK);
     m_pCatalogue->Bind(wxEVT_LIST_ITEM_CHECKED, [this](wxListEvent& event) {
         if (!m_bFilling)
             m_Model.SetTicked(static_cast<int>(event.GetIndex()), true);

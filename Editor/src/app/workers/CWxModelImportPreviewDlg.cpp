@@ -30,8 +30,7 @@ CWxModelImportPreviewDlg::CWxModelImportPreviewDlg(wxWindow* parent, const EditC
     preview->SetMinSize(wxSize(kPaneWidth, kPaneHeight));
     m_Model.SetView(view);
 
-    m_pParts = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(kListWidth, -1),
-                              wxLC_REPORT | wxLC_SINGLE_SEL);
+    m_pParts = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(kListWidth, -1), wxLC_REPORT | wxLC_SINGLE_SEL);
     m_pParts->EnableCheckBoxes();
     m_pParts->AppendColumn("Name", wxLIST_FORMAT_LEFT, kListWidth);
     for (const ModelPart& part : m_Model.GetParts())

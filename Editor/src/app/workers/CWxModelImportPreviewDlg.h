@@ -21,8 +21,8 @@ namespace editor
 {
 
 // Makes the preview pane in parent over the window's model; the view it answers is the pane's.
-using PreviewPaneFactory = std::function<wxWindow*(wxWindow* parent, CModelImportPreviewModel& model,
-                                                   IModelPreviewView*& view)>;
+using PreviewPaneFactory =
+    std::function<wxWindow*(wxWindow* parent, CModelImportPreviewModel& model, IModelPreviewView*& view)>;
 
 class CWxModelImportPreviewDlg : public wxDialog
 {

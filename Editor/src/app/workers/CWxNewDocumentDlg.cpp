@@ -102,7 +102,8 @@ CWxNewDocumentDlg::CWxNewDocumentDlg(wxWindow* parent, const std::string& templa
       m_Model(templatesRoot), m_Wake([this] { m_Model.Pump(); })
 {
     const wxImage header = ToImage(LoadResourcePicture(kHeaderPictureId));
-    m_pPicture = new wxStaticBitmap(this, wxID_ANY, header.IsOk() ? wxBitmap(header) : wxBitmap(kHeaderHeight, kHeaderHeight));
+    m_pPicture =
+        new wxStaticBitmap(this, wxID_ANY, header.IsOk() ? wxBitmap(header) : wxBitmap(kHeaderHeight, kHeaderHeight));
     auto* band = new wxBoxSizer(wxHORIZONTAL);
     band->Add(m_pPicture, 0, wxALL, kSpacing);
     band->AddSpacer(kHeaderHeight);
@@ -133,9 +134,11 @@ CWxNewDocumentDlg::CWxNewDocumentDlg(wxWindow* parent, const std::string& templa
     m_Model.SetWake(m_Wake.GetWake());
     m_Model.SetRowListener([this](int row) { OnRowFiled(row); });
     Bind(wxEVT_PAINT, &CWxNewDocumentDlg::PaintHeader, this);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, wxID_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, wxID_OK);
     m_pList->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { OnOk(); });
-    m_pList->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& event) { m_Model.SelectRow(static_cast<int>(event.GetIndex())); });
+    m_pList->Bind(wxEVT_LIST_ITEM_SELECTED,
+                  [this](wxListEvent& event) { m_Model.SelectRow(static_cast<int>(event.GetIndex())); });
     m_pList->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { m_Model.SelectRow(-1); });
     m_pTree->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent&) { OnFolderSelected(); });
 
@@ -158,8 +161,8 @@ void CWxNewDocumentDlg::FillTree(const std::vector<TemplateFolder>& folders, con
 {
     for (const TemplateFolder& folder : folders)
     {
-        const wxTreeItemId item = m_pTree->AppendItem(parent, wxString::FromUTF8(folder.name), 0, 0,
-                                                      new CFolderData(folder.path));
+        const wxTreeItemId item =
+            m_pTree->AppendItem(parent, wxString::FromUTF8(folder.name), 0, 0, new CFolderData(folder.path));
         FillTree(folder.children, item);
     }
 }

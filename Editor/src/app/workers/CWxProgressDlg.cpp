@@ -28,8 +28,8 @@ constexpr int kSpacing = 8;
 } // namespace
 
 CWxProgressDlg::CWxProgressDlg(wxWindow* parent, CProgressDlgModel& model, std::function<int()> pump)
-    : wxDialog(parent, wxID_ANY, "Progress", wxDefaultPosition, wxDefaultSize, wxCAPTION),
-      m_Model(model), m_PumpModel(std::move(pump)), m_Wake([this] { Pump(); })
+    : wxDialog(parent, wxID_ANY, "Progress", wxDefaultPosition, wxDefaultSize, wxCAPTION), m_Model(model),
+      m_PumpModel(std::move(pump)), m_Wake([this] { Pump(); })
 {
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     m_pBar = new wxGauge(this, wxID_ANY, kProgressBarRange, wxDefaultPosition, wxSize(-1, kBarHeight));
