@@ -21,6 +21,8 @@ namespace
 // library; the cap keeps a damaged disk from running the recursion away).
 constexpr int kMaxFolderDepth = 32;
 constexpr const char* kSetExtension = ".set";
+// How many previews the loader may post before it waits for the window to file them.
+constexpr int kPreviewsAhead = 8;
 
 bool IsRealFolder(const fs::directory_entry& entry)
 {
@@ -151,11 +153,18 @@ void CNewDocumentModel::SelectFolder(const std::string& path)
     m_Thread = std::thread([this, loader = m_pLoader, mailbox = m_Mailbox, folder = path] {
         // The filing tasks run on the interface thread and only while the mailbox is open: the
         // model closes it before anything of it goes.
+        // Previews are posted a few at a time and then handed over with a send that waits (at
+        // most the patience) until the window has filed them all: the loader decodes the next
+        // ones meanwhile, and never gets further ahead of the window than that.
+        int unfiled = 0;
         const auto handOver = [&](PreviewRow row) {
             auto shared = std::make_shared<PreviewRow>(std::move(row));
+            if (++unfiled < kPreviewsAhead)
+                return mailbox->Post([this, shared] { FilePreview(std::move(*shared)); });
+            unfiled = 0;
             return mailbox->Send([this, shared] { FilePreview(std::move(*shared)); }, kLoaderPatience);
         };
-        if (handOver(PreviewRow{kBlankRowText, kBlankRowText, nullptr}))
+        if (mailbox->Send([this] { FilePreview(PreviewRow{kBlankRowText, kBlankRowText, nullptr}); }, kLoaderPatience))
         {
             for (const std::string& set : ListTemplateSets(folder))
             {

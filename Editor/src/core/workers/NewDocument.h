@@ -4,9 +4,9 @@
 // window stays responsive while a folder of many sets is read.
 //
 // Threads: at most one loader runs, started by SelectFolder. It reads the folder and decodes the
-// previews on its own thread and hands each one over by a send through its own mailbox, waiting
-// at most one second for the window to take it; every change of the list is made on the
-// interface thread. Stopping it (a new folder, or the window's end) sets its stop flag and closes
+// previews on its own thread and hands them over through its own mailbox: "Blank" by a send, the
+// sets' previews posted a few at a time, each few closed by a send that waits (at most one second)
+// until the window has filed them; every change of the list is made on the interface thread. Stopping it (a new folder, or the window's end) sets its stop flag and closes
 // its mailbox, so a loader blocked handing a preview over gives up at once without its preview
 // reaching the window, then waits at most one second for it to end. A loader still busy after
 // that (a slow file) is left to finish on its own: it holds only its own copies and its closed
