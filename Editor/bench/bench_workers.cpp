@@ -165,15 +165,16 @@ void BenchSummary(CTxBasicDominoSet* set, int rounds)
     for (int round = 0; round < rounds; ++round)
     {
         std::size_t length = 0;
-        summary.ms.push_back(TimeMs(
-            [&] { length = editor::FillSummaryTemplate(page, set, CTxDomino::GetIndexCount()).size(); }));
+        summary.ms.push_back(
+            TimeMs([&] { length = editor::FillSummaryTemplate(page, set, CTxDomino::GetIndexCount()).size(); }));
         // The same reads (name, group, the part's positions, both shadow texts), escaped the
         // same way, written with plain appends.
         plain.ms.push_back(TimeMs([&] {
             std::string out = "<table>";
             std::vector<std::string> rows;
             CTxWorldObjectIterator it;
-            for (CTxWorldObject* object = set->GetFirstObject(2, it); object != nullptr; object = set->GetNextObject(it))
+            for (CTxWorldObject* object = set->GetFirstObject(2, it); object != nullptr;
+                 object = set->GetNextObject(it))
             {
                 unsigned long long positions = 0;
                 CZelVModel* model = object->GetModel();

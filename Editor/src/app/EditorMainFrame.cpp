@@ -27,6 +27,7 @@
 #include "IEditorUi.h"
 #include "TumbleMgr.h"
 #include "TxButton.h"
+#include "CWxWorkerDialogs.h"
 #include "TxResourcePicture.h"
 #include "zelModule.h"
 #include "zelPlugIn.h"
@@ -197,6 +198,8 @@ CEditorMainFrame::CEditorMainFrame(CZelVideoEngine* video, std::vector<CZelConso
       m_pDoc(std::make_unique<CEditorDoc>(this)), m_pDocManager(std::make_unique<CEditorDocManager>(*m_pDoc)),
       m_DocChanges(nullptr, [this] { RefreshViews(); }), m_ConsoleList(std::move(consoles))
 {
+    m_pWorkerDialogs = std::make_unique<CWxWorkerDialogs>(
+        this, [this] { return GetEditContext(); }, video, nullptr, &m_EditDialogs);
     Bind(wxEVT_MENU, &CEditorMainFrame::OnMenu, this);
     Bind(wxEVT_UPDATE_UI, &CEditorMainFrame::OnUpdateUi, this);
     Bind(wxEVT_CLOSE_WINDOW, &CEditorMainFrame::OnClose, this);
@@ -852,7 +855,7 @@ EditContext CEditorMainFrame::GetEditContext()
     context.set = GetActiveDominoSet(selection);
     context.state = &m_EditState;
     context.view = &m_MissingView;
-    context.dialogs = &m_EditDialogs;
+    context.dialogs = m_pWorkerDialogs != nullptr ? m_pWorkerDialogs.get() : &m_EditDialogs;
     context.editorMode = m_Model.GetEditorMode();
     context.displayFlags = GetDisplayFlags();
     context.moveDominoesWithPlatforms = m_bMoveDominoesWithPlatforms;

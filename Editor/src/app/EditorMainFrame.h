@@ -234,6 +234,8 @@ private:
     CEditorEditState m_EditState;
     CMissingEditView m_MissingView;
     CScriptedDialogOpener m_EditDialogs;
+    // The import, model preview and light-map windows; the other dialogs are m_EditDialogs'.
+    std::unique_ptr<IEditorDialogOpener> m_pWorkerDialogs;
     CNoPlayController m_Play;
     std::set<std::uint32_t> m_EditCommands; // the commands AddEditHandler routes
     bool m_bMoveDominoesWithPlatforms = true;
