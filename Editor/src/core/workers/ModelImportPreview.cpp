@@ -10,6 +10,7 @@
 #include "TxWorldObject.h"
 #include "edit/EditOperations.h"
 #include "zelVCamera.h"
+#include "zelVContext.h"
 #include "zelVModel.h"
 #include "zelVSubdivisionInfo.h"
 
@@ -98,6 +99,14 @@ std::vector<std::string> CModelImportPreviewModel::GetPartsToDraw() const
         if (part.import)
             names.push_back(part.name);
     return names;
+}
+
+void CModelImportPreviewModel::RenderCheckedParts(CZelVContext* context) const
+{
+    if (context == nullptr || m_pModel == nullptr)
+        return;
+    for (const std::string& name : GetPartsToDraw())
+        context->CallMeshSubdivision(m_pModel, name.c_str());
 }
 
 bool CModelImportPreviewModel::GetFramingBounds(VTriple& minimum, VTriple& maximum) const

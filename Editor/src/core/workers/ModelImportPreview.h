@@ -15,6 +15,7 @@
 
 class CTxBasicDominoSet;
 class CTxWorldObject;
+class CZelVContext;
 class CZelVModel;
 
 namespace editor
@@ -63,6 +64,8 @@ public:
 
     // The parts the preview draws: the ticked rows' names, in order.
     std::vector<std::string> GetPartsToDraw() const;
+    // Draws those parts of the model on the context (the preview viewport's scene).
+    void RenderCheckedParts(CZelVContext* context) const;
     // The merged bounds of every part; false when the model has none (the camera then stays).
     bool GetFramingBounds(VTriple& minimum, VTriple& maximum) const;
     // The window's start: frames the camera on the parts.
