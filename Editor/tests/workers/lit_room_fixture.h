@@ -3,6 +3,7 @@
 // makes the bake longer (more lumels) when a test must catch it midway.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "TxBasicDominoSet.h"
@@ -14,6 +15,9 @@
 namespace editortest
 {
 
+constexpr int kRoomTiles = 4;
+constexpr float kTileSide = 5.0f;
+
 // False when the level's model could not be made.
 inline bool BuildLitRoom(CTxBasicDominoSet& level, float quality)
 {
@@ -23,10 +27,18 @@ inline bool BuildLitRoom(CTxBasicDominoSet& level, float quality)
     if (model == nullptr)
         return false;
     CZelVStateNode state;
-    const float floor[] = {0, 0, 0, 0, 0, 20, 20, 0, 20, 20, 0, 0};
+    // The floor in tiles of their own, so the bake's progress comes in steps of about a tile.
     const float up[] = {0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0};
     const ZELWORD floorIndices[] = {0, 1, 2, 0, 2, 3};
-    model->AddPolygonToModel(ZEL_MESH_TRIANGLES, 4, floor, up, nullptr, nullptr, floorIndices, 6, "Floor", 0, &state);
+    for (int tile = 0; tile < kRoomTiles * kRoomTiles; ++tile)
+    {
+        const float x = kTileSide * static_cast<float>(tile % kRoomTiles);
+        const float z = kTileSide * static_cast<float>(tile / kRoomTiles);
+        const float floor[] = {x, 0, z, x, 0, z + kTileSide, x + kTileSide, 0, z + kTileSide, x + kTileSide, 0, z};
+        const std::string name = "Floor" + std::to_string(tile);
+        model->AddPolygonToModel(ZEL_MESH_TRIANGLES, 4, floor, up, nullptr, nullptr, floorIndices, 6, name.c_str(), 0,
+                                 &state);
+    }
     // The block's top and one side, enough to cast a shadow on the floor.
     const float top[] = {8, 4, 8, 8, 4, 12, 12, 4, 12, 12, 4, 8};
     model->AddPolygonToModel(ZEL_MESH_TRIANGLES, 4, top, up, nullptr, nullptr, floorIndices, 6, "Block", 0, &state);

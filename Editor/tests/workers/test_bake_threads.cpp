@@ -1,7 +1,8 @@
 // The bake window over the engine's bake thread, the test's loop being its interface thread: the
 // log lines arrive in the order the engine logged them, the bar ends full and the button reads
-// "Close" only from 0.99999; closing midway cancels the bake, leaves no light map and still marks
-// the document modified; a line logged after the window closed goes nowhere.
+// "Close" only from 0.99999; closing before the end cancels the bake, leaves no light map and still
+// marks the document modified (a press midway, under the X server: test_worker_dialogs.cpp); a
+// line logged after the window closed goes nowhere.
 #include <mutex>
 
 #include "BakeLightMap.h"
@@ -143,12 +144,14 @@ TEST_F(BakeWindowTest, ABakeRunToItsEndShowsTheLogInOrderAndKeepsItsLightMaps)
     EXPECT_EQ(0, set->GetModel()->IsBakingLightMap());
 }
 
-TEST_F(BakeWindowTest, ClosingMidwayCancelsLeavesNoLightMapAndMarksTheDocumentModified)
+TEST_F(BakeWindowTest, ClosingBeforeTheEndCancelsLeavesNoLightMapAndMarksTheDocumentModified)
 {
     // A fine quality: many lumels, so the bar passes its middle long before its end.
     ASSERT_TRUE(BuildLitRoom(*set, 12.0f));
     doc->SetModified(false);
-    ClosingBakeOpener opener(headless->engine, set, 1);
+    // Closed before the window has shown the end: whether the engine is still at it or has just
+    // finished, the bake's result goes.
+    ClosingBakeOpener opener(headless->engine, set, 0);
     EditContext context;
     context.doc = doc.get();
     context.set = set;
