@@ -18,6 +18,7 @@
 #include "CWxNewDocumentDlg.h"
 #include "CWxProgressDlg.h"
 #include "LevelFixture.h"
+#include "SetSummary.h"
 #include "document_fixture.h"
 #include "lit_room_fixture.h"
 #include "wait_support.h"
@@ -155,6 +156,27 @@ TEST_F(WorkerDialogsTest, TheNewDocumentWindowListsBlankThenTheFirstFoldersSets)
     dialog->OnOk();
     EXPECT_EQ("", dialog->GetTemplatePath());
     dialog->Destroy();
+}
+
+TEST_F(WorkerDialogsTest, TheSummaryWindowShowsThePageWithTheLevelsTextsAsTyped)
+{
+    set->SetComments("<b>bold</b>");
+    std::string shown;
+    RunSummaryCommand(
+        set, "<html><body><p>[<!-- Editor_Comments -->]</p></body></html>",
+        [this](CGenerateSummaryModel& model) {
+            model.Start();
+            ASSERT_TRUE(Until([&model] {
+                model.Pump();
+                return model.IsEnded();
+            }));
+        },
+        [&shown](const std::string& path) {
+            auto* summary = new CWxSummaryDlg(nullptr, path);
+            shown = summary->GetPageText().utf8_string();
+            summary->Destroy();
+        });
+    EXPECT_NE(std::string::npos, shown.find("[<b>bold</b>]")) << shown;
 }
 
 } // namespace

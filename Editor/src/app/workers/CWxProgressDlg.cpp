@@ -1,7 +1,9 @@
 #include "CWxProgressDlg.h"
 
+#include <fstream>
+#include <iterator>
+
 #include <wx/button.h>
-#include <wx/filename.h>
 #include <wx/gauge.h>
 #include <wx/html/htmlwin.h>
 #include <wx/listbox.h>
@@ -130,12 +132,21 @@ CWxSummaryDlg::CWxSummaryDlg(wxWindow* parent, const std::string& path)
     : wxDialog(parent, wxID_ANY, "Summary", wxDefaultPosition, wxSize(kSummaryWidth, kSummaryHeight),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
 {
-    auto* page = new wxHtmlWindow(this, wxID_ANY);
+    m_pPage = new wxHtmlWindow(this, wxID_ANY);
     auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(page, 1, wxEXPAND | wxALL, kSpacing);
+    column->Add(m_pPage, 1, wxEXPAND | wxALL, kSpacing);
     column->Add(CreateStdDialogButtonSizer(wxOK), 0, wxEXPAND | wxALL, kSpacing);
     SetSizer(column);
-    page->LoadFile(wxFileName(wxString::FromUTF8(path)));
+    // The page is read here and handed over as HTML: the window's own file loading picks the
+    // kind by the system's file types, which a bare system may not know ".htm" among.
+    std::ifstream file(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    m_pPage->SetPage(wxString::FromUTF8(text));
+}
+
+wxString CWxSummaryDlg::GetPageText() const
+{
+    return m_pPage->ToText();
 }
 
 } // namespace editor

@@ -15,6 +15,7 @@
 
 class wxButton;
 class wxGauge;
+class wxHtmlWindow;
 class wxListBox;
 class CTxBasicDominoSet;
 
@@ -63,6 +64,11 @@ class CWxSummaryDlg : public wxDialog
 {
 public:
     CWxSummaryDlg(wxWindow* parent, const std::string& path);
+    // The page as plain text (what a reader sees).
+    wxString GetPageText() const;
+
+private:
+    wxHtmlWindow* m_pPage = nullptr;
 };
 
 } // namespace editor
