@@ -15,6 +15,8 @@
 #include <wx/textctrl.h>
 
 #include "CWxBakeDlgs.h"
+#include "CWxImportBrowserDlg.h"
+#include "CWxModelImportPreviewDlg.h"
 #include "CWxNewDocumentDlg.h"
 #include "CWxProgressDlg.h"
 #include "LevelFixture.h"
@@ -22,6 +24,9 @@
 #include "document_fixture.h"
 #include "lit_room_fixture.h"
 #include "wait_support.h"
+#include "zelVModel.h"
+#include "zelVStateNode.h"
+#include "zelVideoEngine.h"
 
 using namespace editor;
 using namespace editortest;
@@ -140,22 +145,49 @@ TEST_F(WorkerDialogsTest, TheProgressWindowIgnoresEnterEscapeAndItsCloseBoxAndMo
     dialog->Destroy();
 }
 
-TEST_F(WorkerDialogsTest, TheNewDocumentWindowListsBlankThenTheFirstFoldersSets)
+TEST_F(WorkerDialogsTest, TheImportBrowserKeepsAnUnsupportedFileAndEndsARunWithNothingTicked)
 {
-    const fs::path root = m_root / "Templates";
-    fs::create_directories(root / "Alpha");
-    const txfixture::Bytes level = txfixture::Level(txfixture::Encode(txfixture::Pattern(8, 6), ZEL_IMAGE_FORMAT_PNG));
-    for (const char* file : {"One.set", "Two.set", "Three.set", "Four.set"})
-        std::ofstream(root / "Alpha" / file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(level.data()), static_cast<std::streamsize>(level.size()));
-    auto* dialog = new CWxNewDocumentDlg(nullptr, root.string());
+    const fs::path notes = m_root / "notes.set";
+    WriteFile(notes, "plain words");
+    m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
+    ImportRequest base;
+    base.video = headless->engine;
+    auto* dialog = new CWxImportBrowserDlg(nullptr, base, {set}, [](CZelVMaterial*) {});
     dialog->Show();
-    ASSERT_TRUE(Until([&] { return dialog->GetList()->GetItemCount() == 5; }));
-    EXPECT_EQ("Blank", dialog->GetList()->GetItemText(0));
-    EXPECT_EQ(0, dialog->GetModel().GetSelectedRow());
-    dialog->OnOk();
-    EXPECT_EQ("", dialog->GetTemplatePath());
+    dialog->AddFile(notes.string());
+    ASSERT_EQ(1u, Messages().size());
+    EXPECT_EQ("The file type is unsupported.", Messages()[0].text);
+    EXPECT_EQ(0, dialog->GetCatalogue()->GetItemCount());
+    dialog->OnImport();
+    ASSERT_TRUE(Until([dialog] { return dialog->GetModel().IsEnded(); }));
+    EXPECT_EQ(0, dialog->GetModel().GetImportsStarted());
     dialog->Destroy();
+}
+
+TEST_F(WorkerDialogsTest, TheModelPreviewsListTicksReachItsParts)
+{
+    CZelVModel* loaded = headless->engine->CreateModel();
+    CZelVStateNode state;
+    const float positions[] = {0, 0, 0, 0, 0, 1, 1, 0, 1};
+    const float normals[] = {0, 1, 0, 0, 1, 0, 0, 1, 0};
+    const ZELWORD indices[] = {0, 1, 2};
+    for (const char* part : {"Left", "Right"})
+        loaded->AddPolygonToModel(ZEL_MESH_TRIANGLES, 3, positions, normals, nullptr, nullptr, indices, 3, part, 0,
+                                  &state);
+    EditContext context;
+    context.doc = doc.get();
+    context.set = set;
+    auto* dialog = new CWxModelImportPreviewDlg(nullptr, context, loaded, PreviewPaneFactory());
+    dialog->Show();
+    ASSERT_EQ(2, dialog->GetParts()->GetItemCount());
+    EXPECT_TRUE(dialog->GetParts()->IsItemChecked(0));
+    const std::string first = dialog->GetParts()->GetItemText(0).utf8_string();
+    dialog->GetParts()->CheckItem(0, false);
+    const std::vector<std::string> drawn = dialog->GetModel().GetPartsToDraw();
+    ASSERT_EQ(1u, drawn.size());
+    EXPECT_NE(first, drawn[0]);
+    dialog->Destroy();
+    headless->engine->FreeModel(loaded);
 }
 
 TEST_F(WorkerDialogsTest, TheSummaryWindowShowsThePageWithTheLevelsTextsAsTyped)
@@ -177,6 +209,26 @@ TEST_F(WorkerDialogsTest, TheSummaryWindowShowsThePageWithTheLevelsTextsAsTyped)
             summary->Destroy();
         });
     EXPECT_NE(std::string::npos, shown.find("[<b>bold</b>]")) << shown;
+}
+
+// Last in the file: the toolkit's GTK renderer keeps the widgets it drew a tree's buttons with
+// past the toolkit's end, and a later test's restarted toolkit would draw with them.
+TEST_F(WorkerDialogsTest, TheNewDocumentWindowListsBlankThenTheFirstFoldersSets)
+{
+    const fs::path root = m_root / "Templates";
+    fs::create_directories(root / "Alpha");
+    const txfixture::Bytes level = txfixture::Level(txfixture::Encode(txfixture::Pattern(8, 6), ZEL_IMAGE_FORMAT_PNG));
+    for (const char* file : {"One.set", "Two.set", "Three.set", "Four.set"})
+        std::ofstream(root / "Alpha" / file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(level.data()), static_cast<std::streamsize>(level.size()));
+    auto* dialog = new CWxNewDocumentDlg(nullptr, root.string());
+    dialog->Show();
+    ASSERT_TRUE(Until([&] { return dialog->GetList()->GetItemCount() == 5; }));
+    EXPECT_EQ("Blank", dialog->GetList()->GetItemText(0));
+    EXPECT_EQ(0, dialog->GetModel().GetSelectedRow());
+    dialog->OnOk();
+    EXPECT_EQ("", dialog->GetTemplatePath());
+    dialog->Destroy();
 }
 
 } // namespace
