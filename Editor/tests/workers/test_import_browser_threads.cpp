@@ -204,6 +204,30 @@ TEST_F(ImportBrowserTest, NothingTickedEndsWithoutAnyImportAndAFileGoneMeanwhile
     EXPECT_EQ(std::vector<std::string>{"Glass"}, imported);
 }
 
+TEST_F(ImportBrowserTest, ACutFileListsWhatItCanAndItsBrokenEntriesAreSkipped)
+{
+    fs::path whole;
+    ASSERT_NO_FATAL_FAILURE(LevelWithMaterials("whole.set", {"Stone", "Wood", "Sand"}, whole));
+    const std::string bytes = ReadText(whole);
+    for (const std::size_t keep : {bytes.size() * 3 / 4, bytes.size() / 2, std::size_t{12}})
+    {
+        SCOPED_TRACE(keep);
+        const fs::path cut = m_root / ("cut" + std::to_string(keep) + ".set");
+        WriteFile(cut, bytes.substr(0, keep));
+        imported.clear();
+        std::unique_ptr<CImportBrowserModel> browser = Browser();
+        browser->AddFile(cut.string(), {});
+        const std::vector<std::string> listed = Names(*browser);
+        browser->StartImport();
+        ASSERT_TRUE(Eventually([&] {
+            browser->Pump();
+            return browser->IsEnded();
+        }));
+        for (const std::string& name : imported)
+            EXPECT_NE(listed.end(), std::find(listed.begin(), listed.end(), name));
+    }
+}
+
 TEST_F(ImportBrowserTest, CancelWhileAnImportRunsLeavesTheWorkerItsStream)
 {
     fs::path first;
