@@ -32,6 +32,7 @@
 #include "IEditorUi.h"
 #include "TumbleMgr.h"
 #include "TxButton.h"
+#include "CWxWorkerDialogs.h"
 #include "TxResourcePicture.h"
 #include "zelModule.h"
 #include "zelPlugIn.h"
@@ -206,6 +207,9 @@ CEditorMainFrame::CEditorMainFrame(CZelVideoEngine* video, std::vector<CZelConso
       m_DocChanges(nullptr, [this] { RefreshViews(); }), m_ConsoleList(std::move(consoles)),
       m_pSheets(std::make_unique<CFrameSheets>(*this, video)), m_pVideo(video)
 {
+    m_pWorkerDialogs = std::make_unique<CWxWorkerDialogs>(
+        this, [this] { return GetEditContext(); }, video, nullptr, &m_EditDialogs);
+    m_pDialogs = m_pWorkerDialogs.get();
     Bind(wxEVT_MENU, &CEditorMainFrame::OnMenu, this);
     Bind(wxEVT_UPDATE_UI, &CEditorMainFrame::OnUpdateUi, this);
     Bind(wxEVT_CLOSE_WINDOW, &CEditorMainFrame::OnClose, this);

@@ -274,6 +274,8 @@ private:
     CScriptedDialogOpener m_EditDialogs;
     IEditorDialogOpener* m_pDialogs = &m_EditDialogs;
     std::unique_ptr<CFrameSheets> m_pSheets;
+    // The import, model preview and light-map windows; the other dialogs are m_EditDialogs'.
+    std::unique_ptr<IEditorDialogOpener> m_pWorkerDialogs;
     CNoPlayController m_Play;
     std::set<std::uint32_t> m_EditCommands; // the commands AddEditHandler routes
     bool m_bMoveDominoesWithPlatforms = true;
