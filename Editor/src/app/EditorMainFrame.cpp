@@ -12,9 +12,9 @@
 #include <wx/utils.h>
 
 #include "CEditorConsoleWnd.h"
+#include "CChildDlg.h"
 #include "CScriptWindows.h"
 #include "CEditorToolTipWnd.h"
-#include "CDominoSetScriptDlg.h"
 #include "CFrameSheets.h"
 #include "CTxEditorToolBarCtrl.h"
 #include "EditorFileDialog.h"
@@ -89,9 +89,9 @@ constexpr std::uint32_t kCmdBuildOctree = 33075;
 constexpr std::uint32_t kCmdClearOctree = 33143;
 constexpr std::uint32_t kCmdUngroup = 32928;
 constexpr std::uint32_t kCmdAddSky = 33123;
-constexpr std::uint32_t kCmdDominoSetProperties = 32857;
-constexpr std::uint32_t kCmdEditSetScript = 33077;
-constexpr std::uint32_t kCmdEditorPreferences = 32860;
+constexpr std::uint32_t kCmdSetProperties = 32857;
+constexpr std::uint32_t kCmdSetScript = 33077;
+constexpr std::uint32_t kCmdPreferences = 32860;
 constexpr std::uint32_t kCmdGroupSelected = 32927;
 constexpr std::uint32_t kCmdDeleteAllTriggers = 33172;
 constexpr std::uint32_t kCmdDeleteAllParrotHops = 33174;
@@ -210,10 +210,7 @@ CEditorMainFrame::CEditorMainFrame(CZelVideoEngine* video, std::vector<CZelConso
     Bind(wxEVT_IDLE, &CEditorMainFrame::OnIdle, this);
     m_pScripts = std::make_unique<CScriptWindows>([this] { return GetEditContext(); },
                                                   [this](std::uint32_t command) { RunCommand(command); });
-    // The level sheet's "Script" page edits through the script windows' services.
-    m_pSheets->SetScriptPageFactory([this](ILevelSheetHost&) -> std::unique_ptr<CChildDlg> {
-        return std::make_unique<CDominoSetScriptDlg>(m_pScripts->MakeSetScriptPageHost());
-    });
+    m_pSheets->SetScriptPageFactory([this](ILevelSheetHost& sheet) { return m_pScripts->MakeSetScriptPage(sheet); });
     AddHandlers();
 }
 
@@ -417,7 +414,8 @@ void CEditorMainFrame::ShutDown()
     m_pModule->SetEditHost(nullptr);
     m_pDialogs = &m_EditDialogs;
     m_pSheets.reset();
-    // The script windows edit the document's objects: they go before it.
+    // The script windows edit the document's objects: they go before it (after the level sheet,
+    // whose script page uses their wizard).
     if (m_pScripts)
         m_pScripts->Destroy();
     // The document goes first, while the toolbars it resets still exist.
@@ -575,15 +573,15 @@ void CEditorMainFrame::AddHandlers()
     m_Handlers[57604] = [this] { SaveDocument(true); };
     m_Handlers[57665] = [this] { Close(); };
     m_Handlers[57643] = [this] { m_pDoc->Undo(); };
-    m_Handlers[kCmdDominoSetProperties] = [this] {
+    m_Handlers[kCmdSetProperties] = [this] {
         if (m_pSheets)
             m_pSheets->OpenLevelSheet(false);
     };
-    m_Handlers[kCmdEditSetScript] = [this] {
+    m_Handlers[kCmdSetScript] = [this] {
         if (m_pSheets)
             m_pSheets->OpenLevelSheet(true);
     };
-    m_Handlers[kCmdEditorPreferences] = [this] {
+    m_Handlers[kCmdPreferences] = [this] {
         if (m_pSheets)
             m_pSheets->RunPreferences();
     };

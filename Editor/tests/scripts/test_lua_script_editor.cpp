@@ -89,15 +89,23 @@ TEST_F(LuaScriptEditor, SavingWritesEveryObjectEmptiesTheHistoryAndDropsClearedS
     EXPECT_TRUE(doc->IsModified());
 }
 
-// An object deleted while its window was open is not written to; the others still are.
+// An object deleted while its window was open is neither asked nor written to; the others
+// still are.
 TEST_F(LuaScriptEditor, AnObjectDeletedMeanwhileIsPassedOver)
 {
-    model.SetWorldObjects({lift, gate});
+    auto* gear = new CTxGear();
+    doc->GetLevel()->AddWorldObject(gear, 0);
+    gear->Release();
+    CTxWorldObject* domino = doc->GetLevel()->GetDomino(1);
+    model.SetWorldObjects({gear, domino});
     ASSERT_TRUE(model.LoadScripts(pane));
-    doc->DeleteObjects({gate});
+    doc->DeleteObjects({gear});
     view.SetText(0, "k = 1");
+    wizard.answers.push_back("Freeze");
+    model.AddFunction(pane, wizard, context.set);
+    EXPECT_EQ(domino, wizard.asked.at(0).source.object) << "the one object left is the source";
     model.SaveScripts(pane, context);
-    EXPECT_EQ((ScriptList{{"Script1", "k = 1"}}), ScriptsOf(*lift));
+    EXPECT_EQ((ScriptList{{"Script1", "world_object:Freeze(k = 1"}}), ScriptsOf(*domino));
 }
 
 // An object with eleven scripts read from a level file: eleven tabs beside a system tab, and all
@@ -196,7 +204,7 @@ TEST_F(LuaScriptEditor, MixedKindsUseAPlainWorldObjectsCatalogue)
     model.SetWorldObjects({domino, gear});
     ASSERT_TRUE(model.LoadScripts(pane));
     wizard.answers.push_back("OnTimer");
-    model.AddEvent(pane, wizard);
+    model.AddEvent(pane, wizard, context.set);
     ASSERT_EQ(1u, wizard.asked.size());
     EXPECT_EQ(TX_HINT_WORLD_OBJECT, wizard.asked[0].objectHint);
     EXPECT_EQ(plainEvents, wizard.asked[0].names);
@@ -207,7 +215,7 @@ TEST_F(LuaScriptEditor, MixedKindsUseAPlainWorldObjectsCatalogue)
     model.SetWorldObjects({domino});
     ASSERT_TRUE(model.LoadScripts(pane));
     wizard.answers.push_back("Freeze");
-    model.AddFunction(pane, wizard);
+    model.AddFunction(pane, wizard, context.set);
     EXPECT_EQ(domino, wizard.asked[1].source.object);
     // The caret stood after the empty-script text the empty tab received.
     EXPECT_EQ(kEmpty + "world_object:Freeze(", pane.GetScriptText(0));
@@ -217,11 +225,11 @@ TEST_F(LuaScriptEditor, NothingIsAddedOnASystemTabOrACancelledWizard)
 {
     model.SetWorldObjects({lift});
     ASSERT_TRUE(model.LoadScripts(pane));
-    model.AddEvent(pane, wizard); // cancelled
+    model.AddEvent(pane, wizard, context.set); // cancelled
     EXPECT_EQ(kEmpty, pane.GetScriptText(0));
     pane.ShowSystemScript(kSystemDefinitions, [](int) { return std::string("-- defs"); });
     wizard.answers.push_back("OnTimer");
-    model.AddEvent(pane, wizard);
+    model.AddEvent(pane, wizard, context.set);
     EXPECT_EQ(1u, wizard.asked.size());
     EXPECT_EQ("-- defs", view.GetText(1));
 }
@@ -233,7 +241,7 @@ TEST_F(LuaScriptEditor, GroupFunctionsAreCalledOnTheGroup)
     ASSERT_TRUE(model.LoadScripts(pane));
     view.SetText(0, "");
     wizard.answers.push_back("Freeze");
-    model.AddFunction(pane, wizard);
+    model.AddFunction(pane, wizard, context.set);
     EXPECT_EQ("world_object_group:Freeze(", pane.GetScriptText(0));
     EXPECT_EQ(group, wizard.asked[0].source.group);
 }

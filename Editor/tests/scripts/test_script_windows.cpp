@@ -16,7 +16,9 @@
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
+#include "CDominoSetPropertiesDlg.h"
 #include "CDominoSetScriptDlg.h"
+#include "CFrameSheets.h"
 #include "CLuaBaseDlg.h"
 #include "CLuaCodeWizardDlg.h"
 #include "CLuaEditorDlg.h"
@@ -324,6 +326,15 @@ TEST_F(FrameScripts, TheFramesCommandsOpenTheSearchAndTheScriptWindows)
     m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
     m_frame->RunCommand(kCmdEditObjectScript);
     EXPECT_EQ("The object does not exist.", m_ui->GetCalls().back().text);
+
+    // "Edit &Domino Set Script..." opens the level sheet on the script page.
+    m_frame->RunCommand(33077);
+    ASSERT_NE(nullptr, m_frame->GetSheets()->GetLevelSheet());
+    auto* page = dynamic_cast<CDominoSetScriptDlg*>(m_frame->GetSheets()->GetLevelSheet()->GetScriptPage());
+    ASSERT_NE(nullptr, page);
+    ASSERT_NE(nullptr, page->GetPaneWindow());
+    EXPECT_EQ("Script1", page->GetPaneWindow()->GetPane().GetTabTitle(0));
+    EXPECT_EQ(kEmpty, page->GetPaneWindow()->GetPane().GetScriptText(0));
 }
 
 } // namespace

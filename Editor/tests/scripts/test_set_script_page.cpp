@@ -21,13 +21,14 @@ protected:
     void SetUp() override
     {
         ScriptLevelTest::SetUp();
-        SetScriptPageHost host;
-        host.activeSet = [this] { return active; };
-        host.document = [this] { return doc.get(); };
-        host.services.wizard = &wizard;
-        host.services.syntaxTest = [](const std::string& text) { return text.find("((") == std::string::npos; };
-        host.services.systemScript = [](int kind) { return "-- system " + std::to_string(kind); };
-        page = std::make_unique<CSetScriptPage>(pane, host);
+        SetScriptPageHost pageHost;
+        pageHost.activeSet = [this] { return active; };
+        pageHost.document = [this] { return doc.get(); };
+        pageHost.documentResets = [this] { return static_cast<std::uint64_t>(host.resets); };
+        pageHost.services.wizard = &wizard;
+        pageHost.services.syntaxTest = [](const std::string& text) { return text.find("((") == std::string::npos; };
+        pageHost.services.systemScript = [](int kind) { return "-- system " + std::to_string(kind); };
+        page = std::make_unique<CSetScriptPage>(pane, pageHost);
         active = doc->GetLevel();
     }
 
@@ -77,6 +78,20 @@ TEST_F(SetScriptPage, EditsGoToTheLevelThatWasRead)
     EXPECT_EQ(0, other.GetLuaScriptCount());
 }
 
+// The level read went (the document emptied, a new level in its place, perhaps at the same
+// address) before OK: nothing is written anywhere.
+TEST_F(SetScriptPage, AGoneLevelIsNotWrittenTo)
+{
+    GiveScripts(*doc->GetLevel(), {{"Main", "a = 1"}});
+    page->RefreshPage();
+    ASSERT_TRUE(doc->NewLevel());
+    ASSERT_GT(host.resets, 0) << "the document told its host it was emptied";
+    active = doc->GetLevel();
+    view.SetText(0, "a = 2");
+    page->ApplyPage();
+    EXPECT_EQ(0, doc->GetLevel()->GetLuaScriptCount());
+}
+
 TEST_F(SetScriptPage, ElevenScriptsFromAFileAreAllShownAndKept)
 {
     ScriptList scripts;
@@ -116,6 +131,14 @@ TEST_F(SetScriptPage, TheWizardsChoicesGoIntoTheSelectedTab)
     const std::string prototype = doc->GetLevel()->GetLuaEventPrototype("OnDominoesAtRest").GetString();
     EXPECT_EQ(prototype + "\r\rend\r", pane.GetScriptText(0));
     EXPECT_NE(std::string::npos, prototype.find("domino_set"));
+
+    // A system tab's reference text is never changed.
+    page->ShowSystemScript(kSystemDefinitions);
+    wizard.answers.push_back("SetTimer");
+    wizard.answers.push_back("OnDominoesAtRest");
+    page->AddFunction();
+    page->AddEvent();
+    EXPECT_EQ("-- system 0", view.GetText(1));
 }
 
 } // namespace

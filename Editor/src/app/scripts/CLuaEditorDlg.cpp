@@ -97,11 +97,11 @@ void CLuaEditorDlg::RunCommand(int command)
     {
     case kCmdAddEvent:
         if (m_Services.wizard != nullptr)
-            m_Model.AddEvent(GetPane(), *m_Services.wizard);
+            m_Model.AddEvent(GetPane(), *m_Services.wizard, m_Context().set);
         break;
     case kCmdAddFunction:
         if (m_Services.wizard != nullptr)
-            m_Model.AddFunction(GetPane(), *m_Services.wizard);
+            m_Model.AddFunction(GetPane(), *m_Services.wizard, m_Context().set);
         break;
     case kCmdScriptingManual:
     case kCmdScriptHelp: ShowScriptingManual(); break;

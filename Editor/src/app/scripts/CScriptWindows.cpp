@@ -1,6 +1,8 @@
 #include "CScriptWindows.h"
 
+#include "CDominoSetScriptDlg.h"
 #include "CLuaEditorDlg.h"
+#include "LevelSheet.h"
 #include "CLuaSearchDlg.h"
 
 namespace editor
@@ -41,8 +43,17 @@ SetScriptPageHost CScriptWindows::MakeSetScriptPageHost()
     SetScriptPageHost host;
     host.activeSet = [this] { return m_Context().set; };
     host.document = [this] { return m_Context().doc; };
+    host.documentResets = [resets = m_pResets] { return *resets; };
     host.services = GetServices();
     return host;
+}
+
+std::unique_ptr<CChildDlg> CScriptWindows::MakeSetScriptPage(ILevelSheetHost& sheet)
+{
+    SetScriptPageHost host = MakeSetScriptPageHost();
+    host.activeSet = [&sheet] { return sheet.GetActiveDominoSet(); };
+    host.document = [&sheet] { return sheet.GetActiveDocument(); };
+    return std::make_unique<CDominoSetScriptDlg>(std::move(host));
 }
 
 void CScriptWindows::Create()
@@ -63,6 +74,7 @@ void CScriptWindows::AddHandlers(std::map<std::uint32_t, std::function<void()>>&
 
 void CScriptWindows::HideAll()
 {
+    ++*m_pResets;
     for (CLuaEditorDlg* window : m_Windows)
     {
         window->GetModel().SetWorldObjects({});

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "CLuaCodeWizardDlg.h"
@@ -17,6 +18,8 @@
 
 namespace editor
 {
+class CChildDlg;
+class ILevelSheetHost;
 class CLuaEditorDlg;
 class CLuaSearchDlg;
 
@@ -54,6 +57,8 @@ public:
     LuaScriptServices GetServices();
     // The level's script page's host: the frame's active level and document, and the services.
     SetScriptPageHost MakeSetScriptPageHost();
+    // The level sheet's "Script" page over the sheet's level and document.
+    std::unique_ptr<CChildDlg> MakeSetScriptPage(ILevelSheetHost& sheet);
     CLuaSearchDlg* GetSearch() const { return m_pSearch; }
     CLuaScriptEditorList& GetEditors() { return m_Editors; }
 
@@ -64,6 +69,8 @@ private:
     CLuaScriptEditorList m_Editors;
     std::vector<CLuaEditorDlg*> m_Windows; // the toolkit's, destroyed here
     CLuaSearchDlg* m_pSearch = nullptr;    // the toolkit's, destroyed here
+    // The document's resets seen (HideAll), shared with the level script pages made here.
+    std::shared_ptr<std::uint64_t> m_pResets = std::make_shared<std::uint64_t>(0);
 };
 
 } // namespace editor

@@ -166,7 +166,7 @@ bool CLuaEditPane::IsSystemTabSelected() const
 
 void CLuaEditPane::InsertAtCaret(const std::string& text)
 {
-    if (m_nCurrent < 0)
+    if (m_nCurrent < 0 || IsSystemTabSelected())
         return;
     const std::size_t at = m_View.GetSelection(m_nCurrent).start;
     m_View.InsertText(m_nCurrent, at, text);
@@ -176,7 +176,7 @@ void CLuaEditPane::InsertAtCaret(const std::string& text)
 
 void CLuaEditPane::AppendFunction(const std::string& prototype)
 {
-    if (m_nCurrent < 0)
+    if (m_nCurrent < 0 || IsSystemTabSelected())
         return;
     const AppendedFunction result = MakeAppendedFunction(m_View.GetText(m_nCurrent), prototype);
     m_View.SetText(m_nCurrent, result.text);

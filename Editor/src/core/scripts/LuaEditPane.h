@@ -110,10 +110,11 @@ public:
     bool IsSystemTabSelected() const;
 
     // Into the selected tab's editor, before its selection (which stays); the caret after it.
-    // Nothing without a selected tab.
+    // Nothing without a selected tab or on a system tab (the reference texts stay as shipped).
     void InsertAtCaret(const std::string& text);
     // Appends "\r\r" + prototype + "\r\rend\r" to the selected tab's text, or replaces the
-    // empty-script text by prototype + "\r\rend\r"; the caret on the empty line inside.
+    // empty-script text by prototype + "\r\rend\r"; the caret on the empty line inside. Nothing
+    // on a system tab.
     void AppendFunction(const std::string& prototype);
     // Every user script compiled in tab order; a failing one asks the author, "No" stops with
     // false. System tabs are never tested.

@@ -212,12 +212,17 @@ bool CLuaScriptEditorModel::CheckAndSave(CLuaEditPane& pane, const LuaScriptServ
 }
 
 std::optional<std::string> CLuaScriptEditorModel::ChooseForObjects(ELuaWizardMode mode, ILuaCodeWizard& wizard,
-                                                                   std::string* prototype) const
+                                                                   CTxBasicDominoSet* set, std::string* prototype) const
 {
-    CTxWorldObject* source = m_Objects.front();
-    const bool oneKind = std::all_of(m_Objects.begin(), m_Objects.end(), [&](CTxWorldObject* object) {
-        return object != nullptr && source != nullptr && object->GetHint() == source->GetHint();
-    });
+    // Only objects the level still holds are asked for their kind.
+    std::vector<CTxWorldObject*> objects;
+    for (CTxWorldObject* object : m_Objects)
+        if (SetHoldsObject(set, object))
+            objects.push_back(object);
+    CTxWorldObject* source = objects.empty() ? nullptr : objects.front();
+    const bool oneKind = source != nullptr && std::all_of(objects.begin(), objects.end(), [&](CTxWorldObject* object) {
+                             return object->GetHint() == source->GetHint();
+                         });
     CTxWorldObject* plain = nullptr;
     if (!oneKind || source->GetHint() == TX_HINT_WORLD_OBJECT)
         source = plain = new CTxWorldObject();
@@ -231,14 +236,14 @@ std::optional<std::string> CLuaScriptEditorModel::ChooseForObjects(ELuaWizardMod
     return name;
 }
 
-void CLuaScriptEditorModel::AddEvent(CLuaEditPane& pane, ILuaCodeWizard& wizard) const
+void CLuaScriptEditorModel::AddEvent(CLuaEditPane& pane, ILuaCodeWizard& wizard, CTxBasicDominoSet* set) const
 {
     if (pane.IsSystemTabSelected())
         return;
     std::string prototype;
     if (!m_Objects.empty())
-        ChooseForObjects(ELuaWizardMode::Events, wizard, &prototype);
-    else if (m_pGroup != nullptr)
+        ChooseForObjects(ELuaWizardMode::Events, wizard, set, &prototype);
+    else if (SetHoldsGroup(set, m_pGroup))
     {
         LuaCodeSource from;
         from.group = m_pGroup;
@@ -249,17 +254,17 @@ void CLuaScriptEditorModel::AddEvent(CLuaEditPane& pane, ILuaCodeWizard& wizard)
         pane.AppendFunction(prototype);
 }
 
-void CLuaScriptEditorModel::AddFunction(CLuaEditPane& pane, ILuaCodeWizard& wizard) const
+void CLuaScriptEditorModel::AddFunction(CLuaEditPane& pane, ILuaCodeWizard& wizard, CTxBasicDominoSet* set) const
 {
     if (pane.IsSystemTabSelected())
         return;
     if (!m_Objects.empty())
     {
-        const std::optional<std::string> name = ChooseForObjects(ELuaWizardMode::Functions, wizard, nullptr);
+        const std::optional<std::string> name = ChooseForObjects(ELuaWizardMode::Functions, wizard, set, nullptr);
         if (name && !name->empty())
             pane.InsertAtCaret(MakeObjectFunctionCall(*name));
     }
-    else if (m_pGroup != nullptr)
+    else if (SetHoldsGroup(set, m_pGroup))
     {
         LuaCodeSource from;
         from.group = m_pGroup;

@@ -83,13 +83,14 @@ public:
     bool CheckAndSave(CLuaEditPane& pane, const LuaScriptServices& services, const EditContext& context) const;
 
     // "Add Event" and "Add Function": nothing on a system tab or when the wizard is cancelled.
-    void AddEvent(CLuaEditPane& pane, ILuaCodeWizard& wizard) const;
-    void AddFunction(CLuaEditPane& pane, ILuaCodeWizard& wizard) const;
+    // set: the level edited (objects or a group it no longer holds are never touched).
+    void AddEvent(CLuaEditPane& pane, ILuaCodeWizard& wizard, CTxBasicDominoSet* set) const;
+    void AddFunction(CLuaEditPane& pane, ILuaCodeWizard& wizard, CTxBasicDominoSet* set) const;
 
 private:
     // Runs the wizard on the objects' event source (the first object when all have one kind
     // other than a plain world object, else a plain world object made for the call).
-    std::optional<std::string> ChooseForObjects(ELuaWizardMode mode, ILuaCodeWizard& wizard,
+    std::optional<std::string> ChooseForObjects(ELuaWizardMode mode, ILuaCodeWizard& wizard, CTxBasicDominoSet* set,
                                                 std::string* prototype) const;
 
     std::vector<CTxWorldObject*> m_Objects;  // not owned

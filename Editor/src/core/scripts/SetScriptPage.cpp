@@ -2,6 +2,7 @@
 
 #include "CEditorDoc.h"
 #include "TxBasicDominoSet.h"
+#include "TxMachine.h"
 #include "TxScript.h"
 #include "zelString.h"
 
@@ -14,6 +15,8 @@ void CSetScriptPage::RefreshPage()
 {
     m_Pane.ClearTabs();
     m_pRead = m_Host.activeSet ? m_Host.activeSet() : nullptr;
+    m_ReadName = m_pRead != nullptr && m_pRead->GetName() != nullptr ? m_pRead->GetName() : "";
+    m_nReadResets = m_Host.documentResets ? m_Host.documentResets() : 0;
     const std::int32_t count = m_pRead != nullptr ? m_pRead->GetLuaScriptCount() : 0;
     if (count < 1)
         m_Pane.AddTab(DefaultScriptName(0), GetEmptyScriptText(), kUserScriptTab);
@@ -28,9 +31,25 @@ void CSetScriptPage::RefreshPage()
     m_Pane.SelectTab(0);
 }
 
+bool CSetScriptPage::IsReadSetAlive() const
+{
+    if (m_pRead == nullptr || (m_Host.documentResets && m_Host.documentResets() != m_nReadResets))
+        return false;
+    if (m_Host.activeSet && m_Host.activeSet() == m_pRead)
+        return true;
+    CEditorDoc* doc = m_Host.document ? m_Host.document() : nullptr;
+    if (doc == nullptr)
+        return false;
+    if (doc->GetLevel() == m_pRead)
+        return true;
+    CTxMachineTemplateSet* templates = doc->GetTemplateSet();
+    CTxMachineTemplate* found = templates != nullptr ? templates->GetMachineTemplate(m_ReadName.c_str()) : nullptr;
+    return found != nullptr && static_cast<CTxBasicDominoSet*>(found) == m_pRead;
+}
+
 void CSetScriptPage::ApplyPage()
 {
-    if (m_pRead == nullptr)
+    if (!IsReadSetAlive())
         return;
     m_pRead->ClearLuaScripts();
     for (int tab = 0; tab < m_Pane.GetUserScriptCount(); ++tab)

@@ -8,7 +8,9 @@
 // its buttons here.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 #include "LuaEditPane.h"
 #include "LuaScriptEditor.h"
@@ -25,6 +27,9 @@ struct SetScriptPageHost
     std::function<CTxBasicDominoSet*()> activeSet;
     // The document whose history is emptied and which is marked modified on OK; may answer null.
     std::function<CEditorDoc*()> document;
+    // How many times the document has been emptied so far (a level read before the last time is
+    // gone, even when a new one took its address); none: never.
+    std::function<std::uint64_t()> documentResets;
     LuaScriptServices services;
 };
 
@@ -36,7 +41,8 @@ public:
 
     // Reads the active level's scripts afresh (first showing, the sheet shown again, Cancel).
     void RefreshPage();
-    // OK: every user tab stored under its title, in tab order, into the level that was read.
+    // OK: every user tab stored under its title, in tab order, into the level that was read; when
+    // that level is gone (another file opened, its machine template removed) nothing is written.
     void ApplyPage();
     // OK asks first: false (the author declined a failing script) keeps the sheet open.
     bool ValidatePage();
@@ -50,9 +56,15 @@ public:
     CTxBasicDominoSet* GetReadSet() const { return m_pRead; }
 
 private:
+    // Whether the level read is still the document's level or one of its machine templates
+    // (found by name, so a level that is gone is never touched), or the active level.
+    bool IsReadSetAlive() const;
+
     CLuaEditPane& m_Pane;
     SetScriptPageHost m_Host;
     CTxBasicDominoSet* m_pRead = nullptr; // not owned
+    std::string m_ReadName;
+    std::uint64_t m_nReadResets = 0; // documentResets when the level was read
 };
 
 } // namespace editor
