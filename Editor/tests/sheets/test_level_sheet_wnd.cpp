@@ -92,6 +92,9 @@ TEST_F(LevelSheetWnd, TypingANameAndPressingOkRenamesTheLevel)
     OpenSheet();
     EXPECT_EQ("Domino Set Properties", sheet->GetTitle());
     EXPECT_EQ("Properties", sheet->GetCurrentTitle());
+    ASSERT_EQ(3, sheet->GetPageListModel().GetRowCount());
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(CGeneralPropertiesDlg::kIconSide, sheet->GetPageListModel().GetItemPicture(row).width) << row;
     ASSERT_NE(nullptr, NameField());
     EXPECT_EQ("Tiny", NameField()->GetValue());
 
