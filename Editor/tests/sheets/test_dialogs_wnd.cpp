@@ -13,6 +13,7 @@
 #include "CPreferencesDlg.h"
 #include "CSkyPickerDlg.h"
 #include "EditorSettings.h"
+#include "EditorWxShared.h"
 #include "edit/EditContent.h"
 #include "sheets_display_fixture.h"
 
@@ -188,4 +189,15 @@ TEST_F(DialogsWnd, TheSkyButtonsGiveTheirChoicesAndMaterials)
     CSkyPickerDlg picker(m_frame);
     EXPECT_NE(nullptr, picker.FindWindow(wxID_CANCEL));
     EXPECT_EQ(-1, picker.GetChoice()) << "no picture clicked: no sky";
+}
+
+TEST(StoredKeys, TheWindowsKeyNumbersMapToTheToolkitsKeys)
+{
+    const struct
+    {
+        std::uint32_t stored;
+        int key;
+    } cases[] = {{16, WXK_SHIFT}, {17, WXK_CONTROL}, {18, WXK_ALT}, {'G', 'G'}, {'7', '7'}, {0, 0}, {200, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.key, ToolkitKeyOf(c.stored)) << c.stored;
 }
