@@ -185,9 +185,12 @@ void CToyBoxDlg::ShowBoxes(const ToyBoxFields& fields)
 
 void CToyBoxDlg::OnSelectionChanged(CTxToyBoxItem* previous, CTxToyBoxItem* next)
 {
-    if (previous != nullptr)
+    // The list's items may belong to a level that went while the sheet was open: only the
+    // active level's items are read.
+    CTxBasicDominoSet* set = m_Host.GetActiveDominoSet();
+    if (IsToyBoxItemOf(set, previous))
         m_Edits.StoreFields(*previous, ReadBoxes());
-    ShowBoxes(m_Edits.ShowFields(next));
+    ShowBoxes(m_Edits.ShowFields(IsToyBoxItemOf(set, next) ? next : nullptr));
 }
 
 void CToyBoxDlg::RefreshPage()
@@ -199,14 +202,15 @@ void CToyBoxDlg::RefreshPage()
     // item is dropped, as every page drops its unapplied typing on Cancel).
     CTxToyBoxItem* selected = m_List.GetSelectedToyBoxItem();
     m_List.ReloadThumbnails();
-    if (m_List.GetSelectedToyBoxItem() == selected)
+    if (m_List.GetSelectedToyBoxItem() == selected && IsToyBoxItemOf(m_Host.GetActiveDominoSet(), selected))
         ShowBoxes(m_Edits.ShowFields(selected));
     m_pListCtrl->Refresh(false);
 }
 
 void CToyBoxDlg::ApplyPage()
 {
-    if (CTxToyBoxItem* selected = m_List.GetSelectedToyBoxItem(); selected != nullptr && m_pListCtrl != nullptr)
+    CTxToyBoxItem* selected = m_List.GetSelectedToyBoxItem();
+    if (m_pListCtrl != nullptr && IsToyBoxItemOf(m_Host.GetActiveDominoSet(), selected))
         m_Edits.StoreFields(*selected, ReadBoxes());
     m_Edits.Apply(m_Host.GetActiveDominoSet());
     if (m_pListCtrl != nullptr)
