@@ -59,8 +59,11 @@ bool CGeneralPropertiesDlg::CreateSheet(wxWindow* parent)
     m_pList = new CTxBitmapListCtrl(this, kPageListId, m_PageList);
     m_PageList.SetNotify([this](const TxListNotification& n) { OnPageListNotify(n); });
     m_pPageArea = new wxWindow(this, wxID_ANY);
+    m_pTitleBand = new wxWindow(this, wxID_ANY);
+    m_pTitleBand->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    m_pTitleBand->Bind(wxEVT_PAINT, &CGeneralPropertiesDlg::OnPaintTitle, this);
     m_Sheet.SetSelectRow([this](int row) { SelectRow(row); });
-    m_Sheet.SetTitleChanged([this] { RefreshRect(m_TitleRect, false); });
+    m_Sheet.SetTitleChanged([this] { m_pTitleBand->Refresh(false); });
     auto* ok = new wxButton(this, wxID_OK, "OK");
     auto* cancel = new wxButton(this, wxID_CANCEL, "Cancel");
     new wxButton(this, kHelpId, "Help"); // no action
@@ -84,6 +87,7 @@ void CGeneralPropertiesDlg::PlaceChildren(const wxSize& client)
     m_TitleRect = Spanning(kContentLeft, kMargin, width - kMargin, kTitleBottom);
     m_AreaRect = Spanning(kContentLeft, kAreaTop, width - kMargin, height - kButtonRoom);
     m_pList->SetSize(m_ListRect);
+    m_pTitleBand->SetSize(m_TitleRect);
     m_pPageArea->SetSize(m_AreaRect);
     for (wxWindow* page : m_pPageArea->GetChildren())
         page->SetSize(m_pPageArea->GetClientSize());
@@ -178,7 +182,19 @@ void CGeneralPropertiesDlg::OnPaint(wxPaintEvent&)
     wxPaintDC dc(this);
     dc.SetBackground(wxBrush(GetBackgroundColour()));
     dc.Clear();
-    const wxRect band = m_TitleRect.Deflate(1);
+    dc.SetPen(wxPen(wxColour(kFrameGrey, kFrameGrey, kFrameGrey)));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    for (wxRect rect : {m_TitleRect, m_ListRect, m_AreaRect})
+        dc.DrawRectangle(rect.Inflate(1));
+}
+
+void CGeneralPropertiesDlg::OnPaintTitle(wxPaintEvent&)
+{
+    // The band's own window, so that a new title repaints it alone.
+    wxPaintDC dc(m_pTitleBand);
+    dc.SetBackground(wxBrush(GetBackgroundColour()));
+    dc.Clear();
+    const wxRect band = wxRect(m_pTitleBand->GetClientSize()).Deflate(1);
     DrawGradientRect(dc, band, kGradientLeftToRight, m_nTitleFrom, m_nTitleTo);
     const std::string title = m_Sheet.GetCurrentTitle();
     if (m_Sheet.GetCurrentPage() != nullptr && !title.empty())
@@ -191,10 +207,6 @@ void CGeneralPropertiesDlg::OnPaint(wxPaintEvent&)
         dc.DrawText(wxString::FromUTF8(title), band.GetLeft() + kTitleIndent,
                     band.GetTop() + (band.GetHeight() - extent.GetHeight()) / 2);
     }
-    dc.SetPen(wxPen(wxColour(kFrameGrey, kFrameGrey, kFrameGrey)));
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    for (wxRect rect : {m_TitleRect, m_ListRect, m_AreaRect})
-        dc.DrawRectangle(rect.Inflate(1));
 }
 
 } // namespace editor
