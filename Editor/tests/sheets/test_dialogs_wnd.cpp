@@ -11,6 +11,7 @@
 
 #include "CNewPropertyDlg.h"
 #include "CPreferencesDlg.h"
+#include "CFrameSheets.h"
 #include "CSkyPickerDlg.h"
 #include "EditorSettings.h"
 #include "EditorWxShared.h"
@@ -189,6 +190,37 @@ TEST_F(DialogsWnd, TheSkyButtonsGiveTheirChoicesAndMaterials)
     CSkyPickerDlg picker(m_frame);
     EXPECT_NE(nullptr, picker.FindWindow(wxID_CANCEL));
     EXPECT_EQ(-1, picker.GetChoice()) << "no picture clicked: no sky";
+}
+
+TEST_F(DialogsWnd, EscapeOrTheCloseBoxEndTheModalPickerWithoutASky)
+{
+    const auto pressLater = [](bool closeBox, int button) {
+        wxTheApp->CallAfter([closeBox, button] {
+            for (wxWindow* window : wxTopLevelWindows)
+            {
+                auto* picker = dynamic_cast<CSkyPickerDlg*>(window);
+                if (picker == nullptr || !picker->IsModal())
+                    continue;
+                if (button != 0)
+                    Press(picker, button);
+                else if (closeBox)
+                    picker->Close();
+                else
+                    HookKey(picker, WXK_ESCAPE);
+            }
+        });
+    };
+    CScriptedDialogOpener others;
+    CSkyPickerOpener opener(m_frame, others);
+    pressLater(false, 0);
+    EXPECT_EQ(std::nullopt, opener.RunSkyPicker()) << "Escape";
+    pressLater(true, 0);
+    EXPECT_EQ(std::nullopt, opener.RunSkyPicker()) << "the close box";
+    pressLater(false, wxID_CANCEL);
+    EXPECT_EQ(std::nullopt, opener.RunSkyPicker()) << "Cancel";
+    pressLater(false, 1101);
+    EXPECT_EQ(5, opener.RunSkyPicker().value_or(-1)) << "the fourth picture";
+    EXPECT_TRUE(others.calls.empty()) << "the editor's picker answered, not the scripted one";
 }
 
 TEST(StoredKeys, TheWindowsKeyNumbersMapToTheToolkitsKeys)
