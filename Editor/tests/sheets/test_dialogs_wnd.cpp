@@ -9,6 +9,8 @@
 #include <wx/choice.h>
 #include <wx/textctrl.h>
 
+#include "CChildDlg.h"
+#include "CGeneralPropertiesDlg.h"
 #include "CNewPropertyDlg.h"
 #include "CPreferencesDlg.h"
 #include "CFrameSheets.h"
@@ -221,6 +223,60 @@ TEST_F(DialogsWnd, EscapeOrTheCloseBoxEndTheModalPickerWithoutASky)
     pressLater(false, 1101);
     EXPECT_EQ(5, opener.RunSkyPicker().value_or(-1)) << "the fourth picture";
     EXPECT_TRUE(others.calls.empty()) << "the editor's picker answered, not the scripted one";
+}
+
+namespace
+{
+// A page whose controls cannot be made.
+class BrokenPage : public CChildDlg
+{
+public:
+    BrokenPage() : CChildDlg(307) {}
+    void RefreshPage() override { ++refreshes; }
+    int refreshes = 0;
+
+protected:
+    bool InitPage() override { return false; }
+};
+
+// A sheet with the pages a test gives it.
+class PlainSheet : public CGeneralPropertiesDlg
+{
+public:
+    std::vector<CChildDlg*> pages;
+
+protected:
+    void InitSheet() override
+    {
+        for (CChildDlg* page : pages)
+            AddPage(page, page->GetTemplateId(), 313, "Broken");
+    }
+};
+} // namespace
+
+TEST_F(DialogsWnd, ASheetWithoutPagesClosesOnOkAndABrokenPageIsCurrentWithoutATitle)
+{
+    auto* empty = new PlainSheet();
+    ASSERT_TRUE(empty->CreateSheet(m_frame));
+    empty->Show();
+    EXPECT_EQ(nullptr, empty->GetCurrentPage());
+    Press(empty, wxID_OK);
+    EXPECT_FALSE(empty->IsShown());
+    delete empty;
+
+    BrokenPage broken;
+    auto* sheet = new PlainSheet();
+    sheet->pages = {&broken};
+    ASSERT_TRUE(sheet->CreateSheet(m_frame));
+    EXPECT_EQ(&broken, sheet->GetCurrentPage());
+    EXPECT_FALSE(broken.HasPageWindow());
+    EXPECT_EQ("", sheet->GetCurrentTitle());
+    EXPECT_EQ(0, sheet->GetPageListModel().GetSelectedRow()) << "its row is selected";
+    EXPECT_EQ(0, broken.refreshes);
+    sheet->Show();
+    Press(sheet, wxID_OK);
+    EXPECT_FALSE(sheet->IsShown()) << "a page that was never made is never validated";
+    delete sheet;
 }
 
 TEST(StoredKeys, TheWindowsKeyNumbersMapToTheToolkitsKeys)
