@@ -92,9 +92,9 @@ constexpr std::uint32_t kCmdBuildOctree = 33075;
 constexpr std::uint32_t kCmdClearOctree = 33143;
 constexpr std::uint32_t kCmdUngroup = 32928;
 constexpr std::uint32_t kCmdAddSky = 33123;
-constexpr std::uint32_t kCmdDominoSetProperties = 32857;
-constexpr std::uint32_t kCmdEditSetScript = 33077;
-constexpr std::uint32_t kCmdEditorPreferences = 32860;
+constexpr std::uint32_t kCmdSetProperties = 32857;
+constexpr std::uint32_t kCmdSetScript = 33077;
+constexpr std::uint32_t kCmdPreferences = 32860;
 constexpr std::uint32_t kCmdGroupSelected = 32927;
 constexpr std::uint32_t kCmdDeleteAllTriggers = 33172;
 constexpr std::uint32_t kCmdDeleteAllParrotHops = 33174;
@@ -466,6 +466,12 @@ void CEditorMainFrame::DestroySidebar()
     m_pSidebarLink.reset();
 }
 
+void CEditorMainFrame::SetEditDialogs(IEditorDialogOpener* dialogs)
+{
+    m_pWorkerDialogs->SetFallback(dialogs != nullptr ? *dialogs : m_EditDialogs);
+    m_pDialogs = m_pWorkerDialogs.get();
+}
+
 CTxBasicDominoSet* CEditorMainFrame::GetDocumentSet() const
 {
     return m_pDoc != nullptr ? m_pDoc->GetLevel() : nullptr;
@@ -668,15 +674,15 @@ void CEditorMainFrame::AddHandlers()
     m_Handlers[57604] = [this] { SaveDocument(true); };
     m_Handlers[57665] = [this] { Close(); };
     m_Handlers[57643] = [this] { m_pDoc->Undo(); };
-    m_Handlers[kCmdDominoSetProperties] = [this] {
+    m_Handlers[kCmdSetProperties] = [this] {
         if (m_pSheets)
             m_pSheets->OpenLevelSheet(false);
     };
-    m_Handlers[kCmdEditSetScript] = [this] {
+    m_Handlers[kCmdSetScript] = [this] {
         if (m_pSheets)
             m_pSheets->OpenLevelSheet(true);
     };
-    m_Handlers[kCmdEditorPreferences] = [this] {
+    m_Handlers[kCmdPreferences] = [this] {
         if (m_pSheets)
             m_pSheets->RunPreferences();
     };

@@ -61,6 +61,7 @@ class CEditorConsoleWnd;
 class CEditorSidebar;
 class CEditorToolTipWnd;
 class CFrameSidebarLink;
+class CWxWorkerDialogs;
 class CFrameSheets;
 class CScriptWindows;
 class CTxEditorToolBarCtrl;
@@ -218,7 +219,9 @@ public:
     // The dialogs the edit operations open (scripted answers until the editor's dialogs exist).
     CScriptedDialogOpener& GetEditDialogs() { return m_EditDialogs; }
     // The program's own dialogs in their place (null: the scripted ones again); borrowed.
-    void SetEditDialogs(IEditorDialogOpener* dialogs) { m_pDialogs = dialogs != nullptr ? dialogs : &m_EditDialogs; }
+    // The dialogs the edit operations open: the worker dialogs (import, model preview, light map)
+    // first, then these (null: the scripted ones).
+    void SetEditDialogs(IEditorDialogOpener* dialogs);
     // The level's properties sheet and the preferences (null after the shutdown).
     CFrameSheets* GetSheets() const { return m_pSheets.get(); }
 
@@ -275,7 +278,7 @@ private:
     IEditorDialogOpener* m_pDialogs = &m_EditDialogs;
     std::unique_ptr<CFrameSheets> m_pSheets;
     // The import, model preview and light-map windows; the other dialogs are m_EditDialogs'.
-    std::unique_ptr<IEditorDialogOpener> m_pWorkerDialogs;
+    std::unique_ptr<CWxWorkerDialogs> m_pWorkerDialogs;
     CNoPlayController m_Play;
     std::set<std::uint32_t> m_EditCommands; // the commands AddEditHandler routes
     bool m_bMoveDominoesWithPlatforms = true;

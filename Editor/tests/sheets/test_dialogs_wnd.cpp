@@ -9,10 +9,14 @@
 #include <wx/choice.h>
 #include <wx/textctrl.h>
 
+#include "CChildDlg.h"
+#include "CGeneralPropertiesDlg.h"
 #include "CNewPropertyDlg.h"
 #include "CPreferencesDlg.h"
+#include "CFrameSheets.h"
 #include "CSkyPickerDlg.h"
 #include "EditorSettings.h"
+#include "EditorWxShared.h"
 #include "edit/EditContent.h"
 #include "sheets_display_fixture.h"
 
@@ -188,4 +192,100 @@ TEST_F(DialogsWnd, TheSkyButtonsGiveTheirChoicesAndMaterials)
     CSkyPickerDlg picker(m_frame);
     EXPECT_NE(nullptr, picker.FindWindow(wxID_CANCEL));
     EXPECT_EQ(-1, picker.GetChoice()) << "no picture clicked: no sky";
+}
+
+TEST_F(DialogsWnd, EscapeOrTheCloseBoxEndTheModalPickerWithoutASky)
+{
+    const auto pressLater = [](bool closeBox, int button) {
+        wxTheApp->CallAfter([closeBox, button] {
+            for (wxWindow* window : wxTopLevelWindows)
+            {
+                auto* picker = dynamic_cast<CSkyPickerDlg*>(window);
+                if (picker == nullptr || !picker->IsModal())
+                    continue;
+                if (button != 0)
+                    Press(picker, button);
+                else if (closeBox)
+                    picker->Close();
+                else
+                    HookKey(picker, WXK_ESCAPE);
+            }
+        });
+    };
+    CScriptedDialogOpener others;
+    CSkyPickerOpener opener(m_frame, others);
+    pressLater(false, 0);
+    EXPECT_EQ(std::nullopt, opener.RunSkyPicker()) << "Escape";
+    pressLater(true, 0);
+    EXPECT_EQ(std::nullopt, opener.RunSkyPicker()) << "the close box";
+    pressLater(false, wxID_CANCEL);
+    EXPECT_EQ(std::nullopt, opener.RunSkyPicker()) << "Cancel";
+    pressLater(false, 1101);
+    EXPECT_EQ(5, opener.RunSkyPicker().value_or(-1)) << "the fourth picture";
+    EXPECT_TRUE(others.calls.empty()) << "the editor's picker answered, not the scripted one";
+}
+
+namespace
+{
+// A page whose controls cannot be made.
+class BrokenPage : public CChildDlg
+{
+public:
+    BrokenPage() : CChildDlg(307) {}
+    void RefreshPage() override { ++refreshes; }
+    int refreshes = 0;
+
+protected:
+    bool InitPage() override { return false; }
+};
+
+// A sheet with the pages a test gives it.
+class PlainSheet : public CGeneralPropertiesDlg
+{
+public:
+    std::vector<CChildDlg*> pages;
+
+protected:
+    void InitSheet() override
+    {
+        for (CChildDlg* page : pages)
+            AddPage(page, page->GetTemplateId(), 313, "Broken");
+    }
+};
+} // namespace
+
+TEST_F(DialogsWnd, ASheetWithoutPagesClosesOnOkAndABrokenPageIsCurrentWithoutATitle)
+{
+    auto* empty = new PlainSheet();
+    ASSERT_TRUE(empty->CreateSheet(m_frame));
+    empty->Show();
+    EXPECT_EQ(nullptr, empty->GetCurrentPage());
+    Press(empty, wxID_OK);
+    EXPECT_FALSE(empty->IsShown());
+    delete empty;
+
+    BrokenPage broken;
+    auto* sheet = new PlainSheet();
+    sheet->pages = {&broken};
+    ASSERT_TRUE(sheet->CreateSheet(m_frame));
+    EXPECT_EQ(&broken, sheet->GetCurrentPage());
+    EXPECT_FALSE(broken.HasPageWindow());
+    EXPECT_EQ("", sheet->GetCurrentTitle());
+    EXPECT_EQ(0, sheet->GetPageListModel().GetSelectedRow()) << "its row is selected";
+    EXPECT_EQ(0, broken.refreshes);
+    sheet->Show();
+    Press(sheet, wxID_OK);
+    EXPECT_FALSE(sheet->IsShown()) << "a page that was never made is never validated";
+    delete sheet;
+}
+
+TEST(StoredKeys, TheWindowsKeyNumbersMapToTheToolkitsKeys)
+{
+    const struct
+    {
+        std::uint32_t stored;
+        int key;
+    } cases[] = {{16, WXK_SHIFT}, {17, WXK_CONTROL}, {18, WXK_ALT}, {'G', 'G'}, {'7', '7'}, {0, 0}, {200, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.key, ToolkitKeyOf(c.stored)) << c.stored;
 }

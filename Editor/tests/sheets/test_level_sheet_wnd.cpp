@@ -92,6 +92,9 @@ TEST_F(LevelSheetWnd, TypingANameAndPressingOkRenamesTheLevel)
     OpenSheet();
     EXPECT_EQ("Domino Set Properties", sheet->GetTitle());
     EXPECT_EQ("Properties", sheet->GetCurrentTitle());
+    ASSERT_EQ(3, sheet->GetPageListModel().GetRowCount());
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(CGeneralPropertiesDlg::kIconSide, sheet->GetPageListModel().GetItemPicture(row).width) << row;
     ASSERT_NE(nullptr, NameField());
     EXPECT_EQ("Tiny", NameField()->GetValue());
 
@@ -279,4 +282,56 @@ TEST_F(LevelSheetWnd, AGridEditThenCancelLeavesTheLevelsValue)
     sheet->Open();
     Press(sheet, wxID_OK);
     EXPECT_DOUBLE_EQ(9.8, Level().GetProperty("Gravity")->AsNumber());
+}
+
+TEST_F(LevelSheetWnd, ReopeningAfterAnotherLevelWasOpenedShowsThatLevel)
+{
+    OpenSheet();
+    CToyBoxDlg& toys = sheet->GetToyBoxPage();
+    sheet->ShowPage(&toys);
+    ToyBoxFields typed = toys.ReadBoxes();
+    typed.name = "Held";
+    toys.ShowBoxes(typed);
+    toys.GetList().SelectToyBoxItem(second); // the first item's name is held
+    Press(sheet, wxID_CANCEL);
+
+    ASSERT_TRUE(doc->NewLevel());
+    Level().SetName("Other");
+    sheet->Open();
+    EXPECT_EQ(ToyBoxFields{}, toys.ReadBoxes()) << "the new level has no toys";
+    EXPECT_TRUE(toys.GetEdits().IsEmpty()) << "held edits of the old level's items are dropped";
+    sheet->ShowPage(&sheet->GetPropListPage());
+    EXPECT_EQ("Other", NameField()->GetValue());
+    Press(sheet, wxID_OK);
+    EXPECT_STREQ("Other", Level().GetName());
+}
+
+TEST_F(LevelSheetWnd, OkAfterTheLevelWasReplacedUnderTheOpenSheetTouchesNoOldItem)
+{
+    Level().SetProperty("Gravity", CTxVariant(9.8));
+    OpenSheet();
+    NameField()->SetValue("Stale");
+    CDominoSetPropListDlg& page = sheet->GetPropListPage();
+    CTxTreeItem* row = page.GetGridModel().FindItemInTree("Gravity");
+    ASSERT_NE(nullptr, row);
+    CTxProperty* held = page.GetGrid()->GetSession().PrepareEdit(
+        Level(), static_cast<CTxProperty*>(page.GetGridModel().GetItemData(row)));
+    page.GetGridModel().SetItemData(row, held);
+    ASSERT_TRUE(page.GetGrid()->GetSession().ApplyEditedText(Level(), held, "1", false));
+    CHintTokensDlg& tokens = sheet->GetHintTokensPage();
+    sheet->ShowPage(&tokens);
+    tokens.SetPairDialog([](wxWindow*, const HintTokenPair&) { return std::optional<HintTokenPair>({5, 5}); });
+    Press(tokens.GetWindow(), CHintTokensDlg::kAddId);
+    CToyBoxDlg& toys = sheet->GetToyBoxPage();
+    sheet->ShowPage(&toys);
+
+    ASSERT_TRUE(doc->NewLevel()); // the old level and its items go while the sheet is open
+    Level().SetName("Fresh");
+    toys.GetList().SelectToyBoxItem(second);
+    Press(sheet, wxID_OK);
+    EXPECT_FALSE(sheet->IsShown());
+    EXPECT_TRUE(toys.GetEdits().IsEmpty());
+    EXPECT_EQ(0u, Level().GetToyBoxItemCount());
+    EXPECT_STREQ("Fresh", Level().GetName()) << "what was read from the old level is not written";
+    EXPECT_EQ(0u, Level().GetTimesToBeat().GetSize());
 }

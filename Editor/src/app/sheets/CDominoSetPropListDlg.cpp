@@ -72,6 +72,7 @@ void CDominoSetPropListDlg::RefreshPage()
         return;
     m_pGrid->EndEdit(true);
     CTxBasicDominoSet* set = m_Host.GetActiveDominoSet();
+    m_pReadLevel = set;
     if (set == nullptr)
     {
         m_pGrid->GetSession().DiscardPendingChanges();
@@ -92,6 +93,14 @@ void CDominoSetPropListDlg::ApplyPage()
     CTxBasicDominoSet* set = m_Host.GetActiveDominoSet();
     if (m_pGrid == nullptr || set == nullptr)
         return;
+    if (set != m_pReadLevel)
+    {
+        // The grid's held copies belong to the level that went; the fields to it too.
+        m_pGrid->EndEdit(true);
+        m_pGrid->GetSession().DiscardPendingChanges();
+        FillPropertyTree(m_GridModel, *set, kSetPropertiesTitle);
+        return;
+    }
     m_pGrid->EndEdit(false);
     ApplySetTextFields(*set, {Utf8(m_pName), Utf8(m_pAuthor), Utf8(m_pSummary)});
     m_pGrid->GetSession().CommitPendingChanges();

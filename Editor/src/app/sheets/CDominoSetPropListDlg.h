@@ -46,6 +46,8 @@ protected:
 
 private:
     ILevelSheetHost& m_Host;
+    // The level the fields were read from: apply writes nothing into another (compared only).
+    const CTxBasicDominoSet* m_pReadLevel = nullptr;
     CTxTreeModel m_GridModel{3};
     // The page's controls, the toolkit's; null while the page has no window.
     wxTextCtrl* m_pName = nullptr;

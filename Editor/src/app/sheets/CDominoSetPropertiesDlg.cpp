@@ -30,11 +30,13 @@ void CDominoSetPropertiesDlg::InitSheet()
     AddPage(&m_HintTokens, CHintTokensDlg::kTemplateId, CHintTokensDlg::kBitmapId, "Hint Tokens");
     SetInitialPage(&m_PropList);
     ShowPage(m_pInitialPage);
-    Bind(wxEVT_SHOW, &CDominoSetPropertiesDlg::OnShow, this);
 }
 
 void CDominoSetPropertiesDlg::Open(CSheetPage* page)
 {
+    // Shown again: the opened pages reload the level, which may be another one by now.
+    if (!IsShown())
+        GetSheet().RefreshCreatedPages();
     if (page != nullptr)
         ShowPage(page);
     CentreOnParent();
@@ -56,13 +58,6 @@ void CDominoSetPropertiesDlg::OnCancel()
 {
     GetSheet().RefreshCreatedPages();
     Hide();
-}
-
-void CDominoSetPropertiesDlg::OnShow(wxShowEvent& event)
-{
-    event.Skip();
-    if (event.IsShown())
-        GetSheet().RefreshCreatedPages();
 }
 
 } // namespace editor

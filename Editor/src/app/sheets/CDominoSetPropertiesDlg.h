@@ -35,7 +35,8 @@ public:
     CToyBoxDlg& GetToyBoxPage() { return m_ToyBox; }
     CHintTokensDlg& GetHintTokensPage() { return m_HintTokens; }
 
-    // Shows the window centred over its parent on the page it last showed, or on the page given.
+    // Shows the window centred over its parent on the page it last showed, or on the page given;
+    // when it was hidden, every opened page first reloads from the level.
     void Open(CSheetPage* page = nullptr);
 
     void OnOK() override;
@@ -45,8 +46,6 @@ protected:
     void InitSheet() override;
 
 private:
-    void OnShow(wxShowEvent& event);
-
     ILevelSheetHost& m_Host;
     CSheetPage* m_pInitialPage = nullptr;
     // The pages, destroyed before the sheet's window goes.

@@ -8,6 +8,7 @@
 #include "CTxListCtrl.h"
 #include "CTxTreeModel.h"
 #include "EditorWxShared.h"
+#include "TxResourcePicture.h"
 
 namespace editor
 {
@@ -40,7 +41,51 @@ wxRect Spanning(int left, int top, int right, int bottom)
 {
     return wxRect(wxPoint(left, top), wxPoint(right - 1, bottom - 1));
 }
+
+// Room under each icon for its title, and the title's size.
+constexpr int kIconTop = 2;
+constexpr int kTitleRoom = 18;
+constexpr int kIconTitlePoints = 7;
 } // namespace
+
+// The icon column: each page's icon centred with its title under it.
+class CPageIconList : public CTxBitmapListCtrl
+{
+public:
+    CPageIconList(wxWindow* parent, wxWindowID id, CTxBitmapListModel& model)
+        : CTxBitmapListCtrl(parent, id, model), m_Icons(model)
+    {
+        SetRowPixels(kIconTop + model.GetPictureHeight() + kTitleRoom);
+    }
+
+    void DrawRow(wxDC& dc, int row, const wxRect& rect) override
+    {
+        if (row < 0 || row >= m_Icons.GetRowCount())
+            return;
+        wxColour text, back;
+        RowColours(row, text, back);
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(back));
+        dc.DrawRectangle(rect);
+        const TxPicture& picture = m_Icons.GetItemPicture(row);
+        if (!picture.IsEmpty())
+            dc.DrawBitmap(wxBitmap(ToImage(picture)), rect.x + (rect.width - picture.width) / 2, rect.y + kIconTop,
+                          false);
+        dc.SetFont(wxFont(kIconTitlePoints, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+        dc.SetTextForeground(text);
+        const wxString title = wxString::FromUTF8(m_Icons.GetItemText(row, 0));
+        const wxSize extent = dc.GetTextExtent(title);
+        const wxRect band(rect.x, rect.y + kIconTop + m_Icons.GetPictureHeight(), rect.width, kTitleRoom);
+        if (extent.GetWidth() <= rect.width)
+            dc.DrawText(title, band.x + (band.width - extent.GetWidth()) / 2,
+                        band.y + (band.height - extent.GetHeight()) / 2);
+        else
+            DrawCellText(dc, m_Icons.GetItemText(row, 0), band.x, band.width, band);
+    }
+
+private:
+    CTxBitmapListModel& m_Icons;
+};
 
 CGeneralPropertiesDlg::CGeneralPropertiesDlg() : m_nTitleFrom(kDarkGrey), m_nTitleTo(kSilver) {}
 
@@ -56,11 +101,14 @@ bool CGeneralPropertiesDlg::CreateSheet(wxWindow* parent)
                 wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER))
         return false;
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    m_pList = new CTxBitmapListCtrl(this, kPageListId, m_PageList);
+    m_pList = new CPageIconList(this, kPageListId, m_PageList);
     m_PageList.SetNotify([this](const TxListNotification& n) { OnPageListNotify(n); });
     m_pPageArea = new wxWindow(this, wxID_ANY);
+    m_pTitleBand = new wxWindow(this, wxID_ANY);
+    m_pTitleBand->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    m_pTitleBand->Bind(wxEVT_PAINT, &CGeneralPropertiesDlg::OnPaintTitle, this);
     m_Sheet.SetSelectRow([this](int row) { SelectRow(row); });
-    m_Sheet.SetTitleChanged([this] { RefreshRect(m_TitleRect, false); });
+    m_Sheet.SetTitleChanged([this] { m_pTitleBand->Refresh(false); });
     auto* ok = new wxButton(this, wxID_OK, "OK");
     auto* cancel = new wxButton(this, wxID_CANCEL, "Cancel");
     new wxButton(this, kHelpId, "Help"); // no action
@@ -84,6 +132,7 @@ void CGeneralPropertiesDlg::PlaceChildren(const wxSize& client)
     m_TitleRect = Spanning(kContentLeft, kMargin, width - kMargin, kTitleBottom);
     m_AreaRect = Spanning(kContentLeft, kAreaTop, width - kMargin, height - kButtonRoom);
     m_pList->SetSize(m_ListRect);
+    m_pTitleBand->SetSize(m_TitleRect);
     m_pPageArea->SetSize(m_AreaRect);
     for (wxWindow* page : m_pPageArea->GetChildren())
         page->SetSize(m_pPageArea->GetClientSize());
@@ -178,7 +227,19 @@ void CGeneralPropertiesDlg::OnPaint(wxPaintEvent&)
     wxPaintDC dc(this);
     dc.SetBackground(wxBrush(GetBackgroundColour()));
     dc.Clear();
-    const wxRect band = m_TitleRect.Deflate(1);
+    dc.SetPen(wxPen(wxColour(kFrameGrey, kFrameGrey, kFrameGrey)));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    for (wxRect rect : {m_TitleRect, m_ListRect, m_AreaRect})
+        dc.DrawRectangle(rect.Inflate(1));
+}
+
+void CGeneralPropertiesDlg::OnPaintTitle(wxPaintEvent&)
+{
+    // The band's own window, so that a new title repaints it alone.
+    wxPaintDC dc(m_pTitleBand);
+    dc.SetBackground(wxBrush(GetBackgroundColour()));
+    dc.Clear();
+    const wxRect band = wxRect(m_pTitleBand->GetClientSize()).Deflate(1);
     DrawGradientRect(dc, band, kGradientLeftToRight, m_nTitleFrom, m_nTitleTo);
     const std::string title = m_Sheet.GetCurrentTitle();
     if (m_Sheet.GetCurrentPage() != nullptr && !title.empty())
@@ -191,10 +252,6 @@ void CGeneralPropertiesDlg::OnPaint(wxPaintEvent&)
         dc.DrawText(wxString::FromUTF8(title), band.GetLeft() + kTitleIndent,
                     band.GetTop() + (band.GetHeight() - extent.GetHeight()) / 2);
     }
-    dc.SetPen(wxPen(wxColour(kFrameGrey, kFrameGrey, kFrameGrey)));
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    for (wxRect rect : {m_TitleRect, m_ListRect, m_AreaRect})
-        dc.DrawRectangle(rect.Inflate(1));
 }
 
 } // namespace editor

@@ -67,6 +67,7 @@ protected:
 private:
     void PlaceChildren(const wxSize& client);
     void OnPaint(wxPaintEvent& event);
+    void OnPaintTitle(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnCharHook(wxKeyEvent& event);
@@ -77,6 +78,7 @@ private:
     CTxBitmapListModel m_PageList{kIconSide, kIconSide};
     CTxBitmapListCtrl* m_pList = nullptr; // the toolkit's child windows
     wxWindow* m_pPageArea = nullptr;
+    wxWindow* m_pTitleBand = nullptr;
     wxRect m_ListRect;
     wxRect m_TitleRect;
     wxRect m_AreaRect;

@@ -147,13 +147,15 @@ void CHintTokensDlg::OnPageDestroy()
 
 void CHintTokensDlg::RefreshPage()
 {
+    m_pReadLevel = m_Host.GetActiveDominoSet();
     m_Model.Refresh(m_Host.GetActiveDominoSet());
     ShowPairs();
 }
 
 void CHintTokensDlg::ApplyPage()
 {
-    if (CTxBasicDominoSet* set = m_Host.GetActiveDominoSet())
+    CTxBasicDominoSet* set = m_Host.GetActiveDominoSet();
+    if (set != nullptr && set == m_pReadLevel)
         m_Model.Apply(*set);
 }
 

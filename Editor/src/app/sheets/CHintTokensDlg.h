@@ -95,6 +95,8 @@ private:
 
     ILevelSheetHost& m_Host;
     CHintTokensModel m_Model;
+    // The level the pairs were read from: apply writes nothing into another (compared only).
+    const CTxBasicDominoSet* m_pReadLevel = nullptr;
     CTxListModel m_List{2};
     PairDialog m_RunDialog;
     bool m_bFilling = false;

@@ -17,7 +17,7 @@ namespace
 {
 constexpr int kMargin = 10;
 constexpr int kListWidth = 220;
-constexpr int kListHeight = 300;
+constexpr int kListHeight = 260;
 constexpr int kListTop = 28;
 constexpr int kFieldsLeft = kMargin + kListWidth + 2 * kMargin;
 constexpr int kLabelWidth = 70;
@@ -25,7 +25,9 @@ constexpr int kFieldWidth = 200;
 constexpr int kCentreWidth = 60;
 constexpr int kRowHeight = 30;
 constexpr int kSummaryHeight = 70;
-constexpr int kNoteTop = 350;
+constexpr int kNoteTop = 300;
+constexpr int kNoteHeight = 140;
+constexpr int kAxisLabelRoom = 16;
 constexpr int kNoteWidth = 560;
 enum EBox
 {
@@ -129,13 +131,13 @@ bool CToyBoxDlg::InitPage()
     new wxStaticText(page, wxID_ANY, "Quantity", wxPoint(kFieldsLeft, top + 4));
     m_Boxes[kQuantity] = new wxTextCtrl(page, kQuantityId, "", wxPoint(fieldLeft, top), wxSize(kCentreWidth, -1), 0,
                                         wxTextValidator(wxFILTER_DIGITS));
-    top += kRowHeight;
+    top += kRowHeight + kAxisLabelRoom;
     new wxStaticText(page, wxID_ANY, "Center", wxPoint(kFieldsLeft, top + 4));
     int left = fieldLeft;
     for (int box : {kX, kY, kZ})
     {
         static const char* const axes[] = {"X", "Y", "Z"};
-        new wxStaticText(page, wxID_ANY, axes[box - kX], wxPoint(left, top - 14));
+        new wxStaticText(page, wxID_ANY, axes[box - kX], wxPoint(left + 2, top - kAxisLabelRoom));
         m_Boxes[static_cast<std::size_t>(box)] =
             new wxTextCtrl(page, kCentreXId + (box - kX), "", wxPoint(left, top), wxSize(kCentreWidth, -1));
         left += kCentreWidth + kMargin / 2;
@@ -144,7 +146,7 @@ bool CToyBoxDlg::InitPage()
     new wxStaticText(page, wxID_ANY, "Summary", wxPoint(kFieldsLeft, top + 4));
     m_Boxes[kSummary] = new wxTextCtrl(page, kSummaryId, "", wxPoint(fieldLeft, top),
                                        wxSize(kFieldWidth, kSummaryHeight), wxTE_MULTILINE);
-    new wxStaticBox(page, wxID_ANY, "Note", wxPoint(kMargin, kNoteTop), wxSize(kNoteWidth + 2 * kMargin, 90));
+    new wxStaticBox(page, wxID_ANY, "Note", wxPoint(kMargin, kNoteTop), wxSize(kNoteWidth + 2 * kMargin, kNoteHeight));
     int noteTop = kNoteTop + 2 * kMargin;
     for (const char* note : kNotes)
     {
@@ -185,9 +187,12 @@ void CToyBoxDlg::ShowBoxes(const ToyBoxFields& fields)
 
 void CToyBoxDlg::OnSelectionChanged(CTxToyBoxItem* previous, CTxToyBoxItem* next)
 {
-    if (previous != nullptr)
+    // The list's items may belong to a level that went while the sheet was open: only the
+    // active level's items are read.
+    CTxBasicDominoSet* set = m_Host.GetActiveDominoSet();
+    if (IsToyBoxItemOf(set, previous))
         m_Edits.StoreFields(*previous, ReadBoxes());
-    ShowBoxes(m_Edits.ShowFields(next));
+    ShowBoxes(m_Edits.ShowFields(IsToyBoxItemOf(set, next) ? next : nullptr));
 }
 
 void CToyBoxDlg::RefreshPage()
@@ -199,14 +204,15 @@ void CToyBoxDlg::RefreshPage()
     // item is dropped, as every page drops its unapplied typing on Cancel).
     CTxToyBoxItem* selected = m_List.GetSelectedToyBoxItem();
     m_List.ReloadThumbnails();
-    if (m_List.GetSelectedToyBoxItem() == selected)
+    if (m_List.GetSelectedToyBoxItem() == selected && IsToyBoxItemOf(m_Host.GetActiveDominoSet(), selected))
         ShowBoxes(m_Edits.ShowFields(selected));
     m_pListCtrl->Refresh(false);
 }
 
 void CToyBoxDlg::ApplyPage()
 {
-    if (CTxToyBoxItem* selected = m_List.GetSelectedToyBoxItem(); selected != nullptr && m_pListCtrl != nullptr)
+    CTxToyBoxItem* selected = m_List.GetSelectedToyBoxItem();
+    if (m_pListCtrl != nullptr && IsToyBoxItemOf(m_Host.GetActiveDominoSet(), selected))
         m_Edits.StoreFields(*selected, ReadBoxes());
     m_Edits.Apply(m_Host.GetActiveDominoSet());
     if (m_pListCtrl != nullptr)

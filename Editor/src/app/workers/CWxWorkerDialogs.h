@@ -24,6 +24,8 @@ public:
     CWxWorkerDialogs(wxWindow* parent, std::function<EditContext()> context, CZelVideoEngine* video,
                      CZelAudioEngine* audio, IEditorDialogOpener* fallback);
     void SetPreviewPane(PreviewPaneFactory pane) { m_Pane = std::move(pane); }
+    // The opener of every other dialog (not owned, never null).
+    void SetFallback(IEditorDialogOpener& fallback) { m_pFallback = &fallback; }
 
     std::optional<int> RunSkyPicker() override;
     std::optional<std::vector<CTxWorldObject*>> RunModelImportPreview(CTxBasicDominoSet* set,

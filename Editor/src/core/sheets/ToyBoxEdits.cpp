@@ -61,6 +61,16 @@ std::set<CTxToyBoxItem*> ItemsOf(CTxBasicDominoSet* set)
 }
 } // namespace
 
+bool IsToyBoxItemOf(CTxBasicDominoSet* set, const CTxToyBoxItem* item)
+{
+    if (set == nullptr || item == nullptr)
+        return false;
+    for (ZELDWORD i = 0; i < set->GetToyBoxItemCount(); ++i)
+        if (set->GetToyBoxItem(i) == item)
+            return true;
+    return false;
+}
+
 long ReadQuantityText(const std::string& text)
 {
     const std::string_view view = NumberStart(text);

@@ -54,6 +54,10 @@ public:
     virtual void ReloadThumbnails() = 0;
 };
 
+// True when the item is one of the level's toy-box items (compared by address only: a pointer
+// that went stale is never read).
+bool IsToyBoxItemOf(CTxBasicDominoSet* set, const CTxToyBoxItem* item);
+
 // The number a quantity box holds: its leading signed decimal number, 0 when there is none.
 long ReadQuantityText(const std::string& text);
 // The number a centre box holds: its leading decimal number ("1e2" is 100), 0 when there is none.
