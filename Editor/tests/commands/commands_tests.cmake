@@ -8,3 +8,14 @@ foreach(stem play_threads)
     LABELS editor threads PROGRAM editor_thread_tests)
   target_include_directories(editor_${stem} PRIVATE ${EDITOR_COMMANDS_TEST_INCLUDES})
 endforeach()
+
+# The worker threads of test play, the update check and the bug report (stub game, loopback
+# servers on 127.0.0.1 port 0).
+zel_add_test(editor_command_threads SOURCES commands/test_command_threads.cpp LIBS EditorCommandsCore
+  zelVideoTestDriver LABELS editor threads PROGRAM editor_thread_tests)
+target_include_directories(editor_command_threads PRIVATE ${EDITOR_COMMANDS_TEST_INCLUDES})
+
+# The commands' rules: validation, test-play arguments, update answers, the report form, start-up.
+zel_add_test(editor_command_rules SOURCES commands/test_command_rules.cpp LIBS EditorCommandsCore
+  zelVideoTestDriver LABELS editor PROGRAM editor_tests)
+target_include_directories(editor_command_rules PRIVATE ${EDITOR_COMMANDS_TEST_INCLUDES})

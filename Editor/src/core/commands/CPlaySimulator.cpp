@@ -49,12 +49,9 @@ EZelMouseButton ToButton(int button)
 {
     switch (button)
     {
-    case 1:
-        return ZEL_MOUSE_RIGHT;
-    case 2:
-        return ZEL_MOUSE_MIDDLE;
-    default:
-        return ZEL_MOUSE_LEFT;
+    case 1: return ZEL_MOUSE_RIGHT;
+    case 2: return ZEL_MOUSE_MIDDLE;
+    default: return ZEL_MOUSE_LEFT;
     }
 }
 } // namespace
@@ -514,15 +511,9 @@ bool CPlaySimulator::DrainQueue(bool& stepAllowed, std::uint64_t& pausedMs)
         }
         switch (message)
         {
-        case EMessage::StepAnswer:
-            stepAllowed = true;
-            break;
-        case EMessage::Pause:
-            WaitWhilePaused(pausedMs);
-            break;
-        case EMessage::Stop:
-            running = false;
-            break;
+        case EMessage::StepAnswer: stepAllowed = true; break;
+        case EMessage::Pause: WaitWhilePaused(pausedMs); break;
+        case EMessage::Stop: running = false; break;
         }
     }
 }
