@@ -201,6 +201,7 @@ CEditorMainFrame::CEditorMainFrame(CZelVideoEngine* video, std::vector<CZelConso
     Bind(wxEVT_UPDATE_UI, &CEditorMainFrame::OnUpdateUi, this);
     Bind(wxEVT_CLOSE_WINDOW, &CEditorMainFrame::OnClose, this);
     Bind(wxEVT_IDLE, &CEditorMainFrame::OnIdle, this);
+    m_pCommands = std::make_unique<CFrameCommands>(*this);
     AddHandlers();
 }
 
@@ -352,7 +353,10 @@ bool CEditorMainFrame::LoadEditorPlugIns(std::string& cause)
     CTxEditorToolBarCtrl* host = m_ToolbarCtrls[static_cast<std::size_t>(test)];
     m_pTimeBar = new CTxChronoBarCtrl(host, wxID_ANY, wxDefaultPosition, wxSize(kTimeBarWidth, kTimeBarHeight));
     if (m_pTimeBar->GetHandle() != nullptr && host->AddControl(m_pTimeBar) != nullptr && host->Realize())
+    {
+        m_pCommands->OnTimeBarCreated(m_pTimeBar);
         return true;
+    }
 #endif
     cause = "The time bar could not be created on the \"Test\" toolbar.";
     return false;
@@ -398,6 +402,8 @@ void CEditorMainFrame::ShutDown()
         m_bShutDown = true;
         return;
     }
+    // Play and a test game end before anything they use goes.
+    m_pCommands->ShutDown();
     // The module loses its edit host before the document the host hands out goes.
     m_pModule->SetEditHost(nullptr);
     // The document goes first, while the toolbars it resets still exist.
@@ -598,6 +604,7 @@ void CEditorMainFrame::AddHandlers()
         SendSizeEvent();
     };
     AddEditHandlers();
+    m_pCommands->AddHandlers(m_Handlers);
 }
 
 void CEditorMainFrame::AddEditHandler(std::uint32_t command, std::function<void(const EditContext&)> operation)
@@ -771,6 +778,8 @@ CommandUpdate CEditorMainFrame::GetCommandUpdate(std::uint32_t command)
         return update;
     }
     if (const auto checked = GetEditCheck(command))
+        return *checked;
+    if (const auto checked = m_pCommands->GetCommandUpdate(command))
         return *checked;
     // Without an update rule a command is enabled when something handles it.
     CommandUpdate update;

@@ -19,3 +19,12 @@ target_include_directories(editor_command_threads PRIVATE ${EDITOR_COMMANDS_TEST
 zel_add_test(editor_command_rules SOURCES commands/test_command_rules.cpp LIBS EditorCommandsCore
   zelVideoTestDriver LABELS editor PROGRAM editor_tests)
 target_include_directories(editor_command_rules PRIVATE ${EDITOR_COMMANDS_TEST_INCLUDES})
+
+# The frame's play and View commands on the X display with the staged default toolbars.
+if(TARGET EditorWindow)
+  zel_add_test(editor_frame_commands SOURCES commands/test_frame_commands.cpp LIBS EditorWindow zelVideoTestDriver
+    LABELS editor DISPLAY PROGRAM editor_display_tests)
+  target_include_directories(editor_frame_commands PRIVATE ${EDITOR_COMMANDS_TEST_INCLUDES})
+  target_compile_definitions(editor_frame_commands PRIVATE STOCKBARS_MODULE="$<TARGET_FILE:Stockbars>")
+  add_dependencies(editor_frame_commands Stockbars)
+endif()

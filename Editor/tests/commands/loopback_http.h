@@ -29,7 +29,8 @@ public:
         socklen_t length = sizeof(address);
         constexpr int kBacklog = 4;
         if (bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-            listen(m_listen, kBacklog) == 0 && getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            listen(m_listen, kBacklog) == 0 &&
+            getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) == 0)
             m_port = ntohs(address.sin_port);
         m_thread = std::thread([this] { Serve(); });
     }
@@ -84,8 +85,7 @@ private:
                 text.append(buffer, std::size_t(got));
                 const std::size_t end = text.find("\r\n\r\n");
                 const std::size_t at = text.find("Content-Length: ");
-                if (end != std::string::npos &&
-                    (at > end || text.size() >= end + 4 + std::stoul(text.substr(at + 16))))
+                if (end != std::string::npos && (at > end || text.size() >= end + 4 + std::stoul(text.substr(at + 16))))
                     break;
             }
             {

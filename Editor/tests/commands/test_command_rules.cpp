@@ -22,8 +22,7 @@ namespace
 float kIdentity16[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 class CommandRules : public PlayTest
-{
-};
+{};
 
 std::string Lines(const editor::ValidationReport& report)
 {
@@ -153,8 +152,8 @@ TEST(UpdateComparison, OnlyANewerDottedVersionIsOffered)
         bool newer;
     };
     const Case cases[] = {
-        {"1.0.2", "1.0.2", false}, {"1.0.10", "1.0.9", true}, {"1.0.9", "1.0.10", false}, // an older one
-        {"2", "1.9.9", true},      {"1.0", "1.0.0", false},   {"1.0.0.1", "1.0", true},
+        {"1.0.2", "1.0.2", false},   {"1.0.10", "1.0.9", true}, {"1.0.9", "1.0.10", false}, // an older one
+        {"2", "1.9.9", true},        {"1.0", "1.0.0", false},   {"1.0.0.1", "1.0", true},
         {"Beta", "beta", true}, // not dotted numbers: exact comparison, case counts
         {"1.0-rc", "1.0-rc", false}, {"", "1.0", true},
     };

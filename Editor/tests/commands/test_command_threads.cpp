@@ -233,7 +233,7 @@ TEST_F(CommandThreads, CancellingAnUpdateCheckMidwayDropsItsLateAnswer)
                                           [&](const editor::UpdateCheckResult&) { reported = true; });
         worker.Start(editor::GetUpdateHost(), "1.0");
         ASSERT_TRUE(Eventually([&] { return silent->Accepted() > 0; }));
-    } // the dialog goes while the worker waits on the network: no wait here
+    }               // the dialog goes while the worker waits on the network: no wait here
     silent.reset(); // the connection closes; the worker ends
     editor::JoinAbandonedUpdateChecks();
     frame.Pump();

@@ -83,12 +83,9 @@ const char* MissingReportFieldText(EReportField field)
 {
     switch (field)
     {
-    case EReportField::Name:
-        return "Please enter your name at the top.";
-    case EReportField::Email:
-        return "Please enter your e-mail address.";
-    default:
-        return "Please enter a description of the problem or suggestion you would like to submit.";
+    case EReportField::Name: return "Please enter your name at the top.";
+    case EReportField::Email: return "Please enter your e-mail address.";
+    default: return "Please enter a description of the problem or suggestion you would like to submit.";
     }
 }
 

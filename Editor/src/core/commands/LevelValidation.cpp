@@ -34,12 +34,9 @@ const char* MarkText(EValidationMark mark)
 {
     switch (mark)
     {
-    case EValidationMark::Passed:
-        return "Passed: ";
-    case EValidationMark::FailedRequirement:
-        return "Failed: ";
-    case EValidationMark::MissedRecommendation:
-        break;
+    case EValidationMark::Passed: return "Passed: ";
+    case EValidationMark::FailedRequirement: return "Failed: ";
+    case EValidationMark::MissedRecommendation: break;
     }
     return "Recommended: ";
 }

@@ -36,8 +36,7 @@ bool RunFirstRunCheck(const FirstRunActions& actions)
         if (actions.openUntitled)
             actions.openUntitled(GetExtrasPath() + "/" + kFirstRunSampleFile);
         break;
-    case EFirstRunChoice::Nothing:
-        break;
+    case EFirstRunChoice::Nothing: break;
     }
     return true;
 }
@@ -110,16 +109,12 @@ StartupOpen ResolveStartupChoice(const CStartupMenuModel& menu)
     StartupOpen open;
     switch (menu.GetChoice())
     {
-    case EStartupChoice::NewContentPack:
-        open.contentPack = true;
-        return open;
+    case EStartupChoice::NewContentPack: open.contentPack = true; return open;
     case EStartupChoice::NewDominoSet:
         open.path = menu.GetPath();
         open.untitled = !open.path.empty();
         break;
-    case EStartupChoice::OpenFile:
-        open.path = menu.GetPath();
-        break;
+    case EStartupChoice::OpenFile: open.path = menu.GetPath(); break;
     }
     std::error_code error;
     if (!open.path.empty() && !std::filesystem::is_regular_file(open.path, error))

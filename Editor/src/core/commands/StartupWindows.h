@@ -22,8 +22,9 @@ std::string AppendStartupLine(const std::string& log, const std::string& line);
 constexpr const char* kFirstRunCaption = "Tumblix Editor";
 constexpr const char* kFirstRunWelcome = "Welcome to the Tumblix Editor!";
 constexpr const char* kFirstRunPrompt = "Please press one of the three buttons below on the left to get started.";
-constexpr const char* kFirstRunTutorialText = "I would like to begin learning how to make domino puzzles by following a "
-                                              "tutorial in the help manual.";
+constexpr const char* kFirstRunTutorialText =
+    "I would like to begin learning how to make domino puzzles by following a "
+    "tutorial in the help manual.";
 constexpr const char* kFirstRunSampleText = "I would like to begin learning how to make domino puzzles by opening a "
                                             "simple domino set and tinkering with it.";
 constexpr const char* kFirstRunNothingText = "No help please; just take me straight to the editor.";

@@ -101,7 +101,8 @@ std::optional<std::string> FindGameProgram()
     const std::string inside = std::string(folder) + "/";
     if (std::string(program).compare(0, inside.size(), inside) != 0)
         return std::nullopt;
-    struct stat status{};
+    struct stat status
+    {};
     if (stat(program, &status) != 0 || !S_ISREG(status.st_mode) || access(program, X_OK) != 0)
         return std::nullopt;
     return std::string(program);

@@ -39,11 +39,11 @@ constexpr const char* kGameStartFailedFormat = "Could not open Tumblix. Last err
 // The three check boxes of the settings dialog, as "Editor Test Settings" keeps them.
 struct TestSettings
 {
-    bool playMusic = false;         // "PlayMusic", "Play Music"
-    bool skipFlyBy = false;         // "SkipFlyBy", "Skip Introduction Fly-by"
-    bool animateCamera = true;      // "AllowPostToppleCamAnimation", "Animate Camera During Toppling"
-    static TestSettings Read();     // with the keys' defaults
-    void Write() const;             // 1 checked, 0 unchecked
+    bool playMusic = false;     // "PlayMusic", "Play Music"
+    bool skipFlyBy = false;     // "SkipFlyBy", "Skip Introduction Fly-by"
+    bool animateCamera = true;  // "AllowPostToppleCamAnimation", "Animate Camera During Toppling"
+    static TestSettings Read(); // with the keys' defaults
+    void Write() const;         // 1 checked, 0 unchecked
 };
 
 // The game's arguments after the program's own name.

@@ -86,8 +86,8 @@ bool IsNewerVersion(const std::string& published, const std::string& own)
     return false;
 }
 
-UpdateCheckResult EvaluateUpdate(bool reached, const std::optional<std::string>& published,
-                                 const std::string& hostName, const std::string& own)
+UpdateCheckResult EvaluateUpdate(bool reached, const std::optional<std::string>& published, const std::string& hostName,
+                                 const std::string& own)
 {
     if (!reached)
         return {"Could not access " + hostName +

@@ -49,8 +49,8 @@ std::string GetUpdateHostName(const std::string& host);
 // when either text is not dotted numbers, true when the texts differ at all.
 bool IsNewerVersion(const std::string& published, const std::string& own);
 // The answer for a fetch: not reached (no document), no root text (nothing), or the text.
-UpdateCheckResult EvaluateUpdate(bool reached, const std::optional<std::string>& published,
-                                 const std::string& hostName, const std::string& own);
+UpdateCheckResult EvaluateUpdate(bool reached, const std::optional<std::string>& published, const std::string& hostName,
+                                 const std::string& own);
 // The whole check on the calling thread (what the worker runs).
 UpdateCheckResult RunUpdateCheck(const std::string& host, const std::string& own);
 
