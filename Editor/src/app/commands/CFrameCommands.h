@@ -90,7 +90,7 @@ private:
     std::unique_ptr<IPlayTimeBar> m_pTimeBar;
     std::function<void()> m_UpdateAccepted;
     HelpOpener m_Help;
-    wxHtmlHelpController* m_pHelp = nullptr; // made on first use, a child of the frame
+    wxHtmlHelpController* m_pHelp = nullptr;       // made on first use, a child of the frame
     std::map<std::uint32_t, bool> m_VisibleChecks; // unchecked items; every item starts checked
     bool m_bHighlight = true;
     bool m_bPropertySheetEnabled = true;

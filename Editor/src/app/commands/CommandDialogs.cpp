@@ -159,10 +159,10 @@ void RunBugReportDialog(wxWindow* parent)
     wxTextCtrl* email = AddField(&form, sizer, "E-Mail Address", kReportFieldLimit, false);
     wxTextCtrl* description = AddField(
         &form, sizer, "Please describe the problem / suggestion in detail (2000 letters max)", kReportTextLimit, true);
-    wxTextCtrl* steps = AddField(
-        &form, sizer,
-        "If this is a bug, please describe, step by step, how to make the problem happen (2000 letters max)",
-        kReportTextLimit, true);
+    wxTextCtrl* steps =
+        AddField(&form, sizer,
+                 "If this is a bug, please describe, step by step, how to make the problem happen (2000 letters max)",
+                 kReportTextLimit, true);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* submit = new wxButton(&form, wxID_OK, "Submit");
     auto* cancel = new wxButton(&form, wxID_CANCEL, "Cancel");
@@ -174,7 +174,9 @@ void RunBugReportDialog(wxWindow* parent)
         const BugReportForm report{Text(name), Text(email), Text(description), Text(steps)};
         if (const std::optional<EReportField> missing = CheckBugReportForm(report))
         {
-            wxTextCtrl* focus = *missing == EReportField::Name ? name : *missing == EReportField::Email ? email : description;
+            wxTextCtrl* focus = *missing == EReportField::Name    ? name
+                                : *missing == EReportField::Email ? email
+                                                                  : description;
             focus->SetFocus();
             return;
         }

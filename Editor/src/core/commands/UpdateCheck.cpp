@@ -105,8 +105,8 @@ UpdateCheckResult EvaluateUpdate(bool reached, const std::optional<std::string>&
 
 UpdateCheckResult RunUpdateCheck(const std::string& host, const std::string& own)
 {
-    const std::string hostName = GetUpdateHostName(host);
     const std::string url = GetUpdateFileUrl(host);
+    const std::string hostName = host.empty() ? std::string(kNoUpdateHostName) : GetUpdateHostName(host);
     if (url.empty())
         return EvaluateUpdate(false, std::nullopt, hostName, own);
     CXmlDocument document;

@@ -25,6 +25,8 @@ namespace editor
 constexpr const char* kUpdateFilePath = "/updates/tumblixdemo/version.xml";
 constexpr const char* kUpdateHostKey = "UpdateHost";
 constexpr const char* kUpdateCaption = "Editor";
+// What the message calls the host while none is set.
+constexpr const char* kNoUpdateHostName = "the update server";
 constexpr const char* kCheckingForUpdatesText = "Checking for Updates...";
 constexpr const char* kUpdateUnexpectedText =
     "An unexpected error has occurred.\n\nPlease ensure you are connected to the internet, and try again later.";
