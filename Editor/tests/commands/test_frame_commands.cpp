@@ -4,7 +4,10 @@
 // menu's kinds and the validation report run through the frame's command table.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <wx/app.h>
@@ -14,6 +17,7 @@
 #include "EditorMainFrame.h"
 #include "EditorShared.h"
 #include "LevelValidation.h"
+#include "TestPlayInGame.h"
 #include "TxWorldObjectIterator.h"
 #include "controls/wx_display_session.h"
 #include "document_fixture.h"
@@ -24,6 +28,7 @@
 #include "zelPlugInMgr.h"
 
 using namespace editor;
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -142,6 +147,21 @@ TEST_F(FrameCommands, PlayPauseStepBackStopThenSaveAndTheCoreReadsTheLevel)
     ASSERT_NE(nullptr, readLevel);
     EXPECT_EQ(3u, readLevel->GetAllDominoCount());
     TumbleMgr_DestroyObject(read);
+
+    // Test play in the game: a stub program in the installation notes its arguments and ends.
+    const fs::path record = m_root / "record.txt";
+    const fs::path program = m_install / kGameProgramName;
+    std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << record.string() << ".part\"\n"
+                           << "mv \"" << record.string() << ".part\" \"" << record.string() << "\"\n";
+    chmod(program.c_str(), 0755);
+    m_frame->GetCommands().GetTestPlay().SetSettingsDialog([](TestSettings&) { return true; });
+    module.TestPlayInGame();
+    ASSERT_TRUE(Eventually([&] {
+        Pump();
+        return !m_frame->GetCommands().GetTestPlay().IsGameRunning();
+    }));
+    EXPECT_EQ("startupmode=test\nstartupset=" + GetTestSetPath() + "\nplaymusic=0\n", editortest::ReadText(record));
+    EXPECT_FALSE(fs::exists(GetTestSetPath())) << "the game ended: its file is gone";
 }
 
 TEST_F(FrameCommands, TheViewMenusKindsRestoreTheirBitsAndValidationReportsThroughTheInterface)

@@ -99,6 +99,8 @@ public:
 
     using ThreadLauncher = std::function<bool(std::function<void()> body, std::thread& thread)>;
     void SetThreadLauncher(ThreadLauncher launcher) { m_Launch = std::move(launcher); }
+    // Replaces the settings dialog (a test answers it without a window).
+    void SetSettingsDialog(TestSettingsDialog dialog) { m_Dialog = std::move(dialog); }
 
 private:
     bool WriteTestSet(CTxBasicDominoSet& set);
