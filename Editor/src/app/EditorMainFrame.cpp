@@ -965,7 +965,8 @@ void CEditorMainFrame::RenameViewport()
 
 void CEditorMainFrame::DeleteViewport()
 {
-    if (m_pDoc->GetLevel() == nullptr && m_pDoc->GetTemplateSet() == nullptr)
+    // Play keeps the view camera it found and gives it back at the stop: its viewport stays.
+    if ((m_pDoc->GetLevel() == nullptr && m_pDoc->GetTemplateSet() == nullptr) || IsPlaying())
         return;
     const int count = static_cast<int>(m_pViewportTabs->GetPageCount());
     if (count <= 1)

@@ -14,6 +14,7 @@
 
 #include "CTxChronoBarCtrl.h"
 #include "TxStream.h"
+#include "CEditorViewport.h"
 #include "EditorMainFrame.h"
 #include "EditorShared.h"
 #include "LevelValidation.h"
@@ -114,6 +115,13 @@ TEST_F(FrameCommands, PlayPauseStepBackStopThenSaveAndTheCoreReadsTheLevel)
         Pump();
         return TumbleMgr_GetElapsedTime() > 0.5f;
     }));
+    // The view camera's viewport stays while play holds its camera.
+    CTxCamera* camera = m_frame->GetDocument().GetActiveViewport()->GetActiveCamera();
+    const std::size_t calls = m_ui->GetCalls().size();
+    m_frame->RunCommand(299);   // Delete Viewport
+    m_frame->RunCommand(33127); // Reset Camera
+    EXPECT_EQ(calls, m_ui->GetCalls().size());
+    EXPECT_EQ(camera, m_frame->GetDocument().GetActiveViewport()->GetActiveCamera());
     module.PauseSimulation();
     ASSERT_TRUE(play.IsPaused());
     const float paused = play.GetPauseTime();

@@ -269,6 +269,9 @@ void CFrameCommands::AddHandlers(std::map<std::uint32_t, std::function<void()>>&
     for (const SolidsCommand& entry : kSolidsCommands)
         handlers[entry.command] = [this, style = entry.style] { SetViewSolidsStyle(style); };
     handlers[kCmdResetCamera] = [this] {
+        // Not during play, which gives the view camera back at the stop.
+        if (m_Play.IsRunning())
+            return;
         if (CEditorViewport* viewport = m_Frame.GetDocument().GetActiveViewport())
             viewport->CreateDefaultCameras();
     };

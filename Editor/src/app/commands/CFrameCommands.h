@@ -54,6 +54,8 @@ public:
     // Where help pages open (by default the toolkit's help viewer over the Help folder's books).
     void SetHelpOpener(HelpOpener opener) { m_Help = std::move(opener); }
     bool IsHighlightingNonViewOnly() const { return m_bHighlight; }
+    // False while play runs: the property sheet refuses edits then.
+    bool IsPropertySheetEnabled() const { return m_bPropertySheetEnabled; }
 
     // IPlayFrame, ITestPlayHost
     void PostToInterface(std::function<void()> task) override;
