@@ -27,4 +27,8 @@ if(TARGET EditorWindow)
   target_include_directories(editor_frame_commands PRIVATE ${EDITOR_COMMANDS_TEST_INCLUDES})
   target_compile_definitions(editor_frame_commands PRIVATE STOCKBARS_MODULE="$<TARGET_FILE:Stockbars>")
   add_dependencies(editor_frame_commands Stockbars)
+  # The start-up menu's window, made as its switch (off in the editor) would make it.
+  zel_add_test(editor_startup_menu_dlg SOURCES commands/test_startup_menu_dlg.cpp LIBS EditorWindow
+    LABELS editor DISPLAY PROGRAM editor_display_tests)
+  target_include_directories(editor_startup_menu_dlg PRIVATE ${EDITOR_COMMANDS_TEST_INCLUDES})
 endif()
