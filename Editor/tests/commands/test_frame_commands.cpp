@@ -191,6 +191,13 @@ TEST_F(FrameCommands, TheViewMenusKindsRestoreTheirBitsAndValidationReportsThrou
     EXPECT_EQ(kValidationCaption, m_ui->GetCalls().back().caption);
     EXPECT_NE(std::string::npos, m_ui->GetCalls().back().text.find(kValidationPassedText));
 
+    // Paste puts the clipboard's copies into the level.
+    m_frame->RunCommand(33163); // Select Specific Objects: Dominoes
+    m_frame->RunCommand(57634); // Copy
+    m_frame->RunCommand(57637); // Paste
+    EXPECT_EQ(6u, m_frame->GetDocument().GetLevel()->GetAllDominoCount());
+    EXPECT_EQ("Paste", m_frame->GetDocument().GetUndoName());
+
     // The physics viewer needs a play.
     m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
     m_frame->RunCommand(33087);

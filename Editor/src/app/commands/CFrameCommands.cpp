@@ -43,6 +43,7 @@ constexpr std::uint32_t kCmdTutorialSet = 33091;
 constexpr std::uint32_t kCmdImportDominoSet = 33085;
 constexpr std::uint32_t kCmdResetCamera = 33127;
 constexpr std::uint32_t kCmdHighlight = 33161;
+constexpr std::uint32_t kCmdPaste = 57637;
 constexpr std::uint32_t kCmdPhysicsViewer = 33087;
 constexpr std::uint32_t kCmdEditObjectScript = 33037;
 constexpr std::uint32_t kCmdEditGroupScript = 33038;
@@ -276,6 +277,14 @@ void CFrameCommands::AddHandlers(std::map<std::uint32_t, std::function<void()>>&
             viewport->CreateDefaultCameras();
     };
     handlers[kCmdHighlight] = [this] { m_bHighlight = !m_bHighlight; };
+    handlers[kCmdPaste] = [this] {
+        // The clipboard at the document's paste point (where the last carry anchored), with a view.
+        const EditContext context = m_Frame.GetEditContext();
+        if (context.doc == nullptr || context.state == nullptr || GetActiveCamera() == nullptr)
+            return;
+        context.doc->PasteAt(context.state->GetDragAnchor());
+        RefreshViews();
+    };
     handlers[kCmdPhysicsViewer] = [this] { PostToPhysicsViewer(); };
     handlers[kCmdEditObjectScript] = [this] { EditScriptByName(false); };
     handlers[kCmdEditGroupScript] = [this] { EditScriptByName(true); };

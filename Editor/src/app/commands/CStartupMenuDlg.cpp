@@ -32,8 +32,8 @@ constexpr int kExitHeight = 23;
 } // namespace
 
 CStartupMenuDlg::CStartupMenuDlg(wxWindow* parent, CStartupMenuModel& model, NewProjectDialog newProject)
-    : wxDialog(parent, wxID_ANY, wxString::FromUTF8(model.GetTitle(GetEditorFileVersion()).c_str()),
-               wxDefaultPosition, wxSize(kWidth, kHeight)),
+    : wxDialog(parent, wxID_ANY, wxString::FromUTF8(model.GetTitle(GetEditorFileVersion()).c_str()), wxDefaultPosition,
+               wxSize(kWidth, kHeight)),
       m_Model(model), m_NewProject(std::move(newProject))
 {
     SetBackgroundColour(*wxWHITE);
@@ -56,17 +56,18 @@ CStartupMenuDlg::CStartupMenuDlg(wxWindow* parent, CStartupMenuModel& model, New
     const std::vector<std::string> texts = m_Model.GetRecentLinkTexts();
     for (std::size_t i = 0; i < texts.size(); ++i)
     {
-        auto* link = new CTxHyperlinkCtrl(this, kRecentLinkFirstId + static_cast<int>(i),
-                                          wxString::FromUTF8(texts[i].c_str()),
-                                          wxPoint(kRecentLeft, kLinkTop + kRecentStep * static_cast<int>(i)),
-                                          wxSize(kColumnWidth - kMargin, kLinkHeight));
+        auto* link =
+            new CTxHyperlinkCtrl(this, kRecentLinkFirstId + static_cast<int>(i), wxString::FromUTF8(texts[i].c_str()),
+                                 wxPoint(kRecentLeft, kLinkTop + kRecentStep * static_cast<int>(i)),
+                                 wxSize(kColumnWidth - kMargin, kLinkHeight));
         link->SetFont(normal);
         m_RecentLinks.push_back(link);
     }
     m_pShow = new wxCheckBox(this, 1002, "Show this screen on startup",
                              wxPoint(kMargin, kHeight - kExitHeight - 3 * kMargin - kBannerHeight / 4));
     m_pShow->SetValue(true);
-    new wxButton(this, wxID_CANCEL, "Exit", wxPoint(kWidth - kExitWidth - 2 * kMargin, kHeight - kExitHeight - 5 * kMargin),
+    new wxButton(this, wxID_CANCEL, "Exit",
+                 wxPoint(kWidth - kExitWidth - 2 * kMargin, kHeight - kExitHeight - 5 * kMargin),
                  wxSize(kExitWidth, kExitHeight));
     Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
         // Only the links' commands (second parameter 0) are link clicks.
@@ -75,7 +76,8 @@ CStartupMenuDlg::CStartupMenuDlg(wxWindow* parent, CStartupMenuModel& model, New
         else
             event.Skip();
     });
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndWithChoice(m_Model.CanEnd()); }, wxID_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { EndWithChoice(m_Model.CanEnd()); }, wxID_OK);
 }
 
 CStartupMenuDlg::~CStartupMenuDlg()
