@@ -198,6 +198,19 @@ TEST_F(FrameCommands, TheViewMenusKindsRestoreTheirBitsAndValidationReportsThrou
     EXPECT_EQ(6u, m_frame->GetDocument().GetLevel()->GetAllDominoCount());
     EXPECT_EQ("Paste", m_frame->GetDocument().GetUndoName());
 
+    // The manuals open their books' pages; the tutorial set opens as an untitled document.
+    std::vector<std::string> pages;
+    m_frame->GetCommands().SetHelpOpener(
+        [&](const std::string& book, const std::string& page) { pages.push_back(book + "/" + page); });
+    m_frame->RunCommand(57670);
+    m_frame->RunCommand(33089);
+    EXPECT_EQ((std::vector<std::string>{"editor/Welcome_to_the_Tumblix_Editor.htm", "scripting/Scripting.htm"}), pages);
+    m_ui->QueueFileAnswer(m_path);
+    m_ui->QueueMessageAnswer(EMsgAnswer::No); // the pasted copies are not kept
+    m_frame->RunCommand(33091);
+    EXPECT_EQ(kUntitledName, m_frame->GetDocument().GetPathName());
+    ASSERT_NE(nullptr, m_frame->GetDocument().GetLevel());
+
     // The physics viewer needs a play.
     m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
     m_frame->RunCommand(33087);
