@@ -304,3 +304,26 @@ TEST_F(PlayTest, NothingHappensWithoutALevelOrWhileItsRunGoesOnElsewhere)
     EXPECT_TRUE(frame.allButtonsEnabled);
     EXPECT_EQ(0, TumbleMgr_EndSimulation(1));
 }
+
+TEST_F(PlayTest, TheFlyByTestMovesTheViewCameraAlongItsPointsAndStopGivesItBack)
+{
+    float matrix[16];
+    std::copy(std::begin(IdentityMatrix), std::end(IdentityMatrix), matrix);
+    for (float x : {20.0f, 60.0f})
+    {
+        matrix[12] = x;
+        matrix[14] = 30.0f;
+        ASSERT_NE(nullptr, TumbleMgr_AddFlyByPoint(matrix));
+    }
+    const VTriple start = view.camera.GetEye();
+    play->StartFlyByTest();
+    ASSERT_TRUE(play->IsRunning());
+    ASSERT_TRUE(AnswerNextStep());
+    for (int i = 0; i < 5; ++i)
+        StepAfter(200);
+    const VTriple during = view.camera.GetEye();
+    EXPECT_TRUE(during.x != start.x || during.y != start.y || during.z != start.z) << "the camera follows the path";
+    play->Stop();
+    EXPECT_FLOAT_EQ(start.x, view.camera.GetEye().x);
+    EXPECT_FLOAT_EQ(start.z, view.camera.GetEye().z);
+}
