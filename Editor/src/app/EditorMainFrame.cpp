@@ -218,6 +218,7 @@ CEditorMainFrame::CEditorMainFrame(CZelVideoEngine* video, std::vector<CZelConso
                                                   [this](std::uint32_t command) { RunCommand(command); });
     // The level sheet's "Script" page edits the sheet's level through the script windows' services.
     m_pSheets->SetScriptPageFactory([this](ILevelSheetHost& sheet) { return m_pScripts->MakeSetScriptPage(sheet); });
+    m_pCommands = std::make_unique<CFrameCommands>(*this);
     AddHandlers();
 }
 
@@ -391,7 +392,10 @@ bool CEditorMainFrame::LoadEditorPlugIns(std::string& cause)
     CTxEditorToolBarCtrl* host = m_ToolbarCtrls[static_cast<std::size_t>(test)];
     m_pTimeBar = new CTxChronoBarCtrl(host, wxID_ANY, wxDefaultPosition, wxSize(kTimeBarWidth, kTimeBarHeight));
     if (m_pTimeBar->GetHandle() != nullptr && host->AddControl(m_pTimeBar) != nullptr && host->Realize())
+    {
+        m_pCommands->OnTimeBarCreated(m_pTimeBar);
         return true;
+    }
 #endif
     cause = "The time bar could not be created on the \"Test\" toolbar.";
     return false;
@@ -496,6 +500,8 @@ void CEditorMainFrame::ShutDown()
         m_bShutDown = true;
         return;
     }
+    // Play and a test game end before anything they use goes.
+    m_pCommands->ShutDown();
     // The module loses its edit host before the document the host hands out goes; the settings
     // windows holding the level's items go before it too; the view its render context and
     // viewports their host.
@@ -730,6 +736,7 @@ void CEditorMainFrame::AddHandlers()
     };
     AddEditHandlers();
     m_pScripts->AddHandlers(m_Handlers);
+    m_pCommands->AddHandlers(m_Handlers);
 }
 
 void CEditorMainFrame::AddEditHandler(std::uint32_t command, std::function<void(const EditContext&)> operation)
@@ -903,6 +910,8 @@ CommandUpdate CEditorMainFrame::GetCommandUpdate(std::uint32_t command)
         return update;
     }
     if (const auto checked = GetEditCheck(command))
+        return *checked;
+    if (const auto checked = m_pCommands->GetCommandUpdate(command))
         return *checked;
     // Without an update rule a command is enabled when something handles it.
     CommandUpdate update;
@@ -1088,7 +1097,8 @@ void CEditorMainFrame::RenameViewport()
 
 void CEditorMainFrame::DeleteViewport()
 {
-    if (m_pDoc->GetLevel() == nullptr && m_pDoc->GetTemplateSet() == nullptr)
+    // Play keeps the view camera it found and gives it back at the stop: its viewport stays.
+    if ((m_pDoc->GetLevel() == nullptr && m_pDoc->GetTemplateSet() == nullptr) || IsPlaying())
         return;
     const int count = static_cast<int>(m_pViewportTabs->GetPageCount());
     if (count <= 1)

@@ -16,8 +16,9 @@
 // SetEditHost from the start of the creation to the shutdown: the module's edit operations work
 // on the frame's document with the document's edit state, the view while the 3D view is not there
 // (CMissingEditView) and the scripted dialogs until the real ones exist; its snapping reads the
-// editing toolbar's switch and box and snaps through the one snap function (SnapToStep). There is
-// no in-editor play yet: the play controller answers "not playing" and does nothing.
+// editing toolbar's switch and box and snaps through the one snap function (SnapToStep). In-editor
+// play, test play and the commands of validation, updates, bug reports, help and the View menu's
+// kinds and styles are CFrameCommands' (src/app/commands), which the frame owns and asks first.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,7 @@
 #include "CEditorView.h"
 #include "CEditorDoc.h"
 #include "CEditorFrameModel.h"
+#include "CFrameCommands.h"
 #include "CStandardContentPack.h"
 #include "CTxMainEditorModule.h"
 #include "CXPMenu.h"
@@ -71,23 +73,6 @@ constexpr std::uint32_t kPaneStatus = 61210;
 constexpr std::uint32_t kPaneCoordinates = 61204;
 constexpr std::uint32_t kPaneObject = 61205;
 constexpr int kStatusFieldCount = 5;
-
-// In-editor play while it does not exist: never running nor paused, every request ignored.
-class CNoPlayController : public IEditorPlayController
-{
-public:
-    bool IsRunning() override { return false; }
-    bool IsPaused() override { return false; }
-    void Play() override {}
-    void Pause() override {}
-    int Stop() override { return 0; }
-    void StepBackward() override {}
-    void StepForward() override {}
-    int FastForward() override { return 0; }
-    void TestPlayInGame() override {}
-    void StartFlyByTest() override {}
-    void StartChaseTest() override {}
-};
 
 class CEditorMainFrame : public wxFrame,
                          public IEditorFrameHost,
@@ -181,8 +166,8 @@ public:
     void ReleaseStandardContentPack() override { m_Pack.Unload(); }
     int GetEditorMode() override { return m_Model.GetEditorMode(); }
     void SetEditorMode(int mode) override;
-    bool IsPlaying() override { return m_Play.IsRunning() || m_Play.IsPaused(); }
-    void StopPlay() override {}
+    bool IsPlaying() override { return m_pCommands->GetPlay().IsRunning(); }
+    void StopPlay() override { m_pCommands->GetPlay().Stop(); }
     void OnDocumentReset() override;
     void OnDocumentChanged(std::uint32_t flags, const std::vector<CTxWorldObject*>& objects) override;
     void OnViewportsChanged() override { RebuildViewportTabs(); }
@@ -190,7 +175,7 @@ public:
     // IEditorModuleEditHost
     EditContext GetEditContext() override;
     FrameControls ReadControls() override;
-    IEditorPlayController& GetPlayController() override { return m_Play; }
+    IEditorPlayController& GetPlayController() override { return m_pCommands->GetPlay(); }
     CTxMachineTemplate* GetSelectedMachineTemplate() override { return nullptr; }
     CTxMachineTemplateSet* GetStandardContentPack() override { return m_Pack.Get(); }
     void OnMachineTemplateAdded(CTxMachineTemplate*) override {}
@@ -215,6 +200,9 @@ public:
 
     // The 3D view, null before the creation made it.
     CEditorView* GetView() const { return m_pView; }
+    CFrameCommands& GetCommands() { return *m_pCommands; }
+    // The toolbars' widgets take their buttons' states from the model again.
+    void SyncToolbarStates() { SyncToolbars(); }
 
     // The dialogs the edit operations open (scripted answers until the editor's dialogs exist).
     CScriptedDialogOpener& GetEditDialogs() { return m_EditDialogs; }
@@ -279,8 +267,8 @@ private:
     std::unique_ptr<CFrameSheets> m_pSheets;
     // The import, model preview and light-map windows; the other dialogs are m_EditDialogs'.
     std::unique_ptr<CWxWorkerDialogs> m_pWorkerDialogs;
-    CNoPlayController m_Play;
-    std::set<std::uint32_t> m_EditCommands; // the commands AddEditHandler routes
+    std::unique_ptr<CFrameCommands> m_pCommands; // play, test play and the commands around them
+    std::set<std::uint32_t> m_EditCommands;      // the commands AddEditHandler routes
     bool m_bMoveDominoesWithPlatforms = true;
     bool m_bMoveWirePointsWithPlatforms = true;
     // Windows, owned by the toolkit as the frame's children.
