@@ -10,6 +10,7 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
+#include "private_x_server.h"
 #include "CScriptedEditorUi.h"
 #include "CTxMaterialThumbRenderWnd.h"
 #include "CWxRenderWindow.h"
@@ -56,6 +57,9 @@ class ThumbWindowDisplay : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Pixels are read back from the window: on a server of its own no other test's window
+        // can cover it.
+        ASSERT_TRUE(xserver.Failure().empty()) << xserver.Failure();
         ASSERT_TRUE(session.Start("editor_thumb_window_display"));
         SetEditorUi(std::make_unique<CScriptedEditorUi>());
         zelVideoInit();
@@ -136,6 +140,7 @@ protected:
         window->GetCanvas().GetEventHandler()->ProcessEvent(event);
     }
 
+    PrivateXServer xserver;
     editortest::WxDisplaySession session;
     CZelVOpenGLEngine* engine = nullptr;
     CTxZelVideoModule* video = nullptr;

@@ -45,13 +45,9 @@ constexpr std::uint32_t kCmdResetCamera = 33127;
 constexpr std::uint32_t kCmdHighlight = 33161;
 constexpr std::uint32_t kCmdPaste = 57637;
 constexpr std::uint32_t kCmdPhysicsViewer = 33087;
-constexpr std::uint32_t kCmdEditObjectScript = 33037;
-constexpr std::uint32_t kCmdEditGroupScript = 33038;
-constexpr std::uint32_t kNamedKinds = 0x7BA22AE;
 // The editor's online wiki page.
 constexpr const char* kWikiAddress = "https://wiki.tumblix.example/editor";
 constexpr const char* kSetFilter = "Domino Sets (.set)|*.set|All Files (*.*)|*.*";
-constexpr const char* kInputCaption = "Input";
 // The editor mode of a level (1), as against a content pack (2).
 constexpr int kEditModeLevel = 1;
 
@@ -286,8 +282,6 @@ void CFrameCommands::AddHandlers(std::map<std::uint32_t, std::function<void()>>&
         RefreshViews();
     };
     handlers[kCmdPhysicsViewer] = [this] { PostToPhysicsViewer(); };
-    handlers[kCmdEditObjectScript] = [this] { EditScriptByName(false); };
-    handlers[kCmdEditGroupScript] = [this] { EditScriptByName(true); };
 }
 
 std::optional<CommandUpdate> CFrameCommands::GetCommandUpdate(std::uint32_t command)
@@ -325,23 +319,6 @@ void CFrameCommands::SetViewSolidsStyle(int style)
         camera->SetViewSolidsStyle(style);
         RefreshViews();
     }
-}
-
-void CFrameCommands::EditScriptByName(bool group)
-{
-    CTxBasicDominoSet* set = m_Frame.GetEditContext().set;
-    if (set == nullptr)
-        return;
-    const std::optional<std::string> name = GetEditorUi().Prompt(
-        kInputCaption, group ? "Please enter the name of the group" : "Please enter the name of the object", "", false);
-    if (!name)
-        return;
-    const bool found = group ? set->GetGroup(name->c_str(), nullptr) != nullptr
-                             : set->GetObject(name->c_str(), nullptr, kNamedKinds) != nullptr;
-    if (!found)
-        ShowOk(group ? "The group does not exist." : "The object does not exist.");
-    // A found object's or group's script opens in the main view's script window, which comes
-    // with the view's script editing.
 }
 
 void CFrameCommands::PostToPhysicsViewer()

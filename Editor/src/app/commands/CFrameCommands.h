@@ -80,7 +80,6 @@ public:
 private:
     void ToggleVisibleKinds(std::uint32_t command, std::uint32_t kinds);
     void SetViewSolidsStyle(int style);
-    void EditScriptByName(bool group);
     void PostToPhysicsViewer();
     void OpenTutorialSet();
     void CheckForUpdates();
