@@ -6,7 +6,7 @@
 --
 -- The cascade down the stairs and along the rows is the physics' own: each step is 1.5 lower and
 -- 3.5 further on, close enough for a falling domino to strike the next one's top. The gate is the
--- scripted part (the two triggers and the final row's start).
+-- level script's rule: its two triggers, and the push that starts the final row.
 local stepCount, stairGap = 8, 5
 local rowCount, rightGap = 10, 6
 

@@ -88,11 +88,13 @@ std::vector<Part> Start()
 
 // The block -2..2 on every axis; the bore's centre line is a quarter circle of radius 2 about
 // the block's edge x = -2, z = -2 in the plane y = 0, entering through the middle of the face
-// z = -2 and leaving through the middle of the face x = -2.
+// z = -2 and leaving through the middle of the face x = -2. The bore turns in fine steps (under a
+// degree each): a marble rolling round it meets each step's wall turned a little more, and coarse
+// steps (over five degrees) knock most of its speed away, stopping a fast one dead.
 std::vector<Part> Curve()
 {
     constexpr float kHalf = 2, kBore = 1.5f;
-    constexpr int kSides = 32;
+    constexpr int kSides = 32, kSteps = 96;
     Mesh block;
     // The four whole faces: +x, +y, -y, +z.
     const Mesh cube = Box({-kHalf, -kHalf, -kHalf}, {kHalf, kHalf, kHalf});
@@ -115,7 +117,7 @@ std::vector<Part> Curve()
     exit.RotateY(-90).Translate({-kHalf, 0, 0});
     block.Append(entry).Append(exit);
     // The bore's wall, built in the xy plane about (-2, -2) and stood into the plane y = 0.
-    Mesh bore = SweepArc(kBore, {-kHalf, -kHalf, 0}, kHalf, 0, 90, 16, kSides, true);
+    Mesh bore = SweepArc(kBore, {-kHalf, -kHalf, 0}, kHalf, 0, 90, kSteps, kSides, true);
     bore.RotateX(90);
     block.Append(bore);
     return {{"CurveTrack", block, Wood()}};
