@@ -269,6 +269,9 @@ void CEditorView::DrawFrame(CEditorViewport& viewport)
 
 void CEditorView::DrawPane(CEditorViewport& viewport, CCamera& camera, bool active)
 {
+    // Cameras made before the video module was installed draw through the view's engine.
+    if (camera.GetVideoEngine() == nullptr)
+        camera.SetVideoEngine(m_Gfx.GetVideoEngine());
     camera.UpdateViewportSize();
     camera.Look();
     m_Gfx.gfxClear(kClearDepth);
@@ -450,6 +453,9 @@ void CEditorView::OnMouse(wxMouseEvent& event)
     BindViewport(*viewport);
     CPlayThreadMutex hold;
     const std::uint32_t flags = Flags(event);
+    // A press addresses the pane under it.
+    if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN)
+        viewport->ActivateCameraAt(x, y);
     if (type == wxEVT_LEFT_DOWN)
         viewport->OnPrimaryButtonDown(flags, x, y);
     else if (type == wxEVT_LEFT_UP)

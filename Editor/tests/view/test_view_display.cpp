@@ -1,0 +1,192 @@
+// The 3D view on the test's X server with the OpenGL driver: four panes drawn from one viewport
+// each leave their own pixels, a middle drag handed to the view pans the pane it starts in, and
+// a repeated move to the same point reaches the viewport once. Frames are read back with
+// XGetImage after the swap.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include <wx/frame.h>
+
+#include "CEditorView.h"
+#include "CEditorViewport.h"
+#include "controls/wx_display_session.h"
+#include "editor_test_fixture.h"
+#include "wait_support.h"
+#include "zelOGLEngine.h"
+#include "zelVideoInit.h"
+
+// Last: the X headers' macros clash with names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+using namespace editor;
+
+namespace
+{
+constexpr int kWidth = 400;
+constexpr int kHeight = 300;
+// The view's clear colour, 0.6 grey.
+constexpr int kBackground = 153;
+
+class FakeFrame : public IEditorViewFrame
+{
+public:
+    CEditorViewport* GetViewActiveViewport() override { return viewport.get(); }
+    CZelVideoEngine* GetViewVideoEngine() override { return engine; }
+    bool IsViewPlaying() override { return false; }
+    CTxButton* GetViewCurrentTool() override { return nullptr; }
+    void RunViewCommand(std::uint32_t command) override { commands.push_back(command); }
+    void SetViewStatusPane(int, const std::string&) override {}
+    float GetViewSnapStep() override { return 0.0f; }
+
+    std::unique_ptr<CEditorViewport> viewport = std::make_unique<CEditorViewport>("Main");
+    CZelVideoEngine* engine = nullptr;
+    std::vector<std::uint32_t> commands;
+};
+
+struct Frame
+{
+    int width = 0, height = 0;
+    std::vector<unsigned char> grey; // one byte per pixel: the green channel
+    int At(int x, int y) const { return grey[static_cast<std::size_t>(y * width + x)]; }
+    // Pixels that differ from the clear colour inside a rectangle.
+    int Drawn(int x0, int y0, int x1, int y1) const
+    {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                count += std::abs(At(x, y) - kBackground) > 8 ? 1 : 0;
+        return count;
+    }
+};
+
+class ViewDisplay : public editortest::EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        ASSERT_TRUE(session.Start("editor_view_display"));
+        zelVideoInit();
+        engine = new CZelVOpenGLEngine();
+        engine->Init();
+        frame.engine = engine;
+        top = new wxFrame(nullptr, wxID_ANY, "view");
+        view = new CEditorView(top, frame);
+        top->SetClientSize(kWidth, kHeight);
+        top->Show();
+    }
+    void TearDown() override
+    {
+        if (view != nullptr)
+            view->DetachFromFrame();
+        if (top != nullptr)
+            top->Destroy();
+        session.Stop();
+        if (engine != nullptr)
+        {
+            engine->Destroy();
+            engine->Release();
+            zelVideoDestroy();
+        }
+        EditorTest::TearDown();
+    }
+
+    // Paints until the view has its context and a frame was swapped; then reads it.
+    Frame Paint()
+    {
+        EXPECT_TRUE(Eventually([this] {
+            view->Refresh(false);
+            view->Update();
+            wxTheApp->Yield(true);
+            return view->HasRenderContext();
+        })) << "the view made no render context";
+        view->Refresh(false);
+        view->Update();
+        wxTheApp->Yield(true);
+        Display* display = wxGetX11Display();
+        XSync(display, False);
+        const wxSize size = view->GetClientSize();
+        Frame out{size.GetWidth(), size.GetHeight(), {}};
+        XImage* image =
+            XGetImage(display, static_cast<Window>(view->GetXWindow()), 0, 0, static_cast<unsigned>(out.width),
+                      static_cast<unsigned>(out.height), AllPlanes, ZPixmap);
+        EXPECT_NE(nullptr, image);
+        if (image == nullptr)
+            return out;
+        for (int y = 0; y < out.height; ++y)
+            for (int x = 0; x < out.width; ++x)
+                out.grey.push_back(static_cast<unsigned char>((XGetPixel(image, x, y) >> 8) & 0xFF));
+        XDestroyImage(image);
+        return out;
+    }
+
+    void Send(wxEventType type, int x, int y, bool middle)
+    {
+        wxMouseEvent event(type);
+        event.SetPosition(wxPoint(x, y));
+        event.m_middleDown = middle;
+        event.SetEventObject(view);
+        view->GetEventHandler()->ProcessEvent(event);
+    }
+
+    editortest::WxDisplaySession session;
+    CZelVOpenGLEngine* engine = nullptr;
+    FakeFrame frame;
+    wxFrame* top = nullptr;
+    CEditorView* view = nullptr;
+};
+} // namespace
+
+TEST_F(ViewDisplay, FourPanesEachDrawAndAMiddleDragPansThePaneItStartsIn)
+{
+    frame.viewport->SetVisiblePaneCount(4);
+    const Frame first = Paint();
+    ASSERT_EQ(kWidth, first.width);
+    const int w = first.width, h = first.height;
+    const int panes[4][4] = {{0, 0, w / 2, h / 2}, {w / 2, 0, w, h / 2}, {0, h / 2, w / 2, h}, {w / 2, h / 2, w, h}};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_GT(first.Drawn(panes[i][0], panes[i][1], panes[i][2], panes[i][3]), 50) << "pane " << i;
+
+    // A middle drag in the bottom-left pane ("Top") pans that pane's camera.
+    CCamera* topPane = frame.viewport->GetCamera(2);
+    const VTriple before = topPane->GetCenter();
+    Send(wxEVT_MIDDLE_DOWN, 100, 220, true);
+    EXPECT_EQ(topPane, frame.viewport->GetActiveCamera());
+    for (int step = 1; step <= 4; ++step)
+        Send(wxEVT_MOTION, 100 + 10 * step, 220 + 8 * step, true);
+    Send(wxEVT_MIDDLE_UP, 140, 252, false);
+    const VTriple after = topPane->GetCenter();
+    EXPECT_GT(std::fabs(after.x - before.x) + std::fabs(after.z - before.z), 0.01f)
+        << "centre " << after.x << "," << after.y << "," << after.z;
+    const Frame panned = Paint();
+    int changed = 0;
+    for (int y = h / 2; y < h; ++y)
+        for (int x = 0; x < w / 2; ++x)
+            changed += first.At(x, y) != panned.At(x, y) ? 1 : 0;
+    EXPECT_GT(changed, 0) << "the Top pane looks the same after the pan";
+
+    // A repeated move to the same point reaches the viewport once.
+    const int moves = view->GetForwardedMoves();
+    Send(wxEVT_MOTION, 300, 50, false);
+    Send(wxEVT_MOTION, 300, 50, false);
+    EXPECT_EQ(moves + 1, view->GetForwardedMoves());
+}
+
+TEST_F(ViewDisplay, DeleteRunsTheDeleteCommandAndMessagesShowInTheStrip)
+{
+    Paint();
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = WXK_DELETE;
+    key.SetEventObject(view);
+    view->GetEventHandler()->ProcessEvent(key);
+    EXPECT_EQ(std::vector<std::uint32_t>{kCommandDelete}, frame.commands);
+
+    view->ShowViewMessage(5, "(EE) Out of memory");
+    EXPECT_EQ(" Out of memory", view->GetMessageStrip().GetDisplayText());
+    const Frame strip = Paint();
+    // The strip's dark blue band across the top rows (green channel about 0.1 of full).
+    EXPECT_LT(strip.At(strip.width - 5, 3), 60);
+}
