@@ -202,6 +202,7 @@ CEditorMainFrame::CEditorMainFrame(CZelVideoEngine* video, std::vector<CZelConso
     Bind(wxEVT_CLOSE_WINDOW, &CEditorMainFrame::OnClose, this);
     Bind(wxEVT_IDLE, &CEditorMainFrame::OnIdle, this);
     AddHandlers();
+    InstallHandleModelLoader(video);
 }
 
 CEditorMainFrame::~CEditorMainFrame()
@@ -425,6 +426,7 @@ void CEditorMainFrame::ShutDown()
     if (m_pView != nullptr)
         m_pView->DetachFromFrame();
     SetViewportHost(nullptr);
+    InstallHandleModelLoader(nullptr);
     // The document goes first, while the toolbars it resets still exist.
     m_pDocManager.reset();
     m_pDoc.reset();

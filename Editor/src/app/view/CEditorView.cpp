@@ -21,6 +21,7 @@
 #include "zelVFindPoly.h"
 #include "zelVFont.h"
 #include "zelVLight.h"
+#include "zelVModel.h"
 #include "zelVideoEngine.h"
 
 #if __has_include("TxResources_editor.h")
@@ -72,7 +73,27 @@ wxGLAttributes CanvasAttributes()
 }
 
 CEditorView* g_pAnimatingView = nullptr;
+CZelVideoEngine* g_pHandleEngine = nullptr;
+
+CZelVModel* LoadHandleModel()
+{
+#ifdef EDITOR_VIEW_HAS_RESOURCES
+    const auto bytes = TxFindResource(g_txResources_editor, "MESH", CCamera::kHandleModelResource);
+    if (g_pHandleEngine == nullptr || bytes.empty())
+        return nullptr;
+    CZelMemoryStream stream(bytes.data(), static_cast<ZELDWORD>(bytes.size()), 0);
+    return g_pHandleEngine->CreateModel(zelVideoNamespace::ZEL_MODEL_ZEL, &stream, static_cast<long>(bytes.size()));
+#else
+    return nullptr;
+#endif
+}
 } // namespace
+
+void InstallHandleModelLoader(CZelVideoEngine* engine)
+{
+    g_pHandleEngine = engine;
+    CCamera::SetHandleModelLoader(engine != nullptr ? &LoadHandleModel : nullptr);
+}
 
 CEditorView::CEditorView(wxWindow* parent, IEditorViewFrame& frame)
     : wxGLCanvas(parent, CanvasAttributes(), wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS), m_Frame(frame),

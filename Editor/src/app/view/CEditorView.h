@@ -50,6 +50,10 @@ public:
     virtual float GetViewSnapStep() = 0;
 };
 
+// Pane cameras made from now on load their handle model (resource "MESH" 355 of the editor's
+// table) through this engine; null stops it.
+void InstallHandleModelLoader(CZelVideoEngine* engine);
+
 class CEditorView : public wxGLCanvas, public IEditorViewHost
 {
 public:
