@@ -11,6 +11,9 @@
 
 #include "CEditorView.h"
 #include "CEditorViewport.h"
+#include "TumbleMgr.h"
+#include "TxBasicDominoSet.h"
+#include "TxZelVideoModule.h"
 #include "controls/wx_display_session.h"
 #include "editor_test_fixture.h"
 #include "wait_support.h"
@@ -189,4 +192,65 @@ TEST_F(ViewDisplay, DeleteRunsTheDeleteCommandAndMessagesShowInTheStrip)
     const Frame strip = Paint();
     // The strip's dark blue band across the top rows (green channel about 0.1 of full).
     EXPECT_LT(strip.At(strip.width - 5, 3), 60);
+}
+
+namespace
+{
+// A level whose world model is one cube of side 40 about the origin.
+class CubeLevel : public CTxBasicDominoSet
+{
+public:
+    CTxBasicDominoSet* GetDominoWorld() override { return this; }
+};
+
+CTxBasicDominoSet* MakeCubeLevel(CTxVideoModule* video)
+{
+    auto* level = new CubeLevel();
+    void* model = video->gfxLoadModel(nullptr, 0, nullptr, TXMODEL_EMPTY, 0, nullptr);
+    std::vector<TXVtx3> corners;
+    for (int i = 0; i < 8; ++i)
+    {
+        const VTriple at{(i & 1) ? 20.0f : -20.0f, (i & 2) ? 20.0f : -20.0f, (i & 4) ? 20.0f : -20.0f};
+        corners.push_back({at, {0, 1, 0}, 0, 0, {1, 0.2f, 0.2f, 1}});
+    }
+    // Both windings of every face, so the cube shows whatever the culling.
+    const unsigned short faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                        {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    std::vector<unsigned short> indices;
+    for (const auto& f : faces)
+        indices.insert(indices.end(), {f[0], f[1], f[2], f[0], f[2], f[3], f[0], f[2], f[1], f[0], f[3], f[2]});
+    video->gfxAttachPolygonToModel(model, TXPOLY_TRIANGLES, 8, corners.data(),
+                                   static_cast<std::uint32_t>(indices.size()), indices.data(), "Cube", nullptr);
+    level->SetModel(static_cast<CZelVModel*>(model), 1);
+    return level;
+}
+} // namespace
+
+TEST_F(ViewDisplay, ASmallLevelShowsInEveryPane)
+{
+    auto* video = new CTxZelVideoModule(engine);
+    TumbleMgr_SetVideoModule(video);
+    frame.viewport = std::make_unique<CEditorViewport>("Main");
+    frame.viewport->SetVisiblePaneCount(4);
+    const Frame empty = Paint();
+    CTxBasicDominoSet* level = MakeCubeLevel(video);
+    TumbleMgr_SetActiveDominoSet(level);
+    SetVisibleObjectKinds(0xFFFFFFFFu);
+    const Frame drawn = Paint();
+    const int w = drawn.width, h = drawn.height;
+    const int panes[4][4] = {{0, 0, w / 2, h / 2}, {w / 2, 0, w, h / 2}, {0, h / 2, w / 2, h}, {w / 2, h / 2, w, h}};
+    for (int i = 0; i < 4; ++i)
+    {
+        int changed = 0;
+        for (int y = panes[i][1]; y < panes[i][3]; ++y)
+            for (int x = panes[i][0]; x < panes[i][2]; ++x)
+                changed += empty.At(x, y) != drawn.At(x, y) ? 1 : 0;
+        // The three flat panes draw wire frames (solids style 0): the cube's outline only.
+        EXPECT_GT(changed, 40) << "pane " << i << " shows nothing of the level";
+    }
+    TumbleMgr_SetActiveDominoSet(nullptr);
+    level->Release();
+    frame.viewport.reset();
+    TumbleMgr_SetVideoModule(nullptr);
+    video->Release();
 }
