@@ -14,6 +14,7 @@
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxButton.h"
+#include "TxDomino.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectIterator.h"
 #include "zelMemoryStream.h"
@@ -46,6 +47,8 @@ constexpr std::uint32_t kPlayHiddenKinds = 0xFFEFFFFFu;
 constexpr std::uint32_t kAllKinds = 0xFFFFFFFFu;
 constexpr std::uint32_t kDominoKind = 0x1;
 constexpr float kNumberRaise = 5.01f;
+// Topple links show for dominoes nearer than this to the eye.
+constexpr int kToppleLinkDistance = 100;
 constexpr int kPrintOverlay = 5;
 constexpr Color4 kActiveLabel{1, 1, 1, 1};
 constexpr Color4 kOtherLabel{0.8f, 0.8f, 0.8f, 1};
@@ -309,6 +312,8 @@ void CEditorView::DrawPane(CEditorViewport& viewport, CCamera& camera, bool acti
         tool->Render();
     m_Gfx.gfxFlush(nullptr);
     m_Gfx.gfxEnableLighting(0);
+    if (!playing)
+        DrawToppleLinks(camera);
     if (ReadEditorDWord("DisplayNumbers", 0) != 0)
         DrawDominoNumbers(camera);
     const IViewportHost& host = GetViewportHost();
@@ -375,6 +380,41 @@ void CEditorView::DrawScene(CCamera& camera)
     TumbleMgr_Render();
     TumbleMgr_SetDrawFlags(kAllKinds);
     TumbleMgr_RenderSelections(1);
+}
+
+void CEditorView::DrawToppleLinks(CCamera& camera)
+{
+    CTxBasicDominoSet* set = TumbleMgr_GetActiveDominoSet();
+    if (set == nullptr)
+        return;
+    std::vector<PolyVert> lines;
+    auto vertex = [](const VTriple& at) {
+        PolyVert v{};
+        v.pos = at;
+        v.color = Color4{1, 1, 1, 1};
+        return v;
+    };
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = set->GetFirstObject(kDominoKind, iterator); object != nullptr;
+         object = set->GetNextObject(iterator))
+    {
+        auto* domino = dynamic_cast<CTxDomino*>(object);
+        const VTriple centre = object->GetCenter();
+        if (domino == nullptr || TruncatedDistance(camera.GetEye(), centre) >= kToppleLinkDistance)
+            continue;
+        for (std::int32_t i = 0; i < domino->GetToppleNeighborCount(); ++i)
+            if (CTxWorldObject* neighbour = set->GetDomino(domino->GetToppleNeighborByIndex(i)))
+            {
+                lines.push_back(vertex(centre));
+                lines.push_back(vertex(neighbour->GetCenter()));
+            }
+    }
+    if (lines.empty())
+        return;
+    m_Gfx.gfxPushState();
+    m_Gfx.gfxEnableLighting(0);
+    m_Gfx.gfxDrawPolygon(ZEL_MESH_LINES, static_cast<long>(lines.size()), lines.data());
+    m_Gfx.gfxPopState();
 }
 
 void CEditorView::DrawDominoNumbers(CCamera& camera)

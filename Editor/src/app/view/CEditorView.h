@@ -96,6 +96,7 @@ private:
     void DrawFrame(CEditorViewport& viewport);
     void DrawPane(CEditorViewport& viewport, CCamera& camera, bool active);
     void DrawScene(CCamera& camera);
+    void DrawToppleLinks(CCamera& camera);
     void DrawDominoNumbers(CCamera& camera);
     void DrawTopStrips();
     void FillBackground(wxDC& dc);
