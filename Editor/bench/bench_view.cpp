@@ -36,6 +36,7 @@
 #include "zelInit.h"
 #include "zelOGLEngine.h"
 #include "zelVContext.h"
+#include "zelVModel.h"
 #include "zelVideoInit.h"
 
 namespace
@@ -60,11 +61,15 @@ public:
     bool IsViewPlaying() override { return false; }
     CTxButton* GetViewCurrentTool() override { return nullptr; }
     void RunViewCommand(std::uint32_t) override {}
-    void SetViewStatusPane(int, const std::string& text) override { status = text; }
+    void SetViewStatusPane(int pane, const std::string& text) override
+    {
+        if (pane == 1 && !text.empty())
+            ++coordinatesShown;
+    }
     float GetViewSnapStep() override { return 0.0f; }
     std::unique_ptr<CEditorViewport> viewport = std::make_unique<CEditorViewport>("Main");
     CZelVideoEngine* engine = nullptr;
-    std::string status;
+    int coordinatesShown = 0;
 };
 
 struct Figures
@@ -165,8 +170,12 @@ int main(int argc, char** argv)
                            1};
             domino->SetMatrix(m, 0);
         }
+        // As a loaded level has it: the domino model's octree, which picking walks.
+        level->GetDominoModel()->BuildOctree();
         TumbleMgr_SetActiveDominoSet(level);
         editor::SetVisibleObjectKinds(0xFFFFFFFFu);
+        // Picking hits what is shown and pickable: everything here.
+        editor::SetViewDisplayFlags(0xFFFFFFFFu);
 
         BenchFrame frame;
         frame.engine = engine;
@@ -242,13 +251,18 @@ int main(int argc, char** argv)
 
         // Hover: a pick and the status bar for a mouse move, over a sweep of the window.
         frame.viewport->SetVisiblePaneCount(1);
+        camera->SetAttitude(VTriple{0, 0, 0}, 1);
+        view->Refresh(false);
+        view->Update();
         std::vector<double> hover;
         for (int i = 0; i < frames; ++i)
         {
-            const int x = (i * 37) % kWidth, y = (i * 53) % kHeight;
+            // Round the middle of the window, where the rows of dominoes stand.
+            const int x = kWidth / 2 - 100 + (i * 37) % 200, y = kHeight / 2 - 60 + (i * 53) % 120;
             hover.push_back(editor_bench::TimeMs([&] { view->UpdateStatusBar(x, y, nullptr, nullptr); }));
         }
         const Figures hoverFigures = Summarise(hover);
+        zelBenchPrintf("hover sweep: %d of %d moves over a domino\n", frame.coordinatesShown, frames);
         zelBenchPrintf("hover (pick and status bar): median %.3f ms, p99 %.3f ms, worst window %.3f ms\n",
                        hoverFigures.median, hoverFigures.p99, hoverFigures.worstWindow);
 
