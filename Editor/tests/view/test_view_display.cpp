@@ -10,6 +10,7 @@
 #include <wx/frame.h>
 
 #include "CEditorView.h"
+#include "CEditorPreviewViewport.h"
 #include "CEditorViewport.h"
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
@@ -253,4 +254,21 @@ TEST_F(ViewDisplay, ASmallLevelShowsInEveryPane)
     frame.viewport.reset();
     TumbleMgr_SetVideoModule(nullptr);
     video->Release();
+}
+
+TEST_F(ViewDisplay, ThePreviewViewportTakesItsWindowsAspectAndDrawsNothingUnbound)
+{
+    Paint(); // the view's context is the engine's current one
+    auto* window = new wxWindow(top, wxID_ANY, wxDefaultPosition, wxSize(400, 200));
+    window->SetClientSize(400, 200);
+    CWxViewportWindow adapter(window);
+    CEditorPreviewViewport preview;
+    preview.SetWindow(&adapter);
+    preview.OnSize();
+    EXPECT_FLOAT_EQ(2.0f, preview.GetAspect());
+    // Before its dialog is bound the preview draws nothing and does not fail.
+    preview.RenderPane(view->GetRenderContext(), preview.GetActiveCamera());
+    preview.RenderScene(view->GetRenderContext(), preview.GetActiveCamera());
+    preview.SetWindow(nullptr);
+    window->Destroy();
 }
