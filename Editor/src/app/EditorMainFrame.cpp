@@ -882,7 +882,7 @@ EditContext CEditorMainFrame::GetEditContext()
     context.doc = m_pDoc.get();
     context.set = GetActiveDominoSet(selection);
     context.state = &m_EditState;
-    context.view = &m_MissingView;
+    context.view = m_pView != nullptr ? &m_pView->GetEditView() : static_cast<IEditorEditView*>(&m_MissingView);
     context.dialogs = &m_EditDialogs;
     context.editorMode = m_Model.GetEditorMode();
     context.displayFlags = GetDisplayFlags();

@@ -272,3 +272,32 @@ TEST_F(ViewDisplay, ThePreviewViewportTakesItsWindowsAspectAndDrawsNothingUnboun
     preview.SetWindow(nullptr);
     window->Destroy();
 }
+
+TEST_F(ViewDisplay, TheEditOperationsSeeTheActivePaneCamera)
+{
+    Paint();
+    IEditorEditView& edit = view->GetEditView();
+    ASSERT_TRUE(edit.HasActiveCamera());
+    CCamera* active = frame.viewport->GetActiveCamera();
+    // The helper plane is the active pane's hidden reference plane.
+    const float raised[4] = {0, 1, 0, -3};
+    ASSERT_TRUE(edit.SetHelperPlane(raised));
+    EXPECT_FLOAT_EQ(-3.0f, active->GetReferencePlane().GetPlane()[3]);
+    float read[4] = {};
+    ASSERT_TRUE(edit.GetHelperPlane(read));
+    EXPECT_FLOAT_EQ(1.0f, read[1]);
+    // Focusing sets every pane's pivot; no focus turns the handles off.
+    edit.FocusCameras(nullptr);
+    for (int i = 0; i < kPaneCameraCount; ++i)
+        EXPECT_EQ(0, frame.viewport->GetCamera(i)->IsPivotEnabled());
+    edit.LockCameraInputs();
+    EXPECT_EQ(1, active->GetInputLockCount());
+    edit.UnlockCameraInputs();
+    EXPECT_EQ(0, active->GetInputLockCount());
+    EXPECT_EQ(0, edit.GetCursorWrapX());
+    // Without a viewport every query answers its missing value.
+    frame.viewport.reset();
+    EXPECT_FALSE(edit.HasActiveCamera());
+    EXPECT_EQ(nullptr, edit.GetModelViewMatrix());
+    EXPECT_FALSE(edit.GetHelperPlane(read));
+}

@@ -751,4 +751,169 @@ void CEditorView::UpdateStatusBar(int x, int y, const VTriple* world, CTxWorldOb
     m_Frame.SetViewStatusPane(kPaneObject, object != nullptr ? std::string(object->GetName()) : std::string());
 }
 
+// ---- the edit operations' view ----
+
+bool CViewEditAdapter::HasActiveCamera()
+{
+    return m_View.GetActiveCamera() != nullptr;
+}
+
+VTriple CViewEditAdapter::GetEyeByViewportPos(const VDouble& position)
+{
+    CCamera* camera = m_View.GetActiveCamera();
+    return camera != nullptr ? camera->GetEyeByViewportPos(position) : VTriple{};
+}
+
+VTriple CViewEditAdapter::GetDirectionByViewportPos(const VDouble& position)
+{
+    CCamera* camera = m_View.GetActiveCamera();
+    return camera != nullptr ? camera->GetDirectionByViewportPos(position) : VTriple{};
+}
+
+VTriple CViewEditAdapter::GetCameraUp()
+{
+    CCamera* camera = m_View.GetActiveCamera();
+    return camera != nullptr ? camera->GetUp() : VTriple{};
+}
+
+VTriple CViewEditAdapter::GetCameraCenter()
+{
+    CCamera* camera = m_View.GetActiveCamera();
+    return camera != nullptr ? camera->GetCenter() : VTriple{};
+}
+
+VDouble CViewEditAdapter::GetCursorViewportPos()
+{
+    CCamera* camera = m_View.GetActiveCamera();
+    VDouble out{};
+    if (camera != nullptr)
+    {
+        const wxPoint at = m_View.ScreenToClient(wxGetMousePosition());
+        camera->ScreenToViewport(at.x, at.y, out);
+    }
+    return out;
+}
+
+int CViewEditAdapter::SetCursorViewportPos(const VDouble& position)
+{
+    CCamera* camera = m_View.GetActiveCamera();
+    if (camera == nullptr)
+        return 0;
+    int x = 0, y = 0;
+    camera->ViewportToScreen(position, x, y);
+    m_View.WarpPointer(x, y);
+    return 1;
+}
+
+const float* CViewEditAdapter::GetModelViewMatrix()
+{
+    CCamera* camera = m_View.GetActiveCamera();
+    return camera != nullptr ? camera->GetModelViewMatrix() : nullptr;
+}
+
+const float* CViewEditAdapter::GetProjectionViewMatrix()
+{
+    CCamera* camera = m_View.GetActiveCamera();
+    return camera != nullptr ? camera->GetProjectionViewMatrix() : nullptr;
+}
+
+float CViewEditAdapter::GetNearPlane()
+{
+    return m_View.GetActiveCamera() != nullptr ? CTxCamera::GetNearPlane() : 0.0f;
+}
+
+float CViewEditAdapter::GetFarPlane()
+{
+    return m_View.GetActiveCamera() != nullptr ? CTxCamera::GetFarPlane() : 0.0f;
+}
+
+bool CViewEditAdapter::IsCursorInView()
+{
+    return m_View.GetClientRect().Contains(m_View.ScreenToClient(wxGetMousePosition()));
+}
+
+bool CViewEditAdapter::GetHelperPlane(float plane[4])
+{
+    CCamera* camera = m_View.GetActiveCamera();
+    if (camera == nullptr)
+        return false;
+    std::memcpy(plane, camera->GetReferencePlane().GetPlane(), 4 * sizeof(float));
+    return true;
+}
+
+bool CViewEditAdapter::SetHelperPlane(const float plane[4])
+{
+    CCamera* camera = m_View.GetActiveCamera();
+    if (camera == nullptr)
+        return false;
+    camera->GetReferencePlane().SetPlane(plane);
+    return true;
+}
+
+void CViewEditAdapter::LockCameraInputs()
+{
+    if (CCamera* camera = m_View.GetActiveCamera())
+        camera->LockInputs();
+}
+
+void CViewEditAdapter::UnlockCameraInputs()
+{
+    if (CCamera* camera = m_View.GetActiveCamera())
+        camera->UnlockInputs();
+}
+
+int CViewEditAdapter::GetCursorWrapX()
+{
+    CEditorViewport* viewport = m_View.GetActiveViewport();
+    return viewport != nullptr ? viewport->GetWrapCountX() : 0;
+}
+
+int CViewEditAdapter::GetCursorWrapY()
+{
+    CEditorViewport* viewport = m_View.GetActiveViewport();
+    return viewport != nullptr ? viewport->GetWrapCountY() : 0;
+}
+
+CTxWorldObject* CViewEditAdapter::PickClosest(CTxBasicDominoSet* set, float x, float y, std::uint32_t flags,
+                                              PickFace& face, float& distance)
+{
+    CCamera* camera = m_View.GetActiveCamera();
+    if (camera == nullptr || set == nullptr)
+        return nullptr;
+    CTxWorldObject* object = nullptr;
+    ZelFindPolyResult hit;
+    if (camera->FindClosestObject(set, VDouble{x, y}, object, hit, flags, 0) == 0 || object == nullptr)
+        return nullptr;
+    // The hit face's three corners, face by face.
+    face = PickFace{};
+    if (hit.vertices != nullptr && hit.indices != nullptr)
+        for (int k = 0; k < 3; ++k)
+        {
+            const VTriple& corner = hit.vertices[hit.indices[k]];
+            face.positions.insert(face.positions.end(), {corner.x, corner.y, corner.z});
+        }
+    distance = hit.distance;
+    return object;
+}
+
+void CViewEditAdapter::RebuildEnvironmentBeforeDraw()
+{
+    m_View.RequestEnvironmentRefresh();
+}
+
+void CViewEditAdapter::FocusCameras(CTxWorldObject* object)
+{
+    CEditorViewport* viewport = m_View.GetActiveViewport();
+    if (viewport == nullptr)
+        return;
+    for (int slot = 0; slot < kPaneCameraCount; ++slot)
+        if (CCamera* camera = viewport->GetCamera(slot))
+        {
+            if (object != nullptr)
+                camera->SetPivot(object->GetCenter());
+            camera->SetPivotEnabled(object != nullptr ? 1 : 0);
+        }
+    m_View.Refresh(false);
+}
+
 } // namespace editor

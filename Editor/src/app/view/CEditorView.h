@@ -21,6 +21,7 @@
 #include "CWxViewportWindow.h"
 #include "IEditorFrameHost.h"
 #include "ViewRules.h"
+#include "edit/EditHosts.h"
 #include "zelVideoInterface.h"
 
 class CTxButton;
@@ -54,6 +55,42 @@ public:
 // table) through this engine; null stops it.
 void InstallHandleModelLoader(CZelVideoEngine* engine);
 
+class CEditorView;
+
+// The view as the edit operations see it (the active pane camera, picks, the helper plane, the
+// cursor and its wrap counts); every query answers its missing value without an active camera.
+class CViewEditAdapter : public IEditorEditView
+{
+public:
+    explicit CViewEditAdapter(CEditorView& view) : m_View(view) {}
+    bool HasActiveCamera() override;
+    VTriple GetEyeByViewportPos(const VDouble& position) override;
+    VTriple GetDirectionByViewportPos(const VDouble& position) override;
+    VTriple GetCameraUp() override;
+    VTriple GetCameraCenter() override;
+    VDouble GetCursorViewportPos() override;
+    int SetCursorViewportPos(const VDouble& position) override;
+    const float* GetModelViewMatrix() override;
+    const float* GetProjectionViewMatrix() override;
+    float GetNearPlane() override;
+    float GetFarPlane() override;
+    bool IsCursorInView() override;
+    bool GetHelperPlane(float plane[4]) override;
+    bool SetHelperPlane(const float plane[4]) override;
+    void LockCameraInputs() override;
+    void UnlockCameraInputs() override;
+    int GetCursorWrapX() override;
+    int GetCursorWrapY() override;
+    CTxWorldObject* PickClosest(CTxBasicDominoSet* set, float x, float y, std::uint32_t flags, PickFace& face,
+                                float& distance) override;
+    void DrawRotationIndicator(float) override {}
+    void RebuildEnvironmentBeforeDraw() override;
+    void FocusCameras(CTxWorldObject* object) override;
+
+private:
+    CEditorView& m_View;
+};
+
 class CEditorView : public wxGLCanvas, public IEditorViewHost
 {
 public:
@@ -82,6 +119,10 @@ public:
     // The frame is going: the viewport is unbound, the context destroyed, and the frame never
     // asked again.
     void DetachFromFrame();
+    // The edit operations' view of this view.
+    IEditorEditView& GetEditView() { return m_EditView; }
+    // The level's environment is rebuilt before the next pane is drawn.
+    void RequestEnvironmentRefresh() { m_bRefreshEnvironment = true; }
     // The mouse moves that reached the viewport (repeated points are dropped before).
     int GetForwardedMoves() const { return m_nForwardedMoves; }
 
@@ -124,6 +165,7 @@ private:
     int m_nForwardedMoves = 0;
     CCamera* m_pAnimated = nullptr; // borrowed from the active viewport
     std::map<std::uint32_t, std::unique_ptr<wxTimer>> m_Timers;
+    CViewEditAdapter m_EditView{*this};
 };
 
 } // namespace editor
