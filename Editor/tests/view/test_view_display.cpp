@@ -301,3 +301,32 @@ TEST_F(ViewDisplay, TheEditOperationsSeeTheActivePaneCamera)
     EXPECT_EQ(nullptr, edit.GetModelViewMatrix());
     EXPECT_FALSE(edit.GetHelperPlane(read));
 }
+
+TEST_F(ViewDisplay, TheSelectionRectangleShowsOnlyWhileARectangleDragRuns)
+{
+    view->SetSelectionRectangle(-0.5f, -0.5f, 0.5f, 0.5f);
+    // The rectangle's left edge at x = 0.25 w, from 0.25 h to 0.75 h.
+    auto whiteOnEdge = [](const Frame& f) {
+        int white = 0;
+        for (int y = f.height / 4 + 5; y < f.height * 3 / 4 - 5; ++y)
+            for (int x = f.width / 4 - 1; x <= f.width / 4 + 1; ++x)
+                white += f.At(x, y) > 240 ? 1 : 0;
+        return white;
+    };
+    const int before = whiteOnEdge(Paint());
+    Send(wxEVT_LEFT_DOWN, 300, 200, false);
+    wxMouseEvent move(wxEVT_MOTION);
+    move.SetPosition(wxPoint(320, 220));
+    move.m_leftDown = true;
+    move.SetEventObject(view);
+    view->GetEventHandler()->ProcessEvent(move);
+    ASSERT_EQ(kDragRectSelect, frame.viewport->GetDragState());
+    const int during = whiteOnEdge(Paint());
+    EXPECT_GT(during, before + 50);
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.SetPosition(wxPoint(320, 220));
+    up.SetEventObject(view);
+    view->GetEventHandler()->ProcessEvent(up);
+    view->ResetSelectionRectangle();
+    EXPECT_EQ(kDragNone, frame.viewport->GetDragState());
+}

@@ -9,11 +9,13 @@
 
 #include "CEditorViewport.h"
 #include "CPlayThreadMutex.h"
+#include "ViewMath.h"
 #include "EditorSettings.h"
 #include "EditorShared.h"
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxButton.h"
+#include "TxCheckpoint.h"
 #include "TxDomino.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectIterator.h"
@@ -47,6 +49,12 @@ constexpr std::uint32_t kPlayHiddenKinds = 0xFFEFFFFFu;
 constexpr std::uint32_t kAllKinds = 0xFFFFFFFFu;
 constexpr std::uint32_t kDominoKind = 0x1;
 constexpr float kNumberRaise = 5.01f;
+// Checkpoints, fly-by points and chase points show their key letter.
+constexpr std::uint32_t kKeyedKinds[] = {0x100u, 0x2000000u, 0x4000000u};
+constexpr int kPrintKeyLetter = 6;
+// Alignment guides: their width as a share of the eye's distance, their reach past the bounds.
+constexpr float kGuideWidthShare = 0.01f;
+constexpr float kGuideReach = 1000.0f;
 // Topple links show for dominoes nearer than this to the eye.
 constexpr int kToppleLinkDistance = 100;
 constexpr int kPrintOverlay = 5;
@@ -308,6 +316,8 @@ void CEditorView::DrawPane(CEditorViewport& viewport, CCamera& camera, bool acti
     if (!playing)
         camera.RenderReferencePlanes();
     DrawScene(camera);
+    if (!playing)
+        DrawKeyLetters();
     if (CTxButton* tool = m_Frame.GetViewCurrentTool())
         tool->Render();
     m_Gfx.gfxFlush(nullptr);
@@ -316,6 +326,9 @@ void CEditorView::DrawPane(CEditorViewport& viewport, CCamera& camera, bool acti
         DrawToppleLinks(camera);
     if (ReadEditorDWord("DisplayNumbers", 0) != 0)
         DrawDominoNumbers(camera);
+    DrawAlignmentGuides(viewport, camera);
+    if (active && viewport.GetDragState() == kDragRectSelect)
+        DrawSelectionRectangle();
     const IViewportHost& host = GetViewportHost();
     if (GetFocusObject() != nullptr && !const_cast<IViewportHost&>(host).IsPickUpMode() &&
         !const_cast<IViewportHost&>(host).IsPickMaterialMode())
@@ -380,6 +393,106 @@ void CEditorView::DrawScene(CCamera& camera)
     TumbleMgr_Render();
     TumbleMgr_SetDrawFlags(kAllKinds);
     TumbleMgr_RenderSelections(1);
+}
+
+void CEditorView::SetSelectionRectangle(float x1, float y1, float x2, float y2)
+{
+    m_SelectionRect[0] = x1;
+    m_SelectionRect[1] = y1;
+    m_SelectionRect[2] = x2;
+    m_SelectionRect[3] = y2;
+}
+
+void CEditorView::DrawKeyLetters()
+{
+    CTxBasicDominoSet* set = TumbleMgr_GetActiveDominoSet();
+    if (set == nullptr)
+        return;
+    const std::uint32_t visible = GetVisibleObjectKinds();
+    m_Gfx.gfxPushState();
+    m_Gfx.gfxEnableLighting(0);
+    m_Gfx.gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_AMBIENT, 1, 1, 1, 1);
+    m_Gfx.gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_DIFFUSE, 1, 1, 1, 1);
+    for (std::uint32_t kind : kKeyedKinds)
+    {
+        if ((visible & kind) == 0)
+            continue;
+        CTxWorldObjectIterator iterator;
+        for (CTxWorldObject* object = set->GetFirstObject(kind, iterator); object != nullptr;
+             object = set->GetNextObject(iterator))
+            if (auto* point = dynamic_cast<CTxCheckpoint*>(object))
+            {
+                const char text[2] = {static_cast<char>(point->GetKey()), '\0'};
+                const VTriple centre = object->GetCenter();
+                m_Gfx.gfxPrint(centre.x, centre.y, centre.z, text, kPrintKeyLetter);
+            }
+    }
+    m_Gfx.gfxPopState();
+}
+
+void CEditorView::DrawAlignmentGuides(CEditorViewport& viewport, CCamera& camera)
+{
+    CTxWorldObject* focus = GetFocusObject();
+    const int zone = camera.GetDragZone() != 0 ? camera.GetDragZone() : camera.GetHoverZone();
+    if (focus == nullptr || zone < kZoneMoveX || zone > kZoneMoveXZ ||
+        ReadEditorDWord("ShowAlignmentWhenTranslating", 1) == 0)
+        return;
+    const VTriple t = viewport.GetDragTranslation();
+    const float w = kGuideWidthShare * Length(Sub(t, camera.GetEye()));
+    VTriple lo{}, hi{};
+    focus->GetBounds(lo, hi);
+    const Color4 colour{1, 1, 0, 0.5f};
+    auto quad = [&](float x1, float z1, float x2, float z2, std::vector<PolyVert>& out) {
+        const VTriple corners[4] = {{x1, lo.y, z1}, {x2, lo.y, z1}, {x2, lo.y, z2}, {x1, lo.y, z2}};
+        for (int i : {0, 1, 2, 0, 2, 3})
+        {
+            PolyVert v{};
+            v.pos = corners[i];
+            v.color = colour;
+            out.push_back(v);
+        }
+    };
+    std::vector<PolyVert> guides;
+    quad(lo.x - w, lo.z - kGuideReach, lo.x, hi.z + kGuideReach, guides);
+    quad(hi.x, lo.z - kGuideReach, hi.x + w, hi.z + kGuideReach, guides);
+    quad(lo.x - kGuideReach, hi.z, hi.x + kGuideReach, hi.z + w, guides);
+    quad(lo.x - kGuideReach, lo.z - w, hi.x + kGuideReach, lo.z, guides);
+    m_Gfx.gfxPushState();
+    m_Gfx.gfxDepthFunc(ZEL_DEPTH_TEST);
+    m_Gfx.gfxEnableLighting(0);
+    m_Gfx.gfxCullFace(ZEL_CULL_NONE);
+    m_Gfx.gfxSrcBlendFunc(ZEL_BLEND_SRC_ALPHA);
+    m_Gfx.gfxDstBlendFunc(ZEL_BLEND_INV_SRC_ALPHA);
+    m_Gfx.gfxDrawPolygon(ZEL_MESH_TRIANGLES, static_cast<long>(guides.size()), guides.data());
+    m_Gfx.gfxPopState();
+}
+
+void CEditorView::DrawSelectionRectangle()
+{
+    const float* r = m_SelectionRect;
+    auto vertex = [](float x, float y) {
+        PolyVert v{};
+        v.pos = VTriple{x, y, 0};
+        v.color = Color4{1, 1, 1, 1};
+        return v;
+    };
+    const PolyVert outline[5] = {vertex(r[0], r[1]), vertex(r[2], r[1]), vertex(r[2], r[3]), vertex(r[0], r[3]),
+                                 vertex(r[0], r[1])};
+    m_Gfx.gfxPushState();
+    m_Gfx.gfxEnableLighting(0);
+    m_Gfx.gfxDepthFunc(ZEL_DEPTH_OFF);
+    m_Gfx.gfxSetMatrixMode(zelVideoNamespace::ZEL_MATRIX_PROJECTION);
+    m_Gfx.gfxPushMatrix();
+    m_Gfx.gfxLoadIdentity();
+    m_Gfx.gfxSetMatrixMode(zelVideoNamespace::ZEL_MATRIX_MODELVIEW);
+    m_Gfx.gfxPushMatrix();
+    m_Gfx.gfxLoadIdentity();
+    m_Gfx.gfxDrawPolygon(ZEL_MESH_LINE_STRIP, 5, outline);
+    m_Gfx.gfxPopMatrix();
+    m_Gfx.gfxSetMatrixMode(zelVideoNamespace::ZEL_MATRIX_PROJECTION);
+    m_Gfx.gfxPopMatrix();
+    m_Gfx.gfxSetMatrixMode(zelVideoNamespace::ZEL_MATRIX_MODELVIEW);
+    m_Gfx.gfxPopState();
 }
 
 void CEditorView::DrawToppleLinks(CCamera& camera)

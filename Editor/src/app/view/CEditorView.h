@@ -119,6 +119,10 @@ public:
     // The frame is going: the viewport is unbound, the context destroyed, and the frame never
     // asked again.
     void DetachFromFrame();
+    // The rectangle selection's two corners in viewport coordinates, written by the main viewport
+    // while it runs; reset to -2 when it ends.
+    void SetSelectionRectangle(float x1, float y1, float x2, float y2);
+    void ResetSelectionRectangle() { SetSelectionRectangle(-2, -2, -2, -2); }
     // The edit operations' view of this view.
     IEditorEditView& GetEditView() { return m_EditView; }
     // The level's environment is rebuilt before the next pane is drawn.
@@ -138,6 +142,9 @@ private:
     void DrawPane(CEditorViewport& viewport, CCamera& camera, bool active);
     void DrawScene(CCamera& camera);
     void DrawToppleLinks(CCamera& camera);
+    void DrawKeyLetters();
+    void DrawAlignmentGuides(CEditorViewport& viewport, CCamera& camera);
+    void DrawSelectionRectangle();
     void DrawDominoNumbers(CCamera& camera);
     void DrawTopStrips();
     void FillBackground(wxDC& dc);
@@ -166,6 +173,7 @@ private:
     CCamera* m_pAnimated = nullptr; // borrowed from the active viewport
     std::map<std::uint32_t, std::unique_ptr<wxTimer>> m_Timers;
     CViewEditAdapter m_EditView{*this};
+    float m_SelectionRect[4] = {-2, -2, -2, -2};
 };
 
 } // namespace editor
