@@ -67,6 +67,7 @@ public:
             ++coordinatesShown;
     }
     float GetViewSnapStep() override { return 0.0f; }
+    bool IsViewItemChecked(std::uint32_t) override { return true; }
     std::unique_ptr<CEditorViewport> viewport = std::make_unique<CEditorViewport>("Main");
     CZelVideoEngine* engine = nullptr;
     int coordinatesShown = 0;

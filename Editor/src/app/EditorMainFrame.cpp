@@ -406,6 +406,14 @@ void CEditorMainFrame::SetViewStatusPane(int pane, const std::string& text)
         SetStatusPaneText(kPanes[pane], text);
 }
 
+bool CEditorMainFrame::IsViewItemChecked(std::uint32_t command)
+{
+    wxMenuBar* bar = GetMenuBar();
+    const int id = m_Ids.ToWx(command);
+    wxMenuItem* item = bar != nullptr ? bar->FindItem(id) : nullptr;
+    return item != nullptr && item->IsCheckable() && item->IsChecked();
+}
+
 void CEditorMainFrame::RefreshViews()
 {
     Refresh();

@@ -44,6 +44,7 @@ public:
     void RunViewCommand(std::uint32_t command) override { commands.push_back(command); }
     void SetViewStatusPane(int, const std::string&) override {}
     float GetViewSnapStep() override { return 0.0f; }
+    bool IsViewItemChecked(std::uint32_t) override { return true; }
 
     std::unique_ptr<CEditorViewport> viewport = std::make_unique<CEditorViewport>("Main");
     CZelVideoEngine* engine = nullptr;

@@ -49,6 +49,11 @@ constexpr std::uint32_t kPlayHiddenKinds = 0xFFEFFFFFu;
 constexpr std::uint32_t kAllKinds = 0xFFFFFFFFu;
 constexpr std::uint32_t kDominoKind = 0x1;
 constexpr float kNumberRaise = 5.01f;
+// The View menu's switches of lights and laser beams, and those kinds.
+constexpr std::uint32_t kCommandLightSources = 33029;
+constexpr std::uint32_t kCommandShowLaserBeams = 33173;
+constexpr std::uint32_t kLightKind = 0x20;
+constexpr std::uint32_t kLaserKind = 0x4;
 // Checkpoints, fly-by points and chase points show their key letter.
 constexpr std::uint32_t kKeyedKinds[] = {0x100u, 0x2000000u, 0x4000000u};
 constexpr int kPrintKeyLetter = 6;
@@ -391,8 +396,23 @@ void CEditorView::DrawScene(CCamera& camera)
         flags &= kPlayHiddenKinds;
     TumbleMgr_SetDrawFlags(flags & ~kSceneKindsExcluded);
     TumbleMgr_Render();
+    if (m_Frame.IsViewItemChecked(kCommandLightSources))
+        DrawKinds(kLightKind);
+    if (m_Frame.IsViewItemChecked(kCommandShowLaserBeams))
+        DrawKinds(kLaserKind);
     TumbleMgr_SetDrawFlags(kAllKinds);
     TumbleMgr_RenderSelections(1);
+}
+
+void CEditorView::DrawKinds(std::uint32_t kind)
+{
+    CTxBasicDominoSet* set = TumbleMgr_GetActiveDominoSet();
+    if (set == nullptr)
+        return;
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = set->GetFirstObject(kind, iterator); object != nullptr;
+         object = set->GetNextObject(iterator))
+        object->Render();
 }
 
 void CEditorView::SetSelectionRectangle(float x1, float y1, float x2, float y2)

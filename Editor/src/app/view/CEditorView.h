@@ -49,6 +49,8 @@ public:
     // The three status panes: 0 text, 1 coordinates, 2 object.
     virtual void SetViewStatusPane(int pane, const std::string& text) = 0;
     virtual float GetViewSnapStep() = 0;
+    // The check mark of a View menu item ("Light Sources" 33029, "Show Laser Beams" 33173).
+    virtual bool IsViewItemChecked(std::uint32_t command) = 0;
 };
 
 // Pane cameras made from now on load their handle model (resource "MESH" 355 of the editor's
@@ -141,6 +143,7 @@ private:
     void DrawFrame(CEditorViewport& viewport);
     void DrawPane(CEditorViewport& viewport, CCamera& camera, bool active);
     void DrawScene(CCamera& camera);
+    void DrawKinds(std::uint32_t kind);
     void DrawToppleLinks(CCamera& camera);
     void DrawKeyLetters();
     void DrawAlignmentGuides(CEditorViewport& viewport, CCamera& camera);
