@@ -331,3 +331,31 @@ TEST_F(ViewDisplay, TheSelectionRectangleShowsOnlyWhileARectangleDragRuns)
     view->ResetSelectionRectangle();
     EXPECT_EQ(kDragNone, frame.viewport->GetDragState());
 }
+
+TEST_F(ViewDisplay, PicksFallBackToTheReferencePlaneAndKeepThePointWithoutACamera)
+{
+    Paint();
+    // The projection pane looks down at the ground from above: the middle of the window meets y = 0
+    // at the camera's centre.
+    WorldPick pick;
+    ASSERT_EQ(0, view->PickWorldPoint(kWidth / 2, kHeight / 2, pick));
+    EXPECT_NEAR(0.0f, pick.point.y, 1e-3f);
+    EXPECT_NEAR(0.0f, pick.point.x, 0.5f);
+    EXPECT_GT(pick.distance, 0.0f);
+    EXPECT_EQ(nullptr, pick.object);
+    // Above the ground and looking up, the ray meets the ground behind the eye: -1, the origin and
+    // distance -1.
+    frame.viewport->GetActiveCamera()->SetCenter(VTriple{0, 50, 0}, 0);
+    frame.viewport->GetActiveCamera()->SetDirection(VTriple{0, 20, -100}, 1);
+    frame.viewport->GetActiveCamera()->Look();
+    WorldPick miss;
+    EXPECT_EQ(-1, view->PickWorldPoint(kWidth / 2, 10, miss));
+    EXPECT_FLOAT_EQ(-1.0f, miss.distance);
+    EXPECT_FLOAT_EQ(0.0f, miss.point.y);
+    // No viewport, no camera: -1 and the point as it came.
+    frame.viewport.reset();
+    WorldPick kept;
+    kept.point = VTriple{1, 2, 3};
+    EXPECT_EQ(-1, view->PickWorldPoint(10, 10, kept));
+    EXPECT_FLOAT_EQ(2.0f, kept.point.y);
+}

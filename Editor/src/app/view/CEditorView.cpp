@@ -814,7 +814,8 @@ void CEditorView::RefreshPanes(CCamera* camera)
 
 int CEditorView::PickWorldPoint(int x, int y, WorldPick& out)
 {
-    out = WorldPick{};
+    // Without a camera or context the point stays as it came; only the object is cleared.
+    out.object = nullptr;
     CCamera* camera = GetActiveCamera();
     if (camera == nullptr || m_pContext == nullptr)
         return -1;

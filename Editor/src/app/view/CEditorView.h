@@ -106,7 +106,9 @@ public:
     // False until the first paint made the context, and when the driver could not make one.
     bool HasRenderContext() const { return m_pContext != nullptr; }
 
-    // 0 with the point on an object or the reference plane, -1 when nothing usable is there.
+    // 0 with the point on an object or the reference plane, -1 when nothing usable is there (the
+    // point (0, 0, 0) and distance -1 when the ray misses both; the point untouched without a
+    // camera or render context).
     int PickWorldPoint(int x, int y, WorldPick& out);
     void UpdateStatusBar(int x, int y, const VTriple* world, CTxWorldObject* object);
     void ClearStatusBar();
