@@ -115,6 +115,8 @@ public:
     std::vector<std::uint8_t> SaveToBytes();
 
     const std::string& GetPathName() const { return m_Path; }
+    // Renames the document without saving (a level opened as an untitled copy).
+    void SetPathName(const std::string& path) { m_Path = path; }
     bool IsModified() const { return m_bModified; }
     void SetModified(bool modified = true) { m_bModified = modified; }
 

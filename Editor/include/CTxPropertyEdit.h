@@ -82,6 +82,9 @@ public:
     // empties the list; the rows that showed copies must be refilled. Nothing while applying at
     // once.
     void CommitPendingChanges();
+    // Frees every held copy without setting it (the dialog was cancelled); the rows that showed
+    // copies must be refilled.
+    void DiscardPendingChanges() { m_Pending.clear(); }
     std::size_t GetPendingCount() const { return m_Pending.size(); }
 
 private:

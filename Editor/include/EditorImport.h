@@ -3,7 +3,10 @@
 // responsive.
 //
 // Threads: BeginImport starts the worker; the worker owns its copy of the request and ends after
-// handing its result over; CImportWorker joins it (its destructor waits). Everything the user
+// handing its result over; CImportWorker joins it (its destructor waits). The worker holds its own
+// reference on the source stream for its whole run (taken and given back on the interface thread,
+// the count being plain), so a window that lets its stream go early never pulls it from under
+// the worker. Everything the user
 // sees (the name questions, the status line, the result) goes through the CImportProgress the
 // progress window shares with the worker, and runs on the interface thread when the window pumps
 // it (Pump). Once the window closes the progress (Close), the worker's waiting and later
@@ -73,6 +76,9 @@ public:
     bool Send(const std::function<void()>& task);
     // Worker: queues the task without waiting; dropped once closed.
     void Post(std::function<void()> task);
+    // Interface thread, before the worker starts: called on the worker after each queued task, so
+    // the window can pump (it must not reach the window itself).
+    void SetWake(std::function<void()> wake);
 
 private:
     struct Task
@@ -83,7 +89,9 @@ private:
     mutable std::mutex m_Lock;
     std::condition_variable m_Changed;
     std::deque<Task> m_Tasks;
+    std::function<void()> m_Wake;
     bool m_bClosed = false;
+    void Wake();
 };
 
 // The window's handlers, called on the interface thread through the progress.
@@ -104,6 +112,7 @@ public:
     void Join();
 
 private:
+    CZelStream* m_pHeldSource = nullptr; // the worker's reference, released after the join
     std::thread m_Thread;
 };
 

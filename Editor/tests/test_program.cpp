@@ -25,6 +25,8 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
+        // Not a first run: the first-run dialog stays away.
+        editor::WriteEditorDWord("EditorUseCount", 1);
         std::ofstream(m_answers) << "message ok\n";
         setenv(editor::kScriptedUiVariable, m_answers.c_str(), 1);
         // The default toolbars, found where the editor looks for its plug-ins.

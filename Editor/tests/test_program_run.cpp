@@ -46,6 +46,8 @@ protected:
     {
         fs::create_directories(m_install / "Data" / "PlugIns");
         fs::create_symlink(STOCKBARS_MODULE, m_install / "Data" / "PlugIns" / "stockbars.so");
+        // Not a first run: the first-run dialog stays away.
+        editor::WriteEditorDWord("EditorUseCount", 1);
         std::ofstream(m_answers) << "message ok\n";
         setenv(editor::kScriptedUiVariable, m_answers.c_str(), 1);
         std::vector<char*> argv{const_cast<char*>(EDITOR_PROGRAM), const_cast<char*>(level.c_str()), nullptr};

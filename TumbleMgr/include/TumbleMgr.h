@@ -215,8 +215,13 @@ TX_EXPORT_C void TumbleMgr_DeleteProperty(const char* name);                    
 TX_EXPORT_C ZELDWORD TumbleMgr_GetAllDominoCount();                                // none: 0
 TX_EXPORT_C float TumbleMgr_GetElapsedTime();                                      // none: 0
 TX_EXPORT_C float TumbleMgr_RollbackTo(float time);                                // none: -1.0
-TX_EXPORT_C CZelVModel* TumbleMgr_GetWorldModel();                                 // none: null
-TX_EXPORT_C CZelVModel* TumbleMgr_GetWorldDominoModel();                           // none: null
+// A run of the active level (a CDominoSet): its BeginSimulation, and its EndSimulation with the
+// restore flag (the level put back as it was before the run when set). 0, or -1 when the level is
+// no CDominoSet, no run can begin or end, or there is no active level.
+TX_EXPORT_C int TumbleMgr_BeginSimulation();
+TX_EXPORT_C int TumbleMgr_EndSimulation(int restore);
+TX_EXPORT_C CZelVModel* TumbleMgr_GetWorldModel();       // none: null
+TX_EXPORT_C CZelVModel* TumbleMgr_GetWorldDominoModel(); // none: null
 TX_EXPORT_C void TumbleMgr_AddDominoes(ZELDWORD count, const float* matrices, T_ZELArray<CTxDomino*>* out,
                                        int flag); // none: nothing
 // The model's parts as objects of the body type in one new group (the game's level only).

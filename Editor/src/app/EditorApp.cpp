@@ -13,8 +13,13 @@
 #include "CEditorApp.h"
 #include "CScriptedEditorUi.h"
 #include "CWxEditorUi.h"
+#include "CFrameSheets.h"
 #include "EditorMainFrame.h"
 #include "EditorShared.h"
+#include "EditorTools.h"
+#include "StartupWindows.h"
+#include "UpdateCheck.h"
+#include "BugReport.h"
 #include "IEditorUi.h"
 #include "TxConsole.h"
 #include "zelConfig.h"
@@ -68,13 +73,17 @@ public:
     int OnExit() override
     {
         DrainConsoleLines();
+        // Workers of closed update checks and bug reports end at their network time-outs.
+        JoinAbandonedUpdateChecks();
+        WaitForAbandonedBugReports(-1);
         const int result = m_pApp->ExitInstance();
         return result;
     }
 
     void OpenStartupConsole() override
     {
-        m_pStartup = new wxFrame(nullptr, wxID_ANY, "Starting the Tumblix Editor");
+        m_pStartup =
+            new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(GetStartupConsoleTitle(GetEditorFileVersion()).c_str()));
         m_pStartupText =
             new wxTextCtrl(m_pStartup, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE | wxTE_READONLY);
         m_pStartup->Show();
@@ -112,6 +121,9 @@ public:
             return false;
         }
         m_pFrame->SetClosedCallback([this] { OnFrameClosed(); });
+        // The edit operations open the editor's own dialogs from now on.
+        m_pFrame->SetEditDialogs(&m_pFrame->GetSheets()->GetEditDialogs());
+        m_pFrame->GetCommands().SetUpdateAcceptedHandler([this] { m_pApp->SetUpdateAccepted(true); });
         if (maximize)
             m_pFrame->Maximize();
         else
@@ -120,7 +132,11 @@ public:
         SetTopWindow(m_pFrame);
         SetAppMainWnd(m_pFrame);
         m_pFrame->Raise();
-        return path.empty() ? m_pFrame->GetDocManager().OnFileNew() : m_pFrame->GetDocManager().OpenDocumentFile(path);
+        const bool opened =
+            path.empty() ? m_pFrame->GetDocManager().OnFileNew() : m_pFrame->GetDocManager().OpenDocumentFile(path);
+        // The first-run check runs once the main window shows.
+        m_pFrame->GetCommands().PostFirstRunCheck();
+        return opened;
     }
 
 private:
@@ -146,7 +162,11 @@ private:
         for (const ConsoleLine& line : m_pApp->GetConsoleQueue().Drain())
         {
             if (line.toStartup && m_pStartupText != nullptr)
+            {
+                // The newest line stays in view.
                 m_pStartupText->AppendText(wxString::FromUTF8(line.text.c_str()) + "\n");
+                m_pStartupText->ShowPosition(m_pStartupText->GetLastPosition());
+            }
             if (line.toFrame && m_pFrame != nullptr)
                 m_pFrame->OnConsoleLine(line.console, line.type, line.text);
             // The view's error line comes with the view.

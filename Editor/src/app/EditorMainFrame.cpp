@@ -11,8 +11,13 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
+#include "CEditorSidebar.h"
+#include "CFrameSidebarLink.h"
 #include "CEditorConsoleWnd.h"
+#include "CChildDlg.h"
+#include "CScriptWindows.h"
 #include "CEditorToolTipWnd.h"
+#include "CFrameSheets.h"
 #include "CTxEditorToolBarCtrl.h"
 #include "EditorFileDialog.h"
 #include "EditorFolders.h"
@@ -27,6 +32,7 @@
 #include "IEditorUi.h"
 #include "TumbleMgr.h"
 #include "TxButton.h"
+#include "CWxWorkerDialogs.h"
 #include "TxResourcePicture.h"
 #include "zelModule.h"
 #include "zelPlugIn.h"
@@ -86,6 +92,9 @@ constexpr std::uint32_t kCmdBuildOctree = 33075;
 constexpr std::uint32_t kCmdClearOctree = 33143;
 constexpr std::uint32_t kCmdUngroup = 32928;
 constexpr std::uint32_t kCmdAddSky = 33123;
+constexpr std::uint32_t kCmdSetProperties = 32857;
+constexpr std::uint32_t kCmdSetScript = 33077;
+constexpr std::uint32_t kCmdPreferences = 32860;
 constexpr std::uint32_t kCmdGroupSelected = 32927;
 constexpr std::uint32_t kCmdDeleteAllTriggers = 33172;
 constexpr std::uint32_t kCmdDeleteAllParrotHops = 33174;
@@ -195,12 +204,21 @@ CEditorMainFrame::CEditorMainFrame(CZelVideoEngine* video, std::vector<CZelConso
     : wxFrame(nullptr, wxID_ANY, kEditorTitle, wxDefaultPosition, wxSize(kDefaultWidth, kDefaultHeight)),
       m_pModule(std::make_unique<CTxMainEditorModule>(this, video)), m_Model(*this),
       m_pDoc(std::make_unique<CEditorDoc>(this)), m_pDocManager(std::make_unique<CEditorDocManager>(*m_pDoc)),
-      m_DocChanges(nullptr, [this] { RefreshViews(); }), m_ConsoleList(std::move(consoles)), m_pVideo(video)
+      m_DocChanges(nullptr, [this] { RefreshViews(); }), m_ConsoleList(std::move(consoles)),
+      m_pSheets(std::make_unique<CFrameSheets>(*this, video)), m_pVideo(video)
 {
+    m_pWorkerDialogs = std::make_unique<CWxWorkerDialogs>(
+        this, [this] { return GetEditContext(); }, video, nullptr, &m_EditDialogs);
+    m_pDialogs = m_pWorkerDialogs.get();
     Bind(wxEVT_MENU, &CEditorMainFrame::OnMenu, this);
     Bind(wxEVT_UPDATE_UI, &CEditorMainFrame::OnUpdateUi, this);
     Bind(wxEVT_CLOSE_WINDOW, &CEditorMainFrame::OnClose, this);
     Bind(wxEVT_IDLE, &CEditorMainFrame::OnIdle, this);
+    m_pScripts = std::make_unique<CScriptWindows>([this] { return GetEditContext(); },
+                                                  [this](std::uint32_t command) { RunCommand(command); });
+    // The level sheet's "Script" page edits the sheet's level through the script windows' services.
+    m_pSheets->SetScriptPageFactory([this](ILevelSheetHost& sheet) { return m_pScripts->MakeSetScriptPage(sheet); });
+    m_pCommands = std::make_unique<CFrameCommands>(*this);
     AddHandlers();
     InstallHandleModelLoader(video);
 }
@@ -208,6 +226,7 @@ CEditorMainFrame::CEditorMainFrame(CZelVideoEngine* video, std::vector<CZelConso
 CEditorMainFrame::~CEditorMainFrame()
 {
     ShutDown();
+    DestroySidebar();
 }
 
 bool CEditorMainFrame::CreateFrame(std::string& cause)
@@ -240,8 +259,9 @@ bool CEditorMainFrame::CreateFrame(std::string& cause)
     if (!LoadEditorPlugIns(cause))
         return false;
 
-    // 8. The sidebar and the console window.
+    // 8. The sidebar, the hidden script search and the console window.
     CreateSidebar();
+    m_pScripts->Create();
     m_pConsole = new CEditorConsoleWnd(
         this, [this](const std::string& text) { return RunEditorConsoleCommand(text, m_pDoc->GetLevel()); },
         [this] { RefreshViews(); });
@@ -265,8 +285,23 @@ bool CEditorMainFrame::CreateFrame(std::string& cause)
     return true;
 }
 
+void CEditorMainFrame::CreateFonts()
+{
+    const FrameFonts fonts = ChooseFrameFonts(wxGetDisplayPPI().GetWidth());
+    const auto make = [](const FrameFont& font) {
+        wxFontInfo info(font.tenthsOfPoint / 10.0);
+        if (!font.face.empty())
+            info.FaceName(font.face);
+        return wxFont(info);
+    };
+    m_SmallFont = make(fonts.small);
+    m_MediumFont = make(fonts.medium);
+    m_TabFont = make(fonts.tabs);
+}
+
 bool CEditorMainFrame::CreateEditingToolbar()
 {
+    CreateFonts();
     m_pEditing = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTB_FLAT | wxTB_HORIZONTAL);
     std::vector<wxBitmap> pictures = SplitStrip(LoadResourcePicture(kEditingStrip), kMaskGrey, kMaskGrey, kMaskGrey);
     const auto picture = [&pictures](std::size_t index) {
@@ -275,10 +310,12 @@ bool CEditorMainFrame::CreateEditingToolbar()
     m_pEditing->AddCheckTool(m_Ids.ToWx(kCmdSnapping), "", picture(0), wxNullBitmap,
                              "Toggle snapping world transformations");
     m_pSnapBox = new wxTextCtrl(m_pEditing, 168, "", wxDefaultPosition, wxSize(kEditBoxWidth, -1));
+    m_pSnapBox->SetFont(m_SmallFont);
     m_pEditing->AddControl(m_pSnapBox);
     m_pEditing->AddSeparator();
     m_pEditing->AddCheckTool(m_Ids.ToWx(kCmdTextureMapping), "", picture(4), wxNullBitmap);
     m_pTextureBox = new wxTextCtrl(m_pEditing, 200, "", wxDefaultPosition, wxSize(kEditBoxWidth, -1));
+    m_pTextureBox->SetFont(m_SmallFont);
     m_pEditing->AddControl(m_pTextureBox);
     m_pEditing->AddSeparator();
     m_pEditing->AddCheckTool(m_Ids.ToWx(kCmdOthersPickable), "", picture(8), wxNullBitmap);
@@ -286,6 +323,7 @@ bool CEditorMainFrame::CreateEditingToolbar()
     m_pEditing->AddSeparator();
     m_pViewportTabs =
         new wxNotebook(m_pEditing, 129, wxDefaultPosition, wxSize(kViewportTabsWidth, kTabsHeight), wxNB_BOTTOM);
+    m_pViewportTabs->SetFont(m_TabFont);
     m_pViewportTabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
         if (!m_bRebuildingTabs && event.GetSelection() >= 0 && event.GetSelection() < m_pDoc->GetViewportCount())
             m_pDoc->SelectViewport(event.GetSelection());
@@ -312,6 +350,7 @@ void CEditorMainFrame::CreateSwitcher()
 {
     auto* bar = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(-1, kTabsHeight));
     m_pSwitcherTabs = new wxNotebook(bar, 118, wxPoint(0, 0), wxSize(kDefaultWidth, kTabsHeight));
+    m_pSwitcherTabs->SetFont(m_MediumFont);
     m_pSwitcherTabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
         m_Model.SelectSwitcherTab(event.GetSelection());
         m_Aui.Update();
@@ -354,7 +393,10 @@ bool CEditorMainFrame::LoadEditorPlugIns(std::string& cause)
     CTxEditorToolBarCtrl* host = m_ToolbarCtrls[static_cast<std::size_t>(test)];
     m_pTimeBar = new CTxChronoBarCtrl(host, wxID_ANY, wxDefaultPosition, wxSize(kTimeBarWidth, kTimeBarHeight));
     if (m_pTimeBar->GetHandle() != nullptr && host->AddControl(m_pTimeBar) != nullptr && host->Realize())
+    {
+        m_pCommands->OnTimeBarCreated(m_pTimeBar);
         return true;
+    }
 #endif
     cause = "The time bar could not be created on the \"Test\" toolbar.";
     return false;
@@ -374,6 +416,7 @@ void CEditorMainFrame::PlaceBodyTypeButtons(CTxEditorToolBarCtrl& toolbar)
     {
         auto* radio = new wxRadioButton(&toolbar, static_cast<int>(button.command), button.text, wxDefaultPosition,
                                         wxDefaultSize, button.command == kCmdBodyImmobile ? wxRB_GROUP : 0);
+        radio->SetFont(m_SmallFont);
         radio->SetValue(m_Model.IsBodyTypeChecked(button.command));
         const std::uint32_t command = button.command;
         radio->Bind(wxEVT_RADIOBUTTON, [this, command](wxCommandEvent&) { RunCommand(command); });
@@ -385,8 +428,13 @@ void CEditorMainFrame::PlaceBodyTypeButtons(CTxEditorToolBarCtrl& toolbar)
 
 void CEditorMainFrame::CreateSidebar()
 {
-    // The sheets join the two panes when they exist; until then the panes are empty.
-    m_Aui.AddPane(new wxPanel(this),
+    // The first dock holds the outline, the property grid, the transform and help sheets; the
+    // content browsers join the second when they exist.
+    m_pSidebarLink = std::make_unique<CFrameSidebarLink>(*this);
+    m_pSidebar = std::make_unique<CEditorSidebar>(this, *m_pSidebarLink);
+    m_pSidebarLink->SetSidebar(m_pSidebar.get());
+    m_DocChanges.SetSheets(m_pSidebar.get());
+    m_Aui.AddPane(m_pSidebar->GetFirstDock(),
                   wxAuiPaneInfo().Name("General").Caption("General").Right().BestSize(kSidebarWidth, -1));
     m_Aui.AddPane(new wxPanel(this),
                   wxAuiPaneInfo().Name("Machines").Caption("Machines").Right().Position(1).BestSize(kSidebarWidth, -1));
@@ -421,6 +469,39 @@ void CEditorMainFrame::RefreshViews()
         m_pView->Refresh(false);
 }
 
+void CEditorMainFrame::DestroySidebar()
+{
+    if (!m_pSidebar)
+        return;
+    m_DocChanges.SetSheets(nullptr);
+    m_Aui.DetachPane(m_pSidebar->GetFirstDock());
+    m_pSidebar.reset();
+    m_pSidebarLink.reset();
+}
+
+void CEditorMainFrame::SetEditDialogs(IEditorDialogOpener* dialogs)
+{
+    m_pWorkerDialogs->SetFallback(dialogs != nullptr ? *dialogs : m_EditDialogs);
+    m_pDialogs = m_pWorkerDialogs.get();
+}
+
+CTxBasicDominoSet* CEditorMainFrame::GetDocumentSet() const
+{
+    return m_pDoc != nullptr ? m_pDoc->GetLevel() : nullptr;
+}
+
+void CEditorMainFrame::OnDocumentReset()
+{
+    m_Model.ResetCategories();
+    m_EditState = CEditorEditState{};
+    // The outline lets go of the objects before they go; a script window must not write to the
+    // objects of the level that goes.
+    if (m_pSidebar)
+        m_pSidebar->ClearForClose();
+    if (m_pScripts)
+        m_pScripts->HideAll();
+}
+
 void CEditorMainFrame::ShutDown()
 {
     if (m_bShutDown || !m_bCreated)
@@ -428,9 +509,18 @@ void CEditorMainFrame::ShutDown()
         m_bShutDown = true;
         return;
     }
-    // The module loses its edit host before the document the host hands out goes; the view its
-    // render context and viewports their host.
+    // Play and a test game end before anything they use goes.
+    m_pCommands->ShutDown();
+    // The module loses its edit host before the document the host hands out goes; the settings
+    // windows holding the level's items go before it too; the view its render context and
+    // viewports their host.
     m_pModule->SetEditHost(nullptr);
+    m_pDialogs = &m_EditDialogs;
+    m_pSheets.reset();
+    // The script windows edit the document's objects: they go before it (after the level sheet,
+    // whose script page uses their wizard).
+    if (m_pScripts)
+        m_pScripts->Destroy();
     if (m_pView != nullptr)
         m_pView->DetachFromFrame();
     SetViewportHost(nullptr);
@@ -450,6 +540,7 @@ void CEditorMainFrame::ShutDown()
     }
     m_Model.ForgetToolbars();
     m_Aui.UnInit();
+    DestroySidebar();
     TumbleMgr_SetEditorHandle(nullptr);
     SetEditorModule(nullptr);
     if (g_pMainFrame == this)
@@ -551,6 +642,11 @@ void CEditorMainFrame::SetEditorMode(int mode)
         return;
     SetFocusObject(nullptr, SelectionContext{}, false, {});
     m_Model.SetEditorMode(mode);
+    if (m_pSidebar && (mode == kModeDominoSet || mode == kModeContentPack))
+    {
+        m_pSidebar->SetOutlineTitle(mode == kModeContentPack);
+        m_pSidebar->RebuildOutline();
+    }
     const int menu = MenuForEditorMode(mode);
     if (menu != m_nShownMenu)
     {
@@ -594,6 +690,18 @@ void CEditorMainFrame::AddHandlers()
     m_Handlers[57604] = [this] { SaveDocument(true); };
     m_Handlers[57665] = [this] { Close(); };
     m_Handlers[57643] = [this] { m_pDoc->Undo(); };
+    m_Handlers[kCmdSetProperties] = [this] {
+        if (m_pSheets)
+            m_pSheets->OpenLevelSheet(false);
+    };
+    m_Handlers[kCmdSetScript] = [this] {
+        if (m_pSheets)
+            m_pSheets->OpenLevelSheet(true);
+    };
+    m_Handlers[kCmdPreferences] = [this] {
+        if (m_pSheets)
+            m_pSheets->RunPreferences();
+    };
     m_Handlers[57644] = [this] { m_pDoc->Redo(); };
     m_Handlers[57635] = [this] { m_pDoc->CutSelection(); };
     m_Handlers[57634] = [this] { m_pDoc->CopySelection(); };
@@ -637,6 +745,8 @@ void CEditorMainFrame::AddHandlers()
         SendSizeEvent();
     };
     AddEditHandlers();
+    m_pScripts->AddHandlers(m_Handlers);
+    m_pCommands->AddHandlers(m_Handlers);
 }
 
 void CEditorMainFrame::AddEditHandler(std::uint32_t command, std::function<void(const EditContext&)> operation)
@@ -811,6 +921,8 @@ CommandUpdate CEditorMainFrame::GetCommandUpdate(std::uint32_t command)
     }
     if (const auto checked = GetEditCheck(command))
         return *checked;
+    if (const auto checked = m_pCommands->GetCommandUpdate(command))
+        return *checked;
     // Without an update rule a command is enabled when something handles it.
     CommandUpdate update;
     update.enabled =
@@ -891,7 +1003,7 @@ EditContext CEditorMainFrame::GetEditContext()
     context.set = GetActiveDominoSet(selection);
     context.state = &m_EditState;
     context.view = m_pView != nullptr ? &m_pView->GetEditView() : static_cast<IEditorEditView*>(&m_MissingView);
-    context.dialogs = &m_EditDialogs;
+    context.dialogs = m_pDialogs;
     context.editorMode = m_Model.GetEditorMode();
     context.displayFlags = GetDisplayFlags();
     context.moveDominoesWithPlatforms = m_bMoveDominoesWithPlatforms;
@@ -995,7 +1107,8 @@ void CEditorMainFrame::RenameViewport()
 
 void CEditorMainFrame::DeleteViewport()
 {
-    if (m_pDoc->GetLevel() == nullptr && m_pDoc->GetTemplateSet() == nullptr)
+    // Play keeps the view camera it found and gives it back at the stop: its viewport stays.
+    if ((m_pDoc->GetLevel() == nullptr && m_pDoc->GetTemplateSet() == nullptr) || IsPlaying())
         return;
     const int count = static_cast<int>(m_pViewportTabs->GetPageCount());
     if (count <= 1)

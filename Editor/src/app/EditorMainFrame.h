@@ -16,8 +16,9 @@
 // SetEditHost from the start of the creation to the shutdown: the module's edit operations work
 // on the frame's document with the document's edit state, the view while the 3D view is not there
 // (CMissingEditView) and the scripted dialogs until the real ones exist; its snapping reads the
-// editing toolbar's switch and box and snaps through the one snap function (SnapToStep). There is
-// no in-editor play yet: the play controller answers "not playing" and does nothing.
+// editing toolbar's switch and box and snaps through the one snap function (SnapToStep). In-editor
+// play, test play and the commands of validation, updates, bug reports, help and the View menu's
+// kinds and styles are CFrameCommands' (src/app/commands), which the frame owns and asks first.
 #pragma once
 
 #include <cstdint>
@@ -30,12 +31,14 @@
 #include <vector>
 
 #include <wx/aui/framemanager.h>
+#include <wx/font.h>
 #include <wx/frame.h>
 
 #include "CDocChangeDispatcher.h"
 #include "CEditorView.h"
 #include "CEditorDoc.h"
 #include "CEditorFrameModel.h"
+#include "CFrameCommands.h"
 #include "CStandardContentPack.h"
 #include "CTxMainEditorModule.h"
 #include "CXPMenu.h"
@@ -57,7 +60,12 @@ class CTxChronoBarCtrl;
 namespace editor
 {
 class CEditorConsoleWnd;
+class CEditorSidebar;
 class CEditorToolTipWnd;
+class CFrameSidebarLink;
+class CWxWorkerDialogs;
+class CFrameSheets;
+class CScriptWindows;
 class CTxEditorToolBarCtrl;
 
 // The status panes' command ids.
@@ -65,23 +73,6 @@ constexpr std::uint32_t kPaneStatus = 61210;
 constexpr std::uint32_t kPaneCoordinates = 61204;
 constexpr std::uint32_t kPaneObject = 61205;
 constexpr int kStatusFieldCount = 5;
-
-// In-editor play while it does not exist: never running nor paused, every request ignored.
-class CNoPlayController : public IEditorPlayController
-{
-public:
-    bool IsRunning() override { return false; }
-    bool IsPaused() override { return false; }
-    void Play() override {}
-    void Pause() override {}
-    int Stop() override { return 0; }
-    void StepBackward() override {}
-    void StepForward() override {}
-    int FastForward() override { return 0; }
-    void TestPlayInGame() override {}
-    void StartFlyByTest() override {}
-    void StartChaseTest() override {}
-};
 
 class CEditorMainFrame : public wxFrame,
                          public IEditorFrameHost,
@@ -129,6 +120,10 @@ public:
     wxNotebook* GetSwitcherTabs() const { return m_pSwitcherTabs; }
     wxNotebook* GetViewportTabs() const { return m_pViewportTabs; }
     wxAuiManager& GetAui() { return m_Aui; }
+    // The sidebar's first dock and sheets; null before the creation made them and after shutdown.
+    CEditorSidebar* GetSidebar() const { return m_pSidebar.get(); }
+    // The document's level, null without one.
+    CTxBasicDominoSet* GetDocumentSet() const;
 
     // The editing toolbar's values.
     double GetSnapValue();
@@ -171,24 +166,22 @@ public:
     void ReleaseStandardContentPack() override { m_Pack.Unload(); }
     int GetEditorMode() override { return m_Model.GetEditorMode(); }
     void SetEditorMode(int mode) override;
-    bool IsPlaying() override { return m_Play.IsRunning() || m_Play.IsPaused(); }
-    void StopPlay() override {}
-    void OnDocumentReset() override
-    {
-        m_Model.ResetCategories();
-        m_EditState = CEditorEditState{};
-    }
+    bool IsPlaying() override { return m_pCommands->GetPlay().IsRunning(); }
+    void StopPlay() override { m_pCommands->GetPlay().Stop(); }
+    void OnDocumentReset() override;
     void OnDocumentChanged(std::uint32_t flags, const std::vector<CTxWorldObject*>& objects) override;
     void OnViewportsChanged() override { RebuildViewportTabs(); }
 
     // IEditorModuleEditHost
     EditContext GetEditContext() override;
     FrameControls ReadControls() override;
-    IEditorPlayController& GetPlayController() override { return m_Play; }
+    IEditorPlayController& GetPlayController() override { return m_pCommands->GetPlay(); }
     CTxMachineTemplate* GetSelectedMachineTemplate() override { return nullptr; }
     CTxMachineTemplateSet* GetStandardContentPack() override { return m_Pack.Get(); }
     void OnMachineTemplateAdded(CTxMachineTemplate*) override {}
 
+    // The script search and the script editor windows with the commands that open them.
+    CScriptWindows& GetScriptWindows() { return *m_pScripts; }
     // IEditorViewFrame
     CEditorViewport* GetViewActiveViewport() override;
     CZelVideoEngine* GetViewVideoEngine() override { return m_pVideo; }
@@ -208,16 +201,29 @@ public:
 
     // The 3D view, null before the creation made it.
     CEditorView* GetView() const { return m_pView; }
+    CFrameCommands& GetCommands() { return *m_pCommands; }
+    // The toolbars' widgets take their buttons' states from the model again.
+    void SyncToolbarStates() { SyncToolbars(); }
 
     // The dialogs the edit operations open (scripted answers until the editor's dialogs exist).
     CScriptedDialogOpener& GetEditDialogs() { return m_EditDialogs; }
+    // The program's own dialogs in their place (null: the scripted ones again); borrowed.
+    // The dialogs the edit operations open: the worker dialogs (import, model preview, light map)
+    // first, then these (null: the scripted ones).
+    void SetEditDialogs(IEditorDialogOpener* dialogs);
+    // The level's properties sheet and the preferences (null after the shutdown).
+    CFrameSheets* GetSheets() const { return m_pSheets.get(); }
 
 private:
     bool CreateEditingToolbar();
+    // The small, medium and tab fonts by the screen's resolution.
+    void CreateFonts();
     void CreateSwitcher();
     bool LoadEditorPlugIns(std::string& cause);
     void PlaceBodyTypeButtons(CTxEditorToolBarCtrl& toolbar);
     void CreateSidebar();
+    // The sidebar's windows go before the models behind them.
+    void DestroySidebar();
     void AddHandlers();
     // A command running an edit operation on the frame's edit context: nothing without a
     // document, the views refreshed after.
@@ -258,8 +264,12 @@ private:
     CEditorEditState m_EditState;
     CMissingEditView m_MissingView;
     CScriptedDialogOpener m_EditDialogs;
-    CNoPlayController m_Play;
-    std::set<std::uint32_t> m_EditCommands; // the commands AddEditHandler routes
+    IEditorDialogOpener* m_pDialogs = &m_EditDialogs;
+    std::unique_ptr<CFrameSheets> m_pSheets;
+    // The import, model preview and light-map windows; the other dialogs are m_EditDialogs'.
+    std::unique_ptr<CWxWorkerDialogs> m_pWorkerDialogs;
+    std::unique_ptr<CFrameCommands> m_pCommands; // play, test play and the commands around them
+    std::set<std::uint32_t> m_EditCommands;      // the commands AddEditHandler routes
     bool m_bMoveDominoesWithPlatforms = true;
     bool m_bMoveWirePointsWithPlatforms = true;
     // Windows, owned by the toolkit as the frame's children.
@@ -273,7 +283,13 @@ private:
     CEditorConsoleWnd* m_pConsole = nullptr;
     CEditorToolTipWnd* m_pToolTip = nullptr;
     std::vector<wxRadioButton*> m_BodyTypeButtons;
-    CXPMenu m_MenuStyle;                 // does nothing under GTK (see CXPMenu.h)
+    CXPMenu m_MenuStyle; // does nothing under GTK (see CXPMenu.h)
+    wxFont m_SmallFont;  // controls on toolbars
+    wxFont m_MediumFont; // the toolbar switcher's tabs
+    wxFont m_TabFont;    // the viewport tabs
+    std::unique_ptr<CFrameSidebarLink> m_pSidebarLink;
+    std::unique_ptr<CEditorSidebar> m_pSidebar;
+    std::unique_ptr<CScriptWindows> m_pScripts;
     CEditorView* m_pView = nullptr;      // owned by the toolkit as the frame's child
     CZelVideoEngine* m_pVideo = nullptr; // the application's, outlives the frame
 };

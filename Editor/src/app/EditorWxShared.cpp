@@ -59,6 +59,29 @@ int IsShiftDown()
     return wxGetKeyState(WXK_SHIFT) ? 1 : 0;
 }
 
+int ToolkitKeyOf(std::uint32_t storedKey)
+{
+    constexpr std::uint32_t kStoredShift = 16;
+    constexpr std::uint32_t kStoredCtrl = 17;
+    constexpr std::uint32_t kStoredAlt = 18;
+    switch (storedKey)
+    {
+    case kStoredShift: return WXK_SHIFT;
+    case kStoredCtrl: return WXK_CONTROL;
+    case kStoredAlt: return WXK_ALT;
+    default: break;
+    }
+    const bool digit = storedKey >= '0' && storedKey <= '9';
+    const bool letter = storedKey >= 'A' && storedKey <= 'Z';
+    return digit || letter ? static_cast<int>(storedKey) : 0;
+}
+
+bool IsStoredKeyDown(std::uint32_t storedKey)
+{
+    const int key = ToolkitKeyOf(storedKey);
+    return key != 0 && wxGetKeyState(static_cast<wxKeyCode>(key));
+}
+
 int IsCtrlDown()
 {
     return wxGetKeyState(WXK_CONTROL) ? 1 : 0;

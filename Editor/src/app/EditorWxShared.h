@@ -19,6 +19,12 @@ int IsMiddleMouseButtonDown();
 int IsShiftDown();
 int IsCtrlDown();
 int IsAltDown();
+// The toolkit's key for a key number as "editor.ini" stores it (the Windows numbering: 16 Shift,
+// 17 Ctrl, 18 Alt; digits and capital letters are their own characters); 0 for one it does not
+// know. The group-select hold-down key is read this way.
+int ToolkitKeyOf(std::uint32_t storedKey);
+// Whether that stored key is held down now (false for one the toolkit does not know).
+bool IsStoredKeyDown(std::uint32_t storedKey);
 
 // The colour dialog, opened in full at the initial colour with the shared custom colours; the
 // chosen colour, or the initial one when cancelled (colours 0x00BBGGRR).

@@ -11,6 +11,7 @@
 #include "zelFileStream.h"
 #include "zelStream.h"
 #include "zelVMaterial.h"
+#include "zelVModel.h"
 #include "zelVideoEngine.h"
 
 namespace editor
@@ -104,6 +105,40 @@ void* Load(const ImportRequest& request, const std::string& name)
     return nullptr;
 }
 
+// What an import made until the window takes it.
+class CUnclaimedResult
+{
+public:
+    CUnclaimedResult(const ImportRequest& request, void* result) : m_Kind(request.kind), m_pResult(result) {}
+    ~CUnclaimedResult() { Release(); }
+    CUnclaimedResult(const CUnclaimedResult&) = delete;
+    CUnclaimedResult& operator=(const CUnclaimedResult&) = delete;
+    void* Claim()
+    {
+        void* result = m_pResult;
+        m_pResult = nullptr;
+        return result;
+    }
+
+private:
+    void Release()
+    {
+        if (m_pResult == nullptr)
+            return;
+        switch (m_Kind)
+        {
+        case EImportKind::Model: static_cast<CZelVModel*>(m_pResult)->Release(); break;
+        case EImportKind::Material: static_cast<CZelVMaterial*>(m_pResult)->Release(); break;
+        case EImportKind::SoundClip: static_cast<CZelASoundClip*>(m_pResult)->Release(); break;
+        case EImportKind::Level:
+        case EImportKind::ContentPack: TumbleMgr_DestroyObject(static_cast<CTxObject*>(m_pResult)); break;
+        }
+        m_pResult = nullptr;
+    }
+    EImportKind m_Kind;
+    void* m_pResult;
+};
+
 void RunImport(const ImportRequest request, const std::shared_ptr<CImportProgress> progress,
                const ImportHandlers handlers)
 {
@@ -133,10 +168,12 @@ void RunImport(const ImportRequest request, const std::shared_ptr<CImportProgres
         if (handlers.onStatus)
             handlers.onStatus(text);
     });
-    void* result = Load(request, name);
-    progress->Post([handlers, result] {
+    // A result whose report never reaches the window (closed before it was pumped) is released
+    // with the report, on whichever thread drops it: nothing else holds it.
+    auto held = std::make_shared<CUnclaimedResult>(request, Load(request, name));
+    progress->Post([handlers, held] {
         if (handlers.onFinished)
-            handlers.onFinished(result);
+            handlers.onFinished(held->Claim());
     });
 }
 } // namespace
@@ -244,28 +281,57 @@ bool CImportProgress::Send(const std::function<void()>& task)
                                ran = true;
                            },
                            &done});
+    hold.unlock();
+    Wake();
+    hold.lock();
     m_Changed.wait(hold, [&done] { return done; });
     return ran;
 }
 
 void CImportProgress::Post(std::function<void()> task)
 {
-    std::lock_guard<std::mutex> hold(m_Lock);
-    if (!m_bClosed)
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        if (m_bClosed)
+            return;
         m_Tasks.push_back(Task{std::move(task), nullptr});
+    }
+    Wake();
+}
+
+void CImportProgress::SetWake(std::function<void()> wake)
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    m_Wake = std::move(wake);
+}
+
+void CImportProgress::Wake()
+{
+    std::function<void()> wake;
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        wake = m_Wake;
+    }
+    if (wake)
+        wake();
 }
 
 // ---- worker ----
 
 CImportWorker::CImportWorker(const ImportRequest& request, std::shared_ptr<CImportProgress> progress,
                              ImportHandlers handlers)
-    : m_Thread(&RunImport, request, std::move(progress), std::move(handlers))
+    : m_pHeldSource(request.source), m_Thread()
 {
+    if (m_pHeldSource != nullptr)
+        m_pHeldSource->AddRef();
+    m_Thread = std::thread(&RunImport, request, std::move(progress), std::move(handlers));
 }
 
 CImportWorker::~CImportWorker()
 {
     Join();
+    if (m_pHeldSource != nullptr)
+        m_pHeldSource->Release();
 }
 
 void CImportWorker::Join()

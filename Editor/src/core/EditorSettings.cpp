@@ -62,6 +62,7 @@ constexpr SettingDefault kDefaults[] = {
     // The main viewport's pane count; the camera page keeps its own key of the same name below.
     {kSectionEditor, false, "VisibleViewports", true, 1, nullptr},
     {kSectionEditor, false, "ReportHost", false, 0, kDefaultReportHost},
+    {kSectionEditor, false, "UpdateHost", false, 0, ""},
     {kSectionVideo, false, "DesiredAntiAliasingLevel", true, 0, nullptr},
     {kSectionInputs, false, "GroupSelectHoldDown", true, 16, nullptr},
     {kSectionInputs, false, "InvertMouseY", true, 0, nullptr},

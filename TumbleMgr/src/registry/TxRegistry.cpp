@@ -309,6 +309,18 @@ float TumbleMgr_RollbackTo(float time)
     return g_pActiveSet != nullptr ? g_pActiveSet->RollbackTo(time) : -1.0f;
 }
 
+int TumbleMgr_BeginSimulation()
+{
+    auto* level = dynamic_cast<CDominoSet*>(g_pActiveSet);
+    return level != nullptr ? level->BeginSimulation() : -1;
+}
+
+int TumbleMgr_EndSimulation(int restore)
+{
+    auto* level = dynamic_cast<CDominoSet*>(g_pActiveSet);
+    return level != nullptr ? level->EndSimulation(restore) : -1;
+}
+
 CZelVModel* TumbleMgr_GetWorldModel()
 {
     return g_pActiveSet != nullptr ? g_pActiveSet->GetModel() : nullptr;

@@ -112,6 +112,8 @@ TEST(TumbleMgrRegistry, ForwardingExportsGiveTheirFixedValuesWithoutALevelAndLog
     EXPECT_EQ(0u, TumbleMgr_GetAllDominoCount());
     EXPECT_EQ(0.0f, TumbleMgr_GetElapsedTime());
     EXPECT_EQ(-1.0f, TumbleMgr_RollbackTo(3.0f));
+    EXPECT_EQ(-1, TumbleMgr_BeginSimulation());
+    EXPECT_EQ(-1, TumbleMgr_EndSimulation(1));
     EXPECT_EQ(nullptr, TumbleMgr_GetWorldModel());
     EXPECT_EQ(0xFFFFFFFFu, TumbleMgr_Select(nullptr, 1));
     EXPECT_EQ(0u, TumbleMgr_GetObjectType(nullptr));

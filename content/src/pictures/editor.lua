@@ -1060,6 +1060,47 @@ others["editor 2 315"] = function()
     end
   end)
 end
+-- The level properties sheet's pages.
+others["editor 2 389"] = function()
+  return pageIcon(function(u, v)
+    -- properties: a sheet with lines
+    if roundRect(u, v, 0.5, 0.5, 0.26, 0.32, 0.02) < 0 then
+      for _, y in ipairs({ 0.3, 0.42, 0.54, 0.66 }) do
+        if abs(v - y) < 0.025 and u > 0.32 and u < 0.68 then return INK end
+      end
+      return { 250, 250, 250 }
+    end
+  end)
+end
+others["editor 2 391"] = function()
+  return pageIcon(function(u, v)
+    -- script: indented code lines
+    local rows = { { 0.3, 0.3, 0.7 }, { 0.42, 0.38, 0.66 }, { 0.54, 0.38, 0.6 }, { 0.66, 0.3, 0.5 } }
+    for _, r in ipairs(rows) do
+      if abs(v - r[1]) < 0.03 and u > r[2] and u < r[3] then return { 40, 90, 200 } end
+    end
+  end)
+end
+others["editor 2 481"] = function()
+  return pageIcon(function(u, v)
+    -- toy box: an open box
+    if roundRect(u, v, 0.5, 0.58, 0.28, 0.2, 0.02) < 0 then
+      return abs(v - 0.5) < 0.025 and INK or { 200, 150, 80 }
+    end
+    if triangle(u, v, 0.22, 0.38, 0.5, 0.38, 0.3, 0.26) or triangle(u, v, 0.5, 0.38, 0.78, 0.38, 0.7, 0.26) then
+      return { 170, 120, 60 }
+    end
+  end)
+end
+others["editor 2 519"] = function()
+  return pageIcon(function(u, v)
+    -- hint tokens: a coin
+    local d = circle(u, v, 0.5, 0.5, 0.26)
+    if d < 0 then
+      return d > -0.04 and { 180, 130, 20 } or { 240, 200, 60 }
+    end
+  end)
+end
 others["txchronobar 2 1"] = function()
   -- The time bar's toolbox picture: a slider with a clock hand.
   return picture(16, 16, SILVER, function(u, v)

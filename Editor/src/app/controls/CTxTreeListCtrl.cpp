@@ -1,6 +1,7 @@
 #include "CTxTreeListCtrl.h"
 
 #include <wx/dcbuffer.h>
+#include <wx/renderer.h>
 #include <wx/settings.h>
 
 #include "CTxSmallControls.h"
@@ -45,6 +46,19 @@ CTxTreeListCtrl::CTxTreeListCtrl(wxWindow* parent, wxWindowID id, CTxTreeModel& 
 CTxTreeListCtrl::~CTxTreeListCtrl()
 {
     m_Model.SetListener(nullptr);
+}
+
+void CTxTreeListCtrl::SetColumnWidth(int column, int width)
+{
+    if (column < 0 || column >= GetColumnCount())
+        return;
+    m_Columns[static_cast<std::size_t>(column)].width = width;
+    Refresh();
+}
+
+int CTxTreeListCtrl::GetColumnWidth(int column) const
+{
+    return column >= 0 && column < GetColumnCount() ? m_Columns[static_cast<std::size_t>(column)].width : 0;
 }
 
 void CTxTreeListCtrl::AddColumn(const std::string& heading, int width)
@@ -185,6 +199,15 @@ void CTxTreeListCtrl::DrawRow(wxDC& dc, int row, const wxRect& rect)
     for (std::size_t column = 1; column < m_Columns.size(); ++column)
     {
         const int cellWidth = m_Columns[column].width;
+        const int image = item->GetImage(static_cast<int>(column));
+        if (static_cast<int>(column) == m_nCheckColumn && image >= 0)
+        {
+            const wxSize box = wxRendererNative::Get().GetCheckBoxSize(this);
+            const wxRect cell(left + (cellWidth - box.x) / 2, rect.y + (rect.height - box.y) / 2, box.x, box.y);
+            wxRendererNative::Get().DrawCheckBox(this, dc, cell, image == 1 ? wxCONTROL_CHECKED : 0);
+            left += cellWidth;
+            continue;
+        }
         const std::string text =
             FitWithEllipsis(item->GetText(static_cast<int>(column)), cellWidth - 2 * margin, measure);
         const int textHeight = dc.GetTextExtent("Ag").GetHeight();

@@ -37,6 +37,11 @@ public:
 
     // Column 0 is the glyph column; these follow it.
     void AddColumn(const std::string& heading, int width);
+    // Nothing for a column that does not exist.
+    void SetColumnWidth(int column, int width);
+    int GetColumnWidth(int column) const;
+    // The column whose item images 0 and 1 are drawn as an empty and a ticked check box (-1: none).
+    void SetCheckBoxColumn(int column) { m_nCheckColumn = column; }
     int GetColumnCount() const { return static_cast<int>(m_Columns.size()); }
     // The column under a client x, -1 right of the last.
     int ColumnAt(int x) const;
@@ -79,6 +84,7 @@ private:
     PressHandler m_OnRightPress;
     DoubleClickHandler m_OnDoubleClick;
     std::vector<wxBitmap> m_Glyphs;
+    int m_nCheckColumn = -1;
 };
 
 } // namespace editor

@@ -3,7 +3,8 @@
 // loaded, entities stay unexpanded and XML_PARSE_NONET is set; a document named by an http or
 // https URL is fetched with libcurl (connect and total time-outs, a size cap) and parsed from
 // memory. The document's child list counts the XML declaration as its first child, as the
-// update check reads child 1. One instance per thread.
+// update check reads child 1. One instance per thread. Exported for the editor's update check,
+// which reads the same version file as the main menu.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +18,7 @@ struct _xmlNode;
 typedef _xmlNode* TxXmlNode;
 
 // A list of nodes (children, matches or attributes); one reference for whoever receives it.
-class CXmlNodeList : public CTxObject
+class TX_API CXmlNodeList : public CTxObject
 {
 public:
     std::vector<TxXmlNode> nodes;
@@ -32,7 +33,7 @@ enum ETxXmlNodeType : int
     TX_XML_COMMENT = 8,
 };
 
-class CXmlDocument
+class TX_API CXmlDocument
 {
 public:
     // Fetch limits for documents named by URL.

@@ -1,0 +1,59 @@
+#include "CFrameSidebarLink.h"
+
+#include "EditorFolders.h"
+#include "CScriptWindows.h"
+#include "EditorMainFrame.h"
+
+namespace editor
+{
+
+EditContext CFrameSidebarLink::GetEditContext()
+{
+    return m_Frame.GetEditContext();
+}
+
+SelectionContext CFrameSidebarLink::GetSelectionContext()
+{
+    const EditContext edit = m_Frame.GetEditContext();
+    SelectionContext context;
+    context.editorMode = m_Frame.GetEditorMode();
+    context.documentSet = m_Frame.GetDocumentSet();
+    context.ignoreGrouping = edit.state != nullptr && edit.state->IsIgnoreGrouping();
+    return context;
+}
+
+bool CFrameSidebarLink::IsPlaying()
+{
+    return m_Frame.IsPlaying();
+}
+
+void CFrameSidebarLink::RefreshViews()
+{
+    m_Frame.RefreshViews();
+}
+
+void CFrameSidebarLink::PostSidebarSelectionClicked()
+{
+    // Posted, as the outline's message was: the click finishes before the sheets change.
+    m_Frame.CallAfter([this] {
+        if (m_pSidebar != nullptr)
+            m_pSidebar->OnSelectionClicked();
+    });
+}
+
+void CFrameSidebarLink::EditObjectScript(CTxWorldObject* object)
+{
+    m_Frame.GetScriptWindows().EditObjectsScript({object});
+}
+
+void CFrameSidebarLink::PivotOnFocusAndRefresh()
+{
+    m_Frame.RefreshViews();
+}
+
+std::string CFrameSidebarLink::GetHelpFolder()
+{
+    return GetHelpPath();
+}
+
+} // namespace editor
