@@ -28,12 +28,14 @@
 #include "TumbleMgr.h"
 #include "TxDomino.h"
 #include "TxDominoSet.h"
+#include "TxStream.h"
 #include "TxZelVideoModule.h"
 #include "bench_timing.h"
 #include "levelfile/level_file_fixture.h"
 #include "zelBenchReport.h"
 #include "zelConfig.h"
 #include "zelInit.h"
+#include "zelMemory.h"
 #include "zelOGLEngine.h"
 #include "zelVContext.h"
 #include "zelVModel.h"
@@ -50,8 +52,8 @@ constexpr int kDefaultFrames = 200;
 constexpr int kWindowFrames = 20;
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
-// Dominoes stand in rows of 64, 1.5 apart, rows 3 apart.
-constexpr int kRow = 64;
+// Dominoes stand in one row, this far apart; the camera looks at the middle of it.
+constexpr float kSpacing = 1.5f;
 
 class BenchFrame : public editor::IEditorViewFrame
 {
@@ -147,32 +149,25 @@ int main(int argc, char** argv)
     TumbleMgr_SetVideoModule(video);
     TumbleMgr_Init();
     {
-        auto* level = new CDominoSet();
-        for (int i = 0; i < kDominoes; ++i)
+        // Built in a row 1.5 apart, then saved and loaded back, so that the level is what a file
+        // gives: its domino model partitioned and its octree built.
+        CDominoSet* level = nullptr;
         {
-            CTxDomino* domino = AddBoxDomino(*level, 1.5f * static_cast<float>(i % kRow));
-            if (domino == nullptr)
+            auto* built = new CDominoSet();
+            for (int i = 0; i < kDominoes; ++i)
+                if (AddBoxDomino(*built, kSpacing * static_cast<float>(i)) == nullptr)
+                    return 1;
+            void* buffer = nullptr;
+            ZELDWORD size = 0;
+            if (built->SaveToBuffer(&buffer, &size, nullptr) != 0)
                 return 1;
-            float m[16] = {1,
-                           0,
-                           0,
-                           0,
-                           0,
-                           1,
-                           0,
-                           0,
-                           0,
-                           0,
-                           1,
-                           0,
-                           1.5f * static_cast<float>(i % kRow) - 48.0f,
-                           1,
-                           3.0f * static_cast<float>(i / kRow) - 96.0f,
-                           1};
-            domino->SetMatrix(m, 0);
+            built->Release();
+            CTxMemoryStream stream(buffer, size, 0);
+            level = dynamic_cast<CDominoSet*>(TumbleMgr_Load(&stream, size, nullptr, 0));
+            zelFree(buffer);
+            if (level == nullptr || level->GetAllDominoCount() != kDominoes)
+                return 1;
         }
-        // As a loaded level has it: the domino model's octree, which picking walks.
-        level->GetDominoModel()->BuildOctree();
         TumbleMgr_SetActiveDominoSet(level);
         editor::SetVisibleObjectKinds(0xFFFFFFFFu);
         // Picking hits what is shown and pickable: everything here.
@@ -196,6 +191,7 @@ int main(int argc, char** argv)
             return 1;
         }
         editor::CCamera* camera = frame.viewport->GetCamera(editor::kProjectionPane);
+        camera->SetCenter(VTriple{kSpacing * kDominoes / 2, 0, 0}, 0);
         camera->SetDirection(VTriple{0, -80, -160}, 1);
 
         auto paintView = [&](int panes) {
@@ -271,7 +267,7 @@ int main(int argc, char** argv)
         top->Destroy();
         Pump();
         TumbleMgr_SetActiveDominoSet(nullptr);
-        level->Release();
+        TumbleMgr_DestroyObject(level);
     }
     wxTheApp->OnExit();
     wxEntryCleanup();
