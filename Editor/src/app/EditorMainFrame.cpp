@@ -220,6 +220,7 @@ CEditorMainFrame::CEditorMainFrame(CZelVideoEngine* video, std::vector<CZelConso
     m_pSheets->SetScriptPageFactory([this](ILevelSheetHost& sheet) { return m_pScripts->MakeSetScriptPage(sheet); });
     m_pCommands = std::make_unique<CFrameCommands>(*this);
     AddHandlers();
+    InstallHandleModelLoader(video);
 }
 
 CEditorMainFrame::~CEditorMainFrame()
@@ -453,6 +454,14 @@ void CEditorMainFrame::SetViewStatusPane(int pane, const std::string& text)
         SetStatusPaneText(kPanes[pane], text);
 }
 
+bool CEditorMainFrame::IsViewItemChecked(std::uint32_t command)
+{
+    wxMenuBar* bar = GetMenuBar();
+    const int id = m_Ids.ToWx(command);
+    wxMenuItem* item = bar != nullptr ? bar->FindItem(id) : nullptr;
+    return item != nullptr && item->IsCheckable() && item->IsChecked();
+}
+
 void CEditorMainFrame::RefreshViews()
 {
     Refresh();
@@ -515,6 +524,7 @@ void CEditorMainFrame::ShutDown()
     if (m_pView != nullptr)
         m_pView->DetachFromFrame();
     SetViewportHost(nullptr);
+    InstallHandleModelLoader(nullptr);
     // The document goes first, while the toolbars it resets still exist.
     m_pDocManager.reset();
     m_pDoc.reset();
@@ -992,7 +1002,7 @@ EditContext CEditorMainFrame::GetEditContext()
     context.doc = m_pDoc.get();
     context.set = GetActiveDominoSet(selection);
     context.state = &m_EditState;
-    context.view = &m_MissingView;
+    context.view = m_pView != nullptr ? &m_pView->GetEditView() : static_cast<IEditorEditView*>(&m_MissingView);
     context.dialogs = m_pDialogs;
     context.editorMode = m_Model.GetEditorMode();
     context.displayFlags = GetDisplayFlags();

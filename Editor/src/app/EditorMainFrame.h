@@ -190,6 +190,7 @@ public:
     void RunViewCommand(std::uint32_t command) override { RunCommand(command); }
     void SetViewStatusPane(int pane, const std::string& text) override;
     float GetViewSnapStep() override { return m_bCreated ? static_cast<float>(GetSnapValue()) : 0.0f; }
+    bool IsViewItemChecked(std::uint32_t command) override;
 
     // IViewportHost (IsPlaying is the document host's)
     int GetTransformMode() override { return m_Model.GetTransformMode(); }

@@ -676,7 +676,8 @@ VTriple CEditorViewport::GetDragTranslation() const
     const VDouble p = ClientToViewport(m_LeftPress.x, m_LeftPress.y);
     const VDouble c = ClientToViewport(m_Current.x, m_Current.y);
     const VTriple d = TransformDirection(Normalised(camera->GetDirection()), camera->GetAttitudeMatrix());
-    const VTriple u = TransformDirection(Normalised(camera->GetUp()), camera->GetAttitudeMatrix());
+    const VTriple up = EffectiveUp(camera->GetDirection(), camera->GetUp());
+    const VTriple u = TransformDirection(Normalised(up), camera->GetAttitudeMatrix());
     return ViewportDragTranslation(m_nDragZone, c.x - p.x, c.y - p.y, d, u, GetEyeToPivot(),
                                    GetViewportHost().GetSnapStep());
 }
@@ -725,7 +726,7 @@ void CEditorViewport::BeginPanViewPlane()
     {
         m_PanCentre = camera->GetCenter();
         m_PanDirection = camera->GetDirection();
-        m_PanUp = camera->GetUp();
+        m_PanUp = EffectiveUp(camera->GetDirection(), camera->GetUp());
     }
 }
 
@@ -783,7 +784,8 @@ void CEditorViewport::Zoom(short delta)
     camera->SetZoomMatrix(zoom);
     const float s = static_cast<float>(delta) * kWheelStep;
     const VTriple d = Normalised(TransformDirection(camera->GetDirection(), camera->GetAttitudeMatrix()));
-    const VTriple u = Normalised(TransformDirection(camera->GetUp(), camera->GetAttitudeMatrix()));
+    const VTriple up = EffectiveUp(camera->GetDirection(), camera->GetUp());
+    const VTriple u = Normalised(TransformDirection(up, camera->GetAttitudeMatrix()));
     const VTriple w = Cross(u, d);
     const VTriple centre = camera->GetCenter();
     camera->SetCenter(VTriple{centre.x - s * (d.x + w.x), centre.y - s * (d.y + w.y), centre.z - s * (d.z + w.z)}, 1);

@@ -2,6 +2,7 @@
 // wrap, the layout of one and four panes with the layout keys, and the camera chunk through the
 // viewport's own writer and reader.
 #include <cstdint>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -459,5 +460,26 @@ TEST_F(Viewport, CameraChunkRoundTripsAndACutChunkKeepsTheDefaults)
         EXPECT_EQ(kProjectionPane, viewport->GetActiveIndex());
         EXPECT_FLOAT_EQ(0.0f, viewport->GetCamera(2)->GetCenter().y);
         EXPECT_EQ(std::string("Top"), std::string(viewport->GetCamera(2)->GetName().GetString()));
+    }
+}
+
+TEST_F(Viewport, TheTopPanePansSidewaysThoughItsUpRunsAlongItsView)
+{
+    FakeWindow window;
+    NotingViewport v;
+    v.SetWindow(&window);
+    v.SetVisiblePaneCount(4);
+    v.SetActiveIndex(2); // "Top": looking straight down, its stored up (0, 1, 0)
+    CCamera* top = v.GetActiveCamera();
+    for (bool shift : {false, true})
+    {
+        SCOPED_TRACE(shift);
+        top->SetCenter(VTriple{0, 0, 0}, 1);
+        const int to = shift ? 160 : 140; // a move to the last point would be dropped
+        Press(v, Button::Middle, 100, 400);
+        v.OnMouseMove(kKeyMiddleButton | (shift ? kKeyShift : 0), to, 400);
+        EXPECT_GT(std::fabs(top->GetCenter().x), 0.01f);
+        EXPECT_FLOAT_EQ(0.0f, top->GetCenter().y);
+        Release(v, Button::Middle, to, 400);
     }
 }

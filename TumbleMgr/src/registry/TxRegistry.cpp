@@ -218,8 +218,10 @@ int TumbleMgr_LinkedFileGetRefCount(const char* path)
 
 void TumbleMgr_Render()
 {
+    // The level's drawing of the kinds in the draw flags (its plain world-object Render would draw
+    // only a part named after the level).
     if (g_pActiveSet != nullptr)
-        g_pActiveSet->Render();
+        g_pActiveSet->Render(static_cast<int>(g_DrawFlags));
 }
 
 void TumbleMgr_RenderSelections(int flag)

@@ -11,10 +11,13 @@
 
 namespace
 {
-// Notes what the selection forwarder asks for.
+// Notes what the forwarders ask for.
 class SelectionLevel : public DominoLevel
 {
 public:
+    using DominoLevel::Render;
+    void Render(int flags) override { rendered.push_back(static_cast<std::uint32_t>(flags)); }
+    std::vector<std::uint32_t> rendered;
     void DrawObjectSelections(int skipGrouped, int flags) override
     {
         ++draws;
@@ -57,6 +60,20 @@ protected:
     }
 };
 } // namespace
+
+TEST_F(EditorDrawing, TheLevelDrawsTheKindsOfTheDrawFlags)
+{
+    auto* drawing = new SelectionLevel();
+    TumbleMgr_SetActiveDominoSet(drawing);
+    const ZELDWORD before = TumbleMgr_SetDrawFlags(0x83u);
+    TumbleMgr_Render();
+    TumbleMgr_SetDrawFlags(0x2u);
+    TumbleMgr_Render();
+    EXPECT_EQ((std::vector<std::uint32_t>{0x83u, 0x2u}), drawing->rendered);
+    TumbleMgr_SetDrawFlags(before);
+    TumbleMgr_SetActiveDominoSet(nullptr);
+    drawing->Release();
+}
 
 TEST_F(EditorDrawing, SelectionsAreForwardedWithTheSelectableKindsOnly)
 {

@@ -9,11 +9,14 @@
 
 #include "CEditorViewport.h"
 #include "CPlayThreadMutex.h"
+#include "ViewMath.h"
 #include "EditorSettings.h"
 #include "EditorShared.h"
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxButton.h"
+#include "TxCheckpoint.h"
+#include "TxDomino.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectIterator.h"
 #include "zelMemoryStream.h"
@@ -21,6 +24,7 @@
 #include "zelVFindPoly.h"
 #include "zelVFont.h"
 #include "zelVLight.h"
+#include "zelVModel.h"
 #include "zelVideoEngine.h"
 
 #if __has_include("TxResources_editor.h")
@@ -45,6 +49,19 @@ constexpr std::uint32_t kPlayHiddenKinds = 0xFFEFFFFFu;
 constexpr std::uint32_t kAllKinds = 0xFFFFFFFFu;
 constexpr std::uint32_t kDominoKind = 0x1;
 constexpr float kNumberRaise = 5.01f;
+// The View menu's switches of lights and laser beams, and those kinds.
+constexpr std::uint32_t kCommandLightSources = 33029;
+constexpr std::uint32_t kCommandShowLaserBeams = 33173;
+constexpr std::uint32_t kLightKind = 0x20;
+constexpr std::uint32_t kLaserKind = 0x4;
+// Checkpoints, fly-by points and chase points show their key letter.
+constexpr std::uint32_t kKeyedKinds[] = {0x100u, 0x2000000u, 0x4000000u};
+constexpr int kPrintKeyLetter = 6;
+// Alignment guides: their width as a share of the eye's distance, their reach past the bounds.
+constexpr float kGuideWidthShare = 0.01f;
+constexpr float kGuideReach = 1000.0f;
+// Topple links show for dominoes nearer than this to the eye.
+constexpr int kToppleLinkDistance = 100;
 constexpr int kPrintOverlay = 5;
 constexpr Color4 kActiveLabel{1, 1, 1, 1};
 constexpr Color4 kOtherLabel{0.8f, 0.8f, 0.8f, 1};
@@ -72,7 +89,27 @@ wxGLAttributes CanvasAttributes()
 }
 
 CEditorView* g_pAnimatingView = nullptr;
+CZelVideoEngine* g_pHandleEngine = nullptr;
+
+CZelVModel* LoadHandleModel()
+{
+#ifdef EDITOR_VIEW_HAS_RESOURCES
+    const auto bytes = TxFindResource(g_txResources_editor, "MESH", CCamera::kHandleModelResource);
+    if (g_pHandleEngine == nullptr || bytes.empty())
+        return nullptr;
+    CZelMemoryStream stream(bytes.data(), static_cast<ZELDWORD>(bytes.size()), 0);
+    return g_pHandleEngine->CreateModel(zelVideoNamespace::ZEL_MODEL_ZEL, &stream, static_cast<long>(bytes.size()));
+#else
+    return nullptr;
+#endif
+}
 } // namespace
+
+void InstallHandleModelLoader(CZelVideoEngine* engine)
+{
+    g_pHandleEngine = engine;
+    CCamera::SetHandleModelLoader(engine != nullptr ? &LoadHandleModel : nullptr);
+}
 
 CEditorView::CEditorView(wxWindow* parent, IEditorViewFrame& frame)
     : wxGLCanvas(parent, CanvasAttributes(), wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS), m_Frame(frame),
@@ -269,6 +306,9 @@ void CEditorView::DrawFrame(CEditorViewport& viewport)
 
 void CEditorView::DrawPane(CEditorViewport& viewport, CCamera& camera, bool active)
 {
+    // Cameras made before the video module was installed draw through the view's engine.
+    if (camera.GetVideoEngine() == nullptr)
+        camera.SetVideoEngine(m_Gfx.GetVideoEngine());
     camera.UpdateViewportSize();
     camera.Look();
     m_Gfx.gfxClear(kClearDepth);
@@ -281,12 +321,19 @@ void CEditorView::DrawPane(CEditorViewport& viewport, CCamera& camera, bool acti
     if (!playing)
         camera.RenderReferencePlanes();
     DrawScene(camera);
+    if (!playing)
+        DrawKeyLetters();
     if (CTxButton* tool = m_Frame.GetViewCurrentTool())
         tool->Render();
     m_Gfx.gfxFlush(nullptr);
     m_Gfx.gfxEnableLighting(0);
+    if (!playing)
+        DrawToppleLinks(camera);
     if (ReadEditorDWord("DisplayNumbers", 0) != 0)
         DrawDominoNumbers(camera);
+    DrawAlignmentGuides(viewport, camera);
+    if (active && viewport.GetDragState() == kDragRectSelect)
+        DrawSelectionRectangle();
     const IViewportHost& host = GetViewportHost();
     if (GetFocusObject() != nullptr && !const_cast<IViewportHost&>(host).IsPickUpMode() &&
         !const_cast<IViewportHost&>(host).IsPickMaterialMode())
@@ -349,8 +396,158 @@ void CEditorView::DrawScene(CCamera& camera)
         flags &= kPlayHiddenKinds;
     TumbleMgr_SetDrawFlags(flags & ~kSceneKindsExcluded);
     TumbleMgr_Render();
+    if (m_Frame.IsViewItemChecked(kCommandLightSources))
+        DrawKinds(kLightKind);
+    if (m_Frame.IsViewItemChecked(kCommandShowLaserBeams))
+        DrawKinds(kLaserKind);
     TumbleMgr_SetDrawFlags(kAllKinds);
     TumbleMgr_RenderSelections(1);
+}
+
+void CEditorView::DrawKinds(std::uint32_t kind)
+{
+    CTxBasicDominoSet* set = TumbleMgr_GetActiveDominoSet();
+    if (set == nullptr)
+        return;
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = set->GetFirstObject(kind, iterator); object != nullptr;
+         object = set->GetNextObject(iterator))
+        object->Render();
+}
+
+void CEditorView::SetSelectionRectangle(float x1, float y1, float x2, float y2)
+{
+    m_SelectionRect[0] = x1;
+    m_SelectionRect[1] = y1;
+    m_SelectionRect[2] = x2;
+    m_SelectionRect[3] = y2;
+}
+
+void CEditorView::DrawKeyLetters()
+{
+    CTxBasicDominoSet* set = TumbleMgr_GetActiveDominoSet();
+    if (set == nullptr)
+        return;
+    const std::uint32_t visible = GetVisibleObjectKinds();
+    m_Gfx.gfxPushState();
+    m_Gfx.gfxEnableLighting(0);
+    m_Gfx.gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_AMBIENT, 1, 1, 1, 1);
+    m_Gfx.gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_DIFFUSE, 1, 1, 1, 1);
+    for (std::uint32_t kind : kKeyedKinds)
+    {
+        if ((visible & kind) == 0)
+            continue;
+        CTxWorldObjectIterator iterator;
+        for (CTxWorldObject* object = set->GetFirstObject(kind, iterator); object != nullptr;
+             object = set->GetNextObject(iterator))
+            if (auto* point = dynamic_cast<CTxCheckpoint*>(object))
+            {
+                const char text[2] = {static_cast<char>(point->GetKey()), '\0'};
+                const VTriple centre = object->GetCenter();
+                m_Gfx.gfxPrint(centre.x, centre.y, centre.z, text, kPrintKeyLetter);
+            }
+    }
+    m_Gfx.gfxPopState();
+}
+
+void CEditorView::DrawAlignmentGuides(CEditorViewport& viewport, CCamera& camera)
+{
+    CTxWorldObject* focus = GetFocusObject();
+    const int zone = camera.GetDragZone() != 0 ? camera.GetDragZone() : camera.GetHoverZone();
+    if (focus == nullptr || zone < kZoneMoveX || zone > kZoneMoveXZ ||
+        ReadEditorDWord("ShowAlignmentWhenTranslating", 1) == 0)
+        return;
+    const VTriple t = viewport.GetDragTranslation();
+    const float w = kGuideWidthShare * Length(Sub(t, camera.GetEye()));
+    VTriple lo{}, hi{};
+    focus->GetBounds(lo, hi);
+    const Color4 colour{1, 1, 0, 0.5f};
+    auto quad = [&](float x1, float z1, float x2, float z2, std::vector<PolyVert>& out) {
+        const VTriple corners[4] = {{x1, lo.y, z1}, {x2, lo.y, z1}, {x2, lo.y, z2}, {x1, lo.y, z2}};
+        for (int i : {0, 1, 2, 0, 2, 3})
+        {
+            PolyVert v{};
+            v.pos = corners[i];
+            v.color = colour;
+            out.push_back(v);
+        }
+    };
+    std::vector<PolyVert> guides;
+    quad(lo.x - w, lo.z - kGuideReach, lo.x, hi.z + kGuideReach, guides);
+    quad(hi.x, lo.z - kGuideReach, hi.x + w, hi.z + kGuideReach, guides);
+    quad(lo.x - kGuideReach, hi.z, hi.x + kGuideReach, hi.z + w, guides);
+    quad(lo.x - kGuideReach, lo.z - w, hi.x + kGuideReach, lo.z, guides);
+    m_Gfx.gfxPushState();
+    m_Gfx.gfxDepthFunc(ZEL_DEPTH_TEST);
+    m_Gfx.gfxEnableLighting(0);
+    m_Gfx.gfxCullFace(ZEL_CULL_NONE);
+    m_Gfx.gfxSrcBlendFunc(ZEL_BLEND_SRC_ALPHA);
+    m_Gfx.gfxDstBlendFunc(ZEL_BLEND_INV_SRC_ALPHA);
+    m_Gfx.gfxDrawPolygon(ZEL_MESH_TRIANGLES, static_cast<long>(guides.size()), guides.data());
+    m_Gfx.gfxPopState();
+}
+
+void CEditorView::DrawSelectionRectangle()
+{
+    const float* r = m_SelectionRect;
+    auto vertex = [](float x, float y) {
+        PolyVert v{};
+        v.pos = VTriple{x, y, 0};
+        v.color = Color4{1, 1, 1, 1};
+        return v;
+    };
+    const PolyVert outline[5] = {vertex(r[0], r[1]), vertex(r[2], r[1]), vertex(r[2], r[3]), vertex(r[0], r[3]),
+                                 vertex(r[0], r[1])};
+    m_Gfx.gfxPushState();
+    m_Gfx.gfxEnableLighting(0);
+    m_Gfx.gfxDepthFunc(ZEL_DEPTH_OFF);
+    m_Gfx.gfxSetMatrixMode(zelVideoNamespace::ZEL_MATRIX_PROJECTION);
+    m_Gfx.gfxPushMatrix();
+    m_Gfx.gfxLoadIdentity();
+    m_Gfx.gfxSetMatrixMode(zelVideoNamespace::ZEL_MATRIX_MODELVIEW);
+    m_Gfx.gfxPushMatrix();
+    m_Gfx.gfxLoadIdentity();
+    m_Gfx.gfxDrawPolygon(ZEL_MESH_LINE_STRIP, 5, outline);
+    m_Gfx.gfxPopMatrix();
+    m_Gfx.gfxSetMatrixMode(zelVideoNamespace::ZEL_MATRIX_PROJECTION);
+    m_Gfx.gfxPopMatrix();
+    m_Gfx.gfxSetMatrixMode(zelVideoNamespace::ZEL_MATRIX_MODELVIEW);
+    m_Gfx.gfxPopState();
+}
+
+void CEditorView::DrawToppleLinks(CCamera& camera)
+{
+    CTxBasicDominoSet* set = TumbleMgr_GetActiveDominoSet();
+    if (set == nullptr)
+        return;
+    std::vector<PolyVert> lines;
+    auto vertex = [](const VTriple& at) {
+        PolyVert v{};
+        v.pos = at;
+        v.color = Color4{1, 1, 1, 1};
+        return v;
+    };
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = set->GetFirstObject(kDominoKind, iterator); object != nullptr;
+         object = set->GetNextObject(iterator))
+    {
+        auto* domino = dynamic_cast<CTxDomino*>(object);
+        const VTriple centre = object->GetCenter();
+        if (domino == nullptr || TruncatedDistance(camera.GetEye(), centre) >= kToppleLinkDistance)
+            continue;
+        for (std::int32_t i = 0; i < domino->GetToppleNeighborCount(); ++i)
+            if (CTxWorldObject* neighbour = set->GetDomino(domino->GetToppleNeighborByIndex(i)))
+            {
+                lines.push_back(vertex(centre));
+                lines.push_back(vertex(neighbour->GetCenter()));
+            }
+    }
+    if (lines.empty())
+        return;
+    m_Gfx.gfxPushState();
+    m_Gfx.gfxEnableLighting(0);
+    m_Gfx.gfxDrawPolygon(ZEL_MESH_LINES, static_cast<long>(lines.size()), lines.data());
+    m_Gfx.gfxPopState();
 }
 
 void CEditorView::DrawDominoNumbers(CCamera& camera)
@@ -450,6 +647,9 @@ void CEditorView::OnMouse(wxMouseEvent& event)
     BindViewport(*viewport);
     CPlayThreadMutex hold;
     const std::uint32_t flags = Flags(event);
+    // A press addresses the pane under it.
+    if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN)
+        viewport->ActivateCameraAt(x, y);
     if (type == wxEVT_LEFT_DOWN)
         viewport->OnPrimaryButtonDown(flags, x, y);
     else if (type == wxEVT_LEFT_UP)
@@ -614,7 +814,8 @@ void CEditorView::RefreshPanes(CCamera* camera)
 
 int CEditorView::PickWorldPoint(int x, int y, WorldPick& out)
 {
-    out = WorldPick{};
+    // Without a camera or context the point stays as it came; only the object is cleared.
+    out.object = nullptr;
     CCamera* camera = GetActiveCamera();
     if (camera == nullptr || m_pContext == nullptr)
         return -1;
@@ -682,6 +883,171 @@ void CEditorView::UpdateStatusBar(int x, int y, const VTriple* world, CTxWorldOb
         m_Frame.SetViewStatusPane(kPaneCoordinates, hit ? FormatStatusCoordinates(pick.point) : std::string());
     }
     m_Frame.SetViewStatusPane(kPaneObject, object != nullptr ? std::string(object->GetName()) : std::string());
+}
+
+// ---- the edit operations' view ----
+
+bool CViewEditAdapter::HasActiveCamera()
+{
+    return m_View.GetActiveCamera() != nullptr;
+}
+
+VTriple CViewEditAdapter::GetEyeByViewportPos(const VDouble& position)
+{
+    CCamera* camera = m_View.GetActiveCamera();
+    return camera != nullptr ? camera->GetEyeByViewportPos(position) : VTriple{};
+}
+
+VTriple CViewEditAdapter::GetDirectionByViewportPos(const VDouble& position)
+{
+    CCamera* camera = m_View.GetActiveCamera();
+    return camera != nullptr ? camera->GetDirectionByViewportPos(position) : VTriple{};
+}
+
+VTriple CViewEditAdapter::GetCameraUp()
+{
+    CCamera* camera = m_View.GetActiveCamera();
+    return camera != nullptr ? camera->GetUp() : VTriple{};
+}
+
+VTriple CViewEditAdapter::GetCameraCenter()
+{
+    CCamera* camera = m_View.GetActiveCamera();
+    return camera != nullptr ? camera->GetCenter() : VTriple{};
+}
+
+VDouble CViewEditAdapter::GetCursorViewportPos()
+{
+    CCamera* camera = m_View.GetActiveCamera();
+    VDouble out{};
+    if (camera != nullptr)
+    {
+        const wxPoint at = m_View.ScreenToClient(wxGetMousePosition());
+        camera->ScreenToViewport(at.x, at.y, out);
+    }
+    return out;
+}
+
+int CViewEditAdapter::SetCursorViewportPos(const VDouble& position)
+{
+    CCamera* camera = m_View.GetActiveCamera();
+    if (camera == nullptr)
+        return 0;
+    int x = 0, y = 0;
+    camera->ViewportToScreen(position, x, y);
+    m_View.WarpPointer(x, y);
+    return 1;
+}
+
+const float* CViewEditAdapter::GetModelViewMatrix()
+{
+    CCamera* camera = m_View.GetActiveCamera();
+    return camera != nullptr ? camera->GetModelViewMatrix() : nullptr;
+}
+
+const float* CViewEditAdapter::GetProjectionViewMatrix()
+{
+    CCamera* camera = m_View.GetActiveCamera();
+    return camera != nullptr ? camera->GetProjectionViewMatrix() : nullptr;
+}
+
+float CViewEditAdapter::GetNearPlane()
+{
+    return m_View.GetActiveCamera() != nullptr ? CTxCamera::GetNearPlane() : 0.0f;
+}
+
+float CViewEditAdapter::GetFarPlane()
+{
+    return m_View.GetActiveCamera() != nullptr ? CTxCamera::GetFarPlane() : 0.0f;
+}
+
+bool CViewEditAdapter::IsCursorInView()
+{
+    return m_View.GetClientRect().Contains(m_View.ScreenToClient(wxGetMousePosition()));
+}
+
+bool CViewEditAdapter::GetHelperPlane(float plane[4])
+{
+    CCamera* camera = m_View.GetActiveCamera();
+    if (camera == nullptr)
+        return false;
+    std::memcpy(plane, camera->GetReferencePlane().GetPlane(), 4 * sizeof(float));
+    return true;
+}
+
+bool CViewEditAdapter::SetHelperPlane(const float plane[4])
+{
+    CCamera* camera = m_View.GetActiveCamera();
+    if (camera == nullptr)
+        return false;
+    camera->GetReferencePlane().SetPlane(plane);
+    return true;
+}
+
+void CViewEditAdapter::LockCameraInputs()
+{
+    if (CCamera* camera = m_View.GetActiveCamera())
+        camera->LockInputs();
+}
+
+void CViewEditAdapter::UnlockCameraInputs()
+{
+    if (CCamera* camera = m_View.GetActiveCamera())
+        camera->UnlockInputs();
+}
+
+int CViewEditAdapter::GetCursorWrapX()
+{
+    CEditorViewport* viewport = m_View.GetActiveViewport();
+    return viewport != nullptr ? viewport->GetWrapCountX() : 0;
+}
+
+int CViewEditAdapter::GetCursorWrapY()
+{
+    CEditorViewport* viewport = m_View.GetActiveViewport();
+    return viewport != nullptr ? viewport->GetWrapCountY() : 0;
+}
+
+CTxWorldObject* CViewEditAdapter::PickClosest(CTxBasicDominoSet* set, float x, float y, std::uint32_t flags,
+                                              PickFace& face, float& distance)
+{
+    CCamera* camera = m_View.GetActiveCamera();
+    if (camera == nullptr || set == nullptr)
+        return nullptr;
+    CTxWorldObject* object = nullptr;
+    ZelFindPolyResult hit;
+    if (camera->FindClosestObject(set, VDouble{x, y}, object, hit, flags, 0) == 0 || object == nullptr)
+        return nullptr;
+    // The hit face's three corners, face by face.
+    face = PickFace{};
+    if (hit.vertices != nullptr && hit.indices != nullptr)
+        for (int k = 0; k < 3; ++k)
+        {
+            const VTriple& corner = hit.vertices[hit.indices[k]];
+            face.positions.insert(face.positions.end(), {corner.x, corner.y, corner.z});
+        }
+    distance = hit.distance;
+    return object;
+}
+
+void CViewEditAdapter::RebuildEnvironmentBeforeDraw()
+{
+    m_View.RequestEnvironmentRefresh();
+}
+
+void CViewEditAdapter::FocusCameras(CTxWorldObject* object)
+{
+    CEditorViewport* viewport = m_View.GetActiveViewport();
+    if (viewport == nullptr)
+        return;
+    for (int slot = 0; slot < kPaneCameraCount; ++slot)
+        if (CCamera* camera = viewport->GetCamera(slot))
+        {
+            if (object != nullptr)
+                camera->SetPivot(object->GetCenter());
+            camera->SetPivotEnabled(object != nullptr ? 1 : 0);
+        }
+    m_View.Refresh(false);
 }
 
 } // namespace editor

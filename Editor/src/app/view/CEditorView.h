@@ -21,6 +21,7 @@
 #include "CWxViewportWindow.h"
 #include "IEditorFrameHost.h"
 #include "ViewRules.h"
+#include "edit/EditHosts.h"
 #include "zelVideoInterface.h"
 
 class CTxButton;
@@ -48,6 +49,48 @@ public:
     // The three status panes: 0 text, 1 coordinates, 2 object.
     virtual void SetViewStatusPane(int pane, const std::string& text) = 0;
     virtual float GetViewSnapStep() = 0;
+    // The check mark of a View menu item ("Light Sources" 33029, "Show Laser Beams" 33173).
+    virtual bool IsViewItemChecked(std::uint32_t command) = 0;
+};
+
+// Pane cameras made from now on load their handle model (resource "MESH" 355 of the editor's
+// table) through this engine; null stops it.
+void InstallHandleModelLoader(CZelVideoEngine* engine);
+
+class CEditorView;
+
+// The view as the edit operations see it (the active pane camera, picks, the helper plane, the
+// cursor and its wrap counts); every query answers its missing value without an active camera.
+class CViewEditAdapter : public IEditorEditView
+{
+public:
+    explicit CViewEditAdapter(CEditorView& view) : m_View(view) {}
+    bool HasActiveCamera() override;
+    VTriple GetEyeByViewportPos(const VDouble& position) override;
+    VTriple GetDirectionByViewportPos(const VDouble& position) override;
+    VTriple GetCameraUp() override;
+    VTriple GetCameraCenter() override;
+    VDouble GetCursorViewportPos() override;
+    int SetCursorViewportPos(const VDouble& position) override;
+    const float* GetModelViewMatrix() override;
+    const float* GetProjectionViewMatrix() override;
+    float GetNearPlane() override;
+    float GetFarPlane() override;
+    bool IsCursorInView() override;
+    bool GetHelperPlane(float plane[4]) override;
+    bool SetHelperPlane(const float plane[4]) override;
+    void LockCameraInputs() override;
+    void UnlockCameraInputs() override;
+    int GetCursorWrapX() override;
+    int GetCursorWrapY() override;
+    CTxWorldObject* PickClosest(CTxBasicDominoSet* set, float x, float y, std::uint32_t flags, PickFace& face,
+                                float& distance) override;
+    void DrawRotationIndicator(float) override {}
+    void RebuildEnvironmentBeforeDraw() override;
+    void FocusCameras(CTxWorldObject* object) override;
+
+private:
+    CEditorView& m_View;
 };
 
 class CEditorView : public wxGLCanvas, public IEditorViewHost
@@ -63,7 +106,9 @@ public:
     // False until the first paint made the context, and when the driver could not make one.
     bool HasRenderContext() const { return m_pContext != nullptr; }
 
-    // 0 with the point on an object or the reference plane, -1 when nothing usable is there.
+    // 0 with the point on an object or the reference plane, -1 when nothing usable is there (the
+    // point (0, 0, 0) and distance -1 when the ray misses both; the point untouched without a
+    // camera or render context).
     int PickWorldPoint(int x, int y, WorldPick& out);
     void UpdateStatusBar(int x, int y, const VTriple* world, CTxWorldObject* object);
     void ClearStatusBar();
@@ -78,6 +123,14 @@ public:
     // The frame is going: the viewport is unbound, the context destroyed, and the frame never
     // asked again.
     void DetachFromFrame();
+    // The rectangle selection's two corners in viewport coordinates, written by the main viewport
+    // while it runs; reset to -2 when it ends.
+    void SetSelectionRectangle(float x1, float y1, float x2, float y2);
+    void ResetSelectionRectangle() { SetSelectionRectangle(-2, -2, -2, -2); }
+    // The edit operations' view of this view.
+    IEditorEditView& GetEditView() { return m_EditView; }
+    // The level's environment is rebuilt before the next pane is drawn.
+    void RequestEnvironmentRefresh() { m_bRefreshEnvironment = true; }
     // The mouse moves that reached the viewport (repeated points are dropped before).
     int GetForwardedMoves() const { return m_nForwardedMoves; }
 
@@ -92,6 +145,11 @@ private:
     void DrawFrame(CEditorViewport& viewport);
     void DrawPane(CEditorViewport& viewport, CCamera& camera, bool active);
     void DrawScene(CCamera& camera);
+    void DrawKinds(std::uint32_t kind);
+    void DrawToppleLinks(CCamera& camera);
+    void DrawKeyLetters();
+    void DrawAlignmentGuides(CEditorViewport& viewport, CCamera& camera);
+    void DrawSelectionRectangle();
     void DrawDominoNumbers(CCamera& camera);
     void DrawTopStrips();
     void FillBackground(wxDC& dc);
@@ -119,6 +177,8 @@ private:
     int m_nForwardedMoves = 0;
     CCamera* m_pAnimated = nullptr; // borrowed from the active viewport
     std::map<std::uint32_t, std::unique_ptr<wxTimer>> m_Timers;
+    CViewEditAdapter m_EditView{*this};
+    float m_SelectionRect[4] = {-2, -2, -2, -2};
 };
 
 } // namespace editor

@@ -70,6 +70,9 @@ constexpr int kOverlayPlayOffset = 97;
 constexpr float kOverlayLeft = -0.99f;
 constexpr float kOverlayDepth = 0.99f;
 constexpr const char* kPlayBanner = "Simulation is now in progress.";
+// The top band: 18 pixels, in the -1..1 space twice that over the window height.
+constexpr float kBandPixels = 36.0f;
+constexpr float kLineHeight = 0.005f;
 
 PolyVert Vertex(const VTriple& p, const Color4& colour)
 {
@@ -464,9 +467,22 @@ void CCamera::RenderOverlayText(const Color4& colour, const std::string& text, c
     gfxLoadIdentity();
     if (play.playing)
     {
-        const float bandBottom = 1.0f - 36.0f / height;
+        // A blended band across the top, blue at the left to grey at the right, a white line
+        // under it and the banner text.
+        const float bandBottom = 1.0f - kBandPixels / height;
+        const Color4 left{0, 0, 0.8f, 0.5f}, right{0.8f, 0.8f, 0.8f, 0.5f}, line{1, 1, 1, 0.5f};
+        const PolyVert band[4] = {Vertex({-1, 1, 0}, left), Vertex({-1, bandBottom, 0}, left), Vertex({1, 1, 0}, right),
+                                  Vertex({1, bandBottom, 0}, right)};
+        const PolyVert under[4] = {Vertex({-1, bandBottom, 0}, line), Vertex({-1, bandBottom - kLineHeight, 0}, line),
+                                   Vertex({1, bandBottom, 0}, line), Vertex({1, bandBottom - kLineHeight, 0}, line)};
+        gfxSrcBlendFunc(ZEL_BLEND_SRC_ALPHA);
+        gfxDstBlendFunc(ZEL_BLEND_INV_SRC_ALPHA);
+        gfxDrawPolygon(ZEL_MESH_TRIANGLE_STRIP, 4, band);
+        gfxDrawPolygon(ZEL_MESH_TRIANGLE_STRIP, 4, under);
+        gfxSrcBlendFunc(ZEL_BLEND_OFF);
+        gfxDstBlendFunc(ZEL_BLEND_OFF);
         gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_DIFFUSE, 1, 1, 1, 1);
-        gfxPrint(kOverlayLeft, bandBottom + 0.005f, 0, kPlayBanner, kPrintOverlay);
+        gfxPrint(kOverlayLeft, bandBottom + kLineHeight, 0, kPlayBanner, kPrintOverlay);
     }
     gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_AMBIENT, colour.r, colour.g, colour.b, colour.a);
     gfxMaterialColor(zelVideoNamespace::ZEL_MATCLR_DIFFUSE, colour.r, colour.g, colour.b, colour.a);

@@ -444,4 +444,16 @@ VTriple TransformDirection(const VTriple& v, const float* m)
                    v.x * m[2] + v.y * m[6] + v.z * m[10]};
 }
 
+VTriple EffectiveUp(const VTriple& direction, const VTriple& up)
+{
+    constexpr float kParallel = 0.0001f;
+    const VTriple d = Normalised(direction);
+    if (Length(Cross(d, Normalised(up))) >= kParallel)
+        return up;
+    VTriple fallback = Normalised(VTriple{-d.x * d.y, 1.0f - d.y * d.y, -d.z * d.y});
+    if (Length(Cross(d, fallback)) < kParallel)
+        fallback = Normalised(VTriple{-d.x * d.z, -d.y * d.z, d.z * d.z - 1.0f});
+    return fallback;
+}
+
 } // namespace editor

@@ -91,5 +91,9 @@ float Dot(const VTriple& a, const VTriple& b);
 float Length(const VTriple& v);
 VTriple Normalised(const VTriple& v);
 VTriple TransformDirection(const VTriple& v, const float* m);
+// The up the camera looks with: up itself, or where up runs along the view direction (the Top
+// pane's stored up does) the same fall-back the core camera's look takes, so that pans and drags
+// there still have a sideways axis.
+VTriple EffectiveUp(const VTriple& direction, const VTriple& up);
 
 } // namespace editor
