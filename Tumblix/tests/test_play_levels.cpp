@@ -282,6 +282,44 @@ void ClickAt(GameRun& run, int x, int y)
     run.Click(x, y);
 }
 
+// The controls' help in the bottom strip: it changes its lines when a toy comes out of the box.
+constexpr int kHelpX0 = 575;
+constexpr int kHelpY0 = 722;
+constexpr int kHelpX1 = 900;
+constexpr int kHelpY1 = 766;
+constexpr long kHelpChanged = 40;
+
+long HelpChanged(const Frame& a, const Frame& b)
+{
+    long changed = 0;
+    for (int y = kHelpY0; y < kHelpY1; ++y)
+        for (int x = kHelpX0; x < kHelpX1; ++x)
+            changed += PixelMoved(a, b, x, y) ? 1 : 0;
+    return changed;
+}
+
+bool HelpMoved(const Frame& a, const Frame& b)
+{
+    return HelpChanged(a, b) >= kHelpChanged;
+}
+
+// Clicks the toy column's node, once the help has settled on the pointer over it, and waits until
+// the help says a toy is out, with the pointer still on the node: the button's release waits in
+// the program's queue like its press, and taken at a spot over the level it would put the toy
+// down there.
+bool TakeToy(GameRun& run, int node)
+{
+    WaitForCameraRest(run);
+    const int y = kFirstToyY + node * kToyStepY;
+    run.MoveTo(kFirstToyX + 40, y + 40);
+    run.MoveTo(kFirstToyX, y);
+    if (!WaitForViewRest(run, std::chrono::steady_clock::now(), HelpMoved))
+        return false;
+    const Frame before = run.Grab();
+    run.Click(kFirstToyX, y);
+    return run.WaitUntil([&] { return HelpChanged(before, run.Grab()) >= kHelpChanged; }) && ViewRests(run);
+}
+
 // Moves the pointer, with a toy in hand, near the spot and onto it, waits until the view rests
 // with the toy's ghost there, clicks and waits until the view shows the click's effect (the ghost
 // becomes the toy), then rests again with the pointer aside. On a loaded machine the next frame
@@ -485,7 +523,7 @@ void WinLevel(GameRun& run, const GameFolders& folders, const LevelCase& level)
         if (node == kinds.size())
             kinds.push_back(guid);
         const std::string toy = std::string(level.file) + "_2_toy" + std::to_string(placed);
-        ClickAt(run, kFirstToyX, kFirstToyY + int(node) * kToyStepY);
+        ASSERT_TRUE(TakeToy(run, int(node))) << "the toy is not taken out of the box";
         Keep(run, toy + "_taken");
         const int key = level.toyViews != nullptr ? level.toyViews[placed] : level.placeView;
         const int zoom = key == level.placeView ? level.placeZoomOut : 0;
@@ -550,9 +588,10 @@ void WinLevel(GameRun& run, const GameFolders& folders, const LevelCase& level)
                 run.Button(3, true);
                 ASSERT_TRUE(MoveHolding(run, endX, y)) << "the object does not turn with the pointer";
                 Keep(run, turning);
-                // The turn follows the pointer until a click keeps it.
-                ASSERT_TRUE(ClickAndSeeTheHandEmptied(run, endX, y)) << "the turn is not kept";
+                // The turn follows the pointer until a click keeps it (the left button pressed
+                // while the right is held would be the middle one).
                 run.Button(3, false);
+                ASSERT_TRUE(ClickAndSeeTheHandEmptied(run, endX, y)) << "the turn is not kept";
                 ASSERT_TRUE(WaitForCameraRest(run));
                 Keep(run, turning + "_kept");
             }
@@ -725,12 +764,12 @@ INSTANTIATE_TEST_SUITE_P(Shipped, TumblixLevels,
                          ::testing::Values(LevelCase{"trainer", Reach::Tutorial, 'B', 0}, kFirstLevel, kSecondLevel),
                          kLevelName);
 // Not won yet this way (run with --gtest_also_run_disabled_tests): "Rolling Start" and "Laser
-// Gate" (a right-button drag turns the object, but neither the release nor a click keeps the
-// turn: the object stands as before), "Seesaw" (its box opens once "Laser Gate" is won), "Marble
-// Run" (the piece set on its support's top stands 0.7 higher than the solution's: the marble
-// misses the last piece), "Kestra's Stairs" (both spares placed; the push leaves the stairs
-// standing) and "Power Up" (two moves, as in "Rolling Start", not yet seen through); "Grand
-// Machine" opens once "Power Up" or "Laser Gate" is won.
+// Gate" (the ramp is turned with the right button and kept by a click, then picked up and set on
+// its spot, the dial and the ghost as they should be, yet it stands where it stood), "Seesaw" (its
+// box opens once "Laser Gate" is won), "Marble Run" (the piece set on its support's top stands 0.7
+// higher than the solution's: the marble misses the last piece), "Kestra's Stairs" (the row's
+// spare, placed from high above, fell and started the run before the push) and "Power Up" (two
+// moves, as in "Rolling Start"); "Grand Machine" opens once "Power Up" or "Laser Gate" is won.
 INSTANTIATE_TEST_SUITE_P(DISABLED_NotYetWon, TumblixLevels,
                          ::testing::Values(kThirdLevel, kFourthLevel, kFifthLevel, kSeventhLevel, kEighthLevel,
                                            kSixthLevel, kNinthLevel),
