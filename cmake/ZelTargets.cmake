@@ -29,7 +29,8 @@ endif()
 set(ZEL_TEST_CODE_OPTIONS "${ZEL_TEST_CODE_OPTIONS_DEFAULT}" CACHE STRING
     "Compile options of the test programs' own sources (semicolon list; empty for the build type's)")
 
-# zel_add_test(name SOURCES ... LIBS ... [LABELS ...] [DISPLAY] [WORKING_DIRECTORY dir] [PROGRAM program])
+# zel_add_test(name SOURCES ... LIBS ... [LABELS ...] [DISPLAY] [WORKING_DIRECTORY dir] [PROGRAM program]
+#              [GTEST_FILTER pattern])
 # One GoogleTest executable registered as one ctest. DISPLAY marks tests that need an
 # X server; the test command runs ctest under Xvfb, so they find DISPLAY set.
 # With PROGRAM, the tests named with the same program share one executable, which saves a link
@@ -39,11 +40,13 @@ set(ZEL_TEST_CODE_OPTIONS "${ZEL_TEST_CODE_OPTIONS_DEFAULT}" CACHE STRING
 # the program on the tests defined in SOURCES only (Ostrane/tests/grouped_tests_main.cpp). The ctest
 # <program>_sources fails when a test of the program is defined in none of its sources. Tests
 # sharing a program must not define the same names outside an anonymous namespace.
+# With GTEST_FILTER the ctest <name> runs only the tests the filter names (a file whose tests run
+# as several ctests adds the others itself with add_test).
 function(zel_add_test name)
   if(NOT ZEL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "DISPLAY;NO_MAIN" "WORKING_DIRECTORY;TIMEOUT;PROGRAM" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "DISPLAY;NO_MAIN" "WORKING_DIRECTORY;TIMEOUT;PROGRAM;GTEST_FILTER" "SOURCES;LIBS;LABELS" ${ARGN})
   set(program ${name})
   set(arguments "")
   if(ARG_PROGRAM)
@@ -87,6 +90,9 @@ function(zel_add_test name)
     else()
       target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
     endif()
+  endif()
+  if(ARG_GTEST_FILTER)
+    list(APPEND arguments "--gtest_filter=${ARG_GTEST_FILTER}")
   endif()
   if(NOT ARG_WORKING_DIRECTORY)
     set(ARG_WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests")

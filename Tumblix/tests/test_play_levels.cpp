@@ -5,9 +5,12 @@
 // pushes; the screen positions come from the level's own checkpoint views (kept in the same file),
 // projected as the game's camera does. The player reaches the level from the main menu, goes to a
 // checkpoint, takes each toy from the toy box and clicks its spot, turns an object by dragging it
-// with the right button and moves it by clicking it and then its spot, goes back to the start
-// view, clicks the pushed domino and waits for the win board. A turn's release waits until the
-// object is seen turned with the pointer: the game has taken the drag.
+// with the right button and clicking to keep the turn, moves it by clicking it and then its spot,
+// goes back to the start view, clicks the pushed domino and waits for the win board. A turn's
+// release waits until the object is seen turned with the pointer: the game has taken the drag.
+// A level after the first starts from the saved game the game wrote when the level before it was
+// won (kept in <build>/play-profiles/ by that level's row), through "Continue" and the level
+// select; without one, the row wins the levels before on its way.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -41,12 +44,13 @@ constexpr int kFirstToyX = 43;
 constexpr int kFirstToyY = 98;
 constexpr int kToyStepY = 65; // 0.17 of the viewport's height per node
 constexpr double kPushHeight = 0.4;
+constexpr double kDominoCentreHeight = 2.515; // a standing domino's centre over its foot
 constexpr double kZoomStep = 0.2;
 // The turn in hand: the pointer's travel across the viewport (2 wide) times the spin speed of an
 // object without its own is the turn in radians, taken in whole steps of the snap.
 constexpr double kSpinSpeed = 3.0;
 constexpr int kSpinSnapDegrees = 5;
-constexpr int kEdgeMargin = 3; // the pointer stays this far inside the window (no wrap at the edge)
+constexpr int kEdgeMargin = 10; // a turn's drag ends this far inside the level's part of the window
 // Sampled pixels that change when an object in hand follows the pointer to a new spot.
 constexpr long kHeldMoved = 20;
 constexpr double kPi = 3.14159265358979;
@@ -217,45 +221,120 @@ unsigned long KeyFor(int key)
     return static_cast<unsigned long>(key);
 }
 
-// Waits until the view rests (for as long as the program's frames take on this machine now).
-bool WaitForCameraRest(GameRun& run)
+// Sampled pixels that change when a toy or an object in hand is put down (its ghost becomes the
+// thing itself, a turn's dial goes), even far from the camera.
+constexpr long kHandEmptied = 20;
+
+void Keep(GameRun& run, const std::string& name)
 {
-    return WaitForViewRest(run);
+    KeepFrame(run.Grab(), "level_" + name);
 }
 
-// Presses the keys that move the camera, waits for the view to change and then to rest.
-bool MoveCamera(GameRun& run, const std::vector<unsigned long>& keys)
+// Where the pointer waits while the test waits for the view to rest, with nothing in hand: on the
+// bottom bar, between the summary window and the checkpoint keys. A pointer resting on a thing to
+// click lights it up in a pulse and, after a moment, opens its tool tip with a turning picture of
+// it: the view would never rest. (A toy in hand stays where it is: over the bars the toy goes
+// back into the box.)
+constexpr int kParkX = 250;
+constexpr int kParkY = 748;
+
+// The view rests once the camera's move has ended: the trainer's lessons pulse buttons and a
+// parrot's thought cloud comes and goes while the camera stands still.
+bool ViewRests(GameRun& run, std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now())
 {
+    return WaitForViewRest(run, since, CameraMoved);
+}
+
+// Moves the pointer aside and waits until the view rests (for as long as the program's frames
+// take on this machine now).
+bool WaitForCameraRest(GameRun& run, std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now())
+{
+    run.MoveTo(kParkX, kParkY);
+    return ViewRests(run, since);
+}
+
+enum class Hand
+{
+    Empty,
+    Holding, // a toy out of the box
+};
+
+// Presses the keys that move the camera, with the view at rest (and the pointer aside unless a
+// toy is in hand), waits for the view to change and then to rest.
+bool MoveCamera(GameRun& run, const std::vector<unsigned long>& keys, Hand hand = Hand::Empty)
+{
+    if (!(hand == Hand::Empty ? WaitForCameraRest(run) : ViewRests(run)))
+        return false;
     const Frame before = run.Grab();
     const auto pressed = std::chrono::steady_clock::now();
     for (unsigned long key : keys)
         run.Key(key);
-    return run.WaitUntil([&] { return LitMoved(before, run.Grab()) > 3000; }) && WaitForViewRest(run, pressed);
+    return run.WaitUntil([&] { return CameraMoved(before, run.Grab()); }) && ViewRests(run, pressed);
 }
 
-// Moves the pointer near the spot and onto it (the program sees a move there with the camera at
-// rest), then clicks.
+// With the view at rest and nothing in hand, moves the pointer near the spot and onto it and
+// clicks (the press meets what is under the pointer when the program takes it).
 void ClickAt(GameRun& run, int x, int y)
 {
+    WaitForCameraRest(run);
     run.MoveTo(x + 40, y + 40);
     run.MoveTo(x, y);
-    WaitForCameraRest(run);
     run.Click(x, y);
 }
 
-// Clicks as ClickAt does and waits until the view shows the click's effect and rests again (a toy
-// placed: the ghost becomes the toy and the surface under the pointer lights up as a thing to
-// click). On a loaded machine the next frame may come seconds later: a camera key pressed before
-// it would take that change for its own move.
-bool ClickAndSeeItTaken(GameRun& run, int x, int y)
+// The controls' help in the bottom strip: it changes its lines when a toy comes out of the box.
+constexpr int kHelpX0 = 575;
+constexpr int kHelpY0 = 722;
+constexpr int kHelpX1 = 900;
+constexpr int kHelpY1 = 766;
+constexpr long kHelpChanged = 40;
+
+long HelpChanged(const Frame& a, const Frame& b)
+{
+    long changed = 0;
+    for (int y = kHelpY0; y < kHelpY1; ++y)
+        for (int x = kHelpX0; x < kHelpX1; ++x)
+            changed += PixelMoved(a, b, x, y) ? 1 : 0;
+    return changed;
+}
+
+bool HelpMoved(const Frame& a, const Frame& b)
+{
+    return HelpChanged(a, b) >= kHelpChanged;
+}
+
+// Clicks the toy column's node, once the help has settled on the pointer over it, and waits until
+// the help says a toy is out, with the pointer still on the node: the button's release waits in
+// the program's queue like its press, and taken at a spot over the level it would put the toy
+// down there.
+bool TakeToy(GameRun& run, int node)
+{
+    WaitForCameraRest(run);
+    const int y = kFirstToyY + node * kToyStepY;
+    run.MoveTo(kFirstToyX + 40, y + 40);
+    run.MoveTo(kFirstToyX, y);
+    if (!WaitForViewRest(run, std::chrono::steady_clock::now(), HelpMoved))
+        return false;
+    const Frame before = run.Grab();
+    run.Click(kFirstToyX, y);
+    return run.WaitUntil([&] { return HelpChanged(before, run.Grab()) >= kHelpChanged; }) && ViewRests(run);
+}
+
+// Moves the pointer, with a toy in hand, near the spot and onto it, waits until the view rests
+// with the toy's ghost there, clicks and waits until the view shows the click's effect (the ghost
+// becomes the toy), then rests again with the pointer aside. On a loaded machine the next frame
+// may come seconds later: a camera key pressed before it would take that change for its own move.
+bool ClickAndSeeItTaken(GameRun& run, int x, int y, const std::string& name)
 {
     run.MoveTo(x + 40, y + 40);
     run.MoveTo(x, y);
-    WaitForCameraRest(run);
+    ViewRests(run);
     const Frame before = run.Grab();
+    Keep(run, name + "_aimed");
     const auto clicked = std::chrono::steady_clock::now();
     run.Click(x, y);
-    return run.WaitUntil([&] { return LitMoved(before, run.Grab()) >= kViewChanged; }) && WaitForViewRest(run, clicked);
+    return run.WaitUntil([&] { return LitMoved(before, run.Grab()) >= kHandEmptied; }) &&
+           WaitForCameraRest(run, clicked);
 }
 
 // Moves the pointer, with an object in hand, to the spot and waits until the object is seen to
@@ -264,28 +343,47 @@ bool MoveHolding(GameRun& run, int x, int y)
 {
     const Frame before = run.Grab();
     run.MoveTo(x, y);
-    return run.WaitUntil([&] { return LitMoved(before, run.Grab()) > kHeldMoved; }) && WaitForCameraRest(run);
+    return run.WaitUntil([&] { return LitMoved(before, run.Grab()) > kHeldMoved; }) && ViewRests(run);
 }
 
-// The pointer's end for a turn pressed at x: across the window's width the way with room for the
-// turn, aimed at the middle of its snap step.
+// A turn in steps of whole snaps, none larger than a drag across the level's part of the window
+// can make: the pointer ends each drag over the level, where the click that keeps the turn lands
+// (over the toy column or the buttons the click would meet them instead).
+constexpr double kMaxTurnStep = 120.0;
+
+std::vector<double> TurnSteps(double degrees)
+{
+    const int count = std::max(1, int(std::ceil(std::abs(degrees) / kMaxTurnStep)));
+    std::vector<double> steps;
+    double left = degrees;
+    for (int step = 0; step + 1 < count; ++step)
+    {
+        const double part = std::round(degrees / count / kSpinSnapDegrees) * kSpinSnapDegrees;
+        steps.push_back(part);
+        left -= part;
+    }
+    steps.push_back(left);
+    return steps;
+}
+
+// Clicks to end a move or a turn and waits until the view shows it ended. A press waits in the
+// program's queue for its frame while a move of the pointer is taken at once: the pointer stays
+// until the press is seen taken, or the object would follow the pointer's next move first.
+bool ClickAndSeeTheHandEmptied(GameRun& run, int x, int y)
+{
+    const Frame before = run.Grab();
+    run.Click(x, y);
+    return run.WaitUntil([&] { return LitMoved(before, run.Grab()) >= kHandEmptied; });
+}
+
+// The pointer's end for a turn step pressed at x, aimed at the middle of its snap step (the game
+// turns by the travel to the left), or -1 when it would leave the level's part of the window.
 int TurnEndX(int x, double degrees)
 {
     const double pixelsPerDegree = kWidth / 2.0 / kSpinSpeed * kPi / 180.0;
-    const double other = degrees > 0 ? degrees - 360.0 : degrees + 360.0;
-    for (double turn : {degrees, other})
-    {
-        const double aim = turn + (turn > 0 ? 0.5 : -0.5) * kSpinSnapDegrees;
-        // The game turns by the travel to the left.
-        const int end = x - int(std::lround(aim * pixelsPerDegree));
-        if (end >= kEdgeMargin && end < kWidth - kEdgeMargin)
-            return end;
-        const int edge = turn > 0 ? kEdgeMargin : kWidth - 1 - kEdgeMargin;
-        const double reached = (x - edge) / pixelsPerDegree;
-        if (std::abs(reached) >= std::abs(turn) && std::abs(reached) < std::abs(turn) + kSpinSnapDegrees)
-            return edge;
-    }
-    return -1;
+    const double aim = degrees + (degrees > 0 ? 0.5 : -0.5) * kSpinSnapDegrees;
+    const int end = x - int(std::lround(aim * pixelsPerDegree));
+    return end >= kLevelLeft + kEdgeMargin && end < kLevelRight - kEdgeMargin ? end : -1;
 }
 
 // The ghost of a toy in hand, drawn yellow where it snaps into place: still seen after the click
@@ -301,11 +399,6 @@ long SnappedGhost(const Frame& frame)
             return pixel[0] > 170 && pixel[1] > 150 && pixel[2] < 90;
         });
     return count;
-}
-
-void Keep(GameRun& run, const std::string& name)
-{
-    KeepFrame(run.Grab(), "level_" + name);
 }
 
 // How the player reaches the level from the main menu.
@@ -339,13 +432,44 @@ struct LevelCase
     int boxX = 0;
     int boxY = 0;
     const LevelCase* before = nullptr; // the level won first (to the level select), if any
+    bool handsOver = false;            // its win opens a later level: the saved game is kept
+    // Where each toy is clicked, in the solution's order, when its foot is not its placement's
+    // point (a ball held by its centre, a track piece that sits across its support): the point on
+    // the surface under the pointer that puts it there. None: each toy's placement point.
+    const Vec* aims = nullptr;
+    // The checkpoint each toy is placed from, in the solution's order, where they lie too far
+    // apart for one view (the placing checkpoint, not zoomed out, unless it is that one). None:
+    // the placing checkpoint for every toy.
+    const int* toyViews = nullptr;
+    // The height of a moved object's placement point above its foot (a block placed by its
+    // centre): its spot is clicked that much lower.
+    double shiftFoot = 0;
 };
 
-// The first levels, each won on the way to the next one's box (the boxes fill the grid's bottom
-// row from the right, then the middle row: "Rolling Start" is the middle row's right box).
-constexpr LevelCase kFirstLevel{"l1d", Reach::NewGame, 'A', 2, 812, 548};
-constexpr LevelCase kSecondLevel{"l2d", Reach::LevelSelect, 'A', 0, 512, 550, &kFirstLevel};
-constexpr LevelCase kThirdLevel{"l3d", Reach::LevelSelect, 'B', 0, 764, 376, &kSecondLevel};
+// The levels, each reached from the level select once a level whose box lies beside its box is
+// won (the grid of three by three: "First Push" bottom right, "Two Roads" bottom middle, "Rolling
+// Start" middle right, "Marble Run" bottom left, "Kestra's Stairs" in the middle, "Seesaw" top
+// right, "Power Up" middle left, "Laser Gate" top middle, "Grand Machine" top left).
+constexpr LevelCase kFirstLevel{"l1d", Reach::NewGame, 'A', 2, 812, 548, nullptr, true};
+constexpr LevelCase kSecondLevel{"l2d", Reach::LevelSelect, 'A', 0, 512, 550, &kFirstLevel, true};
+constexpr LevelCase kThirdLevel{"l3d", Reach::LevelSelect, 'B', 0, 764, 376, &kSecondLevel, true};
+// "Marble Run": the track piece sits across its support, its front end lower than its back: it is
+// set on the support's top near its back end, seen from high above (from lower down the ray to the
+// support passes through the piece above it).
+constexpr Vec kMarbleRunAims[] = {{0, 2.78, 35.95}};
+constexpr LevelCase kFourthLevel{"l4d", Reach::LevelSelect, 'A', 0, 210, 550, &kSecondLevel, true, kMarbleRunAims};
+// "Kestra's Stairs": the stairs' spare from beside the stairs, the row's from above the rows.
+constexpr int kStairsViews[] = {'B', 'C'};
+constexpr LevelCase kFifthLevel{"l5d", Reach::LevelSelect, 'B',  0,       512,
+                                376,   &kSecondLevel,      true, nullptr, kStairsViews};
+// "Power Up": the blocks are placed by their centres, 1.5 over the table.
+constexpr LevelCase kSeventhLevel{"l7d", Reach::LevelSelect, 'B', 1, 258, 376, &kFourthLevel, true, nullptr, nullptr,
+                                  1.5};
+constexpr LevelCase kEighthLevel{"l8d", Reach::LevelSelect, 'B', 0, 512, 248, &kFifthLevel, true};
+// "Seesaw": the ball is held by its centre, 1 over the plank.
+constexpr Vec kSeesawAims[] = {{8.3, 2.8, 26.5}};
+constexpr LevelCase kSixthLevel{"l6d", Reach::LevelSelect, 'B', 0, 728, 248, &kEighthLevel, true, kSeesawAims};
+constexpr LevelCase kNinthLevel{"l9d", Reach::LevelSelect, 'A', 0, 294, 248, &kSeventhLevel};
 
 bool BoxComplete(const Frame& frame, const LevelCase& level)
 {
@@ -390,7 +514,8 @@ void WinLevel(GameRun& run, const GameFolders& folders, const LevelCase& level)
     Keep(run, std::string(level.file) + "_1_start");
     std::vector<std::string> kinds;
     int placed = 0;
-    for (const auto& [guid, at] : plan.places)
+    int at = kOverheadKey; // the checkpoint the camera stands at
+    for (const auto& [guid, spot] : plan.places)
     {
         std::size_t node = 0;
         while (node < kinds.size() && kinds[node] != guid)
@@ -398,26 +523,32 @@ void WinLevel(GameRun& run, const GameFolders& folders, const LevelCase& level)
         if (node == kinds.size())
             kinds.push_back(guid);
         const std::string toy = std::string(level.file) + "_2_toy" + std::to_string(placed);
-        ClickAt(run, kFirstToyX, kFirstToyY + int(node) * kToyStepY);
+        ASSERT_TRUE(TakeToy(run, int(node))) << "the toy is not taken out of the box";
         Keep(run, toy + "_taken");
-        if (placed == 0)
+        const int key = level.toyViews != nullptr ? level.toyViews[placed] : level.placeView;
+        const int zoom = key == level.placeView ? level.placeZoomOut : 0;
+        ASSERT_EQ(1u, plan.views.count(key)) << "no checkpoint " << key;
+        if (key != at)
         {
-            ASSERT_TRUE(MoveCamera(run, {KeyFor(level.placeView)}));
-            if (level.placeZoomOut > 0)
+            ASSERT_TRUE(MoveCamera(run, {KeyFor(key)}, Hand::Holding));
+            if (zoom > 0)
             {
-                ASSERT_TRUE(MoveCamera(run, std::vector<unsigned long>(std::size_t(level.placeZoomOut), XK_minus)));
+                ASSERT_TRUE(MoveCamera(run, std::vector<unsigned long>(std::size_t(zoom), XK_minus), Hand::Holding));
             }
+            Keep(run, toy + "_view");
+            at = key;
         }
         int x = 0;
         int y = 0;
-        ASSERT_TRUE(Project(ZoomedOut(plan.views.at(level.placeView), level.placeZoomOut), at, x, y))
-            << "the spot (" << at.x << ", " << at.z << ") is not in checkpoint " << level.placeView << "'s view";
+        const Vec aim = level.aims != nullptr ? level.aims[placed] : spot;
+        ASSERT_TRUE(Project(ZoomedOut(plan.views.at(key), zoom), aim, x, y))
+            << "the spot (" << aim.x << ", " << aim.z << ") is not in checkpoint " << key << "'s view";
         // Clicked again, as a player would, while its snapped ghost stays in sight: a click the
         // game did not take. A placed domino is never clicked again.
-        bool taken = ClickAndSeeItTaken(run, x, y);
+        bool taken = ClickAndSeeItTaken(run, x, y, toy);
         for (int attempt = 1; !taken && attempt < kPlaceTries && SnappedGhost(run.Grab()) >= kSnappedGhostPixels;
              ++attempt)
-            taken = ClickAndSeeItTaken(run, x, y);
+            taken = ClickAndSeeItTaken(run, x, y, toy);
         ASSERT_TRUE(taken || SnappedGhost(run.Grab()) < kSnappedGhostPixels)
             << "the toy was not placed at (" << x << ", " << y << ")";
         Keep(run, toy + "_placed");
@@ -425,12 +556,13 @@ void WinLevel(GameRun& run, const GameFolders& folders, const LevelCase& level)
     }
 
     // The level's own objects, each picked up where it stands from the same checkpoint: a turn is
-    // a drag with the right button pressed on it, a move a click on it and a click on its spot.
+    // a drag with the right button pressed on it and a click, a move a click on it and a click on
+    // its spot.
     for (std::size_t i = 0; i < plan.shifts.size(); ++i)
     {
         const Shift& shift = plan.shifts[i];
         const View view = ZoomedOut(plan.views.at(level.placeView), level.placeZoomOut);
-        if (i == 0 && placed == 0)
+        if (i == 0 && at != level.placeView)
         {
             ASSERT_TRUE(MoveCamera(run, {KeyFor(level.placeView)}));
             if (level.placeZoomOut > 0)
@@ -444,24 +576,41 @@ void WinLevel(GameRun& run, const GameFolders& folders, const LevelCase& level)
         ASSERT_TRUE(Project(view, shift.centre, x, y)) << "object " << i << " is not in the checkpoint's view";
         if (shift.turn)
         {
-            const int endX = TurnEndX(x, shift.TurnDegrees());
-            ASSERT_GE(endX, 0) << "no room across the window for a turn of " << shift.TurnDegrees();
-            run.MoveTo(x + 40, y + 40);
-            run.MoveTo(x, y);
-            ASSERT_TRUE(WaitForCameraRest(run));
-            run.Button(3, true);
-            ASSERT_TRUE(MoveHolding(run, endX, y)) << "the object does not turn with the pointer";
-            Keep(run, step + "_turning");
-            run.Button(3, false);
+            int part = 0;
+            for (double turn : TurnSteps(shift.TurnDegrees()))
+            {
+                const std::string turning = step + "_turn" + std::to_string(part++);
+                const int endX = TurnEndX(x, turn);
+                ASSERT_GE(endX, 0) << "no room across the window for a turn of " << turn;
+                ASSERT_TRUE(WaitForCameraRest(run));
+                run.MoveTo(x + 40, y + 40);
+                run.MoveTo(x, y);
+                run.Button(3, true);
+                ASSERT_TRUE(MoveHolding(run, endX, y)) << "the object does not turn with the pointer";
+                Keep(run, turning);
+                // The turn follows the pointer until a click keeps it (the left button pressed
+                // while the right is held would be the middle one).
+                run.Button(3, false);
+                ASSERT_TRUE(ClickAndSeeTheHandEmptied(run, endX, y)) << "the turn is not kept";
+                ASSERT_TRUE(WaitForCameraRest(run));
+                Keep(run, turning + "_kept");
+            }
         }
         else
         {
-            ClickAt(run, x, y);
+            ASSERT_TRUE(WaitForCameraRest(run));
+            const Frame before = run.Grab();
+            run.MoveTo(x + 40, y + 40);
+            run.MoveTo(x, y);
+            run.Click(x, y);
+            ASSERT_TRUE(run.WaitUntil([&] { return LitMoved(before, run.Grab()) >= kViewChanged; }))
+                << "the object is not picked up";
             Keep(run, step + "_taken");
             const Vec centre = shift.CentreAfter();
-            ASSERT_TRUE(Project(view, Vec{centre.x, shift.to[13], centre.z}, x, y))
+            ASSERT_TRUE(Project(view, Vec{centre.x, shift.to[13] - level.shiftFoot, centre.z}, x, y))
                 << "object " << i << "'s spot is not in the checkpoint's view";
-            ClickAt(run, x, y);
+            ASSERT_TRUE(MoveHolding(run, x, y)) << "the object does not follow the pointer";
+            ASSERT_TRUE(ClickAndSeeTheHandEmptied(run, x, y)) << "the object is not put down";
         }
         ASSERT_TRUE(WaitForCameraRest(run));
         Keep(run, step + "_done");
@@ -470,14 +619,67 @@ void WinLevel(GameRun& run, const GameFolders& folders, const LevelCase& level)
     ASSERT_TRUE(MoveCamera(run, {KeyFor(kOverheadKey)}));
     int x = 0;
     int y = 0;
-    // Low on the domino (0.4 of its centre's height), on the face the start view looks at: the
-    // push goes away from the camera, along the row.
-    const Vec low{plan.pushed.x, plan.pushed.y * kPushHeight, plan.pushed.z};
+    // Low on the domino (0.4 of the height of its centre over its foot), on the face the start
+    // view looks at: the push goes away from the camera, along the row.
+    const Vec low{plan.pushed.x, plan.pushed.y - (1.0 - kPushHeight) * kDominoCentreHeight, plan.pushed.z};
     ASSERT_TRUE(Project(plan.views.at(kOverheadKey), low, x, y)) << "the pushed domino is not in the start view";
     ClickAt(run, x, y);
     Keep(run, std::string(level.file) + "_3_pushed");
     ASSERT_TRUE(run.WaitUntil([&] { return ResultsBoardShown(run.Grab()); })) << folders.Log();
     Keep(run, std::string(level.file) + "_4_won");
+}
+
+// The saved game the game wrote when the level was won (its auto-save on the way to the level
+// select), kept in the build for the level after it: that level's row starts with it in the
+// player's save folder and reaches the level select through "Continue", the main menu's first
+// entry once a save is there.
+fs::path HandOverFolder(const LevelCase& level)
+{
+    return fs::path(TX_PLAY_PROFILES_DIR) / level.file;
+}
+
+// The newest saved game of the folder written at or after the moment given, or an empty path.
+fs::path NewestSave(const fs::path& folder, fs::file_time_type since)
+{
+    std::error_code error;
+    fs::path newest;
+    fs::file_time_type newestTime = since;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+    {
+        const fs::file_time_type written = entry.last_write_time(error);
+        if (!error && entry.path().extension() == ".txs" && written >= newestTime)
+        {
+            newest = entry.path();
+            newestTime = written;
+        }
+    }
+    return newest;
+}
+
+void HandOver(GameRun& run, const GameFolders& folders, const LevelCase& level, fs::file_time_type wonAt)
+{
+    fs::path save;
+    ASSERT_TRUE(run.WaitUntil([&] { return !(save = NewestSave(folders.SaveFolder(), wonAt)).empty(); }))
+        << "no saved game written since the win in " << folders.SaveFolder();
+    std::error_code error;
+    fs::create_directories(HandOverFolder(level), error);
+    ASSERT_TRUE(
+        fs::copy_file(save, HandOverFolder(level) / save.filename(), fs::copy_options::overwrite_existing, error))
+        << error.message();
+}
+
+// Puts the saved game kept when the level before was won into the player's save folder; false
+// when there is none (the row then wins the levels before on its way).
+bool TakeOver(const GameFolders& folders, const LevelCase& level)
+{
+    std::error_code error;
+    if (level.before == nullptr || NewestSave(HandOverFolder(*level.before), fs::file_time_type::min()).empty())
+        return false;
+    fs::create_directories(folders.SaveFolder(), error);
+    for (const fs::directory_entry& entry : fs::directory_iterator(HandOverFolder(*level.before), error))
+        fs::copy_file(entry.path(), folders.SaveFolder() / entry.path().filename(),
+                      fs::copy_options::overwrite_existing, error);
+    return !error;
 }
 
 // From the win board to the level select: each click advances the captions, the last leads on.
@@ -518,29 +720,59 @@ TEST_P(TumblixLevels, APlayerWinsTheLevelWithThePointerAndKeys)
 {
     const LevelCase& level = GetParam();
     const auto started = std::chrono::steady_clock::now();
+    std::error_code error;
+    fs::remove_all(HandOverFolder(level), error);
+    const bool tookOver = TakeOver(*folders, level);
     GameRun run(*folders);
     ASSERT_TRUE(WaitForMenu(run, kRoomShown)) << folders->Log();
-    ReachLevel(run, *folders, level);
+    if (tookOver)
+    {
+        run.Click(kNewGameX, MenuEntryY(0));
+        ASSERT_TRUE(run.WaitUntil([&] { return BoxComplete(run.Grab(), *level.before); }))
+            << "\"Continue\" does not lead to the level select";
+        ASSERT_TRUE(WaitForCameraRest(run));
+        Keep(run, std::string(level.file) + "_0_select");
+        EnterLevel(run, *folders, level);
+    }
+    else
+    {
+        ReachLevel(run, *folders, level);
+    }
     ASSERT_FALSE(HasFatalFailure());
     WinLevel(run, *folders, level);
     ASSERT_FALSE(HasFatalFailure());
-    std::printf("%s won in %.1f s\n", level.file,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    const fs::file_time_type wonAt = fs::file_time_type::clock::now();
+    std::printf("%s won in %.1f s%s\n", level.file,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+                tookOver ? " from the saved game of the level before" : "");
+    if (level.handsOver)
+    {
+        OnToTheLevelSelect(run, level);
+        ASSERT_FALSE(HasFatalFailure());
+        HandOver(run, *folders, level, wonAt);
+        ASSERT_FALSE(HasFatalFailure());
+    }
     run.CloseWindow();
     EXPECT_EQ(0, run.WaitForExit()) << run.Stderr();
 }
 
 // The levels a player wins this way: every toy placed and every object moved from one
-// checkpoint's view (zoomed out where a spot would lie under the display's panels).
+// checkpoint's view (zoomed out where a spot would lie under the display's panels). Each row is a
+// ctest of its own (Tumblix/tests/CMakeLists.txt lists them).
 const auto kLevelName = [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.file); };
-INSTANTIATE_TEST_SUITE_P(Shipped, TumblixLevels, ::testing::Values(kFirstLevel), kLevelName);
-// Not yet won every run on a loaded machine: the trainer (once its toy is placed, the view does
-// not rest for minutes before the push), "Two Roads" (at times the view moves away from the
-// placing checkpoint once the spare for the bend is taken, and the click misses its spot) and
-// "Rolling Start", reached through it (its ramp turned by a right-button drag and moved by two
-// clicks). Run with --gtest_also_run_disabled_tests.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Unsteady, TumblixLevels,
-                         ::testing::Values(LevelCase{"trainer", Reach::Tutorial, 'B', 0}, kSecondLevel, kThirdLevel),
+INSTANTIATE_TEST_SUITE_P(Shipped, TumblixLevels,
+                         ::testing::Values(LevelCase{"trainer", Reach::Tutorial, 'B', 0}, kFirstLevel, kSecondLevel),
+                         kLevelName);
+// Not won yet this way (run with --gtest_also_run_disabled_tests): "Rolling Start" and "Laser
+// Gate" (the ramp is turned with the right button and kept by a click, then picked up and set on
+// its spot, the dial and the ghost as they should be, yet it stands where it stood), "Seesaw" (its
+// box opens once "Laser Gate" is won), "Marble Run" (the piece set on its support's top stands 0.7
+// higher than the solution's: the marble misses the last piece), "Kestra's Stairs" (the row's
+// spare, placed from high above, fell and started the run before the push) and "Power Up" (two
+// moves, as in "Rolling Start"); "Grand Machine" opens once "Power Up" or "Laser Gate" is won.
+INSTANTIATE_TEST_SUITE_P(DISABLED_NotYetWon, TumblixLevels,
+                         ::testing::Values(kThirdLevel, kFourthLevel, kFifthLevel, kSeventhLevel, kEighthLevel,
+                                           kSixthLevel, kNinthLevel),
                          kLevelName);
 
 } // namespace

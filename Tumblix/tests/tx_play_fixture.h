@@ -43,27 +43,68 @@ inline bool ResultsBoardShown(const Frame& frame)
     }) > 0.8;
 }
 
+// The level's part of the window: right of the toy column, between the top and bottom bars.
+constexpr int kLevelLeft = 90;
+constexpr int kLevelRight = 960;
+constexpr int kLevelTop = 60;
+constexpr int kLevelBottom = 700;
+
+// Whether a sampled pixel changed colour clearly between two frames.
+inline bool PixelMoved(const Frame& a, const Frame& b, int x, int y)
+{
+    const std::size_t at = (std::size_t(y) * a.width + x) * 3;
+    int difference = 0;
+    for (int c = 0; c < 3; ++c)
+        difference += std::abs(int(a.rgb[at + c]) - int(b.rgb[at + c]));
+    return difference > 48;
+}
+
 // How many sampled pixels of the level's part of the window changed colour clearly between two
 // frames: the table, the dominoes and the sky beyond shift as the camera moves.
 inline long LitMoved(const Frame& a, const Frame& b)
 {
-    if (a.width != b.width || a.height != b.height || a.width < 960 || a.height < 700)
+    if (a.width != b.width || a.height != b.height || a.width < kLevelRight || a.height < kLevelBottom)
         return 1L << 30;
     long moved = 0;
-    for (int y = 60; y < 700; y += 2)
-        for (int x = 90; x < 960; x += 2)
-        {
-            const std::size_t at = (std::size_t(y) * a.width + x) * 3;
-            int difference = 0;
-            for (int c = 0; c < 3; ++c)
-                difference += std::abs(int(a.rgb[at + c]) - int(b.rgb[at + c]));
-            moved += difference > 48 ? 1 : 0;
-        }
+    for (int y = kLevelTop; y < kLevelBottom; y += 2)
+        for (int x = kLevelLeft; x < kLevelRight; x += 2)
+            moved += PixelMoved(a, b, x, y) ? 1 : 0;
+    return moved;
+}
+
+// The lower part of the level's part of the window, right of the play buttons (the trainer's
+// lessons pulse them) and below the help bubbles (their place spans the upper middle of the
+// window, and they shimmer): in view of the table wherever the camera stands.
+constexpr int kLowerLeft = 200;
+constexpr int kLowerTop = 320;
+
+// How many sampled pixels of the lower part changed colour clearly between two frames.
+inline long LowerMoved(const Frame& a, const Frame& b)
+{
+    if (a.width != b.width || a.height != b.height || a.width < kLevelRight || a.height < kLevelBottom)
+        return 1L << 30;
+    long moved = 0;
+    for (int y = kLowerTop; y < kLevelBottom; y += 2)
+        for (int x = kLowerLeft; x < kLevelRight; x += 2)
+            moved += PixelMoved(a, b, x, y) ? 1 : 0;
     return moved;
 }
 
 // A look at the level counts as a change of view when this many sampled pixels changed colour.
 constexpr long kViewChanged = 1000;
+
+inline bool ViewChanged(const Frame& a, const Frame& b)
+{
+    return LitMoved(a, b) >= kViewChanged;
+}
+
+// The camera moved between two frames: the table below shifted. (A parrot's thought cloud there
+// counts too while it comes and goes.)
+inline bool CameraMoved(const Frame& a, const Frame& b)
+{
+    return LowerMoved(a, b) >= kViewChanged / 2;
+}
+
 // Looks in a row without a change before the view may rest.
 constexpr int kRestingLooks = 6;
 // The view rests once unchanged for this many times the longest gap between two changes seen.
@@ -73,21 +114,23 @@ constexpr int kRestGaps = 3;
 // gap seen between two changes since the moment given (the key press that moved the camera, or
 // now). Looks between two of the program's frames all see the same picture, and on a loaded machine
 // a frame can take a second or more while the camera is still on its way: the gaps between the
-// changes tell how long the program's frames take now, on this machine.
+// changes tell how long the program's frames take now, on this machine. What counts as a change is
+// the test's to say (any clear change of the level's part, unless told).
 inline bool WaitForViewRest(GameRun& run,
-                            std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now())
+                            std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now(),
+                            bool (*changed)(const Frame&, const Frame&) = ViewChanged)
 {
     Frame last = run.Grab();
-    std::chrono::steady_clock::time_point changed = since;
+    std::chrono::steady_clock::time_point changedAt = since;
     std::chrono::steady_clock::duration longest{0};
     int resting = 0;
     return run.WaitUntil([&] {
         Frame now = run.Grab();
         const auto at = std::chrono::steady_clock::now();
-        if (LitMoved(last, now) >= kViewChanged)
+        if (changed(last, now))
         {
-            longest = std::max(longest, at - changed);
-            changed = at;
+            longest = std::max(longest, at - changedAt);
+            changedAt = at;
             resting = 0;
         }
         else
@@ -95,7 +138,7 @@ inline bool WaitForViewRest(GameRun& run,
             ++resting;
         }
         last = std::move(now);
-        return resting >= kRestingLooks && at - changed >= kRestGaps * longest;
+        return resting >= kRestingLooks && at - changedAt >= kRestGaps * longest;
     });
 }
 

@@ -686,6 +686,42 @@ TEST_F(MainPlayTest, ADefaultPressPutsTheObjectOrItsGroupInTheHandToMoveOrTurn)
         object->Release();
 }
 
+// A turn begun by the secondary button follows the pointer after the button is let go and is kept
+// by a click, as the controls' help says ("Click: keep the turn").
+TEST_F(MainPlayTest, ATurnOutlivesItsButtonsReleaseAndAClickKeepsIt)
+{
+    Level level = MakeLevel("A");
+    Play(level);
+    Frame(0);
+    MoveToCentre();
+    CTxoUserAction* hand = screen->GetUserActionObject();
+    auto* ramp = new CTxWorldObject();
+    ramp->SetName("Ramp");
+    level.set->FileWorldObject(ramp, TX_HINT_WORLD_OBJECT);
+    ramp->SetViewOnly(0);
+    const VTriple hit{0, 0, 0};
+    screen->OnSecondaryBtnDown(ramp, hit);
+    ASSERT_EQ(TXO_CMD_TURN_OBJECTS, hand->GetAction());
+    MoveTo(kWidth / 2 - kWidth / 8, kHeight / 2);
+    Frame(16);
+    const int degrees = hand->GetSnappedDegrees();
+    EXPECT_NE(0, degrees);
+    screen->AsModule()->OnMouseBtnUp(ZEL_MOUSE_RIGHT, player.cursorX, player.cursorY);
+    Frame(16);
+    EXPECT_EQ(TXO_CMD_TURN_OBJECTS, hand->GetAction()) << "the release keeps the turn in hand";
+    EXPECT_EQ(degrees, hand->GetSnappedDegrees());
+    screen->commands.clear();
+    screen->AsModule()->OnMouseBtnDown(ZEL_MOUSE_LEFT, player.cursorX, player.cursorY);
+    Frame(16);
+    screen->AsModule()->OnMouseBtnUp(ZEL_MOUSE_LEFT, player.cursorX, player.cursorY);
+    Frame(16);
+    EXPECT_EQ(0, hand->GetAction()) << "the click ends the turn";
+    EXPECT_NE(screen->commands.end(),
+              std::find(screen->commands.begin(), screen->commands.end(), long(TXO_CMD_TURN_OBJECTS)))
+        << "the click keeps the turn";
+    ramp->Release();
+}
+
 TEST_F(MainPlayTest, TheMappedButtonsReachTheHoveredObjectThroughTheirCommands)
 {
     Level level = MakeLevel("A");

@@ -6,6 +6,10 @@ local tutorial = [[
 -- The step the tutorial has reached: 0 before the intro ends, 5 while it waits for the spare,
 -- 6 while it waits for the push, 7 when it is over.
 TrainerStep = 0
+-- Set once the spare is placed: a player who places it during the first lessons is never asked
+-- for it again, the lessons lead on to the push. (A level script's functions are renamed for its
+-- level when it loads, so the push's step is written out where it is taken.)
+SparePlaced = false
 
 function OnIntroEnd(domino_set)
   TrainerStep = 1
@@ -34,6 +38,11 @@ function OnTimer(domino_set, timer_id, excess_time)
     domino_set:PopUpTextBubble(4, 0, 0, 6000, -0.6, 0.2, 0.6, 0.6,
       "Stuck? A hint shows you where to look. Hints cost tokens; a fast finish earns more.")
     domino_set:SetTimer(4, 6000)
+  elseif timer_id == 4 and TrainerStep == 4 and SparePlaced then
+    TrainerStep = 6
+    domino_set:ConsoleExecute("showtut5")
+    domino_set:PopUpTextBubble(6, 0, 0, 0, -0.6, 0.2, 0.6, 0.6,
+      "Well done. Now click the first domino to push it.")
   elseif timer_id == 4 and TrainerStep == 4 then
     TrainerStep = 5
     domino_set:ConsoleExecute("showtut12")
@@ -43,9 +52,13 @@ function OnTimer(domino_set, timer_id, excess_time)
 end
 
 function OnWorldObjectAdded(domino_set, new_object)
-  if TrainerStep == 5 and new_object:IsDomino() == 1 then
-    TrainerStep = 6
+  if new_object:IsDomino() ~= 1 then
+    return
+  end
+  SparePlaced = true
+  if TrainerStep == 5 then
     domino_set:DismissVisibleTextBubble()
+    TrainerStep = 6
     domino_set:ConsoleExecute("showtut5")
     domino_set:PopUpTextBubble(6, 0, 0, 0, -0.6, 0.2, 0.6, 0.6,
       "Well done. Now click the first domino to push it.")

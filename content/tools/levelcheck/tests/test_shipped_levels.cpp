@@ -398,6 +398,35 @@ TEST_F(ShippedLevels, TheTrainerTeachesStepByStepAndWaitsForThePlayer)
     Release(level);
 }
 
+// A player who places the spare while the first lessons still run is never asked for it: the
+// lessons end with the push.
+TEST_F(ShippedLevels, TheTrainerLeadsOnToThePushWhenTheSpareWasPlacedDuringTheLessons)
+{
+    const TxSolution solution = ReadSolution("trainer");
+    ASSERT_FALSE(solution.actions.empty());
+    auto* level = dynamic_cast<CDominoSet*>(Load("trainer"));
+    ASSERT_NE(level, nullptr);
+    Words words;
+    words.level = level;
+    TumbleMgr_SetToolsObserver(&HearWords, &words);
+    level->BeginSimulation();
+    const auto run = [&](float seconds) {
+        for (int frame = 0; frame < static_cast<int>(seconds * 60.0f); ++frame)
+            level->Action(1.0f / 60.0f);
+    };
+    EXPECT_EQ(CallLevelHandler(level, "OnIntroEnd"), "<no text>");
+    run(2.0f);
+    CTxToyBoxItem* toy = level->GetToyBoxItem(0);
+    ASSERT_NE(toy, nullptr);
+    ZELDWORD quantity = toy->GetQuantity();
+    ASSERT_EQ(level->PlaceToy(toy->GetTemplate(), toy->GetGUID(), solution.actions[0].matrix, &quantity), 1);
+    run(40.0f);
+    EXPECT_EQ(words.sent, (std::vector<std::string>{"showtut1", "showtut8", "showtut4", "showtut9", "showtut5"}));
+    TumbleMgr_SetToolsObserver(nullptr, nullptr);
+    level->EndSimulation(1);
+    Release(level);
+}
+
 TEST_F(ShippedLevels, LevelThreesRampMustBeTurnedAndMoved)
 {
     const TxSolution stored = ReadSolution("l3d");
