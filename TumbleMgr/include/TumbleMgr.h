@@ -203,6 +203,7 @@ TX_EXPORT_C int TumbleMgr_LinkedFileGetRefCount(const char* path);
 
 // Forwarding to the active level (the value after "none:" without one, logging nothing).
 TX_EXPORT_C void TumbleMgr_Render();                                                                 // none: nothing
+TX_EXPORT_C void TumbleMgr_RenderSelections(int flag);                                               // none: nothing
 TX_EXPORT_C ZELDWORD TumbleMgr_UnselectAll();                                                        // none: 0xFFFFFFFF
 TX_EXPORT_C CTxWorldObject* TumbleMgr_GetFirstSelectedWorldObject(CTxWorldObjectIterator* iterator); // none: null
 TX_EXPORT_C CTxWorldObject* TumbleMgr_GetNextSelectedWorldObject(CTxWorldObjectIterator* iterator);  // none: null

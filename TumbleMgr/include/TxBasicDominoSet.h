@@ -638,6 +638,13 @@ public:
     void DrawSelections(int skipGrouped, int flags, TxSelectionSkip skip);
     // Every plain world object's faces.
     void DrawAllFaces() override;
+    // Every plain world object's collision faces, each object in a colour of its own (from its
+    // address, 0.5 to 1 per channel) under a render-state lock; scenic objects draw none.
+    void DrawCollisionFaces() override;
+    // The colour DrawCollisionFaces gives an object at that address.
+    static Color4 CollisionFaceColour(std::uintptr_t address);
+    // The temporary segments that join circuit terminals to their wire points.
+    virtual void RenderCircuitTerminatorConnections();
     // The world model's bounds (the origin without one) widened to the domino model's.
     void CalculateBounds() override;
     void CalculateBoundsForAllObjects();

@@ -90,6 +90,10 @@ public:
     // The smallest distance from the point to the drawn beam.
     float CalculateDistanceFromPoint(const VTriple& point) const;
     void RebuildParticles();
+    // The beam as drawn: two vertices per leg, from the centre through every path point and, when
+    // the beam did not stop, on along its last direction for what is left of the maximum length;
+    // each vertex with the normal (0, 0, -1), texture coordinate (0, 1) and the beam colour.
+    std::vector<TXVtx3> BuildBeamLines() const;
     void AddParticle(const VTriple& start, const VTriple& end);
     ZELDWORD GetParticleCount() const { return static_cast<ZELDWORD>(m_Particles.size()); }
     CTxLaserParticle* GetParticle(ZELDWORD index) const

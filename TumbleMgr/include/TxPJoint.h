@@ -7,7 +7,11 @@
 
 #include "TxWorldObject.h"
 
+class CTxVolume;
+
 constexpr std::uint32_t TX_HINT_JOINT = 0x20000;
+// The edge of the hinge's marker cube and the diameter of the ball-and-socket's marker sphere.
+constexpr float TX_JOINT_MARKER_SIZE = 0.5f;
 
 // The joint records (named after the joint) and their children.
 constexpr ZELDWORD TX_CHUNK_BALL_AND_SOCKET_JOINT = 0x800005A4u;
@@ -71,17 +75,30 @@ public:
     // A plain joint writes nothing and draws nothing.
     void Save(CTxChunkSet*) override {}
     void Render() override {}
+    // The editor's pick: 1 and the hit where the ray meets the joint's marker (placed where the
+    // editor draws it), else 0 with hit unchanged; a plain joint has no marker.
+    virtual int FindIntersectionPoint(const VTriple& origin, const VTriple& direction, VTriple& hit);
 
 protected:
     // What every joint kind does after construction: the joint hint again and the world-object
     // properties a joint has no use for removed.
     void InitJoint();
+    // The kind's marker, made on first use (only the editor draws and picks joints) and moved to
+    // a uniform scale by the marker size about the kind's marker point; null for a plain joint.
+    CTxVolume* PlaceMarker();
+    // A new marker of the kind (owned by the joint), or null.
+    virtual CTxVolume* MakeMarker() const { return nullptr; }
+    // Where the kind draws its marker.
+    virtual VTriple GetMarkerPoint() const { return VTriple{0, 0, 0}; }
+    // One white line from a to b through the video bridge (nothing without one).
+    static void DrawLine(const VTriple& a, const VTriple& b);
 
 private:
     CTxWorldObject* m_pParent; // not owned
     CTxWorldObject* m_pChild;  // not owned
     CTxPhysicsModule* m_pSimulator = nullptr;
     void* m_pInternal = nullptr;
+    CTxVolume* m_pMarker = nullptr; // owned
 };
 
 // A child swinging about a pivot given in the parent's frame, within a cone and twist limit when
@@ -103,6 +120,11 @@ public:
     // The record 0x800005A4: parent and child names, pivot, properties, matrix.
     void Save(CTxChunkSet* chunkSet) override;
     VTriple GetCenter() const override { return CalculateWorldPivot(); }
+    // The editor's drawing: a line from the world pivot to the child's centre and the marker
+    // sphere (radius 0.25) half way.
+    void Render() override;
+    VTriple GetMarkerPoint() const override;
+    CTxVolume* MakeMarker() const override;
 
     const VTriple& GetLocalPivot() const { return m_Pivot; }
     void SetLocalPivot(const VTriple& pivot);
@@ -134,6 +156,11 @@ public:
     // The record 0x800005A5: parent and child names, pivot, pin, properties, matrix.
     void Save(CTxChunkSet* chunkSet) override;
     VTriple GetCenter() const override { return CalculateWorldPivot(); }
+    // The editor's drawing: a line from the world pivot to the child's centre, the marker cube
+    // (edge 0.5) about the pivot and a line along the local direction, 1.5 marker sizes long.
+    void Render() override;
+    VTriple GetMarkerPoint() const override { return CalculateWorldPivot(); }
+    CTxVolume* MakeMarker() const override;
 
     const VTriple& GetLocalPivot() const { return m_Pivot; }
     void SetLocalPivot(const VTriple& pivot);

@@ -182,6 +182,8 @@ public:
     virtual void Render();
     virtual void RenderInToolTip() { Render(); }
     virtual void DrawAllFaces();
+    // Each physics volume draws itself (the solids-style view of collision shapes).
+    virtual void DrawCollisionFaces();
     virtual CZelString GetDisplayName();
     virtual void SetDisplayName(const char* text);
     virtual CZelString GetSummaryInfo();

@@ -204,7 +204,7 @@ CEditorMainFrame::CEditorMainFrame(CZelVideoEngine* video, std::vector<CZelConso
       m_pModule(std::make_unique<CTxMainEditorModule>(this, video)), m_Model(*this),
       m_pDoc(std::make_unique<CEditorDoc>(this)), m_pDocManager(std::make_unique<CEditorDocManager>(*m_pDoc)),
       m_DocChanges(nullptr, [this] { RefreshViews(); }), m_ConsoleList(std::move(consoles)),
-      m_pSheets(std::make_unique<CFrameSheets>(*this, video))
+      m_pSheets(std::make_unique<CFrameSheets>(*this, video)), m_pVideo(video)
 {
     Bind(wxEVT_MENU, &CEditorMainFrame::OnMenu, this);
     Bind(wxEVT_UPDATE_UI, &CEditorMainFrame::OnUpdateUi, this);
@@ -230,6 +230,7 @@ bool CEditorMainFrame::CreateFrame(std::string& cause)
     SetEditorModule(m_pModule.get());
     TumbleMgr_SetEditorHandle(static_cast<CTxEditorModule*>(m_pModule.get()));
     m_pModule->SetEditHost(this);
+    SetViewportHost(this);
     m_bCreated = true;
 
     // 2. The status bar: message, status, coordinates, object, Caps Lock.
@@ -278,8 +279,23 @@ bool CEditorMainFrame::CreateFrame(std::string& cause)
     return true;
 }
 
+void CEditorMainFrame::CreateFonts()
+{
+    const FrameFonts fonts = ChooseFrameFonts(wxGetDisplayPPI().GetWidth());
+    const auto make = [](const FrameFont& font) {
+        wxFontInfo info(font.tenthsOfPoint / 10.0);
+        if (!font.face.empty())
+            info.FaceName(font.face);
+        return wxFont(info);
+    };
+    m_SmallFont = make(fonts.small);
+    m_MediumFont = make(fonts.medium);
+    m_TabFont = make(fonts.tabs);
+}
+
 bool CEditorMainFrame::CreateEditingToolbar()
 {
+    CreateFonts();
     m_pEditing = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTB_FLAT | wxTB_HORIZONTAL);
     std::vector<wxBitmap> pictures = SplitStrip(LoadResourcePicture(kEditingStrip), kMaskGrey, kMaskGrey, kMaskGrey);
     const auto picture = [&pictures](std::size_t index) {
@@ -288,10 +304,12 @@ bool CEditorMainFrame::CreateEditingToolbar()
     m_pEditing->AddCheckTool(m_Ids.ToWx(kCmdSnapping), "", picture(0), wxNullBitmap,
                              "Toggle snapping world transformations");
     m_pSnapBox = new wxTextCtrl(m_pEditing, 168, "", wxDefaultPosition, wxSize(kEditBoxWidth, -1));
+    m_pSnapBox->SetFont(m_SmallFont);
     m_pEditing->AddControl(m_pSnapBox);
     m_pEditing->AddSeparator();
     m_pEditing->AddCheckTool(m_Ids.ToWx(kCmdTextureMapping), "", picture(4), wxNullBitmap);
     m_pTextureBox = new wxTextCtrl(m_pEditing, 200, "", wxDefaultPosition, wxSize(kEditBoxWidth, -1));
+    m_pTextureBox->SetFont(m_SmallFont);
     m_pEditing->AddControl(m_pTextureBox);
     m_pEditing->AddSeparator();
     m_pEditing->AddCheckTool(m_Ids.ToWx(kCmdOthersPickable), "", picture(8), wxNullBitmap);
@@ -299,6 +317,7 @@ bool CEditorMainFrame::CreateEditingToolbar()
     m_pEditing->AddSeparator();
     m_pViewportTabs =
         new wxNotebook(m_pEditing, 129, wxDefaultPosition, wxSize(kViewportTabsWidth, kTabsHeight), wxNB_BOTTOM);
+    m_pViewportTabs->SetFont(m_TabFont);
     m_pViewportTabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
         if (!m_bRebuildingTabs && event.GetSelection() >= 0 && event.GetSelection() < m_pDoc->GetViewportCount())
             m_pDoc->SelectViewport(event.GetSelection());
@@ -325,6 +344,7 @@ void CEditorMainFrame::CreateSwitcher()
 {
     auto* bar = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(-1, kTabsHeight));
     m_pSwitcherTabs = new wxNotebook(bar, 118, wxPoint(0, 0), wxSize(kDefaultWidth, kTabsHeight));
+    m_pSwitcherTabs->SetFont(m_MediumFont);
     m_pSwitcherTabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
         m_Model.SelectSwitcherTab(event.GetSelection());
         m_Aui.Update();
@@ -387,6 +407,7 @@ void CEditorMainFrame::PlaceBodyTypeButtons(CTxEditorToolBarCtrl& toolbar)
     {
         auto* radio = new wxRadioButton(&toolbar, static_cast<int>(button.command), button.text, wxDefaultPosition,
                                         wxDefaultSize, button.command == kCmdBodyImmobile ? wxRB_GROUP : 0);
+        radio->SetFont(m_SmallFont);
         radio->SetValue(m_Model.IsBodyTypeChecked(button.command));
         const std::uint32_t command = button.command;
         radio->Bind(wxEVT_RADIOBUTTON, [this, command](wxCommandEvent&) { RunCommand(command); });
@@ -408,7 +429,27 @@ void CEditorMainFrame::CreateSidebar()
                   wxAuiPaneInfo().Name("General").Caption("General").Right().BestSize(kSidebarWidth, -1));
     m_Aui.AddPane(new wxPanel(this),
                   wxAuiPaneInfo().Name("Machines").Caption("Machines").Right().Position(1).BestSize(kSidebarWidth, -1));
-    m_Aui.AddPane(new wxPanel(this), wxAuiPaneInfo().Name("view").CenterPane());
+    m_pView = new CEditorView(this, *this);
+    m_Aui.AddPane(m_pView, wxAuiPaneInfo().Name("view").CenterPane());
+}
+
+CEditorViewport* CEditorMainFrame::GetViewActiveViewport()
+{
+    return m_bShutDown || m_pDoc == nullptr ? nullptr : m_pDoc->GetActiveViewport();
+}
+
+void CEditorMainFrame::SetViewStatusPane(int pane, const std::string& text)
+{
+    constexpr std::uint32_t kPanes[] = {kPaneStatus, kPaneCoordinates, kPaneObject};
+    if (pane >= 0 && pane < 3)
+        SetStatusPaneText(kPanes[pane], text);
+}
+
+void CEditorMainFrame::RefreshViews()
+{
+    Refresh();
+    if (m_pView != nullptr)
+        m_pView->Refresh(false);
 }
 
 void CEditorMainFrame::DestroySidebar()
@@ -446,7 +487,8 @@ void CEditorMainFrame::ShutDown()
         return;
     }
     // The module loses its edit host before the document the host hands out goes; the settings
-    // windows holding the level's items go before it too.
+    // windows holding the level's items go before it too; the view its render context and
+    // viewports their host.
     m_pModule->SetEditHost(nullptr);
     m_pDialogs = &m_EditDialogs;
     m_pSheets.reset();
@@ -454,6 +496,9 @@ void CEditorMainFrame::ShutDown()
     // whose script page uses their wizard).
     if (m_pScripts)
         m_pScripts->Destroy();
+    if (m_pView != nullptr)
+        m_pView->DetachFromFrame();
+    SetViewportHost(nullptr);
     // The document goes first, while the toolbars it resets still exist.
     m_pDocManager.reset();
     m_pDoc.reset();
@@ -602,6 +647,10 @@ void CEditorMainFrame::OnConsoleLine(CZelConsole* console, int type, const std::
 {
     if (m_pConsole != nullptr)
         m_pConsole->OnConsoleLine(console, type, text);
+    // Errors and notices also show for a while in the view's top strip.
+    constexpr int kStripTypes[] = {3, kMessageTypeNotice};
+    if (m_pView != nullptr && (type == kStripTypes[0] || type == kStripTypes[1]))
+        m_pView->ShowViewMessage(type, text);
 }
 
 // ---- commands -----------------------------------------------------------------------------------

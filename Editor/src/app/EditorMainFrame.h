@@ -30,9 +30,11 @@
 #include <vector>
 
 #include <wx/aui/framemanager.h>
+#include <wx/font.h>
 #include <wx/frame.h>
 
 #include "CDocChangeDispatcher.h"
+#include "CEditorView.h"
 #include "CEditorDoc.h"
 #include "CEditorFrameModel.h"
 #include "CStandardContentPack.h"
@@ -41,6 +43,7 @@
 #include "EditorDocManager.h"
 #include "EditorFrameRules.h"
 #include "EditorMenus.h"
+#include "EditorShared.h"
 #include "IEditorFrameHost.h"
 #include "edit/EditHosts.h"
 #include "edit/EditModuleHost.h"
@@ -89,7 +92,9 @@ class CEditorMainFrame : public wxFrame,
                          public IEditorFrameHost,
                          public IEditorFrameActions,
                          public IEditorDocumentHost,
-                         public IEditorModuleEditHost
+                         public IEditorModuleEditHost,
+                         public IEditorViewFrame,
+                         public IViewportHost
 {
 public:
     // consoles: the application's consoles' inner consoles, in list order (the console window
@@ -144,7 +149,7 @@ public:
     void RebuildViewportTabs();
 
     // IEditorFrameHost
-    IEditorViewHost* GetActiveView() override { return nullptr; }
+    IEditorViewHost* GetActiveView() override { return m_pView; }
     int AddEditorToolbar(CTxToolbar* toolbar) override;
     CTxToolbar* RemoveEditorToolbar(int index) override;
     void ClearToolbarChecks() override;
@@ -153,7 +158,7 @@ public:
     void SetAxisLockMode(int) override {}
     void SetFrameCursor(int type) override;
     void SetViewportArrowCursor() override {}
-    void RefreshViews() override { Refresh(); }
+    void RefreshViews() override;
     ZELHWND GetWindowHandle() override { return GetHandle(); }
     CZelVMaterial* PickMaterial(CZelVMaterial*) override { return nullptr; }
 
@@ -191,6 +196,24 @@ public:
 
     // The script search and the script editor windows with the commands that open them.
     CScriptWindows& GetScriptWindows() { return *m_pScripts; }
+    // IEditorViewFrame
+    CEditorViewport* GetViewActiveViewport() override;
+    CZelVideoEngine* GetViewVideoEngine() override { return m_pVideo; }
+    bool IsViewPlaying() override { return IsPlaying(); }
+    CTxButton* GetViewCurrentTool() override { return m_Model.GetCurrentTool(); }
+    void RunViewCommand(std::uint32_t command) override { RunCommand(command); }
+    void SetViewStatusPane(int pane, const std::string& text) override;
+    float GetViewSnapStep() override { return m_bCreated ? static_cast<float>(GetSnapValue()) : 0.0f; }
+
+    // IViewportHost (IsPlaying is the document host's)
+    int GetTransformMode() override { return m_Model.GetTransformMode(); }
+    bool HasCurrentTool() override { return m_Model.GetCurrentTool() != nullptr; }
+    bool IsPickUpMode() override { return m_Model.IsPickUpMode(); }
+    float GetSnapStep() override { return GetViewSnapStep(); }
+    void FocusOn(CTxWorldObject* object) override { StoreFocusObject(object); }
+
+    // The 3D view, null before the creation made it.
+    CEditorView* GetView() const { return m_pView; }
 
     // The dialogs the edit operations open (scripted answers until the editor's dialogs exist).
     CScriptedDialogOpener& GetEditDialogs() { return m_EditDialogs; }
@@ -201,6 +224,8 @@ public:
 
 private:
     bool CreateEditingToolbar();
+    // The small, medium and tab fonts by the screen's resolution.
+    void CreateFonts();
     void CreateSwitcher();
     bool LoadEditorPlugIns(std::string& cause);
     void PlaceBodyTypeButtons(CTxEditorToolBarCtrl& toolbar);
@@ -265,9 +290,14 @@ private:
     CEditorToolTipWnd* m_pToolTip = nullptr;
     std::vector<wxRadioButton*> m_BodyTypeButtons;
     CXPMenu m_MenuStyle; // does nothing under GTK (see CXPMenu.h)
+    wxFont m_SmallFont;  // controls on toolbars
+    wxFont m_MediumFont; // the toolbar switcher's tabs
+    wxFont m_TabFont;    // the viewport tabs
     std::unique_ptr<CFrameSidebarLink> m_pSidebarLink;
     std::unique_ptr<CEditorSidebar> m_pSidebar;
     std::unique_ptr<CScriptWindows> m_pScripts;
+    CEditorView* m_pView = nullptr;      // owned by the toolkit as the frame's child
+    CZelVideoEngine* m_pVideo = nullptr; // the application's, outlives the frame
 };
 
 // The frame while it exists (from the start of its creation to its shutdown), else null.

@@ -249,3 +249,21 @@ TEST(FrameRules, TheConsoleLayoutClampsAtSixtyByFortyFour)
     EXPECT_EQ(floor.clearButton.x, tiny.clearButton.x);
     EXPECT_EQ(24, tiny.clearButton.y);
 }
+
+TEST(FrameRules, TheFontsFollowTheScreensResolution)
+{
+    const struct
+    {
+        int dpi;
+        int small, medium, tabs;
+    } cases[] = {{96, 70, 90, 90}, {99, 70, 90, 90}, {100, 50, 80, 80}, {144, 50, 80, 80}};
+    for (const auto& c : cases)
+    {
+        const FrameFonts fonts = ChooseFrameFonts(c.dpi);
+        EXPECT_EQ(c.small, fonts.small.tenthsOfPoint) << c.dpi;
+        EXPECT_EQ(c.medium, fonts.medium.tenthsOfPoint) << c.dpi;
+        EXPECT_EQ(c.tabs, fonts.tabs.tenthsOfPoint) << c.dpi;
+        EXPECT_EQ("", fonts.small.face);
+        EXPECT_EQ("Times New Roman", fonts.tabs.face);
+    }
+}

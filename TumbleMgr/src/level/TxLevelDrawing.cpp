@@ -5,6 +5,7 @@
 
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
+#include "TxCords.h"
 #include "TxVideoModule.h"
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
@@ -66,7 +67,18 @@ void CTxBasicDominoSet::Render(int flags)
     if ((kinds & 0x2000u) != 0)
         Render(m_WireCtrlPoints);
     if ((kinds & 0x80u) != 0)
+    {
         Render(m_WireSegments);
+        RenderCircuitTerminatorConnections();
+    }
+}
+
+void CTxBasicDominoSet::RenderCircuitTerminatorConnections()
+{
+    for (const auto& [terminal, point] : m_TerminalConnections)
+        if (terminal != nullptr)
+            if (CTxCordSegment* segment = terminal->GetTempSegment())
+                segment->Render();
 }
 
 void CTxBasicDominoSet::Render(T_ZELArray<CTxWorldObject*>& objects)
@@ -125,6 +137,39 @@ void CTxBasicDominoSet::DrawAllFaces()
          object = GetNextObject(iterator))
         if (object->GetHint() == TX_HINT_WORLD_OBJECT)
             object->DrawAllFaces();
+}
+
+Color4 CTxBasicDominoSet::CollisionFaceColour(std::uintptr_t address)
+{
+    constexpr float kSpread = 512.0f;
+    constexpr float kFloor = 0.5f;
+    auto channel = [address](int shift) { return static_cast<float>((address >> shift) & 0xFFu) / kSpread + kFloor; };
+    return Color4{channel(0), channel(8), channel(16), 1.0f};
+}
+
+void CTxBasicDominoSet::DrawCollisionFaces()
+{
+    CTxVideoModule* video = GetVideoModule();
+    if (video == nullptr)
+        return;
+    // Material colours are kept while the faces draw.
+    constexpr int kLockMaterialColours = 32;
+    constexpr float kAmbientShare = 0.3f;
+    constexpr std::int32_t kScenic = 3;
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = GetFirstObject(TX_HINT_WORLD_OBJECT, iterator); object != nullptr;
+         object = GetNextObject(iterator))
+    {
+        if (object->GetHint() != TX_HINT_WORLD_OBJECT)
+            continue;
+        const Color4 c = CollisionFaceColour(reinterpret_cast<std::uintptr_t>(object));
+        video->gfxMaterialColor(TXMATCLR_AMBIENT, kAmbientShare * c.r, kAmbientShare * c.g, kAmbientShare * c.b, 1);
+        video->gfxMaterialColor(TXMATCLR_DIFFUSE, c.r, c.g, c.b, 1);
+        video->gfxLockRenderState(kLockMaterialColours);
+        if (static_cast<std::int32_t>(object->GetPhysicsBodyType()) != kScenic)
+            object->DrawCollisionFaces();
+        video->gfxUnlockRenderState();
+    }
 }
 
 void CTxBasicDominoSet::CalculateBounds()

@@ -8,10 +8,13 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "TumbleMgr.h"
 #include "TxChunkSet.h"
 #include "TxMatrix.h"
 #include "TxPhysicsModule.h"
 #include "TxVariant.h"
+#include "TxVideoModule.h"
+#include "TxVolume.h"
 
 namespace
 {
@@ -114,6 +117,59 @@ CTxPJoint::~CTxPJoint()
         LiveJoints().erase(this);
     }
     EnsureNotWorldObjectRelationships();
+    if (m_pMarker != nullptr)
+        m_pMarker->Release();
+}
+
+CTxVolume* CTxPJoint::PlaceMarker()
+{
+    if (m_pMarker == nullptr)
+        m_pMarker = MakeMarker();
+    if (m_pMarker == nullptr)
+        return nullptr;
+    const VTriple at = GetMarkerPoint();
+    const float m[16] = {TX_JOINT_MARKER_SIZE,
+                         0,
+                         0,
+                         0,
+                         0,
+                         TX_JOINT_MARKER_SIZE,
+                         0,
+                         0,
+                         0,
+                         0,
+                         TX_JOINT_MARKER_SIZE,
+                         0,
+                         at.x,
+                         at.y,
+                         at.z,
+                         1};
+    m_pMarker->SetMatrix(m, 1);
+    return m_pMarker;
+}
+
+int CTxPJoint::FindIntersectionPoint(const VTriple& origin, const VTriple& direction, VTriple& hit)
+{
+    // The marker is placed as the editor draws it, so a joint is found where it is shown even
+    // before its first drawing.
+    CTxVolume* marker = PlaceMarker();
+    return marker != nullptr ? marker->FindIntersectionPoint(origin, direction, hit) : 0;
+}
+
+void CTxPJoint::DrawLine(const VTriple& a, const VTriple& b)
+{
+    CTxVideoModule* video = TumbleMgr_GetVideoModule();
+    if (video == nullptr)
+        return;
+    TXVtx3 line[2] = {};
+    line[0].pos = a;
+    line[1].pos = b;
+    for (TXVtx3& v : line)
+    {
+        v.normal = VTriple{0, 1, 0};
+        v.color = Color4{1, 1, 1, 1};
+    }
+    video->gfxDrawPolygon(TXPOLY_LINES, 2, line);
 }
 
 bool CTxPJoint::IsLive(const CTxPJoint* joint)
@@ -339,6 +395,43 @@ VTriple CTxPBallAndSocketJoint::CalculateWorldPivot() const
 }
 
 // --- CTxPHingeJoint ---
+
+VTriple CTxPBallAndSocketJoint::GetMarkerPoint() const
+{
+    const VTriple pivot = CalculateWorldPivot();
+    const CTxWorldObject* child = GetChildObject();
+    const VTriple end = child != nullptr ? child->GetCenter() : pivot;
+    return VTriple{(pivot.x + end.x) * 0.5f, (pivot.y + end.y) * 0.5f, (pivot.z + end.z) * 0.5f};
+}
+
+CTxVolume* CTxPBallAndSocketJoint::MakeMarker() const
+{
+    return new CTxSphereVolume(kTxSphereVolumeDetail);
+}
+
+void CTxPBallAndSocketJoint::Render()
+{
+    const VTriple pivot = CalculateWorldPivot();
+    DrawLine(pivot, GetChildObject() != nullptr ? GetChildObject()->GetCenter() : pivot);
+    if (CTxVolume* marker = PlaceMarker())
+        marker->Render();
+}
+
+CTxVolume* CTxPHingeJoint::MakeMarker() const
+{
+    return new CTxBoxVolume();
+}
+
+void CTxPHingeJoint::Render()
+{
+    const VTriple pivot = CalculateWorldPivot();
+    DrawLine(pivot, GetChildObject() != nullptr ? GetChildObject()->GetCenter() : pivot);
+    if (CTxVolume* marker = PlaceMarker())
+        marker->Render();
+    constexpr float kAxisLength = TX_JOINT_MARKER_SIZE * 1.5f;
+    DrawLine(pivot, VTriple{pivot.x + m_Dir.x * kAxisLength, pivot.y + m_Dir.y * kAxisLength,
+                            pivot.z + m_Dir.z * kAxisLength});
+}
 
 CTxPHingeJoint::CTxPHingeJoint() : CTxPHingeJoint(nullptr, nullptr, VTriple{0, 0, 0}, VTriple{0, 0, 0}) {}
 

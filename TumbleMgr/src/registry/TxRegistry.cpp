@@ -222,6 +222,14 @@ void TumbleMgr_Render()
         g_pActiveSet->Render();
 }
 
+void TumbleMgr_RenderSelections(int flag)
+{
+    // The selectable kinds of the editor.
+    constexpr ZELDWORD kSelectableKinds = 0x7F92FAF;
+    if (g_pActiveSet != nullptr)
+        g_pActiveSet->DrawObjectSelections(flag, static_cast<int>(TumbleMgr_GetDrawFlags() & kSelectableKinds));
+}
+
 ZELDWORD TumbleMgr_UnselectAll()
 {
     if (g_pActiveSet == nullptr)

@@ -11,6 +11,7 @@
 #include "TxMatrix.h"
 #include "TxRandom.h"
 #include "TxResources.h"
+#include "TxStockAssets.h"
 #include "TxVariant.h"
 #include "TxVideoModule.h"
 #include "zelMath.h"
@@ -403,6 +404,29 @@ int CTxLaser::Action(float dt)
     return 0;
 }
 
+std::vector<TXVtx3> CTxLaser::BuildBeamLines() const
+{
+    std::vector<TXVtx3> lines;
+    auto vertex = [this](const VTriple& at) { return TXVtx3{at, {0.0f, 0.0f, -1.0f}, 0.0f, 1.0f, m_Colour}; };
+    VTriple from = GetCenter();
+    float remaining = m_fMaxLength;
+    VTriple direction = GetBeamDirection();
+    for (const LASER_PATH_NODE& node : m_Path)
+    {
+        lines.push_back(vertex(from));
+        lines.push_back(vertex(node.point));
+        from = node.point;
+        remaining -= node.distance;
+        direction = node.direction;
+    }
+    if (!IsZero(direction))
+    {
+        lines.push_back(vertex(from));
+        lines.push_back(vertex(VecAdd(from, VecScale(direction, remaining))));
+    }
+    return lines;
+}
+
 void CTxLaser::Render()
 {
     CTxVideoModule* video = GetVideoModule();
@@ -412,8 +436,24 @@ void CTxLaser::Render()
         video->gfxRenderModel(GetModel());
     if (m_bActive == 0)
         return;
+    video->gfxPushState();
+    video->gfxEnableLighting(0);
+    video->gfxMaterial(nullptr);
+    video->gfxDepthFunc(TXDEPTH_TEST_WRITE);
+    video->gfxSrcBlendFunc(TXBLEND_OFF);
+    video->gfxDstBlendFunc(TXBLEND_OFF);
+    const std::vector<TXVtx3> beam = BuildBeamLines();
+    if (!beam.empty())
+        video->gfxDrawPolygon(TXPOLY_LINES, static_cast<std::int32_t>(beam.size()), beam.data());
+    video->gfxEnableLighting(1);
+    video->gfxMaterial(TumbleMgr_GetRadialGradient());
+    for (ETXMaterialClrType kind : {TXMATCLR_AMBIENT, TXMATCLR_DIFFUSE, TXMATCLR_SPECULAR})
+        video->gfxMaterialColor(kind, m_Colour.r, m_Colour.g, m_Colour.b, 1.0f);
+    video->gfxSrcBlendFunc(TXBLEND_SRC_ALPHA);
+    video->gfxDstBlendFunc(TXBLEND_ONE);
     for (auto& particle : m_Particles)
         particle->Render();
+    video->gfxPopState();
 }
 
 void CTxLaser::SetMatrix(const float m[16], int updatePhysics)

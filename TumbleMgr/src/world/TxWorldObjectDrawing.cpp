@@ -5,6 +5,7 @@
 
 #include "TxBasicDominoSet.h"
 #include "TxVideoModule.h"
+#include "TxVolume.h"
 #include "TxWorldObject.h"
 #include "zelVFace.h"
 #include "zelVModel.h"
@@ -64,6 +65,13 @@ void CTxWorldObject::DrawBounds(float r, float g, float b)
     m_pVideoModule->gfxEnableLighting(0);
     m_pVideoModule->gfxDrawPolygon(TXPOLY_LINES, 8, corners, 24, kBoundsEdges);
     m_pVideoModule->gfxPopState();
+}
+
+void CTxWorldObject::DrawCollisionFaces()
+{
+    for (std::int32_t i = 0; i < GetPhysicsVolumeCount(); ++i)
+        if (CTxVolume* volume = GetPhysicsVolume(i))
+            volume->Render();
 }
 
 void CTxWorldObject::DrawAllFaces()

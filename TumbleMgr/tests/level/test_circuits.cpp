@@ -510,3 +510,31 @@ TEST_F(CircuitTest, PoweredWiresHumByTheListenersDistance)
 }
 
 } // namespace
+
+TEST_F(CircuitTest, WiresDrawTheTerminalsTemporarySegmentsAfterThemselves)
+{
+    Loop(0.5f);
+    level->RecalculateCircuitPaths();
+    std::size_t joined = 0;
+    video->calls.clear();
+    for (CTxCordCtrlPoint* terminal : {t1, t2, l1, l2})
+        if (CTxCordSegment* segment = terminal->GetTempSegment())
+        {
+            segment->Render();
+            ++joined;
+        }
+    ASSERT_EQ(4u, joined);
+    const std::size_t temporary = video->calls.size();
+    ASSERT_GT(temporary, 0u);
+    video->calls.clear();
+    w1->Render();
+    w2->Render();
+    const std::size_t wired = video->calls.size();
+    video->calls.clear();
+    level->Render(0x80);
+    EXPECT_EQ(wired + temporary, video->calls.size());
+    // Other kinds draw no connections.
+    video->calls.clear();
+    level->Render(0x2000);
+    EXPECT_LT(video->calls.size(), temporary + wired);
+}

@@ -174,3 +174,41 @@ TEST_F(JointTest, TheEndsAreTheRelatedObjects)
     joint.ClearRelatedWorldObjects();
     held->Release();
 }
+
+TEST_F(JointTest, TheEditorPicksAJointByTheMarkerWhereItIsDrawn)
+{
+    CTxWorldObject* post = Object("Post");
+    CTxWorldObject* plank = Object("Plank");
+    float at[16];
+    Translation(10, 0, 0, at);
+    post->SetMatrix(at, 0);
+    auto* hinge =
+        static_cast<CTxPHingeJoint*>(level->AddHingeJoint(post, plank, VTriple{0, 2, 0}, VTriple{0, 1, 0}, "Pivot"));
+    ASSERT_NE(nullptr, hinge);
+    // The hinge's cube (edge 0.5) sits about the world pivot (10, 2, 0), even before any drawing.
+    const struct
+    {
+        VTriple origin;
+        VTriple direction;
+        bool hit;
+        float hitX;
+    } rays[] = {
+        {{0, 2, 0}, {1, 0, 0}, true, 9.75f},
+        {{0, 2.3f, 0}, {1, 0, 0}, false, 0},
+        {{20, 2, 0}, {1, 0, 0}, false, 0}, // the cube lies behind the ray
+        {{10, 10, 0}, {0, -1, 0}, true, 10},
+    };
+    for (const auto& ray : rays)
+    {
+        VTriple hit{-1, -1, -1};
+        EXPECT_EQ(ray.hit ? 1 : 0, hinge->FindIntersectionPoint(ray.origin, ray.direction, hit)) << ray.origin.y;
+        if (ray.hit)
+            EXPECT_NEAR(ray.hitX, hit.x, 1e-4);
+        else
+            EXPECT_FLOAT_EQ(-1.0f, hit.x);
+    }
+    // A plain joint has no marker to pick.
+    CTxPJoint plain(post, plank);
+    VTriple hit{};
+    EXPECT_EQ(0, plain.FindIntersectionPoint(VTriple{0, 2, 0}, VTriple{1, 0, 0}, hit));
+}

@@ -316,3 +316,38 @@ TEST(LaserParticle, TheSeededSourceRepeatsTheRuns)
 }
 
 } // namespace
+
+TEST_F(LaserTest, TheBeamIsDrawnThroughEveryPathPointAndOnWhenItDoesNotStop)
+{
+    struct Case
+    {
+        const char* name;
+        ETXLaserBehaviorType wall;
+        float y;           // the laser and its wall stand at this height, apart from the others
+        std::size_t lines; // vertices: two per leg
+        bool tail;         // the beam runs on after the wall
+    };
+    const Case cases[] = {
+        {"Block", TX_LASER_BLOCK, 0.0f, 2, false},
+        {"Glass", TX_LASER_TRANSPARENT, 20.0f, 4, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ModelWithQuad(c.name, {{5, c.y - 5, -5}, {5, c.y - 5, 5}, {5, c.y + 5, -5}, {5, c.y + 5, 5}},
+                      level->GetModel());
+        Filed(c.name, c.wall);
+        CTxLaser* laser = Laser(0, c.y, 0);
+        laser->RecalculatePath();
+        const std::vector<TXVtx3> lines = laser->BuildBeamLines();
+        ASSERT_EQ(c.lines, lines.size());
+        EXPECT_NEAR(laser->GetCenter().x, lines[0].pos.x, 1e-4f);
+        EXPECT_NEAR(5.0f, lines[1].pos.x, 1e-3f);
+        if (c.tail)
+        {
+            // The legs join, and the last runs on for the maximum length less the first leg.
+            EXPECT_NEAR(lines[1].pos.x, lines[2].pos.x, 1e-4f);
+            EXPECT_NEAR(10000.0f - laser->GetPathNode(0)->distance, lines[3].pos.x - lines[2].pos.x, 1e-2f);
+        }
+    }
+}

@@ -226,4 +226,13 @@ ConsoleLayout LayoutConsoleWindow(int width, int height)
     return layout;
 }
 
+FrameFonts ChooseFrameFonts(int dotsPerInchX)
+{
+    // At 100 dots per inch and more the small font is 5 point, the others 8; below, 7, 9 and 9.
+    constexpr int kHighResolution = 100;
+    constexpr const char* kTabFace = "Times New Roman";
+    const bool high = dotsPerInchX >= kHighResolution;
+    return FrameFonts{{"", high ? 50 : 70}, {"", high ? 80 : 90}, {kTabFace, high ? 80 : 90}};
+}
+
 } // namespace editor

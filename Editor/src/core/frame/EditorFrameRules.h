@@ -74,6 +74,20 @@ double GetTextureSizeScale(const TextureScales& scales, const std::string& boxTe
 std::uint32_t ToggleDominoesPickable(bool& checked, std::uint32_t displayFlags);
 std::uint32_t ToggleOthersPickable(bool& checked, std::uint32_t displayFlags);
 
+// The frame's three fonts by the screen's horizontal resolution (dots per inch): small for the
+// controls on toolbars, medium for the toolbar switcher's tabs, the tab font for the viewport
+// tabs. An empty face is the desktop's own; sizes are in tenths of a point.
+struct FrameFont
+{
+    std::string face;
+    int tenthsOfPoint = 0;
+};
+struct FrameFonts
+{
+    FrameFont small, medium, tabs;
+};
+FrameFonts ChooseFrameFonts(int dotsPerInchX);
+
 // ---- viewport tabs --------------------------------------------------------------------------
 
 // The tab selected after the tab at index was deleted from count tabs (count >= 2): the same
