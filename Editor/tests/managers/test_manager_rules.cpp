@@ -17,8 +17,7 @@ using namespace editor;
 namespace
 {
 class ManagerRules : public editortest::EditorTest
-{
-};
+{};
 
 struct PromptCase
 {
@@ -84,9 +83,12 @@ TEST_F(ManagerRules, WindowSizesAreKeptWithinTheirLimits)
         unsigned openHeight;
     };
     const SizeCase cases[] = {
-        {EManagerKind::Machine, std::nullopt, 800, 600},   {EManagerKind::Machine, 50, 100, 100},
-        {EManagerKind::Material, 50, 200, 200},            {EManagerKind::SoundClip, 50, 100, 100},
-        {EManagerKind::Material, 1000, 1000, 1000},        {EManagerKind::Material, std::nullopt, 800, 600},
+        {EManagerKind::Machine, std::nullopt, 800, 600},
+        {EManagerKind::Machine, 50, 100, 100},
+        {EManagerKind::Material, 50, 200, 200},
+        {EManagerKind::SoundClip, 50, 100, 100},
+        {EManagerKind::Material, 1000, 1000, 1000},
+        {EManagerKind::Material, std::nullopt, 800, 600},
         {EManagerKind::SoundClip, 0xFFFFFFF0u, 0xFFFFFFF0u, 0xFFFFFFF0u},
     };
     for (const SizeCase& c : cases)
@@ -211,7 +213,8 @@ TEST_F(ManagerRules, ChooserAnswersTheSelectionOnOkAndTheInitialMaterialOtherwis
 
     palette.creates = false;
     m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
-    EXPECT_EQ(initial, PickMaterial(initial, [&](CMaterialChooser& chooser) { EXPECT_FALSE(chooser.OnInit(palette)); }));
+    EXPECT_EQ(initial,
+              PickMaterial(initial, [&](CMaterialChooser& chooser) { EXPECT_FALSE(chooser.OnInit(palette)); }));
     ASSERT_EQ(1u, m_ui->GetCalls().size());
     EXPECT_EQ(kMaterialListFailed, m_ui->GetCalls()[0].text);
     EXPECT_EQ(EMsgButtons::Ok, m_ui->GetCalls()[0].style.buttons);

@@ -32,11 +32,15 @@ protected:
     }
     std::string DefaultVertex(int type = 0) const
     {
-        return Engine()->GetDefaultVertexShaderScript(static_cast<zelVideoNamespace::EDefaultShaderType>(type)).GetString();
+        return Engine()
+            ->GetDefaultVertexShaderScript(static_cast<zelVideoNamespace::EDefaultShaderType>(type))
+            .GetString();
     }
     std::string DefaultPixel(int type = 0) const
     {
-        return Engine()->GetDefaultPixelShaderScript(static_cast<zelVideoNamespace::EDefaultShaderType>(type)).GetString();
+        return Engine()
+            ->GetDefaultPixelShaderScript(static_cast<zelVideoNamespace::EDefaultShaderType>(type))
+            .GetString();
     }
 };
 } // namespace

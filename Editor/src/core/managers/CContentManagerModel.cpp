@@ -64,15 +64,9 @@ std::vector<std::string> CContentManagerModel::PackCategories(const CTxContentPa
     const CTxContentPack::NameSet* names = nullptr;
     switch (m_eKind)
     {
-    case EManagerKind::Machine:
-        names = &pack.GetMachineCategoryMap();
-        break;
-    case EManagerKind::Material:
-        names = &pack.GetMaterialCategoryMap();
-        break;
-    case EManagerKind::SoundClip:
-        names = &pack.GetSoundClipCategoryMap();
-        break;
+    case EManagerKind::Machine: names = &pack.GetMachineCategoryMap(); break;
+    case EManagerKind::Material: names = &pack.GetMaterialCategoryMap(); break;
+    case EManagerKind::SoundClip: names = &pack.GetSoundClipCategoryMap(); break;
     }
     std::vector<std::string> out;
     for (const CZelString& name : *names)
@@ -170,15 +164,9 @@ bool CContentManagerModel::AddCategory()
     CTxContentPack* pack = m_Sources.documentSet->GetContentPack();
     switch (m_eKind)
     {
-    case EManagerKind::Machine:
-        pack->AddMachineCategory(name->c_str());
-        break;
-    case EManagerKind::Material:
-        pack->AddMaterialCategory(name->c_str());
-        break;
-    case EManagerKind::SoundClip:
-        pack->AddSoundClipCategory(name->c_str());
-        break;
+    case EManagerKind::Machine: pack->AddMachineCategory(name->c_str()); break;
+    case EManagerKind::Material: pack->AddMaterialCategory(name->c_str()); break;
+    case EManagerKind::SoundClip: pack->AddSoundClipCategory(name->c_str()); break;
     }
     Rebuild();
     return true;
@@ -194,15 +182,9 @@ bool CContentManagerModel::RenameCategory(const std::string& name)
     CTxContentPack* pack = m_Sources.documentSet->GetContentPack();
     switch (m_eKind)
     {
-    case EManagerKind::Machine:
-        pack->RenameMachineCategory(name.c_str(), newName->c_str());
-        break;
-    case EManagerKind::Material:
-        pack->RenameMaterialCategory(name.c_str(), newName->c_str());
-        break;
-    case EManagerKind::SoundClip:
-        pack->RenameSoundClipCategory(name.c_str(), newName->c_str());
-        break;
+    case EManagerKind::Machine: pack->RenameMachineCategory(name.c_str(), newName->c_str()); break;
+    case EManagerKind::Material: pack->RenameMaterialCategory(name.c_str(), newName->c_str()); break;
+    case EManagerKind::SoundClip: pack->RenameSoundClipCategory(name.c_str(), newName->c_str()); break;
     }
     Rebuild();
     return true;
@@ -224,18 +206,15 @@ bool CContentManagerModel::Drop(void* item, const std::optional<std::string>& ca
     const CZelString name(category->c_str());
     switch (m_eKind)
     {
-    case EManagerKind::Machine:
-        static_cast<CTxMachineTemplate*>(item)->SetCategory(name);
-        break;
-    case EManagerKind::Material: {
+    case EManagerKind::Machine: static_cast<CTxMachineTemplate*>(item)->SetCategory(name); break;
+    case EManagerKind::Material:
+    {
         auto* material = static_cast<CZelVMaterial*>(item);
         material->SetCategory(name);
         m_Sources.documentSet->SetMaterialModifiedFlag(material->GetGUID(), 1);
         break;
     }
-    case EManagerKind::SoundClip:
-        static_cast<CZelASoundClip*>(item)->SetCategory(name);
-        break;
+    case EManagerKind::SoundClip: static_cast<CZelASoundClip*>(item)->SetCategory(name); break;
     }
     Rebuild();
     return true;

@@ -33,12 +33,9 @@ Color4 ColourOf(const CZelVMaterial& material, EMaterialColour which)
 {
     switch (which)
     {
-    case EMaterialColour::Ambient:
-        return material.GetAmbientColor();
-    case EMaterialColour::Diffuse:
-        return material.GetDiffuseColor();
-    case EMaterialColour::Specular:
-        break;
+    case EMaterialColour::Ambient: return material.GetAmbientColor();
+    case EMaterialColour::Diffuse: return material.GetDiffuseColor();
+    case EMaterialColour::Specular: break;
     }
     return material.GetSpecularColor();
 }
@@ -47,15 +44,9 @@ void SetColourOf(CZelVMaterial& material, EMaterialColour which, const Color4& c
 {
     switch (which)
     {
-    case EMaterialColour::Ambient:
-        material.SetAmbientColor(colour);
-        return;
-    case EMaterialColour::Diffuse:
-        material.SetDiffuseColor(colour);
-        return;
-    case EMaterialColour::Specular:
-        material.SetSpecularColor(colour);
-        return;
+    case EMaterialColour::Ambient: material.SetAmbientColor(colour); return;
+    case EMaterialColour::Diffuse: material.SetDiffuseColor(colour); return;
+    case EMaterialColour::Specular: material.SetSpecularColor(colour); return;
     }
 }
 

@@ -106,14 +106,10 @@ const char* CategoryMenuText(int command)
 {
     switch (command)
     {
-    case kCmdAddCategory:
-        return "Add New Category";
-    case kCmdRenameCategory:
-        return "Rename Category";
-    case kCmdDeleteCategory:
-        return "Delete Category";
-    default:
-        return "";
+    case kCmdAddCategory: return "Add New Category";
+    case kCmdRenameCategory: return "Rename Category";
+    case kCmdDeleteCategory: return "Delete Category";
+    default: return "";
     }
 }
 

@@ -74,8 +74,7 @@ struct ManagerRect
 {
     int x = 0, y = 0, width = 0, height = 0;
 };
-ManagerRect ScaleManagerRect(const ManagerRect& recorded, int recordedWidth, int recordedHeight, int width,
-                             int height);
+ManagerRect ScaleManagerRect(const ManagerRect& recorded, int recordedWidth, int recordedHeight, int width, int height);
 
 // "Preview - " and the selected item's name, or "Preview" without a selection.
 std::string PreviewLabel(const std::string* selectedName);

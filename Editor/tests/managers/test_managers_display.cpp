@@ -1,0 +1,199 @@
+// The managers' windows on the test command's X server through the OpenGL driver: the material
+// editor's sphere preview of a red material reads back red at its centre and blends with the
+// black background after opacity 50 and Update; a content manager over a domino set's libraries
+// hides "Categories", offers no menu and keeps its size keys; a preview window closed and shown
+// again paints into a new render window.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <wx/button.h>
+#include <wx/frame.h>
+
+#include "CContentManagerDlg.h"
+#include "CMaterialEditorDlg.h"
+#include "CPreviewDlgs.h"
+#include "CWxRenderWindow.h"
+#include "CWxThumbWindow.h"
+#include "TumbleMgr.h"
+#include "TxMachine.h"
+#include "TxMaterial.h"
+#include "TxZelVideoModule.h"
+#include "controls/wx_display_session.h"
+#include "editor_test_fixture.h"
+#include "thumb_fakes.h"
+#include "zelOGLEngine.h"
+#include "zelVMaterial.h"
+#include "zelVideoInit.h"
+
+// Last: the X headers' macros would clash with the names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+using namespace editor;
+
+namespace
+{
+
+// Generous bound on the toolkit's work until a canvas is on screen.
+constexpr int kMaxYields = 2000;
+
+class ManagersDisplay : public editortest::EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        ASSERT_TRUE(session.Start("editor_managers_display"));
+        zelVideoInit();
+        engine = new CZelVOpenGLEngine();
+        video = new CTxZelVideoModule(engine);
+        TumbleMgr_SetVideoModule(video);
+        pack = new CTxMachineTemplateSet("Library");
+        pack->AddMaterialCategory("Stone");
+        red = AddMaterial("Red", 255, 0, 0);
+        host.setPacks.push_back(pack);
+        parent = new wxFrame(nullptr, wxID_ANY, "editor");
+    }
+
+    void TearDown() override
+    {
+        if (parent != nullptr)
+            parent->Destroy();
+        session.Stop();
+        if (pack != nullptr)
+            pack->Release();
+        TumbleMgr_SetVideoModule(nullptr);
+        if (video != nullptr)
+            video->Release();
+        if (engine != nullptr)
+        {
+            engine->Destroy();
+            engine->Release();
+        }
+        zelVideoDestroy();
+        EditorTest::TearDown();
+    }
+
+    CZelVMaterial* AddMaterial(const char* name, unsigned char r, unsigned char g, unsigned char b)
+    {
+        CTxMaterial picture;
+        const unsigned char bits[16] = {b, g, r, 255, b, g, r, 255, b, g, r, 255, b, g, r, 255};
+        CTxTexture* texture = picture.CreateTexture(2, 2, 32, bits);
+        picture.SetTexture(0, texture);
+        texture->Release();
+        CZelVMaterial* material = picture.GetInternalData();
+        material->AddRef(); // the pack's
+        material->SetName(name);
+        material->EnsureGUID();
+        material->SetCategory(CZelString("Stone"));
+        material->SetAmbientColor({1, 1, 1, 1});
+        material->SetDiffuseColor({1, 1, 1, 1});
+        pack->AddMaterial(material);
+        return material;
+    }
+
+    static void WaitOnScreen(wxWindow& window)
+    {
+        for (int i = 0; i < kMaxYields && !window.IsShownOnScreen(); ++i)
+            wxYield();
+        wxYield();
+    }
+
+    // The centre pixel of a canvas after the swap, 0x00RRGGBB.
+    static unsigned long CentrePixel(CWxRenderWindow& canvas)
+    {
+        Display* display = static_cast<Display*>(canvas.GetDevice());
+        XSync(display, False);
+        const wxSize size = canvas.GetClientSize();
+        XImage* image = XGetImage(display, canvas.GetXWindow(), size.GetWidth() / 2, size.GetHeight() / 2, 1, 1,
+                                  AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0xFFFFFFFFu;
+        const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFFu;
+        XDestroyImage(image);
+        return pixel;
+    }
+
+    editortest::WxDisplaySession session;
+    CZelVOpenGLEngine* engine = nullptr;
+    CTxZelVideoModule* video = nullptr;
+    CTxMachineTemplateSet* pack = nullptr;
+    CZelVMaterial* red = nullptr;
+    thumbtest::FakeHost host;
+    wxFrame* parent = nullptr;
+};
+
+TEST_F(ManagersDisplay, TheSpherePreviewShowsTheMaterialAndItsOpacity)
+{
+    auto* dialog = new CMaterialEditorDlg(parent, engine, red, false, pack);
+    dialog->Show();
+    WaitOnScreen(*dialog->GetPreview());
+    EXPECT_EQ("Material Editor - Red", std::string(dialog->GetTitle().utf8_str()));
+    ASSERT_TRUE(dialog->PaintPreview()) << "the preview has a driver context";
+    const unsigned long solid = CentrePixel(*dialog->GetPreview());
+    const unsigned long solidRed = (solid >> 16) & 0xFFu;
+    EXPECT_GT(solidRed, 100u) << std::hex << solid;
+    EXPECT_LT(solid & 0xFFFFu, 0x4040u) << "red only: " << std::hex << solid;
+
+    dialog->SetOpacityText("50");
+    EXPECT_FLOAT_EQ(1.0f, red->GetAmbientColor().a) << "the material waits for OK";
+    ASSERT_TRUE(dialog->PaintPreview());
+    const unsigned long blended = CentrePixel(*dialog->GetPreview());
+    const unsigned long blendedRed = (blended >> 16) & 0xFFu;
+    EXPECT_LT(blendedRed, solidRed) << "half of the red over the black background: " << std::hex << blended;
+    EXPECT_GT(blendedRed, 0u);
+    EXPECT_EQ("Material Editor - Red*", std::string(dialog->GetTitle().utf8_str()));
+    dialog->Destroy();
+}
+
+TEST_F(ManagersDisplay, ADominoSetsManagerIsReadOnlyAndKeepsItsSizeKeys)
+{
+    WriteEditorDWord("MaterialMgrDlgWidth", 50);
+    WriteEditorDWord("MaterialMgrHeight", 300);
+    ManagerSources sources;
+    sources.loadedSets = {pack->GetContentPack()};
+    auto* dialog = new CContentManagerDlg(parent, engine, host, EManagerKind::Material, sources);
+    EXPECT_EQ(200, dialog->GetClientSize().GetWidth());
+    EXPECT_EQ(300, dialog->GetClientSize().GetHeight());
+    EXPECT_FALSE(dialog->GetCategoriesButton().IsShown());
+    const wxTreeItemId first = dialog->GetTree().GetFirstVisibleItem();
+    ASSERT_TRUE(first.IsOk());
+    EXPECT_TRUE(dialog->MenuFor(first).empty());
+    EXPECT_TRUE(dialog->MenuFor(wxTreeItemId()).empty());
+    EXPECT_EQ("Preview", std::string(dialog->GetPreviewLabel().GetLabel().utf8_str()));
+
+    dialog->SetClientSize(150, 320);
+    EXPECT_EQ(150, dialog->GetClientSize().GetWidth());
+    // "Close" outside a modal run: the size is stored all the same.
+    const wxSize client = dialog->GetClientSize();
+    StoreManagerSize(EManagerKind::Material, client.GetWidth(), client.GetHeight());
+    EXPECT_EQ(200u, ReadEditorDWord("MaterialMgrDlgWidth", 0));
+    dialog->Destroy();
+}
+
+TEST_F(ManagersDisplay, APreviewShownAgainPaintsIntoANewRenderWindow)
+{
+    auto* preview = new CPreviewToolWindow(parent, engine, CPreviewToolWindow::EKind::Checkpoint);
+    preview->ShowFor(nullptr);
+    EXPECT_EQ("Checkpoint Preview", std::string(preview->GetTitle().utf8_str()));
+    CWxRenderWindow* first = preview->GetRenderWindow();
+    ASSERT_NE(nullptr, first);
+    WaitOnScreen(*first);
+    ASSERT_TRUE(preview->PaintNow());
+    EXPECT_EQ(0u, CentrePixel(*first)) << "a cleared frame without a checkpoint";
+
+    preview->Close();
+    EXPECT_EQ(nullptr, preview->GetRenderWindow());
+    wxYield();
+    preview->ShowFor(nullptr);
+    CWxRenderWindow* second = preview->GetRenderWindow();
+    ASSERT_NE(nullptr, second);
+    WaitOnScreen(*second);
+    const int painted = preview->GetPaintCount();
+    ASSERT_TRUE(preview->PaintNow());
+    EXPECT_EQ(painted + 1, preview->GetPaintCount());
+    preview->Destroy();
+}
+
+} // namespace
