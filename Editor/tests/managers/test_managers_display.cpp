@@ -9,6 +9,7 @@
 
 #include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/stattext.h>
 
 #include "CContentManagerDlg.h"
 #include "CMaterialEditorDlg.h"

@@ -32,12 +32,9 @@ EThumbKind ThumbKindOf(EManagerKind kind)
 {
     switch (kind)
     {
-    case EManagerKind::Machine:
-        return EThumbKind::Machine;
-    case EManagerKind::Material:
-        return EThumbKind::Material;
-    case EManagerKind::SoundClip:
-        break;
+    case EManagerKind::Machine: return EThumbKind::Machine;
+    case EManagerKind::Material: return EThumbKind::Material;
+    case EManagerKind::SoundClip: break;
     }
     return EThumbKind::SoundClip;
 }
@@ -76,8 +73,8 @@ public:
             return wxDragNone;
         int flags = 0;
         const wxTreeItemId item = m_dialog.GetTree().HitTest(wxPoint(x, y), flags);
-        CTxRenderThumbnail* thumbnail =
-            ResolveThumbDrag(m_data->GetData(), m_data->GetSize(), ThumbKindBit(ThumbKindOf(m_dialog.GetModel().GetKind())));
+        CTxRenderThumbnail* thumbnail = ResolveThumbDrag(m_data->GetData(), m_data->GetSize(),
+                                                         ThumbKindBit(ThumbKindOf(m_dialog.GetModel().GetKind())));
         return m_dialog.DropOnTree(thumbnail, item) ? result : wxDragNone;
     }
 
@@ -90,19 +87,16 @@ std::unique_ptr<CTxThumbRenderWnd> MakeKind(EManagerKind kind, IThumbParent& par
 {
     switch (kind)
     {
-    case EManagerKind::Machine:
-        return std::make_unique<CTxMachineThumbRenderWnd>(parent, host, true);
-    case EManagerKind::Material:
-        return std::make_unique<CTxMaterialThumbRenderWnd>(parent, host, true);
-    case EManagerKind::SoundClip:
-        break;
+    case EManagerKind::Machine: return std::make_unique<CTxMachineThumbRenderWnd>(parent, host, true);
+    case EManagerKind::Material: return std::make_unique<CTxMaterialThumbRenderWnd>(parent, host, true);
+    case EManagerKind::SoundClip: break;
     }
     return std::make_unique<CTxSoundClipThumbRenderWnd>(parent, host, true);
 }
 } // namespace
 
-CContentManagerDlg::CContentManagerDlg(wxWindow* parent, CZelVideoEngine* engine, IThumbHost& host,
-                                       EManagerKind kind, ManagerSources sources)
+CContentManagerDlg::CContentManagerDlg(wxWindow* parent, CZelVideoEngine* engine, IThumbHost& host, EManagerKind kind,
+                                       ManagerSources sources)
     : wxDialog(parent, wxID_ANY, kManagerCaption, wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_model(kind, std::move(sources))
@@ -161,8 +155,8 @@ void CContentManagerDlg::FillTree()
     const OpenCategoryMap& open = m_thumbs->GetThumbs().GetExpandedCategories();
     for (const ManagerTreeCategory& category : m_model.GetCategories())
     {
-        const wxTreeItemId node = m_tree->AppendItem(root, wxString::FromUTF8(CategoryDisplayText(category.name)),
-                                                     -1, -1, new CManagerTreeData(category.name, "", nullptr));
+        const wxTreeItemId node = m_tree->AppendItem(root, wxString::FromUTF8(CategoryDisplayText(category.name)), -1,
+                                                     -1, new CManagerTreeData(category.name, "", nullptr));
         for (const ManagerTreeItem& child : category.items)
             m_tree->AppendItem(node, wxString::FromUTF8(child.name), -1, -1,
                                new CManagerTreeData(category.name, child.name, child.item));
@@ -200,7 +194,8 @@ void CContentManagerDlg::ShowMenu(const wxTreeItemId& item)
     m_menuItem = item;
     wxMenu menu;
     for (int command : commands)
-        command == kMenuSeparator ? (void)menu.AppendSeparator() : (void)menu.Append(command, CategoryMenuText(command));
+        command == kMenuSeparator ? (void)menu.AppendSeparator()
+                                  : (void)menu.Append(command, CategoryMenuText(command));
     const int chosen = GetPopupMenuSelectionFromUser(menu);
     if (chosen != wxID_NONE)
         RunCommand(chosen, m_menuItem);
@@ -212,17 +207,10 @@ void CContentManagerDlg::RunCommand(int command, const wxTreeItemId& item)
     const std::optional<std::string> category = CategoryOf(item);
     switch (command)
     {
-    case kCmdAddCategory:
-        changed = m_model.AddCategory();
-        break;
-    case kCmdRenameCategory:
-        changed = category && m_model.RenameCategory(*category);
-        break;
-    case kCmdDeleteCategory:
-        changed = category && m_model.DeleteCategory(*category);
-        break;
-    default:
-        break;
+    case kCmdAddCategory: changed = m_model.AddCategory(); break;
+    case kCmdRenameCategory: changed = category && m_model.RenameCategory(*category); break;
+    case kCmdDeleteCategory: changed = category && m_model.DeleteCategory(*category); break;
+    default: break;
     }
     if (changed)
         Reload();
@@ -248,12 +236,9 @@ void* CContentManagerDlg::ItemOf(CTxRenderThumbnail* thumbnail) const
 {
     switch (m_model.GetKind())
     {
-    case EManagerKind::Machine:
-        return static_cast<CTxMachineRenderThumbnail*>(thumbnail)->GetTemplate();
-    case EManagerKind::Material:
-        return static_cast<CTxMaterialRenderThumbnail*>(thumbnail)->GetMaterial();
-    case EManagerKind::SoundClip:
-        break;
+    case EManagerKind::Machine: return static_cast<CTxMachineRenderThumbnail*>(thumbnail)->GetTemplate();
+    case EManagerKind::Material: return static_cast<CTxMaterialRenderThumbnail*>(thumbnail)->GetMaterial();
+    case EManagerKind::SoundClip: break;
     }
     return static_cast<CTxSoundClipRenderThumbnail*>(thumbnail)->GetClip();
 }
@@ -303,19 +288,15 @@ void CContentManagerDlg::OnThumbNotice(CThumbNoticeEvent& event)
 {
     switch (event.notice.message)
     {
-    case EThumbNotice::ItemChanged:
-        FillTree();
-        break;
-    case EThumbNotice::SelectionChanged: {
+    case EThumbNotice::ItemChanged: FillTree(); break;
+    case EThumbNotice::SelectionChanged:
+    {
         const std::string name = event.notice.second != nullptr ? event.notice.second->GetName() : std::string();
         m_label->SetLabel(wxString::FromUTF8(PreviewLabel(event.notice.second != nullptr ? &name : nullptr)));
         break;
     }
-    case EThumbNotice::CategoryToggled:
-        FillTree();
-        break;
-    default:
-        break;
+    case EThumbNotice::CategoryToggled: FillTree(); break;
+    default: break;
     }
 }
 

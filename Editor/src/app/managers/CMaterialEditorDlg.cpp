@@ -99,12 +99,12 @@ CMaterialEditorDlg::CMaterialEditorDlg(wxWindow* parent, CZelVideoEngine* engine
     auto* nameField = new wxTextCtrl(this, 1001, Wx(name != nullptr ? name : ""));
     nameField->Disable();
     summary->Add(nameField, 0, wxEXPAND | wxALL, 2);
-    summary->Add(new wxTextCtrl(this, 1214, Wx(m_model.GetSummarySize()), wxDefaultPosition, wxDefaultSize,
-                                wxTE_READONLY),
-                 0, wxEXPAND | wxALL, 2);
-    summary->Add(new wxTextCtrl(this, 1215, Wx(m_model.GetSummaryModified()), wxDefaultPosition, wxDefaultSize,
-                                wxTE_READONLY),
-                 0, wxEXPAND | wxALL, 2);
+    summary->Add(
+        new wxTextCtrl(this, 1214, Wx(m_model.GetSummarySize()), wxDefaultPosition, wxDefaultSize, wxTE_READONLY), 0,
+        wxEXPAND | wxALL, 2);
+    summary->Add(
+        new wxTextCtrl(this, 1215, Wx(m_model.GetSummaryModified()), wxDefaultPosition, wxDefaultSize, wxTE_READONLY),
+        0, wxEXPAND | wxALL, 2);
     left->Add(summary, 0, wxEXPAND | wxALL, 4);
     m_preview = new CWxRenderWindow(this, engine, wxDefaultPosition, wxSize(kPreviewSide, kPreviewSide));
     m_preview->GetRules().EnableViewportInput(true);

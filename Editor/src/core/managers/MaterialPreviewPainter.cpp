@@ -3,6 +3,7 @@
 #include "TxVolume.h"
 #include "zelVContext.h"
 #include "zelVLight.h"
+#include "zelVMaterial.h"
 
 namespace editor
 {
@@ -34,14 +35,27 @@ CZelVLight* SetUpMaterialPreview(CZelVContext& context)
     return light;
 }
 
-void PaintMaterialPreview(CZelVContext& context, CZelVLight* light, CZelVMaterial* material,
-                          CTxSphereVolume* sphere, bool asSphere, long width, long height)
+void PaintMaterialPreview(CZelVContext& context, CZelVLight* light, CZelVMaterial* material, CTxSphereVolume* sphere,
+                          bool asSphere, long width, long height)
 {
     context.BeginRender();
     context.Clear(kClearAllBuffers);
     context.SetViewport(0, 0, width, height);
     context.SetMaterial(material);
+    if (material != nullptr)
+    {
+        // With every state locked the draw takes its colours from the context: the material's.
+        const Color4 ambient = material->GetAmbientColor(), diffuse = material->GetDiffuseColor(),
+                     specular = material->GetSpecularColor();
+        context.SetMaterialColor(zelVideoNamespace::ZEL_MATCLR_AMBIENT, ambient.r, ambient.g, ambient.b, ambient.a);
+        context.SetMaterialColor(zelVideoNamespace::ZEL_MATCLR_DIFFUSE, diffuse.r, diffuse.g, diffuse.b, diffuse.a);
+        context.SetMaterialColor(zelVideoNamespace::ZEL_MATCLR_SPECULAR, specular.r, specular.g, specular.b,
+                                 specular.a);
+    }
     context.EnableLighting(1);
+    // The colours' alpha carries the opacity: the preview blends the material over the background.
+    context.SrcBlendFunc(ZEL_BLEND_SRC_ALPHA);
+    context.DstBlendFunc(ZEL_BLEND_INV_SRC_ALPHA);
     if (light != nullptr)
         light->SetDirection(VTriple{0.0f, 0.0f, 1.0f});
     context.SetMatrixMode(zelVideoNamespace::ZEL_MATRIX_PROJECTION);

@@ -16,7 +16,7 @@ namespace editor
 CZelVLight* SetUpMaterialPreview(CZelVContext& context);
 
 // One frame of the preview (begin, clear, draw; the caller ends it on its device).
-void PaintMaterialPreview(CZelVContext& context, CZelVLight* light, CZelVMaterial* material,
-                          CTxSphereVolume* sphere, bool asSphere, long width, long height);
+void PaintMaterialPreview(CZelVContext& context, CZelVLight* light, CZelVMaterial* material, CTxSphereVolume* sphere,
+                          bool asSphere, long width, long height);
 
 } // namespace editor
