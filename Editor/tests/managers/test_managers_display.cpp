@@ -16,6 +16,7 @@
 #include "CPreviewDlgs.h"
 #include "CWxRenderWindow.h"
 #include "CWxThumbWindow.h"
+#include "ThumbDrag.h"
 #include "TumbleMgr.h"
 #include "TxMachine.h"
 #include "TxMaterial.h"
@@ -170,6 +171,69 @@ TEST_F(ManagersDisplay, ADominoSetsManagerIsReadOnlyAndKeepsItsSizeKeys)
     const wxSize client = dialog->GetClientSize();
     StoreManagerSize(EManagerKind::Material, client.GetWidth(), client.GetHeight());
     EXPECT_EQ(200u, ReadEditorDWord("MaterialMgrDlgWidth", 0));
+    dialog->Destroy();
+}
+
+TEST_F(ManagersDisplay, APacksManagerAddsCategoriesAndMovesADroppedThumbnail)
+{
+    host.mode = kEditorModeContentPack;
+    host.documentPack = pack->GetContentPack();
+    host.setPacks.clear();
+    host.open[int(EThumbKind::Material)]["Stone"] = 1;
+    ManagerSources sources;
+    sources.documentSet = pack;
+    auto* dialog = new CContentManagerDlg(parent, engine, host, EManagerKind::Material, sources);
+    dialog->Show();
+    WaitOnScreen(dialog->GetThumbWindow().GetCanvas());
+    EXPECT_TRUE(dialog->GetCategoriesButton().IsShown());
+    ASSERT_TRUE(dialog->GetThumbWindow().RenderNow());
+
+    wxTreeCtrl& tree = dialog->GetTree();
+    const auto findRoot = [&tree](const char* text) {
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId item = tree.GetFirstChild(tree.GetRootItem(), cookie); item.IsOk();
+             item = tree.GetNextChild(tree.GetRootItem(), cookie))
+            if (tree.GetItemText(item) == text)
+                return item;
+        return wxTreeItemId();
+    };
+    const wxTreeItemId stone = findRoot("Stone");
+    ASSERT_TRUE(stone.IsOk());
+    EXPECT_EQ((std::vector<int>{kCmdRenameCategory, kCmdDeleteCategory, kMenuSeparator, kCmdAddCategory}),
+              dialog->MenuFor(stone));
+    EXPECT_EQ(std::vector<int>{kCmdAddCategory}, dialog->MenuFor(findRoot(kUncategorizedText)));
+    EXPECT_EQ(std::vector<int>{kCmdAddCategory}, dialog->MenuFor(wxTreeItemId()));
+
+    m_ui->QueuePromptAnswer("STONE");
+    m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
+    m_ui->QueuePromptAnswer("Glass");
+    dialog->RunCommand(kCmdAddCategory, wxTreeItemId());
+    EXPECT_EQ(kDuplicateCategoryMessage, m_ui->GetCalls()[1].text);
+    const wxTreeItemId glass = findRoot("Glass");
+    ASSERT_TRUE(glass.IsOk());
+
+    // The thumbnail window's own thumbnail of "Red", dropped on "Glass" in the drag format.
+    CTxRenderThumbnail* thumbnail = nullptr;
+    for (const CTxRenderCategory* category : dialog->GetThumbWindow().GetThumbs().GetCategoryList())
+        for (const auto& each : category->GetThumbnails())
+            if (each->GetName() == "Red")
+                thumbnail = each.get();
+    ASSERT_NE(nullptr, thumbnail);
+    const std::vector<std::uint8_t> payload = EncodeThumbDrag(*thumbnail);
+    const std::vector<std::uint8_t> foreign(payload.size(), 0x5A);
+    EXPECT_FALSE(dialog->DropOnTree(ResolveThumbDrag(foreign, ThumbKindBit(EThumbKind::Material)), glass));
+    EXPECT_STREQ("Stone", red->GetCategory().GetString());
+    EXPECT_FALSE(dialog->DropOnTree(ResolveThumbDrag(payload, ThumbKindBit(EThumbKind::Machine)), glass))
+        << "a material is no machine template";
+    ASSERT_TRUE(dialog->DropOnTree(ResolveThumbDrag(payload, ThumbKindBit(EThumbKind::Material)), findRoot("Glass")));
+    EXPECT_STREQ("Glass", red->GetCategory().GetString());
+    EXPECT_EQ(1, pack->GetMaterialModifiedFlag(red->GetGUID()));
+    const wxTreeItemId moved = findRoot("Glass");
+    ASSERT_TRUE(moved.IsOk());
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId child = tree.GetFirstChild(moved, cookie);
+    ASSERT_TRUE(child.IsOk());
+    EXPECT_EQ("Red", tree.GetItemText(child));
     dialog->Destroy();
 }
 
