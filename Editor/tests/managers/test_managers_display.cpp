@@ -204,6 +204,22 @@ TEST_F(ManagersDisplay, APacksManagerAddsCategoriesAndMovesADroppedThumbnail)
     EXPECT_EQ(std::vector<int>{kCmdAddCategory}, dialog->MenuFor(findRoot(kUncategorizedText)));
     EXPECT_EQ(std::vector<int>{kCmdAddCategory}, dialog->MenuFor(wxTreeItemId()));
 
+    // Choosing "Red" in the tree selects its thumbnail; the preview labels and draws it larger.
+    wxTreeItemIdValue stoneCookie;
+    const wxTreeItemId redItem = tree.GetFirstChild(stone, stoneCookie);
+    ASSERT_TRUE(redItem.IsOk());
+    tree.SelectItem(redItem);
+    EXPECT_EQ("Preview - Red", std::string(dialog->GetPreviewLabel().GetLabel().utf8_str()));
+    WaitOnScreen(dialog->GetPreview());
+    ASSERT_TRUE(dialog->PaintPreview());
+    EXPECT_GT((CentrePixel(dialog->GetPreview()) >> 16) & 0xFFu, 100u) << "the red picture fills the preview";
+
+    // Closing the category in the tree closes it in the thumbnail window.
+    tree.Collapse(stone);
+    EXPECT_EQ(0, dialog->GetThumbWindow().GetThumbs().IsCategoryExpanded("Stone"));
+    tree.Expand(stone);
+    EXPECT_EQ(1, dialog->GetThumbWindow().GetThumbs().IsCategoryExpanded("Stone"));
+
     m_ui->QueuePromptAnswer("STONE");
     m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
     m_ui->QueuePromptAnswer("Glass");

@@ -12,10 +12,12 @@
 #include "CTxMachineThumbRenderWnd.h"
 #include "CTxMaterialThumbRenderWnd.h"
 #include "CTxSoundClipThumbRenderWnd.h"
+#include "CWxRenderWindow.h"
 #include "CWxThumbWindow.h"
 #include "IThumbHost.h"
 #include "ThumbDrag.h"
 #include "ThumbEvents.h"
+#include "zelVContext.h"
 
 namespace editor
 {
@@ -27,6 +29,8 @@ constexpr int kCategoriesId = 1240;
 constexpr int kLabelId = 1242;
 constexpr int kTreeWidth = 220;
 constexpr int kInitialThumbScale = 4;
+constexpr int kPreviewHeight = 160;
+constexpr unsigned long kClearAllBuffers = 7;
 
 EThumbKind ThumbKindOf(EManagerKind kind)
 {
@@ -105,6 +109,7 @@ CContentManagerDlg::CContentManagerDlg(wxWindow* parent, CZelVideoEngine* engine
                             wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT | wxTR_SINGLE);
     m_categories = new wxButton(this, kCategoriesId, "Categories");
     m_label = new wxStaticText(this, kLabelId, PreviewLabel(nullptr));
+    m_preview = new CWxRenderWindow(this, engine, wxDefaultPosition, wxSize(kTreeWidth, kPreviewHeight));
     m_thumbs = new CWxThumbWindow(
         this, engine, [kind, &host](IThumbParent& thumbParent) { return MakeKind(kind, thumbParent, host); },
         wxDefaultPosition, wxDefaultSize);
@@ -116,6 +121,7 @@ CContentManagerDlg::CContentManagerDlg(wxWindow* parent, CZelVideoEngine* engine
     left->Add(m_categories, 0, wxEXPAND | wxALL, 2);
     left->Add(m_tree, 1, wxEXPAND | wxALL, 2);
     left->Add(m_label, 0, wxEXPAND | wxALL, 2);
+    left->Add(m_preview, 0, wxEXPAND | wxALL, 2);
     left->Add(close, 0, wxALL, 2);
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     top->Add(left, 0, wxEXPAND);
@@ -138,9 +144,15 @@ CContentManagerDlg::CContentManagerDlg(wxWindow* parent, CZelVideoEngine* engine
     });
     m_tree->Bind(wxEVT_TREE_SEL_CHANGED, &CContentManagerDlg::OnTreeSelection, this);
     m_tree->Bind(wxEVT_TREE_BEGIN_DRAG, &CContentManagerDlg::OnTreeBeginDrag, this);
+    m_tree->Bind(wxEVT_TREE_ITEM_EXPANDED, [this](wxTreeEvent& event) { OnTreeExpansion(event, true); });
+    m_tree->Bind(wxEVT_TREE_ITEM_COLLAPSED, [this](wxTreeEvent& event) { OnTreeExpansion(event, false); });
     m_categories->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowMenu(m_tree->GetSelection()); });
     close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PressClose(); });
     Bind(EVT_THUMB_NOTICE, &CContentManagerDlg::OnThumbNotice, this);
+    Bind(EVT_RENDER_NOTICE, [this](CRenderNoticeEvent& event) {
+        if (event.notice == ERenderNotice::Paint)
+            PaintPreview();
+    });
     FillTree();
 }
 
@@ -149,6 +161,7 @@ CContentManagerDlg::~CContentManagerDlg() = default;
 void CContentManagerDlg::FillTree()
 {
     m_model.Rebuild();
+    m_bFilling = true;
     m_tree->Freeze();
     m_tree->DeleteAllItems();
     const wxTreeItemId root = m_tree->AddRoot("");
@@ -165,6 +178,7 @@ void CContentManagerDlg::FillTree()
             m_tree->Expand(node);
     }
     m_tree->Thaw();
+    m_bFilling = false;
 }
 
 std::optional<std::string> CContentManagerDlg::CategoryOf(const wxTreeItemId& item) const
@@ -254,6 +268,47 @@ CTxRenderThumbnail* CContentManagerDlg::ThumbnailOf(const std::string& category,
     return nullptr;
 }
 
+void CContentManagerDlg::OnTreeExpansion(wxTreeEvent& event, bool open)
+{
+    const auto* data = static_cast<const CManagerTreeData*>(m_tree->GetItemData(event.GetItem()));
+    if (m_bFilling || data == nullptr || !data->name.empty())
+        return;
+    // The thumbnail window opens or closes the category with the tree, and lays out again.
+    m_thumbs->GetThumbs().SetCategoryExpanded(data->category, open ? 1 : 0);
+    m_thumbs->GetThumbs().Reload();
+    m_thumbs->Refresh(false);
+}
+
+bool CContentManagerDlg::PaintPreview()
+{
+    if (!m_preview->BeginFrame())
+        return false;
+    CZelVContext& context = *m_preview->GetContext();
+    const wxSize size = m_preview->GetClientSize();
+    context.BeginRender();
+    context.SetViewport(0, 0, size.GetWidth(), size.GetHeight());
+    context.SetMatrixMode(zelVideoNamespace::ZEL_MATRIX_PROJECTION);
+    context.IdentityTransform();
+    context.Ortho(0.0f, float(size.GetWidth()), float(size.GetHeight()), 0.0f, -1.0f, 1.0f);
+    context.SetMatrixMode(zelVideoNamespace::ZEL_MATRIX_MODELVIEW);
+    context.IdentityTransform();
+    context.EnableLighting(0);
+    context.Clear(kClearAllBuffers);
+    if (CTxRenderThumbnail* selected = m_thumbs->GetThumbs().GetSelected())
+    {
+        // Thumbnails draw at their rectangle less the window's scroll position.
+        const int scroll = m_thumbs->GetThumbs().GetScrollPosition();
+        const ThumbRect saved = selected->rect;
+        selected->rect = ThumbRect{0, scroll, size.GetWidth(), size.GetHeight() + scroll};
+        selected->Render(context);
+        context.Flush(nullptr);
+        selected->rect = saved;
+    }
+    context.EndRender(m_preview->GetDevice());
+    m_preview->EndFrame();
+    return true;
+}
+
 void CContentManagerDlg::OnTreeMenu(wxTreeEvent& event)
 {
     ShowMenu(event.GetItem());
@@ -267,6 +322,7 @@ void CContentManagerDlg::OnTreeSelection(wxTreeEvent& event)
     CTxRenderThumbnail* selected = m_thumbs->GetThumbs().SelectThumbnailByName(data->item != nullptr ? data->name : "");
     m_label->SetLabel(wxString::FromUTF8(PreviewLabel(selected != nullptr ? &data->name : nullptr)));
     m_thumbs->Refresh(false);
+    m_preview->Refresh(false);
 }
 
 void CContentManagerDlg::OnTreeBeginDrag(wxTreeEvent& event)
@@ -293,6 +349,7 @@ void CContentManagerDlg::OnThumbNotice(CThumbNoticeEvent& event)
     {
         const std::string name = event.notice.second != nullptr ? event.notice.second->GetName() : std::string();
         m_label->SetLabel(wxString::FromUTF8(PreviewLabel(event.notice.second != nullptr ? &name : nullptr)));
+        m_preview->Refresh(false);
         break;
     }
     case EThumbNotice::CategoryToggled: FillTree(); break;

@@ -23,6 +23,7 @@ namespace editor
 
 class CThumbNoticeEvent;
 class CTxRenderThumbnail;
+class CWxRenderWindow;
 class CWxThumbWindow;
 class IThumbHost;
 
@@ -38,6 +39,10 @@ public:
     wxButton& GetCategoriesButton() { return *m_categories; }
     wxStaticText& GetPreviewLabel() { return *m_label; }
     CWxThumbWindow& GetThumbWindow() { return *m_thumbs; }
+    CWxRenderWindow& GetPreview() { return *m_preview; }
+    // Draws the thumbnail window's selected thumbnail over the whole preview (only the cleared
+    // background without a selection); false before the preview's context exists.
+    bool PaintPreview();
 
     // The tree again from the model (categories sorted, open ones expanded).
     void FillTree();
@@ -56,6 +61,7 @@ private:
     void OnTreeMenu(wxTreeEvent& event);
     void OnTreeSelection(wxTreeEvent& event);
     void OnTreeBeginDrag(wxTreeEvent& event);
+    void OnTreeExpansion(wxTreeEvent& event, bool open);
     void ShowMenu(const wxTreeItemId& item);
     void Reload();
     void* ItemOf(CTxRenderThumbnail* thumbnail) const;
@@ -66,7 +72,10 @@ private:
     wxButton* m_categories = nullptr;
     wxStaticText* m_label = nullptr;
     CWxThumbWindow* m_thumbs = nullptr;
+    CWxRenderWindow* m_preview = nullptr;
     wxTreeItemId m_menuItem;
+    // Set while the tree is filled: expansions made then are not the user's.
+    bool m_bFilling = false;
 };
 
 // Runs the kind's manager modally: over the document's template set in content-pack mode
