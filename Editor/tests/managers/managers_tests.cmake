@@ -4,7 +4,7 @@ if(TARGET EditorManagersCore)
   zel_add_test(editor_manager_rules SOURCES managers/test_manager_rules.cpp LIBS EditorManagersCore LABELS editor
     PROGRAM editor_tests)
   target_include_directories(editor_manager_rules PRIVATE ${EDITOR_TEST_INCLUDES})
-  foreach(stem content_manager material_editor)
+  foreach(stem content_manager material_editor checkpoint_camera)
     zel_add_test(editor_${stem} SOURCES managers/test_${stem}.cpp LIBS EditorManagersCore zelVideoTestDriver
       LABELS editor PROGRAM editor_tests)
     target_include_directories(editor_${stem} PRIVATE ${EDITOR_TEST_INCLUDES} "${CMAKE_SOURCE_DIR}/TumbleMgr/tests")

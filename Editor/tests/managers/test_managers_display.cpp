@@ -18,6 +18,7 @@
 #include "CWxThumbWindow.h"
 #include "ThumbDrag.h"
 #include "TumbleMgr.h"
+#include "TxCheckpoint.h"
 #include "TxMachine.h"
 #include "TxMaterial.h"
 #include "TxZelVideoModule.h"
@@ -263,6 +264,14 @@ TEST_F(ManagersDisplay, APreviewShownAgainPaintsIntoANewRenderWindow)
     WaitOnScreen(*first);
     ASSERT_TRUE(preview->PaintNow());
     EXPECT_EQ(0u, CentrePixel(*first)) << "a cleared frame without a checkpoint";
+
+    // A checkpoint's name is cut to 20 characters in the title.
+    auto* checkpoint = new CTxCheckpoint('A');
+    checkpoint->SetName("ABCDEFGHIJKLMNOPQRSTU");
+    preview->SetPreviewObject(checkpoint);
+    EXPECT_EQ("ABCDEFGHIJKLMNOPQRST...", std::string(preview->GetTitle().utf8_str()));
+    preview->SetPreviewObject(nullptr);
+    checkpoint->Release();
 
     preview->Close();
     EXPECT_EQ(nullptr, preview->GetRenderWindow());

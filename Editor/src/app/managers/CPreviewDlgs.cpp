@@ -2,7 +2,9 @@
 
 #include "CWxRenderWindow.h"
 #include "ThumbEvents.h"
+#include "TumbleMgr.h"
 #include "TxObject.h"
+#include "TxStockAssets.h"
 #include "zelVContext.h"
 
 namespace editor
@@ -11,6 +13,15 @@ namespace editor
 namespace
 {
 constexpr unsigned long kClearAllBuffers = 7;
+constexpr float kLevelDepthNear = 0.5f;
+constexpr float kFrameHalfWidth = 4.1f;
+constexpr float kFrameHalfHeight = 3.1f;
+constexpr float kFrameNear = 0.1f;
+constexpr float kFrameFar = 1000.0f;
+constexpr float kFrameEyeDistance = 10.0f;
+// The game's on-screen frame, drawn over the view in this order.
+const char* const kFrameParts[] = {"TopBar",     "TopBar2", "SideBar", "SideBar2", "BottomBar",
+                                   "BottomBar2", "Cyl",     "Plane01", "Plane02",  "Box01"};
 const wxSize kCheckpointSize(375, 286);
 const wxSize kSoftShadowSize(621, 518);
 } // namespace
@@ -54,15 +65,55 @@ bool CPreviewToolWindow::PaintNow()
         return false;
     CZelVContext& context = *window->GetContext();
     context.BeginRender();
-    // The checkpoint view over the level is drawn by the game's renderer once the level view is
-    // hosted here; until then every object shows the cleared frame, as one that is not a
-    // checkpoint does. The soft-shadow window presents the empty frame.
+    // The soft-shadow window presents the empty frame.
     if (m_eKind == EKind::Checkpoint)
+    {
         context.Clear(kClearAllBuffers);
+        CheckpointCamera camera;
+        if (GetCheckpointCamera(m_pObject, camera))
+            DrawCheckpointView(context, camera, window->GetClientSize());
+    }
     context.EndRender(window->GetDevice());
     window->EndFrame();
     ++m_nPaints;
     return true;
+}
+
+void CPreviewToolWindow::DrawCheckpointView(CZelVContext& context, const CheckpointCamera& camera, const wxSize& size)
+{
+    const float aspect = size.GetHeight() > 0 ? float(size.GetWidth()) / float(size.GetHeight()) : 1.0f;
+    context.SetViewport(0, 0, size.GetWidth(), size.GetHeight());
+    context.SetMatrixMode(zelVideoNamespace::ZEL_MATRIX_PROJECTION);
+    context.IdentityTransform();
+    context.Perspective(kCheckpointFieldOfView, aspect, kCheckpointNear, kCheckpointFar);
+    context.SetMatrixMode(zelVideoNamespace::ZEL_MATRIX_MODELVIEW);
+    context.IdentityTransform();
+    context.LookAt(camera.eye[0], camera.eye[1], camera.eye[2], camera.target[0], camera.target[1], camera.target[2],
+                   camera.up[0], camera.up[1], camera.up[2]);
+    // The level behind (depth 0.5 to 1), the game's frame in front (0 to 0.5), one depth buffer.
+    TumbleMgr_RefreshActiveEnvironment(1);
+    context.SetDepthRange(kLevelDepthNear, 1.0f);
+    TumbleMgr_SetDrawFlags(kCheckpointDrawFlags);
+    TumbleMgr_Render();
+    context.Flush(nullptr);
+    CZelVModel* frame = TumbleMgr_GetUISkinModel();
+    if (frame != nullptr)
+    {
+        context.SetDepthRange(0.0f, kLevelDepthNear);
+        context.SetMatrixMode(zelVideoNamespace::ZEL_MATRIX_PROJECTION);
+        context.IdentityTransform();
+        context.Ortho(-kFrameHalfWidth, kFrameHalfWidth, -kFrameHalfHeight, kFrameHalfHeight, kFrameNear, kFrameFar);
+        context.SetMatrixMode(zelVideoNamespace::ZEL_MATRIX_MODELVIEW);
+        context.IdentityTransform();
+        context.LookAt(0, 0, kFrameEyeDistance, 0, 0, 0, 0, 1, 0);
+        context.EnableLighting(1);
+        context.PushState();
+        for (const char* part : kFrameParts)
+            context.CallMeshSubdivision(frame, part);
+        context.Flush(nullptr);
+        context.PopState();
+    }
+    context.SetDepthRange(0.0f, 1.0f);
 }
 
 void CPreviewToolWindow::OnRenderNotice(CRenderNoticeEvent& event)

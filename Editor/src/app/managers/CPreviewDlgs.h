@@ -1,8 +1,9 @@
 // The checkpoint and soft-shadow preview tool windows: each makes a render window over its
 // client area when opened and destroys it when closed (a reopened window gets a new one), and
-// titles itself after the object it was given (PreviewTitle). The checkpoint preview clears its
-// frame for an object it cannot show; the soft-shadow preview presents an empty frame. Modeless;
-// interface thread only.
+// titles itself after the object it was given (PreviewTitle). The checkpoint preview draws the
+// level from the checkpoint's camera with the game's frame over it, and a cleared frame for an
+// object it cannot show; the soft-shadow preview presents an empty frame. Modeless; interface
+// thread only.
 #pragma once
 
 #include <wx/frame.h>
@@ -10,6 +11,7 @@
 #include "PreviewWindowRules.h"
 
 class CTxObject;
+class CZelVContext;
 class CZelVideoEngine;
 
 namespace editor
@@ -39,6 +41,7 @@ public:
     int GetPaintCount() const { return m_nPaints; }
 
 private:
+    void DrawCheckpointView(CZelVContext& context, const CheckpointCamera& camera, const wxSize& size);
     void OnRenderNotice(CRenderNoticeEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnSize(wxSizeEvent& event);

@@ -29,6 +29,21 @@ std::string PreviewTitle(const char* objectName, const char* caption);
 // an orientation; anything else gives a cleared frame.
 bool DrawsCheckpointView(CTxObject* object);
 
+// The camera of a checkpoint-like object: the eye at the orientation's translation, looking at
+// the checkpoint's centre, up as the orientation's inverse gives it. False (a cleared frame) for
+// an object without the bits, without a 4 x 4 orientation, or that is no checkpoint.
+struct CheckpointCamera
+{
+    float eye[3] = {};
+    float target[3] = {};
+    float up[3] = {};
+};
+bool GetCheckpointCamera(CTxObject* object, CheckpointCamera& camera);
+constexpr float kCheckpointFieldOfView = 45.0f;
+constexpr float kCheckpointNear = 1.0f;
+constexpr float kCheckpointFar = 25000.0f;
+constexpr std::uint32_t kCheckpointDrawFlags = 0x60009Fu;
+
 // The render window of a preview: Open makes one when there is none, Close destroys it. The
 // window kind is the caller's (a toolkit window); make and destroy are given at construction.
 template <class Window>
