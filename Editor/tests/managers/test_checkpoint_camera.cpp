@@ -12,8 +12,7 @@ using namespace editor;
 namespace
 {
 class CheckpointPreviewCamera : public editortest::DocumentTest
-{
-};
+{};
 
 void Translation(float m[16], float x, float y, float z)
 {

@@ -1,11 +1,14 @@
 #include "CPreviewDlgs.h"
 
+#include <cmath>
+
 #include "CWxRenderWindow.h"
 #include "ThumbEvents.h"
 #include "TumbleMgr.h"
 #include "TxObject.h"
 #include "TxStockAssets.h"
 #include "zelVContext.h"
+#include "zelVLight.h"
 
 namespace editor
 {
@@ -19,6 +22,9 @@ constexpr float kFrameHalfHeight = 3.1f;
 constexpr float kFrameNear = 0.1f;
 constexpr float kFrameFar = 1000.0f;
 constexpr float kFrameEyeDistance = 10.0f;
+constexpr float kLightX = 15.0f;
+constexpr float kLightY = 25.0f;
+constexpr float kLightZ = 6.0f;
 // The game's on-screen frame, drawn over the view in this order.
 const char* const kFrameParts[] = {"TopBar",     "TopBar2", "SideBar", "SideBar2", "BottomBar",
                                    "BottomBar2", "Cyl",     "Plane01", "Plane02",  "Box01"};
@@ -33,7 +39,10 @@ CPreviewToolWindow::CPreviewToolWindow(wxWindow* parent, CZelVideoEngine* engine
                   (kind == EKind::Checkpoint ? wxRESIZE_BORDER : 0)),
       m_pEngine(engine), m_eKind(kind),
       m_slot([this] { return new CWxRenderWindow(this, m_pEngine, wxPoint(0, 0), GetClientSize()); },
-             [](CWxRenderWindow* window) { window->Destroy(); })
+             [this](CWxRenderWindow* window) {
+                 m_pLitWindow = nullptr;
+                 window->Destroy();
+             })
 {
     Bind(EVT_RENDER_NOTICE, &CPreviewToolWindow::OnRenderNotice, this);
     Bind(wxEVT_CLOSE_WINDOW, &CPreviewToolWindow::OnClose, this);
@@ -106,6 +115,21 @@ void CPreviewToolWindow::DrawCheckpointView(CZelVContext& context, const Checkpo
         context.SetMatrixMode(zelVideoNamespace::ZEL_MATRIX_MODELVIEW);
         context.IdentityTransform();
         context.LookAt(0, 0, kFrameEyeDistance, 0, 0, 0, 0, 1, 0);
+        if (m_pLitWindow != m_slot.Get())
+        {
+            // The frame's light, added once to each render window's context.
+            if (CZelVLight* light = context.AddLight(nullptr))
+            {
+                const float length = std::sqrt(kLightX * kLightX + kLightY * kLightY + kLightZ * kLightZ);
+                light->SetType(zelVideoNamespace::ZEL_LIGHT_DIRECTIONAL);
+                light->SetDirection(VTriple{kLightX / length, kLightY / length, kLightZ / length});
+                light->SetAmbientColor(Color4{1, 1, 1, 1});
+                light->SetDiffuseColor(Color4{1, 1, 1, 1});
+                light->SetConstantAttenuation(0.0f);
+                light->SetEnabled(1);
+            }
+            m_pLitWindow = m_slot.Get();
+        }
         context.EnableLighting(1);
         context.PushState();
         for (const char* part : kFrameParts)

@@ -50,6 +50,8 @@ private:
     EKind m_eKind;
     CTxObject* m_pObject = nullptr;
     int m_nPaints = 0;
+    // The render window whose context has the frame's light (a new window gets its own).
+    const CWxRenderWindow* m_pLitWindow = nullptr;
     CPreviewRenderSlot<CWxRenderWindow> m_slot;
 };
 
