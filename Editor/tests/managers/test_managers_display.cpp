@@ -8,12 +8,15 @@
 #include <memory>
 
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/frame.h>
+#include <wx/notebook.h>
 #include <wx/stattext.h>
 
 #include "CContentManagerDlg.h"
 #include "CMaterialEditorDlg.h"
 #include "CPreviewDlgs.h"
+#include "CTxCodeEditCtrl.h"
 #include "CWxRenderWindow.h"
 #include "CWxThumbWindow.h"
 #include "ThumbDrag.h"
@@ -147,6 +150,37 @@ TEST_F(ManagersDisplay, TheSpherePreviewShowsTheMaterialAndItsOpacity)
     EXPECT_LT(blendedRed, solidRed) << "half of the red over the black background: " << std::hex << blended;
     EXPECT_GT(blendedRed, 0u);
     EXPECT_EQ("Material Editor - Red*", std::string(dialog->GetTitle().utf8_str()));
+    dialog->Destroy();
+}
+
+TEST_F(ManagersDisplay, LeavingAShaderPageAppliesItAndAPresetFillsBothViews)
+{
+    auto* dialog = new CMaterialEditorDlg(parent, engine, red, false, pack);
+    dialog->Show();
+    wxYield();
+    dialog->GetPages().SetSelection(1); // "Vertex Shaders"
+    dialog->GetCodeView(EShaderPage::Vertex).SetText("void main() { gl_Position = ftransform(); }\n");
+    const std::string typed = "void main() { gl_Position = ftransform(); }\r\n";
+    EXPECT_NE(typed, std::string(dialog->GetModel().GetWorkingMaterial()->GetVertexShaderScript().GetString()))
+        << "typing alone does not reach the working copy";
+    dialog->GetPages().SetSelection(0); // back to "General"
+    EXPECT_EQ(typed, std::string(dialog->GetModel().GetWorkingMaterial()->GetVertexShaderScript().GetString()));
+
+    // "Load Preset" with "Perfect Mirror" on the fragment page replaces both code views.
+    dialog->GetPages().SetSelection(2);
+    auto* presets = wxDynamicCast(dialog->GetPages().GetPage(2)->FindWindow(1251), wxChoice);
+    ASSERT_NE(nullptr, presets);
+    presets->SetSelection(2);
+    wxCommandEvent click(wxEVT_BUTTON, 1250);
+    wxWindow* load = dialog->GetPages().GetPage(2)->FindWindow(1250);
+    ASSERT_NE(nullptr, load);
+    click.SetEventObject(load);
+    load->GetEventHandler()->ProcessEvent(click);
+    const auto perfect = static_cast<zelVideoNamespace::EDefaultShaderType>(2);
+    EXPECT_EQ(std::string(engine->GetDefaultVertexShaderScript(perfect).GetString()),
+              std::string(dialog->GetCodeView(EShaderPage::Vertex).GetText().utf8_str()));
+    EXPECT_EQ(std::string(engine->GetDefaultPixelShaderScript(perfect).GetString()),
+              std::string(dialog->GetCodeView(EShaderPage::Fragment).GetText().utf8_str()));
     dialog->Destroy();
 }
 

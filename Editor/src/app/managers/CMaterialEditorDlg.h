@@ -48,6 +48,8 @@ public:
     void PressOk();
     void PressCancel();
     void SetOpacityText(const wxString& text);
+    CTxCodeEditCtrl& GetCodeView(EShaderPage page) { return *m_shader[page == EShaderPage::Vertex ? 0 : 1].code; }
+    wxNotebook& GetPages() { return *m_pages; }
     void SetSphere(bool sphere);
 
 private:
