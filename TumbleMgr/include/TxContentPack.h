@@ -202,6 +202,9 @@ public:
     void GetMaterialsBoundToMachineTemplates(T_ZELArray<zelGUID>& guids) const;
     void AddMaterialCategory(const char* name);
     void DeleteMaterialCategory(const char* name);
+    // Renames the category in the pack's list, in every material in memory and in the catalogue;
+    // nothing when the old name is not listed or either name is null.
+    void RenameMaterialCategory(const char* oldName, const char* newName);
     ZELDWORD GetMaterialChunkOffset(const zelGUID& guid) const;
     void RemoveMaterial(const zelGUID& guid);
     void EnsureMaterialsInMemory(const T_ZELArray<zelGUID>& guids, CTxStream* stream);
@@ -227,6 +230,8 @@ public:
     void EnsureMachineTemplatesInMemory(const T_ZELArray<CZelString*>& names);
     void ChangeMachineTemplateName(const char* oldName, const char* newName);
     void AddMachineCategory(const char* name);
+    // As RenameMaterialCategory, for the templates.
+    void RenameMachineCategory(const char* oldName, const char* newName);
     const NameSet& GetMachineCategoryMap() const { return m_TemplateCategories; }
 
     // --- sound clips ---
@@ -239,6 +244,8 @@ public:
     void GetSoundClipsByCategory(const CZelString& category, T_ZELArray<CZelString*>& names) const;
     void EnsureSoundClipsInMemory(const T_ZELArray<CZelString*>& names);
     void AddSoundClipCategory(const char* name);
+    // As RenameMaterialCategory, for the sound clips.
+    void RenameSoundClipCategory(const char* oldName, const char* newName);
     const NameSet& GetSoundClipCategoryMap() const { return m_SoundClipCategories; }
     // The sound clips in memory by name (the pack's own).
     const NameMap<CZelASoundClip*>& GetSoundClipMap() const { return m_SoundClips; }

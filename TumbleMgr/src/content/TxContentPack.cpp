@@ -72,6 +72,23 @@ bool TxNameLess::operator()(const CZelString& a, const CZelString& b) const
     return std::strcmp(a.GetString(), b.GetString()) < 0;
 }
 
+namespace
+{
+// Replaces the category name in the pack's list and in the catalogue's categories; false when
+// the old name is not listed (then nothing changes).
+template <class NameSet, class Catalogue>
+bool RenameListedCategory(NameSet& names, Catalogue& catalogue, const CZelString& from, const CZelString& to)
+{
+    if (names.erase(from) == 0)
+        return false;
+    names.insert(to);
+    for (auto& entry : catalogue)
+        if (entry.second == from)
+            entry.second = to;
+    return true;
+}
+} // namespace
+
 // --- construction ---
 
 CTxContentPack::CTxContentPack() : m_nFlags(0), m_pOwner(nullptr)
@@ -612,6 +629,18 @@ void CTxContentPack::DeleteMaterialCategory(const char* name)
     m_MaterialCategories.erase(category);
 }
 
+void CTxContentPack::RenameMaterialCategory(const char* oldName, const char* newName)
+{
+    if (oldName == nullptr || newName == nullptr)
+        return;
+    const CZelString from(oldName), to(newName);
+    if (!RenameListedCategory(m_MaterialCategories, m_CatMaterialCategories, from, to))
+        return;
+    for (auto& entry : m_Materials)
+        if (entry.second != nullptr && entry.second->GetCategory() == from)
+            entry.second->SetCategory(to);
+}
+
 ZELDWORD CTxContentPack::GetMaterialChunkOffset(const zelGUID& guid) const
 {
     auto found = m_CatMaterialOffsets.find(guid);
@@ -753,6 +782,18 @@ void CTxContentPack::AddMachineCategory(const char* name)
     m_TemplateCategories.insert(CZelString(name != nullptr ? name : ""));
 }
 
+void CTxContentPack::RenameMachineCategory(const char* oldName, const char* newName)
+{
+    if (oldName == nullptr || newName == nullptr)
+        return;
+    const CZelString from(oldName), to(newName);
+    if (!RenameListedCategory(m_TemplateCategories, m_CatTemplateCategories, from, to))
+        return;
+    for (auto& entry : m_Templates)
+        if (entry.second != nullptr && entry.second->GetCategory() == from)
+            entry.second->SetCategory(to);
+}
+
 // --- sound clips ---
 
 void CTxContentPack::AddSoundClip(CZelASoundClip* clip)
@@ -827,6 +868,18 @@ void CTxContentPack::GetSoundClipsByCategory(const CZelString& category, T_ZELAr
 void CTxContentPack::AddSoundClipCategory(const char* name)
 {
     m_SoundClipCategories.insert(CZelString(name != nullptr ? name : ""));
+}
+
+void CTxContentPack::RenameSoundClipCategory(const char* oldName, const char* newName)
+{
+    if (oldName == nullptr || newName == nullptr)
+        return;
+    const CZelString from(oldName), to(newName);
+    if (!RenameListedCategory(m_SoundClipCategories, m_CatSoundClipCategories, from, to))
+        return;
+    for (auto& entry : m_SoundClips)
+        if (entry.second != nullptr && entry.second->GetCategory() == from)
+            entry.second->SetCategory(to);
 }
 
 // --- toy-box items ---

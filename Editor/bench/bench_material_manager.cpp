@@ -1,0 +1,236 @@
+// What opening the material manager costs on the OpenGL driver (run under Xvfb with llvmpipe): a
+// pack of 300 materials (16 x 16 pictures) in 10 categories, one of them open. Opening is the
+// category tree's fill over the pack, the thumbnail window's first layout and the paint of the
+// open category in a 800 x 600 window. The baseline loads the same 300 materials into memory
+// directly (material, texture from the same pixels, bound to the context), in the same run. Each
+// figure is the mean of its rounds with the slowest round beside it. Target: within 2 x.
+// Run it from the optimised build without sanitizers, with DISPLAY set:
+//   build/release/bench/editor_bench_material_manager [rounds]
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CContentManagerModel.h"
+#include "CScriptedEditorUi.h"
+#include "CTxMaterialThumbRenderWnd.h"
+#include "TumbleMgr.h"
+#include "TxMachine.h"
+#include "TxMaterial.h"
+#include "TxZelVideoModule.h"
+#include "bench_timing.h"
+#include "thumb_fakes.h"
+#include "zelBenchReport.h"
+#include "zelOGLEngine.h"
+#include "zelVContext.h"
+#include "zelVMaterial.h"
+#include "zelVideoInit.h"
+
+// Last: the X headers' macros would clash with the names above.
+#include <GL/gl.h>
+#include <GL/glx.h>
+
+namespace
+{
+using namespace editor;
+using editor_bench::TimeMs;
+using editor_bench::Timing;
+
+constexpr int kItems = 300;
+constexpr int kCategories = 10;
+constexpr int kDefaultRounds = 10;
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr int kPictureSide = 16;
+constexpr int kManagerScale = 4;
+
+class NullParent : public IThumbParent
+{
+public:
+    std::intptr_t SendNotice(const ThumbNotice&) override { return 0; }
+    void PostNotice(const ThumbNotice&) override {}
+    void InvalidateParent() override {}
+    void RunDrag(const std::vector<std::uint8_t>&) override {}
+};
+
+struct BenchScreen
+{
+    Display* display = nullptr;
+    Window window = 0;
+};
+
+bool OpenScreen(BenchScreen& screen)
+{
+    screen.display = XOpenDisplay(nullptr);
+    if (screen.display == nullptr)
+        return false;
+    const int attributes[] = {GLX_X_RENDERABLE,
+                              True,
+                              GLX_DRAWABLE_TYPE,
+                              GLX_WINDOW_BIT,
+                              GLX_RENDER_TYPE,
+                              GLX_RGBA_BIT,
+                              GLX_RED_SIZE,
+                              8,
+                              GLX_GREEN_SIZE,
+                              8,
+                              GLX_BLUE_SIZE,
+                              8,
+                              GLX_DEPTH_SIZE,
+                              24,
+                              GLX_DOUBLEBUFFER,
+                              True,
+                              None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(screen.display, DefaultScreen(screen.display), attributes, &count);
+    if (configs == nullptr || count == 0)
+        return false;
+    XVisualInfo* visual = glXGetVisualFromFBConfig(screen.display, configs[0]);
+    XFree(configs);
+    if (visual == nullptr)
+        return false;
+    const Window root = RootWindow(screen.display, visual->screen);
+    XSetWindowAttributes set{};
+    set.colormap = XCreateColormap(screen.display, root, visual->visual, AllocNone);
+    screen.window = XCreateWindow(screen.display, root, 0, 0, kWidth, kHeight, 0, visual->depth, InputOutput,
+                                  visual->visual, CWColormap | CWBorderPixel, &set);
+    XFree(visual);
+    XMapWindow(screen.display, screen.window);
+    XSync(screen.display, False);
+    return true;
+}
+
+std::string CategoryName(int i)
+{
+    return "Category" + std::to_string(i % kCategories);
+}
+
+// One material as loading makes it: the material, its texture from the pixels, filed in the pack.
+CZelVMaterial* LoadMaterial(CTxMachineTemplateSet& pack, int i)
+{
+    CTxMaterial picture;
+    std::vector<unsigned char> bits(kPictureSide * kPictureSide * 4, 200);
+    for (std::size_t p = 0; p < bits.size(); p += 4)
+        bits[p] = static_cast<unsigned char>(i);
+    CTxTexture* texture = picture.CreateTexture(kPictureSide, kPictureSide, 32, bits.data());
+    picture.SetTexture(0, texture);
+    texture->Release();
+    CZelVMaterial* material = picture.GetInternalData();
+    material->AddRef();
+    material->SetName(("M" + std::to_string(1000 + i)).c_str());
+    zelGUID guid{};
+    guid.Data1 = 0x7E580000u + unsigned(i);
+    material->SetGUID(guid);
+    material->SetCategory(CZelString(CategoryName(i).c_str()));
+    pack.AddMaterial(material);
+    return material;
+}
+
+CTxMachineTemplateSet* LoadPack()
+{
+    auto* pack = new CTxMachineTemplateSet("Materials");
+    for (int c = 0; c < kCategories; ++c)
+        pack->AddMaterialCategory(CategoryName(c).c_str());
+    for (int i = 0; i < kItems; ++i)
+        LoadMaterial(*pack, i);
+    return pack;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
+    BenchScreen screen;
+    if (!OpenScreen(screen))
+    {
+        std::fprintf(stderr, "editor_bench_material_manager: needs an X server with GLX (run it under Xvfb)\n");
+        return 1;
+    }
+    SetEditorUi(std::make_unique<CScriptedEditorUi>());
+    zelVideoInit();
+    auto* engine = new CZelVOpenGLEngine();
+    engine->Init();
+    auto* video = new CTxZelVideoModule(engine);
+    TumbleMgr_SetVideoModule(video);
+    CZelVContext* context = engine->CreateContext(
+        nullptr, screen.display, reinterpret_cast<ZELHWND>(static_cast<std::uintptr_t>(screen.window)));
+    engine->SetContext(context, screen.display);
+
+    // The pack the manager opens on, loaded once and bound (the manager finds it in memory).
+    CTxMachineTemplateSet* pack = LoadPack();
+    engine->BindUnboundMaterials(context);
+    thumbtest::FakeHost host;
+    host.mode = kEditorModeContentPack;
+    host.documentPack = pack->GetContentPack();
+    host.open[int(EThumbKind::Material)][CategoryName(0)] = 1;
+    NullParent parent;
+
+    Timing open;
+    Timing direct;
+    Timing treeOnly;
+    Timing layoutOnly;
+    Timing emptyFrame;
+    for (int round = 0; round < rounds; ++round)
+    {
+        open.ms.push_back(TimeMs([&] {
+            ManagerSources sources;
+            sources.documentSet = pack;
+            CContentManagerModel tree(EManagerKind::Material, sources);
+            tree.Rebuild();
+            CTxMaterialThumbRenderWnd thumbs(parent, host, true);
+            thumbs.SetThumbnailScale(kManagerScale);
+            thumbs.OnSize(kWidth, kHeight);
+            thumbs.CreateDeviceObjects(*context);
+            thumbs.RenderThumbnails(*context, screen.display);
+            glFinish();
+            thumbs.ReleaseDeviceObjects();
+        }));
+        treeOnly.ms.push_back(TimeMs([&] {
+            ManagerSources sources;
+            sources.documentSet = pack;
+            CContentManagerModel tree(EManagerKind::Material, sources);
+            tree.Rebuild();
+        }));
+        layoutOnly.ms.push_back(TimeMs([&] {
+            CTxMaterialThumbRenderWnd thumbs(parent, host, true);
+            thumbs.SetThumbnailScale(kManagerScale);
+            thumbs.OnSize(kWidth, kHeight);
+            thumbs.RebuildLayout();
+        }));
+        emptyFrame.ms.push_back(TimeMs([&] {
+            context->BeginRender();
+            context->SetViewport(0, 0, kWidth, kHeight);
+            context->Clear(7);
+            context->EndRender(screen.display);
+            glFinish();
+        }));
+        direct.ms.push_back(TimeMs([&] {
+            CTxMachineTemplateSet* loaded = LoadPack();
+            engine->BindUnboundMaterials(context);
+            glFinish();
+            loaded->Release();
+        }));
+    }
+    zelBenchPrintf("material manager: %d materials in %d categories, %d rounds\n", kItems, kCategories, rounds);
+    zelBenchPrintf("opening (tree, first layout, paint of the open category): %.3f ms (worst %.3f ms), loading the "
+                   "materials directly %.3f ms (worst %.3f ms), ratio %.2f x\n",
+                   open.Mean(), open.Worst(), direct.Mean(), direct.Worst(),
+                   direct.Mean() > 0 ? open.Mean() / direct.Mean() : 0.0);
+    zelBenchPrintf("of which the tree alone %.3f ms (worst %.3f ms), the layout alone %.3f ms (worst %.3f ms)\n",
+                   treeOnly.Mean(), treeOnly.Worst(), layoutOnly.Mean(), layoutOnly.Worst());
+    zelBenchPrintf("an empty cleared and swapped frame of the same size %.3f ms (worst %.3f ms)\n", emptyFrame.Mean(),
+                   emptyFrame.Worst());
+
+    pack->Release();
+    engine->SetContext(nullptr);
+    engine->DestroyContext(context);
+    TumbleMgr_SetVideoModule(nullptr);
+    video->Release();
+    engine->Destroy();
+    engine->Release();
+    zelVideoDestroy();
+    SetEditorUi(nullptr);
+    return 0;
+}

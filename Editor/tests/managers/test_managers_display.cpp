@@ -1,0 +1,323 @@
+// The managers' windows on the test command's X server through the OpenGL driver: the material
+// editor's sphere preview of a red material reads back red at its centre and blends with the
+// black background after opacity 50 and Update; a content manager over a domino set's libraries
+// hides "Categories", offers no menu and keeps its size keys; a preview window closed and shown
+// again paints into a new render window.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/frame.h>
+#include <wx/notebook.h>
+#include <wx/stattext.h>
+
+#include "CContentManagerDlg.h"
+#include "CMaterialEditorDlg.h"
+#include "CPreviewDlgs.h"
+#include "CTxCodeEditCtrl.h"
+#include "CWxRenderWindow.h"
+#include "CWxThumbWindow.h"
+#include "ThumbDrag.h"
+#include "TumbleMgr.h"
+#include "TxCheckpoint.h"
+#include "TxMachine.h"
+#include "TxMaterial.h"
+#include "TxZelVideoModule.h"
+#include "controls/wx_display_session.h"
+#include "editor_test_fixture.h"
+#include "thumb_fakes.h"
+#include "zelOGLEngine.h"
+#include "zelVMaterial.h"
+#include "zelVideoInit.h"
+
+// Last: the X headers' macros would clash with the names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+using namespace editor;
+
+namespace
+{
+
+// Generous bound on the toolkit's work until a canvas is on screen.
+constexpr int kMaxYields = 2000;
+
+class ManagersDisplay : public editortest::EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        ASSERT_TRUE(session.Start("editor_managers_display"));
+        zelVideoInit();
+        engine = new CZelVOpenGLEngine();
+        video = new CTxZelVideoModule(engine);
+        TumbleMgr_SetVideoModule(video);
+        pack = new CTxMachineTemplateSet("Library");
+        pack->AddMaterialCategory("Stone");
+        red = AddMaterial("Red", 255, 0, 0);
+        host.setPacks.push_back(pack);
+        parent = new wxFrame(nullptr, wxID_ANY, "editor");
+    }
+
+    void TearDown() override
+    {
+        if (parent != nullptr)
+            parent->Destroy();
+        session.Stop();
+        if (pack != nullptr)
+            pack->Release();
+        TumbleMgr_SetVideoModule(nullptr);
+        if (video != nullptr)
+            video->Release();
+        if (engine != nullptr)
+        {
+            engine->Destroy();
+            engine->Release();
+        }
+        zelVideoDestroy();
+        EditorTest::TearDown();
+    }
+
+    CZelVMaterial* AddMaterial(const char* name, unsigned char r, unsigned char g, unsigned char b)
+    {
+        CTxMaterial picture;
+        const unsigned char bits[16] = {b, g, r, 255, b, g, r, 255, b, g, r, 255, b, g, r, 255};
+        CTxTexture* texture = picture.CreateTexture(2, 2, 32, bits);
+        picture.SetTexture(0, texture);
+        texture->Release();
+        CZelVMaterial* material = picture.GetInternalData();
+        material->AddRef(); // the pack's
+        material->SetName(name);
+        material->EnsureGUID();
+        material->SetCategory(CZelString("Stone"));
+        material->SetAmbientColor({1, 1, 1, 1});
+        material->SetDiffuseColor({1, 1, 1, 1});
+        pack->AddMaterial(material);
+        return material;
+    }
+
+    static void WaitOnScreen(wxWindow& window)
+    {
+        for (int i = 0; i < kMaxYields && !window.IsShownOnScreen(); ++i)
+            wxYield();
+        wxYield();
+    }
+
+    // The centre pixel of a canvas after the swap, 0x00RRGGBB.
+    static unsigned long CentrePixel(CWxRenderWindow& canvas)
+    {
+        Display* display = static_cast<Display*>(canvas.GetDevice());
+        XSync(display, False);
+        const wxSize size = canvas.GetClientSize();
+        XImage* image = XGetImage(display, canvas.GetXWindow(), size.GetWidth() / 2, size.GetHeight() / 2, 1, 1,
+                                  AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0xFFFFFFFFu;
+        const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFFu;
+        XDestroyImage(image);
+        return pixel;
+    }
+
+    editortest::WxDisplaySession session;
+    CZelVOpenGLEngine* engine = nullptr;
+    CTxZelVideoModule* video = nullptr;
+    CTxMachineTemplateSet* pack = nullptr;
+    CZelVMaterial* red = nullptr;
+    thumbtest::FakeHost host;
+    wxFrame* parent = nullptr;
+};
+
+TEST_F(ManagersDisplay, TheSpherePreviewShowsTheMaterialAndItsOpacity)
+{
+    auto* dialog = new CMaterialEditorDlg(parent, engine, red, false, pack);
+    dialog->Show();
+    WaitOnScreen(*dialog->GetPreview());
+    EXPECT_EQ("Material Editor - Red", std::string(dialog->GetTitle().utf8_str()));
+    ASSERT_TRUE(dialog->PaintPreview()) << "the preview has a driver context";
+    const unsigned long solid = CentrePixel(*dialog->GetPreview());
+    const unsigned long solidRed = (solid >> 16) & 0xFFu;
+    EXPECT_GT(solidRed, 100u) << std::hex << solid;
+    EXPECT_LT(solid & 0xFFFFu, 0x4040u) << "red only: " << std::hex << solid;
+
+    dialog->SetOpacityText("50");
+    EXPECT_FLOAT_EQ(1.0f, red->GetAmbientColor().a) << "the material waits for OK";
+    ASSERT_TRUE(dialog->PaintPreview());
+    const unsigned long blended = CentrePixel(*dialog->GetPreview());
+    const unsigned long blendedRed = (blended >> 16) & 0xFFu;
+    EXPECT_LT(blendedRed, solidRed) << "half of the red over the black background: " << std::hex << blended;
+    EXPECT_GT(blendedRed, 0u);
+    EXPECT_EQ("Material Editor - Red*", std::string(dialog->GetTitle().utf8_str()));
+    dialog->Destroy();
+}
+
+TEST_F(ManagersDisplay, LeavingAShaderPageAppliesItAndAPresetFillsBothViews)
+{
+    auto* dialog = new CMaterialEditorDlg(parent, engine, red, false, pack);
+    dialog->Show();
+    wxYield();
+    dialog->GetPages().SetSelection(1); // "Vertex Shaders"
+    dialog->GetCodeView(EShaderPage::Vertex).SetText("void main() { gl_Position = ftransform(); }\n");
+    const std::string typed = "void main() { gl_Position = ftransform(); }\r\n";
+    EXPECT_NE(typed, std::string(dialog->GetModel().GetWorkingMaterial()->GetVertexShaderScript().GetString()))
+        << "typing alone does not reach the working copy";
+    dialog->GetPages().SetSelection(0); // back to "General"
+    EXPECT_EQ(typed, std::string(dialog->GetModel().GetWorkingMaterial()->GetVertexShaderScript().GetString()));
+
+    // "Load Preset" with "Perfect Mirror" on the fragment page replaces both code views.
+    dialog->GetPages().SetSelection(2);
+    auto* presets = wxDynamicCast(dialog->GetPages().GetPage(2)->FindWindow(1251), wxChoice);
+    ASSERT_NE(nullptr, presets);
+    presets->SetSelection(2);
+    wxCommandEvent click(wxEVT_BUTTON, 1250);
+    wxWindow* load = dialog->GetPages().GetPage(2)->FindWindow(1250);
+    ASSERT_NE(nullptr, load);
+    click.SetEventObject(load);
+    load->GetEventHandler()->ProcessEvent(click);
+    const auto perfect = static_cast<zelVideoNamespace::EDefaultShaderType>(2);
+    EXPECT_EQ(std::string(engine->GetDefaultVertexShaderScript(perfect).GetString()),
+              std::string(dialog->GetCodeView(EShaderPage::Vertex).GetText().utf8_str()));
+    EXPECT_EQ(std::string(engine->GetDefaultPixelShaderScript(perfect).GetString()),
+              std::string(dialog->GetCodeView(EShaderPage::Fragment).GetText().utf8_str()));
+    dialog->Destroy();
+}
+
+TEST_F(ManagersDisplay, ADominoSetsManagerIsReadOnlyAndKeepsItsSizeKeys)
+{
+    WriteEditorDWord("MaterialMgrDlgWidth", 50);
+    WriteEditorDWord("MaterialMgrHeight", 300);
+    ManagerSources sources;
+    sources.loadedSets = {pack->GetContentPack()};
+    auto* dialog = new CContentManagerDlg(parent, engine, host, EManagerKind::Material, sources);
+    EXPECT_EQ(200, dialog->GetClientSize().GetWidth());
+    EXPECT_EQ(300, dialog->GetClientSize().GetHeight());
+    EXPECT_FALSE(dialog->GetCategoriesButton().IsShown());
+    const wxTreeItemId first = dialog->GetTree().GetFirstVisibleItem();
+    ASSERT_TRUE(first.IsOk());
+    EXPECT_TRUE(dialog->MenuFor(first).empty());
+    EXPECT_TRUE(dialog->MenuFor(wxTreeItemId()).empty());
+    EXPECT_EQ("Preview", std::string(dialog->GetPreviewLabel().GetLabel().utf8_str()));
+
+    dialog->SetClientSize(150, 320);
+    EXPECT_EQ(150, dialog->GetClientSize().GetWidth());
+    // "Close" outside a modal run: the size is stored all the same.
+    const wxSize client = dialog->GetClientSize();
+    StoreManagerSize(EManagerKind::Material, client.GetWidth(), client.GetHeight());
+    EXPECT_EQ(200u, ReadEditorDWord("MaterialMgrDlgWidth", 0));
+    dialog->Destroy();
+}
+
+TEST_F(ManagersDisplay, APacksManagerAddsCategoriesAndMovesADroppedThumbnail)
+{
+    host.mode = kEditorModeContentPack;
+    host.documentPack = pack->GetContentPack();
+    host.setPacks.clear();
+    host.open[int(EThumbKind::Material)]["Stone"] = 1;
+    ManagerSources sources;
+    sources.documentSet = pack;
+    auto* dialog = new CContentManagerDlg(parent, engine, host, EManagerKind::Material, sources);
+    dialog->Show();
+    WaitOnScreen(dialog->GetThumbWindow().GetCanvas());
+    EXPECT_TRUE(dialog->GetCategoriesButton().IsShown());
+    ASSERT_TRUE(dialog->GetThumbWindow().RenderNow());
+
+    wxTreeCtrl& tree = dialog->GetTree();
+    const auto findRoot = [&tree](const char* text) {
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId item = tree.GetFirstChild(tree.GetRootItem(), cookie); item.IsOk();
+             item = tree.GetNextChild(tree.GetRootItem(), cookie))
+            if (tree.GetItemText(item) == text)
+                return item;
+        return wxTreeItemId();
+    };
+    const wxTreeItemId stone = findRoot("Stone");
+    ASSERT_TRUE(stone.IsOk());
+    EXPECT_EQ((std::vector<int>{kCmdRenameCategory, kCmdDeleteCategory, kMenuSeparator, kCmdAddCategory}),
+              dialog->MenuFor(stone));
+    EXPECT_EQ(std::vector<int>{kCmdAddCategory}, dialog->MenuFor(findRoot(kUncategorizedText)));
+    EXPECT_EQ(std::vector<int>{kCmdAddCategory}, dialog->MenuFor(wxTreeItemId()));
+
+    // Choosing "Red" in the tree selects its thumbnail; the preview labels and draws it larger.
+    wxTreeItemIdValue stoneCookie;
+    const wxTreeItemId redItem = tree.GetFirstChild(stone, stoneCookie);
+    ASSERT_TRUE(redItem.IsOk());
+    tree.SelectItem(redItem);
+    EXPECT_EQ("Preview - Red", std::string(dialog->GetPreviewLabel().GetLabel().utf8_str()));
+    WaitOnScreen(dialog->GetPreview());
+    ASSERT_TRUE(dialog->PaintPreview());
+    EXPECT_GT((CentrePixel(dialog->GetPreview()) >> 16) & 0xFFu, 100u) << "the red picture fills the preview";
+
+    // Closing the category in the tree closes it in the thumbnail window.
+    tree.Collapse(stone);
+    EXPECT_EQ(0, dialog->GetThumbWindow().GetThumbs().IsCategoryExpanded("Stone"));
+    tree.Expand(stone);
+    EXPECT_EQ(1, dialog->GetThumbWindow().GetThumbs().IsCategoryExpanded("Stone"));
+
+    m_ui->QueuePromptAnswer("STONE");
+    m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
+    m_ui->QueuePromptAnswer("Glass");
+    dialog->RunCommand(kCmdAddCategory, wxTreeItemId());
+    EXPECT_EQ(kDuplicateCategoryMessage, m_ui->GetCalls()[1].text);
+    const wxTreeItemId glass = findRoot("Glass");
+    ASSERT_TRUE(glass.IsOk());
+
+    // The thumbnail window's own thumbnail of "Red", dropped on "Glass" in the drag format.
+    CTxRenderThumbnail* thumbnail = nullptr;
+    for (const CTxRenderCategory* category : dialog->GetThumbWindow().GetThumbs().GetCategoryList())
+        for (const auto& each : category->GetThumbnails())
+            if (each->GetName() == "Red")
+                thumbnail = each.get();
+    ASSERT_NE(nullptr, thumbnail);
+    const std::vector<std::uint8_t> payload = EncodeThumbDrag(*thumbnail);
+    const std::vector<std::uint8_t> foreign(payload.size(), 0x5A);
+    EXPECT_FALSE(dialog->DropOnTree(ResolveThumbDrag(foreign, ThumbKindBit(EThumbKind::Material)), glass));
+    EXPECT_STREQ("Stone", red->GetCategory().GetString());
+    EXPECT_FALSE(dialog->DropOnTree(ResolveThumbDrag(payload, ThumbKindBit(EThumbKind::Machine)), glass))
+        << "a material is no machine template";
+    ASSERT_TRUE(dialog->DropOnTree(ResolveThumbDrag(payload, ThumbKindBit(EThumbKind::Material)), findRoot("Glass")));
+    EXPECT_STREQ("Glass", red->GetCategory().GetString());
+    EXPECT_EQ(1, pack->GetMaterialModifiedFlag(red->GetGUID()));
+    const wxTreeItemId moved = findRoot("Glass");
+    ASSERT_TRUE(moved.IsOk());
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId child = tree.GetFirstChild(moved, cookie);
+    ASSERT_TRUE(child.IsOk());
+    EXPECT_EQ("Red", tree.GetItemText(child));
+    dialog->Destroy();
+}
+
+TEST_F(ManagersDisplay, APreviewShownAgainPaintsIntoANewRenderWindow)
+{
+    auto* preview = new CPreviewToolWindow(parent, engine, CPreviewToolWindow::EKind::Checkpoint);
+    preview->ShowFor(nullptr);
+    EXPECT_EQ("Checkpoint Preview", std::string(preview->GetTitle().utf8_str()));
+    CWxRenderWindow* first = preview->GetRenderWindow();
+    ASSERT_NE(nullptr, first);
+    WaitOnScreen(*first);
+    ASSERT_TRUE(preview->PaintNow());
+    EXPECT_EQ(0u, CentrePixel(*first)) << "a cleared frame without a checkpoint";
+
+    // A checkpoint's name is cut to 20 characters in the title.
+    auto* checkpoint = new CTxCheckpoint('A');
+    checkpoint->SetName("ABCDEFGHIJKLMNOPQRSTU");
+    preview->SetPreviewObject(checkpoint);
+    EXPECT_EQ("ABCDEFGHIJKLMNOPQRST...", std::string(preview->GetTitle().utf8_str()));
+    preview->SetPreviewObject(nullptr);
+    checkpoint->Release();
+
+    preview->Close();
+    EXPECT_EQ(nullptr, preview->GetRenderWindow());
+    wxYield();
+    preview->ShowFor(nullptr);
+    CWxRenderWindow* second = preview->GetRenderWindow();
+    ASSERT_NE(nullptr, second);
+    WaitOnScreen(*second);
+    const int painted = preview->GetPaintCount();
+    ASSERT_TRUE(preview->PaintNow());
+    EXPECT_EQ(painted + 1, preview->GetPaintCount());
+    preview->Destroy();
+}
+
+} // namespace
