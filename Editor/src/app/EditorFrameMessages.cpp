@@ -5,6 +5,7 @@
 
 #include <wx/aui/framemanager.h>
 #include <wx/dnd.h>
+#include <wx/utils.h>
 
 #include "CEditorView.h"
 #include "CWxImportBrowserDlg.h"
@@ -13,6 +14,7 @@
 #include "EditorFrameRules.h"
 #include "EditorShared.h"
 #include "TxMachine.h"
+#include "edit/EditMesh.h"
 #include "TxResources.h"
 
 namespace editor
@@ -21,6 +23,9 @@ namespace
 {
 constexpr std::uint32_t kCmdNew = 57600;
 constexpr std::uint32_t kCmdImportMaterials = 33165;
+constexpr std::uint32_t kCmdExportVrml = 33133;
+constexpr const char* kVrmlFilter = "VRML Files (*.wrl)|*.wrl||";
+constexpr const char* kVrmlExtension = ".wrl";
 constexpr const char* kSidebarPanes[] = {"General", "Machines"};
 
 // Levels and machine-template sets dropped on the view open as the document, after the drop has
@@ -76,6 +81,24 @@ void CEditorMainFrame::AddFileHandlers()
             NewDocument(*path);
     };
     m_Handlers[kCmdImportMaterials] = [this] { ImportMaterials(); };
+    m_Handlers[kCmdExportVrml] = [this] { ExportTemplateAsVrml(GetSelectedMachineTemplate()); };
+}
+
+void CEditorMainFrame::ExportTemplateAsVrml(CTxMachineTemplate* machine)
+{
+    if (machine == nullptr || m_pDoc->GetTemplateSet() == nullptr)
+        return;
+    FileRequest request;
+    request.open = false;
+    request.filters = kVrmlFilter;
+    request.extension = kVrmlExtension;
+    const std::optional<std::string> path = GetEditorUi().ChooseFile(request);
+    if (!path)
+        return;
+    const wxBusyCursor busy;
+    EditContext context = GetEditContext();
+    context.set = machine; // the template's own model is what is written
+    ExportLevelModelVrml(context, m_pVideo, *path);
 }
 
 void CEditorMainFrame::NewDocument(const std::string& templatePath)

@@ -260,6 +260,9 @@ public:
     // "Import Materials...": the browser over the document's pack, then the history emptied and
     // the document marked modified, whatever the browser did.
     void ImportMaterials();
+    // "Export as VRML...": the template's model to the file the user names; nothing without a
+    // template or outside the content-pack document.
+    void ExportTemplateAsVrml(CTxMachineTemplate* machine);
     FrameDialogRunners& GetDialogRunners() { return m_Runners; }
     // How many of the two sidebars are docked (shown, not floating) on a side of the mask.
     int GetDockedBarCount(std::uint32_t sideMask);

@@ -712,3 +712,39 @@ TEST_F(MainFrame, TheDockedSidebarCountLeavesOutFloatingAndHiddenOnes)
     EXPECT_EQ(0, m_frame->GetDockedBarCount(kDockSideRight));
     EXPECT_EQ(1, m_frame->GetDockedBarCount(kDockSideLeft));
 }
+
+// Export as VRML asks for the file of a template of the edited pack; a cancelled dialog writes
+// nothing, and a model no writer takes is reported with its path.
+TEST_F(MainFrame, ExportAsVrmlAsksForTheFileAndReportsAModelNoWriterTook)
+{
+    LoadDefaultToolbars();
+    const std::string path = (m_root / "kit.ats").string();
+    {
+        CTxMachineTemplateSet kit("Kit");
+        ASSERT_NE(nullptr, kit.AddMachineTemplate("Ramp", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+        ASSERT_EQ(0u, kit.SaveToFile(path.c_str()));
+    }
+    ASSERT_TRUE(Make()) << m_cause;
+    const std::size_t before = m_ui->GetCalls().size();
+    m_frame->RunCommand(33133); // no template selected: nothing asked
+    EXPECT_EQ(before, m_ui->GetCalls().size());
+
+    ASSERT_TRUE(m_frame->GetDocManager().OpenDocumentFile(path));
+    CTxMachineTemplateSet* kit = m_frame->GetDocument().GetTemplateSet();
+    kit->EnsureMachineTemplateInMemory("Ramp");
+    CTxMachineTemplate* ramp = kit->GetMachineTemplate("Ramp");
+    ASSERT_NE(nullptr, ramp);
+    const std::size_t opened = m_ui->GetCalls().size();
+    m_ui->QueueCancel(ScriptedAnswer::Kind::File);
+    m_frame->ExportTemplateAsVrml(ramp);
+    ASSERT_EQ(opened + 1, m_ui->GetCalls().size());
+    EXPECT_EQ(ScriptedAnswer::Kind::File, m_ui->GetCalls().back().kind);
+
+    const std::string wrl = (m_root / "ramp.wrl").string();
+    m_ui->QueueFileAnswer(wrl);
+    m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
+    m_frame->ExportTemplateAsVrml(ramp); // the template has no model
+    EXPECT_EQ("The model could not be exported to \"" + wrl + "\": no installed writer accepted it.",
+              m_ui->GetCalls().back().text);
+    EXPECT_FALSE(std::filesystem::exists(wrl));
+}
