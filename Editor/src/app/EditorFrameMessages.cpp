@@ -7,7 +7,9 @@
 #include <wx/dnd.h>
 #include <wx/utils.h>
 
+#include "CEditorSidebar.h"
 #include "CEditorView.h"
+#include "CTxTreeListCtrl.h"
 #include "CWxImportBrowserDlg.h"
 #include "CWxNewDocumentDlg.h"
 #include "EditorFolders.h"
@@ -140,6 +142,13 @@ void CEditorMainFrame::ClosePreviewWindow(EPreviewWindow kind)
 {
     if (m_pPreviews != nullptr)
         m_pPreviews->Close(kind);
+}
+
+void CEditorMainFrame::EnablePropertySheet(bool enable)
+{
+    wxWindow* grid = m_pSidebar ? m_pSidebar->GetPropertyList() : nullptr;
+    if (grid != nullptr && grid->GetParent() != nullptr)
+        grid->GetParent()->Enable(enable);
 }
 
 int CEditorMainFrame::GetDockedBarCount(std::uint32_t sideMask)

@@ -264,6 +264,8 @@ public:
     // template or outside the content-pack document.
     void ExportTemplateAsVrml(CTxMachineTemplate* machine);
     FrameDialogRunners& GetDialogRunners() { return m_Runners; }
+    // The sidebar's "Properties" sheet takes input or not (off while in-editor play runs).
+    void EnablePropertySheet(bool enable);
     // How many of the two sidebars are docked (shown, not floating) on a side of the mask.
     int GetDockedBarCount(std::uint32_t sideMask);
 

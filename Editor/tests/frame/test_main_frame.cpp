@@ -19,7 +19,9 @@
 #include "CEditorConsoleWnd.h"
 #include "CTxChronoBarCtrl.h"
 #include "CTxEditorToolBarCtrl.h"
+#include "CEditorSidebar.h"
 #include "CEditorView.h"
+#include "CTxTreeListCtrl.h"
 #include "EditorMainFrame.h"
 #include "EditorShared.h"
 #include "TxMachine.h"
@@ -747,4 +749,20 @@ TEST_F(MainFrame, ExportAsVrmlAsksForTheFileAndReportsAModelNoWriterTook)
     EXPECT_EQ("The model could not be exported to \"" + wrl + "\": no installed writer accepted it.",
               m_ui->GetCalls().back().text);
     EXPECT_FALSE(std::filesystem::exists(wrl));
+}
+
+// Play switches the sidebar's "Properties" sheet off and on through the frame.
+TEST_F(MainFrame, ThePropertiesSheetFollowsThePlaysSwitch)
+{
+    LoadDefaultToolbars();
+    ASSERT_TRUE(Make()) << m_cause;
+    ASSERT_NE(nullptr, m_frame->GetSidebar());
+    wxWindow* grid = m_frame->GetSidebar()->GetPropertyList();
+    ASSERT_NE(nullptr, grid);
+    EXPECT_TRUE(grid->IsEnabled());
+    m_frame->GetCommands().EnablePropertySheet(false);
+    EXPECT_FALSE(m_frame->GetCommands().IsPropertySheetEnabled());
+    EXPECT_FALSE(grid->IsEnabled());
+    m_frame->GetCommands().EnablePropertySheet(true);
+    EXPECT_TRUE(grid->IsEnabled());
 }
