@@ -21,6 +21,12 @@ public:
 
     // A new, untitled level; false when stopped or when no level could be made.
     bool OnFileNew();
+    // "&New..." with the new-document window's choice: a blank level for an empty path, else
+    // the template opened as an untitled copy (OpenAsUntitled); false when stopped.
+    bool OnFileNewFrom(const std::string& templatePath);
+    // Opens the file and renames the document "untitled", so the next save asks for a name and
+    // the file itself is never overwritten; false when stopped.
+    bool OpenAsUntitled(const std::string& path);
     // The open dialog (cancel: false, nothing else asked), then OpenDocumentFile.
     bool OnFileOpen();
     // Opens the file (a command-line or recent file); false when stopped.

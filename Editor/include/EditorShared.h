@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "IEditorUi.h"
 
@@ -43,6 +45,17 @@ void SetLibraryEditingEnabled(int enabled);
 // The object the trackball turns about (no reference held: whoever deletes it clears it first).
 CTxWorldObject* GetFocusObject();
 void StoreFocusObject(CTxWorldObject* object);
+
+// The status bar's panes by their command ids: the status text, the coordinates and the object.
+constexpr std::uint32_t kStatusPaneText = 61210;
+constexpr std::uint32_t kStatusPaneCoordinates = 61204;
+constexpr std::uint32_t kStatusPaneObject = 61205;
+// Where the status texts go: the main window registers itself while it exists (empty: nowhere).
+using StatusPaneSink = std::function<void(std::uint32_t pane, const std::string& text)>;
+void SetStatusPaneSink(StatusPaneSink sink);
+void SetStatusText(const std::string& text);
+void SetStatusCoordinates(const std::string& text);
+void SetStatusObjectText(const std::string& text);
 
 // Read at start-up from "Editor Inputs".
 struct InputSettings

@@ -154,3 +154,29 @@ TEST_F(DocManagerTest, AnUnmodifiedDocumentAsksNothingAndACancelledOpenDialogAsk
     EXPECT_TRUE(manager.OnFileNew());
     EXPECT_EQ(before + 1, Messages().size());
 }
+
+TEST_F(DocManagerTest, NewFromATemplateOpensAnUntitledCopyAndAnEmptyChoiceMakesABlankLevel)
+{
+    CEditorDocManager manager(*doc);
+    doc->SetModified(false);
+
+    ASSERT_TRUE(manager.OnFileNewFrom(m_other.string()));
+    EXPECT_EQ(kUntitledName, doc->GetPathName()) << "a template never becomes the document's file";
+    ASSERT_NE(nullptr, doc->GetLevel());
+    EXPECT_EQ(1u, doc->GetLevel()->GetAllDominoCount());
+
+    // The next save asks for a name; a cancelled name leaves the template as it was.
+    const std::string templateBytes = ReadText(m_other);
+    ASSERT_NE(nullptr, AddBoxDomino(*doc->GetLevel(), 4.0f));
+    doc->SetModified();
+    m_ui->QueueMessageAnswer(EMsgAnswer::Yes);
+    m_ui->QueueCancel(ScriptedAnswer::Kind::File);
+    EXPECT_FALSE(manager.OnFileNewFrom(""));
+    EXPECT_EQ(templateBytes, ReadText(m_other));
+    EXPECT_EQ(2u, doc->GetLevel()->GetAllDominoCount()) << "stopped: the copy as it was";
+
+    doc->SetModified(false);
+    ASSERT_TRUE(manager.OnFileNewFrom(""));
+    EXPECT_EQ(kUntitledName, doc->GetPathName());
+    EXPECT_EQ(0u, doc->GetLevel()->GetAllDominoCount());
+}

@@ -243,6 +243,7 @@ bool CEditorMainFrame::CreateFrame(std::string& cause)
     CreateStatusBar(kStatusFieldCount);
     const int widths[kStatusFieldCount] = {-1, kPaneWidth, kPaneWidth, kPaneWidth, kCapsWidth};
     GetStatusBar()->SetStatusWidths(kStatusFieldCount, widths);
+    ConnectStatusPanes(true);
 
     // 4. The tooltip window; 5. docking everywhere.
     m_pToolTip = new CEditorToolTipWnd(this);
@@ -261,6 +262,7 @@ bool CEditorMainFrame::CreateFrame(std::string& cause)
 
     // 8. The sidebar, the hidden script search and the console window.
     CreateSidebar();
+    AcceptDroppedFiles();
     m_pScripts->Create();
     m_pConsole = new CEditorConsoleWnd(
         this, [this](const std::string& text) { return RunEditorConsoleCommand(text, m_pDoc->GetLevel()); },
@@ -541,6 +543,7 @@ void CEditorMainFrame::ShutDown()
     m_Model.ForgetToolbars();
     m_Aui.UnInit();
     DestroySidebar();
+    ConnectStatusPanes(false);
     TumbleMgr_SetEditorHandle(nullptr);
     SetEditorModule(nullptr);
     if (g_pMainFrame == this)
@@ -683,7 +686,7 @@ void CEditorMainFrame::OnConsoleLine(CZelConsole* console, int type, const std::
 
 void CEditorMainFrame::AddHandlers()
 {
-    m_Handlers[57600] = [this] { m_pDocManager->OnFileNew(); };
+    AddFileHandlers();
     m_Handlers[57601] = [this] { m_pDocManager->OnFileOpen(); };
     m_Handlers[57602] = [this] { m_pDocManager->OnFileClose(); };
     m_Handlers[57603] = [this] { SaveDocument(false); };

@@ -51,6 +51,7 @@
 #include "edit/EditModuleHost.h"
 
 class CZelConsole;
+class CTxContentPack;
 class wxNotebook;
 class wxRadioButton;
 class wxTextCtrl;
@@ -67,6 +68,38 @@ class CWxWorkerDialogs;
 class CFrameSheets;
 class CScriptWindows;
 class CTxEditorToolBarCtrl;
+
+// The camera and soft-shadow preview tool windows, provided by the content managers' windows.
+enum class EPreviewWindow
+{
+    Camera,
+    SoftShadow,
+};
+class IFramePreviewWindows
+{
+public:
+    virtual ~IFramePreviewWindows() = default;
+    // Makes the window with the frame as parent when it does not exist, gives it the object and
+    // shows it.
+    virtual void Show(EPreviewWindow kind, CTxWorldObject* focus) = 0;
+    // Closes the window when it exists.
+    virtual void Close(EPreviewWindow kind) = 0;
+};
+
+// The sides a sidebar docks on (GetDockedBarCount's mask).
+constexpr std::uint32_t kDockSideLeft = 1;
+constexpr std::uint32_t kDockSideTop = 2;
+constexpr std::uint32_t kDockSideRight = 4;
+constexpr std::uint32_t kDockSideBottom = 8;
+
+// The modal windows behind the File and content commands; tests put their own answers in place.
+struct FrameDialogRunners
+{
+    // "&New...": the chosen template's path ("" for a blank set), nothing on Cancel.
+    std::function<std::optional<std::string>()> chooseNewDocument;
+    // "Import Materials...": the import browser over the pack, run to its end.
+    std::function<void(CTxContentPack* pack)> importMaterials;
+};
 
 // The status panes' command ids.
 constexpr std::uint32_t kPaneStatus = 61210;
@@ -214,7 +247,35 @@ public:
     // The level's properties sheet and the preferences (null after the shutdown).
     CFrameSheets* GetSheets() const { return m_pSheets.get(); }
 
+    // ---- frame messages and the File and content commands (EditorFrameMessages.cpp) ----
+    // A file dropped on the view opens as the document (after the save question); ignored
+    // outside the frame's life.
+    void OpenDroppedFile(const std::string& path);
+    // The preview windows' provider (borrowed, null: none; the commands then do nothing).
+    void SetPreviewWindows(IFramePreviewWindows* windows) { m_pPreviews = windows; }
+    // "Show Camera Preview" and the soft-shadow preview for the focus object, and their closes.
+    void ShowPreviewWindow(EPreviewWindow kind);
+    void ClosePreviewWindow(EPreviewWindow kind);
+    // The new document: a blank level for an empty path, else the template opened untitled.
+    void NewDocument(const std::string& templatePath);
+    // "Import Materials...": the browser over the document's pack, then the history emptied and
+    // the document marked modified, whatever the browser did.
+    void ImportMaterials();
+    // "Export as VRML...": the template's model to the file the user names; nothing without a
+    // template or outside the content-pack document.
+    void ExportTemplateAsVrml(CTxMachineTemplate* machine);
+    FrameDialogRunners& GetDialogRunners() { return m_Runners; }
+    // The sidebar's "Properties" sheet takes input or not (off while in-editor play runs).
+    void EnablePropertySheet(bool enable);
+    // How many of the two sidebars are docked (shown, not floating) on a side of the mask.
+    int GetDockedBarCount(std::uint32_t sideMask);
+
 private:
+    void AddFileHandlers();
+    void AcceptDroppedFiles();
+    // The status bar's prompts for the menus' items and the shared status functions' target.
+    void ConnectStatusPanes(bool connect);
+
     bool CreateEditingToolbar();
     // The small, medium and tab fonts by the screen's resolution.
     void CreateFonts();
@@ -290,7 +351,9 @@ private:
     std::unique_ptr<CFrameSidebarLink> m_pSidebarLink;
     std::unique_ptr<CEditorSidebar> m_pSidebar;
     std::unique_ptr<CScriptWindows> m_pScripts;
-    CEditorView* m_pView = nullptr;      // owned by the toolkit as the frame's child
+    CEditorView* m_pView = nullptr; // owned by the toolkit as the frame's child
+    IFramePreviewWindows* m_pPreviews = nullptr;
+    FrameDialogRunners m_Runners;
     CZelVideoEngine* m_pVideo = nullptr; // the application's, outlives the frame
 };
 

@@ -5,6 +5,8 @@
 #include <wx/accel.h>
 #include <wx/menu.h>
 
+#include "EditorFrameRules.h"
+
 namespace editor
 {
 namespace
@@ -245,6 +247,12 @@ wxString Label(const char* text)
     return wxString::FromUTF8(text);
 }
 
+// The status bar shows it while the item is highlighted.
+wxString Prompt(std::uint32_t command)
+{
+    return wxString::FromUTF8(GetCommandPrompt(command).c_str());
+}
+
 wxMenu* BuildMenu(const std::vector<Item>& items, CWxCommandIds& ids)
 {
     auto* menu = new wxMenu();
@@ -255,9 +263,10 @@ wxMenu* BuildMenu(const std::vector<Item>& items, CWxCommandIds& ids)
         else if (!item.popup.empty())
             menu->AppendSubMenu(BuildMenu(item.popup, ids), wxString::FromUTF8(item.text));
         else if (item.check)
-            menu->AppendCheckItem(ids.ToWx(item.command), Label(item.text))->Check(item.checkedAtStart);
+            menu->AppendCheckItem(ids.ToWx(item.command), Label(item.text), Prompt(item.command))
+                ->Check(item.checkedAtStart);
         else
-            menu->Append(ids.ToWx(item.command), Label(item.text));
+            menu->Append(ids.ToWx(item.command), Label(item.text), Prompt(item.command));
     }
     return menu;
 }

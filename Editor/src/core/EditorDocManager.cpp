@@ -18,6 +18,19 @@ bool CEditorDocManager::OnFileNew()
     return m_Doc.NewLevel();
 }
 
+bool CEditorDocManager::OnFileNewFrom(const std::string& templatePath)
+{
+    return templatePath.empty() ? OnFileNew() : OpenAsUntitled(templatePath);
+}
+
+bool CEditorDocManager::OpenAsUntitled(const std::string& path)
+{
+    if (!OpenDocumentFile(path))
+        return false;
+    m_Doc.SetPathName(kUntitledName);
+    return true;
+}
+
 bool CEditorDocManager::OnFileOpen()
 {
     std::string path;

@@ -89,6 +89,41 @@ void SetLibraryEditingEnabled(int enabled)
     State().libraryEditing = enabled;
 }
 
+namespace
+{
+StatusPaneSink& StatusSink()
+{
+    static StatusPaneSink sink;
+    return sink;
+}
+
+void ShowInPane(std::uint32_t pane, const std::string& text)
+{
+    if (StatusSink())
+        StatusSink()(pane, text);
+}
+} // namespace
+
+void SetStatusPaneSink(StatusPaneSink sink)
+{
+    StatusSink() = std::move(sink);
+}
+
+void SetStatusText(const std::string& text)
+{
+    ShowInPane(kStatusPaneText, text);
+}
+
+void SetStatusCoordinates(const std::string& text)
+{
+    ShowInPane(kStatusPaneCoordinates, text);
+}
+
+void SetStatusObjectText(const std::string& text)
+{
+    ShowInPane(kStatusPaneObject, text);
+}
+
 CTxWorldObject* GetFocusObject()
 {
     return State().focus;

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <string>
 
+#include <wx/app.h>
+#include <wx/aui/framemanager.h>
+#include <wx/dnd.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/statusbr.h>
@@ -16,7 +19,11 @@
 #include "CEditorConsoleWnd.h"
 #include "CTxChronoBarCtrl.h"
 #include "CTxEditorToolBarCtrl.h"
+#include "CEditorSidebar.h"
+#include "CEditorView.h"
+#include "CTxTreeListCtrl.h"
 #include "EditorMainFrame.h"
+#include "EditorShared.h"
 #include "TxMachine.h"
 #include "document_fixture.h"
 #include "controls/wx_display_session.h"
@@ -489,4 +496,273 @@ TEST_F(MainFrame, AddSkyMakesOneSkyAndRefusesASecond)
     EXPECT_EQ("This puzzle already has a sky object. Please delete it before adding a new one.",
               m_ui->GetCalls().back().text);
     EXPECT_EQ(1u, m_frame->GetEditDialogs().skyAnswers.size()) << "the picker is not asked again";
+}
+
+// "&New..." takes the new-document window's choice: Cancel changes nothing, a template opens as an
+// untitled copy, and the blank choice makes an empty level.
+TEST_F(MainFrame, NewTakesTheChosenTemplateAsAnUntitledCopyOrABlankLevel)
+{
+    LoadDefaultToolbars();
+    const std::string templatePath = (m_root / "castle.set").string();
+    NewLevelWithDominoes(2);
+    ASSERT_TRUE(doc->OnSaveDocument(templatePath));
+    ASSERT_TRUE(Make()) << m_cause;
+
+    std::optional<std::string> choice;
+    int asked = 0;
+    m_frame->GetDialogRunners().chooseNewDocument = [&] {
+        ++asked;
+        return choice;
+    };
+    m_frame->RunCommand(57600);
+    EXPECT_EQ(1, asked);
+    EXPECT_EQ(nullptr, m_frame->GetDocument().GetLevel()) << "a cancelled window makes nothing";
+
+    choice = templatePath;
+    m_frame->RunCommand(57600);
+    ASSERT_NE(nullptr, m_frame->GetDocument().GetLevel());
+    EXPECT_EQ(2u, m_frame->GetDocument().GetLevel()->GetAllDominoCount());
+    EXPECT_EQ(kUntitledName, m_frame->GetDocument().GetPathName());
+
+    choice = "";
+    m_frame->RunCommand(57600);
+    ASSERT_NE(nullptr, m_frame->GetDocument().GetLevel());
+    EXPECT_EQ(0u, m_frame->GetDocument().GetLevel()->GetAllDominoCount());
+    EXPECT_EQ(3, asked) << "one window per command";
+}
+
+// Import Materials runs the browser over the edited content pack only, then empties the history
+// and marks the document modified whatever the browser did.
+TEST_F(MainFrame, ImportMaterialsRunsOverTheEditedPackThenEmptiesTheHistory)
+{
+    LoadDefaultToolbars();
+    ASSERT_TRUE(Make()) << m_cause;
+    std::vector<CTxContentPack*> runs;
+    m_frame->GetDialogRunners().importMaterials = [&](CTxContentPack* pack) { runs.push_back(pack); };
+
+    ASSERT_TRUE(m_frame->GetDocManager().OnFileNew());
+    m_frame->RunCommand(33165);
+    EXPECT_TRUE(runs.empty()) << "a level has no pack of its own to import into";
+
+    const std::string path = (m_root / "kit.ats").string();
+    {
+        CTxMachineTemplateSet kit("Kit");
+        ASSERT_EQ(0u, kit.SaveToFile(path.c_str()));
+    }
+    ASSERT_TRUE(m_frame->GetDocManager().OpenDocumentFile(path));
+    CTxMachineTemplateSet* pack = m_frame->GetDocument().GetTemplateSet();
+    ASSERT_NE(nullptr, pack);
+    ASSERT_FALSE(m_frame->GetDocument().IsModified());
+    m_frame->RunCommand(33165);
+    ASSERT_EQ(1u, runs.size());
+    EXPECT_EQ(static_cast<CTxContentPack*>(pack), runs[0]);
+    EXPECT_TRUE(m_frame->GetDocument().IsModified());
+    EXPECT_EQ(0, m_frame->GetDocument().GetUndoCount());
+}
+
+// A level dropped on the view opens as the document after the drop (the save question first);
+// a file that is no level or template set is refused.
+TEST_F(MainFrame, ALevelDroppedOnTheViewOpensAsTheDocument)
+{
+    LoadDefaultToolbars();
+    const std::filesystem::path level = m_root / "dropped.set";
+    NewLevelWithDominoes(3);
+    ASSERT_TRUE(doc->OnSaveDocument(level.string()));
+    const std::filesystem::path notes = m_root / "notes.txt";
+    WriteFile(notes, "plain words");
+    ASSERT_TRUE(Make()) << m_cause;
+
+    ASSERT_NE(nullptr, m_frame->GetView());
+    wxDropTarget* target = m_frame->GetView()->GetDropTarget();
+    ASSERT_NE(nullptr, target);
+    auto* files = dynamic_cast<wxFileDropTarget*>(target);
+    ASSERT_NE(nullptr, files);
+    EXPECT_FALSE(files->OnDropFiles(0, 0, wxArrayString(1, wxString::FromUTF8(notes.string().c_str()))));
+
+    ASSERT_TRUE(m_frame->GetDocManager().OnFileNew());
+    m_frame->GetDocument().SetModified();
+    m_ui->QueueMessageAnswer(EMsgAnswer::No);
+    EXPECT_TRUE(files->OnDropFiles(0, 0, wxArrayString(1, wxString::FromUTF8(level.string().c_str()))));
+    EXPECT_EQ(kUntitledName, m_frame->GetDocument().GetPathName()) << "nothing opens inside the drop";
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(level.string(), m_frame->GetDocument().GetPathName());
+    ASSERT_NE(nullptr, m_frame->GetDocument().GetLevel());
+    EXPECT_EQ(3u, m_frame->GetDocument().GetLevel()->GetAllDominoCount());
+    EXPECT_EQ("Save changes to untitled?", m_ui->GetCalls().back().text);
+
+    // A drop still queued when the frame shuts down finds no document and asks nothing.
+    m_frame->GetDocument().SetModified();
+    EXPECT_TRUE(files->OnDropFiles(0, 0, wxArrayString(1, wxString::FromUTF8(level.string().c_str()))));
+    const std::size_t asked = m_ui->GetCalls().size();
+    m_frame->ShutDown();
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(asked, m_ui->GetCalls().size());
+}
+
+namespace
+{
+class RecordingPreviews : public IFramePreviewWindows
+{
+public:
+    void Show(EPreviewWindow kind, CTxWorldObject* focus) override { calls.push_back({kind, true, focus}); }
+    void Close(EPreviewWindow kind) override { calls.push_back({kind, false, nullptr}); }
+    struct Call
+    {
+        EPreviewWindow kind;
+        bool show;
+        CTxWorldObject* focus;
+    };
+    std::vector<Call> calls;
+};
+} // namespace
+
+// The preview windows open for the focus object and close through their provider; without one
+// the requests do nothing.
+TEST_F(MainFrame, ThePreviewWindowsOpenForTheFocusObjectThroughTheirProvider)
+{
+    LoadDefaultToolbars();
+    ASSERT_TRUE(Make()) << m_cause;
+    m_frame->ShowPreviewWindow(EPreviewWindow::Camera); // no provider yet
+    RecordingPreviews previews;
+    m_frame->SetPreviewWindows(&previews);
+    ASSERT_TRUE(m_frame->GetDocManager().OnFileNew());
+    CTxWorldObject* focus = AddBoxDomino(*m_frame->GetDocument().GetLevel(), 1.0f);
+    ASSERT_NE(nullptr, focus);
+    StoreFocusObject(focus);
+
+    m_frame->ShowPreviewWindow(EPreviewWindow::Camera);
+    m_frame->ClosePreviewWindow(EPreviewWindow::Camera);
+    m_frame->ShowPreviewWindow(EPreviewWindow::SoftShadow);
+    m_frame->ClosePreviewWindow(EPreviewWindow::SoftShadow);
+    StoreFocusObject(nullptr);
+    m_frame->SetPreviewWindows(nullptr);
+
+    ASSERT_EQ(4u, previews.calls.size());
+    const EPreviewWindow kinds[] = {EPreviewWindow::Camera, EPreviewWindow::Camera, EPreviewWindow::SoftShadow,
+                                    EPreviewWindow::SoftShadow};
+    for (std::size_t i = 0; i < previews.calls.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(kinds[i], previews.calls[i].kind);
+        EXPECT_EQ(i % 2 == 0, previews.calls[i].show);
+        EXPECT_EQ(i % 2 == 0 ? focus : nullptr, previews.calls[i].focus);
+    }
+}
+
+// The shared status functions reach the frame's panes while it exists, and the menus' items carry
+// the status bar's prompts.
+TEST_F(MainFrame, TheStatusTextsReachTheirPanesAndTheMenusCarryTheirPrompts)
+{
+    LoadDefaultToolbars();
+    ASSERT_TRUE(Make()) << m_cause;
+    wxStatusBar* bar = m_frame->GetStatusBar();
+    SetStatusText("Ready to place");
+    SetStatusCoordinates("X=1.00 Y=2.00 Z=3.00");
+    SetStatusObjectText("Domino #4");
+    EXPECT_EQ("Ready to place", bar->GetStatusText(1));
+    EXPECT_EQ("X=1.00 Y=2.00 Z=3.00", bar->GetStatusText(2));
+    EXPECT_EQ("Domino #4", bar->GetStatusText(3));
+
+    const struct
+    {
+        std::uint32_t command;
+        const char* prompt;
+    } cases[] = {{57600, "Create a new domino set"},
+                 {57665, "Quit the application; prompts to save documents"},
+                 {32857, ""}, // not on the menu without a document
+                 {57601, "Open an existing document"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        wxMenuItem* item = m_frame->GetMenuBar()->FindItem(m_frame->GetWxId(c.command));
+        if (*c.prompt == '\0')
+        {
+            EXPECT_EQ(nullptr, item);
+            continue;
+        }
+        ASSERT_NE(nullptr, item);
+        EXPECT_EQ(c.prompt, item->GetHelp().utf8_string());
+    }
+    ASSERT_TRUE(m_frame->GetDocManager().OnFileNew());
+    wxMenuItem* properties = m_frame->GetMenuBar()->FindItem(m_frame->GetWxId(32857));
+    ASSERT_NE(nullptr, properties);
+    EXPECT_EQ("Set universal properties of the domino set", properties->GetHelp().utf8_string());
+
+    m_frame->ShutDown();
+    SetStatusText("after"); // goes nowhere once the frame is shut down
+    EXPECT_EQ("Ready to place", bar->GetStatusText(1));
+}
+
+// The sidebars docked on a side: both at the right at first; a floating or hidden one no longer
+// counts, so the docked one takes the whole height.
+TEST_F(MainFrame, TheDockedSidebarCountLeavesOutFloatingAndHiddenOnes)
+{
+    LoadDefaultToolbars();
+    ASSERT_TRUE(Make()) << m_cause;
+    wxAuiManager& aui = m_frame->GetAui();
+    EXPECT_EQ(2, m_frame->GetDockedBarCount(kDockSideRight));
+    EXPECT_EQ(0, m_frame->GetDockedBarCount(kDockSideLeft));
+    EXPECT_EQ(2, m_frame->GetDockedBarCount(kDockSideLeft | kDockSideRight));
+
+    aui.GetPane("Machines").Float();
+    aui.Update();
+    EXPECT_EQ(1, m_frame->GetDockedBarCount(kDockSideRight));
+
+    aui.GetPane("Machines").Dock().Left();
+    aui.GetPane("General").Hide();
+    aui.Update();
+    EXPECT_EQ(0, m_frame->GetDockedBarCount(kDockSideRight));
+    EXPECT_EQ(1, m_frame->GetDockedBarCount(kDockSideLeft));
+}
+
+// Export as VRML asks for the file of a template of the edited pack; a cancelled dialog writes
+// nothing, and a model no writer takes is reported with its path.
+TEST_F(MainFrame, ExportAsVrmlAsksForTheFileAndReportsAModelNoWriterTook)
+{
+    LoadDefaultToolbars();
+    const std::string path = (m_root / "kit.ats").string();
+    {
+        CTxMachineTemplateSet kit("Kit");
+        ASSERT_NE(nullptr, kit.AddMachineTemplate("Ramp", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+        ASSERT_EQ(0u, kit.SaveToFile(path.c_str()));
+    }
+    ASSERT_TRUE(Make()) << m_cause;
+    const std::size_t before = m_ui->GetCalls().size();
+    m_frame->RunCommand(33133); // no template selected: nothing asked
+    EXPECT_EQ(before, m_ui->GetCalls().size());
+
+    ASSERT_TRUE(m_frame->GetDocManager().OpenDocumentFile(path));
+    CTxMachineTemplateSet* kit = m_frame->GetDocument().GetTemplateSet();
+    kit->EnsureMachineTemplateInMemory("Ramp");
+    CTxMachineTemplate* ramp = kit->GetMachineTemplate("Ramp");
+    ASSERT_NE(nullptr, ramp);
+    const std::size_t opened = m_ui->GetCalls().size();
+    m_ui->QueueCancel(ScriptedAnswer::Kind::File);
+    m_frame->ExportTemplateAsVrml(ramp);
+    ASSERT_EQ(opened + 1, m_ui->GetCalls().size());
+    EXPECT_EQ(ScriptedAnswer::Kind::File, m_ui->GetCalls().back().kind);
+
+    const std::string wrl = (m_root / "ramp.wrl").string();
+    m_ui->QueueFileAnswer(wrl);
+    m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
+    m_frame->ExportTemplateAsVrml(ramp); // the template has no model
+    EXPECT_EQ("The model could not be exported to \"" + wrl + "\": no installed writer accepted it.",
+              m_ui->GetCalls().back().text);
+    EXPECT_FALSE(std::filesystem::exists(wrl));
+}
+
+// Play switches the sidebar's "Properties" sheet off and on through the frame.
+TEST_F(MainFrame, ThePropertiesSheetFollowsThePlaysSwitch)
+{
+    LoadDefaultToolbars();
+    ASSERT_TRUE(Make()) << m_cause;
+    ASSERT_NE(nullptr, m_frame->GetSidebar());
+    wxWindow* grid = m_frame->GetSidebar()->GetPropertyList();
+    ASSERT_NE(nullptr, grid);
+    EXPECT_TRUE(grid->IsEnabled());
+    m_frame->GetCommands().EnablePropertySheet(false);
+    EXPECT_FALSE(m_frame->GetCommands().IsPropertySheetEnabled());
+    EXPECT_FALSE(grid->IsEnabled());
+    m_frame->GetCommands().EnablePropertySheet(true);
+    EXPECT_TRUE(grid->IsEnabled());
 }

@@ -188,6 +188,7 @@ void CFrameCommands::EnableToolbarButton(const std::string& toolbar, int positio
 void CFrameCommands::EnablePropertySheet(bool enable)
 {
     m_bPropertySheetEnabled = enable;
+    m_Frame.EnablePropertySheet(enable);
 }
 
 void CFrameCommands::ClearFocusObject()

@@ -235,4 +235,48 @@ FrameFonts ChooseFrameFonts(int dotsPerInchX)
     return FrameFonts{{"", high ? 50 : 70}, {"", high ? 80 : 90}, {kTabFace, high ? 80 : 90}};
 }
 
+namespace
+{
+struct CommandPrompt
+{
+    std::uint32_t command;
+    const char* text; // the status text, then "\n" and the tooltip where there is one
+};
+constexpr CommandPrompt kCommandPrompts[] = {
+    {57600, "Create a new domino set\nNew"},
+    {57601, "Open an existing document\nOpen"},
+    {57602, "Close the active document\nClose"},
+    {57603, "Save the active document\nSave"},
+    {57604, "Save the active document with a new name\nSave As"},
+    {57616, "Open this document"},
+    {57665, "Quit the application; prompts to save documents\nExit"},
+    {57643, "Undo the last action\nUndo"},
+    {57644, "Redo the previously undone action\nRedo"},
+    {57635, "Cut the selection and put it on the Clipboard\nCut"},
+    {57634, "Copy the selection and put it on the Clipboard\nCopy"},
+    {57637, "Insert Clipboard contents\nPaste"},
+    {59392, "Show or hide the toolbar\nToggle ToolBar"},
+    {59393, "Show or hide the status bar\nToggle StatusBar"},
+    {32933, "Show or hide the console\nToggle Console"},
+    {33026, "Show or Hide Cameras"},
+    {33027, "Show or Hide Dominoes"},
+    {33029, "Show or Hide Lights"},
+    {32857, "Set universal properties of the domino set"},
+    {32860, "Configure the way you see domino sets"},
+    {32816, "Check for product updates over the Internet"},
+    {32847, "Create a new set of machine templates"},
+};
+} // namespace
+
+std::string GetCommandPrompt(std::uint32_t command)
+{
+    for (const CommandPrompt& prompt : kCommandPrompts)
+        if (prompt.command == command)
+        {
+            const std::string text = prompt.text;
+            return text.substr(0, text.find('\n'));
+        }
+    return {};
+}
+
 } // namespace editor

@@ -136,6 +136,12 @@ struct DocChangeUpdates
 };
 DocChangeUpdates DecideDocChangeUpdates(const DocChange& change);
 
+// ---- status bar prompts ----------------------------------------------------------------------
+
+// The text the status bar shows while a menu item is highlighted, without the tooltip that may
+// follow it after a line break; empty for a command without a prompt.
+std::string GetCommandPrompt(std::uint32_t command);
+
 // ---- console window -------------------------------------------------------------------------
 
 struct ConsoleRect
