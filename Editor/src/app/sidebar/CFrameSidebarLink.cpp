@@ -1,5 +1,7 @@
 #include "CFrameSidebarLink.h"
 
+#include "CNewPropertyDlg.h"
+
 #include "EditorFolders.h"
 #include "CScriptWindows.h"
 #include "EditorMainFrame.h"
@@ -49,6 +51,16 @@ void CFrameSidebarLink::EditObjectScript(CTxWorldObject* object)
 void CFrameSidebarLink::PivotOnFocusAndRefresh()
 {
     m_Frame.RefreshViews();
+}
+
+std::optional<CTxProperty> CFrameSidebarLink::RunNewPropertyDialog(std::uint32_t hints, int kind)
+{
+    CNewPropertyDlg dialog;
+    dialog.SetKindBits(hints);
+    dialog.SetTarget(kind);
+    if (!dialog.CreateDialog(&m_Frame) || dialog.ShowModal() != wxID_OK || dialog.GetProperty() == nullptr)
+        return std::nullopt;
+    return CTxProperty(*dialog.GetProperty());
 }
 
 std::string CFrameSidebarLink::GetHelpFolder()
