@@ -4,6 +4,7 @@
 
 #include "EditorFolders.h"
 #include "CScriptWindows.h"
+#include "TxMachine.h"
 #include "EditorMainFrame.h"
 
 namespace editor
@@ -20,6 +21,7 @@ SelectionContext CFrameSidebarLink::GetSelectionContext()
     SelectionContext context;
     context.editorMode = m_Frame.GetEditorMode();
     context.documentSet = m_Frame.GetDocumentSet();
+    context.selectedTemplate = m_Frame.GetSelectedMachineTemplate();
     context.ignoreGrouping = edit.state != nullptr && edit.state->IsIgnoreGrouping();
     return context;
 }
