@@ -167,7 +167,9 @@ void CEditorBrowsers::Sheet::OnFilterText()
 void CEditorBrowsers::Sheet::UpdateFieldColours()
 {
     Thumbs().RebuildLayout();
-    const CBrowserSheetModel::FieldColours colours = model.GetFieldColours(true, Thumbs().IsEmpty());
+    // Red means the typed filter matched nothing: an empty filter over an empty grid is not one.
+    const bool filtering = !model.IsCueShown() && !Thumbs().GetFilterText().empty();
+    const CBrowserSheetModel::FieldColours colours = model.GetFieldColours(filtering, Thumbs().IsEmpty());
     const wxColour text = colours.custom ? wxColour(static_cast<unsigned long>(colours.text))
                                          : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
     const wxColour back = colours.background ? wxColour(static_cast<unsigned long>(colours.back))
@@ -473,8 +475,9 @@ void CEditorBrowsers::OnDocumentClosed()
     for (auto& sheet : m_Sheets)
         if (sheet->thumbs != nullptr)
         {
-            // No lookup now: the content is going. The selection follows its item's name
-            // through the next layout and is gone with the item.
+            // The content is still there: the selection is dropped now, since a later layout
+            // would read the name of the selected item after it went.
+            sheet->Thumbs().SelectThumbnailByName("");
             sheet->Thumbs().InvalidateLayout();
             sheet->UpdateSoundButtons();
         }

@@ -17,8 +17,9 @@ namespace
 {
 
 // What the import of a picture or a sound reads, as the file dialogs offer it.
-constexpr const char* kMaterialFilters = "Pictures (*.png;*.jpg;*.jpeg;*.bmp;*.tga;*.dds)|*.png;*.jpg;*.jpeg;*.bmp;*.tga;*.dds|"
-                                         "All Files (*.*)|*.*";
+constexpr const char* kMaterialFilters =
+    "Pictures (*.png;*.jpg;*.jpeg;*.bmp;*.tga;*.dds)|*.png;*.jpg;*.jpeg;*.bmp;*.tga;*.dds|"
+    "All Files (*.*)|*.*";
 constexpr const char* kAudioFilters = "Sounds (*.wav;*.ogg)|*.wav;*.ogg|All Files (*.*)|*.*";
 
 } // namespace

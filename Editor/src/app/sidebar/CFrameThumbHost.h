@@ -31,7 +31,10 @@ public:
     void SetAudioEngine(CZelAudioEngine* audio) { m_pAudio = audio; }
     CZelAudioEngine* GetAudioEngine() const { return m_pAudio; }
     // The template chosen in the "Machines" browser (null source or answer: none).
-    void SetSelectedTemplateSource(std::function<CTxMachineTemplate*()> source) { m_SelectedTemplate = std::move(source); }
+    void SetSelectedTemplateSource(std::function<CTxMachineTemplate*()> source)
+    {
+        m_SelectedTemplate = std::move(source);
+    }
     CTxMachineTemplate* GetSelectedTemplate();
 
     int GetEditorMode() override;
