@@ -1016,6 +1016,12 @@ EditContext CEditorMainFrame::GetEditContext()
     return context;
 }
 
+void CEditorMainFrame::OnMachineTemplateAdded(CTxMachineTemplate* machineTemplate)
+{
+    if (m_pBrowsers)
+        m_pBrowsers->OnMachineTemplateAdded(machineTemplate);
+}
+
 CTxMachineTemplate* CEditorMainFrame::GetSelectedMachineTemplate()
 {
     return m_pBrowsers ? m_pBrowsers->PeekSelectedMachineTemplate() : nullptr;

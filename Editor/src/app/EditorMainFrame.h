@@ -183,7 +183,7 @@ public:
     IEditorPlayController& GetPlayController() override { return m_pCommands->GetPlay(); }
     CTxMachineTemplate* GetSelectedMachineTemplate() override;
     CTxMachineTemplateSet* GetStandardContentPack() override { return m_Pack.Get(); }
-    void OnMachineTemplateAdded(CTxMachineTemplate*) override {}
+    void OnMachineTemplateAdded(CTxMachineTemplate* machineTemplate) override;
 
     // The script search and the script editor windows with the commands that open them.
     CScriptWindows& GetScriptWindows() { return *m_pScripts; }

@@ -144,7 +144,8 @@ TEST_F(BrowserWindow, TheFilterFieldShowsItsCueAndTurnsRedWhenNothingMatches)
 
         field->SetValue("");
         EXPECT_EQ("", thumbs.GetFilterText());
-        EXPECT_EQ(normalBack.GetAsString(wxC2S_HTML_SYNTAX), field->GetBackgroundColour().GetAsString(wxC2S_HTML_SYNTAX))
+        EXPECT_EQ(normalBack.GetAsString(wxC2S_HTML_SYNTAX),
+                  field->GetBackgroundColour().GetAsString(wxC2S_HTML_SYNTAX))
             << "an empty filter shows everything again";
         m_browsers->FilterFocus(browser, false);
         EXPECT_EQ("Search...", field->GetValue()) << "leaving it empty brings the cue back";
@@ -248,4 +249,30 @@ TEST_F(BrowserWindow, TheSoundPreviewPlaysOnTheFramesAudioEngineAndStopsWhatPlay
 
     m_browsers->SetAudioEngine(nullptr);
     EXPECT_EQ(2u, engine.destroyed.size()) << "the sources go back to their engine";
+}
+
+TEST_F(BrowserWindow, ImportedClipsAndAddedTemplatesAreShownAndChosenInTheirBrowsers)
+{
+    ASSERT_TRUE(m_frame->GetDocManager().OnFileNew());
+    CTxBasicDominoSet* level = m_frame->GetDocumentSet();
+    level->AddSoundClipCategory("");
+    m_browsers->GetHost().OpenCategories(EThumbKind::SoundClip)[""] = 1;
+    EXPECT_EQ(level, m_browsers->GetHost().GetImportTargetPack()) << "level editing imports into the level";
+    auto* pop = new TypedClip("Pop", ZEL_SOUNDCLIP_WAV);
+    EXPECT_EQ(pop, m_browsers->GetHost().AddImportedSoundClip(pop));
+    EXPECT_EQ(pop, level->GetSoundClip("Pop"));
+    EXPECT_EQ(nullptr, m_browsers->GetSelectedSoundClip()) << "the browser follows after the import";
+    Pump();
+    EXPECT_EQ(pop, m_browsers->GetSelectedSoundClip());
+    EXPECT_TRUE(m_browsers->GetPlayButton()->IsEnabled());
+
+    OpenKit({"Lever"});
+    EXPECT_EQ(m_frame->GetDocumentTemplateSet(), m_browsers->GetHost().GetImportTargetPack());
+    CTxMachineTemplate* cog = m_frame->GetDocumentTemplateSet()->AddMachineTemplate("Cog", nullptr, nullptr, nullptr,
+                                                                                    nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, cog);
+    m_frame->OnMachineTemplateAdded(cog);
+    EXPECT_EQ(cog, m_browsers->GetSelectedMachineTemplate());
+    Pump();
+    EXPECT_EQ(cog, m_frame->GetEditContext().set) << "the new template is the one edited";
 }

@@ -196,6 +196,15 @@ CEditorBrowsers::CEditorBrowsers(wxWindow* parent, CEditorMainFrame& frame, CZel
     // The host answers the kinds while a grid is being laid out: it reads the selection without a
     // layout of its own, and only from a current layout (a stale one may point at a removed item).
     m_Host.SetSelectedTemplateSource([this] { return PeekSelectedMachineTemplate(); });
+    // An import may run inside a drop on the browser's own grid: its browser follows afterwards
+    // (the frame's messages for an imported material or sound clip were posted too).
+    m_Host.SetImported([this](EThumbKind kind, const std::string& name) {
+        std::weak_ptr<bool> alive = m_pAlive;
+        m_Frame.CallAfter([this, alive, kind, name] {
+            if (!alive.expired())
+                ShowNewItem(kind == EThumbKind::Material ? EBrowser::Materials : EBrowser::Sounds, name);
+        });
+    });
     m_pDock = new CTxDockDlg(parent, wxID_ANY);
     for (int i = 0; i < kBrowserCount; ++i)
     {
@@ -269,6 +278,22 @@ void CEditorBrowsers::ReloadThumbnails(EBrowser browser)
     sheet.UpdateFieldColours();
     sheet.UpdateSoundButtons();
     sheet.panel->Refresh(true);
+}
+
+void CEditorBrowsers::ShowNewItem(EBrowser browser, const std::string& name)
+{
+    Sheet& sheet = *m_Sheets[static_cast<int>(browser)];
+    if (sheet.thumbs == nullptr)
+        return;
+    ReloadThumbnails(browser);
+    sheet.Thumbs().SelectThumbnailByName(name);
+    sheet.UpdateSoundButtons();
+}
+
+void CEditorBrowsers::OnMachineTemplateAdded(CTxMachineTemplate* machineTemplate)
+{
+    ReloadThumbnails(EBrowser::Machines);
+    SelectMachineTemplate(machineTemplate);
 }
 
 void CEditorBrowsers::LoadDocument()

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "CFrameThumbHost.h"
 #include "CTxDockDlg.h"
@@ -76,6 +77,11 @@ public:
 
     // The grid is rebuilt from the document at its next paint or lookup.
     void ReloadThumbnails(EBrowser browser);
+    // The item of that name is new in the browser's grid: the grid again with it selected (what
+    // the frame's messages for an added template, an imported material or sound clip do).
+    void ShowNewItem(EBrowser browser, const std::string& name);
+    // A template was added to the document's pack: it is reloaded and chosen.
+    void OnMachineTemplateAdded(CTxMachineTemplate* machineTemplate);
     // A document was set up: the machines and materials again from the start.
     void LoadDocument();
 

@@ -2,12 +2,14 @@
 
 #include "EditorMainFrame.h"
 #include "EditorSelection.h"
+#include "ThumbDrag.h"
 #include "ThumbResources.h"
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxMachine.h"
 #include "edit/EditOperations.h"
 #include "zelAudioEngine.h"
+#include "zelVMaterial.h"
 #include "zelVideoEngine.h"
 
 namespace editor
@@ -116,16 +118,67 @@ CZelVMaterial* CFrameThumbHost::LoadBitmapMaterial(int bitmapId)
     return video != nullptr ? LoadEditorBitmapMaterial(*video, bitmapId) : nullptr;
 }
 
+CTxContentPack* CFrameThumbHost::GetImportTargetPack()
+{
+    if (GetEditorMode() == kEditorModeDominoSet)
+        return m_Frame.GetDocumentSet();
+    return m_Frame.GetDocumentTemplateSet();
+}
+
+CZelVMaterial* CFrameThumbHost::AddImportedMaterial(CZelVMaterial* material)
+{
+    if (material == nullptr)
+        return nullptr;
+    CTxContentPack* pack = GetImportTargetPack();
+    if (pack == nullptr)
+    {
+        material->Release();
+        return nullptr;
+    }
+    if (pack->HasMaterial(material->GetGUID()) != 0)
+    {
+        // The pack keeps its own; the copy read again is not kept alive by anyone.
+        CZelVMaterial* held = pack->GetMaterial(material->GetGUID());
+        material->Release();
+        material = held;
+    }
+    else
+        pack->AddMaterial(material);
+    if (m_Imported && material != nullptr)
+        m_Imported(EThumbKind::Material, material->GetName() != nullptr ? material->GetName() : "");
+    return material;
+}
+
+CZelASoundClip* CFrameThumbHost::AddImportedSoundClip(CZelASoundClip* clip)
+{
+    if (clip == nullptr)
+        return nullptr;
+    CTxContentPack* pack = GetImportTargetPack();
+    if (pack == nullptr)
+    {
+        clip->Release();
+        return nullptr;
+    }
+    pack->AddSoundClip(clip);
+    if (m_Imported)
+        m_Imported(EThumbKind::SoundClip, clip->GetName() != nullptr ? clip->GetName() : "");
+    return clip;
+}
+
 CZelVMaterial* CFrameThumbHost::ImportMaterialFile(const std::string& path)
 {
     const EditContext context = m_Frame.GetEditContext();
-    return context.doc != nullptr ? editor::ImportMaterialFile(context, path, 0) : nullptr;
+    if (context.doc == nullptr)
+        return nullptr;
+    return AddImportedMaterial(editor::ImportMaterialFile(context, path, 0));
 }
 
 CZelASoundClip* CFrameThumbHost::ImportSoundClipFile(const std::string& path)
 {
     const EditContext context = m_Frame.GetEditContext();
-    return context.doc != nullptr ? editor::ImportSoundClipFile(context, path, 0) : nullptr;
+    if (context.doc == nullptr)
+        return nullptr;
+    return AddImportedSoundClip(editor::ImportSoundClipFile(context, path, 0));
 }
 
 void CFrameThumbHost::SetTemplateMaterialModified(const zelGUID&, int modified)

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 
 #include "IThumbHost.h"
 
@@ -36,6 +37,17 @@ public:
         m_SelectedTemplate = std::move(source);
     }
     CTxMachineTemplate* GetSelectedTemplate();
+    // Told after an import put its item into the target pack, with the item's kind and name: the
+    // browser of that kind reloads and selects it.
+    void SetImported(std::function<void(EThumbKind, const std::string&)> imported) { m_Imported = std::move(imported); }
+    // The pack an import goes to: the level itself in level editing, else the document's pack.
+    CTxContentPack* GetImportTargetPack();
+    // Puts an imported material (one reference, the caller's) into the target pack: the pack takes
+    // that reference; when the pack already holds the GUID, the reference goes back and the pack's
+    // material is the answer. Null without a target pack (the reference goes back too).
+    CZelVMaterial* AddImportedMaterial(CZelVMaterial* material);
+    // The same for a sound clip (the pack takes the reference, a clip of that name is replaced).
+    CZelASoundClip* AddImportedSoundClip(CZelASoundClip* clip);
 
     int GetEditorMode() override;
     CTxContentPack* GetDocumentContentPack() override;
@@ -73,6 +85,7 @@ private:
     CEditorMainFrame& m_Frame;
     CZelAudioEngine* m_pAudio = nullptr;
     std::function<CTxMachineTemplate*()> m_SelectedTemplate;
+    std::function<void(EThumbKind, const std::string&)> m_Imported;
     std::map<EThumbKind, OpenCategoryMap> m_Open;
 };
 
