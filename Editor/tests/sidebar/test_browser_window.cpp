@@ -185,6 +185,7 @@ TEST_F(BrowserWindow, TheSpinnerHasSixStepsStartingAtThree)
 TEST_F(BrowserWindow, ChoosingATemplateInAContentPackEmptiesSelectionAndHistoryBeforeTheOutlineSwitches)
 {
     OpenKit({"Lever", "Ramp"});
+    EXPECT_EQ("All Templates", m_browsers->GetSecondDock()->GetNotebook()->GetPageText(0));
     m_browsers->SelectMachineTemplate(Template("Ramp"));
     EXPECT_EQ(Template("Ramp"), m_browsers->GetSelectedMachineTemplate());
     Pump();
@@ -212,6 +213,7 @@ TEST_F(BrowserWindow, ChoosingATemplateInAContentPackEmptiesSelectionAndHistoryB
     m_ui->QueueMessageAnswer(EMsgAnswer::No); // the changed pack is not saved
     m_frame->GetDocManager().OnFileNew();
     EXPECT_EQ(nullptr, m_browsers->GetSelectedMachineTemplate()) << "a closed pack leaves no choice behind";
+    EXPECT_EQ("Machines", m_browsers->GetSecondDock()->GetNotebook()->GetPageText(0));
 }
 
 TEST_F(BrowserWindow, TheSoundPreviewPlaysOnTheFramesAudioEngineAndStopsWhatPlays)

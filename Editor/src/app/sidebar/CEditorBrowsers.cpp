@@ -29,6 +29,7 @@ namespace
 {
 
 constexpr int kFontPoints = 8;
+constexpr const char* kAllTemplatesTitle = "All Templates";
 // The supported-interface bit of the toolbars that edit a machine template.
 constexpr std::uint32_t kTemplateToolbarBit = 2;
 constexpr const char* kPlayGlyph = "\u25B6";
@@ -298,6 +299,12 @@ void CEditorBrowsers::OnMachineTemplateAdded(CTxMachineTemplate* machineTemplate
 
 void CEditorBrowsers::LoadDocument()
 {
+    // "Machines" lists every template of the pack while a content pack is edited.
+    const bool contentPack = m_Frame.GetEditorMode() == kEditorModeContentPack;
+    const int machinesPage = static_cast<int>(EBrowser::Machines);
+    if (m_pDock->GetNotebook()->GetPageCount() > static_cast<std::size_t>(machinesPage))
+        m_pDock->GetNotebook()->SetPageText(machinesPage,
+                                            contentPack ? kAllTemplatesTitle : kKinds[machinesPage].title);
     for (EBrowser browser : {EBrowser::Machines, EBrowser::Materials})
         if (m_Sheets[static_cast<int>(browser)]->thumbs != nullptr)
         {

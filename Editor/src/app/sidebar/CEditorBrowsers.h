@@ -82,7 +82,8 @@ public:
     void ShowNewItem(EBrowser browser, const std::string& name);
     // A template was added to the document's pack: it is reloaded and chosen.
     void OnMachineTemplateAdded(CTxMachineTemplate* machineTemplate);
-    // A document was set up: the machines and materials again from the start.
+    // A document was set up: the machines and materials again from the start; the "Machines" tab
+    // reads "All Templates" while a content pack is edited.
     void LoadDocument();
 
     // The selected template after laying the grid out when it is stale.
