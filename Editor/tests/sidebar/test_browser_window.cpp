@@ -263,6 +263,8 @@ TEST_F(BrowserWindow, ImportedClipsAndAddedTemplatesAreShownAndChosenInTheirBrow
     auto* pop = new TypedClip("Pop", ZEL_SOUNDCLIP_WAV);
     EXPECT_EQ(pop, m_browsers->GetHost().AddImportedSoundClip(pop));
     EXPECT_EQ(pop, level->GetSoundClip("Pop"));
+    EXPECT_EQ(pop, m_browsers->GetHost().FindSoundClip("Pop")) << "the host finds the level's own clips by name";
+    EXPECT_EQ(nullptr, m_browsers->GetHost().FindSoundClip("Missing"));
     EXPECT_EQ(nullptr, m_browsers->GetSelectedSoundClip()) << "the browser follows after the import";
     Pump();
     EXPECT_EQ(pop, m_browsers->GetSelectedSoundClip());
