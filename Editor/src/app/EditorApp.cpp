@@ -14,6 +14,7 @@
 #include "CScriptedEditorUi.h"
 #include "CWxEditorUi.h"
 #include "CFrameSheets.h"
+#include "CEditorBrowsers.h"
 #include "EditorMainFrame.h"
 #include "EditorShared.h"
 #include "EditorTools.h"
@@ -124,6 +125,9 @@ public:
         // The edit operations open the editor's own dialogs from now on.
         m_pFrame->SetEditDialogs(&m_pFrame->GetSheets()->GetEditDialogs());
         m_pFrame->GetCommands().SetUpdateAcceptedHandler([this] { m_pApp->SetUpdateAccepted(true); });
+        // The sound browser previews clips through the application's audio engine.
+        if (m_pFrame->GetBrowsers() != nullptr)
+            m_pFrame->GetBrowsers()->SetAudioEngine(m_pApp->GetAudioEngine());
         if (maximize)
             m_pFrame->Maximize();
         else

@@ -17,6 +17,7 @@
 #include "CChildDlg.h"
 #include "CScriptWindows.h"
 #include "CEditorToolTipWnd.h"
+#include "CEditorBrowsers.h"
 #include "CFrameSheets.h"
 #include "CTxEditorToolBarCtrl.h"
 #include "EditorFileDialog.h"
@@ -438,7 +439,8 @@ void CEditorMainFrame::CreateSidebar()
     m_DocChanges.SetSheets(m_pSidebar.get());
     m_Aui.AddPane(m_pSidebar->GetFirstDock(),
                   wxAuiPaneInfo().Name("General").Caption("General").Right().BestSize(kSidebarWidth, -1));
-    m_Aui.AddPane(new wxPanel(this),
+    m_pBrowsers = std::make_unique<CEditorBrowsers>(this, *this, m_pVideo);
+    m_Aui.AddPane(m_pBrowsers->GetSecondDock(),
                   wxAuiPaneInfo().Name("Machines").Caption("Machines").Right().Position(1).BestSize(kSidebarWidth, -1));
     m_pView = new CEditorView(this, *this);
     m_Aui.AddPane(m_pView, wxAuiPaneInfo().Name("view").CenterPane());
@@ -477,6 +479,9 @@ void CEditorMainFrame::DestroySidebar()
         return;
     m_DocChanges.SetSheets(nullptr);
     m_Aui.DetachPane(m_pSidebar->GetFirstDock());
+    if (m_pBrowsers)
+        m_Aui.DetachPane(m_pBrowsers->GetSecondDock());
+    m_pBrowsers.reset();
     m_pSidebar.reset();
     m_pSidebarLink.reset();
 }
@@ -492,6 +497,11 @@ CTxBasicDominoSet* CEditorMainFrame::GetDocumentSet() const
     return m_pDoc != nullptr ? m_pDoc->GetLevel() : nullptr;
 }
 
+CTxMachineTemplateSet* CEditorMainFrame::GetDocumentTemplateSet() const
+{
+    return m_pDoc != nullptr ? m_pDoc->GetTemplateSet() : nullptr;
+}
+
 void CEditorMainFrame::OnDocumentReset()
 {
     m_Model.ResetCategories();
@@ -500,6 +510,8 @@ void CEditorMainFrame::OnDocumentReset()
     // objects of the level that goes.
     if (m_pSidebar)
         m_pSidebar->ClearForClose();
+    if (m_pBrowsers)
+        m_pBrowsers->OnDocumentClosed();
     if (m_pScripts)
         m_pScripts->HideAll();
 }
@@ -650,6 +662,8 @@ void CEditorMainFrame::SetEditorMode(int mode)
         m_pSidebar->SetOutlineTitle(mode == kModeContentPack);
         m_pSidebar->RebuildOutline();
     }
+    if (m_pBrowsers)
+        m_pBrowsers->LoadDocument();
     const int menu = MenuForEditorMode(mode);
     if (menu != m_nShownMenu)
     {
@@ -1002,6 +1016,7 @@ EditContext CEditorMainFrame::GetEditContext()
     SelectionContext selection;
     selection.editorMode = m_Model.GetEditorMode();
     selection.documentSet = m_pDoc->GetLevel();
+    selection.selectedTemplate = GetSelectedMachineTemplate();
     context.doc = m_pDoc.get();
     context.set = GetActiveDominoSet(selection);
     context.state = &m_EditState;
@@ -1012,6 +1027,17 @@ EditContext CEditorMainFrame::GetEditContext()
     context.moveDominoesWithPlatforms = m_bMoveDominoesWithPlatforms;
     context.moveWirePointsWithPlatforms = m_bMoveWirePointsWithPlatforms;
     return context;
+}
+
+void CEditorMainFrame::OnMachineTemplateAdded(CTxMachineTemplate* machineTemplate)
+{
+    if (m_pBrowsers)
+        m_pBrowsers->OnMachineTemplateAdded(machineTemplate);
+}
+
+CTxMachineTemplate* CEditorMainFrame::GetSelectedMachineTemplate()
+{
+    return m_pBrowsers ? m_pBrowsers->PeekSelectedMachineTemplate() : nullptr;
 }
 
 FrameControls CEditorMainFrame::ReadControls()

@@ -60,6 +60,7 @@ class CTxChronoBarCtrl;
 
 namespace editor
 {
+class CEditorBrowsers;
 class CEditorConsoleWnd;
 class CEditorSidebar;
 class CEditorToolTipWnd;
@@ -155,8 +156,12 @@ public:
     wxAuiManager& GetAui() { return m_Aui; }
     // The sidebar's first dock and sheets; null before the creation made them and after shutdown.
     CEditorSidebar* GetSidebar() const { return m_pSidebar.get(); }
+    // The second dock's content browsers with the thumbnail windows' host; null as the sidebar.
+    CEditorBrowsers* GetBrowsers() const { return m_pBrowsers.get(); }
     // The document's level, null without one.
     CTxBasicDominoSet* GetDocumentSet() const;
+    // The document's content pack, null without one.
+    CTxMachineTemplateSet* GetDocumentTemplateSet() const;
 
     // The editing toolbar's values.
     double GetSnapValue();
@@ -209,9 +214,9 @@ public:
     EditContext GetEditContext() override;
     FrameControls ReadControls() override;
     IEditorPlayController& GetPlayController() override { return m_pCommands->GetPlay(); }
-    CTxMachineTemplate* GetSelectedMachineTemplate() override { return nullptr; }
+    CTxMachineTemplate* GetSelectedMachineTemplate() override;
     CTxMachineTemplateSet* GetStandardContentPack() override { return m_Pack.Get(); }
-    void OnMachineTemplateAdded(CTxMachineTemplate*) override {}
+    void OnMachineTemplateAdded(CTxMachineTemplate* machineTemplate) override;
 
     // The script search and the script editor windows with the commands that open them.
     CScriptWindows& GetScriptWindows() { return *m_pScripts; }
@@ -350,6 +355,7 @@ private:
     wxFont m_TabFont;    // the viewport tabs
     std::unique_ptr<CFrameSidebarLink> m_pSidebarLink;
     std::unique_ptr<CEditorSidebar> m_pSidebar;
+    std::unique_ptr<CEditorBrowsers> m_pBrowsers;
     std::unique_ptr<CScriptWindows> m_pScripts;
     CEditorView* m_pView = nullptr; // owned by the toolkit as the frame's child
     IFramePreviewWindows* m_pPreviews = nullptr;

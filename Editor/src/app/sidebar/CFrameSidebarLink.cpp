@@ -1,7 +1,10 @@
 #include "CFrameSidebarLink.h"
 
+#include "CNewPropertyDlg.h"
+
 #include "EditorFolders.h"
 #include "CScriptWindows.h"
+#include "TxMachine.h"
 #include "EditorMainFrame.h"
 
 namespace editor
@@ -18,6 +21,7 @@ SelectionContext CFrameSidebarLink::GetSelectionContext()
     SelectionContext context;
     context.editorMode = m_Frame.GetEditorMode();
     context.documentSet = m_Frame.GetDocumentSet();
+    context.selectedTemplate = m_Frame.GetSelectedMachineTemplate();
     context.ignoreGrouping = edit.state != nullptr && edit.state->IsIgnoreGrouping();
     return context;
 }
@@ -49,6 +53,16 @@ void CFrameSidebarLink::EditObjectScript(CTxWorldObject* object)
 void CFrameSidebarLink::PivotOnFocusAndRefresh()
 {
     m_Frame.RefreshViews();
+}
+
+std::optional<CTxProperty> CFrameSidebarLink::RunNewPropertyDialog(std::uint32_t hints, int kind)
+{
+    CNewPropertyDlg dialog;
+    dialog.SetKindBits(hints);
+    dialog.SetTarget(kind);
+    if (!dialog.CreateDialog(&m_Frame) || dialog.ShowModal() != wxID_OK || dialog.GetProperty() == nullptr)
+        return std::nullopt;
+    return CTxProperty(*dialog.GetProperty());
 }
 
 std::string CFrameSidebarLink::GetHelpFolder()

@@ -1,5 +1,6 @@
 // The main frame as the sidebar sees it (ISidebarFrame), through the frame's public side only.
-// Framing an object and the pivot need the 3D view and do nothing until it exists; a new property needs the new-property dialog and is cancelled until it exists.
+// Framing an object and the pivot need the 3D view and do nothing until it exists; a new property
+// comes from the modal new-property dialog.
 // Interface thread only; the frame outlives the link.
 #pragma once
 
@@ -22,7 +23,7 @@ public:
     void PostSidebarSelectionClicked() override;
     void FrameObject(CTxObject*) override {}
     void EditObjectScript(CTxWorldObject* object) override;
-    std::optional<CTxProperty> RunNewPropertyDialog(std::uint32_t, int) override { return std::nullopt; }
+    std::optional<CTxProperty> RunNewPropertyDialog(std::uint32_t hints, int kind) override;
     void PivotOnFocusAndRefresh() override;
     std::string GetHelpFolder() override;
 

@@ -25,13 +25,10 @@ class CTxButton;
 class CTxEditorModule;
 class CTxToolbar;
 
+#include "EditorModes.h"
+
 namespace editor
 {
-
-// The editor modes (what the document holds).
-constexpr int kEditorModeNone = 0;
-constexpr int kEditorModeDominoSet = 1;
-constexpr int kEditorModeContentPack = 2;
 
 // The edit modes the fixed buttons choose.
 constexpr int kEditModeSelect = 0;

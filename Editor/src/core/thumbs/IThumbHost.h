@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "EditorModes.h"
 #include "zelGUID.h"
 
 class CTxBasicDominoSet;
@@ -24,10 +25,7 @@ namespace editor
 
 enum class EThumbKind : std::uint32_t;
 
-// The editor modes a layout tells apart.
-constexpr int kEditorModeNone = 0;
-constexpr int kEditorModeDominoSet = 1;
-constexpr int kEditorModeContentPack = 2;
+// The editor modes a layout tells apart are EditorModes.h's.
 
 // Bitmap resources of the editor's table the thumbnail windows draw with.
 constexpr int kMarkerBitmapId = 468;         // the own-content marker, a small domino
