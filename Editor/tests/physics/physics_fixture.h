@@ -31,10 +31,7 @@ protected:
     }
 
     // An object whose part is flat in y: x from 0 to 4, z from 0 to 2, two triangles.
-    CTxWorldObject* AddFlat(const char* name, ETXPhysicsBodyType type)
-    {
-        return AddPart(name, type, 0.0f);
-    }
+    CTxWorldObject* AddFlat(const char* name, ETXPhysicsBodyType type) { return AddPart(name, type, 0.0f); }
 
     // The same outline with the half from x = 2 raised by rise: two faces when rise is not 0.
     CTxWorldObject* AddPart(const char* name, ETXPhysicsBodyType type, float rise)
@@ -45,14 +42,11 @@ protected:
         if (video != nullptr)
         {
             void* model = video->gfxLoadModel(nullptr, 0, nullptr, TXMODEL_EMPTY, 0, nullptr);
-            std::vector<TXVtx3> v = {{{0, 0, 0}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
-                                     {{0, 0, 2}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
-                                     {{2, 0, 0}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
-                                     {{2, 0, 2}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
-                                     {{2, rise, 0}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
-                                     {{2, rise, 2}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
-                                     {{4, rise, 0}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
-                                     {{4, rise, 2}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}}};
+            std::vector<TXVtx3> v = {
+                {{0, 0, 0}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},    {{0, 0, 2}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
+                {{2, 0, 0}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},    {{2, 0, 2}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
+                {{2, rise, 0}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}}, {{2, rise, 2}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
+                {{4, rise, 0}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}}, {{4, rise, 2}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}}};
             unsigned short indices[12] = {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7};
             video->gfxAttachPolygonToModel(model, TXPOLY_TRIANGLES, 8, v.data(), 12, indices, name, nullptr);
             object->SetModel(static_cast<CZelVModel*>(model), 1);

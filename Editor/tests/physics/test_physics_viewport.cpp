@@ -315,7 +315,7 @@ TEST_F(PhysicsViewportTest, CollidersTakeTheSettingsColoursDimmedForOtherObjects
     } cases[] = {
         {&floorRecord, 0, 0x336699, 1.0f},                // the face volume, from the settings
         {&floorRecord, 1, GetImmobileSolidColor(), 1.0f}, // solids of an immobile object
-        {&post, 0, GetInteractiveVolumeColor(), 0.6f},   // another object's: dimmed
+        {&post, 0, GetInteractiveVolumeColor(), 0.6f},    // another object's: dimmed
     };
     for (const auto& c : cases)
     {

@@ -15,7 +15,7 @@ namespace editor
 {
 namespace
 {
-constexpr unsigned long kClearAll = 7;
+constexpr unsigned long kClearDepth = 2;
 constexpr float kDimmed = 0.6f;
 constexpr float kFull = 1.0f;
 constexpr float kColorScale = 255.0f;
@@ -55,8 +55,7 @@ PhysicsColor ColorFromRef(std::uint32_t ref, float brightness)
     return PhysicsColor{part(0), part(kGreenShift), part(kBlueShift), 1.0f};
 }
 
-bool ColliderColor(const CPhysicsDialogModel& model, const PhysicsRecord& record, std::size_t index,
-                   PhysicsColor& out)
+bool ColliderColor(const CPhysicsDialogModel& model, const PhysicsRecord& record, std::size_t index, PhysicsColor& out)
 {
     if (record.bodyType == kBodyScenic)
         return false;
@@ -559,8 +558,9 @@ void CEditorPhysicsViewport::RenderScene(CZelVContext* context, CCamera* camera)
         return;
     if (CZelVFont* font = m_pHost != nullptr ? m_pHost->GetFont() : nullptr)
         context->SetFont(font);
-    context->SetClearColor(0, 0, 0, 0);
-    context->Clear(kClearAll);
+    // The window was cleared to (0, 0, 0, 0) once for all panes (a pane's colour clear would wipe
+    // its neighbours); each pane clears its depth.
+    context->Clear(kClearDepth);
     context->EnableLighting(1);
     const ViewRect& rect = GetClientRect();
     const float height = static_cast<float>(rect.bottom - rect.top);
@@ -581,8 +581,8 @@ void CEditorPhysicsViewport::RenderScene(CZelVContext* context, CCamera* camera)
     for (int i = 0; i < m_pModel->GetSubdivisionCount(); ++i)
     {
         const PhysicsRecord* record = m_pModel->GetSubdivision(i);
-        const bool pendingObject = (step == 2 || step == 4) && pending != nullptr &&
-                                   pending->GetWorldObject() == record->object;
+        const bool pendingObject =
+            (step == 2 || step == 4) && pending != nullptr && pending->GetWorldObject() == record->object;
         if (record->bodyType != kBodyImmobile || pendingObject)
             RenderWireOverlay(context, record->object);
     }

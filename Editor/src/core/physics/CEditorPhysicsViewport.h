@@ -50,8 +50,7 @@ struct PhysicsColor
 // A Windows colour reference (red in the low byte) as components 0..1, times the brightness.
 PhysicsColor ColorFromRef(std::uint32_t ref, float brightness);
 // The colour a record's volume at index is drawn in; false for a scenic record (drawn not at all).
-bool ColliderColor(const CPhysicsDialogModel& model, const PhysicsRecord& record, std::size_t index,
-                   PhysicsColor& out);
+bool ColliderColor(const CPhysicsDialogModel& model, const PhysicsRecord& record, std::size_t index, PhysicsColor& out);
 
 class IPhysicsViewportHost
 {
@@ -117,8 +116,8 @@ private:
     void RenderJoints(CZelVContext* context);
     void RenderPrompt(CZelVContext* context);
 
-    CPhysicsDialogModel* m_pModel = nullptr;   // borrowed
-    IPhysicsViewportHost* m_pHost = nullptr;   // borrowed
+    CPhysicsDialogModel* m_pModel = nullptr; // borrowed
+    IPhysicsViewportHost* m_pHost = nullptr; // borrowed
     PhysicsPick m_Hover;
     TxFace* m_pHoverFace = nullptr; // the hovered face volume's, borrowed
     std::uint32_t m_nPressFlags = 0;
