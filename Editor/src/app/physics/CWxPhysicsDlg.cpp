@@ -105,9 +105,11 @@ CWxPhysicsDlg::CWxPhysicsDlg(wxWindow* parent, CZelVideoEngine* video, CTxBasicD
 
 CWxPhysicsDlg::~CWxPhysicsDlg()
 {
-    // The view lets go of the canvas before the canvas goes with the dialog's children.
+    // The view lets go of the canvas, then the child windows go while the models they show
+    // (the object rows, the property rows) are still there.
     m_viewport.SetWindow(nullptr);
     m_viewport.SetDialog(nullptr, nullptr);
+    DestroyChildren();
 }
 
 void CWxPhysicsDlg::BuildControls()
@@ -147,15 +149,15 @@ void CWxPhysicsDlg::BuildControls()
         place(button, Design(4 + i * 30, 28, 28, 13));
     }
     m_ModeButtons[0]->SetValue(true);
-    auto* help = new wxButton(this, kCmdPhysicsHelp, "Help");
+    auto* help = new wxButton(this, wxID_HELP, "Help");
     help->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { RunCommand(kCmdPhysicsHelp); });
     place(help, Design(128, 28, 36, 13));
 
     place(new wxStaticText(this, wxID_ANY, "Physics Style"), Design(172, 18, 160, 9));
     for (int i = 0; i < 3; ++i)
     {
-        auto* radio =
-            new wxRadioButton(this, wxID_ANY, kRadioLabels[i], wxDefaultPosition, wxDefaultSize, i == 0 ? wxRB_GROUP : 0);
+        auto* radio = new wxRadioButton(this, wxID_ANY, kRadioLabels[i], wxDefaultPosition, wxDefaultSize,
+                                        i == 0 ? wxRB_GROUP : 0);
         radio->Bind(wxEVT_RADIOBUTTON, [this, i](wxCommandEvent&) { ChooseBodyType(i); });
         m_Radios[i] = radio;
         place(radio, Design(172 + i * 54, 29, 52, 11));
@@ -447,6 +449,18 @@ void CWxPhysicsDlg::OnListPress(const wxPoint& point)
 void CWxPhysicsDlg::OnRenderNotice(CRenderNoticeEvent& event)
 {
     const RenderMouse& mouse = event.mouse;
+    if (event.notice == ERenderNotice::Paint)
+    {
+        Paint();
+        return;
+    }
+    if (event.notice == ERenderNotice::SetCursor)
+    {
+        event.answer = 0;
+        return;
+    }
+    // The pane cameras' rays are taken in the render window's context.
+    const bool selected = m_pCanvas->BeginFrame();
     switch (event.notice)
     {
     case ERenderNotice::LeftDown: m_viewport.OnPrimaryButtonDown(mouse.keys, mouse.x, mouse.y); break;
@@ -459,10 +473,10 @@ void CWxPhysicsDlg::OnRenderNotice(CRenderNoticeEvent& event)
     case ERenderNotice::Wheel:
         m_viewport.OnMouseWheel(mouse.keys, static_cast<short>(mouse.wheelDelta), mouse.x, mouse.y);
         break;
-    case ERenderNotice::Paint: Paint(); break;
-    case ERenderNotice::SetCursor: event.answer = 0; break;
     default: break;
     }
+    if (selected)
+        m_pCanvas->EndFrame();
 }
 
 void CWxPhysicsDlg::Paint()
