@@ -2,6 +2,8 @@
 // post and a ball): the body-type switches and their colliders, the joint steps and their
 // messages, OK applying exactly what the dialog shows and Cancel leaving the level as it was,
 // the object list's clicks, and picking.
+#include "PhysicsCommand.h"
+#include "edit/EditHosts.h"
 #include "TxPJoint.h"
 #include "TxVolume.h"
 #include "physics_fixture.h"
@@ -213,4 +215,45 @@ TEST_F(PhysicsDialogTest, AnObjectWithoutFacesGetsNoFaceVolumeAndIsNamed)
     dialog.SetObjects(doc->GetLevel(), {bare});
     EXPECT_EQ(std::vector<std::string>{"Bare"}, dialog.Initialize());
     EXPECT_TRUE(dialog.FindSubdivision("Bare")->volumes.empty());
+}
+
+TEST_F(PhysicsDialogTest, TheCommandTakesSelectedShapesOnlyAndRefusesWithoutOne)
+{
+    CScriptedDialogOpener dialogs;
+    EditContext context;
+    context.doc = doc.get();
+    context.set = doc->GetLevel();
+    context.dialogs = &dialogs;
+    CTxDomino* domino = AddBoxDomino(*doc->GetLevel(), 30.0f);
+    ASSERT_NE(nullptr, domino);
+
+    const struct
+    {
+        std::vector<CTxWorldObject*> selected;
+        bool opens;
+    } cases[] = {
+        {{}, false},
+        {{domino}, false}, // dominoes are not edited here
+        {{domino, floor}, true},
+    };
+    for (const auto& c : cases)
+    {
+        for (CTxWorldObject* object : {static_cast<CTxWorldObject*>(domino), floor, post, ball})
+            object->Select(0);
+        for (CTxWorldObject* object : c.selected)
+            object->Select(1);
+        const std::size_t messages = Messages().size();
+        if (!c.opens)
+            m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
+        dialogs.calls.clear();
+        EXPECT_EQ(c.opens, EditPhysicsOfSelection(context)) << c.selected.size();
+        EXPECT_EQ(c.opens ? std::vector<std::string>{"physics configuration Floor"} : std::vector<std::string>{},
+                  dialogs.calls)
+            << c.selected.size();
+        if (!c.opens)
+        {
+            ASSERT_EQ(messages + 1, Messages().size());
+            EXPECT_EQ(kNoPhysicsShape, Messages().back().text);
+        }
+    }
 }

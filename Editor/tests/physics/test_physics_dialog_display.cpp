@@ -39,7 +39,7 @@ CTxWorldObject* AddFloor(CTxBasicDominoSet& set)
     object->SetName("Floor");
     void* model = video->gfxLoadModel(nullptr, 0, nullptr, TXMODEL_EMPTY, 0, nullptr);
     const auto vertex = [](float x, float y, float z) { return TXVtx3{{x, y, z}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}}; };
-    std::vector<TXVtx3> v = {vertex(-4, 0, -3),  vertex(-4, 0, 3),  vertex(0, 0, -3),  vertex(0, 0, 3),
+    std::vector<TXVtx3> v = {vertex(-4, 0, -3),   vertex(-4, 0, 3),   vertex(0, 0, -3),    vertex(0, 0, 3),
                              vertex(0, 0.5f, -3), vertex(0, 0.5f, 3), vertex(4, 0.5f, -3), vertex(4, 0.5f, 3)};
     unsigned short indices[12] = {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7};
     video->gfxAttachPolygonToModel(model, TXPOLY_TRIANGLES, 8, v.data(), 12, indices, "Floor", nullptr);
