@@ -1,6 +1,7 @@
 // The physics configuration dialog on a real X server through the OpenGL driver, opened as the
 // edit operations open it: a left drag handed to the render window across the faces of an
-// immobile floor marks them as collision faces, and OK stores them in the floor's face volume.
+// immobile floor marks them as collision faces, and OK stores them in the floor's face volume; an
+// immobile object without faces is named to the user and the dialog still opens.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -57,7 +58,9 @@ protected:
     {
         ASSERT_TRUE(xserver.Failure().empty()) << xserver.Failure();
         ASSERT_TRUE(session.Start("editor_physics_dialog_display"));
-        SetEditorUi(std::make_unique<CScriptedEditorUi>());
+        auto ui = std::make_unique<CScriptedEditorUi>();
+        scripted = ui.get();
+        SetEditorUi(std::move(ui));
         zelVideoInit();
         engine = new CZelVOpenGLEngine();
         video = new CTxZelVideoModule(engine);
@@ -147,8 +150,24 @@ protected:
         painted = faces->GetCollisionFaceCount();
     }
 
+    // Presses the button of the open physics dialog once the modal loop runs.
+    void PressLater(int button, bool& pressed)
+    {
+        frame->CallAfter([button, &pressed] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<CWxPhysicsDlg*>(window); dialog != nullptr && !pressed)
+                {
+                    pressed = true;
+                    wxCommandEvent click(wxEVT_BUTTON, button);
+                    click.SetEventObject(dialog->FindWindow(button));
+                    dialog->FindWindow(button)->GetEventHandler()->ProcessEvent(click);
+                }
+        });
+    }
+
     PrivateXServer xserver;
     editortest::WxDisplaySession session;
+    CScriptedEditorUi* scripted = nullptr;
     CZelVOpenGLEngine* engine = nullptr;
     CTxZelVideoModule* video = nullptr;
     CTxBasicDominoSet* set = nullptr;
@@ -158,7 +177,7 @@ protected:
     std::uint32_t painted = 0;
 };
 
-TEST_F(PhysicsDialogDisplay, ALeftDragAcrossTheFloorMarksItsFacesAndOkStoresThem)
+TEST_F(PhysicsDialogDisplay, ALeftDragMarksTheFloorsFacesOkStoresThemAndAnObjectWithoutFacesIsNamed)
 {
     CScriptedDialogOpener others;
     CPhysicsDialogOpener opener(frame, engine, others);
@@ -183,6 +202,25 @@ TEST_F(PhysicsDialogDisplay, ALeftDragAcrossTheFloorMarksItsFacesAndOkStoresThem
     auto* stored = dynamic_cast<CTxPolyVolume*>(floor->GetPhysicsVolume(0));
     ASSERT_NE(nullptr, stored);
     EXPECT_EQ(2u, stored->GetCollisionFaceCount()) << "OK stores the painted faces in the level";
+
+    // An immobile object without faces is named to the user and gets no face volume.
+    auto* bare = new CTxWorldObject();
+    bare->SetName("Bare");
+    bare->SetPhysicsBodyType(TX_BODY_IMMOBILE, 0);
+    set->AddWorldObject(bare, 0);
+    bare->Release();
+    scripted->QueueMessageAnswer(EMsgAnswer::Ok);
+    bool pressed = false;
+    PressLater(wxID_OK, pressed);
+    EXPECT_TRUE(opener.RunPhysicsConfiguration(set, {bare, floor}, "Bare"));
+    EXPECT_TRUE(pressed);
+    ASSERT_EQ(1u, scripted->GetCalls().size());
+    EXPECT_NE(std::string::npos, scripted->GetCalls()[0].text.find("'Bare'")) << scripted->GetCalls()[0].text;
+    EXPECT_EQ(0, bare->GetPhysicsVolumeCount());
+    ASSERT_EQ(1, floor->GetPhysicsVolumeCount()) << "the other object keeps its face volume";
+    stored = dynamic_cast<CTxPolyVolume*>(floor->GetPhysicsVolume(0));
+    ASSERT_NE(nullptr, stored);
+    EXPECT_EQ(2u, stored->GetCollisionFaceCount()) << "and its faces, shown unchanged";
 }
 
 } // namespace

@@ -222,9 +222,11 @@ void CWxPhysicsDlg::PlaceControls()
     {
         const wxPoint at = ConvertDialogToPixels(placed.design.GetTopLeft());
         const wxSize size = ConvertDialogToPixels(placed.design.GetSize());
+        // A radio button is never made lower than its own drawing needs.
+        const int least = dynamic_cast<wxRadioButton*>(placed.window) != nullptr ? placed.window->GetBestSize().y : 1;
         placed.window->SetSize(static_cast<int>(at.x * sx), static_cast<int>(at.y * sy),
                                std::max(1, static_cast<int>(size.GetWidth() * sx)),
-                               std::max(1, static_cast<int>(size.GetHeight() * sy)));
+                               std::max(least, static_cast<int>(size.GetHeight() * sy)));
     }
     m_viewport.OnSize();
     // The name column fills the list; the grid's two columns share it.
