@@ -62,7 +62,8 @@ CTxWorldObject* AddTerrain(CTxBasicDominoSet& set, std::mt19937& random)
     const auto at = [](int r, int c) { return static_cast<unsigned short>(r * (kColumns + 1) + c); };
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kColumns; ++c)
-            for (unsigned short i : {at(r, c), at(r + 1, c), at(r, c + 1), at(r, c + 1), at(r + 1, c), at(r + 1, c + 1)})
+            for (unsigned short i :
+                 {at(r, c), at(r + 1, c), at(r, c + 1), at(r, c + 1), at(r + 1, c), at(r + 1, c + 1)})
                 indices.push_back(i);
     video->gfxAttachPolygonToModel(model, TXPOLY_TRIANGLES, static_cast<int>(vertices.size()), vertices.data(),
                                    static_cast<int>(indices.size()), indices.data(), "Terrain", nullptr);
@@ -114,7 +115,8 @@ int main(int argc, char** argv)
         }
         for (int i = 0; i < kJoints; ++i)
             model.AddNewJoint(new CTxPHingeJoint(terrain, objects[static_cast<std::size_t>(i + 1)],
-                                                 VTriple{1.0f + 4.5f * static_cast<float>(i), 2, 30}, VTriple{0, 1, 0}));
+                                                 VTriple{1.0f + 4.5f * static_cast<float>(i), 2, 30},
+                                                 VTriple{0, 1, 0}));
         model.SetSelectedObjectName("Terrain");
 
         RayView view;
@@ -153,7 +155,8 @@ int main(int argc, char** argv)
                                    kMoves);
         }
         zelBenchPrintf("physics view hover, %d faces + %d colliders + %d joints: %.4f ms per move (worst round %.4f "
-                       "ms); engine octree ray pick: %.4f ms (worst round %.4f ms); ratio %.2f x (faces hit: view %zu, engine %zu)\n",
+                       "ms); engine octree ray pick: %.4f ms (worst round %.4f ms); ratio %.2f x (faces hit: view %zu, "
+                       "engine %zu)\n",
                        2 * kColumns * kRows, kColliders, kJoints, view_ms.Mean(), view_ms.Worst(), engine_ms.Mean(),
                        engine_ms.Worst(), view_ms.Mean() / std::max(engine_ms.Mean(), 1e-9), viewHits, engineHits);
         view.SetDialog(nullptr, nullptr);

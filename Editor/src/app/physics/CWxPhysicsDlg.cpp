@@ -1,6 +1,7 @@
 #include "CWxPhysicsDlg.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -23,6 +24,8 @@
 #include "TxVolume.h"
 #include "TxWorldObject.h"
 #include "zelVContext.h"
+#include "zelVLight.h"
+#include "zelVideoEngine.h"
 
 namespace editor
 {
@@ -80,6 +83,17 @@ CWxPhysicsDlg::CWxPhysicsDlg(wxWindow* parent, CZelVideoEngine* video, CTxBasicD
 {
     m_model->SetObjects(set, objects);
     m_model->SetInitialSelection(selectName);
+    if (m_pVideo != nullptr && (m_pLight = m_pVideo->CreateLight(nullptr)) != nullptr)
+    {
+        // A directional light from above and in front.
+        const float half = 0.5f / std::sqrt(0.5f);
+        m_pLight->SetEnabled(1);
+        m_pLight->SetType(zelVideoNamespace::ZEL_LIGHT_DIRECTIONAL);
+        m_pLight->SetDirection(VTriple{0, half, half});
+        m_pLight->SetAmbientColor(Color4{0.2f, 0.2f, 0.2f, 1});
+        m_pLight->SetDiffuseColor(Color4{0.8f, 0.8f, 0.8f, 1});
+        m_pLight->SetSpecularColor(Color4{1, 1, 1, 1});
+    }
     BuildControls();
     m_viewportWindow = std::make_unique<CWxViewportWindow>(m_pCanvas);
     m_viewport.SetWindow(m_viewportWindow.get());
@@ -110,6 +124,8 @@ CWxPhysicsDlg::~CWxPhysicsDlg()
     m_viewport.SetWindow(nullptr);
     m_viewport.SetDialog(nullptr, nullptr);
     DestroyChildren();
+    if (m_pLight != nullptr)
+        m_pLight->Release();
 }
 
 void CWxPhysicsDlg::BuildControls()

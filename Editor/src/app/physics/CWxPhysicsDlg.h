@@ -80,6 +80,7 @@ private:
     void RefreshFromModel() override;
     void FocusDialog() override { SetFocus(); }
     int TrackContextMenu(const std::vector<PhysicsMenuItem>& items, int x, int y) override;
+    CZelVLight* GetLight() override { return m_pLight; }
 
     void BuildControls();
     void PlaceControls();
@@ -97,6 +98,7 @@ private:
     CEditorPhysicsViewport m_viewport;
     std::unique_ptr<CWxViewportWindow> m_viewportWindow;
     CZelVideoEngine* m_pVideo;
+    CZelVLight* m_pLight = nullptr; // the scene's only light, one reference
     HelpOpener m_Help;
     CTxTreeModel m_Properties{3};
     bool m_bFilling = false;
