@@ -15,6 +15,7 @@
 #include "CWxEditorUi.h"
 #include "CFrameSheets.h"
 #include "CEditorBrowsers.h"
+#include "CWxPhysicsDlg.h"
 #include "EditorMainFrame.h"
 #include "EditorShared.h"
 #include "EditorTools.h"
@@ -123,7 +124,9 @@ public:
         }
         m_pFrame->SetClosedCallback([this] { OnFrameClosed(); });
         // The edit operations open the editor's own dialogs from now on.
-        m_pFrame->SetEditDialogs(&m_pFrame->GetSheets()->GetEditDialogs());
+        m_pPhysics = std::make_unique<CPhysicsDialogOpener>(m_pFrame, m_pApp->GetVideoEngine(),
+                                                            m_pFrame->GetSheets()->GetEditDialogs());
+        m_pFrame->SetEditDialogs(m_pPhysics.get());
         m_pFrame->GetCommands().SetUpdateAcceptedHandler([this] { m_pApp->SetUpdateAccepted(true); });
         // The sound browser previews clips through the application's audio engine.
         if (m_pFrame->GetBrowsers() != nullptr)
@@ -184,6 +187,8 @@ private:
     wxFrame* m_pStartup = nullptr;
     wxTextCtrl* m_pStartupText = nullptr;
     CEditorMainFrame* m_pFrame = nullptr;
+    // The edit operations' dialogs with the physics configuration, before the frame's own.
+    std::unique_ptr<CPhysicsDialogOpener> m_pPhysics;
 };
 
 } // namespace editor

@@ -2,83 +2,19 @@
 // post and a ball): the body-type switches and their colliders, the joint steps and their
 // messages, OK applying exactly what the dialog shows and Cancel leaving the level as it was,
 // the object list's clicks, and picking.
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "CPhysicsDialogModel.h"
-#include "TumbleMgr.h"
-#include "TxBasicDominoSet.h"
+#include "PhysicsCommand.h"
+#include "edit/EditHosts.h"
 #include "TxPJoint.h"
-#include "TxVideoModule.h"
 #include "TxVolume.h"
-#include "document_fixture.h"
+#include "physics_fixture.h"
 
 using namespace editor;
 using namespace editortest;
 
 namespace
 {
-class PhysicsDialogTest : public DocumentTest
-{
-protected:
-    void SetUp() override
-    {
-        DocumentTest::SetUp();
-        ASSERT_TRUE(doc->NewLevel());
-        floor = AddFlat("Floor", TX_BODY_IMMOBILE);
-        post = AddFlat("Post", TX_BODY_INTERACTIVE);
-        ball = AddFlat("Ball", TX_BODY_INTERACTIVE);
-        float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1};
-        floor->SetMatrix(at, 0);
-    }
-
-    // An object whose part is flat in y: x from 0 to 4, z from 0 to 2, two triangles.
-    CTxWorldObject* AddFlat(const char* name, ETXPhysicsBodyType type)
-    {
-        CTxVideoModule* video = TumbleMgr_GetVideoModule();
-        auto* object = new CTxWorldObject();
-        object->SetName(name);
-        if (video != nullptr)
-        {
-            void* model = video->gfxLoadModel(nullptr, 0, nullptr, TXMODEL_EMPTY, 0, nullptr);
-            std::vector<TXVtx3> v = {{{0, 0, 0}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
-                                     {{0, 0, 2}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
-                                     {{4, 0, 0}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
-                                     {{4, 0, 2}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}}};
-            unsigned short indices[6] = {0, 1, 2, 2, 1, 3};
-            video->gfxAttachPolygonToModel(model, TXPOLY_TRIANGLES, 4, v.data(), 6, indices, name, nullptr);
-            object->SetModel(static_cast<CZelVModel*>(model), 1);
-        }
-        object->SetPhysicsBodyType(type, 0);
-        doc->GetLevel()->AddWorldObject(object, 0);
-        object->Release();
-        return object;
-    }
-
-    std::unique_ptr<CPhysicsDialogModel> Open(const char* select)
-    {
-        auto model = std::make_unique<CPhysicsDialogModel>();
-        model->SetObjects(doc->GetLevel(), {floor, post, ball});
-        model->SetInitialSelection(select);
-        EXPECT_TRUE(model->Initialize().empty());
-        return model;
-    }
-
-    std::string SavedBytes()
-    {
-        const fs::path path = m_root / "level.set";
-        EXPECT_TRUE(doc->OnSaveDocument(path.string()));
-        std::ifstream file(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << file.rdbuf();
-        return bytes.str();
-    }
-
-    CTxWorldObject* floor = nullptr;
-    CTxWorldObject* post = nullptr;
-    CTxWorldObject* ball = nullptr;
-};
+class PhysicsDialogTest : public PhysicsFixture
+{};
 
 std::vector<std::string> ChildTexts(CTxTreeModel& rows, const char* object)
 {
@@ -279,4 +215,45 @@ TEST_F(PhysicsDialogTest, AnObjectWithoutFacesGetsNoFaceVolumeAndIsNamed)
     dialog.SetObjects(doc->GetLevel(), {bare});
     EXPECT_EQ(std::vector<std::string>{"Bare"}, dialog.Initialize());
     EXPECT_TRUE(dialog.FindSubdivision("Bare")->volumes.empty());
+}
+
+TEST_F(PhysicsDialogTest, TheCommandTakesSelectedShapesOnlyAndRefusesWithoutOne)
+{
+    CScriptedDialogOpener dialogs;
+    EditContext context;
+    context.doc = doc.get();
+    context.set = doc->GetLevel();
+    context.dialogs = &dialogs;
+    CTxDomino* domino = AddBoxDomino(*doc->GetLevel(), 30.0f);
+    ASSERT_NE(nullptr, domino);
+
+    const struct
+    {
+        std::vector<CTxWorldObject*> selected;
+        bool opens;
+    } cases[] = {
+        {{}, false},
+        {{domino}, false}, // dominoes are not edited here
+        {{domino, floor}, true},
+    };
+    for (const auto& c : cases)
+    {
+        for (CTxWorldObject* object : {static_cast<CTxWorldObject*>(domino), floor, post, ball})
+            object->Select(0);
+        for (CTxWorldObject* object : c.selected)
+            object->Select(1);
+        const std::size_t messages = Messages().size();
+        if (!c.opens)
+            m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
+        dialogs.calls.clear();
+        EXPECT_EQ(c.opens, EditPhysicsOfSelection(context)) << c.selected.size();
+        EXPECT_EQ(c.opens ? std::vector<std::string>{"physics configuration Floor"} : std::vector<std::string>{},
+                  dialogs.calls)
+            << c.selected.size();
+        if (!c.opens)
+        {
+            ASSERT_EQ(messages + 1, Messages().size());
+            EXPECT_EQ(kNoPhysicsShape, Messages().back().text);
+        }
+    }
 }

@@ -151,6 +151,8 @@ public:
     // no pickable volume changes nothing). Step 2 or 4 makes the joint and goes back to step 0.
     bool OnJointClick(const PhysicsPick& pick);
     const VTriple& GetPendingPivot() const { return m_Pivot; }
+    // The collider the pivot was picked on (steps 2 and 4), else null.
+    CTxVolume* GetPendingCollider() const { return m_pPivotCollider; }
 
     // ---- picking ----
     PhysicsPick PickVolume(const VTriple& origin, const VTriple& direction) const;
