@@ -14,7 +14,13 @@
 #include "CScriptedEditorUi.h"
 #include "CWxEditorUi.h"
 #include "CFrameSheets.h"
+#include "CContentManagerDlg.h"
+#include "ThumbDrag.h"
+#include "TxWorldObject.h"
 #include "CEditorBrowsers.h"
+#include "CMaterialChooserDlg.h"
+#include "CMaterialEditorDlg.h"
+#include "CPreviewDlgs.h"
 #include "CWxPhysicsDlg.h"
 #include "EditorMainFrame.h"
 #include "EditorShared.h"
@@ -25,6 +31,41 @@
 #include "IEditorUi.h"
 #include "TxConsole.h"
 #include "zelConfig.h"
+
+namespace editor
+{
+// The frame's camera and soft-shadow preview windows: made on the first show, closed on request
+// or by the user (the toolkit owns them; a weak reference notices a window the user closed).
+class CProgramPreviewWindows : public IFramePreviewWindows
+{
+public:
+    CProgramPreviewWindows(wxWindow* parent, CZelVideoEngine* video) : m_pParent(parent), m_pVideo(video) {}
+    void Show(EPreviewWindow kind, CTxWorldObject* focus) override
+    {
+        wxWeakRef<CPreviewToolWindow>& window = Slot(kind);
+        if (!window)
+            window = new CPreviewToolWindow(m_pParent, m_pVideo,
+                                            kind == EPreviewWindow::Camera ? CPreviewToolWindow::EKind::Checkpoint
+                                                                           : CPreviewToolWindow::EKind::SoftShadow);
+        window->ShowFor(focus);
+    }
+    void Close(EPreviewWindow kind) override
+    {
+        if (wxWeakRef<CPreviewToolWindow>& window = Slot(kind))
+            window->Close();
+    }
+
+private:
+    wxWeakRef<CPreviewToolWindow>& Slot(EPreviewWindow kind)
+    {
+        return kind == EPreviewWindow::Camera ? m_Camera : m_Shadow;
+    }
+    wxWindow* m_pParent;
+    CZelVideoEngine* m_pVideo;
+    wxWeakRef<CPreviewToolWindow> m_Camera;
+    wxWeakRef<CPreviewToolWindow> m_Shadow;
+};
+} // namespace editor
 
 namespace editor
 {
@@ -100,6 +141,32 @@ public:
         m_pStartupText = nullptr;
     }
 
+    // The content managers behind the browsers' manager buttons, the material editor and chooser
+    // behind the thumbnails and the editor module, and the camera and soft-shadow previews.
+    void InstallContentWindows()
+    {
+        CEditorBrowsers* browsers = m_pFrame->GetBrowsers();
+        CZelVideoEngine* video = m_pApp->GetVideoEngine();
+        if (browsers != nullptr)
+        {
+            CFrameThumbHost& host = browsers->GetHost();
+            browsers->SetManagerOpener([this, video, &host](EThumbKind kind) {
+                const EManagerKind manager = kind == EThumbKind::Machine    ? EManagerKind::Machine
+                                             : kind == EThumbKind::Material ? EManagerKind::Material
+                                                                            : EManagerKind::SoundClip;
+                RunContentManager(m_pFrame, video, host, manager, m_pFrame->GetDocumentTemplateSet());
+            });
+            host.SetMaterialEditor([this, video](CZelVMaterial* material, bool readOnly) {
+                return RunMaterialEditor(m_pFrame, video, material, readOnly, m_pFrame->GetDocumentTemplateSet());
+            });
+            m_pFrame->SetMaterialPicker([this, video, &host](CZelVMaterial* initial) {
+                return RunMaterialChooser(m_pFrame, video, host, initial);
+            });
+        }
+        m_pPreviews = std::make_unique<CProgramPreviewWindows>(m_pFrame, video);
+        m_pFrame->SetPreviewWindows(m_pPreviews.get());
+    }
+
     bool OpenMainWindow(const std::string& path, bool maximize) override
     {
         DrainConsoleLines();
@@ -131,6 +198,7 @@ public:
         // The sound browser previews clips through the application's audio engine.
         if (m_pFrame->GetBrowsers() != nullptr)
             m_pFrame->GetBrowsers()->SetAudioEngine(m_pApp->GetAudioEngine());
+        InstallContentWindows();
         if (maximize)
             m_pFrame->Maximize();
         else
@@ -189,6 +257,7 @@ private:
     CEditorMainFrame* m_pFrame = nullptr;
     // The edit operations' dialogs with the physics configuration, before the frame's own.
     std::unique_ptr<CPhysicsDialogOpener> m_pPhysics;
+    std::unique_ptr<CProgramPreviewWindows> m_pPreviews;
 };
 
 } // namespace editor

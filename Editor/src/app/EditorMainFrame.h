@@ -184,7 +184,12 @@ public:
     void SetViewportArrowCursor() override {}
     void RefreshViews() override;
     ZELHWND GetWindowHandle() override { return GetHandle(); }
-    CZelVMaterial* PickMaterial(CZelVMaterial*) override { return nullptr; }
+    // The material chooser, as the program installs it (none chosen without one).
+    void SetMaterialPicker(std::function<CZelVMaterial*(CZelVMaterial*)> pick) { m_PickMaterial = std::move(pick); }
+    CZelVMaterial* PickMaterial(CZelVMaterial* initial) override
+    {
+        return m_PickMaterial ? m_PickMaterial(initial) : nullptr;
+    }
 
     // IEditorFrameActions
     CTxEditorToolBarModel* MakeEditorToolbar(CTxToolbar* core,
@@ -350,6 +355,7 @@ private:
     CEditorToolTipWnd* m_pToolTip = nullptr;
     std::vector<wxRadioButton*> m_BodyTypeButtons;
     CXPMenu m_MenuStyle; // does nothing under GTK (see CXPMenu.h)
+    std::function<CZelVMaterial*(CZelVMaterial*)> m_PickMaterial;
     wxFont m_SmallFont;  // controls on toolbars
     wxFont m_MediumFont; // the toolbar switcher's tabs
     wxFont m_TabFont;    // the viewport tabs

@@ -75,7 +75,12 @@ public:
     void DeselectTool() override;
     void GetContextPoint(float point[3]) override;
     void AddMachine(CTxMachineTemplate* machineTemplate, const float matrix[16]) override;
-    bool EditMaterial(CZelVMaterial*, bool) override { return false; }
+    // The material editor, as the program installs it (refused without one).
+    void SetMaterialEditor(std::function<bool(CZelVMaterial*, bool)> edit) { m_EditMaterial = std::move(edit); }
+    bool EditMaterial(CZelVMaterial* material, bool readOnly) override
+    {
+        return m_EditMaterial ? m_EditMaterial(material, readOnly) : false;
+    }
     bool CopyMaterial(CZelVMaterial*, const std::string&) override { return false; }
 
 private:
@@ -83,6 +88,7 @@ private:
     std::vector<CTxContentPack*> LookupPacks();
 
     CEditorMainFrame& m_Frame;
+    std::function<bool(CZelVMaterial*, bool)> m_EditMaterial;
     CZelAudioEngine* m_pAudio = nullptr;
     std::function<CTxMachineTemplate*()> m_SelectedTemplate;
     std::function<void(EThumbKind, const std::string&)> m_Imported;
