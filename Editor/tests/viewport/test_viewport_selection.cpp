@@ -155,8 +155,8 @@ TEST_F(ViewportTest, AGroupWithAHiddenKindIsNeverSelectedAndItsHiddenMembersAreU
     context.displayFlags = TX_HINT_DOMINO;
     Select({box}, box);
 
-    const SelectionBuild build = BuildClickSelection(
-        SelectionRules{Level(), 1, TX_HINT_DOMINO, false, GetFocusObject()}, Domino(1), kCtrl);
+    const SelectionBuild build =
+        BuildClickSelection(SelectionRules{Level(), 1, TX_HINT_DOMINO, false, GetFocusObject()}, Domino(1), kCtrl);
     EXPECT_EQ(0u, build.request.groups.count(group));
     Click(Domino(1), kCtrl);
     EXPECT_EQ((std::set<CTxWorldObject*>{Domino(1)}), Selected());
@@ -187,13 +187,17 @@ TEST_F(ViewportTest, RectanglesSelectTheObjectsInsideInParallelAndPerspectivePan
     const VTriple eye{0, 0, 10};
     const ViewportRect rect{0.4f, 0.2f, -0.1f, -0.2f}; // x -1..4, y -2..2 at the dominoes
     const RectPlanes parallel = ParallelRectPlanes(eye, VTriple{0, 0, 0}, VTriple{0, 1, 0}, rect);
-    const RectPlanes perspective =
-        PerspectiveRectPlanes(eye, [](float x, float y) { return VTriple{x, y, -1.0f}; }, rect);
+    const RectPlanes perspective = PerspectiveRectPlanes(
+        eye,
+        [](float x, float y) {
+            return VTriple{x, y, -1.0f};
+        },
+        rect);
     const std::vector<CTxWorldObject*> expected{Domino(1), Domino(2)};
     EXPECT_EQ(expected, ObjectsInPlanes(Level(), ~0u, parallel));
     EXPECT_EQ(expected, ObjectsInPlanes(Level(), ~0u, perspective));
-    EXPECT_TRUE(ObjectsInPlanes(Level(), ~0u, ParallelRectPlanes(eye, {}, {0, 1, 0}, {0.7f, 0.5f, 0.8f, 0.6f}))
-                    .empty());
+    EXPECT_TRUE(
+        ObjectsInPlanes(Level(), ~0u, ParallelRectPlanes(eye, {}, {0, 1, 0}, {0.7f, 0.5f, 0.8f, 0.6f})).empty());
 
     // Replacing, adding and removing by rectangle.
     Select({Domino(4)}, Domino(4));
@@ -316,11 +320,16 @@ TEST(ViewportDragText, TheStatusTextNamesTheHandleKind)
         int zone;
         std::string text;
     } cases[] = {
-        {1, "Move 1.50 -2.00 0.25"},       {6, "Move 1.50 -2.00 0.25"},
-        {7, ""},                          {8, "Rotate " + FormatAngleDegrees(0.5f) + " degrees"},
-        {10, "Rotate " + FormatAngleDegrees(0.5f) + " degrees"}, {11, ""},
-        {12, "Scale 100.00% 50.00% 200.00%"}, {18, "Scale 100.00% 50.00% 200.00%"},
-        {0, ""},                          {19, ""},
+        {1, "Move 1.50 -2.00 0.25"},
+        {6, "Move 1.50 -2.00 0.25"},
+        {7, ""},
+        {8, "Rotate " + FormatAngleDegrees(0.5f) + " degrees"},
+        {10, "Rotate " + FormatAngleDegrees(0.5f) + " degrees"},
+        {11, ""},
+        {12, "Scale 100.00% 50.00% 200.00%"},
+        {18, "Scale 100.00% 50.00% 200.00%"},
+        {0, ""},
+        {19, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.text, DragStatusText(c.zone, move, 0.5f, scale)) << c.zone;

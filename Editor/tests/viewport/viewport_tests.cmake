@@ -4,3 +4,7 @@ zel_add_test(editor_viewport_selection SOURCES viewport/test_viewport_selection.
   LIBS EditorViewportCore zelVideoTestDriver LABELS editor PROGRAM editor_tests)
 target_include_directories(editor_viewport_selection PRIVATE ${EDITOR_TEST_INCLUDES}
   "${CMAKE_SOURCE_DIR}/TumbleMgr/tests")
+zel_add_test(editor_viewport_input SOURCES viewport/test_viewport_input.cpp
+  LIBS EditorViewportCore zelVideoTestDriver LABELS editor PROGRAM editor_tests)
+target_include_directories(editor_viewport_input PRIVATE ${EDITOR_TEST_INCLUDES}
+  "${CMAKE_SOURCE_DIR}/TumbleMgr/tests")

@@ -177,8 +177,8 @@ EClickOutcome ClickSelect(const EditContext& context, const ClickInput& input)
     {
         const VTriple anchor = context.state->GetDragAnchor();
         const std::vector<CTxWorldObject*> carried = context.state->GetDragged();
-        const Matrix16 move = TranslationMatrix({input.point.x - anchor.x, input.point.y - anchor.y,
-                                                 input.point.z - anchor.z});
+        const Matrix16 move =
+            TranslationMatrix({input.point.x - anchor.x, input.point.y - anchor.y, input.point.z - anchor.z});
         TransformObjects(context, carried, move.data(), kDropTransformType, kWorldSpace, true);
         SetDragMode(context, false, &input.point);
         return EClickOutcome::Dropped;

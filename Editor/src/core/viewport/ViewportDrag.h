@@ -50,8 +50,8 @@ struct ClickInput
     CTxWorldObject* hover = nullptr; // the object under the cursor when the hover pick hit
     VTriple point{};                 // the point under the cursor
     SelectionModifiers keys;
-    bool pickUpMode = false;         // the frame's edit mode 1
-    bool blocked = false;            // a tool is current, or play runs or is paused
+    bool pickUpMode = false; // the frame's edit mode 1
+    bool blocked = false;    // a tool is current, or play runs or is paused
 };
 
 enum class EClickOutcome

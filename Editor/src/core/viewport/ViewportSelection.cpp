@@ -17,7 +17,8 @@ constexpr std::uint32_t kSelectableKinds = 0x7F923AFu;
 // Kinds a rectangle never takes even when the view picks them.
 constexpr std::uint32_t kRectExcludedKinds = 0x400u | 0x800u;
 
-template <typename List, typename T> auto Find(List& list, T item)
+template <typename List, typename T>
+auto Find(List& list, T item)
 {
     return std::find(list.begin(), list.end(), item);
 }
@@ -335,9 +336,7 @@ RectPlanes ParallelRectPlanes(const VTriple& eye, const VTriple& centre, const V
     const VTriple toCentre = Sub(centre, eye);
     const float size = std::sqrt(Dot(toCentre, toCentre));
     const VTriple right = Cross(Unit(toCentre), up);
-    const auto corner = [&](float x, float y) {
-        return Add(eye, Add(Scale(right, size * x), Scale(up, size * y)));
-    };
+    const auto corner = [&](float x, float y) { return Add(eye, Add(Scale(right, size * x), Scale(up, size * y))); };
     return {PlaneWithNormal(Neg(up), corner(r.x0, r.y0)), PlaneWithNormal(right, corner(r.x1, r.y0)),
             PlaneWithNormal(Neg(right), corner(r.x0, r.y1)), PlaneWithNormal(up, corner(r.x1, r.y1))};
 }

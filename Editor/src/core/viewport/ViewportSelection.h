@@ -73,7 +73,6 @@ RectPlanes PerspectiveRectPlanes(const VTriple& eye, const std::function<VTriple
                                  const ViewportRect& rect);
 // The set's objects of the pick kinds (without the 0x400 and 0x800 kinds) that the core reports
 // inside all four planes, in iteration order.
-std::vector<CTxWorldObject*> ObjectsInPlanes(CTxBasicDominoSet* set, std::uint32_t pickKinds,
-                                             const RectPlanes& planes);
+std::vector<CTxWorldObject*> ObjectsInPlanes(CTxBasicDominoSet* set, std::uint32_t pickKinds, const RectPlanes& planes);
 
 } // namespace editor
