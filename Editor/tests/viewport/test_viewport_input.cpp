@@ -10,6 +10,7 @@
 #include "CPlayThreadMutex.h"
 #include "TxButton.h"
 #include "TxWorldObject.h"
+#include "ViewportContextMenu.h"
 #include "ViewportInput.h"
 #include "TumbleMgr.h"
 #include "document_fixture.h"
@@ -172,9 +173,9 @@ TEST_F(ViewportInputTest, TheHelpStripOpensTheToolsHelpInsteadOfReachingIt)
     tool->help.clear();
     input.OnPrimaryUp(10, 5);
     EXPECT_TRUE(tool->calls.empty());
-    EXPECT_EQ((std::vector<std::string>{"help tools.htm#dominoes",
-                                        "info There is no help available for this feature."}),
-              host.log);
+    EXPECT_EQ(
+        (std::vector<std::string>{"help tools.htm#dominoes", "info There is no help available for this feature."}),
+        host.log);
     // Below the strip the tool gets the click.
     input.OnPrimaryUp(10, 50);
     ASSERT_EQ(1u, tool->calls.size());
@@ -284,4 +285,83 @@ TEST(ViewportInputRules, TheCursorAndTheContextMenuFollowTheModes)
     EXPECT_FALSE(ContextMenuAllowed(true, false, false));
     EXPECT_FALSE(ContextMenuAllowed(false, true, false));
     EXPECT_FALSE(ContextMenuAllowed(false, false, true));
+}
+
+namespace
+{
+// The menu as one line: "text#command", "-" for a separator, pop-ups as "text[...]".
+std::string Flatten(const std::vector<ContextMenuItem>& menu)
+{
+    std::string line;
+    for (const ContextMenuItem& item : menu)
+    {
+        if (!line.empty())
+            line += ", ";
+        if (item.popup)
+            line += item.text + "[" + Flatten(item.items) + "]";
+        else if (item.IsSeparator())
+            line += "-";
+        else
+            line += item.text + "#" + std::to_string(item.command);
+    }
+    return line;
+}
+} // namespace
+
+TEST(ViewportContextMenu, TheMenuFollowsTheFocusObjectItsGroupAndTheSelection)
+{
+    ContextMenuInputs domino;
+    domino.hasFocus = true;
+    domino.focusIsDomino = true;
+    domino.focusKinds = 1;
+    domino.objectLabel = "Domino 3";
+    domino.singleObjectSelected = true;
+    domino.anySelected = true;
+    EXPECT_EQ("Domino 3 (object)[Edit Domino 3 Script...#195, -, &Rename Object#224, Set Display &Name#233, "
+              "Set &Summary Info#231, Set Primary Command Info#280, Set Secondary Command Info#282], "
+              "-, Cu&t#57635, &Copy#57634, &Delete#205, "
+              "-, Advanced[Add Selected Objects to Toy Box#263, -, Remove All Selected Topple Neighbors#276]",
+              Flatten(BuildContextMenu(domino)));
+
+    // A grouped box among several selected objects, with a display name, a summary and objects on
+    // the clipboard: the edit block stands before the paste, which then needs no separator.
+    ContextMenuInputs box = domino;
+    box.focusIsDomino = false;
+    box.focusKinds = 2;
+    box.objectLabel = "Crate";
+    box.objectDisplayLabel = "Big crate";
+    box.objectHasSummary = true;
+    box.hasGroup = true;
+    box.groupLabel = "Ramp";
+    box.singleObjectSelected = false;
+    box.clipboardHasObjects = true;
+    EXPECT_EQ("Crate (object)[Edit 'Crate' Script...#195, -, &Rename Object#224, "
+              "Change Display &Name (Big crate)#233, Change &Summary Info#231, Set Primary Command Info#280, "
+              "Set Secondary Command Info#282], "
+              "Ramp (group)[Edit 'Ramp' Group Script...#209, -, &Rename Group#230, Set Display &Name#234, "
+              "Set &Summary Info#232, Set Primary Command Info#281, Set Secondary Command Info#283], "
+              "-, Edit Scripts For Selected Objects#201, -, Edit Physics Configurations...#182, "
+              "-, Cu&t#57635, &Copy#57634, &Delete#205, &Paste#300, "
+              "-, Advanced[Add Selected Objects to Toy Box#263]",
+              Flatten(BuildContextMenu(box)));
+
+    // A checkpoint alone in a content pack without a template: an empty object menu, the camera
+    // items, no physics, no Advanced menu.
+    ContextMenuInputs checkpoint;
+    checkpoint.hasFocus = true;
+    checkpoint.focusKinds = 0x100;
+    checkpoint.objectLabel = "Start";
+    checkpoint.singleObjectSelected = true;
+    checkpoint.editorMode = 2;
+    EXPECT_EQ("Start (object)[], -, Show Camera Preview#221, Find Optimal Center#284",
+              Flatten(BuildContextMenu(checkpoint)));
+
+    // Nothing under focus: the machine script of the selected template, then the paste.
+    ContextMenuInputs none;
+    none.editorMode = 2;
+    none.templateName = "Lift";
+    none.clipboardHasObjects = true;
+    EXPECT_EQ("Edit 'Lift' Machine Script...#208, -, &Paste#300", Flatten(BuildContextMenu(none)));
+    none.templateName.clear();
+    EXPECT_EQ("&Paste#300", Flatten(BuildContextMenu(none)));
 }
