@@ -8,3 +8,7 @@ zel_add_test(editor_viewport_input SOURCES viewport/test_viewport_input.cpp
   LIBS EditorViewportCore zelVideoTestDriver LABELS editor PROGRAM editor_tests)
 target_include_directories(editor_viewport_input PRIVATE ${EDITOR_TEST_INCLUDES}
   "${CMAKE_SOURCE_DIR}/TumbleMgr/tests")
+zel_add_test(editor_viewport_drops SOURCES viewport/test_viewport_drops.cpp
+  LIBS EditorViewportCore zelVideoTestDriver LABELS editor PROGRAM editor_tests)
+target_include_directories(editor_viewport_drops PRIVATE ${EDITOR_TEST_INCLUDES}
+  "${CMAKE_SOURCE_DIR}/TumbleMgr/tests")

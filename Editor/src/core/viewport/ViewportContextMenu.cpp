@@ -78,9 +78,9 @@ std::vector<ContextMenuItem> ObjectMenu(const ContextMenuInputs& in)
     std::vector<ContextMenuItem> menu;
     if (in.editorMode != kModeDominoSet && in.templateName.empty())
         return menu;
-    menu.push_back(Command(in.focusIsDomino ? "Edit " + in.objectLabel + " Script..."
-                                            : "Edit '" + in.objectLabel + "' Script...",
-                           kEditObjectScript));
+    menu.push_back(
+        Command(in.focusIsDomino ? "Edit " + in.objectLabel + " Script..." : "Edit '" + in.objectLabel + "' Script...",
+                kEditObjectScript));
     if (in.editorMode == kModeContentPack && !in.templateName.empty())
         menu.push_back(Command(MachineScriptText(in.templateName), kEditMachineScript));
     menu.push_back(ContextMenuItem{});

@@ -12,8 +12,8 @@ namespace editor
 
 struct ContextMenuItem
 {
-    std::string text;     // empty for a separator
-    int command = 0;      // 0 for a separator or a pop-up
+    std::string text;                   // empty for a separator
+    int command = 0;                    // 0 for a separator or a pop-up
     std::vector<ContextMenuItem> items; // a pop-up's items
     bool popup = false;
 
@@ -32,8 +32,8 @@ struct ContextMenuInputs
     std::string groupLabel;
     std::string groupDisplayLabel;
     bool groupHasSummary = false;
-    int editorMode = 1;          // 1 a domino set, 2 a content pack
-    std::string templateName;    // the sidebar's selected machine template, empty for none
+    int editorMode = 1;       // 1 a domino set, 2 a content pack
+    std::string templateName; // the sidebar's selected machine template, empty for none
     bool singleObjectSelected = false;
     bool anySelected = false;
     bool clipboardHasObjects = false;
