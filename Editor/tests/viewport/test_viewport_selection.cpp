@@ -334,3 +334,27 @@ TEST(ViewportDragText, TheStatusTextNamesTheHandleKind)
     for (const auto& c : cases)
         EXPECT_EQ(c.text, DragStatusText(c.zone, move, 0.5f, scale)) << c.zone;
 }
+
+// The end of a rectangle: corners that coincide act as a click on the object under the cursor;
+// a real rectangle replaces the selection with what lies inside; nothing while blocked.
+TEST_F(ViewportTest, ARectangleDraggedToAPointActsAsAClick)
+{
+    const VTriple eye{0, 0, 10};
+    Select({Domino(4)}, Domino(4));
+    ClickInput input;
+    input.hover = Domino(3);
+    const ViewportRect point{0.6f, 0.0f, 0.6f, 0.0f};
+    EXPECT_EQ(EClickOutcome::Selection,
+              EndRectSelect(context, point, ParallelRectPlanes(eye, {}, {0, 1, 0}, point), ~0u, input));
+    EXPECT_EQ((std::set<CTxWorldObject*>{Domino(3)}), Selected());
+
+    const ViewportRect rect{-0.1f, -0.2f, 0.4f, 0.2f};
+    input.blocked = true;
+    EXPECT_EQ(EClickOutcome::Ignored,
+              EndRectSelect(context, rect, ParallelRectPlanes(eye, {}, {0, 1, 0}, rect), ~0u, input));
+    input.blocked = false;
+    EXPECT_EQ(EClickOutcome::Selection,
+              EndRectSelect(context, rect, ParallelRectPlanes(eye, {}, {0, 1, 0}, rect), ~0u, input));
+    EXPECT_EQ((std::set<CTxWorldObject*>{Domino(1), Domino(2)}), Selected());
+    EXPECT_EQ(Domino(1), GetFocusObject());
+}

@@ -215,4 +215,19 @@ EClickOutcome ClickEmpty(const EditContext& context, const ClickInput& input)
     return EClickOutcome::Selection;
 }
 
+EClickOutcome EndRectSelect(const EditContext& context, const ViewportRect& rect, const RectPlanes& planes,
+                            std::uint32_t pickKinds, const ClickInput& input)
+{
+    if (input.blocked || context.doc == nullptr || context.set == nullptr)
+        return EClickOutcome::Ignored;
+    if (IsPointRect(rect))
+        return ClickSelect(context, input);
+    const SelectionBuild build =
+        BuildRectSelection(RulesOf(context), ObjectsInPlanes(context.set, pickKinds, planes), input.keys);
+    if (!build.changed)
+        return EClickOutcome::Unchanged;
+    ApplySelection(context, build.request);
+    return EClickOutcome::Selection;
+}
+
 } // namespace editor

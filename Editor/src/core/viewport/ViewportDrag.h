@@ -68,5 +68,10 @@ enum class EClickOutcome
 EClickOutcome ClickSelect(const EditContext& context, const ClickInput& input);
 // A click on empty space: carrying ends without a move, the selection is emptied.
 EClickOutcome ClickEmpty(const EditContext& context, const ClickInput& input);
+// The end of a selection rectangle: a rectangle whose corners coincide acts as a click (on
+// input.hover); otherwise the set's objects of the pick kinds inside the planes are selected by
+// the rectangle rules.
+EClickOutcome EndRectSelect(const EditContext& context, const ViewportRect& rect, const RectPlanes& planes,
+                            std::uint32_t pickKinds, const ClickInput& input);
 
 } // namespace editor
