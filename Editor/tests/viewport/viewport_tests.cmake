@@ -12,3 +12,6 @@ zel_add_test(editor_viewport_drops SOURCES viewport/test_viewport_drops.cpp
   LIBS EditorViewportCore zelVideoTestDriver LABELS editor PROGRAM editor_tests)
 target_include_directories(editor_viewport_drops PRIVATE ${EDITOR_TEST_INCLUDES}
   "${CMAKE_SOURCE_DIR}/TumbleMgr/tests")
+zel_add_test(editor_viewport_tools SOURCES viewport/test_viewport_tools.cpp
+  LIBS EditorViewportCore LABELS editor PROGRAM editor_tests)
+target_include_directories(editor_viewport_tools PRIVATE ${EDITOR_TEST_INCLUDES})
