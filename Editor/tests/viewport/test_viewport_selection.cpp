@@ -358,3 +358,21 @@ TEST_F(ViewportTest, ARectangleDraggedToAPointActsAsAClick)
     EXPECT_EQ((std::set<CTxWorldObject*>{Domino(1), Domino(2)}), Selected());
     EXPECT_EQ(Domino(1), GetFocusObject());
 }
+
+// Outside domino-set editing the template group is the one taken whole, and its selected flag
+// counts in the selection as it was: a second Ctrl click on it records nothing.
+TEST_F(ViewportTest, OutsideDominoSetEditingTheTemplateGroupIsTakenWhole)
+{
+    CTxWorldObjectGroup* templateGroup = Level()->GetTemplateGroup(5);
+    ASSERT_NE(nullptr, templateGroup);
+    Domino(1)->SetTemplateGroup(templateGroup, 1);
+    Domino(2)->SetTemplateGroup(templateGroup, 1);
+    context.editorMode = 2;
+    Select({}, nullptr);
+    EXPECT_EQ(EClickOutcome::Selection, Click(Domino(2), kCtrl));
+    EXPECT_EQ((std::set<CTxWorldObject*>{Domino(1), Domino(2)}), Selected());
+    EXPECT_EQ(1, templateGroup->IsSelected());
+    doc->ClearUndoRedo();
+    EXPECT_EQ(EClickOutcome::Unchanged, Click(Domino(2), kCtrl));
+    EXPECT_EQ(0, doc->GetUndoCount());
+}

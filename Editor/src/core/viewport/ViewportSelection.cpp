@@ -35,10 +35,8 @@ public:
         for (CTxWorldObject* object = set->GetFirstSelectedObject(iterator, kSelectableKinds); object != nullptr;
              object = set->GetNextSelectedObject(iterator))
             m_objects.push_back(object);
-        if (T_ZELArray<CTxWorldObjectGroup*>* groups = set->GetGroupList())
-            for (ZELDWORD i = 0; i < groups->GetSize(); ++i)
-                if ((*groups)[i] != nullptr && (*groups)[i]->IsSelected() != 0)
-                    m_groups.push_back((*groups)[i]);
+        AddSelectedGroups(set->GetGroupList());
+        AddSelectedGroups(set->GetTemplateGroupList());
     }
 
     const std::vector<CTxWorldObject*>& Objects() const { return m_objects; }
@@ -82,6 +80,15 @@ public:
     CTxWorldObject* FirstObject() const { return m_objects.empty() ? nullptr : m_objects.front(); }
 
 private:
+    void AddSelectedGroups(T_ZELArray<CTxWorldObjectGroup*>* groups)
+    {
+        if (groups == nullptr)
+            return;
+        for (ZELDWORD i = 0; i < groups->GetSize(); ++i)
+            if ((*groups)[i] != nullptr && (*groups)[i]->IsSelected() != 0)
+                m_groups.push_back((*groups)[i]);
+    }
+
     std::vector<CTxWorldObject*> m_objects;
     std::vector<CTxWorldObjectGroup*> m_groups;
 };
