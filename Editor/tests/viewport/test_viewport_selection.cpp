@@ -6,6 +6,7 @@
 
 #include "TxBasicDominoSet.h"
 #include "TxCords.h"
+#include "TxDomino.h"
 #include "TxPJoint.h"
 #include "TxWorldObjectGroup.h"
 #include "ViewportDrag.h"
@@ -279,6 +280,25 @@ TEST_F(ViewportTest, AHandleDragCarriesPulleyPointsAndJointsAndRecordsOneTransfo
 
     Select({}, nullptr);
     EXPECT_FALSE(drag.Begin(context)) << "nothing selected, no drag";
+}
+
+// A domino resting on a dragged platform comes along as the frame's switch says.
+TEST_F(ViewportTest, ADominoRestingOnADraggedPlatformComesAlongAsSwitched)
+{
+    CTxWorldObject* platform = AddBox("Platform", 0.0f);
+    static_cast<CTxDomino*>(Domino(1))->SetRestingObject(platform);
+    Select({platform}, platform);
+    for (const bool move : {true, false})
+    {
+        context.moveDominoesWithPlatforms = move;
+        CHandleDrag drag;
+        ASSERT_TRUE(drag.Begin(context));
+        const auto& objects = drag.Objects();
+        EXPECT_EQ(move, std::find(objects.begin(), objects.end(), Domino(1)) != objects.end()) << move;
+        EXPECT_EQ(objects.end(), std::find(objects.begin(), objects.end(), Domino(2))) << move;
+        drag.End(context, kIdentity, 1);
+    }
+    static_cast<CTxDomino*>(Domino(1))->SetRestingObject(nullptr);
 }
 
 // Pick-up mode: a click on the focus object carries the selection, the next click drops it by
