@@ -26,6 +26,7 @@
 #include "TxMaterial.h"
 #include "TxZelVideoModule.h"
 #include "controls/wx_display_session.h"
+#include "private_x_server.h"
 #include "editor_test_fixture.h"
 #include "thumb_fakes.h"
 #include "zelOGLEngine.h"
@@ -50,6 +51,9 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
+        // Pixels are read back from the windows: on a server of its own no other test's window
+        // can cover them.
+        ASSERT_TRUE(xserver.Failure().empty()) << xserver.Failure();
         ASSERT_TRUE(session.Start("editor_managers_display"));
         zelVideoInit();
         engine = new CZelVOpenGLEngine();
@@ -121,6 +125,7 @@ protected:
         return pixel;
     }
 
+    PrivateXServer xserver;
     editortest::WxDisplaySession session;
     CZelVOpenGLEngine* engine = nullptr;
     CTxZelVideoModule* video = nullptr;

@@ -16,6 +16,7 @@
 #include "TxBasicDominoSet.h"
 #include "TxZelVideoModule.h"
 #include "controls/wx_display_session.h"
+#include "private_x_server.h"
 #include "editor_test_fixture.h"
 #include "wait_support.h"
 #include "zelOGLEngine.h"
@@ -73,6 +74,9 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
+        // Frames are read back from the window: on a server of its own no other test's window
+        // can cover it.
+        ASSERT_TRUE(xserver.Failure().empty()) << xserver.Failure();
         ASSERT_TRUE(session.Start("editor_view_display"));
         zelVideoInit();
         engine = new CZelVOpenGLEngine();
@@ -137,6 +141,7 @@ protected:
         view->GetEventHandler()->ProcessEvent(event);
     }
 
+    PrivateXServer xserver;
     editortest::WxDisplaySession session;
     CZelVOpenGLEngine* engine = nullptr;
     FakeFrame frame;
