@@ -65,6 +65,14 @@ public:
         setenv("DISPLAY", m_Display.c_str(), 1);
     }
 
+    // One server for the whole test program, made on first use and ended at the program's exit:
+    // the window toolkit connects to one display per process, so tests of one program share it.
+    static PrivateXServer& ForThisProcess()
+    {
+        static PrivateXServer server;
+        return server;
+    }
+
     // Ends the server and gives DISPLAY its earlier value back.
     ~PrivateXServer()
     {

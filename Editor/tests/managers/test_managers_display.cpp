@@ -51,7 +51,7 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        // Pixels are read back from the windows: on a server of its own no other test's window
+        // Pixels are read back from the windows: on the program's own server no other program's window
         // can cover them.
         ASSERT_TRUE(xserver.Failure().empty()) << xserver.Failure();
         ASSERT_TRUE(session.Start("editor_managers_display"));
@@ -125,7 +125,7 @@ protected:
         return pixel;
     }
 
-    PrivateXServer xserver;
+    PrivateXServer& xserver = PrivateXServer::ForThisProcess();
     editortest::WxDisplaySession session;
     CZelVOpenGLEngine* engine = nullptr;
     CTxZelVideoModule* video = nullptr;

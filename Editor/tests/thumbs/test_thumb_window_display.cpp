@@ -57,7 +57,7 @@ class ThumbWindowDisplay : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // Pixels are read back from the window: on a server of its own no other test's window
+        // Pixels are read back from the window: on the program's own server no other program's window
         // can cover it.
         ASSERT_TRUE(xserver.Failure().empty()) << xserver.Failure();
         ASSERT_TRUE(session.Start("editor_thumb_window_display"));
@@ -140,7 +140,7 @@ protected:
         window->GetCanvas().GetEventHandler()->ProcessEvent(event);
     }
 
-    PrivateXServer xserver;
+    PrivateXServer& xserver = PrivateXServer::ForThisProcess();
     editortest::WxDisplaySession session;
     CZelVOpenGLEngine* engine = nullptr;
     CTxZelVideoModule* video = nullptr;

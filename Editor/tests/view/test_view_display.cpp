@@ -74,7 +74,7 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        // Frames are read back from the window: on a server of its own no other test's window
+        // Frames are read back from the window: on the program's own server no other program's window
         // can cover it.
         ASSERT_TRUE(xserver.Failure().empty()) << xserver.Failure();
         ASSERT_TRUE(session.Start("editor_view_display"));
@@ -141,7 +141,7 @@ protected:
         view->GetEventHandler()->ProcessEvent(event);
     }
 
-    PrivateXServer xserver;
+    PrivateXServer& xserver = PrivateXServer::ForThisProcess();
     editortest::WxDisplaySession session;
     CZelVOpenGLEngine* engine = nullptr;
     FakeFrame frame;
