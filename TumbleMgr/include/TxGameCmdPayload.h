@@ -79,6 +79,10 @@ public:
     // Writes the flat form into the allocator's buffer; nothing without an allocator (or when
     // it has no memory left: the flat size is then 0).
     void FormatData();
+    // The same flat form written into the given allocator's buffer (its GetData(), the flat size
+    // long), the payload's own allocator, or its lack of one, left alone: how a screen posts a
+    // payload made without an allocator (the hand's, a script's).
+    void FormatDataInto(CZelReallocMemMgr* allocator);
     // The allocator's current buffer (null without one) and the size of the last flat form.
     const void* GetFormattedData() const;
     std::uint32_t GetFormattedDataSize() const { return m_nFlatSize; }

@@ -764,8 +764,9 @@ INSTANTIATE_TEST_SUITE_P(Shipped, TumblixLevels,
                          ::testing::Values(LevelCase{"trainer", Reach::Tutorial, 'B', 0}, kFirstLevel, kSecondLevel),
                          kLevelName);
 // Not won yet this way (run with --gtest_also_run_disabled_tests): "Rolling Start" and "Laser
-// Gate" (the ramp is turned with the right button and kept by a click, then picked up and set on
-// its spot, the dial and the ghost as they should be, yet it stands where it stood), "Seesaw" (its
+// Gate" (the kept turn now takes the ramp exactly where the solution turns it, but the move that
+// follows, its ghost on the spot, carries it some 600 units away along the pointer's ray: the
+// moved-to point is not the spot clicked), "Seesaw" (its
 // box opens once "Laser Gate" is won), "Marble Run" (the piece set on its support's top stands 0.7
 // higher than the solution's: the marble misses the last piece), "Kestra's Stairs" (the row's
 // spare, placed from high above, fell and started the run before the push) and "Power Up" (two

@@ -224,6 +224,14 @@ void CTxoGameCmdPayload::FormatData()
         std::memcpy(out, m_pFieldData, m_nFieldLength);
 }
 
+void CTxoGameCmdPayload::FormatDataInto(CZelReallocMemMgr* allocator)
+{
+    CZelReallocMemMgr* const own = m_pAllocator;
+    m_pAllocator = allocator;
+    FormatData();
+    m_pAllocator = own;
+}
+
 const void* CTxoGameCmdPayload::GetFormattedData() const
 {
     return m_pAllocator != nullptr ? m_pAllocator->GetData() : nullptr;

@@ -278,8 +278,11 @@ void CTxgBase::PostSimpleGameCmd(ZELLONG cmd)
 
 void CTxgBase::PostPayloadGameCmd(ZELLONG cmd, CTxoGameCmdPayload& payload)
 {
-    payload.FormatData();
-    PostGameCmd(cmd, payload.GetFormattedData(), payload.GetFormattedDataSize(), -1.0f);
+    // Into this screen's memory whatever the payload's own allocator: one made without any (the
+    // hand's, a script's) would otherwise reach the queue empty, its objects and matrix lost.
+    payload.FormatDataInto(&m_PayloadMemory);
+    const ZELDWORD size = payload.GetFormattedDataSize();
+    PostGameCmd(cmd, size != 0 ? m_PayloadMemory.GetData() : nullptr, size, -1.0f);
 }
 
 void CTxgBase::CloseModalWindows()

@@ -436,8 +436,7 @@ void CTxgMainPlayScreen::PostPayloadGameCmd(long command, void* payload)
         CTxgBase::PostSimpleGameCmd(ZELLONG(command));
         return;
     }
-    script->FormatData();
-    CTxgBase::PostGameCmd(ZELLONG(command), script->GetFormattedData(), script->GetFormattedDataSize(), -1.0f);
+    CTxgBase::PostPayloadGameCmd(ZELLONG(command), *script);
 }
 
 // ---- the topple ----

@@ -30,6 +30,7 @@
 #include "TxgMainPlayScreen.h"
 #include "TxgToppleView.h"
 #include "TxoControls.h"
+#include "TxoUserAction.h"
 #include "TxoWnd.h"
 #include "screens/screen_fixture.h"
 #include "world/world_fixture.h"
@@ -454,6 +455,51 @@ TEST_F(PlayCommandsTest, AMoveShiftsALooseObjectAndAGroupWithItsTrueCentre)
     EXPECT_NEAR(before.x + 5.0f, group->GetTrueCenter().x, 1e-4f);
     EXPECT_NEAR(5.0f, parts[1]->GetMatrix()[12], 1e-5f);
     group->RemoveWorldObject(parts[0], 0);
+}
+
+// The hand's and a script's payloads are made without an allocator of their own: the screen
+// flattens them into its own memory, so the objects and the matrix reach the level.
+TEST_F(PlayCommandsTest, AHandsTurnAndAScriptsMoveReachTheObjectsTheyName)
+{
+    CDominoSet* set = MakeLevel("A");
+    auto* ramp = new CTxWorldObject();
+    ramp->SetName("Ramp");
+    ASSERT_EQ(0u, set->FileWorldObject(ramp, TX_HINT_WORLD_OBJECT));
+    ramp->Release();
+    Play(set);
+    player.cursorX = kWidth / 2;
+    player.cursorY = kHeight / 2;
+    screen->OnMouseMove(player.cursorX, player.cursorY);
+    Frame();
+
+    // The secondary press on the object, a drag to the left, then the turn kept.
+    CTxoUserAction* hand = screen->GetUserActionObject();
+    const VTriple hit{0, 0, 0};
+    ramp->DoCmdBtnDown(0, 1, VDouble{0, 0}, &hit);
+    ASSERT_EQ(TXO_CMD_TURN_OBJECTS, hand->GetAction());
+    player.cursorX = kWidth / 2 - kWidth / 8;
+    screen->OnMouseMove(player.cursorX, player.cursorY);
+    ASSERT_NE(0, hand->GetSnappedDegrees());
+    float turn[16], expected[16];
+    hand->GetTurnMatrix(turn);
+    MatMultiply(ramp->GetMatrix(), turn, expected);
+    EXPECT_EQ(1, hand->Commit());
+    hand->EndAction();
+    Frame();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(expected[i], ramp->GetMatrix()[i], 1e-4f) << "element " << i;
+
+    // A payload without an allocator, as a script builds one.
+    float move[16];
+    MatIdentity(move);
+    move[14] = 3.0f;
+    const float z = ramp->GetMatrix()[14];
+    CTxoGameCmdPayload script;
+    script.AddWorldObject(ramp, 0);
+    script.AddMatrixField(move);
+    screen->PostPayloadGameCmd(21, static_cast<void*>(&script));
+    Frame();
+    EXPECT_NEAR(z + 3.0f, ramp->GetMatrix()[14], 1e-5f);
 }
 
 // ---- the topple gate ----
