@@ -204,7 +204,7 @@ void CTxTreeListCtrl::DrawRow(wxDC& dc, int row, const wxRect& rect)
         {
             const wxSize box = wxRendererNative::Get().GetCheckBoxSize(this);
             const wxRect cell(left + (cellWidth - box.x) / 2, rect.y + (rect.height - box.y) / 2, box.x, box.y);
-            wxRendererNative::Get().DrawCheckBox(this, dc, cell, image == 1 ? wxCONTROL_CHECKED : 0);
+            wxRendererNative::Get().DrawCheckBox(this, dc, cell, image == 1 ? static_cast<int>(wxCONTROL_CHECKED) : 0);
             left += cellWidth;
             continue;
         }
