@@ -3,11 +3,13 @@
 // picks a free display number itself (-displayfd), so servers side by side never race for one.
 // DISPLAY names the server while it runs and gets its earlier value back at the end.
 // Threads: make and end it on the test's thread, before the threads that use the display and
-// after they have ended (the environment is the process's).
+// after they have ended (the environment is the process's). The server ends with the thread that
+// made it, so a test program that crashes or is killed leaves no server behind.
 #pragma once
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -37,9 +39,15 @@ public:
             m_Failure = "no pipe for the X server's display number";
             return;
         }
+        const pid_t testProgram = ::getpid();
         m_Pid = ::fork();
         if (m_Pid == 0)
         {
+            // Ended with the test program, even when it dies without running its destructors; a
+            // program already gone before this line ran is caught by the parent check.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != testProgram)
+                ::_exit(127);
             ::close(pipeEnds[0]);
             const int quiet = ::open("/dev/null", O_WRONLY);
             if (quiet >= 0)
