@@ -1,11 +1,6 @@
 // The bug report form and its sender against a loopback HTTP server that answers with success,
 // with a refusal, or never: the form's checks and limits, the statuses the worker and the client's
 // thread hand to the screen, the reply's packet rules, and leaving before a reply.
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -18,6 +13,7 @@
 #include "TxgBugReport.h"
 #include "TxoControls.h"
 #include "TxoLists.h"
+#include "loopback_http.h"
 #include "screen_fixture.h"
 #include "zelConfig.h"
 
@@ -25,91 +21,6 @@ namespace
 {
 
 constexpr auto kPatience = std::chrono::seconds(20);
-
-// A one-connection-at-a-time HTTP server on 127.0.0.1 (port 0). It notes each request and answers
-// with its reply text, or holds the connection until it is destroyed when the reply is empty.
-class LoopbackHttp
-{
-public:
-    explicit LoopbackHttp(std::string reply) : m_reply(std::move(reply))
-    {
-        m_listen = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && listen(m_listen, 4) == 0 &&
-            getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { Serve(); });
-    }
-    ~LoopbackHttp()
-    {
-        m_stop = true;
-        m_thread.join();
-        close(m_listen);
-    }
-    std::uint16_t Port() const { return m_port; }
-    std::string Request()
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return m_request;
-    }
-
-private:
-    // Waits for the descriptor to be readable, giving up when the server is stopped.
-    bool Readable(int fd)
-    {
-        while (!m_stop)
-        {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, 50) > 0)
-                return true;
-        }
-        return false;
-    }
-    void Serve()
-    {
-        while (Readable(m_listen))
-        {
-            int fd = accept(m_listen, nullptr, nullptr);
-            if (fd < 0)
-                continue;
-            std::string text;
-            char buffer[4096];
-            while (Readable(fd))
-            {
-                ssize_t got = recv(fd, buffer, sizeof(buffer), 0);
-                if (got <= 0)
-                    break;
-                text.append(buffer, size_t(got));
-                size_t end = text.find("\r\n\r\n");
-                size_t at = text.find("Content-Length: ");
-                if (end != std::string::npos && at < end && text.size() >= end + 4 + std::stoul(text.substr(at + 16)))
-                    break;
-            }
-            {
-                std::lock_guard<std::mutex> guard(m_lock);
-                m_request = text;
-            }
-            if (m_reply.empty())
-                while (Readable(fd) && recv(fd, buffer, sizeof(buffer), 0) > 0)
-                {
-                }
-            else
-                send(fd, m_reply.data(), m_reply.size(), MSG_NOSIGNAL);
-            close(fd);
-        }
-    }
-
-    std::string m_reply;
-    int m_listen = -1;
-    std::uint16_t m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-    std::mutex m_lock;
-    std::string m_request;
-};
 
 const std::string kHead = "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 8\r\n\r\n";
 

@@ -1,6 +1,7 @@
 // A one-connection-at-a-time HTTP server on 127.0.0.1 (port 0) for the network tests: it notes
 // each request and answers with its reply text, or holds the connection until it is destroyed
-// when the reply is empty.
+// when the reply is empty. A request ends at its blank line, or after its body when it names a
+// Content-Length.
 #pragma once
 
 #include <netinet/in.h>
@@ -13,9 +14,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-
-namespace editortest
-{
 
 class LoopbackHttp
 {
@@ -112,4 +110,3 @@ private:
     std::string m_request;
 };
 
-} // namespace editortest
