@@ -109,4 +109,3 @@ private:
     std::mutex m_lock;
     std::string m_request;
 };
-
