@@ -1559,7 +1559,9 @@ TEST_F(EditTest, TheSkyDrawsWithThePacksMaterialOfTheChosenName)
     ASSERT_NE(nullptr, bare);
     CTxModelSubdivisionInfo barePart(bare);
     if (barePart.IsValid() != 0)
+    {
         EXPECT_NE(moon, barePart.GetMaterial());
+    }
 }
 
 // The exported selection is centred on the origin; the level keeps its own objects where they were.

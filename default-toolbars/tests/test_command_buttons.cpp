@@ -219,7 +219,9 @@ TEST_F(CommandTest, RenameLoopEndsOnCancelSameNameOrSuccessAndRetriesNamesInUse)
                                              [](const std::string& s) { return s.rfind("rename", 0) == 0; });
         EXPECT_EQ(c.rename ? 1u : 0u, renames);
         if (c.rename)
+        {
             EXPECT_EQ(c.rename, commands.calls.back());
+        }
         EXPECT_EQ(0u, ui->GetPendingAnswerCount());
     }
     commands.selected = nullptr;

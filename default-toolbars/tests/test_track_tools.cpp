@@ -63,8 +63,10 @@ TEST_F(TrackToolTest, StraightPieceRunsFromItsFirstClickToItsSecond)
         EXPECT_EQ(c.from.y, m[13]);
         EXPECT_EQ(c.from.z, m[14]);
         if (c.length == 0.0f)
+        {
             for (int k = 0; k < 12; ++k)
                 EXPECT_EQ(k % 5 == 0 ? 1.0f : 0.0f, m[k]) << k;
+        }
     }
 }
 

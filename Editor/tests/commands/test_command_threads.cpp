@@ -217,8 +217,10 @@ TEST_F(CommandThreads, TheUpdateCheckReadsThePublishedVersion)
         EXPECT_EQ(c.text, result->text);
         EXPECT_EQ(c.offer, result->offerUpdate);
         if (server != nullptr)
+        {
             EXPECT_EQ(0u, server->Request().rfind("GET /updates/tumblixdemo/version.xml HTTP/1.1\r\n", 0))
                 << server->Request();
+        }
     }
     editor::JoinAbandonedUpdateChecks();
 }

@@ -58,7 +58,9 @@ TEST_F(PhysicsDialogTest, BodyTypeSwitchesGiveTakeOrKeepColliders)
         ASSERT_EQ(step.volumes, record->volumes.size()) << step.radio;
         EXPECT_EQ(step.volumes, ChildTexts(dialog->GetRows(), "Floor").size()) << "rows follow at once";
         if (step.faceFirst)
+        {
             EXPECT_NE(nullptr, dynamic_cast<CTxPolyVolume*>(record->volumes[0])) << step.radio;
+        }
     }
     dialog->AddCollider(CPhysicsDialogModel::ECollider::Sphere);
     dialog->ClearAllColliders();

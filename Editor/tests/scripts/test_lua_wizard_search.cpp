@@ -220,7 +220,9 @@ TEST_F(LuaSearch, ScriptsAreOpenedByTheirHoldersName)
         EXPECT_EQ(c.opened ? std::vector<std::string>{c.opened} : std::vector<std::string>{}, opener.opened);
         EXPECT_EQ(calls + (c.message ? 2u : 1u), m_ui->GetCalls().size());
         if (c.message != nullptr)
+        {
             EXPECT_EQ(c.message, m_ui->GetCalls().back().text);
+        }
     }
     EditScriptByName(nullptr, EScriptHolderKind::Object, opener); // no level: nothing asked
     EXPECT_EQ(0u, m_ui->GetPendingAnswerCount());

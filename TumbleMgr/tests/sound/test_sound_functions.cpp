@@ -92,7 +92,7 @@ TEST_F(SoundFunctionsWithManager, TheDefaultPlaylistIsTenNamesInAFixedOrder)
     // The names are the tracks the sound data holds: "music01" to "music10".
     for (int i = 0; i < TX_DEFAULT_PLAYLIST_SIZE; ++i)
     {
-        char expected[16];
+        char expected[32];
         std::snprintf(expected, sizeof expected, "music%02d", i + 1);
         EXPECT_EQ(manager.track[i], expected);
     }
