@@ -28,6 +28,7 @@
 #include "TxDominoSet.h"
 #include "TxWorldObjectGroup.h"
 #include "levelfile/level_file_fixture.h"
+#include "bench_environment.h"
 #include "bench_timing.h"
 #include "zelBenchReport.h"
 #include "zelConfig.h"
@@ -43,21 +44,7 @@ constexpr int kDefaultRounds = 5;
 
 using editor_bench::TimeMs;
 using editor_bench::Timing;
-
-class NullHost : public editor::IEditorDocumentHost
-{
-public:
-    CTxMachineTemplateSet* LoadStandardContentPack() override { return nullptr; }
-    void ReleaseStandardContentPack() override {}
-    int GetEditorMode() override { return mode; }
-    void SetEditorMode(int value) override { mode = value; }
-    bool IsPlaying() override { return false; }
-    void StopPlay() override {}
-    void OnDocumentReset() override {}
-    void OnDocumentChanged(std::uint32_t, const std::vector<CTxWorldObject*>&) override {}
-    void OnViewportsChanged() override {}
-    int mode = 0;
-};
+using editor_bench::ReportRatio;
 
 std::vector<char> ReadAll(const fs::path& path)
 {
@@ -97,33 +84,18 @@ std::vector<CTxWorldObject*> AllDominoes(CTxBasicDominoSet* level)
     return dominoes;
 }
 
-void Report(const char* what, const Timing& mine, const char* baseline, const Timing& theirs)
-{
-    zelBenchPrintf("%s: %.2f ms (worst %.2f ms); %s: %.2f ms (worst %.2f ms); ratio %.2f x\n", what, mine.Mean(),
-                   mine.Worst(), baseline, theirs.Mean(), theirs.Worst(), mine.Mean() / std::max(theirs.Mean(), 1e-9));
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
-    char pattern[] = "/tmp/editor-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        return 1;
-    const fs::path root(pattern);
-    setenv("HOME", (root / "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("XDG_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
-    setenv("OSTRANE_REGISTRY", (root / "registry.ini").c_str(), 1);
-    zelInit();
-    zelSetDefaultSysPath(editor::kProductName, editor::kConfigFileName);
-    zelSetDefaultUserPath(editor::kProductName, editor::kConfigFileName);
-    editor::SetEditorUi(std::make_unique<editor::CScriptedEditorUi>());
+    const editor_bench::ScratchEnvironment environment;
+    const fs::path& root = environment.Root();
     int status = 0;
     {
         HeadlessVideo headless;
         TumbleMgr_Init();
-        NullHost host;
+        editor_bench::NullDocumentHost host;
         const fs::path path = root / "big.set";
         {
             editor::CEditorDoc doc(&host);
@@ -164,10 +136,10 @@ int main(int argc, char** argv)
         }
         zelBenchPrintf("level of %d dominoes in groups of %d: %zu bytes, %d rounds\n", kDominoes, kGroupSize, fileSize,
                        rounds);
-        Report("open through the document", docOpen, "core load", coreOpen);
-        Report("save through the document", docSave, "core write and the same write", coreSave);
-        Report("read of the same bytes", rawRead, "core load", coreOpen);
-        Report("write of the same bytes with the same flush", rawWrite, "core write and the same write", coreSave);
+        ReportRatio("open through the document", docOpen, "core load", coreOpen);
+        ReportRatio("save through the document", docSave, "core write and the same write", coreSave);
+        ReportRatio("read of the same bytes", rawRead, "core load", coreOpen);
+        ReportRatio("write of the same bytes with the same flush", rawWrite, "core write and the same write", coreSave);
 
         // Deletion, undo and redo against the core's own copy and removal.
         Timing del, undo, redo, coreCopyOut, coreRemove, coreCopyBack;
@@ -217,17 +189,13 @@ int main(int argc, char** argv)
             coreDelete.ms.push_back(coreCopyOut.ms[round] + coreRemove.ms[round]);
             coreRedo.ms.push_back(coreCopyOut.ms[round] + coreRemove.ms[round]);
         }
-        Report("delete of every domino as one step", del, "core copy out and removal", coreDelete);
+        ReportRatio("delete of every domino as one step", del, "core copy out and removal", coreDelete);
         zelBenchPrintf("core copy out: %.2f ms (worst %.2f ms); core removal one by one: %.2f ms (worst %.2f ms)\n",
                        coreCopyOut.Mean(), coreCopyOut.Worst(), coreRemove.Mean(), coreRemove.Worst());
-        Report("undo of the delete", undo, "core copy back", coreCopyBack);
-        Report("redo of the delete", redo, "core copy out and removal", coreRedo);
+        ReportRatio("undo of the delete", undo, "core copy back", coreCopyBack);
+        ReportRatio("redo of the delete", redo, "core copy out and removal", coreRedo);
         doc.OnCloseDocument();
         TumbleMgr_Destroy();
     }
-    editor::SetEditorUi(nullptr);
-    zelDestroy();
-    std::error_code error;
-    fs::remove_all(root, error);
     return status;
 }

@@ -22,6 +22,7 @@
 #include "TxDomino.h"
 #include "edit/EditOperations.h"
 #include "levelfile/level_file_fixture.h"
+#include "bench_environment.h"
 #include "bench_timing.h"
 #include "zelBenchReport.h"
 #include "zelConfig.h"
@@ -38,26 +39,7 @@ constexpr int kMoveType = 6;
 
 using editor_bench::TimeMs;
 using editor_bench::Timing;
-
-class NullHost : public editor::IEditorDocumentHost
-{
-public:
-    CTxMachineTemplateSet* LoadStandardContentPack() override { return nullptr; }
-    void ReleaseStandardContentPack() override {}
-    int GetEditorMode() override { return 1; }
-    void SetEditorMode(int) override {}
-    bool IsPlaying() override { return false; }
-    void StopPlay() override {}
-    void OnDocumentReset() override {}
-    void OnDocumentChanged(std::uint32_t, const std::vector<CTxWorldObject*>&) override {}
-    void OnViewportsChanged() override {}
-};
-
-void Report(const char* what, const Timing& mine, const char* baseline, const Timing& theirs)
-{
-    zelBenchPrintf("%s: %.2f ms (worst %.2f ms); %s: %.2f ms (worst %.2f ms); ratio %.2f x\n", what, mine.Mean(),
-                   mine.Worst(), baseline, theirs.Mean(), theirs.Worst(), mine.Mean() / std::max(theirs.Mean(), 1e-9));
-}
+using editor_bench::ReportRatio;
 
 void Translation(float x, float m[16])
 {
@@ -70,23 +52,12 @@ void Translation(float x, float m[16])
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
-    char pattern[] = "/tmp/editor-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        return 1;
-    const fs::path root(pattern);
-    setenv("HOME", (root / "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("XDG_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
-    setenv("OSTRANE_REGISTRY", (root / "registry.ini").c_str(), 1);
-    zelInit();
-    zelSetDefaultSysPath(editor::kProductName, editor::kConfigFileName);
-    zelSetDefaultUserPath(editor::kProductName, editor::kConfigFileName);
-    editor::SetEditorUi(std::make_unique<editor::CScriptedEditorUi>());
+    const editor_bench::ScratchEnvironment environment;
     int status = 0;
     {
         HeadlessVideo headless;
         TumbleMgr_Init();
-        NullHost host;
+        editor_bench::NullDocumentHost host(1);
         editor::CEditorDoc doc(&host);
         doc.NewLevel();
         for (int i = 0; i < kDominoes; ++i)
@@ -118,9 +89,9 @@ int main(int argc, char** argv)
             }));
         }
         zelBenchPrintf("level of %d dominoes, %d rounds\n", kDominoes, rounds);
-        Report("drag ended as a recorded transform", record, "direct transform of every domino", direct);
-        Report("undo of the transform", undo, "direct transform of every domino", direct);
-        Report("redo of the transform", redo, "direct transform of every domino", direct);
+        ReportRatio("drag ended as a recorded transform", record, "direct transform of every domino", direct);
+        ReportRatio("undo of the transform", undo, "direct transform of every domino", direct);
+        ReportRatio("redo of the transform", redo, "direct transform of every domino", direct);
 
         const std::vector<CTxWorldObject*> previewed(dominoes.begin(), dominoes.begin() + kPreviewObjects);
         Timing preview, directPreview;
@@ -146,13 +117,9 @@ int main(int argc, char** argv)
             }));
         }
         zelBenchPrintf("%d preview steps over %d objects\n", kPreviewSteps, kPreviewObjects);
-        Report("drag preview through the document", preview, "direct SetMatrix", directPreview);
+        ReportRatio("drag preview through the document", preview, "direct SetMatrix", directPreview);
         doc.OnCloseDocument();
         TumbleMgr_Destroy();
     }
-    editor::SetEditorUi(nullptr);
-    zelDestroy();
-    std::error_code error;
-    fs::remove_all(root, error);
     return status;
 }

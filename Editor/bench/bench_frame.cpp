@@ -29,6 +29,7 @@
 #include "TxDomino.h"
 #include "TxMaterial.h"
 #include "levelfile/level_file_fixture.h"
+#include "bench_environment.h"
 #include "bench_timing.h"
 #include "zelBenchReport.h"
 #include "zelConfig.h"
@@ -44,6 +45,7 @@ constexpr int kDefaultRounds = 200;
 
 using editor_bench::TimeMs;
 using editor_bench::Timing;
+using editor_bench::ReportRatio;
 
 class Actions : public editor::IEditorFrameActions
 {
@@ -96,28 +98,12 @@ private:
     const std::vector<CTxWorldObject*>& m_objects;
 };
 
-void Report(const char* what, const Timing& mine, const char* baseline, const Timing& theirs)
-{
-    zelBenchPrintf("%s: %.4f ms (worst %.4f ms); %s: %.4f ms (worst %.4f ms); ratio %.2f x\n", what, mine.Mean(),
-                   mine.Worst(), baseline, theirs.Mean(), theirs.Worst(), mine.Mean() / std::max(theirs.Mean(), 1e-9));
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
-    char pattern[] = "/tmp/editor-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        return 1;
-    const fs::path root(pattern);
-    setenv("HOME", (root / "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("XDG_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
-    setenv("OSTRANE_REGISTRY", (root / "registry.ini").c_str(), 1);
-    zelInit();
-    zelSetDefaultSysPath(editor::kProductName, editor::kConfigFileName);
-    zelSetDefaultUserPath(editor::kProductName, editor::kConfigFileName);
-    editor::SetEditorUi(std::make_unique<editor::CScriptedEditorUi>());
+    const editor_bench::ScratchEnvironment environment;
     std::size_t checksum = 0;
     {
         HeadlessVideo headless;
@@ -200,9 +186,9 @@ int main(int argc, char** argv)
             notice.ms.push_back(TimeMs([&] { dispatcher.Notify({editor::kDocChangedTransform, {}}); }));
             rebuild.ms.push_back(TimeMs([&] { sheets.Rebuild(); }));
         }
-        Report("idle update pass, 9 toolbars of 30 tools, 4096 selected", pass, "the same states read directly",
-               direct);
-        Report("flag-2 notice with the outline rebuilt", notice, "the outline rebuilt alone", rebuild);
+        ReportRatio("idle update pass, 9 toolbars of 30 tools, 4096 selected", pass, "the same states read directly",
+               direct, 4);
+        ReportRatio("flag-2 notice with the outline rebuilt", notice, "the outline rebuilt alone", rebuild, 4);
         checksum += sheets.rows;
         model.ForgetToolbars();
         for (CTxToolbar* core : cores)
@@ -214,9 +200,6 @@ int main(int argc, char** argv)
         TumbleMgr_DestroyObject(level);
         TumbleMgr_Destroy();
     }
-    editor::SetEditorUi(nullptr);
-    zelDestroy();
-    fs::remove_all(root);
     std::printf("(checksum %zu)\n", checksum);
     return 0;
 }

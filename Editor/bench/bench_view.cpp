@@ -30,6 +30,7 @@
 #include "TxDominoSet.h"
 #include "TxStream.h"
 #include "TxZelVideoModule.h"
+#include "bench_environment.h"
 #include "bench_timing.h"
 #include "levelfile/level_file_fixture.h"
 #include "zelBenchReport.h"
@@ -121,18 +122,7 @@ void Pump()
 int main(int argc, char** argv)
 {
     const int frames = argc > 1 ? std::max(kWindowFrames, std::atoi(argv[1])) : kDefaultFrames;
-    char pattern[] = "/tmp/editor-bench-view-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        return 1;
-    const fs::path root(pattern);
-    setenv("HOME", (root / "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("XDG_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
-    setenv("OSTRANE_REGISTRY", (root / "registry.ini").c_str(), 1);
-    zelInit();
-    zelSetDefaultSysPath(editor::kProductName, editor::kConfigFileName);
-    zelSetDefaultUserPath(editor::kProductName, editor::kConfigFileName);
-    editor::SetEditorUi(std::make_unique<editor::CScriptedEditorUi>());
+    const editor_bench::ScratchEnvironment environment;
     int wxArgc = 1;
     char name[] = "editor_bench_view";
     char* wxArgv[] = {name, nullptr};
@@ -276,7 +266,5 @@ int main(int argc, char** argv)
     engine->Destroy();
     engine->Release();
     zelVideoDestroy();
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
     return 0;
 }

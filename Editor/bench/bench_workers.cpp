@@ -40,6 +40,7 @@
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
+#include "bench_environment.h"
 #include "bench_timing.h"
 #include "levelfile/level_file_fixture.h"
 #include "zelBenchReport.h"
@@ -62,21 +63,6 @@ constexpr int kPreviewFiles = 100;
 constexpr int kSummaryObjects = 10000;
 constexpr int kPreviewSide = 128;
 constexpr float kBakeQuality = 6.0f;
-
-class NullHost : public editor::IEditorDocumentHost
-{
-public:
-    CTxMachineTemplateSet* LoadStandardContentPack() override { return nullptr; }
-    void ReleaseStandardContentPack() override {}
-    int GetEditorMode() override { return mode; }
-    void SetEditorMode(int value) override { mode = value; }
-    bool IsPlaying() override { return false; }
-    void StopPlay() override {}
-    void OnDocumentReset() override {}
-    void OnDocumentChanged(std::uint32_t, const std::vector<CTxWorldObject*>&) override {}
-    void OnViewportsChanged() override {}
-    int mode = 0;
-};
 
 void Report(const char* what, const Timing& measured, const Timing& baseline)
 {
@@ -248,17 +234,13 @@ void BenchBake(CTxBasicDominoSet* set, CZelVideoEngine* video, int rounds)
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
-    const fs::path scratch = fs::temp_directory_path() / ("editor-bench-workers-" + std::to_string(getpid()));
-    fs::create_directories(scratch);
-    zelInit();
-    zelSetDefaultSysPath(editor::kProductName, editor::kConfigFileName);
-    zelSetDefaultUserPath(editor::kProductName, editor::kConfigFileName);
-    editor::SetEditorUi(std::make_unique<editor::CScriptedEditorUi>());
+    const editor_bench::ScratchEnvironment environment;
+    const fs::path& scratch = environment.Root();
     {
         HeadlessVideo headless;
         TumbleMgr_Init();
         BenchLoader(scratch, rounds);
-        NullHost host;
+        editor_bench::NullDocumentHost host;
         {
             editor::CEditorDoc doc(&host);
             doc.NewLevel();
@@ -271,8 +253,5 @@ int main(int argc, char** argv)
         }
         TumbleMgr_Destroy();
     }
-    editor::SetEditorUi(nullptr);
-    zelDestroy();
-    fs::remove_all(scratch);
     return 0;
 }
