@@ -42,9 +42,9 @@ constexpr int kDominoes = 4096;
 constexpr int kGroupSize = 64;
 constexpr int kDefaultRounds = 5;
 
+using editor_bench::ReportRatio;
 using editor_bench::TimeMs;
 using editor_bench::Timing;
-using editor_bench::ReportRatio;
 
 std::vector<char> ReadAll(const fs::path& path)
 {

@@ -37,9 +37,9 @@ constexpr int kPreviewSteps = 1000;
 constexpr int kDefaultRounds = 5;
 constexpr int kMoveType = 6;
 
+using editor_bench::ReportRatio;
 using editor_bench::TimeMs;
 using editor_bench::Timing;
-using editor_bench::ReportRatio;
 
 void Translation(float x, float m[16])
 {

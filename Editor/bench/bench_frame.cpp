@@ -43,9 +43,9 @@ constexpr int kToolbars = 9;
 constexpr int kToolsPerToolbar = 30;
 constexpr int kDefaultRounds = 200;
 
+using editor_bench::ReportRatio;
 using editor_bench::TimeMs;
 using editor_bench::Timing;
-using editor_bench::ReportRatio;
 
 class Actions : public editor::IEditorFrameActions
 {
@@ -187,7 +187,7 @@ int main(int argc, char** argv)
             rebuild.ms.push_back(TimeMs([&] { sheets.Rebuild(); }));
         }
         ReportRatio("idle update pass, 9 toolbars of 30 tools, 4096 selected", pass, "the same states read directly",
-               direct, 4);
+                    direct, 4);
         ReportRatio("flag-2 notice with the outline rebuilt", notice, "the outline rebuilt alone", rebuild, 4);
         checksum += sheets.rows;
         model.ForgetToolbars();
