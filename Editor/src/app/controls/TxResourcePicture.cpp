@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "TxIconPicture.h"
+
 #if __has_include("TxResources_editor.h")
 #include "TxResources_editor.h"
 #define EDITOR_HAS_RESOURCES 1
@@ -18,6 +20,31 @@ TxPicture LoadResourcePicture(int id)
 #else
     (void)id;
     return TxPicture();
+#endif
+}
+
+wxBitmap LoadResourceIcon(int id)
+{
+#ifdef EDITOR_HAS_RESOURCES
+    constexpr std::uint32_t kIconType = 14;
+    const auto bytes = TxFindResource(g_txResources_editor, kIconType, static_cast<std::uint32_t>(id));
+    const TxIconPicture icon = DecodeIcon32(bytes.data(), bytes.size());
+    if (icon.IsEmpty())
+        return wxBitmap();
+    wxImage image(icon.width, icon.height, false);
+    image.InitAlpha();
+    const std::size_t pixels = static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height);
+    for (std::size_t i = 0; i < pixels; ++i)
+    {
+        image.GetData()[i * 3] = icon.rgba[i * 4];
+        image.GetData()[i * 3 + 1] = icon.rgba[i * 4 + 1];
+        image.GetData()[i * 3 + 2] = icon.rgba[i * 4 + 2];
+        image.GetAlpha()[i] = icon.rgba[i * 4 + 3];
+    }
+    return wxBitmap(image);
+#else
+    (void)id;
+    return wxBitmap();
 #endif
 }
 

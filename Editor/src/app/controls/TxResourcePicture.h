@@ -1,5 +1,6 @@
 // Pictures of the editor's resource table for the controls: a 24-bit bitmap by number as plain
-// pixels, and pixels as a toolkit image, optionally split into equal squares with a mask colour.
+// pixels, and pixels as a toolkit image, optionally split into equal squares with a mask colour;
+// an icon by number as a bitmap with its alpha.
 // Interface thread only.
 #pragma once
 
@@ -16,6 +17,9 @@ namespace editor
 // 24-bit bitmap (or when the build has no resource table).
 TxPicture LoadResourcePicture(int id);
 wxImage ToImage(const TxPicture& picture);
+// The icon of that number in the editor's resource table; an invalid bitmap when it is missing or
+// not a 32-bit icon.
+wxBitmap LoadResourceIcon(int id);
 // The picture cut into squares of its height, left to right, each masked by the colour.
 std::vector<wxBitmap> SplitStrip(const TxPicture& picture, unsigned char maskRed, unsigned char maskGreen,
                                  unsigned char maskBlue);
