@@ -19,7 +19,6 @@
 
 class CZelVFont;
 class CZelVLight;
-class CZelVModel;
 struct TxFace;
 
 namespace editor
@@ -63,9 +62,9 @@ public:
     virtual void FocusDialog() {}
     // Shows the menu at the window point; the chosen command, or 0 when none was chosen.
     virtual int TrackContextMenu(const std::vector<PhysicsMenuItem>&, int, int) { return 0; }
-    // The combined model of the dialog's objects (subdivisions named after them), font, light.
-    virtual CZelVModel* GetSceneModel() { return nullptr; }
-    virtual CZelVFont* GetFont() { return nullptr; }
+    // The label font the prompt is printed with (the context's own without one) and the scene's
+    // only light.
+    virtual CZelVFont* GetLabelFont() { return nullptr; }
     virtual CZelVLight* GetLight() { return nullptr; }
 };
 
@@ -95,6 +94,9 @@ public:
     void OnSecondaryButtonUp(std::uint32_t flags, int x, int y) override;
     void OnMouseMove(std::uint32_t flags, int x, int y) override;
     void RenderScene(CZelVContext* context, CCamera* camera) override;
+    // The prompt band across the top of the whole window while a joint is being made: drawn once
+    // after the panes (a pane's own drawing would stack the blended band once per pane).
+    void RenderPrompt(CZelVContext* context);
 
 protected:
     void UpdateHandleDrag() override;
@@ -114,7 +116,6 @@ private:
     void RenderWireOverlay(CZelVContext* context, CTxWorldObject* object);
     void RenderColliders(CZelVContext* context, CCamera* camera);
     void RenderJoints(CZelVContext* context);
-    void RenderPrompt(CZelVContext* context);
 
     CPhysicsDialogModel* m_pModel = nullptr; // borrowed
     IPhysicsViewportHost* m_pHost = nullptr; // borrowed
