@@ -1,5 +1,6 @@
-// Icon resources as pixels: a 3 x 2 icon file as the content generator writes it comes out top
-// row first with its alpha, and damaged files are refused without reading past their bytes.
+// Icon and cursor resources as pixels: a 3 x 2 icon file as the content generator writes it comes
+// out top row first with its alpha, a cursor file with its hot spot, and damaged files are refused
+// without reading past their bytes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,16 +25,17 @@ void Put32(std::vector<unsigned char>& out, std::uint32_t value)
     Put16(out, value >> 16);
 }
 
-// An icon file of one 32-bit picture; rgba rows top down.
-std::vector<unsigned char> IconFile(int width, int height, const std::vector<std::uint8_t>& rgba)
+// An icon file (or with a hot spot a cursor file) of one 32-bit picture; rgba rows top down.
+std::vector<unsigned char> IconFile(int width, int height, const std::vector<std::uint8_t>& rgba, bool cursor = false,
+                                    int hotX = 0, int hotY = 0)
 {
     std::vector<unsigned char> out;
     Put16(out, 0);
-    Put16(out, 1);
+    Put16(out, cursor ? 2 : 1);
     Put16(out, 1);
     out.insert(out.end(), {static_cast<unsigned char>(width), static_cast<unsigned char>(height), 0, 0});
-    Put16(out, 1);
-    Put16(out, 32);
+    Put16(out, cursor ? static_cast<std::uint32_t>(hotX) : 1);
+    Put16(out, cursor ? static_cast<std::uint32_t>(hotY) : 32);
     const std::uint32_t maskBytes = static_cast<std::uint32_t>(((width + 31) / 32) * 4 * height);
     Put32(out, 40 + static_cast<std::uint32_t>(rgba.size()) + maskBytes);
     Put32(out, 22);
@@ -65,6 +67,14 @@ TEST(IconPicture, ATwoRowIconComesOutTopRowFirstWithItsAlphaAndDamagedFilesAreRe
     EXPECT_EQ(3, picture.width);
     EXPECT_EQ(2, picture.height);
     EXPECT_EQ(rgba, picture.rgba);
+    EXPECT_FALSE(picture.cursor);
+
+    const std::vector<unsigned char> cursorBytes = IconFile(3, 2, rgba, true, 2, 1);
+    const TxIconPicture cursor = DecodeIcon32(cursorBytes.data(), cursorBytes.size());
+    EXPECT_TRUE(cursor.cursor);
+    EXPECT_EQ(2, cursor.hotX);
+    EXPECT_EQ(1, cursor.hotY);
+    EXPECT_EQ(rgba, cursor.rgba);
 
     // The colour rows must be there; the mask after them is not read.
     const std::size_t colourEnd = 22 + 40 + rgba.size();
@@ -79,9 +89,12 @@ TEST(IconPicture, ATwoRowIconComesOutTopRowFirstWithItsAlphaAndDamagedFilesAreRe
         std::size_t at;
         int bytes;
         std::uint32_t value;
+        bool cursor = false;
     };
     const Bad bad[] = {
-        {"a cursor file", 2, 2, 2},
+        {"another file type", 2, 2, 3},
+        {"a hot spot right of the picture", 6 + 4, 2, 3, true},
+        {"a hot spot under the picture", 6 + 6, 2, 2, true},
         {"two pictures", 4, 2, 2},
         {"a header inside the directory", 18, 4, 6},
         {"a header past the end", 18, 4, 0xFFFFFFF0u},
@@ -96,7 +109,7 @@ TEST(IconPicture, ATwoRowIconComesOutTopRowFirstWithItsAlphaAndDamagedFilesAreRe
     for (const Bad& b : bad)
     {
         SCOPED_TRACE(b.what);
-        std::vector<unsigned char> damaged = bytes;
+        std::vector<unsigned char> damaged = b.cursor ? cursorBytes : bytes;
         std::vector<unsigned char> value;
         if (b.bytes == 2)
             Put16(value, b.value);

@@ -23,14 +23,17 @@ TxPicture LoadResourcePicture(int id)
 #endif
 }
 
-wxBitmap LoadResourceIcon(int id)
+namespace
 {
 #ifdef EDITOR_HAS_RESOURCES
-    constexpr std::uint32_t kIconType = 14;
-    const auto bytes = TxFindResource(g_txResources_editor, kIconType, static_cast<std::uint32_t>(id));
+// The icon or cursor of that resource type and number as an image with its alpha; invalid when
+// missing or not a 32-bit picture of its kind.
+wxImage LoadIconImage(std::uint32_t type, int id, bool cursor)
+{
+    const auto bytes = TxFindResource(g_txResources_editor, type, static_cast<std::uint32_t>(id));
     const TxIconPicture icon = DecodeIcon32(bytes.data(), bytes.size());
-    if (icon.IsEmpty())
-        return wxBitmap();
+    if (icon.IsEmpty() || icon.cursor != cursor)
+        return wxImage();
     wxImage image(icon.width, icon.height, false);
     image.InitAlpha();
     const std::size_t pixels = static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height);
@@ -41,10 +44,37 @@ wxBitmap LoadResourceIcon(int id)
         image.GetData()[i * 3 + 2] = icon.rgba[i * 4 + 2];
         image.GetAlpha()[i] = icon.rgba[i * 4 + 3];
     }
-    return wxBitmap(image);
+    if (cursor)
+    {
+        image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, icon.hotX);
+        image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, icon.hotY);
+    }
+    return image;
+}
+#endif
+} // namespace
+
+wxBitmap LoadResourceIcon(int id)
+{
+#ifdef EDITOR_HAS_RESOURCES
+    constexpr std::uint32_t kIconType = 14;
+    const wxImage image = LoadIconImage(kIconType, id, false);
+    return image.IsOk() ? wxBitmap(image) : wxBitmap();
 #else
     (void)id;
     return wxBitmap();
+#endif
+}
+
+wxCursor LoadResourceCursor(int id)
+{
+#ifdef EDITOR_HAS_RESOURCES
+    constexpr std::uint32_t kCursorType = 12;
+    const wxImage image = LoadIconImage(kCursorType, id, true);
+    return image.IsOk() ? wxCursor(image) : wxCursor();
+#else
+    (void)id;
+    return wxCursor();
 #endif
 }
 

@@ -9,6 +9,9 @@ constexpr std::size_t kEntryBytes = 16;
 constexpr std::size_t kEntryOffsetAt = kDirectoryBytes + 12;
 constexpr std::size_t kInfoHeaderBytes = 40;
 constexpr std::uint32_t kIconFileType = 1;
+constexpr std::uint32_t kCursorFileType = 2;
+constexpr std::size_t kHotXAt = kDirectoryBytes + 4;
+constexpr std::size_t kHotYAt = kDirectoryBytes + 6;
 constexpr std::uint32_t kPixelBits = 32;
 constexpr std::size_t kBytesPerPixel = 4;
 
@@ -27,7 +30,8 @@ TxIconPicture DecodeIcon32(const unsigned char* bytes, std::size_t size)
 {
     if (bytes == nullptr || size < kDirectoryBytes + kEntryBytes)
         return {};
-    if (Le16(bytes) != 0 || Le16(bytes + 2) != kIconFileType || Le16(bytes + 4) != 1)
+    const std::uint32_t type = Le16(bytes + 2);
+    if (Le16(bytes) != 0 || (type != kIconFileType && type != kCursorFileType) || Le16(bytes + 4) != 1)
         return {};
     const std::size_t header = Le32(bytes + kEntryOffsetAt);
     if (header < kDirectoryBytes + kEntryBytes || header > size || size - header < kInfoHeaderBytes)
@@ -41,6 +45,11 @@ TxIconPicture DecodeIcon32(const unsigned char* bytes, std::size_t size)
     if (width <= 0 || width > kMaxIconSide || doubled <= 0 || doubled % 2 != 0 || doubled / 2 > kMaxIconSide)
         return {};
     const int height = doubled / 2;
+    const bool cursor = type == kCursorFileType;
+    const int hotX = cursor ? static_cast<int>(Le16(bytes + kHotXAt)) : 0;
+    const int hotY = cursor ? static_cast<int>(Le16(bytes + kHotYAt)) : 0;
+    if (hotX >= width || hotY >= height)
+        return {};
     const std::size_t rowBytes = static_cast<std::size_t>(width) * kBytesPerPixel;
     const std::size_t colourBytes = rowBytes * static_cast<std::size_t>(height);
     if (size - header - kInfoHeaderBytes < colourBytes)
@@ -48,6 +57,9 @@ TxIconPicture DecodeIcon32(const unsigned char* bytes, std::size_t size)
     TxIconPicture picture;
     picture.width = width;
     picture.height = height;
+    picture.cursor = cursor;
+    picture.hotX = hotX;
+    picture.hotY = hotY;
     picture.rgba.resize(colourBytes);
     const unsigned char* colour = info + kInfoHeaderBytes;
     for (int y = 0; y < height; ++y)
