@@ -4,7 +4,7 @@
 // them in the floor's face volume; an immobile object without faces is named to the user and the
 // dialog still opens. Cancel after edits of every kind leaves the objects and joints byte for byte
 // as they were; meanwhile the view starts from the main view's camera, dims the colliders of
-// objects other than the selected one and shows the joint prompt's band.
+// objects other than the selected one and shows the joint prompt's band and cursor.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -280,6 +280,13 @@ protected:
         ASSERT_EQ(1u, with.size());
         EXPECT_FALSE(IsBand(without[0]));
         EXPECT_TRUE(IsBand(with[0])) << with[0].r << " " << with[0].g << " " << with[0].b;
+        // The pivot step's cursor shows over the window once the pointer moves.
+        Mouse(canvas, wxEVT_MOTION, band, false);
+        wxSetCursorEvent setCursor(band.x, band.y);
+        setCursor.SetEventObject(&canvas);
+        canvas.GetEventHandler()->ProcessEvent(setCursor);
+        EXPECT_EQ(kCursorJointPivot, view.GetCursor());
+        EXPECT_TRUE(canvas.GetCursor().IsOk()) << "the cursor comes from the editor's resources";
         model.SetJointCreationStep(0);
 
         // The floor made interactive (its colliders go), the existing joint deleted.

@@ -54,6 +54,9 @@ constexpr int kDecimalsPosition = 1;
 // The label font of the views (a MATERIAL resource of the editor's table).
 constexpr int kLabelFontResource = 235;
 constexpr int kFontTextureFlags = 1;
+// The ground grid's lines: light grey, the two through the origin dark grey.
+constexpr VTriple kGroundGrid{0.7f, 0.7f, 0.7f};
+constexpr VTriple kGroundAxis{0.3f, 0.3f, 0.3f};
 
 struct ModeButton
 {
@@ -113,6 +116,8 @@ CWxPhysicsDlg::CWxPhysicsDlg(wxWindow* parent, CZelVideoEngine* video, CTxBasicD
     m_viewportWindow = std::make_unique<CWxViewportWindow>(m_pCanvas);
     m_viewport.SetWindow(m_viewportWindow.get());
     m_viewport.SetDialog(m_model.get(), this);
+    m_viewport.GetReferencePlane().SetGridLineColor(kGroundGrid);
+    m_viewport.GetReferencePlane().SetAxisLineColor(kGroundAxis);
     for (const std::string& name : m_model->Initialize())
     {
         char text[512];
@@ -512,7 +517,7 @@ void CWxPhysicsDlg::OnRenderNotice(CRenderNoticeEvent& event)
     }
     if (event.notice == ERenderNotice::SetCursor)
     {
-        event.answer = 0;
+        event.answer = ShowViewCursor() ? 1 : 0;
         return;
     }
     // The pane cameras' rays are taken in the render window's context.
@@ -533,6 +538,16 @@ void CWxPhysicsDlg::OnRenderNotice(CRenderNoticeEvent& event)
     }
     if (selected)
         m_pCanvas->EndFrame();
+}
+
+bool CWxPhysicsDlg::ShowViewCursor()
+{
+    const int resource = m_viewport.GetCursor();
+    auto found = m_Cursors.find(resource);
+    if (found == m_Cursors.end())
+        found = m_Cursors.emplace(resource, resource != 0 ? LoadResourceCursor(resource) : wxCursor()).first;
+    m_pCanvas->SetCursor(found->second.IsOk() ? found->second : wxNullCursor);
+    return found->second.IsOk();
 }
 
 bool CWxPhysicsDlg::RenderNow()

@@ -15,10 +15,12 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <wx/cursor.h>
 #include <wx/dialog.h>
 
 #include "CEditorPhysicsViewport.h"
@@ -103,6 +105,8 @@ private:
     void ShowMenu(wxButton* button, const std::vector<PhysicsMenuItem>& items);
     void SetTransformMode(int mode);
     void OnRenderNotice(CRenderNoticeEvent& event);
+    // Shows the view's cursor over the render window; false when it has none (the arrow shows).
+    bool ShowViewCursor();
     void OnFieldChanged();
     void OnListPress(const wxPoint& point);
     bool Paint();
@@ -116,6 +120,7 @@ private:
     HelpOpener m_Help;
     CTxTreeModel m_Properties{3};
     bool m_bFilling = false;
+    std::map<int, wxCursor> m_Cursors; // by resource number, loaded on first use
 
     // Child windows (the dialog destroys them).
     CWxRenderWindow* m_pCanvas = nullptr;

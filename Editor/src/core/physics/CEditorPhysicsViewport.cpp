@@ -609,7 +609,11 @@ void CEditorPhysicsViewport::RenderScene(CZelVContext* context, CCamera* camera)
     if (CZelVLight* light = m_pHost != nullptr ? m_pHost->GetLight() : nullptr)
         context->AddLight(light);
     camera->Look();
-    camera->RenderReferencePlanes();
+    // The ground grid lies under everything drawn after it.
+    context->PushState();
+    context->DepthFunc(ZEL_DEPTH_OFF);
+    m_Ground.Render(*camera);
+    context->PopState();
 
     context->LockRenderMesh(ZEL_MESH_WIRE_TRIANGLES);
     context->SetMaterial(nullptr);

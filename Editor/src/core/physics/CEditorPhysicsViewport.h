@@ -1,5 +1,5 @@
-// The four-pane view inside the "Physics Configuration" dialog. It draws the objects as wire
-// overlays, their colliders in the body type's colour (other objects' dimmed, scenic objects'
+// The four-pane view inside the "Physics Configuration" dialog. It draws its ground grid (y = 0),
+// the objects as wire overlays, their colliders in the body type's colour (other objects' dimmed, scenic objects'
 // not at all) and the dialog's joints; it picks through the dialog model, paints the collision
 // faces of the selected immobile object's face volume with the mouse (left adds, right removes,
 // Shift-click marks every face), runs the two-click joint creation, moves the selected collider
@@ -79,6 +79,9 @@ public:
     void SelectCollider(CTxVolume* collider);
     void SelectJoint(CTxPJoint* joint);
 
+    // The ground grid drawn under every pane's scene; the dialog sets its colours.
+    CViewReferencePlane& GetReferencePlane() { return m_Ground; }
+
     const PhysicsPick& GetHover() const { return m_Hover; }
     TxFace* GetHoverFace() const { return m_pHoverFace; }
 
@@ -119,6 +122,7 @@ private:
 
     CPhysicsDialogModel* m_pModel = nullptr; // borrowed
     IPhysicsViewportHost* m_pHost = nullptr; // borrowed
+    CViewReferencePlane m_Ground;
     PhysicsPick m_Hover;
     TxFace* m_pHoverFace = nullptr; // the hovered face volume's, borrowed
     std::uint32_t m_nPressFlags = 0;
