@@ -275,11 +275,12 @@ void CWxPhysicsDlg::PlaceControls()
     {
         const wxPoint at = ConvertDialogToPixels(placed.design.GetTopLeft());
         const wxSize size = ConvertDialogToPixels(placed.design.GetSize());
-        // A radio button is never made lower than its own drawing needs.
-        const int least = dynamic_cast<wxRadioButton*>(placed.window) != nullptr ? placed.window->GetBestSize().y : 1;
+        // A radio button is never made smaller than its own drawing needs.
+        const bool radio = dynamic_cast<wxRadioButton*>(placed.window) != nullptr;
+        const wxSize least = radio ? placed.window->GetBestSize() : wxSize(1, 1);
         placed.window->SetSize(static_cast<int>(at.x * sx), static_cast<int>(at.y * sy),
-                               std::max(1, static_cast<int>(size.GetWidth() * sx)),
-                               std::max(least, static_cast<int>(size.GetHeight() * sy)));
+                               std::max(least.GetWidth(), static_cast<int>(size.GetWidth() * sx)),
+                               std::max(least.GetHeight(), static_cast<int>(size.GetHeight() * sy)));
     }
     m_viewport.OnSize();
     // The name column fills the list; the grid's two columns share it.
