@@ -280,13 +280,16 @@ protected:
         ASSERT_EQ(1u, with.size());
         EXPECT_FALSE(IsBand(without[0]));
         EXPECT_TRUE(IsBand(with[0])) << with[0].r << " " << with[0].g << " " << with[0].b;
-        // The pivot step's cursor shows over the window once the pointer moves.
+        // The pivot step's cursor shows at once, and again when the window asks for its cursor.
+        EXPECT_EQ(kCursorJointPivot, view.GetCursor());
+        EXPECT_TRUE(canvas.GetCursor().IsOk()) << "the cursor comes from the editor's resources";
+        canvas.SetCursor(wxNullCursor);
         Mouse(canvas, wxEVT_MOTION, band, false);
         wxSetCursorEvent setCursor(band.x, band.y);
         setCursor.SetEventObject(&canvas);
         canvas.GetEventHandler()->ProcessEvent(setCursor);
         EXPECT_EQ(kCursorJointPivot, view.GetCursor());
-        EXPECT_TRUE(canvas.GetCursor().IsOk()) << "the cursor comes from the editor's resources";
+        EXPECT_TRUE(canvas.GetCursor().IsOk());
         model.SetJointCreationStep(0);
 
         // The floor made interactive (its colliders go), the existing joint deleted.

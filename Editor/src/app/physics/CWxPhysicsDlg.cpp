@@ -351,6 +351,9 @@ void CWxPhysicsDlg::RefreshFromModel()
     m_model->RefreshSelectionImages();
     UpdateSelectionControls();
     UpdateJointProperties();
+    // A joint step started or ended by a command shows its cursor before the pointer moves.
+    m_viewport.RefreshCursor();
+    ShowViewCursor();
     m_pList->Refresh(false);
     m_pCanvas->Refresh(false);
 }

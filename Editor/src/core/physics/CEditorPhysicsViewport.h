@@ -82,6 +82,9 @@ public:
     // The ground grid drawn under every pane's scene; the dialog sets its colours.
     CViewReferencePlane& GetReferencePlane() { return m_Ground; }
 
+    // Chooses the cursor again for the dialog's joint step (the dialog calls it after commands).
+    void RefreshCursor() { UpdateCursor(GetActiveCamera()); }
+
     const PhysicsPick& GetHover() const { return m_Hover; }
     TxFace* GetHoverFace() const { return m_pHoverFace; }
 
