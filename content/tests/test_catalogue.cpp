@@ -183,8 +183,8 @@ TEST_F(CatalogueTest, EditorNumbersArePackedInTheirFormsAndSizes)
         {"editor", "12", {428, 429, 440, 466, 478}, "CUR", 32, 32, 0},
         {"txchronobar", "12", {201}, "CUR", 32, 32, 0},
         // The frame, the viewport button, the property grid, the start-up links, the validation
-        // marks and help button, the sound list's buttons.
-        {"editor", "14", {128, 353, 484, 268, 439, 494, 495, 522, 523, 238, 239}, "ICO", 32, 32, 0},
+        // marks and help button, the sound list's buttons, the physics dialog's mode buttons.
+        {"editor", "14", {128, 353, 484, 268, 439, 494, 495, 522, 523, 238, 239, 498, 499, 500, 501}, "ICO", 32, 32, 0},
         // Toolbar pictures: 40-byte header and 32 x 32 x 3 pixel bytes.
         {"stockbars",
          "2",

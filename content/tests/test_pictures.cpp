@@ -373,7 +373,7 @@ TEST_F(PictureTest, StandardPackSkiesAndPanelsAreTwoToOneStillsSquare)
 // Each must show something besides its background, at the size its row gives.
 TEST_F(PictureTest, EditorPicturesShowOverTheBackgroundTheirUsersMakeTransparent)
 {
-    EXPECT_EQ(interfaceRows->size(), 124u) << "41 stock toolbar pictures, 81 of the editor, 2 of the time bar";
+    EXPECT_EQ(interfaceRows->size(), 128u) << "41 stock toolbar pictures, 85 of the editor, 2 of the time bar";
     const auto isColour = [](const Rgba& c, int r, int g, int b) { return c.r == r && c.g == g && c.b == b; };
     std::set<std::vector<std::uint8_t>> toolbarLooks;
     for (const CatalogueEntry& e : *interfaceRows)

@@ -193,6 +193,11 @@ public:
         // The edit operations open the editor's own dialogs from now on.
         m_pPhysics = std::make_unique<CPhysicsDialogOpener>(m_pFrame, m_pApp->GetVideoEngine(),
                                                             m_pFrame->GetSheets()->GetEditDialogs());
+        // The physics view starts from the main view's active camera.
+        m_pPhysics->SetInitialCameraSource([this]() -> const CTxCamera* {
+            CEditorViewport* viewport = m_pFrame != nullptr ? m_pFrame->GetViewActiveViewport() : nullptr;
+            return viewport != nullptr ? viewport->GetActiveCamera() : nullptr;
+        });
         m_pFrame->SetEditDialogs(m_pPhysics.get());
         m_pFrame->GetCommands().SetUpdateAcceptedHandler([this] { m_pApp->SetUpdateAccepted(true); });
         // The sound browser previews clips through the application's audio engine.

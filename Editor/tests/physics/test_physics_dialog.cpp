@@ -66,6 +66,17 @@ TEST_F(PhysicsDialogTest, BodyTypeSwitchesGiveTakeOrKeepColliders)
     dialog->ClearAllColliders();
     EXPECT_EQ(1u, record->volumes.size());
     EXPECT_EQ(std::vector<std::string>{"Polygonal (Collider)"}, ChildTexts(dialog->GetRows(), "Floor"));
+
+    // Scenic colliders are not picked (the ray from above meets the ground) but OK hands them over.
+    ASSERT_EQ(record->volumes[0], dialog->PickVolume(VTriple{12, 10, 1}, VTriple{0, -1, 0}).collider);
+    dialog->ChooseBodyType(0);
+    const PhysicsPick pick = dialog->PickVolume(VTriple{12, 10, 1}, VTriple{0, -1, 0});
+    EXPECT_TRUE(pick.hit);
+    EXPECT_EQ(nullptr, pick.collider);
+    dialog->ApplyChanges();
+    EXPECT_EQ(TX_BODY_SCENIC, floor->GetPhysicsBodyType());
+    ASSERT_EQ(1, floor->GetPhysicsVolumeCount());
+    EXPECT_NE(nullptr, dynamic_cast<CTxPolyVolume*>(floor->GetPhysicsVolume(0)));
 }
 
 TEST_F(PhysicsDialogTest, JointStepsNeedAColliderAndAnInteractiveObjectAndMakeAHinge)

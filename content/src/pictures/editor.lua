@@ -1223,6 +1223,53 @@ others["editor 14 239"] = function()
   end)
 end
 
+-- The physics dialog's transform-mode buttons.
+others["editor 14 498"] = function()
+  -- No transform: the plain mouse pointer, white with a dark rim.
+  return icon(function(u, v)
+    local tip = triangle(u, v, 0.3, 0.1, 0.3, 0.78, 0.76, 0.6)
+    local tail = segment(u, v, 0.46, 0.6, 0.6, 0.9) < 0.08
+    if tip or tail then
+      local inner = triangle(u, v, 0.35, 0.2, 0.35, 0.68, 0.64, 0.57) or segment(u, v, 0.46, 0.6, 0.6, 0.9) < 0.04
+      return inner and WHITE or INK
+    end
+  end)
+end
+others["editor 14 499"] = function()
+  -- Move: arrows to the four sides.
+  return icon(function(u, v)
+    local shaft = min(segment(u, v, 0.2, 0.5, 0.8, 0.5), segment(u, v, 0.5, 0.2, 0.5, 0.8)) < 0.05
+    local heads = triangle(u, v, 0.5, 0.04, 0.36, 0.22, 0.64, 0.22) or triangle(u, v, 0.5, 0.96, 0.36, 0.78, 0.64, 0.78)
+      or triangle(u, v, 0.04, 0.5, 0.22, 0.36, 0.22, 0.64) or triangle(u, v, 0.96, 0.5, 0.78, 0.36, 0.78, 0.64)
+    if shaft or heads then
+      return shade(BLUE, u, v)
+    end
+  end)
+end
+others["editor 14 500"] = function()
+  -- Rotate: three quarters of a ring ending in an arrow head.
+  return icon(function(u, v)
+    local ring = abs(circle(u, v, 0.5, 0.52, 0.32)) < 0.06 and not (u > 0.5 and v < 0.52)
+    local head = triangle(u, v, 0.5, 0.06, 0.5, 0.34, 0.72, 0.2)
+    if ring or head then
+      return shade(GREEN, u, v)
+    end
+  end)
+end
+others["editor 14 501"] = function()
+  -- Scale: a small box grown into a larger one along the diagonal.
+  return icon(function(u, v)
+    if u > 0.1 and u < 0.38 and v > 0.62 and v < 0.9 then
+      return shade(GOLD, u, v)
+    end
+    local outline = abs(roundRect(u, v, 0.5, 0.5, 0.4, 0.4, 0.02)) < 0.03
+    local arrow = segment(u, v, 0.36, 0.64, 0.74, 0.26) < 0.045 or triangle(u, v, 0.82, 0.18, 0.58, 0.24, 0.76, 0.42)
+    if outline or arrow then
+      return scale(RED, 0.9)
+    end
+  end)
+end
+
 -- The tree lists' image strips: 14-pixel pictures side by side on magenta.
 local function strip14(glyphs)
   return picture(14 * #glyphs, 14, MAGENTA, function(u, v, x, y)

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "TxIconPicture.h"
+
 #if __has_include("TxResources_editor.h")
 #include "TxResources_editor.h"
 #define EDITOR_HAS_RESOURCES 1
@@ -18,6 +20,61 @@ TxPicture LoadResourcePicture(int id)
 #else
     (void)id;
     return TxPicture();
+#endif
+}
+
+namespace
+{
+#ifdef EDITOR_HAS_RESOURCES
+// The icon or cursor of that resource type and number as an image with its alpha; invalid when
+// missing or not a 32-bit picture of its kind.
+wxImage LoadIconImage(std::uint32_t type, int id, bool cursor)
+{
+    const auto bytes = TxFindResource(g_txResources_editor, type, static_cast<std::uint32_t>(id));
+    const TxIconPicture icon = DecodeIcon32(bytes.data(), bytes.size());
+    if (icon.IsEmpty() || icon.cursor != cursor)
+        return wxImage();
+    wxImage image(icon.width, icon.height, false);
+    image.InitAlpha();
+    const std::size_t pixels = static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height);
+    for (std::size_t i = 0; i < pixels; ++i)
+    {
+        image.GetData()[i * 3] = icon.rgba[i * 4];
+        image.GetData()[i * 3 + 1] = icon.rgba[i * 4 + 1];
+        image.GetData()[i * 3 + 2] = icon.rgba[i * 4 + 2];
+        image.GetAlpha()[i] = icon.rgba[i * 4 + 3];
+    }
+    if (cursor)
+    {
+        image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, icon.hotX);
+        image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, icon.hotY);
+    }
+    return image;
+}
+#endif
+} // namespace
+
+wxBitmap LoadResourceIcon(int id)
+{
+#ifdef EDITOR_HAS_RESOURCES
+    constexpr std::uint32_t kIconType = 14;
+    const wxImage image = LoadIconImage(kIconType, id, false);
+    return image.IsOk() ? wxBitmap(image) : wxBitmap();
+#else
+    (void)id;
+    return wxBitmap();
+#endif
+}
+
+wxCursor LoadResourceCursor(int id)
+{
+#ifdef EDITOR_HAS_RESOURCES
+    constexpr std::uint32_t kCursorType = 12;
+    const wxImage image = LoadIconImage(kCursorType, id, true);
+    return image.IsOk() ? wxCursor(image) : wxCursor();
+#else
+    (void)id;
+    return wxCursor();
 #endif
 }
 

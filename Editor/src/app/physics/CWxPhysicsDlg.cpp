@@ -13,6 +13,7 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
+#include "CCamera.h"
 #include "CTxPropTreeCtrl.h"
 #include "CTxTreeListCtrl.h"
 #include "CWxRenderWindow.h"
@@ -20,12 +21,20 @@
 #include "EditorFolders.h"
 #include "LevelSheet.h"
 #include "ThumbEvents.h"
+#include "TxResourcePicture.h"
 #include "TxPJoint.h"
 #include "TxVolume.h"
 #include "TxWorldObject.h"
 #include "zelVContext.h"
 #include "zelVLight.h"
+#include "zelMemoryStream.h"
+#include "zelVFont.h"
 #include "zelVideoEngine.h"
+
+#if __has_include("TxResources_editor.h")
+#include "TxResources_editor.h"
+#define PHYSICS_DIALOG_HAS_RESOURCES 1
+#endif
 
 namespace editor
 {
@@ -42,16 +51,24 @@ constexpr const char* kHelpBook = "editor";
 constexpr const char* kNoFacesFormat = "The model of '%s' has no faces, so it can have no collision faces.";
 constexpr int kDecimalsPosition = 1;
 
+// The label font of the views (a MATERIAL resource of the editor's table).
+constexpr int kLabelFontResource = 235;
+constexpr int kFontTextureFlags = 1;
+// The ground grid's lines: light grey, the two through the origin dark grey.
+constexpr VTriple kGroundGrid{0.7f, 0.7f, 0.7f};
+constexpr VTriple kGroundAxis{0.3f, 0.3f, 0.3f};
+
 struct ModeButton
 {
-    const char* label;
+    int icon;
+    const char* label; // shown when the icon is missing
     const char* tooltip;
 };
 constexpr ModeButton kModeButtons[] = {
-    {"Reset", "Reset mouse object movement behavior"},
-    {"Move", "Move selected objects"},
-    {"Rotate", "Rotate selected objects"},
-    {"Scale", "Scale selected objects"},
+    {498, "Reset", "Reset mouse object movement behavior"},
+    {499, "Move", "Move selected objects"},
+    {500, "Rotate", "Rotate selected objects"},
+    {501, "Scale", "Scale selected objects"},
 };
 constexpr const char* kRadioLabels[] = {"Scenic", "Immobile", "Interactive"};
 constexpr const char* kFieldGroups[] = {"Position", "Rotation (Degrees)", "Scale Factor"};
@@ -77,7 +94,7 @@ float FieldValue(const wxTextCtrl* field)
 
 CWxPhysicsDlg::CWxPhysicsDlg(wxWindow* parent, CZelVideoEngine* video, CTxBasicDominoSet* set,
                              const std::vector<CTxWorldObject*>& objects, const std::string& selectName,
-                             HelpOpener help)
+                             HelpOpener help, const CTxCamera* initialCamera)
     : wxDialog(parent, wxID_ANY, kTitle, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_model(std::make_unique<CPhysicsDialogModel>()), m_pVideo(video), m_Help(std::move(help))
 {
@@ -94,17 +111,20 @@ CWxPhysicsDlg::CWxPhysicsDlg(wxWindow* parent, CZelVideoEngine* video, CTxBasicD
         m_pLight->SetDiffuseColor(Color4{0.8f, 0.8f, 0.8f, 1});
         m_pLight->SetSpecularColor(Color4{1, 1, 1, 1});
     }
+    LoadLabelFont();
     BuildControls();
     m_viewportWindow = std::make_unique<CWxViewportWindow>(m_pCanvas);
     m_viewport.SetWindow(m_viewportWindow.get());
     m_viewport.SetDialog(m_model.get(), this);
+    m_viewport.GetReferencePlane().SetGridLineColor(kGroundGrid);
+    m_viewport.GetReferencePlane().SetAxisLineColor(kGroundAxis);
     for (const std::string& name : m_model->Initialize())
     {
         char text[512];
         std::snprintf(text, sizeof text, kNoFacesFormat, name.c_str());
         GetEditorUi().MessageBox(text, kTitle, {EMsgButtons::Ok, EMsgIcon::Warning});
     }
-    FrameCamera();
+    FrameCamera(initialCamera);
     RefreshFromModel();
     SetClientSize(ConvertDialogToPixels(wxSize(kDesignWidth, kDesignHeight)));
     if (parent != nullptr)
@@ -126,6 +146,20 @@ CWxPhysicsDlg::~CWxPhysicsDlg()
     DestroyChildren();
     if (m_pLight != nullptr)
         m_pLight->Release();
+    if (m_pFont != nullptr)
+        m_pFont->Release();
+}
+
+void CWxPhysicsDlg::LoadLabelFont()
+{
+#ifdef PHYSICS_DIALOG_HAS_RESOURCES
+    // Without the resource the prompt is printed in the context's own font.
+    const auto bytes = TxFindResource(g_txResources_editor, "MATERIAL", kLabelFontResource);
+    if (m_pVideo == nullptr || bytes.empty())
+        return;
+    CZelMemoryStream stream(bytes.data(), static_cast<ZELDWORD>(bytes.size()), 0);
+    m_pFont = m_pVideo->LoadFont(&stream, static_cast<long>(bytes.size()), kFontTextureFlags);
+#endif
 }
 
 void CWxPhysicsDlg::BuildControls()
@@ -158,7 +192,10 @@ void CWxPhysicsDlg::BuildControls()
     place(new wxStaticText(this, wxID_ANY, "Navigation"), Design(4, 18, 90, 9));
     for (int i = 0; i < 4; ++i)
     {
-        auto* button = new wxToggleButton(this, wxID_ANY, kModeButtons[i].label);
+        const wxBitmap icon = LoadResourceIcon(kModeButtons[i].icon);
+        auto* button = new wxToggleButton(this, wxID_ANY, icon.IsOk() ? "" : kModeButtons[i].label);
+        if (icon.IsOk())
+            button->SetBitmap(icon);
         button->SetToolTip(kModeButtons[i].tooltip);
         button->Bind(wxEVT_TOGGLEBUTTON, [this, i](wxCommandEvent&) { SetTransformMode(i); });
         m_ModeButtons[i] = button;
@@ -238,11 +275,12 @@ void CWxPhysicsDlg::PlaceControls()
     {
         const wxPoint at = ConvertDialogToPixels(placed.design.GetTopLeft());
         const wxSize size = ConvertDialogToPixels(placed.design.GetSize());
-        // A radio button is never made lower than its own drawing needs.
-        const int least = dynamic_cast<wxRadioButton*>(placed.window) != nullptr ? placed.window->GetBestSize().y : 1;
+        // A radio button is never made smaller than its own drawing needs.
+        const bool radio = dynamic_cast<wxRadioButton*>(placed.window) != nullptr;
+        const wxSize least = radio ? placed.window->GetBestSize() : wxSize(1, 1);
         placed.window->SetSize(static_cast<int>(at.x * sx), static_cast<int>(at.y * sy),
-                               std::max(1, static_cast<int>(size.GetWidth() * sx)),
-                               std::max(least, static_cast<int>(size.GetHeight() * sy)));
+                               std::max(least.GetWidth(), static_cast<int>(size.GetWidth() * sx)),
+                               std::max(least.GetHeight(), static_cast<int>(size.GetHeight() * sy)));
     }
     m_viewport.OnSize();
     // The name column fills the list; the grid's two columns share it.
@@ -253,8 +291,14 @@ void CWxPhysicsDlg::PlaceControls()
     m_pCanvas->Refresh(false);
 }
 
-void CWxPhysicsDlg::FrameCamera()
+void CWxPhysicsDlg::FrameCamera(const CTxCamera* initialCamera)
 {
+    if (initialCamera != nullptr)
+    {
+        // The view starts where the main view looks from.
+        m_viewport.CopyCameraState(*initialCamera, kProjectionPane);
+        return;
+    }
     bool any = false;
     VTriple low{}, high{};
     for (int i = 0; i < m_model->GetSubdivisionCount(); ++i)
@@ -307,6 +351,9 @@ void CWxPhysicsDlg::RefreshFromModel()
     m_model->RefreshSelectionImages();
     UpdateSelectionControls();
     UpdateJointProperties();
+    // A joint step started or ended by a command shows its cursor before the pointer moves.
+    m_viewport.RefreshCursor();
+    ShowViewCursor();
     m_pList->Refresh(false);
     m_pCanvas->Refresh(false);
 }
@@ -474,7 +521,7 @@ void CWxPhysicsDlg::OnRenderNotice(CRenderNoticeEvent& event)
     }
     if (event.notice == ERenderNotice::SetCursor)
     {
-        event.answer = 0;
+        event.answer = ShowViewCursor() ? 1 : 0;
         return;
     }
     // The pane cameras' rays are taken in the render window's context.
@@ -497,10 +544,25 @@ void CWxPhysicsDlg::OnRenderNotice(CRenderNoticeEvent& event)
         m_pCanvas->EndFrame();
 }
 
-void CWxPhysicsDlg::Paint()
+bool CWxPhysicsDlg::ShowViewCursor()
+{
+    const int resource = m_viewport.GetCursor();
+    auto found = m_Cursors.find(resource);
+    if (found == m_Cursors.end())
+        found = m_Cursors.emplace(resource, resource != 0 ? LoadResourceCursor(resource) : wxCursor()).first;
+    m_pCanvas->SetCursor(found->second.IsOk() ? found->second : wxNullCursor);
+    return found->second.IsOk();
+}
+
+bool CWxPhysicsDlg::RenderNow()
+{
+    return Paint();
+}
+
+bool CWxPhysicsDlg::Paint()
 {
     if (!m_pCanvas->BeginFrame())
-        return;
+        return false;
     CZelVContext* context = m_pCanvas->GetContext();
     context->BeginRender();
     context->SetClearColor(0, 0, 0, 0);
@@ -521,8 +583,10 @@ void CWxPhysicsDlg::Paint()
                 camera->UpdateViewportSize();
                 m_viewport.RenderPane(context, camera);
             }
+    m_viewport.RenderPrompt(context);
     context->EndRender(static_cast<ZELHDC>(m_pCanvas->GetDevice()));
     m_pCanvas->EndFrame();
+    return true;
 }
 
 // ---- the opener ----
@@ -549,7 +613,8 @@ bool CPhysicsDialogOpener::RunPhysicsConfiguration(CTxBasicDominoSet* set, const
         }
         m_help->Display(wxString::FromUTF8(topic.c_str()));
     };
-    CWxPhysicsDlg dialog(m_pParent, m_pVideo, set, objects, selectName, help);
+    const CTxCamera* initialCamera = m_InitialCamera ? m_InitialCamera() : nullptr;
+    CWxPhysicsDlg dialog(m_pParent, m_pVideo, set, objects, selectName, help, initialCamera);
     if (dialog.ShowModal() != wxID_OK)
         return false;
     dialog.GetModel().ApplyChanges();

@@ -1,19 +1,26 @@
 // The "Physics Configuration" dialog on wx: a resizable dialog over CPhysicsDialogModel with the
-// transform-mode buttons, the body-type radios, the render window showing the physics view, the
+// transform-mode buttons (the editor's icons 498 to 501), the body-type radios, the render window showing the physics view, the
 // object list, the joint property grid, the nine collider transform fields, the two status boxes
 // and the command menus ("Add Collider", "Joints", "Colliders", "Help"). Its controls keep their
 // share of the client area when it is resized (proportional layout).
 //
-// The dialog owns its model and view; the objects, the level and the video engine are borrowed.
-// Nothing reaches the level until the caller applies the model after OK. Interface thread only.
+// The view starts from the initial camera's view when one is given (the main view's active
+// camera), else it frames every object. The label font (the editor's MATERIAL 235) prints the
+// joint prompt.
+//
+// The dialog owns its model, view, light and font; the objects, the level, the initial camera and
+// the video engine are borrowed. Nothing reaches the level until the caller applies the model
+// after OK. Interface thread only.
 #pragma once
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <wx/cursor.h>
 #include <wx/dialog.h>
 
 #include "CEditorPhysicsViewport.h"
@@ -22,6 +29,8 @@
 #include "IEditorUi.h"
 #include "edit/EditHosts.h"
 
+class CTxCamera;
+class CZelVFont;
 class CZelVideoEngine;
 class wxButton;
 class wxHtmlHelpController;
@@ -60,8 +69,10 @@ class CWxPhysicsDlg : public wxDialog, private IPhysicsViewportHost
 public:
     using HelpOpener = std::function<void(const std::string& topic)>;
 
+    // initialCamera: copied at once, may be null.
     CWxPhysicsDlg(wxWindow* parent, CZelVideoEngine* video, CTxBasicDominoSet* set,
-                  const std::vector<CTxWorldObject*>& objects, const std::string& selectName, HelpOpener help);
+                  const std::vector<CTxWorldObject*>& objects, const std::string& selectName, HelpOpener help,
+                  const CTxCamera* initialCamera = nullptr);
     ~CWxPhysicsDlg() override;
 
     CPhysicsDialogModel& GetModel() { return *m_model; }
@@ -72,6 +83,8 @@ public:
     void ChooseBodyType(int radio);
     // The fields' texts: position, rotation in degrees, scale (x, y, z each).
     void SetFieldText(int index, const std::string& text);
+    // Draws the view at once, as its paint notice does; false without a driver context.
+    bool RenderNow();
 
 private:
     // IPhysicsViewportHost
@@ -81,27 +94,33 @@ private:
     void FocusDialog() override { SetFocus(); }
     int TrackContextMenu(const std::vector<PhysicsMenuItem>& items, int x, int y) override;
     CZelVLight* GetLight() override { return m_pLight; }
+    CZelVFont* GetLabelFont() override { return m_pFont; }
 
     void BuildControls();
+    void LoadLabelFont();
     void PlaceControls();
-    void FrameCamera();
+    void FrameCamera(const CTxCamera* initialCamera);
     void UpdateSelectionControls();
     void UpdateJointProperties();
     void ShowMenu(wxButton* button, const std::vector<PhysicsMenuItem>& items);
     void SetTransformMode(int mode);
     void OnRenderNotice(CRenderNoticeEvent& event);
+    // Shows the view's cursor over the render window; false when it has none (the arrow shows).
+    bool ShowViewCursor();
     void OnFieldChanged();
     void OnListPress(const wxPoint& point);
-    void Paint();
+    bool Paint();
 
     std::unique_ptr<CPhysicsDialogModel> m_model;
     CEditorPhysicsViewport m_viewport;
     std::unique_ptr<CWxViewportWindow> m_viewportWindow;
     CZelVideoEngine* m_pVideo;
     CZelVLight* m_pLight = nullptr; // the scene's only light, one reference
+    CZelVFont* m_pFont = nullptr;   // the prompt's label font, one reference; null without the resource
     HelpOpener m_Help;
     CTxTreeModel m_Properties{3};
     bool m_bFilling = false;
+    std::map<int, wxCursor> m_Cursors; // by resource number, loaded on first use
 
     // Child windows (the dialog destroys them).
     CWxRenderWindow* m_pCanvas = nullptr;
@@ -128,9 +147,15 @@ private:
 class CPhysicsDialogOpener : public IEditorDialogOpener
 {
 public:
+    // The camera the physics view starts from (the main view's active one), asked each time the
+    // dialog opens; null lets the view frame the objects. It must stay valid while the dialog runs.
+    using InitialCameraSource = std::function<const CTxCamera*()>;
+
     // Help opens the topic in the editor's help book of the installation's Help folder.
     CPhysicsDialogOpener(wxWindow* parent, CZelVideoEngine* video, IEditorDialogOpener& others);
     ~CPhysicsDialogOpener() override;
+
+    void SetInitialCameraSource(InitialCameraSource source) { m_InitialCamera = std::move(source); }
 
     std::optional<int> RunSkyPicker() override { return m_Others.RunSkyPicker(); }
     std::optional<std::vector<CTxWorldObject*>> RunModelImportPreview(CTxBasicDominoSet* set,
@@ -152,6 +177,7 @@ private:
     wxWindow* m_pParent;
     CZelVideoEngine* m_pVideo;
     IEditorDialogOpener& m_Others;
+    InitialCameraSource m_InitialCamera;
     std::unique_ptr<wxHtmlHelpController> m_help; // made on first use
 };
 

@@ -32,6 +32,9 @@ constexpr float kPromptBandPixels = 36.0f;
 constexpr float kPromptLeft = -0.99f;
 constexpr float kPromptGap = 0.005f;
 constexpr int kPromptPrintFlags = 5;
+constexpr Color4 kPromptLeftColour{0, 0, 0.8f, 0.5f};
+constexpr Color4 kPromptRightColour{0.8f, 0.8f, 0.8f, 0.5f};
+constexpr Color4 kPromptLineColour{1, 1, 1, 0.5f};
 constexpr const char* kHoverFormat = "X=%.02f Y=%.02f Z=%.02f";
 
 CTxPolyVolume* AsPoly(CTxVolume* volume)
@@ -476,9 +479,10 @@ void CEditorPhysicsViewport::ShowContextMenu()
 
 void CEditorPhysicsViewport::RenderWireOverlay(CZelVContext* context, CTxWorldObject* object)
 {
-    CZelVModel* scene = m_pHost != nullptr ? m_pHost->GetSceneModel() : nullptr;
-    if (scene != nullptr && object != nullptr)
-        context->CallMeshSubdivision(scene, object->GetName());
+    // Each object's mesh is the subdivision named after it in its own model.
+    CZelVModel* model = object != nullptr ? object->GetModel() : nullptr;
+    if (model != nullptr)
+        context->CallMeshSubdivision(model, object->GetName());
 }
 
 void CEditorPhysicsViewport::RenderColliders(CZelVContext* context, CCamera* camera)
@@ -538,25 +542,60 @@ void CEditorPhysicsViewport::RenderJoints(CZelVContext* context)
 
 void CEditorPhysicsViewport::RenderPrompt(CZelVContext* context)
 {
+    if (m_pModel == nullptr || context == nullptr)
+        return;
     const std::string& prompt = m_pModel->GetPromptText();
     if (prompt.empty())
         return;
     const ViewRect& rect = GetClientRect();
-    const float height = static_cast<float>(rect.bottom - rect.top);
-    if (height <= 0.0f)
+    const long width = rect.right - rect.left;
+    const long height = rect.bottom - rect.top;
+    if (width <= 0 || height <= 0)
         return;
-    context->SetViewport(0, 0, rect.right - rect.left, rect.bottom - rect.top);
+    if (CZelVFont* font = m_pHost != nullptr ? m_pHost->GetLabelFont() : nullptr)
+        context->SetFont(font);
+    context->SetViewport(0, 0, width, height);
+    context->PushState();
     context->EnableLighting(0);
-    const float lower = 1.0f - kPromptBandPixels / height;
+    context->DepthFunc(ZEL_DEPTH_OFF);
+    context->SetMatrixMode(zelVideoNamespace::ZEL_MATRIX_PROJECTION);
+    context->PushMatrix();
+    context->IdentityTransform();
+    context->SetMatrixMode(zelVideoNamespace::ZEL_MATRIX_MODELVIEW);
+    context->PushMatrix();
+    context->IdentityTransform();
+    // A blended band across the top, blue at the left to grey at the right; a white line under it.
+    const float lower = 1.0f - kPromptBandPixels / static_cast<float>(height);
+    const auto vertex = [](float x, float y, const Color4& colour) {
+        PolyVert v{};
+        v.pos = VTriple{x, y, 0};
+        v.color = colour;
+        return v;
+    };
+    const PolyVert band[4] = {vertex(-1, 1, kPromptLeftColour), vertex(-1, lower, kPromptLeftColour),
+                              vertex(1, 1, kPromptRightColour), vertex(1, lower, kPromptRightColour)};
+    const PolyVert line[4] = {vertex(-1, lower, kPromptLineColour), vertex(-1, lower - kPromptGap, kPromptLineColour),
+                              vertex(1, lower, kPromptLineColour), vertex(1, lower - kPromptGap, kPromptLineColour)};
+    context->SrcBlendFunc(ZEL_BLEND_SRC_ALPHA);
+    context->DstBlendFunc(ZEL_BLEND_INV_SRC_ALPHA);
+    context->DrawPolygon(ZEL_MESH_TRIANGLE_STRIP, 4, band, 0, nullptr);
+    context->SrcBlendFunc(ZEL_BLEND_OFF);
+    context->DstBlendFunc(ZEL_BLEND_OFF);
+    context->DrawPolygon(ZEL_MESH_TRIANGLE_STRIP, 4, line, 0, nullptr);
     SetColor(context, PhysicsColor{1, 1, 1, 1});
     context->Print(kPromptLeft, lower + kPromptGap, 0.0f, prompt.c_str(), kPromptPrintFlags);
+    context->PopMatrix();
+    context->SetMatrixMode(zelVideoNamespace::ZEL_MATRIX_PROJECTION);
+    context->PopMatrix();
+    context->SetMatrixMode(zelVideoNamespace::ZEL_MATRIX_MODELVIEW);
+    context->PopState();
 }
 
 void CEditorPhysicsViewport::RenderScene(CZelVContext* context, CCamera* camera)
 {
     if (m_pModel == nullptr || context == nullptr || camera == nullptr)
         return;
-    if (CZelVFont* font = m_pHost != nullptr ? m_pHost->GetFont() : nullptr)
+    if (CZelVFont* font = m_pHost != nullptr ? m_pHost->GetLabelFont() : nullptr)
         context->SetFont(font);
     // The window was cleared to (0, 0, 0, 0) once for all panes (a pane's colour clear would wipe
     // its neighbours); each pane clears its depth.
@@ -570,7 +609,11 @@ void CEditorPhysicsViewport::RenderScene(CZelVContext* context, CCamera* camera)
     if (CZelVLight* light = m_pHost != nullptr ? m_pHost->GetLight() : nullptr)
         context->AddLight(light);
     camera->Look();
-    camera->RenderReferencePlanes();
+    // The ground grid lies under everything drawn after it.
+    context->PushState();
+    context->DepthFunc(ZEL_DEPTH_OFF);
+    m_Ground.Render(*camera);
+    context->PopState();
 
     context->LockRenderMesh(ZEL_MESH_WIRE_TRIANGLES);
     context->SetMaterial(nullptr);
@@ -590,7 +633,6 @@ void CEditorPhysicsViewport::RenderScene(CZelVContext* context, CCamera* camera)
 
     RenderColliders(context, camera);
     RenderJoints(context);
-    RenderPrompt(context);
 }
 
 } // namespace editor

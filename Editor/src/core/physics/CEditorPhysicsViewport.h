@@ -1,5 +1,5 @@
-// The four-pane view inside the "Physics Configuration" dialog. It draws the objects as wire
-// overlays, their colliders in the body type's colour (other objects' dimmed, scenic objects'
+// The four-pane view inside the "Physics Configuration" dialog. It draws its ground grid (y = 0),
+// the objects as wire overlays, their colliders in the body type's colour (other objects' dimmed, scenic objects'
 // not at all) and the dialog's joints; it picks through the dialog model, paints the collision
 // faces of the selected immobile object's face volume with the mouse (left adds, right removes,
 // Shift-click marks every face), runs the two-click joint creation, moves the selected collider
@@ -19,7 +19,6 @@
 
 class CZelVFont;
 class CZelVLight;
-class CZelVModel;
 struct TxFace;
 
 namespace editor
@@ -63,9 +62,9 @@ public:
     virtual void FocusDialog() {}
     // Shows the menu at the window point; the chosen command, or 0 when none was chosen.
     virtual int TrackContextMenu(const std::vector<PhysicsMenuItem>&, int, int) { return 0; }
-    // The combined model of the dialog's objects (subdivisions named after them), font, light.
-    virtual CZelVModel* GetSceneModel() { return nullptr; }
-    virtual CZelVFont* GetFont() { return nullptr; }
+    // The label font the prompt is printed with (the context's own without one) and the scene's
+    // only light.
+    virtual CZelVFont* GetLabelFont() { return nullptr; }
     virtual CZelVLight* GetLight() { return nullptr; }
 };
 
@@ -79,6 +78,12 @@ public:
     // The dialog's selection, with the pane cameras' pivots following it.
     void SelectCollider(CTxVolume* collider);
     void SelectJoint(CTxPJoint* joint);
+
+    // The ground grid drawn under every pane's scene; the dialog sets its colours.
+    CViewReferencePlane& GetReferencePlane() { return m_Ground; }
+
+    // Chooses the cursor again for the dialog's joint step (the dialog calls it after commands).
+    void RefreshCursor() { UpdateCursor(GetActiveCamera()); }
 
     const PhysicsPick& GetHover() const { return m_Hover; }
     TxFace* GetHoverFace() const { return m_pHoverFace; }
@@ -95,6 +100,9 @@ public:
     void OnSecondaryButtonUp(std::uint32_t flags, int x, int y) override;
     void OnMouseMove(std::uint32_t flags, int x, int y) override;
     void RenderScene(CZelVContext* context, CCamera* camera) override;
+    // The prompt band across the top of the whole window while a joint is being made: drawn once
+    // after the panes (a pane's own drawing would stack the blended band once per pane).
+    void RenderPrompt(CZelVContext* context);
 
 protected:
     void UpdateHandleDrag() override;
@@ -114,10 +122,10 @@ private:
     void RenderWireOverlay(CZelVContext* context, CTxWorldObject* object);
     void RenderColliders(CZelVContext* context, CCamera* camera);
     void RenderJoints(CZelVContext* context);
-    void RenderPrompt(CZelVContext* context);
 
     CPhysicsDialogModel* m_pModel = nullptr; // borrowed
     IPhysicsViewportHost* m_pHost = nullptr; // borrowed
+    CViewReferencePlane m_Ground;
     PhysicsPick m_Hover;
     TxFace* m_pHoverFace = nullptr; // the hovered face volume's, borrowed
     std::uint32_t m_nPressFlags = 0;
