@@ -2,6 +2,7 @@
 
 #include "CProgressDlgModel.h"
 #include "CWxBakeDlgs.h"
+#include "CWxModelPreviewPane.h"
 #include "CWxProgressDlg.h"
 
 namespace editor
@@ -9,7 +10,8 @@ namespace editor
 
 CWxWorkerDialogs::CWxWorkerDialogs(wxWindow* parent, std::function<EditContext()> context, CZelVideoEngine* video,
                                    CZelAudioEngine* audio, IEditorDialogOpener* fallback)
-    : m_pParent(parent), m_Context(std::move(context)), m_pVideo(video), m_pAudio(audio), m_pFallback(fallback)
+    : m_pParent(parent), m_Context(std::move(context)), m_pVideo(video), m_pAudio(audio), m_pFallback(fallback),
+      m_Pane(MakeModelPreviewPaneFactory(video))
 {
 }
 
