@@ -65,7 +65,10 @@ CWxModelPreviewPane::CWxModelPreviewPane(wxWindow* parent, CZelVideoEngine* engi
 
 CWxModelPreviewPane::~CWxModelPreviewPane()
 {
+    // The render window goes first: no notice of it reaches the pane once the pane is going.
     m_viewport.SetWindow(nullptr);
+    DestroyChildren();
+    m_pCanvas = nullptr;
     m_scene.reset();
 }
 
