@@ -1,6 +1,7 @@
 // The model import preview window with the program's pane, drawn by the OpenGL driver on an X
 // server of the test program's own: the imported model's ticked part fills the framed view, and
-// unticking it in the list empties the view at the next paint.
+// unticking it in the list empties the view at the next paint. The pane starts from the main view's
+// camera.
 #include <gtest/gtest.h>
 
 #include <wx/listctrl.h>
@@ -32,6 +33,8 @@ namespace
 constexpr int kMaxYields = 2000;
 // A pixel at least this bright in some channel shows the lit part; the cleared view is black.
 constexpr unsigned long kLitChannel = 20;
+// The main view's zoom the pane starts from.
+constexpr float kMainZoom = 1.5f;
 
 class ModelPreviewDisplay : public editortest::EditorTest
 {
@@ -116,10 +119,19 @@ protected:
 
 TEST_F(ModelPreviewDisplay, TheTickedPartFillsTheFramedViewAndUntickingItEmptiesTheView)
 {
+    // The main view's camera, zoomed in: the pane starts from it.
+    CCamera main("Main");
+    float zoom[16] = {};
+    zoom[0] = zoom[5] = zoom[10] = kMainZoom;
+    zoom[15] = 1;
+    main.SetZoomMatrix(zoom);
     EditContext context;
-    auto* dialog = new CWxModelImportPreviewDlg(nullptr, context, model, MakeModelPreviewPaneFactory(engine));
+    auto* dialog = new CWxModelImportPreviewDlg(nullptr, context, model,
+                                                MakeModelPreviewPaneFactory(engine, [&main] { return &main; }));
     auto* pane = dynamic_cast<CWxModelPreviewPane*>(dialog->GetPreviewPane());
     ASSERT_NE(nullptr, pane) << "the program's pane, not the empty panel";
+    ASSERT_NE(nullptr, pane->GetViewport().GetActiveCamera());
+    EXPECT_EQ(kMainZoom, pane->GetViewport().GetActiveCamera()->GetZoomMatrix()[0]);
     dialog->Show();
     CWxRenderWindow& canvas = *pane->GetRenderWindow();
     WaitOnScreen(canvas);

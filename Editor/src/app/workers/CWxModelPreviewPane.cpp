@@ -45,9 +45,12 @@ CZelVLight* MakePreviewLight(CZelVideoEngine& engine)
 }
 } // namespace
 
-CWxModelPreviewPane::CWxModelPreviewPane(wxWindow* parent, CZelVideoEngine* engine, CModelImportPreviewModel& model)
+CWxModelPreviewPane::CWxModelPreviewPane(wxWindow* parent, CZelVideoEngine* engine, CModelImportPreviewModel& model,
+                                         const CTxCamera* start)
     : wxPanel(parent, wxID_ANY), m_pEngine(engine), m_scene(std::make_unique<CModelPreviewScene>(model, m_viewport))
 {
+    if (start != nullptr)
+        m_viewport.CopyCameraState(*start, m_viewport.GetActiveIndex());
     m_pCanvas = new CWxRenderWindow(this, engine, wxDefaultPosition, wxDefaultSize);
     m_pCanvas->GetRules().EnableViewportInput(false);
     auto* fill = new wxBoxSizer(wxVERTICAL);
@@ -136,15 +139,16 @@ void CWxModelPreviewPane::ForwardMouse(CRenderNoticeEvent& event)
         m_pCanvas->EndFrame();
 }
 
-PreviewPaneFactory MakeModelPreviewPaneFactory(CZelVideoEngine* engine)
+PreviewPaneFactory MakeModelPreviewPaneFactory(CZelVideoEngine* engine, std::function<const CTxCamera*()> mainCamera)
 {
     if (engine == nullptr)
         return {};
-    return [engine](wxWindow* parent, CModelImportPreviewModel& model, IModelPreviewView*& view) -> wxWindow* {
-        auto* pane = new CWxModelPreviewPane(parent, engine, model);
-        view = &pane->GetView();
-        return pane;
-    };
+    return
+        [engine, mainCamera](wxWindow* parent, CModelImportPreviewModel& model, IModelPreviewView*& view) -> wxWindow* {
+            auto* pane = new CWxModelPreviewPane(parent, engine, model, mainCamera ? mainCamera() : nullptr);
+            view = &pane->GetView();
+            return pane;
+        };
 }
 
 } // namespace editor

@@ -4,12 +4,14 @@
 // overlay font). The render window's own viewport input is off: its mouse notices go to the
 // preview viewport's navigation (the left double-click is not used), and its paint notice draws
 // the viewport's active pane between selecting the render window's context and restoring the
-// previous one.
+// previous one. The viewport's active pane starts as a copy of the main view's camera (its kind,
+// attitude and zoom), then the window frames it on the parts.
 //
 // The panel owns the viewport, the scene and the light; the model and the engine are borrowed
 // and outlive it. Interface thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <wx/panel.h>
@@ -18,6 +20,7 @@
 #include "CWxModelImportPreviewDlg.h"
 #include "ModelPreviewScene.h"
 
+class CTxCamera;
 class CZelVideoEngine;
 
 namespace editor
@@ -30,7 +33,9 @@ class CWxViewportWindow;
 class CWxModelPreviewPane : public wxPanel
 {
 public:
-    CWxModelPreviewPane(wxWindow* parent, CZelVideoEngine* engine, CModelImportPreviewModel& model);
+    // start: the main view's active camera, copied into the active pane; null keeps the default.
+    CWxModelPreviewPane(wxWindow* parent, CZelVideoEngine* engine, CModelImportPreviewModel& model,
+                        const CTxCamera* start);
     ~CWxModelPreviewPane() override;
 
     IModelPreviewView& GetView() { return *m_scene; }
@@ -51,8 +56,9 @@ private:
     std::unique_ptr<CWxViewportWindow> m_viewportWindow;
 };
 
-// The factory the preview window asks for its pane: this pane over the engine (no pane without
-// an engine).
-PreviewPaneFactory MakeModelPreviewPaneFactory(CZelVideoEngine* engine);
+// The factory the preview window asks for its pane: this pane over the engine, starting from the
+// camera mainCamera answers when the pane is made (none: the default; no pane without an engine).
+PreviewPaneFactory MakeModelPreviewPaneFactory(CZelVideoEngine* engine,
+                                               std::function<const CTxCamera*()> mainCamera = {});
 
 } // namespace editor
