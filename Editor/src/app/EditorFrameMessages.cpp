@@ -12,6 +12,7 @@
 #include "CTxTreeListCtrl.h"
 #include "CWxImportBrowserDlg.h"
 #include "CWxNewDocumentDlg.h"
+#include "CWxProgressDlg.h"
 #include "EditorFolders.h"
 #include "EditorFrameRules.h"
 #include "EditorShared.h"
@@ -26,6 +27,7 @@ namespace
 constexpr std::uint32_t kCmdNew = 57600;
 constexpr std::uint32_t kCmdImportMaterials = 33165;
 constexpr std::uint32_t kCmdExportVrml = 33133;
+constexpr std::uint32_t kCmdSummary = 33180;
 constexpr const char* kVrmlFilter = "VRML Files (*.wrl)|*.wrl||";
 constexpr const char* kVrmlExtension = ".wrl";
 constexpr const char* kSidebarPanes[] = {"General", "Machines"};
@@ -84,6 +86,15 @@ void CEditorMainFrame::AddFileHandlers()
     };
     m_Handlers[kCmdImportMaterials] = [this] { ImportMaterials(); };
     m_Handlers[kCmdExportVrml] = [this] { ExportTemplateAsVrml(GetSelectedMachineTemplate()); };
+    m_Runners.showSummary = [this](const std::string& path) {
+        CWxSummaryDlg summary(this, path);
+        summary.ShowModal();
+    };
+    // The page is written from the level while the progress window is modal, so nothing edits it.
+    m_Handlers[kCmdSummary] = [this] {
+        if (CTxBasicDominoSet* level = m_pDoc->GetLevel())
+            RunSummaryDialogs(this, level, m_Runners.showSummary);
+    };
 }
 
 void CEditorMainFrame::ExportTemplateAsVrml(CTxMachineTemplate* machine)

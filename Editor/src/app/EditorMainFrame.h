@@ -100,6 +100,8 @@ struct FrameDialogRunners
     std::function<std::optional<std::string>()> chooseNewDocument;
     // "Import Materials...": the import browser over the pack, run to its end.
     std::function<void(CTxContentPack* pack)> importMaterials;
+    // "Domino Set Summary...": the summary window over the written page.
+    std::function<void(const std::string& path)> showSummary;
 };
 
 // The status panes' command ids.

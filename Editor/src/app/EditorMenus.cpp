@@ -155,6 +155,7 @@ std::vector<Item> DominoSetMenu()
           Sep(),
           {"&Domino Set Properties", 32857},
           {"&Validate Domino Set", 33090},
+          {"Domino Set S&ummary...", 33180},
           Sep(),
           {"&Preferences...", 32860}}},
         {"Advanced", 0, advanced},

@@ -57,6 +57,8 @@ TEST(FrameRules, UpdateRulesReadPlaySelectionPasteMergeAndPause)
         {"cut with selection", 57635, selected, true},
         {"delete with selection while playing", 205, selectedPlaying, false},
         {"export selected with selection", 33122, selected, true},
+        {"summary while idle", 33180, Idle(), true},
+        {"summary while paused", 33180, paused, false},
         {"paste with an empty clipboard", 57637, Idle(), false},
         {"paste", 57637, clipboard, true},
         {"paste without document", 57637, clipboardNoDoc, false},

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <wx/app.h>
@@ -558,6 +560,36 @@ TEST_F(MainFrame, ImportMaterialsRunsOverTheEditedPackThenEmptiesTheHistory)
     EXPECT_EQ(static_cast<CTxContentPack*>(pack), runs[0]);
     EXPECT_TRUE(m_frame->GetDocument().IsModified());
     EXPECT_EQ(0, m_frame->GetDocument().GetUndoCount());
+}
+
+// "Domino Set Summary..." (Tools) writes the level's page behind its progress window and opens the
+// summary window on it; a page that cannot be written is named in the message and nothing opens.
+TEST_F(MainFrame, TheSummaryCommandOpensTheWrittenPageOrNamesTheFileItCouldNotWrite)
+{
+    LoadDefaultToolbars();
+    ASSERT_TRUE(Make()) << m_cause;
+    ASSERT_TRUE(m_frame->GetDocManager().OnFileNew());
+    EXPECT_EQ("Domino Set S&ummary...", Label(33180));
+    m_frame->GetDocument().GetLevel()->SetName("Marble <Run>");
+    std::vector<std::string> shown;
+    m_frame->GetDialogRunners().showSummary = [&](const std::string& path) { shown.push_back(path); };
+
+    m_frame->RunCommand(33180);
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ("summary.htm", std::filesystem::path(shown[0]).filename().string());
+    std::ifstream file(shown[0], std::ios::binary);
+    const std::string page((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(std::string::npos, page.find("Marble &lt;Run&gt;")) << "the level's name, escaped";
+
+    // A folder where the page goes: the write fails.
+    file.close();
+    std::filesystem::remove(shown[0]);
+    std::filesystem::create_directory(shown[0]);
+    m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
+    m_frame->RunCommand(33180);
+    EXPECT_EQ(1u, shown.size()) << "no summary window without a page";
+    ASSERT_FALSE(m_ui->GetCalls().empty());
+    EXPECT_EQ("Failed to write to the file " + shown[0] + "!", m_ui->GetCalls().back().text);
 }
 
 // A level dropped on the view opens as the document after the drop (the save question first);

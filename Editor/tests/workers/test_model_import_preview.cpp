@@ -1,6 +1,8 @@
 // The model import preview's parts over a level: what the preview draws and frames, what OK makes
 // of the ticked parts and the model's cameras, and that the window changes nothing before OK.
 #include "ModelImportPreview.h"
+#include "ModelPreviewScene.h"
+#include "EditorUtil.h"
 #include "TxCheckpoint.h"
 #include "TxWorldObjectIterator.h"
 #include "document_fixture.h"
@@ -30,6 +32,20 @@ public:
     int framings = 0;
     VTriple minimum{};
     VTriple maximum{};
+};
+
+// A 400 x 300 window that counts its repaints.
+class CountingWindow : public IViewportWindow
+{
+public:
+    ViewRect GetClientRect() override { return {0, 0, 400, 300}; }
+    void CaptureMouse() override {}
+    void ReleaseMouse() override {}
+    ViewPoint GetPointerScreenPos() override { return {}; }
+    ViewPoint GetScreenSize() override { return {1280, 1024}; }
+    void WarpPointerTo(int, int) override {}
+    void Invalidate() override { ++invalidations; }
+    int invalidations = 0;
 };
 
 class ModelImportPreviewTest : public DocumentTest
@@ -155,6 +171,43 @@ TEST_F(ModelImportPreviewTest, CancelLeavesTheLevelWithoutAnyMeshOrObject)
     EXPECT_EQ(partsBefore, LevelParts());
     EXPECT_TRUE(Objects(2).empty());
     EXPECT_TRUE(Objects(TX_HINT_CHECKPOINT).empty());
+}
+
+// The program's pane: the preview viewport draws through the scene, its active camera is framed
+// on every part (D = 0.8 x the framing distance, looking along (0, -0.25 D, -D) at the centre)
+// and a changed tick repaints the window.
+TEST_F(ModelImportPreviewTest, ThePreviewSceneFramesTheViewportsCameraAndRepaintsOnATick)
+{
+    CEditorPreviewViewport viewport;
+    CountingWindow window;
+    viewport.SetWindow(&window);
+    CModelImportPreviewModel preview(set);
+    {
+        CModelPreviewScene scene(preview, viewport);
+        EXPECT_EQ(&scene, viewport.GetDialog());
+        preview.SetView(&scene);
+        preview.AddAllParts(loaded);
+        preview.SetModel(loaded);
+        preview.FrameCamera();
+
+        CCamera* camera = viewport.GetActiveCamera();
+        ASSERT_NE(nullptr, camera);
+        const float low[3] = {-3, 1, 0}, high[3] = {6, 1, 1};
+        const float d = 0.8f * GetFramingDistance(low, high);
+        EXPECT_FLOAT_EQ(1.5f, camera->GetCenter().x);
+        EXPECT_FLOAT_EQ(1.0f, camera->GetCenter().y);
+        EXPECT_FLOAT_EQ(0.5f, camera->GetCenter().z);
+        EXPECT_NEAR(0.0f, camera->GetDirection().x, 1e-4f);
+        EXPECT_NEAR(-0.25f * d, camera->GetDirection().y, 1e-4f);
+        EXPECT_NEAR(-d, camera->GetDirection().z, 1e-4f);
+
+        const int before = window.invalidations;
+        preview.SetPartTicked("Wall", false);
+        EXPECT_GT(window.invalidations, before);
+        preview.SetView(nullptr);
+    }
+    EXPECT_EQ(nullptr, viewport.GetDialog()) << "the viewport draws nothing once the scene has gone";
+    viewport.SetWindow(nullptr);
 }
 
 TEST(CheckpointFromCamera, TheViewsInverseWithItsFirstAndThirdAxesTurned)

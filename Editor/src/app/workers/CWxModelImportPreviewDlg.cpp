@@ -28,6 +28,7 @@ CWxModelImportPreviewDlg::CWxModelImportPreviewDlg(wxWindow* parent, const EditC
     if (preview == nullptr)
         preview = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(kPaneWidth, kPaneHeight));
     preview->SetMinSize(wxSize(kPaneWidth, kPaneHeight));
+    m_pPreview = preview;
     m_Model.SetView(view);
 
     m_pParts = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(kListWidth, -1), wxLC_REPORT | wxLC_SINGLE_SEL);
@@ -57,6 +58,13 @@ CWxModelImportPreviewDlg::CWxModelImportPreviewDlg(wxWindow* parent, const EditC
         SetSize(parent->GetSize());
     CentreOnParent();
     m_Model.SetInitialising(false);
+}
+
+CWxModelImportPreviewDlg::~CWxModelImportPreviewDlg()
+{
+    // The pane draws the model's parts: it goes while the model is still there.
+    m_Model.SetView(nullptr);
+    DestroyChildren();
 }
 
 std::optional<std::vector<CTxWorldObject*>> RunModelImportPreview(wxWindow* parent, const EditContext& context,

@@ -29,12 +29,16 @@ class CWxModelImportPreviewDlg : public wxDialog
 public:
     CWxModelImportPreviewDlg(wxWindow* parent, const EditContext& context, CZelVModel* model,
                              const PreviewPaneFactory& pane);
+    ~CWxModelImportPreviewDlg() override;
     CModelImportPreviewModel& GetModel() { return m_Model; }
     wxListCtrl* GetParts() const { return m_pParts; }
+    // The factory's pane (the empty panel without one).
+    wxWindow* GetPreviewPane() const { return m_pPreview; }
 
 private:
     CModelImportPreviewModel m_Model;
     wxListCtrl* m_pParts = nullptr;
+    wxWindow* m_pPreview = nullptr;
 };
 
 // The dialog run modally: on OK the objects made, nothing on Cancel.

@@ -111,7 +111,7 @@ std::string LoadSummaryTemplate()
 #endif
 }
 
-void RunSummaryDialogs(wxWindow* parent, CTxBasicDominoSet* set)
+void RunSummaryDialogs(wxWindow* parent, CTxBasicDominoSet* set, const std::function<void(const std::string&)>& show)
 {
     RunSummaryCommand(
         set, LoadSummaryTemplate(),
@@ -122,10 +122,7 @@ void RunSummaryDialogs(wxWindow* parent, CTxBasicDominoSet* set)
             dialog.ShowModel();
             dialog.ShowModal();
         },
-        [parent](const std::string& path) {
-            CWxSummaryDlg summary(parent, path);
-            summary.ShowModal();
-        });
+        show);
 }
 
 CWxSummaryDlg::CWxSummaryDlg(wxWindow* parent, const std::string& path)

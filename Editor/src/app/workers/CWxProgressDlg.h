@@ -53,9 +53,10 @@ private:
 // The import window run modally over the model (started with base): what CImportDlgModel's
 // runModal does in the program.
 void RunImportDialog(wxWindow* parent, CImportDlgModel& model, const ImportRequest& base);
-// The summary command in the program: the generator window, then the summary window or the
-// failure message. The template is the editor's HTML resource 417 (empty when missing).
-void RunSummaryDialogs(wxWindow* parent, CTxBasicDominoSet* set);
+// The summary command in the program: the generator window, then show (the summary window in the
+// program) with the written page, or the failure message. The template is the editor's HTML
+// resource 417 (empty when missing).
+void RunSummaryDialogs(wxWindow* parent, CTxBasicDominoSet* set, const std::function<void(const std::string&)>& show);
 // The summary template of the editor's resources.
 std::string LoadSummaryTemplate();
 

@@ -1,7 +1,9 @@
 #include "CWxWorkerDialogs.h"
 
+#include "CEditorDoc.h"
 #include "CProgressDlgModel.h"
 #include "CWxBakeDlgs.h"
+#include "CWxModelPreviewPane.h"
 #include "CWxProgressDlg.h"
 
 namespace editor
@@ -9,7 +11,12 @@ namespace editor
 
 CWxWorkerDialogs::CWxWorkerDialogs(wxWindow* parent, std::function<EditContext()> context, CZelVideoEngine* video,
                                    CZelAudioEngine* audio, IEditorDialogOpener* fallback)
-    : m_pParent(parent), m_Context(std::move(context)), m_pVideo(video), m_pAudio(audio), m_pFallback(fallback)
+    : m_pParent(parent), m_Context(std::move(context)), m_pVideo(video), m_pAudio(audio), m_pFallback(fallback),
+      m_Pane(MakeModelPreviewPaneFactory(video, [this]() -> const CTxCamera* {
+          const EditContext context = m_Context();
+          CEditorViewport* viewport = context.doc != nullptr ? context.doc->GetActiveViewport() : nullptr;
+          return viewport != nullptr ? viewport->GetActiveCamera() : nullptr;
+      }))
 {
 }
 

@@ -23,6 +23,7 @@ public:
     // context: the frame's current edit context; the engines and the fallback are not owned.
     CWxWorkerDialogs(wxWindow* parent, std::function<EditContext()> context, CZelVideoEngine* video,
                      CZelAudioEngine* audio, IEditorDialogOpener* fallback);
+    // The model import preview's pane; the render window over the video engine unless replaced.
     void SetPreviewPane(PreviewPaneFactory pane) { m_Pane = std::move(pane); }
     // The opener of every other dialog (not owned, never null).
     void SetFallback(IEditorDialogOpener& fallback) { m_pFallback = &fallback; }

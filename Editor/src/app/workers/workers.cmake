@@ -6,6 +6,7 @@ target_sources(EditorWindow PRIVATE
   src/app/workers/CWxNewDocumentDlg.cpp
   src/app/workers/CWxImportBrowserDlg.cpp
   src/app/workers/CWxModelImportPreviewDlg.cpp
+  src/app/workers/CWxModelPreviewPane.cpp
   src/app/workers/CWxWorkerDialogs.cpp)
 target_include_directories(EditorWindow PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/src/app/workers")
 target_link_libraries(EditorWindow PUBLIC EditorWorkersCore)

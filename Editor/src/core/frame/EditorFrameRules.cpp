@@ -28,7 +28,8 @@ struct RuleEntry
     ERule rule;
 };
 
-// Every frame command with an update rule.
+// Every frame command with an update rule (the summary, 33180, reads the level from its worker:
+// play must not move it meanwhile).
 constexpr RuleEntry kRules[] = {
     {57600, ERule::NotDuringPlay}, {57601, ERule::NotDuringPlay}, {57603, ERule::NotDuringPlay},
     {57604, ERule::NotDuringPlay}, {33085, ERule::NotDuringPlay}, {33035, ERule::NotDuringPlay},
@@ -48,6 +49,7 @@ constexpr RuleEntry kRules[] = {
     {57634, ERule::Selection},     {205, ERule::Selection},       {33122, ERule::Selection},
     {57637, ERule::Paste},         {217, ERule::Merge},           {33087, ERule::Paused},
     {57643, ERule::Undo},          {57644, ERule::Redo},          {32933, ERule::Console},
+    {33180, ERule::NotDuringPlay},
 };
 
 // The history items keep the accelerator spelling of their labels, not the menu's.
