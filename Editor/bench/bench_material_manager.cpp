@@ -3,7 +3,10 @@
 // category tree's fill over the pack, the thumbnail window's first layout and the paint of the
 // open category in a 800 x 600 window. The baseline loads the same 300 materials into memory
 // directly (material, texture from the same pixels, bound to the context), in the same run. Each
-// figure is the mean of its rounds with the slowest round beside it. Target: within 2 x.
+// figure is the mean of its rounds with the worst window of 5 consecutive rounds beside it (the
+// first opening also pays the driver's first build of its drawing code). Target: within 2 x.
+// Beside it, the least an opening can cost here: the tree and the layout alone and an empty
+// cleared and swapped frame of the window's size, which the baseline never presents.
 // Run it from the optimised build without sanitizers, with DISPLAY set:
 //   build/release/bench/editor_bench_material_manager [rounds]
 #include <cstdio>
@@ -39,7 +42,8 @@ using editor_bench::Timing;
 
 constexpr int kItems = 300;
 constexpr int kCategories = 10;
-constexpr int kDefaultRounds = 10;
+constexpr int kDefaultRounds = 30;
+constexpr std::size_t kWindowRounds = 5;
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kPictureSide = 16;
@@ -213,15 +217,22 @@ int main(int argc, char** argv)
             loaded->Release();
         }));
     }
-    zelBenchPrintf("material manager: %d materials in %d categories, %d rounds\n", kItems, kCategories, rounds);
-    zelBenchPrintf("opening (tree, first layout, paint of the open category): %.3f ms (worst %.3f ms), loading the "
-                   "materials directly %.3f ms (worst %.3f ms), ratio %.2f x\n",
-                   open.Mean(), open.Worst(), direct.Mean(), direct.Worst(),
-                   direct.Mean() > 0 ? open.Mean() / direct.Mean() : 0.0);
-    zelBenchPrintf("of which the tree alone %.3f ms (worst %.3f ms), the layout alone %.3f ms (worst %.3f ms)\n",
-                   treeOnly.Mean(), treeOnly.Worst(), layoutOnly.Mean(), layoutOnly.Worst());
-    zelBenchPrintf("an empty cleared and swapped frame of the same size %.3f ms (worst %.3f ms)\n", emptyFrame.Mean(),
-                   emptyFrame.Worst());
+    const auto ratio = [&direct](double ms) { return direct.Mean() > 0 ? ms / direct.Mean() : 0.0; };
+    zelBenchPrintf("material manager: %d materials in %d categories, %d rounds, windows of %d rounds\n", kItems,
+                   kCategories, rounds, int(kWindowRounds));
+    zelBenchPrintf("opening (tree, first layout, paint of the open category): %.3f ms (worst window %.3f ms), loading "
+                   "the materials directly %.3f ms (worst window %.3f ms), ratio %.2f x\n",
+                   open.Mean(), open.WorstWindow(kWindowRounds), direct.Mean(), direct.WorstWindow(kWindowRounds),
+                   ratio(open.Mean()));
+    zelBenchPrintf("of which the tree alone %.3f ms (worst window %.3f ms), the layout alone %.3f ms (worst window "
+                   "%.3f ms)\n",
+                   treeOnly.Mean(), treeOnly.WorstWindow(kWindowRounds), layoutOnly.Mean(),
+                   layoutOnly.WorstWindow(kWindowRounds));
+    zelBenchPrintf("an empty cleared and swapped frame of the same size %.3f ms (worst window %.3f ms)\n",
+                   emptyFrame.Mean(), emptyFrame.WorstWindow(kWindowRounds));
+    const double least = treeOnly.Mean() + layoutOnly.Mean() + emptyFrame.Mean();
+    zelBenchPrintf("least an opening can cost (tree, layout, empty frame): %.3f ms, ratio %.2f x\n", least,
+                   ratio(least));
 
     pack->Release();
     engine->SetContext(nullptr);
