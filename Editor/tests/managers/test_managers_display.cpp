@@ -94,6 +94,9 @@ private:
 
 // Generous bound on the toolkit's work until a canvas is on screen.
 constexpr int kMaxYields = 2000;
+constexpr int kMainViewSide = 64;
+// How far below a thumbnail's top its picture is read back.
+constexpr int kPictureProbeDepth = 20;
 
 class ManagersDisplay : public editortest::EditorTest
 {
@@ -114,10 +117,20 @@ protected:
         red = AddMaterial("Red", 255, 0, 0);
         host.setPacks.push_back(pack);
         parent = new wxFrame(nullptr, wxID_ANY, "editor");
+        // As in the program, where the main view's context stays the engine's own: the windows
+        // made later share its textures, so a material bound in one draws the same in all.
+        parent->Show();
+        mainView = new CWxRenderWindow(parent, engine, wxPoint(0, 0), wxSize(kMainViewSide, kMainViewSide));
+        WaitOnScreen(*mainView);
+        ASSERT_TRUE(mainView->BeginFrame()) << "the main view has a driver context";
+        mainView->EndFrame();
+        engine->SetContext(mainView->GetContext(), mainView->GetDevice());
     }
 
     void TearDown() override
     {
+        if (engine != nullptr)
+            engine->SetContext(nullptr);
         if (parent != nullptr)
             parent->Destroy();
         session.Stop();
@@ -149,6 +162,8 @@ protected:
         material->SetCategory(CZelString("Stone"));
         material->SetAmbientColor({1, 1, 1, 1});
         material->SetDiffuseColor({1, 1, 1, 1});
+        // As a material file's load does: the texture reaches the drawing context at its next frame.
+        engine->SetUnboundMaterial(material);
         pack->AddMaterial(material);
         return material;
     }
@@ -187,6 +202,7 @@ protected:
     CZelVMaterial* red = nullptr;
     thumbtest::FakeHost host;
     wxFrame* parent = nullptr;
+    CWxRenderWindow* mainView = nullptr; // the parent's
 };
 
 TEST_F(ManagersDisplay, TheSpherePreviewShowsTheMaterialAndItsOpacity)
@@ -281,6 +297,16 @@ TEST_F(ManagersDisplay, APacksManagerAddsCategoriesAndMovesADroppedThumbnail)
     WaitOnScreen(dialog->GetThumbWindow().GetCanvas());
     EXPECT_TRUE(dialog->GetCategoriesButton().IsShown());
     ASSERT_TRUE(dialog->GetThumbWindow().RenderNow());
+    const auto redOnly = [](unsigned long pixel) {
+        return ((pixel >> 16) & 0xFFu) > 100u && (pixel & 0xFFFFu) < 0x4040u;
+    };
+    // The thumbnail shows the picture, not the white of a material drawn without its texture.
+    CTxRenderThumbnail* const first = dialog->GetThumbWindow().GetThumbs().GetFirstThumbnail();
+    ASSERT_NE(nullptr, first);
+    const unsigned long thumbnailPixel =
+        PixelAt(dialog->GetThumbWindow().GetCanvas(), (first->rect.left + first->rect.right) / 2,
+                first->rect.top + kPictureProbeDepth - dialog->GetThumbWindow().GetThumbs().GetScrollPosition());
+    EXPECT_TRUE(redOnly(thumbnailPixel)) << std::hex << thumbnailPixel;
 
     wxTreeCtrl& tree = dialog->GetTree();
     const auto findRoot = [&tree](const char* text) {
@@ -306,7 +332,8 @@ TEST_F(ManagersDisplay, APacksManagerAddsCategoriesAndMovesADroppedThumbnail)
     EXPECT_EQ("Preview - Red", std::string(dialog->GetPreviewLabel().GetLabel().utf8_str()));
     WaitOnScreen(dialog->GetPreview());
     ASSERT_TRUE(dialog->PaintPreview());
-    EXPECT_GT((CentrePixel(dialog->GetPreview()) >> 16) & 0xFFu, 100u) << "the red picture fills the preview";
+    const unsigned long previewed = CentrePixel(dialog->GetPreview());
+    EXPECT_TRUE(redOnly(previewed)) << "the red picture fills the preview: " << std::hex << previewed;
 
     // Closing the category in the tree closes it in the thumbnail window.
     tree.Collapse(stone);
