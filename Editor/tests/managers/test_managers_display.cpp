@@ -3,7 +3,8 @@
 // black background after opacity 50 and Update; a content manager over a domino set's libraries
 // hides "Categories", offers no menu and keeps its size keys; a preview window closed and shown
 // again paints into a new render window; the checkpoint preview draws a small level from the
-// checkpoint's camera under the game's frame, within a bounded wait.
+// checkpoint's camera under the game's frame, within a bounded wait, and the soft-shadow preview
+// draws nothing of it.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -455,6 +456,12 @@ protected:
         checkpoint->GetCheckpointCenter()->SetMatrix(m, 0);
     }
 
+    // A pixel of the level's dominoes or the game's frame, not of the black background.
+    static bool Lit(unsigned long pixel)
+    {
+        return ((pixel >> 16) & 0xFFu) > 0x40u && ((pixel >> 8) & 0xFFu) > 0x40u && (pixel & 0xFFu) > 0x40u;
+    }
+
     static constexpr float kDominoSpacing = 1.5f;
     static constexpr float kEyeDistance = 8.0f;
     CDominoSet* level = nullptr;
@@ -479,9 +486,6 @@ TEST_F(CheckpointPreviewDisplay, DrawsTheLevelFromTheCheckpointUnderTheGamesFram
     // A point in the middle of the frame's top bar.
     const int barX = canvas->GetClientSize().GetWidth() / 4;
     constexpr int kBarY = 4;
-    const auto lit = [](unsigned long pixel) {
-        return ((pixel >> 16) & 0xFFu) > 0x40u && ((pixel >> 8) & 0xFFu) > 0x40u && (pixel & 0xFFu) > 0x40u;
-    };
 
     struct Case
     {
@@ -512,11 +516,29 @@ TEST_F(CheckpointPreviewDisplay, DrawsTheLevelFromTheCheckpointUnderTheGamesFram
         ASSERT_TRUE(painted);
         const unsigned long centre = CentrePixel(*canvas);
         const unsigned long bar = PixelAt(*canvas, barX, kBarY);
-        EXPECT_EQ(c.dominoAtCentre, lit(centre)) << std::hex << centre;
+        EXPECT_EQ(c.dominoAtCentre, Lit(centre)) << std::hex << centre;
         if (!c.dominoAtCentre)
             EXPECT_EQ(0u, centre) << "the cleared background: " << std::hex << centre;
-        EXPECT_EQ(c.frame, lit(bar)) << std::hex << bar;
+        EXPECT_EQ(c.frame, Lit(bar)) << std::hex << bar;
     }
+    preview->Destroy();
+}
+
+TEST_F(CheckpointPreviewDisplay, TheSoftShadowPreviewDrawsNothingIntoItsWindow)
+{
+    LookAt(0, 0, 0);
+    auto* preview = new CPreviewToolWindow(parent, engine, CPreviewToolWindow::EKind::SoftShadow);
+    preview->ShowFor(checkpoint);
+    CWxRenderWindow* canvas = preview->GetRenderWindow();
+    ASSERT_NE(nullptr, canvas);
+    WaitOnScreen(*canvas);
+    EXPECT_EQ("Front", std::string(preview->GetTitle().utf8_str()));
+    const int painted = preview->GetPaintCount();
+    ASSERT_TRUE(preview->PaintNow());
+    EXPECT_EQ(painted + 1, preview->GetPaintCount());
+    // Neither the level the checkpoint looks at nor the game's frame.
+    EXPECT_FALSE(Lit(CentrePixel(*canvas)));
+    EXPECT_FALSE(Lit(PixelAt(*canvas, canvas->GetClientSize().GetWidth() / 4, 4)));
     preview->Destroy();
 }
 
