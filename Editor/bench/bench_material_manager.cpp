@@ -2,8 +2,13 @@
 // pack of 300 materials (16 x 16 pictures) in 10 categories, one of them open. Opening is the
 // category tree's fill over the pack, the thumbnail window's first layout and the paint of the
 // open category in a 800 x 600 window. The baseline loads the same 300 materials into memory
-// directly (material, texture from the same pixels, bound to the context), in the same run. Each
-// figure is the mean of its rounds with the slowest round beside it. Target: within 2 x.
+// directly (material, texture from the same pixels, bound to the context), in the same run; the
+// pack's materials are queued for the context as a material file's are, so both sides upload and
+// draw real textures, and the run fails when the opening's first picture lacks its colour. Each
+// figure is the mean of its rounds with the worst window of 5 consecutive rounds beside it (the
+// first opening also pays the driver's first build of its drawing code). Target: within 2 x.
+// Beside it, the least an opening can cost here: the tree and the layout alone and an empty
+// cleared and swapped frame of the window's size, which the baseline never presents.
 // Run it from the optimised build without sanitizers, with DISPLAY set:
 //   build/release/bench/editor_bench_material_manager [rounds]
 #include <cstdio>
@@ -30,6 +35,7 @@
 // Last: the X headers' macros would clash with the names above.
 #include <GL/gl.h>
 #include <GL/glx.h>
+#include <X11/Xutil.h>
 
 namespace
 {
@@ -39,11 +45,17 @@ using editor_bench::Timing;
 
 constexpr int kItems = 300;
 constexpr int kCategories = 10;
-constexpr int kDefaultRounds = 10;
+constexpr int kDefaultRounds = 30;
+constexpr std::size_t kWindowRounds = 5;
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kPictureSide = 16;
 constexpr int kManagerScale = 4;
+// Where the opening's first picture is read back, and what its texture's colour allows.
+constexpr int kPictureProbeDepth = 20;
+constexpr unsigned long kWhite = 0xFFFFFFu;
+constexpr unsigned long kMostBlue = 0x40u;
+constexpr unsigned long kLeastRed = 0xA0u;
 
 class NullParent : public IThumbParent
 {
@@ -106,8 +118,9 @@ std::string CategoryName(int i)
     return "Category" + std::to_string(i % kCategories);
 }
 
-// One material as loading makes it: the material, its texture from the pixels, filed in the pack.
-CZelVMaterial* LoadMaterial(CTxMachineTemplateSet& pack, int i)
+// One material as loading makes it: the material, its texture from the pixels queued for the
+// context, filed in the pack.
+CZelVMaterial* LoadMaterial(CZelVideoEngine& engine, CTxMachineTemplateSet& pack, int i)
 {
     CTxMaterial picture;
     std::vector<unsigned char> bits(kPictureSide * kPictureSide * 4, 200);
@@ -123,17 +136,19 @@ CZelVMaterial* LoadMaterial(CTxMachineTemplateSet& pack, int i)
     guid.Data1 = 0x7E580000u + unsigned(i);
     material->SetGUID(guid);
     material->SetCategory(CZelString(CategoryName(i).c_str()));
+    // As a material file's load does: its texture goes to the drawing context at the next binding.
+    engine.SetUnboundMaterial(material);
     pack.AddMaterial(material);
     return material;
 }
 
-CTxMachineTemplateSet* LoadPack()
+CTxMachineTemplateSet* LoadPack(CZelVideoEngine& engine)
 {
     auto* pack = new CTxMachineTemplateSet("Materials");
     for (int c = 0; c < kCategories; ++c)
         pack->AddMaterialCategory(CategoryName(c).c_str());
     for (int i = 0; i < kItems; ++i)
-        LoadMaterial(*pack, i);
+        LoadMaterial(engine, *pack, i);
     return pack;
 }
 
@@ -159,7 +174,7 @@ int main(int argc, char** argv)
     engine->SetContext(context, screen.display);
 
     // The pack the manager opens on, loaded once and bound (the manager finds it in memory).
-    CTxMachineTemplateSet* pack = LoadPack();
+    CTxMachineTemplateSet* pack = LoadPack(*engine);
     engine->BindUnboundMaterials(context);
     thumbtest::FakeHost host;
     host.mode = kEditorModeContentPack;
@@ -207,21 +222,58 @@ int main(int argc, char** argv)
             glFinish();
         }));
         direct.ms.push_back(TimeMs([&] {
-            CTxMachineTemplateSet* loaded = LoadPack();
+            CTxMachineTemplateSet* loaded = LoadPack(*engine);
             engine->BindUnboundMaterials(context);
             glFinish();
             loaded->Release();
         }));
     }
-    zelBenchPrintf("material manager: %d materials in %d categories, %d rounds\n", kItems, kCategories, rounds);
-    zelBenchPrintf("opening (tree, first layout, paint of the open category): %.3f ms (worst %.3f ms), loading the "
-                   "materials directly %.3f ms (worst %.3f ms), ratio %.2f x\n",
-                   open.Mean(), open.Worst(), direct.Mean(), direct.Worst(),
-                   direct.Mean() > 0 ? open.Mean() / direct.Mean() : 0.0);
-    zelBenchPrintf("of which the tree alone %.3f ms (worst %.3f ms), the layout alone %.3f ms (worst %.3f ms)\n",
-                   treeOnly.Mean(), treeOnly.Worst(), layoutOnly.Mean(), layoutOnly.Worst());
-    zelBenchPrintf("an empty cleared and swapped frame of the same size %.3f ms (worst %.3f ms)\n", emptyFrame.Mean(),
-                   emptyFrame.Worst());
+    {
+        // The figures count only if the opening shows the pictures: the first one's middle has the
+        // colour of its texture (200, 200, 0), not the white of a material drawn without it.
+        CTxMaterialThumbRenderWnd thumbs(parent, host, true);
+        thumbs.SetThumbnailScale(kManagerScale);
+        thumbs.OnSize(kWidth, kHeight);
+        thumbs.CreateDeviceObjects(*context);
+        thumbs.RenderThumbnails(*context, screen.display);
+        glFinish();
+        const CTxRenderThumbnail* first = thumbs.GetFirstThumbnail();
+        unsigned long pixel = kWhite;
+        if (first != nullptr)
+        {
+            XSync(screen.display, False);
+            const int x = (first->rect.left + first->rect.right) / 2;
+            const int y = first->rect.top + kPictureProbeDepth - thumbs.GetScrollPosition();
+            if (XImage* image = XGetImage(screen.display, screen.window, x, y, 1, 1, AllPlanes, ZPixmap))
+            {
+                pixel = XGetPixel(image, 0, 0) & kWhite;
+                XDestroyImage(image);
+            }
+        }
+        thumbs.ReleaseDeviceObjects();
+        if ((pixel & 0xFFu) > kMostBlue || ((pixel >> 16) & 0xFFu) < kLeastRed)
+        {
+            std::fprintf(stderr, "editor_bench_material_manager: the first picture reads %06lx, not its texture\n",
+                         pixel);
+            return 1;
+        }
+    }
+    const auto ratio = [&direct](double ms) { return direct.Mean() > 0 ? ms / direct.Mean() : 0.0; };
+    zelBenchPrintf("material manager: %d materials in %d categories, %d rounds, windows of %d rounds\n", kItems,
+                   kCategories, rounds, int(kWindowRounds));
+    zelBenchPrintf("opening (tree, first layout, paint of the open category): %.3f ms (worst window %.3f ms), loading "
+                   "the materials directly %.3f ms (worst window %.3f ms), ratio %.2f x\n",
+                   open.Mean(), open.WorstWindow(kWindowRounds), direct.Mean(), direct.WorstWindow(kWindowRounds),
+                   ratio(open.Mean()));
+    zelBenchPrintf("of which the tree alone %.3f ms (worst window %.3f ms), the layout alone %.3f ms (worst window "
+                   "%.3f ms)\n",
+                   treeOnly.Mean(), treeOnly.WorstWindow(kWindowRounds), layoutOnly.Mean(),
+                   layoutOnly.WorstWindow(kWindowRounds));
+    zelBenchPrintf("an empty cleared and swapped frame of the same size %.3f ms (worst window %.3f ms)\n",
+                   emptyFrame.Mean(), emptyFrame.WorstWindow(kWindowRounds));
+    const double least = treeOnly.Mean() + layoutOnly.Mean() + emptyFrame.Mean();
+    zelBenchPrintf("least an opening can cost (tree, layout, empty frame): %.3f ms, ratio %.2f x\n", least,
+                   ratio(least));
 
     pack->Release();
     engine->SetContext(nullptr);

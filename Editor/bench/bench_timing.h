@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -20,6 +21,23 @@ struct Timing
         return ms.empty() ? 0 : sum / static_cast<double>(ms.size());
     }
     double Worst() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+    // The mean of the slowest run of `rounds` consecutive rounds (of all of them when there are fewer).
+    double WorstWindow(std::size_t rounds) const
+    {
+        if (ms.empty() || rounds == 0)
+            return 0;
+        const std::size_t width = std::min(rounds, ms.size());
+        double sum = 0;
+        for (std::size_t i = 0; i < width; ++i)
+            sum += ms[i];
+        double worst = sum;
+        for (std::size_t i = width; i < ms.size(); ++i)
+        {
+            sum += ms[i] - ms[i - width];
+            worst = std::max(worst, sum);
+        }
+        return worst / static_cast<double>(width);
+    }
 };
 
 // Milliseconds the work took.

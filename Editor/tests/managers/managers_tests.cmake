@@ -14,7 +14,7 @@ endif()
 # The managers' windows drawn by the OpenGL driver on the test command's X server.
 if(TARGET EditorManagersWindow AND TARGET zelOGLDriver)
   zel_add_test(editor_managers_display SOURCES managers/test_managers_display.cpp
-    LIBS EditorManagersWindow zelOGLDriver LABELS editor DISPLAY PROGRAM editor_display_tests)
+    LIBS EditorManagersWindow zelOGLDriver zelVideoTestDriver LABELS editor DISPLAY PROGRAM editor_display_tests)
   target_include_directories(editor_managers_display PRIVATE ${EDITOR_TEST_INCLUDES} "${CMAKE_CURRENT_LIST_DIR}/../thumbs"
     "${CMAKE_SOURCE_DIR}/TumbleMgr/tests")
 endif()

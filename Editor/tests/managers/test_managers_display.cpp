@@ -2,10 +2,17 @@
 // editor's sphere preview of a red material reads back red at its centre and blends with the
 // black background after opacity 50 and Update; a content manager over a domino set's libraries
 // hides "Categories", offers no menu and keeps its size keys; a preview window closed and shown
-// again paints into a new render window.
+// again paints into a new render window; the checkpoint preview draws a small level from the
+// checkpoint's camera under the game's frame, within a bounded wait, and the soft-shadow preview
+// draws nothing of it.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -22,6 +29,10 @@
 #include "ThumbDrag.h"
 #include "TumbleMgr.h"
 #include "TxCheckpoint.h"
+#include "TxDominoSet.h"
+#include "TxMatrix.h"
+#include "levelfile/level_file_fixture.h"
+#include "zelMemory.h"
 #include "TxMachine.h"
 #include "TxMaterial.h"
 #include "TxZelVideoModule.h"
@@ -29,6 +40,7 @@
 #include "private_x_server.h"
 #include "editor_test_fixture.h"
 #include "thumb_fakes.h"
+#include "wait_support.h"
 #include "zelOGLEngine.h"
 #include "zelVMaterial.h"
 #include "zelVideoInit.h"
@@ -42,8 +54,50 @@ using namespace editor;
 namespace
 {
 
+// Ends the test program with a message when the guarded scope has not returned within the
+// patience: a paint that waits on a lock its own thread holds fails the run at once instead of
+// holding it until the test command's time limit.
+class HangGuard
+{
+public:
+    explicit HangGuard(const char* what)
+        : m_What(what), m_Watch([this] {
+              std::unique_lock<std::mutex> lock(m_Lock);
+              if (!m_Done.wait_for(lock, kPatience, [this] { return m_bReturned; }))
+              {
+                  std::fprintf(stderr, "FAILED: %s did not return within %lld s\n", m_What,
+                               static_cast<long long>(std::chrono::seconds(kPatience).count()));
+                  std::fflush(stderr);
+                  std::_Exit(EXIT_FAILURE);
+              }
+          })
+    {
+    }
+    ~HangGuard()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_Lock);
+            m_bReturned = true;
+        }
+        m_Done.notify_one();
+        m_Watch.join();
+    }
+    HangGuard(const HangGuard&) = delete;
+    HangGuard& operator=(const HangGuard&) = delete;
+
+private:
+    const char* m_What;
+    std::mutex m_Lock;
+    std::condition_variable m_Done;
+    bool m_bReturned = false;
+    std::thread m_Watch; // last: started once the members it reads are made
+};
+
 // Generous bound on the toolkit's work until a canvas is on screen.
 constexpr int kMaxYields = 2000;
+constexpr int kMainViewSide = 64;
+// How far below a thumbnail's top its picture is read back.
+constexpr int kPictureProbeDepth = 20;
 
 class ManagersDisplay : public editortest::EditorTest
 {
@@ -64,10 +118,20 @@ protected:
         red = AddMaterial("Red", 255, 0, 0);
         host.setPacks.push_back(pack);
         parent = new wxFrame(nullptr, wxID_ANY, "editor");
+        // As in the program, where the main view's context stays the engine's own: the windows
+        // made later share its textures, so a material bound in one draws the same in all.
+        parent->Show();
+        mainView = new CWxRenderWindow(parent, engine, wxPoint(0, 0), wxSize(kMainViewSide, kMainViewSide));
+        WaitOnScreen(*mainView);
+        ASSERT_TRUE(mainView->BeginFrame()) << "the main view has a driver context";
+        mainView->EndFrame();
+        engine->SetContext(mainView->GetContext(), mainView->GetDevice());
     }
 
     void TearDown() override
     {
+        if (engine != nullptr)
+            engine->SetContext(nullptr);
         if (parent != nullptr)
             parent->Destroy();
         session.Stop();
@@ -99,6 +163,8 @@ protected:
         material->SetCategory(CZelString("Stone"));
         material->SetAmbientColor({1, 1, 1, 1});
         material->SetDiffuseColor({1, 1, 1, 1});
+        // As a material file's load does: the texture reaches the drawing context at its next frame.
+        engine->SetUnboundMaterial(material);
         pack->AddMaterial(material);
         return material;
     }
@@ -113,11 +179,15 @@ protected:
     // The centre pixel of a canvas after the swap, 0x00RRGGBB.
     static unsigned long CentrePixel(CWxRenderWindow& canvas)
     {
+        const wxSize size = canvas.GetClientSize();
+        return PixelAt(canvas, size.GetWidth() / 2, size.GetHeight() / 2);
+    }
+
+    static unsigned long PixelAt(CWxRenderWindow& canvas, int x, int y)
+    {
         Display* display = static_cast<Display*>(canvas.GetDevice());
         XSync(display, False);
-        const wxSize size = canvas.GetClientSize();
-        XImage* image = XGetImage(display, canvas.GetXWindow(), size.GetWidth() / 2, size.GetHeight() / 2, 1, 1,
-                                  AllPlanes, ZPixmap);
+        XImage* image = XGetImage(display, canvas.GetXWindow(), x, y, 1, 1, AllPlanes, ZPixmap);
         if (image == nullptr)
             return 0xFFFFFFFFu;
         const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFFu;
@@ -133,6 +203,7 @@ protected:
     CZelVMaterial* red = nullptr;
     thumbtest::FakeHost host;
     wxFrame* parent = nullptr;
+    CWxRenderWindow* mainView = nullptr; // the parent's
 };
 
 TEST_F(ManagersDisplay, TheSpherePreviewShowsTheMaterialAndItsOpacity)
@@ -227,6 +298,16 @@ TEST_F(ManagersDisplay, APacksManagerAddsCategoriesAndMovesADroppedThumbnail)
     WaitOnScreen(dialog->GetThumbWindow().GetCanvas());
     EXPECT_TRUE(dialog->GetCategoriesButton().IsShown());
     ASSERT_TRUE(dialog->GetThumbWindow().RenderNow());
+    const auto redOnly = [](unsigned long pixel) {
+        return ((pixel >> 16) & 0xFFu) > 100u && (pixel & 0xFFFFu) < 0x4040u;
+    };
+    // The thumbnail shows the picture, not the white of a material drawn without its texture.
+    CTxRenderThumbnail* const first = dialog->GetThumbWindow().GetThumbs().GetFirstThumbnail();
+    ASSERT_NE(nullptr, first);
+    const unsigned long thumbnailPixel =
+        PixelAt(dialog->GetThumbWindow().GetCanvas(), (first->rect.left + first->rect.right) / 2,
+                first->rect.top + kPictureProbeDepth - dialog->GetThumbWindow().GetThumbs().GetScrollPosition());
+    EXPECT_TRUE(redOnly(thumbnailPixel)) << std::hex << thumbnailPixel;
 
     wxTreeCtrl& tree = dialog->GetTree();
     const auto findRoot = [&tree](const char* text) {
@@ -252,7 +333,8 @@ TEST_F(ManagersDisplay, APacksManagerAddsCategoriesAndMovesADroppedThumbnail)
     EXPECT_EQ("Preview - Red", std::string(dialog->GetPreviewLabel().GetLabel().utf8_str()));
     WaitOnScreen(dialog->GetPreview());
     ASSERT_TRUE(dialog->PaintPreview());
-    EXPECT_GT((CentrePixel(dialog->GetPreview()) >> 16) & 0xFFu, 100u) << "the red picture fills the preview";
+    const unsigned long previewed = CentrePixel(dialog->GetPreview());
+    EXPECT_TRUE(redOnly(previewed)) << "the red picture fills the preview: " << std::hex << previewed;
 
     // Closing the category in the tree closes it in the thumbnail window.
     tree.Collapse(stone);
@@ -322,6 +404,141 @@ TEST_F(ManagersDisplay, APreviewShownAgainPaintsIntoANewRenderWindow)
     const int painted = preview->GetPaintCount();
     ASSERT_TRUE(preview->PaintNow());
     EXPECT_EQ(painted + 1, preview->GetPaintCount());
+    preview->Destroy();
+}
+
+// A row of five dominoes round the origin, loaded from its saved bytes as a level file gives it,
+// active in the core; a checkpoint whose camera stands 8 in front of the row.
+class CheckpointPreviewDisplay : public ManagersDisplay
+{
+protected:
+    void SetUp() override
+    {
+        ManagersDisplay::SetUp();
+        TumbleMgr_Init();
+        auto* built = new CDominoSet();
+        for (int i = -2; i <= 2; ++i)
+            ASSERT_NE(nullptr, AddBoxDomino(*built, kDominoSpacing * static_cast<float>(i)));
+        void* buffer = nullptr;
+        ZELDWORD size = 0;
+        ASSERT_EQ(0, built->SaveToBuffer(&buffer, &size, nullptr));
+        built->Release();
+        CTxMemoryStream stream(buffer, size, 0);
+        level = dynamic_cast<CDominoSet*>(TumbleMgr_Load(&stream, size, nullptr, 0));
+        zelFree(buffer);
+        ASSERT_NE(nullptr, level);
+        TumbleMgr_SetActiveDominoSet(level);
+        checkpoint = new CTxCheckpoint('A');
+        checkpoint->SetName("Front");
+        float m[16];
+        MatIdentity(m);
+        m[14] = kEyeDistance;
+        checkpoint->SetCheckpointOrientation(m);
+    }
+    void TearDown() override
+    {
+        if (checkpoint != nullptr)
+            checkpoint->Release();
+        TumbleMgr_SetActiveDominoSet(nullptr);
+        TumbleMgr_DestroyObject(level);
+        // The game's frame and its materials go before the engine they were made by.
+        TumbleMgr_Destroy();
+        ManagersDisplay::TearDown();
+    }
+
+    void LookAt(float x, float y, float z)
+    {
+        float m[16];
+        MatIdentity(m);
+        m[12] = x;
+        m[13] = y;
+        m[14] = z;
+        checkpoint->GetCheckpointCenter()->SetMatrix(m, 0);
+    }
+
+    // A pixel of the level's dominoes or the game's frame, not of the black background.
+    static bool Lit(unsigned long pixel)
+    {
+        return ((pixel >> 16) & 0xFFu) > 0x40u && ((pixel >> 8) & 0xFFu) > 0x40u && (pixel & 0xFFu) > 0x40u;
+    }
+
+    static constexpr float kDominoSpacing = 1.5f;
+    static constexpr float kEyeDistance = 8.0f;
+    CDominoSet* level = nullptr;
+    CTxCheckpoint* checkpoint = nullptr;
+};
+
+TEST_F(CheckpointPreviewDisplay, DrawsTheLevelFromTheCheckpointUnderTheGamesFrame)
+{
+    auto* preview = new CPreviewToolWindow(parent, engine, CPreviewToolWindow::EKind::Checkpoint);
+    CWxRenderWindow* canvas = nullptr;
+    {
+        // Showing it paints it, and the first paint loads the game's frame: neither may wait on
+        // the frame's own lock.
+        HangGuard guard("showing the checkpoint preview");
+        preview->ShowFor(checkpoint);
+        canvas = preview->GetRenderWindow();
+        if (canvas != nullptr)
+            WaitOnScreen(*canvas);
+    }
+    EXPECT_EQ("Front", std::string(preview->GetTitle().utf8_str()));
+    ASSERT_NE(nullptr, canvas);
+    // A point in the middle of the frame's top bar.
+    const int barX = canvas->GetClientSize().GetWidth() / 4;
+    constexpr int kBarY = 4;
+
+    struct Case
+    {
+        const char* what;
+        VTriple centre;
+        std::uint32_t hint; // 0: the checkpoint's own
+        bool dominoAtCentre;
+        bool frame;
+    };
+    const Case cases[] = {
+        {"looking at the row", {0, 0, 0}, 0, true, true},
+        {"looking past the row's end", {40, 0, 0}, 0, false, true},
+        {"without the checkpoint bits", {0, 0, 0}, 0x1u, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LookAt(c.centre.x, c.centre.y, c.centre.z);
+        const std::uint32_t own = checkpoint->GetHint();
+        if (c.hint != 0)
+            checkpoint->SetHint(c.hint);
+        bool painted = false;
+        {
+            HangGuard guard("the checkpoint preview's paint");
+            painted = preview->PaintNow();
+        }
+        checkpoint->SetHint(own);
+        ASSERT_TRUE(painted);
+        const unsigned long centre = CentrePixel(*canvas);
+        const unsigned long bar = PixelAt(*canvas, barX, kBarY);
+        EXPECT_EQ(c.dominoAtCentre, Lit(centre)) << std::hex << centre;
+        if (!c.dominoAtCentre)
+            EXPECT_EQ(0u, centre) << "the cleared background: " << std::hex << centre;
+        EXPECT_EQ(c.frame, Lit(bar)) << std::hex << bar;
+    }
+    preview->Destroy();
+}
+
+TEST_F(CheckpointPreviewDisplay, TheSoftShadowPreviewDrawsNothingIntoItsWindow)
+{
+    LookAt(0, 0, 0);
+    auto* preview = new CPreviewToolWindow(parent, engine, CPreviewToolWindow::EKind::SoftShadow);
+    preview->ShowFor(checkpoint);
+    CWxRenderWindow* canvas = preview->GetRenderWindow();
+    ASSERT_NE(nullptr, canvas);
+    WaitOnScreen(*canvas);
+    EXPECT_EQ("Front", std::string(preview->GetTitle().utf8_str()));
+    const int painted = preview->GetPaintCount();
+    ASSERT_TRUE(preview->PaintNow());
+    EXPECT_EQ(painted + 1, preview->GetPaintCount());
+    // Neither the level the checkpoint looks at nor the game's frame.
+    EXPECT_FALSE(Lit(CentrePixel(*canvas)));
+    EXPECT_FALSE(Lit(PixelAt(*canvas, canvas->GetClientSize().GetWidth() / 4, 4)));
     preview->Destroy();
 }
 

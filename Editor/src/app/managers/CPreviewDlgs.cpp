@@ -70,7 +70,14 @@ void CPreviewToolWindow::SetPreviewObject(CTxObject* object)
 bool CPreviewToolWindow::PaintNow()
 {
     CWxRenderWindow* window = m_slot.Get();
-    if (window == nullptr || !window->BeginFrame())
+    if (window == nullptr)
+        return false;
+    CheckpointCamera camera;
+    const bool drawsLevel = m_eKind == EKind::Checkpoint && GetCheckpointCamera(m_pObject, camera);
+    // The game's frame is loaded on first use, and loading a material takes the engine's render
+    // control, which the frame below holds from BeginRender on (it is not re-entrant): fetch it first.
+    CZelVModel* gameFrame = drawsLevel ? TumbleMgr_GetUISkinModel() : nullptr;
+    if (!window->BeginFrame())
         return false;
     CZelVContext& context = *window->GetContext();
     context.BeginRender();
@@ -78,9 +85,8 @@ bool CPreviewToolWindow::PaintNow()
     if (m_eKind == EKind::Checkpoint)
     {
         context.Clear(kClearAllBuffers);
-        CheckpointCamera camera;
-        if (GetCheckpointCamera(m_pObject, camera))
-            DrawCheckpointView(context, camera, window->GetClientSize());
+        if (drawsLevel)
+            DrawCheckpointView(context, camera, gameFrame, window->GetClientSize());
     }
     context.EndRender(window->GetDevice());
     window->EndFrame();
@@ -88,7 +94,8 @@ bool CPreviewToolWindow::PaintNow()
     return true;
 }
 
-void CPreviewToolWindow::DrawCheckpointView(CZelVContext& context, const CheckpointCamera& camera, const wxSize& size)
+void CPreviewToolWindow::DrawCheckpointView(CZelVContext& context, const CheckpointCamera& camera, CZelVModel* frame,
+                                            const wxSize& size)
 {
     const float aspect = size.GetHeight() > 0 ? float(size.GetWidth()) / float(size.GetHeight()) : 1.0f;
     context.SetViewport(0, 0, size.GetWidth(), size.GetHeight());
@@ -105,7 +112,6 @@ void CPreviewToolWindow::DrawCheckpointView(CZelVContext& context, const Checkpo
     TumbleMgr_SetDrawFlags(kCheckpointDrawFlags);
     TumbleMgr_Render();
     context.Flush(nullptr);
-    CZelVModel* frame = TumbleMgr_GetUISkinModel();
     if (frame != nullptr)
     {
         context.SetDepthRange(0.0f, kLevelDepthNear);

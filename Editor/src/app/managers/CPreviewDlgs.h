@@ -12,6 +12,7 @@
 
 class CTxObject;
 class CZelVContext;
+class CZelVModel;
 class CZelVideoEngine;
 
 namespace editor
@@ -41,7 +42,9 @@ public:
     int GetPaintCount() const { return m_nPaints; }
 
 private:
-    void DrawCheckpointView(CZelVContext& context, const CheckpointCamera& camera, const wxSize& size);
+    // Inside the frame, with the game's frame model fetched before it (null: the level alone).
+    void DrawCheckpointView(CZelVContext& context, const CheckpointCamera& camera, CZelVModel* frame,
+                            const wxSize& size);
     void OnRenderNotice(CRenderNoticeEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnSize(wxSizeEvent& event);
