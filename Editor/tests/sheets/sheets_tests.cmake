@@ -2,7 +2,7 @@
 # server in editor_display_tests. Included by the tests' CMakeLists.txt (tests sharing a program
 # live in one folder's scope).
 set(EDITOR_SHEETS_TEST_INCLUDES ${EDITOR_TEST_INCLUDES} "${CMAKE_CURRENT_SOURCE_DIR}/sheets"
-  "${CMAKE_SOURCE_DIR}/TumbleMgr/tests")
+  "${CMAKE_CURRENT_SOURCE_DIR}/thumbs" "${CMAKE_SOURCE_DIR}/TumbleMgr/tests")
 foreach(stem property_sheet preferences new_property)
   zel_add_test(editor_sheets_${stem} SOURCES sheets/test_${stem}.cpp LIBS EditorSheetsCore LABELS editor
     PROGRAM editor_tests)
