@@ -33,3 +33,10 @@ if(TARGET EditorWindow)
   target_compile_definitions(editor_sheets_frame_sheets PRIVATE STOCKBARS_MODULE="$<TARGET_FILE:Stockbars>")
   add_dependencies(editor_sheets_frame_sheets Stockbars)
 endif()
+
+# The toy box page's thumbnails drawn by the OpenGL driver on an X server of the program's own.
+if(TARGET EditorWindow AND TARGET zelOGLDriver)
+  zel_add_test(editor_sheets_toy_box_display SOURCES sheets/test_toy_box_display.cpp
+    LIBS EditorWindow zelOGLDriver LABELS editor DISPLAY PROGRAM editor_display_tests)
+  target_include_directories(editor_sheets_toy_box_display PRIVATE ${EDITOR_SHEETS_TEST_INCLUDES})
+endif()

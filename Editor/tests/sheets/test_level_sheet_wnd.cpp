@@ -13,6 +13,8 @@
 #include "sheets_display_fixture.h"
 
 using namespace editor;
+using editortest::ClickToy;
+using editortest::DeleteToy;
 
 namespace
 {
