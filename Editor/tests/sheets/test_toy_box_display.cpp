@@ -117,8 +117,8 @@ protected:
         sheet->Open(&sheet->GetToyBoxPage());
         CWxThumbWindow* grid = Toys().GetThumbWindow();
         ASSERT_NE(nullptr, grid);
-        for (int i = 0; i < kMaxYields && !(grid->GetCanvas().IsShownOnScreen() &&
-                                             grid->GetCanvas().GetClientSize().GetWidth() > 0);
+        for (int i = 0; i < kMaxYields &&
+                        !(grid->GetCanvas().IsShownOnScreen() && grid->GetCanvas().GetClientSize().GetWidth() > 0);
              ++i)
             wxYield();
         wxYield();
@@ -149,16 +149,18 @@ protected:
             for (const auto& tile : category->GetThumbnails())
             {
                 const int x = (tile->rect.left + tile->rect.right) / 2;
-                const int y = (tile->rect.top + tile->rect.bottom - thumbs.GetLabelBand()) / 2 -
-                              thumbs.GetScrollPosition();
+                const int y =
+                    (tile->rect.top + tile->rect.bottom - thumbs.GetLabelBand()) / 2 - thumbs.GetScrollPosition();
                 EXPECT_LT(y, size.GetHeight()) << "every tile is in view";
                 if (y < size.GetHeight() && (XGetPixel(image, x, y) & 0xFFFFFFu) != 0)
                     ++drawn;
             }
         if (first != nullptr && first->rect.right + 2 < size.GetWidth())
-            EXPECT_EQ(0u, XGetPixel(image, first->rect.right + 2, (first->rect.top + first->rect.bottom) / 2) &
-                              0xFFFFFFu)
+        {
+            EXPECT_EQ(0u,
+                      XGetPixel(image, first->rect.right + 2, (first->rect.top + first->rect.bottom) / 2) & 0xFFFFFFu)
                 << "the background right of the first tile";
+        }
         XDestroyImage(image);
         return drawn;
     }

@@ -91,6 +91,11 @@ CWorldOutline::Node* CWorldOutline::FindNode(const CTxTreeItem* item) const
 
 CWorldOutline::Node* CWorldOutline::FindNode(const CTxObject* object, ERowKind kind) const
 {
+    if (kind == ERowKind::Group)
+    {
+        const auto at = m_GroupNodes.find(object);
+        return at != m_GroupNodes.end() ? at->second : nullptr;
+    }
     for (const auto& node : m_Nodes)
         if (node->kind == kind && node->object == object)
             return node.get();
@@ -128,6 +133,8 @@ void CWorldOutline::Rebuild(CTxBasicDominoSet* set)
     ClearTree(true);
     if (set == nullptr)
         return;
+    // The rows are placed in their sorted order once, when all are in.
+    m_Tree.BeginFill();
     for (std::size_t i = 0; i < kCategories.size(); ++i)
     {
         CTxTreeItem* row = InsertCategoryRow(kCategories[i]);
@@ -137,6 +144,7 @@ void CWorldOutline::Rebuild(CTxBasicDominoSet* set)
              object = set->GetNextObject(iterator))
             FileObject(object, row);
     }
+    m_Tree.EndFill();
 }
 
 CTxTreeItem* CWorldOutline::InsertCategoryRow(const WorldOutlineCategory& category)
@@ -165,12 +173,13 @@ void CWorldOutline::FileObject(CTxWorldObject* object, CTxTreeItem* categoryRow)
         parent = FindOrAddGroupRow(templateGroup, categoryRow);
         grouped = true;
     }
-    const std::string text = (grouped ? std::string(kGroupMemberIndent) : std::string()) + object->GetName();
+    std::string text = grouped ? std::string(kGroupMemberIndent) : std::string();
+    text += object->GetName();
     auto node = std::make_unique<Node>();
     node->object = object;
     node->parentItem = parent;
     node->kind = ERowKind::Object;
-    node->item = m_Tree.InsertItem(text, node.get(), parent);
+    node->item = m_Tree.InsertItem(std::move(text), node.get(), parent);
     SetTick(node->item, object->IsSelected() != 0);
     m_Nodes.push_back(std::move(node));
 }
@@ -189,6 +198,7 @@ CTxTreeItem* CWorldOutline::FindOrAddGroupRow(CTxWorldObjectGroup* group, CTxTre
     if (std::find(m_SavedGroups.begin(), m_SavedGroups.end(), group) != m_SavedGroups.end())
         m_Tree.Expand(node->item);
     CTxTreeItem* item = node->item;
+    m_GroupNodes.emplace(group, node.get());
     m_Nodes.push_back(std::move(node));
     return item;
 }
@@ -214,6 +224,8 @@ bool CWorldOutline::HasChildNodes(const CTxTreeItem* parentItem) const
 
 void CWorldOutline::RemoveNode(const Node* node)
 {
+    if (node->kind == ERowKind::Group)
+        m_GroupNodes.erase(node->object);
     m_Tree.DeleteItem(node->item);
     m_Nodes.erase(std::find_if(m_Nodes.begin(), m_Nodes.end(), [node](const auto& p) { return p.get() == node; }));
 }
@@ -255,6 +267,7 @@ void CWorldOutline::ClearTree(bool keepSaved)
 {
     m_Tree.DeleteAllItems();
     m_Nodes.clear();
+    m_GroupNodes.clear();
     m_CategoryRows.clear();
     m_CategoryByIndex.fill(nullptr);
     m_pMenuObject = nullptr;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "CTxTreeModel.h"
@@ -135,7 +136,9 @@ private:
     CTxTreeModel& m_Tree;
     IWorldOutlineHost& m_Host;
     std::vector<std::unique_ptr<Node>> m_Nodes; // insertion order
-    std::vector<CTxTreeItem*> m_CategoryRows;   // creation order
+    // The group rows by group: filing a level's grouped objects looks each group up once.
+    std::unordered_map<const CTxObject*, Node*> m_GroupNodes;
+    std::vector<CTxTreeItem*> m_CategoryRows; // creation order
     std::array<CTxTreeItem*, 10> m_CategoryByIndex{};
     std::vector<std::string> m_SavedCategories;
     std::vector<CTxWorldObjectGroup*> m_SavedGroups; // borrowed, compared only
