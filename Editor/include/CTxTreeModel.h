@@ -67,7 +67,7 @@ public:
     // One text and one image (-1: none) per column that exists when the item is made.
     explicit CTxTreeItem(int columns);
 
-    int GetColumnCount() const { return static_cast<int>(m_Texts.size()); }
+    int GetColumnCount() const { return m_nColumns; }
     // Empty for a column the item does not have.
     const std::string& GetText(int column) const;
     int GetImage(int column) const;
@@ -82,15 +82,35 @@ public:
 
 private:
     friend class CTxTreeModel;
-    std::vector<std::string> m_Texts;
-    std::vector<int> m_Images;
-    void* m_pData = nullptr; // borrowed
+    // One text and image per column; the first columns live in the item itself, so filling a
+    // list of a few columns allocates nothing per row beyond the item.
+    struct Cell
+    {
+        std::string text;
+        int image = -1;
+    };
+    static constexpr int kInlineCells = 3;
+    Cell& CellAt(int column)
+    {
+        return column < kInlineCells ? m_InlineCells[column] : m_MoreCells[column - kInlineCells];
+    }
+    const Cell& CellAt(int column) const
+    {
+        return column < kInlineCells ? m_InlineCells[column] : m_MoreCells[column - kInlineCells];
+    }
+    int m_nColumns = 0;
+    Cell m_InlineCells[kInlineCells];
+    std::vector<Cell> m_MoreCells; // columns from kInlineCells on
+    void* m_pData = nullptr;       // borrowed
     CTxTreeItem* m_pParent = nullptr;
     std::vector<std::unique_ptr<CTxTreeItem>> m_Children; // display order
     bool m_bExpanded = false;
     TxTreeColors m_Colors;
     bool m_bInherit = true;
     int m_nRow = -1; // valid while the model's rows are
+    // Children were added during a fill from m_nFillStart on; they are placed at its end.
+    bool m_bFillPending = false;
+    std::size_t m_nFillStart = 0;
 };
 
 // Told when the rows a widget shows change; called synchronously from the changing call.
@@ -131,7 +151,13 @@ public:
 
     // Every call taking an item takes null for the hidden root.
     CTxTreeItem* GetRootItem() { return &m_Root; }
-    CTxTreeItem* InsertItem(const std::string& text, void* data, CTxTreeItem* parent);
+    CTxTreeItem* InsertItem(std::string text, void* data, CTxTreeItem* parent);
+    // Many items at once (a list filled from scratch): between BeginFill and EndFill a sorted
+    // insertion appends, and EndFill puts each parent's new children where inserting them one by
+    // one would have (the same order, without moving siblings at every insertion); the listener
+    // hears of the rows once, at EndFill. Items may not be looked up by their place until then.
+    void BeginFill();
+    void EndFill();
     void DeleteItem(CTxTreeItem* item);
     void DeleteChildren(CTxTreeItem* item);
     void DeleteAllItems();
@@ -185,6 +211,8 @@ private:
     CTxTreeItem* Resolve(CTxTreeItem* item) { return item ? item : &m_Root; }
     bool IsShown(const CTxTreeItem* item) const;
     std::size_t PlacementIndex(const CTxTreeItem& parent, const std::string& text) const;
+    void PlaceFilledChildren(CTxTreeItem& parent);
+    void SortFilledChildren(CTxTreeItem& parent);
     void EnsureRows();
     void AppendRows(CTxTreeItem& item);
     void ForgetRows();
@@ -199,6 +227,8 @@ private:
     CTxTreeItem m_Root;
     std::vector<CTxTreeItem*> m_Rows;
     bool m_bRowsValid = false;
+    bool m_bFilling = false;
+    bool m_bFillChanged = false; // shown rows changed during the fill
     CTxTreeItem* m_pSelected = nullptr;
     ITxTreeModelListener* m_pListener = nullptr; // borrowed
 };

@@ -63,6 +63,58 @@ TEST(TreeModel, PlacementAmongSiblings)
     }
 }
 
+TEST(TreeModel, AFillPlacesItemsAsOneByOneInsertionDoes)
+{
+    struct Case
+    {
+        std::vector<std::string> before; // inserted one by one before the fill
+        std::vector<std::string> filled;
+    };
+    const Case cases[] = {
+        {{}, {"beta", "Alpha", "alpha", "ALPHA", "b", "a10", "a2", "A1", "", "Beta"}},
+        {{"b", "B", "a"}, {"B", "c", "b", "A", "bb"}},
+        {{"x"}, {}},
+        {{"\xC3\xA9t\xC3\xA9", "ete", "Zed"}, {"\xC3\x89T\xC3\x89", "zed", "Ete"}},
+    };
+    for (const Case& c : cases)
+    {
+        CTxTreeModel oneByOne(2);
+        CTxTreeModel filled(2);
+        CountingListener heard;
+        filled.SetListener(&heard);
+        CTxTreeItem* expected = oneByOne.InsertItem("parent", nullptr, nullptr);
+        CTxTreeItem* parent = filled.InsertItem("parent", nullptr, nullptr);
+        oneByOne.Expand(expected);
+        filled.Expand(parent);
+        for (const std::string& text : c.before)
+        {
+            oneByOne.InsertItem(text, nullptr, expected);
+            filled.InsertItem(text, nullptr, parent);
+        }
+        const int rowsHeardBefore = heard.rowsChanged;
+        filled.BeginFill();
+        for (const std::string& text : c.filled)
+        {
+            oneByOne.InsertItem(text, nullptr, expected);
+            CTxTreeItem* child = filled.InsertItem(text, nullptr, parent);
+            filled.InsertItem("child of " + text, nullptr, child);
+            filled.InsertItem("Child of " + text, nullptr, child);
+        }
+        EXPECT_EQ(rowsHeardBefore, heard.rowsChanged) << "nothing is told during the fill";
+        filled.EndFill();
+        EXPECT_EQ(ChildTexts(oneByOne, expected), ChildTexts(filled, parent)) << "first " << c.before.size();
+        EXPECT_EQ(rowsHeardBefore + (c.filled.empty() ? 0 : 1), heard.rowsChanged) << "told once";
+        EXPECT_EQ(static_cast<int>(1 + c.before.size() + c.filled.size()), filled.GetRowCount());
+        for (const auto& child : parent->GetChildren())
+        {
+            if (!child->HasChildren())
+                continue; // one of the items there before the fill
+            ASSERT_EQ(2u, child->GetChildren().size());
+            EXPECT_EQ("Child of " + child->GetText(0), child->GetChildren()[0]->GetText(0)) << "grandchildren too";
+        }
+    }
+}
+
 TEST(TreeModel, RowsArePreOrderOfExpandedItems)
 {
     CTxTreeModel tree(3);

@@ -1,7 +1,8 @@
 // What the settings windows' display tests share: the toolkit on the test command's X server, the
 // core over the headless video driver with a new level in a document, a parent frame, and the
-// level sheet's host answering that level and document. Buttons are pressed by handing their
-// click to the button's handlers, as a click would.
+// level sheet's host answering that level and document, a thumbnail host over the same level for
+// the toy box page's grid. Buttons are pressed by handing their click to the button's handlers,
+// as a click would (thumbnails: toy_box_clicks.h).
 #pragma once
 
 #include <wx/button.h>
@@ -10,9 +11,23 @@
 #include "LevelSheet.h"
 #include "controls/wx_display_session.h"
 #include "document_fixture.h"
+#include "thumb_fakes.h"
+#include "toy_box_clicks.h"
 
 namespace editortest
 {
+
+// The thumbnails' host answering the level the sheet's host answers.
+class SheetThumbHost : public thumbtest::FakeHost
+{
+public:
+    explicit SheetThumbHost(editor::ILevelSheetHost& sheetHost) : m_SheetHost(sheetHost) {}
+    CTxBasicDominoSet* GetActiveDominoSet() override { return m_SheetHost.GetActiveDominoSet(); }
+    CTxBasicDominoSet* GetEditedDominoSet() override { return m_SheetHost.GetActiveDominoSet(); }
+
+private:
+    editor::ILevelSheetHost& m_SheetHost;
+};
 
 class SheetsDisplayTest : public DocumentTest, public editor::ILevelSheetHost
 {
@@ -58,6 +73,7 @@ protected:
     }
 
     WxDisplaySession m_wx;
+    SheetThumbHost m_thumbHost{*this};
     wxFrame* m_frame = nullptr;
     bool withLevel = true;
     bool withDocument = true;

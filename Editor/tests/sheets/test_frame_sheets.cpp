@@ -1,6 +1,7 @@
 // The frame's settings commands with the staged default toolbars: "&Domino Set Properties" makes
 // the level sheet once and shows it, "Edit &Domino Set Script..." shows it on its script page even
-// when it was hidden on another, and OK on the level's new name renames the frame's level.
+// when it was hidden on another, OK on the level's new name renames the frame's level, and the toy
+// box page lays the frame's level out through the frame's thumbnail host.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,9 +9,12 @@
 #include <wx/textctrl.h>
 
 #include "CDominoSetPropertiesDlg.h"
+#include "CEditorBrowsers.h"
+#include "CWxThumbWindow.h"
 #include "CFrameSheets.h"
 #include "EditorMainFrame.h"
 #include "TxBasicDominoSet.h"
+#include "TxWorldObjectGroup.h"
 #include "controls/wx_display_session.h"
 #include "document_fixture.h"
 #include "zelConsole.h"
@@ -94,5 +98,26 @@ TEST_F(FrameSheets, TheScriptCommandShowsTheScriptPage)
     EXPECT_TRUE(sheet->IsShown());
     EXPECT_EQ(sheet->GetScriptPage(), sheet->GetCurrentPage());
     EXPECT_EQ("Script", sheet->GetCurrentTitle());
+    sheet->OnCancel();
+}
+
+TEST_F(FrameSheets, TheToyBoxPageDrawsTheLevelsToysThroughTheFramesThumbnailHost)
+{
+    auto* group = new CTxWorldObjectGroup();
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    CTxToyBoxItem* toy = m_frame->GetDocument().GetLevel()->AddToyBoxItem(group, identity);
+    group->Release();
+    toy->SetName("Ramp");
+
+    m_frame->RunCommand(kSetProperties);
+    CDominoSetPropertiesDlg* sheet = Sheet();
+    ASSERT_NE(nullptr, sheet);
+    CToyBoxDlg& toys = sheet->GetToyBoxPage();
+    sheet->ShowPage(&toys);
+    ASSERT_NE(nullptr, toys.GetThumbWindow());
+    ASSERT_NE(nullptr, m_frame->GetBrowsers());
+    EXPECT_EQ(&m_frame->GetBrowsers()->GetHost(), &toys.GetThumbWindow()->GetThumbs().GetHost());
+    EXPECT_EQ(toy, toys.GetList().GetSelectedToyBoxItem()) << "the grid lays out the frame's level";
+    EXPECT_EQ("Ramp", toys.ReadBoxes().name);
     sheet->OnCancel();
 }

@@ -13,6 +13,8 @@
 #include "sheets_display_fixture.h"
 
 using namespace editor;
+using editortest::ClickToy;
+using editortest::DeleteToy;
 
 namespace
 {
@@ -71,7 +73,7 @@ protected:
 
     void OpenSheet(std::unique_ptr<CChildDlg> scriptPage = nullptr)
     {
-        sheet = new CDominoSetPropertiesDlg(*this);
+        sheet = new CDominoSetPropertiesDlg(*this, m_thumbHost, nullptr);
         sheet->SetScriptPage(std::move(scriptPage));
         ASSERT_TRUE(sheet->CreateSheet(m_frame));
         sheet->Open();
@@ -245,23 +247,24 @@ TEST_F(LevelSheetWnd, ToyBoxEditsOfAnItemLeftBehindSurviveCancelAndAreWrittenAtO
     typed.quantity = "5";
     typed.x = "1e2";
     toys.ShowBoxes(typed);
-    toys.GetList().SelectToyBoxItem(second);
+    ClickToy(toys, second);
     EXPECT_EQ((ToyBoxFields{"Gear", "2", "5", "0", "0", ""}), toys.ReadBoxes());
 
     Press(sheet, wxID_CANCEL);
     EXPECT_EQ(3u, first->GetQuantity());
     sheet->Open();
-    toys.GetList().SelectToyBoxItem(first);
+    EXPECT_EQ(second, toys.GetShownItem()) << "the grid keeps its selection while the sheet is hidden";
+    ClickToy(toys, first);
     EXPECT_EQ("5", toys.ReadBoxes().quantity);
     EXPECT_EQ("100", toys.ReadBoxes().x);
-    toys.GetList().SelectToyBoxItem(nullptr);
+    DeleteToy(toys, second);
+    EXPECT_EQ(1u, Level().GetToyBoxItemCount()) << "a deleted toy leaves the level at once";
+    EXPECT_EQ(nullptr, toys.GetList().GetSelectedToyBoxItem());
     EXPECT_EQ(ToyBoxFields{}, toys.ReadBoxes()) << "no item: empty boxes";
 
     Press(sheet, wxID_OK);
     EXPECT_EQ(5u, first->GetQuantity());
     EXPECT_FLOAT_EQ(100.0f, first->GetMatrix()[12]);
-    EXPECT_EQ(2u, second->GetQuantity());
-    EXPECT_FLOAT_EQ(5.0f, second->GetMatrix()[12]);
 }
 
 TEST_F(LevelSheetWnd, AGridEditThenCancelLeavesTheLevelsValue)
@@ -292,7 +295,7 @@ TEST_F(LevelSheetWnd, ReopeningAfterAnotherLevelWasOpenedShowsThatLevel)
     ToyBoxFields typed = toys.ReadBoxes();
     typed.name = "Held";
     toys.ShowBoxes(typed);
-    toys.GetList().SelectToyBoxItem(second); // the first item's name is held
+    ClickToy(toys, second); // the first item's name is held
     Press(sheet, wxID_CANCEL);
 
     ASSERT_TRUE(doc->NewLevel());
@@ -327,7 +330,8 @@ TEST_F(LevelSheetWnd, OkAfterTheLevelWasReplacedUnderTheOpenSheetTouchesNoOldIte
 
     ASSERT_TRUE(doc->NewLevel()); // the old level and its items go while the sheet is open
     Level().SetName("Fresh");
-    toys.GetList().SelectToyBoxItem(second);
+    ClickToy(toys, second); // the grid still shows the old level's toys
+    EXPECT_EQ(ToyBoxFields{}, toys.ReadBoxes()) << "an item of another level is not shown";
     Press(sheet, wxID_OK);
     EXPECT_FALSE(sheet->IsShown());
     EXPECT_TRUE(toys.GetEdits().IsEmpty());

@@ -91,6 +91,11 @@ TEST_F(PropertyGridTest, SharedValuesShowAndDifferencesOrGapsShowDots)
     flagged.SetFlags(1);
     Set(a, "Flagged", flagged);
     Set(b, "Flagged", flagged);
+    // Shown on one member, stored hidden on the other: the other has it, so nothing differs.
+    Set(a, "HalfHidden", CTxVariant(5L));
+    CTxVariant hiddenFive(5L);
+    hiddenFive.SetFlags(1);
+    Set(b, "HalfHidden", hiddenFive);
     Select({a, b});
 
     const struct
@@ -98,10 +103,7 @@ TEST_F(PropertyGridTest, SharedValuesShowAndDifferencesOrGapsShowDots)
         const char* row;
         const char* value;
     } cases[] = {
-        {"Colour", "red"},
-        {"Weight", "..."},
-        {"OnlyA", "..."},
-        {"Flagged", "(none)"},
+        {"Colour", "red"}, {"Weight", "..."}, {"OnlyA", "..."}, {"Flagged", "(none)"}, {"HalfHidden", "5"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.value, Value(c.row)) << c.row;

@@ -12,8 +12,8 @@ constexpr TxColor kDeepBlue = TxRgb(16, 16, 196);
 constexpr TxColor kLightBlue = TxRgb(96, 96, 255);
 } // namespace
 
-CDominoSetPropertiesDlg::CDominoSetPropertiesDlg(ILevelSheetHost& host)
-    : m_Host(host), m_ToyBox(host), m_PropList(host), m_HintTokens(host)
+CDominoSetPropertiesDlg::CDominoSetPropertiesDlg(ILevelSheetHost& host, IThumbHost& thumbs, CZelVideoEngine* video)
+    : m_Host(host), m_ToyBox(host, thumbs, video), m_PropList(host), m_HintTokens(host)
 {
     SetTitleColors(kDeepBlue, kLightBlue);
 }

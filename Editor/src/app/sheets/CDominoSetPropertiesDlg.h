@@ -22,7 +22,8 @@ namespace editor
 class CDominoSetPropertiesDlg : public CGeneralPropertiesDlg
 {
 public:
-    explicit CDominoSetPropertiesDlg(ILevelSheetHost& host);
+    // thumbs and video: what the toy box page draws its thumbnails with (see CToyBoxDlg).
+    CDominoSetPropertiesDlg(ILevelSheetHost& host, IThumbHost& thumbs, CZelVideoEngine* video);
     ~CDominoSetPropertiesDlg() override;
 
     // The level's script page, added between "Properties" and "Toy Box"; given before the

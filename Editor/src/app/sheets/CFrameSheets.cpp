@@ -2,6 +2,7 @@
 #include "CFrameSheets.h"
 
 #include "CDominoSetPropertiesDlg.h"
+#include "CEditorBrowsers.h"
 #include "CPreferencesDlg.h"
 #include "CSkyPickerDlg.h"
 #include "EditorMainFrame.h"
@@ -34,7 +35,12 @@ void CFrameSheets::OpenLevelSheet(bool scriptPage)
 {
     if (m_pLevelSheet == nullptr)
     {
-        auto sheet = std::make_unique<CDominoSetPropertiesDlg>(*this);
+        // The toy box page draws its thumbnails through the frame's thumbnail host, which the
+        // browsers hold; the sheet goes before them (ShutDown).
+        CEditorBrowsers* browsers = m_Frame.GetBrowsers();
+        if (browsers == nullptr)
+            return;
+        auto sheet = std::make_unique<CDominoSetPropertiesDlg>(*this, browsers->GetHost(), m_pVideo);
         if (m_MakeScriptPage)
             sheet->SetScriptPage(m_MakeScriptPage(*this));
         if (!sheet->CreateSheet(&m_Frame))

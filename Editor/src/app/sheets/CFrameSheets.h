@@ -1,8 +1,9 @@
 // The main frame's settings windows: the level's properties sheet, kept for the frame's life and
 // made on first use ("&Domino Set Properties", "Edit &Domino Set Script..."), the preferences run
 // modally ("&Preferences..."), and the sky picker behind the edit operations' dialog opener.
-// The level sheet reads the frame's active level and document (its edit context). Released by
-// the frame's shutdown before the document goes. Interface thread only.
+// The level sheet reads the frame's active level and document (its edit context); its toy box
+// page draws through the thumbnail host of the frame's browsers. Released by the frame's shutdown
+// before the document and the browsers go. Interface thread only.
 #pragma once
 
 #include <functional>
@@ -66,6 +67,7 @@ public:
     void SetScriptPageFactory(ScriptPageFactory factory) { m_MakeScriptPage = std::move(factory); }
 
     // The level sheet, centred over the frame, on the page it last showed, or on the script page.
+    // Nothing before the frame's sidebar exists (the toy box page needs its thumbnail host).
     void OpenLevelSheet(bool scriptPage);
     // The preferences, modally; the views are refreshed after, whatever the result.
     void RunPreferences();

@@ -1,14 +1,16 @@
 // The level sheet's toy box page (see the header).
 #include "CToyBoxDlg.h"
 
-#include <algorithm>
+#include <memory>
 
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
-#include "CTxListCtrl.h"
+#include "CTxToyBoxThumbRenderWnd.h"
+#include "CWxThumbWindow.h"
+#include "ThumbEvents.h"
 #include "TxBasicDominoSet.h"
 
 namespace editor
@@ -52,74 +54,28 @@ wxString Text(const std::string& text)
 }
 } // namespace
 
-CToyBoxNameList::CToyBoxNameList(ILevelSheetHost& host, SelectionChanged changed)
-    : m_Host(host), m_Changed(std::move(changed))
+CToyBoxDlg::CToyBoxDlg(ILevelSheetHost& host, IThumbHost& thumbs, CZelVideoEngine* video)
+    : CChildDlg(kTemplateId), m_Host(host), m_ThumbHost(thumbs), m_pVideo(video),
+      m_List([this] { return m_Host.GetActiveDominoSet(); })
 {
-    m_Model.SetNotify([this](const TxListNotification& n) { OnNotify(n); });
-}
-
-CTxToyBoxItem* CToyBoxNameList::GetSelectedToyBoxItem()
-{
-    return m_pSelected;
-}
-
-void CToyBoxNameList::ReloadThumbnails()
-{
-    CTxToyBoxItem* previous = m_pSelected;
-    m_bFilling = true;
-    m_Items.clear();
-    m_Model.DeleteAllItems();
-    if (CTxBasicDominoSet* set = m_Host.GetActiveDominoSet())
-        for (ZELDWORD i = 0; i < set->GetToyBoxItemCount(); ++i)
-            if (CTxToyBoxItem* item = set->GetToyBoxItem(i))
-            {
-                m_Items.push_back(item);
-                m_Model.AddRow(item->GetName() != nullptr ? item->GetName() : "");
-            }
-    const bool kept = std::find(m_Items.begin(), m_Items.end(), previous) != m_Items.end();
-    m_pSelected = kept ? previous : (m_Items.empty() ? nullptr : m_Items.front());
-    const auto at = std::find(m_Items.begin(), m_Items.end(), m_pSelected);
-    m_Model.SelectRow(m_pSelected != nullptr ? static_cast<int>(at - m_Items.begin()) : -1);
-    m_bFilling = false;
-    // A selected item that went is not stored: the boxes show the new selection as it is. A kept
-    // selection is no change.
-    if (!kept)
-        m_Changed(nullptr, m_pSelected);
-}
-
-void CToyBoxNameList::SelectToyBoxItem(CTxToyBoxItem* item)
-{
-    const auto at = std::find(m_Items.begin(), m_Items.end(), item);
-    m_Model.SelectRow(item != nullptr && at != m_Items.end() ? static_cast<int>(at - m_Items.begin()) : -1);
-}
-
-void CToyBoxNameList::OnNotify(const TxListNotification&)
-{
-    if (m_bFilling)
-        return;
-    const int row = m_Model.GetSelectedRow();
-    CTxToyBoxItem* next =
-        row >= 0 && row < static_cast<int>(m_Items.size()) ? m_Items[static_cast<std::size_t>(row)] : nullptr;
-    if (next == m_pSelected)
-        return;
-    CTxToyBoxItem* previous = m_pSelected;
-    m_pSelected = next;
-    m_Changed(previous, next);
-}
-
-CToyBoxDlg::CToyBoxDlg(ILevelSheetHost& host)
-    : CChildDlg(kTemplateId), m_Host(host),
-      m_List(host, [this](CTxToyBoxItem* previous, CTxToyBoxItem* next) { OnSelectionChanged(previous, next); })
-{
+    // An add or a delete through the grid: a new item is selected by the drop that made it (and
+    // told as a click is); a deleted one leaves nothing selected.
+    m_List.SetChanged([this] { FollowSelection(false); });
 }
 
 bool CToyBoxDlg::InitPage()
 {
     wxPanel* page = GetWindow();
     new wxStaticText(page, wxID_ANY, "Toys", wxPoint(kMargin, kMargin));
-    m_pListCtrl = new CTxListCtrl(page, kListId, m_List.GetModel());
-    m_pListCtrl->AddColumn("Toy", kListWidth - 20);
-    m_pListCtrl->SetSize(kMargin, kListTop, kListWidth, kListHeight);
+    m_pThumbs = new CWxThumbWindow(
+        page, m_pVideo,
+        [this](IThumbParent& parent) {
+            return std::make_unique<CTxToyBoxThumbRenderWnd>(parent, m_List, m_ThumbHost, true);
+        },
+        wxPoint(kMargin, kListTop), wxSize(kListWidth, kListHeight));
+    m_pThumbs->SetId(kListId);
+    m_List.SetThumbs(&m_pThumbs->GetThumbs());
+    page->Bind(EVT_THUMB_NOTICE, &CToyBoxDlg::OnThumbNotice, this);
     new wxStaticBox(page, wxID_ANY, "Current Selection", wxPoint(kFieldsLeft - kMargin / 2, kMargin),
                     wxSize(kLabelWidth + kFieldWidth + 3 * kMargin, kListHeight + kListTop - kMargin));
     m_Boxes.assign(kBoxCount, nullptr);
@@ -154,15 +110,63 @@ bool CToyBoxDlg::InitPage()
         label->Wrap(kNoteWidth);
         noteTop += label->GetSize().GetHeight() + kMargin / 2;
     }
-    // The list's window selects its first item once it exists.
-    m_List.ReloadThumbnails();
+    // The list's window selects its first thumbnail once it exists.
+    m_pShown = nullptr;
+    SelectFirstThumbnail();
+    ShowItem(m_List.GetSelectedToyBoxItem());
     return true;
 }
 
 void CToyBoxDlg::OnPageDestroy()
 {
-    m_pListCtrl = nullptr;
+    m_List.SetThumbs(nullptr);
+    m_pThumbs = nullptr;
+    m_pShown = nullptr;
     m_Boxes.clear();
+}
+
+void CToyBoxDlg::OnThumbNotice(CThumbNoticeEvent& event)
+{
+    if (event.notice.message != EThumbNotice::SelectionChanged)
+        return;
+    // The thumbnail is valid for this call only; its item is the level's (or, when the level went
+    // while the grid was stale, a pointer compared before any read).
+    auto* next = dynamic_cast<CTxToyBoxItemRenderThumbnail*>(event.notice.second);
+    ShowItem(next != nullptr ? next->GetItem() : nullptr);
+}
+
+void CToyBoxDlg::SelectFirstThumbnail()
+{
+    CTxThumbRenderWnd& thumbs = m_pThumbs->GetThumbs();
+    thumbs.RebuildLayout();
+    for (const CTxRenderCategory* category : thumbs.GetCategoryList())
+        if (!category->GetThumbnails().empty())
+        {
+            auto* first = dynamic_cast<CTxToyBoxItemRenderThumbnail*>(category->GetThumbnails().front().get());
+            m_List.SelectToyBoxItem(first != nullptr ? first->GetItem() : nullptr);
+            return;
+        }
+}
+
+void CToyBoxDlg::FollowSelection(bool reloaded)
+{
+    if (m_pThumbs == nullptr)
+        return;
+    CTxBasicDominoSet* set = m_Host.GetActiveDominoSet();
+    if (reloaded && m_List.GetSelectedToyBoxItem() == nullptr)
+        SelectFirstThumbnail();
+    CTxToyBoxItem* selected = m_List.GetSelectedToyBoxItem();
+    if (!IsToyBoxItemOf(set, selected))
+        selected = nullptr;
+    if (selected != nullptr && selected == m_pShown)
+    {
+        if (reloaded)
+            ShowBoxes(m_Edits.ShowFields(selected));
+        return;
+    }
+    // What the boxes showed belongs to no item of the level any more: nothing is stored.
+    m_pShown = nullptr;
+    ShowItem(selected);
 }
 
 ToyBoxFields CToyBoxDlg::ReadBoxes() const
@@ -185,37 +189,37 @@ void CToyBoxDlg::ShowBoxes(const ToyBoxFields& fields)
         m_Boxes[i]->ChangeValue(Text(*sources[i]));
 }
 
-void CToyBoxDlg::OnSelectionChanged(CTxToyBoxItem* previous, CTxToyBoxItem* next)
+void CToyBoxDlg::ShowItem(CTxToyBoxItem* next)
 {
-    // The list's items may belong to a level that went while the sheet was open: only the
-    // active level's items are read.
+    // The grid's items may belong to a level that went while the sheet was open: only the active
+    // level's items are read.
     CTxBasicDominoSet* set = m_Host.GetActiveDominoSet();
-    if (IsToyBoxItemOf(set, previous))
-        m_Edits.StoreFields(*previous, ReadBoxes());
-    ShowBoxes(m_Edits.ShowFields(IsToyBoxItemOf(set, next) ? next : nullptr));
+    if (IsToyBoxItemOf(set, m_pShown))
+        m_Edits.StoreFields(*m_pShown, ReadBoxes());
+    m_pShown = IsToyBoxItemOf(set, next) ? next : nullptr;
+    ShowBoxes(m_Edits.ShowFields(m_pShown));
 }
 
 void CToyBoxDlg::RefreshPage()
 {
     m_Edits.DropStale(m_Host.GetActiveDominoSet());
-    if (m_pListCtrl == nullptr)
+    if (m_pThumbs == nullptr)
         return;
     // The boxes show the selected item's held values again (what was typed without leaving the
     // item is dropped, as every page drops its unapplied typing on Cancel).
-    CTxToyBoxItem* selected = m_List.GetSelectedToyBoxItem();
     m_List.ReloadThumbnails();
-    if (m_List.GetSelectedToyBoxItem() == selected && IsToyBoxItemOf(m_Host.GetActiveDominoSet(), selected))
-        ShowBoxes(m_Edits.ShowFields(selected));
-    m_pListCtrl->Refresh(false);
+    FollowSelection(true);
+    m_pThumbs->Refresh(false);
 }
 
 void CToyBoxDlg::ApplyPage()
 {
-    CTxToyBoxItem* selected = m_List.GetSelectedToyBoxItem();
-    if (m_pListCtrl != nullptr && IsToyBoxItemOf(m_Host.GetActiveDominoSet(), selected))
-        m_Edits.StoreFields(*selected, ReadBoxes());
+    if (m_pThumbs != nullptr && IsToyBoxItemOf(m_Host.GetActiveDominoSet(), m_pShown))
+        m_Edits.StoreFields(*m_pShown, ReadBoxes());
     m_Edits.Apply(m_Host.GetActiveDominoSet());
-    if (m_pListCtrl != nullptr)
+    // A renamed item keeps its thumbnail selected: the grid keeps the selection by the name the
+    // item has when it is rebuilt.
+    if (m_pThumbs != nullptr)
         m_List.ReloadThumbnails();
 }
 

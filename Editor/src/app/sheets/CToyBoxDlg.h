@@ -1,53 +1,30 @@
-// The level sheet's "Toy Box" page: the level's toy-box items in a list, and the selected item's
-// name, quantity, centre and summary. What the boxes hold is stored for an item when the
-// selection leaves it and written at OK (ToyBoxEdits.h). The list here is a list of the items'
-// names (CToyBoxNameList); the toy-box thumbnail list can stand in its place through
-// IToyBoxItemList. Interface thread only.
+// The level sheet's "Toy Box" page: the level's toy-box items as a grid of 3D thumbnails (the
+// toy-box list over a thumbnail window of the toy-box kind, drawn from the frame's thumbnail
+// host), and the selected item's name, quantity, centre and summary. What the boxes hold is
+// stored for an item when the selection leaves it and written at OK (ToyBoxEdits.h). A machine
+// thumbnail dropped on the grid becomes a new toy-box item and is selected; "&Delete Toy" takes
+// the selected item out of the level at once (no undo) and leaves nothing selected, the boxes
+// empty. When the page's window is made, and when a reload lost the selected item, the first
+// thumbnail is selected. Interface thread only; the thumbnail host and the video engine outlive
+// the page.
 #pragma once
 
 #include <vector>
 
+#include "CBrowserItemLists.h"
 #include "CChildDlg.h"
-#include "CTxListModel.h"
 #include "LevelSheet.h"
 #include "ToyBoxEdits.h"
 
+class CZelVideoEngine;
 class wxTextCtrl;
 
 namespace editor
 {
 
-class CTxListCtrl;
-
-// The items of the level by name, in the level's order, one selected or none; a selection change
-// is told as (previous item, new item).
-class CToyBoxNameList : public IToyBoxItemList
-{
-public:
-    using SelectionChanged = std::function<void(CTxToyBoxItem* previous, CTxToyBoxItem* next)>;
-
-    CToyBoxNameList(ILevelSheetHost& host, SelectionChanged changed);
-
-    CTxToyBoxItem* GetSelectedToyBoxItem() override;
-    // Rebuilt from the level; the selected item stays selected while it is still there (nothing
-    // told), else the first item is selected (told with no previous item).
-    void ReloadThumbnails() override;
-    // Selects the item's row (none for null).
-    void SelectToyBoxItem(CTxToyBoxItem* item);
-
-    CTxListModel& GetModel() { return m_Model; }
-    const std::vector<CTxToyBoxItem*>& GetItems() const { return m_Items; }
-
-private:
-    void OnNotify(const TxListNotification& notification);
-
-    ILevelSheetHost& m_Host;
-    SelectionChanged m_Changed;
-    CTxListModel m_Model{1};
-    std::vector<CTxToyBoxItem*> m_Items; // the level's, borrowed; valid between reloads
-    CTxToyBoxItem* m_pSelected = nullptr;
-    bool m_bFilling = false;
-};
+class CThumbNoticeEvent;
+class CWxThumbWindow;
+class IThumbHost;
 
 class CToyBoxDlg : public CChildDlg
 {
@@ -62,14 +39,19 @@ public:
     static constexpr int kCentreZId = 1071;
     static constexpr int kSummaryId = 1304;
 
-    explicit CToyBoxDlg(ILevelSheetHost& host);
-    // The page\'s window goes while the models its controls draw from are there.
+    // thumbs: the thumbnails' host (the frame's); video: the engine they draw with (null: none).
+    CToyBoxDlg(ILevelSheetHost& host, IThumbHost& thumbs, CZelVideoEngine* video);
+    // The page's window goes while the list its thumbnail window works on is there.
     ~CToyBoxDlg() override { DestroyPageWindow(); }
 
     void RefreshPage() override;
     void ApplyPage() override;
 
-    CToyBoxNameList& GetList() { return m_List; }
+    CTxToyBoxList& GetList() { return m_List; }
+    // The thumbnail window once the page's window exists, else null.
+    CWxThumbWindow* GetThumbWindow() const { return m_pThumbs; }
+    // The item the boxes show (null: none).
+    CTxToyBoxItem* GetShownItem() const { return m_pShown; }
     CToyBoxEdits& GetEdits() { return m_Edits; }
     // The boxes as they are, and filled.
     ToyBoxFields ReadBoxes() const;
@@ -80,13 +62,27 @@ protected:
     void OnPageDestroy() override;
 
 private:
-    void OnSelectionChanged(CTxToyBoxItem* previous, CTxToyBoxItem* next);
+    void OnThumbNotice(CThumbNoticeEvent& event);
+    // The selection moved from the item the boxes show to next: the boxes' values are stored for
+    // the shown item (while it is one of the level's), then next's values are shown.
+    void ShowItem(CTxToyBoxItem* next);
+    // The grid was rebuilt (reloaded: by a refresh of the page, else by an add or a delete): the
+    // boxes follow its selection. Another item than the one shown shows its own values without
+    // storing the boxes for the one shown before, which is gone or belongs to another level. After
+    // a reload the same item shows its held values again (typing not yet stored is dropped) and,
+    // when nothing is selected, the first thumbnail is selected.
+    void FollowSelection(bool reloaded);
+    // Selects the first thumbnail of the grid when there is one.
+    void SelectFirstThumbnail();
 
     ILevelSheetHost& m_Host;
+    IThumbHost& m_ThumbHost;
+    CZelVideoEngine* m_pVideo;
     CToyBoxEdits m_Edits;
-    CToyBoxNameList m_List;
-    CTxListCtrl* m_pListCtrl = nullptr; // the toolkit's
-    std::vector<wxTextCtrl*> m_Boxes;   // name, quantity, x, y, z, summary
+    CTxToyBoxList m_List;
+    CWxThumbWindow* m_pThumbs = nullptr; // the toolkit's, a child of the page's window
+    CTxToyBoxItem* m_pShown = nullptr;   // the level's, borrowed; compared with it before any read
+    std::vector<wxTextCtrl*> m_Boxes;    // name, quantity, x, y, z, summary
 };
 
 } // namespace editor

@@ -24,6 +24,9 @@ int CompareNoCase(const std::string& a, const std::string& b)
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i)
     {
+        // Equal bytes are equal in any case: names sharing a long prefix are compared quickly.
+        if (a[i] == b[i])
+            continue;
         const int d = LowerAscii(static_cast<unsigned char>(a[i])) - LowerAscii(static_cast<unsigned char>(b[i]));
         if (d != 0)
             return d;
@@ -32,18 +35,18 @@ int CompareNoCase(const std::string& a, const std::string& b)
 }
 
 CTxTreeItem::CTxTreeItem(int columns)
-    : m_Texts(static_cast<std::size_t>(std::max(columns, 0))), m_Images(m_Texts.size(), -1)
+    : m_nColumns(std::max(columns, 0)), m_MoreCells(static_cast<std::size_t>(std::max(m_nColumns - kInlineCells, 0)))
 {
 }
 
 const std::string& CTxTreeItem::GetText(int column) const
 {
-    return (column >= 0 && column < GetColumnCount()) ? m_Texts[static_cast<std::size_t>(column)] : kNoText;
+    return (column >= 0 && column < GetColumnCount()) ? CellAt(column).text : kNoText;
 }
 
 int CTxTreeItem::GetImage(int column) const
 {
-    return (column >= 0 && column < GetColumnCount()) ? m_Images[static_cast<std::size_t>(column)] : -1;
+    return (column >= 0 && column < GetColumnCount()) ? CellAt(column).image : -1;
 }
 
 CTxTreeModel::CTxTreeModel(int columns) : m_nColumns(std::max(columns, 1)), m_Root(0)
@@ -84,16 +87,22 @@ std::size_t CTxTreeModel::PlacementIndex(const CTxTreeItem& parent, const std::s
     return static_cast<std::size_t>(at - siblings.begin());
 }
 
-CTxTreeItem* CTxTreeModel::InsertItem(const std::string& text, void* data, CTxTreeItem* parent)
+CTxTreeItem* CTxTreeModel::InsertItem(std::string text, void* data, CTxTreeItem* parent)
 {
     CTxTreeItem* owner = Resolve(parent);
+    if (m_bFilling && m_bSorted && !owner->m_bFillPending)
+    {
+        // The children there before the fill keep their places; what follows is placed at EndFill.
+        owner->m_bFillPending = true;
+        owner->m_nFillStart = owner->m_Children.size();
+    }
+    const std::size_t at = owner->m_bFillPending ? owner->m_Children.size() : PlacementIndex(*owner, text);
     auto item = std::make_unique<CTxTreeItem>(m_nColumns);
     if (m_nTreeColumn < item->GetColumnCount())
-        item->m_Texts[static_cast<std::size_t>(m_nTreeColumn)] = text;
+        item->CellAt(m_nTreeColumn).text = std::move(text);
     item->m_pParent = owner;
     item->m_pData = data;
     CTxTreeItem* made = item.get();
-    const std::size_t at = PlacementIndex(*owner, text);
     owner->m_Children.insert(owner->m_Children.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
     if (IsShown(made))
     {
@@ -190,7 +199,7 @@ void CTxTreeModel::SetItemText(CTxTreeItem* item, int column, const std::string&
     CTxTreeItem* target = Resolve(item);
     if (column < 0 || column >= target->GetColumnCount())
         return;
-    target->m_Texts[static_cast<std::size_t>(column)] = text;
+    target->CellAt(column).text = text;
     ItemChanged(target);
 }
 
@@ -199,7 +208,7 @@ void CTxTreeModel::SetItemImage(CTxTreeItem* item, int column, int image)
     CTxTreeItem* target = Resolve(item);
     if (column < 0 || column >= target->GetColumnCount())
         return;
-    target->m_Images[static_cast<std::size_t>(column)] = image;
+    target->CellAt(column).image = image;
     ItemChanged(target);
 }
 
@@ -241,15 +250,80 @@ void CTxTreeModel::EnsureRows()
     m_bRowsValid = true;
 }
 
+void CTxTreeModel::BeginFill()
+{
+    m_bFilling = true;
+}
+
+void CTxTreeModel::EndFill()
+{
+    if (!m_bFilling)
+        return;
+    m_bFilling = false;
+    PlaceFilledChildren(m_Root);
+    if (m_bFillChanged)
+    {
+        m_bFillChanged = false;
+        RowsChanged();
+    }
+}
+
+void CTxTreeModel::PlaceFilledChildren(CTxTreeItem& parent)
+{
+    if (parent.m_bFillPending)
+        SortFilledChildren(parent);
+    for (const auto& child : parent.m_Children)
+        PlaceFilledChildren(*child);
+}
+
+void CTxTreeModel::SortFilledChildren(CTxTreeItem& parent)
+{
+    parent.m_bFillPending = false;
+    // One-by-one insertion puts an item before every sibling equal to it ignoring case, so
+    // the order is the sort of the lower-cased texts with the newer of equal items first:
+    // the items filled in (newest first) ahead of the ones there before, sorted stably.
+    // Lower-cased texts compared bytewise order as CompareNoCase does.
+    auto& children = parent.m_Children;
+    std::vector<std::unique_ptr<CTxTreeItem>> taken;
+    taken.reserve(children.size());
+    for (std::size_t i = children.size(); i-- > parent.m_nFillStart;)
+        taken.push_back(std::move(children[i]));
+    for (std::size_t i = 0; i < parent.m_nFillStart; ++i)
+        taken.push_back(std::move(children[i]));
+    std::vector<std::string> keys(taken.size());
+    std::vector<std::uint32_t> order(taken.size());
+    for (std::size_t i = 0; i < taken.size(); ++i)
+    {
+        keys[i] = taken[i]->GetText(m_nTreeColumn);
+        for (char& c : keys[i])
+            c = static_cast<char>(LowerAscii(static_cast<unsigned char>(c)));
+        order[i] = static_cast<std::uint32_t>(i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+    for (std::size_t i = 0; i < order.size(); ++i)
+        children[i] = std::move(taken[order[i]]);
+}
+
 void CTxTreeModel::RowsChanged()
 {
     ForgetRows();
+    if (m_bFilling)
+    {
+        m_bFillChanged = true;
+        return;
+    }
     if (m_pListener != nullptr)
         m_pListener->OnRowsChanged();
 }
 
 void CTxTreeModel::ItemChanged(CTxTreeItem* item)
 {
+    if (m_bFilling)
+    {
+        m_bFillChanged = m_bFillChanged || IsShown(item);
+        return;
+    }
     if (m_pListener == nullptr || !IsShown(item))
         return;
     m_pListener->OnRowChanged(GetItemRow(item));

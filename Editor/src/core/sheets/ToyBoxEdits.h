@@ -42,8 +42,7 @@ struct ToyBoxFields
     bool operator==(const ToyBoxFields&) const = default;
 };
 
-// The toy-box list as the page uses it: the toy-box thumbnail list in the program, a stand-in in
-// tests.
+// The toy-box list as the page uses it: the toy-box thumbnail list (CTxToyBoxList).
 class IToyBoxItemList
 {
 public:

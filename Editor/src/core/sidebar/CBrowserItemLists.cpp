@@ -32,6 +32,7 @@ CTxToyBoxItem* CTxToyBoxList::AddToyBoxItem(CTxWorldObjectGroup* group)
     set->AddToyBoxItem(item);
     item->Release(); // the level holds its own reference
     ReloadThumbnails();
+    Changed();
     return item;
 }
 
@@ -51,6 +52,13 @@ void CTxToyBoxList::DeleteToyBoxItem(CTxToyBoxItem* item)
     if (CTxBasicDominoSet* set = m_ActiveSet())
         set->RemoveToyBoxItem(item);
     ReloadThumbnails();
+    Changed();
+}
+
+void CTxToyBoxList::Changed()
+{
+    if (m_Changed)
+        m_Changed();
 }
 
 CTxToyBoxItem* CTxToyBoxList::GetSelectedToyBoxItem()

@@ -30,6 +30,9 @@ public:
     explicit CTxToyBoxList(ActiveSetSource activeSet) : m_ActiveSet(std::move(activeSet)) {}
     // The thumbnail window showing the list (null: none); the window outlives its use here.
     void SetThumbs(CTxThumbRenderWnd* thumbs) { m_pThumbs = thumbs; }
+    // Told after every add and delete, once the thumbnails were reloaded (the toy box page lets
+    // its boxes follow the selection).
+    void SetChanged(std::function<void()> changed) { m_Changed = std::move(changed); }
 
     // IToyBoxList
     CTxToyBoxItem* AddToyBoxItem(CTxWorldObjectGroup* group) override;
@@ -40,8 +43,11 @@ public:
     void ReloadThumbnails() override;
 
 private:
+    void Changed();
+
     ActiveSetSource m_ActiveSet;
     CTxThumbRenderWnd* m_pThumbs = nullptr;
+    std::function<void()> m_Changed;
 };
 
 class CTxUnlockList

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "CEditorDoc.h"
 #include "CTxPropertyEdit.h"
@@ -137,26 +138,54 @@ void CPropertyGridModel::AppendSection(const std::vector<Member*>& members, ERow
 {
     if (members.empty())
         return;
-    // Names in byte order, case-sensitive; the property kept is the first member's.
-    std::map<std::string, CTxProperty*> all;
-    std::set<std::string> differing;
+    // Names in byte order, case-sensitive; the property kept is the first member's shown one. A
+    // name differs when a shown value differs from it, or when a member lacks the name. Each
+    // member's properties are walked once; a name every member has stored needs no lookup, so
+    // only the rarer names are asked of the members (whose lookups may answer computed values).
+    struct Seen
+    {
+        CTxProperty* property = nullptr; // the first member's shown one; null while only hidden ones
+        std::size_t holders = 0;         // members that store the name
+        bool differing = false;
+    };
+    std::map<std::string, Seen, std::less<>> seen;
     for (Member* member : members)
     {
         CTxObjectPropIterator properties(member);
         for (CTxProperty* property = properties.GetFirstProperty(); property != nullptr;
              property = properties.GetNextProperty())
         {
+            const char* name = property->GetName();
+            auto at = seen.find(std::string_view(name));
+            if (at == seen.end())
+                at = seen.emplace(name, Seen{}).first;
+            Seen& entry = at->second;
+            ++entry.holders;
             if (property->GetValue().GetFlags() != 0)
                 continue;
-            auto [at, added] = all.emplace(property->GetName(), property);
-            if (!added && at->second->GetValue() != property->GetValue())
-                differing.insert(at->first);
+            if (entry.property == nullptr)
+                entry.property = property;
+            else if (entry.property->GetValue() != property->GetValue())
+                entry.differing = true;
         }
     }
-    for (const auto& [name, property] : all)
-        for (Member* member : members)
-            if (member->GetProperty(name.c_str()) == nullptr)
-                differing.insert(name);
+    std::map<std::string, CTxProperty*> all;
+    std::set<std::string> differing;
+    for (auto& [name, entry] : seen)
+    {
+        if (entry.property == nullptr)
+            continue;
+        if (!entry.differing && entry.holders < members.size())
+            for (Member* member : members)
+                if (member->GetProperty(name.c_str()) == nullptr)
+                {
+                    entry.differing = true;
+                    break;
+                }
+        all.emplace_hint(all.end(), name, entry.property);
+        if (entry.differing)
+            differing.insert(differing.end(), name);
+    }
 
     m_Tree.SetSorted(false);
     CTxTreeItem* root = m_Tree.InsertItem(RootText(members), NewRecord(kind, members[0]), nullptr);

@@ -6,6 +6,7 @@
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
+#include "zelCheck.h"
 
 namespace editor
 {
@@ -85,15 +86,20 @@ CWorldOutline::Node* CWorldOutline::FindNode(const CTxTreeItem* item) const
         return nullptr;
     for (const auto& node : m_Nodes)
         if (node->item == item)
-            return node.get();
+            return node;
     return nullptr;
 }
 
 CWorldOutline::Node* CWorldOutline::FindNode(const CTxObject* object, ERowKind kind) const
 {
+    if (kind == ERowKind::Group)
+    {
+        const auto at = m_GroupNodes.find(object);
+        return at != m_GroupNodes.end() ? at->second : nullptr;
+    }
     for (const auto& node : m_Nodes)
         if (node->kind == kind && node->object == object)
-            return node.get();
+            return node;
     return nullptr;
 }
 
@@ -128,6 +134,8 @@ void CWorldOutline::Rebuild(CTxBasicDominoSet* set)
     ClearTree(true);
     if (set == nullptr)
         return;
+    // The rows are placed in their sorted order once, when all are in.
+    m_Tree.BeginFill();
     for (std::size_t i = 0; i < kCategories.size(); ++i)
     {
         CTxTreeItem* row = InsertCategoryRow(kCategories[i]);
@@ -137,6 +145,7 @@ void CWorldOutline::Rebuild(CTxBasicDominoSet* set)
              object = set->GetNextObject(iterator))
             FileObject(object, row);
     }
+    m_Tree.EndFill();
 }
 
 CTxTreeItem* CWorldOutline::InsertCategoryRow(const WorldOutlineCategory& category)
@@ -165,32 +174,53 @@ void CWorldOutline::FileObject(CTxWorldObject* object, CTxTreeItem* categoryRow)
         parent = FindOrAddGroupRow(templateGroup, categoryRow);
         grouped = true;
     }
-    const std::string text = (grouped ? std::string(kGroupMemberIndent) : std::string()) + object->GetName();
-    auto node = std::make_unique<Node>();
+    std::string text = grouped ? std::string(kGroupMemberIndent) : std::string();
+    text += object->GetName();
+    Node* node = NewNode();
     node->object = object;
     node->parentItem = parent;
     node->kind = ERowKind::Object;
-    node->item = m_Tree.InsertItem(text, node.get(), parent);
+    node->item = m_Tree.InsertItem(std::move(text), node, parent);
     SetTick(node->item, object->IsSelected() != 0);
-    m_Nodes.push_back(std::move(node));
+    m_Nodes.push_back(node);
 }
 
 CTxTreeItem* CWorldOutline::FindOrAddGroupRow(CTxWorldObjectGroup* group, CTxTreeItem* parentRow)
 {
     if (Node* existing = FindNode(group, ERowKind::Group))
         return existing->item;
-    auto node = std::make_unique<Node>();
+    Node* node = NewNode();
     node->object = group;
     node->parentItem = parentRow;
     node->kind = ERowKind::Group;
-    node->item = m_Tree.InsertItem(group->GetName(), node.get(), parentRow);
+    node->item = m_Tree.InsertItem(group->GetName(), node, parentRow);
     m_Tree.SetItemColors(node->item, GroupRowColors(parentRow->GetColors()));
     SetTick(node->item, group->IsSelected() != 0);
     if (std::find(m_SavedGroups.begin(), m_SavedGroups.end(), group) != m_SavedGroups.end())
         m_Tree.Expand(node->item);
     CTxTreeItem* item = node->item;
-    m_Nodes.push_back(std::move(node));
+    m_GroupNodes.emplace(group, node);
+    m_Nodes.push_back(node);
     return item;
+}
+
+CWorldOutline::Node* CWorldOutline::NewNode()
+{
+    Node* node = nullptr;
+    if (!m_FreeNodes.empty())
+    {
+        node = m_FreeNodes.back();
+        m_FreeNodes.pop_back();
+    }
+    else if (m_nStoreUsed < m_NodeStore.size())
+        node = &m_NodeStore[m_nStoreUsed++];
+    else
+    {
+        node = &m_NodeStore.emplace_back();
+        ++m_nStoreUsed;
+    }
+    *node = Node{};
+    return node;
 }
 
 void CWorldOutline::OnObjectAdded(CTxWorldObject* object)
@@ -214,8 +244,13 @@ bool CWorldOutline::HasChildNodes(const CTxTreeItem* parentItem) const
 
 void CWorldOutline::RemoveNode(const Node* node)
 {
+    if (node->kind == ERowKind::Group)
+        m_GroupNodes.erase(node->object);
     m_Tree.DeleteItem(node->item);
-    m_Nodes.erase(std::find_if(m_Nodes.begin(), m_Nodes.end(), [node](const auto& p) { return p.get() == node; }));
+    const auto at = std::find(m_Nodes.begin(), m_Nodes.end(), node);
+    ZEL_CHECK_RET(at != m_Nodes.end(), , "CWorldOutline::RemoveNode: the row is not one of the outline's");
+    m_FreeNodes.push_back(*at);
+    m_Nodes.erase(at);
 }
 
 void CWorldOutline::RemoveObjectRow(CTxWorldObject* object)
@@ -255,6 +290,10 @@ void CWorldOutline::ClearTree(bool keepSaved)
 {
     m_Tree.DeleteAllItems();
     m_Nodes.clear();
+    m_GroupNodes.clear();
+    // The records are kept for the next fill.
+    m_FreeNodes.clear();
+    m_nStoreUsed = 0;
     m_CategoryRows.clear();
     m_CategoryByIndex.fill(nullptr);
     m_pMenuObject = nullptr;

@@ -6,14 +6,16 @@
 // Columns: 0 the tree list's first column, 1 the check box (image 1 ticked, 0 empty; category
 // rows none), 2 the name (the tree column). Siblings stay in case-insensitive order of their name.
 //
-// Ownership: the outline owns its row records; objects and groups are borrowed from the set, which
+// Ownership: the outline owns its row records (kept for reuse between rebuilds); objects and groups are borrowed from the set, which
 // the frame keeps alive between a rebuild and the next change it reports. Interface thread only.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "CTxTreeModel.h"
@@ -118,7 +120,8 @@ public:
     static int ColumnAt(int x, const std::vector<int>& widths);
 
     CTxTreeModel& GetTree() { return m_Tree; }
-    const std::vector<std::unique_ptr<Node>>& GetNodes() const { return m_Nodes; }
+    // The rows' records in insertion order.
+    const std::vector<Node*>& GetNodes() const { return m_Nodes; }
     Node* FindNode(const CTxTreeItem* item) const;
     CTxTreeItem* GetCategoryRow(const char* text) const;
 
@@ -134,8 +137,17 @@ private:
 
     CTxTreeModel& m_Tree;
     IWorldOutlineHost& m_Host;
-    std::vector<std::unique_ptr<Node>> m_Nodes; // insertion order
-    std::vector<CTxTreeItem*> m_CategoryRows;   // creation order
+    Node* NewNode();
+
+    std::vector<Node*> m_Nodes; // insertion order, records of m_NodeStore
+    // The row records, reused from one rebuild to the next (a rebuild allocates none once the
+    // store is large enough); removed rows' records wait in m_FreeNodes.
+    std::deque<Node> m_NodeStore;
+    std::size_t m_nStoreUsed = 0;
+    std::vector<Node*> m_FreeNodes;
+    // The group rows by group: filing a level's grouped objects looks each group up once.
+    std::unordered_map<const CTxObject*, Node*> m_GroupNodes;
+    std::vector<CTxTreeItem*> m_CategoryRows; // creation order
     std::array<CTxTreeItem*, 10> m_CategoryByIndex{};
     std::vector<std::string> m_SavedCategories;
     std::vector<CTxWorldObjectGroup*> m_SavedGroups; // borrowed, compared only

@@ -31,27 +31,29 @@ CTxToyBoxItemRenderThumbnail::CTxToyBoxItemRenderThumbnail(CTxThumbRenderWnd& ow
 {
 }
 
+CTxToyBoxItemRenderThumbnail::~CTxToyBoxItemRenderThumbnail() = default;
+
 std::string CTxToyBoxItemRenderThumbnail::GetName() const
 {
-    const char* name = m_pItem != nullptr ? m_pItem->GetName() : nullptr;
+    const char* name = m_pItem ? m_pItem->GetName() : nullptr;
     return name != nullptr ? name : "";
 }
 
 zelGUID CTxToyBoxItemRenderThumbnail::GetGUID() const
 {
-    return m_pItem != nullptr ? m_pItem->GetGUID() : zelGUID{};
+    return m_pItem ? m_pItem->GetGUID() : zelGUID{};
 }
 
 void CTxToyBoxItemRenderThumbnail::Render(CZelVContext& context)
 {
-    if (m_pItem == nullptr || m_pItem->GetTemplate() == nullptr)
+    if (!m_pItem || m_pItem->GetTemplate() == nullptr)
         return;
     RenderTemplatePicture(context, *m_pItem->GetTemplate(), rect, GetOwner().GetScrollPosition());
 }
 
 void CTxToyBoxItemRenderThumbnail::DropOnView(IThumbDropView& view, ThumbPoint point)
 {
-    CTxMachineTemplate* machineTemplate = m_pItem != nullptr ? m_pItem->GetTemplate() : nullptr;
+    CTxMachineTemplate* machineTemplate = m_pItem ? m_pItem->GetTemplate() : nullptr;
     if (machineTemplate == nullptr)
         return;
     IThumbHost& host = GetOwner().GetHost();

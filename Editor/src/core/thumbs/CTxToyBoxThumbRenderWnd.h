@@ -6,6 +6,7 @@
 #pragma once
 
 #include "CTxThumbRenderWnd.h"
+#include "zelObject.h"
 
 class CTxToyBoxItem;
 class CTxWorldObjectGroup;
@@ -41,8 +42,9 @@ class CTxToyBoxItemRenderThumbnail : public CTxRenderThumbnail
 {
 public:
     CTxToyBoxItemRenderThumbnail(CTxThumbRenderWnd& owner, CTxToyBoxItem* item);
+    ~CTxToyBoxItemRenderThumbnail() override;
 
-    CTxToyBoxItem* GetItem() const { return m_pItem; }
+    CTxToyBoxItem* GetItem() const { return m_pItem.Get(); }
 
     std::string GetName() const override;
     zelGUID GetGUID() const override;
@@ -54,7 +56,9 @@ public:
     void DropOnToyBoxList(CTxThumbRenderWnd&, ThumbPoint) override {}
 
 private:
-    CTxToyBoxItem* m_pItem; // not owned
+    // A reference of its own: a grid laid out from a level that went (another level opened under
+    // the open level sheet) still reads a live item until its next layout.
+    T_ZELRef<CTxToyBoxItem> m_pItem;
 };
 
 class CTxToyBoxThumbRenderWnd : public CTxThumbRenderWnd
