@@ -1,0 +1,28 @@
+// The main frame's side of the view's editing: the host the view's editing asks (the frame's
+// edit context, tool, play and commands) and the view's own commands in the frame's table: an
+// object's script (195), the selected objects' scripts (201), the focus object's group script
+// (209) through the frame's script windows, and the physics configuration of the selection (182).
+// Interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "CMainViewportEditing.h"
+
+namespace editor
+{
+class CEditorMainFrame;
+
+constexpr std::uint32_t kCmdEditFocusScript = 195;
+constexpr std::uint32_t kCmdEditSelectedScripts = 201;
+constexpr std::uint32_t kCmdEditFocusGroupScript = 209;
+
+// The host over the frame; the frame outlives it (the view it is given to goes first).
+std::unique_ptr<IMainViewportEditHost> MakeMainViewportHost(CEditorMainFrame& frame);
+// Adds the view's commands to the frame's table.
+void AddMainViewportCommands(CEditorMainFrame& frame, std::map<std::uint32_t, std::function<void()>>& handlers);
+
+} // namespace editor
