@@ -18,6 +18,7 @@
 #include "TxCheckpoint.h"
 #include "TxDomino.h"
 #include "TxWorldObject.h"
+#include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
 #include "zelMemoryStream.h"
 #include "zelVContext.h"
@@ -102,6 +103,13 @@ CZelVModel* LoadHandleModel()
 #else
     return nullptr;
 #endif
+}
+// The object pane: the object's label and its group's name.
+std::string ObjectPaneText(CTxWorldObject& object)
+{
+    CTxWorldObjectGroup* group = object.GetGroup();
+    const char* groupName = group != nullptr ? group->GetName() : nullptr;
+    return FormatObjectPane(ObjectLabel(object), groupName != nullptr ? groupName : "", false, "", "");
 }
 } // namespace
 
@@ -971,7 +979,7 @@ void CEditorView::UpdateStatusBar(int x, int y, const VTriple* world, CTxWorldOb
         const bool hit = PickWorldPoint(x, y, pick) == 0 && pick.object != nullptr;
         m_Frame.SetViewStatusPane(kPaneCoordinates, hit ? FormatStatusCoordinates(pick.point) : std::string());
     }
-    m_Frame.SetViewStatusPane(kPaneObject, object != nullptr ? std::string(object->GetName()) : std::string());
+    m_Frame.SetViewStatusPane(kPaneObject, object != nullptr ? ObjectPaneText(*object) : std::string());
 }
 
 // ---- the edit operations' view ----

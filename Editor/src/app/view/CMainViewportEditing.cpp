@@ -8,7 +8,9 @@
 #include "CPlaySimulator.h"
 #include "EditorShared.h"
 #include "IEditorUi.h"
+#include "EditorUtil.h"
 #include "TxBasicDominoSet.h"
+#include "TxDomino.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
@@ -59,6 +61,13 @@ void AddItems(wxMenu& menu, const std::vector<ContextMenuItem>& items, std::vect
     }
 }
 } // namespace
+
+std::string ObjectLabel(CTxWorldObject& object)
+{
+    const bool domino = object.IsDomino() != 0;
+    const long id = domino ? static_cast<long>(static_cast<CTxDomino&>(object).GetID()) : 0;
+    return GetObjectLabel(domino, id, NameOf(object.GetName()));
+}
 
 CMainViewportEditing::CMainViewportEditing(CEditorView& view, IMainViewportEditHost& host) : m_View(view), m_Host(host)
 {
@@ -241,7 +250,7 @@ std::vector<ContextMenuItem> CMainViewportEditing::BuildMenu()
     {
         inputs.focusIsDomino = focus->IsDomino() != 0;
         inputs.focusKinds = focus->GetHint();
-        inputs.objectLabel = NameOf(focus->GetName());
+        inputs.objectLabel = ObjectLabel(*focus);
         CTxWorldObjectGroup* group =
             context.editorMode == kDominoSetMode ? focus->GetGroup() : focus->GetTemplateGroup();
         inputs.hasGroup = group != nullptr;

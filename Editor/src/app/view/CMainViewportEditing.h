@@ -27,6 +27,9 @@ namespace editor
 class CEditorView;
 class CPlaySimulator;
 
+// "Domino <id>" for a domino, else the object's name cut as labels are.
+std::string ObjectLabel(CTxWorldObject& object);
+
 // What the editing asks of the editor's frame. Not owned; outlives the view.
 class IMainViewportEditHost
 {
