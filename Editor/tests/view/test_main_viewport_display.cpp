@@ -1,7 +1,7 @@
 // The editor's window on the program's own X server with the OpenGL driver: mouse events handed
 // to the main view select what is under them (the status bar's object pane and the world
-// outline follow), and a drag of a move handle moves the selection as one "Transform" that one
-// undo takes back.
+// outline follow), a drag of a move handle moves the selection as one "Transform" that one undo
+// takes back, and the view's script commands raise one script window per selection.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,8 +15,10 @@
 #include "CEditorSidebar.h"
 #include "CEditorView.h"
 #include "CEditorViewport.h"
+#include "CScriptWindows.h"
 #include "EditorMainFrame.h"
 #include "EditorShared.h"
+#include "MainViewportFrame.h"
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxDominoSet.h"
@@ -314,4 +316,32 @@ TEST_F(MainViewportDisplay, AMoveHandleDragMovesTheSelectionAsOneTransformThatOn
     EXPECT_NEAR(start.y, back.y, 1e-4f);
     EXPECT_NEAR(start.z, back.z, 1e-4f);
     EXPECT_EQ("Selection", frame->GetDocument().GetUndoName());
+}
+
+TEST_F(MainViewportDisplay, TheViewsScriptCommandsRaiseOneEditorPerSelection)
+{
+    CTxWorldObject* crate = AddCrate("Crate", 5.0f, -8.0f);
+    CTxWorldObject* barrel = AddCrate("Barrel", 3.0f, 10.0f);
+    Paint();
+    wxPoint onCrate, onBarrel;
+    ASSERT_TRUE(FindObject(crate, onCrate));
+    ASSERT_TRUE(FindObject(barrel, onBarrel));
+    Click(onCrate);
+    Click(onBarrel, true);
+    ASSERT_NE(0, crate->IsSelected());
+    ASSERT_NE(0, barrel->IsSelected());
+
+    // The context menu offers the selection's scripts; the command twice raises one window.
+    bool offered = false;
+    for (const ContextMenuItem& item : view->GetEditing()->BuildMenu())
+        offered |= item.command == kCmdEditSelectedScripts;
+    EXPECT_TRUE(offered);
+    CLuaScriptEditorList& editors = frame->GetScriptWindows().GetEditors();
+    frame->RunCommand(kCmdEditSelectedScripts);
+    EXPECT_EQ(1u, editors.GetWindowCount());
+    frame->RunCommand(kCmdEditSelectedScripts);
+    EXPECT_EQ(1u, editors.GetWindowCount());
+    // The focus object's own script is another window.
+    frame->RunCommand(kCmdEditFocusScript);
+    EXPECT_EQ(2u, editors.GetWindowCount());
 }
