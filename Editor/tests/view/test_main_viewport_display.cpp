@@ -1,7 +1,8 @@
 // The editor's window on the program's own X server with the OpenGL driver: mouse events handed
 // to the main view select what is under them (the status bar's object pane and the world
 // outline follow), a drag of a move handle moves the selection as one "Transform" that one undo
-// takes back, and the view's script commands raise one script window per selection.
+// takes back, the view's script commands raise one script window per selection, and the
+// plug-in's box tool dragged out in the view creates a box.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +15,9 @@
 
 #include "CEditorSidebar.h"
 #include "CEditorView.h"
+#include "CEditorFrameModel.h"
 #include "CEditorViewport.h"
+#include "CTxEditorToolBarModel.h"
 #include "CScriptWindows.h"
 #include "EditorMainFrame.h"
 #include "EditorShared.h"
@@ -22,7 +25,9 @@
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxDominoSet.h"
+#include "TxButton.h"
 #include "TxWorldObject.h"
+#include "TxWorldObjectIterator.h"
 #include "TxZelVideoModule.h"
 #include "controls/wx_display_session.h"
 #include "edit/EditOperations.h"
@@ -344,4 +349,58 @@ TEST_F(MainViewportDisplay, TheViewsScriptCommandsRaiseOneEditorPerSelection)
     // The focus object's own script is another window.
     frame->RunCommand(kCmdEditFocusScript);
     EXPECT_EQ(2u, editors.GetWindowCount());
+}
+
+TEST_F(MainViewportDisplay, TheBoxToolDraggedInTheViewCreatesABox)
+{
+    // The plug-in's set-mode bars are there, "Shapes" with its box tool among them.
+    CEditorFrameModel& model = frame->GetFrameModel();
+    std::uint32_t boxCommand = 0;
+    for (CTxEditorToolBarModel* bar : model.GetShownToolbars())
+        for (const TxToolbarEntry& entry : bar->GetEntries())
+            if (CTxButton* button = bar->GetButtonByCommand(entry.command);
+                button != nullptr && std::string(button->GetToolTip().GetString()) == "Add a box to the domino set")
+                boxCommand = entry.command;
+    ASSERT_NE(0u, boxCommand) << "no box tool on the shown toolbars";
+    frame->RunCommand(boxCommand);
+    ASSERT_NE(nullptr, model.GetCurrentTool());
+
+    // Press on the ground, drag the base out, release, raise the height, and click.
+    wxPoint ground;
+    const wxSize size = view->GetClientSize();
+    ASSERT_TRUE(Find(
+        [&](int x, int y) {
+            WorldPick pick;
+            return x > size.GetWidth() / 3 && y > size.GetHeight() / 2 && view->PickWorldPoint(x, y, pick) == 0 &&
+                   pick.object == nullptr;
+        },
+        ground, 8));
+    CTxBasicDominoSet* level = frame->GetDocumentSet();
+    const auto shapes = [&] {
+        int count = 0;
+        CTxWorldObjectIterator iterator;
+        for (CTxWorldObject* object = level->GetFirstObject(0x2u, iterator); object != nullptr;
+             object = level->GetNextObject(iterator))
+            ++count;
+        return count;
+    };
+    const int before = shapes();
+    Send(wxEVT_MOTION, ground, false);
+    Send(wxEVT_LEFT_DOWN, ground, true);
+    wxPoint at = ground;
+    for (int step = 0; step < 6; ++step)
+    {
+        at += wxPoint(10, 6);
+        Send(wxEVT_MOTION, at, true);
+    }
+    Send(wxEVT_LEFT_UP, at, false);
+    for (int step = 0; step < 6; ++step)
+    {
+        at += wxPoint(0, -8);
+        Send(wxEVT_MOTION, at, false);
+    }
+    Send(wxEVT_LEFT_DOWN, at, true);
+    Send(wxEVT_LEFT_UP, at, false);
+    EXPECT_EQ(before + 1, shapes());
+    EXPECT_EQ(0u, frame->GetDocument().GetUndoName().find("Create 'Box")) << frame->GetDocument().GetUndoName();
 }

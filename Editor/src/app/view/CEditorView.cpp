@@ -705,8 +705,9 @@ void CEditorView::DispatchEditing(CEditorViewport& viewport, const wxMouseEvent&
     m_pEditing->SetKeys(event.ControlDown(), event.AltDown());
     CMainViewportInput& input = m_pEditing->GetInput();
     input.SetWindowSize(GetClientSize().GetWidth(), GetClientSize().GetHeight());
-    // A press picks what is under it first: a click needs no move before it.
-    if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN)
+    // What is under the pointer first: the tool hears of a move or press with its point, and a
+    // click needs no move before it.
+    if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN || type == wxEVT_MOTION)
         m_pEditing->PickAt(viewport, x, y);
     if (m_pEditHost->IsPlaying())
         ForwardToPlay(event);

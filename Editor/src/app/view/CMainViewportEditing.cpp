@@ -85,6 +85,7 @@ VDouble CMainViewportEditing::PaneViewportPoint(CEditorViewport& viewport, ViewP
 
 void CMainViewportEditing::PickAt(CEditorViewport& viewport, int x, int y)
 {
+    m_LastPick = ViewPoint{x, y};
     WorldPick found;
     const bool hit = m_View.PickWorldPoint(x, y, found) == 0;
     HoverPick pick;
@@ -104,8 +105,10 @@ void CMainViewportEditing::PickAt(CEditorViewport& viewport, int x, int y)
 
 void CMainViewportEditing::UpdateHover(CEditorViewport& viewport)
 {
+    // The view picked this event's point already.
     const ViewPoint at = viewport.GetCurrentPoint();
-    PickAt(viewport, at.x, at.y);
+    if (at.x != m_LastPick.x || at.y != m_LastPick.y)
+        PickAt(viewport, at.x, at.y);
 }
 
 void CMainViewportEditing::UpdateCursor(CEditorViewport& viewport, CCamera* camera)

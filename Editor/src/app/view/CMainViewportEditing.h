@@ -113,6 +113,7 @@ private:
     CHandleDrag m_Drag;
     SelectionModifiers m_Keys;
     VDouble m_RectStart{};
+    ViewPoint m_LastPick{-1, -1};
     VTriple m_ContextPoint{};
     Plane4 m_ContextPlane{0, 1, 0, 0};
     CTxWorldObject* m_pContextObject = nullptr; // borrowed from the level, valid for one event
