@@ -2,7 +2,8 @@
 // to the main view select what is under them (the status bar's object pane and the world
 // outline follow), a drag of a move handle moves the selection as one "Transform" that one undo
 // takes back, the view's script commands raise one script window per selection, and the
-// plug-in's box tool dragged out in the view creates a box.
+// plug-in's box tool dragged out in the view creates a box; the view's drop target puts a
+// dropped material on the hit partition and ignores foreign data.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,7 +22,10 @@
 #include "CScriptWindows.h"
 #include "EditorMainFrame.h"
 #include "EditorShared.h"
+#include "MainViewDrops.h"
 #include "MainViewportFrame.h"
+#include "TxSubdivision.h"
+#include "zelVMaterial.h"
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxDominoSet.h"
@@ -50,8 +54,9 @@ constexpr std::uint32_t kEnvironmentKind = 0x20;
 // How far from the object's picked point the handles are looked for (pixels).
 constexpr int kHandleReach = 160;
 
-// An object whose model is a cube of the given half side about a centre on x.
-CTxWorldObject* MakeCube(CTxVideoModule* video, float half, float centreX)
+// An object whose model is a cube of the given half side about a centre on x, its one part named
+// after the object (as a level's parts are).
+CTxWorldObject* MakeCube(CTxVideoModule* video, const char* name, float half, float centreX)
 {
     auto* shape = new CTxWorldObject();
     void* model = video->gfxLoadModel(nullptr, 0, nullptr, TXMODEL_EMPTY, 0, nullptr);
@@ -68,7 +73,7 @@ CTxWorldObject* MakeCube(CTxVideoModule* video, float half, float centreX)
     for (const auto& f : faces)
         indices.insert(indices.end(), {f[0], f[1], f[2], f[0], f[2], f[3], f[0], f[2], f[1], f[0], f[3], f[2]});
     video->gfxAttachPolygonToModel(model, TXPOLY_TRIANGLES, 8, corners.data(),
-                                   static_cast<std::uint32_t>(indices.size()), indices.data(), "Cube", nullptr);
+                                   static_cast<std::uint32_t>(indices.size()), indices.data(), name, nullptr);
     shape->SetModel(static_cast<CZelVModel*>(model), 1);
     return shape;
 }
@@ -155,7 +160,7 @@ protected:
         EXPECT_NE(nullptr, level);
         if (level == nullptr)
             return nullptr;
-        CTxWorldObject* crate = MakeCube(video, half, centreX);
+        CTxWorldObject* crate = MakeCube(video, name, half, centreX);
         crate->SetName(name);
         level->FileWorldObject(crate, kEnvironmentKind);
         crate->Release();
@@ -403,4 +408,37 @@ TEST_F(MainViewportDisplay, TheBoxToolDraggedInTheViewCreatesABox)
     Send(wxEVT_LEFT_UP, at, false);
     EXPECT_EQ(before + 1, shapes());
     EXPECT_EQ(0u, frame->GetDocument().GetUndoName().find("Create 'Box")) << frame->GetDocument().GetUndoName();
+}
+
+TEST_F(MainViewportDisplay, TheViewsDropTargetPutsADroppedMaterialOnTheHitPartitionAndIgnoresForeignData)
+{
+    CTxWorldObject* crate = AddCrate("Crate", 5.0f, -8.0f);
+    Paint();
+    wxPoint onCrate;
+    ASSERT_TRUE(FindObject(crate, onCrate));
+    auto* target = dynamic_cast<CMainViewDropTarget*>(view->GetDropTarget());
+    ASSERT_NE(nullptr, target) << "the view takes the editor's drops";
+    CZelVMaterial* granite =
+        engine->CreateMaterial("Granite", zelVideoNamespace::ZEL_MATERIAL_NONE, nullptr, 0, 0, nullptr);
+    ASSERT_NE(nullptr, granite);
+    const auto material = [&] {
+        CTxModelSubdivisionInfo part(crate);
+        return part.IsValid() != 0 ? part.GetMaterial() : nullptr;
+    };
+    ASSERT_EQ(nullptr, material());
+
+    // Bytes that name no live thumbnail, texts without a known tag and unknown names change nothing.
+    EXPECT_EQ(wxDragNone, target->DropItemPayload({1, 2, 3, 4}, onCrate.x, onCrate.y, wxDragCopy));
+    for (const char* text : {"PICTURE Granite", "ZELVMATERIAL ", "ZELVMATERIAL Nowhere", "TXMACHINETEMPLATE Nowhere"})
+        target->PostItemDrop(ItemDrop{text, onCrate.x, onCrate.y});
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(nullptr, material());
+
+    // The tag matches without regard to case; the material lands once the drop has ended.
+    target->PostItemDrop(ItemDrop{"zelvmaterial Granite", onCrate.x, onCrate.y});
+    EXPECT_EQ(nullptr, material());
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(granite, material());
+    EXPECT_TRUE(frame->GetDocument().IsModified());
+    granite->Release();
 }

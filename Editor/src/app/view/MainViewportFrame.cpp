@@ -6,6 +6,11 @@
 #include "EditorFolders.h"
 #include "EditorMainFrame.h"
 #include "EditorShared.h"
+#include "IEditorUi.h"
+#include "TumbleMgr.h"
+#include "TxVideoModule.h"
+#include "ViewRules.h"
+#include "edit/EditContent.h"
 #include "PhysicsCommand.h"
 #include "TxMachine.h"
 #include "TxWorldObject.h"
@@ -43,6 +48,89 @@ private:
     CEditorMainFrame& m_Frame;
 };
 
+class CFrameDropHost : public IViewportDropHost
+{
+public:
+    explicit CFrameDropHost(CEditorMainFrame& frame) : m_Frame(frame) {}
+    bool HasDocument() override
+    {
+        const EditContext context = m_Frame.GetEditContext();
+        return context.doc != nullptr && context.set != nullptr;
+    }
+    bool IsShiftDown() override { return wxGetKeyState(WXK_SHIFT); }
+    bool PickObject(int x, int y, CTxWorldObject*& object, int& partition) override
+    {
+        WorldPick pick;
+        if (m_Frame.GetView() == nullptr || m_Frame.GetView()->PickWorldPoint(x, y, pick) != 0 ||
+            pick.object == nullptr)
+            return false;
+        object = pick.object;
+        partition = pick.partition;
+        return true;
+    }
+    void SetObjectMaterial(CTxWorldObject* object, const std::string& material) override
+    {
+        if (CZelVMaterial* found = FindMaterial(material))
+            editor::SetObjectMaterial(m_Frame.GetEditContext(), object, found);
+    }
+    void SetPartitionMaterial(CTxWorldObject* object, int partition, const std::string& material) override
+    {
+        if (CZelVMaterial* found = FindMaterial(material); found != nullptr && partition >= 0)
+            editor::SetPartitionMaterial(m_Frame.GetEditContext(), object, static_cast<std::uint32_t>(partition),
+                                         found);
+    }
+    VTriple PointUnder(int x, int y) override
+    {
+        WorldPick pick;
+        if (m_Frame.GetView() != nullptr && m_Frame.GetView()->PickWorldPoint(x, y, pick) == 0)
+            return pick.point;
+        CMainViewportEditing* editing = m_Frame.GetView() != nullptr ? m_Frame.GetView()->GetEditing() : nullptr;
+        return editing != nullptr ? editing->GetContextPoint() : VTriple{0, 0, 0};
+    }
+    bool FindMachineTemplate(const std::string& name, CTxMachineTemplate*& found, VTriple& minimum) override
+    {
+        CTxMachineTemplateSet* pack = m_Frame.GetStandardContentPack();
+        found = pack != nullptr ? pack->GetMachineTemplate(name.c_str()) : nullptr;
+        if (found == nullptr)
+            return false;
+        VTriple maximum{};
+        found->GetBounds(minimum, maximum);
+        return true;
+    }
+    void AddMachine(CTxMachineTemplate* machineTemplate, const float matrix[16]) override
+    {
+        editor::AddMachine(m_Frame.GetEditContext(), machineTemplate, matrix);
+    }
+    void EndMachinePlacement() override { m_Frame.SelectTool(nullptr); }
+    void RefreshPanes() override
+    {
+        if (m_Frame.GetView() != nullptr)
+            m_Frame.GetView()->RefreshPanes(nullptr);
+    }
+    // Files reach the frame's opener, not these.
+    bool IsModelFile(const std::string&) override { return false; }
+    bool IsSoundClipFile(const std::string&) override { return false; }
+    bool IsMaterialFile(const std::string&) override { return false; }
+    int GetFileKind(const std::string&) override { return 0; }
+    void ImportModel(const std::string&) override {}
+    std::string ImportMaterial(const std::string&) override { return {}; }
+    void ImportSoundClip(const std::string&) override {}
+    void OpenDocument(const std::string& path) override { m_Frame.OpenDroppedFile(path); }
+    void ShowError(const std::string& text) override
+    {
+        GetEditorUi().MessageBox(text, kEditorTitle, {EMsgButtons::Ok, EMsgIcon::Error});
+    }
+
+private:
+    static CZelVMaterial* FindMaterial(const std::string& name)
+    {
+        CTxVideoModule* video = TumbleMgr_GetVideoModule();
+        return video != nullptr ? static_cast<CZelVMaterial*>(video->gfxGetMaterial(name.c_str())) : nullptr;
+    }
+
+    CEditorMainFrame& m_Frame;
+};
+
 std::vector<CTxWorldObject*> SelectedObjects(CTxBasicDominoSet* set)
 {
     std::vector<CTxWorldObject*> objects;
@@ -59,6 +147,11 @@ std::vector<CTxWorldObject*> SelectedObjects(CTxBasicDominoSet* set)
 std::unique_ptr<IMainViewportEditHost> MakeMainViewportHost(CEditorMainFrame& frame)
 {
     return std::make_unique<CFrameViewportHost>(frame);
+}
+
+std::unique_ptr<IViewportDropHost> MakeMainViewDropHost(CEditorMainFrame& frame)
+{
+    return std::make_unique<CFrameDropHost>(frame);
 }
 
 void AddMainViewportCommands(CEditorMainFrame& frame, std::map<std::uint32_t, std::function<void()>>& handlers)
