@@ -3,11 +3,13 @@
 // outline follow), a drag of a move handle moves the selection as one "Transform" that one undo
 // takes back, the view's script commands raise one script window per selection, and the
 // plug-in's box tool dragged out in the view creates a box; the view's drop target puts a
-// dropped material on the hit partition and ignores foreign data.
+// dropped material on the hit partition, refuses a desktop file of no known kind with a message
+// and ignores foreign data.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -441,4 +443,20 @@ TEST_F(MainViewportDisplay, TheViewsDropTargetPutsADroppedMaterialOnTheHitPartit
     EXPECT_EQ(granite, material());
     EXPECT_TRUE(frame->GetDocument().IsModified());
     granite->Release();
+
+    // A desktop file of no known kind is refused once however often the shell names it, and the
+    // working directory stays where it was.
+    const std::filesystem::path notes = m_root / "notes.txt";
+    std::ofstream(notes) << "plain words";
+    const std::filesystem::path before = std::filesystem::current_path();
+    const std::size_t calls = m_ui->GetCalls().size();
+    m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
+    wxArrayString files;
+    files.Add(wxString::FromUTF8(notes.string()));
+    files.Add(wxString::FromUTF8(notes.string()));
+    EXPECT_FALSE(target->OnDropFiles(onCrate.x, onCrate.y, files));
+    ASSERT_EQ(calls + 1, m_ui->GetCalls().size());
+    EXPECT_EQ("The file type for '" + notes.string() + "' could not be determined. This file will not be imported.",
+              m_ui->GetCalls().back().text);
+    EXPECT_EQ(before, std::filesystem::current_path());
 }

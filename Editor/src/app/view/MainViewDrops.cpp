@@ -42,9 +42,10 @@ wxDragResult CMainViewDropTarget::DropItemPayload(const std::vector<std::uint8_t
     return def;
 }
 
-bool CMainViewDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& files)
+bool CMainViewDropTarget::OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& files)
 {
-    // A shell may name a file twice; each is handled once.
+    // A shell may name a file twice; each is handled once. Levels and template sets open as the
+    // document; any other file is imported at the point by its content, or refused with a message.
     std::set<std::string> seen;
     bool taken = false;
     for (const wxString& file : files)
@@ -52,7 +53,14 @@ bool CMainViewDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& fil
         const std::string path = file.utf8_string();
         if (path.empty() || !seen.insert(path).second)
             continue;
-        taken = (m_OpenFile && m_OpenFile(path)) || taken;
+        if (m_OpenFile && m_OpenFile(path))
+        {
+            taken = true;
+            continue;
+        }
+        m_pHost->PointUnder(x, y);
+        const EDropResult result = HandleFileDrop(*m_pHost, path, x, y);
+        taken = (result != EDropResult::Ignored && result != EDropResult::Refused) || taken;
     }
     return taken;
 }

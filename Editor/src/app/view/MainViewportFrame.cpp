@@ -1,5 +1,7 @@
 #include "MainViewportFrame.h"
 
+#include <fstream>
+
 #include <wx/utils.h>
 
 #include "CScriptWindows.h"
@@ -8,9 +10,14 @@
 #include "EditorShared.h"
 #include "IEditorUi.h"
 #include "TumbleMgr.h"
+#include "TxResources.h"
 #include "TxVideoModule.h"
 #include "ViewRules.h"
 #include "edit/EditContent.h"
+#include "zelAudioEngine.h"
+#include "zelVMaterial.h"
+#include "zelVModel.h"
+#include "zelVideoEngine.h"
 #include "PhysicsCommand.h"
 #include "TxMachine.h"
 #include "TxWorldObject.h"
@@ -21,6 +28,22 @@ namespace editor
 namespace
 {
 constexpr std::uint32_t kSelectableKinds = 0x7F923AFu;
+
+// A picture the image library reads: the engine's own detections, or a PNG, GIF or TIFF head
+// (the engine answers "image" for anything else too, so that answer alone proves nothing).
+bool IsPictureFile(const std::string& path)
+{
+    const auto type = CZelVideoEngine::DetectMaterialType(CZelString(path.c_str()));
+    if (type != zelVideoNamespace::ZEL_MATERIAL_IMAGE)
+        return true;
+    std::ifstream file(path, std::ios::binary);
+    char head[4] = {};
+    if (!file.read(head, sizeof head))
+        return false;
+    const std::string bytes(head, sizeof head);
+    return bytes == "\x89PNG" || bytes == "GIF8" || bytes == std::string("II*\0", 4) ||
+           bytes == std::string("MM\0*", 4);
+}
 
 class CFrameViewportHost : public IMainViewportEditHost
 {
@@ -79,13 +102,16 @@ public:
             editor::SetPartitionMaterial(m_Frame.GetEditContext(), object, static_cast<std::uint32_t>(partition),
                                          found);
     }
+    // The point is kept: an imported model is placed there.
     VTriple PointUnder(int x, int y) override
     {
         WorldPick pick;
-        if (m_Frame.GetView() != nullptr && m_Frame.GetView()->PickWorldPoint(x, y, pick) == 0)
-            return pick.point;
         CMainViewportEditing* editing = m_Frame.GetView() != nullptr ? m_Frame.GetView()->GetEditing() : nullptr;
-        return editing != nullptr ? editing->GetContextPoint() : VTriple{0, 0, 0};
+        if (m_Frame.GetView() != nullptr && m_Frame.GetView()->PickWorldPoint(x, y, pick) == 0)
+            m_LastPoint = pick.point;
+        else
+            m_LastPoint = editing != nullptr ? editing->GetContextPoint() : VTriple{0, 0, 0};
+        return m_LastPoint;
     }
     bool FindMachineTemplate(const std::string& name, CTxMachineTemplate*& found, VTriple& minimum) override
     {
@@ -107,14 +133,36 @@ public:
         if (m_Frame.GetView() != nullptr)
             m_Frame.GetView()->RefreshPanes(nullptr);
     }
-    // Files reach the frame's opener, not these.
-    bool IsModelFile(const std::string&) override { return false; }
-    bool IsSoundClipFile(const std::string&) override { return false; }
-    bool IsMaterialFile(const std::string&) override { return false; }
-    int GetFileKind(const std::string&) override { return 0; }
-    void ImportModel(const std::string&) override {}
-    std::string ImportMaterial(const std::string&) override { return {}; }
-    void ImportSoundClip(const std::string&) override {}
+    // Files by their content; levels and template sets reach the frame's opener before these.
+    bool IsModelFile(const std::string& path) override
+    {
+        const auto type = CZelVideoEngine::DetectModelType(CZelString(path.c_str()));
+        return type != zelVideoNamespace::ZEL_MODEL_DETECT && type != zelVideoNamespace::ZEL_MODEL_UNKNOWN &&
+               type != zelVideoNamespace::ZEL_MODEL_EMPTY;
+    }
+    bool IsSoundClipFile(const std::string& path) override
+    {
+        const ESoundClipType type = CZelAudioEngine::DetectSoundClipType(CZelString(path.c_str()));
+        return type != ZEL_SOUNDCLIP_DETECT && type != ZEL_SOUNDCLIP_UNKNOWN;
+    }
+    bool IsMaterialFile(const std::string& path) override { return IsPictureFile(path); }
+    int GetFileKind(const std::string& path) override { return static_cast<int>(TumbleMgr_GetFileType(path.c_str())); }
+    void ImportModel(const std::string& path) override
+    {
+        const EditContext context = m_Frame.GetEditContext();
+        CZelVModel* model = ImportModelFile(context, path);
+        if (model == nullptr)
+            return;
+        const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, m_LastPoint.x, m_LastPoint.y, m_LastPoint.z, 1};
+        ImportModelObjects(context, model, at);
+        model->Release();
+    }
+    std::string ImportMaterial(const std::string& path) override
+    {
+        CZelVMaterial* material = ImportMaterialFile(m_Frame.GetEditContext(), path, 0);
+        return material != nullptr && material->GetName() != nullptr ? material->GetName() : "";
+    }
+    void ImportSoundClip(const std::string& path) override { ImportSoundClipFile(m_Frame.GetEditContext(), path, 0); }
     void OpenDocument(const std::string& path) override { m_Frame.OpenDroppedFile(path); }
     void ShowError(const std::string& text) override
     {
@@ -129,6 +177,7 @@ private:
     }
 
     CEditorMainFrame& m_Frame;
+    VTriple m_LastPoint{};
 };
 
 std::vector<CTxWorldObject*> SelectedObjects(CTxBasicDominoSet* set)
