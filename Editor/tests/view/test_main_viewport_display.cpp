@@ -34,6 +34,7 @@
 #include "TxButton.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectIterator.h"
+#include "ViewportToolButtons.h"
 #include "TxZelVideoModule.h"
 #include "controls/wx_display_session.h"
 #include "edit/EditOperations.h"
@@ -356,6 +357,10 @@ TEST_F(MainViewportDisplay, TheViewsScriptCommandsRaiseOneEditorPerSelection)
     // The focus object's own script is another window.
     frame->RunCommand(kCmdEditFocusScript);
     EXPECT_EQ(2u, editors.GetWindowCount());
+
+    // "Ruler" makes the frame's ruler the current tool.
+    frame->RunCommand(kCmdRuler);
+    EXPECT_NE(nullptr, dynamic_cast<CRulerTool*>(frame->GetFrameModel().GetCurrentTool()));
 }
 
 TEST_F(MainViewportDisplay, TheBoxToolDraggedInTheViewCreatesABox)

@@ -22,12 +22,14 @@
 #include "TxMachine.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectIterator.h"
+#include "ViewportToolButtons.h"
 
 namespace editor
 {
 namespace
 {
 constexpr std::uint32_t kSelectableKinds = 0x7F923AFu;
+constexpr int kDominoSetEditing = 1;
 
 // A picture the image library reads: the engine's own detections, or a PNG, GIF or TIFF head
 // (the engine answers "image" for anything else too, so that answer alone proves nothing).
@@ -205,6 +207,14 @@ std::unique_ptr<IViewportDropHost> MakeMainViewDropHost(CEditorMainFrame& frame)
 
 void AddMainViewportCommands(CEditorMainFrame& frame, std::map<std::uint32_t, std::function<void()>>& handlers)
 {
+    // The frame's ruler, alive as long as the frame's table; it works through the frame's module.
+    std::shared_ptr<CRulerTool> ruler(new CRulerTool(), [](CRulerTool* tool) { tool->Release(); });
+    handlers[kCmdRuler] = [&frame, ruler] {
+        if (frame.GetEditorMode() != kDominoSetEditing)
+            return;
+        ruler->SetEditorModule(&frame.GetModule());
+        frame.SelectTool(ruler.get());
+    };
     handlers[kCmdEditFocusScript] = [&frame] {
         if (CTxWorldObject* focus = GetFocusObject())
             frame.GetScriptWindows().EditObjectsScript({focus});

@@ -1,7 +1,8 @@
 // The main frame's side of the view's editing: the host the view's editing asks (the frame's
 // edit context, tool, play and commands) and the view's own commands in the frame's table: an
 // object's script (195), the selected objects' scripts (201), the focus object's group script
-// (209) through the frame's script windows, and the physics configuration of the selection (182);
+// (209) through the frame's script windows, the physics configuration of the selection (182), the
+// ruler (33080, in domino-set editing: the frame's one ruler becomes the current tool);
 // and the host of the view's item drops.
 // Interface thread only.
 #pragma once
@@ -21,6 +22,7 @@ class CEditorMainFrame;
 constexpr std::uint32_t kCmdEditFocusScript = 195;
 constexpr std::uint32_t kCmdEditSelectedScripts = 201;
 constexpr std::uint32_t kCmdEditFocusGroupScript = 209;
+constexpr std::uint32_t kCmdRuler = 33080;
 
 // The host over the frame; the frame outlives it (the view it is given to goes first).
 std::unique_ptr<IMainViewportEditHost> MakeMainViewportHost(CEditorMainFrame& frame);
