@@ -248,6 +248,8 @@ TEST_F(MainViewportDisplay, AClickSelectsWhatIsUnderItAndTheStatusAndOutlineFoll
     EXPECT_EQ("Crate", ObjectPane());
     EXPECT_EQ("Selection", frame->GetDocument().GetUndoName());
     EXPECT_EQ(kTicked, OutlineTick("Crate"));
+    // The hover is what in-editor play hands the level with every move.
+    EXPECT_EQ(crate, frame->GetCommands().GetContextObject());
 
     // A plain click elsewhere replaces the selection and the ticks follow.
     Click(onBarrel);
