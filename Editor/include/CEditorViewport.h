@@ -53,6 +53,29 @@ constexpr int kMiddleDragThreshold = 4;
 // A right release this close to its press (both axes, inclusive) is a click.
 constexpr int kRightClickSlack = 4;
 
+class CEditorViewport;
+
+// What clicks and drags in a viewport do to the level, given by the window that shows it. Each
+// call comes from the viewport's own input handling, on the interface thread.
+class IViewportEditing
+{
+public:
+    virtual ~IViewportEditing() = default;
+    virtual void BeginRectSelect(CEditorViewport& viewport) = 0;
+    virtual void UpdateRectSelect(CEditorViewport& viewport) = 0;
+    virtual void EndRectSelect(CEditorViewport& viewport) = 0;
+    virtual void BeginHandleDrag(CEditorViewport& viewport) = 0;
+    virtual void UpdateHandleDrag(CEditorViewport& viewport) = 0;
+    virtual void EndHandleDrag(CEditorViewport& viewport) = 0;
+    virtual void ClickSelect(CEditorViewport& viewport) = 0;
+    virtual void ClickEmpty(CEditorViewport& viewport) = 0;
+    virtual void ShowContextMenu(CEditorViewport& viewport) = 0;
+    virtual void UpdateHover(CEditorViewport& viewport) = 0;
+    virtual void UpdateCursor(CEditorViewport& viewport, CCamera* camera) = 0;
+    virtual std::string GetDragStatusText(const CEditorViewport& viewport) const = 0;
+    virtual void UpdateStatusBar(CEditorViewport& viewport) = 0;
+};
+
 struct TxObjectRelease
 {
     void operator()(CTxObject* object) const;
@@ -159,20 +182,24 @@ public:
     virtual void PanGround();
     virtual void Zoom(short delta);
 
-    // ---- what subclasses fill in ----
-    virtual void BeginRectSelect() {}
-    virtual void UpdateRectSelect() {}
-    virtual void EndRectSelect() {}
-    virtual void BeginHandleDrag() {}
-    virtual void UpdateHandleDrag() {}
-    virtual void EndHandleDrag() {}
-    virtual void ClickSelect() {}
-    virtual void ClickEmpty() {}
-    virtual void ShowContextMenu() {}
-    virtual void UpdateHover() {}
-    virtual void UpdateCursor(CCamera*) {}
-    virtual std::string GetDragStatusText() const { return {}; }
-    virtual void UpdateStatusBar() {}
+    // ---- what subclasses fill in (by default the bound editing, else nothing) ----
+    // The editing that gives clicks and drags their meaning (not owned; null: none). The main
+    // view binds its own while it shows this viewport.
+    void SetEditing(IViewportEditing* editing) { m_pEditing = editing; }
+    IViewportEditing* GetEditing() const { return m_pEditing; }
+    virtual void BeginRectSelect();
+    virtual void UpdateRectSelect();
+    virtual void EndRectSelect();
+    virtual void BeginHandleDrag();
+    virtual void UpdateHandleDrag();
+    virtual void EndHandleDrag();
+    virtual void ClickSelect();
+    virtual void ClickEmpty();
+    virtual void ShowContextMenu();
+    virtual void UpdateHover();
+    virtual void UpdateCursor(CCamera* camera);
+    virtual std::string GetDragStatusText() const;
+    virtual void UpdateStatusBar();
     virtual void SetAllowPan(int allow) { m_bAllowPan = allow; }
     virtual void SetAllowZoom(int allow) { m_bAllowZoom = allow; }
 
@@ -183,6 +210,7 @@ public:
     int GetDragZone() const { return m_nDragZone; }
     int GetCaptureCount() const { return m_nCaptureCount; }
     ViewPoint GetCurrentPoint() const { return m_Current; }
+    ViewPoint GetPrimaryPress() const { return m_LeftPress; }
     int GetWrapCountX() const { return m_nWrapCountX; }
     int GetWrapCountY() const { return m_nWrapCountY; }
     CTxWorldObject* GetHoverObject() const { return m_pHoverObject; }
@@ -225,6 +253,7 @@ private:
     VTriple m_RotationStart{0, 0, 0};
     VTriple m_PanCentre{0, 0, 0}, m_PanDirection{0, 0, 0}, m_PanUp{0, 0, 0};
     int m_nCursor = 0;
+    IViewportEditing* m_pEditing = nullptr; // borrowed
 };
 
 // A pane camera as a camera record names it, with the defaults a record may leave out: type 0,

@@ -31,7 +31,8 @@ public:
     // A world object of the script kind constructorName ("CreateTxBox"), with its default
     // properties and the active set's model, added to the active set through the editor (which
     // names it after objectName and records "Create '<name>'"); the document is marked modified.
-    // Null, with nothing changed, when the core makes no such object or there is no editor.
+    // Null, with nothing changed, when the core makes no such object or there is no editor, and
+    // null when no level took it. The pointer is borrowed from the level, which holds the object.
     CTxWorldObject* CreateWorldObject(const char* constructorName, const char* objectName);
     // The palette's current material (looked up by name; a name the video engine does not know
     // gives null, which is applied all the same) on every partition of the object.

@@ -27,6 +27,12 @@ CTxWorldObject* CAddPrimitive::CreateWorldObject(const char* constructorName, co
     if (set != nullptr)
         object->SetModel(set->GetModel(), 0);
     m_pEditor->AddWorldObject(object, m_pEditor->GetNewObjectPhysicsType(), objectName);
+    // The level holds its own reference once it took the object, so the creation's goes back; an
+    // object nothing took goes with it.
+    const bool kept = object->GetRefCount() > 1;
+    object->Release();
+    if (!kept)
+        return nullptr;
     m_pEditor->SetModified();
     return object;
 }

@@ -31,6 +31,7 @@ public:
     void AddWorldObject(CTxWorldObject* object, ETXPhysicsBodyType bodyType, const char* name) override
     {
         calls.push_back(std::string("object ") + name);
+        object->AddRef(); // held as a level holds what it takes
         added.push_back(object);
     }
     CTxTriggerBox* AddTrigger() override

@@ -24,7 +24,8 @@ public:
     void AddWorldObject(CTxWorldObject* object, ETXPhysicsBodyType bodyType, const char* name) override
     {
         calls.push_back(std::string("object ") + name + " " + std::to_string(static_cast<int>(bodyType)));
-        added.push_back(object); // the creator's reference, released with the editor
+        object->AddRef(); // held as a level holds what it takes, released with the editor
+        added.push_back(object);
     }
     ETXPhysicsBodyType GetNewObjectPhysicsType() override { return static_cast<ETXPhysicsBodyType>(3); }
     std::vector<CTxWorldObject*> added;

@@ -16,6 +16,8 @@
 #include "EditorFolders.h"
 #include "EditorFrameRules.h"
 #include "EditorShared.h"
+#include "MainViewDrops.h"
+#include "MainViewportFrame.h"
 #include "TxMachine.h"
 #include "edit/EditMesh.h"
 #include "TxResources.h"
@@ -32,28 +34,16 @@ constexpr const char* kVrmlFilter = "VRML Files (*.wrl)|*.wrl||";
 constexpr const char* kVrmlExtension = ".wrl";
 constexpr const char* kSidebarPanes[] = {"General", "Machines"};
 
-// Levels and machine-template sets dropped on the view open as the document, after the drop has
-// ended (the save question is a modal window).
-class CDocumentDropTarget : public wxFileDropTarget
+// A level or machine-template set dropped on the view opens as the document, after the drop has
+// ended (the save question is a modal window); other files are not taken.
+bool OpenIfDocument(CEditorMainFrame& frame, const std::string& path)
 {
-public:
-    explicit CDocumentDropTarget(CEditorMainFrame& frame) : m_Frame(frame) {}
-
-    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) override
-    {
-        if (files.empty())
-            return false;
-        const std::string path = files[0].utf8_string();
-        const EDominosetType kind = TumbleMgr_GetFileType(path.c_str());
-        if (kind != TX_DOMINOSET_LEVEL && kind != TX_DOMINOSET_MACHINE_TEMPLATE)
-            return false;
-        m_Frame.CallAfter([frame = &m_Frame, path] { frame->OpenDroppedFile(path); });
-        return true;
-    }
-
-private:
-    CEditorMainFrame& m_Frame;
-};
+    const EDominosetType kind = TumbleMgr_GetFileType(path.c_str());
+    if (kind != TX_DOMINOSET_LEVEL && kind != TX_DOMINOSET_MACHINE_TEMPLATE)
+        return false;
+    frame.CallAfter([&frame, path] { frame.OpenDroppedFile(path); });
+    return true;
+}
 
 // The dock side of an AUI pane as a side mask bit.
 std::uint32_t SideOf(const wxAuiPaneInfo& pane)
@@ -133,7 +123,9 @@ void CEditorMainFrame::ImportMaterials()
 void CEditorMainFrame::AcceptDroppedFiles()
 {
     if (m_pView != nullptr && m_pView->GetDropTarget() == nullptr)
-        m_pView->SetDropTarget(new CDocumentDropTarget(*this));
+        m_pView->SetDropTarget(
+            new CMainViewDropTarget(*m_pView, MakeMainViewDropHost(*this),
+                                    [this](const std::string& path) { return OpenIfDocument(*this, path); }));
 }
 
 void CEditorMainFrame::OpenDroppedFile(const std::string& path)

@@ -11,6 +11,7 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
+#include "MainViewportFrame.h"
 #include "CEditorSidebar.h"
 #include "CFrameSidebarLink.h"
 #include "CEditorConsoleWnd.h"
@@ -443,6 +444,8 @@ void CEditorMainFrame::CreateSidebar()
     m_Aui.AddPane(m_pBrowsers->GetSecondDock(),
                   wxAuiPaneInfo().Name("Machines").Caption("Machines").Right().Position(1).BestSize(kSidebarWidth, -1));
     m_pView = new CEditorView(this, *this);
+    m_pView->EnableEditing(MakeMainViewportHost(*this));
+    m_pCommands->GetPlay().SetView(m_pView);
     m_Aui.AddPane(m_pView, wxAuiPaneInfo().Name("view").CenterPane());
 }
 
@@ -536,7 +539,10 @@ void CEditorMainFrame::ShutDown()
     if (m_pScripts)
         m_pScripts->Destroy();
     if (m_pView != nullptr)
+    {
+        m_pCommands->GetPlay().SetView(m_pCommands.get());
         m_pView->DetachFromFrame();
+    }
     SetViewportHost(nullptr);
     InstallHandleModelLoader(nullptr);
     // The document goes first, while the toolbars it resets still exist.
@@ -701,6 +707,7 @@ void CEditorMainFrame::OnConsoleLine(CZelConsole* console, int type, const std::
 void CEditorMainFrame::AddHandlers()
 {
     AddFileHandlers();
+    AddMainViewportCommands(*this, m_Handlers);
     m_Handlers[57601] = [this] { m_pDocManager->OnFileOpen(); };
     m_Handlers[57602] = [this] { m_pDocManager->OnFileClose(); };
     m_Handlers[57603] = [this] { SaveDocument(false); };

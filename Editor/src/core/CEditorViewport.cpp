@@ -792,4 +792,83 @@ void CEditorViewport::Zoom(short delta)
     Invalidate();
 }
 
+// ---- the bound editing ----
+
+void CEditorViewport::BeginRectSelect()
+{
+    if (m_pEditing != nullptr)
+        m_pEditing->BeginRectSelect(*this);
+}
+
+void CEditorViewport::UpdateRectSelect()
+{
+    if (m_pEditing != nullptr)
+        m_pEditing->UpdateRectSelect(*this);
+}
+
+void CEditorViewport::EndRectSelect()
+{
+    if (m_pEditing != nullptr)
+        m_pEditing->EndRectSelect(*this);
+}
+
+void CEditorViewport::BeginHandleDrag()
+{
+    if (m_pEditing != nullptr)
+        m_pEditing->BeginHandleDrag(*this);
+}
+
+void CEditorViewport::UpdateHandleDrag()
+{
+    if (m_pEditing != nullptr)
+        m_pEditing->UpdateHandleDrag(*this);
+}
+
+void CEditorViewport::EndHandleDrag()
+{
+    if (m_pEditing != nullptr)
+        m_pEditing->EndHandleDrag(*this);
+}
+
+void CEditorViewport::ClickSelect()
+{
+    if (m_pEditing != nullptr)
+        m_pEditing->ClickSelect(*this);
+}
+
+void CEditorViewport::ClickEmpty()
+{
+    if (m_pEditing != nullptr)
+        m_pEditing->ClickEmpty(*this);
+}
+
+void CEditorViewport::ShowContextMenu()
+{
+    if (m_pEditing != nullptr)
+        m_pEditing->ShowContextMenu(*this);
+}
+
+void CEditorViewport::UpdateHover()
+{
+    if (m_pEditing != nullptr)
+        m_pEditing->UpdateHover(*this);
+}
+
+void CEditorViewport::UpdateCursor(CCamera* camera)
+{
+    if (m_pEditing != nullptr)
+        m_pEditing->UpdateCursor(*this, camera);
+}
+
+std::string CEditorViewport::GetDragStatusText() const
+{
+    return m_pEditing != nullptr ? m_pEditing->GetDragStatusText(*this) : std::string();
+}
+
+void CEditorViewport::UpdateStatusBar()
+{
+    if (m_pEditing != nullptr)
+        m_pEditing->UpdateStatusBar(*this);
+}
+
 } // namespace editor

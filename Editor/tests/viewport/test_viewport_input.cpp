@@ -192,7 +192,7 @@ TEST_F(ViewportInputTest, TheHelpStripOpensTheToolsHelpInsteadOfReachingIt)
 TEST_F(ViewportInputTest, DuringPlayTheObjectUnderTheCursorGetsCommandEvents)
 {
     auto* object = new RecordingObject();
-    WorldPick pick;
+    HoverPick pick;
     pick.distance = 4.0f;
     pick.point = VTriple{1, 2, 3};
     pick.object = object;
@@ -218,7 +218,7 @@ TEST_F(ViewportInputTest, DuringPlayTheObjectUnderTheCursorGetsCommandEvents)
 // hands the zero point, the plane (0, 1, 0, 0) and no object.
 TEST_F(ViewportInputTest, TheHoverPickFillsTheContextAndTheToolAndAMissGivesTheZeroPoint)
 {
-    WorldPick pick;
+    HoverPick pick;
     pick.distance = 0.0f;
     pick.point = VTriple{5, 6, 7};
     pick.plane = Plane4{0, 0, 1, -2};

@@ -197,6 +197,11 @@ TEST_F(ViewportTest, RectanglesSelectTheObjectsInsideInParallelAndPerspectivePan
     const std::vector<CTxWorldObject*> expected{Domino(1), Domino(2)};
     EXPECT_EQ(expected, ObjectsInPlanes(Level(), ~0u, parallel));
     EXPECT_EQ(expected, ObjectsInPlanes(Level(), ~0u, perspective));
+    // The same panes described by their unprojection, as the view's cameras give it.
+    const auto parallelRay = [&](float x, float y) { return ViewportRay{{10 * x, 10 * y, 10}, {0, 0, -1}}; };
+    const auto perspectiveRay = [&](float x, float y) { return ViewportRay{eye, {x, y, -1}}; };
+    EXPECT_EQ(expected, ObjectsInPlanes(Level(), ~0u, RayRectPlanes(parallelRay, rect)));
+    EXPECT_EQ(expected, ObjectsInPlanes(Level(), ~0u, RayRectPlanes(perspectiveRay, rect)));
     EXPECT_TRUE(
         ObjectsInPlanes(Level(), ~0u, ParallelRectPlanes(eye, {}, {0, 1, 0}, {0.7f, 0.5f, 0.8f, 0.6f})).empty());
 

@@ -15,3 +15,7 @@ target_include_directories(editor_viewport_drops PRIVATE ${EDITOR_TEST_INCLUDES}
 zel_add_test(editor_viewport_tools SOURCES viewport/test_viewport_tools.cpp
   LIBS EditorViewportCore LABELS editor PROGRAM editor_tests)
 target_include_directories(editor_viewport_tools PRIVATE ${EDITOR_TEST_INCLUDES})
+zel_add_test(editor_viewport_tool_buttons SOURCES viewport/test_viewport_tool_buttons.cpp
+  LIBS EditorViewportCore LABELS editor PROGRAM editor_tests)
+target_include_directories(editor_viewport_tool_buttons PRIVATE ${EDITOR_TEST_INCLUDES}
+  "${CMAKE_SOURCE_DIR}/TumbleMgr/tests")

@@ -217,6 +217,18 @@ CTxCamera* CFrameCommands::GetActiveCamera()
     return viewport != nullptr ? viewport->GetActiveCamera() : nullptr;
 }
 
+CTxWorldObject* CFrameCommands::GetContextObject()
+{
+    CEditorView* view = m_Frame.GetView();
+    return view != nullptr && view->GetEditing() != nullptr ? view->GetEditing()->GetContextObject() : nullptr;
+}
+
+VTriple CFrameCommands::GetContextPoint()
+{
+    CEditorView* view = m_Frame.GetView();
+    return view != nullptr && view->GetEditing() != nullptr ? view->GetEditing()->GetContextPoint() : VTriple{0, 0, 0};
+}
+
 void CFrameCommands::GetClientSize(int& width, int& height)
 {
     m_Frame.GetClientSize(&width, &height);

@@ -66,8 +66,10 @@ public:
     void EnablePropertySheet(bool enable) override;
     void ClearFocusObject() override;
     void RefreshViews() override;
-    CTxWorldObject* GetContextObject() override { return nullptr; }
-    VTriple GetContextPoint() override { return VTriple{0, 0, 0}; }
+    // The main view's hover: the object and point under the pointer (none and the origin without
+    // the view).
+    CTxWorldObject* GetContextObject() override;
+    VTriple GetContextPoint() override;
     CTxMachineTemplateSet* GetStandardContentPack() override;
     void CapturePreviewThumbnail() override {}
 

@@ -18,6 +18,7 @@
 #include "TxCheckpoint.h"
 #include "TxDomino.h"
 #include "TxWorldObject.h"
+#include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
 #include "zelMemoryStream.h"
 #include "zelVContext.h"
@@ -103,6 +104,13 @@ CZelVModel* LoadHandleModel()
     return nullptr;
 #endif
 }
+// The object pane: the object's label and its group's name.
+std::string ObjectPaneText(CTxWorldObject& object)
+{
+    CTxWorldObjectGroup* group = object.GetGroup();
+    const char* groupName = group != nullptr ? group->GetName() : nullptr;
+    return FormatObjectPane(ObjectLabel(object), groupName != nullptr ? groupName : "", false, "", "");
+}
 } // namespace
 
 void InstallHandleModelLoader(CZelVideoEngine* engine)
@@ -153,7 +161,11 @@ CEditorView::~CEditorView()
 void CEditorView::DetachFromFrame()
 {
     if (CEditorViewport* viewport = GetActiveViewport(); viewport != nullptr && viewport->GetWindow() == &m_Window)
+    {
         viewport->SetWindow(nullptr);
+        if (viewport->GetEditing() == m_pEditing.get())
+            viewport->SetEditing(nullptr);
+    }
     for (auto& [id, timer] : m_Timers)
         timer->Stop();
     DestroyRenderContext();
@@ -165,8 +177,18 @@ CEditorViewport* CEditorView::GetActiveViewport()
     return m_bDetached ? nullptr : m_Frame.GetViewActiveViewport();
 }
 
+void CEditorView::EnableEditing(std::unique_ptr<IMainViewportEditHost> host)
+{
+    m_pEditHost = std::move(host);
+    m_pEditing = std::make_unique<CMainViewportEditing>(*this, *m_pEditHost);
+    if (CEditorViewport* viewport = GetActiveViewport())
+        viewport->SetEditing(m_pEditing.get());
+}
+
 void CEditorView::BindViewport(CEditorViewport& viewport)
 {
+    if (m_pEditing != nullptr && viewport.GetEditing() != m_pEditing.get())
+        viewport.SetEditing(m_pEditing.get());
     if (viewport.GetWindow() == &m_Window)
         return;
     viewport.SetWindow(&m_Window);
@@ -624,6 +646,9 @@ std::uint32_t CEditorView::Flags(const wxMouseEvent& event) const
 void CEditorView::OnSize(wxSizeEvent& event)
 {
     event.Skip();
+    if (m_pEditHost != nullptr && m_pEditHost->IsPlaying())
+        if (CPlaySimulator* play = m_pEditHost->GetPlay())
+            play->OnPlaySize(event.GetSize().GetWidth(), event.GetSize().GetHeight());
     if (CEditorViewport* viewport = GetActiveViewport())
     {
         BindViewport(*viewport);
@@ -650,6 +675,8 @@ void CEditorView::OnMouse(wxMouseEvent& event)
     // A press addresses the pane under it.
     if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN)
         viewport->ActivateCameraAt(x, y);
+    if (m_pEditing != nullptr)
+        DispatchEditing(*viewport, event);
     if (type == wxEVT_LEFT_DOWN)
         viewport->OnPrimaryButtonDown(flags, x, y);
     else if (type == wxEVT_LEFT_UP)
@@ -669,6 +696,51 @@ void CEditorView::OnMouse(wxMouseEvent& event)
     }
     else if (type == wxEVT_MOUSEWHEEL)
         viewport->OnMouseWheel(flags, static_cast<short>(event.GetWheelRotation()), x, y);
+}
+
+void CEditorView::DispatchEditing(CEditorViewport& viewport, const wxMouseEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    const int x = event.GetX(), y = event.GetY();
+    m_pEditing->SetKeys(event.ControlDown(), event.AltDown());
+    CMainViewportInput& input = m_pEditing->GetInput();
+    input.SetWindowSize(GetClientSize().GetWidth(), GetClientSize().GetHeight());
+    // What is under the pointer first: the tool hears of a move or press with its point, and a
+    // click needs no move before it.
+    if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN || type == wxEVT_MOTION)
+        m_pEditing->PickAt(viewport, x, y);
+    if (m_pEditHost->IsPlaying())
+        ForwardToPlay(event);
+    if (type == wxEVT_LEFT_DOWN)
+        input.OnPrimaryDown(x, y);
+    else if (type == wxEVT_LEFT_UP)
+        input.OnPrimaryUp(x, y);
+    else if (type == wxEVT_RIGHT_DOWN)
+        input.OnSecondaryDown(x, y);
+    else if (type == wxEVT_RIGHT_UP)
+        input.OnSecondaryUp(x, y);
+    else if (type == wxEVT_MIDDLE_DOWN)
+        input.OnMiddleDown(x, y);
+    else if (type == wxEVT_MIDDLE_UP)
+        input.OnMiddleUp(x, y);
+    else if (type == wxEVT_MOTION)
+        input.OnMove(x, y, viewport.GetWrapCountX(), viewport.GetWrapCountY());
+}
+
+void CEditorView::ForwardToPlay(const wxMouseEvent& event)
+{
+    // Buttons as play numbers them: 0 primary, 1 secondary, 2 middle. Moves reach play through
+    // the dispatch.
+    CPlaySimulator* play = m_pEditHost->GetPlay();
+    if (play == nullptr)
+        return;
+    const wxEventType type = event.GetEventType();
+    const int x = event.GetX(), y = event.GetY();
+    const int button = event.GetButton() == wxMOUSE_BTN_RIGHT ? 1 : event.GetButton() == wxMOUSE_BTN_MIDDLE ? 2 : 0;
+    if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN)
+        play->OnPlayMouseBtnDown(button, x, y);
+    else if (type == wxEVT_LEFT_UP || type == wxEVT_RIGHT_UP || type == wxEVT_MIDDLE_UP)
+        play->OnPlayMouseBtnUp(button, x, y);
 }
 
 void CEditorView::OnKeyDown(wxKeyEvent& event)
@@ -715,6 +787,12 @@ void CEditorView::OnChar(wxKeyEvent& event)
     event.Skip();
     if (m_bDetached)
         return;
+    if (m_pEditHost != nullptr && m_pEditHost->IsPlaying())
+    {
+        if (CPlaySimulator* play = m_pEditHost->GetPlay())
+            play->OnPlayChar(static_cast<int>(event.GetUnicodeKey()));
+        return;
+    }
     if (CTxButton* tool = m_Frame.GetViewCurrentTool())
         tool->OnChar(static_cast<std::uint32_t>(event.GetUnicodeKey()));
 }
@@ -784,6 +862,26 @@ void CEditorView::ShowViewMessage(int type, const std::string& text)
     m_Strip.Show(type, text);
     StartTimer(kTimerMessageStrip, kMessageStripMilliseconds);
     RefreshPanes(nullptr);
+}
+
+void CEditorView::ClearViewMessage()
+{
+    StopTimer(kTimerMessageStrip);
+    if (m_Strip.Expire())
+        RefreshPanes(nullptr);
+}
+
+void CEditorView::ResetPlayInput()
+{
+    if (CEditorViewport* viewport = GetActiveViewport())
+        viewport->ResetMouseState();
+}
+
+void CEditorView::GetClientSize(int& width, int& height)
+{
+    const wxSize size = GetClientSize();
+    width = size.GetWidth();
+    height = size.GetHeight();
 }
 
 void CEditorView::StartCameraAnimation(CCamera* camera)
@@ -882,7 +980,7 @@ void CEditorView::UpdateStatusBar(int x, int y, const VTriple* world, CTxWorldOb
         const bool hit = PickWorldPoint(x, y, pick) == 0 && pick.object != nullptr;
         m_Frame.SetViewStatusPane(kPaneCoordinates, hit ? FormatStatusCoordinates(pick.point) : std::string());
     }
-    m_Frame.SetViewStatusPane(kPaneObject, object != nullptr ? std::string(object->GetName()) : std::string());
+    m_Frame.SetViewStatusPane(kPaneObject, object != nullptr ? ObjectPaneText(*object) : std::string());
 }
 
 // ---- the edit operations' view ----

@@ -18,6 +18,9 @@
 #include <wx/glcanvas.h>
 #include <wx/timer.h>
 
+#include "CCamera.h"
+#include "CMainViewportEditing.h"
+#include "CPlaySimulator.h"
 #include "CWxViewportWindow.h"
 #include "IEditorFrameHost.h"
 #include "ViewRules.h"
@@ -93,15 +96,21 @@ private:
     CEditorView& m_View;
 };
 
-class CEditorView : public wxGLCanvas, public IEditorViewHost
+class CEditorView : public wxGLCanvas, public IEditorViewHost, public IPlayView
 {
 public:
     CEditorView(wxWindow* parent, IEditorViewFrame& frame);
     ~CEditorView() override;
 
+    // Clicks and drags edit the level from now on (the main frame's view), through the host.
+    // Without it the view only navigates.
+    void EnableEditing(std::unique_ptr<IMainViewportEditHost> host);
+    CMainViewportEditing* GetEditing() const { return m_pEditing.get(); }
+
     CEditorViewport* GetActiveViewport();
-    // Binds the active viewport to this window (once) and answers its active pane camera.
-    CCamera* GetActiveCamera();
+    // Binds the active viewport to this window (once) and answers its active pane camera (also
+    // play's camera).
+    CCamera* GetActiveCamera() override;
     CZelVContext* GetRenderContext() const { return m_pContext; }
     // False until the first paint made the context, and when the driver could not make one.
     bool HasRenderContext() const { return m_pContext != nullptr; }
@@ -115,6 +124,8 @@ public:
     // A console message of the given type: shown for five seconds in the top strip.
     void ShowViewMessage(int type, const std::string& text);
     const CMessageStrip& GetMessageStrip() const { return m_Strip; }
+    // The top strip's message taken away and the panes drawn again.
+    void ClearViewMessage();
     void StartCameraAnimation(CCamera* camera);
     void StopCameraAnimation();
     // Marks the pane (all with null) for recompute and repaints now.
@@ -139,7 +150,17 @@ public:
     int StopTimer(std::uint32_t id) override;
     void RedrawNow() override;
 
+    // IPlayView (the frame hands the view to in-editor play); GetActiveCamera and RedrawNow are
+    // the ones above.
+    void ResetPlayInput() override;
+    void GetClientSize(int& width, int& height) override;
+    using wxGLCanvas::GetClientSize;
+
 private:
+    // The editing's mouse dispatch around the viewport's own: the tool, play and strips first.
+    void DispatchEditing(CEditorViewport& viewport, const wxMouseEvent& event);
+    // In-editor play hears the view's mouse while it runs.
+    void ForwardToPlay(const wxMouseEvent& event);
     bool EnsureRenderContext();
     void BindViewport(CEditorViewport& viewport);
     void DrawFrame(CEditorViewport& viewport);
@@ -179,6 +200,10 @@ private:
     std::map<std::uint32_t, std::unique_ptr<wxTimer>> m_Timers;
     CViewEditAdapter m_EditView{*this};
     float m_SelectionRect[4] = {-2, -2, -2, -2};
+    std::unique_ptr<IMainViewportEditHost> m_pEditHost;
+    // Bound to each viewport the view shows; a viewport shown before keeps the pointer, used
+    // only through this view.
+    std::unique_ptr<CMainViewportEditing> m_pEditing;
 };
 
 } // namespace editor

@@ -113,7 +113,7 @@ void CMainViewportInput::OnMove(int x, int y, int wrapX, int wrapY)
         m_host.Invalidate();
 }
 
-void CMainViewportInput::ApplyHoverPick(const WorldPick& pick)
+void CMainViewportInput::ApplyHoverPick(const HoverPick& pick)
 {
     const bool hit = pick.distance > -1.0f;
     m_hover.hit = hit;

@@ -45,7 +45,7 @@ public:
 };
 
 // What the view's world pick found: distance -1 when neither an object nor the picking plane.
-struct WorldPick
+struct HoverPick
 {
     float distance = -1.0f;
     VTriple point{};
@@ -85,7 +85,7 @@ public:
     // wrapX, wrapY: the cursor-wrap totals of the running drag, in pixels.
     void OnMove(int x, int y, int wrapX, int wrapY);
     // The hover pick's result handed to the frame and the tool.
-    void ApplyHoverPick(const WorldPick& pick);
+    void ApplyHoverPick(const HoverPick& pick);
 
     const HoverState& GetHover() const { return m_hover; }
     CTxWorldObject* GetPlayPressObject() const { return m_playPress; }

@@ -359,6 +359,18 @@ RectPlanes PerspectiveRectPlanes(const VTriple& eye, const std::function<VTriple
             PlaneThrough(eye, corner(r.x1, r.y0), corner(r.x1, r.y1))};
 }
 
+RectPlanes RayRectPlanes(const std::function<ViewportRay(float x, float y)>& ray, const ViewportRect& rect)
+{
+    const ViewportRect r = Normalized(rect);
+    // The plane through the eye of a and the far ends of both rays.
+    const auto side = [&](float ax, float ay, float bx, float by) {
+        const ViewportRay a = ray(ax, ay), b = ray(bx, by);
+        return PlaneThrough(a.eye, Add(a.eye, a.direction), Add(b.eye, b.direction));
+    };
+    return {side(r.x0, r.y0, r.x1, r.y0), side(r.x1, r.y1, r.x0, r.y1), side(r.x0, r.y1, r.x0, r.y0),
+            side(r.x1, r.y0, r.x1, r.y1)};
+}
+
 std::vector<CTxWorldObject*> ObjectsInPlanes(CTxBasicDominoSet* set, std::uint32_t pickKinds, const RectPlanes& planes)
 {
     std::vector<CTxWorldObject*> inside;

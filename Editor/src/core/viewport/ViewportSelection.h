@@ -71,6 +71,15 @@ RectPlanes ParallelRectPlanes(const VTriple& eye, const VTriple& centre, const V
 // unprojection; planes bottom, top, left, right through the eye and two corners.
 RectPlanes PerspectiveRectPlanes(const VTriple& eye, const std::function<VTriple(float x, float y)>& rayDirection,
                                  const ViewportRect& rect);
+// Any pane by its unprojection: ray(x, y) gives the eye and the direction through a viewport
+// point (one eye for a perspective pane, parallel directions for a parallel one); each plane holds
+// the rays through two neighbouring corners, in the order and orientation of the ones above.
+struct ViewportRay
+{
+    VTriple eye{};
+    VTriple direction{};
+};
+RectPlanes RayRectPlanes(const std::function<ViewportRay(float x, float y)>& ray, const ViewportRect& rect);
 // The set's objects of the pick kinds (without the 0x400 and 0x800 kinds) that the core reports
 // inside all four planes, in iteration order.
 std::vector<CTxWorldObject*> ObjectsInPlanes(CTxBasicDominoSet* set, std::uint32_t pickKinds, const RectPlanes& planes);

@@ -1,0 +1,178 @@
+// The main viewport's handle drag and hover pick over the core's own calls, in the same run: a
+// drag of 500 selected dominoes over 100 mouse moves (each move one preview of every dragged
+// object, the end one recorded "Transform") against the same 500 matrix changes made directly
+// through the core; and the hover pick per mouse move on a 4,096-domino level. Each figure is the
+// mean of the rounds with the slowest round beside it. Target: a move and the end within 2 x the
+// direct matrix changes.
+// Run it from the optimised build without sanitizers:
+//   build/bench/bench/editor_bench_viewport [rounds]
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "CEditorDoc.h"
+#include "CScriptedEditorUi.h"
+#include "EditorSettings.h"
+#include "TumbleMgr.h"
+#include "TxDomino.h"
+#include "ViewRules.h"
+#include "ViewportDrag.h"
+#include "bench_timing.h"
+#include "edit/EditOperations.h"
+#include "levelfile/level_file_fixture.h"
+#include "zelBenchReport.h"
+#include "zelConfig.h"
+#include "zelInit.h"
+#include "zelVFindPoly.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+constexpr int kDragged = 500;
+constexpr int kMoves = 100;
+constexpr int kHoverLevel = 4096;
+constexpr int kDefaultRounds = 5;
+constexpr int kMoveZone = 1;
+constexpr float kSpacing = 1.5f;
+
+using editor_bench::TimeMs;
+using editor_bench::Timing;
+
+class NullHost : public editor::IEditorDocumentHost
+{
+public:
+    CTxMachineTemplateSet* LoadStandardContentPack() override { return nullptr; }
+    void ReleaseStandardContentPack() override {}
+    int GetEditorMode() override { return 1; }
+    void SetEditorMode(int) override {}
+    bool IsPlaying() override { return false; }
+    void StopPlay() override {}
+    void OnDocumentReset() override {}
+    void OnDocumentChanged(std::uint32_t, const std::vector<CTxWorldObject*>&) override {}
+    void OnViewportsChanged() override {}
+};
+
+void Report(const char* what, const Timing& mine, const char* baseline, const Timing& theirs)
+{
+    zelBenchPrintf("%s: %.3f ms (worst %.3f ms); %s: %.3f ms (worst %.3f ms); ratio %.2f x\n", what, mine.Mean(),
+                   mine.Worst(), baseline, theirs.Mean(), theirs.Worst(), mine.Mean() / std::max(theirs.Mean(), 1e-9));
+}
+
+editor::Matrix16 Step(int move)
+{
+    return editor::TranslationMatrix({0.01f * static_cast<float>(move), 0, 0});
+}
+
+// A new level of count dominoes in a row; false when one could not be made.
+bool FillLevel(editor::CEditorDoc& doc, int count)
+{
+    doc.NewLevel();
+    for (int i = 0; i < count; ++i)
+        if (AddBoxDomino(*doc.GetLevel(), kSpacing * static_cast<float>(i)) == nullptr)
+            return false;
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
+    char pattern[] = "/tmp/editor-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        return 1;
+    const fs::path root(pattern);
+    setenv("HOME", (root / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
+    setenv("OSTRANE_REGISTRY", (root / "registry.ini").c_str(), 1);
+    zelInit();
+    zelSetDefaultSysPath(editor::kProductName, editor::kConfigFileName);
+    zelSetDefaultUserPath(editor::kProductName, editor::kConfigFileName);
+    editor::SetEditorUi(std::make_unique<editor::CScriptedEditorUi>());
+    {
+        HeadlessVideo headless;
+        TumbleMgr_Init();
+        NullHost host;
+        editor::CEditorDoc doc(&host);
+        if (!FillLevel(doc, kDragged))
+            return 1;
+        editor::CEditorEditState state;
+        editor::EditContext context;
+        context.doc = &doc;
+        context.set = doc.GetLevel();
+        context.state = &state;
+        editor::SelectAll(context);
+
+        Timing move, end, directMove;
+        for (int round = 0; round < rounds; ++round)
+        {
+            editor::CHandleDrag drag;
+            if (!drag.Begin(context))
+                return 1;
+            const std::vector<CTxWorldObject*> objects = drag.Objects();
+            std::vector<editor::Matrix16> start;
+            for (CTxWorldObject* object : objects)
+            {
+                editor::Matrix16 m{};
+                std::copy(object->GetMatrix(), object->GetMatrix() + 16, m.begin());
+                start.push_back(m);
+            }
+            move.ms.push_back(TimeMs([&] {
+                                  for (int i = 1; i <= kMoves; ++i)
+                                      drag.Update(Step(i).data(), kMoveZone);
+                              }) /
+                              kMoves);
+            end.ms.push_back(TimeMs([&] { drag.End(context, Step(kMoves).data(), kMoveZone); }));
+            doc.Undo();
+            // The same matrix changes straight through the core.
+            directMove.ms.push_back(TimeMs([&] {
+                                        for (int i = 1; i <= kMoves; ++i)
+                                        {
+                                            const editor::Matrix16 step = Step(i);
+                                            for (std::size_t k = 0; k < objects.size(); ++k)
+                                            {
+                                                editor::Matrix16 m =
+                                                    editor::MultiplyMatrices(start[k].data(), step.data());
+                                                objects[k]->SetMatrix(m.data(), 0);
+                                            }
+                                        }
+                                    }) /
+                                    kMoves);
+            for (std::size_t k = 0; k < objects.size(); ++k)
+                objects[k]->SetMatrix(start[k].data(), 1);
+        }
+        zelBenchPrintf("%d selected dominoes, %d moves, %d rounds\n", kDragged, kMoves, rounds);
+        Report("handle-drag move", move, "direct matrix changes per move", directMove);
+        Report("handle-drag end with its Transform", end, "direct matrix changes per move", directMove);
+
+        if (!FillLevel(doc, kHoverLevel))
+            return 1;
+        const std::uint32_t mask = editor::ComputePickMask(~0u, ~0u, false);
+        Timing hover;
+        int hits = 0;
+        for (int round = 0; round < rounds; ++round)
+            hover.ms.push_back(
+                TimeMs([&] {
+                    for (int i = 0; i < kMoves; ++i)
+                    {
+                        // A ray down onto the row, sweeping along it.
+                        const VTriple eye{kSpacing * static_cast<float>(i * kHoverLevel / kMoves), 20, 0};
+                        CTxWorldObject* object = nullptr;
+                        ZelFindPolyResult found;
+                        hits += doc.GetLevel()->FindClosestObject(eye, VTriple{0, -100, 0}, object, found, mask, 0, 0);
+                    }
+                }) /
+                kMoves);
+        zelBenchPrintf("hover pick per move on %d dominoes: %.3f ms (worst %.3f ms), %d of %d moves hit\n", kHoverLevel,
+                       hover.Mean(), hover.Worst(), hits, kMoves * rounds);
+        doc.OnCloseDocument();
+        TumbleMgr_Destroy();
+    }
+    editor::SetEditorUi(nullptr);
+    zelDestroy();
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return 0;
+}

@@ -1,0 +1,469 @@
+// The editor's window on the program's own X server with the OpenGL driver: mouse events handed
+// to the main view select what is under them (the status bar's object pane and the world
+// outline follow), a drag of a move handle moves the selection as one "Transform" that one undo
+// takes back, the view's script commands raise one script window per selection, and the
+// plug-in's box tool dragged out in the view creates a box; the view's drop target puts a
+// dropped material on the hit partition, refuses a desktop file of no known kind with a message
+// and ignores foreign data.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/statusbr.h>
+
+#include "CEditorSidebar.h"
+#include "CEditorView.h"
+#include "CEditorFrameModel.h"
+#include "CEditorViewport.h"
+#include "CTxEditorToolBarModel.h"
+#include "CScriptWindows.h"
+#include "EditorMainFrame.h"
+#include "EditorShared.h"
+#include "MainViewDrops.h"
+#include "MainViewportFrame.h"
+#include "TxSubdivision.h"
+#include "zelVMaterial.h"
+#include "TumbleMgr.h"
+#include "TxBasicDominoSet.h"
+#include "TxDominoSet.h"
+#include "TxButton.h"
+#include "TxWorldObject.h"
+#include "TxWorldObjectIterator.h"
+#include "ViewportToolButtons.h"
+#include "TxZelVideoModule.h"
+#include "controls/wx_display_session.h"
+#include "edit/EditOperations.h"
+#include "editor_test_fixture.h"
+#include "private_x_server.h"
+#include "wait_support.h"
+#include "zelConsole.h"
+#include "zelOGLEngine.h"
+#include "zelPlugIn.h"
+#include "zelPlugInMgr.h"
+#include "zelVideoInit.h"
+
+using namespace editor;
+
+namespace
+{
+constexpr int kObjectPaneField = 3;
+constexpr int kTicked = 1;
+constexpr std::uint32_t kEnvironmentKind = 0x20;
+// How far from the object's picked point the handles are looked for (pixels).
+constexpr int kHandleReach = 160;
+
+// An object whose model is a cube of the given half side about a centre on x, its one part named
+// after the object (as a level's parts are).
+CTxWorldObject* MakeCube(CTxVideoModule* video, const char* name, float half, float centreX)
+{
+    auto* shape = new CTxWorldObject();
+    void* model = video->gfxLoadModel(nullptr, 0, nullptr, TXMODEL_EMPTY, 0, nullptr);
+    std::vector<TXVtx3> corners;
+    for (int i = 0; i < 8; ++i)
+    {
+        const VTriple at{centreX + ((i & 1) ? half : -half), (i & 2) ? half : -half, (i & 4) ? half : -half};
+        corners.push_back({at, {0, 1, 0}, 0, 0, {0.2f, 0.2f, 1, 1}});
+    }
+    // Both windings of every face, so the cube shows and picks whatever the culling.
+    const unsigned short faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                        {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    std::vector<unsigned short> indices;
+    for (const auto& f : faces)
+        indices.insert(indices.end(), {f[0], f[1], f[2], f[0], f[2], f[3], f[0], f[2], f[1], f[0], f[3], f[2]});
+    video->gfxAttachPolygonToModel(model, TXPOLY_TRIANGLES, 8, corners.data(),
+                                   static_cast<std::uint32_t>(indices.size()), indices.data(), name, nullptr);
+    shape->SetModel(static_cast<CZelVModel*>(model), 1);
+    return shape;
+}
+
+VTriple PositionOf(CTxWorldObject* object)
+{
+    const float* m = object->GetMatrix();
+    return {m[12], m[13], m[14]};
+}
+
+class MainViewportDisplay : public editortest::EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        ASSERT_TRUE(xserver.Failure().empty()) << xserver.Failure();
+        ASSERT_TRUE(session.Start("editor_main_viewport_display"));
+        zelVideoInit();
+        engine = new CZelVOpenGLEngine();
+        engine->Init();
+        video = new CTxZelVideoModule(engine);
+        TumbleMgr_SetVideoModule(video);
+        TumbleMgr_Init();
+        console = new CZelConsole("Tumblix");
+        const std::string folder = std::filesystem::path(STOCKBARS_MODULE).parent_path().string();
+        ASSERT_GE(zelLoadPlugIns(CZelString(folder.c_str())), 1u);
+        frame = new CEditorMainFrame(engine, {console});
+        std::string cause;
+        ASSERT_TRUE(frame->CreateFrame(cause)) << cause;
+        frame->SetClientSize(1000, 760);
+        frame->Show();
+        ASSERT_TRUE(frame->GetDocManager().OnFileNew());
+        view = frame->GetView();
+        ASSERT_NE(nullptr, view);
+        // Every kind shows and can be picked, as the program's View menu starts.
+        SetViewDisplayFlags(0xFFFFFFFFu);
+        SetVisibleObjectKinds(0xFFFFFFFFu);
+        Paint();
+    }
+
+    void TearDown() override
+    {
+        StoreFocusObject(nullptr);
+        if (frame != nullptr)
+        {
+            frame->ShutDown();
+            frame->Destroy();
+        }
+        session.Stop();
+        zelUnloadAllPlugIns();
+        if (console != nullptr)
+            console->Release();
+        TumbleMgr_Destroy();
+        TumbleMgr_SetVideoModule(nullptr);
+        if (video != nullptr)
+            video->Release();
+        if (engine != nullptr)
+        {
+            engine->Destroy();
+            engine->Release();
+            zelVideoDestroy();
+        }
+        EditorTest::TearDown();
+    }
+
+    void Paint()
+    {
+        ASSERT_TRUE(Eventually([this] {
+            view->Refresh(false);
+            view->Update();
+            wxTheApp->Yield(true);
+            return view->HasRenderContext();
+        })) << "the view made no render context";
+        view->Refresh(false);
+        view->Update();
+        wxTheApp->Yield(true);
+    }
+
+    // An environmental object (picked by its own model), added as a creation the frame hears of.
+    CTxWorldObject* AddCrate(const char* name, float half, float centreX = 0.0f)
+    {
+        auto* level = dynamic_cast<CDominoSet*>(frame->GetDocumentSet());
+        EXPECT_NE(nullptr, level);
+        if (level == nullptr)
+            return nullptr;
+        CTxWorldObject* crate = MakeCube(video, name, half, centreX);
+        crate->SetName(name);
+        level->FileWorldObject(crate, kEnvironmentKind);
+        crate->Release();
+        RecordObjectCreation(frame->GetEditContext(), crate);
+        return crate;
+    }
+
+    // The first client point (on a grid) where the test holds.
+    bool Find(const std::function<bool(int, int)>& test, wxPoint& at, int step = 2)
+    {
+        const wxSize size = view->GetClientSize();
+        for (int y = 20; y < size.GetHeight(); y += step)
+            for (int x = 0; x < size.GetWidth(); x += step)
+                if (test(x, y))
+                {
+                    at = wxPoint(x, y);
+                    return true;
+                }
+        return false;
+    }
+
+    bool FindObject(CTxWorldObject* object, wxPoint& at)
+    {
+        return Find(
+            [&](int x, int y) {
+                WorldPick pick;
+                return view->PickWorldPoint(x, y, pick) == 0 && pick.object == object;
+            },
+            at);
+    }
+
+    void Send(wxEventType type, wxPoint at, bool leftDown, bool ctrl = false)
+    {
+        wxMouseEvent event(type);
+        event.SetPosition(at);
+        event.m_leftDown = leftDown;
+        event.m_controlDown = ctrl;
+        event.SetEventObject(view);
+        view->GetEventHandler()->ProcessEvent(event);
+    }
+
+    void Click(wxPoint at, bool ctrl = false)
+    {
+        Send(wxEVT_MOTION, at, false, ctrl);
+        Send(wxEVT_LEFT_DOWN, at, true, ctrl);
+        Send(wxEVT_LEFT_UP, at, false, ctrl);
+        // A move shows the status of what is under the pointer.
+        Send(wxEVT_MOTION, at + wxPoint(1, 0), false, ctrl);
+    }
+
+    std::string ObjectPane() { return frame->GetStatusBar()->GetStatusText(kObjectPaneField).utf8_string(); }
+
+    int OutlineTick(const char* name)
+    {
+        CTxTreeItem* row = frame->GetSidebar()->GetOutlineRows().FindItemInTree(name);
+        return row != nullptr ? row->GetImage(1) : -1;
+    }
+
+    PrivateXServer& xserver = PrivateXServer::ForThisProcess();
+    editortest::WxDisplaySession session;
+    CZelVOpenGLEngine* engine = nullptr;
+    CTxZelVideoModule* video = nullptr;
+    CZelConsole* console = nullptr;
+    CEditorMainFrame* frame = nullptr;
+    CEditorView* view = nullptr;
+};
+} // namespace
+
+TEST_F(MainViewportDisplay, AClickSelectsWhatIsUnderItAndTheStatusAndOutlineFollow)
+{
+    CTxWorldObject* crate = AddCrate("Crate", 5.0f, -8.0f);
+    CTxWorldObject* barrel = AddCrate("Barrel", 3.0f, 10.0f);
+    Paint();
+    wxPoint onCrate, onBarrel;
+    ASSERT_TRUE(FindObject(crate, onCrate)) << "the crate is nowhere in the view";
+    ASSERT_TRUE(FindObject(barrel, onBarrel)) << "the barrel is nowhere in the view";
+    EXPECT_EQ(0, OutlineTick("Crate"));
+
+    Click(onCrate);
+    EXPECT_NE(0, crate->IsSelected());
+    EXPECT_EQ(crate, GetFocusObject());
+    EXPECT_EQ("Crate", ObjectPane());
+    EXPECT_EQ("Selection", frame->GetDocument().GetUndoName());
+    EXPECT_EQ(kTicked, OutlineTick("Crate"));
+    // The hover is what in-editor play hands the level with every move.
+    EXPECT_EQ(crate, frame->GetCommands().GetContextObject());
+
+    // A plain click elsewhere replaces the selection and the ticks follow.
+    Click(onBarrel);
+    EXPECT_EQ(0, crate->IsSelected());
+    EXPECT_NE(0, barrel->IsSelected());
+    EXPECT_EQ("Barrel", ObjectPane());
+    EXPECT_EQ(0, OutlineTick("Crate"));
+    EXPECT_EQ(kTicked, OutlineTick("Barrel"));
+
+    // Ctrl adds the crate; a click on nothing empties the selection and the ticks go.
+    Click(onCrate, true);
+    EXPECT_NE(0, crate->IsSelected());
+    EXPECT_NE(0, barrel->IsSelected());
+    wxPoint empty;
+    ASSERT_TRUE(Find(
+        [&](int x, int y) {
+            WorldPick pick;
+            view->PickWorldPoint(x, y, pick);
+            return pick.object == nullptr;
+        },
+        empty, 16));
+    Click(empty);
+    EXPECT_EQ(0, crate->IsSelected());
+    EXPECT_EQ(0, barrel->IsSelected());
+    EXPECT_EQ(0, OutlineTick("Crate"));
+    EXPECT_EQ(0, OutlineTick("Barrel"));
+}
+
+TEST_F(MainViewportDisplay, AMoveHandleDragMovesTheSelectionAsOneTransformThatOneUndoTakesBack)
+{
+    CTxWorldObject* crate = AddCrate("Crate", 4.0f);
+    Paint();
+    wxPoint onCrate;
+    ASSERT_TRUE(FindObject(crate, onCrate));
+    Click(onCrate);
+    ASSERT_EQ(crate, GetFocusObject());
+    Paint();
+
+    CEditorViewport* viewport = view->GetActiveViewport();
+    ASSERT_NE(nullptr, viewport);
+    wxPoint handle;
+    int zone = kZoneNone;
+    ASSERT_TRUE(Find(
+        [&](int x, int y) {
+            if (std::abs(x - onCrate.x) > kHandleReach || std::abs(y - onCrate.y) > kHandleReach)
+                return false;
+            zone = viewport->HitTestHandles(x, y);
+            return zone >= kZoneMoveX && zone <= kZoneMoveZ;
+        },
+        handle, 1))
+        << "no move handle shows on the focus object";
+
+    const VTriple start = PositionOf(crate);
+    Send(wxEVT_MOTION, handle, false);
+    Send(wxEVT_LEFT_DOWN, handle, true);
+    wxPoint at = handle;
+    for (int step = 0; step < 8; ++step)
+    {
+        at += wxPoint(6, -4);
+        Send(wxEVT_MOTION, at, true);
+    }
+    ASSERT_EQ(kDragHandle, viewport->GetDragState());
+    const VTriple moved = viewport->GetDragTranslation();
+    EXPECT_EQ("Selection", frame->GetDocument().GetUndoName()) << "a preview records nothing";
+    Send(wxEVT_LEFT_UP, at, false);
+
+    // Along the handle's one axis, by the drag's amount.
+    const float along = zone == kZoneMoveX ? moved.x : zone == kZoneMoveY ? moved.y : moved.z;
+    EXPECT_GT(std::fabs(along), 0.01f);
+    const VTriple end = PositionOf(crate);
+    EXPECT_NEAR(start.x + moved.x, end.x, 1e-3f);
+    EXPECT_NEAR(start.y + moved.y, end.y, 1e-3f);
+    EXPECT_NEAR(start.z + moved.z, end.z, 1e-3f);
+    EXPECT_EQ("Transform", frame->GetDocument().GetUndoName());
+
+    frame->GetDocument().Undo();
+    const VTriple back = PositionOf(crate);
+    EXPECT_NEAR(start.x, back.x, 1e-4f);
+    EXPECT_NEAR(start.y, back.y, 1e-4f);
+    EXPECT_NEAR(start.z, back.z, 1e-4f);
+    EXPECT_EQ("Selection", frame->GetDocument().GetUndoName());
+}
+
+TEST_F(MainViewportDisplay, TheViewsScriptCommandsRaiseOneEditorPerSelection)
+{
+    CTxWorldObject* crate = AddCrate("Crate", 5.0f, -8.0f);
+    CTxWorldObject* barrel = AddCrate("Barrel", 3.0f, 10.0f);
+    Paint();
+    wxPoint onCrate, onBarrel;
+    ASSERT_TRUE(FindObject(crate, onCrate));
+    ASSERT_TRUE(FindObject(barrel, onBarrel));
+    Click(onCrate);
+    Click(onBarrel, true);
+    ASSERT_NE(0, crate->IsSelected());
+    ASSERT_NE(0, barrel->IsSelected());
+
+    // The context menu offers the selection's scripts; the command twice raises one window.
+    bool offered = false;
+    for (const ContextMenuItem& item : view->GetEditing()->BuildMenu())
+        offered |= item.command == kCmdEditSelectedScripts;
+    EXPECT_TRUE(offered);
+    CLuaScriptEditorList& editors = frame->GetScriptWindows().GetEditors();
+    frame->RunCommand(kCmdEditSelectedScripts);
+    EXPECT_EQ(1u, editors.GetWindowCount());
+    frame->RunCommand(kCmdEditSelectedScripts);
+    EXPECT_EQ(1u, editors.GetWindowCount());
+    // The focus object's own script is another window.
+    frame->RunCommand(kCmdEditFocusScript);
+    EXPECT_EQ(2u, editors.GetWindowCount());
+
+    // "Ruler" makes the frame's ruler the current tool.
+    frame->RunCommand(kCmdRuler);
+    EXPECT_NE(nullptr, dynamic_cast<CRulerTool*>(frame->GetFrameModel().GetCurrentTool()));
+}
+
+TEST_F(MainViewportDisplay, TheBoxToolDraggedInTheViewCreatesABox)
+{
+    // The plug-in's set-mode bars are there, "Shapes" with its box tool among them.
+    CEditorFrameModel& model = frame->GetFrameModel();
+    std::uint32_t boxCommand = 0;
+    for (CTxEditorToolBarModel* bar : model.GetShownToolbars())
+        for (const TxToolbarEntry& entry : bar->GetEntries())
+            if (CTxButton* button = bar->GetButtonByCommand(entry.command);
+                button != nullptr && std::string(button->GetToolTip().GetString()) == "Add a box to the domino set")
+                boxCommand = entry.command;
+    ASSERT_NE(0u, boxCommand) << "no box tool on the shown toolbars";
+    frame->RunCommand(boxCommand);
+    ASSERT_NE(nullptr, model.GetCurrentTool());
+
+    // Press on the ground, drag the base out, release, raise the height, and click.
+    wxPoint ground;
+    const wxSize size = view->GetClientSize();
+    ASSERT_TRUE(Find(
+        [&](int x, int y) {
+            WorldPick pick;
+            return x > size.GetWidth() / 3 && y > size.GetHeight() / 2 && view->PickWorldPoint(x, y, pick) == 0 &&
+                   pick.object == nullptr;
+        },
+        ground, 8));
+    CTxBasicDominoSet* level = frame->GetDocumentSet();
+    const auto shapes = [&] {
+        int count = 0;
+        CTxWorldObjectIterator iterator;
+        for (CTxWorldObject* object = level->GetFirstObject(0x2u, iterator); object != nullptr;
+             object = level->GetNextObject(iterator))
+            ++count;
+        return count;
+    };
+    const int before = shapes();
+    Send(wxEVT_MOTION, ground, false);
+    Send(wxEVT_LEFT_DOWN, ground, true);
+    wxPoint at = ground;
+    for (int step = 0; step < 6; ++step)
+    {
+        at += wxPoint(10, 6);
+        Send(wxEVT_MOTION, at, true);
+    }
+    Send(wxEVT_LEFT_UP, at, false);
+    for (int step = 0; step < 6; ++step)
+    {
+        at += wxPoint(0, -8);
+        Send(wxEVT_MOTION, at, false);
+    }
+    Send(wxEVT_LEFT_DOWN, at, true);
+    Send(wxEVT_LEFT_UP, at, false);
+    EXPECT_EQ(before + 1, shapes());
+    EXPECT_EQ(0u, frame->GetDocument().GetUndoName().find("Create 'Box")) << frame->GetDocument().GetUndoName();
+}
+
+TEST_F(MainViewportDisplay, TheViewsDropTargetPutsADroppedMaterialOnTheHitPartitionAndIgnoresForeignData)
+{
+    CTxWorldObject* crate = AddCrate("Crate", 5.0f, -8.0f);
+    Paint();
+    wxPoint onCrate;
+    ASSERT_TRUE(FindObject(crate, onCrate));
+    auto* target = dynamic_cast<CMainViewDropTarget*>(view->GetDropTarget());
+    ASSERT_NE(nullptr, target) << "the view takes the editor's drops";
+    CZelVMaterial* granite =
+        engine->CreateMaterial("Granite", zelVideoNamespace::ZEL_MATERIAL_NONE, nullptr, 0, 0, nullptr);
+    ASSERT_NE(nullptr, granite);
+    const auto material = [&] {
+        CTxModelSubdivisionInfo part(crate);
+        return part.IsValid() != 0 ? part.GetMaterial() : nullptr;
+    };
+    ASSERT_EQ(nullptr, material());
+
+    // Bytes that name no live thumbnail, texts without a known tag and unknown names change nothing.
+    EXPECT_EQ(wxDragNone, target->DropItemPayload({1, 2, 3, 4}, onCrate.x, onCrate.y, wxDragCopy));
+    for (const char* text : {"PICTURE Granite", "ZELVMATERIAL ", "ZELVMATERIAL Nowhere", "TXMACHINETEMPLATE Nowhere"})
+        target->PostItemDrop(ItemDrop{text, onCrate.x, onCrate.y});
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(nullptr, material());
+
+    // The tag matches without regard to case; the material lands once the drop has ended.
+    target->PostItemDrop(ItemDrop{"zelvmaterial Granite", onCrate.x, onCrate.y});
+    EXPECT_EQ(nullptr, material());
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(granite, material());
+    EXPECT_TRUE(frame->GetDocument().IsModified());
+    granite->Release();
+
+    // A desktop file of no known kind is refused once however often the shell names it, and the
+    // working directory stays where it was.
+    const std::filesystem::path notes = m_root / "notes.txt";
+    std::ofstream(notes) << "plain words";
+    const std::filesystem::path before = std::filesystem::current_path();
+    const std::size_t calls = m_ui->GetCalls().size();
+    m_ui->QueueMessageAnswer(EMsgAnswer::Ok);
+    wxArrayString files;
+    files.Add(wxString::FromUTF8(notes.string()));
+    files.Add(wxString::FromUTF8(notes.string()));
+    EXPECT_FALSE(target->OnDropFiles(onCrate.x, onCrate.y, files));
+    ASSERT_EQ(calls + 1, m_ui->GetCalls().size());
+    EXPECT_EQ("The file type for '" + notes.string() + "' could not be determined. This file will not be imported.",
+              m_ui->GetCalls().back().text);
+    EXPECT_EQ(before, std::filesystem::current_path());
+}
