@@ -518,7 +518,9 @@ TEST_F(CheckpointPreviewDisplay, DrawsTheLevelFromTheCheckpointUnderTheGamesFram
         const unsigned long bar = PixelAt(*canvas, barX, kBarY);
         EXPECT_EQ(c.dominoAtCentre, Lit(centre)) << std::hex << centre;
         if (!c.dominoAtCentre)
+        {
             EXPECT_EQ(0u, centre) << "the cleared background: " << std::hex << centre;
+        }
         EXPECT_EQ(c.frame, Lit(bar)) << std::hex << bar;
     }
     preview->Destroy();

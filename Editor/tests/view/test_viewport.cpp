@@ -242,7 +242,9 @@ TEST_F(Viewport, DragsStartOnlyBeyondTheirThresholds)
         for (const char* call : c.started)
             EXPECT_TRUE(v.Called(call)) << call;
         if (c.state == kDragHandle)
+        {
             EXPECT_EQ(c.pressZone, v.GetActiveCamera()->GetDragZone());
+        }
         v.calls.clear();
         Release(v, c.button, 100 + c.move, 100 + c.move);
         EXPECT_EQ(kDragNone, v.GetDragState());
