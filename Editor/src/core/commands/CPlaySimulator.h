@@ -33,6 +33,7 @@
 #include "TxTypes.h"
 #include "edit/EditModuleHost.h"
 
+class CDominoSet;
 class CTxBasicDominoSet;
 class CTxCamera;
 class CTxWorldObject;
@@ -157,9 +158,10 @@ public:
     // Steps taken since play began (read by tests and the benchmark).
     std::uint64_t GetStepCount() const { return m_nSteps.load(); }
 
-    // The frame's play messages: a step is done (redraw, update the bar, answer the thread); a
-    // seek to t seconds, only while paused (the time bar's drag and the step buttons).
-    void OnStepDone(std::uint64_t generation);
+    // The frame's play messages: a step is done at the simulated time now (redraw, update the
+    // bar, answer the thread); a seek to t seconds, only while paused (the time bar's drag and the
+    // step buttons).
+    void OnStepDone(std::uint64_t generation, float now);
     void OnSeek(float time);
 
     // The view's forwarding while playing; each takes the play lock.
@@ -211,7 +213,8 @@ private:
 
     // Interface thread (read by the play thread only while it runs, after being set before).
     CTxBasicDominoSet* m_pSet = nullptr;
-    CZelGameModule* m_pScreen = nullptr; // the screen of the play that runs
+    CZelGameModule* m_pScreen = nullptr;  // the screen of the play that runs
+    CDominoSet* m_pCameraLevel = nullptr; // the set as a level, during a camera test only
     CTxCamera* m_pViewCamera = nullptr;
     std::unique_ptr<CTxCamera> m_pSavedCamera; // the view camera as play found it
     std::thread m_Thread;
