@@ -7,10 +7,11 @@
 // threads share only the level (each step and every interface touch of it under the play lock,
 // CPlayThreadMutex), the furthest time (atomic) and the play thread's message queue. The play
 // thread steps only after the interface has drawn the previous step and answered it (the step
-// handshake): after each step it posts "step done" to the interface thread through
-// IPlayFrame::PostToInterface and waits for the answer, a pause or a stop in its queue. The
-// interface answers in OnStepDone after redrawing. A pause is acknowledged by the play thread
-// before Pause returns, so the simulation never moves while paused. Stop signals the thread and
+// handshake): after each step, with the play lock released, it posts "step done" with the step's
+// simulated time to the interface thread through IPlayFrame::PostToInterface and waits for the
+// answer, a pause or a stop in its queue. The interface answers in OnStepDone after redrawing. A
+// pause is acknowledged by the play thread before Pause returns, so the simulation never moves
+// while paused. Stop signals the thread and
 // joins it (a step is bounded, and the thread never waits for the interface while it holds the
 // play lock); the caller must not hold the play lock (ZEL_CHECK). Only after the join is the level's
 // run ended and the screen deactivated.
