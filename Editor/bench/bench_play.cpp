@@ -1,8 +1,8 @@
 // In-editor play of a 4,096-domino chain through the play thread and the step handshake (a frame
 // that draws nothing and answers every step at once) against the silent-play screen's Action
-// called in a plain loop with the same 20 ms steps, in the same run. Figures: steps per second
-// over the whole run and in the slowest window of steps. Target: the play thread within 1.1 x the
-// plain loop's time.
+// called in a plain loop with the same 20 ms steps, in the same run, the two taking turns for a
+// few rounds. Figures: steps per second of each one's fastest round, over the whole round and in
+// its slowest window of steps. Target: the play thread within 1.1 x the plain loop's time.
 // Run it from the optimised build without sanitizers:
 //   build/bench/bench/editor_bench_play [steps]
 #include <algorithm>
@@ -38,6 +38,7 @@ constexpr float kSpacing = 1.5f;
 constexpr int kDefaultSteps = 2000;
 constexpr int kWindow = 100;
 constexpr std::uint32_t kStepMs = 20;
+constexpr int kRounds = 5;
 
 using Clock = std::chrono::steady_clock;
 
@@ -110,6 +111,43 @@ Run TimeSteps(int steps, const std::function<void()>& step)
     return run;
 }
 
+Run Faster(const Run& best, const Run& run)
+{
+    return best.totalSeconds == 0 || run.totalSeconds < best.totalSeconds ? run : best;
+}
+
+// The silent-play screen's Action in a plain loop, the same steps as play takes.
+Run PlainLoop(CZelGameModule& screen, int steps)
+{
+    TumbleMgr_BeginSimulation();
+    screen.Init(nullptr);
+    screen.Activate(nullptr);
+    CZelGameFrameParam frame;
+    frame.SetFrameTime(kStepMs);
+    const Run run = TimeSteps(steps, [&] { screen.Action(&frame); });
+    screen.Deactivate();
+    TumbleMgr_EndSimulation(1);
+    return run;
+}
+
+// Play through the play thread, each step answered by the loop as the frame's redraw would be.
+Run PlayThread(BenchFrame& bench, int steps)
+{
+    auto manual = std::make_unique<editor::CManualPlayClock>();
+    editor::CManualPlayClock* clock = manual.get();
+    editor::CPlaySimulator play(bench, std::move(manual));
+    play.Play();
+    // The first step comes at the clock's start (0 ms); the clock moves before each answer.
+    clock->Advance(kStepMs);
+    bench.RunNext();
+    const Run run = TimeSteps(steps, [&] {
+        clock->Advance(kStepMs);
+        bench.RunNext();
+    });
+    play.Stop();
+    return run;
+}
+
 void Report(const char* what, const Run& run, int steps)
 {
     zelBenchPrintf("%s: %.0f steps per second (worst window of %d steps: %.0f steps per second)\n", what,
@@ -143,38 +181,23 @@ int main(int argc, char** argv)
         TumbleMgr_SetActiveDominoSet(level);
         CZelGameModule* screen = TumbleMgr_GetGameModule("SilentPlay");
 
-        // The plain loop: the same screen, the same steps.
-        TumbleMgr_BeginSimulation();
-        screen->Init(nullptr);
-        screen->Activate(nullptr);
-        CZelGameFrameParam frame;
-        frame.SetFrameTime(kStepMs);
-        const Run plain = TimeSteps(steps, [&] { screen->Action(&frame); });
-        screen->Deactivate();
-        TumbleMgr_EndSimulation(1);
-
-        // The play thread: each step answered by the loop as the frame's redraw would be.
+        // The two runs take turns, each from the level's start, and each keeps its fastest round:
+        // a busy machine slows single rounds of either, never the best of several.
         BenchFrame bench;
         bench.set = level;
-        auto manual = std::make_unique<editor::CManualPlayClock>();
-        editor::CManualPlayClock* clock = manual.get();
+        Run plain;
+        Run threaded;
+        for (int round = 0; round < kRounds; ++round)
         {
-            editor::CPlaySimulator play(bench, std::move(manual));
-            play.Play();
-            // The first step comes at the clock's start (0 ms); the clock moves before each answer.
-            clock->Advance(kStepMs);
-            bench.RunNext();
-            const Run threaded = TimeSteps(steps, [&] {
-                clock->Advance(kStepMs);
-                bench.RunNext();
-            });
-            play.Stop();
-            zelBenchPrintf("chain of %d dominoes, %d steps of %u ms\n", kDominoes, steps, kStepMs);
-            Report("play thread with the step handshake", threaded, steps);
-            Report("silent-play screen's Action in a plain loop", plain, steps);
-            zelBenchPrintf("play thread time: %.2f x the plain loop's\n",
-                           threaded.totalSeconds / std::max(plain.totalSeconds, 1e-9));
+            plain = Faster(plain, PlainLoop(*screen, steps));
+            threaded = Faster(threaded, PlayThread(bench, steps));
         }
+        zelBenchPrintf("chain of %d dominoes, %d steps of %u ms, fastest of %d rounds\n", kDominoes, steps, kStepMs,
+                       kRounds);
+        Report("play thread with the step handshake", threaded, steps);
+        Report("silent-play screen's Action in a plain loop", plain, steps);
+        zelBenchPrintf("play thread time: %.2f x the plain loop's\n",
+                       threaded.totalSeconds / std::max(plain.totalSeconds, 1e-9));
         TumbleMgr_SetActiveDominoSet(nullptr);
         TumbleMgr_DestroyObject(level);
         TumbleMgr_Destroy();

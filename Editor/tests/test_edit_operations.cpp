@@ -1571,8 +1571,15 @@ TEST_F(EditTest, AnExportedSelectionIsCentredOnTheOriginAndAnEmptyOneWritesNothi
     EXPECT_FALSE(ExportSelectionAsDominoSet(context, empty.string(), nullptr));
     EXPECT_FALSE(fs::exists(empty));
 
-    Domino(2)->Select(1); // at x 3
-    Domino(3)->Select(1); // at x 6
+    // Raised and moved back, the third domino gives the selection a middle off every axis:
+    // bounds (2.5, -1, -0.2) to (6.5, 3, 3.2), so the copies move by (-4.5, -1, -1.5).
+    float raise[16];
+    std::memcpy(raise, kIdentity, sizeof(raise));
+    raise[13] = 2.0f;
+    raise[14] = 3.0f;
+    editor::TransformObject(context, Domino(3), raise, 6, 1, true);
+    Domino(2)->Select(1); // at (3, 0, 0)
+    Domino(3)->Select(1); // at (6, 2, 3)
     RecordSomething();
     const int undo = doc->GetUndoCount();
     const fs::path path = m_root / "selection.set";
@@ -1586,10 +1593,15 @@ TEST_F(EditTest, AnExportedSelectionIsCentredOnTheOriginAndAnEmptyOneWritesNothi
     auto* read = dynamic_cast<CTxBasicDominoSet*>(loaded);
     ASSERT_NE(nullptr, read);
     ASSERT_EQ(2u, read->GetAllDominoCount());
-    std::vector<float> xs{read->GetDomino(1)->GetCenter().x, read->GetDomino(2)->GetCenter().x};
-    std::sort(xs.begin(), xs.end());
-    EXPECT_NEAR(-1.5f, xs[0], 1e-4f);
-    EXPECT_NEAR(1.5f, xs[1], 1e-4f);
+    std::vector<VTriple> centres{read->GetDomino(1)->GetCenter(), read->GetDomino(2)->GetCenter()};
+    std::sort(centres.begin(), centres.end(), [](const VTriple& a, const VTriple& b) { return a.x < b.x; });
+    const VTriple expected[2] = {{-1.5f, -1.0f, -1.5f}, {1.5f, 1.0f, 1.5f}};
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_NEAR(expected[i].x, centres[i].x, 1e-4f) << i;
+        EXPECT_NEAR(expected[i].y, centres[i].y, 1e-4f) << i;
+        EXPECT_NEAR(expected[i].z, centres[i].z, 1e-4f) << i;
+    }
     TumbleMgr_DestroyObject(loaded);
 }
 

@@ -395,9 +395,28 @@ bool CEditorMainFrame::LoadEditorPlugIns(std::string& cause)
         return true;
 #ifdef EDITOR_HAS_TIME_BAR
     CTxEditorToolBarCtrl* host = m_ToolbarCtrls[static_cast<std::size_t>(test)];
-    m_pTimeBar = new CTxChronoBarCtrl(host, wxID_ANY, wxDefaultPosition, wxSize(kTimeBarWidth, kTimeBarHeight));
-    if (m_pTimeBar->GetHandle() != nullptr && host->AddControl(m_pTimeBar) != nullptr && host->Realize())
+    // The bar sits in the toolbar's empty space, its first separator wider than the fixed one,
+    // which it takes over; without one it goes at the end (the pane is then made wider).
+    int gapPosition = -1;
+    int width = kTimeBarWidth;
+    for (std::size_t i = 0; i < host->GetToolsCount() && gapPosition < 0; ++i)
     {
+        const wxToolBarToolBase* tool = host->GetToolByPos(static_cast<int>(i));
+        if (tool != nullptr && tool->IsControl() && tool->GetControl()->GetSize().x > kFixedSeparatorWidth)
+        {
+            gapPosition = static_cast<int>(i);
+            width = tool->GetControl()->GetSize().x;
+        }
+    }
+    m_pTimeBar = new CTxChronoBarCtrl(host, wxID_ANY, wxDefaultPosition, wxSize(width, kTimeBarHeight));
+    if (gapPosition >= 0)
+        host->DeleteToolByPos(static_cast<std::size_t>(gapPosition));
+    const bool placed = gapPosition >= 0
+                            ? host->InsertControl(static_cast<std::size_t>(gapPosition), m_pTimeBar) != nullptr
+                            : host->AddControl(m_pTimeBar) != nullptr;
+    if (m_pTimeBar->GetHandle() != nullptr && placed && host->Realize())
+    {
+        m_Aui.GetPane(host).BestSize(host->GetBestSize());
         m_pCommands->OnTimeBarCreated(m_pTimeBar);
         return true;
     }

@@ -274,7 +274,7 @@ TEST_F(CommandRules, TheFirstRunDialogShowsOnceAndTheCountGoesOnFromTwo)
     choice = editor::EFirstRunChoice::Tutorial;
     EXPECT_TRUE(editor::RunFirstRunCheck(actions));
     EXPECT_EQ((std::vector<std::string>{"editor/Your_First_Domino_Set.htm"}), help);
-    EXPECT_EQ(1u, editor::ReadEditorDWord("EditorUseCount", 0)) << "a stored 0 plus one";
+    EXPECT_EQ(2u, editor::ReadEditorDWord("EditorUseCount", 0)) << "a first start, as with no key";
 }
 
 TEST_F(CommandRules, TheStartupMenuWithItsSwitchOn)

@@ -236,6 +236,9 @@ void CFrameCommands::GetClientSize(int& width, int& height)
 
 void CFrameCommands::RedrawNow()
 {
+    // Each step repaints the 3D view alone, at once; the rest of the window has not changed.
+    if (CEditorView* view = m_Frame.GetView())
+        return view->RedrawNow();
     m_Frame.Refresh();
     m_Frame.Update();
 }

@@ -2,9 +2,10 @@
 // frame owns one CFrameCommands, which adds its handlers to the frame's command table and answers
 // the frame's play questions. It runs in-editor play (CPlaySimulator) with the frame as its
 // IPlayFrame: the play thread's "step done" arrives through the frame's event queue (CallAfter),
-// the time bar of the "Test" toolbar is the play's IPlayTimeBar and its drags are seeks. Until the
-// 3D view exists (CEditorView should implement IPlayView) the document's active viewport stands
-// in for it: its active camera is the view camera and a redraw refreshes the frame.
+// the time bar of the "Test" toolbar is the play's IPlayTimeBar and its drags are seeks. It is the
+// play's IPlayView too: the view camera is the document's active viewport's active camera, and a
+// step's redraw repaints the 3D view (CEditorView) at once, the whole frame only before the view
+// exists. The object under the cursor during play is none until the main viewport keeps one.
 //
 // Interface thread only, except PostToInterface (any thread).
 #pragma once

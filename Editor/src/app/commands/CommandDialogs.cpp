@@ -118,7 +118,10 @@ bool RunTestSettingsDialog(wxWindow* parent, TestSettings& settings)
     skip->SetValue(settings.skipFlyBy);
     animate->SetValue(settings.animateCamera);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(&dialog, wxID_OK, "Begin Testing"), 0, wxALL, kBorder);
+    // "Begin Testing" is the dialog's default button: Return starts the game.
+    auto* begin = new wxButton(&dialog, wxID_OK, "Begin Testing");
+    begin->SetDefault();
+    buttons->Add(begin, 0, wxALL, kBorder);
     buttons->Add(new wxButton(&dialog, wxID_CANCEL, "Cancel"), 0, wxALL, kBorder);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(box, 1, wxEXPAND | wxALL, kBorder);

@@ -201,6 +201,7 @@ void CPlaySimulator::BeginPlay()
         m_bStopAsked = false;
     }
     m_nSteps.store(0);
+    m_pCameraLevel = m_bFlyByTest || m_bChaseTest ? dynamic_cast<CDominoSet*>(m_pSet) : nullptr;
     const std::uint64_t generation = ++m_nGeneration;
     if (!m_Launch([this, generation] { ThreadMain(generation); }, m_Thread))
         RollBackBegin();
@@ -224,6 +225,7 @@ void CPlaySimulator::RollBackBegin()
     m_pSavedCamera.reset();
     m_pSet = nullptr;
     m_pScreen = nullptr;
+    m_pCameraLevel = nullptr;
     m_bFlyByTest = false;
     m_bChaseTest = false;
     UnlockInterface();
@@ -303,6 +305,7 @@ int CPlaySimulator::Stop()
     m_pSavedCamera.reset();
     m_pSet = nullptr;
     m_pScreen = nullptr;
+    m_pCameraLevel = nullptr;
     m_bFlyByTest = false;
     m_bChaseTest = false;
     m_fPauseTime = 0.0f;
@@ -348,17 +351,12 @@ void CPlaySimulator::TestPlayInGame()
 
 // ---- frame messages --------------------------------------------------------------------------
 
-void CPlaySimulator::OnStepDone(std::uint64_t generation)
+void CPlaySimulator::OnStepDone(std::uint64_t generation, float now)
 {
     if (!IsRunning() || generation != m_nGeneration)
         return;
     if (m_pView != nullptr)
         m_pView->RedrawNow();
-    float now = 0.0f;
-    {
-        const CPlayThreadMutex hold;
-        now = TumbleMgr_GetElapsedTime();
-    }
     if (!m_bPaused)
         SetTimeBarTime(kCurrentTimeBar, now);
     SetTimeBarTime(kFurthestTimeBar, m_fFurthest.load());
@@ -448,10 +446,13 @@ void CPlaySimulator::OnPlayChar(int character)
 
 void CPlaySimulator::PostToThread(EMessage message)
 {
-    const std::lock_guard<std::mutex> lock(m_QueueMutex);
-    if (message == EMessage::Stop)
-        m_bStopAsked = true;
-    m_Queue.push_back(message);
+    {
+        const std::lock_guard<std::mutex> lock(m_QueueMutex);
+        if (message == EMessage::Stop)
+            m_bStopAsked = true;
+        m_Queue.push_back(message);
+    }
+    // Woken after the queue's mutex is free, the thread need not wait for it again.
     m_QueueWake.notify_all();
 }
 
@@ -534,35 +535,40 @@ void CPlaySimulator::WaitWhilePaused(std::uint64_t& pausedMs)
 
 void CPlaySimulator::TakeStep(std::uint64_t generation, std::uint64_t& lastStep, std::uint64_t pausedMs)
 {
-    const CPlayThreadMutex hold;
-    const std::uint64_t now = GetPlayClockMs(*m_pClock, kPlayClockStepMs);
-    const std::uint32_t stepMs = PlayStepMs(now, pausedMs, lastStep);
-    const float seconds = static_cast<float>(stepMs) / kMsPerSecond;
-    CZelGameFrameParam frame;
-    frame.SetFrameTime(stepMs);
-    m_pScreen->Action(&frame);
-    if (auto* level = dynamic_cast<CDominoSet*>(m_pSet))
+    float elapsed = 0.0f;
     {
-        if (m_bFlyByTest)
+        const CPlayThreadMutex hold;
+        const std::uint64_t now = GetPlayClockMs(*m_pClock, kPlayClockStepMs);
+        const std::uint32_t stepMs = PlayStepMs(now, pausedMs, lastStep);
+        const float seconds = static_cast<float>(stepMs) / kMsPerSecond;
+        CZelGameFrameParam frame;
+        frame.SetFrameTime(stepMs);
+        m_pScreen->Action(&frame);
+        if (m_pCameraLevel != nullptr)
         {
-            level->AnimateIntroFlyBy(seconds);
-            level->SyncCameraToFlyByOrientation(m_pViewCamera);
+            if (m_bFlyByTest)
+            {
+                m_pCameraLevel->AnimateIntroFlyBy(seconds);
+                m_pCameraLevel->SyncCameraToFlyByOrientation(m_pViewCamera);
+            }
+            else if (m_bChaseTest)
+            {
+                m_pCameraLevel->AnimateDominoChase(nullptr, seconds);
+                m_pCameraLevel->SyncCameraToChaseOrientation(m_pViewCamera);
+            }
         }
-        else if (m_bChaseTest)
-        {
-            level->AnimateDominoChase(nullptr, seconds);
-            level->SyncCameraToChaseOrientation(m_pViewCamera);
-        }
+        elapsed = m_pSet->GetElapsedTime();
+        if (elapsed > m_fFurthest.load())
+            m_fFurthest.store(elapsed);
+        m_nSteps.fetch_add(1);
+        lastStep = now;
     }
-    const float elapsed = m_pSet->GetElapsedTime();
-    if (elapsed > m_fFurthest.load())
-        m_fFurthest.store(elapsed);
-    m_nSteps.fetch_add(1);
-    m_Frame.PostToInterface([alive = std::weak_ptr<int>(m_pAlive), this, generation] {
+    // Posted once the play lock is free: the interface thread answers without waiting for it,
+    // with the step's time, which stays as it is until the answer lets the next step go.
+    m_Frame.PostToInterface([alive = std::weak_ptr<int>(m_pAlive), this, generation, elapsed] {
         if (alive.lock() != nullptr)
-            OnStepDone(generation);
+            OnStepDone(generation, elapsed);
     });
-    lastStep = now;
 }
 
 } // namespace editor

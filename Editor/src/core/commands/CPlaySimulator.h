@@ -7,10 +7,11 @@
 // threads share only the level (each step and every interface touch of it under the play lock,
 // CPlayThreadMutex), the furthest time (atomic) and the play thread's message queue. The play
 // thread steps only after the interface has drawn the previous step and answered it (the step
-// handshake): after each step it posts "step done" to the interface thread through
-// IPlayFrame::PostToInterface and waits for the answer, a pause or a stop in its queue. The
-// interface answers in OnStepDone after redrawing. A pause is acknowledged by the play thread
-// before Pause returns, so the simulation never moves while paused. Stop signals the thread and
+// handshake): after each step, with the play lock released, it posts "step done" with the step's
+// simulated time to the interface thread through IPlayFrame::PostToInterface and waits for the
+// answer, a pause or a stop in its queue. The interface answers in OnStepDone after redrawing. A
+// pause is acknowledged by the play thread before Pause returns, so the simulation never moves
+// while paused. Stop signals the thread and
 // joins it (a step is bounded, and the thread never waits for the interface while it holds the
 // play lock); the caller must not hold the play lock (ZEL_CHECK). Only after the join is the level's
 // run ended and the screen deactivated.
@@ -33,6 +34,7 @@
 #include "TxTypes.h"
 #include "edit/EditModuleHost.h"
 
+class CDominoSet;
 class CTxBasicDominoSet;
 class CTxCamera;
 class CTxWorldObject;
@@ -157,9 +159,10 @@ public:
     // Steps taken since play began (read by tests and the benchmark).
     std::uint64_t GetStepCount() const { return m_nSteps.load(); }
 
-    // The frame's play messages: a step is done (redraw, update the bar, answer the thread); a
-    // seek to t seconds, only while paused (the time bar's drag and the step buttons).
-    void OnStepDone(std::uint64_t generation);
+    // The frame's play messages: a step is done at the simulated time now (redraw, update the
+    // bar, answer the thread); a seek to t seconds, only while paused (the time bar's drag and the
+    // step buttons).
+    void OnStepDone(std::uint64_t generation, float now);
     void OnSeek(float time);
 
     // The view's forwarding while playing; each takes the play lock.
@@ -211,7 +214,8 @@ private:
 
     // Interface thread (read by the play thread only while it runs, after being set before).
     CTxBasicDominoSet* m_pSet = nullptr;
-    CZelGameModule* m_pScreen = nullptr; // the screen of the play that runs
+    CZelGameModule* m_pScreen = nullptr;  // the screen of the play that runs
+    CDominoSet* m_pCameraLevel = nullptr; // the set as a level, during a camera test only
     CTxCamera* m_pViewCamera = nullptr;
     std::unique_ptr<CTxCamera> m_pSavedCamera; // the view camera as play found it
     std::thread m_Thread;

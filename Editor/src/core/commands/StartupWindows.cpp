@@ -23,7 +23,11 @@ std::string AppendStartupLine(const std::string& log, const std::string& line)
 bool RunFirstRunCheck(const FirstRunActions& actions)
 {
     const bool firstUse = IsFirstEditorUse() != 0;
-    IncrementEditorUseCount();
+    // Every first start leaves the same count, a stored 0 as much as a missing key.
+    if (firstUse)
+        WriteEditorDWord("EditorUseCount", kFirstStartUseCount);
+    else
+        IncrementEditorUseCount();
     if (!firstUse || !actions.ask)
         return false;
     switch (actions.ask())

@@ -4,6 +4,8 @@
 // Interface thread.
 #pragma once
 
+#include <cstdint>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -50,9 +52,12 @@ struct FirstRunActions
     std::function<void(const std::string& path)> openUntitled;
 };
 
+// "EditorUseCount" after a first start.
+constexpr std::uint32_t kFirstStartUseCount = 2;
+
 // The main frame's first-run check, the last step of its creation: "EditorUseCount" is counted
-// up on every start (a missing key as 1, so the first start stores 2), and only a start that found
-// it 0 or missing shows the dialog. True when the dialog was shown.
+// up on every start; a start that found it 0 or missing is a first start, stores 2 and shows the
+// dialog. True when the dialog was shown.
 bool RunFirstRunCheck(const FirstRunActions& actions);
 
 // ---- start-up menu ----
