@@ -259,6 +259,30 @@ VDouble CZelVFace::GetTexCoord(ZELDWORD i) const
 void CZelVFace::CalculatePlane()
 {
     const CornerSource source(*this);
+    CalculatePlane(source);
+}
+
+void CZelVFace::CalculatePlanes(const T_ZELArray<CZelVFace*>& faces)
+{
+    if (faces.GetSize() == 0)
+        return;
+    const CZelVFace* first = faces[0];
+    const CornerSource shared(*first);
+    for (ZELDWORD i = 0; i < faces.GetSize(); ++i)
+    {
+        CZelVFace* face = faces[i];
+        // A face with its own vertices, or of another partition, reads its own source.
+        if (face->m_pPartition != nullptr && face->m_pPartition == first->m_pPartition)
+            face->CalculatePlane(shared);
+        else
+            face->CalculatePlane();
+        face->m_EdgePlanes.Clear();
+        face->m_bEdgesBuilt = 0;
+    }
+}
+
+void CZelVFace::CalculatePlane(const CornerSource& source)
+{
     VTriple p0, p1, p2;
     if (!ReadCorner(source, 0, &p0) || !ReadCorner(source, 1, &p1) || !ReadCorner(source, 2, &p2))
     {
