@@ -296,9 +296,10 @@ using Triangles = std::vector<std::unique_ptr<btTriangleShape>>;
 // make a valley seen from there. The other triangles are seen from their side
 // that faces the same way; one turned nearly edge-on to it counts as a real edge.
 bool valleyCorner(const Triangles& triangles, const std::vector<Side>& sides, const std::vector<Edge>& edges,
-                  const std::vector<int>& cornerEdges, const btVector3& side)
+                  const int* cornerEdges, const int* cornerEdgesEnd, const btVector3& side)
 {
-    for (int e : cornerEdges) {
+    for (const int* at = cornerEdges; at != cornerEdgesEnd; ++at) {
+        const int e = *at;
         const Edge& edge = edges[std::size_t(e)];
         if (edge.flat) continue;
         if (edge.end - edge.first != 2) return false;
@@ -340,7 +341,6 @@ void TreeCollision::markInternalFeatures()
     // A corner is inside a flat stretch when every edge that ends at it is.
     std::vector<char> flatCorner(std::size_t(numbers.count()), 1);
     std::vector<Edge> edges;
-    std::vector<std::vector<int>> cornerEdges(std::size_t(numbers.count()));
     for (std::size_t first = 0; first < sides.size();) {
         std::size_t end = first + 1;
         while (end < sides.size() && sides[end].key == sides[first].key) ++end;
@@ -366,11 +366,26 @@ void TreeCollision::markInternalFeatures()
                     (bFront ? triangle_features::kValleyEdgeFront0 : triangle_features::kValleyEdgeBack0) << y.edge;
             }
         }
-        const int edge = int(edges.size());
         edges.push_back({first, end, flat});
-        cornerEdges[std::size_t(x.key >> 32)].push_back(edge);
-        cornerEdges[std::size_t(x.key & 0xffffffffu)].push_back(edge);
         first = end;
+    }
+    // The edges ending at each corner, one run per corner: cornerEdges[cornerStart[c]] up to
+    // cornerEdges[cornerStart[c + 1]].
+    std::vector<int> cornerStart(std::size_t(numbers.count()) + 1, 0);
+    for (const Edge& edge : edges) {
+        const std::uint64_t key = sides[edge.first].key;
+        ++cornerStart[std::size_t(key >> 32) + 1];
+        ++cornerStart[std::size_t(key & 0xffffffffu) + 1];
+    }
+    for (std::size_t c = 1; c < cornerStart.size(); ++c) cornerStart[c] += cornerStart[c - 1];
+    std::vector<int> cornerEdges(std::size_t(cornerStart.back()));
+    {
+        std::vector<int> filled(cornerStart.begin(), cornerStart.end() - 1);
+        for (std::size_t e = 0; e < edges.size(); ++e) {
+            const std::uint64_t key = sides[edges[e].first].key;
+            cornerEdges[std::size_t(filled[std::size_t(key >> 32)]++)] = int(e);
+            cornerEdges[std::size_t(filled[std::size_t(key & 0xffffffffu)]++)] = int(e);
+        }
     }
     for (std::size_t t = 0; t < m_triangleShapes.size(); ++t) {
         const std::array<int, 3>& c = corners[t];
@@ -386,9 +401,11 @@ void TreeCollision::markInternalFeatures()
                 features[t] |= triangle_features::kInternalCorner0 << k;
                 continue;
             }
-            if (valleyCorner(m_triangleShapes, sides, edges, cornerEdges[corner], normal))
+            const int* from = cornerEdges.data() + cornerStart[corner];
+            const int* to = cornerEdges.data() + cornerStart[corner + 1];
+            if (valleyCorner(m_triangleShapes, sides, edges, from, to, normal))
                 features[t] |= triangle_features::kValleyCornerFront0 << k;
-            if (valleyCorner(m_triangleShapes, sides, edges, cornerEdges[corner], -normal))
+            if (valleyCorner(m_triangleShapes, sides, edges, from, to, -normal))
                 features[t] |= triangle_features::kValleyCornerBack0 << k;
         }
         m_triangleShapes[t]->setUserIndex(features[t]);
