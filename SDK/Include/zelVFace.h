@@ -83,6 +83,10 @@ public:
     // Recomputes the plane and builds one edge plane per side, unless they are built already
     // or the face has no vertex data.
     void EnsureEdges();
+    // EnsureEdges reading the corners from positions (count vertices), the array the face's
+    // corners index, which the caller holds (locked when on a heap): a ray cast that has the
+    // corners at hand spares the face a lock of its own.
+    void EnsureEdges(const VTriple* positions, ZELDWORD count);
     // No edge planes, not built.
     void ClearEdges();
     ZELDWORD GetEdgeCount() const { return m_EdgePlanes.GetSize(); }
@@ -125,6 +129,7 @@ private:
     // Corner i's position; 0 when it cannot be read.
     int ReadCorner(const CornerSource& source, ZELDWORD i, VTriple* position) const;
     void CalculatePlane(const CornerSource& source);
+    void EnsureEdges(const CornerSource& source);
     // Turns an unindexed face into an indexed one with the same corners.
     int EnsureIndices();
 

@@ -59,6 +59,9 @@ T* AllocateArray(ZELDWORD count)
 class CZelVFace::CornerSource
 {
 public:
+    // Corners the caller already holds.
+    CornerSource(const VTriple* held, ZELDWORD heldCount) : positions(held), count(held != nullptr ? heldCount : 0) {}
+
     explicit CornerSource(const CZelVFace& face)
     {
         if (face.m_pPartition == nullptr)
@@ -295,17 +298,28 @@ void CZelVFace::CalculatePlane(const CornerSource& source)
 
 void CZelVFace::EnsureEdges()
 {
-    if (m_bEdgesBuilt)
-        return;
-    const ZELDWORD corners = CornerCount();
-    if (corners == 0)
+    if (m_bEdgesBuilt || CornerCount() == 0)
         return;
     const CornerSource source(*this);
+    EnsureEdges(source);
+}
+
+void CZelVFace::EnsureEdges(const VTriple* positions, ZELDWORD count)
+{
+    if (m_bEdgesBuilt || CornerCount() == 0)
+        return;
+    const CornerSource source(positions, count);
+    EnsureEdges(source);
+}
+
+void CZelVFace::EnsureEdges(const CornerSource& source)
+{
+    const ZELDWORD corners = CornerCount();
     VTriple probe;
     for (ZELDWORD i = 0; i < corners; ++i)
         if (!ReadCorner(source, i, &probe))
             return;
-    CalculatePlane();
+    CalculatePlane(source);
     const VTriple n{m_Plane.a, m_Plane.b, m_Plane.c};
     m_EdgePlanes.Clear();
     for (ZELDWORD i = 0; i < corners; ++i)

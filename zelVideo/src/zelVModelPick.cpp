@@ -150,7 +150,7 @@ int CZelVVtx3List_Partition::FindClosestPolygon(const ZelFindPolyIn& query, ZelF
         int inside = 1;
         if (matrix == nullptr)
         {
-            face->EnsureEdges();
+            face->EnsureEdges(corners.GetPositions(), corners.GetVertexCount());
             const ZELDWORD edges = face->GetEdgeCount();
             if (edges == 0)
                 continue;
