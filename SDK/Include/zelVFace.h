@@ -76,9 +76,17 @@ public:
     // The plane through corners 0, 1 and 2, its normal following their winding; (0, 0, 0, 0)
     // without vertex data.
     void CalculatePlane();
+    // CalculatePlane for every face of the array, with their edge planes left to be rebuilt (their
+    // storage kept): the faces of one partition read its list under one lock, not one each, so
+    // a partition moved every frame (a turning sky dome) keeps its planes cheaply.
+    static void CalculatePlanes(const T_ZELArray<CZelVFace*>& faces);
     // Recomputes the plane and builds one edge plane per side, unless they are built already
     // or the face has no vertex data.
     void EnsureEdges();
+    // EnsureEdges reading the corners from positions (count vertices), the array the face's
+    // corners index, which the caller holds (locked when on a heap): a ray cast that has the
+    // corners at hand spares the face a lock of its own.
+    void EnsureEdges(const VTriple* positions, ZELDWORD count);
     // No edge planes, not built.
     void ClearEdges();
     ZELDWORD GetEdgeCount() const { return m_EdgePlanes.GetSize(); }
@@ -120,6 +128,8 @@ private:
     ZELDWORD CornerIndex(ZELDWORD i) const;
     // Corner i's position; 0 when it cannot be read.
     int ReadCorner(const CornerSource& source, ZELDWORD i, VTriple* position) const;
+    void CalculatePlane(const CornerSource& source);
+    void EnsureEdges(const CornerSource& source);
     // Turns an unindexed face into an indexed one with the same corners.
     int EnsureIndices();
 

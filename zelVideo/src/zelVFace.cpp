@@ -59,6 +59,9 @@ T* AllocateArray(ZELDWORD count)
 class CZelVFace::CornerSource
 {
 public:
+    // Corners the caller already holds.
+    CornerSource(const VTriple* held, ZELDWORD heldCount) : positions(held), count(held != nullptr ? heldCount : 0) {}
+
     explicit CornerSource(const CZelVFace& face)
     {
         if (face.m_pPartition == nullptr)
@@ -259,6 +262,30 @@ VDouble CZelVFace::GetTexCoord(ZELDWORD i) const
 void CZelVFace::CalculatePlane()
 {
     const CornerSource source(*this);
+    CalculatePlane(source);
+}
+
+void CZelVFace::CalculatePlanes(const T_ZELArray<CZelVFace*>& faces)
+{
+    if (faces.GetSize() == 0)
+        return;
+    const CZelVFace* first = faces[0];
+    const CornerSource shared(*first);
+    for (ZELDWORD i = 0; i < faces.GetSize(); ++i)
+    {
+        CZelVFace* face = faces[i];
+        // A face with its own vertices, or of another partition, reads its own source.
+        if (face->m_pPartition != nullptr && face->m_pPartition == first->m_pPartition)
+            face->CalculatePlane(shared);
+        else
+            face->CalculatePlane();
+        face->m_EdgePlanes.Clear();
+        face->m_bEdgesBuilt = 0;
+    }
+}
+
+void CZelVFace::CalculatePlane(const CornerSource& source)
+{
     VTriple p0, p1, p2;
     if (!ReadCorner(source, 0, &p0) || !ReadCorner(source, 1, &p1) || !ReadCorner(source, 2, &p2))
     {
@@ -271,17 +298,28 @@ void CZelVFace::CalculatePlane()
 
 void CZelVFace::EnsureEdges()
 {
-    if (m_bEdgesBuilt)
-        return;
-    const ZELDWORD corners = CornerCount();
-    if (corners == 0)
+    if (m_bEdgesBuilt || CornerCount() == 0)
         return;
     const CornerSource source(*this);
+    EnsureEdges(source);
+}
+
+void CZelVFace::EnsureEdges(const VTriple* positions, ZELDWORD count)
+{
+    if (m_bEdgesBuilt || CornerCount() == 0)
+        return;
+    const CornerSource source(positions, count);
+    EnsureEdges(source);
+}
+
+void CZelVFace::EnsureEdges(const CornerSource& source)
+{
+    const ZELDWORD corners = CornerCount();
     VTriple probe;
     for (ZELDWORD i = 0; i < corners; ++i)
         if (!ReadCorner(source, i, &probe))
             return;
-    CalculatePlane();
+    CalculatePlane(source);
     const VTriple n{m_Plane.a, m_Plane.b, m_Plane.c};
     m_EdgePlanes.Clear();
     for (ZELDWORD i = 0; i < corners; ++i)

@@ -109,17 +109,26 @@ int CZelVVtx3List_Partition::FindClosestPolygon(const ZelFindPolyIn& query, ZelF
     for (ZELDWORD f = 0; f < m_Faces.GetSize(); ++f)
     {
         CZelVFace* face = m_Faces[f];
-        ZelOctreeFaceCorners corners(face, (query.flags & ZEL_FINDPOLY_NO_LOCK) == 0);
-        const ZELDWORD cornerCount = corners.GetCornerCount();
         VTriple n;
         float d;
+        // Without a matrix the face's kept plane decides first, so that a face the ray misses, or
+        // meets no nearer than the hit already found, costs neither a lock of its corners nor its
+        // edges: a ray from inside a sky dome meets the planes of most of its faces.
         if (matrix == nullptr)
         {
             const Plane4& p = face->GetPlane();
             n = VTriple{p.a, p.b, p.c};
             d = p.d;
+            const float e = VectorDotProduct(n, query.direction);
+            if (e == 0.0f || !(e < 0.0f || backFaces || cullOff))
+                continue;
+            const float t = -(VectorDotProduct(n, query.origin) + d) / e;
+            if (!(t > 0.0f) || (!collect && best != -1.0f && !(t < best)))
+                continue;
         }
-        else
+        ZelOctreeFaceCorners corners(face, (query.flags & ZEL_FINDPOLY_NO_LOCK) == 0);
+        const ZELDWORD cornerCount = corners.GetCornerCount();
+        if (matrix != nullptr)
         {
             if (cornerCount < 3 || !corners.GetCorner(0) || !corners.GetCorner(1) || !corners.GetCorner(2))
                 continue;
@@ -141,7 +150,7 @@ int CZelVVtx3List_Partition::FindClosestPolygon(const ZelFindPolyIn& query, ZelF
         int inside = 1;
         if (matrix == nullptr)
         {
-            face->EnsureEdges();
+            face->EnsureEdges(corners.GetPositions(), corners.GetVertexCount());
             const ZELDWORD edges = face->GetEdgeCount();
             if (edges == 0)
                 continue;

@@ -21,6 +21,8 @@ public:
     const VTriple* GetPositions() const { return m_pPositions; }
     // The face's corners: its indices, or every vertex of an unindexed face.
     ZELDWORD GetCornerCount() const { return m_nCorners; }
+    // The number of vertices in the array GetPositions gives.
+    ZELDWORD GetVertexCount() const { return m_nCount; }
     // Null when the corner lies past the array. Inline: bounds of whole models read every
     // corner through here.
     const VTriple* GetCorner(ZELDWORD i) const

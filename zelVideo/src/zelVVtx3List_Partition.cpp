@@ -355,11 +355,7 @@ void CZelVVtx3List_Partition::SetMatrix(const float* matrix, const float* normal
         }
     }
     if (recompute)
-        for (ZELDWORD i = 0; i < m_Faces.GetSize(); ++i)
-        {
-            m_Faces[i]->CalculatePlane();
-            m_Faces[i]->ClearEdges();
-        }
+        CZelVFace::CalculatePlanes(m_Faces);
 }
 
 void CZelVVtx3List_Partition::Transform(const float* matrix, const float* normalMatrix, int recompute)

@@ -1,4 +1,5 @@
-// Polygon picking: one triangle's hits and misses, ray switches of partitions and subdivisions,
+// Polygon picking: one triangle's hits and misses, a box's walls seen from inside and moved,
+// ray switches of partitions and subdivisions,
 // transformed queries, the model's choice between its octree and its subdivisions, ties,
 // collected hits, and rays from window positions.
 #include <algorithm>
@@ -76,6 +77,60 @@ TEST_F(PickingTest, OneTriangleHitsAndMisses)
         EXPECT_TRUE(Near(r.vertices[r.indices[1]], VTriple{1, 0, 0}));
         EXPECT_EQ(r.plane, &r.face->GetPlane());
         EXPECT_EQ(r.value16, 0);
+    }
+}
+
+// A ray from inside a closed box (as from inside a sky dome) meets the planes of most of its faces;
+// the face on its path is the hit, whichever face the search meets first. Once the box moves, the
+// faces' planes and edges follow it: the old place is hit no more.
+TEST_F(PickingTest, ARayFromInsideABoxMeetsTheWallOnItsPathAndFollowsTheBoxWhenItMoves)
+{
+    CZelVStateNode open;
+    open.SetCull(ZEL_CULL_NONE);
+    const std::vector<float> corners = {-1, -1, -1, 1, -1, -1, 1, 1, -1, -1, 1, -1,
+                                        -1, -1, 1,  1, -1, 1,  1, 1, 1,  -1, 1, 1};
+    const std::vector<ZELWORD> sides = {0, 1, 2, 0, 2, 3, 4, 6, 5, 4, 7, 6, 0, 4, 5, 0, 5, 1,
+                                        3, 2, 6, 3, 6, 7, 0, 3, 7, 0, 7, 4, 1, 5, 6, 1, 6, 2};
+    CZelVVtx3List_Partition* box = AddTriangles("box", corners, sides, &open);
+    ASSERT_NE(box, nullptr);
+    struct Case
+    {
+        const char* what;
+        VTriple origin, direction;
+        int hit;
+        float t;
+        VTriple point;
+    };
+    const Case inside[] = {
+        {"+x", {0, 0, 0}, {1, 0, 0}, 1, 1, {1, 0, 0}},
+        {"-x", {0, 0, 0}, {-1, 0, 0}, 1, 1, {-1, 0, 0}},
+        {"-y", {0, 0, 0}, {0, -1, 0}, 1, 1, {0, -1, 0}},
+        {"+z", {0, 0, 0}, {0, 0, 1}, 1, 1, {0, 0, 1}},
+        {"slanting to +x", {0.5f, 0, 0}, {1, 0.5f, 0.2f}, 1, 0.5f, {1, 0.25f, 0.1f}},
+        {"slanting to +y", {0, 0, 0}, {0.2f, 1, -0.5f}, 1, 1, {0.2f, 1, -0.5f}},
+    };
+    for (const Case& c : inside)
+    {
+        ZelFindPolyResult r;
+        ASSERT_EQ(box->FindClosestPolygon(Ray(c.origin, c.direction), r), c.hit) << c.what;
+        EXPECT_FLOAT_EQ(r.distance, c.t) << c.what;
+        EXPECT_TRUE(Near(VTriple{r.hitPoint[0], r.hitPoint[1], r.hitPoint[2]}, c.point, 1e-5f)) << c.what;
+    }
+    const float up3[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 3, 0, 1};
+    box->SetMatrix(up3, nullptr, 1);
+    const Case moved[] = {
+        {"the old place", {0, 0, 0}, {1, 0, 0}, 0, 0, {}},
+        {"the new place", {0, 3, 0}, {1, 0, 0}, 1, 1, {1, 3, 0}},
+        {"up through the floor", {0, 0, 0}, {0, 1, 0}, 1, 2, {0, 2, 0}},
+    };
+    for (const Case& c : moved)
+    {
+        ZelFindPolyResult r;
+        ASSERT_EQ(box->FindClosestPolygon(Ray(c.origin, c.direction), r), c.hit) << c.what;
+        if (!c.hit)
+            continue;
+        EXPECT_FLOAT_EQ(r.distance, c.t) << c.what;
+        EXPECT_TRUE(Near(VTriple{r.hitPoint[0], r.hitPoint[1], r.hitPoint[2]}, c.point, 1e-5f)) << c.what;
     }
 }
 

@@ -934,44 +934,53 @@ TEST_F(MarbleRun, AMarbleRollsTheWholeRunAndFallsThroughAGap)
 }
 
 // A curve piece lying on a floor level with its bore's bottom: a marble rolled into the bore at the
-// speed a short drop gives turns the corner and leaves through the other face along the bore's new
-// direction, still rolling with most of its speed (a level turn gives back no height; the bore's
-// rubbing takes the rest).
+// speed a short drop gives, or at a long run's, turns the corner and leaves through the other face
+// along the bore's new direction, still rolling with most of its speed (a level turn gives back no
+// height; the bore's rubbing takes the rest). The bore's facets meet in creases along it, where
+// the marble rides: those must not brake it.
 TEST_F(MarbleRun, AMarbleRolledIntoACurveLeavesItTurnedAndStillRolling)
 {
     // The curve block's half size and its bore's radius: the bore enters through the middle of the
     // face z = -half and leaves through the middle of the face x = -half.
-    constexpr float kHalf = 2.0f, kBoreRadius = 1.5f, kEntry = 20.0f;
-    AddMeshFloor();
-    auto* curve = new CTxMarbleTrackCurve();
-    curve->SetName("Curve");
-    curve->LoadEmptyModel();
-    Adopt(curve);
-    // The block about its centre, raised so that its bore's bottom lies on the floor.
-    float m[16];
-    MatIdentity(m);
-    m[13] = kBoreRadius;
-    curve->SetMatrix(m, 0);
-    curve->RebuildMesh(nullptr);
-    curve->SetPhysicsBodyType(TX_BODY_IMMOBILE, 0);
-    curve->GeneratePhysicsVolumes(1);
-    CTxSphere* marble = AddBall(kMarble, VTriple{0, kMarble, -kHalf - 3.0f}, true, 10);
-    Start();
-    CZelPBody* body = EngineBody(marble);
-    ASSERT_NE(body, nullptr);
-    // Rolling along +z: spinning about +x at its speed over its radius.
-    body->SetVelocity(VTriple{0, 0, kEntry});
-    body->SetOmega(VTriple{kEntry / kMarble, 0, 0});
-    VTriple exit{};
-    bool out = false;
-    for (int frame = 0; frame < 600 && !out; ++frame)
+    constexpr float kHalf = 2.0f, kBoreRadius = 1.5f;
+    for (float entry : {20.0f, 50.0f})
     {
-        Run(1.0f / 120.0f);
-        out = Centre(marble).x < -kHalf - 1.0f;
-        exit = Velocity(marble);
+        SCOPED_TRACE(entry);
+        TearDown();
+        SetUp();
+        AddMeshFloor();
+        auto* curve = new CTxMarbleTrackCurve();
+        curve->SetName("Curve");
+        curve->LoadEmptyModel();
+        Adopt(curve);
+        // The block about its centre, raised so that its bore's bottom lies on the floor.
+        float m[16];
+        MatIdentity(m);
+        m[13] = kBoreRadius;
+        curve->SetMatrix(m, 0);
+        curve->RebuildMesh(nullptr);
+        curve->SetPhysicsBodyType(TX_BODY_IMMOBILE, 0);
+        curve->GeneratePhysicsVolumes(1);
+        CTxSphere* marble = AddBall(kMarble, VTriple{0, kMarble, -kHalf - 3.0f}, true, 10);
+        Start();
+        CZelPBody* body = EngineBody(marble);
+        ASSERT_NE(body, nullptr);
+        // Rolling along +z: spinning about +x at its speed over its radius.
+        body->SetVelocity(VTriple{0, 0, entry});
+        body->SetOmega(VTriple{entry / kMarble, 0, 0});
+        VTriple exit{};
+        bool out = false;
+        for (int frame = 0; frame < 600 && !out; ++frame)
+        {
+            Run(1.0f / 120.0f);
+            out = Centre(marble).x < -kHalf - 1.0f;
+            exit = Velocity(marble);
+        }
+        ASSERT_TRUE(out) << "the marble leaves through the other face";
+        // Along the floor: a fast marble rides high on the bore's outer wall and may leave it
+        // hopping.
+        const float speed = std::hypot(exit.x, exit.z);
+        EXPECT_LT(exit.x, -0.9f * speed) << "turned a quarter";
+        EXPECT_GT(speed, 0.5f * entry) << "and still rolling";
     }
-    ASSERT_TRUE(out) << "the marble leaves through the other face";
-    const float speed = Length(exit);
-    EXPECT_LT(exit.x, -0.9f * speed) << "turned a quarter";
-    EXPECT_GT(speed, 0.5f * kEntry) << "and still rolling";
 }

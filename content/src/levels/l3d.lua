@@ -10,7 +10,7 @@
 local firstCount = 7
 local ballRadius = 1.2
 local rampHeight = 2.6
-local rollScript = [[
+local rescueScript = [[
 RufioFree = 0
 
 -- The last domino starts to fall a moment before it reaches the cage's trigger: the win waits
@@ -68,7 +68,7 @@ level{
   comments = "The first row sends a ball off the shelf. Catch it with the ramp and roll it into the second row.",
   properties = {LoseGameTimer = 5.0},
   tokens = {{0, 1}, {45, 1}},
-  scripts = {{name = "Roll", text = rollScript}},
+  scripts = {{name = "Rescue", text = rescueScript}},
 }
 
 -- Two tables with a gap between them (z from 26 to 31); the shelf runs to the near table's edge.

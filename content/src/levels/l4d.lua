@@ -14,8 +14,10 @@ local firstCount = 6
 local marbleRadius = 0.6
 local shelfHeight = 7
 -- The run: pieces 8 long, tilted down along +z by the slope; the missing piece and the last one
--- each stand a step below the piece before them.
-local pieceLength, slope, step = 8, math.rad(6), 1.0
+-- each stand a step below the piece before them. Half a unit is enough to catch the marble's fall
+-- from a piece a little off, and shallow enough that the marble, fast by the lower pieces, lands
+-- in the next channel without bouncing out of it.
+local pieceLength, slope, step = 8, math.rad(6), 0.5
 local s, c = math.sin(slope), math.cos(slope)
 local pieceHeight = 1.4 -- a track piece's slab
 -- A piece's local x runs down the run, its y up from its bottom; its origin is its back bottom edge.

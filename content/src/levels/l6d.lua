@@ -22,7 +22,7 @@ local nearX = plankX - plank.length / 2
 local ballRadius = 1
 local ballSpot = {8.3, pivot.y + plank.half + ballRadius, pivot.z}
 
-local throwScript = [[
+local rescueScript = [[
 BiscuitFree = 0
 BiscuitWait = 0
 
@@ -76,7 +76,7 @@ level{
   comments = "The row drops a weight on a seesaw with nothing on its other end. Give it something heavy to throw.",
   properties = {LoseGameTimer = 5.0},
   tokens = {{0, 1}, {50, 1}},
-  scripts = {{name = "Throw", text = throwScript}},
+  scripts = {{name = "Rescue", text = rescueScript}},
 }
 
 sky{}

@@ -14,9 +14,10 @@
 -- reach), and the gears hang on their sockets by hinges and turn each other by their teeth (a gear
 -- set down a little off its socket slides onto the socket's axle). A rail on the ledge keeps the
 -- marble from slipping past the first gear's tooth, and the teeth are dead, so a fast marble turns
--- the train rather than throwing its first gear back. The beam's break is the
--- sensor's "OnLaserContactChange", with the domino past the beam starting to fall as its fallback,
--- as in level 8; the script keeps only the cage and the music.
+-- the train rather than throwing its first gear back. A gate on the run stops the last domino,
+-- which follows the marble over the lip, from racing it down the run to the gears. The beam's
+-- break is the sensor's "OnLaserContactChange", with the domino past the beam starting to fall as
+-- its fallback, as in level 8; the script keeps only the cage and the music.
 local firstCount, finalCount = 6, 10
 local marbleRadius = 0.6
 -- The marble leaves the run onto a ledge this high, so that it meets the gears' arms.
@@ -184,6 +185,16 @@ incline{name = "Shelf Lip", material = "wood_table", at = {-3, shelfHeight - lip
                       SummaryInfo = "The shelf's end"}}
 for side, x in pairs({Left = -2.3, Right = 2.3}) do
   block{name = "Lip Rail " .. side, at = {x, shelfHeight, edgeZ + 0.7}, size = {0.4, 1, 3.6}, material = "wood_plank"}
+end
+-- A gate on the run's first piece: two posts either side of the channel, far enough apart for the
+-- marble and too close for a domino, so that the last domino, thrown over the lip after the
+-- marble, never slides down the run ahead of it and turns the gears before the marble's strike.
+do
+  local gate = Along(startAt, 5)
+  for side, x in pairs({Left = -1.2, Right = 1.2}) do
+    block{name = "Run Gate " .. side, at = {x, gate[2] + pieceHeight * c - 0.1, gate[3]}, size = {0.5, 1.3, 0.5},
+          material = "wood_plank"}
+  end
 end
 local order = {}
 for i = 1, firstCount do

@@ -22,22 +22,23 @@ struct Touch {
     btScalar gap = 0;
 };
 
-// The triangle's plane, facing the sphere's centre, as Bullet's detector finds it.
-void facePlane(const btVector3* v, const btVector3& centre, btVector3& normal, btScalar& height)
+// The triangle's plane, facing the sphere's centre, as Bullet's detector finds it;
+// whether the centre lies on the triangle's front.
+bool facePlane(const btVector3* v, const btVector3& centre, btVector3& normal, btScalar& height)
 {
     normal = (v[1] - v[0]).cross(v[2] - v[0]);
     normal /= btSqrt(normal.length2());
     height = (centre - v[0]).dot(normal);
-    if (height < 0) {
-        height *= -1;
-        normal *= -1;
-    }
+    if (height >= 0) return true;
+    height *= -1;
+    normal *= -1;
+    return false;
 }
 
 // Whether the triangle's point nearest the centre lies on one of the edges or
-// corners the tree marked as inside a flat stretch (by Bullet's search: the
-// nearest of the three edges, an end of it when nearest there).
-bool nearestIsInternal(const btVector3* v, const btVector3& centre, int features)
+// corners the tree marked as no edge of the surface, seen from the centre's side
+// (by Bullet's search: the nearest of the three edges, an end of it when nearest there).
+bool nearestIsHidden(const btVector3* v, const btVector3& centre, int features, bool front)
 {
     btScalar nearest = BT_LARGE_FLOAT;
     int edge = 0;
@@ -66,14 +67,14 @@ bool nearestIsInternal(const btVector3* v, const btVector3& centre, int features
             along = t;
         }
     }
-    if (along <= 0) return triangle_features::internalCorner(features, edge);
-    if (along >= 1) return triangle_features::internalCorner(features, (edge + 1) % 3);
-    return triangle_features::internalEdge(features, edge);
+    if (along <= 0) return triangle_features::hiddenCorner(features, edge, front);
+    if (along >= 1) return triangle_features::hiddenCorner(features, (edge + 1) % 3, front);
+    return triangle_features::hiddenEdge(features, edge, front);
 }
 
 // Bullet's contact of the sphere with the triangle, in the triangle's space;
-// against an edge or corner inside a flat stretch, the contact with its plane;
-// none against a sliver.
+// against an edge or corner inside a flat stretch or along a valley, the contact
+// with its plane; none against a sliver.
 bool touch(btSphereShape& sphere, btTriangleShape& triangle, const btVector3& centre, btScalar threshold, Touch& out)
 {
     // A sliver's neighbours hold the sphere along it.
@@ -85,10 +86,10 @@ bool touch(btSphereShape& sphere, btTriangleShape& triangle, const btVector3& ce
     if (features == 0) return true;
     btVector3 normal;
     btScalar height;
-    facePlane(triangle.m_vertices1, centre, normal, height);
+    const bool front = facePlane(triangle.m_vertices1, centre, normal, height);
     // The detector's contact with the face puts the point right below the centre.
     const btVector3 below = centre - normal * height;
-    if (out.point == below || !nearestIsInternal(triangle.m_vertices1, centre, features)) return true;
+    if (out.point == below || !nearestIsHidden(triangle.m_vertices1, centre, features, front)) return true;
     out.point = below;
     out.normal = normal;
     out.gap = height - sphere.getRadius();

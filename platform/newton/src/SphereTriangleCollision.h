@@ -12,8 +12,10 @@ namespace newton {
 // instead: the push is along the face normal, through the centre. Otherwise a
 // ball sunk into a floor beside such an edge (a fast ball is swept to a stop up
 // to half its radius deep) is pushed sideways off the neighbouring triangle's
-// edge, and rolls away spinning from where it landed. Real edges, where the
-// surface bends, stay edges: a ball rolls over a step's rim. A sliver the tree's
+// edge, and rolls away spinning from where it landed. So too along a gentle
+// valley seen from its inside: a marble rolling round a bore would otherwise meet
+// the corners along its creases as bumps. Real edges, where the surface bends
+// away or steeply, stay edges: a ball rolls over a step's rim. A sliver the tree's
 // cuts left (its normal only rounding) meets no sphere: its neighbours do.
 class SphereTriangleCollision : public OwnManifoldAlgorithm {
 public:

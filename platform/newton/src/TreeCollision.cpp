@@ -234,24 +234,88 @@ std::uint64_t sideKey(int a, int b)
     return std::uint64_t(std::uint32_t(std::min(a, b))) << 32 | std::uint32_t(std::max(a, b));
 }
 
+btVector3 unitNormal(const btTriangleShape& t)
+{
+    const btVector3* v = t.m_vertices1;
+    return (v[1] - v[0]).cross(v[2] - v[0]).normalized();
+}
+
+// The part of the way from a triangle's edge to its third corner that is across the edge.
+btVector3 acrossEdge(const btTriangleShape& t, int edge)
+{
+    const btVector3* v = t.m_vertices1;
+    const btVector3 along = v[(edge + 1) % 3] - v[edge];
+    const btVector3 d = v[(edge + 2) % 3] - v[edge];
+    return d - along * (d.dot(along) / along.length2());
+}
+
+// Whether two triangles sharing an edge lie on the two sides of that edge (not
+// folded onto each other).
+bool onTwoSides(const btTriangleShape& a, int edgeA, const btTriangleShape& b, int edgeB)
+{
+    return acrossEdge(a, edgeA).dot(acrossEdge(b, edgeB)) < 0;
+}
+
 // Whether two triangles sharing an edge lie in one plane within kFlatEdgeCosine,
-// on the two sides of that edge (not folded onto each other). Either may face
-// either way: the contacts of a mesh triangle take both sides.
+// on the two sides of that edge. Either may face either way: the contacts of a
+// mesh triangle take both sides.
 bool flatAcross(const btTriangleShape& a, int edgeA, const btTriangleShape& b, int edgeB)
 {
-    const btVector3* va = a.m_vertices1;
-    const btVector3* vb = b.m_vertices1;
-    const btVector3 na = (va[1] - va[0]).cross(va[2] - va[0]).normalized();
-    const btVector3 nb = (vb[1] - vb[0]).cross(vb[2] - vb[0]).normalized();
-    if (!(btFabs(na.dot(nb)) >= tuning::kFlatEdgeCosine)) return false;
-    const btVector3& from = va[edgeA];
-    const btVector3 along = va[(edgeA + 1) % 3] - from;
-    // The part of the way from the edge to a triangle's third corner that is across the edge.
-    auto across = [&](const btVector3& apex) {
-        const btVector3 d = apex - from;
-        return d - along * (d.dot(along) / along.length2());
-    };
-    return across(va[(edgeA + 2) % 3]).dot(across(vb[(edgeB + 2) % 3])) < 0;
+    if (!(btFabs(unitNormal(a).dot(unitNormal(b))) >= tuning::kFlatEdgeCosine)) return false;
+    return onTwoSides(a, edgeA, b, edgeB);
+}
+
+// Whether two triangles on the two sides of their shared edge bend away from
+// one plane by less than kValleyBendCosine allows (whichever way they face).
+bool gentleBend(const btTriangleShape& a, int edgeA, const btTriangleShape& b, int edgeB)
+{
+    return -acrossEdge(a, edgeA).normalized().dot(acrossEdge(b, edgeB).normalized()) >= tuning::kValleyBendCosine;
+}
+
+// Whether b, across a's edge, rises towards `side` (a direction off a's plane),
+// so that seen from there the two make a valley. Only a gentle valley counts:
+// a body past a steep one's edge (by a wall's foot, or leaving a bore's mouth)
+// may lie outside the valley, where the edge is the surface's own.
+bool risesTowards(const btTriangleShape& a, int edgeA, const btTriangleShape& b, int edgeB, const btVector3& side)
+{
+    const btVector3 apex = b.m_vertices1[(edgeB + 2) % 3];
+    return (apex - a.m_vertices1[edgeA]).dot(side) > 0;
+}
+
+// One edge of the mesh: the run of sorted sides with its key, and whether it
+// is an edge two triangles share in one flat stretch.
+struct Edge {
+    std::size_t first, end;
+    bool flat;
+};
+
+using Triangles = std::vector<std::unique_ptr<btTriangleShape>>;
+
+// A corner of a triangle, seen from its side facing `side`, is no corner of the
+// surface when every edge that ends at it joins two triangles that lie flat or
+// make a valley seen from there. The other triangles are seen from their side
+// that faces the same way; one turned nearly edge-on to it counts as a real edge.
+bool valleyCorner(const Triangles& triangles, const std::vector<Side>& sides, const std::vector<Edge>& edges,
+                  const int* cornerEdges, const int* cornerEdgesEnd, const btVector3& side)
+{
+    for (const int* at = cornerEdges; at != cornerEdgesEnd; ++at) {
+        const int e = *at;
+        const Edge& edge = edges[std::size_t(e)];
+        if (edge.flat) continue;
+        if (edge.end - edge.first != 2) return false;
+        const Side& x = sides[edge.first];
+        const Side& y = sides[edge.first + 1];
+        const btTriangleShape& a = *triangles[std::size_t(x.triangle)];
+        const btTriangleShape& b = *triangles[std::size_t(y.triangle)];
+        btVector3 facing = unitNormal(a);
+        const btScalar towards = facing.dot(side);
+        if (!(btFabs(towards) >= tuning::kValleyFacingCosine)) return false;
+        if (towards < 0) facing = -facing;
+        if (!onTwoSides(a, x.edge, b, y.edge) || !gentleBend(a, x.edge, b, y.edge) ||
+            !risesTowards(a, x.edge, b, y.edge, facing))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -276,29 +340,73 @@ void TreeCollision::markInternalFeatures()
     std::vector<int> features(m_triangleShapes.size(), 0);
     // A corner is inside a flat stretch when every edge that ends at it is.
     std::vector<char> flatCorner(std::size_t(numbers.count()), 1);
+    std::vector<Edge> edges;
     for (std::size_t first = 0; first < sides.size();) {
         std::size_t end = first + 1;
         while (end < sides.size() && sides[end].key == sides[first].key) ++end;
         const Side& x = sides[first];
         const Side& y = sides[end - 1];
-        if (end - first == 2 && flatAcross(*m_triangleShapes[std::size_t(x.triangle)], x.edge,
-                                           *m_triangleShapes[std::size_t(y.triangle)], y.edge)) {
+        const btTriangleShape& a = *m_triangleShapes[std::size_t(x.triangle)];
+        const btTriangleShape& b = *m_triangleShapes[std::size_t(y.triangle)];
+        const bool pair = end - first == 2;
+        const bool flat = pair && flatAcross(a, x.edge, b, y.edge);
+        if (flat) {
             features[std::size_t(x.triangle)] |= triangle_features::kInternalEdge0 << x.edge;
             features[std::size_t(y.triangle)] |= triangle_features::kInternalEdge0 << y.edge;
         } else {
             flatCorner[std::size_t(x.key >> 32)] = 0;
             flatCorner[std::size_t(x.key & 0xffffffffu)] = 0;
+            if (pair && onTwoSides(a, x.edge, b, y.edge) && gentleBend(a, x.edge, b, y.edge)) {
+                // Each triangle sees a valley on the side the other rises towards.
+                const bool aFront = risesTowards(a, x.edge, b, y.edge, unitNormal(a));
+                const bool bFront = risesTowards(b, y.edge, a, x.edge, unitNormal(b));
+                features[std::size_t(x.triangle)] |=
+                    (aFront ? triangle_features::kValleyEdgeFront0 : triangle_features::kValleyEdgeBack0) << x.edge;
+                features[std::size_t(y.triangle)] |=
+                    (bFront ? triangle_features::kValleyEdgeFront0 : triangle_features::kValleyEdgeBack0) << y.edge;
+            }
         }
+        edges.push_back({first, end, flat});
         first = end;
+    }
+    // The edges ending at each corner, one run per corner: cornerEdges[cornerStart[c]] up to
+    // cornerEdges[cornerStart[c + 1]].
+    std::vector<int> cornerStart(std::size_t(numbers.count()) + 1, 0);
+    for (const Edge& edge : edges) {
+        const std::uint64_t key = sides[edge.first].key;
+        ++cornerStart[std::size_t(key >> 32) + 1];
+        ++cornerStart[std::size_t(key & 0xffffffffu) + 1];
+    }
+    for (std::size_t c = 1; c < cornerStart.size(); ++c) cornerStart[c] += cornerStart[c - 1];
+    std::vector<int> cornerEdges(std::size_t(cornerStart.back()));
+    {
+        std::vector<int> filled(cornerStart.begin(), cornerStart.end() - 1);
+        for (std::size_t e = 0; e < edges.size(); ++e) {
+            const std::uint64_t key = sides[edges[e].first].key;
+            cornerEdges[std::size_t(filled[std::size_t(key >> 32)]++)] = int(e);
+            cornerEdges[std::size_t(filled[std::size_t(key & 0xffffffffu)]++)] = int(e);
+        }
     }
     for (std::size_t t = 0; t < m_triangleShapes.size(); ++t) {
         const std::array<int, 3>& c = corners[t];
         if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) {
             features[t] = triangle_features::kSliver;
-        } else {
-            for (int k = 0; k < 3; ++k) {
-                if (flatCorner[std::size_t(c[k])]) features[t] |= triangle_features::kInternalCorner0 << k;
+            m_triangleShapes[t]->setUserIndex(features[t]);
+            continue;
+        }
+        const btVector3 normal = unitNormal(*m_triangleShapes[t]);
+        for (int k = 0; k < 3; ++k) {
+            const std::size_t corner = std::size_t(c[k]);
+            if (flatCorner[corner]) {
+                features[t] |= triangle_features::kInternalCorner0 << k;
+                continue;
             }
+            const int* from = cornerEdges.data() + cornerStart[corner];
+            const int* to = cornerEdges.data() + cornerStart[corner + 1];
+            if (valleyCorner(m_triangleShapes, sides, edges, from, to, normal))
+                features[t] |= triangle_features::kValleyCornerFront0 << k;
+            if (valleyCorner(m_triangleShapes, sides, edges, from, to, -normal))
+                features[t] |= triangle_features::kValleyCornerBack0 << k;
         }
         m_triangleShapes[t]->setUserIndex(features[t]);
     }

@@ -11,7 +11,9 @@
 //
 // The edges and corners the builder makes inside a flat stretch (by fanning,
 // cutting and splitting) are marked as such, so that a ball touching one is
-// pushed off the flat surface rather than off the edge (see SphereTriangleCollision).
+// pushed off the flat surface rather than off the edge (see SphereTriangleCollision);
+// so are the edges and corners along a valley of the surface, for the side
+// the valley opens towards.
 #pragma once
 
 #include <memory>
@@ -41,8 +43,9 @@ public:
 private:
     void addCutTriangle(const btVector3& a, const btVector3& b, const btVector3& c);
     void addTriangle(const btVector3& a, const btVector3& b, const btVector3& c);
-    // Marks the edges two triangles of one flat stretch share, and the corners
-    // all of whose edges are such, in the triangles' user indices (TriangleFeatures.h).
+    // Marks the edges two triangles of one flat stretch or of a valley share, and
+    // the corners all of whose edges are such, in the triangles' user indices
+    // (TriangleFeatures.h).
     void markInternalFeatures();
 
     std::vector<std::unique_ptr<btTriangleShape>> m_triangleShapes;

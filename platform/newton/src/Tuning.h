@@ -53,6 +53,16 @@ inline constexpr btScalar kTreeCornerWeld = 0.001f;
 // their edge is no edge of the surface (see TriangleFeatures.h).
 inline constexpr btScalar kFlatEdgeCosine = 0.99985f;
 
+// Two of a tree's triangles whose shared edge bends the surface by less than
+// about 45 degrees (cosine above this) make a valley seen from the side they
+// bend towards, where the edge is no edge a ball can touch on its own (see
+// TriangleFeatures.h); a steeper bend stays an edge.
+inline constexpr btScalar kValleyBendCosine = 0.7f;
+// A mesh corner lies along a valley only where every triangle around it faces
+// within about 60 degrees of the side it is seen from (cosine above this): a
+// wall standing on a floor keeps its foot's corners.
+inline constexpr btScalar kValleyFacingCosine = 0.5f;
+
 // Padding of a mesh triangle's bounds, so resting contacts are not lost to rounding.
 inline constexpr btScalar kTriangleBoundsPad = 0.1f;
 
