@@ -497,6 +497,7 @@ void CZelVOpenGLContext::BeginRender()
     // Texture units and their matrices are set up afresh by the frame's first draw.
     m_nLastFirstUnused = -1;
     m_bTextureMatricesDirty = 1;
+    m_nIdentityTextureMatrices = 0;
     Clear(14);
     if (m_nAntiAliasingLevel > 0)
         glEnable(GL_MULTISAMPLE_ARB);

@@ -210,6 +210,9 @@ public:
     // Sends the model-view and projection matrices that changed (and the texture matrices of the
     // selected material) before a draw.
     void PreRasterize_EnsureMatrices(EZelMeshType meshType);
+    // Loads one unit's texture matrix (own, times partition, times aux; null parts left out) with
+    // the matrix mode at GL_TEXTURE; an identity the unit already holds is skipped.
+    void LoadTextureMatrix(int unit, const float* own, const float* partition, const float* aux);
     // Binds the texture's GL name and sets the environment (1 replace, 2 add, 3 modulate,
     // 4 decal, 5 blend; other values keep it).
     void BindTexture(CZelVTexture* texture, int texEnv);
@@ -376,6 +379,10 @@ private:
     const float* m_pTextureMatrixPartition = nullptr;
     const float* m_pTextureMatrixAux = nullptr;
     int m_bTextureMatrixText = 0;
+    // Units whose GL texture matrix is known to be the identity (bit per unit); 0 wherever GL's
+    // texture matrices may have been changed behind the draw path (spot projections, off-screen
+    // renders, a new frame).
+    unsigned m_nIdentityTextureMatrices = 0;
     void (*m_pfnActiveTexture)(GLenum) = nullptr;
     void (*m_pfnClientActiveTexture)(GLenum) = nullptr;
     void (*m_pfnBlendColor)(GLfloat, GLfloat, GLfloat, GLfloat) = nullptr;
