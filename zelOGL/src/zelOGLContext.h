@@ -285,8 +285,7 @@ private:
     // Draw-path helpers (zelOGLRasterize.cpp, zelOGLDrawUnits.cpp, zelOGLText.cpp).
     int PreRasterize_EnsureVertices(CZelVVtx3List* list, long first, long end, EZelMeshType meshType, long& count,
                                     long& firstIndex, const ZELWORD*& indices);
-    // used: the vertices the draw reads from the arrays' start (0: the whole list).
-    void BindVertices(CZelVVtx3List* list, const ZELWORD* indices, long used);
+    void BindVertices(CZelVVtx3List* list, const ZELWORD* indices);
     void SetVertexArray(const void* pointer);
     void SetNormalArray(const void* pointer);
     void SetColorArray(const void* pointer);
@@ -294,13 +293,7 @@ private:
     // The same arrays from the stream buffer, bound now (byte offsets into it). The cache then
     // holds a marker no client pointer equals, so the next client pointer is sent again.
     void SetStreamedVertexArray(long offset);
-    void SetStreamedNormalArray(long offset);
-    void SetStreamedColorArray(long offset);
     void SetStreamedTexCoordArray(int unit, long offset, int components);
-    // A temporary list's arrays (no vertex heap) copied into the stream buffer and pointed at
-    // there; 0 when the buffer cannot take them (the caller then binds the client arrays).
-    int StreamTemporaryArrays(long vertices, const void* positions, const void* normals, const void* colours,
-                              const void* unit0);
     void BindLayer(int unit, CZelVMaterial* material, ZELDWORD layer);
     void BindTexture2D(int unit, GLuint texture, GLint environment);
     void DisableCubeMap(int unit);
@@ -358,9 +351,9 @@ private:
     const void* m_pBoundNormals = nullptr;
     const void* m_pBoundColors = nullptr;
     const void* m_pBoundTexCoords[kTextureUnits] = {};
-    // Per-draw arrays go through this buffer when the GL offers buffer objects
-    // (zelOGLStreamBuffer.h); the staging arrays and the text's line starts are kept between
-    // draws so that a draw allocates nothing once they have grown.
+    // Text quads go through this buffer when the GL offers buffer objects (zelOGLStreamBuffer.h);
+    // the staging block and the text's line starts are kept between draws so that a text draw
+    // allocates nothing once they have grown.
     CZelVOpenGLStreamBuffer m_StreamBuffer;
     std::vector<float> m_StreamStaging;
     T_ZELArray<long> m_aTextLineStarts;

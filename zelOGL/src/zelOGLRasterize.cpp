@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include "zelOGLEngine.h"
 #include "zelOGLLight.h"
@@ -117,7 +116,7 @@ void CZelVOpenGLContext::SetTexCoordArray(int unit, const void* pointer, int com
     m_pBoundTexCoords[unit] = pointer;
 }
 
-// ---- Streamed arrays ----------------------------------------------------------------------------
+// ---- Streamed arrays (text) ---------------------------------------------------------------------
 
 namespace
 {
@@ -137,22 +136,6 @@ void CZelVOpenGLContext::SetStreamedVertexArray(long offset)
     m_pBoundVertices = &m_StreamBuffer;
 }
 
-void CZelVOpenGLContext::SetStreamedNormalArray(long offset)
-{
-    if (m_pBoundNormals == nullptr)
-        glEnableClientState(GL_NORMAL_ARRAY);
-    glNormalPointer(GL_FLOAT, 0, OffsetPointer(offset));
-    m_pBoundNormals = &m_StreamBuffer;
-}
-
-void CZelVOpenGLContext::SetStreamedColorArray(long offset)
-{
-    if (m_pBoundColors == nullptr)
-        glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(4, GL_FLOAT, 0, OffsetPointer(offset));
-    m_pBoundColors = &m_StreamBuffer;
-}
-
 void CZelVOpenGLContext::SetStreamedTexCoordArray(int unit, long offset, int components)
 {
     if (unit < 0 || unit >= m_nTextureUnits)
@@ -162,48 +145,6 @@ void CZelVOpenGLContext::SetStreamedTexCoordArray(int unit, long offset, int com
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glTexCoordPointer(components, GL_FLOAT, 0, OffsetPointer(offset));
     m_pBoundTexCoords[unit] = &m_StreamBuffer;
-}
-
-int CZelVOpenGLContext::StreamTemporaryArrays(long vertices, const void* positions, const void* normals,
-                                              const void* colours, const void* unit0)
-{
-    if (!m_StreamBuffer.IsAvailable() || vertices <= 0 || positions == nullptr)
-        return 0;
-    // One block: positions (3 floats a vertex), then normals (3), colours (4) and unit-0
-    // coordinates (2), each only when the draw has it.
-    const std::size_t count = std::size_t(vertices);
-    struct Part
-    {
-        const void* source;
-        std::size_t floats;
-        std::size_t at = 0;
-    };
-    Part parts[] = {{positions, 3}, {normals, 3}, {colours, 4}, {unit0, 2}};
-    std::size_t total = 0;
-    for (Part& part : parts)
-        if (part.source != nullptr)
-        {
-            part.at = total;
-            total += part.floats * count;
-        }
-    if (m_StreamStaging.size() < total)
-        m_StreamStaging.resize(total);
-    for (const Part& part : parts)
-        if (part.source != nullptr)
-            std::memcpy(m_StreamStaging.data() + part.at, part.source, part.floats * count * sizeof(float));
-    const long base = m_StreamBuffer.Append(m_StreamStaging.data(), total * sizeof(float));
-    if (base < 0)
-        return 0;
-    const auto offset = [base](const Part& part) { return base + long(part.at * sizeof(float)); };
-    SetStreamedVertexArray(offset(parts[0]));
-    if (normals != nullptr)
-        SetStreamedNormalArray(offset(parts[1]));
-    if (colours != nullptr)
-        SetStreamedColorArray(offset(parts[2]));
-    if (unit0 != nullptr)
-        SetStreamedTexCoordArray(0, offset(parts[3]), 2);
-    m_StreamBuffer.Unbind();
-    return 1;
 }
 
 void CZelVOpenGLContext::ResetVertexBuffers()
@@ -225,7 +166,7 @@ void CZelVOpenGLContext::ResetVertexBuffers()
 
 // ---- Vertices ------------------------------------------------------------------------------------
 
-void CZelVOpenGLContext::BindVertices(CZelVVtx3List* list, const ZELWORD* indices, long used)
+void CZelVOpenGLContext::BindVertices(CZelVVtx3List* list, const ZELWORD* indices)
 {
     const void* positions = nullptr;
     const void* normals = nullptr;
@@ -267,6 +208,10 @@ void CZelVOpenGLContext::BindVertices(CZelVVtx3List* list, const ZELWORD* indice
         }
     }
 
+    SetVertexArray(positions);
+    SetNormalArray(normals);
+    SetColorArray(colours);
+
     const void* unit0 = nullptr;
     const void* unit1 = nullptr;
     int unit1Components = 2;
@@ -286,49 +231,18 @@ void CZelVOpenGLContext::BindVertices(CZelVVtx3List* list, const ZELWORD* indice
             }
         }
     }
-
-    // A temporary list lives for one frame: its arrays go through the stream buffer rather than
-    // being copied by the GL from client memory at the draw. Arrays it lacks are switched off
-    // first (that needs no buffer).
-    bool streamed = false;
-    if (list != nullptr && list->GetVertexHeap() == nullptr && unit1 == nullptr && positions != nullptr)
-    {
-        const long vertices = long(list->GetVtxCount());
-        if (used <= 0 || used > vertices)
-            used = vertices;
-        if (normals == nullptr)
-            SetNormalArray(nullptr);
-        if (colours == nullptr)
-            SetColorArray(nullptr);
-        if (unit0 == nullptr)
-            SetTexCoordArray(0, nullptr, 2);
-        for (int unit = 1; unit < m_nTextureUnits; ++unit)
-            SetTexCoordArray(unit, nullptr, 2);
-        streamed = StreamTemporaryArrays(used, positions, normals, colours, unit0) != 0;
-    }
-    if (!streamed)
-    {
-        SetVertexArray(positions);
-        SetNormalArray(normals);
-        SetColorArray(colours);
-        SetTexCoordArray(0, unit0, 2);
-        SetTexCoordArray(1, unit1, unit1Components);
-        for (int unit = 2; unit < m_nTextureUnits; ++unit)
-            SetTexCoordArray(unit, nullptr, 2);
-    }
+    SetTexCoordArray(0, unit0, 2);
+    SetTexCoordArray(1, unit1, unit1Components);
+    for (int unit = 2; unit < m_nTextureUnits; ++unit)
+        SetTexCoordArray(unit, nullptr, 2);
     glClientActiveTextureARB_Safe(GL_TEXTURE0_ARB);
 
     if (GetDebugState() == ZEL_VDEBUG_FRAMEINFO)
     {
-        // The arrays the draw reads: the client ones, or those a streamed draw copied.
         char text[256];
-        if (streamed)
-            std::snprintf(text, sizeof(text), "[V] - Vertices: v = %x  n = %x  c = %x  tx0 = %x tx1 = %x",
-                          Address(positions), Address(normals), Address(colours), Address(unit0), 0u);
-        else
-            std::snprintf(text, sizeof(text), "[V] - Vertices: v = %x  n = %x  c = %x  tx0 = %x tx1 = %x",
-                          Address(m_pBoundVertices), Address(m_pBoundNormals), Address(m_pBoundColors),
-                          Address(m_pBoundTexCoords[0]), Address(m_nTextureUnits > 1 ? m_pBoundTexCoords[1] : nullptr));
+        std::snprintf(text, sizeof(text), "[V] - Vertices: v = %x  n = %x  c = %x  tx0 = %x tx1 = %x",
+                      Address(m_pBoundVertices), Address(m_pBoundNormals), Address(m_pBoundColors),
+                      Address(m_pBoundTexCoords[0]), Address(m_nTextureUnits > 1 ? m_pBoundTexCoords[1] : nullptr));
         LogFrameInfoString(CZelString(text));
     }
 }
@@ -341,7 +255,7 @@ int CZelVOpenGLContext::PreRasterize_EnsureVertices(CZelVVtx3List* list, long fi
     indices = nullptr;
     if (meshType == ZEL_MESH_TEXT)
     {
-        BindVertices(nullptr, nullptr, 0);
+        BindVertices(nullptr, nullptr);
         return 1;
     }
     if (list == nullptr)
@@ -375,8 +289,7 @@ int CZelVOpenGLContext::PreRasterize_EnsureVertices(CZelVVtx3List* list, long fi
 
     // Arrays start at the heap's (or the list's) vertex 0; the draw names its first index or
     // vertex, so draws from one heap keep their arrays.
-    // A draw without indices reads vertices up to its end; one with them, any of the list's.
-    BindVertices(list, indices, indices != nullptr ? 0 : firstIndex + count);
+    BindVertices(list, indices);
 
     // The light map's coordinates follow the material's units, one (u, v) per vertex from the
     // partition's first vertex on.

@@ -1,10 +1,9 @@
-// One vertex buffer object a render context streams its small per-draw arrays through: the glyph
-// quads of a text record and the frame's temporary vertex lists (quads, labels, lines). Drawing
-// such arrays from client memory makes the GL copy them into fresh storage at every draw; here
-// each draw's arrays are appended behind the previous ones with glBufferSubData, and only when
-// the buffer is full is its storage orphaned (glBufferData without data, grown to fit) and the
-// writing starts again at its beginning. Pending draws keep reading the orphaned storage, so a
-// write never waits for them.
+// One vertex buffer object a render context streams the glyph quads of its text records through.
+// Drawn from client memory, Mesa's software rasterizer copies such arrays into fresh storage at
+// every draw; here each record's quads are appended behind the previous ones with
+// glBufferSubData, and only when the buffer is full is its storage orphaned (glBufferData
+// without data, grown to fit) and the writing starts again at its beginning. Pending draws keep
+// reading the orphaned storage.
 //
 // The entry points are GL 1.5's, else those of GL_ARB_vertex_buffer_object; a context that has
 // neither draws from client arrays as before (IsAvailable is 0).
