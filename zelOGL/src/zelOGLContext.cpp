@@ -165,6 +165,9 @@ void CZelVOpenGLContext::Destroy()
         m_pDefaultFont = nullptr;
     }
     m_pFont = nullptr;
+    // The buffer name is deleted only in its own GL context; otherwise it goes with that context.
+    const GLXContext own = m_hGLContext != nullptr ? m_hGLContext : m_hBorrowedGLContext;
+    m_StreamBuffer.Release(own != nullptr && glXGetCurrentContext() == own);
     while (m_aLights.GetSize() > 0)
     {
         CZelVLight* light = m_aLights[0];
@@ -387,6 +390,7 @@ void CZelVOpenGLContext::LoadEntryPoints()
     // The context never locks arrays.
     m_pfnLockArrays = nullptr;
     m_pfnUnlockArrays = nullptr;
+    m_StreamBuffer.Init(version, IsGLExtensionSupported("GL_ARB_vertex_buffer_object") != 0);
 }
 
 int CZelVOpenGLContext::IsGLExtensionSupported(const char* name) const
@@ -493,6 +497,7 @@ void CZelVOpenGLContext::BeginRender()
     // Texture units and their matrices are set up afresh by the frame's first draw.
     m_nLastFirstUnused = -1;
     m_bTextureMatricesDirty = 1;
+    m_nIdentityTextureMatrices = 0;
     Clear(14);
     if (m_nAntiAliasingLevel > 0)
         glEnable(GL_MULTISAMPLE_ARB);

@@ -12,7 +12,11 @@
 #include <GL/gl.h>
 #include <GL/glx.h>
 
+#include <vector>
+
+#include "zelArray.h"
 #include "zelOGLAttribs.h"
+#include "zelOGLStreamBuffer.h"
 #include "zelVContext.h"
 
 class CZelVEnvMirror;
@@ -206,6 +210,9 @@ public:
     // Sends the model-view and projection matrices that changed (and the texture matrices of the
     // selected material) before a draw.
     void PreRasterize_EnsureMatrices(EZelMeshType meshType);
+    // Loads one unit's texture matrix (own, times partition, times aux; null parts left out) with
+    // the matrix mode at GL_TEXTURE; an identity the unit already holds is skipped.
+    void LoadTextureMatrix(int unit, const float* own, const float* partition, const float* aux);
     // Binds the texture's GL name and sets the environment (1 replace, 2 add, 3 modulate,
     // 4 decal, 5 blend; other values keep it).
     void BindTexture(CZelVTexture* texture, int texEnv);
@@ -283,6 +290,10 @@ private:
     void SetNormalArray(const void* pointer);
     void SetColorArray(const void* pointer);
     void SetTexCoordArray(int unit, const void* pointer, int components);
+    // The same arrays from the stream buffer, bound now (byte offsets into it). The cache then
+    // holds a marker no client pointer equals, so the next client pointer is sent again.
+    void SetStreamedVertexArray(long offset);
+    void SetStreamedTexCoordArray(int unit, long offset, int components);
     void BindLayer(int unit, CZelVMaterial* material, ZELDWORD layer);
     void BindTexture2D(int unit, GLuint texture, GLint environment);
     void DisableCubeMap(int unit);
@@ -340,6 +351,12 @@ private:
     const void* m_pBoundNormals = nullptr;
     const void* m_pBoundColors = nullptr;
     const void* m_pBoundTexCoords[kTextureUnits] = {};
+    // Text quads go through this buffer when the GL offers buffer objects (zelOGLStreamBuffer.h);
+    // the staging block and the text's line starts are kept between draws so that a text draw
+    // allocates nothing once they have grown.
+    CZelVOpenGLStreamBuffer m_StreamBuffer;
+    std::vector<float> m_StreamStaging;
+    T_ZELArray<long> m_aTextLineStarts;
     GLuint m_nPerfectMirrorTexture = 0;
     int m_bPerfectMirrorBound = 0;
     CZelVEnvMirror* m_pDefaultEnvMirror = nullptr;
@@ -355,6 +372,10 @@ private:
     const float* m_pTextureMatrixPartition = nullptr;
     const float* m_pTextureMatrixAux = nullptr;
     int m_bTextureMatrixText = 0;
+    // Units whose GL texture matrix is known to be the identity (bit per unit); 0 wherever GL's
+    // texture matrices may have been changed behind the draw path (spot projections, off-screen
+    // renders, a new frame).
+    unsigned m_nIdentityTextureMatrices = 0;
     void (*m_pfnActiveTexture)(GLenum) = nullptr;
     void (*m_pfnClientActiveTexture)(GLenum) = nullptr;
     void (*m_pfnBlendColor)(GLfloat, GLfloat, GLfloat, GLfloat) = nullptr;

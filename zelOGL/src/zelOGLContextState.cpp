@@ -415,6 +415,32 @@ void CZelVOpenGLContext::ApplyPerfectMirrorReflection()
     glScalef(1.0f, -1.0f, 1.0f);
 }
 
+void CZelVOpenGLContext::LoadTextureMatrix(int unit, const float* own, const float* partition, const float* aux)
+{
+    const unsigned bit = 1u << unit;
+    if (own == nullptr && partition == nullptr && aux == nullptr)
+    {
+        // An identity GL already holds is not sent again: each load makes the GL derive its
+        // fixed-function state afresh at the next draw.
+        if ((m_nIdentityTextureMatrices & bit) != 0)
+            return;
+        glActiveTextureARB_Safe(GLenum(GL_TEXTURE0_ARB + unit));
+        zelOGLStateCalls::LoadIdentity();
+        m_nIdentityTextureMatrices |= bit;
+        return;
+    }
+    glActiveTextureARB_Safe(GLenum(GL_TEXTURE0_ARB + unit));
+    if (own != nullptr)
+        zelOGLStateCalls::LoadMatrix(own);
+    else
+        zelOGLStateCalls::LoadIdentity();
+    if (partition != nullptr)
+        glMultMatrixf(partition);
+    if (aux != nullptr)
+        glMultMatrixf(aux);
+    m_nIdentityTextureMatrices &= ~bit;
+}
+
 void CZelVOpenGLContext::PreRasterize_EnsureMatrices(EZelMeshType meshType)
 {
     if (m_bModelViewChanged || m_nRenderTarget != 0)
@@ -452,6 +478,7 @@ void CZelVOpenGLContext::PreRasterize_EnsureMatrices(EZelMeshType meshType)
         m_bTextureMatricesDirty = 1;
         glActiveTextureARB_Safe(GL_TEXTURE0_ARB);
         zelOGLStateCalls::LoadIdentity();
+        m_nIdentityTextureMatrices |= 1u;
         glMatrixMode(GL_MODELVIEW);
         g_eMatrixMode = ZEL_MATRIX_MODELVIEW;
         return;
@@ -479,23 +506,16 @@ void CZelVOpenGLContext::PreRasterize_EnsureMatrices(EZelMeshType meshType)
         units = int(layers < ZELDWORD(m_nTextureUnits) ? layers : ZELDWORD(m_nTextureUnits));
         for (int unit = 0; unit < units; ++unit)
         {
-            glActiveTextureARB_Safe(GLenum(GL_TEXTURE0_ARB + unit));
             const float* own = m_pSelectedMaterial->GetTexMatrix(ZELDWORD(unit));
-            if (own != nullptr)
-                zelOGLStateCalls::LoadMatrix(own);
-            else
-                zelOGLStateCalls::LoadIdentity();
-            if (meshType != ZEL_MESH_TEXT && m_pPartitionTextureMatrices != nullptr)
-                glMultMatrixf(m_pPartitionTextureMatrices + unit * 16);
-            if (m_pAuxTextureMatrices != nullptr)
-                glMultMatrixf(m_pAuxTextureMatrices + unit * 16);
+            const float* partition = meshType != ZEL_MESH_TEXT && m_pPartitionTextureMatrices != nullptr
+                                         ? m_pPartitionTextureMatrices + unit * 16
+                                         : nullptr;
+            const float* aux = m_pAuxTextureMatrices != nullptr ? m_pAuxTextureMatrices + unit * 16 : nullptr;
+            LoadTextureMatrix(unit, own, partition, aux);
         }
     }
     for (int unit = units; unit < m_nTextureUnits; ++unit)
-    {
-        glActiveTextureARB_Safe(GLenum(GL_TEXTURE0_ARB + unit));
-        zelOGLStateCalls::LoadIdentity();
-    }
+        LoadTextureMatrix(unit, nullptr, nullptr, nullptr);
     glActiveTextureARB_Safe(GL_TEXTURE0_ARB);
     glMatrixMode(GL_MODELVIEW);
     g_eMatrixMode = ZEL_MATRIX_MODELVIEW;

@@ -279,6 +279,7 @@ void CZelVOpenGLContext::EnableTexturedSpotlight(int on, CZelVOpenGLLight* light
 
     glMatrixMode(GL_TEXTURE);
     m_bTextureMatricesDirty = 1;
+    m_nIdentityTextureMatrices = 0;
     glLoadIdentity();
     glTranslatef(0.5f, 0.5f, 0.0f);
     glScalef(0.5f, 0.5f, 1.0f);

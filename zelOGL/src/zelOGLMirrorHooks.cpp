@@ -87,6 +87,7 @@ void CZelVOpenGLContext::MarkDeviceStateChanged()
     m_nLastFirstUnused = -1;
     for (int& on : m_bCubeMapOn)
         on = 1;
+    m_nIdentityTextureMatrices = 0;
 }
 
 void CZelVOpenGLContext::SaveArrayCache(ZelOGLArrayCache& out) const

@@ -116,6 +116,37 @@ void CZelVOpenGLContext::SetTexCoordArray(int unit, const void* pointer, int com
     m_pBoundTexCoords[unit] = pointer;
 }
 
+// ---- Streamed arrays (text) ---------------------------------------------------------------------
+
+namespace
+{
+
+const void* OffsetPointer(long offset)
+{
+    return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset));
+}
+
+} // namespace
+
+void CZelVOpenGLContext::SetStreamedVertexArray(long offset)
+{
+    if (m_pBoundVertices == nullptr)
+        glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, OffsetPointer(offset));
+    m_pBoundVertices = &m_StreamBuffer;
+}
+
+void CZelVOpenGLContext::SetStreamedTexCoordArray(int unit, long offset, int components)
+{
+    if (unit < 0 || unit >= m_nTextureUnits)
+        return;
+    glClientActiveTextureARB_Safe(GLenum(GL_TEXTURE0_ARB + unit));
+    if (m_pBoundTexCoords[unit] == nullptr)
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(components, GL_FLOAT, 0, OffsetPointer(offset));
+    m_pBoundTexCoords[unit] = &m_StreamBuffer;
+}
+
 void CZelVOpenGLContext::ResetVertexBuffers()
 {
     for (int unit = 0; unit < m_nTextureUnits; ++unit)

@@ -1,4 +1,5 @@
-// Text records of the pass trees: one glDrawArrays per string from the engine's scratch pool.
+// Text records of the pass trees: one glDrawArrays per string, its glyph quads streamed through
+// the context's vertex buffer.
 #include "zelOGLContext.h"
 
 #include <cstdio>
@@ -9,13 +10,21 @@
 #include "zelString.h"
 #include "zelVFont.h"
 #include "zelVMaterial.h"
-#include "zelVideoEngine.h"
 
 #ifndef GL_TEXTURE0_ARB
 #define GL_TEXTURE0_ARB 0x84C0
 #endif
 
 using namespace zelVideoNamespace;
+
+namespace
+{
+
+// Six vertices a glyph (two triangles): 3 position floats and 2 coordinate floats each.
+constexpr std::size_t kPositionFloatsPerGlyph = 6 * 3;
+constexpr std::size_t kTexCoordFloatsPerGlyph = 6 * 2;
+
+} // namespace
 
 void CZelVOpenGLContext::RasterizeText(CZelVStateNode* state, const _RASTER_TEXT_PARAMS* params, const VTriple* anchor)
 {
@@ -34,29 +43,39 @@ void CZelVOpenGLContext::RasterizeText(CZelVStateNode* state, const _RASTER_TEXT
     }
 
     VDouble size{0, 0};
-    T_ZELArray<long> lineStarts;
-    CalculateTextSize(font, params, size, &lineStarts);
+    CalculateTextSize(font, params, size, &m_aTextLineStarts);
     const long glyphs = CZelVOpenGLTextLayout::CountGlyphs(params->szText);
     if (glyphs <= 0)
         return;
-    CZelVideoEngine* engine = GetEngine();
-    auto* positions = static_cast<float*>(engine->AllocateTempData(static_cast<unsigned long>(glyphs) * 72));
-    auto* texCoords = static_cast<float*>(engine->AllocateTempData(static_cast<unsigned long>(glyphs) * 48));
-    if (positions == nullptr || texCoords == nullptr)
-    {
-        engine->FreeTempData();
-        return;
-    }
+    // Positions, then unit-0 coordinates, in the staging block the context keeps between draws.
+    const std::size_t positionFloats = std::size_t(glyphs) * kPositionFloatsPerGlyph;
+    const std::size_t total = positionFloats + std::size_t(glyphs) * kTexCoordFloatsPerGlyph;
+    if (m_StreamStaging.size() < total)
+        m_StreamStaging.resize(total);
+    float* positions = m_StreamStaging.data();
+    float* texCoords = positions + positionFloats;
     const float depth = anchor != nullptr ? anchor->z : 0.0f;
-    const long quads = CZelVOpenGLTextLayout::Build(font, params, size.y, lineStarts, depth, positions, texCoords);
+    const long quads =
+        CZelVOpenGLTextLayout::Build(font, params, size.y, m_aTextLineStarts, depth, positions, texCoords);
 
     SetNormalArray(nullptr);
     SetColorArray(nullptr);
     for (int unit = 1; unit < m_nTextureUnits; ++unit)
         SetTexCoordArray(unit, nullptr, 2);
-    SetTexCoordArray(0, texCoords, 2);
+    // The quads go through the stream buffer; without one, GL reads them from the staging block.
+    const long base = m_StreamBuffer.Append(positions, total * sizeof(float));
+    if (base >= 0)
+    {
+        SetStreamedTexCoordArray(0, base + long(positionFloats * sizeof(float)), 2);
+        SetStreamedVertexArray(base);
+        m_StreamBuffer.Unbind();
+    }
+    else
+    {
+        SetTexCoordArray(0, texCoords, 2);
+        SetVertexArray(positions);
+    }
     glClientActiveTextureARB_Safe(GL_TEXTURE0_ARB);
-    SetVertexArray(positions);
 
     const bool screen = (params->dwFlags & ZEL_TEXT_MODEL_SPACE) == 0;
     if (screen)
@@ -82,8 +101,7 @@ void CZelVOpenGLContext::RasterizeText(CZelVStateNode* state, const _RASTER_TEXT
         glMatrixMode(GL_MODELVIEW);
         glPopMatrix();
     }
-    // The scratch pool goes; the cache forgets the pointers into it.
-    engine->FreeTempData();
+    // The staging block is rewritten by the next draw: no array may keep pointing into it.
     SetVertexArray(nullptr);
     SetTexCoordArray(0, nullptr, 2);
     glClientActiveTextureARB_Safe(GL_TEXTURE0_ARB);

@@ -130,4 +130,29 @@ TEST_F(LightTest, ASpotLightLightsItsConeOnly)
     }
 }
 
+TEST_F(LightTest, TextureMatricesAreTheIdentityAgainOnceTheSpotProjectionIsGone)
+{
+    CZelVLight source(nullptr, nullptr);
+    source.SetType(ZEL_LIGHT_SPOT);
+    source.SetPosition(VTriple{0, 0, 5});
+    source.SetDirection(VTriple{0, 0, 1});
+    source.SetSpotCutoff(10);
+    context->AddLight(&source);
+    PlainMesh floor({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}});
+    Draw(floor.list, ZEL_MESH_TRIANGLES, State(nullptr, 0));
+    // The projection went onto a unit's texture matrix; the next draw without the light finds
+    // every unit's matrix the identity again, whatever the driver thought it held before.
+    context->ResetAllLights();
+    Draw(floor.list, ZEL_MESH_TRIANGLES, State(nullptr, 0));
+    for (int unit = 0; unit < context->GetTextureUnits(); ++unit)
+    {
+        context->glActiveTextureARB_Safe(GLenum(GL_TEXTURE0 + unit));
+        float matrix[16];
+        glGetFloatv(GL_TEXTURE_MATRIX, matrix);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_FLOAT_EQ(matrix[i], i % 5 == 0 ? 1.0f : 0.0f) << "unit " << unit << ", element " << i;
+    }
+    context->glActiveTextureARB_Safe(GL_TEXTURE0);
+}
+
 } // namespace

@@ -185,4 +185,40 @@ TEST_F(TextTest, PrintedTextDrawsAndEmptyTextDrawsNothing)
     }
 }
 
+// Every record's quads are appended to the context's vertex buffer, whose storage is renewed
+// when it is full: strings drawn after many others (more than the buffer's first storage) land
+// exactly where they land alone.
+TEST_F(TextTest, TextAfterTheStreamBufferRenewsDrawsAsItDoesAlone)
+{
+    context->SetViewport(0, 0, kWidth, kHeight);
+    // 1200 records of 40 glyphs at 120 bytes a glyph: several renewals of the first storage.
+    constexpr int kFillers = 1200;
+    const std::string filler(40, 'M');
+    const auto frame = [&](int fillers) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        context->BeginRender();
+        context->SetMaterialColor(zelVideoNamespace::ZEL_MATCLR_AMBIENT, 1, 1, 1, 1);
+        context->EnableLighting(0);
+        // Far left of the window: drawn, clipped away.
+        for (int i = 0; i < fillers; ++i)
+            context->Print(VBox{VTriple{-99, 1, 0}, VTriple{-98, -1, 0}}, filler.c_str(), 0x01 | 0x20);
+        context->Print(VBox{VTriple{-1, 1, 0}, VTriple{1, -1, 0}}, "MW", 0x01 | 0x20);
+        context->EndRender();
+        std::vector<Rgb> image;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                image.push_back(Pixel(x, y));
+        return image;
+    };
+    const std::vector<Rgb> alone = frame(0);
+    int lit = 0;
+    for (const Rgb& colour : alone)
+        lit += Lit(colour) ? 1 : 0;
+    ASSERT_GT(lit, 0);
+    EXPECT_TRUE(frame(kFillers) == alone);
+    // And again, now that the storage has grown and been renewed.
+    EXPECT_TRUE(frame(kFillers) == alone);
+    EXPECT_TRUE(frame(0) == alone);
+}
+
 } // namespace
