@@ -24,6 +24,19 @@ unsigned char LowerAscii(unsigned char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 
+// LowerAscii of each of the eight bytes at once: bytes 'A' to 'Z' gain 0x20, all others
+// (bytes from 0x80 on too) stay. No byte's sum carries into the next.
+std::uint64_t LowerAsciiBytes(std::uint64_t bytes)
+{
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    constexpr std::uint64_t kEach = 0x0101010101010101ull;
+    const std::uint64_t low7 = bytes & ~kHighBits;
+    const std::uint64_t aboveZ = low7 + kEach * (0x7F - 'Z');
+    const std::uint64_t fromA = low7 + kEach * (0x80 - 'A');
+    const std::uint64_t upper = (fromA ^ aboveZ) & ~bytes & kHighBits;
+    return bytes | (upper >> 2); // 0x80 >> 2 is the case bit 0x20
+}
+
 // A spare item's memory is off limits until InsertItem takes it again.
 void PoisonSpare(CTxTreeItem* item)
 {
@@ -103,15 +116,12 @@ void CTxTreeModel::SetTreeColumn(int column)
 void CTxTreeModel::UpdateKey(CTxTreeItem& item) const
 {
     const std::string& text = item.GetText(m_nTreeColumn);
-    constexpr std::size_t kHeadBytes = sizeof(item.m_KeyHead);
-    unsigned char head[kHeadBytes] = {};
-    const std::size_t n = std::min(kHeadBytes, text.size());
-    for (std::size_t i = 0; i < n; ++i)
-        head[i] = LowerAscii(static_cast<unsigned char>(text[i]));
-    for (std::size_t word = 0; word < std::size(item.m_KeyHead); ++word)
+    constexpr std::size_t kHeadWords = sizeof(item.m_KeyHead) / sizeof(item.m_KeyHead[0]);
+    std::uint64_t words[kHeadWords] = {};
+    std::memcpy(words, text.data(), std::min(sizeof(words), text.size()));
+    for (std::size_t word = 0; word < kHeadWords; ++word)
     {
-        std::uint64_t value = 0;
-        std::memcpy(&value, head + word * sizeof(value), sizeof(value));
+        std::uint64_t value = LowerAsciiBytes(words[word]);
         if constexpr (std::endian::native == std::endian::little)
             value = __builtin_bswap64(value); // big-endian: the first byte is the most significant
         item.m_KeyHead[word] = value;
