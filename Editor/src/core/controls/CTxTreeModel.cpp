@@ -37,6 +37,24 @@ std::uint64_t LowerAsciiBytes(std::uint64_t bytes)
     return bytes | (upper >> 2); // 0x80 >> 2 is the case bit 0x20
 }
 
+// The first min(n, 8) bytes lower-cased as a big-endian word, zero-padded; reads no byte past n.
+std::uint64_t HeadWord(const char* bytes, std::size_t n)
+{
+    constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
+    constexpr int kLastByteShift = 56;
+    std::uint64_t value = 0;
+    if (n >= kWordBytes)
+    {
+        std::memcpy(&value, bytes, kWordBytes);
+        if constexpr (std::endian::native == std::endian::little)
+            value = __builtin_bswap64(value);
+    }
+    else
+        for (std::size_t i = 0; i < n; ++i)
+            value |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (kLastByteShift - 8 * i);
+    return LowerAsciiBytes(value);
+}
+
 // A spare item's memory is off limits until InsertItem takes it again.
 void PoisonSpare(CTxTreeItem* item)
 {
@@ -116,16 +134,9 @@ void CTxTreeModel::SetTreeColumn(int column)
 void CTxTreeModel::UpdateKey(CTxTreeItem& item) const
 {
     const std::string& text = item.GetText(m_nTreeColumn);
-    constexpr std::size_t kHeadWords = sizeof(item.m_KeyHead) / sizeof(item.m_KeyHead[0]);
-    std::uint64_t words[kHeadWords] = {};
-    std::memcpy(words, text.data(), std::min(sizeof(words), text.size()));
-    for (std::size_t word = 0; word < kHeadWords; ++word)
-    {
-        std::uint64_t value = LowerAsciiBytes(words[word]);
-        if constexpr (std::endian::native == std::endian::little)
-            value = __builtin_bswap64(value); // big-endian: the first byte is the most significant
-        item.m_KeyHead[word] = value;
-    }
+    constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
+    item.m_KeyHead[0] = HeadWord(text.data(), text.size());
+    item.m_KeyHead[1] = text.size() > kWordBytes ? HeadWord(text.data() + kWordBytes, text.size() - kWordBytes) : 0;
 }
 
 void CTxTreeModel::UpdateKeys(CTxTreeItem& item) const
