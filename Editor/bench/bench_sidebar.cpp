@@ -9,55 +9,37 @@
 // Run it from the optimised build without sanitizers:
 //   build/release/bench/editor_bench_sidebar [rounds]
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "CEditorDoc.h"
 #include "CPropertyGridModel.h"
-#include "CScriptedEditorUi.h"
 #include "CTransformSheetModel.h"
 #include "CWorldOutline.h"
-#include "EditorSettings.h"
 #include "EditorShared.h"
 #include "EditorUtil.h"
 #include "TumbleMgr.h"
 #include "TxProperty.h"
 #include "TxVariant.h"
 #include "TxWorldObjectIterator.h"
+#include "bench_environment.h"
 #include "bench_timing.h"
 #include "edit/EditOperations.h"
 #include "levelfile/level_file_fixture.h"
 #include "zelBenchReport.h"
-#include "zelConfig.h"
-#include "zelInit.h"
 
 namespace
 {
-namespace fs = std::filesystem;
 constexpr int kDominoes = 4096;
 constexpr int kOthers = 500;
 constexpr int kPropertiesPerObject = 6;
 constexpr int kDefaultRounds = 5;
+constexpr int kFigureDecimals = 3;
 
+using editor_bench::ReportRatio;
 using editor_bench::TimeMs;
 using editor_bench::Timing;
-
-class NullHost : public editor::IEditorDocumentHost
-{
-public:
-    CTxMachineTemplateSet* LoadStandardContentPack() override { return nullptr; }
-    void ReleaseStandardContentPack() override {}
-    int GetEditorMode() override { return 1; }
-    void SetEditorMode(int) override {}
-    bool IsPlaying() override { return false; }
-    void StopPlay() override {}
-    void OnDocumentReset() override {}
-    void OnDocumentChanged(std::uint32_t, const std::vector<CTxWorldObject*>&) override {}
-    void OnViewportsChanged() override {}
-};
 
 class Hosts : public editor::IWorldOutlineHost, public editor::IPropertyGridHost, public editor::ITransformSheetHost
 {
@@ -75,12 +57,6 @@ public:
     editor::EditContext context;
     editor::SelectionContext selection;
 };
-
-void Report(const char* what, const Timing& mine, const char* baseline, const Timing& theirs)
-{
-    zelBenchPrintf("%s: %.3f ms (worst %.3f ms); %s: %.3f ms (worst %.3f ms); ratio %.2f x\n", what, mine.Mean(),
-                   mine.Worst(), baseline, theirs.Mean(), theirs.Worst(), mine.Mean() / std::max(theirs.Mean(), 1e-9));
-}
 
 // What a plain walk of the outline's objects reads: name, kind and group of every listed object.
 std::size_t WalkOutline(CTxBasicDominoSet& set)
@@ -100,23 +76,12 @@ std::size_t WalkOutline(CTxBasicDominoSet& set)
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
-    char pattern[] = "/tmp/editor-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        return 1;
-    const fs::path root(pattern);
-    setenv("HOME", (root / "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("XDG_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
-    setenv("OSTRANE_REGISTRY", (root / "registry.ini").c_str(), 1);
-    zelInit();
-    zelSetDefaultSysPath(editor::kProductName, editor::kConfigFileName);
-    zelSetDefaultUserPath(editor::kProductName, editor::kConfigFileName);
-    editor::SetEditorUi(std::make_unique<editor::CScriptedEditorUi>());
+    const editor_bench::ScratchEnvironment environment;
     std::size_t sink = 0;
     {
         HeadlessVideo headless;
         TumbleMgr_Init();
-        NullHost host;
+        editor_bench::NullDocumentHost host(editor::kModeDominoSet);
         editor::CEditorDoc doc(&host);
         doc.NewLevel();
         CTxBasicDominoSet& level = *doc.GetLevel();
@@ -160,8 +125,8 @@ int main(int argc, char** argv)
             }));
         }
         zelBenchPrintf("level of %d dominoes and %d other objects, %d rounds\n", kDominoes, kOthers, rounds);
-        Report("outline rebuild", rebuild, "walk reading name, kind and group", walk);
-        Report("outline check marks", marks, "walk reading the selection", walkMarks);
+        ReportRatio("outline rebuild", rebuild, "walk reading name, kind and group", walk, kFigureDecimals);
+        ReportRatio("outline check marks", marks, "walk reading the selection", walkMarks, kFigureDecimals);
 
         editor::SelectObject(hosts.context, others.front(), true);
         editor::CTransformSheetModel transform(hosts);
@@ -190,7 +155,8 @@ int main(int argc, char** argv)
                 }
             }));
         }
-        Report("transform sheet refresh", refresh, "walk of the level formatting the selected matrix", direct);
+        ReportRatio("transform sheet refresh", refresh, "walk of the level formatting the selected matrix", direct,
+                    kFigureDecimals);
 
         editor::UnselectAll(hosts.context);
         editor::CTxTreeModel gridRows(editor::CPropertyGridModel::kColumnCount);
@@ -209,15 +175,12 @@ int main(int argc, char** argv)
             }));
             grid.ClearContents();
         }
-        Report("property grid over 500 objects", aggregate, "reading every property of each", read);
+        ReportRatio("property grid over 500 objects", aggregate, "reading every property of each", read,
+                    kFigureDecimals);
         zelBenchPrintf("(checksum %zu)\n", sink);
         editor::StoreFocusObject(nullptr);
         doc.OnCloseDocument();
         TumbleMgr_Destroy();
     }
-    editor::SetEditorUi(nullptr);
-    zelDestroy();
-    std::error_code error;
-    fs::remove_all(root, error);
     return 0;
 }

@@ -3,11 +3,15 @@
 // owner-drawn widget over it only asks for rows, colours and texts and forwards clicks and keys,
 // so everything here is plain data and tested without a display.
 //
-// Items are owned by the model; the data pointer an owner attaches is borrowed. Children are kept
-// in display order: with sorting on, a new item goes before the first sibling whose tree-column
-// text is greater than or equal to its own ignoring case (so before siblings of equal text);
-// with sorting off, after the last sibling. Siblings sit in a vector and are placed by binary
-// search, so filling a category of n objects costs n log n compares, not n squared.
+// Items are owned by the model; the data pointer an owner attaches is borrowed. An item keeps its
+// address from InsertItem until it is deleted; a deleted item is kept by the model for a later
+// InsertItem (a list cleared and filled again allocates no items once it has had as many), so a
+// pointer to it must not be used after the delete. Children are kept in display order: with
+// sorting on, a new item goes before the first sibling whose tree-column text is greater than or
+// equal to its own ignoring case (so before siblings of equal text); with sorting off, after the
+// last sibling. Siblings sit in a vector and are placed by binary search (each item keeps the
+// first bytes of its lower-cased tree-column text, which decide most compares), so filling a
+// category of n objects costs n log n compares, not n squared.
 //
 // The rows are a cache rebuilt on the first question after a change that touches shown items;
 // changes below collapsed items cost nothing. Interface thread only.
@@ -99,18 +103,21 @@ private:
         return column < kInlineCells ? m_InlineCells[column] : m_MoreCells[column - kInlineCells];
     }
     int m_nColumns = 0;
+    int m_nRow = -1; // valid while the model's rows are
     Cell m_InlineCells[kInlineCells];
     std::vector<Cell> m_MoreCells; // columns from kInlineCells on
     void* m_pData = nullptr;       // borrowed
     CTxTreeItem* m_pParent = nullptr;
     std::vector<std::unique_ptr<CTxTreeItem>> m_Children; // display order
-    bool m_bExpanded = false;
     TxTreeColors m_Colors;
-    bool m_bInherit = true;
-    int m_nRow = -1; // valid while the model's rows are
+    // The first bytes of the tree-column text lower-cased (ASCII), zero-padded, as two big-endian
+    // words: they order most sorted siblings without reading the texts.
+    std::uint64_t m_KeyHead[2] = {0, 0};
     // Children were added during a fill from m_nFillStart on; they are placed at its end.
+    std::uint32_t m_nFillStart = 0;
     bool m_bFillPending = false;
-    std::size_t m_nFillStart = 0;
+    bool m_bExpanded = false;
+    bool m_bInherit = true;
 };
 
 // Told when the rows a widget shows change; called synchronously from the changing call.
@@ -210,7 +217,12 @@ public:
 private:
     CTxTreeItem* Resolve(CTxTreeItem* item) { return item ? item : &m_Root; }
     bool IsShown(const CTxTreeItem* item) const;
-    std::size_t PlacementIndex(const CTxTreeItem& parent, const std::string& text) const;
+    std::size_t PlacementIndex(const CTxTreeItem& parent, const CTxTreeItem& item) const;
+    std::unique_ptr<CTxTreeItem> MakeItem();
+    void Recycle(std::unique_ptr<CTxTreeItem> item);
+    void UpdateKey(CTxTreeItem& item) const;
+    bool KeyBefore(const CTxTreeItem& a, const CTxTreeItem& b) const;
+    void UpdateKeys(CTxTreeItem& item) const;
     void PlaceFilledChildren(CTxTreeItem& parent);
     void SortFilledChildren(CTxTreeItem& parent);
     void EnsureRows();
@@ -231,6 +243,18 @@ private:
     bool m_bFillChanged = false; // shown rows changed during the fill
     CTxTreeItem* m_pSelected = nullptr;
     ITxTreeModelListener* m_pListener = nullptr; // borrowed
+    // Deleted items waiting for InsertItem, their children already moved here (poisoned while
+    // they wait in sanitized builds, so a pointer kept past DeleteItem fails loudly).
+    std::vector<std::unique_ptr<CTxTreeItem>> m_SpareItems;
+    // What placing a fill sorts: each child's key head, its order among equal texts and its
+    // place, kept together so the sort seldom reads an item; reused from fill to fill.
+    struct FillEntry
+    {
+        std::uint64_t head[2];
+        std::uint32_t rank;
+        std::uint32_t index;
+    };
+    std::vector<FillEntry> m_FillEntries;
 };
 
 // Case-insensitive comparison of the tree lists and the sorted string list: bytes compared after

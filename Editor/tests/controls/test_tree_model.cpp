@@ -1,7 +1,10 @@
 // The tree lists' row model: placement of new items, rows of expanded and collapsed items,
-// search, clicks and keys, and the colours a row is drawn in.
+// search, clicks and keys, the colours a row is drawn in, and items reused after a delete.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,21 @@ std::vector<std::string> RowTexts(CTxTreeModel& tree)
     return texts;
 }
 
+// Names past the sixteen bytes a compare looks at first: a shared long prefix, case
+// differences, duplicates ignoring case and numbers that sort as text, shuffled.
+std::vector<std::string> LongSharedPrefixNames()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 60; ++i)
+    {
+        const std::string number = std::to_string(i % 25);
+        names.push_back((i % 2 == 0 ? "Domino_Platform_Left_" : "DOMINO_PLATFORM_left_") + number);
+        names.push_back("Shape " + number);
+    }
+    std::shuffle(names.begin(), names.end(), std::mt19937(114));
+    return names;
+}
+
 struct CountingListener : ITxTreeModelListener
 {
     void OnRowsChanged() override { ++rowsChanged; }
@@ -50,6 +68,14 @@ TEST(TreeModel, PlacementAmongSiblings)
         {true, {"b", "c", "a", "B"}, {"a", "B", "b", "c"}},
         {true, {"a10", "a2", "A1"}, {"A1", "a10", "a2"}},
         {true, {"ab", "a", "AB"}, {"a", "AB", "ab"}},
+        // Texts alike in their first sixteen bytes, and a zero byte against the end of a text.
+        {true,
+         {"Domino_Platform_Left_2", "domino_platform_left_10", "DOMINO_PLATFORM_LEFT_1", "Domino_Platform_Lef"},
+         {"Domino_Platform_Lef", "DOMINO_PLATFORM_LEFT_1", "domino_platform_left_10", "Domino_Platform_Left_2"}},
+        {true,
+         {std::string("ab\0c", 4), "ab", "AB", std::string("ab\0", 3)},
+         {"AB", "ab", std::string("ab\0", 3), std::string("ab\0c", 4)}},
+        {true, {"\x7F", "\xC3\xA9", "z"}, {"z", "\x7F", "\xC3\xA9"}},
         {false, {"beta", "Alpha", "alpha"}, {"beta", "Alpha", "alpha"}},
     };
     for (const Case& c : cases)
@@ -75,6 +101,11 @@ TEST(TreeModel, AFillPlacesItemsAsOneByOneInsertionDoes)
         {{"b", "B", "a"}, {"B", "c", "b", "A", "bb"}},
         {{"x"}, {}},
         {{"\xC3\xA9t\xC3\xA9", "ete", "Zed"}, {"\xC3\x89T\xC3\x89", "zed", "Ete"}},
+        // Already in order, once with texts equal ignoring case (the newer goes first).
+        {{}, {"a", "b", "c", "d"}},
+        {{"b"}, {"a", "A", "c"}},
+        // Enough items to be sorted, not just inserted, with long alike texts.
+        {{"Shape 7", "domino_platform_left_3"}, LongSharedPrefixNames()},
     };
     for (const Case& c : cases)
     {
@@ -114,6 +145,83 @@ TEST(TreeModel, AFillPlacesItemsAsOneByOneInsertionDoes)
         }
     }
 }
+
+TEST(TreeModel, AnItemReusedAfterADeleteStartsAsNew)
+{
+    CTxTreeModel tree(4);
+    int data = 0;
+    CTxTreeItem* old = tree.InsertItem("Old", &data, nullptr);
+    for (int column = 0; column < 4; ++column)
+    {
+        tree.SetItemText(old, column, "text " + std::to_string(column));
+        tree.SetItemImage(old, column, column);
+    }
+    tree.SetItemColors(old, {kTxWhite, kTxBlack, kTxWhite, kTxBlack, kTxWhite, kTxBlack});
+    tree.InsertItem("Old child", &data, old);
+    tree.Expand(old);
+    tree.SelectRow(1);
+    tree.DeleteAllItems();
+
+    // Fill again, more items than were deleted: reused and new ones are alike.
+    tree.BeginFill();
+    std::vector<CTxTreeItem*> made;
+    for (const char* text : {"c", "a", "b"})
+        made.push_back(tree.InsertItem(text, nullptr, nullptr));
+    tree.EndFill();
+    EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), RowTexts(tree));
+    EXPECT_EQ(nullptr, tree.GetSelectedItem());
+    const TxTreeColors defaults;
+    for (CTxTreeItem* item : made)
+    {
+        SCOPED_TRACE(item->GetText(0));
+        EXPECT_EQ(4, item->GetColumnCount());
+        for (int column = 1; column < 4; ++column)
+        {
+            EXPECT_EQ("", item->GetText(column));
+            EXPECT_EQ(-1, item->GetImage(column));
+        }
+        EXPECT_EQ(-1, item->GetImage(0));
+        EXPECT_EQ(nullptr, item->GetData());
+        EXPECT_EQ(tree.GetRootItem(), item->GetParent());
+        EXPECT_FALSE(item->IsExpanded());
+        EXPECT_FALSE(item->HasChildren());
+        EXPECT_TRUE(item->InheritsColors());
+        EXPECT_EQ(defaults.back, tree.GetDrawColors(item).back);
+    }
+    // A deleted subtree's items come back too, placed by their new texts.
+    tree.DeleteItem(made[0]);
+    CTxTreeItem* again = tree.InsertItem("0", nullptr, nullptr);
+    EXPECT_EQ((std::vector<std::string>{"0", "a", "b"}), RowTexts(tree));
+    EXPECT_EQ(0, tree.GetItemRow(again));
+}
+
+TEST(TreeModel, PlacementFollowsRenamedItemsAndANewTreeColumn)
+{
+    CTxTreeModel tree(2);
+    tree.InsertItem("a", nullptr, nullptr);
+    CTxTreeItem* renamed = tree.InsertItem("m", nullptr, nullptr);
+    tree.SetItemText(renamed, 0, "B");
+    tree.InsertItem("c", nullptr, nullptr);
+    EXPECT_EQ((std::vector<std::string>{"a", "B", "c"}), RowTexts(tree)) << "placed after the renamed item";
+
+    // The other column becomes the tree column: new items are compared by it.
+    for (int row = 0; row < tree.GetRowCount(); ++row)
+        tree.SetItemText(tree.GetItemAtRow(row), 1, std::string(1, static_cast<char>('x' + row)));
+    tree.SetTreeColumn(1);
+    CTxTreeItem* y = tree.InsertItem("Y", nullptr, nullptr);
+    EXPECT_EQ(1, tree.GetItemRow(y)) << "before the item whose second column is y";
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(TreeModelDeathTest, ADeletedItemKeptForReuseIsOffLimits)
+{
+    CTxTreeModel tree;
+    CTxTreeItem* parent = tree.InsertItem("parent", nullptr, nullptr);
+    CTxTreeItem* child = tree.InsertItem("child", nullptr, parent);
+    tree.DeleteItem(parent);
+    EXPECT_DEATH(std::printf("%s\n", child->GetText(0).c_str()), "use-after-poison");
+}
+#endif
 
 TEST(TreeModel, RowsArePreOrderOfExpandedItems)
 {

@@ -1,6 +1,12 @@
 #include "CTxTreeModel.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "zelCheck.h"
 
@@ -16,6 +22,56 @@ constexpr int kNestedMarginSpaces = 4;
 unsigned char LowerAscii(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+// LowerAscii of each of the eight bytes at once: bytes 'A' to 'Z' gain 0x20, all others
+// (bytes from 0x80 on too) stay. No byte's sum carries into the next.
+std::uint64_t LowerAsciiBytes(std::uint64_t bytes)
+{
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    constexpr std::uint64_t kEach = 0x0101010101010101ull;
+    const std::uint64_t low7 = bytes & ~kHighBits;
+    const std::uint64_t aboveZ = low7 + kEach * (0x7F - 'Z');
+    const std::uint64_t fromA = low7 + kEach * (0x80 - 'A');
+    const std::uint64_t upper = (fromA ^ aboveZ) & ~bytes & kHighBits;
+    return bytes | (upper >> 2); // 0x80 >> 2 is the case bit 0x20
+}
+
+// The first min(n, 8) bytes lower-cased as a big-endian word, zero-padded; reads no byte past n.
+std::uint64_t HeadWord(const char* bytes, std::size_t n)
+{
+    constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
+    constexpr int kLastByteShift = 56;
+    std::uint64_t value = 0;
+    if (n >= kWordBytes)
+    {
+        std::memcpy(&value, bytes, kWordBytes);
+        if constexpr (std::endian::native == std::endian::little)
+            value = __builtin_bswap64(value);
+    }
+    else
+        for (std::size_t i = 0; i < n; ++i)
+            value |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (kLastByteShift - 8 * i);
+    return LowerAsciiBytes(value);
+}
+
+// A spare item's memory is off limits until InsertItem takes it again.
+void PoisonSpare(CTxTreeItem* item)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_POISON_MEMORY_REGION(item, sizeof(CTxTreeItem));
+#else
+    (void)item;
+#endif
+}
+
+void UnpoisonSpare(CTxTreeItem* item)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_UNPOISON_MEMORY_REGION(item, sizeof(CTxTreeItem));
+#else
+    (void)item;
+#endif
 }
 } // namespace
 
@@ -54,7 +110,11 @@ CTxTreeModel::CTxTreeModel(int columns) : m_nColumns(std::max(columns, 1)), m_Ro
     m_Root.m_bExpanded = true; // the top-level items always have rows
 }
 
-CTxTreeModel::~CTxTreeModel() = default;
+CTxTreeModel::~CTxTreeModel()
+{
+    for (const auto& spare : m_SpareItems)
+        UnpoisonSpare(spare.get());
+}
 
 void CTxTreeModel::SetColumnCount(int columns)
 {
@@ -64,7 +124,26 @@ void CTxTreeModel::SetColumnCount(int columns)
 void CTxTreeModel::SetTreeColumn(int column)
 {
     ZEL_CHECK(column >= 0 && column < m_nColumns, "The tree column must be one of the list's columns");
+    if (column == m_nTreeColumn)
+        return;
     m_nTreeColumn = column;
+    for (const auto& child : m_Root.m_Children)
+        UpdateKeys(*child);
+}
+
+void CTxTreeModel::UpdateKey(CTxTreeItem& item) const
+{
+    const std::string& text = item.GetText(m_nTreeColumn);
+    constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
+    item.m_KeyHead[0] = HeadWord(text.data(), text.size());
+    item.m_KeyHead[1] = text.size() > kWordBytes ? HeadWord(text.data() + kWordBytes, text.size() - kWordBytes) : 0;
+}
+
+void CTxTreeModel::UpdateKeys(CTxTreeItem& item) const
+{
+    UpdateKey(item);
+    for (const auto& child : item.m_Children)
+        UpdateKeys(*child);
 }
 
 bool CTxTreeModel::IsShown(const CTxTreeItem* item) const
@@ -75,16 +154,63 @@ bool CTxTreeModel::IsShown(const CTxTreeItem* item) const
     return item != &m_Root;
 }
 
-std::size_t CTxTreeModel::PlacementIndex(const CTxTreeItem& parent, const std::string& text) const
+bool CTxTreeModel::KeyBefore(const CTxTreeItem& a, const CTxTreeItem& b) const
+{
+    // Differing heads order as the texts do ignoring case: the first differing byte is in them,
+    // or one text ends there (its zero padding against a byte of the other; a zero byte ties).
+    if (a.m_KeyHead[0] != b.m_KeyHead[0])
+        return a.m_KeyHead[0] < b.m_KeyHead[0];
+    if (a.m_KeyHead[1] != b.m_KeyHead[1])
+        return a.m_KeyHead[1] < b.m_KeyHead[1];
+    return CompareNoCase(a.GetText(m_nTreeColumn), b.GetText(m_nTreeColumn)) < 0;
+}
+
+std::size_t CTxTreeModel::PlacementIndex(const CTxTreeItem& parent, const CTxTreeItem& item) const
 {
     const auto& siblings = parent.m_Children;
     if (!m_bSorted)
         return siblings.size();
-    const int column = m_nTreeColumn;
-    const auto at = std::partition_point(siblings.begin(), siblings.end(), [&](const auto& sibling) {
-        return CompareNoCase(sibling->GetText(column), text) < 0;
-    });
+    // Lower-cased texts compared bytewise order as CompareNoCase does.
+    const auto at = std::partition_point(siblings.begin(), siblings.end(),
+                                         [&](const auto& sibling) { return KeyBefore(*sibling, item); });
     return static_cast<std::size_t>(at - siblings.begin());
+}
+
+std::unique_ptr<CTxTreeItem> CTxTreeModel::MakeItem()
+{
+    if (m_SpareItems.empty())
+        return std::make_unique<CTxTreeItem>(m_nColumns);
+    std::unique_ptr<CTxTreeItem> item = std::move(m_SpareItems.back());
+    m_SpareItems.pop_back();
+    UnpoisonSpare(item.get());
+    // As made new, keeping what the strings and the child list have allocated.
+    item->m_nColumns = m_nColumns;
+    for (CTxTreeItem::Cell& cell : item->m_InlineCells)
+    {
+        cell.text.clear();
+        cell.image = -1;
+    }
+    item->m_MoreCells.assign(static_cast<std::size_t>(std::max(m_nColumns - CTxTreeItem::kInlineCells, 0)),
+                             CTxTreeItem::Cell{});
+    item->m_pData = nullptr;
+    item->m_pParent = nullptr;
+    item->m_bExpanded = false;
+    item->m_Colors = TxTreeColors{};
+    item->m_bInherit = true;
+    item->m_nRow = -1;
+    item->m_bFillPending = false;
+    item->m_nFillStart = 0;
+    item->m_KeyHead[0] = item->m_KeyHead[1] = 0;
+    return item;
+}
+
+void CTxTreeModel::Recycle(std::unique_ptr<CTxTreeItem> item)
+{
+    for (auto& child : item->m_Children)
+        Recycle(std::move(child));
+    item->m_Children.clear();
+    PoisonSpare(item.get());
+    m_SpareItems.push_back(std::move(item));
 }
 
 CTxTreeItem* CTxTreeModel::InsertItem(std::string text, void* data, CTxTreeItem* parent)
@@ -94,12 +220,13 @@ CTxTreeItem* CTxTreeModel::InsertItem(std::string text, void* data, CTxTreeItem*
     {
         // The children there before the fill keep their places; what follows is placed at EndFill.
         owner->m_bFillPending = true;
-        owner->m_nFillStart = owner->m_Children.size();
+        owner->m_nFillStart = static_cast<std::uint32_t>(owner->m_Children.size());
     }
-    const std::size_t at = owner->m_bFillPending ? owner->m_Children.size() : PlacementIndex(*owner, text);
-    auto item = std::make_unique<CTxTreeItem>(m_nColumns);
+    std::unique_ptr<CTxTreeItem> item = MakeItem();
     if (m_nTreeColumn < item->GetColumnCount())
         item->CellAt(m_nTreeColumn).text = std::move(text);
+    UpdateKey(*item);
+    const std::size_t at = owner->m_bFillPending ? owner->m_Children.size() : PlacementIndex(*owner, *item);
     item->m_pParent = owner;
     item->m_pData = data;
     CTxTreeItem* made = item.get();
@@ -133,6 +260,7 @@ void CTxTreeModel::DeleteItem(CTxTreeItem* item)
     auto& siblings = parent->m_Children;
     const auto at = std::find_if(siblings.begin(), siblings.end(), [&](const auto& s) { return s.get() == item; });
     ZEL_CHECK(at != siblings.end(), "The item is not one of this tree's");
+    Recycle(std::move(*at));
     siblings.erase(at);
     if (shown)
         RowsChanged();
@@ -149,6 +277,8 @@ void CTxTreeModel::DeleteAllItems()
 {
     ForgetRows();
     m_pSelected = nullptr;
+    for (auto& child : m_Root.m_Children)
+        Recycle(std::move(child));
     m_Root.m_Children.clear();
     RowsChanged();
 }
@@ -200,6 +330,8 @@ void CTxTreeModel::SetItemText(CTxTreeItem* item, int column, const std::string&
     if (column < 0 || column >= target->GetColumnCount())
         return;
     target->CellAt(column).text = text;
+    if (column == m_nTreeColumn)
+        UpdateKey(*target);
     ItemChanged(target);
 }
 
@@ -281,28 +413,49 @@ void CTxTreeModel::SortFilledChildren(CTxTreeItem& parent)
     parent.m_bFillPending = false;
     // One-by-one insertion puts an item before every sibling equal to it ignoring case, so
     // the order is the sort of the lower-cased texts with the newer of equal items first:
-    // the items filled in (newest first) ahead of the ones there before, sorted stably.
-    // Lower-cased texts compared bytewise order as CompareNoCase does.
+    // the items filled in (newest first) ahead of the ones there before.
     auto& children = parent.m_Children;
-    std::vector<std::unique_ptr<CTxTreeItem>> taken;
-    taken.reserve(children.size());
-    for (std::size_t i = children.size(); i-- > parent.m_nFillStart;)
-        taken.push_back(std::move(children[i]));
-    for (std::size_t i = 0; i < parent.m_nFillStart; ++i)
-        taken.push_back(std::move(children[i]));
-    std::vector<std::string> keys(taken.size());
-    std::vector<std::uint32_t> order(taken.size());
-    for (std::size_t i = 0; i < taken.size(); ++i)
+    const std::size_t count = children.size();
+    const std::size_t start = std::min<std::size_t>(parent.m_nFillStart, count); // children deleted during the fill
+    m_FillEntries.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
     {
-        keys[i] = taken[i]->GetText(m_nTreeColumn);
-        for (char& c : keys[i])
-            c = static_cast<char>(LowerAscii(static_cast<unsigned char>(c)));
-        order[i] = static_cast<std::uint32_t>(i);
+        const CTxTreeItem& child = *children[i];
+        const std::size_t rank = i >= start ? count - 1 - i : count - start + i;
+        m_FillEntries[i] = {
+            {child.m_KeyHead[0], child.m_KeyHead[1]}, static_cast<std::uint32_t>(rank), static_cast<std::uint32_t>(i)};
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [&keys](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
-    for (std::size_t i = 0; i < order.size(); ++i)
-        children[i] = std::move(taken[order[i]]);
+    const int column = m_nTreeColumn;
+    const auto before = [&children, column](const FillEntry& a, const FillEntry& b) {
+        if (a.head[0] != b.head[0])
+            return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1])
+            return a.head[1] < b.head[1];
+        const int order = CompareNoCase(children[a.index]->GetText(column), children[b.index]->GetText(column));
+        return order < 0 || (order == 0 && a.rank < b.rank);
+    };
+    // A list filled in its display order (names read back in order) is left as it is.
+    if (std::is_sorted(m_FillEntries.begin(), m_FillEntries.end(), before))
+        return;
+    std::sort(m_FillEntries.begin(), m_FillEntries.end(), before);
+    // Place i takes the child at m_FillEntries[i].index: each cycle of that permutation is
+    // walked once, a place marked done by pointing at itself.
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (m_FillEntries[i].index == i)
+            continue;
+        std::unique_ptr<CTxTreeItem> first = std::move(children[i]);
+        std::size_t place = i;
+        while (m_FillEntries[place].index != i)
+        {
+            const std::size_t from = m_FillEntries[place].index;
+            children[place] = std::move(children[from]);
+            m_FillEntries[place].index = static_cast<std::uint32_t>(place);
+            place = from;
+        }
+        children[place] = std::move(first);
+        m_FillEntries[place].index = static_cast<std::uint32_t>(place);
+    }
 }
 
 void CTxTreeModel::RowsChanged()
