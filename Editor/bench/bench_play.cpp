@@ -24,6 +24,7 @@
 #include "TxDominoSet.h"
 #include "levelfile/level_file_fixture.h"
 #include "world/world_fixture.h"
+#include "bench_environment.h"
 #include "zelBenchReport.h"
 #include "zelConfig.h"
 #include "zelGameModule.h"
@@ -158,17 +159,7 @@ void Report(const char* what, const Run& run, int steps)
 int main(int argc, char** argv)
 {
     const int steps = argc > 1 ? std::max(kWindow, std::atoi(argv[1])) : kDefaultSteps;
-    char pattern[] = "/tmp/editor-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        return 1;
-    const fs::path root(pattern);
-    setenv("HOME", (root / "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("OSTRANE_REGISTRY", (root / "registry.ini").c_str(), 1);
-    zelInit();
-    zelSetDefaultSysPath(editor::kProductName, editor::kConfigFileName);
-    zelSetDefaultUserPath(editor::kProductName, editor::kConfigFileName);
-    editor::SetEditorUi(std::make_unique<editor::CScriptedEditorUi>());
+    const editor_bench::ScratchEnvironment environment;
     int status = 0;
     {
         HeadlessVideo headless;
@@ -204,8 +195,5 @@ int main(int argc, char** argv)
         TumbleMgr_SetPhysicsModule(nullptr);
         physics->Release();
     }
-    editor::SetEditorUi(nullptr);
-    zelDestroy();
-    fs::remove_all(root);
     return status;
 }

@@ -19,6 +19,7 @@
 #include "TxDomino.h"
 #include "ViewRules.h"
 #include "ViewportDrag.h"
+#include "bench_environment.h"
 #include "bench_timing.h"
 #include "edit/EditOperations.h"
 #include "levelfile/level_file_fixture.h"
@@ -37,28 +38,9 @@ constexpr int kDefaultRounds = 5;
 constexpr int kMoveZone = 1;
 constexpr float kSpacing = 1.5f;
 
+using editor_bench::ReportRatio;
 using editor_bench::TimeMs;
 using editor_bench::Timing;
-
-class NullHost : public editor::IEditorDocumentHost
-{
-public:
-    CTxMachineTemplateSet* LoadStandardContentPack() override { return nullptr; }
-    void ReleaseStandardContentPack() override {}
-    int GetEditorMode() override { return 1; }
-    void SetEditorMode(int) override {}
-    bool IsPlaying() override { return false; }
-    void StopPlay() override {}
-    void OnDocumentReset() override {}
-    void OnDocumentChanged(std::uint32_t, const std::vector<CTxWorldObject*>&) override {}
-    void OnViewportsChanged() override {}
-};
-
-void Report(const char* what, const Timing& mine, const char* baseline, const Timing& theirs)
-{
-    zelBenchPrintf("%s: %.3f ms (worst %.3f ms); %s: %.3f ms (worst %.3f ms); ratio %.2f x\n", what, mine.Mean(),
-                   mine.Worst(), baseline, theirs.Mean(), theirs.Worst(), mine.Mean() / std::max(theirs.Mean(), 1e-9));
-}
 
 editor::Matrix16 Step(int move)
 {
@@ -79,22 +61,11 @@ bool FillLevel(editor::CEditorDoc& doc, int count)
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
-    char pattern[] = "/tmp/editor-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        return 1;
-    const fs::path root(pattern);
-    setenv("HOME", (root / "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("XDG_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
-    setenv("OSTRANE_REGISTRY", (root / "registry.ini").c_str(), 1);
-    zelInit();
-    zelSetDefaultSysPath(editor::kProductName, editor::kConfigFileName);
-    zelSetDefaultUserPath(editor::kProductName, editor::kConfigFileName);
-    editor::SetEditorUi(std::make_unique<editor::CScriptedEditorUi>());
+    const editor_bench::ScratchEnvironment environment;
     {
         HeadlessVideo headless;
         TumbleMgr_Init();
-        NullHost host;
+        editor_bench::NullDocumentHost host(1);
         editor::CEditorDoc doc(&host);
         if (!FillLevel(doc, kDragged))
             return 1;
@@ -144,8 +115,8 @@ int main(int argc, char** argv)
                 objects[k]->SetMatrix(start[k].data(), 1);
         }
         zelBenchPrintf("%d selected dominoes, %d moves, %d rounds\n", kDragged, kMoves, rounds);
-        Report("handle-drag move", move, "direct matrix changes per move", directMove);
-        Report("handle-drag end with its Transform", end, "direct matrix changes per move", directMove);
+        ReportRatio("handle-drag move", move, "direct matrix changes per move", directMove, 3);
+        ReportRatio("handle-drag end with its Transform", end, "direct matrix changes per move", directMove, 3);
 
         if (!FillLevel(doc, kHoverLevel))
             return 1;
@@ -170,9 +141,5 @@ int main(int argc, char** argv)
         doc.OnCloseDocument();
         TumbleMgr_Destroy();
     }
-    editor::SetEditorUi(nullptr);
-    zelDestroy();
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
     return 0;
 }
