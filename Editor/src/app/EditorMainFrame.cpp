@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/cursor.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
@@ -202,6 +203,29 @@ CEditorMainFrame* GetMainFrame()
     return g_pMainFrame;
 }
 
+// Every modal dialog of the program passes through the toolkit's hook on its way in and out.
+class CModalDialogCount : public wxModalDialogHook
+{
+public:
+    CModalDialogCount() { Register(); }
+    ~CModalDialogCount() override { Unregister(); }
+    CModalDialogCount(const CModalDialogCount&) = delete;
+    CModalDialogCount& operator=(const CModalDialogCount&) = delete;
+
+    int GetOpenCount() const { return m_Open; }
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        ++m_Open;
+        return wxID_NONE; // show it
+    }
+    void Exit(wxDialog*) override { --m_Open; }
+
+private:
+    int m_Open = 0;
+};
+
 CEditorMainFrame::CEditorMainFrame(CZelVideoEngine* video, std::vector<CZelConsole*> consoles)
     : wxFrame(nullptr, wxID_ANY, kEditorTitle, wxDefaultPosition, wxSize(kDefaultWidth, kDefaultHeight)),
       m_pModule(std::make_unique<CTxMainEditorModule>(this, video)), m_Model(*this),
@@ -221,6 +245,7 @@ CEditorMainFrame::CEditorMainFrame(CZelVideoEngine* video, std::vector<CZelConso
     // The level sheet's "Script" page edits the sheet's level through the script windows' services.
     m_pSheets->SetScriptPageFactory([this](ILevelSheetHost& sheet) { return m_pScripts->MakeSetScriptPage(sheet); });
     m_pCommands = std::make_unique<CFrameCommands>(*this);
+    m_pModalDialogs = std::make_unique<CModalDialogCount>();
     AddHandlers();
     InstallHandleModelLoader(video);
 }
@@ -995,6 +1020,14 @@ void CEditorMainFrame::OnIdle(wxIdleEvent& event)
 
 void CEditorMainFrame::OnClose(wxCloseEvent& event)
 {
+    // A modal dialog runs its own loop on the stack and may be the frame's child: closing the
+    // frame under it would destroy the dialog while it is still being shown. The window manager
+    // can still ask the disabled frame to close meanwhile.
+    if (m_pModalDialogs != nullptr && m_pModalDialogs->GetOpenCount() > 0 && event.CanVeto())
+    {
+        event.Veto();
+        return;
+    }
     if (event.CanVeto() && !m_pDocManager->SaveAllModified())
     {
         event.Veto();

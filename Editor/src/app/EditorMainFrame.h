@@ -342,7 +342,9 @@ private:
     // The import, model preview and light-map windows; the other dialogs are m_EditDialogs'.
     std::unique_ptr<CWxWorkerDialogs> m_pWorkerDialogs;
     std::unique_ptr<CFrameCommands> m_pCommands; // play, test play and the commands around them
-    std::set<std::uint32_t> m_EditCommands;      // the commands AddEditHandler routes
+    // Counts the modal dialogs open in the program: the frame is not closed under one.
+    std::unique_ptr<class CModalDialogCount> m_pModalDialogs;
+    std::set<std::uint32_t> m_EditCommands; // the commands AddEditHandler routes
     bool m_bMoveDominoesWithPlatforms = true;
     bool m_bMoveWirePointsWithPlatforms = true;
     // Windows, owned by the toolkit as the frame's children.

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include <wx/dialog.h>
 #include <wx/app.h>
 #include <wx/aui/framemanager.h>
 #include <wx/dnd.h>
@@ -214,6 +215,29 @@ TEST_F(MainFrame, TheExitAsksAboutAModifiedLevelAndCancelKeepsTheWindow)
     EXPECT_NE(nullptr, m_frame->GetDocument().GetLevel());
 
     m_ui->QueueMessageAnswer(EMsgAnswer::No);
+    EXPECT_TRUE(m_frame->Close());
+    EXPECT_EQ(nullptr, GetMainFrame());
+    m_frame = nullptr; // destroyed with the toolkit
+}
+
+// A close request that reaches the frame while a modal dialog runs over it (the window manager can
+// send one) is refused: the dialog, on its caller's stack, would be destroyed with the frame.
+TEST_F(MainFrame, TheFrameStaysOpenUnderAModalDialogAndClosesAfterIt)
+{
+    LoadDefaultToolbars();
+    ASSERT_TRUE(Make()) << m_cause;
+    bool closedUnderTheDialog = true;
+    {
+        wxDialog dialog(m_frame, wxID_ANY, "Modal");
+        dialog.CallAfter([&] {
+            closedUnderTheDialog = m_frame->Close();
+            dialog.EndModal(wxID_OK);
+        });
+        EXPECT_EQ(wxID_OK, dialog.ShowModal());
+    }
+    EXPECT_FALSE(closedUnderTheDialog);
+    EXPECT_EQ(m_frame, GetMainFrame());
+
     EXPECT_TRUE(m_frame->Close());
     EXPECT_EQ(nullptr, GetMainFrame());
     m_frame = nullptr; // destroyed with the toolkit

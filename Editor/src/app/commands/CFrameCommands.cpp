@@ -98,6 +98,9 @@ void CFrameCommands::ShutDown()
         m_Play.Stop();
     m_Play.SetTimeBar(nullptr);
     m_pTimeBar.reset();
+    // Tasks posted before the shutdown and not yet run (the first-run check among them) are
+    // dropped: they would open windows over a frame on its way out.
+    m_pAlive.reset();
 }
 
 // ---- the time bar ------------------------------------------------------------------------------
