@@ -1,8 +1,9 @@
 // A ray at a domino's centre picks that domino, however the domino came into the level: filed over
 // its slot by hand, placed by the level's AddDominoes (as the editor's domino tools place them), or
-// read back from a saved level.
+// read back from a saved level; and after the domino model's octree is built, moved or placed later.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "TxWorldTypes.h"
 #include "level_file_fixture.h"
 #include "zelVFindPoly.h"
+#include "zelVModel.h"
 
 namespace
 {
@@ -115,6 +117,37 @@ TEST_F(DominoPickTest, EveryDominoIsPickedAtItsCentreAsMadeAndAsReadBack)
         if (read != nullptr)
             TumbleMgr_DestroyObject(read);
     }
+}
+
+// The editor's "Build Octree" files the domino model's faces in a tree: a domino moved afterwards
+// (a handle drag's end, an undo) is found where it now stands, and one placed later too.
+TEST_F(DominoPickTest, AfterTheOctreeIsBuiltAMovedOrNewDominoIsPickedWhereItStands)
+{
+    CTxBasicDominoSet* level = NewLevel();
+    ASSERT_NE(nullptr, level);
+    PlaceAsTheToolsDo(*level);
+    level->GetDominoModel()->BuildOctree();
+    ASSERT_NE(nullptr, level->GetDominoModel()->GetOctree());
+    {
+        SCOPED_TRACE("in the tree");
+        ExpectEveryDominoPicked(level);
+    }
+    CTxWorldObject* first = level->GetDomino(1);
+    float moved[16];
+    std::copy(first->GetMatrix(), first->GetMatrix() + 16, moved);
+    moved[14] += 5.0f;
+    first->SetMatrix(moved, 1);
+    {
+        SCOPED_TRACE("moved");
+        ExpectEveryDominoPicked(level);
+    }
+    const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 20, 0, 0, 1};
+    level->AddDominoes(1, at, nullptr, 0);
+    {
+        SCOPED_TRACE("placed later");
+        ExpectEveryDominoPicked(level);
+    }
+    TumbleMgr_DestroyObject(level);
 }
 
 } // namespace
