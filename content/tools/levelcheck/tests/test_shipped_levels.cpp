@@ -1,6 +1,7 @@
 // The trainer and puzzle levels 1 to 3 as the stage ships them: each level's names, items and keys
 // (one table), where the push alone stops, the trainer's tutorial words in their order as a player
-// goes through it, and level 3's ramp, which must be both turned and moved.
+// goes through it, level 3's ramp, which must be both turned and moved, and every domino picked at its
+// centre.
 #include <gtest/gtest.h>
 
 #include <cmath>
