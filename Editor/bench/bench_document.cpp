@@ -67,6 +67,7 @@ void WriteSynced(const fs::path& path, const void* bytes, std::size_t size)
 
 void FillLevel(CTxBasicDominoSet* level)
 {
+    const DominoFilingBatch filing(*level);
     for (int i = 0; i < kDominoes; ++i)
     {
         CTxDomino* domino = AddBoxDomino(*level, 1.5f * static_cast<float>(i));

@@ -60,9 +60,12 @@ int main(int argc, char** argv)
         editor_bench::NullDocumentHost host(1);
         editor::CEditorDoc doc(&host);
         doc.NewLevel();
-        for (int i = 0; i < kDominoes; ++i)
-            if (AddBoxDomino(*doc.GetLevel(), 1.5f * static_cast<float>(i)) == nullptr)
-                return 1;
+        {
+            const DominoFilingBatch filing(*doc.GetLevel());
+            for (int i = 0; i < kDominoes; ++i)
+                if (AddBoxDomino(*doc.GetLevel(), 1.5f * static_cast<float>(i)) == nullptr)
+                    return 1;
+        }
         std::vector<CTxWorldObject*> dominoes;
         for (long id = 1; id <= kDominoes; ++id)
             dominoes.push_back(doc.GetLevel()->GetDomino(id));

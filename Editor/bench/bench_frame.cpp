@@ -110,13 +110,16 @@ int main(int argc, char** argv)
         TumbleMgr_Init();
         CTxBasicDominoSet* level = TumbleMgr_CreateDominoSet();
         std::vector<CTxWorldObject*> objects;
-        for (int i = 0; i < kDominoes; ++i)
         {
-            CTxDomino* domino = AddBoxDomino(*level, 1.5f * static_cast<float>(i));
-            if (domino == nullptr)
-                return 1;
-            domino->Select(1);
-            objects.push_back(domino);
+            const DominoFilingBatch filing(*level);
+            for (int i = 0; i < kDominoes; ++i)
+            {
+                CTxDomino* domino = AddBoxDomino(*level, 1.5f * static_cast<float>(i));
+                if (domino == nullptr)
+                    return 1;
+                domino->Select(1);
+                objects.push_back(domino);
+            }
         }
 
         Actions actions;

@@ -167,8 +167,11 @@ int main(int argc, char** argv)
         auto* physics = new FakePhysics();
         TumbleMgr_SetPhysicsModule(physics);
         CTxBasicDominoSet* level = TumbleMgr_CreateDominoSet();
-        for (int i = 0; i < kDominoes; ++i)
-            AddBoxDomino(*level, kSpacing * static_cast<float>(i));
+        {
+            const DominoFilingBatch filing(*level);
+            for (int i = 0; i < kDominoes; ++i)
+                AddBoxDomino(*level, kSpacing * static_cast<float>(i));
+        }
         TumbleMgr_SetActiveDominoSet(level);
         CZelGameModule* screen = TumbleMgr_GetGameModule("SilentPlay");
 

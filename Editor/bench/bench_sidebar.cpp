@@ -85,9 +85,12 @@ int main(int argc, char** argv)
         editor::CEditorDoc doc(&host);
         doc.NewLevel();
         CTxBasicDominoSet& level = *doc.GetLevel();
-        for (int i = 0; i < kDominoes; ++i)
-            if (AddBoxDomino(level, 1.5f * static_cast<float>(i)) == nullptr)
-                return 1;
+        {
+            const DominoFilingBatch filing(level);
+            for (int i = 0; i < kDominoes; ++i)
+                if (AddBoxDomino(level, 1.5f * static_cast<float>(i)) == nullptr)
+                    return 1;
+        }
         std::vector<CTxWorldObject*> others;
         for (int i = 0; i < kOthers; ++i)
         {

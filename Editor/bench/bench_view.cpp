@@ -144,9 +144,12 @@ int main(int argc, char** argv)
         CDominoSet* level = nullptr;
         {
             auto* built = new CDominoSet();
-            for (int i = 0; i < kDominoes; ++i)
-                if (AddBoxDomino(*built, kSpacing * static_cast<float>(i)) == nullptr)
-                    return 1;
+            {
+                const DominoFilingBatch filing(*built);
+                for (int i = 0; i < kDominoes; ++i)
+                    if (AddBoxDomino(*built, kSpacing * static_cast<float>(i)) == nullptr)
+                        return 1;
+            }
             void* buffer = nullptr;
             ZELDWORD size = 0;
             if (built->SaveToBuffer(&buffer, &size, nullptr) != 0)

@@ -51,6 +51,7 @@ editor::Matrix16 Step(int move)
 bool FillLevel(editor::CEditorDoc& doc, int count)
 {
     doc.NewLevel();
+    const DominoFilingBatch filing(*doc.GetLevel());
     for (int i = 0; i < count; ++i)
         if (AddBoxDomino(*doc.GetLevel(), kSpacing * static_cast<float>(i)) == nullptr)
             return false;

@@ -1,6 +1,8 @@
 // The pick faces of the level's shared domino model: six quads over each domino's 16 vertices.
 #include "TxDomino.h"
 #include "zelVFace.h"
+#include "zelVModel.h"
+#include "zelVSubdivisionInfo.h"
 #include "zelVVtx3List.h"
 #include "zelVVtx3List_Partition.h"
 
@@ -22,6 +24,11 @@ void BuildDominoFaceList(CZelVVtx3List_Partition* partition, CTxDomino* domino)
         const std::int32_t place = domino->GetPartitionPositionIndex();
         if (place < 0)
             return;
+        // The model's octree files the faces where they stood: the moved domino's subdivision
+        // leaves it and is searched on its own from now on.
+        CZelVSubdivisionInfo* subdivision = partition->GetSubInfo();
+        if (subdivision != nullptr && subdivision->IsInOctree() != 0 && subdivision->GetModel() != nullptr)
+            subdivision->GetModel()->DisplaceOctreeSubdivision(subdivision);
         for (ZELDWORD face = 0; face < faceCount; ++face)
         {
             CZelVFace* built = partition->GetFace(static_cast<ZELDWORD>(place) * faceCount + face);

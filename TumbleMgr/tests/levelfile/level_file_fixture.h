@@ -144,7 +144,9 @@ public:
 };
 
 // Puts a 1 x 2 x 0.4 box centred at (x, 0, 0) into the next slot of the level's domino model (as a
-// domino's placement does) and files a domino over it; null when the model has no room.
+// domino's placement does), files a domino over it and partitions the model again, so the domino is
+// drawn and picked like a placed one; null when the model has no room. A caller filing many holds a
+// DominoFilingBatch over them, so the model is partitioned once instead of once a domino.
 inline CTxDomino* AddBoxDomino(CTxBasicDominoSet& level, float x)
 {
     static const VTriple box[16] = {{-0.5f, 1, 0.2f},  {-0.5f, -1, 0.2f},  {0.5f, 1, 0.2f},   {0.5f, -1, 0.2f},
@@ -175,5 +177,31 @@ inline CTxDomino* AddBoxDomino(CTxBasicDominoSet& level, float x)
     domino->CalculateBounds();
     const int added = level.AddDomino(domino);
     domino->Release();
-    return added != 0 ? domino : nullptr;
+    if (added == 0)
+        return nullptr;
+    level.RepartitionDominoModel();
+    return domino;
 }
+
+// Holds the level's repartitioning off while it lives, then partitions the domino model once (as the
+// level's own AddDominoes does round a batch).
+class DominoFilingBatch
+{
+public:
+    explicit DominoFilingBatch(CTxBasicDominoSet& level)
+        : m_Level(level), m_Allowed(level.GetCanRepartitionDominoModel())
+    {
+        level.SetCanRepartitionDominoModel(0);
+    }
+    ~DominoFilingBatch()
+    {
+        m_Level.SetCanRepartitionDominoModel(m_Allowed);
+        m_Level.RepartitionDominoModel();
+    }
+    DominoFilingBatch(const DominoFilingBatch&) = delete;
+    DominoFilingBatch& operator=(const DominoFilingBatch&) = delete;
+
+private:
+    CTxBasicDominoSet& m_Level;
+    int m_Allowed;
+};

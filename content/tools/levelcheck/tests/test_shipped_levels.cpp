@@ -1,6 +1,7 @@
 // The trainer and puzzle levels 1 to 3 as the stage ships them: each level's names, items and keys
 // (one table), where the push alone stops, the trainer's tutorial words in their order as a player
-// goes through it, and level 3's ramp, which must be both turned and moved.
+// goes through it, level 3's ramp, which must be both turned and moved, and every domino picked at its
+// centre.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,6 +25,7 @@
 #include "TxVariant.h"
 #include "TxWorldObjectIterator.h"
 #include "zelLua.h"
+#include "zelVFindPoly.h"
 
 namespace
 {
@@ -787,6 +789,35 @@ TEST_F(ShippedLevels, LevelsSevenToNineNeedEveryMend)
         ASSERT_TRUE(run.completed) << run.error;
         EXPECT_EQ(run.won, c.won);
         EXPECT_EQ(run.rescued, c.rescued);
+    }
+}
+
+// Every domino of every shipped level, as the editor opens it, answers a ray straight down onto its
+// centre: the load gives the domino model its partitions and pick faces.
+TEST_F(ShippedLevels, EveryDominoIsPickedAtItsCentre)
+{
+    constexpr float kAbove = 10.0f;
+    const VTriple down{0, -1, 0};
+    for (const char* file : {"trainer", "l1d", "l2d", "l3d", "l4d", "l5d", "l6d", "l7d", "l8d", "l9d"})
+    {
+        SCOPED_TRACE(file);
+        CTxBasicDominoSet* level = Load(file);
+        ASSERT_NE(level, nullptr);
+        EXPECT_NE(level->GetAllDominoCount(), 0u);
+        for (ZELDWORD i = 0; i < level->GetAllDominoCount(); ++i)
+        {
+            CTxWorldObject* domino = level->GetDomino(static_cast<long>(i) + 1);
+            ASSERT_NE(domino, nullptr);
+            const VTriple centre = domino->GetCenter();
+            CTxWorldObject* out = nullptr;
+            ZelFindPolyResult result;
+            EXPECT_EQ(level->FindClosestObject(VTriple{centre.x, centre.y + kAbove, centre.z}, down, out, result,
+                                               TX_HINT_DOMINO, 0, 0),
+                      1)
+                << "domino " << i + 1;
+            EXPECT_EQ(out, domino) << "domino " << i + 1;
+        }
+        Release(level);
     }
 }
 
