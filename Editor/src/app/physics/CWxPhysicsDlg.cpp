@@ -513,7 +513,6 @@ void CWxPhysicsDlg::OnListPress(const wxPoint& point)
 
 void CWxPhysicsDlg::OnRenderNotice(CRenderNoticeEvent& event)
 {
-    const RenderMouse& mouse = event.mouse;
     if (event.notice == ERenderNotice::Paint)
     {
         Paint();
@@ -526,20 +525,7 @@ void CWxPhysicsDlg::OnRenderNotice(CRenderNoticeEvent& event)
     }
     // The pane cameras' rays are taken in the render window's context.
     const bool selected = m_pCanvas->BeginFrame();
-    switch (event.notice)
-    {
-    case ERenderNotice::LeftDown: m_viewport.OnPrimaryButtonDown(mouse.keys, mouse.x, mouse.y); break;
-    case ERenderNotice::LeftUp: m_viewport.OnPrimaryButtonUp(mouse.keys, mouse.x, mouse.y); break;
-    case ERenderNotice::PointerMoved: m_viewport.OnMouseMove(mouse.keys, mouse.x, mouse.y); break;
-    case ERenderNotice::RightDown: m_viewport.OnSecondaryButtonDown(mouse.keys, mouse.x, mouse.y); break;
-    case ERenderNotice::RightUp: m_viewport.OnSecondaryButtonUp(mouse.keys, mouse.x, mouse.y); break;
-    case ERenderNotice::MiddleDown: m_viewport.OnMiddleButtonDown(mouse.keys, mouse.x, mouse.y); break;
-    case ERenderNotice::MiddleUp: m_viewport.OnMiddleButtonUp(mouse.keys, mouse.x, mouse.y); break;
-    case ERenderNotice::Wheel:
-        m_viewport.OnMouseWheel(mouse.keys, static_cast<short>(mouse.wheelDelta), mouse.x, mouse.y);
-        break;
-    default: break;
-    }
+    ForwardRenderMouse(m_viewport, event.notice, event.mouse);
     if (selected)
         m_pCanvas->EndFrame();
 }

@@ -40,6 +40,27 @@ struct RenderMouse
     int wheelDelta = 0;
 };
 
+// Hands a mouse notice to a viewport's navigation: how a window that keeps its own viewport (the
+// render window's viewport input off) passes the window's mouse on. Other notices are ignored.
+template <class Viewport>
+void ForwardRenderMouse(Viewport& viewport, ERenderNotice notice, const RenderMouse& mouse)
+{
+    switch (notice)
+    {
+    case ERenderNotice::LeftDown: viewport.OnPrimaryButtonDown(mouse.keys, mouse.x, mouse.y); break;
+    case ERenderNotice::LeftUp: viewport.OnPrimaryButtonUp(mouse.keys, mouse.x, mouse.y); break;
+    case ERenderNotice::PointerMoved: viewport.OnMouseMove(mouse.keys, mouse.x, mouse.y); break;
+    case ERenderNotice::RightDown: viewport.OnSecondaryButtonDown(mouse.keys, mouse.x, mouse.y); break;
+    case ERenderNotice::RightUp: viewport.OnSecondaryButtonUp(mouse.keys, mouse.x, mouse.y); break;
+    case ERenderNotice::MiddleDown: viewport.OnMiddleButtonDown(mouse.keys, mouse.x, mouse.y); break;
+    case ERenderNotice::MiddleUp: viewport.OnMiddleButtonUp(mouse.keys, mouse.x, mouse.y); break;
+    case ERenderNotice::Wheel:
+        viewport.OnMouseWheel(mouse.keys, static_cast<short>(mouse.wheelDelta), mouse.x, mouse.y);
+        break;
+    default: break;
+    }
+}
+
 class IRenderWindowParent
 {
 public:
