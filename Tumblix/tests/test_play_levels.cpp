@@ -376,13 +376,15 @@ bool ClickAndSeeTheHandEmptied(GameRun& run, int x, int y)
     return run.WaitUntil([&] { return LitMoved(before, run.Grab()) >= kHandEmptied; });
 }
 
-// The pointer's end for a turn step pressed at x, aimed at the middle of its snap step (the game
-// turns by the travel to the left), or -1 when it would leave the level's part of the window.
+// The pointer's end for a turn step pressed at x, aimed at the middle of its snap step, or -1 when
+// it would leave the level's part of the window. The game turns about the upright by the travel to
+// the left, from +z towards -x: a turn from +z towards +x, as the solution measures it, is a
+// travel to the right.
 int TurnEndX(int x, double degrees)
 {
     const double pixelsPerDegree = kWidth / 2.0 / kSpinSpeed * kPi / 180.0;
     const double aim = degrees + (degrees > 0 ? 0.5 : -0.5) * kSpinSnapDegrees;
-    const int end = x - int(std::lround(aim * pixelsPerDegree));
+    const int end = x + int(std::lround(aim * pixelsPerDegree));
     return end >= kLevelLeft + kEdgeMargin && end < kLevelRight - kEdgeMargin ? end : -1;
 }
 
@@ -775,12 +777,10 @@ TEST_P(TumblixLevels, APlayerWinsTheLevelWithThePointerAndKeys)
 const auto kLevelName = [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.file); };
 INSTANTIATE_TEST_SUITE_P(Shipped, TumblixLevels,
                          ::testing::Values(LevelCase{"trainer", Reach::Tutorial, 'B', 0}, kFirstLevel, kSecondLevel,
-                                           kThirdLevel, kFourthLevel, kFifthLevel),
+                                           kThirdLevel, kFourthLevel, kFifthLevel, kSeventhLevel, kEighthLevel),
                          kLevelName);
-// Not won yet this way (run with --gtest_also_run_disabled_tests): "Power Up", "Laser Gate",
-// "Seesaw" (its box opens once "Laser Gate" is won) and "Grand Machine" (its box opens once
-// "Power Up" or "Laser Gate" is won).
-INSTANTIATE_TEST_SUITE_P(DISABLED_NotYetWon, TumblixLevels,
-                         ::testing::Values(kSeventhLevel, kEighthLevel, kSixthLevel, kNinthLevel), kLevelName);
+// Not won yet this way (run with --gtest_also_run_disabled_tests): "Seesaw" (its box opens once
+// "Laser Gate" is won) and "Grand Machine" (its box opens once "Power Up" or "Laser Gate" is won).
+INSTANTIATE_TEST_SUITE_P(DISABLED_NotYetWon, TumblixLevels, ::testing::Values(kSixthLevel, kNinthLevel), kLevelName);
 
 } // namespace
