@@ -777,10 +777,12 @@ TEST_P(TumblixLevels, APlayerWinsTheLevelWithThePointerAndKeys)
 const auto kLevelName = [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.file); };
 INSTANTIATE_TEST_SUITE_P(Shipped, TumblixLevels,
                          ::testing::Values(LevelCase{"trainer", Reach::Tutorial, 'B', 0}, kFirstLevel, kSecondLevel,
-                                           kThirdLevel, kFourthLevel, kFifthLevel, kSeventhLevel, kEighthLevel),
+                                           kThirdLevel, kFourthLevel, kFifthLevel, kSeventhLevel, kEighthLevel,
+                                           kSixthLevel),
                          kLevelName);
-// Not won yet this way (run with --gtest_also_run_disabled_tests): "Seesaw" (its box opens once
-// "Laser Gate" is won) and "Grand Machine" (its box opens once "Power Up" or "Laser Gate" is won).
-INSTANTIATE_TEST_SUITE_P(DISABLED_NotYetWon, TumblixLevels, ::testing::Values(kSixthLevel, kNinthLevel), kLevelName);
+// Not won yet this way (run with --gtest_also_run_disabled_tests): "Grand Machine" (its box opens
+// once "Power Up" or "Laser Gate" is won), whose track piece, set down by its lowest point on the
+// empty support under its upper end, stands higher than the run, as "Marble Run"'s did.
+INSTANTIATE_TEST_SUITE_P(DISABLED_NotYetWon, TumblixLevels, ::testing::Values(kNinthLevel), kLevelName);
 
 } // namespace
