@@ -425,7 +425,10 @@ void CTxoToyBox::SnapActiveToy()
         SMARTSNAP_RESULT result{};
         if (m_pLevel->SmartSnap(nullptr, q, d, 0, 0, &result) || m_pLevel->SmartSnap(nullptr, q, back, 0, 0, &result))
         {
-            m_SnapPosition = VTriple{result.x - c.x, m_HitPoint.y + (mx.y - mn.y) * 0.5f, result.z - c.z};
+            // Standing on the surface as an unsnapped toy does (its lowest point on the hit): a
+            // template whose origin is its dominoes' foot would otherwise be dropped from half its
+            // height, and a domino dropped so falls over in its gap.
+            m_SnapPosition = VTriple{result.x - c.x, m_HitPoint.y - mn.y, result.z - c.z};
             m_bSnapped = 1;
         }
     }

@@ -577,13 +577,15 @@ TEST_F(ToyBoxTest, TheToyInHandSnapsItsFirstSnappableDominoOntoTheLevels)
     EXPECT_NEAR(-d.z, snapping->asked[1].second.z, 1e-6);
     ASSERT_EQ(1, box.GetSnapped());
     EXPECT_NEAR(10.0f - c.x, box.GetSnapPosition().x, 1e-4);
-    EXPECT_NEAR(1.0f + (mx.y - mn.y) / 2, box.GetSnapPosition().y, 1e-4);
+    // Standing on the hit (its lowest point at the hit's height) as an unsnapped toy does.
+    EXPECT_NEAR(1.0f - mn.y, box.GetSnapPosition().y, 1e-4);
     EXPECT_NEAR(20.0f - c.z, box.GetSnapPosition().z, 1e-4);
     EXPECT_FLOAT_EQ(0.0f, box.GetGhostColour().b) << "yellow when snapped";
 
     ASSERT_EQ(1, box.OnMouseBtnDown());
     ASSERT_EQ(1u, screen->posts.size());
     EXPECT_NEAR(10.0f - c.x, screen->posts[0].matrix[12], 1e-4) << "placed where it snapped";
+    EXPECT_NEAR(1.0f, mn.y + screen->posts[0].matrix[13], 1e-4) << "its lowest point on the surface";
     box.Deactivate();
     snapping->Release();
 }
