@@ -590,10 +590,9 @@ TEST_F(ToyBoxTest, TheToyInHandSnapsItsFirstSnappableDominoOntoTheLevels)
     snapping->Release();
 }
 
-// A toy that comes out of the box turned (its item's matrix) snaps as its ghost stands: the level
-// is searched along its turned domino's forward direction, and the placed toy's domino stands on
-// the point found. (Searched along the template's own direction, a spare turned to a row's bend
-// looked across the row and snapped to a domino of another part of it.)
+// A toy that comes out of the box turned by its item's matrix (a level's own toys carry their turn
+// in their template instead) snaps as its ghost stands: the level is searched along its turned
+// domino's forward direction, and the placed toy's domino stands on the point found.
 TEST_F(ToyBoxTest, ATurnedToySnapsAlongItsTurnedDominoAndLandsOnThePointFound)
 {
     auto* snapping = new SnappingLevel();
