@@ -376,13 +376,15 @@ bool ClickAndSeeTheHandEmptied(GameRun& run, int x, int y)
     return run.WaitUntil([&] { return LitMoved(before, run.Grab()) >= kHandEmptied; });
 }
 
-// The pointer's end for a turn step pressed at x, aimed at the middle of its snap step (the game
-// turns by the travel to the left), or -1 when it would leave the level's part of the window.
+// The pointer's end for a turn step pressed at x, aimed at the middle of its snap step, or -1 when
+// it would leave the level's part of the window. The game turns about the upright by the travel to
+// the left, from +z towards -x: a turn from +z towards +x, as the solution measures it, is a
+// travel to the right.
 int TurnEndX(int x, double degrees)
 {
     const double pixelsPerDegree = kWidth / 2.0 / kSpinSpeed * kPi / 180.0;
     const double aim = degrees + (degrees > 0 ? 0.5 : -0.5) * kSpinSnapDegrees;
-    const int end = x - int(std::lround(aim * pixelsPerDegree));
+    const int end = x + int(std::lround(aim * pixelsPerDegree));
     return end >= kLevelLeft + kEdgeMargin && end < kLevelRight - kEdgeMargin ? end : -1;
 }
 
@@ -444,6 +446,9 @@ struct LevelCase
     // The height of a moved object's placement point above its foot (a block placed by its
     // centre): its spot is clicked that much lower.
     double shiftFoot = 0;
+    // How far from its foot's spot a moved object's spot is clicked, where that spot lies on an
+    // edge (a ramp bridging a gap): a player clicks on the surface, not beside it into the gap.
+    Vec shiftNudge{};
 };
 
 // The levels, each reached from the level select once a level whose box lies beside its box is
@@ -452,18 +457,21 @@ struct LevelCase
 // right, "Power Up" middle left, "Laser Gate" top middle, "Grand Machine" top left).
 constexpr LevelCase kFirstLevel{"l1d", Reach::NewGame, 'A', 2, 812, 548, nullptr, true};
 constexpr LevelCase kSecondLevel{"l2d", Reach::LevelSelect, 'A', 0, 512, 550, &kFirstLevel, true};
-constexpr LevelCase kThirdLevel{"l3d", Reach::LevelSelect, 'B', 0, 764, 376, &kSecondLevel, true};
-// "Marble Run": the track piece sits across its support, its front end lower than its back: it is
-// set on the support's top near its back end, seen from high above (from lower down the ray to the
-// support passes through the piece above it).
-constexpr Vec kMarbleRunAims[] = {{0, 2.78, 35.95}};
+// "Rolling Start": the ramp's foot lies on the far table's edge over the gap; it is set down a
+// little further onto the table.
+constexpr LevelCase kThirdLevel{"l3d", Reach::LevelSelect, 'B', 0, 764, 376, &kSecondLevel, true, nullptr, nullptr,
+                                0,     Vec{0, 0, 0.3}};
+// "Marble Run": the track piece is set down by its lowest point, its lower end, on the empty
+// support's top under that end: the toy's point, on the piece's bottom just short of that end,
+// straight over the spot clicked.
+constexpr Vec kMarbleRunAims[] = {{0, 2.099, 42.625}};
 constexpr LevelCase kFourthLevel{"l4d", Reach::LevelSelect, 'A', 0, 210, 550, &kSecondLevel, true, kMarbleRunAims};
 // "Kestra's Stairs": the stairs' spare from beside the stairs, the row's from above the rows.
 constexpr int kStairsViews[] = {'B', 'C'};
 constexpr LevelCase kFifthLevel{"l5d", Reach::LevelSelect, 'B',  0,       512,
                                 376,   &kSecondLevel,      true, nullptr, kStairsViews};
 // "Power Up": the blocks are placed by their centres, 1.5 over the table.
-constexpr LevelCase kSeventhLevel{"l7d", Reach::LevelSelect, 'B', 1, 258, 376, &kFourthLevel, true, nullptr, nullptr,
+constexpr LevelCase kSeventhLevel{"l7d", Reach::LevelSelect, 'B', 1, 258, 376, &kFifthLevel, true, nullptr, nullptr,
                                   1.5};
 constexpr LevelCase kEighthLevel{"l8d", Reach::LevelSelect, 'B', 0, 512, 248, &kFifthLevel, true};
 // "Seesaw": the ball is held by its centre, 1 over the plank.
@@ -585,7 +593,13 @@ void WinLevel(GameRun& run, const GameFolders& folders, const LevelCase& level)
                 ASSERT_TRUE(WaitForCameraRest(run));
                 run.MoveTo(x + 40, y + 40);
                 run.MoveTo(x, y);
+                ViewRests(run);
+                // The press waits in the program's queue for its frame and meets what is under
+                // the pointer then: the pointer stays on the object until the turn's dial shows.
+                const Frame pointed = run.Grab();
                 run.Button(3, true);
+                ASSERT_TRUE(run.WaitUntil([&] { return LitMoved(pointed, run.Grab()) >= kViewChanged; }))
+                    << "the turn does not begin";
                 ASSERT_TRUE(MoveHolding(run, endX, y)) << "the object does not turn with the pointer";
                 Keep(run, turning);
                 // The turn follows the pointer until a click keeps it (the left button pressed
@@ -607,8 +621,9 @@ void WinLevel(GameRun& run, const GameFolders& folders, const LevelCase& level)
                 << "the object is not picked up";
             Keep(run, step + "_taken");
             const Vec centre = shift.CentreAfter();
-            ASSERT_TRUE(Project(view, Vec{centre.x, shift.to[13] - level.shiftFoot, centre.z}, x, y))
-                << "object " << i << "'s spot is not in the checkpoint's view";
+            const Vec foot{centre.x + level.shiftNudge.x, shift.to[13] - level.shiftFoot + level.shiftNudge.y,
+                           centre.z + level.shiftNudge.z};
+            ASSERT_TRUE(Project(view, foot, x, y)) << "object " << i << "'s spot is not in the checkpoint's view";
             ASSERT_TRUE(MoveHolding(run, x, y)) << "the object does not follow the pointer";
             ASSERT_TRUE(ClickAndSeeTheHandEmptied(run, x, y)) << "the object is not put down";
         }
@@ -761,19 +776,15 @@ TEST_P(TumblixLevels, APlayerWinsTheLevelWithThePointerAndKeys)
 // ctest of its own (Tumblix/tests/CMakeLists.txt lists them).
 const auto kLevelName = [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.file); };
 INSTANTIATE_TEST_SUITE_P(Shipped, TumblixLevels,
-                         ::testing::Values(LevelCase{"trainer", Reach::Tutorial, 'B', 0}, kFirstLevel, kSecondLevel),
+                         ::testing::Values(LevelCase{"trainer", Reach::Tutorial, 'B', 0}, kFirstLevel, kSecondLevel,
+                                           kThirdLevel, kFifthLevel, kSeventhLevel, kEighthLevel, kSixthLevel),
                          kLevelName);
-// Not won yet this way (run with --gtest_also_run_disabled_tests): "Rolling Start" and "Laser
-// Gate" (the kept turn now takes the ramp exactly where the solution turns it, but the move that
-// follows, its ghost on the spot, carries it some 600 units away along the pointer's ray: the
-// moved-to point is not the spot clicked), "Seesaw" (its
-// box opens once "Laser Gate" is won), "Marble Run" (the piece set on its support's top stands 0.7
-// higher than the solution's: the marble misses the last piece), "Kestra's Stairs" (the row's
-// spare, placed from high above, fell and started the run before the push) and "Power Up" (two
-// moves, as in "Rolling Start"); "Grand Machine" opens once "Power Up" or "Laser Gate" is won.
-INSTANTIATE_TEST_SUITE_P(DISABLED_NotYetWon, TumblixLevels,
-                         ::testing::Values(kThirdLevel, kFourthLevel, kFifthLevel, kSeventhLevel, kEighthLevel,
-                                           kSixthLevel, kNinthLevel),
-                         kLevelName);
+// Not won every time this way (run with --gtest_also_run_disabled_tests): "Marble Run", won in
+// every run of its own but lost in two of three runs of the whole table on a loaded machine, once
+// with a domino of the first row thrown off the shelf onto the perch; and "Grand Machine" (its box
+// opens once "Power Up" or "Laser Gate" is won), whose track piece, set down by its lowest point
+// on the empty support under its upper end, stands higher than the run, as "Marble Run"'s did
+// before its support was moved under the piece's lower end.
+INSTANTIATE_TEST_SUITE_P(DISABLED_NotYetWon, TumblixLevels, ::testing::Values(kFourthLevel, kNinthLevel), kLevelName);
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "zelChunkReader.h"
 #include "zelChunkSet.h"
 #include "zelMath.h"
+#include "zelVContext.h"
 #include "zelMemory.h"
 #include "zelStream.h"
 #include "zelVMath.h"
@@ -269,6 +270,24 @@ CZelVMaterial::CZelVMaterial(CZelVideoEngine* engine, EMaterialType type, CZelSt
         EnsureGUID();
 }
 
+namespace
+{
+
+// The context's current state names its material without holding a reference (the state
+// stack's entries hold one): a material going while current leaves it, under any lock, so the
+// next frame's state never reads it.
+void LeaveCurrentState(CZelVContext* context, const CZelVMaterial* material)
+{
+    if (context == nullptr || context->GetCurrentState().GetMaterial() != material)
+        return;
+    const ZELDWORD lock = context->GetRenderStateLock();
+    context->UnlockRenderState();
+    context->SetMaterial(nullptr);
+    context->LockRenderState(lock);
+}
+
+} // namespace
+
 CZelVMaterial::~CZelVMaterial()
 {
     if (m_pEngine != nullptr)
@@ -280,6 +299,7 @@ CZelVMaterial::~CZelVMaterial()
         if (name[0] != '\0' && m_pEngine->MaterialTreeLookup(CZelString(name), registered) && registered == this)
             m_pEngine->MaterialTreeRemoveKey(CZelString(name));
         m_pEngine->RemoveUnboundMaterial(this);
+        LeaveCurrentState(m_pEngine->GetContext(), this);
     }
     Clear();
 }

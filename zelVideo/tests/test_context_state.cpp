@@ -175,6 +175,30 @@ TEST_F(ContextStateTest, StateStackRestoresEveryFieldAndKeepsPushedMaterialsAliv
     material->Release();
 }
 
+// The current state keeps its material without a reference: a material that goes while it is
+// current (a level unloaded between two frames) must not stay there for the next frame's state,
+// whether or not the material state is locked.
+TEST_F(ContextStateTest, AMaterialThatGoesWhileCurrentLeavesTheCurrentState)
+{
+    for (ZELDWORD lock : {ZELDWORD(0), ZELDWORD(ZEL_STATE_MATERIAL)})
+    {
+        SCOPED_TRACE(lock);
+        // Unnamed: no name tree holds them, their last release deletes them.
+        CZelVMaterial* material = engine->CreateMaterial("", nullptr, nullptr);
+        CZelVMaterial* other = engine->CreateMaterial("", nullptr, nullptr);
+        context->SetMaterial(material);
+        context->LockRenderState(lock);
+        other->Release();
+        EXPECT_EQ(context->GetCurrentState().GetMaterial(), material) << "only the material that goes leaves";
+        material->Release();
+        EXPECT_EQ(context->GetCurrentState().GetMaterial(), nullptr);
+        EXPECT_EQ(context->GetRenderStateLock(), lock);
+        context->UnlockRenderState();
+        context->ClearRenderData();
+        DrawTriangle();
+    }
+}
+
 TEST_F(ContextStateTest, VertexIntensityGivesLightZerosColoursOnlyWhenAskedWithBothFactors)
 {
     Color4 ambient{9, 9, 9, 9}, diffuse{9, 9, 9, 9}, specular{9, 9, 9, 9};

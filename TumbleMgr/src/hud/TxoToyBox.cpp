@@ -54,6 +54,20 @@ bool SameGUID(const zelGUID& a, const zelGUID& b)
     return std::memcmp(&a, &b, sizeof(zelGUID)) == 0;
 }
 
+// A point of the template carried by the toy's own matrix (row vectors: rows right, up, ahead,
+// position), and a direction turned by it.
+VTriple TurnPoint(const VTriple& p, const float m[16])
+{
+    return VTriple{p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12], p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],
+                   p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14]};
+}
+
+VTriple TurnDirection(const VTriple& d, const float m[16])
+{
+    return VTriple{d.x * m[0] + d.y * m[4] + d.z * m[8], d.x * m[1] + d.y * m[5] + d.z * m[9],
+                   d.x * m[2] + d.y * m[6] + d.z * m[10]};
+}
+
 // The binder's untyped push, for the interface classes scripts see without methods.
 } // namespace
 
@@ -393,7 +407,10 @@ void CTxoToyBox::SnapActiveToy()
         return;
     const VTriple& mn = m_pActiveToy->GetBoundsMin();
     const VTriple& mx = m_pActiveToy->GetBoundsMax();
-    const VTriple bottom{(mn.x + mx.x) * 0.5f, mn.y - 0.01f, (mn.z + mx.z) * 0.5f};
+    // The toy stands as its ghost does, turned by its own matrix about its origin: its bottom
+    // centre, its dominoes' centres and their forward directions are taken turned.
+    const float* turn = m_pActiveToy->GetMatrix();
+    const VTriple bottom = TurnPoint(VTriple{(mn.x + mx.x) * 0.5f, mn.y - 0.01f, (mn.z + mx.z) * 0.5f}, turn);
     CTxWorldObjectIterator iterator;
     for (CTxWorldObject* object = machine->GetFirstObject(TX_HINT_DOMINO, iterator); object != nullptr && !m_bSnapped;
          object = machine->GetNextObject(iterator))
@@ -401,14 +418,17 @@ void CTxoToyBox::SnapActiveToy()
         auto* domino = dynamic_cast<CTxDomino*>(object);
         if (domino == nullptr || !domino->GetSmartSnappable())
             continue;
-        const VTriple c = domino->GetCenter();
+        const VTriple c = TurnPoint(domino->GetCenter(), turn);
         const VTriple q{c.x + m_HitPoint.x - bottom.x, c.y + m_HitPoint.y - bottom.y, c.z + m_HitPoint.z - bottom.z};
-        const VTriple d = domino->GetForwardDirection();
+        const VTriple d = TurnDirection(domino->GetForwardDirection(), turn);
         const VTriple back{-d.x, -d.y, -d.z};
         SMARTSNAP_RESULT result{};
         if (m_pLevel->SmartSnap(nullptr, q, d, 0, 0, &result) || m_pLevel->SmartSnap(nullptr, q, back, 0, 0, &result))
         {
-            m_SnapPosition = VTriple{result.x - c.x, m_HitPoint.y + (mx.y - mn.y) * 0.5f, result.z - c.z};
+            // Standing on the surface as an unsnapped toy does (its lowest point on the hit): a
+            // template whose origin is its dominoes' foot would otherwise be dropped from half its
+            // height, and a domino dropped so falls over in its gap.
+            m_SnapPosition = VTriple{result.x - c.x, m_HitPoint.y - mn.y, result.z - c.z};
             m_bSnapped = 1;
         }
     }

@@ -202,8 +202,10 @@ int CTxoUserAction::BeginAction(int action, CTxWorldObjectGroup* group, int repl
     {
         m_Hand.CalculateBounds();
         m_Hand.GetBounds(m_BoundsMin, m_BoundsMax);
+        // One object is held where it chooses (its foot, a gear its centre), so a move stands
+        // it on the surface under the pointer rather than sinking its middle into it.
         if (m_Hand.GetSize() == 1)
-            m_Origin = static_cast<CTxWorldObject*>(m_Hand.GetElement(ZELDWORD(0)))->GetCenter();
+            m_Origin = static_cast<CTxWorldObject*>(m_Hand.GetElement(ZELDWORD(0)))->GetMoveCmdActionStart();
         else
             m_Origin = VTriple{(m_BoundsMin.x + m_BoundsMax.x) * 0.5f, m_BoundsMin.y - 0.01f,
                                (m_BoundsMin.z + m_BoundsMax.z) * 0.5f};

@@ -577,13 +577,59 @@ TEST_F(ToyBoxTest, TheToyInHandSnapsItsFirstSnappableDominoOntoTheLevels)
     EXPECT_NEAR(-d.z, snapping->asked[1].second.z, 1e-6);
     ASSERT_EQ(1, box.GetSnapped());
     EXPECT_NEAR(10.0f - c.x, box.GetSnapPosition().x, 1e-4);
-    EXPECT_NEAR(1.0f + (mx.y - mn.y) / 2, box.GetSnapPosition().y, 1e-4);
+    // Standing on the hit (its lowest point at the hit's height) as an unsnapped toy does.
+    EXPECT_NEAR(1.0f - mn.y, box.GetSnapPosition().y, 1e-4);
     EXPECT_NEAR(20.0f - c.z, box.GetSnapPosition().z, 1e-4);
     EXPECT_FLOAT_EQ(0.0f, box.GetGhostColour().b) << "yellow when snapped";
 
     ASSERT_EQ(1, box.OnMouseBtnDown());
     ASSERT_EQ(1u, screen->posts.size());
     EXPECT_NEAR(10.0f - c.x, screen->posts[0].matrix[12], 1e-4) << "placed where it snapped";
+    EXPECT_NEAR(1.0f, mn.y + screen->posts[0].matrix[13], 1e-4) << "its lowest point on the surface";
+    box.Deactivate();
+    snapping->Release();
+}
+
+// A toy that comes out of the box turned by its item's matrix (a level's own toys carry their turn
+// in their template instead) snaps as its ghost stands: the level is searched along its turned
+// domino's forward direction, and the placed toy's domino stands on the point found.
+TEST_F(ToyBoxTest, ATurnedToySnapsAlongItsTurnedDominoAndLandsOnThePointFound)
+{
+    auto* snapping = new SnappingLevel();
+    snapping->SetName("Snaps");
+    CTxToyBoxItem* toy = AddItem(snapping, "Ramp", GuidOf(7), 2);
+    CTxWorldObjectIterator iterator;
+    CTxMachineTemplate* machine = toy->GetTemplate();
+    CTxDomino* second = nullptr;
+    for (CTxWorldObject* o = machine->GetFirstObject(TX_HINT_DOMINO, iterator); o != nullptr;
+         o = machine->GetNextObject(iterator))
+        second = dynamic_cast<CTxDomino*>(o);
+    ASSERT_NE(nullptr, second);
+    second->SetProperty("SmartSnappable", CTxVariant(1));
+    // A quarter turn about the upright: +z becomes +x, +x becomes -z.
+    const float turn[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1};
+    toy->SetMatrix(turn);
+    box.Activate(snapping);
+    ASSERT_EQ(1, ClickNode(0));
+    screen->hit = 1;
+    screen->hitPoint = VTriple{3.0f, 1.0f, 4.0f};
+    CursorAt(0.3f, 0.2f);
+
+    VTriple d = second->GetForwardDirection();
+    const VTriple turned{d.x * turn[0] + d.y * turn[4] + d.z * turn[8], d.x * turn[1] + d.y * turn[5] + d.z * turn[9],
+                         d.x * turn[2] + d.y * turn[6] + d.z * turn[10]};
+    ASSERT_EQ(2u, snapping->asked.size());
+    EXPECT_NEAR(turned.x, snapping->asked[0].second.x, 1e-5);
+    EXPECT_NEAR(turned.z, snapping->asked[0].second.z, 1e-5);
+    EXPECT_NEAR(-turned.x, snapping->asked[1].second.x, 1e-5);
+    ASSERT_EQ(1, box.GetSnapped());
+
+    ASSERT_EQ(1, box.OnMouseBtnDown());
+    ASSERT_EQ(1u, screen->posts.size());
+    VTriple c = second->GetCenter();
+    MatTransformVertices(&c, &c, screen->posts[0].matrix, 1);
+    EXPECT_NEAR(10.0f, c.x, 1e-4) << "the snapping domino stands on the point found";
+    EXPECT_NEAR(20.0f, c.z, 1e-4);
     box.Deactivate();
     snapping->Release();
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "TxGameCmdPayload.h"
+#include "TxGear.h"
 #include "TxMatrix.h"
 #include "TxVariant.h"
 #include "TxWorldObjectGroup.h"
@@ -347,6 +348,46 @@ TEST_F(UserActionTest, MovingAGroupWithALooseDominoOnItPostsOneMoveForEach)
     EXPECT_EQ(1, dominoes[0]->GetVisible());
 }
 
+// A single object moved onto a surface stands on it: its foot (the bottom centre of its bounds)
+// goes to the point under the pointer, not its middle, which would sink it half its height into
+// the surface. A gear, held by its centre, keeps its centre on the point (its socket's).
+TEST_F(UserActionTest, ASingleObjectMovedStandsOnTheSurfaceUnderThePointer)
+{
+    CTxWorldObject* block = LevelObject("Block", 0, 2, 0);
+    CTxWorldObject* gear = LevelObject<CTxGear>("Gear", 4, 2, 0);
+    struct Case
+    {
+        const char* what;
+        CTxWorldObject* object;
+        bool byFoot; // the lowest point lands on the surface, else the centre goes to the point
+    };
+    const Case cases[] = {{"a block", block, true}, {"a gear", gear, false}};
+    screen.point = VTriple{5, 1, -3};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        screen.posted.clear();
+        VTriple minimum{}, maximum{};
+        c.object->GetBounds(minimum, maximum);
+        const VTriple centre = c.object->GetCenter();
+        hand.BeginAction(TXO_CMD_MOVE_OBJECTS, Picked({c.object}), 1);
+        hand.OnMouseMove();
+        EXPECT_EQ(0, hand.OnPrimaryBtnDown());
+        ASSERT_EQ(1u, screen.posted.size());
+        ASSERT_EQ(1, screen.posted[0].hasMatrix);
+        VTriple moved = centre;
+        VTriple foot{centre.x, minimum.y, centre.z};
+        MatTransformVertices(&moved, &moved, screen.posted[0].matrix, 1);
+        MatTransformVertices(&foot, &foot, screen.posted[0].matrix, 1);
+        EXPECT_NEAR(5.0f, moved.x, 1e-4);
+        EXPECT_NEAR(-3.0f, moved.z, 1e-4);
+        if (c.byFoot)
+            EXPECT_NEAR(1.0f, foot.y, 0.02f) << "the foot is on the surface";
+        else
+            EXPECT_NEAR(1.0f, moved.y, 1e-4) << "the centre is on the point";
+    }
+}
+
 TEST_F(UserActionTest, CancellingAMoveAndConfirmingOverNothingPostNothingAndTheBoxTakesTheHandBack)
 {
     CTxWorldObject* box = LevelObject("Box", 0, 0, 0);
@@ -422,7 +463,8 @@ TEST_F(UserActionTest, AScriptsOverrideMatrixIsTheMoveAndEveryNewActionDropsIt)
     hand.SetUseOverrideMatrix(1);
     hand.OnPrimaryBtnDown();
     ASSERT_EQ(1u, screen.posted.size());
-    VTriple c = box->GetCenter();
+    // The override places the hand's origin.
+    VTriple c = hand.GetOrigin();
     MatTransformVertices(&c, &c, screen.posted[0].matrix, 1);
     EXPECT_NEAR(7.0f, c.x, 1e-5);
     EXPECT_NEAR(0.0f, c.y, 1e-5);
@@ -485,10 +527,12 @@ TEST_F(UserActionTest, ASmartSnappableDominoInHandSnapsBehindTheDominoItIsAimedA
         EXPECT_EQ(c.snapped, hand.GetSnapped()) << c.heldSnappable;
         if (c.snapped != 0)
         {
-            // The hand's origin is the held domino's centre, so the snap puts it at the point.
-            EXPECT_NEAR(expected.x, hand.GetSnapPosition().x, 1e-4);
-            EXPECT_NEAR(expected.y, hand.GetSnapPosition().y, 1e-4);
-            EXPECT_NEAR(expected.z, hand.GetSnapPosition().z, 1e-4);
+            // The snap position takes the hand's origin where the held domino's centre lands on
+            // the snapped point.
+            const VTriple centre = VecAdd(hand.GetSnapPosition(), VecSubtract(held->GetCenter(), hand.GetOrigin()));
+            EXPECT_NEAR(expected.x, centre.x, 1e-4);
+            EXPECT_NEAR(expected.y, centre.y, 1e-4);
+            EXPECT_NEAR(expected.z, centre.z, 1e-4);
         }
         // Nothing under the cursor drops the snap.
         screen.hovering = false;

@@ -69,23 +69,31 @@ sphere{name = "Marble", material = "marble_white", at = {0, shelfHeight + marble
                      MotionSound = "MarbleRoll"}}
 
 -- The run: the start piece and the first straight in line, the empty support a step lower, the
--- last straight a step lower again. Each support stands under its piece's upper end.
+-- last straight a step lower again. The pieces in place stand on supports under their upper
+-- ends. The empty support stands under the missing piece's lower end, its top at that end's
+-- height: a toy is set down by its lowest point on the surface clicked, and a piece set on a
+-- support under its upper end would stand higher than the run, by the drop along the rest of it.
 track_start{name = "Start Piece", matrix = Piece(startAt), properties = {Length = pieceLength}}
 track_straight{name = "Straight1", matrix = Piece(straightAt), properties = {Length = pieceLength}}
 track_straight{name = "Straight3", matrix = Piece(lastAt), properties = {Length = pieceLength}}
-for i, at in ipairs({straightAt, gapAt, lastAt}) do
-  local top = Along(at, 1.5)
-  block{name = "Support" .. i, at = {0, 0, top[3]}, size = {2, top[2], 1.5}, material = "wood_plank",
+local supportLength = 1.5
+local gapEnd = Along(gapAt, pieceLength)
+for i, top in ipairs({Along(straightAt, supportLength), {gapEnd[1], gapEnd[2], gapEnd[3] - supportLength / 2},
+                      Along(lastAt, supportLength)}) do
+  block{name = "Support" .. i, at = {0, 0, top[3]}, size = {2, top[2], supportLength}, material = "wood_plank",
         properties = {SummaryInfo = i == 2 and "An empty support: a track piece is missing here" or "A support"}}
 end
 
 -- The missing piece: the group that shapes the toy lies out of sight under the table, turned and
--- tilted as it must lie on its support.
+-- tilted as it must lie on its support. The toy's point is on the piece's bottom a little short
+-- of its lower end, over the empty support's top once the piece is in place.
 local hidden = {0, -40, 34}
+local toyPoint = pieceLength - 0.5
+local hiddenPoint = Along(hidden, toyPoint)
 group{name = "Spare Track", properties = {SummaryInfo = "A straight track piece"}}
 track_straight{name = "Spare Straight", matrix = Piece(hidden), group = "Spare Track",
                properties = {Length = pieceLength}}
-toy{name = "Track piece", group = "Spare Track", quantity = 1, at = {-hidden[1], -hidden[2], -hidden[3]},
+toy{name = "Track piece", group = "Spare Track", quantity = 1, at = {-hiddenPoint[1], -hiddenPoint[2], -hiddenPoint[3]},
     summary = "A straight track piece. It belongs on the empty support."}
 
 -- The second row, on along +z from in front of the run's end.
@@ -121,7 +129,7 @@ solution{
   limit = 40,
   pushes = 1,
   actions = {
-    {action = "place", time = 0, item = "Track piece", at = gapAt},
+    {action = "place", time = 0, item = "Track piece", at = Along(gapAt, toyPoint)},
     {action = "push", time = 0.5, object = "First1", direction = {0, 0, 1}},
   },
   order = order,
