@@ -56,8 +56,12 @@ TEST_F(DrawPathTest, MeshTypesDrawTheirPrimitives)
                               anyIn(5, 3, 7, 5)};
         const int wanted[4] = {c.centre, c.bottom, c.right, c.corner};
         for (int i = 0; i < 4; ++i)
+        {
             if (wanted[i] >= 0)
+            {
                 EXPECT_EQ(found[i], wanted[i]) << "type " << c.type << " pixel " << i;
+            }
+        }
         GLint modes[2] = {};
         glGetIntegerv(GL_POLYGON_MODE, modes);
         EXPECT_EQ(modes[0], GL_FILL) << "type " << c.type;

@@ -259,7 +259,9 @@ TEST_F(TextureTest, AlphaChannelFollowsTheOpaqueFlagOrTheColourKeyOnImageAndDevi
         CZelVOpenGLTexture* texture = Layer(material);
         texture->SetFlags(c.flags);
         if (c.onDevice)
+        {
             ASSERT_EQ(texture->Upload(context, material), 1);
+        }
         texture->EnsureAlphaChannel();
         EXPECT_EQ(texture->GetBpp(), 32u);
         EXPECT_EQ(texture->GetDeviceHandle(), 0) << "no device copy until the next upload";
