@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "TestPlayInGame.h"
 #include "TxBasicDominoSet.h"
+#include "TxShapes.h"
 #include "TxWorldObjectIterator.h"
 #include "document_fixture.h"
 #include "tx_play_driver.h"
@@ -70,6 +72,11 @@ constexpr int kSeekableBar = 40;
 constexpr int kSeekShare = 8;
 constexpr int kBarHalfHeight = 16;
 constexpr int kQuietReadings = 10;
+// The "Shapes" toolbar's coloured pictures: the box, the smooth box, the sphere, the cylinder and
+// the incline (the stairs and the pipe are grey).
+constexpr std::size_t kShapesPictures = 5;
+// Every kind of object a level holds.
+constexpr std::uint32_t kAnyObject = 0xFFFFFFFFu;
 // The editor's end under the sanitizers (its leak check included) on a busy machine.
 constexpr auto kClosePatience = std::chrono::seconds(90);
 
@@ -370,6 +377,24 @@ protected:
 
     void Click(const Button& button) { Click(button.centreX, button.centreY); }
 
+    // Presses, moves or releases the left button at the screen point, then waits for a quiet
+    // screen so the view has taken the event before the next one.
+    void Press(int x, int y, bool down)
+    {
+        MoveTo(x, y);
+        XTestFakeButtonEvent(m_display, 1, down ? True : False, CurrentTime);
+        XSync(m_display, False);
+        txplay::Frame quiet;
+        Settle(quiet);
+    }
+
+    void Drag(int x, int y)
+    {
+        MoveTo(x, y);
+        txplay::Frame quiet;
+        Settle(quiet);
+    }
+
     // Ctrl+S until the file is written again (keys given before the window takes them are lost);
     // the next press waits for a quiet screen, so presses never pile up in a slow editor.
     bool SaveByKeys(Window window, const fs::path& file, fs::file_time_type before)
@@ -572,4 +597,106 @@ TEST_F(ProgramRun, TheLevelPlaysFromTheTestToolbarSeeksBackWhilePausedStopsAsItW
         EXPECT_NEAR(3.0f * static_cast<float>(index), domino->GetCenter().x, 1e-4f) << "domino " << index;
     }
     EXPECT_EQ(3, index);
+}
+
+namespace
+{
+std::vector<CTxWorldObject*> ObjectsOf(CTxBasicDominoSet& level)
+{
+    std::vector<CTxWorldObject*> objects;
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = level.GetFirstObject(kAnyObject, iterator); object != nullptr;
+         object = level.GetNextObject(iterator))
+        objects.push_back(object);
+    return objects;
+}
+} // namespace
+
+TEST_F(ProgramRun, TheBoxToolOfTheShapesToolbarDraggedOutInTheViewAddsABoxOnTheGround)
+{
+    ASSERT_TRUE(m_server.Running()) << m_server.Failure();
+    NewLevelWithDominoes(0);
+    const fs::path level = m_root / "shapes.txl";
+    ASSERT_TRUE(doc->OnSaveDocument(level.string()));
+    const auto saved = fs::last_write_time(level);
+    std::vector<CTxWorldObject*> before;
+    {
+        editor::CEditorDoc opened(&host);
+        ASSERT_TRUE(opened.OnOpenDocument(level.string()));
+        ASSERT_NE(nullptr, opened.GetLevel());
+        before = ObjectsOf(*opened.GetLevel());
+    }
+
+    Start(level.string());
+    Window window = 0;
+    ASSERT_TRUE(Eventually([&] { return (window = FindEditorWindow()) != 0; })) << Log();
+    ASSERT_TRUE(Eventually([&] { return Log().find("Loaded plug-in file") != std::string::npos; })) << Log();
+    Box view;
+    ASSERT_TRUE(Eventually([&] { return (view = FindView(window)).width * 2 > DisplayWidth(m_display, 0); })) << Log();
+    ASSERT_TRUE(Eventually([&] {
+        const std::vector<std::uint8_t> pixels = Crop(Grab(), view);
+        return std::any_of(pixels.begin(), pixels.end(), [&](std::uint8_t value) { return value != pixels[0]; });
+    })) << Log();
+    txplay::Frame start;
+    ASSERT_TRUE(Settle(start)) << Log();
+
+    // The switcher opens on the "Dominoes" toolbar; the next tab is "Shapes". A click on the first
+    // tab gives the tabs the keys and Right goes on; both go again until the shapes show.
+    std::vector<Button> shapes;
+    txplay::Frame shapesBar;
+    ASSERT_TRUE(Eventually([&] {
+        Click(view.x + kFirstTabX, view.y - kTabAboveView);
+        Key(window, XK_Right);
+        shapes = Settle(shapesBar) ? NewPictures(start, shapesBar, view.y - kTabAboveView) : std::vector<Button>{};
+        return shapes.size() >= kShapesPictures;
+    })) << shapes.size()
+        << " new pictures";
+    // The box tool is the bar's first picture.
+    Click(shapes.front());
+    txplay::Frame quiet;
+    ASSERT_TRUE(Settle(quiet)) << Log();
+
+    // Press on the ground below the view's centre, drag the base out, release, raise the height
+    // and click: the way a designer draws a box.
+    int x = view.x + view.width / 2;
+    int y = view.y + view.height * 2 / 3;
+    constexpr int kSteps = 6;
+    constexpr int kBaseStepX = 12;
+    constexpr int kBaseStepY = 6;
+    constexpr int kRaiseStep = 10;
+    Drag(x, y);
+    Press(x, y, true);
+    for (int step = 0; step < kSteps; ++step)
+        Drag(x += kBaseStepX, y += kBaseStepY);
+    Press(x, y, false);
+    for (int step = 0; step < kSteps; ++step)
+        Drag(x, y -= kRaiseStep);
+    Press(x, y, true);
+    Press(x, y, false);
+
+    EXPECT_TRUE(SaveByKeys(window, level, saved)) << Log();
+    Close(window);
+    int status = -1;
+    ASSERT_TRUE(Eventually([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, kClosePatience)) << Log();
+    m_pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(std::string::npos, Log().find("MessageBox")) << Log();
+
+    // One more object, a box with sides and a height, standing on the ground (or hanging below
+    // it when the height went down) where the base was drawn.
+    editor::CEditorDoc reopened(&host);
+    ASSERT_TRUE(reopened.OnOpenDocument(level.string()));
+    ASSERT_NE(nullptr, reopened.GetLevel());
+    const std::vector<CTxWorldObject*> after = ObjectsOf(*reopened.GetLevel());
+    ASSERT_EQ(before.size() + 1, after.size());
+    CTxBox* box = nullptr;
+    for (CTxWorldObject* object : after)
+        if (auto* found = dynamic_cast<CTxBox*>(object); found != nullptr)
+            box = found;
+    ASSERT_NE(nullptr, box) << "the new object is a box";
+    EXPECT_EQ(nullptr, dynamic_cast<CTxChamferBox*>(box)) << "a plain box, not the smooth one";
+    EXPECT_GT(box->GetWidth(), 0.0f);
+    EXPECT_GT(box->GetLength(), 0.0f);
+    EXPECT_GT(box->GetHeight(), 0.0f);
+    EXPECT_NEAR(box->GetHeight() / 2.0f, std::fabs(box->GetCenter().y), 0.01f + box->GetHeight() * 0.05f);
 }
