@@ -2,7 +2,8 @@
 // edit context, tool, play and commands) and the view's own commands in the frame's table: an
 // object's script (195), the selected objects' scripts (201), the focus object's group script
 // (209) through the frame's script windows, the physics configuration of the selection (182), the
-// ruler (33080, in domino-set editing: the frame's one ruler becomes the current tool);
+// ruler (33080, in domino-set editing: the frame's one ruler becomes the current tool), "Pick
+// Material" (33069: the view's next primary click takes the material under it);
 // and the host of the view's item drops.
 // Interface thread only.
 #pragma once
@@ -23,6 +24,7 @@ constexpr std::uint32_t kCmdEditFocusScript = 195;
 constexpr std::uint32_t kCmdEditSelectedScripts = 201;
 constexpr std::uint32_t kCmdEditFocusGroupScript = 209;
 constexpr std::uint32_t kCmdRuler = 33080;
+constexpr std::uint32_t kCmdPickMaterial = 33069;
 
 // The host over the frame; the frame outlives it (the view it is given to goes first).
 std::unique_ptr<IMainViewportEditHost> MakeMainViewportHost(CEditorMainFrame& frame);
