@@ -8,10 +8,12 @@
 // and ignores foreign data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,9 @@
 #include "MainViewportFrame.h"
 #include "TxSubdivision.h"
 #include "zelVMaterial.h"
+#include "zelVModel.h"
+#include "zelVSubdivisionInfo.h"
+#include "zelVVtx3List_Partition.h"
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxDominoSet.h"
@@ -524,4 +529,97 @@ TEST_F(MainViewportDisplay, APickAnswersThePartitionUnderThePointerAndTheMateria
     Click(onSecond);
     EXPECT_NE(0, crate->IsSelected());
     granite->Release();
+}
+
+namespace
+{
+// The index count of each of the part's partitions, smallest first.
+std::vector<ZELDWORD> PartitionSizes(CZelVModel* model, const char* name)
+{
+    std::vector<ZELDWORD> sizes;
+    if (CZelVSubdivisionInfo* part = model->GetSubdivision(name))
+        for (ZELDWORD i = 0; i < part->GetPartitionCount(); ++i)
+            sizes.push_back(part->GetPartition(i)->GetEnd() - part->GetPartition(i)->GetStart());
+    std::sort(sizes.begin(), sizes.end());
+    return sizes;
+}
+} // namespace
+
+TEST_F(MainViewportDisplay, HidingAFaceOfATwoSidedObjectTakesOnlyThatSideIntoItsHiddenCompanion)
+{
+    auto* level = dynamic_cast<CDominoSet*>(frame->GetDocumentSet());
+    ASSERT_NE(nullptr, level);
+    CZelVModel* model = level->GetModel();
+    ASSERT_NE(nullptr, model);
+    // A two-sided square of two triangles in the level's own model, as a level's scenery is.
+    const float half = 6.0f;
+    TXVtx3 corners[4] = {{{-half, 0, -half}, {0, 1, 0}, 0, 0, {0.8f, 0.8f, 0.8f, 1}},
+                         {{-half, 0, half}, {0, 1, 0}, 0, 1, {0.8f, 0.8f, 0.8f, 1}},
+                         {{half, 0, half}, {0, 1, 0}, 1, 1, {0.8f, 0.8f, 0.8f, 1}},
+                         {{half, 0, -half}, {0, 1, 0}, 1, 0, {0.8f, 0.8f, 0.8f, 1}}};
+    unsigned short indices[6] = {0, 1, 2, 0, 2, 3};
+    CTxModelSubdivisionInfo twoSided(model, "Slab");
+    twoSided.SetCullState(TXCULL_NONE);
+    video->gfxAttachPolygonToModel(model, TXPOLY_TRIANGLES, 4, corners, 6, indices, "Slab", &twoSided);
+    CTxWorldObject* slab = level->AddShape("Slab", -1);
+    ASSERT_NE(nullptr, slab);
+    slab->Select(1);
+    Paint();
+
+    frame->RunCommand(kCmdHideFaces);
+    auto* tool = dynamic_cast<CHideFacesTool*>(frame->GetCurrentTool());
+    ASSERT_NE(nullptr, tool);
+    EXPECT_FALSE(tool->IsDeleting());
+    ASSERT_EQ(std::vector<const CTxWorldObject*>{slab}, tool->GetObjects());
+    EXPECT_EQ((std::vector<ZELDWORD>{6, 6}), PartitionSizes(model, "Slab")) << "each side a partition of its own";
+    EXPECT_EQ(0, frame->GetDocument().GetUndoCount());
+    EXPECT_TRUE(frame->GetDocument().IsModified());
+    Paint();
+
+    // A press over empty space hides nothing.
+    wxPoint empty;
+    ASSERT_TRUE(Find(
+        [&](int x, int y) {
+            WorldPick pick;
+            return y > view->GetClientSize().GetHeight() / 2 && view->PickWorldPoint(x, y, pick) == 0 &&
+                   pick.object == nullptr;
+        },
+        empty));
+    Send(wxEVT_MOTION, empty, false);
+    EXPECT_FALSE(tool->IsHovering());
+    Send(wxEVT_LEFT_DOWN, empty, true);
+    Send(wxEVT_LEFT_UP, empty, false);
+    EXPECT_EQ((std::vector<ZELDWORD>{6, 6}), PartitionSizes(model, "Slab"));
+
+    // The face under the pointer goes: one triangle of the side in view, kept in the companion.
+    wxPoint onSlab;
+    ASSERT_TRUE(FindObject(slab, onSlab));
+    Send(wxEVT_MOTION, onSlab, false);
+    EXPECT_TRUE(tool->IsHovering());
+    Send(wxEVT_LEFT_DOWN, onSlab, true);
+    Send(wxEVT_LEFT_UP, onSlab, false);
+    EXPECT_FALSE(tool->IsHovering());
+    EXPECT_EQ((std::vector<ZELDWORD>{3, 6}), PartitionSizes(model, "Slab"));
+    ASSERT_NE(nullptr, model->GetSubdivision("Slab_Hidden"));
+    CTxWorldObject* companion = level->GetObject("Slab_Hidden", nullptr, 0x7BA22AEu);
+    ASSERT_NE(nullptr, companion);
+    ASSERT_NE(nullptr, companion->GetProperty("Visible"));
+    EXPECT_EQ(0, companion->GetProperty("Visible")->GetBool());
+    EXPECT_EQ(0, frame->GetDocument().GetUndoCount());
+
+    // Delete Faces drops the next face without a copy.
+    frame->SelectTool(nullptr);
+    frame->RunCommand(kCmdDeleteFaces);
+    ASSERT_EQ(tool, frame->GetCurrentTool());
+    EXPECT_TRUE(tool->IsDeleting());
+    const std::size_t keptParts = model->GetSubdivision("Slab_Hidden")->GetPartitionCount();
+    Paint();
+    ASSERT_TRUE(FindObject(slab, onSlab));
+    Send(wxEVT_MOTION, onSlab, false);
+    Send(wxEVT_LEFT_DOWN, onSlab, true);
+    Send(wxEVT_LEFT_UP, onSlab, false);
+    const std::vector<ZELDWORD> left = PartitionSizes(model, "Slab");
+    EXPECT_EQ(9u - 3u, std::accumulate(left.begin(), left.end(), 0u));
+    EXPECT_EQ(keptParts, model->GetSubdivision("Slab_Hidden")->GetPartitionCount());
+    frame->SelectTool(nullptr);
 }

@@ -222,6 +222,16 @@ void AddMainViewportCommands(CEditorMainFrame& frame, std::map<std::uint32_t, st
         ruler->SetEditorModule(&frame.GetModule());
         frame.SelectTool(ruler.get());
     };
+    // The frame's face hiding, shared by Hide Faces and Delete Faces, which differ in its mode.
+    std::shared_ptr<CHideFacesTool> hideFaces(new CHideFacesTool(), [](CHideFacesTool* tool) { tool->Release(); });
+    for (const std::uint32_t command : {kCmdHideFaces, kCmdDeleteFaces})
+        handlers[command] = [&frame, hideFaces, command] {
+            if (frame.GetEditorMode() != kDominoSetEditing)
+                return;
+            hideFaces->SetEditorModule(&frame.GetModule());
+            hideFaces->SetDeleting(command == kCmdDeleteFaces);
+            frame.SelectTool(hideFaces.get());
+        };
     handlers[kCmdPickMaterial] = [&frame] { frame.SetPickMaterialMode(true); };
     handlers[kCmdEditFocusScript] = [&frame] {
         if (CTxWorldObject* focus = GetFocusObject())
