@@ -38,7 +38,8 @@ CZelVStateNode* StateOf(CZelVVtx3List_Partition* partition)
 CZelVStateNode* TwoSidedState(CZelVSubdivisionInfo& part)
 {
     for (ZELDWORD i = 0; i < part.GetPartitionCount(); ++i)
-        if (CZelVStateNode* state = StateOf(part.GetPartition(i)); state != nullptr && state->GetCull() == ZEL_CULL_NONE)
+        if (CZelVStateNode* state = StateOf(part.GetPartition(i));
+            state != nullptr && state->GetCull() == ZEL_CULL_NONE)
             return state;
     return nullptr;
 }

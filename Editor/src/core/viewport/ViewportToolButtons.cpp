@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "TxBasicDominoSet.h"
+#include "TxDomino.h"
 #include "TxEditorModule.h"
 #include "TxMachine.h"
 #include "TxVideoModule.h"
@@ -24,6 +25,8 @@ constexpr int kHiddenCursor = 0;
 // checkpoints.
 constexpr int kTemplateDrawKinds = 0x133;
 constexpr int kPrintAtPoint = 1;
+// Every render state held while a ghost draws.
+constexpr int kLockAllStates = -1;
 // The kinds whose selection the face hiding takes, and the kind its pick looks at (world objects).
 constexpr std::uint32_t kHideFacesKinds = 0x7F923AFu;
 constexpr std::uint32_t kFacePickKinds = 2u;
@@ -107,6 +110,7 @@ CAddMachineTool::CAddMachineTool(std::function<void()> deselectTemplate)
 ETXEditorToolbarResult CAddMachineTool::Editor_OnSelectedFromToolbar()
 {
     m_Placement.OnSelected();
+    m_Snap.reset();
     return kSelectionAccepted;
 }
 
@@ -140,7 +144,10 @@ ETxCmdResult CAddMachineTool::OnCursorOn(const VDouble& position, VTriple* world
 {
     CTxButton::OnCursorOn(position, worldPoint);
     if (!m_Placement.IsTurning())
+    {
+        SearchSmartSnap();
         return 1;
+    }
     CTxEditorModule* editor = m_pEditor;
     m_Placement.UpdateTurn(position, [editor](float angle) {
         if (editor != nullptr)
@@ -172,14 +179,40 @@ void CAddMachineTool::OnBtnUp(ETXCmd button, const VDouble& position, VTriple* w
     }
 }
 
+void CAddMachineTool::SearchSmartSnap()
+{
+    m_Snap.reset();
+    if (m_pEditor == nullptr || m_pEditor->IsSmartSnappingEnabled() == 0)
+        return;
+    CTxBasicDominoSet* level = m_pEditor->GetActiveDominoSet();
+    CTxMachineTemplate* machine = m_pEditor->GetSelectedMachineTemplate();
+    if (level == nullptr || machine == nullptr)
+        return;
+    std::vector<SnapDomino> dominoes;
+    for (ZELDWORD i = 0; i < machine->GetSmartSnappableArraySize(); ++i)
+        if (auto* domino = dynamic_cast<CTxDomino*>(machine->GetSmartSnappableArrayElement(i)))
+            dominoes.push_back(SnapDomino{domino->GetCenter(), domino->GetForwardDirection()});
+    const auto query = [](CTxBasicDominoSet* set) {
+        return [set](const VTriple& origin, const VTriple& direction, VTriple& point) {
+            SMARTSNAP_RESULT found{};
+            if (set->SmartSnap(nullptr, origin, direction, 0, 1, &found) == 0)
+                return false;
+            point = VTriple{found.x, found.y, found.z};
+            return true;
+        };
+    };
+    m_Snap = FindSmartSnapOffset(dominoes, m_Point, query(machine), query(level));
+}
+
 ToolMatrix CAddMachineTool::GetPlacement() const
 {
+    const VTriple& at = m_Snap ? *m_Snap : m_Point;
     CTxMachineTemplate* machine = m_pEditor != nullptr ? m_pEditor->GetSelectedMachineTemplate() : nullptr;
     if (machine == nullptr)
-        return m_Placement.PlacementMatrix(m_Point, nullptr);
+        return m_Placement.PlacementMatrix(at, nullptr);
     VTriple minimum{}, maximum{};
     machine->GetBounds(minimum, maximum);
-    return m_Placement.PlacementMatrix(m_Point, &minimum);
+    return m_Placement.PlacementMatrix(at, &minimum);
 }
 
 void CAddMachineTool::Place()
@@ -233,8 +266,24 @@ void CAddMachineTool::Render()
     ToolMatrix matrix = GetPlacement();
     m_pVideo->gfxPushMatrix();
     m_pVideo->gfxMatMul(matrix.data());
+    if (m_Snap)
+    {
+        // The snapped place shows as a half-transparent yellow ghost.
+        m_pVideo->gfxPushState();
+        m_pVideo->gfxMaterialColor(TXMATCLR_AMBIENT, 1, 1, 0, 0.5f);
+        m_pVideo->gfxMaterialColor(TXMATCLR_DIFFUSE, 1, 1, 0, 0.5f);
+        m_pVideo->gfxMaterial(nullptr);
+        m_pVideo->gfxSrcBlendFunc(TXBLEND_SRC_ALPHA);
+        m_pVideo->gfxDstBlendFunc(TXBLEND_INV_SRC_ALPHA);
+        m_pVideo->gfxLockRenderState(kLockAllStates);
+    }
     machine->Render(kTemplateDrawKinds);
     machine->RenderDominoes();
+    if (m_Snap)
+    {
+        m_pVideo->gfxUnlockRenderState();
+        m_pVideo->gfxPopState();
+    }
     m_pVideo->gfxPopMatrix();
 }
 

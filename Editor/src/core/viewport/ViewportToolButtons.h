@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,17 +52,22 @@ public:
     ETxCmdResult OnCursorOn(const VDouble& position, VTriple* worldPoint) override;
     void Editor_OnUpdateStatusBar(char* buffer, std::int32_t size, int* handled) override;
     void Render() override;
-    // Where the template would stand now (identity turns and the point without a template).
+    // Where the template would stand now (identity turns and the point without a template), at
+    // the smart-snapped place when there is one.
     ToolMatrix GetPlacement() const;
     const CMachinePlacement& GetPlacementState() const { return m_Placement; }
+    // The offset the last move's smart-snap search found, if any.
+    const std::optional<VTriple>& GetSnap() const { return m_Snap; }
 
 private:
     void Place();
     void Cancel();
+    void SearchSmartSnap();
 
     CMachinePlacement m_Placement;
     VTriple m_Point{};
     VDouble m_TurnPress{};
+    std::optional<VTriple> m_Snap;
     std::function<void()> m_DeselectTemplate;
 };
 
