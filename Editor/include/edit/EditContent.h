@@ -13,6 +13,7 @@
 
 class CTxContentPack;
 class CZelVMaterial;
+class CZelVVtx3List_Partition;
 
 namespace editor
 {
@@ -37,6 +38,12 @@ CTxWorldObject* AddSky(const EditContext& context, CTxContentPack* standardPack)
 void SetObjectMaterial(const EditContext& context, CTxWorldObject* object, CZelVMaterial* material);
 void SetPartitionMaterial(const EditContext& context, CTxWorldObject* object, std::uint32_t partition,
                           CZelVMaterial* material);
+
+// The position of a pick's partition in the walk the two setters above count in; -1 when the
+// partition is none of the object's own (a domino's slice of the shared model answers -1).
+int PartitionIndexOf(CTxWorldObject* object, const CZelVVtx3List_Partition* partition);
+// The material of the object's partition at that position of the walk; null past the end.
+CZelVMaterial* PartitionMaterialOf(CTxWorldObject* object, int partition);
 
 // Where a partition of indices [start, end) is split: at the whole triangle nearest its middle,
 // rounding down; 0 when the partition is not split (2 faces or fewer, or 6 indices or fewer).

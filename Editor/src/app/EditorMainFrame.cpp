@@ -489,6 +489,7 @@ void CEditorMainFrame::CreateSidebar()
                   wxAuiPaneInfo().Name("Machines").Caption("Machines").Right().Position(1).BestSize(kSidebarWidth, -1));
     m_pView = new CEditorView(this, *this);
     m_pView->EnableEditing(MakeMainViewportHost(*this));
+    m_pModule->SetMainView(m_pView);
     m_pCommands->GetPlay().SetView(m_pView);
     m_Aui.AddPane(m_pView, wxAuiPaneInfo().Name("view").CenterPane());
 }
@@ -576,6 +577,7 @@ void CEditorMainFrame::ShutDown()
     // windows holding the level's items go before it too; the view its render context and
     // viewports their host.
     m_pModule->SetEditHost(nullptr);
+    m_pModule->SetMainView(nullptr);
     m_pDialogs = &m_EditDialogs;
     m_pSheets.reset();
     // The script windows edit the document's objects: they go before it (after the level sheet,

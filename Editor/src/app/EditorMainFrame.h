@@ -241,6 +241,9 @@ public:
     int GetTransformMode() override { return m_Model.GetTransformMode(); }
     bool HasCurrentTool() override { return m_Model.GetCurrentTool() != nullptr; }
     bool IsPickUpMode() override { return m_Model.IsPickUpMode(); }
+    // "Pick Material": the view's next primary click takes the material under it.
+    bool IsPickMaterialMode() override { return m_bPickMaterial; }
+    void SetPickMaterialMode(bool on) { m_bPickMaterial = on; }
     float GetSnapStep() override { return GetViewSnapStep(); }
     void FocusOn(CTxWorldObject* object) override { StoreFocusObject(object); }
 
@@ -360,6 +363,7 @@ private:
     std::vector<wxRadioButton*> m_BodyTypeButtons;
     CXPMenu m_MenuStyle; // does nothing under GTK (see CXPMenu.h)
     std::function<CZelVMaterial*(CZelVMaterial*)> m_PickMaterial;
+    bool m_bPickMaterial = false;
     wxFont m_SmallFont;  // controls on toolbars
     wxFont m_MediumFont; // the toolbar switcher's tabs
     wxFont m_TabFont;    // the viewport tabs

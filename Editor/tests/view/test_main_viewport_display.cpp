@@ -3,14 +3,17 @@
 // outline follow), a drag of a move handle moves the selection as one "Transform" that one undo
 // takes back, the view's script commands raise one script window per selection, and the
 // plug-in's box tool dragged out in the view creates a box; the view's drop target puts a
-// dropped material on the hit partition, refuses a desktop file of no known kind with a message
+// dropped material on the hit partition (a pick answers the partition under the pointer, and
+// "Pick Material" takes the next click's), refuses a desktop file of no known kind with a message
 // and ignores foreign data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,9 @@
 #include "MainViewportFrame.h"
 #include "TxSubdivision.h"
 #include "zelVMaterial.h"
+#include "zelVModel.h"
+#include "zelVSubdivisionInfo.h"
+#include "zelVVtx3List_Partition.h"
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxDominoSet.h"
@@ -37,6 +43,7 @@
 #include "ViewportToolButtons.h"
 #include "TxZelVideoModule.h"
 #include "controls/wx_display_session.h"
+#include "edit/EditContent.h"
 #include "edit/EditOperations.h"
 #include "editor_test_fixture.h"
 #include "private_x_server.h"
@@ -58,8 +65,9 @@ constexpr std::uint32_t kEnvironmentKind = 0x20;
 constexpr int kHandleReach = 160;
 
 // An object whose model is a cube of the given half side about a centre on x, its one part named
-// after the object (as a level's parts are).
-CTxWorldObject* MakeCube(CTxVideoModule* video, const char* name, float half, float centreX)
+// after the object (as a level's parts are). Split, its last three faces are a second partition
+// of their own colour.
+CTxWorldObject* MakeCube(CTxVideoModule* video, const char* name, float half, float centreX, bool split = false)
 {
     auto* shape = new CTxWorldObject();
     void* model = video->gfxLoadModel(nullptr, 0, nullptr, TXMODEL_EMPTY, 0, nullptr);
@@ -72,11 +80,22 @@ CTxWorldObject* MakeCube(CTxVideoModule* video, const char* name, float half, fl
     // Both windings of every face, so the cube shows and picks whatever the culling.
     const unsigned short faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
                                         {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    std::vector<unsigned short> indices;
-    for (const auto& f : faces)
-        indices.insert(indices.end(), {f[0], f[1], f[2], f[0], f[2], f[3], f[0], f[2], f[1], f[0], f[3], f[2]});
-    video->gfxAttachPolygonToModel(model, TXPOLY_TRIANGLES, 8, corners.data(),
-                                   static_cast<std::uint32_t>(indices.size()), indices.data(), name, nullptr);
+    constexpr int kFirstPartitionFaces = 3;
+    std::vector<unsigned short> indices[2];
+    for (int face = 0; face < 6; ++face)
+    {
+        const auto& f = faces[face];
+        indices[split && face >= kFirstPartitionFaces].insert(
+            indices[split && face >= kFirstPartitionFaces].end(),
+            {f[0], f[1], f[2], f[0], f[2], f[3], f[0], f[2], f[1], f[0], f[3], f[2]});
+    }
+    CTxModelSubdivisionInfo second(static_cast<CZelVModel*>(model), name);
+    second.SetDiffuseColor(Color4{1, 0.5f, 0, 1});
+    for (int part = 0; part < 2; ++part)
+        if (!indices[part].empty())
+            video->gfxAttachPolygonToModel(model, TXPOLY_TRIANGLES, 8, corners.data(),
+                                           static_cast<std::uint32_t>(indices[part].size()), indices[part].data(), name,
+                                           part == 0 ? nullptr : &second);
     shape->SetModel(static_cast<CZelVModel*>(model), 1);
     return shape;
 }
@@ -157,13 +176,13 @@ protected:
     }
 
     // An environmental object (picked by its own model), added as a creation the frame hears of.
-    CTxWorldObject* AddCrate(const char* name, float half, float centreX = 0.0f)
+    CTxWorldObject* AddCrate(const char* name, float half, float centreX = 0.0f, bool split = false)
     {
         auto* level = dynamic_cast<CDominoSet*>(frame->GetDocumentSet());
         EXPECT_NE(nullptr, level);
         if (level == nullptr)
             return nullptr;
-        CTxWorldObject* crate = MakeCube(video, name, half, centreX);
+        CTxWorldObject* crate = MakeCube(video, name, half, centreX, split);
         crate->SetName(name);
         level->FileWorldObject(crate, kEnvironmentKind);
         crate->Release();
@@ -466,4 +485,141 @@ TEST_F(MainViewportDisplay, TheViewsDropTargetPutsADroppedMaterialOnTheHitPartit
     EXPECT_EQ("The file type for '" + notes.string() + "' could not be determined. This file will not be imported.",
               m_ui->GetCalls().back().text);
     EXPECT_EQ(before, std::filesystem::current_path());
+}
+
+TEST_F(MainViewportDisplay, APickAnswersThePartitionUnderThePointerAndTheMaterialPickAndDropActOnIt)
+{
+    // The crate's first three faces in one partition, the other three in a second.
+    CTxWorldObject* crate = AddCrate("Crate", 5.0f, -8.0f, true);
+    Paint();
+    const auto onPartition = [&](int partition, wxPoint& at) {
+        return Find(
+            [&](int x, int y) {
+                WorldPick pick;
+                return view->PickWorldPoint(x, y, pick) == 0 && pick.object == crate && pick.partition == partition;
+            },
+            at);
+    };
+    wxPoint onFirst;
+    wxPoint onSecond;
+    ASSERT_TRUE(onPartition(0, onFirst));
+    ASSERT_TRUE(onPartition(1, onSecond));
+
+    // A material dropped without Shift lands on the partition under the drop alone.
+    CZelVMaterial* granite =
+        engine->CreateMaterial("Granite", zelVideoNamespace::ZEL_MATERIAL_NONE, nullptr, 0, 0, nullptr);
+    ASSERT_NE(nullptr, granite);
+    auto* target = dynamic_cast<CMainViewDropTarget*>(view->GetDropTarget());
+    ASSERT_NE(nullptr, target);
+    target->PostItemDrop(ItemDrop{"ZELVMATERIAL Granite", onSecond.x, onSecond.y});
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(nullptr, PartitionMaterialOf(crate, 0));
+    EXPECT_EQ(granite, PartitionMaterialOf(crate, 1));
+
+    // The material pick reads the partition under the pointer.
+    EXPECT_EQ(granite, view->PickMaterialAt(onSecond.x, onSecond.y));
+    EXPECT_EQ(nullptr, view->PickMaterialAt(onFirst.x, onFirst.y));
+
+    // "Pick Material" makes the next click take the material instead of selecting, once.
+    frame->RunCommand(kCmdPickMaterial);
+    EXPECT_TRUE(frame->IsPickMaterialMode());
+    Click(onSecond);
+    EXPECT_FALSE(frame->IsPickMaterialMode());
+    EXPECT_EQ(0, crate->IsSelected()) << "the click picked a material and selected nothing";
+    Click(onSecond);
+    EXPECT_NE(0, crate->IsSelected());
+    granite->Release();
+}
+
+namespace
+{
+// The index count of each of the part's partitions, smallest first.
+std::vector<ZELDWORD> PartitionSizes(CZelVModel* model, const char* name)
+{
+    std::vector<ZELDWORD> sizes;
+    if (CZelVSubdivisionInfo* part = model->GetSubdivision(name))
+        for (ZELDWORD i = 0; i < part->GetPartitionCount(); ++i)
+            sizes.push_back(part->GetPartition(i)->GetEnd() - part->GetPartition(i)->GetStart());
+    std::sort(sizes.begin(), sizes.end());
+    return sizes;
+}
+} // namespace
+
+TEST_F(MainViewportDisplay, HidingAFaceOfATwoSidedObjectTakesOnlyThatSideIntoItsHiddenCompanion)
+{
+    auto* level = dynamic_cast<CDominoSet*>(frame->GetDocumentSet());
+    ASSERT_NE(nullptr, level);
+    CZelVModel* model = level->GetModel();
+    ASSERT_NE(nullptr, model);
+    // A two-sided square of two triangles in the level's own model, as a level's scenery is.
+    const float half = 6.0f;
+    TXVtx3 corners[4] = {{{-half, 0, -half}, {0, 1, 0}, 0, 0, {0.8f, 0.8f, 0.8f, 1}},
+                         {{-half, 0, half}, {0, 1, 0}, 0, 1, {0.8f, 0.8f, 0.8f, 1}},
+                         {{half, 0, half}, {0, 1, 0}, 1, 1, {0.8f, 0.8f, 0.8f, 1}},
+                         {{half, 0, -half}, {0, 1, 0}, 1, 0, {0.8f, 0.8f, 0.8f, 1}}};
+    unsigned short indices[6] = {0, 1, 2, 0, 2, 3};
+    CTxModelSubdivisionInfo twoSided(model, "Slab");
+    twoSided.SetCullState(TXCULL_NONE);
+    video->gfxAttachPolygonToModel(model, TXPOLY_TRIANGLES, 4, corners, 6, indices, "Slab", &twoSided);
+    CTxWorldObject* slab = level->AddShape("Slab", -1);
+    ASSERT_NE(nullptr, slab);
+    slab->Select(1);
+    Paint();
+
+    frame->RunCommand(kCmdHideFaces);
+    auto* tool = dynamic_cast<CHideFacesTool*>(frame->GetCurrentTool());
+    ASSERT_NE(nullptr, tool);
+    EXPECT_FALSE(tool->IsDeleting());
+    ASSERT_EQ(std::vector<const CTxWorldObject*>{slab}, tool->GetObjects());
+    EXPECT_EQ((std::vector<ZELDWORD>{6, 6}), PartitionSizes(model, "Slab")) << "each side a partition of its own";
+    EXPECT_EQ(0, frame->GetDocument().GetUndoCount());
+    EXPECT_TRUE(frame->GetDocument().IsModified());
+    Paint();
+
+    // A press over empty space hides nothing.
+    wxPoint empty;
+    ASSERT_TRUE(Find(
+        [&](int x, int y) {
+            WorldPick pick;
+            return y > view->GetClientSize().GetHeight() / 2 && view->PickWorldPoint(x, y, pick) == 0 &&
+                   pick.object == nullptr;
+        },
+        empty));
+    Send(wxEVT_MOTION, empty, false);
+    EXPECT_FALSE(tool->IsHovering());
+    Send(wxEVT_LEFT_DOWN, empty, true);
+    Send(wxEVT_LEFT_UP, empty, false);
+    EXPECT_EQ((std::vector<ZELDWORD>{6, 6}), PartitionSizes(model, "Slab"));
+
+    // The face under the pointer goes: one triangle of the side in view, kept in the companion.
+    wxPoint onSlab;
+    ASSERT_TRUE(FindObject(slab, onSlab));
+    Send(wxEVT_MOTION, onSlab, false);
+    EXPECT_TRUE(tool->IsHovering());
+    Send(wxEVT_LEFT_DOWN, onSlab, true);
+    Send(wxEVT_LEFT_UP, onSlab, false);
+    EXPECT_FALSE(tool->IsHovering());
+    EXPECT_EQ((std::vector<ZELDWORD>{3, 6}), PartitionSizes(model, "Slab"));
+    ASSERT_NE(nullptr, model->GetSubdivision("Slab_Hidden"));
+    CTxWorldObject* companion = level->GetObject("Slab_Hidden", nullptr, 0x7BA22AEu);
+    ASSERT_NE(nullptr, companion);
+    ASSERT_NE(nullptr, companion->GetProperty("Visible"));
+    EXPECT_EQ(0, companion->GetProperty("Visible")->GetBool());
+    EXPECT_EQ(0, frame->GetDocument().GetUndoCount());
+
+    // Delete Faces drops the next face without a copy.
+    frame->SelectTool(nullptr);
+    frame->RunCommand(kCmdDeleteFaces);
+    ASSERT_EQ(tool, frame->GetCurrentTool());
+    EXPECT_TRUE(tool->IsDeleting());
+    const std::size_t keptParts = model->GetSubdivision("Slab_Hidden")->GetPartitionCount();
+    Paint();
+    ASSERT_TRUE(FindObject(slab, onSlab));
+    Send(wxEVT_MOTION, onSlab, false);
+    Send(wxEVT_LEFT_DOWN, onSlab, true);
+    Send(wxEVT_LEFT_UP, onSlab, false);
+    const std::vector<ZELDWORD> left = PartitionSizes(model, "Slab");
+    EXPECT_EQ(9u - 3u, std::accumulate(left.begin(), left.end(), 0u));
+    EXPECT_EQ(keptParts, model->GetSubdivision("Slab_Hidden")->GetPartitionCount());
+    frame->SelectTool(nullptr);
 }

@@ -1,6 +1,9 @@
 // The editor's own tools' rules: the ruler's anchor and text, the machine placement's key and
 // drag turns and where it stands the template.
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -97,4 +100,78 @@ TEST(MachinePlacementTool, ASecondaryDragTurnsAboutYSnappedAndAClickKeepsNothing
 
     placement.OnSelected();
     ExpectMatrixNear(kIdentity, placement.PlacementMatrix(VTriple{}, nullptr), "turns forgotten");
+}
+
+namespace
+{
+// A set whose snap partners lie along given rays: origin and direction that answer, and where.
+struct FakeSnapSet
+{
+    struct Partner
+    {
+        VTriple origin;
+        VTriple direction;
+        VTriple point;
+    };
+    std::vector<Partner> partners;
+    std::vector<std::pair<VTriple, VTriple>> asked;
+
+    SnapQuery Query()
+    {
+        return [this](const VTriple& origin, const VTriple& direction, VTriple& point) {
+            asked.emplace_back(origin, direction);
+            for (const Partner& p : partners)
+                if (Same(p.origin, origin) && Same(p.direction, direction))
+                {
+                    point = p.point;
+                    return true;
+                }
+            return false;
+        };
+    }
+    static bool Same(const VTriple& a, const VTriple& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+};
+} // namespace
+
+TEST(MachinePlacementTool, SmartSnapTriesEachDominoForwardThenBackAndAsksTheLevelOnlyWhereTheTemplateIsOpen)
+{
+    // Two template dominoes facing +z, at the template's origin and 4 units along x; the
+    // placement point (10, 0, 0).
+    const std::vector<SnapDomino> dominoes = {{{0, 1, 0}, {0, 0, 1}}, {{4, 1, 0}, {0, 0, 1}}};
+    const VTriple placement{10, 0, 0};
+    const VTriple forward{0, 0, 1};
+    const VTriple back{0, 0, -1};
+    struct Case
+    {
+        const char* what;
+        std::vector<FakeSnapSet::Partner> inTemplate;
+        std::vector<FakeSnapSet::Partner> inLevel;
+        std::optional<VTriple> offset;
+    };
+    const Case cases[] = {
+        {"nothing snaps", {}, {}, std::nullopt},
+        {"the level ahead of the first domino", {}, {{{10, 1, 0}, forward, {10, 1, 5}}}, VTriple{10, 0, 5}},
+        {"the level behind, asked second on the forward round",
+         {},
+         {{{10, 1, 0}, back, {10, 1, -5}}},
+         VTriple{10, 0, -5}},
+        {"the template's own partner ahead closes only the forward round",
+         {{{0, 1, 0}, forward, {0, 1, 3}}},
+         {{{10, 1, 0}, forward, {10, 1, 5}}},
+         VTriple{10, 0, 5}},
+        {"the template closes both ways of the first: the second domino snaps",
+         {{{0, 1, 0}, forward, {0, 1, 3}}, {{0, 1, 0}, back, {0, 1, -3}}},
+         {{{10, 1, 0}, forward, {10, 1, 5}}, {{14, 1, 0}, forward, {14, 1, 7}}},
+         VTriple{10, 0, 7}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FakeSnapSet machine{c.inTemplate, {}};
+        FakeSnapSet level{c.inLevel, {}};
+        const std::optional<VTriple> found = FindSmartSnapOffset(dominoes, placement, machine.Query(), level.Query());
+        ASSERT_EQ(c.offset.has_value(), found.has_value());
+        if (found)
+            EXPECT_TRUE(FakeSnapSet::Same(*c.offset, *found)) << found->x << ", " << found->y << ", " << found->z;
+    }
 }

@@ -1,5 +1,6 @@
 #include "CEditorView.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +21,7 @@
 #include "TxWorldObject.h"
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
+#include "edit/EditContent.h"
 #include "zelMemoryStream.h"
 #include "zelVContext.h"
 #include "zelVFindPoly.h"
@@ -932,6 +934,8 @@ int CEditorView::PickWorldPoint(int x, int y, WorldPick& out)
     {
         hit.object = object;
         hit.distance = found.distance;
+        // A domino's face lies in its slice of the shared model, which counts as its one partition.
+        hit.partition = std::max(PartitionIndexOf(object, found.partition), 0);
         hit.hasPlane = found.plane != nullptr;
         if (found.plane != nullptr)
         {
@@ -944,6 +948,14 @@ int CEditorView::PickWorldPoint(int x, int y, WorldPick& out)
     out = ResolveWorldPick(eye, direction, onObject ? &hit : nullptr, camera->GetReferencePlane().GetPlane(),
                            m_Frame.GetViewSnapStep());
     return out.result;
+}
+
+CZelVMaterial* CEditorView::PickMaterialAt(int x, int y)
+{
+    WorldPick pick;
+    if (PickWorldPoint(x, y, pick) != 0 || pick.object == nullptr)
+        return nullptr;
+    return PartitionMaterialOf(pick.object, pick.partition);
 }
 
 void CEditorView::ClearStatusBar()

@@ -30,6 +30,7 @@
 class CTxButton;
 class CTxWorldObject;
 class CZelVContext;
+class CZelVMaterial;
 class CZelVFont;
 class CZelVLight;
 class CZelVideoEngine;
@@ -119,6 +120,8 @@ public:
     // point (0, 0, 0) and distance -1 when the ray misses both; the point untouched without a
     // camera or render context).
     int PickWorldPoint(int x, int y, WorldPick& out);
+    // The material of the partition under a client point; null over empty space or none set.
+    CZelVMaterial* PickMaterialAt(int x, int y);
     void UpdateStatusBar(int x, int y, const VTriple* world, CTxWorldObject* object);
     void ClearStatusBar();
     // A console message of the given type: shown for five seconds in the top strip.

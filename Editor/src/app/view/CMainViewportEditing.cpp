@@ -158,9 +158,18 @@ void CMainViewportEditing::Finish(EClickOutcome outcome)
         m_View.RefreshPanes(nullptr);
 }
 
-void CMainViewportEditing::ClickSelect(CEditorViewport&)
+void CMainViewportEditing::ClickSelect(CEditorViewport& viewport)
 {
-    Finish(editor::ClickSelect(m_Host.GetEditContext(), MakeClickInput()));
+    const ClickInput input = MakeClickInput();
+    if (!input.blocked && !IsDocumentDragging() && m_Host.IsPickMaterialMode())
+    {
+        // The material of the face's partition under the click; the pick ends with or without one.
+        const ViewPoint at = viewport.GetCurrentPoint();
+        m_Host.EndMaterialPick(m_View.PickMaterialAt(at.x, at.y));
+        UpdateCursor(viewport, viewport.GetActiveCamera());
+        return;
+    }
+    Finish(editor::ClickSelect(m_Host.GetEditContext(), input));
 }
 
 void CMainViewportEditing::ClickEmpty(CEditorViewport&)

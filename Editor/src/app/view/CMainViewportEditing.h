@@ -20,6 +20,7 @@
 #include "edit/EditOperations.h"
 
 class CTxButton;
+class CZelVMaterial;
 class CTxWorldObject;
 
 namespace editor
@@ -42,6 +43,8 @@ public:
     // The frame's edit mode "pick up" and the material pick.
     virtual bool IsPickUpMode() = 0;
     virtual bool IsPickMaterialMode() = 0;
+    // Ends the material pick, with the material found (null: none) selected in the sidebar.
+    virtual void EndMaterialPick(CZelVMaterial* material) = 0;
     // The in-editor play the view's input goes to while it runs; null without one.
     virtual CPlaySimulator* GetPlay() = 0;
     // A frame command (the context menu's items the frame carries out).

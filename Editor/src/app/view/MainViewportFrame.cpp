@@ -4,6 +4,7 @@
 
 #include <wx/utils.h>
 
+#include "CEditorBrowsers.h"
 #include "CScriptWindows.h"
 #include "EditorFolders.h"
 #include "EditorMainFrame.h"
@@ -57,6 +58,12 @@ public:
     bool IsPlayPaused() override { return m_Frame.GetCommands().GetPlay().IsPaused(); }
     bool IsPickUpMode() override { return m_Frame.IsPickUpMode(); }
     bool IsPickMaterialMode() override { return m_Frame.IsPickMaterialMode(); }
+    void EndMaterialPick(CZelVMaterial* material) override
+    {
+        if (material != nullptr && m_Frame.GetBrowsers() != nullptr)
+            m_Frame.GetBrowsers()->SelectMaterial(material);
+        m_Frame.SetPickMaterialMode(false);
+    }
     CPlaySimulator* GetPlay() override { return &m_Frame.GetCommands().GetPlay(); }
     void RunCommand(std::uint32_t command) override { m_Frame.RunCommand(command); }
     std::string GetSelectedTemplateName() override
@@ -215,6 +222,17 @@ void AddMainViewportCommands(CEditorMainFrame& frame, std::map<std::uint32_t, st
         ruler->SetEditorModule(&frame.GetModule());
         frame.SelectTool(ruler.get());
     };
+    // The frame's face hiding, shared by Hide Faces and Delete Faces, which differ in its mode.
+    std::shared_ptr<CHideFacesTool> hideFaces(new CHideFacesTool(), [](CHideFacesTool* tool) { tool->Release(); });
+    for (const std::uint32_t command : {kCmdHideFaces, kCmdDeleteFaces})
+        handlers[command] = [&frame, hideFaces, command] {
+            if (frame.GetEditorMode() != kDominoSetEditing)
+                return;
+            hideFaces->SetEditorModule(&frame.GetModule());
+            hideFaces->SetDeleting(command == kCmdDeleteFaces);
+            frame.SelectTool(hideFaces.get());
+        };
+    handlers[kCmdPickMaterial] = [&frame] { frame.SetPickMaterialMode(true); };
     handlers[kCmdEditFocusScript] = [&frame] {
         if (CTxWorldObject* focus = GetFocusObject())
             frame.GetScriptWindows().EditObjectsScript({focus});

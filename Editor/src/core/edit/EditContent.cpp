@@ -244,6 +244,36 @@ void SetPartitionMaterial(const EditContext& context, CTxWorldObject* object, st
     AssignMaterial(context, object, material, partition);
 }
 
+int PartitionIndexOf(CTxWorldObject* object, const CZelVVtx3List_Partition* partition)
+{
+    if (object == nullptr || partition == nullptr)
+        return -1;
+    CTxModelSubdivisionInfo part(object);
+    for (int index = 0; part.IsValid() != 0; ++index)
+    {
+        if (part.GetPartition() == partition)
+            return index;
+        if (part.LoadNextPartition(0) != kTxMeshOk)
+            break;
+    }
+    return -1;
+}
+
+CZelVMaterial* PartitionMaterialOf(CTxWorldObject* object, int partition)
+{
+    if (object == nullptr || partition < 0)
+        return nullptr;
+    CTxModelSubdivisionInfo part(object);
+    for (int index = 0; part.IsValid() != 0; ++index)
+    {
+        if (index == partition)
+            return part.GetMaterial();
+        if (part.LoadNextPartition(0) != kTxMeshOk)
+            break;
+    }
+    return nullptr;
+}
+
 std::uint32_t PartitionSplitIndex(std::uint32_t start, std::uint32_t end, std::uint32_t faces)
 {
     constexpr std::uint32_t kMinFaces = 2;

@@ -1,14 +1,19 @@
-// The ruler and the machine placement as tool buttons.
+// The ruler, the machine placement and the face hiding as tool buttons.
 #include "ViewportToolButtons.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "TxBasicDominoSet.h"
+#include "TxDomino.h"
 #include "TxEditorModule.h"
 #include "TxMachine.h"
 #include "TxVideoModule.h"
 #include "TxWorldObject.h"
+#include "TxWorldObjectIterator.h"
+#include "ViewportHideFaces.h"
+#include "zelVFace.h"
+#include "zelVFindPoly.h"
 
 namespace editor
 {
@@ -20,6 +25,11 @@ constexpr int kHiddenCursor = 0;
 // checkpoints.
 constexpr int kTemplateDrawKinds = 0x133;
 constexpr int kPrintAtPoint = 1;
+// Every render state held while a ghost draws.
+constexpr int kLockAllStates = -1;
+// The kinds whose selection the face hiding takes, and the kind its pick looks at (world objects).
+constexpr std::uint32_t kHideFacesKinds = 0x7F923AFu;
+constexpr std::uint32_t kFacePickKinds = 2u;
 
 TXVtx3 LineVertex(const VTriple& at, float r, float g, float b)
 {
@@ -100,6 +110,7 @@ CAddMachineTool::CAddMachineTool(std::function<void()> deselectTemplate)
 ETXEditorToolbarResult CAddMachineTool::Editor_OnSelectedFromToolbar()
 {
     m_Placement.OnSelected();
+    m_Snap.reset();
     return kSelectionAccepted;
 }
 
@@ -133,7 +144,10 @@ ETxCmdResult CAddMachineTool::OnCursorOn(const VDouble& position, VTriple* world
 {
     CTxButton::OnCursorOn(position, worldPoint);
     if (!m_Placement.IsTurning())
+    {
+        SearchSmartSnap();
         return 1;
+    }
     CTxEditorModule* editor = m_pEditor;
     m_Placement.UpdateTurn(position, [editor](float angle) {
         if (editor != nullptr)
@@ -165,14 +179,40 @@ void CAddMachineTool::OnBtnUp(ETXCmd button, const VDouble& position, VTriple* w
     }
 }
 
+void CAddMachineTool::SearchSmartSnap()
+{
+    m_Snap.reset();
+    if (m_pEditor == nullptr || m_pEditor->IsSmartSnappingEnabled() == 0)
+        return;
+    CTxBasicDominoSet* level = m_pEditor->GetActiveDominoSet();
+    CTxMachineTemplate* machine = m_pEditor->GetSelectedMachineTemplate();
+    if (level == nullptr || machine == nullptr)
+        return;
+    std::vector<SnapDomino> dominoes;
+    for (ZELDWORD i = 0; i < machine->GetSmartSnappableArraySize(); ++i)
+        if (auto* domino = dynamic_cast<CTxDomino*>(machine->GetSmartSnappableArrayElement(i)))
+            dominoes.push_back(SnapDomino{domino->GetCenter(), domino->GetForwardDirection()});
+    const auto query = [](CTxBasicDominoSet* set) {
+        return [set](const VTriple& origin, const VTriple& direction, VTriple& point) {
+            SMARTSNAP_RESULT found{};
+            if (set->SmartSnap(nullptr, origin, direction, 0, 1, &found) == 0)
+                return false;
+            point = VTriple{found.x, found.y, found.z};
+            return true;
+        };
+    };
+    m_Snap = FindSmartSnapOffset(dominoes, m_Point, query(machine), query(level));
+}
+
 ToolMatrix CAddMachineTool::GetPlacement() const
 {
+    const VTriple& at = m_Snap ? *m_Snap : m_Point;
     CTxMachineTemplate* machine = m_pEditor != nullptr ? m_pEditor->GetSelectedMachineTemplate() : nullptr;
     if (machine == nullptr)
-        return m_Placement.PlacementMatrix(m_Point, nullptr);
+        return m_Placement.PlacementMatrix(at, nullptr);
     VTriple minimum{}, maximum{};
     machine->GetBounds(minimum, maximum);
-    return m_Placement.PlacementMatrix(m_Point, &minimum);
+    return m_Placement.PlacementMatrix(at, &minimum);
 }
 
 void CAddMachineTool::Place()
@@ -226,9 +266,136 @@ void CAddMachineTool::Render()
     ToolMatrix matrix = GetPlacement();
     m_pVideo->gfxPushMatrix();
     m_pVideo->gfxMatMul(matrix.data());
+    if (m_Snap)
+    {
+        // The snapped place shows as a half-transparent yellow ghost.
+        m_pVideo->gfxPushState();
+        m_pVideo->gfxMaterialColor(TXMATCLR_AMBIENT, 1, 1, 0, 0.5f);
+        m_pVideo->gfxMaterialColor(TXMATCLR_DIFFUSE, 1, 1, 0, 0.5f);
+        m_pVideo->gfxMaterial(nullptr);
+        m_pVideo->gfxSrcBlendFunc(TXBLEND_SRC_ALPHA);
+        m_pVideo->gfxDstBlendFunc(TXBLEND_INV_SRC_ALPHA);
+        m_pVideo->gfxLockRenderState(kLockAllStates);
+    }
     machine->Render(kTemplateDrawKinds);
     machine->RenderDominoes();
+    if (m_Snap)
+    {
+        m_pVideo->gfxUnlockRenderState();
+        m_pVideo->gfxPopState();
+    }
     m_pVideo->gfxPopMatrix();
+}
+
+} // namespace editor
+
+namespace editor
+{
+
+// ---- the face hiding ----
+
+CHideFacesTool::CHideFacesTool()
+{
+    m_eDefaultCursor = kOwnToolCursor;
+}
+
+ETXEditorToolbarResult CHideFacesTool::Editor_OnSelectedFromToolbar()
+{
+    m_bHovering = false;
+    m_Objects.clear();
+    CTxBasicDominoSet* set = m_pEditor != nullptr ? m_pEditor->GetActiveDominoSet() : nullptr;
+    if (set == nullptr)
+        return kSelectionAccepted;
+    std::vector<CTxWorldObject*> selected;
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = m_pEditor->GetFirstSelectedObject(iterator, kHideFacesKinds); object != nullptr;
+         object = m_pEditor->GetNextSelectedObject(iterator))
+        selected.push_back(object);
+    PrepareFaceHiding(*set, selected);
+    m_Objects.assign(selected.begin(), selected.end());
+    m_pEditor->ClearUndoRedo();
+    m_pEditor->SetModified();
+    return kSelectionAccepted;
+}
+
+void CHideFacesTool::Editor_OnUnselectedFromToolbar()
+{
+    CTxButton::Editor_OnUnselectedFromToolbar();
+    m_bHovering = false;
+    m_Objects.clear();
+}
+
+CZelVFace* CHideFacesTool::PickFace(const VDouble& position, CTxWorldObject*& object)
+{
+    object = nullptr;
+    if (m_pEditor == nullptr || m_Objects.empty())
+        return nullptr;
+    CTxWorldObject* front = m_pEditor->FindClosestObject(static_cast<float>(position.x), static_cast<float>(position.y),
+                                                         nullptr, kFacePickKinds);
+    if (front == nullptr || std::find(m_Objects.begin(), m_Objects.end(), front) == m_Objects.end())
+        return nullptr;
+    VTriple start = m_pEditor->GetEyeByViewportPos(position);
+    const VTriple direction = m_pEditor->GetDirectionByViewportPos(position);
+    VTriple end{start.x + direction.x, start.y + direction.y, start.z + direction.z};
+    ZelFindPolyResult hit;
+    if (front->FindClosestPolygon(start, end, hit) == 0 || hit.face == nullptr)
+        return nullptr;
+    object = front;
+    return hit.face;
+}
+
+ETxCmdResult CHideFacesTool::OnCursorOn(const VDouble& position, VTriple* worldPoint)
+{
+    m_Cursor = position;
+    CTxWorldObject* object = nullptr;
+    m_bHovering = PickFace(position, object) != nullptr;
+    CTxButton::OnCursorOn(position, worldPoint);
+    return 1;
+}
+
+void CHideFacesTool::OnBtnDown(ETXCmd button, const VDouble& position, VTriple* worldPoint)
+{
+    CTxButton::OnBtnDown(button, position, worldPoint);
+    CTxBasicDominoSet* set = m_pEditor != nullptr ? m_pEditor->GetActiveDominoSet() : nullptr;
+    if (button != TXCMD_LEFT || set == nullptr)
+        return;
+    CTxWorldObject* object = nullptr;
+    CZelVFace* face = PickFace(m_Cursor, object);
+    if (face == nullptr)
+        return;
+    m_bHovering = false;
+    if (!HideFace(*set, *object, face, !m_bDeleting))
+        return;
+    m_pEditor->RefreshViews();
+    m_pEditor->ClearUndoRedo();
+    m_pEditor->SetModified();
+}
+
+void CHideFacesTool::Render()
+{
+    if (!m_bHovering || m_pVideo == nullptr)
+        return;
+    CTxWorldObject* object = nullptr;
+    const CZelVFace* face = PickFace(m_Cursor, object);
+    if (face == nullptr)
+        return;
+    std::vector<TXVtx3> corners;
+    for (ZELDWORD k = 0; k < face->GetIndexCount(); ++k)
+    {
+        TXVtx3 v{};
+        v.pos = face->GetVertex(k);
+        v.normal = VTriple{0, 1, 0};
+        v.color = Color4{1, 1, 1, 0.5f};
+        corners.push_back(v);
+    }
+    m_pVideo->gfxPushState();
+    m_pVideo->gfxEnableLighting(0);
+    m_pVideo->gfxSrcBlendFunc(TXBLEND_SRC_ALPHA);
+    m_pVideo->gfxDstBlendFunc(TXBLEND_INV_SRC_ALPHA);
+    m_pVideo->gfxDepthFunc(TXDEPTH_OFF);
+    m_pVideo->gfxDrawPolygon(TXPOLY_TRIANGLE_FAN, static_cast<std::int32_t>(corners.size()), corners.data());
+    m_pVideo->gfxPopState();
+    m_pVideo->gfxFlush();
 }
 
 } // namespace editor

@@ -134,4 +134,25 @@ std::string CMachinePlacement::StatusText() const
     return "Rotate " + FormatAngleDegrees(m_total + m_angle) + " degrees";
 }
 
+std::optional<VTriple> FindSmartSnapOffset(const std::vector<SnapDomino>& dominoes, const VTriple& placement,
+                                           const SnapQuery& inTemplate, const SnapQuery& inLevel)
+{
+    for (const SnapDomino& domino : dominoes)
+    {
+        const VTriple& c = domino.centre;
+        const VTriple from{placement.x + c.x, placement.y + c.y, placement.z + c.z};
+        for (const float sign : {1.0f, -1.0f})
+        {
+            const VTriple way{sign * domino.forward.x, sign * domino.forward.y, sign * domino.forward.z};
+            const VTriple back{-way.x, -way.y, -way.z};
+            VTriple point{};
+            if (inTemplate(c, way, point))
+                continue;
+            if (inLevel(from, way, point) || inLevel(from, back, point))
+                return VTriple{point.x - c.x, point.y - c.y, point.z - c.z};
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace editor

@@ -5,7 +5,9 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "zelMathTypes.h"
 
@@ -32,6 +34,21 @@ private:
 // The text drawn at the cursor: the object under it ("(none)" for an empty name), its position,
 // the direction from the anchor (zero when the cursor is on the anchor) and the distance.
 std::string RulerText(const std::string& objectName, const VTriple& anchor, const VTriple& cursor);
+
+// A smart-snappable domino of a machine template: its centre and forward direction.
+struct SnapDomino
+{
+    VTriple centre{};
+    VTriple forward{};
+};
+// One set's smart-snap query along a ray: true with the snapped point when a partner is there.
+using SnapQuery = std::function<bool(const VTriple& origin, const VTriple& direction, VTriple& point)>;
+// Where the placement snaps: for each template domino in order, first along its forward
+// direction, then against it: when the template itself has no partner for it that way, the level
+// is asked from the domino's place (placement point + centre) that way and then the other; the
+// first answer gives the offset (answer - centre). None when nothing snaps.
+std::optional<VTriple> FindSmartSnapOffset(const std::vector<SnapDomino>& dominoes, const VTriple& placement,
+                                           const SnapQuery& inTemplate, const SnapQuery& inLevel);
 
 class CMachinePlacement
 {
