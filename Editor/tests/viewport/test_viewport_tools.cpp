@@ -172,6 +172,8 @@ TEST(MachinePlacementTool, SmartSnapTriesEachDominoForwardThenBackAndAsksTheLeve
         const std::optional<VTriple> found = FindSmartSnapOffset(dominoes, placement, machine.Query(), level.Query());
         ASSERT_EQ(c.offset.has_value(), found.has_value());
         if (found)
+        {
             EXPECT_TRUE(FakeSnapSet::Same(*c.offset, *found)) << found->x << ", " << found->y << ", " << found->z;
+        }
     }
 }
