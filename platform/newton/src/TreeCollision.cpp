@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <cstdint>
+#include <list>
 #include <map>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -40,31 +42,113 @@ public:
 
 }  // namespace
 
+// The triangles, the chunks that group them and the top compound, built once from a face list.
+struct TreeMesh {
+    // Fans a face into triangles.
+    void addFace(int vertexCount, const float* corners);
+    void addCutTriangle(const btVector3& a, const btVector3& b, const btVector3& c);
+    void addTriangle(const btVector3& a, const btVector3& b, const btVector3& c);
+    // Marks the edges two triangles of one flat stretch or of a valley share, and
+    // the corners all of whose edges are such, in the triangles' user indices
+    // (TriangleFeatures.h).
+    void markInternalFeatures();
+    // Marks the features and groups the triangles into chunks under the top compound.
+    void finish();
+
+    // The compounds refer to the triangles, so they go first.
+    ~TreeMesh()
+    {
+        m_shape.reset();
+        m_chunks.clear();
+    }
+
+    std::vector<std::unique_ptr<btTriangleShape>> m_triangleShapes;
+    std::vector<std::unique_ptr<btCompoundShape>> m_chunks;
+    std::unique_ptr<btCompoundShape> m_shape;
+};
+
+namespace {
+
+// The meshes built lately, the most recently used first, with the faces each was built from.
+// Trees are built by whichever thread makes its world's bodies, so the list has its own lock.
+class MeshCache {
+public:
+    std::shared_ptr<const TreeMesh> find(const std::vector<int>& counts, const std::vector<float>& corners)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (auto entry = m_entries.begin(); entry != m_entries.end(); ++entry) {
+            if (entry->counts != counts || entry->corners.size() != corners.size() ||
+                std::memcmp(entry->corners.data(), corners.data(), corners.size() * sizeof(float)) != 0)
+                continue;
+            m_entries.splice(m_entries.begin(), m_entries, entry);
+            return m_entries.front().mesh;
+        }
+        return nullptr;
+    }
+
+    void keep(const std::vector<int>& counts, const std::vector<float>& corners, std::shared_ptr<const TreeMesh> mesh)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_triangles += mesh->m_triangleShapes.size();
+        m_entries.push_front({counts, corners, std::move(mesh)});
+        // The oldest go first, but the newest stays whatever its size.
+        while (m_triangles > std::size_t(tuning::kTreeMeshesKept) && m_entries.size() > 1) {
+            m_triangles -= m_entries.back().mesh->m_triangleShapes.size();
+            m_entries.pop_back();
+        }
+    }
+
+private:
+    struct Entry {
+        std::vector<int> counts;
+        std::vector<float> corners;
+        std::shared_ptr<const TreeMesh> mesh;
+    };
+    std::mutex m_lock;
+    std::list<Entry> m_entries;
+    std::size_t m_triangles = 0;
+};
+
+MeshCache& meshCache()
+{
+    static MeshCache cache;
+    return cache;
+}
+
+}  // namespace
+
 TreeCollision::TreeCollision(World& world) : Collision(world) {}
 
-// The compounds refer to the triangles, so they go first.
-TreeCollision::~TreeCollision()
+TreeCollision::~TreeCollision() = default;
+
+int TreeCollision::triangleCount() const
 {
-    m_shape.reset();
-    m_chunks.clear();
+    return m_mesh ? int(m_mesh->m_triangleShapes.size()) : 0;
 }
 
 // A tree is built once: bodies made from it share the finished mesh.
 void TreeCollision::beginBuild()
 {
-    if (m_shape) return;
-    m_triangleShapes.clear();
+    if (m_mesh) return;
+    m_faceCounts.clear();
+    m_faceCorners.clear();
     m_building = true;
 }
 
 void TreeCollision::addFace(int vertexCount, const float* vertices, int strideInBytes)
 {
     if (!m_building || vertexCount < 3 || !vertices || strideInBytes < int(3 * sizeof(float))) return;
-    auto corner = [&](int i) {
+    m_faceCounts.push_back(vertexCount);
+    for (int i = 0; i < vertexCount; ++i) {
         float p[3];
         std::memcpy(p, reinterpret_cast<const char*>(vertices) + std::size_t(i) * strideInBytes, sizeof p);
-        return btVector3(p[0], p[1], p[2]);
-    };
+        m_faceCorners.insert(m_faceCorners.end(), p, p + 3);
+    }
+}
+
+void TreeMesh::addFace(int vertexCount, const float* corners)
+{
+    auto corner = [&](int i) { return btVector3(corners[3 * i], corners[3 * i + 1], corners[3 * i + 2]); };
     btVector3 first = corner(0);
     for (int i = 1; i + 1 < vertexCount; ++i) addCutTriangle(first, corner(i), corner(i + 1));
 }
@@ -101,7 +185,7 @@ void clipPolygon(std::vector<btVector3>& polygon, int axis, btScalar bound, btSc
 // Grid cells one triangle may be cut into; coordinates of the grid stay below it too.
 constexpr double kMaxCells = 1e6;
 
-void TreeCollision::addCutTriangle(const btVector3& a, const btVector3& b, const btVector3& c)
+void TreeMesh::addCutTriangle(const btVector3& a, const btVector3& b, const btVector3& c)
 {
     btVector3 normal = (b - a).cross(c - a);
     if (!(normal.length2() > SIMD_EPSILON * SIMD_EPSILON) || !std::isfinite(normal.length2())) return;
@@ -143,7 +227,7 @@ void TreeCollision::addCutTriangle(const btVector3& a, const btVector3& b, const
 // (a small box resting on one large floor triangle sinks or falls through), so
 // long triangles are split at the middle of their longest edge until every
 // edge is short.
-void TreeCollision::addTriangle(const btVector3& a, const btVector3& b, const btVector3& c)
+void TreeMesh::addTriangle(const btVector3& a, const btVector3& b, const btVector3& c)
 {
     btScalar area2 = (b - a).cross(c - a).length2();
     if (!(area2 > SIMD_EPSILON * SIMD_EPSILON) || !std::isfinite(area2)) return;
@@ -320,7 +404,7 @@ bool valleyCorner(const Triangles& triangles, const std::vector<Side>& sides, co
 
 }  // namespace
 
-void TreeCollision::markInternalFeatures()
+void TreeMesh::markInternalFeatures()
 {
     CornerNumbers numbers;
     std::vector<std::array<int, 3>> corners(m_triangleShapes.size());
@@ -412,11 +496,8 @@ void TreeCollision::markInternalFeatures()
     }
 }
 
-void TreeCollision::endBuild()
+void TreeMesh::finish()
 {
-    if (!m_building) return;
-    m_building = false;
-    if (m_triangleShapes.empty()) return;
     markInternalFeatures();
     // Chunks are the cells of a grid over the triangles' centres.
     std::map<std::array<long, 3>, std::vector<btTriangleShape*>> cells;
@@ -437,9 +518,31 @@ void TreeCollision::endBuild()
     }
 }
 
+void TreeCollision::endBuild()
+{
+    if (!m_building) return;
+    m_building = false;
+    std::shared_ptr<const TreeMesh> mesh = meshCache().find(m_faceCounts, m_faceCorners);
+    if (!mesh) {
+        auto built = std::make_shared<TreeMesh>();
+        const float* corners = m_faceCorners.data();
+        for (int count : m_faceCounts) {
+            built->addFace(count, corners);
+            corners += 3 * count;
+        }
+        if (built->m_triangleShapes.empty()) return;
+        built->finish();
+        mesh = built;
+        meshCache().keep(m_faceCounts, m_faceCorners, mesh);
+    }
+    m_mesh = std::move(mesh);
+    m_faceCounts = {};
+    m_faceCorners = {};
+}
+
 std::unique_ptr<BodyShape> TreeCollision::makeBodyShape()
 {
-    return BodyShape::borrow(m_shape.get());
+    return BodyShape::borrow(m_mesh ? m_mesh->m_shape.get() : nullptr);
 }
 
 }  // namespace newton

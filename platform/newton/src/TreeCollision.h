@@ -14,6 +14,12 @@
 // pushed off the flat surface rather than off the edge (see SphereTriangleCollision);
 // so are the edges and corners along a valley of the surface, for the side
 // the valley opens towards.
+//
+// The built triangles are read-only once built, and every tree built from the
+// same faces (the same corners bit for bit, in the same order) shares them, in
+// whatever world: a level that is loaded again builds none of its meshes anew.
+// The meshes of the last trees released are kept for a while (see
+// tuning::kTreeMeshesKept) for that reason.
 #pragma once
 
 #include <memory>
@@ -26,6 +32,9 @@
 
 namespace newton {
 
+// What a tree is built into; shared read-only by the trees of the same faces.
+struct TreeMesh;
+
 class TreeCollision : public Collision {
 public:
     explicit TreeCollision(World& world);
@@ -36,21 +45,15 @@ public:
     void addFace(int vertexCount, const float* vertices, int strideInBytes);
     void endBuild();
 
-    int triangleCount() const { return int(m_triangleShapes.size()); }
+    int triangleCount() const;
     std::unique_ptr<BodyShape> makeBodyShape() override;
     TreeCollision* asTree() override { return this; }
 
 private:
-    void addCutTriangle(const btVector3& a, const btVector3& b, const btVector3& c);
-    void addTriangle(const btVector3& a, const btVector3& b, const btVector3& c);
-    // Marks the edges two triangles of one flat stretch or of a valley share, and
-    // the corners all of whose edges are such, in the triangles' user indices
-    // (TriangleFeatures.h).
-    void markInternalFeatures();
-
-    std::vector<std::unique_ptr<btTriangleShape>> m_triangleShapes;
-    std::vector<std::unique_ptr<btCompoundShape>> m_chunks;
-    std::unique_ptr<btCompoundShape> m_shape;
+    // The faces as given: each face's corner count, and all corners in order.
+    std::vector<int> m_faceCounts;
+    std::vector<float> m_faceCorners;
+    std::shared_ptr<const TreeMesh> m_mesh;
     bool m_building = false;
 };
 

@@ -42,6 +42,10 @@ inline constexpr btScalar kMaxTriangleEdge = 25.0f;
 // most; the two triangles of a square have edges up to kMaxTriangleEdge.
 inline constexpr btScalar kTreeCellSize = kMaxTriangleEdge * btScalar(0.70710678);
 
+// Triangles of the tree meshes kept after their trees are released, for trees of the
+// same faces made later (a level loaded again); about 250 bytes each.
+inline constexpr int kTreeMeshesKept = 200000;
+
 // Edge of the cubic regions whose triangles form one chunk of a tree collision.
 inline constexpr btScalar kTreeChunkSize = 100.0f;
 

@@ -199,5 +199,52 @@ TEST_F(CollisionTest, RefusedShapesMakeNoBody)
     NewtonReleaseCollision(world, unit);
 }
 
+// A tree built again from the same faces, as a level loaded again builds its floors, takes the
+// mesh built first, even after that world is gone; a tree whose faces differ by one corner's
+// height, or by its second face, takes its own.
+TEST_F(CollisionTest, TreesOfTheSameFacesShareOneMeshAndOthersBuildTheirOwn)
+{
+    NewtonWorld* first = NewtonCreate(nullptr, nullptr);
+    ASSERT_NE(first, nullptr);
+    NewtonWorld* kept = world;
+    world = first;
+    makeFloor(0, 40);
+    world = kept;
+    NewtonDestroyAllBodies(first);
+    NewtonDestroy(first);
+
+    struct Case {
+        dFloat floorY;
+        dFloat platformY;  // a small square under the box in place of the deep face, or 0
+        dFloat restY;
+    };
+    const Case cases[] = {
+        {0, 0, 0.5f},       // the faces of the first world's floor
+        {0.25f, 0, 0.75f},  // one height off
+        {0, 2, 2.5f},       // the same first face, another second
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "floor at " << c.floorY << ", platform at " << c.platformY);
+        NewtonCollision* tree = NewtonCreateTreeCollision(world, nullptr);
+        NewtonTreeCollisionBeginBuild(tree);
+        const dFloat y = c.floorY, half = 40;
+        dFloat face[12] = {-half, y, -half, -half, y, half, half, y, half, half, y, -half};
+        NewtonTreeCollisionAddFace(tree, 4, face, 12, 1);
+        const dFloat p = c.platformY, small = 5;
+        dFloat platform[12] = {-small, p, -small, -small, p, small, small, p, small, small, p, -small};
+        dFloat deep[12] = {10, -9999, -10, -10, -9999, -10, -5, -4999, 10, 5, -4999, 10};
+        NewtonTreeCollisionAddFace(tree, 4, c.platformY != 0 ? platform : deep, 12, 1);
+        NewtonTreeCollisionEndBuild(tree, 1);
+        NewtonBody* floor = NewtonCreateBody(world, tree);
+        NewtonReleaseCollision(world, tree);
+        ASSERT_NE(floor, nullptr);
+        NewtonBody* box = makeBox(1, 1, 1, translation(0, 4, 0), 1);
+        step(240);
+        EXPECT_NEAR(matrixOf(box)[13], c.restY, 0.02f);
+        NewtonDestroyBody(world, box);
+        NewtonDestroyBody(world, floor);
+    }
+}
+
 }  // namespace
 }  // namespace newton_test
