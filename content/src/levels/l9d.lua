@@ -331,8 +331,8 @@ solution{
   limit = 40,
   pushes = 1,
   actions = {
-    {action = "place", time = 0, item = "Straight track", at = Along(trackSpot, trackPoint)},
-    {action = "place", time = 0.1, item = "Gear", at = {socketSpot[1], gearHeight, socketSpot[3]}},
+    {action = "place", time = 0, item = "Gear", at = {socketSpot[1], gearHeight, socketSpot[3]}},
+    {action = "place", time = 0.1, item = "Straight track", at = Along(trackSpot, trackPoint)},
     {action = "place", time = 0.2, item = "Spare dominoes", at = FinalSpot(finalGap[1])},
     {action = "place", time = 0.3, item = "Spare dominoes", at = FinalSpot(finalGap[2])},
     {action = "push", time = 0.5, object = "First1", direction = {0, 0, 1}},
