@@ -464,7 +464,7 @@ constexpr LevelCase kThirdLevel{"l3d", Reach::LevelSelect, 'B', 0, 764, 376, &kS
 // "Marble Run": the track piece is set down by its lowest point, its lower end, on the empty
 // support's top under that end: the toy's point, on the piece's bottom just short of that end,
 // straight over the spot clicked.
-constexpr Vec kMarbleRunAims[] = {{0, 2.099, 42.625}};
+constexpr Vec kMarbleRunAims[] = {{0, 2.599, 42.625}};
 constexpr LevelCase kFourthLevel{"l4d", Reach::LevelSelect, 'A', 0, 210, 550, &kSecondLevel, true, kMarbleRunAims};
 // "Kestra's Stairs": the stairs' spare from beside the stairs, the row's from above the rows.
 constexpr int kStairsViews[] = {'B', 'C'};
@@ -477,7 +477,10 @@ constexpr LevelCase kEighthLevel{"l8d", Reach::LevelSelect, 'B', 0, 512, 248, &k
 // "Seesaw": the ball is held by its centre, 1 over the plank.
 constexpr Vec kSeesawAims[] = {{8.3, 2.8, 26.5}};
 constexpr LevelCase kSixthLevel{"l6d", Reach::LevelSelect, 'B', 0, 728, 248, &kEighthLevel, true, kSeesawAims};
-constexpr LevelCase kNinthLevel{"l9d", Reach::LevelSelect, 'A', 0, 294, 248, &kSeventhLevel};
+// "Grand Machine": the gear on its socket, which takes it onto its axle; the track piece as
+// "Marble Run"'s, on its empty support's top under its lower end; the dominoes on the table.
+constexpr Vec kGrandMachineAims[] = {{10.25, 1.0, 59.578}, {0, 4.099, 45.125}, {23.25, 0, 63.733}, {38.25, 0, 63.733}};
+constexpr LevelCase kNinthLevel{"l9d", Reach::LevelSelect, 'A', 0, 294, 248, &kSeventhLevel, false, kGrandMachineAims};
 
 bool BoxComplete(const Frame& frame, const LevelCase& level)
 {
@@ -779,12 +782,12 @@ INSTANTIATE_TEST_SUITE_P(Shipped, TumblixLevels,
                          ::testing::Values(LevelCase{"trainer", Reach::Tutorial, 'B', 0}, kFirstLevel, kSecondLevel,
                                            kThirdLevel, kFifthLevel, kSeventhLevel, kEighthLevel, kSixthLevel),
                          kLevelName);
-// Not won every time this way (run with --gtest_also_run_disabled_tests): "Marble Run", won in
-// every run of its own but lost in two of three runs of the whole table on a loaded machine, once
-// with a domino of the first row thrown off the shelf onto the perch; and "Grand Machine" (its box
-// opens once "Power Up" or "Laser Gate" is won), whose track piece, set down by its lowest point
-// on the empty support under its upper end, stands higher than the run, as "Marble Run"'s did
-// before its support was moved under the piece's lower end.
+// Not won every time this way (run with --gtest_also_run_disabled_tests): "Marble Run", whose
+// solution wins in the checker at every frame length tried, but a run of the game on a loaded
+// machine still lost it with the second row left standing; and "Grand Machine" (its box opens once
+// "Power Up" or "Laser Gate" is won), where after the gear and the track piece the domino is not
+// taken out of the box, the help still saying a toy is in hand while Juniper's thought cloud comes
+// and goes in the view.
 INSTANTIATE_TEST_SUITE_P(DISABLED_NotYetWon, TumblixLevels, ::testing::Values(kFourthLevel, kNinthLevel), kLevelName);
 
 } // namespace

@@ -1,8 +1,8 @@
 -- Level 4, "Marble Run": the first row stands on a high shelf and ends behind a steel marble
--- resting at the shelf's edge. Past the edge a marble run steps down: the start piece and a
--- straight piece in line, tilted down along +z, then the missing piece's empty support a step
--- lower, and a last straight piece a step lower again, whose end leaves the marble on the table in
--- front of the second row. The toy box holds the missing straight piece.
+-- resting at the shelf's edge. Past the edge a marble run steps down: two straight pieces in
+-- line, tilted down along +z, then the missing piece's empty support a step lower, and a last
+-- straight piece a step lower again, whose end leaves the marble on the table in front of the
+-- second row. The toy box holds the missing straight piece.
 --
 -- The marble is the physics': a solid ball, heavy enough that the last domino only nudges it over
 -- the edge, and its own weight rolls it down the run. A placed piece on its support carries it
@@ -68,12 +68,13 @@ sphere{name = "Marble", material = "marble_white", at = {0, shelfHeight + marble
        properties = {Radius = marbleRadius, Iterations = 12, Instance = "Interactive", Mass = 0.06, ViewOnly = true,
                      MotionSound = "MarbleRoll"}}
 
--- The run: the start piece and the first straight in line, the empty support a step lower, the
--- last straight a step lower again. The pieces in place stand on supports under their upper
--- ends. The empty support stands under the missing piece's lower end, its top at that end's
+-- The run: the first two straights in line, the empty support a step lower, the last straight a
+-- step lower again. The first is a plain straight, not a start piece: a start piece's stop at its
+-- upper end caught the marble, nudged off the shelf, in about one run of five (which one hung on
+-- the frame length). The pieces in place stand on supports under their upper ends. The empty support stands under the missing piece's lower end, its top at that end's
 -- height: a toy is set down by its lowest point on the surface clicked, and a piece set on a
 -- support under its upper end would stand higher than the run, by the drop along the rest of it.
-track_start{name = "Start Piece", matrix = Piece(startAt), properties = {Length = pieceLength}}
+track_straight{name = "Run Start", matrix = Piece(startAt), properties = {Length = pieceLength}}
 track_straight{name = "Straight1", matrix = Piece(straightAt), properties = {Length = pieceLength}}
 track_straight{name = "Straight3", matrix = Piece(lastAt), properties = {Length = pieceLength}}
 local supportLength = 1.5

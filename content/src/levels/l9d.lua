@@ -24,8 +24,9 @@ local marbleRadius = 0.6
 local lift = 2.0
 local shelfHeight = 7 + lift
 -- The run: pieces 8 long, tilted down along +z by the slope; the missing piece and the last one
--- each stand a step below the piece before them.
-local pieceLength, slope, step = 8, math.rad(6), 1.0
+-- each stand a step below the piece before them. A step of 0.6 catches the marble's fall from a
+-- piece a little off along x, which a full unit's drop throws over the missing piece's side.
+local pieceLength, slope, step = 8, math.rad(6), 0.6
 local s, c = math.sin(slope), math.cos(slope)
 local pieceHeight = 1.4 -- a track piece's slab
 -- A piece's local x runs down the run, its y up from its bottom; its origin is its back bottom edge.
@@ -211,13 +212,18 @@ sphere{name = "Marble", material = "marble_white", at = {0, shelfHeight + marble
        properties = {Radius = marbleRadius, Iterations = 12, Instance = "Interactive", Mass = 0.06, ViewOnly = true,
                      MotionSound = "MarbleRoll"}}
 -- The run: the start piece and the first straight in line, the empty support a step lower, the
--- last straight a step lower again. Each support stands under its piece's upper end.
+-- last straight a step lower again. The pieces in place stand on supports under their upper
+-- ends. The empty support stands under the missing piece's lower end, its top at that end's
+-- height: a toy is set down by its lowest point on the surface clicked, and a piece set on a
+-- support under its upper end would stand higher than the run, by the drop along the rest of it.
 track_straight{name = "Run Start", matrix = Piece(startAt), properties = {Length = pieceLength}}
 track_straight{name = "Run 1", matrix = Piece(straightAt), properties = {Length = pieceLength}}
 track_straight{name = "Run 2", matrix = Piece(lastAt), properties = {Length = pieceLength}}
-for i, at in ipairs({straightAt, trackSpot, lastAt}) do
-  local top = Along(at, 1.5)
-  block{name = i == 2 and "Track Spot" or "Support" .. i, at = {0, 0, top[3]}, size = {2, top[2], 1.5},
+local supportLength = 1.5
+local trackEnd = Along(trackSpot, pieceLength)
+for i, top in ipairs({Along(straightAt, supportLength), {trackEnd[1], trackEnd[2], trackEnd[3] - supportLength / 2},
+                      Along(lastAt, supportLength)}) do
+  block{name = i == 2 and "Track Spot" or "Support" .. i, at = {0, 0, top[3]}, size = {2, top[2], supportLength},
         material = "wood_plank",
         properties = {SummaryInfo = i == 2 and "A piece of the marble run is missing here" or "A support"}}
 end
@@ -277,10 +283,16 @@ gear{name = "Spare Gear", matrix = GearMatrix(cuts[2], 0, hidden, 0, gearHeading
      properties = GearProperties(cuts[2])}
 block{name = "Gear Stand", at = {0, hidden - 2.5, 0}, size = {10, 2, 10}, material = "wood_plank"}
 toy{name = "Gear", group = "Gear Toy", quantity = 1, at = {0, -hidden, 0}, summary = "A gear for an empty socket"}
+-- The track piece's point is on its bottom a little short of its lower end, over the empty
+-- support's top once the piece is in place.
+local trackPoint = pieceLength - 0.5
+local hiddenTrack = {0, hidden, 10}
+local hiddenTrackPoint = Along(hiddenTrack, trackPoint)
 group{name = "Track Toy", properties = {SummaryInfo = "A straight piece of marble run"}}
-track_straight{name = "Spare Track", matrix = Piece({0, hidden, 10}), group = "Track Toy",
+track_straight{name = "Spare Track", matrix = Piece(hiddenTrack), group = "Track Toy",
                properties = {Length = pieceLength}}
-toy{name = "Straight track", group = "Track Toy", quantity = 1, at = {0, -hidden, -10},
+toy{name = "Straight track", group = "Track Toy", quantity = 1,
+    at = {-hiddenTrackPoint[1], -hiddenTrackPoint[2], -hiddenTrackPoint[3]},
     summary = "A straight piece of marble run. It belongs on the empty support."}
 group{name = "Spare", properties = {SummaryInfo = "Two spare dominoes"}}
 domino{name = "Spare", at = {-10, 0, 0}, turn = 90, group = "Spare"}
@@ -319,8 +331,8 @@ solution{
   limit = 40,
   pushes = 1,
   actions = {
-    {action = "place", time = 0, item = "Straight track", at = trackSpot},
-    {action = "place", time = 0.1, item = "Gear", at = {socketSpot[1], gearHeight, socketSpot[3]}},
+    {action = "place", time = 0, item = "Gear", at = {socketSpot[1], gearHeight, socketSpot[3]}},
+    {action = "place", time = 0.1, item = "Straight track", at = Along(trackSpot, trackPoint)},
     {action = "place", time = 0.2, item = "Spare dominoes", at = FinalSpot(finalGap[1])},
     {action = "place", time = 0.3, item = "Spare dominoes", at = FinalSpot(finalGap[2])},
     {action = "push", time = 0.5, object = "First1", direction = {0, 0, 1}},
