@@ -252,12 +252,19 @@ public:
     CordModel(const CordModel&) = delete;
     CordModel& operator=(const CordModel&) = delete;
 
+    // The engine reads from a copy of the chunk's bytes alone: an engine that reads on past the
+    // model it finds cannot take the record's later chunks (the object's details) with it.
     void Read(CTxStream* stream)
     {
         Free();
-        if (m_pVideo != nullptr)
-            m_pModel = static_cast<CZelVModel*>(
-                m_pVideo->gfxLoadModel(stream, stream->GetInputChunkDataSize(), nullptr, TXMODEL_DETECT, 0, nullptr));
+        const ZELDWORD size = stream->GetInputChunkDataSize();
+        if (m_pVideo == nullptr || size == 0 || size > stream->GetTotalStreamSize())
+            return;
+        std::vector<std::uint8_t> bytes(size);
+        if (stream->ReadChunkData(bytes.data()) != size)
+            return;
+        CTxMemoryStream own(bytes.data(), size, 0);
+        m_pModel = static_cast<CZelVModel*>(m_pVideo->gfxLoadModel(&own, size, nullptr, TXMODEL_DETECT, 0, nullptr));
     }
     CZelVModel* Get() const { return m_pModel; }
     void GiveTo(CTxWorldObject* object)
@@ -353,6 +360,8 @@ void ReadCordRecord(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end
     }
     if (object != nullptr)
         object->SetLoadingFlag(0);
+    else
+        refused = true; // a record without the object's details makes nothing
     if (refused)
         LogRefused(stream, stream->GetInputChunkTag(), recordName.GetString(), offset, "unreadable cord");
     else if (object != nullptr && segment && !(endA && endB))

@@ -7,12 +7,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxCheckpoint.h"
+#include "TxConsole.h"
+#include "TxCords.h"
 #include "TxContentPack.h"
 #include "TxDomino.h"
 #include "TxDominoSet.h"
@@ -819,6 +822,77 @@ TEST_F(ShippedLevels, EveryDominoIsPickedAtItsCentre)
         }
         Release(level);
     }
+}
+
+// The text lines a console receives while it is attached to the core.
+class RecordingConsole
+{
+public:
+    RecordingConsole() : m_pConsole(new CTxConsole("ShippedLevelLog", &RecordingConsole::Receive, this))
+    {
+        TumbleMgr_AddConsole(m_pConsole);
+    }
+    ~RecordingConsole()
+    {
+        TumbleMgr_RemoveConsole(m_pConsole);
+        m_pConsole->Release();
+    }
+    RecordingConsole(const RecordingConsole&) = delete;
+    RecordingConsole& operator=(const RecordingConsole&) = delete;
+
+    // Every line that contains what, one a line.
+    std::string LinesWith(const std::string& what)
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        std::string out;
+        for (const std::string& line : m_Lines)
+            if (line.find(what) != std::string::npos)
+                out += line + "\n";
+        return out;
+    }
+
+private:
+    static void Receive(CTxConsole*, const void* data, ETxConMsgFormat format, ETxConMsgType, ETxConMsgPriority,
+                        void* param)
+    {
+        if (format != TX_MSGFMT_TEXT)
+            return;
+        auto* self = static_cast<RecordingConsole*>(param);
+        std::string text;
+        for (const zelwchar* unit = static_cast<const zelwchar*>(data); *unit != 0; ++unit)
+            text.push_back(static_cast<char>(*unit));
+        std::lock_guard<std::mutex> hold(self->m_Lock);
+        self->m_Lines.push_back(text);
+    }
+
+    CTxConsole* m_pConsole;
+    std::mutex m_Lock;
+    std::vector<std::string> m_Lines;
+};
+
+// Every shipped level loads whole: no record of its file is refused, and level 7's wires keep
+// both their end points (free wire points the file holds before the wires).
+TEST_F(ShippedLevels, EveryLevelLoadsWithNoRefusedRecord)
+{
+    for (const char* file : {"trainer", "l1d", "l2d", "l3d", "l4d", "l5d", "l6d", "l7d", "l8d", "l9d"})
+    {
+        SCOPED_TRACE(file);
+        RecordingConsole log;
+        CTxBasicDominoSet* level = Load(file);
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(log.LinesWith("refused"), "");
+        Release(level);
+    }
+    CTxBasicDominoSet* level = Load("l7d");
+    ASSERT_NE(level, nullptr);
+    for (const char* name : {"Feed", "Return A", "Return B"})
+    {
+        auto* wire = dynamic_cast<CTxCordSegment*>(level->GetObject(name, nullptr, TX_HINT_WIRE_SEGMENT));
+        ASSERT_NE(wire, nullptr) << name;
+        EXPECT_NE(wire->GetEndpointA(), nullptr) << name;
+        EXPECT_NE(wire->GetEndpointB(), nullptr) << name;
+    }
+    Release(level);
 }
 
 } // namespace
