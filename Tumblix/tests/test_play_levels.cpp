@@ -780,18 +780,14 @@ TEST_P(TumblixLevels, APlayerWinsTheLevelWithThePointerAndKeys)
 const auto kLevelName = [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.file); };
 INSTANTIATE_TEST_SUITE_P(Shipped, TumblixLevels,
                          ::testing::Values(LevelCase{"trainer", Reach::Tutorial, 'B', 0}, kFirstLevel, kSecondLevel,
-                                           kThirdLevel, kFifthLevel, kSeventhLevel, kEighthLevel),
+                                           kThirdLevel, kFifthLevel, kSeventhLevel, kEighthLevel, kSixthLevel),
                          kLevelName);
 // Not won every time this way (run with --gtest_also_run_disabled_tests): "Marble Run", whose
 // solution wins in the checker at every frame length tried, but a run of the game on a loaded
 // machine still lost it with the second row left standing; and "Grand Machine" (its box opens once
 // "Power Up" or "Laser Gate" is won), where after the gear and the track piece the domino is not
 // taken out of the box, the help still saying a toy is in hand while Juniper's thought cloud comes
-// and goes in the view; "Seesaw", whose throw and crossing depend on the frame lengths of the
-// run: the checker loses it at a few frame lengths between 1/144 and 1/4 s (0.0225, 0.025, 0.04,
-// 0.125, 0.1625, 0.2375 s: the ball misses the second row, or its straight road stops at the
-// crossing), and a loaded machine's uneven frames lose it in about one run of four.
-INSTANTIATE_TEST_SUITE_P(DISABLED_NotYetWon, TumblixLevels, ::testing::Values(kFourthLevel, kSixthLevel, kNinthLevel),
-                         kLevelName);
+// and goes in the view.
+INSTANTIATE_TEST_SUITE_P(DISABLED_NotYetWon, TumblixLevels, ::testing::Values(kFourthLevel, kNinthLevel), kLevelName);
 
 } // namespace

@@ -172,8 +172,9 @@ rightWalker.walk(2, 0)
 rightWalker.walk(7, -180)
 local x, crossingZ = rightWalker.x, rightWalker.z
 local leftX = forkX - 1.3
--- The straight road: two of its dominoes 2.4 either side of the crossing.
-local crossA, crossB = 2.4, 2.9
+-- The straight road: two of its dominoes 2.1 either side of the crossing (further apart, the
+-- second does not always fall).
+local crossA, crossB = 2.1, 2.9
 local k = math.floor((crossingZ - crossA - forkZ) / 3.5 + 0.5)
 local leftSpacing = (crossingZ - crossA - forkZ) / k
 local left = {}
