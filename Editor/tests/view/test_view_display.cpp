@@ -15,12 +15,12 @@
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxZelVideoModule.h"
+#include "controls/display_engine.h"
 #include "controls/wx_display_session.h"
 #include "private_x_server.h"
 #include "editor_test_fixture.h"
 #include "wait_support.h"
 #include "zelOGLEngine.h"
-#include "zelVideoInit.h"
 
 // Last: the X headers' macros clash with names above.
 #include <X11/Xlib.h>
@@ -78,9 +78,8 @@ protected:
         // can cover it.
         ASSERT_TRUE(xserver.Failure().empty()) << xserver.Failure();
         ASSERT_TRUE(session.Start("editor_view_display"));
-        zelVideoInit();
-        engine = new CZelVOpenGLEngine();
-        engine->Init();
+        graphics.Start(editortest::DisplayEngine::CoreModule::Without, editortest::DisplayEngine::Init::Now);
+        engine = graphics.Engine();
         frame.engine = engine;
         top = new wxFrame(nullptr, wxID_ANY, "view");
         view = new CEditorView(top, frame);
@@ -94,12 +93,7 @@ protected:
         if (top != nullptr)
             top->Destroy();
         session.Stop();
-        if (engine != nullptr)
-        {
-            engine->Destroy();
-            engine->Release();
-            zelVideoDestroy();
-        }
+        graphics.Stop();
         EditorTest::TearDown();
     }
 
@@ -143,6 +137,7 @@ protected:
 
     PrivateXServer& xserver = PrivateXServer::ForThisProcess();
     editortest::WxDisplaySession session;
+    editortest::DisplayEngine graphics;
     CZelVOpenGLEngine* engine = nullptr;
     FakeFrame frame;
     wxFrame* top = nullptr;
