@@ -483,9 +483,9 @@ public:
     virtual int FindClosestDomino(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
                                   ZelFindPolyResult& result, std::uint32_t flags);
     // A domino moved for good (its body with it) leaves its pick faces where they were and notes
-    // it here; the next domino search (and the beams' tracing) first brings every such domino's
-    // faces to where it stands. So a move of hundreds of dominoes pays for its faces once, when a
-    // ray next looks at the dominoes, not in the move itself.
+    // it here; the next domino search (and the beams' tracing) first brings them to where it
+    // stands, so a drag of hundreds of dominoes pays for their faces once, at the next ray. A
+    // search thus writes faces: one thread at a time searches and moves a level (the play lock).
     void NoteStalePickFaces() { m_bStalePickFaces = 1; }
     void RefreshStalePickFaces();
     virtual int FindClosestLaser(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
