@@ -677,7 +677,11 @@ void CEditorView::OnMouse(wxMouseEvent& event)
     // A press addresses the pane under it.
     if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN)
         viewport->ActivateCameraAt(x, y);
-    if (m_pEditing != nullptr)
+    // A release reaches the pane's own click handling before the tool: a release that ends the
+    // tool (a placed machine, a secondary click that cancels) is not also a click that selects
+    // or opens the context menu.
+    const bool release = type == wxEVT_LEFT_UP || type == wxEVT_RIGHT_UP || type == wxEVT_MIDDLE_UP;
+    if (m_pEditing != nullptr && !release)
         DispatchEditing(*viewport, event);
     if (type == wxEVT_LEFT_DOWN)
         viewport->OnPrimaryButtonDown(flags, x, y);
@@ -698,6 +702,8 @@ void CEditorView::OnMouse(wxMouseEvent& event)
     }
     else if (type == wxEVT_MOUSEWHEEL)
         viewport->OnMouseWheel(flags, static_cast<short>(event.GetWheelRotation()), x, y);
+    if (m_pEditing != nullptr && release)
+        DispatchEditing(*viewport, event);
 }
 
 void CEditorView::DispatchEditing(CEditorViewport& viewport, const wxMouseEvent& event)
