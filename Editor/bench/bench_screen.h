@@ -37,10 +37,25 @@ inline bool OpenScreen(BenchScreen& screen, unsigned width, unsigned height)
     screen.display = XOpenDisplay(nullptr);
     if (screen.display == nullptr)
         return false;
-    const int attributes[] = {GLX_X_RENDERABLE, True,         GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE,
-                              GLX_RGBA_BIT,     GLX_RED_SIZE, 8,                 GLX_GREEN_SIZE, 8,
-                              GLX_BLUE_SIZE,    8,            GLX_DEPTH_SIZE,    24,             GLX_STENCIL_SIZE,
-                              8,                GLX_DOUBLEBUFFER, True,          None};
+    const int attributes[] = {GLX_X_RENDERABLE,
+                              True,
+                              GLX_DRAWABLE_TYPE,
+                              GLX_WINDOW_BIT,
+                              GLX_RENDER_TYPE,
+                              GLX_RGBA_BIT,
+                              GLX_RED_SIZE,
+                              8,
+                              GLX_GREEN_SIZE,
+                              8,
+                              GLX_BLUE_SIZE,
+                              8,
+                              GLX_DEPTH_SIZE,
+                              24,
+                              GLX_STENCIL_SIZE,
+                              8,
+                              GLX_DOUBLEBUFFER,
+                              True,
+                              None};
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(screen.display, DefaultScreen(screen.display), attributes, &count);
     if (configs == nullptr || count == 0)

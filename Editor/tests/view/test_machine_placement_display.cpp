@@ -36,6 +36,7 @@
 #include "edit/EditContent.h"
 #include "edit/EditOperations.h"
 #include "editor_test_fixture.h"
+#include "main_frame_display.h"
 #include "levelfile/level_file_fixture.h"
 #include "private_x_server.h"
 #include "wait_support.h"
@@ -44,7 +45,6 @@
 #include "zelPlugIn.h"
 #include "zelPlugInMgr.h"
 #include "zelVMaterial.h"
-#include "zelVideoInit.h"
 
 // X's headers last: their macros (None, Status) would rename the editor's names.
 #include <X11/Xlib.h>
@@ -68,37 +68,6 @@ void StandUp(CTxDomino* domino)
     domino->Transform(up, 1);
 }
 
-// A cube of the given half side about a centre on x in two partitions of three faces each, both
-// windings, its one part named after the object.
-CTxWorldObject* MakeTwoPartCube(CTxVideoModule* video, const char* name, float half, float centreX)
-{
-    auto* shape = new CTxWorldObject();
-    void* model = video->gfxLoadModel(nullptr, 0, nullptr, TXMODEL_EMPTY, 0, nullptr);
-    std::vector<TXVtx3> corners;
-    for (int i = 0; i < 8; ++i)
-    {
-        const VTriple at{centreX + ((i & 1) ? half : -half), (i & 2) ? half : -half, (i & 4) ? half : -half};
-        corners.push_back({at, {0, 1, 0}, 0, 0, {0.2f, 0.2f, 1, 1}});
-    }
-    const unsigned short faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                        {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    std::vector<unsigned short> indices[2];
-    for (int face = 0; face < 6; ++face)
-    {
-        const auto& f = faces[face];
-        indices[face / 3].insert(indices[face / 3].end(),
-                                 {f[0], f[1], f[2], f[0], f[2], f[3], f[0], f[2], f[1], f[0], f[3], f[2]});
-    }
-    CTxModelSubdivisionInfo second(static_cast<CZelVModel*>(model), name);
-    second.SetDiffuseColor(Color4{1, 0.5f, 0, 1});
-    for (int part = 0; part < 2; ++part)
-        video->gfxAttachPolygonToModel(model, TXPOLY_TRIANGLES, 8, corners.data(),
-                                       static_cast<std::uint32_t>(indices[part].size()), indices[part].data(), name,
-                                       part == 0 ? nullptr : &second);
-    shape->SetModel(static_cast<CZelVModel*>(model), 1);
-    return shape;
-}
-
 VTriple CentreOf(CTxWorldObject* object)
 {
     object->CalculateBounds();
@@ -115,38 +84,23 @@ bool IsGhostYellow(unsigned long pixel)
     return r - b > 60 && g - b > 60 && std::abs(r - g) < 40;
 }
 
-class MachinePlacementDisplay : public editortest::EditorTest
+class MachinePlacementDisplay : public editortest::MainFrameDisplay
 {
 protected:
-    void SetUp() override
+    MachinePlacementDisplay() : MainFrameDisplay("editor_machine_placement_display") {}
+
+    void BeforeFrame() override
     {
-        EditorTest::SetUp();
-        ASSERT_TRUE(xserver.Failure().empty()) << xserver.Failure();
-        ASSERT_TRUE(session.Start("editor_machine_placement_display"));
-        zelVideoInit();
-        engine = new CZelVOpenGLEngine();
-        engine->Init();
-        video = new CTxZelVideoModule(engine);
-        TumbleMgr_SetVideoModule(video);
-        TumbleMgr_Init();
-        console = new CZelConsole("Tumblix");
-        const std::string folder = std::filesystem::path(STOCKBARS_MODULE).parent_path().string();
-        ASSERT_GE(zelLoadPlugIns(CZelString(folder.c_str())), 1u);
         WriteStandardPack();
         WriteEditorDWord("SmartSnapping", 1);
-        frame = new CEditorMainFrame(engine, {console});
-        std::string cause;
-        ASSERT_TRUE(frame->CreateFrame(cause)) << cause;
-        frame->SetClientSize(1000, 760);
-        frame->Show();
-        ASSERT_TRUE(frame->GetDocManager().OnFileNew());
-        view = frame->GetView();
-        ASSERT_NE(nullptr, view);
-        SetViewDisplayFlags(0xFFFFFFFFu);
-        SetVisibleObjectKinds(0xFFFFFFFFu);
+    }
+
+    void SetUp() override
+    {
+        MainFrameDisplay::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         display = wxGetX11Display();
         ASSERT_NE(nullptr, display);
-        Paint();
     }
 
     void TearDown() override
@@ -156,27 +110,7 @@ protected:
             XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Shift_L), False, CurrentTime);
             XSync(display, False);
         }
-        StoreFocusObject(nullptr);
-        if (frame != nullptr)
-        {
-            frame->ShutDown();
-            frame->Destroy();
-        }
-        session.Stop();
-        zelUnloadAllPlugIns();
-        if (console != nullptr)
-            console->Release();
-        TumbleMgr_Destroy();
-        TumbleMgr_SetVideoModule(nullptr);
-        if (video != nullptr)
-            video->Release();
-        if (engine != nullptr)
-        {
-            engine->Destroy();
-            engine->Release();
-            zelVideoDestroy();
-        }
-        EditorTest::TearDown();
+        MainFrameDisplay::TearDown();
     }
 
     // The installation's standard content pack: one template of one smart-snappable domino
@@ -193,19 +127,6 @@ protected:
         StandUp(domino);
         domino->SetProperty("SmartSnappable", CTxVariant(1));
         ASSERT_EQ(0u, kit.SaveToFile((GetEditorDataPath() + "/std.ats").c_str()));
-    }
-
-    void Paint()
-    {
-        ASSERT_TRUE(Eventually([this] {
-            view->Refresh(false);
-            view->Update();
-            wxTheApp->Yield(true);
-            return view->HasRenderContext();
-        })) << "the view made no render context";
-        view->Refresh(false);
-        view->Update();
-        wxTheApp->Yield(true);
     }
 
     // The view's pixels after a paint.
@@ -302,13 +223,6 @@ protected:
 
     CAddMachineTool* CurrentPlacement() { return dynamic_cast<CAddMachineTool*>(frame->GetCurrentTool()); }
 
-    PrivateXServer& xserver = PrivateXServer::ForThisProcess();
-    editortest::WxDisplaySession session;
-    CZelVOpenGLEngine* engine = nullptr;
-    CTxZelVideoModule* video = nullptr;
-    CZelConsole* console = nullptr;
-    CEditorMainFrame* frame = nullptr;
-    CEditorView* view = nullptr;
     Display* display = nullptr;
 };
 } // namespace
@@ -450,7 +364,7 @@ TEST_F(MachinePlacementDisplay, AMaterialDroppedWithShiftHeldCoversTheWholeObjec
 {
     auto* level = dynamic_cast<CDominoSet*>(frame->GetDocumentSet());
     ASSERT_NE(nullptr, level);
-    CTxWorldObject* crate = MakeTwoPartCube(video, "Crate", 5.0f, -8.0f);
+    CTxWorldObject* crate = editortest::MakeCube(video, "Crate", 5.0f, -8.0f, true);
     crate->SetName("Crate");
     level->FileWorldObject(crate, kEnvironmentKind);
     crate->Release();

@@ -46,13 +46,13 @@
 #include "edit/EditContent.h"
 #include "edit/EditOperations.h"
 #include "editor_test_fixture.h"
+#include "main_frame_display.h"
 #include "private_x_server.h"
 #include "wait_support.h"
 #include "zelConsole.h"
 #include "zelOGLEngine.h"
 #include "zelPlugIn.h"
 #include "zelPlugInMgr.h"
-#include "zelVideoInit.h"
 
 using namespace editor;
 
@@ -64,116 +64,16 @@ constexpr std::uint32_t kEnvironmentKind = 0x20;
 // How far from the object's picked point the handles are looked for (pixels).
 constexpr int kHandleReach = 160;
 
-// An object whose model is a cube of the given half side about a centre on x, its one part named
-// after the object (as a level's parts are). Split, its last three faces are a second partition
-// of their own colour.
-CTxWorldObject* MakeCube(CTxVideoModule* video, const char* name, float half, float centreX, bool split = false)
-{
-    auto* shape = new CTxWorldObject();
-    void* model = video->gfxLoadModel(nullptr, 0, nullptr, TXMODEL_EMPTY, 0, nullptr);
-    std::vector<TXVtx3> corners;
-    for (int i = 0; i < 8; ++i)
-    {
-        const VTriple at{centreX + ((i & 1) ? half : -half), (i & 2) ? half : -half, (i & 4) ? half : -half};
-        corners.push_back({at, {0, 1, 0}, 0, 0, {0.2f, 0.2f, 1, 1}});
-    }
-    // Both windings of every face, so the cube shows and picks whatever the culling.
-    const unsigned short faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                        {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    constexpr int kFirstPartitionFaces = 3;
-    std::vector<unsigned short> indices[2];
-    for (int face = 0; face < 6; ++face)
-    {
-        const auto& f = faces[face];
-        indices[split && face >= kFirstPartitionFaces].insert(
-            indices[split && face >= kFirstPartitionFaces].end(),
-            {f[0], f[1], f[2], f[0], f[2], f[3], f[0], f[2], f[1], f[0], f[3], f[2]});
-    }
-    CTxModelSubdivisionInfo second(static_cast<CZelVModel*>(model), name);
-    second.SetDiffuseColor(Color4{1, 0.5f, 0, 1});
-    for (int part = 0; part < 2; ++part)
-        if (!indices[part].empty())
-            video->gfxAttachPolygonToModel(model, TXPOLY_TRIANGLES, 8, corners.data(),
-                                           static_cast<std::uint32_t>(indices[part].size()), indices[part].data(), name,
-                                           part == 0 ? nullptr : &second);
-    shape->SetModel(static_cast<CZelVModel*>(model), 1);
-    return shape;
-}
-
 VTriple PositionOf(CTxWorldObject* object)
 {
     const float* m = object->GetMatrix();
     return {m[12], m[13], m[14]};
 }
 
-class MainViewportDisplay : public editortest::EditorTest
+class MainViewportDisplay : public editortest::MainFrameDisplay
 {
 protected:
-    void SetUp() override
-    {
-        EditorTest::SetUp();
-        ASSERT_TRUE(xserver.Failure().empty()) << xserver.Failure();
-        ASSERT_TRUE(session.Start("editor_main_viewport_display"));
-        zelVideoInit();
-        engine = new CZelVOpenGLEngine();
-        engine->Init();
-        video = new CTxZelVideoModule(engine);
-        TumbleMgr_SetVideoModule(video);
-        TumbleMgr_Init();
-        console = new CZelConsole("Tumblix");
-        const std::string folder = std::filesystem::path(STOCKBARS_MODULE).parent_path().string();
-        ASSERT_GE(zelLoadPlugIns(CZelString(folder.c_str())), 1u);
-        frame = new CEditorMainFrame(engine, {console});
-        std::string cause;
-        ASSERT_TRUE(frame->CreateFrame(cause)) << cause;
-        frame->SetClientSize(1000, 760);
-        frame->Show();
-        ASSERT_TRUE(frame->GetDocManager().OnFileNew());
-        view = frame->GetView();
-        ASSERT_NE(nullptr, view);
-        // Every kind shows and can be picked, as the program's View menu starts.
-        SetViewDisplayFlags(0xFFFFFFFFu);
-        SetVisibleObjectKinds(0xFFFFFFFFu);
-        Paint();
-    }
-
-    void TearDown() override
-    {
-        StoreFocusObject(nullptr);
-        if (frame != nullptr)
-        {
-            frame->ShutDown();
-            frame->Destroy();
-        }
-        session.Stop();
-        zelUnloadAllPlugIns();
-        if (console != nullptr)
-            console->Release();
-        TumbleMgr_Destroy();
-        TumbleMgr_SetVideoModule(nullptr);
-        if (video != nullptr)
-            video->Release();
-        if (engine != nullptr)
-        {
-            engine->Destroy();
-            engine->Release();
-            zelVideoDestroy();
-        }
-        EditorTest::TearDown();
-    }
-
-    void Paint()
-    {
-        ASSERT_TRUE(Eventually([this] {
-            view->Refresh(false);
-            view->Update();
-            wxTheApp->Yield(true);
-            return view->HasRenderContext();
-        })) << "the view made no render context";
-        view->Refresh(false);
-        view->Update();
-        wxTheApp->Yield(true);
-    }
+    MainViewportDisplay() : MainFrameDisplay("editor_main_viewport_display") {}
 
     // An environmental object (picked by its own model), added as a creation the frame hears of.
     CTxWorldObject* AddCrate(const char* name, float half, float centreX = 0.0f, bool split = false)
@@ -182,7 +82,7 @@ protected:
         EXPECT_NE(nullptr, level);
         if (level == nullptr)
             return nullptr;
-        CTxWorldObject* crate = MakeCube(video, name, half, centreX, split);
+        CTxWorldObject* crate = editortest::MakeCube(video, name, half, centreX, split);
         crate->SetName(name);
         level->FileWorldObject(crate, kEnvironmentKind);
         crate->Release();
@@ -240,14 +140,6 @@ protected:
         CTxTreeItem* row = frame->GetSidebar()->GetOutlineRows().FindItemInTree(name);
         return row != nullptr ? row->GetImage(1) : -1;
     }
-
-    PrivateXServer& xserver = PrivateXServer::ForThisProcess();
-    editortest::WxDisplaySession session;
-    CZelVOpenGLEngine* engine = nullptr;
-    CTxZelVideoModule* video = nullptr;
-    CZelConsole* console = nullptr;
-    CEditorMainFrame* frame = nullptr;
-    CEditorView* view = nullptr;
 };
 } // namespace
 
