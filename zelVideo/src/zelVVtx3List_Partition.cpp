@@ -522,9 +522,9 @@ CZelVVtx3List* MakeOwnList(const CZelVVtx3List& old, const OwnGeometry& own)
 {
     auto* list = new CZelVVtx3List(old.GetVertexHeap());
     list->SetMeshType(old.GetMeshType());
-    bool made = list->LoadVertices(own.positions.data(), own.normals.empty() ? nullptr : own.normals.data(),
-                                   own.texCoords.empty() ? nullptr : own.texCoords.data(),
-                                   ZELDWORD(own.positions.size())) != 0;
+    bool made =
+        list->LoadVertices(own.positions.data(), own.normals.empty() ? nullptr : own.normals.data(),
+                           own.texCoords.empty() ? nullptr : own.texCoords.data(), ZELDWORD(own.positions.size())) != 0;
     if (made && !own.indices.empty())
     {
         std::vector<ZELWORD> stored(own.indices);
