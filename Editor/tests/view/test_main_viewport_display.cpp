@@ -5,7 +5,7 @@
 // plug-in's box tool dragged out in the view creates a box; the view's drop target puts a
 // dropped material on the hit partition (a pick answers the partition under the pointer, and
 // "Pick Material" takes the next click's), refuses a desktop file of no known kind with a message
-// and ignores foreign data.
+// and ignores foreign data; the level's preview picture is the view's picture of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,7 +29,11 @@
 #include "EditorShared.h"
 #include "MainViewDrops.h"
 #include "MainViewportFrame.h"
+#include "CxImage.h"
+#include "SetThumbnail.h"
+#include "TxMaterial.h"
 #include "TxSubdivision.h"
+#include "zelVTexture.h"
 #include "zelVMaterial.h"
 #include "zelVModel.h"
 #include "zelVSubdivisionInfo.h"
@@ -250,6 +254,38 @@ protected:
     CEditorView* view = nullptr;
 };
 } // namespace
+
+// The level's preview picture (taken before test play) is the view's picture of the level: 128
+// pixels square, kept by the level, written into its file and read back from it, the crate in
+// its middle against the view's grey.
+TEST_F(MainViewportDisplay, ThePreviewPictureIsTheViewsPictureOfTheLevelAndTravelsInItsFile)
+{
+    AddCrate("Crate", 5.0f);
+    Paint();
+    CTxBasicDominoSet* level = frame->GetDocumentSet();
+    ASSERT_NE(nullptr, level);
+    EXPECT_EQ(nullptr, level->GetPreviewThumbnail());
+    frame->GetCommands().CapturePreviewThumbnail();
+    CTxMaterial* preview = level->GetPreviewThumbnail();
+    ASSERT_NE(nullptr, preview);
+    ASSERT_NE(nullptr, preview->GetInternalData());
+    CZelVTexture* picture = preview->GetInternalData()->GetTexture(0);
+    ASSERT_NE(nullptr, picture);
+    EXPECT_EQ(128u, picture->GetWidth());
+    EXPECT_EQ(128u, picture->GetHeight());
+
+    const std::filesystem::path file = m_root / "previewed.set";
+    ASSERT_TRUE(frame->GetDocument().OnSaveDocument(file.string()));
+    std::unique_ptr<CxImage> read = LoadSetThumbnail(file.string());
+    ASSERT_NE(nullptr, read);
+    EXPECT_EQ(128u, read->GetWidth());
+    EXPECT_EQ(128u, read->GetHeight());
+    std::uint8_t r = 0, g = 0, b = 0, a = 0;
+    read->GetPixelColor(2, 2, r, g, b, a);
+    EXPECT_NEAR(153, g, 8) << "the view's grey in a corner";
+    read->GetPixelColor(64, 64, r, g, b, a);
+    EXPECT_GT(std::abs(153 - static_cast<int>(g)), 8) << "the crate in the middle";
+}
 
 TEST_F(MainViewportDisplay, AClickSelectsWhatIsUnderItAndTheStatusAndOutlineFollow)
 {

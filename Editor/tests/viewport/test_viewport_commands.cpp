@@ -103,7 +103,10 @@ protected:
         std::vector<TXVtx3> corners;
         for (int i = 0; i < 8; ++i)
             corners.push_back({VTriple{x + ((i & 1) ? 1.0f : -1.0f), (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f},
-                               {0, 1, 0}, 0, 0, {1, 1, 1, 1}});
+                               {0, 1, 0},
+                               0,
+                               0,
+                               {1, 1, 1, 1}});
         std::vector<unsigned short> indices = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6};
         video->gfxAttachPolygonToModel(model, TXPOLY_TRIANGLES, 8, corners.data(),
                                        static_cast<std::uint32_t>(indices.size()), indices.data(), object->GetName(),
@@ -141,17 +144,23 @@ TEST_F(ViewCommandTest, TextCommandsChangeTheFocusObjectOrItsGroupAlone)
         Read target;
         Read other;
     } cases[] = {
-        {224, "Choose a new name for the object", [](CTxWorldObject* o, CTxWorldObjectGroup*) { return std::string(o->GetName()); },
+        {224, "Choose a new name for the object",
+         [](CTxWorldObject* o, CTxWorldObjectGroup*) { return std::string(o->GetName()); },
          [](CTxWorldObject*, CTxWorldObjectGroup* g) { return std::string(g->GetName()); }},
-        {230, "Choose a new name for the group", [](CTxWorldObject*, CTxWorldObjectGroup* g) { return std::string(g->GetName()); },
+        {230, "Choose a new name for the group",
+         [](CTxWorldObject*, CTxWorldObjectGroup* g) { return std::string(g->GetName()); },
          [](CTxWorldObject* o, CTxWorldObjectGroup*) { return std::string(o->GetName()); }},
-        {231, "Please enter new summary information", [](CTxWorldObject* o, CTxWorldObjectGroup*) { return Text(o->GetSummaryInfo()); },
+        {231, "Please enter new summary information",
+         [](CTxWorldObject* o, CTxWorldObjectGroup*) { return Text(o->GetSummaryInfo()); },
          [](CTxWorldObject*, CTxWorldObjectGroup* g) { return Text(g->GetSummaryInfo()); }},
-        {232, "Please enter new summary information", [](CTxWorldObject*, CTxWorldObjectGroup* g) { return Text(g->GetSummaryInfo()); },
+        {232, "Please enter new summary information",
+         [](CTxWorldObject*, CTxWorldObjectGroup* g) { return Text(g->GetSummaryInfo()); },
          [](CTxWorldObject* o, CTxWorldObjectGroup*) { return Text(o->GetSummaryInfo()); }},
-        {233, "Please enter a new display name", [](CTxWorldObject* o, CTxWorldObjectGroup*) { return Text(o->GetDisplayName()); },
+        {233, "Please enter a new display name",
+         [](CTxWorldObject* o, CTxWorldObjectGroup*) { return Text(o->GetDisplayName()); },
          [](CTxWorldObject*, CTxWorldObjectGroup* g) { return Text(g->GetDisplayName()); }},
-        {234, "Please enter a new display name", [](CTxWorldObject*, CTxWorldObjectGroup* g) { return Text(g->GetDisplayName()); },
+        {234, "Please enter a new display name",
+         [](CTxWorldObject*, CTxWorldObjectGroup* g) { return Text(g->GetDisplayName()); },
          [](CTxWorldObject* o, CTxWorldObjectGroup*) { return Text(o->GetDisplayName()); }},
         {280, "Please enter a one line description for the object's primary function",
          [](CTxWorldObject* o, CTxWorldObjectGroup*) { return Text(o->GetPrimaryBtnInfo()); },
