@@ -449,16 +449,16 @@ void CZelVVtx3List_Partition::ChangeState(CZelVStateNode* state)
         model = old->GetModel();
     if (model == nullptr)
         return;
+    // A list that other partitions draw from stays in its state with them: split halves share
+    // one list, and only this partition is to change.
+    if (IsListShared() && !TakeOwnList())
+        return;
     CZelVStateNode* target = model->FindMatchingState(state);
     if (target == nullptr)
     {
         target = new CZelVStateNode(state, 0);
         model->AddState(target);
     }
-    // A list that other partitions draw from stays in its state with them: split halves share
-    // one list, and only this partition is to change.
-    if (IsListShared() && !TakeOwnList())
-        return;
     // Removing the list from its node may release this partition's last holder.
     AddRef();
     CZelVVtx3List* list = m_pList;
@@ -543,7 +543,7 @@ CZelVVtx3List* MakeOwnList(const CZelVVtx3List& old, const OwnGeometry& own)
 int CZelVVtx3List_Partition::TakeOwnList()
 {
     CZelVVtx3List* old = m_pList;
-    if (old == nullptr || old->GetStateNode() == nullptr)
+    if (old == nullptr)
         return 0;
     OwnGeometry own;
     {
@@ -569,7 +569,8 @@ int CZelVVtx3List_Partition::TakeOwnList()
     ClearFaceList();
     // The new list starts at the range's first vertex, from which the originals, tangents and
     // light-map coordinates count already.
-    old->GetStateNode()->AddVertexList(list);
+    if (old->GetStateNode() != nullptr)
+        old->GetStateNode()->AddVertexList(list);
     SetVtx3List(list);
     m_nStart = 0;
     m_nEnd = own.indices.empty() ? ZELDWORD(own.positions.size()) : ZELDWORD(own.indices.size());
