@@ -5,7 +5,8 @@
 // plug-in's box tool dragged out in the view creates a box; the view's drop target puts a
 // dropped material on the hit partition (a pick answers the partition under the pointer, and
 // "Pick Material" takes the next click's), refuses a desktop file of no known kind with a message
-// and ignores foreign data; the level's preview picture is the view's picture of it.
+// and ignores foreign data; the frame carries out the context menu's document commands, and the
+// level's preview picture is the view's picture of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -285,6 +286,32 @@ TEST_F(MainViewportDisplay, ThePreviewPictureIsTheViewsPictureOfTheLevelAndTrave
     EXPECT_NEAR(153, g, 8) << "the view's grey in a corner";
     read->GetPixelColor(64, 64, r, g, b, a);
     EXPECT_GT(std::abs(153 - static_cast<int>(g)), 8) << "the crate in the middle";
+}
+
+// The frame carries out the context menu's document commands, and the menu shows what they set.
+TEST_F(MainViewportDisplay, TheFrameCarriesOutTheContextMenusCommandsAndTheMenuShowsTheirTexts)
+{
+    CTxWorldObject* crate = AddCrate("Crate", 5.0f);
+    Paint();
+    wxPoint onCrate;
+    ASSERT_TRUE(FindObject(crate, onCrate));
+    Click(onCrate);
+    ASSERT_EQ(crate, GetFocusObject());
+    m_ui->QueuePromptAnswer("Big crate");
+    frame->RunCommand(233);
+    EXPECT_STREQ("Big crate", crate->GetDisplayName().GetString());
+    m_ui->QueuePromptAnswer("Holds the ball");
+    frame->RunCommand(231);
+    EXPECT_STREQ("Holds the ball", crate->GetSummaryInfo().GetString());
+
+    const std::vector<ContextMenuItem> menu = view->GetEditing()->BuildMenu();
+    ASSERT_FALSE(menu.empty());
+    ASSERT_TRUE(menu[0].popup);
+    std::vector<std::string> texts;
+    for (const ContextMenuItem& item : menu[0].items)
+        texts.push_back(item.text);
+    EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), "Change Display &Name (Big crate)"));
+    EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), "Change &Summary Info"));
 }
 
 TEST_F(MainViewportDisplay, AClickSelectsWhatIsUnderItAndTheStatusAndOutlineFollow)
