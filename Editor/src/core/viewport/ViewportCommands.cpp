@@ -81,22 +81,22 @@ void GroupText(const EditContext& context, IViewCommandHost&)
 const std::map<std::uint32_t, Handler>& Handlers()
 {
     static const std::map<std::uint32_t, Handler> handlers = {
-        {208, EditMachineScript},
-        {221, ShowCameraPreview},
-        {224, [](const EditContext& context, IViewCommandHost&) { RenameContextObject(context); }},
-        {230, [](const EditContext& context, IViewCommandHost&) { RenameContextGroup(context); }},
-        {231, ObjectText<EEditText::Summary>},
-        {232, GroupText<EEditText::Summary>},
-        {233, ObjectText<EEditText::DisplayName>},
-        {234, GroupText<EEditText::DisplayName>},
-        {263, [](const EditContext& context, IViewCommandHost&) { AddSelectionToToyBox(context); }},
-        {276, ClearToppleNeighbors},
-        {280, ObjectText<EEditText::PrimaryBtnInfo>},
-        {281, GroupText<EEditText::PrimaryBtnInfo>},
-        {282, ObjectText<EEditText::SecondaryBtnInfo>},
-        {283, GroupText<EEditText::SecondaryBtnInfo>},
-        {284, FindOptimalCenter},
-        {300, PasteAtMenuPoint},
+        {kMenuEditMachineScript, EditMachineScript},
+        {kMenuCameraPreview, ShowCameraPreview},
+        {kMenuRenameObject, [](const EditContext& context, IViewCommandHost&) { RenameContextObject(context); }},
+        {kMenuRenameGroup, [](const EditContext& context, IViewCommandHost&) { RenameContextGroup(context); }},
+        {kMenuObjectSummary, ObjectText<EEditText::Summary>},
+        {kMenuGroupSummary, GroupText<EEditText::Summary>},
+        {kMenuObjectDisplayName, ObjectText<EEditText::DisplayName>},
+        {kMenuGroupDisplayName, GroupText<EEditText::DisplayName>},
+        {kMenuAddToToyBox, [](const EditContext& context, IViewCommandHost&) { AddSelectionToToyBox(context); }},
+        {kMenuRemoveToppleNeighbors, ClearToppleNeighbors},
+        {kMenuObjectPrimaryInfo, ObjectText<EEditText::PrimaryBtnInfo>},
+        {kMenuGroupPrimaryInfo, GroupText<EEditText::PrimaryBtnInfo>},
+        {kMenuObjectSecondaryInfo, ObjectText<EEditText::SecondaryBtnInfo>},
+        {kMenuGroupSecondaryInfo, GroupText<EEditText::SecondaryBtnInfo>},
+        {kMenuFindOptimalCenter, FindOptimalCenter},
+        {kMenuPaste, PasteAtMenuPoint},
     };
     return handlers;
 }
