@@ -5,7 +5,8 @@
 // plug-in's box tool dragged out in the view creates a box; the view's drop target puts a
 // dropped material on the hit partition (a pick answers the partition under the pointer, and
 // "Pick Material" takes the next click's), refuses a desktop file of no known kind with a message
-// and ignores foreign data.
+// and ignores foreign data; the frame carries out the context menu's document commands, and the
+// level's preview picture is the view's picture of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,7 +30,11 @@
 #include "EditorShared.h"
 #include "MainViewDrops.h"
 #include "MainViewportFrame.h"
+#include "CxImage.h"
+#include "SetThumbnail.h"
+#include "TxMaterial.h"
 #include "TxSubdivision.h"
+#include "zelVTexture.h"
 #include "zelVMaterial.h"
 #include "zelVModel.h"
 #include "zelVSubdivisionInfo.h"
@@ -142,6 +147,64 @@ protected:
     }
 };
 } // namespace
+
+// The level's preview picture (taken before test play) is the view's picture of the level: 128
+// pixels square, kept by the level, written into its file and read back from it, the crate in
+// its middle against the view's grey.
+TEST_F(MainViewportDisplay, ThePreviewPictureIsTheViewsPictureOfTheLevelAndTravelsInItsFile)
+{
+    AddCrate("Crate", 5.0f);
+    Paint();
+    CTxBasicDominoSet* level = frame->GetDocumentSet();
+    ASSERT_NE(nullptr, level);
+    EXPECT_EQ(nullptr, level->GetPreviewThumbnail());
+    frame->GetCommands().CapturePreviewThumbnail();
+    CTxMaterial* preview = level->GetPreviewThumbnail();
+    ASSERT_NE(nullptr, preview);
+    ASSERT_NE(nullptr, preview->GetInternalData());
+    CZelVTexture* picture = preview->GetInternalData()->GetTexture(0);
+    ASSERT_NE(nullptr, picture);
+    EXPECT_EQ(128u, picture->GetWidth());
+    EXPECT_EQ(128u, picture->GetHeight());
+
+    const std::filesystem::path file = m_root / "previewed.set";
+    ASSERT_TRUE(frame->GetDocument().OnSaveDocument(file.string()));
+    std::unique_ptr<CxImage> read = LoadSetThumbnail(file.string());
+    ASSERT_NE(nullptr, read);
+    EXPECT_EQ(128u, read->GetWidth());
+    EXPECT_EQ(128u, read->GetHeight());
+    std::uint8_t r = 0, g = 0, b = 0, a = 0;
+    read->GetPixelColor(2, 2, r, g, b, a);
+    EXPECT_NEAR(153, g, 8) << "the view's grey in a corner";
+    read->GetPixelColor(64, 64, r, g, b, a);
+    EXPECT_GT(std::abs(153 - static_cast<int>(g)), 8) << "the crate in the middle";
+}
+
+// The frame carries out the context menu's document commands, and the menu shows what they set.
+TEST_F(MainViewportDisplay, TheFrameCarriesOutTheContextMenusCommandsAndTheMenuShowsTheirTexts)
+{
+    CTxWorldObject* crate = AddCrate("Crate", 5.0f);
+    Paint();
+    wxPoint onCrate;
+    ASSERT_TRUE(FindObject(crate, onCrate));
+    Click(onCrate);
+    ASSERT_EQ(crate, GetFocusObject());
+    m_ui->QueuePromptAnswer("Big crate");
+    frame->RunCommand(233);
+    EXPECT_STREQ("Big crate", crate->GetDisplayName().GetString());
+    m_ui->QueuePromptAnswer("Holds the ball");
+    frame->RunCommand(231);
+    EXPECT_STREQ("Holds the ball", crate->GetSummaryInfo().GetString());
+
+    const std::vector<ContextMenuItem> menu = view->GetEditing()->BuildMenu();
+    ASSERT_FALSE(menu.empty());
+    ASSERT_TRUE(menu[0].popup);
+    std::vector<std::string> texts;
+    for (const ContextMenuItem& item : menu[0].items)
+        texts.push_back(item.text);
+    EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), "Change Display &Name (Big crate)"));
+    EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), "Change &Summary Info"));
+}
 
 TEST_F(MainViewportDisplay, AClickSelectsWhatIsUnderItAndTheStatusAndOutlineFollow)
 {
