@@ -220,7 +220,7 @@ public:
     void ReturnToToyBox(const T_ZELArray<CTxWorldObject*>& objects);
 
     // The surface allows placing: no plane, a normal whose y is at least 0.5, no object or a
-    // trigger box.
+    // trigger box; never a shape seen from inside (the sky dome).
     static int CanPlaceOnHit(const float* plane, CTxWorldObject* object);
     // The surface allows placing (any face of a gear socket for a gear snapped onto it) and the
     // level script does not veto.

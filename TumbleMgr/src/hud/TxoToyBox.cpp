@@ -494,9 +494,9 @@ int CTxoToyBox::SnapGearOnSocket(CTxMachineTemplate* machine)
 
 int CTxoToyBox::CanPlaceOnHit(const float* plane, CTxWorldObject* object)
 {
-    if (plane == nullptr || plane[1] >= TXO_TOY_MIN_NORMAL_Y || object == nullptr)
-        return 1;
-    return object->GetHint() == TX_HINT_TRIGGER_BOX ? 1 : 0;
+    // The play screen's one rule for a surface, as for the hand's moves.
+    const VTriple normal = plane != nullptr ? VTriple{plane[0], plane[1], plane[2]} : VTriple{0, 1, 0};
+    return ::CanPlaceOnHit(plane != nullptr ? &normal : nullptr, object);
 }
 
 int CTxoToyBox::CanPlaceActiveToy(const float* plane, CTxWorldObject* object)
@@ -573,7 +573,9 @@ int CTxoToyBox::OnMouseBtnDown()
     }
     if (m_pActiveToy == nullptr)
         return 0;
-    if (!CanPlaceActiveToy(m_bHitPlane ? m_HitPlane : nullptr, m_pHitObject))
+    // Over nothing of the level the toy stays in hand: the hit kept from before is not under the
+    // pointer.
+    if (!m_bHitValid || !CanPlaceActiveToy(m_bHitPlane ? m_HitPlane : nullptr, m_pHitObject))
         return 1;
     ITxoToyBoxScreen* hooks = Hooks();
     if (hooks == nullptr)

@@ -332,6 +332,37 @@ TEST_F(ToyBoxTest, AGearOverAGearSocketGoesOntoItsAxleFromAnyFaceOfTheSocket)
     }
 }
 
+// Aimed past the table's edge the pointer meets the sky dome far away, or nothing at all: the
+// ghost is red over the sky and the toy stays in hand either way (the hit kept from the table
+// before is no longer under the pointer).
+TEST_F(ToyBoxTest, TheSkyOrNothingUnderThePointerKeepsTheToyInHand)
+{
+    auto* sky = new CTxWorldObject();
+    sky->SetName("Sky");
+    sky->SetProperty("FlipNormals", CTxVariant(1));
+    level->AddWorldObject(sky, 0);
+    sky->Release();
+    box.Activate(level);
+    ASSERT_EQ(1, ClickNode(0));
+    screen->hit = 1;
+    screen->hasPlane = 1;
+    screen->hitPoint = VTriple{2.0f, 0.0f, 2.0f};
+    CursorAt(0.2f, 0.0f);
+    EXPECT_EQ(1.0f, box.GetGhostColour().g) << "placeable on the table";
+
+    screen->hitPoint = VTriple{40.0f, -300.0f, 500.0f};
+    screen->hitName = "Sky";
+    CursorAt(0.3f, -0.2f);
+    EXPECT_EQ(0.0f, box.GetGhostColour().g) << "red over the sky";
+    EXPECT_EQ(1, box.OnMouseBtnDown());
+    EXPECT_TRUE(screen->posts.empty());
+
+    screen->hit = 0;
+    EXPECT_EQ(1, box.OnMouseBtnDown()) << "the click is the toy box's: nothing else takes it";
+    EXPECT_TRUE(screen->posts.empty());
+    EXPECT_EQ(box.GetNode(0), box.GetActiveToy());
+}
+
 TEST_F(ToyBoxTest, AScriptVetoConsumesTheClickAndKeepsTheToyInHand)
 {
     box.Activate(level);
