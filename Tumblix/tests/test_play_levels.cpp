@@ -466,8 +466,10 @@ constexpr LevelCase kEighthLevel{"l8d", Reach::LevelSelect, 'B', 0, 512, 248, &k
 // "Seesaw": the ball is held by its centre, 1 over the plank.
 constexpr Vec kSeesawAims[] = {{8.3, 2.8, 26.5}};
 constexpr LevelCase kSixthLevel{"l6d", Reach::LevelSelect, 'B', 0, 728, 248, &kEighthLevel, true, kSeesawAims};
-// "Grand Machine": the gear on its socket, which takes it onto its axle; the track piece as
-// "Marble Run"'s, on its empty support's top under its lower end; the dominoes on the table.
+// "Grand Machine" (its box opens once "Power Up" or "Laser Gate" is won; reached here through
+// "Laser Gate"): the gear on its socket, which takes it onto its axle whichever face of the socket
+// is clicked; the track piece as "Marble Run"'s, on its empty support's top under its lower end;
+// the dominoes on the table.
 constexpr Vec kGrandMachineAims[] = {{10.25, 1.0, 59.578}, {0, 4.099, 45.125}, {23.25, 0, 63.733}, {38.25, 0, 63.733}};
 constexpr LevelCase kNinthLevel{"l9d", Reach::LevelSelect, 'A', 0, 294, 248, &kEighthLevel, false, kGrandMachineAims};
 
@@ -769,17 +771,12 @@ TEST_P(TumblixLevels, APlayerWinsTheLevelWithThePointerAndKeys)
 const auto kLevelName = [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.file); };
 INSTANTIATE_TEST_SUITE_P(Shipped, TumblixLevels,
                          ::testing::Values(LevelCase{"trainer", Reach::Tutorial, 'B', 0}, kFirstLevel, kSecondLevel,
-                                           kThirdLevel, kFifthLevel, kEighthLevel),
+                                           kThirdLevel, kFourthLevel, kFifthLevel, kEighthLevel, kNinthLevel),
                          kLevelName);
-// Not won every time this way (run with --gtest_also_run_disabled_tests): "Marble Run", whose
-// solution wins in the checker at every frame length tried, but a run of the game on a loaded
-// machine still lost it with the second row left standing; and "Grand Machine" (its box opens once
-// "Power Up" or "Laser Gate" is won), where after the gear and the track piece the domino is not
-// taken out of the box, the help still saying a toy is in hand while Juniper's thought cloud comes
-// and goes in the view; "Power Up" and "Seesaw", won on some machines and lost on others, where
-// the results board never came within the wait ("Power Up" loads with its three wires refused,
-// each naming end points the level does not find, so its circuit never closes).
-INSTANTIATE_TEST_SUITE_P(DISABLED_NotYetWon, TumblixLevels,
-                         ::testing::Values(kFourthLevel, kSeventhLevel, kSixthLevel, kNinthLevel), kLevelName);
+// Not won every time this way (run with --gtest_also_run_disabled_tests): "Power Up" and
+// "Seesaw", won on some machines and lost on others, where the results board never came within
+// the wait ("Power Up" loads with its three wires refused, each naming end points the level does
+// not find, so its circuit never closes).
+INSTANTIATE_TEST_SUITE_P(DISABLED_NotYetWon, TumblixLevels, ::testing::Values(kSeventhLevel, kSixthLevel), kLevelName);
 
 } // namespace
