@@ -33,9 +33,7 @@
 #include "zelVideoInit.h"
 
 // Last: the X headers' macros would clash with the names above.
-#include <GL/gl.h>
-#include <GL/glx.h>
-#include <X11/Xutil.h>
+#include "bench_screen.h"
 
 namespace
 {
@@ -56,62 +54,6 @@ constexpr int kPictureProbeDepth = 20;
 constexpr unsigned long kWhite = 0xFFFFFFu;
 constexpr unsigned long kMostBlue = 0x40u;
 constexpr unsigned long kLeastRed = 0xA0u;
-
-class NullParent : public IThumbParent
-{
-public:
-    std::intptr_t SendNotice(const ThumbNotice&) override { return 0; }
-    void PostNotice(const ThumbNotice&) override {}
-    void InvalidateParent() override {}
-    void RunDrag(const std::vector<std::uint8_t>&) override {}
-};
-
-struct BenchScreen
-{
-    Display* display = nullptr;
-    Window window = 0;
-};
-
-bool OpenScreen(BenchScreen& screen)
-{
-    screen.display = XOpenDisplay(nullptr);
-    if (screen.display == nullptr)
-        return false;
-    const int attributes[] = {GLX_X_RENDERABLE,
-                              True,
-                              GLX_DRAWABLE_TYPE,
-                              GLX_WINDOW_BIT,
-                              GLX_RENDER_TYPE,
-                              GLX_RGBA_BIT,
-                              GLX_RED_SIZE,
-                              8,
-                              GLX_GREEN_SIZE,
-                              8,
-                              GLX_BLUE_SIZE,
-                              8,
-                              GLX_DEPTH_SIZE,
-                              24,
-                              GLX_DOUBLEBUFFER,
-                              True,
-                              None};
-    int count = 0;
-    GLXFBConfig* configs = glXChooseFBConfig(screen.display, DefaultScreen(screen.display), attributes, &count);
-    if (configs == nullptr || count == 0)
-        return false;
-    XVisualInfo* visual = glXGetVisualFromFBConfig(screen.display, configs[0]);
-    XFree(configs);
-    if (visual == nullptr)
-        return false;
-    const Window root = RootWindow(screen.display, visual->screen);
-    XSetWindowAttributes set{};
-    set.colormap = XCreateColormap(screen.display, root, visual->visual, AllocNone);
-    screen.window = XCreateWindow(screen.display, root, 0, 0, kWidth, kHeight, 0, visual->depth, InputOutput,
-                                  visual->visual, CWColormap | CWBorderPixel, &set);
-    XFree(visual);
-    XMapWindow(screen.display, screen.window);
-    XSync(screen.display, False);
-    return true;
-}
 
 std::string CategoryName(int i)
 {
@@ -157,8 +99,8 @@ CTxMachineTemplateSet* LoadPack(CZelVideoEngine& engine)
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
-    BenchScreen screen;
-    if (!OpenScreen(screen))
+    editor_bench::BenchScreen screen;
+    if (!editor_bench::OpenScreen(screen, kWidth, kHeight))
     {
         std::fprintf(stderr, "editor_bench_material_manager: needs an X server with GLX (run it under Xvfb)\n");
         return 1;
@@ -180,7 +122,7 @@ int main(int argc, char** argv)
     host.mode = kEditorModeContentPack;
     host.documentPack = pack->GetContentPack();
     host.open[int(EThumbKind::Material)][CategoryName(0)] = 1;
-    NullParent parent;
+    editor_bench::NullThumbParent parent;
 
     Timing open;
     Timing direct;

@@ -32,8 +32,7 @@
 #include "zelVideoInit.h"
 
 // Last: the X headers' macros would clash with the names above.
-#include <GL/gl.h>
-#include <GL/glx.h>
+#include "bench_screen.h"
 
 namespace
 {
@@ -51,64 +50,6 @@ constexpr int kScrollHeight = 600;
 constexpr int kScrollStep = 3;
 constexpr int kPreviewFlags = 0x133;
 
-class NullParent : public IThumbParent
-{
-public:
-    std::intptr_t SendNotice(const ThumbNotice&) override { return 0; }
-    void PostNotice(const ThumbNotice&) override {}
-    void InvalidateParent() override {}
-    void RunDrag(const std::vector<std::uint8_t>&) override {}
-};
-
-struct Screen
-{
-    Display* display = nullptr;
-    Window window = 0;
-};
-
-bool OpenScreen(Screen& screen)
-{
-    screen.display = XOpenDisplay(nullptr);
-    if (screen.display == nullptr)
-        return false;
-    const int attributes[] = {GLX_X_RENDERABLE,
-                              True,
-                              GLX_DRAWABLE_TYPE,
-                              GLX_WINDOW_BIT,
-                              GLX_RENDER_TYPE,
-                              GLX_RGBA_BIT,
-                              GLX_RED_SIZE,
-                              8,
-                              GLX_GREEN_SIZE,
-                              8,
-                              GLX_BLUE_SIZE,
-                              8,
-                              GLX_DEPTH_SIZE,
-                              24,
-                              GLX_STENCIL_SIZE,
-                              8,
-                              GLX_DOUBLEBUFFER,
-                              True,
-                              None};
-    int count = 0;
-    GLXFBConfig* configs = glXChooseFBConfig(screen.display, DefaultScreen(screen.display), attributes, &count);
-    if (configs == nullptr || count == 0)
-        return false;
-    XVisualInfo* visual = glXGetVisualFromFBConfig(screen.display, configs[0]);
-    XFree(configs);
-    if (visual == nullptr)
-        return false;
-    const Window root = RootWindow(screen.display, visual->screen);
-    XSetWindowAttributes set{};
-    set.colormap = XCreateColormap(screen.display, root, visual->visual, AllocNone);
-    screen.window = XCreateWindow(screen.display, root, 0, 0, kWholeSize, kWholeSize, 0, visual->depth, InputOutput,
-                                  visual->visual, CWColormap | CWBorderPixel, &set);
-    XFree(visual);
-    XMapWindow(screen.display, screen.window);
-    XSync(screen.display, False);
-    return true;
-}
-
 // A unit box model of the core's video module.
 CZelVModel* BoxModel(CTxZelVideoModule& video)
 {
@@ -124,14 +65,14 @@ CZelVModel* BoxModel(CTxZelVideoModule& video)
 
 struct Bench
 {
-    Screen screen;
+    editor_bench::BenchScreen screen;
     CZelVOpenGLEngine* engine = nullptr;
     CTxZelVideoModule* video = nullptr;
     CZelVContext* context = nullptr;
     CTxMachineTemplateSet* machines = nullptr;
     CTxMachineTemplateSet* materials = nullptr;
     thumbtest::FakeHost host;
-    NullParent parent;
+    editor_bench::NullThumbParent parent;
 
     void Fill()
     {
@@ -277,7 +218,7 @@ void Report(const char* what, const Timing& window, const Timing& direct, double
 template <class Window, class Draw>
 void RunKind(Bench& bench, const char* kind, int frames, const Draw& draw)
 {
-    NullParent parent;
+    editor_bench::NullThumbParent parent;
     // Every thumbnail once: a fresh layout of the whole library in one frame.
     Window whole(parent, bench.host, true);
     whole.SetThumbnailScale(2);
@@ -342,7 +283,7 @@ int main(int argc, char** argv)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultScrollFrames;
     Bench bench;
-    if (!OpenScreen(bench.screen))
+    if (!editor_bench::OpenScreen(bench.screen, kWholeSize, kWholeSize))
     {
         std::fprintf(stderr, "editor_bench_thumbnails: needs an X server with GLX (run it under Xvfb)\n");
         return 1;

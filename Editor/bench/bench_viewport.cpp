@@ -1,9 +1,10 @@
 // The main viewport's handle drag and hover pick over the core's own calls, in the same run: a
 // drag of 500 selected dominoes over 100 mouse moves (each move one preview of every dragged
 // object, the end one recorded "Transform") against the same 500 matrix changes made directly
-// through the core; and the hover pick per mouse move on a 4,096-domino level. Each figure is the
-// mean of the rounds with the slowest round beside it. Target: a move and the end within 2 x the
-// direct matrix changes.
+// through the core; the first pick after the end, which brings the moved dominoes' pick faces to
+// where they stand (the end leaves that to it); and the hover pick per mouse move on a
+// 4,096-domino level. Each figure is the mean of the rounds with the slowest round beside it.
+// Target: a move and the end within 2 x the direct matrix changes.
 // Run it from the optimised build without sanitizers:
 //   build/bench/bench/editor_bench_viewport [rounds]
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "CScriptedEditorUi.h"
 #include "EditorSettings.h"
 #include "TumbleMgr.h"
+#include "TxBasicDominoSet.h"
 #include "TxDomino.h"
 #include "ViewRules.h"
 #include "ViewportDrag.h"
@@ -41,6 +43,14 @@ constexpr float kSpacing = 1.5f;
 using editor_bench::ReportRatio;
 using editor_bench::TimeMs;
 using editor_bench::Timing;
+
+// A ray straight down onto the row at x; 1 when it hits.
+int PickDown(CTxBasicDominoSet& level, float x, std::uint32_t mask)
+{
+    CTxWorldObject* object = nullptr;
+    ZelFindPolyResult found;
+    return level.FindClosestObject(VTriple{x, 20, 0}, VTriple{0, -100, 0}, object, found, mask, 0, 0);
+}
 
 editor::Matrix16 Step(int move)
 {
@@ -77,7 +87,10 @@ int main(int argc, char** argv)
         context.state = &state;
         editor::SelectAll(context);
 
-        Timing move, end, directMove;
+        const std::uint32_t mask = editor::ComputePickMask(~0u, ~0u, false);
+        const float movedTo = Step(kMoves)[12];
+        Timing move, end, directMove, firstPick;
+        int firstHits = 0;
         for (int round = 0; round < rounds; ++round)
         {
             editor::CHandleDrag drag;
@@ -97,6 +110,7 @@ int main(int argc, char** argv)
                               }) /
                               kMoves);
             end.ms.push_back(TimeMs([&] { drag.End(context, Step(kMoves).data(), kMoveZone); }));
+            firstPick.ms.push_back(TimeMs([&] { firstHits += PickDown(*doc.GetLevel(), movedTo, mask); }));
             doc.Undo();
             // The same matrix changes straight through the core.
             directMove.ms.push_back(TimeMs([&] {
@@ -118,25 +132,22 @@ int main(int argc, char** argv)
         zelBenchPrintf("%d selected dominoes, %d moves, %d rounds\n", kDragged, kMoves, rounds);
         ReportRatio("handle-drag move", move, "direct matrix changes per move", directMove, 3);
         ReportRatio("handle-drag end with its Transform", end, "direct matrix changes per move", directMove, 3);
+        zelBenchPrintf("first pick after the end, bringing the moved faces up to date: %.3f ms (worst %.3f ms), %d of "
+                       "%d hit\n",
+                       firstPick.Mean(), firstPick.Worst(), firstHits, rounds);
 
         if (!FillLevel(doc, kHoverLevel))
             return 1;
-        const std::uint32_t mask = editor::ComputePickMask(~0u, ~0u, false);
         Timing hover;
         int hits = 0;
         for (int round = 0; round < rounds; ++round)
-            hover.ms.push_back(
-                TimeMs([&] {
-                    for (int i = 0; i < kMoves; ++i)
-                    {
-                        // A ray down onto the row, sweeping along it.
-                        const VTriple eye{kSpacing * static_cast<float>(i * kHoverLevel / kMoves), 20, 0};
-                        CTxWorldObject* object = nullptr;
-                        ZelFindPolyResult found;
-                        hits += doc.GetLevel()->FindClosestObject(eye, VTriple{0, -100, 0}, object, found, mask, 0, 0);
-                    }
-                }) /
-                kMoves);
+            hover.ms.push_back(TimeMs([&] {
+                                   // A ray down onto the row, sweeping along it.
+                                   for (int i = 0; i < kMoves; ++i)
+                                       hits += PickDown(*doc.GetLevel(),
+                                                        kSpacing * static_cast<float>(i * kHoverLevel / kMoves), mask);
+                               }) /
+                               kMoves);
         zelBenchPrintf("hover pick per move on %d dominoes: %.3f ms (worst %.3f ms), %d of %d moves hit\n", kHoverLevel,
                        hover.Mean(), hover.Worst(), hits, kMoves * rounds);
         doc.OnCloseDocument();

@@ -27,6 +27,12 @@
 #include "TxVolume.h"
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
+#include "zelVMaterial.h"
+#include "zelVModel.h"
+#include "zelVStateNode.h"
+#include "zelVSubdivisionInfo.h"
+#include "zelVVtx3List.h"
+#include "zelVVtx3List_Partition.h"
 #include "document_fixture.h"
 #include "edit/EditContent.h"
 #include "edit/EditHosts.h"
@@ -1063,6 +1069,60 @@ TEST_F(EditTest, MeshToolsEmptyTheHistoryAndMarkTheDocumentModified)
     RecordSomething();
     SplitMeshPartitions(context);
     EXPECT_EQ(0, doc->GetUndoCount());
+}
+
+// A material dropped on one half of a split mesh lands on that half alone.
+TEST_F(EditTest, AMaterialOnOneHalfOfASplitMeshLeavesTheOtherHalfAsItWas)
+{
+    CTxVideoModule* video = headless->video;
+    void* model = video->gfxLoadModel(nullptr, 0, nullptr, TXMODEL_EMPTY, 0, nullptr);
+    ASSERT_NE(nullptr, model);
+    // A zigzag strip of four quads along x, each two triangles and no two in one plane: one
+    // partition of eight triangles.
+    std::vector<TXVtx3> corners;
+    for (int i = 0; i < 10; ++i)
+        corners.push_back({VTriple{static_cast<float>(i / 2), static_cast<float>(i % 2), static_cast<float>(i / 2 % 2)},
+                           {0, 0, 1},
+                           0,
+                           0,
+                           {1, 1, 1, 1}});
+    std::vector<unsigned short> indices;
+    for (unsigned short q = 0; q < 4; ++q)
+    {
+        const unsigned short a = static_cast<unsigned short>(2 * q);
+        indices.insert(indices.end(), {a, static_cast<unsigned short>(a + 2), static_cast<unsigned short>(a + 1),
+                                       static_cast<unsigned short>(a + 1), static_cast<unsigned short>(a + 2),
+                                       static_cast<unsigned short>(a + 3)});
+    }
+    video->gfxAttachPolygonToModel(model, TXPOLY_TRIANGLES, static_cast<std::uint32_t>(corners.size()), corners.data(),
+                                   static_cast<std::uint32_t>(indices.size()), indices.data(), "Strip", nullptr);
+    auto* strip = new CTxWorldObject();
+    strip->SetName("Strip");
+    strip->SetModel(static_cast<CZelVModel*>(model), 1);
+    Level()->AddWorldObject(strip, 0);
+    strip->Release();
+    strip->Select(1);
+    SplitMeshPartitions(context);
+    CZelVSubdivisionInfo* part = static_cast<CZelVModel*>(model)->GetSubdivision("Strip");
+    ASSERT_NE(nullptr, part);
+    ASSERT_EQ(2u, part->GetPartitionCount());
+    CZelVVtx3List_Partition* dropped = part->GetPartition(0);
+    CZelVVtx3List_Partition* other = part->GetPartition(1);
+
+    CZelVMaterial* granite =
+        headless->engine->CreateMaterial("Granite", zelVideoNamespace::ZEL_MATERIAL_NONE, nullptr, 0, 0, nullptr);
+    ASSERT_NE(nullptr, granite);
+    SetPartitionMaterial(context, strip, 0, granite);
+
+    ASSERT_EQ(2u, part->GetPartitionCount());
+    const auto materialOf = [](CZelVVtx3List_Partition* partition) {
+        CZelVVtx3List* list = partition->GetVtx3List();
+        return list != nullptr && list->GetStateNode() != nullptr ? list->GetStateNode()->GetMaterial() : nullptr;
+    };
+    EXPECT_EQ(granite, materialOf(dropped));
+    EXPECT_EQ(nullptr, materialOf(other)) << "the other half keeps its material";
+    EXPECT_NE(dropped->GetVtx3List(), other->GetVtx3List());
+    granite->Release();
 }
 
 TEST_F(EditModuleTest, TheActiveContentPackIsTheStandardOneInLevelEditingAndNoneWithoutADocument)

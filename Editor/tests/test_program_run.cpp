@@ -407,6 +407,42 @@ protected:
         });
     }
 
+    // The editor's window, its view (found once it spans most of the screen and has drawn the
+    // level: pixels that differ from one another) and the settled screen after that.
+    ::testing::AssertionResult WaitForDrawnView(Window& window, Box& view, txplay::Frame& start)
+    {
+        if (!Eventually([&] { return (window = FindEditorWindow()) != 0; }))
+            return ::testing::AssertionFailure() << "no editor window\n" << Log();
+        if (!Eventually([&] { return (view = FindView(window)).width * 2 > DisplayWidth(m_display, 0); }))
+            return ::testing::AssertionFailure() << "no view\n" << Log();
+        if (!Eventually([&] {
+                const std::vector<std::uint8_t> pixels = Crop(Grab(), view);
+                return std::any_of(pixels.begin(), pixels.end(),
+                                   [&](std::uint8_t value) { return value != pixels[0]; });
+            }))
+            return ::testing::AssertionFailure() << "the view never drew\n" << Log();
+        if (!Settle(start))
+            return ::testing::AssertionFailure() << "the screen never settled\n" << Log();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The toolbar switcher's tab reached by a click on its first tab (which gives the tabs the
+    // keys) and the key: the pictures new against the start screen in the band above the view.
+    // Input given before the window takes it is lost, so both go again until at least the
+    // pictures expected show.
+    std::vector<Button> OpenToolbar(Window window, const Box& view, KeySym key, std::size_t atLeast,
+                                    const txplay::Frame& start, txplay::Frame& bar)
+    {
+        std::vector<Button> buttons;
+        Eventually([&] {
+            Click(view.x + kFirstTabX, view.y - kTabAboveView);
+            Key(window, key);
+            buttons = Settle(bar) ? NewPictures(start, bar, view.y - kTabAboveView) : std::vector<Button>{};
+            return buttons.size() >= atLeast;
+        });
+        return buttons;
+    }
+
     txplay::PrivateXServer m_server;
     Display* m_display = nullptr;
     pid_t m_pid = -1;
@@ -476,29 +512,15 @@ TEST_F(ProgramRun, TheLevelPlaysFromTheTestToolbarSeeksBackWhilePausedStopsAsItW
 
     Start(level.string());
     Window window = 0;
-    ASSERT_TRUE(Eventually([&] { return (window = FindEditorWindow()) != 0; })) << Log();
     Box view;
-    ASSERT_TRUE(Eventually([&] { return (view = FindView(window)).width * 2 > DisplayWidth(m_display, 0); })) << Log();
-    // The view has drawn the level once its pixels differ from one another.
-    ASSERT_TRUE(Eventually([&] {
-        const std::vector<std::uint8_t> pixels = Crop(Grab(), view);
-        return std::any_of(pixels.begin(), pixels.end(), [&](std::uint8_t value) { return value != pixels[0]; });
-    })) << Log();
     txplay::Frame start;
-    ASSERT_TRUE(Settle(start)) << Log();
+    ASSERT_TRUE(WaitForDrawnView(window, view, start));
 
-    // The switcher's last tab is "Test": a click on its first tab gives it the keys, End goes last.
-    // The Test toolbar's pictures appear: stop, play, pause and test play in the game. Input
-    // given before the window takes it is lost, so both go again until the pictures show.
-    std::vector<Button> buttons;
+    // The switcher's last tab is "Test" (End goes last): the Test toolbar's pictures appear: stop,
+    // play, pause and test play in the game.
     txplay::Frame testBar;
-    ASSERT_TRUE(Eventually([&] {
-        Click(view.x + kFirstTabX, view.y - kTabAboveView);
-        Key(window, XK_End);
-        buttons = Settle(testBar) ? NewPictures(start, testBar, view.y - kTabAboveView) : std::vector<Button>{};
-        return buttons.size() >= 4;
-    })) << buttons.size()
-        << " new pictures";
+    const std::vector<Button> buttons = OpenToolbar(window, view, XK_End, 4, start, testBar);
+    ASSERT_GE(buttons.size(), 4u) << "new pictures";
     const Button stop = buttons[0];
     const Button play = buttons[1];
     const Button pause = buttons[buttons.size() - 2];
@@ -629,28 +651,15 @@ TEST_F(ProgramRun, TheBoxToolOfTheShapesToolbarDraggedOutInTheViewAddsABoxOnTheG
 
     Start(level.string());
     Window window = 0;
-    ASSERT_TRUE(Eventually([&] { return (window = FindEditorWindow()) != 0; })) << Log();
-    ASSERT_TRUE(Eventually([&] { return Log().find("Loaded plug-in file") != std::string::npos; })) << Log();
     Box view;
-    ASSERT_TRUE(Eventually([&] { return (view = FindView(window)).width * 2 > DisplayWidth(m_display, 0); })) << Log();
-    ASSERT_TRUE(Eventually([&] {
-        const std::vector<std::uint8_t> pixels = Crop(Grab(), view);
-        return std::any_of(pixels.begin(), pixels.end(), [&](std::uint8_t value) { return value != pixels[0]; });
-    })) << Log();
     txplay::Frame start;
-    ASSERT_TRUE(Settle(start)) << Log();
+    ASSERT_TRUE(WaitForDrawnView(window, view, start));
+    ASSERT_TRUE(Eventually([&] { return Log().find("Loaded plug-in file") != std::string::npos; })) << Log();
 
-    // The switcher opens on the "Dominoes" toolbar; the next tab is "Shapes". A click on the first
-    // tab gives the tabs the keys and Right goes on; both go again until the shapes show.
-    std::vector<Button> shapes;
+    // The switcher opens on the "Dominoes" toolbar; the next tab (Right) is "Shapes".
     txplay::Frame shapesBar;
-    ASSERT_TRUE(Eventually([&] {
-        Click(view.x + kFirstTabX, view.y - kTabAboveView);
-        Key(window, XK_Right);
-        shapes = Settle(shapesBar) ? NewPictures(start, shapesBar, view.y - kTabAboveView) : std::vector<Button>{};
-        return shapes.size() >= kShapesPictures;
-    })) << shapes.size()
-        << " new pictures";
+    const std::vector<Button> shapes = OpenToolbar(window, view, XK_Right, kShapesPictures, start, shapesBar);
+    ASSERT_GE(shapes.size(), kShapesPictures) << "new pictures";
     // The box tool is the bar's first picture.
     Click(shapes.front());
     txplay::Frame quiet;

@@ -32,6 +32,9 @@ struct ZelFindPolyIn
     // Limits the model's search to the subdivision of that name.
     const char* subdivisionName = nullptr;
     ZELDWORD flags = 0;
+    // When not negative, a face met farther along the ray (in multiples of direction) is no
+    // answer: a search that already holds a hit asks the rest for nearer ones only.
+    float farthest = -1.0f;
 };
 
 struct ZEL_API ZelFindPolyResult

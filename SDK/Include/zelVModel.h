@@ -371,6 +371,9 @@ protected:
     CZelVVtx3List* FindMatchingList(const CZelVModel* unused, const CZelVVtx3List* list) const;
 
 private:
+    // FindClosestPolygon without octree, matrix, subdivision name or collecting: the same answer,
+    // with subdivisions holding the ray's origin searched last for nearer faces only.
+    int FindNearestOutsideFirst(const ZelFindPolyIn& query, ZelFindPolyResult& result);
     // Reader steps (zelVModelFile.cpp).
     struct ReaderState;
     void ProcessChunk(CZelStream* stream, ReaderState& state);

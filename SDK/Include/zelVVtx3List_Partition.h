@@ -157,14 +157,19 @@ public:
     // Folds the original count, positions, normals and the matrix into the running CRC-32.
     void GetChecksum(ZELDWORD& running);
     // Moves the list to the model's state node matching the given one (a copy added to the model
-    // when none matches).
+    // when none matches); the partition goes last in its subdivision. A heap list that other
+    // partitions draw from too (the halves of a split) stays where it is: the partition first
+    // takes a list of its own on the heap holding the vertices and corners of its range, in the
+    // old state, and moves that one; nothing changes when the heap refuses it. A list of plain
+    // arrays (a shared mesh its owner writes into) moves whole, with every partition over it.
     void ChangeState(CZelVStateNode* state);
     // Removes the triangle at index position position, moving the range's last triangle into its
     // place.
     void RemoveTriangle(ZELDWORD position);
     // Cuts the range at position: this partition keeps [start, position), the new one (added to
-    // the subdivision, returned) takes [position, end). Null outside the range or for an
-    // animated subdivision.
+    // the subdivision, returned) takes [position, end), drawing from the same list with this
+    // one's matrices, switches, shadow groups and light map; each keeps the light-map
+    // coordinates of its own vertices. Null outside the range or for an animated subdivision.
     CZelVVtx3List_Partition* Split(ZELDWORD position, int rebuildOriginals);
 
     // Faces (one reference held on each).
@@ -226,6 +231,20 @@ private:
     };
 
     void FreeOriginalTangents();
+    // Marks a range whose view is empty.
+    static constexpr ZELDWORD kNoVertex = 0xFFFFFFFFu;
+    // The first vertex of the range's view, or kNoVertex for an empty view.
+    ZELDWORD GetViewFirst() const;
+    // The source's light map and the coordinates of this range's vertices, the source's counting
+    // from sourceFirst (source may be this partition, whose range has changed); nothing when
+    // they do not cover this range's vertices.
+    void TakeLightMapOf(const CZelVVtx3List_Partition& source, ZELDWORD sourceFirst);
+    // 1 when the list is on a heap and another partition draws from it too.
+    int IsListShared() const;
+    // Moves the partition onto a new heap list of the old one's state holding a copy of what its
+    // range uses, the range then covering the whole new list; 0 (nothing changed) when the view
+    // of the range is empty or the heap refuses the list.
+    int TakeOwnList();
     // The originals EnsureOriginalLists makes, read from the list through the inverse matrices
     // into new arrays the caller frees (normals null when the list has none); 0 when the view
     // gives no positions or an array cannot be allocated. Nothing of the partition changes.

@@ -287,5 +287,6 @@ TX_API int GetLevelGridCell(int index, int* row, int* column);
 // The distance between the points times 1.3.
 TX_API float GetScaledDistance(const VTriple& a, const VTriple& b);
 // 0 when both are given, the normal's up component is below 0.5 and the object is no trigger box
-// (hint 0x200); else 1.
+// (hint 0x200), or when the object is a shape seen from inside ("FlipNormals" set: the sky dome,
+// no place for a move or a toy in play); else 1.
 TX_API int CanPlaceOnHit(const VTriple* normal, CTxObject* hit);

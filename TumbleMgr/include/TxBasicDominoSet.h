@@ -482,6 +482,12 @@ public:
                                                  ZelFindPolyResult& result, int flag);
     virtual int FindClosestDomino(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
                                   ZelFindPolyResult& result, std::uint32_t flags);
+    // A domino moved for good (its body with it) leaves its pick faces where they were and notes
+    // it here; the next domino search (and the beams' tracing) first brings them to where it
+    // stands, so a drag of hundreds of dominoes pays for their faces once, at the next ray. A
+    // search thus writes faces: one thread at a time searches and moves a level (the play lock).
+    void NoteStalePickFaces() { m_bStalePickFaces = 1; }
+    void RefreshStalePickFaces();
     virtual int FindClosestLaser(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
                                  ZelFindPolyResult& result);
     virtual int FindClosestTrigger(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
@@ -801,6 +807,7 @@ private:
     CTxMaterial* m_pPreviewThumbnail = nullptr;
     CTxWorldObject* m_pWorldObjects = nullptr; // chain through the objects' next links
     T_ZELArray<CTxWorldObject*> m_Dominoes;
+    int m_bStalePickFaces = 0; // some domino's pick faces wait for the next domino search
     int m_bUnloading = 0;
     int m_bFixingCheckpointKeys = 0;
     float m_fSpeedMultiplier = 1.0f;

@@ -106,8 +106,10 @@ public:
     // The domino's place among the dominoes of its partition (its faces are place x 6 to
     // place x 6 + 5 there); the slot without a partition.
     std::int32_t GetPartitionPositionIndex() const;
-    // A run moves the vertices without the faces that rays are cast against (the physics flag
-    // clear); a beam traced during the run first brings them to where the domino now stands.
+    // A move leaves the faces that rays are cast against where they were: a run's steps (the
+    // physics flag clear) until a beam traced during the run brings them to where the domino now
+    // stands, a move for good (the flag set) until the level's next domino search does
+    // (CTxBasicDominoSet::RefreshStalePickFaces).
     int HasStalePickFaces() const { return m_bStaleFaces; }
     void RefreshPickFaces();
 

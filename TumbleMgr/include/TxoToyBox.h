@@ -220,9 +220,10 @@ public:
     void ReturnToToyBox(const T_ZELArray<CTxWorldObject*>& objects);
 
     // The surface allows placing: no plane, a normal whose y is at least 0.5, no object or a
-    // trigger box.
+    // trigger box; never a shape seen from inside (the sky dome).
     static int CanPlaceOnHit(const float* plane, CTxWorldObject* object);
-    // The surface allows placing and the level script does not veto.
+    // The surface allows placing (any face of a gear socket for a gear snapped onto it) and the
+    // level script does not veto.
     int CanPlaceActiveToy(const float* plane, CTxWorldObject* object);
     // Where the toy in hand would be placed (without its own matrix).
     void GetPlacementTransform(float out[16]) const;
@@ -257,7 +258,11 @@ private:
     ITxoToyBoxScreen* Hooks() const;
     void Cursor(float& x, float& y) const;
     int UpdateHit();
+    // The toy in hand snapped to the level under the pointer: a gear onto the gear socket's
+    // axle, else a domino into its gap (smart snap).
     void SnapActiveToy();
+    // A toy holding a gear over a gear socket: snapped onto its axle. 1 when it was.
+    int SnapGearOnSocket(CTxMachineTemplate* machine);
     void Sound(const char* name);
     void TellScript();
 
@@ -267,6 +272,7 @@ private:
     CTxoToyBoxNode* m_pHoveredNode = nullptr;
     VTriple m_SnapPosition{0, 0, 0};
     int m_bSnapped = 0;
+    int m_bOnSocket = 0; // snapped onto a gear socket's axle
     int m_bUseOverride = 0;
     float m_Override[16];
     VTriple m_HitPoint{0, 0, 0};

@@ -321,9 +321,11 @@ bool TakeToy(GameRun& run, int node)
 }
 
 // Moves the pointer, with a toy in hand, near the spot and onto it, waits until the view rests
-// with the toy's ghost there, clicks and waits until the view shows the click's effect (the ghost
-// becomes the toy), then rests again with the pointer aside. On a loaded machine the next frame
-// may come seconds later: a camera key pressed before it would take that change for its own move.
+// with the toy's ghost there, clicks and waits until the help says the hand is empty again, then
+// rests again with the pointer aside. A change in the level's view is no sign: a parrot's
+// thought cloud comes and goes there while a refused click leaves the toy in hand. On a loaded
+// machine the next frame may come seconds later: a camera key pressed before it would take that
+// change for its own move.
 bool ClickAndSeeItTaken(GameRun& run, int x, int y, const std::string& name)
 {
     run.MoveTo(x + 40, y + 40);
@@ -333,8 +335,7 @@ bool ClickAndSeeItTaken(GameRun& run, int x, int y, const std::string& name)
     Keep(run, name + "_aimed");
     const auto clicked = std::chrono::steady_clock::now();
     run.Click(x, y);
-    return run.WaitUntil([&] { return LitMoved(before, run.Grab()) >= kHandEmptied; }) &&
-           WaitForCameraRest(run, clicked);
+    return run.WaitUntil([&] { return HelpMoved(before, run.Grab()); }) && WaitForCameraRest(run, clicked);
 }
 
 // Moves the pointer, with an object in hand, to the spot and waits until the object is seen to
@@ -388,20 +389,8 @@ int TurnEndX(int x, double degrees)
     return end >= kLevelLeft + kEdgeMargin && end < kLevelRight - kEdgeMargin ? end : -1;
 }
 
-// The ghost of a toy in hand, drawn yellow where it snaps into place: still seen after the click
-// on its spot, the click was not taken.
-constexpr long kSnappedGhostPixels = 30;
-constexpr int kPlaceTries = 3;
-
-long SnappedGhost(const Frame& frame)
-{
-    long count = 0;
-    for (int y = 60; y < 700; y += 2)
-        count += frame.Count(90, y, 960, y + 1, [](const std::uint8_t* pixel) {
-            return pixel[0] > 170 && pixel[1] > 150 && pixel[2] < 90;
-        });
-    return count;
-}
+// Clicks on a toy's spot before the toy counts as not placed.
+constexpr int kPlaceTries = 2;
 
 // How the player reaches the level from the main menu.
 enum class Reach
@@ -477,10 +466,12 @@ constexpr LevelCase kEighthLevel{"l8d", Reach::LevelSelect, 'B', 0, 512, 248, &k
 // "Seesaw": the ball is held by its centre, 1 over the plank.
 constexpr Vec kSeesawAims[] = {{8.3, 2.8, 26.5}};
 constexpr LevelCase kSixthLevel{"l6d", Reach::LevelSelect, 'B', 0, 728, 248, &kEighthLevel, true, kSeesawAims};
-// "Grand Machine": the gear on its socket, which takes it onto its axle; the track piece as
-// "Marble Run"'s, on its empty support's top under its lower end; the dominoes on the table.
+// "Grand Machine" (its box opens once "Power Up" or "Laser Gate" is won; reached here through
+// "Laser Gate"): the gear on its socket, which takes it onto its axle whichever face of the socket
+// is clicked; the track piece as "Marble Run"'s, on its empty support's top under its lower end;
+// the dominoes on the table.
 constexpr Vec kGrandMachineAims[] = {{10.25, 1.0, 59.578}, {0, 4.099, 45.125}, {23.25, 0, 63.733}, {38.25, 0, 63.733}};
-constexpr LevelCase kNinthLevel{"l9d", Reach::LevelSelect, 'A', 0, 294, 248, &kSeventhLevel, false, kGrandMachineAims};
+constexpr LevelCase kNinthLevel{"l9d", Reach::LevelSelect, 'A', 0, 294, 248, &kEighthLevel, false, kGrandMachineAims};
 
 bool BoxComplete(const Frame& frame, const LevelCase& level)
 {
@@ -554,14 +545,14 @@ void WinLevel(GameRun& run, const GameFolders& folders, const LevelCase& level)
         const Vec aim = level.aims != nullptr ? level.aims[placed] : spot;
         ASSERT_TRUE(Project(ZoomedOut(plan.views.at(key), zoom), aim, x, y))
             << "the spot (" << aim.x << ", " << aim.z << ") is not in checkpoint " << key << "'s view";
-        // Clicked again, as a player would, while its snapped ghost stays in sight: a click the
-        // game did not take. A placed domino is never clicked again.
+        // Clicked again, as a player would, while the help says the toy is still in hand: a click
+        // the game did not take. (With the toy in hand a click never reaches a domino; a placed
+        // domino is never clicked again.)
         bool taken = ClickAndSeeItTaken(run, x, y, toy);
-        for (int attempt = 1; !taken && attempt < kPlaceTries && SnappedGhost(run.Grab()) >= kSnappedGhostPixels;
-             ++attempt)
+        for (int attempt = 1; !taken && attempt < kPlaceTries; ++attempt)
             taken = ClickAndSeeItTaken(run, x, y, toy);
-        ASSERT_TRUE(taken || SnappedGhost(run.Grab()) < kSnappedGhostPixels)
-            << "the toy was not placed at (" << x << ", " << y << ")";
+        ASSERT_TRUE(taken) << "the toy was not placed at (" << x << ", " << y
+                           << "): the help still says a toy is in hand";
         Keep(run, toy + "_placed");
         ++placed;
     }
@@ -780,14 +771,8 @@ TEST_P(TumblixLevels, APlayerWinsTheLevelWithThePointerAndKeys)
 const auto kLevelName = [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.file); };
 INSTANTIATE_TEST_SUITE_P(Shipped, TumblixLevels,
                          ::testing::Values(LevelCase{"trainer", Reach::Tutorial, 'B', 0}, kFirstLevel, kSecondLevel,
-                                           kThirdLevel, kFifthLevel, kSeventhLevel, kEighthLevel, kSixthLevel),
+                                           kThirdLevel, kFourthLevel, kFifthLevel, kSeventhLevel, kEighthLevel,
+                                           kNinthLevel, kSixthLevel),
                          kLevelName);
-// Not won every time this way (run with --gtest_also_run_disabled_tests): "Marble Run", whose
-// solution wins in the checker at every frame length tried, but a run of the game on a loaded
-// machine still lost it with the second row left standing; and "Grand Machine" (its box opens once
-// "Power Up" or "Laser Gate" is won), where after the gear and the track piece the domino is not
-// taken out of the box, the help still saying a toy is in hand while Juniper's thought cloud comes
-// and goes in the view.
-INSTANTIATE_TEST_SUITE_P(DISABLED_NotYetWon, TumblixLevels, ::testing::Values(kFourthLevel, kNinthLevel), kLevelName);
 
 } // namespace

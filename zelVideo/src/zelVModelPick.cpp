@@ -72,6 +72,17 @@ int TakeIfNearer(ZelFindPolyResult& result, const ZelFindPolyResult& candidate, 
     result.hitDistances.Copy(distances);
     return taken;
 }
+// A hit this far along the ray is farther than the query's limit.
+bool Beyond(const ZelFindPolyIn& query, float t)
+{
+    return query.farthest >= 0.0f && t > query.farthest;
+}
+
+bool BoxHolds(const VTriple& low, const VTriple& high, const VTriple& point)
+{
+    return point.x >= low.x && point.x <= high.x && point.y >= low.y && point.y <= high.y && point.z >= low.z &&
+           point.z <= high.z;
+}
 } // namespace
 
 void ZelFindPolyResult::CopyFrom(const ZelFindPolyResult& other)
@@ -123,7 +134,7 @@ int CZelVVtx3List_Partition::FindClosestPolygon(const ZelFindPolyIn& query, ZelF
             if (e == 0.0f || !(e < 0.0f || backFaces || cullOff))
                 continue;
             const float t = -(VectorDotProduct(n, query.origin) + d) / e;
-            if (!(t > 0.0f) || (!collect && best != -1.0f && !(t < best)))
+            if (!(t > 0.0f) || (!collect && best != -1.0f && !(t < best)) || Beyond(query, t))
                 continue;
         }
         ZelOctreeFaceCorners corners(face, (query.flags & ZEL_FINDPOLY_NO_LOCK) == 0);
@@ -143,7 +154,7 @@ int CZelVVtx3List_Partition::FindClosestPolygon(const ZelFindPolyIn& query, ZelF
         if (e == 0.0f || !(e < 0.0f || backFaces || cullOff))
             continue;
         const float t = -(VectorDotProduct(n, query.origin) + d) / e;
-        if (!(t > 0.0f))
+        if (!(t > 0.0f) || Beyond(query, t))
             continue;
         const VTriple h{query.origin.x + t * query.direction.x, query.origin.y + t * query.direction.y,
                         query.origin.z + t * query.direction.z};
@@ -213,11 +224,15 @@ int CZelVSubdivisionInfo::FindClosestPolygon(const ZelFindPolyIn& query, ZelFind
     if (query.matrix == nullptr && !RayIntersectsBounds(query.origin, query.direction))
         return 0;
     float best = -1.0f;
+    // Once a partition has answered, the rest are asked for nearer faces only (a tie still
+    // answers, and the first partition keeps it).
+    ZelFindPolyIn nearer = query;
     for (ZELDWORD i = 0; i < m_Partitions.GetSize(); ++i)
     {
         ZelFindPolyResult fresh;
-        if (m_Partitions[i]->FindClosestPolygon(query, fresh))
-            TakeIfNearer(result, fresh, best);
+        if (m_Partitions[i]->FindClosestPolygon(nearer, fresh) && TakeIfNearer(result, fresh, best) &&
+            (query.flags & (ZEL_FINDPOLY_COLLECT | ZEL_FINDPOLY_ALL)) == 0)
+            nearer.farthest = best;
     }
     return best != -1.0f ? 1 : 0;
 }
@@ -231,6 +246,9 @@ int CZelVModel::FindClosestPolygon(const ZelFindPolyIn& query, ZelFindPolyResult
         return m_pOctree->FindClosestPolygon(query, result);
     if (query.flags & ZEL_FINDPOLY_OCTREE_ONLY)
         return 0;
+    if (query.matrix == nullptr && query.subdivisionName == nullptr &&
+        (query.flags & (ZEL_FINDPOLY_COLLECT | ZEL_FINDPOLY_ALL)) == 0)
+        return FindNearestOutsideFirst(query, result);
     float best = -1.0f;
     for (CZelVSubdivisionInfo* sub = m_pSubdivisions; sub != nullptr; sub = sub->GetNext())
     {
@@ -240,6 +258,54 @@ int CZelVModel::FindClosestPolygon(const ZelFindPolyIn& query, ZelFindPolyResult
         if (sub->FindClosestPolygon(query, fresh))
             TakeIfNearer(result, fresh, best);
     }
+    return best != -1.0f ? 1 : 0;
+}
+
+int CZelVModel::FindNearestOutsideFirst(const ZelFindPolyIn& query, ZelFindPolyResult& result)
+{
+    // The subdivisions the ray starts outside of are searched first, then those whose bounds hold
+    // its origin (a sky dome round the level, a room), each for faces no farther than the nearest
+    // hit so far: a ray that meets a near object first tests a dome's faces by their planes alone.
+    // The answer is the one list order gives: the nearest face, a tie going to the subdivision
+    // first in the list.
+    T_ZELArray<CZelVSubdivisionInfo*> around;
+    T_ZELArray<ZELDWORD> aroundIndex;
+    float best = -1.0f;
+    ZELDWORD bestIndex = 0;
+    ZelFindPolyIn nearer = query;
+    auto search = [&](CZelVSubdivisionInfo* sub, ZELDWORD index) {
+        ZelFindPolyResult fresh;
+        if (!sub->FindClosestPolygon(nearer, fresh))
+            return;
+        if (best == -1.0f || fresh.distance < best || (fresh.distance == best && index < bestIndex))
+        {
+            // The caller's hit lists stay as they came (nothing is collected here).
+            T_ZELArray<CZelVSubdivisionInfo*> subs;
+            T_ZELArray<float> distances;
+            subs.Copy(result.hitSubdivisions);
+            distances.Copy(result.hitDistances);
+            result = fresh;
+            result.hitSubdivisions.Copy(subs);
+            result.hitDistances.Copy(distances);
+            best = fresh.distance;
+            bestIndex = index;
+            nearer.farthest = best;
+        }
+    };
+    ZELDWORD index = 0;
+    for (CZelVSubdivisionInfo* sub = m_pSubdivisions; sub != nullptr; sub = sub->GetNext(), ++index)
+    {
+        VTriple low, high;
+        if (sub->GetBounds(low, high) && BoxHolds(low, high, query.origin))
+        {
+            around.Add(sub);
+            aroundIndex.Add(index);
+            continue;
+        }
+        search(sub, index);
+    }
+    for (ZELDWORD i = 0; i < around.GetSize(); ++i)
+        search(around[i], aroundIndex[i]);
     return best != -1.0f ? 1 : 0;
 }
 

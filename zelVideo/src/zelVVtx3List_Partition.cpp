@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -447,6 +449,10 @@ void CZelVVtx3List_Partition::ChangeState(CZelVStateNode* state)
         model = old->GetModel();
     if (model == nullptr)
         return;
+    // A list that other partitions draw from stays in its state with them: split halves share
+    // one list, and only this partition is to change.
+    if (IsListShared() && !TakeOwnList())
+        return;
     CZelVStateNode* target = model->FindMatchingState(state);
     if (target == nullptr)
     {
@@ -461,6 +467,115 @@ void CZelVVtx3List_Partition::ChangeState(CZelVStateNode* state)
         old->RemoveVertexList(list, this);
     target->AddVertexList(list, this, name);
     Release();
+}
+
+ZELDWORD CZelVVtx3List_Partition::GetViewFirst() const
+{
+    CZelVVtx3List_PartitionVertices view(const_cast<CZelVVtx3List_Partition*>(this), CZelVVertexBuffer::kLockRead);
+    return view.GetCount() != 0 ? view.GetFirst() : kNoVertex;
+}
+
+void CZelVVtx3List_Partition::TakeLightMapOf(const CZelVVtx3List_Partition& source, ZELDWORD sourceFirst)
+{
+    if (source.m_pLightMap == nullptr || source.m_pLightMapCoords == nullptr || sourceFirst == kNoVertex)
+        return;
+    ZELDWORD first = 0;
+    ZELDWORD count = 0;
+    {
+        CZelVVtx3List_PartitionVertices view(this, CZelVVertexBuffer::kLockRead);
+        first = view.GetFirst();
+        count = view.GetCount();
+    }
+    // The source's coordinates count from its first vertex; this range's vertices lie among them.
+    if (count == 0 || first < sourceFirst || std::uint64_t(first - sourceFirst) + count > source.m_nLightMapCoordCount)
+        return;
+    if (SetLightMapCoords(source.m_pLightMapCoords + (first - sourceFirst), count))
+        SetLightMap(source.m_pLightMap);
+}
+
+int CZelVVtx3List_Partition::IsListShared() const
+{
+    // A list of plain arrays is a shared mesh whose owner writes into them (the level's domino
+    // model): its partitions change state together.
+    if (m_pList == nullptr || m_pList->GetVertexHeap() == nullptr)
+        return 0;
+    for (ZELDWORD i = 0; i < m_pList->GetRelatedPartitionCount(); ++i)
+        if (m_pList->GetRelatedPartition(i) != this)
+            return 1;
+    return 0;
+}
+
+namespace
+{
+// The vertices a partition's range uses and, for an indexed range, its corners numbered from the
+// first of them: what a list of the partition's own holds.
+struct OwnGeometry
+{
+    std::vector<VTriple> positions;
+    std::vector<VTriple> normals;
+    std::vector<VDouble> texCoords;
+    std::vector<ZELWORD> indices;
+};
+
+// A new list on the old one's heap holding the geometry; null when the heap refuses a block.
+CZelVVtx3List* MakeOwnList(const CZelVVtx3List& old, const OwnGeometry& own)
+{
+    auto* list = new CZelVVtx3List(old.GetVertexHeap());
+    list->SetMeshType(old.GetMeshType());
+    bool made =
+        list->LoadVertices(own.positions.data(), own.normals.empty() ? nullptr : own.normals.data(),
+                           own.texCoords.empty() ? nullptr : own.texCoords.data(), ZELDWORD(own.positions.size())) != 0;
+    if (made && !own.indices.empty())
+    {
+        std::vector<ZELWORD> stored(own.indices);
+        const ZELWORD base = list->GetIndexValueBase();
+        for (ZELWORD& value : stored)
+            value = ZELWORD(value + base);
+        made = list->LoadIndices(stored.data(), ZELDWORD(stored.size())) != 0;
+    }
+    if (made)
+        return list;
+    list->Release();
+    return nullptr;
+}
+} // namespace
+
+int CZelVVtx3List_Partition::TakeOwnList()
+{
+    CZelVVtx3List* old = m_pList;
+    if (old == nullptr)
+        return 0;
+    OwnGeometry own;
+    {
+        CZelVVtx3List_PartitionVertices view(this, CZelVVertexBuffer::kLockRead);
+        const ZELDWORD count = view.GetCount();
+        if (count == 0 || view.GetPositions() == nullptr)
+            return 0;
+        own.positions.assign(view.GetPositions(), view.GetPositions() + count);
+        if (view.GetNormals() != nullptr)
+            own.normals.assign(view.GetNormals(), view.GetNormals() + count);
+        if (view.GetTexCoords() != nullptr)
+            own.texCoords.assign(view.GetTexCoords(), view.GetTexCoords() + count);
+        // The view has checked that every corner of the range lies within its vertices.
+        if (view.GetIndexCount() > 0 && view.GetIndices() != nullptr)
+            for (ZELDWORD j = m_nStart; j < m_nEnd; ++j)
+                own.indices.push_back(
+                    ZELWORD(ZELWORD(view.GetIndices()[j] - view.GetIndexValueBase()) - view.GetFirst()));
+    }
+    CZelVVtx3List* list = MakeOwnList(*old, own);
+    if (list == nullptr)
+        return 0;
+    // The faces name corners of the old list; they are built again when wanted.
+    ClearFaceList();
+    // The new list starts at the range's first vertex, from which the originals, tangents and
+    // light-map coordinates count already.
+    if (old->GetStateNode() != nullptr)
+        old->GetStateNode()->AddVertexList(list);
+    SetVtx3List(list);
+    m_nStart = 0;
+    m_nEnd = own.indices.empty() ? ZELDWORD(own.positions.size()) : ZELDWORD(own.indices.size());
+    SetMatrix(m_Matrix, m_NormalMatrix, 0);
+    return 1;
 }
 
 void CZelVVtx3List_Partition::RemoveTriangle(ZELDWORD position)
@@ -531,9 +646,15 @@ CZelVVtx3List_Partition* CZelVVtx3List_Partition::Split(ZELDWORD position, int r
     MatrixCopy(split->m_NormalMatrix, m_NormalMatrix);
     for (ZELDWORD layer = 0; layer < kTextureLayers; ++layer)
         MatrixCopy(split->m_TextureMatrices[layer], m_TextureMatrices[layer]);
+    const ZELDWORD firstBefore = GetViewFirst();
     split->m_bVisible = m_bVisible;
     split->m_bAllowRayCollisions = m_bAllowRayCollisions;
     split->m_nSelfIlluminate = m_nSelfIlluminate;
+    for (ZELDWORD i = 0; i < m_CastGroups.GetSize(); ++i)
+        split->m_CastGroups.Add(m_CastGroups[i]);
+    for (ZELDWORD i = 0; i < m_CaptureGroups.GetSize(); ++i)
+        split->m_CaptureGroups.Add(m_CaptureGroups[i]);
+    split->TakeLightMapOf(*this, firstBefore);
     split->m_bOwnsOriginals = m_bOwnsOriginals;
     if (!m_bOwnsOriginals)
     {
@@ -552,6 +673,8 @@ CZelVVtx3List_Partition* CZelVVtx3List_Partition::Split(ZELDWORD position, int r
         ClearOriginalLists();
         EnsureOriginalLists();
     }
+    // The kept range may start at a later vertex than the whole did.
+    TakeLightMapOf(*this, firstBefore);
     ClearFaceList();
     if (m_pSubdivision != nullptr)
     {

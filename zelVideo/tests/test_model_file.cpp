@@ -1,7 +1,7 @@
 // The model file: what Save writes reads back field for field and re-saves to the same bytes;
 // the reader's naming rules, skipped and failing materials, light-map sets, unknown containers,
-// short and damaged input, partitions that do not fit their lists, and parts saved before they
-// made their originals.
+// short and damaged input, partitions that do not fit their lists, parts saved before they made
+// their originals, and the halves of a split partition taking states of their own.
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -19,6 +19,28 @@ namespace
 {
 
 const float kShift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, -2, 0.5f, 1};
+
+// What a partition draws: the corners of its triangles in drawing order.
+std::vector<VTriple> DrawnCorners(CZelVVtx3List_Partition* partition)
+{
+    std::vector<VTriple> out;
+    CZelVVtx3List* list = partition->GetVtx3List();
+    if (list == nullptr)
+        return out;
+    CZelVVtxBufferLock lock(list->GetVertexHeap(), 1);
+    const VTriple* positions = list->GetBufferVertices();
+    const ZELWORD* indices = list->GetBufferIndices();
+    const ZELWORD base = list->GetIndexValueBase();
+    for (ZELDWORD j = partition->GetStart(); positions != nullptr && j < partition->GetEnd(); ++j)
+        out.push_back(positions[indices != nullptr ? ZELWORD(indices[j] - base) : j]);
+    return out;
+}
+
+bool SameCorners(const std::vector<VTriple>& a, const std::vector<VTriple>& b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const VTriple& p, const VTriple& q) { return Near(p, q); });
+}
 
 bool HasMessageStartingWith(const std::vector<std::string>& messages, const std::string& start)
 {
@@ -634,4 +656,101 @@ TEST_F(ModelFileTest, PartsWithoutOriginalsKeepTheirGeometryThroughTheEngine)
             s->GetPartition(0)->EnsureOriginalLists();
         EXPECT_EQ(SavedBytes(model), bytes);
     }
+}
+
+// Split halves draw from one list, in the model and in its file, as files written before always
+// had them. A new state for one half (a material dropped on it) must leave the other half drawing
+// in the state it had, whether the halves were split just now or read from such a file.
+TEST_F(ModelFileTest, AHalfOfASplitPartitionTakesANewStateAloneAlsoWhenReadFromAFile)
+{
+    constexpr ZELDWORD kHalf = 18;
+    CZelVStateNode grey;
+    grey.SetDiffuse(Color4{0.5f, 0.5f, 0.5f, 1});
+    CZelVVtx3List_Partition* whole = AddCube("box", &grey);
+    ASSERT_NE(whole, nullptr);
+    ASSERT_NE(whole->Split(kHalf, 1), nullptr);
+    const std::vector<std::uint8_t> splitFile = SavedBytes(model);
+    CZelVModel* fromFile = Read(splitFile);
+
+    CZelVStateNode red(&grey, 0);
+    red.SetDiffuse(Color4{1, 0, 0, 1});
+    for (CZelVModel* m : {model, fromFile})
+    {
+        SCOPED_TRACE(m == model ? "split in the model" : "read from a file");
+        CZelVSubdivisionInfo* box = m->GetSubdivision("box");
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(box->GetPartitionCount(), 2u);
+        CZelVVtx3List_Partition* first = box->GetPartition(0);
+        CZelVVtx3List_Partition* second = box->GetPartition(1);
+        ASSERT_EQ(first->GetVtx3List(), second->GetVtx3List()) << "the halves share their list";
+        const std::vector<VTriple> firstCorners = DrawnCorners(first);
+        const std::vector<VTriple> secondCorners = DrawnCorners(second);
+        ASSERT_EQ(firstCorners.size(), kHalf);
+
+        first->ChangeState(&red);
+
+        ASSERT_NE(first->GetVtx3List(), nullptr);
+        ASSERT_NE(second->GetVtx3List(), nullptr);
+        EXPECT_EQ(first->GetVtx3List()->GetStateNode()->Compare(&red), 0) << "the changed half";
+        EXPECT_EQ(second->GetVtx3List()->GetStateNode()->Compare(&grey), 0) << "the other half keeps its state";
+        EXPECT_TRUE(SameCorners(DrawnCorners(first), firstCorners));
+        EXPECT_TRUE(SameCorners(DrawnCorners(second), secondCorners));
+        EXPECT_EQ(box->GetPartition(1), first) << "a partition that changes state goes last, as before";
+
+        // Written and read again, each half keeps its own state and triangles.
+        CZelVModel* again = Read(SavedBytes(m));
+        CZelVSubdivisionInfo* reread = again->GetSubdivision("box");
+        ASSERT_NE(reread, nullptr);
+        ASSERT_EQ(reread->GetPartitionCount(), 2u);
+        EXPECT_EQ(reread->GetPartitionVtxList(0)->GetStateNode()->Compare(&grey), 0);
+        EXPECT_EQ(reread->GetPartitionVtxList(1)->GetStateNode()->Compare(&red), 0);
+        EXPECT_TRUE(SameCorners(DrawnCorners(reread->GetPartition(0)), secondCorners));
+        EXPECT_TRUE(SameCorners(DrawnCorners(reread->GetPartition(1)), firstCorners));
+    }
+}
+
+// The half a split makes is as lit and shadowed as the whole was: it keeps the light map with
+// the coordinates of its own vertices, and the shadow groups.
+TEST_F(ModelFileTest, BothHalvesOfASplitKeepTheLightMapCoordinatesOfTheirVerticesAndTheShadowGroups)
+{
+    // Three triangles; the last one uses vertices 1 to 5, the first two vertices 0 to 3.
+    const std::vector<float> positions = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 0, 0, 2, 1, 0};
+    const std::vector<ZELWORD> indices = {0, 1, 2, 0, 2, 3, 1, 4, 5};
+    CZelVStateNode plain;
+    CZelVVtx3List_Partition* whole = model->AddPolygonToModel(ZEL_MESH_TRIANGLES, 6, positions.data(), nullptr, nullptr,
+                                                              nullptr, indices.data(), 9, "strip", 0, &plain);
+    ASSERT_NE(whole, nullptr);
+    CZelVTexture* map = engine->Internal_CreateTexture();
+    std::vector<VDouble> coords;
+    for (int v = 0; v < 6; ++v)
+        coords.push_back(VDouble{float(v), float(10 + v)});
+    ASSERT_EQ(whole->SetLightMapCoords(coords.data(), 6), 1);
+    whole->SetLightMap(map);
+    whole->GetCastShadowGroups().Add(4);
+    whole->GetCaptureShadowGroups().Add(2);
+
+    CZelVVtx3List_Partition* last = whole->Split(6, 1);
+    ASSERT_NE(last, nullptr);
+
+    struct Half
+    {
+        const char* what;
+        CZelVVtx3List_Partition* partition;
+        ZELDWORD firstVertex;
+        ZELDWORD vertexCount;
+    };
+    for (const Half& half : {Half{"kept", whole, 0, 4}, Half{"split off", last, 1, 5}})
+    {
+        SCOPED_TRACE(half.what);
+        const CZelVVtx3List_Partition* p = half.partition;
+        EXPECT_EQ(p->GetLightMap(), map);
+        ASSERT_EQ(p->GetLightMapCoordCount(), half.vertexCount);
+        for (ZELDWORD k = 0; k < half.vertexCount; ++k)
+            EXPECT_FLOAT_EQ(p->GetLightMapCoords()[k].y, float(10 + half.firstVertex + k)) << k;
+        ASSERT_EQ(p->GetCastShadowGroups().GetSize(), 1u);
+        EXPECT_EQ(p->GetCastShadowGroups()[0], 4u);
+        ASSERT_EQ(p->GetCaptureShadowGroups().GetSize(), 1u);
+        EXPECT_EQ(p->GetCaptureShadowGroups()[0], 2u);
+    }
+    map->Release();
 }

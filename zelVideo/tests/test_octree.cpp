@@ -160,7 +160,9 @@ protected:
             ++hits;
             EXPECT_NEAR(viaTree.distance, plain.distance, 1e-4f * (1 + plain.distance)) << "ray " << i;
             if (viaTree.face != plain.face)
+            {
                 EXPECT_NEAR(viaTree.distance, plain.distance, 1e-5f) << "different faces only on a tie, ray " << i;
+            }
         }
         EXPECT_GT(hits, rays / 8); // enough hits for the comparison to mean something
     }
@@ -210,7 +212,9 @@ TEST_F(OctreeScatter, SplitsWithinItsLimitsAndKeepsEveryFaceInTheLeavesItCrosses
         CZelVOctreeNode* n = nodes[i];
         EXPECT_TRUE(ids.insert(n->GetID()).second) << "IDs are unique";
         if (n != tree && !n->IsLeaf())
+        {
             EXPECT_EQ(n->GetFaces().GetSize(), 0u);
+        }
         if (n->IsLeaf() && n != tree)
         {
             const VBox& b = n->GetBounds();
@@ -486,7 +490,9 @@ TEST_F(OctreeScatter, DisplacedSubdivisionIsHitOnlyWhereItNowIs)
     // Flag 2 leaves displaced subdivisions out.
     ZelFindPolyResult treeOnly;
     if (model->FindClosestPolygon(Ray(VTriple{15, 15, 400}, VTriple{0, 0, -1}, ZEL_FINDPOLY_OCTREE_ONLY), treeOnly))
+    {
         EXPECT_NE(treeOnly.partition->GetSubInfo(), mover);
+    }
     // Queries still agree with the plain search after the move.
     ExpectQueriesAgree(200, 12);
 
@@ -746,7 +752,9 @@ TEST_F(OctreeTest, FacesSpanningTheModelKeepTheTreeWithinItsBudget)
         }
         ASSERT_NE(AddTriangles("span", positions, indices, &open), nullptr) << c.what;
         if (c.scattered > 0)
+        {
             ASSERT_NE(AddScatter("small", c.scattered, s, 10, 4, &open), nullptr) << c.what;
+        }
         model->BuildOctree();
         CZelVOctree* tree = model->GetOctree();
         ASSERT_NE(tree, nullptr) << c.what;
@@ -780,7 +788,9 @@ TEST_F(OctreeTest, FacesSpanningTheModelKeepTheTreeWithinItsBudget)
             ASSERT_EQ(a, b) << c.what << ", ray " << i;
             hits += a;
             if (a)
+            {
                 EXPECT_NEAR(viaTree.distance, plain.distance, 1e-4f * (1 + plain.distance)) << c.what << ", ray " << i;
+            }
         }
         EXPECT_GT(hits, 30) << c.what;
         std::swap(model, built);

@@ -204,6 +204,66 @@ TEST_F(PickingTest, ModelChoosesOctreeOrSubdivisionsAndKeepsTheEarlierOfATie)
     EXPECT_EQ(untouched.distance, 42);
 }
 
+// A subdivision whose bounds hold the ray's origin (a dome round the level) is searched after the
+// others, for nearer faces only; the answer is still the nearest face, a tie going to the
+// subdivision first in the list. A query's limit drops farther faces.
+TEST_F(PickingTest, ADomeRoundTheOriginAnswersOnlyWhenNothingNearerIsHit)
+{
+    AddUnitTriangle("on the wall", ZEL_CULL_NONE, 1);
+    AddUnitTriangle("near", ZEL_CULL_NONE, 0.5f);
+    CZelVStateNode open;
+    open.SetCull(ZEL_CULL_NONE);
+    const std::vector<float> corners = {-1, -1, -1, 1, -1, -1, 1, 1, -1, -1, 1, -1,
+                                        -1, -1, 1,  1, -1, 1,  1, 1, 1,  -1, 1, 1};
+    const std::vector<ZELWORD> sides = {0, 1, 2, 0, 2, 3, 4, 6, 5, 4, 7, 6, 0, 4, 5, 0, 5, 1,
+                                        3, 2, 6, 3, 6, 7, 0, 3, 7, 0, 7, 4, 1, 5, 6, 1, 6, 2};
+    // Added last, the dome heads the list.
+    CZelVVtx3List_Partition* dome = AddTriangles("dome", corners, sides, &open);
+    ASSERT_NE(dome, nullptr);
+    struct Case
+    {
+        const char* what;
+        VTriple origin, direction;
+        float farthest;
+        const char* answer; // null: no hit
+        float t;
+    };
+    const Case cases[] = {
+        {"up through the near triangle", {0.25f, 0.25f, 0}, {0, 0, 1}, -1, "near", 0.5f},
+        {"down to the dome's floor", {0.25f, 0.25f, 0}, {0, 0, -1}, -1, "dome", 1},
+        {"up beside the triangles", {-0.5f, -0.5f, 0}, {0, 0, 1}, -1, "dome", 1},
+        {"from above the near triangle to the wall", {0.25f, 0.25f, 0.75f}, {0, 0, 1}, -1, "dome", 0.25f},
+        {"a longer direction", {0.25f, 0.25f, 0}, {0, 0, 2}, -1, "near", 0.25f},
+        {"within the limit", {0.25f, 0.25f, 0}, {0, 0, -1}, 1, "dome", 1},
+        {"past the limit", {0.25f, 0.25f, 0}, {0, 0, -1}, 0.5f, nullptr, 0},
+        {"the near one within the limit", {0.25f, 0.25f, 0}, {0, 0, 1}, 0.75f, "near", 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        ZelFindPolyIn q = Ray(c.origin, c.direction);
+        q.farthest = c.farthest;
+        ZelFindPolyResult r;
+        ASSERT_EQ(model->FindClosestPolygon(q, r), c.answer != nullptr ? 1 : 0) << c.what;
+        if (c.answer == nullptr)
+            continue;
+        EXPECT_STREQ(r.subdivisionName, c.answer) << c.what;
+        EXPECT_FLOAT_EQ(r.distance, c.t) << c.what;
+    }
+    // The wall and the triangle on it meet the ray at the same distance: the dome, first in the
+    // list, keeps the tie though it is searched last.
+    ZelFindPolyResult tie;
+    ASSERT_TRUE(model->FindClosestPolygon(Ray(VTriple{0.25f, 0.5f, 0.75f}, VTriple{0, 0, 1}), tie));
+    EXPECT_STREQ(tie.subdivisionName, "dome");
+    EXPECT_FLOAT_EQ(tie.distance, 0.25f);
+    // A partition asked on its own keeps to the limit too.
+    ZelFindPolyIn limited = Ray(VTriple{0, 0, 0}, VTriple{1, 0, 0});
+    limited.farthest = 0.9f;
+    ZelFindPolyResult r;
+    EXPECT_FALSE(dome->FindClosestPolygon(limited, r));
+    limited.farthest = 1;
+    EXPECT_TRUE(dome->FindClosestPolygon(limited, r));
+}
+
 TEST_F(PickingTest, CollectingListsEveryHitSubdivisionOnce)
 {
     AddUnitTriangle("low", ZEL_CULL_NONE, 0);

@@ -483,6 +483,28 @@ TEST_F(Subdivision, ReleasingVertexDataOfAPlainListKeepsTheOtherRangesDrawingThe
     }
 }
 
+// A list of plain arrays is a shared mesh whose owner writes into the arrays (the level's domino
+// model): a new state for one of its partitions takes the whole list, every partition with it.
+TEST_F(Subdivision, APartitionOfASharedPlainListChangesStateWithTheWholeList)
+{
+    CZelVVtx3List* list = PlainList({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 0, 0}, {2, 1, 0}}, {0, 1, 2, 2, 3, 4});
+    CZelVStateNode* node = new CZelVStateNode();
+    model->AddState(node);
+    node->AddVertexList(list);
+    CZelVSubdivisionInfo* sub = model->AddSubdivision("pair", list, 0, 3);
+    CZelVVtx3List_Partition* first = sub->GetPartition(0);
+    CZelVVtx3List_Partition* second = sub->AddPartition(list, 3, 6, 0, nullptr, nullptr);
+    CZelVStateNode red(node, 0);
+    red.SetDiffuse(Color4{1, 0, 0, 1});
+
+    second->ChangeState(&red);
+
+    EXPECT_EQ(first->GetVtx3List(), list);
+    EXPECT_EQ(second->GetVtx3List(), list);
+    EXPECT_EQ(list->GetStateNode()->Compare(&red), 0);
+    EXPECT_EQ(second->GetStart(), 3u);
+}
+
 TEST_F(Subdivision, SaveWritesNameIdEnvironmentSwitchAndPartitions)
 {
     CZelVSubdivisionInfo* sub = model->AddSubdivision("door", nullptr, 0, 0);

@@ -35,6 +35,7 @@
 #include "IEditorUi.h"
 #include "TumbleMgr.h"
 #include "TxButton.h"
+#include "ViewportToolButtons.h"
 #include "CWxWorkerDialogs.h"
 #include "TxResourcePicture.h"
 #include "zelModule.h"
@@ -246,8 +247,19 @@ CEditorMainFrame::CEditorMainFrame(CZelVideoEngine* video, std::vector<CZelConso
     m_pSheets->SetScriptPageFactory([this](ILevelSheetHost& sheet) { return m_pScripts->MakeSetScriptPage(sheet); });
     m_pCommands = std::make_unique<CFrameCommands>(*this);
     m_pModalDialogs = std::make_unique<CModalDialogCount>();
+    // The machine placement takes the browser's template away when it places or is cancelled.
+    m_pMachinePlacement.reset(new CAddMachineTool([this] {
+        if (m_pBrowsers)
+            m_pBrowsers->SelectMachineTemplate(nullptr);
+    }));
     AddHandlers();
     InstallHandleModelLoader(video);
+}
+
+void CEditorMainFrame::ReleaseTool::operator()(CAddMachineTool* tool) const
+{
+    if (tool != nullptr)
+        tool->Release();
 }
 
 CEditorMainFrame::~CEditorMainFrame()
@@ -671,6 +683,16 @@ void CEditorMainFrame::ClearToolbarChecks()
 void CEditorMainFrame::SelectTool(CTxButton* button)
 {
     m_Model.SetCurrentTool(0, button, true);
+    SyncToolbars();
+}
+
+void CEditorMainFrame::OnMachineBrowserClick()
+{
+    // Read without a layout: the click is still inside the browser's own handling.
+    if (GetEditorMode() != kEditorModeDominoSet || GetSelectedMachineTemplate() == nullptr)
+        return;
+    m_pMachinePlacement->SetEditorModule(m_pModule.get());
+    m_Model.SetCurrentTool(0, m_pMachinePlacement.get(), false);
     SyncToolbars();
 }
 

@@ -60,6 +60,7 @@ class CTxChronoBarCtrl;
 
 namespace editor
 {
+class CAddMachineTool;
 class CEditorBrowsers;
 class CEditorConsoleWnd;
 class CEditorSidebar;
@@ -249,6 +250,11 @@ public:
 
     // The 3D view, null before the creation made it.
     CEditorView* GetView() const { return m_pView; }
+    // The machine placement, the frame's for its whole life.
+    CAddMachineTool& GetMachinePlacement() { return *m_pMachinePlacement; }
+    // A click in the machine browser: in domino-set editing with a template chosen there, the
+    // machine placement becomes the current tool (the views are not refreshed for it).
+    void OnMachineBrowserClick();
     CFrameCommands& GetCommands() { return *m_pCommands; }
     // The toolbars' widgets take their buttons' states from the model again.
     void SyncToolbarStates() { SyncToolbars(); }
@@ -371,6 +377,12 @@ private:
     std::unique_ptr<CEditorSidebar> m_pSidebar;
     std::unique_ptr<CEditorBrowsers> m_pBrowsers;
     std::unique_ptr<CScriptWindows> m_pScripts;
+    // A tool button goes with its last reference.
+    struct ReleaseTool
+    {
+        void operator()(CAddMachineTool* tool) const;
+    };
+    std::unique_ptr<CAddMachineTool, ReleaseTool> m_pMachinePlacement;
     CEditorView* m_pView = nullptr; // owned by the toolkit as the frame's child
     IFramePreviewWindows* m_pPreviews = nullptr;
     FrameDialogRunners m_Runners;

@@ -36,6 +36,7 @@
 #include "TxMachine.h"
 #include "TxMaterial.h"
 #include "TxZelVideoModule.h"
+#include "controls/display_engine.h"
 #include "controls/wx_display_session.h"
 #include "private_x_server.h"
 #include "editor_test_fixture.h"
@@ -43,7 +44,6 @@
 #include "wait_support.h"
 #include "zelOGLEngine.h"
 #include "zelVMaterial.h"
-#include "zelVideoInit.h"
 
 // Last: the X headers' macros would clash with the names above.
 #include <X11/Xlib.h>
@@ -109,10 +109,9 @@ protected:
         // can cover them.
         ASSERT_TRUE(xserver.Failure().empty()) << xserver.Failure();
         ASSERT_TRUE(session.Start("editor_managers_display"));
-        zelVideoInit();
-        engine = new CZelVOpenGLEngine();
-        video = new CTxZelVideoModule(engine);
-        TumbleMgr_SetVideoModule(video);
+        graphics.Start(editortest::DisplayEngine::CoreModule::Installed);
+        engine = graphics.Engine();
+        video = graphics.Video();
         pack = new CTxMachineTemplateSet("Library");
         pack->AddMaterialCategory("Stone");
         red = AddMaterial("Red", 255, 0, 0);
@@ -137,15 +136,7 @@ protected:
         session.Stop();
         if (pack != nullptr)
             pack->Release();
-        TumbleMgr_SetVideoModule(nullptr);
-        if (video != nullptr)
-            video->Release();
-        if (engine != nullptr)
-        {
-            engine->Destroy();
-            engine->Release();
-        }
-        zelVideoDestroy();
+        graphics.Stop();
         EditorTest::TearDown();
     }
 
@@ -197,6 +188,7 @@ protected:
 
     PrivateXServer& xserver = PrivateXServer::ForThisProcess();
     editortest::WxDisplaySession session;
+    editortest::DisplayEngine graphics;
     CZelVOpenGLEngine* engine = nullptr;
     CTxZelVideoModule* video = nullptr;
     CTxMachineTemplateSet* pack = nullptr;

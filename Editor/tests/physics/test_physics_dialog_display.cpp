@@ -25,9 +25,9 @@
 #include "TxVolume.h"
 #include "TxWorldObject.h"
 #include "TxZelVideoModule.h"
+#include "controls/display_engine.h"
 #include "controls/wx_display_session.h"
 #include "zelOGLEngine.h"
-#include "zelVideoInit.h"
 
 // Last: the X headers' macros would clash with the names above.
 #include <X11/Xlib.h>
@@ -102,10 +102,9 @@ protected:
         auto ui = std::make_unique<CScriptedEditorUi>();
         scripted = ui.get();
         SetEditorUi(std::move(ui));
-        zelVideoInit();
-        engine = new CZelVOpenGLEngine();
-        video = new CTxZelVideoModule(engine);
-        TumbleMgr_SetVideoModule(video);
+        graphics.Start(editortest::DisplayEngine::CoreModule::Installed);
+        engine = graphics.Engine();
+        video = graphics.Video();
         set = new CTxBasicDominoSet();
         floor = AddFloor(*set);
         frame = new wxFrame(nullptr, wxID_ANY, "editor", wxDefaultPosition, wxSize(900, 700));
@@ -119,15 +118,7 @@ protected:
         session.Stop();
         if (set != nullptr)
             set->Release();
-        TumbleMgr_SetVideoModule(nullptr);
-        if (video != nullptr)
-            video->Release();
-        if (engine != nullptr)
-        {
-            engine->Destroy();
-            engine->Release();
-        }
-        zelVideoDestroy();
+        graphics.Stop();
         SetEditorUi(nullptr);
     }
 
@@ -319,6 +310,7 @@ protected:
     PrivateXServer& xserver = PrivateXServer::ForThisProcess();
     editortest::WxDisplaySession session;
     CScriptedEditorUi* scripted = nullptr;
+    editortest::DisplayEngine graphics;
     CZelVOpenGLEngine* engine = nullptr;
     CTxZelVideoModule* video = nullptr;
     CTxBasicDominoSet* set = nullptr;

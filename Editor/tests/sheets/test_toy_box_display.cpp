@@ -20,13 +20,13 @@
 #include "TxMachine.h"
 #include "TxWorldObjectGroup.h"
 #include "TxZelVideoModule.h"
+#include "controls/display_engine.h"
 #include "controls/wx_display_session.h"
 #include "editor_test_fixture.h"
 #include "private_x_server.h"
 #include "thumb_fakes.h"
 #include "toy_box_clicks.h"
 #include "zelOGLEngine.h"
-#include "zelVideoInit.h"
 
 // Last: the X headers' macros would clash with the names above.
 #include <X11/Xlib.h>
@@ -51,10 +51,9 @@ protected:
         // window can cover it.
         ASSERT_TRUE(xserver.Failure().empty()) << xserver.Failure();
         ASSERT_TRUE(session.Start("editor_toy_box_display"));
-        zelVideoInit();
-        engine = new CZelVOpenGLEngine();
-        video = new CTxZelVideoModule(engine);
-        TumbleMgr_SetVideoModule(video);
+        graphics.Start(editortest::DisplayEngine::CoreModule::Installed);
+        engine = graphics.Engine();
+        video = graphics.Video();
         level = new CTxBasicDominoSet();
         host.level = level;
         ramp = AddToy("Ramp", 3);
@@ -83,15 +82,7 @@ protected:
             level->Release();
         if (library != nullptr)
             library->Release();
-        TumbleMgr_SetVideoModule(nullptr);
-        if (video != nullptr)
-            video->Release();
-        if (engine != nullptr)
-        {
-            engine->Destroy();
-            engine->Release();
-        }
-        zelVideoDestroy();
+        graphics.Stop();
         EditorTest::TearDown();
     }
 
@@ -180,6 +171,7 @@ protected:
 
     PrivateXServer& xserver = PrivateXServer::ForThisProcess();
     editortest::WxDisplaySession session;
+    editortest::DisplayEngine graphics;
     CZelVOpenGLEngine* engine = nullptr;
     CTxZelVideoModule* video = nullptr;
     CTxBasicDominoSet* level = nullptr;

@@ -22,11 +22,11 @@
 #include "TxMachine.h"
 #include "TxMaterial.h"
 #include "TxZelVideoModule.h"
+#include "controls/display_engine.h"
 #include "controls/wx_display_session.h"
 #include "thumb_fakes.h"
 #include "zelOGLEngine.h"
 #include "zelVMaterial.h"
-#include "zelVideoInit.h"
 
 // Last: the X headers' macros would clash with the names above.
 #include <X11/Xlib.h>
@@ -62,10 +62,9 @@ protected:
         ASSERT_TRUE(xserver.Failure().empty()) << xserver.Failure();
         ASSERT_TRUE(session.Start("editor_thumb_window_display"));
         SetEditorUi(std::make_unique<CScriptedEditorUi>());
-        zelVideoInit();
-        engine = new CZelVOpenGLEngine();
-        video = new CTxZelVideoModule(engine);
-        TumbleMgr_SetVideoModule(video);
+        graphics.Start(editortest::DisplayEngine::CoreModule::Installed);
+        engine = graphics.Engine();
+        video = graphics.Video();
         host.engine = engine;
         pack = new CTxMachineTemplateSet("Library");
         host.setPacks.push_back(pack);
@@ -116,15 +115,7 @@ protected:
         session.Stop();
         if (pack != nullptr)
             pack->Release();
-        TumbleMgr_SetVideoModule(nullptr);
-        if (video != nullptr)
-            video->Release();
-        if (engine != nullptr)
-        {
-            engine->Destroy();
-            engine->Release();
-        }
-        zelVideoDestroy();
+        graphics.Stop();
         SetEditorUi(nullptr);
     }
 
@@ -142,6 +133,7 @@ protected:
 
     PrivateXServer& xserver = PrivateXServer::ForThisProcess();
     editortest::WxDisplaySession session;
+    editortest::DisplayEngine graphics;
     CZelVOpenGLEngine* engine = nullptr;
     CTxZelVideoModule* video = nullptr;
     CTxMachineTemplateSet* pack = nullptr;

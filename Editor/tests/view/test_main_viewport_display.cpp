@@ -5,7 +5,8 @@
 // plug-in's box tool dragged out in the view creates a box; the view's drop target puts a
 // dropped material on the hit partition (a pick answers the partition under the pointer, and
 // "Pick Material" takes the next click's), refuses a desktop file of no known kind with a message
-// and ignores foreign data.
+// and ignores foreign data; the frame carries out the context menu's document commands, and the
+// level's preview picture is the view's picture of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,7 +30,11 @@
 #include "EditorShared.h"
 #include "MainViewDrops.h"
 #include "MainViewportFrame.h"
+#include "CxImage.h"
+#include "SetThumbnail.h"
+#include "TxMaterial.h"
 #include "TxSubdivision.h"
+#include "zelVTexture.h"
 #include "zelVMaterial.h"
 #include "zelVModel.h"
 #include "zelVSubdivisionInfo.h"
@@ -46,13 +51,13 @@
 #include "edit/EditContent.h"
 #include "edit/EditOperations.h"
 #include "editor_test_fixture.h"
+#include "main_frame_display.h"
 #include "private_x_server.h"
 #include "wait_support.h"
 #include "zelConsole.h"
 #include "zelOGLEngine.h"
 #include "zelPlugIn.h"
 #include "zelPlugInMgr.h"
-#include "zelVideoInit.h"
 
 using namespace editor;
 
@@ -64,116 +69,16 @@ constexpr std::uint32_t kEnvironmentKind = 0x20;
 // How far from the object's picked point the handles are looked for (pixels).
 constexpr int kHandleReach = 160;
 
-// An object whose model is a cube of the given half side about a centre on x, its one part named
-// after the object (as a level's parts are). Split, its last three faces are a second partition
-// of their own colour.
-CTxWorldObject* MakeCube(CTxVideoModule* video, const char* name, float half, float centreX, bool split = false)
-{
-    auto* shape = new CTxWorldObject();
-    void* model = video->gfxLoadModel(nullptr, 0, nullptr, TXMODEL_EMPTY, 0, nullptr);
-    std::vector<TXVtx3> corners;
-    for (int i = 0; i < 8; ++i)
-    {
-        const VTriple at{centreX + ((i & 1) ? half : -half), (i & 2) ? half : -half, (i & 4) ? half : -half};
-        corners.push_back({at, {0, 1, 0}, 0, 0, {0.2f, 0.2f, 1, 1}});
-    }
-    // Both windings of every face, so the cube shows and picks whatever the culling.
-    const unsigned short faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                        {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    constexpr int kFirstPartitionFaces = 3;
-    std::vector<unsigned short> indices[2];
-    for (int face = 0; face < 6; ++face)
-    {
-        const auto& f = faces[face];
-        indices[split && face >= kFirstPartitionFaces].insert(
-            indices[split && face >= kFirstPartitionFaces].end(),
-            {f[0], f[1], f[2], f[0], f[2], f[3], f[0], f[2], f[1], f[0], f[3], f[2]});
-    }
-    CTxModelSubdivisionInfo second(static_cast<CZelVModel*>(model), name);
-    second.SetDiffuseColor(Color4{1, 0.5f, 0, 1});
-    for (int part = 0; part < 2; ++part)
-        if (!indices[part].empty())
-            video->gfxAttachPolygonToModel(model, TXPOLY_TRIANGLES, 8, corners.data(),
-                                           static_cast<std::uint32_t>(indices[part].size()), indices[part].data(), name,
-                                           part == 0 ? nullptr : &second);
-    shape->SetModel(static_cast<CZelVModel*>(model), 1);
-    return shape;
-}
-
 VTriple PositionOf(CTxWorldObject* object)
 {
     const float* m = object->GetMatrix();
     return {m[12], m[13], m[14]};
 }
 
-class MainViewportDisplay : public editortest::EditorTest
+class MainViewportDisplay : public editortest::MainFrameDisplay
 {
 protected:
-    void SetUp() override
-    {
-        EditorTest::SetUp();
-        ASSERT_TRUE(xserver.Failure().empty()) << xserver.Failure();
-        ASSERT_TRUE(session.Start("editor_main_viewport_display"));
-        zelVideoInit();
-        engine = new CZelVOpenGLEngine();
-        engine->Init();
-        video = new CTxZelVideoModule(engine);
-        TumbleMgr_SetVideoModule(video);
-        TumbleMgr_Init();
-        console = new CZelConsole("Tumblix");
-        const std::string folder = std::filesystem::path(STOCKBARS_MODULE).parent_path().string();
-        ASSERT_GE(zelLoadPlugIns(CZelString(folder.c_str())), 1u);
-        frame = new CEditorMainFrame(engine, {console});
-        std::string cause;
-        ASSERT_TRUE(frame->CreateFrame(cause)) << cause;
-        frame->SetClientSize(1000, 760);
-        frame->Show();
-        ASSERT_TRUE(frame->GetDocManager().OnFileNew());
-        view = frame->GetView();
-        ASSERT_NE(nullptr, view);
-        // Every kind shows and can be picked, as the program's View menu starts.
-        SetViewDisplayFlags(0xFFFFFFFFu);
-        SetVisibleObjectKinds(0xFFFFFFFFu);
-        Paint();
-    }
-
-    void TearDown() override
-    {
-        StoreFocusObject(nullptr);
-        if (frame != nullptr)
-        {
-            frame->ShutDown();
-            frame->Destroy();
-        }
-        session.Stop();
-        zelUnloadAllPlugIns();
-        if (console != nullptr)
-            console->Release();
-        TumbleMgr_Destroy();
-        TumbleMgr_SetVideoModule(nullptr);
-        if (video != nullptr)
-            video->Release();
-        if (engine != nullptr)
-        {
-            engine->Destroy();
-            engine->Release();
-            zelVideoDestroy();
-        }
-        EditorTest::TearDown();
-    }
-
-    void Paint()
-    {
-        ASSERT_TRUE(Eventually([this] {
-            view->Refresh(false);
-            view->Update();
-            wxTheApp->Yield(true);
-            return view->HasRenderContext();
-        })) << "the view made no render context";
-        view->Refresh(false);
-        view->Update();
-        wxTheApp->Yield(true);
-    }
+    MainViewportDisplay() : MainFrameDisplay("editor_main_viewport_display") {}
 
     // An environmental object (picked by its own model), added as a creation the frame hears of.
     CTxWorldObject* AddCrate(const char* name, float half, float centreX = 0.0f, bool split = false)
@@ -182,7 +87,7 @@ protected:
         EXPECT_NE(nullptr, level);
         if (level == nullptr)
             return nullptr;
-        CTxWorldObject* crate = MakeCube(video, name, half, centreX, split);
+        CTxWorldObject* crate = editortest::MakeCube(video, name, half, centreX, split);
         crate->SetName(name);
         level->FileWorldObject(crate, kEnvironmentKind);
         crate->Release();
@@ -240,16 +145,66 @@ protected:
         CTxTreeItem* row = frame->GetSidebar()->GetOutlineRows().FindItemInTree(name);
         return row != nullptr ? row->GetImage(1) : -1;
     }
-
-    PrivateXServer& xserver = PrivateXServer::ForThisProcess();
-    editortest::WxDisplaySession session;
-    CZelVOpenGLEngine* engine = nullptr;
-    CTxZelVideoModule* video = nullptr;
-    CZelConsole* console = nullptr;
-    CEditorMainFrame* frame = nullptr;
-    CEditorView* view = nullptr;
 };
 } // namespace
+
+// The level's preview picture (taken before test play) is the view's picture of the level: 128
+// pixels square, kept by the level, written into its file and read back from it, the crate in
+// its middle against the view's grey.
+TEST_F(MainViewportDisplay, ThePreviewPictureIsTheViewsPictureOfTheLevelAndTravelsInItsFile)
+{
+    AddCrate("Crate", 5.0f);
+    Paint();
+    CTxBasicDominoSet* level = frame->GetDocumentSet();
+    ASSERT_NE(nullptr, level);
+    EXPECT_EQ(nullptr, level->GetPreviewThumbnail());
+    frame->GetCommands().CapturePreviewThumbnail();
+    CTxMaterial* preview = level->GetPreviewThumbnail();
+    ASSERT_NE(nullptr, preview);
+    ASSERT_NE(nullptr, preview->GetInternalData());
+    CZelVTexture* picture = preview->GetInternalData()->GetTexture(0);
+    ASSERT_NE(nullptr, picture);
+    EXPECT_EQ(128u, picture->GetWidth());
+    EXPECT_EQ(128u, picture->GetHeight());
+
+    const std::filesystem::path file = m_root / "previewed.set";
+    ASSERT_TRUE(frame->GetDocument().OnSaveDocument(file.string()));
+    std::unique_ptr<CxImage> read = LoadSetThumbnail(file.string());
+    ASSERT_NE(nullptr, read);
+    EXPECT_EQ(128u, read->GetWidth());
+    EXPECT_EQ(128u, read->GetHeight());
+    std::uint8_t r = 0, g = 0, b = 0, a = 0;
+    read->GetPixelColor(2, 2, r, g, b, a);
+    EXPECT_NEAR(153, g, 8) << "the view's grey in a corner";
+    read->GetPixelColor(64, 64, r, g, b, a);
+    EXPECT_GT(std::abs(153 - static_cast<int>(g)), 8) << "the crate in the middle";
+}
+
+// The frame carries out the context menu's document commands, and the menu shows what they set.
+TEST_F(MainViewportDisplay, TheFrameCarriesOutTheContextMenusCommandsAndTheMenuShowsTheirTexts)
+{
+    CTxWorldObject* crate = AddCrate("Crate", 5.0f);
+    Paint();
+    wxPoint onCrate;
+    ASSERT_TRUE(FindObject(crate, onCrate));
+    Click(onCrate);
+    ASSERT_EQ(crate, GetFocusObject());
+    m_ui->QueuePromptAnswer("Big crate");
+    frame->RunCommand(233);
+    EXPECT_STREQ("Big crate", crate->GetDisplayName().GetString());
+    m_ui->QueuePromptAnswer("Holds the ball");
+    frame->RunCommand(231);
+    EXPECT_STREQ("Holds the ball", crate->GetSummaryInfo().GetString());
+
+    const std::vector<ContextMenuItem> menu = view->GetEditing()->BuildMenu();
+    ASSERT_FALSE(menu.empty());
+    ASSERT_TRUE(menu[0].popup);
+    std::vector<std::string> texts;
+    for (const ContextMenuItem& item : menu[0].items)
+        texts.push_back(item.text);
+    EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), "Change Display &Name (Big crate)"));
+    EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), "Change &Summary Info"));
+}
 
 TEST_F(MainViewportDisplay, AClickSelectsWhatIsUnderItAndTheStatusAndOutlineFollow)
 {

@@ -15,12 +15,16 @@
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxZelVideoModule.h"
+#include "controls/display_engine.h"
 #include "controls/wx_display_session.h"
 #include "private_x_server.h"
 #include "editor_test_fixture.h"
 #include "wait_support.h"
 #include "zelOGLEngine.h"
-#include "zelVideoInit.h"
+#include "zelVModel.h"
+#include "zelVStateNode.h"
+#include "zelVSubdivisionInfo.h"
+#include "zelVVtx3List.h"
 
 // Last: the X headers' macros clash with names above.
 #include <X11/Xlib.h>
@@ -78,9 +82,8 @@ protected:
         // can cover it.
         ASSERT_TRUE(xserver.Failure().empty()) << xserver.Failure();
         ASSERT_TRUE(session.Start("editor_view_display"));
-        zelVideoInit();
-        engine = new CZelVOpenGLEngine();
-        engine->Init();
+        graphics.Start(editortest::DisplayEngine::CoreModule::Without, editortest::DisplayEngine::Init::Now);
+        engine = graphics.Engine();
         frame.engine = engine;
         top = new wxFrame(nullptr, wxID_ANY, "view");
         view = new CEditorView(top, frame);
@@ -94,12 +97,7 @@ protected:
         if (top != nullptr)
             top->Destroy();
         session.Stop();
-        if (engine != nullptr)
-        {
-            engine->Destroy();
-            engine->Release();
-            zelVideoDestroy();
-        }
+        graphics.Stop();
         EditorTest::TearDown();
     }
 
@@ -143,6 +141,7 @@ protected:
 
     PrivateXServer& xserver = PrivateXServer::ForThisProcess();
     editortest::WxDisplaySession session;
+    editortest::DisplayEngine graphics;
     CZelVOpenGLEngine* engine = nullptr;
     FakeFrame frame;
     wxFrame* top = nullptr;
@@ -363,4 +362,89 @@ TEST_F(ViewDisplay, PicksFallBackToTheReferencePlaneAndKeepThePointWithoutACamer
     kept.point = VTriple{1, 2, 3};
     EXPECT_EQ(-1, view->PickWorldPoint(10, 10, kept));
     EXPECT_FLOAT_EQ(2.0f, kept.point.y);
+}
+
+namespace
+{
+// A preview picture: 24-bit pixels, blue-green-red, rows from the bottom up.
+struct Picture
+{
+    int width = 0, height = 0;
+    std::vector<unsigned char> bytes;
+    // Channel 0 blue, 1 green, 2 red of the pixel x across and row up from the bottom.
+    int At(int x, int row, int channel) const
+    {
+        return bytes[static_cast<std::size_t>((row * width + x) * 3 + channel)];
+    }
+    bool Drawn(int x, int row) const
+    {
+        for (int channel = 0; channel < 3; ++channel)
+            if (std::abs(At(x, row, channel) - kBackground) > 8)
+                return true;
+        return false;
+    }
+    // Drawn pixels in rows [from, to) counted from the bottom.
+    int DrawnInRows(int from, int to) const
+    {
+        int count = 0;
+        for (int row = from; row < to; ++row)
+            for (int x = 0; x < width; ++x)
+                count += Drawn(x, row) ? 1 : 0;
+        return count;
+    }
+};
+} // namespace
+
+// The level's preview picture: the level through the active pane's camera, scaled to the size
+// asked, blue-green-red from the bottom row up; through the thumbnail camera's matrix when one is
+// given; nothing without a viewport.
+TEST_F(ViewDisplay, ThePreviewPictureShowsTheLevelScaledBottomRowFirst)
+{
+    auto* video = new CTxZelVideoModule(engine);
+    TumbleMgr_SetVideoModule(video);
+    CTxBasicDominoSet* level = MakeCubeLevel(video);
+    // A red cube, so that the order of the channels shows.
+    CZelVSubdivisionInfo* cube = level->GetModel()->GetSubdivision("Cube");
+    ASSERT_NE(nullptr, cube);
+    CZelVStateNode* state = cube->GetPartitionVtxList(0)->GetStateNode();
+    state->SetAmbient(Color4{1, 0, 0, 1});
+    state->SetDiffuse(Color4{1, 0, 0, 1});
+    TumbleMgr_SetActiveDominoSet(level);
+    SetVisibleObjectKinds(0xFFFFFFFFu);
+    Paint();
+    constexpr int kPictureWidth = 64;
+    constexpr int kPictureHeight = 48;
+    Picture picture{kPictureWidth, kPictureHeight, std::vector<unsigned char>(kPictureWidth * kPictureHeight * 3, 0)};
+    ASSERT_TRUE(view->RenderToBuffer(kPictureWidth, kPictureHeight, picture.bytes.data(), nullptr));
+    for (const auto& corner : {std::pair{0, 0}, std::pair{kPictureWidth - 1, kPictureHeight - 1}})
+        EXPECT_FALSE(picture.Drawn(corner.first, corner.second)) << "the clear colour at " << corner.first;
+    EXPECT_GT(picture.DrawnInRows(0, kPictureHeight), 100) << "the cube shows";
+
+    // The thumbnail camera 200 in front of the cube and 60 below it: the cube shows in the upper
+    // half of the picture, which comes last.
+    const float below[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 60, -200, 1};
+    std::fill(picture.bytes.begin(), picture.bytes.end(), 0);
+    ASSERT_TRUE(view->RenderToBuffer(kPictureWidth, kPictureHeight, picture.bytes.data(), below));
+    EXPECT_GT(picture.DrawnInRows(kPictureHeight / 2, kPictureHeight), 40);
+    EXPECT_EQ(0, picture.DrawnInRows(0, kPictureHeight / 2 - 2));
+    // The cube is red: where blue and red differ, red is the third byte.
+    int red = 0, blue = 0;
+    for (int row = kPictureHeight / 2; row < kPictureHeight; ++row)
+        for (int x = 0; x < kPictureWidth; ++x)
+        {
+            red += picture.At(x, row, 2) > picture.At(x, row, 0) + 20 ? 1 : 0;
+            blue += picture.At(x, row, 0) > picture.At(x, row, 2) + 20 ? 1 : 0;
+        }
+    EXPECT_GT(red, 40);
+    EXPECT_EQ(0, blue);
+
+    // The view draws itself again afterwards.
+    EXPECT_GT(Paint().Drawn(0, 0, kWidth, kHeight), 100);
+    std::unique_ptr<CEditorViewport> viewport = std::move(frame.viewport);
+    EXPECT_FALSE(view->RenderToBuffer(kPictureWidth, kPictureHeight, picture.bytes.data(), nullptr));
+    TumbleMgr_SetActiveDominoSet(nullptr);
+    level->Release();
+    viewport.reset();
+    TumbleMgr_SetVideoModule(nullptr);
+    video->Release();
 }

@@ -176,4 +176,16 @@ TEST(MachinePlacementTool, SmartSnapTriesEachDominoForwardThenBackAndAsksTheLeve
             EXPECT_TRUE(FakeSnapSet::Same(*c.offset, *found)) << found->x << ", " << found->y << ", " << found->z;
         }
     }
+
+    // A domino with faces of its own: the template is asked from just past them each way (never
+    // from its centre, where it would find itself), the level from the domino's place.
+    const std::vector<SnapDomino> thick = {{{0, 1, 0}, {0, 0, 1}, 0.5f}};
+    FakeSnapSet machine;
+    FakeSnapSet level;
+    EXPECT_FALSE(FindSmartSnapOffset(thick, placement, machine.Query(), level.Query()).has_value());
+    ASSERT_EQ(2u, machine.asked.size());
+    EXPECT_TRUE(FakeSnapSet::Same(VTriple{0, 1, 0.5f}, machine.asked[0].first));
+    EXPECT_TRUE(FakeSnapSet::Same(VTriple{0, 1, -0.5f}, machine.asked[1].first));
+    ASSERT_FALSE(level.asked.empty());
+    EXPECT_TRUE(FakeSnapSet::Same(VTriple{10, 1, 0}, level.asked[0].first));
 }

@@ -19,3 +19,7 @@ zel_add_test(editor_viewport_tool_buttons SOURCES viewport/test_viewport_tool_bu
   LIBS EditorViewportCore LABELS editor PROGRAM editor_tests)
 target_include_directories(editor_viewport_tool_buttons PRIVATE ${EDITOR_TEST_INCLUDES}
   "${CMAKE_SOURCE_DIR}/TumbleMgr/tests")
+zel_add_test(editor_viewport_commands SOURCES viewport/test_viewport_commands.cpp
+  LIBS EditorViewportCore zelVideoTestDriver LABELS editor PROGRAM editor_tests)
+target_include_directories(editor_viewport_commands PRIVATE ${EDITOR_TEST_INCLUDES}
+  "${CMAKE_SOURCE_DIR}/TumbleMgr/tests")

@@ -9,6 +9,7 @@
 #include "CWxModelImportPreviewDlg.h"
 #include "CWxModelPreviewPane.h"
 #include "CWxRenderWindow.h"
+#include "controls/display_engine.h"
 #include "controls/wx_display_session.h"
 #include "edit/EditOperations.h"
 #include "editor_test_fixture.h"
@@ -18,7 +19,6 @@
 #include "zelOGLEngine.h"
 #include "zelVModel.h"
 #include "zelVStateNode.h"
-#include "zelVideoInit.h"
 
 // Last: the X headers' macros would clash with the names above.
 #include <X11/Xlib.h>
@@ -44,11 +44,10 @@ protected:
         EditorTest::SetUp();
         ASSERT_TRUE(xserver.Failure().empty()) << xserver.Failure();
         ASSERT_TRUE(session.Start("editor_model_preview_display"));
-        zelVideoInit();
-        engine = new CZelVOpenGLEngine();
         // The pane cameras look through the core's video module.
-        video = new CTxZelVideoModule(engine);
-        TumbleMgr_SetVideoModule(video);
+        graphics.Start(editortest::DisplayEngine::CoreModule::Installed);
+        engine = graphics.Engine();
+        video = graphics.Video();
         model = engine->CreateModel();
         ASSERT_NE(nullptr, model);
         AddPanel("Panel");
@@ -57,17 +56,9 @@ protected:
     void TearDown() override
     {
         session.Stop();
-        TumbleMgr_SetVideoModule(nullptr);
-        if (video != nullptr)
-            video->Release();
-        if (engine != nullptr)
-        {
-            if (model != nullptr)
-                engine->FreeModel(model);
-            engine->Destroy();
-            engine->Release();
-        }
-        zelVideoDestroy();
+        if (engine != nullptr && model != nullptr)
+            engine->FreeModel(model);
+        graphics.Stop();
         EditorTest::TearDown();
     }
 
@@ -112,6 +103,7 @@ protected:
 
     PrivateXServer& xserver = PrivateXServer::ForThisProcess();
     editortest::WxDisplaySession session;
+    editortest::DisplayEngine graphics;
     CZelVOpenGLEngine* engine = nullptr;
     CTxZelVideoModule* video = nullptr;
     CZelVModel* model = nullptr;

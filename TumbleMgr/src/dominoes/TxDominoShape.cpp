@@ -223,13 +223,16 @@ void CTxDomino::SetMatrix(const float m[16], int updatePhysics)
         normalMatrix[15] = 1.0f;
         MatTransformVertices(m_pOriginalNormals, normals, normalMatrix, kVertices);
     }
-    if (updatePhysics != 0 && m_pPartition != nullptr)
+    if (m_pPartition != nullptr)
     {
-        BuildDominoFaceList(m_pPartition, this);
-        m_bStaleFaces = 0;
-    }
-    else if (m_pPartition != nullptr)
         m_bStaleFaces = 1;
+        // Moved for good: the level's next domino search brings the faces here (a domino of no
+        // level has no search to wait for).
+        if (CTxBasicDominoSet* set = GetWorld(); updatePhysics != 0 && set != nullptr)
+            set->NoteStalePickFaces();
+        else if (updatePhysics != 0)
+            RefreshPickFaces();
+    }
     if (m_pPartition != nullptr && m_pPartition->GetSubInfo() != nullptr)
         m_pPartition->GetSubInfo()->InvalidateBounds();
     else if (CTxBasicDominoSet* set = GetWorld(); set != nullptr && set->GetDominoModel() != nullptr)

@@ -29,15 +29,14 @@ void BuildDominoFaceList(CZelVVtx3List_Partition* partition, CTxDomino* domino)
         CZelVSubdivisionInfo* subdivision = partition->GetSubInfo();
         if (subdivision != nullptr && subdivision->IsInOctree() != 0 && subdivision->GetModel() != nullptr)
             subdivision->GetModel()->DisplaceOctreeSubdivision(subdivision);
+        // The planes follow the vertices now; the edge planes are rebuilt by the first ray that
+        // reaches a face's plane (every pick ensures them), so a move of many dominoes pays for
+        // the few faces a later ray tests, not for every edge of every face.
+        T_ZELArray<CZelVFace*> moved;
         for (ZELDWORD face = 0; face < faceCount; ++face)
-        {
-            CZelVFace* built = partition->GetFace(static_cast<ZELDWORD>(place) * faceCount + face);
-            if (built == nullptr)
-                continue;
-            built->ClearEdges();
-            built->CalculatePlane();
-            built->EnsureEdges();
-        }
+            if (CZelVFace* built = partition->GetFace(static_cast<ZELDWORD>(place) * faceCount + face))
+                moved.Add(built);
+        CZelVFace::CalculatePlanes(moved);
         return;
     }
     const ZELDWORD start = partition->GetStart();

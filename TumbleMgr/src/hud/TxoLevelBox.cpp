@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "TumbleMgr.h"
 #include "TxObjectTips.h"
@@ -67,9 +68,12 @@ void SetPartMaterial(CZelVModel* model, const char* part, CZelVMaterial* materia
     CZelVSubdivisionInfo* subdivision = model->GetSubdivision(part);
     if (subdivision == nullptr || material == nullptr)
         return;
+    // A partition that changes state goes last in its part: the partitions are taken first.
+    std::vector<CZelVVtx3List_Partition*> partitions;
     for (ZELDWORD i = 0; i < subdivision->GetPartitionCount(); ++i)
+        partitions.push_back(subdivision->GetPartition(i));
+    for (CZelVVtx3List_Partition* partition : partitions)
     {
-        CZelVVtx3List_Partition* partition = subdivision->GetPartition(i);
         CZelVVtx3List* list = partition != nullptr ? partition->GetVtx3List() : nullptr;
         if (list == nullptr)
             continue;

@@ -2,6 +2,7 @@
 // back toys.
 #include "TxoToyBox.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "TxContentPack.h"
 #include "TxDomino.h"
 #include "TxGameCmdPayload.h"
+#include "TxGear.h"
 #include "TxMachine.h"
 #include "TxMatrix.h"
 #include "TxPlayerProfile.h"
@@ -68,7 +70,37 @@ VTriple TurnDirection(const VTriple& d, const float m[16])
                    d.x * m[2] + d.y * m[6] + d.z * m[10]};
 }
 
-// The binder's untyped push, for the interface classes scripts see without methods.
+// The first gear among the template's objects, or null.
+CTxGear* FirstGear(CTxMachineTemplate* machine)
+{
+    CTxWorldObjectIterator iterator;
+    for (CTxWorldObject* object = machine->GetFirstObject(kAllKinds, iterator); object != nullptr;
+         object = machine->GetNextObject(iterator))
+    {
+        if (auto* gear = dynamic_cast<CTxGear*>(object))
+            return gear;
+    }
+    return nullptr;
+}
+
+// The top of a gear socket's axle: the point on its axis (through its origin, along its up
+// direction) level with the highest corner of its bounds.
+VTriple AxleTop(CTxWorldObject* socket)
+{
+    const float* m = socket->GetMatrix();
+    const VTriple origin{m[12], m[13], m[14]};
+    const VTriple up = socket->GetUpDirection();
+    VTriple lower{}, upper{};
+    socket->GetBounds(lower, upper);
+    float height = 0.0f;
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const VTriple p{(corner & 1) != 0 ? upper.x : lower.x, (corner & 2) != 0 ? upper.y : lower.y,
+                        (corner & 4) != 0 ? upper.z : lower.z};
+        height = std::max(height, (p.x - origin.x) * up.x + (p.y - origin.y) * up.y + (p.z - origin.z) * up.z);
+    }
+    return VTriple{origin.x + up.x * height, origin.y + up.y * height, origin.z + up.z * height};
+}
 } // namespace
 
 void ITxoToyBoxScreen::PlayToyBoxSound(const char* name)
@@ -269,6 +301,7 @@ void CTxoToyBox::Deactivate()
     m_pHitObject = nullptr;
     m_bHitValid = 0;
     m_bSnapped = 0;
+    m_bOnSocket = 0;
     ClearNodes();
     m_pLevel = nullptr;
 }
@@ -395,15 +428,21 @@ void CTxoToyBox::OnMouseMove()
     if (m_bHitValid && m_pActiveToy != nullptr)
         SnapActiveToy();
     else
+    {
         m_bSnapped = 0;
+        m_bOnSocket = 0;
+    }
 }
 
 void CTxoToyBox::SnapActiveToy()
 {
     m_SnapPosition = VTriple{0, 0, 0};
     m_bSnapped = 0;
+    m_bOnSocket = 0;
     CTxMachineTemplate* machine = m_pActiveToy != nullptr ? m_pActiveToy->GetTemplate() : nullptr;
     if (machine == nullptr || m_pLevel == nullptr)
+        return;
+    if (SnapGearOnSocket(machine))
         return;
     const VTriple& mn = m_pActiveToy->GetBoundsMin();
     const VTriple& mx = m_pActiveToy->GetBoundsMax();
@@ -434,16 +473,36 @@ void CTxoToyBox::SnapActiveToy()
     }
 }
 
+int CTxoToyBox::SnapGearOnSocket(CTxMachineTemplate* machine)
+{
+    if (m_pHitObject == nullptr || (m_pHitObject->GetHint() & TX_HINT_GEAR_SOCKET) == 0)
+        return 0;
+    CTxGear* gear = FirstGear(machine);
+    if (gear == nullptr)
+        return 0;
+    // Whichever face of the socket the pointer is on (the axle's side, the collar, the base), the
+    // gear goes onto the axle as a moved gear does: its centre on the axis, standing on the
+    // axle's top as a toy stands on a surface (its lowest point there), level with the gears a
+    // level stands on its sockets.
+    const VTriple centre = TurnPoint(gear->GetCenter(), m_pActiveToy->GetMatrix());
+    const VTriple top = AxleTop(m_pHitObject);
+    m_SnapPosition = VTriple{top.x - centre.x, top.y - m_pActiveToy->GetBoundsMin().y, top.z - centre.z};
+    m_bSnapped = 1;
+    m_bOnSocket = 1;
+    return 1;
+}
+
 int CTxoToyBox::CanPlaceOnHit(const float* plane, CTxWorldObject* object)
 {
-    if (plane == nullptr || plane[1] >= TXO_TOY_MIN_NORMAL_Y || object == nullptr)
-        return 1;
-    return object->GetHint() == TX_HINT_TRIGGER_BOX ? 1 : 0;
+    // The play screen's one rule for a surface, as for the hand's moves.
+    const VTriple normal = plane != nullptr ? VTriple{plane[0], plane[1], plane[2]} : VTriple{0, 1, 0};
+    return ::CanPlaceOnHit(plane != nullptr ? &normal : nullptr, object);
 }
 
 int CTxoToyBox::CanPlaceActiveToy(const float* plane, CTxWorldObject* object)
 {
-    if (!CanPlaceOnHit(plane, object))
+    // A gear snapped onto a socket is placed whatever face of the socket is under the pointer.
+    if (!m_bOnSocket && !CanPlaceOnHit(plane, object))
         return 0;
     if (m_pActiveToy == nullptr || m_pLevel == nullptr)
         return 0;
@@ -514,7 +573,9 @@ int CTxoToyBox::OnMouseBtnDown()
     }
     if (m_pActiveToy == nullptr)
         return 0;
-    if (!CanPlaceActiveToy(m_bHitPlane ? m_HitPlane : nullptr, m_pHitObject))
+    // Over nothing of the level the toy stays in hand: the hit kept from before is not under the
+    // pointer.
+    if (!m_bHitValid || !CanPlaceActiveToy(m_bHitPlane ? m_HitPlane : nullptr, m_pHitObject))
         return 1;
     ITxoToyBoxScreen* hooks = Hooks();
     if (hooks == nullptr)

@@ -94,9 +94,20 @@ int CTxBasicDominoSet::FindClosestWorldModelSubdivision(const VTriple& origin, c
     return 1;
 }
 
+void CTxBasicDominoSet::RefreshStalePickFaces()
+{
+    if (m_bStalePickFaces == 0)
+        return;
+    m_bStalePickFaces = 0;
+    for (ZELDWORD i = 0; i < m_Dominoes.GetSize(); ++i)
+        if (auto* domino = dynamic_cast<CTxDomino*>(m_Dominoes[i]); domino != nullptr && domino->HasStalePickFaces())
+            domino->RefreshPickFaces();
+}
+
 int CTxBasicDominoSet::FindClosestDomino(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
                                          ZelFindPolyResult& result, std::uint32_t flags)
 {
+    RefreshStalePickFaces();
     CTxVideoModule* video = GetVideoModule();
     if (m_pDominoModel == nullptr)
         return 0;

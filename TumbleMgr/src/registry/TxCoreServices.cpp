@@ -15,6 +15,7 @@
 #include "TumbleMgr.h"
 #include "TxConsole.h"
 #include "TxStream.h"
+#include "TxVariant.h"
 #include "TxWorldObjectRecords.h"
 #include "zelGameEngine.h"
 #include "zelGameModule.h"
@@ -253,6 +254,11 @@ float GetScaledDistance(const VTriple& a, const VTriple& b)
 
 int CanPlaceOnHit(const VTriple* normal, CTxObject* hit)
 {
+    // A shape seen from inside (its normals flipped: the sky dome round the level) is no surface:
+    // a move or a toy aimed a little past the table's edge would land on it hundreds of units away.
+    const CTxVariant* flipped = hit != nullptr ? hit->GetProperty("FlipNormals") : nullptr;
+    if (flipped != nullptr && flipped->GetBool() != 0)
+        return 0;
     if (normal != nullptr && hit != nullptr && normal->y < 0.5f && hit->GetHint() != kTriggerBoxHint)
         return 0;
     return 1;

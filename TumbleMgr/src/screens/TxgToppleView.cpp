@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
@@ -377,9 +378,13 @@ void CTxgToppleViewScreen::UpdateFallCentre(float seconds)
     {
         CZelVSubdivisionInfo* subdivision = nodes[i]->key;
         const float fade = nodes[i]->value;
+        // A partition that changes state goes last in its subdivision: the partitions are
+        // taken before any changes.
+        std::vector<CZelVVtx3List_Partition*> partitions;
         for (ZELDWORD p = 0; p < subdivision->GetPartitionCount(); ++p)
+            partitions.push_back(subdivision->GetPartition(p));
+        for (CZelVVtx3List_Partition* partition : partitions)
         {
-            CZelVVtx3List_Partition* partition = subdivision->GetPartition(p);
             CZelVVtx3List* list = partition != nullptr ? partition->GetVtx3List() : nullptr;
             if (list == nullptr || list->GetStateNode() == nullptr)
                 continue;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 
+#include "TxGear.h"
 #include "TxMatrix.h"
 #include "toybox_fixture.h"
 
@@ -247,6 +248,119 @@ TEST_F(ToyBoxTest, SteepSurfacesRefusePlacingUnlessOverATriggerBox)
     for (const Case& c : cases)
         EXPECT_EQ(c.allowed, CTxoToyBox::CanPlaceOnHit(c.plane, c.object))
             << (c.plane != nullptr ? c.plane[1] : -1.0f) << " trigger " << (c.object == &trigger);
+}
+
+// A gear over a gear socket goes onto the socket's axle whichever of the socket's faces the
+// pointer is on: the axle's side is steep, and a player aiming at the socket meets it as often as
+// the collar's top. The gear stands centred on the axis with its underside on the axle's top, as
+// the level's own gears stand; a toy without a gear keeps the steep-surface rule there.
+TEST_F(ToyBoxTest, AGearOverAGearSocketGoesOntoItsAxleFromAnyFaceOfTheSocket)
+{
+    auto* socket = new CTxGearSocket();
+    socket->SetName("Socket");
+    level->AddWorldObject(socket, 0);
+    socket->Release();
+    float at[16];
+    Translation(4.0f, 0.0f, -2.0f, at);
+    socket->SetMatrix(at, 1);
+    const float axleTop = 2.06f;
+    socket->SetBounds(VTriple{2.9f, 0.0f, -3.1f}, VTriple{5.1f, axleTop, -0.9f});
+
+    auto* cog = new CTxMachineTemplate(nullptr, "Cog", nullptr, nullptr, nullptr, nullptr, nullptr);
+    auto* gear = new CTxGear();
+    gear->SetName("Cog Wheel");
+    cog->AddWorldObject(gear, 0);
+    gear->Release();
+    // Lying flat, its centre off the template's origin.
+    const float flat[16] = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 1.0f, 0.25f, 0.5f, 1};
+    gear->SetMatrix(flat, 1);
+    gear->SetHoleRadius(0.5f);
+    gear->SetInnerRadius(2.0f);
+    gear->SetOuterRadius(2.5f);
+    gear->SetToothArc(0.3f);
+    gear->SetWidth(1.0f);
+    gear->SetToothCount(8);
+    auto* cogItem = new CTxToyBoxItem(GuidOf(9), "Cog", cog, 1, "A gear", "Take", "Inspect");
+    level->AddToyBoxItem(cogItem);
+    cogItem->Release();
+    box.Activate(level);
+    ASSERT_EQ(2u, box.GetNodeCount());
+    CTxoToyBoxNode* cogNode = box.GetNode(1);
+    const VTriple centre = gear->GetCenter();
+
+    const float side[4] = {1, 0, 0, -4.37f};
+    const float up[4] = {0, 1, 0, -1.39f};
+    struct Case
+    {
+        const char* face;
+        ZELDWORD node;
+        VTriple hit;
+        const float* plane;
+        bool placed;
+    };
+    const Case cases[] = {{"the axle's side", 1, {4.37f, 1.6f, -2.0f}, side, true},
+                          {"the collar's top", 1, {4.8f, 1.39f, -1.7f}, up, true},
+                          {"the base's side", 1, {5.1f, 0.1f, -2.0f}, side, true},
+                          {"the axle's side, a toy with no gear", 0, {4.37f, 1.6f, -2.0f}, side, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.face);
+        screen->posts.clear();
+        ASSERT_EQ(1, ClickNode(c.node));
+        screen->hit = 1;
+        screen->hitPoint = c.hit;
+        screen->hasPlane = 1;
+        std::memcpy(screen->hitPlane, c.plane, sizeof(screen->hitPlane));
+        screen->hitName = "Socket";
+        CursorAt(0.2f, 0.0f);
+        const Color4 ghost = box.GetGhostColour();
+        EXPECT_EQ(c.placed ? 1.0f : 0.0f, ghost.g) << "yellow where it snaps, red where it is refused";
+        EXPECT_EQ(1, box.OnMouseBtnDown());
+        ASSERT_EQ(c.placed ? 1u : 0u, screen->posts.size());
+        if (!c.placed)
+        {
+            box.PutDownActiveToy();
+            continue;
+        }
+        EXPECT_EQ(static_cast<void*>(cogNode), screen->posts[0].node);
+        const float* placed = screen->posts[0].matrix;
+        EXPECT_NEAR(4.0f, centre.x + placed[12], 1e-4f) << "on the axis";
+        EXPECT_NEAR(-2.0f, centre.z + placed[14], 1e-4f) << "on the axis";
+        EXPECT_NEAR(axleTop, cogNode->GetBoundsMin().y + placed[13], 1e-4f) << "on the axle's top";
+        // Placed, it is back in the box for the next case.
+        cogNode->SetQuantity(1);
+    }
+}
+
+// Aimed past the table's edge the pointer meets the sky dome far away, or nothing at all: the
+// ghost is red over the sky and the toy stays in hand either way (the hit kept from the table
+// before is no longer under the pointer).
+TEST_F(ToyBoxTest, TheSkyOrNothingUnderThePointerKeepsTheToyInHand)
+{
+    auto* sky = new CTxWorldObject();
+    sky->SetName("Sky");
+    sky->SetProperty("FlipNormals", CTxVariant(1));
+    level->AddWorldObject(sky, 0);
+    sky->Release();
+    box.Activate(level);
+    ASSERT_EQ(1, ClickNode(0));
+    screen->hit = 1;
+    screen->hasPlane = 1;
+    screen->hitPoint = VTriple{2.0f, 0.0f, 2.0f};
+    CursorAt(0.2f, 0.0f);
+    EXPECT_EQ(1.0f, box.GetGhostColour().g) << "placeable on the table";
+
+    screen->hitPoint = VTriple{40.0f, -300.0f, 500.0f};
+    screen->hitName = "Sky";
+    CursorAt(0.3f, -0.2f);
+    EXPECT_EQ(0.0f, box.GetGhostColour().g) << "red over the sky";
+    EXPECT_EQ(1, box.OnMouseBtnDown());
+    EXPECT_TRUE(screen->posts.empty());
+
+    screen->hit = 0;
+    EXPECT_EQ(1, box.OnMouseBtnDown()) << "the click is the toy box's: nothing else takes it";
+    EXPECT_TRUE(screen->posts.empty());
+    EXPECT_EQ(box.GetNode(0), box.GetActiveToy());
 }
 
 TEST_F(ToyBoxTest, AScriptVetoConsumesTheClickAndKeepsTheToyInHand)

@@ -418,6 +418,10 @@ TEST_F(UserActionTest, GhostColoursAndTheRefusedMoveOnAWall)
     CTxWorldObject* wall = LevelObject("Wall", 10, 0, 0);
     CTxWorldObject* box = LevelObject("Box", 0, 0, 0);
     CTxWorldObject* free = LevelObject<FreeObject>("Free", 3, 0, 0);
+    // The sky dome round the level, seen from inside: past the table's edge the pointer meets it
+    // hundreds of units away.
+    CTxWorldObject* sky = LevelObject("Sky", 0, 0, 0);
+    sky->SetProperty("FlipNormals", CTxVariant(1));
     struct Case
     {
         const char* what;
@@ -426,20 +430,22 @@ TEST_F(UserActionTest, GhostColoursAndTheRefusedMoveOnAWall)
         int overrideMatrix;
         const float* colour;
         size_t posted;
+        CTxWorldObject* under = nullptr; // the wall unless given
     } cases[] = {
         {"box on the floor", box, 1.0f, 0, kWhite, 1},        {"box on a wall", box, 0.49f, 0, kRed, 0},
         {"box at the edge of flat", box, 0.5f, 0, kWhite, 1}, {"free object on a wall", free, 0.49f, 0, kWhite, 1},
-        {"box placed by a script", box, 1.0f, 1, kYellow, 1},
+        {"box placed by a script", box, 1.0f, 1, kYellow, 1}, {"box on the sky", box, 1.0f, 0, kRed, 0, sky},
     };
     for (const Case& c : cases)
     {
+        CTxWorldObject* under = c.under != nullptr ? c.under : wall;
         screen.posted.clear();
         screen.surface = Plane4{std::sqrt(1.0f - c.normalY * c.normalY), c.normalY, 0, 0};
-        screen.hoveredName = wall->GetName();
+        screen.hoveredName = under->GetName();
         hand.BeginAction(TXO_CMD_MOVE_OBJECTS, Picked({c.object}), 1);
         hand.SetUseOverrideMatrix(c.overrideMatrix);
         hand.OnMouseMove();
-        EXPECT_EQ(wall, hand.GetHitObject()) << c.what;
+        EXPECT_EQ(under, hand.GetHitObject()) << c.what;
         float colour[4];
         hand.GetGhostColour(colour);
         for (int i = 0; i < 4; ++i)

@@ -151,3 +151,41 @@ TEST_F(DominoPickTest, AfterTheOctreeIsBuiltAMovedOrNewDominoIsPickedWhereItStan
 }
 
 } // namespace
+
+// A move for good leaves the faces to the next domino search: whichever search comes first, the
+// moved domino answers where it now stands and no longer where it stood.
+TEST_F(DominoPickTest, TheNextSearchAfterAMoveFindsTheDominoWhereItStandsNotWhereItStood)
+{
+    const struct
+    {
+        const char* what;
+        std::uint32_t flags; // 0: every domino through the model, 2: the smart-snappable ones
+    } searches[] = {{"every domino", 0u}, {"smart-snappable dominoes", 2u}};
+    for (const auto& search : searches)
+    {
+        SCOPED_TRACE(search.what);
+        CTxBasicDominoSet* level = NewLevel();
+        ASSERT_NE(nullptr, level);
+        PlaceAsTheToolsDo(*level);
+        CTxWorldObject* first = level->GetDomino(1);
+        first->SetProperty("SmartSnappable", CTxVariant(1));
+        const VTriple before = first->GetCenter();
+        float moved[16];
+        std::copy(first->GetMatrix(), first->GetMatrix() + 16, moved);
+        moved[14] += 5.0f;
+        first->SetMatrix(moved, 1);
+        first->CalculateBounds();
+        const VTriple after = first->GetCenter();
+        const auto down = [&](const VTriple& at)
+        {
+            CTxWorldObject* out = nullptr;
+            ZelFindPolyResult result;
+            const int hit = level->FindClosestDomino(VTriple{at.x, at.y + kAbove, at.z}, VTriple{0, -1, 0}, out, result,
+                                                     search.flags);
+            return hit != 0 ? out : nullptr;
+        };
+        EXPECT_EQ(first, down(after));
+        EXPECT_EQ(nullptr, down(before));
+        TumbleMgr_DestroyObject(level);
+    }
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -21,6 +22,22 @@
 #include "TxZelPhysicsModule.h"
 #include "zelEngineContainer.h"
 #include "zelPhysics.h"
+
+// Prints a measured figure beside the one it is held against (what mechanics gives, or a bound) and
+// keeps both among the test's recorded properties, so a run's log shows how near the physics came.
+inline void ReportFigure(const std::string& name, double measured, double reference, const char* against = "mechanics")
+{
+    char text[160];
+    const double off = reference != 0.0 ? 100.0 * (measured - reference) / reference : 0.0;
+    // A bound or a least figure is a limit, not a value to come near.
+    const bool limit = std::string(against) == "bound" || std::string(against) == "least";
+    if (reference != 0.0 && !limit)
+        std::snprintf(text, sizeof text, "measured %.5g, %s %.5g (%+.1f %%)", measured, against, reference, off);
+    else
+        std::snprintf(text, sizeof text, "measured %.5g, %s %.5g", measured, against, reference);
+    ::testing::Test::RecordProperty(name, text);
+    std::printf("figure %s: %s\n", name.c_str(), text);
+}
 
 // The bounds of a box of the given half sizes around the origin, placed by the matrix.
 inline void PlacedBounds(const VTriple& half, const float m[16], VTriple& minimum, VTriple& maximum)

@@ -225,6 +225,11 @@ TEST_F(PulleyBridge, WeightsOnARopeAccelerateAsTheirMassesSayAndTheRopeKeepsItsL
         }
         // s = a t^2 / 2 from rest after 0.4 s.
         const float expected = kGravity * (c.heavy - c.light) / (c.heavy + c.light) * 0.5f * 0.16f;
+        char figure[64];
+        std::snprintf(figure, sizeof figure, "pulley_%g_against_%g_", c.heavy, c.light);
+        ReportFigure(std::string(figure) + "fall_0.4s", heavyStart - heavy->GetCenter().y, expected);
+        ReportFigure(std::string(figure) + "rise_0.4s", light->GetCenter().y - lightStart, expected);
+        ReportFigure(std::string(figure) + "rope_stretch", longest - length, 0.01f * length, "bound");
         EXPECT_NEAR(heavyStart - heavy->GetCenter().y, expected, 0.1f * expected) << "the heavy side falls";
         EXPECT_NEAR(light->GetCenter().y - lightStart, expected, 0.1f * expected) << "the light side rises";
         EXPECT_LT(longest - length, 0.01f * length) << "the rope does not stretch";
@@ -270,6 +275,7 @@ TEST_F(PulleyBridge, AMarbleFallingIntoTheBucketLiftsTheWeight)
         lowestBucket = std::fmin(lowestBucket, bucket->GetCenter().y);
         highestWeight = std::fmax(highestWeight, weight->GetCenter().y);
     }
+    ReportFigure("pulley_bucket_weight_lift", highestWeight - 0.5f, bucketHigh - lowestBucket, "bucket's fall");
     EXPECT_LT(lowestBucket, bucketHigh - 2.0f) << "the bucket and marble come down";
     EXPECT_GT(highestWeight, 2.5f) << "the weight is lifted";
     EXPECT_NEAR(bucketHigh - lowestBucket, highestWeight - 0.5f, 0.1f * (bucketHigh - lowestBucket))

@@ -259,9 +259,13 @@ TEST_F(RollingMechanics, ASolidBallRollsDownAnInclineAtFiveSeventhsOfGSinAngle)
         // s(t) = a t^2 / 2 from rest: s(0.5) - s(0.1) = a (0.25 - 0.01) / 2.
         const float measured = (second - first) / 0.12f;
         const float expected = 5.0f / 7.0f * kGravity * std::sin(Radians(degrees));
+        const std::string figure =
+            "incline_" + std::to_string(int(degrees)) + "deg_" + std::to_string(c.iterations) + "rings_";
+        ReportFigure(figure + "acceleration", measured, expected);
         EXPECT_NEAR(measured, expected, 0.05f * expected);
         const VTriple v = Velocity(ball);
         const VTriple w = Omega(ball);
+        ReportFigure(figure + "spin_times_radius", Length(w) * kRadius, Length(v), "speed");
         EXPECT_NEAR(Length(w) * kRadius, Length(v), 0.03f * Length(v)) << "rolls without slipping";
         EXPECT_NEAR(Centre(ball).x, start.x, 0.05f) << "keeps its line";
         const VTriple offSlope = Centre(ball);
@@ -291,6 +295,7 @@ TEST_F(RollingMechanics, ABallWithTheDefaultInertiaRollsTrueAndSlower)
     // A rolling body: a = g sin / (1 + I / (m r^2)).
     const float expected =
         kGravity * std::sin(Radians(degrees)) / (1.0f + inertia / (kEngineMass * kRadius * kRadius)) * 0.5f * 0.25f;
+    ReportFigure("default_inertia_20deg_distance_0.5s", along, expected);
     EXPECT_NEAR(along, expected, 0.08f * expected);
     EXPECT_NEAR(p.x, 0.0f, 0.05f);
 }
@@ -317,6 +322,9 @@ TEST_F(RollingMechanics, ABallRollsStraightAlongAFlatFloor)
         EngineBody(ball)->SetOmega(VTriple{kSpeed / kRadius, 0, 0});
         Run(2.0f);
         const VTriple p = Centre(ball);
+        const std::string figure = mesh ? "flat_mesh_" : "flat_box_";
+        ReportFigure(figure + "distance_2s", p.z + 80, 2 * kSpeed);
+        ReportFigure(figure + "sideways_drift", p.x, 0.05f, "bound");
         EXPECT_NEAR(p.z, -80 + 2 * kSpeed, 0.03f * 2 * kSpeed);
         EXPECT_NEAR(p.x, 0.0f, 0.05f) << "no drift sideways";
         EXPECT_NEAR(p.y, kRadius, 0.05f);
@@ -324,6 +332,8 @@ TEST_F(RollingMechanics, ABallRollsStraightAlongAFlatFloor)
         EXPECT_NEAR(v.z, kSpeed, 0.03f * kSpeed);
         EXPECT_NEAR(v.x, 0.0f, 0.05f);
         const VTriple w = Omega(ball);
+        ReportFigure(figure + "speed_after_2s", v.z, kSpeed);
+        ReportFigure(figure + "stray_spin", std::fmax(std::fabs(w.y), std::fabs(w.z)), 0.02f, "bound");
         EXPECT_NEAR(w.y, 0.0f, 0.02f) << "no spin about the vertical";
         EXPECT_NEAR(w.z, 0.0f, 0.02f) << "no spin about its line";
     }
@@ -369,10 +379,13 @@ TEST_F(RollingMechanics, ACylinderOnItsSideRollsAndOnItsEndStands)
     const float expected = 2.0f / 3.0f * kGravity * std::sin(Radians(degrees)) * 0.5f * 0.25f;
     // The engine meets a cylinder's side by single points (not a line), which rolls it a little
     // fast and lets it wander across the slope; a ball has no such freedom.
+    ReportFigure("cylinder_15deg_distance_0.5s", along, expected);
     EXPECT_NEAR(along, expected, 0.15f * expected) << "the cylinder on its side rolls";
     EXPECT_NEAR(c1.x, c0.x, 0.1f * along) << "the cylinder on its side keeps to its line";
 
     const VTriple s = Centre(standing);
+    ReportFigure("cylinder_on_end_moved",
+                 Length(VTriple{s.x - standingStart.x, s.y - standingStart.y, s.z - standingStart.z}), 0.1f, "bound");
     EXPECT_LT(Length(VTriple{s.x - standingStart.x, s.y - standingStart.y, s.z - standingStart.z}), 0.1f)
         << "the cylinder on its end stands";
 }
@@ -466,9 +479,12 @@ TEST_F(RollingMechanics, ASeesawStruckOnOneEndTurnsAndLiftsTheBallOnTheOther)
     Start();
     ASSERT_NE(EngineBody(plank), nullptr);
 
+    float drift = 0.0f, axisOff = 0.0f;
     auto heldOnPivot = [&](const char* when)
     {
         const VTriple c = Centre(plank);
+        drift = std::fmax(drift, Length(VTriple{c.x - pivot.x, c.y - pivot.y, c.z - pivot.z}));
+        axisOff = std::fmax(axisOff, std::fabs(plank->GetMatrix()[0] - 1.0f));
         EXPECT_LT(Length(VTriple{c.x - pivot.x, c.y - pivot.y, c.z - pivot.z}), 0.1f) << when;
         EXPECT_NEAR(plank->GetMatrix()[0], 1.0f, 1e-3f) << when << ": the plank turns about x only";
     };
@@ -490,6 +506,10 @@ TEST_F(RollingMechanics, ASeesawStruckOnOneEndTurnsAndLiftsTheBallOnTheOther)
         if (i % 15 == 0)
             heldOnPivot("struck");
     }
+    ReportFigure("seesaw_ball_lift", highest - restingBall, 3.0f + kPivotHeight - restingBall, "least");
+    ReportFigure("seesaw_plank_lean_after_strike", steepest, 0.25f, "least");
+    ReportFigure("seesaw_hinge_pivot_drift", drift, 0.1f, "bound");
+    ReportFigure("seesaw_hinge_axis_tilt", axisOff, 1e-3f, "bound");
     EXPECT_LT(restingLean, -0.3f);
     EXPECT_GT(steepest, 0.25f) << "the plank turns over to lean the other way";
     EXPECT_GT(highest, kPivotHeight + 3.0f) << "the ball goes up with its end";
@@ -686,6 +706,8 @@ TEST_F(GearTrain, ATrainOfThreeTurnsByItsTeethAndTheLastKnocksADomino)
                 onAxles("driven");
         }
         const float first = turned[0] - settled[0];
+        ReportFigure("gear_ratio_8_to_16", (turned[1] - settled[1]) / first, -8.0f / 16.0f);
+        ReportFigure("gear_ratio_8_to_8_through_16", (turned[2] - settled[2]) / first, 1.0f);
         EXPECT_GT(first, 5.0f) << "the first gear turns most of a turn in 3 s";
         EXPECT_NEAR((turned[1] - settled[1]) / first, -8.0f / 16.0f, 0.05f * 0.5f) << "8 teeth drive 16 at half pace";
         EXPECT_NEAR((turned[2] - settled[2]) / first, 1.0f, 0.05f) << "16 teeth drive 8 at twice the pace";
@@ -926,6 +948,10 @@ TEST_F(MarbleRun, AMarbleRollsTheWholeRunAndFallsThroughAGap)
         // The run without a step between its pieces loses nothing to them; the step up onto the last
         // piece behind a piece set low costs the marble some of its speed.
         const float expected = std::sqrt(2 * kGravity * exitDrop / (1 + 0.4f * kMarble * kMarble / (ratio * ratio)));
+        const std::string figure = c.lift == 0.0f ? "marble_run_" : "marble_run_piece_off_";
+        ReportFigure(figure + "exit_speed", exitSpeed, expected, "rolling drop");
+        ReportFigure(figure + "exit_speed_frictionless", exitSpeed, std::sqrt(2 * kGravity * exitDrop),
+                     "frictionless drop");
         if (c.lift == 0.0f)
             EXPECT_NEAR(exitSpeed, expected, 0.15f * expected);
         else

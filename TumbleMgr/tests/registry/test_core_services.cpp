@@ -223,4 +223,12 @@ TEST(TumbleMgrInterfaceHelpers, GridDistanceAndPlacement)
     EXPECT_EQ(1, CanPlaceOnHit(&flat, &box));
     EXPECT_EQ(1, CanPlaceOnHit(nullptr, &box));
     EXPECT_EQ(1, CanPlaceOnHit(&steep, nullptr));
+    // The sky dome is seen from inside: no place, however flat its face under the pointer.
+    CTxObject sky;
+    sky.SetHint(0x2);
+    sky.SetProperty("FlipNormals", CTxVariant(1));
+    EXPECT_EQ(0, CanPlaceOnHit(&flat, &sky));
+    EXPECT_EQ(0, CanPlaceOnHit(nullptr, &sky));
+    sky.SetProperty("FlipNormals", CTxVariant(0));
+    EXPECT_EQ(1, CanPlaceOnHit(&flat, &sky)) << "a shape seen from outside is a surface";
 }

@@ -19,6 +19,7 @@
 #include "TxResources.h"
 #include "TxSoundClipMgr.h"
 #include "TxStockAssets.h"
+#include "TxSubdivision.h"
 #include "TxVariant.h"
 #include "TxVideoModule.h"
 #include "TxZelVideoModule.h"
@@ -421,6 +422,43 @@ TEST_F(ToppleViewTest, AWallBetweenTheEyeAndTheFallFadesQuicklyAndRecoversSlowly
     EXPECT_NEAR(0.9f, wallAlpha(), 1e-5f);
     EXPECT_EQ(ZEL_BLEND_OFF, wall->GetPartition(0)->GetVtx3List()->GetStateNode()->GetSrcBlend())
         << "at 0.1 the wall is opaque again";
+}
+
+// A wall of two partitions (two colours) fades as a whole: each of its partitions is drawn
+// faded, however many go last in the wall as they change state.
+TEST_F(ToppleViewTest, EveryPartitionOfAFadingWallFades)
+{
+    CDominoSet* set = MakeLevel();
+    void* model = bridge->gfxLoadModel(nullptr, 0, nullptr, TXMODEL_EMPTY, 0, nullptr);
+    TXVtx3 corners[4] = {{{-50, -50, -10}, {0, 0, -1}, 0, 0, {1, 1, 1, 1}},
+                         {{50, -50, -10}, {0, 0, -1}, 0, 0, {1, 1, 1, 1}},
+                         {{-50, 50, -10}, {0, 0, -1}, 0, 0, {1, 1, 1, 1}},
+                         {{50, 50, -10}, {0, 0, -1}, 0, 0, {1, 1, 1, 1}}};
+    unsigned short left[3] = {0, 1, 2};
+    unsigned short right[3] = {1, 3, 2};
+    bridge->gfxAttachPolygonToModel(model, TXPOLY_TRIANGLES, 4, corners, 3, left, "Wall", nullptr);
+    CTxModelSubdivisionInfo red(static_cast<CZelVModel*>(model), "Wall");
+    red.SetDiffuseColor(Color4{1, 0, 0, 1});
+    bridge->gfxAttachPolygonToModel(model, TXPOLY_TRIANGLES, 4, corners, 3, right, "Wall", &red);
+    set->SetModel(static_cast<CZelVModel*>(model), 1);
+    CZelVSubdivisionInfo* wall = static_cast<CZelVModel*>(model)->GetSubdivision("Wall");
+    ASSERT_NE(nullptr, wall);
+    ASSERT_EQ(2u, wall->GetPartitionCount());
+    Open(set);
+    CTxoCamera* camera = play->GetCamera();
+    camera->SetDesiredOrientation(VTriple{0, 0.5f, -20}, VTriple{0, 0.5f, 0}, VTriple{0, 1, 0}, 0.01f);
+    camera->CTxCamera::Action(1.0f);
+    set->AddDominoInMotion(domino);
+    set->AddObjectInMotion(domino, CTxgToppleViewScreen::kNoTimeLimit);
+
+    view->UpdateFallCentre(0.05f);
+    ASSERT_EQ(2u, wall->GetPartitionCount());
+    for (ZELDWORD p = 0; p < wall->GetPartitionCount(); ++p)
+    {
+        const CZelVStateNode* state = wall->GetPartition(p)->GetVtx3List()->GetStateNode();
+        EXPECT_NEAR(0.5f, state->GetDiffuse().a, 1e-5f) << p;
+        EXPECT_EQ(ZEL_BLEND_SRC_ALPHA, state->GetSrcBlend()) << p;
+    }
 }
 
 TEST_F(ToppleViewTest, AMenuStopsTheSimulationAndTheMotionTimers)

@@ -27,9 +27,12 @@ end
 local function Along(o, length, drop)
   return {o[1], o[2] - length * s - (drop or 0), o[3] + length * c}
 end
--- The marble rests on the shelf's flat 0.05 short of its edge, where the start piece's top
--- goes on down from the shelf's top.
+-- The marble rests on the shelf's flat all but at its edge, where the start piece's top goes on
+-- down from the shelf's top: whatever the last domino's blow, the marble is over the edge at once.
+-- Rested 0.05 short, a weak blow (about one run in thirty, which one hung on the frame length)
+-- left it short of the edge with the fallen domino lying on it, and the second row standing.
 local edgeZ = 3.5 * (firstCount - 1) + 0.5 + 0.75 + marbleRadius + 0.05
+local marbleShort = 0.005 -- how far short of the edge the marble's foot rests
 local startAt = {0, shelfHeight - pieceHeight * c, edgeZ - pieceHeight * s}
 local straightAt = Along(startAt, pieceLength)
 local gapAt = Along(straightAt, pieceLength, step)
@@ -64,7 +67,7 @@ for i = 1, firstCount do
   order[#order + 1] = "First" .. i
 end
 -- The steel marble: a solid ball as heavy as seven dominoes.
-sphere{name = "Marble", material = "marble_white", at = {0, shelfHeight + marbleRadius, edgeZ - 0.05}, inertia = "solid",
+sphere{name = "Marble", material = "marble_white", at = {0, shelfHeight + marbleRadius, edgeZ - marbleShort}, inertia = "solid",
        properties = {Radius = marbleRadius, Iterations = 12, Instance = "Interactive", Mass = 0.06, ViewOnly = true,
                      MotionSound = "MarbleRoll"}}
 

@@ -37,6 +37,11 @@ local function Along(o, length, drop)
   return {o[1], o[2] - length * s - (drop or 0), o[3] + length * c}
 end
 local edgeZ = 3.5 * (firstCount - 1) + 0.5 + 0.75 + marbleRadius + 0.05
+-- The marble rests on the shelf all but at its edge, where the lip goes down: whatever the last
+-- domino's blow, the marble is over the edge at once. Rested 0.05 short, a weak blow (about one
+-- run in three, which one hung on the frame length) left it on the shelf with the fallen domino
+-- lying on it.
+local marbleShort = 0.005 -- how far short of the edge the marble's foot rests
 local lipLength, lipDrop = 2.5, 0.4
 local startAt = {0, shelfHeight - lipDrop - pieceHeight * c, edgeZ + lipLength - pieceHeight * s}
 local straightAt = Along(startAt, pieceLength)
@@ -208,7 +213,7 @@ local function Box(w, h, l)
 end
 
 -- The steel marble: a solid ball as heavy as six dominoes.
-sphere{name = "Marble", material = "marble_white", at = {0, shelfHeight + marbleRadius, edgeZ - 0.05}, inertia = "solid",
+sphere{name = "Marble", material = "marble_white", at = {0, shelfHeight + marbleRadius, edgeZ - marbleShort}, inertia = "solid",
        properties = {Radius = marbleRadius, Iterations = 12, Instance = "Interactive", Mass = 0.06, ViewOnly = true,
                      MotionSound = "MarbleRoll"}}
 -- The run: the start piece and the first straight in line, the empty support a step lower, the

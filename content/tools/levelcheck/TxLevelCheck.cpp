@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <strings.h>
@@ -35,6 +37,9 @@
 
 namespace
 {
+
+// A level file the checker reads whole: far above any level's size, within a stream's 32-bit size.
+constexpr std::size_t kLargestLevelBytes = std::size_t(1) << 30;
 
 constexpr ETxScenario kScenarios[] = {ETxScenario::Idle,     ETxScenario::Empty,       ETxScenario::PushOnly,
                                       ETxScenario::Solution, ETxScenario::Determinism, ETxScenario::Robustness,
@@ -756,13 +761,24 @@ TxLevelSource CTxCheckEnvironment::FileSource(const std::string& levelPath)
 {
     TxLevelSource source;
     CTxMachineTemplateSet* standard = m_pParts->standard;
-    source.load = [levelPath, standard](std::string& error) -> CTxBasicDominoSet* {
-        CTxFileStream stream(CZelString(levelPath.c_str()), TX_FILESTREAM_READ);
-        if (!stream.IsValid())
+    // The file is read once; every run loads the level afresh from its bytes in memory.
+    auto bytes = std::make_shared<std::vector<char>>();
+    bool readable = false;
+    {
+        std::ifstream file(levelPath, std::ios::binary);
+        if (file)
+        {
+            bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+            readable = !file.bad() && bytes->size() <= kLargestLevelBytes;
+        }
+    }
+    source.load = [levelPath, standard, bytes, readable](std::string& error) -> CTxBasicDominoSet* {
+        if (!readable)
         {
             error = levelPath + ": cannot be opened";
             return nullptr;
         }
+        CTxMemoryStream stream(bytes->data(), static_cast<ZELDWORD>(bytes->size()), 0);
         CTxObject* loaded = TumbleMgr_Load(&stream, stream.GetTotalStreamSize(), standard, 0);
         auto* level = dynamic_cast<CTxBasicDominoSet*>(loaded);
         if (level == nullptr)

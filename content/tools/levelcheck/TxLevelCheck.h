@@ -111,7 +111,8 @@ public:
     // The physics driver "zelnewton" from the folder: false with error when it does not load.
     bool LoadPhysics(const std::string& folder, std::string& error);
     bool LoadStandardSet(const std::string& stdPath, std::string& error);
-    // The level file through TumbleMgr_Load (flags 0, synchronous) with the standard set.
+    // The level file through TumbleMgr_Load (flags 0, synchronous) with the standard set, read from
+    // the file once and loaded from its bytes in memory each run.
     TxLevelSource FileSource(const std::string& levelPath);
     // Prints the core's warnings and errors to standard error.
     void SetVerbose(bool verbose);

@@ -1,8 +1,11 @@
 // Benchmark of the level checker: simulated seconds per wall second of each scenario of each level,
-// the solution run five times (mean and slowest run), and the whole check's wall time against the
-// 20 s target, beside the raw domino throughput of the physics engine alone (the physics
-// benchmark's chain of 4,096 dominoes stepped directly, with the game's rest rule) in the same run.
-// Throughputs are compared as domino-seconds per wall second (dominoes times simulated seconds).
+// the solution run five times (mean and slowest run), and the whole check (every scenario from a
+// fresh checker) five times: its mean and slowest processor and wall time against the 1 s a level
+// may take, and its mean against the solution run alone, the baseline measured in the same run;
+// beside the raw domino throughput of the physics engine alone (the physics benchmark's chain of
+// 4,096 dominoes stepped directly, with the game's rest rule). Throughputs are compared as
+// domino-seconds per wall second (dominoes times simulated seconds). Processor time is the
+// process's own, which other programs on a busy machine do not inflate.
 //
 // Usage, from an optimised build without sanitizers (scripts/build style, ZEL_BUILD_TESTS=OFF):
 //   ZEL_STAGE_DIR=build/release/stage taskset -c 2 build/release/bench/content_bench_levelcheck
@@ -10,6 +13,9 @@
 // The small walled row made in code (its wall moved aside, then the push) is always checked;
 // compiled levels are checked when given.
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +35,33 @@ namespace
 {
 
 constexpr int kSolutionRuns = 5;
+constexpr int kFullChecks = 5;
+// What one level's whole check may take on an optimised build.
+constexpr double kFullCheckTarget = 1.0;
+constexpr ETxScenario kCheckScenarios[] = {ETxScenario::Idle,     ETxScenario::Empty,       ETxScenario::PushOnly,
+                                           ETxScenario::Solution, ETxScenario::Determinism, ETxScenario::Robustness};
+
+// The process's processor seconds so far.
+double ProcessorSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Mean and slowest of a set of timings.
+struct Spread
+{
+    double sum = 0.0, worst = 0.0;
+    int count = 0;
+    void Add(double value)
+    {
+        sum += value;
+        worst = std::max(worst, value);
+        ++count;
+    }
+    double Mean() const { return count != 0 ? sum / count : 0.0; }
+};
 
 struct Level
 {
@@ -43,8 +76,7 @@ void CheckLevel(const Level& level, double rawDominoSecondsPerSecond)
     using Clock = std::chrono::steady_clock;
     CTxLevelChecker checker(level.source, level.solution);
     double total = 0.0;
-    for (ETxScenario scenario : {ETxScenario::Idle, ETxScenario::Empty, ETxScenario::PushOnly, ETxScenario::Solution,
-                                 ETxScenario::Determinism, ETxScenario::Robustness})
+    for (ETxScenario scenario : kCheckScenarios)
     {
         const TxScenarioResult result = checker.Check(scenario);
         total += result.wallSeconds;
@@ -60,26 +92,47 @@ void CheckLevel(const Level& level, double rawDominoSecondsPerSecond)
     }
     if (!level.solution.present)
     {
-        zelBenchPrintf("%-14s full check %8.3f s wall (target under 20 s)\n", level.name.c_str(), total);
+        zelBenchPrintf("%-14s first check %8.3f s wall (target under 20 s)\n", level.name.c_str(), total);
         return;
     }
-    double sum = 0.0, worst = 0.0, simulated = 0.0;
+    Spread solutionWall, solutionProcessor;
+    double simulated = 0.0;
     for (int i = 0; i < kSolutionRuns; ++i)
     {
         const auto start = Clock::now();
+        const double processor = ProcessorSeconds();
         const TxRunResult run = checker.Run(ETxScenario::Solution, 1.0f / 60.0f);
-        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-        sum += wall;
-        worst = std::max(worst, wall);
+        solutionProcessor.Add(ProcessorSeconds() - processor);
+        solutionWall.Add(std::chrono::duration<double>(Clock::now() - start).count());
         simulated = run.simulated;
     }
-    const double mean = sum / kSolutionRuns;
-    zelBenchPrintf("%-14s solution x%d  mean %8.3f s  slowest run %8.3f s  %8.1f simulated s per wall s\n",
-                   level.name.c_str(), kSolutionRuns, mean, worst, simulated / mean);
+    const double mean = solutionWall.Mean();
+    zelBenchPrintf("%-14s solution x%d  mean %8.3f s  slowest run %8.3f s  %8.1f simulated s per wall s"
+                   "  (processor mean %.3f s, slowest %.3f s)\n",
+                   level.name.c_str(), kSolutionRuns, mean, solutionWall.worst, simulated / mean,
+                   solutionProcessor.Mean(), solutionProcessor.worst);
+    // The whole check again, each time from a fresh checker (as the program checks a level).
+    Spread fullWall, fullProcessor;
+    for (int i = 0; i < kFullChecks; ++i)
+    {
+        CTxLevelChecker fresh(level.source, level.solution);
+        const auto start = Clock::now();
+        const double processor = ProcessorSeconds();
+        for (ETxScenario scenario : kCheckScenarios)
+            fresh.Check(scenario);
+        fullProcessor.Add(ProcessorSeconds() - processor);
+        fullWall.Add(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    zelBenchPrintf("%-14s full check x%d  processor mean %8.3f s  slowest %8.3f s  wall mean %8.3f s  slowest "
+                   "%8.3f s  (target under %.0f s)%s\n",
+                   level.name.c_str(), kFullChecks, fullProcessor.Mean(), fullProcessor.worst, fullWall.Mean(),
+                   fullWall.worst, kFullCheckTarget, fullProcessor.Mean() < kFullCheckTarget ? "" : "  OVER");
+    zelBenchPrintf("%-14s full check %8.1f solution runs (processor, means)\n", level.name.c_str(),
+                   fullProcessor.Mean() / solutionProcessor.Mean());
     zelBenchPrintf("%-14s dominoes %u  %10.1f domino-s per wall s  (raw engine %10.1f, share %.3f)\n",
                    level.name.c_str(), level.dominoes, level.dominoes * simulated / mean, rawDominoSecondsPerSecond,
                    level.dominoes * simulated / mean / rawDominoSecondsPerSecond);
-    zelBenchPrintf("%-14s full check %8.3f s wall (target under 20 s)\n", level.name.c_str(), total);
+    zelBenchPrintf("%-14s first check %8.3f s wall (target under 20 s)\n", level.name.c_str(), total);
 }
 
 } // namespace

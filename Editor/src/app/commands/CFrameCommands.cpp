@@ -1,11 +1,14 @@
 #include "CFrameCommands.h"
 
 #include <filesystem>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/html/helpctrl.h>
 #include <wx/utils.h>
 
+#include "CEditorDoc.h"
+#include "CEditorView.h"
 #include "CEditorViewport.h"
 #include "CTxEditorToolBarCtrl.h"
 #include "CommandDialogs.h"
@@ -20,10 +23,13 @@
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
 #include "TxCamera.h"
+#include "TxMaterial.h"
 #include "TxPhysicsModule.h"
 #include "TxWorldObjectGroup.h"
 #include "UpdateCheck.h"
 #include "edit/EditOperations.h"
+#include "zelVMaterial.h"
+#include "zelVideoEngine.h"
 #if __has_include("CTxChronoBarCtrl.h")
 #include "CTxChronoBarCtrl.h"
 #define EDITOR_HAS_TIME_BAR 1
@@ -169,6 +175,34 @@ CTxBasicDominoSet* CFrameCommands::GetPlaySet()
 {
     const EditContext context = m_Frame.GetEditContext();
     return context.doc != nullptr && context.editorMode == kEditModeLevel ? context.set : nullptr;
+}
+
+void CFrameCommands::CapturePreviewThumbnail()
+{
+    // The level's preview picture: square, 24 bits a pixel.
+    constexpr int kPreviewSide = 128;
+    constexpr ZELDWORD kPreviewBits = 24;
+    constexpr std::size_t kPreviewBytesPerPixel = 3;
+    CTxBasicDominoSet* set = GetPlaySet();
+    CEditorView* view = m_Frame.GetView();
+    CZelVideoEngine* engine = m_Frame.GetViewVideoEngine();
+    if (set == nullptr || view == nullptr || engine == nullptr)
+        return;
+    const wxBusyCursor busy;
+    std::vector<unsigned char> pixels(std::size_t(kPreviewSide) * kPreviewSide * kPreviewBytesPerPixel);
+    const CEditorDoc& doc = m_Frame.GetDocument();
+    if (!view->RenderToBuffer(kPreviewSide, kPreviewSide, pixels.data(),
+                              doc.HasThumbnailCamera() ? doc.GetThumbnailCamera() : nullptr))
+        return;
+    CZelVMaterial* material =
+        engine->CreateMaterial(nullptr, zelVideoNamespace::ZEL_MATERIAL_NONE, nullptr, 0, 0, nullptr);
+    if (material == nullptr)
+        return;
+    material->Load(kPreviewSide, kPreviewSide, kPreviewBits, pixels.data(), 0, 0);
+    auto* preview = new CTxMaterial(material);
+    set->SetPreviewThumbnail(preview);
+    preview->Release();
+    material->Release();
 }
 
 void CFrameCommands::DeselectTool()

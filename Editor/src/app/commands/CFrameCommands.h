@@ -72,7 +72,9 @@ public:
     CTxWorldObject* GetContextObject() override;
     VTriple GetContextPoint() override;
     CTxMachineTemplateSet* GetStandardContentPack() override;
-    void CapturePreviewThumbnail() override {}
+    // The main view's picture of the level, 128 pixels square, becomes the level's preview
+    // picture (a new unnamed material); nothing without a level, a view or its render context.
+    void CapturePreviewThumbnail() override;
 
     // IPlayView, over the document's active viewport until the 3D view takes over
     CTxCamera* GetActiveCamera() override;

@@ -241,7 +241,10 @@ CEditorBrowsers::CEditorBrowsers(wxWindow* parent, CEditorMainFrame& frame, CZel
                 OnTemplateNotice(false);
             }
             else if (browser == EBrowser::Machines && notice == EThumbNotice::LeftClick)
+            {
                 OnTemplateNotice(true);
+                m_Frame.OnMachineBrowserClick();
+            }
             else if (browser == EBrowser::Sounds && notice == EThumbNotice::SelectionChanged)
                 m_Sheets[static_cast<int>(browser)]->UpdateSoundButtons();
         });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>
@@ -50,6 +51,13 @@ constexpr std::uint32_t kSceneKindsExcluded = 0xB;
 constexpr std::uint32_t kHiddenCameraKinds = 0xF976FEFFu;
 constexpr std::uint32_t kPlayHiddenKinds = 0xFFEFFFFFu;
 constexpr std::uint32_t kAllKinds = 0xFFFFFFFFu;
+// The level's preview picture: no cameras, lights, hints, markers or other editor-only kinds, a
+// perspective from 1 to 25000, read back four bytes a pixel at most and kept at 24 bits.
+constexpr std::uint32_t kThumbnailKinds = 0xF976FEDFu;
+constexpr float kThumbnailNear = 1.0f;
+constexpr float kThumbnailFar = 25000.0f;
+constexpr std::size_t kFrameBytesPerPixel = 4;
+constexpr long kThumbnailBitsPerPixel = 24;
 constexpr std::uint32_t kDominoKind = 0x1;
 constexpr float kNumberRaise = 5.01f;
 // The View menu's switches of lights and laser beams, and those kinds.
@@ -326,6 +334,50 @@ void CEditorView::DrawFrame(CEditorViewport& viewport)
     if (CTxButton* tool = m_Frame.GetViewCurrentTool())
         tool->RenderOverlay();
     m_Gfx.gfxEndRender(display);
+}
+
+bool CEditorView::RenderToBuffer(int width, int height, unsigned char* out, const float* thumbnailCamera)
+{
+    CPlayThreadMutex hold;
+    CCamera* camera = GetActiveCamera();
+    const wxSize size = GetClientSize();
+    const int w = size.GetWidth();
+    const int h = size.GetHeight();
+    if (out == nullptr || width < 1 || height < 1 || camera == nullptr || w < 2 || h < 2 || !EnsureRenderContext())
+        return false;
+    auto* display = wxGetX11Display();
+    m_Gfx.gfxSetContext(m_pContext, display);
+    m_Gfx.gfxBeginRender();
+    if (m_pFont != nullptr)
+        m_Gfx.gfxSetFont(m_pFont);
+    if (camera->GetVideoEngine() == nullptr)
+        camera->SetVideoEngine(m_Gfx.GetVideoEngine());
+    camera->Look();
+    m_Gfx.gfxSetViewport(0, 0, w, h);
+    m_Gfx.gfxClearColor(kBackground.r, kBackground.g, kBackground.b, kBackground.a);
+    m_Gfx.gfxClear(kClearAll);
+    if (m_bRefreshEnvironment)
+    {
+        TumbleMgr_RefreshActiveEnvironment(1);
+        m_bRefreshEnvironment = false;
+    }
+    m_Gfx.gfxPerspective(camera->GetPerspective(), static_cast<float>(w) / static_cast<float>(h), kThumbnailNear,
+                         kThumbnailFar);
+    if (thumbnailCamera != nullptr)
+    {
+        m_Gfx.gfxSetMatrixMode(zelVideoNamespace::ZEL_MATRIX_MODELVIEW);
+        m_Gfx.gfxSetMatrix(thumbnailCamera);
+    }
+    camera->RenderReferencePlanes();
+    const std::uint32_t kinds = GetVisibleObjectKinds();
+    SetVisibleObjectKinds(kinds & kThumbnailKinds);
+    DrawScene(*camera);
+    SetVisibleObjectKinds(kinds);
+    std::vector<unsigned char> frame(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * kFrameBytesPerPixel);
+    m_pContext->ReadFrameBuffer(0, 0, w, h, frame.data(), zelVideoNamespace::ZEL_PIXEL_BGR);
+    m_pContext->ScalePixels(w, h, width, height, frame.data(), out, kThumbnailBitsPerPixel);
+    m_Gfx.gfxCancelRender();
+    return true;
 }
 
 void CEditorView::DrawPane(CEditorViewport& viewport, CCamera& camera, bool active)
@@ -677,7 +729,11 @@ void CEditorView::OnMouse(wxMouseEvent& event)
     // A press addresses the pane under it.
     if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN)
         viewport->ActivateCameraAt(x, y);
-    if (m_pEditing != nullptr)
+    // A release reaches the pane's own click handling before the tool: a release that ends the
+    // tool (a placed machine, a secondary click that cancels) is not also a click that selects
+    // or opens the context menu.
+    const bool release = type == wxEVT_LEFT_UP || type == wxEVT_RIGHT_UP || type == wxEVT_MIDDLE_UP;
+    if (m_pEditing != nullptr && !release)
         DispatchEditing(*viewport, event);
     if (type == wxEVT_LEFT_DOWN)
         viewport->OnPrimaryButtonDown(flags, x, y);
@@ -698,6 +754,8 @@ void CEditorView::OnMouse(wxMouseEvent& event)
     }
     else if (type == wxEVT_MOUSEWHEEL)
         viewport->OnMouseWheel(flags, static_cast<short>(event.GetWheelRotation()), x, y);
+    if (m_pEditing != nullptr && release)
+        DispatchEditing(*viewport, event);
 }
 
 void CEditorView::DispatchEditing(CEditorViewport& viewport, const wxMouseEvent& event)

@@ -131,6 +131,13 @@ public:
     void ClearViewMessage();
     void StartCameraAnimation(CCamera* camera);
     void StopCameraAnimation();
+    // The level's preview picture: the active pane's camera looking at the level in perspective
+    // (through the document's thumbnail camera's matrix when one is given) without the editor's
+    // cameras, lights, markers, handles or texts, read back at the client size and scaled to
+    // width x height pixels of 24 bits into out (width * height * 3 bytes): blue, green, red,
+    // tight rows, bottom row first. False, out untouched, without a viewport, a camera, a render
+    // context or a client area. The frame drawn is dropped: the next paint shows the view again.
+    bool RenderToBuffer(int width, int height, unsigned char* out, const float* thumbnailCamera);
     // Marks the pane (all with null) for recompute and repaints now.
     void RefreshPanes(CCamera* camera);
     void DestroyRenderContext();

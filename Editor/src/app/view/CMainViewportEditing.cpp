@@ -15,26 +15,12 @@
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
 #include "ViewRules.h"
+#include "ViewportCommands.h"
 
 namespace editor
 {
 namespace
 {
-constexpr std::uint32_t kSelectableKinds = 0x7F923AFu;
-constexpr int kDominoSetMode = 1;
-
-int CountSelected(CTxBasicDominoSet* set)
-{
-    if (set == nullptr)
-        return 0;
-    int count = 0;
-    CTxWorldObjectIterator iterator;
-    for (CTxWorldObject* object = set->GetFirstSelectedObject(iterator, kSelectableKinds); object != nullptr;
-         object = set->GetNextSelectedObject(iterator))
-        ++count;
-    return count;
-}
-
 std::string NameOf(const char* name)
 {
     return name != nullptr ? name : "";
@@ -249,26 +235,7 @@ std::vector<ContextMenuItem> CMainViewportEditing::BuildMenu()
     if (context.doc == nullptr ||
         !ContextMenuAllowed(m_Host.GetCurrentTool() != nullptr, m_Host.IsPlaying(), m_Host.IsPlayPaused()))
         return {};
-    ContextMenuInputs inputs;
-    CTxWorldObject* focus = GetFocusObject();
-    inputs.hasFocus = focus != nullptr;
-    inputs.editorMode = context.editorMode;
-    inputs.templateName = m_Host.GetSelectedTemplateName();
-    const int selected = CountSelected(context.set);
-    inputs.singleObjectSelected = selected == 1;
-    inputs.anySelected = selected > 0;
-    inputs.clipboardHasObjects = !context.doc->IsClipboardEmpty();
-    if (focus != nullptr)
-    {
-        inputs.focusIsDomino = focus->IsDomino() != 0;
-        inputs.focusKinds = focus->GetHint();
-        inputs.objectLabel = ObjectLabel(*focus);
-        CTxWorldObjectGroup* group =
-            context.editorMode == kDominoSetMode ? focus->GetGroup() : focus->GetTemplateGroup();
-        inputs.hasGroup = group != nullptr;
-        if (group != nullptr)
-            inputs.groupLabel = NameOf(group->GetName());
-    }
+    const ContextMenuInputs inputs = ContextMenuInputsFor(context, m_Host.GetSelectedTemplateName());
     return BuildContextMenu(inputs);
 }
 
@@ -277,6 +244,7 @@ void CMainViewportEditing::ShowContextMenu(CEditorViewport&)
     const std::vector<ContextMenuItem> items = BuildMenu();
     if (items.empty())
         return;
+    m_ContextMenuPoint = m_Input.GetHover().point;
     wxMenu menu;
     std::vector<int> commands;
     AddItems(menu, items, commands);

@@ -74,6 +74,8 @@ public:
     std::vector<ContextMenuItem> BuildMenu();
     // What the frame's context point, plane and object are.
     const VTriple& GetContextPoint() const { return m_ContextPoint; }
+    // The point under the pointer when the context menu last opened (the paste of its "&Paste").
+    const VTriple& GetContextMenuPoint() const { return m_ContextMenuPoint; }
     CTxWorldObject* GetContextObject() const { return m_pContextObject; }
 
     // IViewportEditing
@@ -118,6 +120,7 @@ private:
     VDouble m_RectStart{};
     ViewPoint m_LastPick{-1, -1};
     VTriple m_ContextPoint{};
+    VTriple m_ContextMenuPoint{};
     Plane4 m_ContextPlane{0, 1, 0, 0};
     CTxWorldObject* m_pContextObject = nullptr; // borrowed from the level, valid for one event
 };

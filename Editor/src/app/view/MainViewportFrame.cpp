@@ -23,6 +23,7 @@
 #include "TxMachine.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectIterator.h"
+#include "ViewportCommands.h"
 #include "ViewportToolButtons.h"
 
 namespace editor
@@ -189,6 +190,32 @@ private:
     VTriple m_LastPoint{};
 };
 
+// The view's document commands' way to the frame's windows and the view.
+class CFrameViewCommandHost : public IViewCommandHost
+{
+public:
+    explicit CFrameViewCommandHost(CEditorMainFrame& frame) : m_Frame(frame) {}
+    void EditObjectsScript(const std::vector<CTxWorldObject*>& objects) override
+    {
+        m_Frame.GetScriptWindows().EditObjectsScript(objects);
+    }
+    CTxMachineTemplate* GetSelectedTemplate() override { return m_Frame.GetSelectedMachineTemplate(); }
+    void ShowCameraPreview() override { m_Frame.ShowPreviewWindow(EPreviewWindow::Camera); }
+    VTriple GetContextMenuPoint() override
+    {
+        CMainViewportEditing* editing = m_Frame.GetView() != nullptr ? m_Frame.GetView()->GetEditing() : nullptr;
+        return editing != nullptr ? editing->GetContextMenuPoint() : VTriple{0, 0, 0};
+    }
+    void RefreshPanes() override
+    {
+        if (m_Frame.GetView() != nullptr)
+            m_Frame.GetView()->RefreshPanes(nullptr);
+    }
+
+private:
+    CEditorMainFrame& m_Frame;
+};
+
 std::vector<CTxWorldObject*> SelectedObjects(CTxBasicDominoSet* set)
 {
     std::vector<CTxWorldObject*> objects;
@@ -233,6 +260,14 @@ void AddMainViewportCommands(CEditorMainFrame& frame, std::map<std::uint32_t, st
             frame.SelectTool(hideFaces.get());
         };
     handlers[kCmdPickMaterial] = [&frame] { frame.SetPickMaterialMode(true); };
+    // The context menu's document commands: renames, texts, the toy box, topple neighbours, the
+    // camera items, the machine script and the paste at the menu's point.
+    std::shared_ptr<CFrameViewCommandHost> commandHost = std::make_shared<CFrameViewCommandHost>(frame);
+    for (const std::uint32_t command : ViewCommandIds())
+        handlers[command] = [&frame, commandHost, command] {
+            RunViewCommand(frame.GetEditContext(), command, *commandHost);
+            frame.RefreshViews();
+        };
     handlers[kCmdEditFocusScript] = [&frame] {
         if (CTxWorldObject* focus = GetFocusObject())
             frame.GetScriptWindows().EditObjectsScript({focus});

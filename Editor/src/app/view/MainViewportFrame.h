@@ -2,6 +2,8 @@
 // edit context, tool, play and commands) and the view's own commands in the frame's table: an
 // object's script (195), the selected objects' scripts (201), the focus object's group script
 // (209) through the frame's script windows, the physics configuration of the selection (182), the
+// context menu's document commands (ViewportCommands: renames, texts, toy box, topple neighbours,
+// camera preview and centre, machine script, the paste at the menu's point), the
 // ruler (33080, in domino-set editing: the frame's one ruler becomes the current tool), "Pick
 // Material" (33069: the view's next primary click takes the material under it), "Hide Faces in
 // Selected Objects" (294) and "Delete Faces in Selected Objects" (295), in domino-set editing:

@@ -131,9 +131,14 @@ void AssignMaterial(const EditContext& context, CTxWorldObject* object, CZelVMat
 {
     if (context.doc == nullptr || object == nullptr)
         return;
-    for (int pass = 0; pass < kMaxMaterialPasses && AssignOnce(*object, material, only); ++pass)
-    {
-    }
+    // A partition that takes a new material goes last among its part's partitions, so one
+    // partition is changed once: a second pass would find another at its place.
+    if (only)
+        AssignOnce(*object, material, only);
+    else
+        for (int pass = 0; pass < kMaxMaterialPasses && AssignOnce(*object, material, only); ++pass)
+        {
+        }
     context.doc->ClearUndoRedo();
     context.doc->SetModified();
 }

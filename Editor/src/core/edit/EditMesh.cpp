@@ -321,6 +321,8 @@ void BuildOctree(const EditContext& context)
 {
     if (!Ready(context))
         return;
+    // Dominoes moved since the last search are filed where they stand.
+    context.set->RefreshStalePickFaces();
     if (CZelVModel* dominoes = context.set->GetDominoModel())
         dominoes->BuildOctree();
     if (CZelVModel* model = context.set->GetModel())

@@ -5,41 +5,17 @@ namespace editor
 {
 namespace
 {
-// Command ids the view carries out.
-constexpr int kEditObjectScript = 195;
-constexpr int kEditMachineScript = 208;
-constexpr int kEditGroupScript = 209;
-constexpr int kRenameObject = 224;
-constexpr int kRenameGroup = 230;
-constexpr int kObjectDisplayName = 233;
-constexpr int kGroupDisplayName = 234;
-constexpr int kObjectSummary = 231;
-constexpr int kGroupSummary = 232;
-constexpr int kObjectPrimaryInfo = 280;
-constexpr int kGroupPrimaryInfo = 281;
-constexpr int kObjectSecondaryInfo = 282;
-constexpr int kGroupSecondaryInfo = 283;
-constexpr int kEditSelectedScripts = 201;
-constexpr int kCameraPreview = 221;
-constexpr int kFindOptimalCenter = 284;
-constexpr int kEditPhysics = 182;
-constexpr int kCut = 57635;
-constexpr int kCopy = 57634;
-constexpr int kDelete = 205;
-constexpr int kPaste = 300;
-constexpr int kAddToToyBox = 263;
-constexpr int kRemoveToppleNeighbors = 276;
 // Kinds: the camera-like objects, and those plus dominoes and the centred kinds.
 constexpr std::uint32_t kCameraKinds = 0x6880100u;
 constexpr std::uint32_t kNoPhysicsKinds = 0x6890101u;
 constexpr int kModeDominoSet = 1;
 constexpr int kModeContentPack = 2;
 
-ContextMenuItem Command(std::string text, int command)
+ContextMenuItem Command(std::string text, std::uint32_t command)
 {
     ContextMenuItem item;
     item.text = std::move(text);
-    item.command = command;
+    item.command = static_cast<int>(command);
     return item;
 }
 
@@ -80,27 +56,27 @@ std::vector<ContextMenuItem> ObjectMenu(const ContextMenuInputs& in)
         return menu;
     menu.push_back(
         Command(in.focusIsDomino ? "Edit " + in.objectLabel + " Script..." : "Edit '" + in.objectLabel + "' Script...",
-                kEditObjectScript));
+                kMenuEditObjectScript));
     if (in.editorMode == kModeContentPack && !in.templateName.empty())
-        menu.push_back(Command(MachineScriptText(in.templateName), kEditMachineScript));
+        menu.push_back(Command(MachineScriptText(in.templateName), kMenuEditMachineScript));
     menu.push_back(ContextMenuItem{});
-    menu.push_back(Command("&Rename Object", kRenameObject));
-    menu.push_back(Command(DisplayNameText(in.objectDisplayLabel), kObjectDisplayName));
-    menu.push_back(Command(SummaryText(in.objectHasSummary), kObjectSummary));
-    menu.push_back(Command("Set Primary Command Info", kObjectPrimaryInfo));
-    menu.push_back(Command("Set Secondary Command Info", kObjectSecondaryInfo));
+    menu.push_back(Command("&Rename Object", kMenuRenameObject));
+    menu.push_back(Command(DisplayNameText(in.objectDisplayLabel), kMenuObjectDisplayName));
+    menu.push_back(Command(SummaryText(in.objectHasSummary), kMenuObjectSummary));
+    menu.push_back(Command("Set Primary Command Info", kMenuObjectPrimaryInfo));
+    menu.push_back(Command("Set Secondary Command Info", kMenuObjectSecondaryInfo));
     return menu;
 }
 
 std::vector<ContextMenuItem> GroupMenu(const ContextMenuInputs& in)
 {
-    return {Command("Edit '" + in.groupLabel + "' Group Script...", kEditGroupScript),
+    return {Command("Edit '" + in.groupLabel + "' Group Script...", kMenuEditGroupScript),
             ContextMenuItem{},
-            Command("&Rename Group", kRenameGroup),
-            Command(DisplayNameText(in.groupDisplayLabel), kGroupDisplayName),
-            Command(SummaryText(in.groupHasSummary), kGroupSummary),
-            Command("Set Primary Command Info", kGroupPrimaryInfo),
-            Command("Set Secondary Command Info", kGroupSecondaryInfo)};
+            Command("&Rename Group", kMenuRenameGroup),
+            Command(DisplayNameText(in.groupDisplayLabel), kMenuGroupDisplayName),
+            Command(SummaryText(in.groupHasSummary), kMenuGroupSummary),
+            Command("Set Primary Command Info", kMenuGroupPrimaryInfo),
+            Command("Set Secondary Command Info", kMenuGroupSecondaryInfo)};
 }
 
 // The blocks of the main menu for the focus object; true when the edit block was added.
@@ -112,25 +88,25 @@ bool AddFocusBlocks(const ContextMenuInputs& in, std::vector<ContextMenuItem>& m
     if (!in.singleObjectSelected)
     {
         SeparateIfAny(menu);
-        menu.push_back(Command("Edit Scripts For Selected Objects", kEditSelectedScripts));
+        menu.push_back(Command("Edit Scripts For Selected Objects", kMenuEditSelectedScripts));
     }
     else if ((in.focusKinds & kCameraKinds) != 0)
     {
         SeparateIfAny(menu);
-        menu.push_back(Command("Show Camera Preview", kCameraPreview));
-        menu.push_back(Command("Find Optimal Center", kFindOptimalCenter));
+        menu.push_back(Command("Show Camera Preview", kMenuCameraPreview));
+        menu.push_back(Command("Find Optimal Center", kMenuFindOptimalCenter));
     }
     if ((in.focusKinds & kNoPhysicsKinds) == 0)
     {
         SeparateIfAny(menu);
-        menu.push_back(Command("Edit Physics Configurations...", kEditPhysics));
+        menu.push_back(Command("Edit Physics Configurations...", kMenuEditPhysics));
     }
     if (!in.anySelected)
         return false;
     SeparateIfAny(menu);
-    menu.push_back(Command("Cu&t", kCut));
-    menu.push_back(Command("&Copy", kCopy));
-    menu.push_back(Command("&Delete", kDelete));
+    menu.push_back(Command("Cu&t", kMenuCut));
+    menu.push_back(Command("&Copy", kMenuCopy));
+    menu.push_back(Command("&Delete", kMenuDelete));
     return true;
 }
 } // namespace
@@ -142,20 +118,20 @@ std::vector<ContextMenuItem> BuildContextMenu(const ContextMenuInputs& in)
     if (in.hasFocus)
         editBlock = AddFocusBlocks(in, menu);
     else if (in.editorMode == kModeContentPack && !in.templateName.empty())
-        menu.push_back(Command(MachineScriptText(in.templateName), kEditMachineScript));
+        menu.push_back(Command(MachineScriptText(in.templateName), kMenuEditMachineScript));
     if (in.clipboardHasObjects)
     {
         if (!editBlock)
             SeparateIfAny(menu);
-        menu.push_back(Command("&Paste", kPaste));
+        menu.push_back(Command("&Paste", kMenuPaste));
     }
     if (in.hasFocus && in.editorMode == kModeDominoSet)
     {
-        std::vector<ContextMenuItem> advanced{Command("Add Selected Objects to Toy Box", kAddToToyBox)};
+        std::vector<ContextMenuItem> advanced{Command("Add Selected Objects to Toy Box", kMenuAddToToyBox)};
         if (in.focusIsDomino)
         {
             advanced.push_back(ContextMenuItem{});
-            advanced.push_back(Command("Remove All Selected Topple Neighbors", kRemoveToppleNeighbors));
+            advanced.push_back(Command("Remove All Selected Topple Neighbors", kMenuRemoveToppleNeighbors));
         }
         SeparateIfAny(menu);
         menu.push_back(Popup("Advanced", std::move(advanced)));

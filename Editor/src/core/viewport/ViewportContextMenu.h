@@ -10,6 +10,31 @@
 namespace editor
 {
 
+// The menu's command ids, which the view carries out.
+constexpr std::uint32_t kMenuEditObjectScript = 195;
+constexpr std::uint32_t kMenuEditMachineScript = 208;
+constexpr std::uint32_t kMenuEditGroupScript = 209;
+constexpr std::uint32_t kMenuRenameObject = 224;
+constexpr std::uint32_t kMenuRenameGroup = 230;
+constexpr std::uint32_t kMenuObjectDisplayName = 233;
+constexpr std::uint32_t kMenuGroupDisplayName = 234;
+constexpr std::uint32_t kMenuObjectSummary = 231;
+constexpr std::uint32_t kMenuGroupSummary = 232;
+constexpr std::uint32_t kMenuObjectPrimaryInfo = 280;
+constexpr std::uint32_t kMenuGroupPrimaryInfo = 281;
+constexpr std::uint32_t kMenuObjectSecondaryInfo = 282;
+constexpr std::uint32_t kMenuGroupSecondaryInfo = 283;
+constexpr std::uint32_t kMenuEditSelectedScripts = 201;
+constexpr std::uint32_t kMenuCameraPreview = 221;
+constexpr std::uint32_t kMenuFindOptimalCenter = 284;
+constexpr std::uint32_t kMenuEditPhysics = 182;
+constexpr std::uint32_t kMenuCut = 57635;
+constexpr std::uint32_t kMenuCopy = 57634;
+constexpr std::uint32_t kMenuDelete = 205;
+constexpr std::uint32_t kMenuPaste = 300;
+constexpr std::uint32_t kMenuAddToToyBox = 263;
+constexpr std::uint32_t kMenuRemoveToppleNeighbors = 276;
+
 struct ContextMenuItem
 {
     std::string text;                   // empty for a separator

@@ -2,6 +2,7 @@
 #include "ViewportToolButtons.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "TxBasicDominoSet.h"
@@ -43,6 +44,27 @@ TXVtx3 LineVertex(const VTriple& at, float r, float g, float b)
 std::string NameOf(CTxWorldObject* object)
 {
     return object != nullptr && object->GetName() != nullptr ? object->GetName() : "";
+}
+
+// How far from its centre the template asks past a domino for a partner: its farthest corner
+// along its forward direction (either way) and a little more. A ray from the centre itself
+// would meet the domino's own faces, so every template domino would be its own partner and
+// nothing would ever snap.
+float FaceReach(CTxDomino& domino)
+{
+    constexpr float kPastFace = 0.01f;
+    const VTriple* corners = domino.GetVertices();
+    if (corners == nullptr)
+        return kPastFace;
+    const VTriple c = domino.GetCenter();
+    const VTriple f = domino.GetForwardDirection();
+    float reach = 0.0f;
+    for (ZELDWORD k = 0; k < CTxDomino::GetVertexCount(); ++k)
+    {
+        const VTriple& v = corners[k];
+        reach = std::max(reach, std::fabs((v.x - c.x) * f.x + (v.y - c.y) * f.y + (v.z - c.z) * f.z));
+    }
+    return reach + kPastFace;
 }
 } // namespace
 
@@ -191,7 +213,7 @@ void CAddMachineTool::SearchSmartSnap()
     std::vector<SnapDomino> dominoes;
     for (ZELDWORD i = 0; i < machine->GetSmartSnappableArraySize(); ++i)
         if (auto* domino = dynamic_cast<CTxDomino*>(machine->GetSmartSnappableArrayElement(i)))
-            dominoes.push_back(SnapDomino{domino->GetCenter(), domino->GetForwardDirection()});
+            dominoes.push_back(SnapDomino{domino->GetCenter(), domino->GetForwardDirection(), FaceReach(*domino)});
     const auto query = [](CTxBasicDominoSet* set) {
         return [set](const VTriple& origin, const VTriple& direction, VTriple& point) {
             SMARTSNAP_RESULT found{};

@@ -145,8 +145,10 @@ std::optional<VTriple> FindSmartSnapOffset(const std::vector<SnapDomino>& domino
         {
             const VTriple way{sign * domino.forward.x, sign * domino.forward.y, sign * domino.forward.z};
             const VTriple back{-way.x, -way.y, -way.z};
+            const float out = domino.clearance;
+            const VTriple past{c.x + out * way.x, c.y + out * way.y, c.z + out * way.z};
             VTriple point{};
-            if (inTemplate(c, way, point))
+            if (inTemplate(past, way, point))
                 continue;
             if (inLevel(from, way, point) || inLevel(from, back, point))
                 return VTriple{point.x - c.x, point.y - c.y, point.z - c.z};

@@ -35,18 +35,22 @@ private:
 // the direction from the anchor (zero when the cursor is on the anchor) and the distance.
 std::string RulerText(const std::string& objectName, const VTriple& anchor, const VTriple& cursor);
 
-// A smart-snappable domino of a machine template: its centre and forward direction.
+// A smart-snappable domino of a machine template: its centre, forward direction, and how far
+// from its centre along that direction (and against it) the template is asked for a partner:
+// just past the domino's own faces, which a ray from its centre would otherwise meet first.
 struct SnapDomino
 {
     VTriple centre{};
     VTriple forward{};
+    float clearance = 0.0f;
 };
 // One set's smart-snap query along a ray: true with the snapped point when a partner is there.
 using SnapQuery = std::function<bool(const VTriple& origin, const VTriple& direction, VTriple& point)>;
 // Where the placement snaps: for each template domino in order, first along its forward
-// direction, then against it: when the template itself has no partner for it that way, the level
-// is asked from the domino's place (placement point + centre) that way and then the other; the
-// first answer gives the offset (answer - centre). None when nothing snaps.
+// direction, then against it: when the template itself has no partner for it that way (asked
+// from the centre moved by the clearance that way), the level is asked from the domino's place
+// (placement point + centre) that way and then the other; the first answer gives the offset
+// (answer - centre). None when nothing snaps.
 std::optional<VTriple> FindSmartSnapOffset(const std::vector<SnapDomino>& dominoes, const VTriple& placement,
                                            const SnapQuery& inTemplate, const SnapQuery& inLevel);
 
