@@ -494,6 +494,24 @@ TEST_F(ShippedLevels, LevelThreesRampMustBeTurnedAndMoved)
     }
 }
 
+// Seesaw's second row forks into two roads that cross; the straight road's dominoes either side
+// of the crossing stand close enough that it carries on past it at the frame lengths where, set
+// further apart, it stopped there (a loaded machine's frames are of any length).
+TEST_F(ShippedLevels, SeesawsStraightRoadCarriesOnPastTheCrossing)
+{
+    const TxSolution solution = ReadSolution("l6d");
+    for (const float frame : {0.1625f, 0.2375f, 1.0f / 60.0f})
+    {
+        SCOPED_TRACE("frames of " + std::to_string(frame) + " s");
+        CTxLevelChecker checker(environment->FileSource(StagedLevel("l6d")), solution);
+        const TxRunResult run = checker.Run(ETxScenario::Solution, frame);
+        ASSERT_TRUE(run.completed) << run.error;
+        EXPECT_TRUE(run.won) << "first domino left standing: " << run.firstStanding;
+        EXPECT_EQ(run.fallen, run.visible);
+        EXPECT_EQ(run.rescued, "Biscuit");
+    }
+}
+
 // The unlock items levels 4 and 6 hold: read back with the checksums the menu room shows, answered
 // unchanged, each a copy of its standard-pack template; the other levels hold none. And the
 // companion each of levels 5 and 6 frees, reported by the stored solution's run.
