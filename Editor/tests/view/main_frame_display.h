@@ -32,8 +32,7 @@ namespace editortest
 // An object whose model is a cube of the given half side about a centre on x, both windings of
 // every face (it shows and picks whatever the culling), its one part named after the object (as
 // a level's parts are). Split, its last three faces are a second partition of their own colour.
-inline CTxWorldObject* MakeCube(CTxVideoModule* video, const char* name, float half, float centreX,
-                                bool split = false)
+inline CTxWorldObject* MakeCube(CTxVideoModule* video, const char* name, float half, float centreX, bool split = false)
 {
     auto* shape = new CTxWorldObject();
     void* model = video->gfxLoadModel(nullptr, 0, nullptr, TXMODEL_EMPTY, 0, nullptr);
