@@ -47,7 +47,7 @@ local leftX = -1.3
 -- The left branch: straight on from beside the fork, spaced so that two of its dominoes stand
 -- 2.4 units either side of the crossing (the right branch's line); the two steps either side of
 -- its gap are gapSpacing, the others share the rest of the run.
-local crossA, crossB = 2.4, 2.9
+local crossA, crossB = 2.4, 2.5
 local leftRun = crossingZ - crossA - 17.5
 local k = math.floor((leftRun - 2 * gapSpacing) / 3.5 + 0.5) + 2
 local leftSpacing = (leftRun - 2 * gapSpacing) / (k - 2)
@@ -63,8 +63,9 @@ for i = 0, 3 do
 end
 local leftAfter = leftBefore + 1
 
--- The right branch's straight run: dominoes 2.9 units either side of the left branch's line,
--- the run before them spaced to meet the first.
+-- The right branch's straight run: dominoes 2.5 units either side of the left branch's line
+-- (further apart, the one past it does not always fall), the run before them spaced to meet the
+-- first.
 local first = leftX + crossB
 local n = math.floor((x - first) / 3.5 + 0.5)
 local runSpacing = (x - first) / n

@@ -512,6 +512,32 @@ TEST_F(ShippedLevels, SeesawsStraightRoadCarriesOnPastTheCrossing)
     }
 }
 
+// Frame lengths at which a level's solution once lost, one row each, after the level was mended
+// there: Two Roads' right road stood still past the crossing at 0.044 s frames until its dominoes
+// either side of the straight road stood closer.
+TEST_F(ShippedLevels, MendedLevelsWinAtFrameLengthsTheyOnceLost)
+{
+    struct Case
+    {
+        const char* file;
+        float frame;
+        const char* rescued; // the companion the win frees, or ""
+    };
+    const Case cases[] = {
+        {"l2d", 0.044f, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.file) + " at frames of " + std::to_string(c.frame) + " s");
+        CTxLevelChecker checker(environment->FileSource(StagedLevel(c.file)), ReadSolution(c.file));
+        const TxRunResult run = checker.Run(ETxScenario::Solution, c.frame);
+        ASSERT_TRUE(run.completed) << run.error;
+        EXPECT_TRUE(run.won) << "first domino left standing: " << run.firstStanding;
+        EXPECT_EQ(run.fallen, run.visible);
+        EXPECT_EQ(run.rescued, c.rescued);
+    }
+}
+
 // The unlock items levels 4 and 6 hold: read back with the checksums the menu room shows, answered
 // unchanged, each a copy of its standard-pack template; the other levels hold none. And the
 // companion each of levels 5 and 6 frees, reported by the stored solution's run.
