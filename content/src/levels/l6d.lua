@@ -14,9 +14,12 @@ local firstCount = 6
 local weightRadius = 1.2
 local shelfHeight = 8
 -- The seesaw: the plank's middle 0.3 past its pivot towards the far end, so that it rests on the
--- far end's block until the weight strikes; its pivot is 2.2 over the table.
-local pivot = {x = 3.8, y = 2.2, z = 26.5}
-local plank = {length = 11, width = 6, half = 0.6, mass = 0.02}
+-- far end's block until the weight strikes; its pivot is 2.2 over the table and 2.3 short of the
+-- ball, so that the ball, thrown towards the near end, comes down on the near side of the pivot
+-- and keeps the plank tipped (with the pivot further from the ball, it came down on the far side
+-- at some frame lengths, tipped the plank back and rolled off the far end).
+local pivot = {x = 6.0, y = 2.2, z = 26.5}
+local plank = {length = 15, width = 6, half = 0.6, mass = 0.02}
 local plankX = pivot.x + 0.3
 local nearX = plankX - plank.length / 2
 local ballRadius = 1
@@ -86,8 +89,12 @@ light{at = {-30, 80, 20}}
 -- gentle lip so that the weight, once nudged, rolls off by its own weight; two rails keep it to
 -- the shelf's middle.
 local order = {}
-local edgeZ = 3.5 * (firstCount - 1) + 0.5 + 0.75 + weightRadius + 0.05
-block{name = "Shelf", at = {0, 0, (edgeZ - 3) / 2}, size = {6, shelfHeight, edgeZ + 3}, material = "wood_plank",
+-- The row's last domino stands 5.5 short of the lip, so that once it has nudged the weight it
+-- comes to lie on the flat (closer, it slid over the lip after the weight and onto the ball's path).
+local rowStart = -3
+local edgeZ = rowStart + 3.5 * (firstCount - 1) + 0.5 + 3.75 + weightRadius + 0.05
+block{name = "Shelf", at = {0, 0, (rowStart + edgeZ - 3) / 2}, size = {6, shelfHeight, edgeZ - rowStart + 3},
+      material = "wood_plank",
       properties = {SummaryInfo = "A shelf over the seesaw"}}
 block{name = "Shelf End", at = {0, 0, edgeZ + 1.25}, size = {6, shelfHeight - 0.4, 2.5}, material = "wood_plank"}
 incline{name = "Shelf Lip", material = "wood_table", at = {-3, shelfHeight - 0.4, edgeZ},
@@ -98,7 +105,7 @@ for side, x in pairs({Left = -2.3, Right = 2.3}) do
         properties = {SummaryInfo = "A rail along the shelf's end"}}
 end
 for i = 1, firstCount do
-  domino{name = "First" .. i, at = {0, shelfHeight, 3.5 * (i - 1)}}
+  domino{name = "First" .. i, at = {0, shelfHeight, rowStart + 3.5 * (i - 1)}}
   order[#order + 1] = "First" .. i
 end
 sphere{name = "Weight", material = "metal_brushed", at = {0, shelfHeight + weightRadius, edgeZ - 0.05}, inertia = "solid",
@@ -164,6 +171,10 @@ local forkX, forkZ = stemWalker.x, stemWalker.z
 local stopX, stopZ = World(-0.6, 7.5)
 block{name = "Ball Stop", at = {stopX, 0, stopZ}, size = {1.2, 2, 2.6}, material = "wood_plank",
       properties = {SummaryInfo = "A stop for the ball once it has struck the road"}}
+-- A wall past the plank's near end, beside the ball's path, that turns the weight away from the
+-- roads once it has rolled off the plank.
+block{name = "Weight Stop", at = {roadX + 2.3, 0, roadZ + 13}, size = {1, 3, 21}, material = "wood_plank",
+      properties = {SummaryInfo = "A wall that keeps the weight from the roads"}}
 local right = {}
 local rightWalker = Walker(right, forkX + 1.3, forkZ, 0)
 rightWalker.walk(1, 0)

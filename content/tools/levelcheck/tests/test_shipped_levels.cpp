@@ -513,8 +513,10 @@ TEST_F(ShippedLevels, SeesawsStraightRoadCarriesOnPastTheCrossing)
 }
 
 // Frame lengths at which a level's solution once lost, one row each, after the level was mended
-// there: Two Roads' right road stood still past the crossing at 0.044 s frames until its dominoes
-// either side of the straight road stood closer.
+// there: Two Roads' right road stood still past the crossing until its dominoes either side of the
+// straight road stood closer; Seesaw's ball missed the stem or came down on the far side of the
+// pivot until the pivot stood nearer the ball, the shelf's last domino further from the lip and a
+// wall kept the weight from the roads.
 TEST_F(ShippedLevels, MendedLevelsWinAtFrameLengthsTheyOnceLost)
 {
     struct Case
@@ -524,7 +526,9 @@ TEST_F(ShippedLevels, MendedLevelsWinAtFrameLengthsTheyOnceLost)
         const char* rescued; // the companion the win frees, or ""
     };
     const Case cases[] = {
-        {"l2d", 0.044f, ""},
+        {"l2d", 0.044f, ""},         {"l6d", 0.0225f, "Biscuit"}, {"l6d", 0.0369f, "Biscuit"},
+        {"l6d", 0.04f, "Biscuit"},   {"l6d", 0.0594f, "Biscuit"}, {"l6d", 0.2044f, "Biscuit"},
+        {"l6d", 0.2344f, "Biscuit"},
     };
     for (const Case& c : cases)
     {
@@ -615,7 +619,7 @@ TEST_F(ShippedLevels, MachinePiecesWorkOnlyWhereTheyBelong)
         {"l4d", "the track piece beside the support", 4, 0, 0, false, false},
         {"l4d", "the track piece across the run", 0, 0, 0, true, false},
         {"l6d", "the ball on the plank's far end", 0, 0, 0, false, true},
-        {"l6d", "the ball on the table past the plank's far end", 4, -2.8f, 0, false, false},
+        {"l6d", "the ball on the table past the plank's far end", 7.5f, -2.8f, 0, false, false},
         {"l6d", "the ball on the table beside the seesaw", 0, -2.8f, 6, false, false},
     };
     for (const Case& c : cases)
