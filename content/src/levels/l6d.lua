@@ -8,7 +8,8 @@
 --
 -- The weight, the plank and the ball are the physics': the row's last domino nudges the weight
 -- over a lip at the shelf's end, it falls on the plank's near end and rolls away from the second
--- row; the plank turns on its hinge until its near end meets the table. The second road runs from
+-- row, and a wall past the plank turns it from the roads; the plank turns on its hinge until its
+-- near end meets the table. The second road runs from
 -- the seesaw along -x: it is laid out along +z in its own frame and turned a quarter onto its place.
 local firstCount = 6
 local weightRadius = 1.2
