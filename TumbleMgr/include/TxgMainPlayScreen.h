@@ -123,6 +123,12 @@ public:
     // The pointer commands reach the button handlers; every other command goes to
     // ExecutePlayCmd.
     void OnGameCmd(ZELLONG player, ZELLONG cmd, void* data, ZELDWORD size) override;
+    // A pointer command (a press or a release) keeps the place where the pointer was when it was
+    // posted, and the frame that takes it takes it there: on a slow frame the pointer has moved on
+    // meanwhile (the click that keeps a turn, then the pointer away; a press, then the drag). The
+    // pointer commands are posted on the main thread, by the input handlers.
+    void PostGameCmd(ZELLONG cmd, const void* data, ZELDWORD size, float value) override;
+    void FlushGameCmdQueue() override;
     int OnConsoleRecv(CZelEngine* engine, CZelConsole* console, const void* data, EZelConMsgFormat format,
                       EZelConMsgType type, EZelConMsgPriority priority, void* userData) override;
 
@@ -355,6 +361,10 @@ protected:
     void NotifyBtnDown(CTxWorldObject* object, int command, const VDouble& device, const VTriple& hit);
     void NotifyBtnUp(CTxWorldObject* object, int command, const VDouble& device, const VTriple& hit);
     VDouble CursorDevice();
+    // The pointer in window pixels: where the pointer command being taken was posted, else where
+    // the pointer is now.
+    int PointerX();
+    int PointerY();
     // The local player's built-in commands and releases.
     void ExecuteLocalCmd(ZELLONG cmd, CTxoGameCmdPayload& payload);
     // Command 51: the save has ended.
@@ -455,6 +465,22 @@ protected:
     VTriple m_ToppleDirection{0, 0, 0};
 
 private:
+    // Where the pointer was as each pointer command still in the queue was posted, oldest first.
+    struct PostedPointer
+    {
+        ZELLONG cmd;
+        int x;
+        int y;
+    };
+    T_ZELArray<PostedPointer> m_PostedPointers;
+    // The place of the pointer command being taken.
+    int m_bTakingPointer = 0;
+    int m_TakenPointer[2] = {0, 0};
+    static int IsPointerCmd(ZELLONG cmd);
+    // Takes the place posted with the command (the oldest kept, when it was posted with this
+    // command), for the command's handling; false when none was kept.
+    bool TakePostedPointer(ZELLONG cmd, int& x, int& y);
+
     // Installed as the dominoes' command target from Init to Destroy; the target before it comes
     // back afterwards.
     class DominoClicks;

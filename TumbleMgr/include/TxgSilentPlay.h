@@ -48,6 +48,12 @@ public:
     void OnMouseMove(int x, int y) override;
     void OnSize(int width, int height) override;
     void OnGameCmd(ZELLONG player, ZELLONG cmd, void* data, ZELDWORD size) override;
+    // The editor's pointer commands carry the editor's own pick: nothing of the pointer's place is
+    // kept for them.
+    void PostGameCmd(ZELLONG cmd, const void* data, ZELDWORD size, float value) override
+    {
+        CTxgBase::PostGameCmd(cmd, data, size, value);
+    }
 
     // ---- the buttons on the hovered object (device coordinates of the stored cursor) ----
     void OnPrimaryBtnDown(CTxWorldObject* object, const VTriple& hit) override;

@@ -221,10 +221,6 @@ unsigned long KeyFor(int key)
     return static_cast<unsigned long>(key);
 }
 
-// Sampled pixels that change when a toy or an object in hand is put down (its ghost becomes the
-// thing itself, a turn's dial goes), even far from the camera.
-constexpr long kHandEmptied = 20;
-
 void Keep(GameRun& run, const std::string& name)
 {
     KeepFrame(run.Grab(), "level_" + name);
@@ -367,14 +363,15 @@ std::vector<double> TurnSteps(double degrees)
     return steps;
 }
 
-// Clicks to end a move or a turn and waits until the view shows it ended. A press waits in the
-// program's queue for its frame while a move of the pointer is taken at once: the pointer stays
-// until the press is seen taken, or the object would follow the pointer's next move first.
+// Clicks to end a move or a turn and waits until the controls' help no longer tells how to move
+// or turn what is in hand: the hand is empty. The pointer stays until then. (A change in the
+// level's view is no sign: the laser's spot and the parrots change it from frame to frame, and a
+// test that took one for the click moved the pointer on before the game took the click.)
 bool ClickAndSeeTheHandEmptied(GameRun& run, int x, int y)
 {
     const Frame before = run.Grab();
     run.Click(x, y);
-    return run.WaitUntil([&] { return LitMoved(before, run.Grab()) >= kHandEmptied; });
+    return run.WaitUntil([&] { return HelpMoved(before, run.Grab()); });
 }
 
 // The pointer's end for a turn step pressed at x, aimed at the middle of its snap step, or -1 when
@@ -588,12 +585,11 @@ void WinLevel(GameRun& run, const GameFolders& folders, const LevelCase& level)
                 run.MoveTo(x + 40, y + 40);
                 run.MoveTo(x, y);
                 ViewRests(run);
-                // The press waits in the program's queue for its frame and meets what is under
-                // the pointer then: the pointer stays on the object until the turn's dial shows.
+                // The press waits in the program's queue for its frame: the pointer stays on the
+                // object until the controls' help tells how to turn it.
                 const Frame pointed = run.Grab();
                 run.Button(3, true);
-                ASSERT_TRUE(run.WaitUntil([&] { return LitMoved(pointed, run.Grab()) >= kViewChanged; }))
-                    << "the turn does not begin";
+                ASSERT_TRUE(run.WaitUntil([&] { return HelpMoved(pointed, run.Grab()); })) << "the turn does not begin";
                 ASSERT_TRUE(MoveHolding(run, endX, y)) << "the object does not turn with the pointer";
                 Keep(run, turning);
                 // The turn follows the pointer until a click keeps it (the left button pressed

@@ -98,9 +98,14 @@ void CTxgMainPlayScreen::OnGameCmd(ZELLONG player, ZELLONG cmd, void* data, ZELD
 
     CallSetHook("OnPreExecuteGameCmd", cmd, payload);
     const int local = IsLocalPlayer(player);
-    const ZELLONG button = cmd < 0 ? -cmd : cmd;
-    if (local && (button == TXG_CMD_PRIMARY_BTN || button == TXG_CMD_SECONDARY_BTN || button == TXG_CMD_MIDDLE_BTN))
+    if (local && IsPointerCmd(cmd))
     {
+        // Taken where it was posted; a command handled inside this one's hooks takes its own.
+        const int outerTaking = m_bTakingPointer;
+        const int outerAt[2] = {m_TakenPointer[0], m_TakenPointer[1]};
+        m_bTakingPointer = TakePostedPointer(cmd, m_TakenPointer[0], m_TakenPointer[1]) ? 1 : 0;
+        const int elsewhere = m_bTakingPointer && (m_TakenPointer[0] != CTxgBase::GetCursorX() ||
+                                                   m_TakenPointer[1] != CTxgBase::GetCursorY());
         if (cmd > 0)
             RefreshPointer();
         switch (cmd)
@@ -125,6 +130,12 @@ void CTxgMainPlayScreen::OnGameCmd(ZELLONG player, ZELLONG cmd, void* data, ZELD
             break;
         }
         ExecuteGameCmd(player, cmd, payload);
+        m_bTakingPointer = outerTaking;
+        m_TakenPointer[0] = outerAt[0];
+        m_TakenPointer[1] = outerAt[1];
+        // The pointer has moved on since: what lies under it now is the hover again.
+        if (elsewhere)
+            RefreshPointer();
     }
     else
         ExecutePlayCmd(cmd, data, size);
@@ -132,6 +143,37 @@ void CTxgMainPlayScreen::OnGameCmd(ZELLONG player, ZELLONG cmd, void* data, ZELD
 
     m_pCmdPayload = outerPayload;
     m_nCmdPlayer = outerPlayer;
+}
+
+int CTxgMainPlayScreen::IsPointerCmd(ZELLONG cmd)
+{
+    const ZELLONG button = cmd < 0 ? -cmd : cmd;
+    return button == TXG_CMD_PRIMARY_BTN || button == TXG_CMD_SECONDARY_BTN || button == TXG_CMD_MIDDLE_BTN ? 1 : 0;
+}
+
+void CTxgMainPlayScreen::PostGameCmd(ZELLONG cmd, const void* data, ZELDWORD size, float value)
+{
+    if (IsPointerCmd(cmd) && data == nullptr && !CTxgBase::IsNetworkCommand(cmd))
+        m_PostedPointers.Add(PostedPointer{cmd, CTxgBase::GetCursorX(), CTxgBase::GetCursorY()});
+    CTxgBase::PostGameCmd(cmd, data, size, value);
+}
+
+void CTxgMainPlayScreen::FlushGameCmdQueue()
+{
+    CTxgBase::FlushGameCmdQueue();
+    m_PostedPointers.Clear();
+}
+
+bool CTxgMainPlayScreen::TakePostedPointer(ZELLONG cmd, int& x, int& y)
+{
+    // A command reaching the screen without the queue (a script's own handling) finds another
+    // command's place first, or none: it takes the pointer as it is.
+    if (m_PostedPointers.GetSize() == 0 || m_PostedPointers[0].cmd != cmd)
+        return false;
+    x = m_PostedPointers[0].x;
+    y = m_PostedPointers[0].y;
+    m_PostedPointers.RemoveAt(0);
+    return true;
 }
 
 void CTxgMainPlayScreen::ExecutePlayCmd(ZELLONG cmd, void* data, ZELDWORD size)

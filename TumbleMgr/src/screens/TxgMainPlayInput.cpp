@@ -69,18 +69,28 @@ void CTxgMainPlayScreen::LoadDefaultInputMap()
 
 // ---- helpers ----
 
+int CTxgMainPlayScreen::PointerX()
+{
+    return m_bTakingPointer ? m_TakenPointer[0] : CTxgBase::GetCursorX();
+}
+
+int CTxgMainPlayScreen::PointerY()
+{
+    return m_bTakingPointer ? m_TakenPointer[1] : CTxgBase::GetCursorY();
+}
+
 VDouble CTxgMainPlayScreen::CursorDevice()
 {
     VDouble out{0, 0};
-    CTxgBase::ScreenToDeviceCoords(CTxgBase::GetCursorX(), CTxgBase::GetCursorY(), out.x, out.y,
-                                   CTxgBase::GetRenderWidth(), CTxgBase::GetRenderHeight());
+    CTxgBase::ScreenToDeviceCoords(PointerX(), PointerY(), out.x, out.y, CTxgBase::GetRenderWidth(),
+                                   CTxgBase::GetRenderHeight());
     return out;
 }
 
 void CTxgMainPlayScreen::GetCursorViewport(float& x, float& y)
 {
-    x = CTxgBase::ScreenToViewportX(CTxgBase::GetCursorX());
-    y = CTxgBase::ScreenToViewportY(CTxgBase::GetCursorY());
+    x = CTxgBase::ScreenToViewportX(PointerX());
+    y = CTxgBase::ScreenToViewportY(PointerY());
 }
 
 CTxWorldObject* CTxgMainPlayScreen::ClickableHovered() const
@@ -196,8 +206,8 @@ void CTxgMainPlayScreen::OnPrimaryBtnDown(CTxWorldObject* object, const VTriple&
         ShowSummary(0);
         return;
     }
-    const int x = CTxgBase::GetCursorX();
-    const int y = CTxgBase::GetCursorY();
+    const int x = PointerX();
+    const int y = PointerY();
     m_PrimaryPress[0] = x;
     m_PrimaryPress[1] = y;
     m_PrimaryDevice = CursorDevice();
@@ -274,7 +284,7 @@ void CTxgMainPlayScreen::OnPrimaryBtnUp(CTxWorldObject* object, const VTriple& h
         return;
     const VDouble device = CursorDevice();
     m_bUserActionPressed = 0;
-    if (m_Camera.OnViewPrimaryBtnUp(CTxgBase::GetCursorX(), CTxgBase::GetCursorY()) != TXCMD_OK)
+    if (m_Camera.OnViewPrimaryBtnUp(PointerX(), PointerY()) != TXCMD_OK)
         return;
     if (object != nullptr && object->GetViewOnly() == 0)
         NotifyBtnUp(object, 0, device, hit);
@@ -289,8 +299,8 @@ void CTxgMainPlayScreen::OnSecondaryBtnDown(CTxWorldObject* object, const VTripl
         ShowSummary(0);
         return;
     }
-    const int x = CTxgBase::GetCursorX();
-    const int y = CTxgBase::GetCursorY();
+    const int x = PointerX();
+    const int y = PointerY();
     m_SecondaryPress[0] = x;
     m_SecondaryPress[1] = y;
     m_SecondaryDevice = CursorDevice();
@@ -328,7 +338,7 @@ void CTxgMainPlayScreen::OnSecondaryBtnUp(CTxWorldObject* object, const VTriple&
     if (!m_bInputBlocked)
     {
         if (m_Camera.GetMode() == CAMERA_MODE_ATTITUDE)
-            m_Camera.OnAttitudeBtnUp(CTxgBase::GetCursorX(), CTxgBase::GetCursorY());
+            m_Camera.OnAttitudeBtnUp(PointerX(), PointerY());
         if (object != nullptr && object->GetViewOnly() == 0)
         {
             NotifyBtnUp(object, 1, CursorDevice(), hit);
@@ -345,7 +355,7 @@ void CTxgMainPlayScreen::OnMiddleBtnDown(CTxWorldObject* /*object*/, const VTrip
     ResetHoverTimer();
     m_UI.HideToolTip();
     if (m_Camera.GetMode() == CAMERA_MODE_NONE)
-        m_Camera.OnPanBtnDown(CTxgBase::GetCursorX(), CTxgBase::GetCursorY());
+        m_Camera.OnPanBtnDown(PointerX(), PointerY());
     m_bMiddleHeld = 1;
 }
 
@@ -486,8 +496,7 @@ void CTxgMainPlayScreen::PickUnderCursor()
     if (set == nullptr)
         return;
     CTxWorldObject* previous = m_pHovered;
-    const VDouble position{CTxgBase::ScreenToViewportX(CTxgBase::GetCursorX()),
-                           CTxgBase::ScreenToViewportY(CTxgBase::GetCursorY())};
+    const VDouble position{CTxgBase::ScreenToViewportX(PointerX()), CTxgBase::ScreenToViewportY(PointerY())};
     float projection[16];
     m_Camera.GetProjectionMatrix(projection);
     const VTriple eye = m_Camera.GetEye();

@@ -37,7 +37,16 @@ class TestPlay : public CTxgMainPlayScreen
 public:
     std::uint64_t ElapsedTime() override { return elapsed; }
     std::int64_t TotalTime() override { return total; }
-    void ExecutePlayCmd(ZELLONG cmd, void*, ZELDWORD) override { commands.push_back(long(cmd)); }
+    void ExecutePlayCmd(ZELLONG cmd, void* data, ZELDWORD size) override
+    {
+        commands.push_back(long(cmd));
+        // The turn a turn command carries: the cosine and sine of its rotation about the upright.
+        CTxoGameCmdPayload payload(&turnMemory);
+        payload.LoadFormatted(CTxgBase::GetDominoSet(), data, size);
+        float m[16];
+        if (cmd == TXO_CMD_TURN_OBJECTS && payload.GetMatrixField(0, m))
+            turns.push_back({m[0], m[8]});
+    }
     void RenderDominoSet(CTxBasicDominoSet* set) override
     {
         if (CZelVContext* c = gfxGetContext())
@@ -51,6 +60,8 @@ public:
     std::uint64_t elapsed = 1;
     std::int64_t total = 0;
     std::vector<long> commands;
+    std::vector<std::pair<float, float>> turns;
+    CZelReallocMemMgr turnMemory;
     std::vector<float> worldLight;
 };
 
@@ -719,6 +730,42 @@ TEST_F(MainPlayTest, ATurnOutlivesItsButtonsReleaseAndAClickKeepsIt)
     EXPECT_NE(screen->commands.end(),
               std::find(screen->commands.begin(), screen->commands.end(), long(TXO_CMD_TURN_OBJECTS)))
         << "the click keeps the turn";
+    ramp->Release();
+}
+
+// A click waits in the command queue for its frame, and on a slow frame the player's pointer has
+// moved on by then: the turn kept is the one shown where the click was made.
+TEST_F(MainPlayTest, AClickKeepsTheTurnShownWhereItWasMadeThoughThePointerMovedOnBeforeItsFrame)
+{
+    Level level = MakeLevel("A");
+    Play(level);
+    Frame(0);
+    MoveToCentre();
+    CTxoUserAction* hand = screen->GetUserActionObject();
+    auto* ramp = new CTxWorldObject();
+    ramp->SetName("Ramp");
+    level.set->FileWorldObject(ramp, TX_HINT_WORLD_OBJECT);
+    ramp->SetViewOnly(0);
+    const VTriple hit{0, 0, 0};
+    screen->OnSecondaryBtnDown(ramp, hit);
+    ASSERT_EQ(TXO_CMD_TURN_OBJECTS, hand->GetAction());
+    MoveTo(kWidth / 2 - kWidth / 8, kHeight / 2);
+    Frame(16);
+    const int shown = hand->GetSnappedDegrees();
+    ASSERT_NE(0, shown);
+    screen->AsModule()->OnMouseBtnUp(ZEL_MOUSE_RIGHT, player.cursorX, player.cursorY);
+    Frame(16);
+
+    screen->AsModule()->OnMouseBtnDown(ZEL_MOUSE_LEFT, player.cursorX, player.cursorY);
+    screen->AsModule()->OnMouseBtnUp(ZEL_MOUSE_LEFT, player.cursorX, player.cursorY);
+    // Back over where the turn began (no turn there) before the frame.
+    MoveToCentre();
+    Frame(16);
+    EXPECT_EQ(0, hand->GetAction()) << "the click ends the turn";
+    ASSERT_EQ(1u, screen->turns.size()) << "the click keeps the turn";
+    const float radians = float(shown) * 3.1415927f / 180.0f;
+    EXPECT_NEAR(std::cos(radians), screen->turns[0].first, 1e-4f);
+    EXPECT_NEAR(std::abs(std::sin(radians)), std::abs(screen->turns[0].second), 1e-4f);
     ramp->Release();
 }
 
