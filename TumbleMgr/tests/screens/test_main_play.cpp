@@ -205,6 +205,30 @@ protected:
     }
     void MoveToCentre() { MoveTo(kWidth / 2, kHeight / 2); }
 
+    // A movable "Ramp" of the level turned by the secondary button with the pointer an eighth of
+    // the window left of the centre, the button let go (the turn stays in hand): the turn shown,
+    // in snapped degrees. The caller releases the ramp.
+    CTxWorldObject* TurnARampAndLetGo(Level& level, int& shown)
+    {
+        Play(level);
+        Frame(0);
+        MoveToCentre();
+        auto* ramp = new CTxWorldObject();
+        ramp->SetName("Ramp");
+        level.set->FileWorldObject(ramp, TX_HINT_WORLD_OBJECT);
+        ramp->SetViewOnly(0);
+        const VTriple hit{0, 0, 0};
+        screen->OnSecondaryBtnDown(ramp, hit);
+        CTxoUserAction* hand = screen->GetUserActionObject();
+        EXPECT_EQ(TXO_CMD_TURN_OBJECTS, hand->GetAction());
+        MoveTo(kWidth / 2 - kWidth / 8, kHeight / 2);
+        Frame(16);
+        shown = hand->GetSnappedDegrees();
+        screen->AsModule()->OnMouseBtnUp(ZEL_MOUSE_RIGHT, player.cursorX, player.cursorY);
+        Frame(16);
+        return ramp;
+    }
+
     const char* ActiveName() { return player.GetActiveModule() != nullptr ? player.GetActiveModule()->GetName() : ""; }
 
     PlayHost player;
@@ -702,23 +726,10 @@ TEST_F(MainPlayTest, ADefaultPressPutsTheObjectOrItsGroupInTheHandToMoveOrTurn)
 TEST_F(MainPlayTest, ATurnOutlivesItsButtonsReleaseAndAClickKeepsIt)
 {
     Level level = MakeLevel("A");
-    Play(level);
-    Frame(0);
-    MoveToCentre();
+    int degrees = 0;
+    CTxWorldObject* ramp = TurnARampAndLetGo(level, degrees);
     CTxoUserAction* hand = screen->GetUserActionObject();
-    auto* ramp = new CTxWorldObject();
-    ramp->SetName("Ramp");
-    level.set->FileWorldObject(ramp, TX_HINT_WORLD_OBJECT);
-    ramp->SetViewOnly(0);
-    const VTriple hit{0, 0, 0};
-    screen->OnSecondaryBtnDown(ramp, hit);
-    ASSERT_EQ(TXO_CMD_TURN_OBJECTS, hand->GetAction());
-    MoveTo(kWidth / 2 - kWidth / 8, kHeight / 2);
-    Frame(16);
-    const int degrees = hand->GetSnappedDegrees();
     EXPECT_NE(0, degrees);
-    screen->AsModule()->OnMouseBtnUp(ZEL_MOUSE_RIGHT, player.cursorX, player.cursorY);
-    Frame(16);
     EXPECT_EQ(TXO_CMD_TURN_OBJECTS, hand->GetAction()) << "the release keeps the turn in hand";
     EXPECT_EQ(degrees, hand->GetSnappedDegrees());
     screen->commands.clear();
@@ -738,23 +749,10 @@ TEST_F(MainPlayTest, ATurnOutlivesItsButtonsReleaseAndAClickKeepsIt)
 TEST_F(MainPlayTest, AClickKeepsTheTurnShownWhereItWasMadeThoughThePointerMovedOnBeforeItsFrame)
 {
     Level level = MakeLevel("A");
-    Play(level);
-    Frame(0);
-    MoveToCentre();
+    int shown = 0;
+    CTxWorldObject* ramp = TurnARampAndLetGo(level, shown);
     CTxoUserAction* hand = screen->GetUserActionObject();
-    auto* ramp = new CTxWorldObject();
-    ramp->SetName("Ramp");
-    level.set->FileWorldObject(ramp, TX_HINT_WORLD_OBJECT);
-    ramp->SetViewOnly(0);
-    const VTriple hit{0, 0, 0};
-    screen->OnSecondaryBtnDown(ramp, hit);
-    ASSERT_EQ(TXO_CMD_TURN_OBJECTS, hand->GetAction());
-    MoveTo(kWidth / 2 - kWidth / 8, kHeight / 2);
-    Frame(16);
-    const int shown = hand->GetSnappedDegrees();
     ASSERT_NE(0, shown);
-    screen->AsModule()->OnMouseBtnUp(ZEL_MOUSE_RIGHT, player.cursorX, player.cursorY);
-    Frame(16);
 
     screen->AsModule()->OnMouseBtnDown(ZEL_MOUSE_LEFT, player.cursorX, player.cursorY);
     screen->AsModule()->OnMouseBtnUp(ZEL_MOUSE_LEFT, player.cursorX, player.cursorY);
