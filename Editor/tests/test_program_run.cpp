@@ -443,6 +443,18 @@ protected:
         return buttons;
     }
 
+    // Closes the window through the window manager's message: the editor ends with status 0
+    // within the patience and showed no message box.
+    void CloseAndExpectACleanExit(Window window)
+    {
+        Close(window);
+        int status = -1;
+        ASSERT_TRUE(Eventually([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, kClosePatience)) << Log();
+        m_pid = -1;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(std::string::npos, Log().find("MessageBox")) << Log();
+    }
+
     txplay::PrivateXServer m_server;
     Display* m_display = nullptr;
     pid_t m_pid = -1;
@@ -481,12 +493,8 @@ TEST_F(ProgramRun, ALevelOpenedOnTheCommandLineIsSavedByItsKeysAndTheWindowClose
     // The save writes the emptied level.
     EXPECT_TRUE(SaveByKeys(window, level, before)) << Log();
 
-    Close(window);
-    int status = -1;
-    ASSERT_TRUE(Eventually([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, kClosePatience)) << Log();
-    m_pid = -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(std::string::npos, Log().find("MessageBox")) << Log();
+    CloseAndExpectACleanExit(window);
+    ASSERT_FALSE(HasFatalFailure());
 
     editor::CEditorDoc reopened(&host);
     ASSERT_TRUE(reopened.OnOpenDocument(level.string()));
@@ -601,12 +609,8 @@ TEST_F(ProgramRun, TheLevelPlaysFromTheTestToolbarSeeksBackWhilePausedStopsAsItW
 
     // Saved and closed; the core loads the saved level as it was.
     EXPECT_TRUE(SaveByKeys(window, level, saved)) << Log();
-    Close(window);
-    int status = -1;
-    ASSERT_TRUE(Eventually([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, kClosePatience)) << Log();
-    m_pid = -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(std::string::npos, Log().find("MessageBox")) << Log();
+    CloseAndExpectACleanExit(window);
+    ASSERT_FALSE(HasFatalFailure());
 
     editor::CEditorDoc reopened(&host);
     ASSERT_TRUE(reopened.OnOpenDocument(level.string()));
@@ -684,12 +688,8 @@ TEST_F(ProgramRun, TheBoxToolOfTheShapesToolbarDraggedOutInTheViewAddsABoxOnTheG
     Press(x, y, false);
 
     EXPECT_TRUE(SaveByKeys(window, level, saved)) << Log();
-    Close(window);
-    int status = -1;
-    ASSERT_TRUE(Eventually([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, kClosePatience)) << Log();
-    m_pid = -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(std::string::npos, Log().find("MessageBox")) << Log();
+    CloseAndExpectACleanExit(window);
+    ASSERT_FALSE(HasFatalFailure());
 
     // One more object, a box with sides and a height, standing on the ground (or hanging below
     // it when the height went down) where the base was drawn.

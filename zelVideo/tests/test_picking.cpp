@@ -80,6 +80,12 @@ TEST_F(PickingTest, OneTriangleHitsAndMisses)
     }
 }
 
+// A closed box two units wide about the origin: its corners and the two triangles of each side.
+const std::vector<float> kClosedBoxCorners = {-1, -1, -1, 1, -1, -1, 1, 1, -1, -1, 1, -1,
+                                              -1, -1, 1,  1, -1, 1,  1, 1, 1,  -1, 1, 1};
+const std::vector<ZELWORD> kClosedBoxSides = {0, 1, 2, 0, 2, 3, 4, 6, 5, 4, 7, 6, 0, 4, 5, 0, 5, 1,
+                                              3, 2, 6, 3, 6, 7, 0, 3, 7, 0, 7, 4, 1, 5, 6, 1, 6, 2};
+
 // A ray from inside a closed box (as from inside a sky dome) meets the planes of most of its faces;
 // the face on its path is the hit, whichever face the search meets first. Once the box moves, the
 // faces' planes and edges follow it: the old place is hit no more.
@@ -87,11 +93,7 @@ TEST_F(PickingTest, ARayFromInsideABoxMeetsTheWallOnItsPathAndFollowsTheBoxWhenI
 {
     CZelVStateNode open;
     open.SetCull(ZEL_CULL_NONE);
-    const std::vector<float> corners = {-1, -1, -1, 1, -1, -1, 1, 1, -1, -1, 1, -1,
-                                        -1, -1, 1,  1, -1, 1,  1, 1, 1,  -1, 1, 1};
-    const std::vector<ZELWORD> sides = {0, 1, 2, 0, 2, 3, 4, 6, 5, 4, 7, 6, 0, 4, 5, 0, 5, 1,
-                                        3, 2, 6, 3, 6, 7, 0, 3, 7, 0, 7, 4, 1, 5, 6, 1, 6, 2};
-    CZelVVtx3List_Partition* box = AddTriangles("box", corners, sides, &open);
+    CZelVVtx3List_Partition* box = AddTriangles("box", kClosedBoxCorners, kClosedBoxSides, &open);
     ASSERT_NE(box, nullptr);
     struct Case
     {
@@ -213,12 +215,8 @@ TEST_F(PickingTest, ADomeRoundTheOriginAnswersOnlyWhenNothingNearerIsHit)
     AddUnitTriangle("near", ZEL_CULL_NONE, 0.5f);
     CZelVStateNode open;
     open.SetCull(ZEL_CULL_NONE);
-    const std::vector<float> corners = {-1, -1, -1, 1, -1, -1, 1, 1, -1, -1, 1, -1,
-                                        -1, -1, 1,  1, -1, 1,  1, 1, 1,  -1, 1, 1};
-    const std::vector<ZELWORD> sides = {0, 1, 2, 0, 2, 3, 4, 6, 5, 4, 7, 6, 0, 4, 5, 0, 5, 1,
-                                        3, 2, 6, 3, 6, 7, 0, 3, 7, 0, 7, 4, 1, 5, 6, 1, 6, 2};
     // Added last, the dome heads the list.
-    CZelVVtx3List_Partition* dome = AddTriangles("dome", corners, sides, &open);
+    CZelVVtx3List_Partition* dome = AddTriangles("dome", kClosedBoxCorners, kClosedBoxSides, &open);
     ASSERT_NE(dome, nullptr);
     struct Case
     {

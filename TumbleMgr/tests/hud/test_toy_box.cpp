@@ -657,18 +657,28 @@ public:
 
 } // namespace
 
+namespace
+{
+// The template's last domino in its own order.
+CTxDomino* LastDominoOf(CTxMachineTemplate& machine)
+{
+    CTxWorldObjectIterator iterator;
+    CTxDomino* last = nullptr;
+    for (CTxWorldObject* o = machine.GetFirstObject(TX_HINT_DOMINO, iterator); o != nullptr;
+         o = machine.GetNextObject(iterator))
+        last = dynamic_cast<CTxDomino*>(o);
+    return last;
+}
+
+} // namespace
+
 TEST_F(ToyBoxTest, TheToyInHandSnapsItsFirstSnappableDominoOntoTheLevels)
 {
     auto* snapping = new SnappingLevel();
     snapping->SetName("Snaps");
     CTxToyBoxItem* toy = AddItem(snapping, "Ramp", GuidOf(7), 2);
     // Only the second domino (x 2) of the template may snap.
-    CTxWorldObjectIterator iterator;
-    CTxMachineTemplate* machine = toy->GetTemplate();
-    CTxDomino* second = nullptr;
-    for (CTxWorldObject* o = machine->GetFirstObject(TX_HINT_DOMINO, iterator); o != nullptr;
-         o = machine->GetNextObject(iterator))
-        second = dynamic_cast<CTxDomino*>(o);
+    CTxDomino* second = LastDominoOf(*toy->GetTemplate());
     ASSERT_NE(nullptr, second);
     second->SetProperty("SmartSnappable", CTxVariant(1));
     box.Activate(snapping);
@@ -712,12 +722,7 @@ TEST_F(ToyBoxTest, ATurnedToySnapsAlongItsTurnedDominoAndLandsOnThePointFound)
     auto* snapping = new SnappingLevel();
     snapping->SetName("Snaps");
     CTxToyBoxItem* toy = AddItem(snapping, "Ramp", GuidOf(7), 2);
-    CTxWorldObjectIterator iterator;
-    CTxMachineTemplate* machine = toy->GetTemplate();
-    CTxDomino* second = nullptr;
-    for (CTxWorldObject* o = machine->GetFirstObject(TX_HINT_DOMINO, iterator); o != nullptr;
-         o = machine->GetNextObject(iterator))
-        second = dynamic_cast<CTxDomino*>(o);
+    CTxDomino* second = LastDominoOf(*toy->GetTemplate());
     ASSERT_NE(nullptr, second);
     second->SetProperty("SmartSnappable", CTxVariant(1));
     // A quarter turn about the upright: +z becomes +x, +x becomes -z.
