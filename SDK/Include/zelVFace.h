@@ -7,6 +7,19 @@
 // face's own vertex array; a face without indices takes its vertices in order as corners.
 //
 // Faces come from a pool that zelVideoInit creates (zelVideoInit.h) and are reference counted.
+//
+// A partition that moves with its planes to be recomputed marks its faces' planes stale
+// (MarkPlanesStale) instead of computing them: the first reader of a stale plane (GetPlane, the
+// edge planes, a ray query) computes it from the corners as they stand, with the same code and
+// the same vertices as a computation at the move would have used, since every writer of a
+// partition's vertices (its next move, a write lock of its list) has stale planes computed
+// before it writes. A stale plane is computed under a read lock of the vertex heap; that lock is
+// refused only while someone holds a write lock of the heap, and reading then is a broken rule
+// (ZEL_CHECK): the writer computes the planes through its own view instead.
+//
+// Threads: the video engine's models, their partitions and faces are used from one thread at a
+// time. Reading a stale plane writes the face; several threads may read faces at once only when
+// no plane is stale and every edge plane is built (a light-map bake builds them all first).
 #pragma once
 
 #include <cstddef>
@@ -51,8 +64,20 @@ public:
     // The face's own vertex array; null for a face over a partition.
     VTriple* GetVertices() const { return m_pVertices; }
     ZELWORD* GetIndices() const { return m_pIndices; }
-    const Plane4& GetPlane() const { return m_Plane; }
-    void SetPlane(const Plane4& plane) { m_Plane = plane; }
+    // The plane; a stale one is computed first (see above).
+    const Plane4& GetPlane() const
+    {
+        if (m_bPlaneStale)
+            const_cast<CZelVFace*>(this)->ResolveStalePlane();
+        return m_Plane;
+    }
+    void SetPlane(const Plane4& plane)
+    {
+        m_Plane = plane;
+        m_bPlaneStale = 0;
+    }
+    // 1 while the plane waits for its first reader after a move.
+    int IsPlaneStale() const { return m_bPlaneStale; }
     // The partition holding the face (no reference), or null.
     CZelVVtx3List_Partition* GetPartition() const { return m_pPartition; }
     // The vertex list of the face's partition; null for a face without partition.
@@ -80,6 +105,16 @@ public:
     // storage kept): the faces of one partition read its list under one lock, not one each, so
     // a partition moved every frame (a turning sky dome) keeps its planes cheaply.
     static void CalculatePlanes(const T_ZELArray<CZelVFace*>& faces);
+    // CalculatePlanes with the corners of faces over a partition read from positions (count
+    // vertices), the list's array the caller holds locked: a partition moved while another
+    // holder write-locks its heap computes its planes through its own view.
+    static void CalculatePlanes(const T_ZELArray<CZelVFace*>& faces, const VTriple* positions, ZELDWORD count);
+    // What CalculatePlanes does for each face, left to the first reader of each plane: the edge
+    // planes are dropped (their storage kept) and the planes marked stale.
+    static void MarkPlanesStale(const T_ZELArray<CZelVFace*>& faces);
+    // Computes the stale planes among the faces, the faces of the first one's partition under one
+    // lock.
+    static void ResolveStalePlanes(const T_ZELArray<CZelVFace*>& faces);
     // Recomputes the plane and builds one edge plane per side, unless they are built already
     // or the face has no vertex data.
     void EnsureEdges();
@@ -130,11 +165,18 @@ private:
     int ReadCorner(const CornerSource& source, ZELDWORD i, VTriple* position) const;
     void CalculatePlane(const CornerSource& source);
     void EnsureEdges(const CornerSource& source);
+    // GetPlane's computation of a stale plane, under a read lock of its own.
+    void ResolveStalePlane();
+    // CalculatePlanes over one source for the faces of the first face's partition; with
+    // staleOnly, fresh planes are kept and edge planes too.
+    static void CalculatePlanes(const T_ZELArray<CZelVFace*>& faces, const CornerSource& shared, bool staleOnly);
     // Turns an unindexed face into an indexed one with the same corners.
     int EnsureIndices();
 
     int m_bOwnsVertices;
     int m_bEdgesBuilt;
+    // Stale implies the edge planes are not built: the mark drops them.
+    int m_bPlaneStale;
     Plane4 m_Plane;
     T_ZELArray<Plane4> m_EdgePlanes;
     VTriple* m_pVertices;

@@ -58,7 +58,8 @@ public:
     // As LoadVertices for an index block; the values are copied as given, so the caller adds
     // GetIndexValueBase.
     virtual int LoadIndices(const ZELWORD* indices, ZELDWORD count);
-    // The heap's locks; 0 without a heap. The index lock also needs an index block.
+    // The heap's locks; 0 without a heap. The index lock also needs an index block. A lock with
+    // write access first calls PrepareVertexWrite.
     virtual int LockVertexBuffer(int flags);
     virtual void UnlockVertexBuffer();
     virtual int LockIndexBuffer(int flags);
@@ -160,6 +161,11 @@ public:
     // Null past the end.
     CZelVVtx3List_Partition* GetRelatedPartition(ZELDWORD n) const;
     void AddPartitionDependency(CZelVVtx3List_Partition* partition);
+    // Before the vertices are written: each related partition but mover computes its stale face
+    // planes and stops counting its vertices as placed (CZelVVtx3List_Partition's
+    // PrepareForVertexWrite). Call it before taking the write lock, whose holder blocks the
+    // planes' read locks.
+    void PrepareVertexWrite(const CZelVVtx3List_Partition* mover = nullptr);
     void RemovePartitionDependency(CZelVVtx3List_Partition* partition);
 
 private:

@@ -12,10 +12,24 @@
 // to the originals; normals and tangents are the normal matrix applied to the originals, then
 // normalised.
 //
+// Faces' planes follow the vertices lazily (zelVFace.h): a move with recompute marks them stale,
+// and before anything writes the partition's vertices again (its next move, a write lock of its
+// list, a write view) the planes still owed are computed from the vertices the move wrote.
+//
+// A ray query passes over the faces of a partition that all lie farther from the ray's origin
+// than the query's limit: each partition keeps, from its untransformed vertices, a centre and the
+// least distance from it to any of its faces (the face reach), which a rigid placement carries
+// to where the faces stand. Faces the reach cannot bound safely (slivers, bent or concave
+// polygons) are tested one by one.
+//
+// Threads: like every model part, a partition is used from one thread at a time.
+//
 // The partition holds no reference on its list (the state node owns lists) nor on its
 // subdivision (which owns the partition). It holds one reference on each face and on its light
 // map.
 #pragma once
+
+#include <memory>
 
 #include "zelArray.h"
 #include "zelMap.h"
@@ -187,6 +201,16 @@ public:
     void EnsureFaceList(int optimise);
     // Builds every face's edge planes.
     void EnsureEdgeList();
+    // Computes the faces' stale planes now (one lock for the partition).
+    void ResolveStaleFacePlanes();
+    // What anything about to write the partition's vertices calls first (CZelVVtx3List's
+    // PrepareVertexWrite): stale planes are computed from the vertices as they stand, and the
+    // vertices no longer count as placed from the originals, so the face reach is not used.
+    void PrepareForVertexWrite();
+    // Moves compute every plane at once and ray queries test every face when eager is 1, as a
+    // benchmark's baseline does; 0 (the default) keeps planes stale until read and lets queries
+    // pass over faces beyond their limit. Set it while no model is in use.
+    static void SetEagerFaceWork(int eager);
     // Replaces the faces with those of a face chunk's data; 1 when the data had a known width.
     // Faces whose corners lie past the list's vertices are skipped.
     int LoadFaces(const void* data, ZELDWORD size);
@@ -252,6 +276,36 @@ private:
     // Save's original positions and normals records (0xC0000156, 0xC0000157).
     void AppendOriginals(CZelChunkSet* set) const;
 
+    // Releases the faces; a stale face that someone else holds computes its plane first.
+    void ReleaseFaces();
+    // The faces were replaced, added or removed.
+    void FacesChanged();
+    // The faces a query without matrix must test: all, or (when the face reach puts every other
+    // face beyond the query's limit) only those the reach does not bound
+    // (zelVVtx3List_PartitionReach.cpp).
+    const T_ZELArray<CZelVFace*>& FacesToSearch(const ZelFindPolyIn& query);
+    // 1 when the reach describes the faces and originals as they are, computing it if needed.
+    int EnsureFaceReach();
+    // The last placement that wrote the positions from the originals with a recompute of the
+    // planes: the world matrix (track × matrix) it used and what it wrote over. The reach may be
+    // used only while it holds.
+    struct SPlacement
+    {
+        float world[16];
+        const CZelVVtx3List* list = nullptr;
+        ZELDWORD start = 0;
+        ZELDWORD end = 0;
+        bool valid = false;
+    };
+    struct SFaceReach;
+    // Deletes the reach where it is defined (zelVVtx3List_PartitionReach.cpp).
+    struct SFaceReachDelete
+    {
+        void operator()(SFaceReach* reach) const;
+    };
+    // SetEagerFaceWork's switch.
+    static int s_bEagerFaceWork;
+
     ZELDWORD m_nID;
     CZelVSubdivisionInfo* m_pSubdivision;
     CZelVVtx3List* m_pList;
@@ -279,4 +333,9 @@ private:
     ZELDWORD m_nUseShadowCapY;
     float m_fShadowCapY;
     SMoveCheck m_MoveCheck;
+    // Some face's plane may be stale.
+    int m_bFacePlanesStale = 0;
+    ZELDWORD m_nFacesGeneration = 0;
+    SPlacement m_Placement;
+    std::unique_ptr<SFaceReach, SFaceReachDelete> m_pReach;
 };

@@ -21,7 +21,7 @@ class ZEL_API CZelVVtx3List_PartitionVertices
 {
 public:
     // Locks the list's vertex and index parts with the flags (heap lists only) and records the
-    // view.
+    // view; with write access, the list's PrepareVertexWrite comes first.
     CZelVVtx3List_PartitionVertices(CZelVVtx3List_Partition* partition, int flags);
     // The view a moving partition writes through: vertices only, no index lock held and no
     // indices handed out (GetIndices is null). On a heap list the range's index values are
@@ -37,6 +37,8 @@ public:
     CZelVVtx3List_PartitionVertices& operator=(const CZelVVtx3List_PartitionVertices&) = delete;
 
     CZelVVtx3List_Partition* GetPartition() const { return m_pPartition; }
+    // 1 when the view holds the heap's vertex lock (0 for a list without heap, or refused).
+    int HasVertexLock() const { return m_bVertexLocked; }
     CZelVVtx3List* GetList() const { return m_pList; }
     // The number of vertices in the view and the list position of its first vertex.
     ZELDWORD GetCount() const { return m_nCount; }

@@ -107,6 +107,7 @@ void Bake(CZelVVtx3List* list, const float* matrix)
     normalMatrix[12] = normalMatrix[13] = normalMatrix[14] = 0.0f;
     normalMatrix[3] = normalMatrix[7] = normalMatrix[11] = 0.0f;
     normalMatrix[15] = 1.0f;
+    list->PrepareVertexWrite();
     CZelVVtxBufferLock lock(list->GetVertexHeap(), CZelVVertexBuffer::kLockRead | CZelVVertexBuffer::kLockWrite);
     const unsigned count = unsigned(list->GetVtxCount());
     if (VTriple* p = list->GetBufferVertices())

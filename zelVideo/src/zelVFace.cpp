@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "zelCheck.h"
 #include "zelMath.h"
 #include "zelMemory.h"
 #include "zelVVertexBuffer.h"
@@ -102,8 +103,8 @@ public:
 
 CZelVFace::CZelVFace(CZelVVtx3List_Partition* partition, ZELDWORD indexCount, const ZELWORD* indices, ZELWORD indexBase,
                      const Plane4* plane)
-    : m_bOwnsVertices(0), m_bEdgesBuilt(0), m_Plane{0.0f, 0.0f, 0.0f, 0.0f}, m_pVertices(nullptr), m_pIndices(nullptr),
-      m_nVertexCount(0), m_nIndexCount(0), m_pPartition(partition), m_pFaceArrayElement(nullptr)
+    : m_bOwnsVertices(0), m_bEdgesBuilt(0), m_bPlaneStale(0), m_Plane{0.0f, 0.0f, 0.0f, 0.0f}, m_pVertices(nullptr),
+      m_pIndices(nullptr), m_nVertexCount(0), m_nIndexCount(0), m_pPartition(partition), m_pFaceArrayElement(nullptr)
 {
     if (partition != nullptr && partition->GetVtx3List() != nullptr)
         m_nVertexCount = partition->GetVtx3List()->GetVtxCount();
@@ -125,8 +126,8 @@ CZelVFace::CZelVFace(CZelVVtx3List_Partition* partition, ZELDWORD indexCount, co
 
 CZelVFace::CZelVFace(ZELDWORD vertexCount, VTriple* vertices, ZELDWORD indexCount, const ZELWORD* indices,
                      int copyVertices, ZELWORD indexBase, const Plane4* plane)
-    : m_bOwnsVertices(0), m_bEdgesBuilt(0), m_Plane{0.0f, 0.0f, 0.0f, 0.0f}, m_pVertices(nullptr), m_pIndices(nullptr),
-      m_nVertexCount(0), m_nIndexCount(0), m_pPartition(nullptr), m_pFaceArrayElement(nullptr)
+    : m_bOwnsVertices(0), m_bEdgesBuilt(0), m_bPlaneStale(0), m_Plane{0.0f, 0.0f, 0.0f, 0.0f}, m_pVertices(nullptr),
+      m_pIndices(nullptr), m_nVertexCount(0), m_nIndexCount(0), m_pPartition(nullptr), m_pFaceArrayElement(nullptr)
 {
     if (vertices != nullptr && vertexCount != 0)
     {
@@ -269,23 +270,78 @@ void CZelVFace::CalculatePlanes(const T_ZELArray<CZelVFace*>& faces)
 {
     if (faces.GetSize() == 0)
         return;
+    const CornerSource shared(*faces[0]);
+    CalculatePlanes(faces, shared, false);
+}
+
+void CZelVFace::CalculatePlanes(const T_ZELArray<CZelVFace*>& faces, const VTriple* positions, ZELDWORD count)
+{
+    const CornerSource held(positions, count);
+    CalculatePlanes(faces, held, false);
+}
+
+void CZelVFace::CalculatePlanes(const T_ZELArray<CZelVFace*>& faces, const CornerSource& shared, bool staleOnly)
+{
+    if (faces.GetSize() == 0)
+        return;
     const CZelVFace* first = faces[0];
-    const CornerSource shared(*first);
     for (ZELDWORD i = 0; i < faces.GetSize(); ++i)
     {
         CZelVFace* face = faces[i];
+        if (staleOnly && !face->m_bPlaneStale)
+            continue;
         // A face with its own vertices, or of another partition, reads its own source.
         if (face->m_pPartition != nullptr && face->m_pPartition == first->m_pPartition)
             face->CalculatePlane(shared);
         else
             face->CalculatePlane();
+        if (staleOnly)
+            continue;
         face->m_EdgePlanes.Clear();
         face->m_bEdgesBuilt = 0;
     }
 }
 
+void CZelVFace::MarkPlanesStale(const T_ZELArray<CZelVFace*>& faces)
+{
+    for (ZELDWORD i = 0; i < faces.GetSize(); ++i)
+    {
+        CZelVFace* face = faces[i];
+        face->m_bPlaneStale = 1;
+        face->m_EdgePlanes.Clear();
+        face->m_bEdgesBuilt = 0;
+    }
+}
+
+namespace
+{
+constexpr const char* kStaleUnderWriteLock =
+    "CZelVFace: a moved face's plane is read while its vertex heap is write-locked; read it before "
+    "locking the list for writing, or compute the planes through the writer's view";
+}
+
+void CZelVFace::ResolveStalePlanes(const T_ZELArray<CZelVFace*>& faces)
+{
+    ZELDWORD firstStale = 0;
+    while (firstStale < faces.GetSize() && !faces[firstStale]->m_bPlaneStale)
+        ++firstStale;
+    if (firstStale == faces.GetSize())
+        return;
+    const CornerSource shared(*faces[0]);
+    ZEL_CHECK(shared.lock.GetHeap() == nullptr || shared.lock.HasVertexLock(), kStaleUnderWriteLock);
+    CalculatePlanes(faces, shared, true);
+}
+
+void CZelVFace::ResolveStalePlane()
+{
+    const CornerSource source(*this);
+    ZEL_CHECK(source.lock.GetHeap() == nullptr || source.lock.HasVertexLock(), kStaleUnderWriteLock);
+    CalculatePlane(source);
+}
+
 void CZelVFace::CalculatePlane(const CornerSource& source)
 {
+    m_bPlaneStale = 0;
     VTriple p0, p1, p2;
     if (!ReadCorner(source, 0, &p0) || !ReadCorner(source, 1, &p1) || !ReadCorner(source, 2, &p2))
     {
@@ -386,7 +442,7 @@ int CZelVFace::Merge(const CZelVFace* triangle)
         return 0;
     if (m_pPartition == nullptr && (m_pVertices == nullptr || triangle->m_pVertices != m_pVertices))
         return 0;
-    if (!SamePlane(triangle->m_Plane, m_Plane))
+    if (!SamePlane(triangle->GetPlane(), GetPlane()))
         return 0;
 
     const CornerSource source(*this);

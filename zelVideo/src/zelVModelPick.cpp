@@ -116,10 +116,16 @@ int CZelVVtx3List_Partition::FindClosestPolygon(const ZelFindPolyIn& query, ZelF
     const int backFaces = (query.flags & (ZEL_FINDPOLY_BACK_FACES | ZEL_FINDPOLY_ALL)) != 0;
     const int collect = (query.flags & (ZEL_FINDPOLY_COLLECT | ZEL_FINDPOLY_ALL)) != 0;
     const float* matrix = query.matrix;
+    const T_ZELArray<CZelVFace*>& faces = FacesToSearch(query);
+    // Planes owed to a move are computed for the faces to test, under one lock.
+    if (matrix == nullptr && &faces == &m_Faces)
+        ResolveStaleFacePlanes();
+    else if (matrix == nullptr)
+        CZelVFace::ResolveStalePlanes(faces);
     float best = -1.0f;
-    for (ZELDWORD f = 0; f < m_Faces.GetSize(); ++f)
+    for (ZELDWORD f = 0; f < faces.GetSize(); ++f)
     {
-        CZelVFace* face = m_Faces[f];
+        CZelVFace* face = faces[f];
         VTriple n;
         float d;
         // Without a matrix the face's kept plane decides first, so that a face the ray misses, or

@@ -142,6 +142,8 @@ int CZelVVtx3List::LoadIndices(const ZELWORD* indices, ZELDWORD count)
 
 int CZelVVtx3List::LockVertexBuffer(int flags)
 {
+    if (flags & CZelVVertexBuffer::kLockWrite)
+        PrepareVertexWrite();
     return m_pHeap != nullptr ? m_pHeap->LockVertexBuffer(flags) : 0;
 }
 
@@ -253,6 +255,13 @@ void CZelVVtx3List::AddPartitionDependency(CZelVVtx3List_Partition* partition)
 {
     if (partition != nullptr)
         m_RelatedPartitions.EnsureExists(partition);
+}
+
+void CZelVVtx3List::PrepareVertexWrite(const CZelVVtx3List_Partition* mover)
+{
+    for (ZELDWORD i = 0; i < m_RelatedPartitions.GetSize(); ++i)
+        if (m_RelatedPartitions[i] != mover)
+            m_RelatedPartitions[i]->PrepareForVertexWrite();
 }
 
 void CZelVVtx3List::RemovePartitionDependency(CZelVVtx3List_Partition* partition)

@@ -87,6 +87,7 @@ int CZelVVtx3List::ExpandVertices()
     std::vector<std::vector<VTriple>> newOriginals(sources.size());
     std::vector<std::vector<VTriple>> newNormals(sources.size());
     {
+        PrepareVertexWrite();
         CZelVVtxBufferLock lock(m_pHeap, CZelVVertexBuffer::kLockRead | CZelVVertexBuffer::kLockWrite);
         const ZELWORD base = m_pHeap->GetIndexValueBase(m_hVertices);
         const ZELWORD* indices = m_pHeap->GetIndices(m_hIndices);
@@ -185,6 +186,7 @@ int CZelVVtx3List::CollapseVertices()
     for (CZelVVtx3List_Partition* partition : partitions)
         partition->EnsureOriginalLists();
     {
+        PrepareVertexWrite();
         CZelVVtxBufferLock lock(m_pHeap, CZelVVertexBuffer::kLockRead | CZelVVertexBuffer::kLockWrite);
         const VDouble* texCoords = m_pHeap->GetTexCoords(m_hVertices);
         for (CZelVVtx3List_Partition* partition : partitions)
@@ -254,6 +256,7 @@ int CZelVVtx3List::CollapseVertices()
     if (!m_pHeap->LoadIndices(nullptr, m_nVtxCount, &indexHandle) || indexHandle == nullptr)
         return 0;
     {
+        PrepareVertexWrite();
         CZelVVtxBufferLock lock(m_pHeap, CZelVVertexBuffer::kLockWrite);
         const ZELWORD base = m_pHeap->GetIndexValueBase(vertexHandle);
         ZELWORD* indices = m_pHeap->GetIndices(indexHandle);

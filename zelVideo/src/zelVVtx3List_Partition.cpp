@@ -151,9 +151,7 @@ CZelVVtx3List_Partition::CZelVVtx3List_Partition(CZelVSubdivisionInfo* subdivisi
 
 CZelVVtx3List_Partition::~CZelVVtx3List_Partition()
 {
-    for (ZELDWORD i = 0; i < m_Faces.GetSize(); ++i)
-        m_Faces[i]->Release();
-    m_Faces.ClearAndFreeHeap();
+    ReleaseFaces();
     ClearLightMap();
     FreeOriginalTangents();
     ClearOriginalLists();
@@ -169,6 +167,7 @@ void CZelVVtx3List_Partition::SetVtx3List(CZelVVtx3List* list)
     if (m_pList != nullptr)
         m_pList->RemovePartitionDependency(this);
     m_pList = list;
+    m_Placement.valid = false;
     if (list != nullptr)
         list->AddPartitionDependency(this);
 }
@@ -327,11 +326,25 @@ void CZelVVtx3List_Partition::EnsureOriginalLists()
         m_pSubdivision->InvalidateIdentityBounds();
 }
 
+int CZelVVtx3List_Partition::s_bEagerFaceWork = 0;
+
+void CZelVVtx3List_Partition::SetEagerFaceWork(int eager)
+{
+    s_bEagerFaceWork = eager;
+}
+
 void CZelVVtx3List_Partition::SetMatrix(const float* matrix, const float* normalMatrix, int recompute)
 {
     // Moving partitions is the per-frame path: most already hold their originals.
     if (m_nOriginalCount == 0)
         EnsureOriginalLists();
+    // Planes still owed are computed from the vertices as they stand before this move overwrites
+    // them, unless this move recomputes them anyway.
+    if (m_pList != nullptr)
+        m_pList->PrepareVertexWrite(this);
+    if (!recompute)
+        ResolveStaleFacePlanes();
+    const bool eager = recompute && s_bEagerFaceWork;
     {
         CZelVVtx3List_PartitionVertices view(this, CZelVVertexBuffer::kLockWrite,
                                              CZelVVtx3List_PartitionVertices::SMoving{});
@@ -342,11 +355,20 @@ void CZelVVtx3List_Partition::SetMatrix(const float* matrix, const float* normal
         if (normalMatrix != nullptr && normalsKept)
             MatrixCopy(m_NormalMatrix, normalMatrix);
 
-        if (matrix != nullptr && view.GetPositions() != nullptr && view.GetOriginalPositions() != nullptr)
+        if (matrix != nullptr)
         {
             float world[16];
             Then(m_TrackMatrix, m_Matrix, world);
-            TransformPositions(world, view.GetOriginalPositions(), view.GetPositions(), count);
+            const bool placed = view.GetPositions() != nullptr && view.GetOriginalPositions() != nullptr;
+            if (placed)
+                TransformPositions(world, view.GetOriginalPositions(), view.GetPositions(), count);
+            // The face reach holds for positions written from the originals whose planes follow
+            // them, on a heap list, which nobody writes without a lock.
+            m_Placement.valid = placed && recompute && m_pList->GetVertexHeap() != nullptr;
+            MatrixCopy(m_Placement.world, world);
+            m_Placement.list = m_pList;
+            m_Placement.start = m_nStart;
+            m_Placement.end = m_nEnd;
         }
         if (normalMatrix != nullptr)
         {
@@ -355,9 +377,39 @@ void CZelVVtx3List_Partition::SetMatrix(const float* matrix, const float* normal
             if (m_pOriginalTangents != nullptr && view.GetTangents() != nullptr && count == m_nOriginalTangentCount)
                 TransformDirections(m_NormalMatrix, m_pOriginalTangents, view.GetTangents(), count);
         }
+        // Another holder's write lock would refuse the planes' read locks later: they are
+        // computed now, through the vertices this view holds.
+        if (recompute && !eager && m_pList != nullptr && m_pList->GetVertexHeap() != nullptr && !view.HasVertexLock())
+        {
+            CZelVFace::CalculatePlanes(m_Faces, m_pList->GetBufferVertices(), m_pList->GetVtxCount());
+            m_bFacePlanesStale = 0;
+            return;
+        }
     }
-    if (recompute)
+    if (eager)
+    {
         CZelVFace::CalculatePlanes(m_Faces);
+        m_bFacePlanesStale = 0;
+    }
+    else if (recompute)
+    {
+        CZelVFace::MarkPlanesStale(m_Faces);
+        m_bFacePlanesStale = m_Faces.GetSize() != 0 ? 1 : 0;
+    }
+}
+
+void CZelVVtx3List_Partition::ResolveStaleFacePlanes()
+{
+    if (!m_bFacePlanesStale)
+        return;
+    CZelVFace::ResolveStalePlanes(m_Faces);
+    m_bFacePlanesStale = 0;
+}
+
+void CZelVVtx3List_Partition::PrepareForVertexWrite()
+{
+    ResolveStaleFacePlanes();
+    m_Placement.valid = false;
 }
 
 void CZelVVtx3List_Partition::Transform(const float* matrix, const float* normalMatrix, int recompute)
@@ -704,21 +756,44 @@ void CZelVVtx3List_Partition::AddFace(CZelVFace* face)
         return;
     face->AddRef();
     m_Faces.Add(face);
+    // The face's plane is as its maker gave it, not necessarily its corners'.
+    FacesChanged();
+    m_bFacePlanesStale = m_bFacePlanesStale || face->IsPlaneStale();
 }
 
 void CZelVVtx3List_Partition::ClearFaceList()
 {
     if (m_pSubdivision != nullptr && m_pSubdivision->GetModel() != nullptr)
         m_pSubdivision->GetModel()->DisplaceOctreeSubdivision(m_pSubdivision);
+    ReleaseFaces();
+}
+
+void CZelVVtx3List_Partition::ReleaseFaces()
+{
     for (ZELDWORD i = 0; i < m_Faces.GetSize(); ++i)
+    {
+        // A holder that outlives the partition (a physics volume) would otherwise compute the
+        // plane later from other vertices, or from none.
+        if (m_Faces[i]->IsPlaneStale() && m_Faces[i]->GetRefCount() > 1)
+            m_Faces[i]->GetPlane();
         m_Faces[i]->Release();
+    }
     m_Faces.ClearAndFreeHeap();
+    m_bFacePlanesStale = 0;
+    FacesChanged();
+}
+
+void CZelVVtx3List_Partition::FacesChanged()
+{
+    ++m_nFacesGeneration;
+    m_Placement.valid = false;
 }
 
 void CZelVVtx3List_Partition::EnsureFaceList(int optimise)
 {
     if (m_Faces.GetSize() != 0 || m_pList == nullptr || m_nStart >= m_nEnd || m_pList->GetVtxCount() == 0)
         return;
+    FacesChanged();
     if (optimise)
     {
         CZelVFace::BuildFaceArray(this, m_Faces, m_nStart, m_nEnd);

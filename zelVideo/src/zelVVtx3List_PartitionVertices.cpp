@@ -13,6 +13,8 @@ CZelVVtx3List_PartitionVertices::CZelVVtx3List_PartitionVertices(CZelVVtx3List_P
     m_pList = list;
     m_nListVertexCount = list->GetVtxCount();
     m_nIndexCount = list->GetIdxCount();
+    if (flags & CZelVVertexBuffer::kLockWrite)
+        list->PrepareVertexWrite();
     if (list->GetVertexHeap() != nullptr)
     {
         // The heap is asked directly with the list's handles: every moving partition takes a
