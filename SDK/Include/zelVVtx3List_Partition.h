@@ -199,7 +199,7 @@ public:
     // Builds the faces when there are none: optimised (coplanar neighbours merged) or one per
     // triangle.
     void EnsureFaceList(int optimise);
-    // Builds every face's edge planes.
+    // Builds every face's edge planes, and computes every stale plane.
     void EnsureEdgeList();
     // Computes the faces' stale planes now (one lock for the partition).
     void ResolveStaleFacePlanes();

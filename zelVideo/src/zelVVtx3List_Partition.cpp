@@ -834,6 +834,9 @@ void CZelVVtx3List_Partition::EnsureFaceList(int optimise)
 
 void CZelVVtx3List_Partition::EnsureEdgeList()
 {
+    // A face whose corners cannot be read builds no edges: its plane is computed here too, so
+    // that threads sharing the faces afterwards only read them.
+    ResolveStaleFacePlanes();
     for (ZELDWORD i = 0; i < m_Faces.GetSize(); ++i)
         m_Faces[i]->EnsureEdges();
 }
