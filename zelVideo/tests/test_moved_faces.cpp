@@ -37,9 +37,9 @@ void Sphere(int n, float radius, std::vector<float>& positions, std::vector<ZELW
         {
             const float latitude = float(row) * step / 2.0f;
             const float longitude = float(column) * step;
-            positions.insert(positions.end(), {std::cos(longitude) * std::sin(latitude) * radius,
-                                               std::cos(latitude) * radius,
-                                               std::sin(longitude) * std::sin(latitude) * radius});
+            positions.insert(positions.end(),
+                             {std::cos(longitude) * std::sin(latitude) * radius, std::cos(latitude) * radius,
+                              std::sin(longitude) * std::sin(latitude) * radius});
         }
     for (int row = 0; row < n; ++row)
         for (int column = 0; column < n; ++column)
@@ -239,8 +239,8 @@ TEST_F(MovedFacesTest, PlanesReadAfterMovesAreThoseOfTheMoveThroughEveryReader)
              if (r.plane == nullptr)
                  return out;
              AddPlane(out, *r.plane);
-             out.insert(out.end(), {r.distance, r.hitPoint[0], r.hitPoint[1], r.hitPoint[2],
-                                    float(p->GetFaceIndex(r.face))});
+             out.insert(out.end(),
+                        {r.distance, r.hitPoint[0], r.hitPoint[1], r.hitPoint[2], float(p->GetFaceIndex(r.face))});
              return out;
          }},
         {"the saved face chunk",
@@ -317,8 +317,8 @@ TEST_F(MovedFacesTest, RayQueriesPassOverPartitionsOnlyWhenNoFaceCanBeNearer)
         const char* what;
         std::vector<float> domePlace; // the dome's matrix (with planes recomputed)
         VTriple direction;
-        bool slab;                    // a long slab from x = 5 to 300 round the ray, added last
-        int passedOver;               // whether the dome's bounded faces stay stale
+        bool slab;      // a long slab from x = 5 to 300 round the ray, added last
+        int passedOver; // whether the dome's bounded faces stay stale
     };
     std::vector<float> scaled = Rotation({0, 1, 0}, 0.2f);
     for (int i : {0, 1, 2, 4, 5, 6, 8, 9, 10})
@@ -327,8 +327,11 @@ TEST_F(MovedFacesTest, RayQueriesPassOverPartitionsOnlyWhenNoFaceCanBeNearer)
         {"turned dome, near hit", Rotation({0, 1, 0}, 0.3f), {1, 0, 0}, false, 1},
         {"turned and moved dome, near hit", Rotation({0, 1, 0}, 2.0f, {3, -1, 2}), {1, 0, 0}, false, 1},
         {"turned dome, nothing near: the dome answers", Rotation({0, 1, 0}, 0.3f), {-1, 0.2f, 0}, false, 0},
-        {"a slab whose centre lies beyond the near hit but whose end lies nearer", Rotation({0, 1, 0}, 0.3f),
-         {1, 0, 0}, true, 1},
+        {"a slab whose centre lies beyond the near hit but whose end lies nearer",
+         Rotation({0, 1, 0}, 0.3f),
+         {1, 0, 0},
+         true,
+         1},
         {"scaled dome: never passed over", scaled, {1, 0, 0}, false, 0},
     };
     int n = 0;
