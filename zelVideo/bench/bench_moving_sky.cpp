@@ -46,9 +46,9 @@ void Sphere(std::vector<float>& positions, std::vector<ZELWORD>& indices)
         {
             const float latitude = float(row) * step / 2.0f;
             const float longitude = float(column) * step;
-            positions.insert(positions.end(), {std::cos(longitude) * std::sin(latitude) * kSkyRadius,
-                                               std::cos(latitude) * kSkyRadius,
-                                               std::sin(longitude) * std::sin(latitude) * kSkyRadius});
+            positions.insert(positions.end(),
+                             {std::cos(longitude) * std::sin(latitude) * kSkyRadius, std::cos(latitude) * kSkyRadius,
+                              std::sin(longitude) * std::sin(latitude) * kSkyRadius});
         }
     for (int row = 0; row < kBands; ++row)
         for (int column = 0; column < kBands; ++column)
@@ -64,7 +64,8 @@ void Box(std::vector<float>& positions, std::vector<ZELWORD>& indices)
 {
     for (int k = 0; k < 8; ++k)
         positions.insert(positions.end(), {k & 1 ? 20.0f : 16.0f, k & 2 ? 2.0f : -2.0f, k & 4 ? 2.0f : -2.0f});
-    indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4, 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+               2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
 }
 
 Timing Run(CZelVModel* model, CZelVVtx3List_Partition* sky, int eager)
@@ -119,8 +120,8 @@ int main()
     indices.clear();
     Sphere(positions, indices);
     CZelVVtx3List_Partition* sky =
-        model->AddPolygonToModel(ZEL_MESH_TRIANGLES, ZELDWORD(positions.size() / 3), positions.data(), nullptr,
-                                 nullptr, nullptr, indices.data(), ZELDWORD(indices.size()), "sky", 0, &open);
+        model->AddPolygonToModel(ZEL_MESH_TRIANGLES, ZELDWORD(positions.size() / 3), positions.data(), nullptr, nullptr,
+                                 nullptr, indices.data(), ZELDWORD(indices.size()), "sky", 0, &open);
     zelBenchPrintf("turning sky: %d frames, windows of %d, a dome of %zu triangles and a box 16 away\n", kFrames,
                    kWindow, indices.size() / 3);
     const Timing eager = Run(model, sky, 1);
