@@ -105,15 +105,16 @@ public:
     // storage kept): the faces of one partition read its list under one lock, not one each, so
     // a partition moved every frame (a turning sky dome) keeps its planes cheaply.
     static void CalculatePlanes(const T_ZELArray<CZelVFace*>& faces);
-    // CalculatePlanes with the corners of faces over a partition read from positions (count
-    // vertices), the list's array the caller holds locked: a partition moved while another
+    // CalculatePlanes with the corners of the faces over partition read from positions (count
+    // vertices), its list's array the caller holds locked: a partition moved while another
     // holder write-locks its heap computes its planes through its own view.
-    static void CalculatePlanes(const T_ZELArray<CZelVFace*>& faces, const VTriple* positions, ZELDWORD count);
+    static void CalculatePlanes(const T_ZELArray<CZelVFace*>& faces, const CZelVVtx3List_Partition* partition,
+                                const VTriple* positions, ZELDWORD count);
     // What CalculatePlanes does for each face, left to the first reader of each plane: the edge
     // planes are dropped (their storage kept) and the planes marked stale.
     static void MarkPlanesStale(const T_ZELArray<CZelVFace*>& faces);
-    // Computes the stale planes among the faces, the faces of the first one's partition under one
-    // lock.
+    // Computes the stale planes among the faces, those over the first stale one's partition under
+    // one lock.
     static void ResolveStalePlanes(const T_ZELArray<CZelVFace*>& faces);
     // Recomputes the plane and builds one edge plane per side, unless they are built already
     // or the face has no vertex data.
@@ -167,9 +168,10 @@ private:
     void EnsureEdges(const CornerSource& source);
     // GetPlane's computation of a stale plane, under a read lock of its own.
     void ResolveStalePlane();
-    // CalculatePlanes over one source for the faces of the first face's partition; with
-    // staleOnly, fresh planes are kept and edge planes too.
-    static void CalculatePlanes(const T_ZELArray<CZelVFace*>& faces, const CornerSource& shared, bool staleOnly);
+    // CalculatePlanes over one source for the faces over partition; with staleOnly, fresh planes
+    // are kept and edge planes too.
+    static void CalculatePlanes(const T_ZELArray<CZelVFace*>& faces, const CZelVVtx3List_Partition* partition,
+                                const CornerSource& shared, bool staleOnly);
     // Turns an unindexed face into an indexed one with the same corners.
     int EnsureIndices();
 

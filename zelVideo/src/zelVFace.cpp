@@ -271,27 +271,26 @@ void CZelVFace::CalculatePlanes(const T_ZELArray<CZelVFace*>& faces)
     if (faces.GetSize() == 0)
         return;
     const CornerSource shared(*faces[0]);
-    CalculatePlanes(faces, shared, false);
+    CalculatePlanes(faces, faces[0]->m_pPartition, shared, false);
 }
 
-void CZelVFace::CalculatePlanes(const T_ZELArray<CZelVFace*>& faces, const VTriple* positions, ZELDWORD count)
+void CZelVFace::CalculatePlanes(const T_ZELArray<CZelVFace*>& faces, const CZelVVtx3List_Partition* partition,
+                                const VTriple* positions, ZELDWORD count)
 {
     const CornerSource held(positions, count);
-    CalculatePlanes(faces, held, false);
+    CalculatePlanes(faces, partition, held, false);
 }
 
-void CZelVFace::CalculatePlanes(const T_ZELArray<CZelVFace*>& faces, const CornerSource& shared, bool staleOnly)
+void CZelVFace::CalculatePlanes(const T_ZELArray<CZelVFace*>& faces, const CZelVVtx3List_Partition* partition,
+                                const CornerSource& shared, bool staleOnly)
 {
-    if (faces.GetSize() == 0)
-        return;
-    const CZelVFace* first = faces[0];
     for (ZELDWORD i = 0; i < faces.GetSize(); ++i)
     {
         CZelVFace* face = faces[i];
         if (staleOnly && !face->m_bPlaneStale)
             continue;
         // A face with its own vertices, or of another partition, reads its own source.
-        if (face->m_pPartition != nullptr && face->m_pPartition == first->m_pPartition)
+        if (face->m_pPartition != nullptr && face->m_pPartition == partition)
             face->CalculatePlane(shared);
         else
             face->CalculatePlane();
@@ -327,9 +326,9 @@ void CZelVFace::ResolveStalePlanes(const T_ZELArray<CZelVFace*>& faces)
         ++firstStale;
     if (firstStale == faces.GetSize())
         return;
-    const CornerSource shared(*faces[0]);
+    const CornerSource shared(*faces[firstStale]);
     ZEL_CHECK(shared.lock.GetHeap() == nullptr || shared.lock.HasVertexLock(), kStaleUnderWriteLock);
-    CalculatePlanes(faces, shared, true);
+    CalculatePlanes(faces, faces[firstStale]->m_pPartition, shared, true);
 }
 
 void CZelVFace::ResolveStalePlane()

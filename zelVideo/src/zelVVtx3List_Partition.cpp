@@ -381,7 +381,7 @@ void CZelVVtx3List_Partition::SetMatrix(const float* matrix, const float* normal
         // computed now, through the vertices this view holds.
         if (recompute && !eager && m_pList != nullptr && m_pList->GetVertexHeap() != nullptr && !view.HasVertexLock())
         {
-            CZelVFace::CalculatePlanes(m_Faces, m_pList->GetBufferVertices(), m_pList->GetVtxCount());
+            CZelVFace::CalculatePlanes(m_Faces, this, m_pList->GetBufferVertices(), m_pList->GetVtxCount());
             m_bFacePlanesStale = 0;
             return;
         }
