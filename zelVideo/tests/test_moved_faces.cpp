@@ -289,6 +289,14 @@ TEST_F(MovedFacesTest, AMoveLeavesPlanesForTheirFirstReader)
     // A move that keeps the planes leaves none waiting: they are those of the first move.
     box->SetMatrix(m.data(), m.data(), 0);
     EXPECT_EQ(StaleCount(box), 0u);
+    // A move while another holder write-locks the heap, whose lock would refuse the planes' read
+    // locks, computes them at once: they are read under that lock without a check failing.
+    CZelVVertexBuffer* heap = box->GetVtx3List()->GetVertexHeap();
+    ASSERT_EQ(heap->LockVertexBuffer(CZelVVertexBuffer::kLockWrite), 1);
+    box->SetMatrix(m.data(), m.data(), 1);
+    EXPECT_EQ(StaleCount(box), 0u);
+    EXPECT_NE(box->GetFace(0)->GetPlane().d, 0.0f);
+    heap->UnlockVertexBuffer();
 }
 
 #if ZEL_CHECKS
