@@ -69,7 +69,8 @@ struct Timing
 };
 
 // Times body into timing.
-template <typename Body> auto Timed(Timing& timing, Body&& body)
+template <typename Body>
+auto Timed(Timing& timing, Body&& body)
 {
     const auto start = Clock::now();
     const double processor = ProcessorSeconds();
@@ -140,12 +141,10 @@ bool TimeLevel(CTxCheckEnvironment& environment, const std::string& path)
             }
             Timed(begin, [&] { return set->BeginSimulation(); });
             Timed(end, [&] { return set->EndSimulation(1); });
-            Timed(release,
-                  [&]
-                  {
-                      source.release(level);
-                      return 0;
-                  });
+            Timed(release, [&] {
+                source.release(level);
+                return 0;
+            });
         }
         for (Timing* timing : {&walk, &load, &begin, &end, &release})
             timing->EndWindow();
@@ -155,9 +154,9 @@ bool TimeLevel(CTxCheckEnvironment& environment, const std::string& path)
     begin.Print(name, "begin");
     end.Print(name, "end");
     release.Print(name, "release");
-    zelBenchPrintf("%-10s load, begin, end and release %8.3f ms processor a run; load %.1fx the walk\n",
-                   name.c_str(), 1e3 * (load.processor + begin.processor + end.processor + release.processor) /
-                                     (kWindows * kPerWindow),
+    zelBenchPrintf("%-10s load, begin, end and release %8.3f ms processor a run; load %.1fx the walk\n", name.c_str(),
+                   1e3 * (load.processor + begin.processor + end.processor + release.processor) /
+                       (kWindows * kPerWindow),
                    load.processor / walk.processor);
     return true;
 }
