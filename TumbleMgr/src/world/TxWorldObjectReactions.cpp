@@ -210,20 +210,21 @@ bool CTxWorldObject::ReactAnimation(const char* name, const CTxVariant& value)
 
 bool CTxWorldObject::ReactShadows(const char* name, const CTxVariant& value)
 {
-    CZelVSubdivisionInfo* part = GetOwnSubdivision();
+    // Every property read passes through here: the part is looked up by name only for the
+    // shadow properties.
     if (std::strcmp(name, "CastShadowGroups") == 0)
     {
         if (IsDomino() && m_pSet != nullptr)
             m_pSet->RepartitionDominoModel();
         else if (!IsDomino())
-            ForEachPartition(part,
+            ForEachPartition(GetOwnSubdivision(),
                              [&](CZelVVtx3List_Partition& p) { FillShadowGroups(p.GetCastShadowGroups(), value); });
         return true;
     }
     if (std::strcmp(name, "CaptureShadowGroups") == 0)
     {
         if (!IsDomino())
-            ForEachPartition(part,
+            ForEachPartition(GetOwnSubdivision(),
                              [&](CZelVVtx3List_Partition& p) { FillShadowGroups(p.GetCaptureShadowGroups(), value); });
         return true;
     }
@@ -233,7 +234,7 @@ bool CTxWorldObject::ReactShadows(const char* name, const CTxVariant& value)
         {
             const ZELDWORD use = static_cast<ZELDWORD>(GetUseShadowCapYOverride());
             const float height = GetShadowCapYOverride();
-            ForEachPartition(part,
+            ForEachPartition(GetOwnSubdivision(),
                              [&](CZelVVtx3List_Partition& p)
                              {
                                  p.SetUseShadowCapYOverride(use);
