@@ -141,17 +141,18 @@ void BeginRun(CTxBasicDominoSet* level)
     level->OnSimulationBegin();
 }
 
+// The run's level is given back right after, so, as the play screen ends a level it lets go of, the
+// objects are not put back where they stood.
 void EndRun(CTxBasicDominoSet* level)
 {
     if (auto* set = dynamic_cast<CDominoSet*>(level))
     {
-        set->EndSimulation(1);
+        set->EndSimulation(0);
         return;
     }
     level->OnSimulationEnd();
     if (CTxPhysicsModule* physics = level->GetSimulator())
         physics->End();
-    level->RecallPreSimulationState();
 }
 
 // Game commands 21 and 22 as the play screen executes them: the payload names the object and
