@@ -9,11 +9,13 @@
 //
 // Usage, from an optimised build without sanitizers (scripts/build style, ZEL_BUILD_TESTS=OFF):
 //   ZEL_STAGE_DIR=build/release/stage taskset -c 2 build/release/bench/content_bench_level_load
-//       --std <std.ats> <level.set>...
+//       [--std <std.ats>] [<level.set>...]
+// Without arguments it takes the stage's std.ats and every staged puzzle (the trainer, l1d to l9d).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -32,6 +34,9 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
+// The puzzles timed when no level is named, as the stage holds them.
+constexpr const char* kShippedPuzzles[] = {"trainer.set", "l1d.set", "l2d.set", "l3d.set", "l4d.set",
+                                           "l5d.set",     "l6d.set", "l7d.set", "l8d.set", "l9d.set"};
 constexpr int kWindows = 10;
 constexpr int kPerWindow = 4;
 // The value type of a record whose data are child records.
@@ -177,9 +182,16 @@ int main(int argc, char** argv)
         else
             levels.push_back(arg);
     }
-    if (stdPath.empty() || levels.empty())
+    // Without arguments: the staged standard pack and every staged puzzle.
+    if (stdPath.empty())
+        stdPath = folder + "/Data/std.ats";
+    if (levels.empty())
+        for (const char* name : kShippedPuzzles)
+            if (std::filesystem::exists(folder + "/Data/" + name))
+                levels.push_back(folder + "/Data/" + name);
+    if (levels.empty())
     {
-        std::fprintf(stderr, "usage: content_bench_level_load --std <std.ats> <level.set>...\n");
+        std::fprintf(stderr, "usage: content_bench_level_load [--std <std.ats>] [<level.set>...]\n");
         return 2;
     }
     CTxCheckEnvironment environment;
