@@ -244,9 +244,15 @@ public:
     void SetAuthor(const char* text);
     const char* GetComments() const { return m_szComments; }
     void SetComments(const char* text);
-    // The preview picture; the level holds one reference (null clears it).
-    virtual CTxMaterial* GetPreviewThumbnail() { return m_pPreviewThumbnail; }
+    // The preview picture; the level holds one reference (null clears it). A level read from a
+    // file holds its picture as the file's material record and decodes it when first asked, on the
+    // asking thread: a level loaded to be played never shows its own preview. Null when there is
+    // none or the record does not decode (one log line, then).
+    virtual CTxMaterial* GetPreviewThumbnail();
     virtual void SetPreviewThumbnail(CTxMaterial* material);
+    // The picture as a video-engine material record's data, read from source at offset (for the
+    // log line of a record that does not decode); replaces any preview the level had.
+    void SetPreviewRecord(std::vector<unsigned char> data, const CZelString& source, ZELDWORD offset);
     // The video material named by "DominoMaterialOverride" when the video module knows it, else
     // the core's stock domino material (TumbleMgr_GetDominoMaterial).
     void* GetDominoModelMaterial();
@@ -805,6 +811,10 @@ private:
     char m_szAuthor[256];
     char m_szComments[1024];
     CTxMaterial* m_pPreviewThumbnail = nullptr;
+    // The preview's material record not yet decoded (empty: none), where it was read from.
+    std::vector<unsigned char> m_PreviewRecord;
+    CZelString m_PreviewSource;
+    ZELDWORD m_nPreviewOffset = 0;
     CTxWorldObject* m_pWorldObjects = nullptr; // chain through the objects' next links
     T_ZELArray<CTxWorldObject*> m_Dominoes;
     int m_bStalePickFaces = 0; // some domino's pick faces wait for the next domino search

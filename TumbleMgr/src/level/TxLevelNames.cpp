@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
+#include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
+#include "TxLevelFile.h"
 #include "TxMaterial.h"
 #include "TxStockAssets.h"
+#include "TxStream.h"
 #include "TxVariant.h"
 #include "TxVideoModule.h"
 #include "TxWorldObjectGroup.h"
@@ -156,11 +160,46 @@ void CTxBasicDominoSet::SetComments(const char* text)
 
 void CTxBasicDominoSet::SetPreviewThumbnail(CTxMaterial* material)
 {
+    m_PreviewRecord.clear();
     if (material != nullptr)
         material->AddRef();
     if (m_pPreviewThumbnail != nullptr)
         m_pPreviewThumbnail->Release();
     m_pPreviewThumbnail = material;
+}
+
+void CTxBasicDominoSet::SetPreviewRecord(std::vector<unsigned char> data, const CZelString& source, ZELDWORD offset)
+{
+    SetPreviewThumbnail(nullptr);
+    m_PreviewRecord = std::move(data);
+    m_PreviewSource = source;
+    m_nPreviewOffset = offset;
+}
+
+CTxMaterial* CTxBasicDominoSet::GetPreviewThumbnail()
+{
+    if (m_PreviewRecord.empty())
+        return m_pPreviewThumbnail;
+    // Taken out first: the record is decoded once, whether or not it decodes.
+    const std::vector<unsigned char> data = std::move(m_PreviewRecord);
+    m_PreviewRecord.clear();
+    CTxVideoModule* video = GetVideoModule();
+    if (video == nullptr)
+        return nullptr;
+    CTxMemoryStream stream(const_cast<unsigned char*>(data.data()), static_cast<ZELDWORD>(data.size()), 0);
+    auto* material = static_cast<CZelVMaterial*>(video->gfxLoadMaterial(
+        &stream, static_cast<std::uint32_t>(data.size()), nullptr, TXMATERIAL_ZEL, 0, this, nullptr));
+    if (material == nullptr)
+    {
+        LogToConsoles(TX_MSG_ERROR, "Level file '%s': record %x () at offset %u refused: unreadable material",
+                      m_PreviewSource.GetString(), TX_CHUNK_LEVEL_PREVIEW, m_nPreviewOffset);
+        return nullptr;
+    }
+    auto* thumbnail = new CTxMaterial(material);
+    SetPreviewThumbnail(thumbnail);
+    thumbnail->Release();
+    video->gfxFreeMaterial(material);
+    return m_pPreviewThumbnail;
 }
 
 void* CTxBasicDominoSet::GetDominoModelMaterial()

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TumbleMgr.h"
@@ -694,32 +695,28 @@ CTxLuaScript* ReadLuaScript(CTxStream* stream)
 }
 
 // The preview picture (0x8000011D): its first child, a video-engine material record, becomes the
-// level's preview thumbnail. Any other first child, or a material the engine cannot read, leaves
-// the level without one (one log line).
+// level's preview thumbnail, kept as read and decoded when first asked for (a level loaded to be
+// played never shows it). Any other first child leaves the level without one (one log line), as
+// does a material the engine cannot read once it is asked for.
 void ReadPreview(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end)
 {
     const ZELDWORD offset = HeaderOffset(stream);
-    CTxVideoModule* video = set->GetVideoModule();
-    if (video == nullptr)
+    if (set->GetVideoModule() == nullptr)
         return;
     if (!TxReadChildHeader(stream, end) || stream->GetInputChunkTag() != TX_CHUNK_PACK_MATERIAL)
     {
         LogRefused(stream, TX_CHUNK_LEVEL_PREVIEW, "", offset, "no material first");
         return;
     }
-    const std::uint64_t materialEnd = TxChildEnd(stream);
-    const auto size = static_cast<std::uint32_t>(materialEnd - stream->GetTotalBytesProcessed());
-    auto* material =
-        static_cast<CZelVMaterial*>(video->gfxLoadMaterial(stream, size, nullptr, TXMATERIAL_ZEL, 0, set, nullptr));
-    if (material == nullptr)
+    // The child lies within the preview, which lies within the stream: its size is bounded by
+    // bytes already held.
+    std::vector<unsigned char> data(stream->GetInputChunkDataSize());
+    if (!data.empty() && stream->ReadDirect(static_cast<ZELDWORD>(data.size()), data.data()) != data.size())
     {
-        LogRefused(stream, TX_CHUNK_LEVEL_PREVIEW, "", offset, "unreadable material");
+        LogRefused(stream, TX_CHUNK_LEVEL_PREVIEW, "", offset, "cut short");
         return;
     }
-    auto* thumbnail = new CTxMaterial(material);
-    set->SetPreviewThumbnail(thumbnail);
-    thumbnail->Release();
-    video->gfxFreeMaterial(material);
+    set->SetPreviewRecord(std::move(data), SourceName(stream), offset);
 }
 
 // Makes the objective, hint, fly-by or chase point of a record at the matrix, named after the

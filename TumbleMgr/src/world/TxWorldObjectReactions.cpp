@@ -210,20 +210,21 @@ bool CTxWorldObject::ReactAnimation(const char* name, const CTxVariant& value)
 
 bool CTxWorldObject::ReactShadows(const char* name, const CTxVariant& value)
 {
-    CZelVSubdivisionInfo* part = GetOwnSubdivision();
+    // Every property read passes through here: the part is looked up by name only for the
+    // shadow properties.
     if (std::strcmp(name, "CastShadowGroups") == 0)
     {
         if (IsDomino() && m_pSet != nullptr)
             m_pSet->RepartitionDominoModel();
         else if (!IsDomino())
-            ForEachPartition(part,
+            ForEachPartition(GetOwnSubdivision(),
                              [&](CZelVVtx3List_Partition& p) { FillShadowGroups(p.GetCastShadowGroups(), value); });
         return true;
     }
     if (std::strcmp(name, "CaptureShadowGroups") == 0)
     {
         if (!IsDomino())
-            ForEachPartition(part,
+            ForEachPartition(GetOwnSubdivision(),
                              [&](CZelVVtx3List_Partition& p) { FillShadowGroups(p.GetCaptureShadowGroups(), value); });
         return true;
     }
@@ -233,7 +234,7 @@ bool CTxWorldObject::ReactShadows(const char* name, const CTxVariant& value)
         {
             const ZELDWORD use = static_cast<ZELDWORD>(GetUseShadowCapYOverride());
             const float height = GetShadowCapYOverride();
-            ForEachPartition(part,
+            ForEachPartition(GetOwnSubdivision(),
                              [&](CZelVVtx3List_Partition& p)
                              {
                                  p.SetUseShadowCapYOverride(use);
@@ -365,16 +366,17 @@ bool CTxWorldObject::ReactModelSwitches(const char* name, const CTxVariant& valu
 {
     if (IsDomino())
         return false;
-    CZelVSubdivisionInfo* part = GetOwnSubdivision();
+    // As for the shadow properties: the part is looked up only for the names that use it.
     if (std::strcmp(name, "AllowReflections") == 0)
     {
-        if (part != nullptr)
+        if (CZelVSubdivisionInfo* part = GetOwnSubdivision())
             part->SetAllowReflections(static_cast<int>(value.GetDWord()));
         return true;
     }
     if (std::strcmp(name, "OptimizeFaces") == 0)
     {
-        if (IsBool(value) && !m_bLoading && part != nullptr)
+        CZelVSubdivisionInfo* part = IsBool(value) && !m_bLoading ? GetOwnSubdivision() : nullptr;
+        if (part != nullptr)
         {
             part->SetOptimizeFaces(value.GetBool());
             ForEachPartition(part, [](CZelVVtx3List_Partition& p) { p.ClearFaceList(); });
@@ -384,7 +386,7 @@ bool CTxWorldObject::ReactModelSwitches(const char* name, const CTxVariant& valu
     if (std::strcmp(name, "SelfIlluminate") == 0)
     {
         const ZELDWORD on = value.GetBool() != 0 ? 1u : 0u;
-        ForEachPartition(part, [&](CZelVVtx3List_Partition& p) { p.SetSelfIlluminate(on); });
+        ForEachPartition(GetOwnSubdivision(), [&](CZelVVtx3List_Partition& p) { p.SetSelfIlluminate(on); });
         return true;
     }
     return false;

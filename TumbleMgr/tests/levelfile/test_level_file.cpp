@@ -1053,6 +1053,48 @@ TEST_F(LevelFileTest, ThePreviewPictureIsWrittenFirstInTheHeaderAndReadBack)
     TumbleMgr_DestroyObject(odd);
 }
 
+// A read preview is decoded when first asked for: a picture set before that (the editor's capture)
+// is the one the level keeps and writes, not the one read; one never asked for is written as read.
+TEST_F(LevelFileTest, AReadPreviewGivesWayToAPictureSetBeforeItIsDecoded)
+{
+    CTxBasicDominoSet* level = NewLevel();
+    CZelVMaterial* picture = PictureMaterial(nullptr, 16, 8);
+    ASSERT_NE(nullptr, picture);
+    auto* thumbnail = new CTxMaterial(picture);
+    level->SetPreviewThumbnail(thumbnail);
+    thumbnail->Release();
+    headless.video->gfxFreeMaterial(picture);
+    const std::vector<std::uint8_t> bytes = Save(level);
+    TumbleMgr_DestroyObject(level);
+
+    CTxBasicDominoSet* read = Load(bytes);
+    ASSERT_NE(nullptr, read) << console.Dump();
+    CZelVMaterial* capture = PictureMaterial(nullptr, 4, 2);
+    ASSERT_NE(nullptr, capture);
+    auto* captured = new CTxMaterial(capture);
+    read->SetPreviewThumbnail(captured);
+    captured->Release();
+    headless.video->gfxFreeMaterial(capture);
+    ASSERT_NE(nullptr, read->GetPreviewThumbnail());
+    EXPECT_EQ(4u, read->GetPreviewThumbnail()->GetInternalData()->GetTexture(0)->GetWidth());
+    CTxBasicDominoSet* again = Load(Save(read));
+    TumbleMgr_DestroyObject(read);
+    ASSERT_NE(nullptr, again) << console.Dump();
+    ASSERT_NE(nullptr, again->GetPreviewThumbnail());
+    EXPECT_EQ(4u, again->GetPreviewThumbnail()->GetInternalData()->GetTexture(0)->GetWidth());
+    TumbleMgr_DestroyObject(again);
+
+    // A level saved without its preview ever asked for still writes the one it read.
+    CTxBasicDominoSet* untouched = Load(bytes);
+    ASSERT_NE(nullptr, untouched) << console.Dump();
+    CTxBasicDominoSet* copy = Load(Save(untouched));
+    TumbleMgr_DestroyObject(untouched);
+    ASSERT_NE(nullptr, copy) << console.Dump();
+    ASSERT_NE(nullptr, copy->GetPreviewThumbnail());
+    EXPECT_EQ(16u, copy->GetPreviewThumbnail()->GetInternalData()->GetTexture(0)->GetWidth());
+    TumbleMgr_DestroyObject(copy);
+}
+
 // The content pack's materials the world model does not use are written at the end in name
 // order, each once, and filed in the pack again when read.
 TEST_F(LevelFileTest, TheContentPacksMaterialsAreWrittenInNameOrderAndReadBack)

@@ -141,17 +141,18 @@ void BeginRun(CTxBasicDominoSet* level)
     level->OnSimulationBegin();
 }
 
+// The run's level is given back right after, so, as the play screen ends a level it lets go of, the
+// objects are not put back where they stood.
 void EndRun(CTxBasicDominoSet* level)
 {
     if (auto* set = dynamic_cast<CDominoSet*>(level))
     {
-        set->EndSimulation(1);
+        set->EndSimulation(0);
         return;
     }
     level->OnSimulationEnd();
     if (CTxPhysicsModule* physics = level->GetSimulator())
         physics->End();
-    level->RecallPreSimulationState();
 }
 
 // Game commands 21 and 22 as the play screen executes them: the payload names the object and
@@ -396,8 +397,10 @@ TxRunResult CTxLevelChecker::Run(ETxScenario scenario, float frameStep)
 namespace
 {
 
+// The frame length of the solution run the checker keeps, the game's own.
+constexpr float kKeptStep = 1.0f / 60.0f;
 // The frame lengths the solution must win at: from a fast display's to a struggling machine's.
-constexpr float kRobustFrames[] = {1.0f / 4.0f, 1.0f / 15.0f, 1.0f / 30.0f, 1.0f / 60.0f, 1.0f / 144.0f};
+constexpr float kRobustFrames[] = {1.0f / 4.0f, 1.0f / 15.0f, 1.0f / 30.0f, kKeptStep, 1.0f / 144.0f};
 
 // A piece put a little off where the solution puts it: moved along x or z, or turned about the
 // vertical through its place.
@@ -545,7 +548,7 @@ TxScenarioResult CTxLevelChecker::Check(ETxScenario scenario, float frameStep)
             report = "won, but rescued \"" + run.rescued + "\" instead of \"" + m_Solution.rescue + "\"";
             break;
         }
-        if (frameStep == 1.0f / 60.0f)
+        if (frameStep == kKeptStep)
         {
             m_SolutionRun = run;
             m_bHaveSolutionRun = true;
@@ -560,7 +563,7 @@ TxScenarioResult CTxLevelChecker::Check(ETxScenario scenario, float frameStep)
     {
         if (!m_bHaveSolutionRun)
         {
-            TxScenarioResult first = Check(ETxScenario::Solution, 1.0f / 60.0f);
+            TxScenarioResult first = Check(ETxScenario::Solution, kKeptStep);
             out.simulatedSeconds += first.simulatedSeconds;
             if (!first.passed)
             {
@@ -571,7 +574,7 @@ TxScenarioResult CTxLevelChecker::Check(ETxScenario scenario, float frameStep)
         out.passed = true;
         for (int again = 0; again < 2 && out.passed; ++again)
         {
-            const TxRunResult run = solutionRun(1.0f / 60.0f);
+            const TxRunResult run = solutionRun(kKeptStep);
             if (failed(run))
                 out.passed = false;
             else if (!run.won || std::memcmp(&run.winTime, &m_SolutionRun.winTime, sizeof(float)) != 0 ||
@@ -594,7 +597,10 @@ TxScenarioResult CTxLevelChecker::Check(ETxScenario scenario, float frameStep)
         std::string times;
         for (float step : kRobustFrames)
         {
-            const TxRunResult run = solutionRun(step);
+            // The 1/60 s run is the solution scenario's run, kept once it won: the same actions at
+            // the same step, which the determinism scenario proves repeat bit for bit.
+            const bool kept = step == kKeptStep && m_bHaveSolutionRun;
+            const TxRunResult run = kept ? m_SolutionRun : solutionRun(step);
             if (failed(run))
             {
                 out.passed = false;

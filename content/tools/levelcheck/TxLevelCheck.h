@@ -23,8 +23,9 @@ enum class ETxScenario
     PushOnly,    // the solution's push alone: not won by the limit
     Solution,    // every action at its time: won by the limit
     Determinism, // the solution twice more: the same win time and end state, bit for bit
-    Robustness,  // the solution at 1/4, 1/15, 1/30, 1/60 and 1/144 s frames, and with each placed or
-                 // moved piece 1 unit off along x or z or turned 3 degrees off: won in all
+    Robustness,  // the solution at 1/4, 1/15, 1/30, 1/60 and 1/144 s frames (the 1/60 s run is the
+                 // solution scenario's when that one was kept), and with each placed or moved piece
+                 // 1 unit off along x or z or turned 3 degrees off: won in all
     Cutscene,    // nothing done: the level's script says "rollpreview" by the limit (or 20 s), every
                  // domino fallen by then (the end cut, which plays by itself)
 };
@@ -94,7 +95,9 @@ private:
     TxLevelSource m_Source;
     TxSolution m_Solution;
     bool m_bHaveSolutionRun = false;
-    TxRunResult m_SolutionRun; // the 1/60 s solution run, for the determinism scenario
+    // The 1/60 s solution run once the solution scenario saw it win: the determinism scenario
+    // compares against it and the robustness scenario takes it as its own 1/60 s run.
+    TxRunResult m_SolutionRun;
 };
 
 // The process-wide setting the checker needs, made once: the core, the headless video driver, the

@@ -224,6 +224,51 @@ TEST_F(LevelCheck, AMoveClearsTheWayAsTheGameCommandDoes)
     EXPECT_TRUE(idle.passed) << idle.report;
 }
 
+// The row's source, counting the levels it loads.
+TxLevelSource CountingRowSource(int& loads)
+{
+    TxLevelSource row = RowSource(ERow::Whole);
+    return TxLevelSource{[row, &loads](std::string& error) {
+                             ++loads;
+                             return row.load(error);
+                         },
+                         row.release};
+}
+
+// The robustness scenario's 1/60 s run is the solution scenario's kept run when there is one: no
+// level is loaded for it, and its win time in the report is the kept run's. Without a kept run
+// (a fresh checker, or one whose solution scenario lost) the scenario runs every frame length.
+TEST_F(LevelCheck, RobustnessTakesTheKeptSolutionRunAsItsOwnAtTheGameStep)
+{
+    const std::size_t frameLengths = 5; // 1/4, 1/15, 1/30, 1/60 and 1/144 s; the row has no piece to put off
+    int loads = 0;
+    CTxLevelChecker alone(CountingRowSource(loads), RowSolution());
+    const TxScenarioResult first = alone.Check(ETxScenario::Robustness);
+    ASSERT_TRUE(first.passed) << first.report;
+    EXPECT_EQ(loads, int(frameLengths));
+
+    loads = 0;
+    CTxLevelChecker checker(CountingRowSource(loads), RowSolution());
+    const TxScenarioResult solution = checker.Check(ETxScenario::Solution);
+    ASSERT_TRUE(solution.passed) << solution.report;
+    const TxScenarioResult robust = checker.Check(ETxScenario::Robustness);
+    EXPECT_TRUE(robust.passed) << robust.report;
+    EXPECT_EQ(loads, int(1 + frameLengths - 1));
+    EXPECT_EQ(robust.report, first.report) << "the kept run is the run the scenario would have made";
+    const std::string wonAt = solution.report.substr(0, solution.report.find(" s,"));
+    EXPECT_NE(robust.report.find(", " + wonAt.substr(std::strlen("won at ")) + " s, "), std::string::npos)
+        << robust.report << " against " << solution.report;
+
+    // A solution scenario that lost keeps nothing.
+    TxSolution lost = RowSolution();
+    lost.rescue = "Pimento";
+    loads = 0;
+    CTxLevelChecker unkept(CountingRowSource(loads), lost);
+    EXPECT_FALSE(unkept.Check(ETxScenario::Solution).passed);
+    unkept.Check(ETxScenario::Robustness);
+    EXPECT_EQ(loads, int(1 + frameLengths));
+}
+
 // A solution that names a parrot to rescue is won only when that parrot was rescued.
 TEST_F(LevelCheck, AWinWithoutTheExpectedRescueFails)
 {
