@@ -27,7 +27,8 @@ CollisionDispatcher::CollisionDispatcher(btCollisionConfiguration* configuration
     registerCollisionCreateFunc(TRIANGLE_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &m_sphereTriangle);
     if (auto* bullet = dynamic_cast<btConvexConvexAlgorithm::CreateFunc*>(
             configuration->getCollisionAlgorithmCreateFunc(TRIANGLE_SHAPE_PROXYTYPE, CUSTOM_CONVEX_SHAPE_TYPE))) {
-        m_convexTriangle = std::make_unique<ConvexTriangleCollision::CreateFunc>(*bullet);
+        m_convexTriangle = std::make_unique<ConvexTriangleCollision::CreateFunc>(
+            *bullet, configuration->getCollisionAlgorithmPool()->getElementSize());
         for (int other : {CYLINDER_SHAPE_PROXYTYPE, CUSTOM_CONVEX_SHAPE_TYPE}) {
             registerCollisionCreateFunc(TRIANGLE_SHAPE_PROXYTYPE, other, m_convexTriangle.get());
             registerCollisionCreateFunc(other, TRIANGLE_SHAPE_PROXYTYPE, m_convexTriangle.get());

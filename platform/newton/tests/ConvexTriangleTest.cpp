@@ -11,6 +11,7 @@
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btCylinderShape.h>
+#include <LinearMath/btPoolAllocator.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
@@ -54,7 +55,8 @@ protected:
         configuration.setConvexConvexMultipointIterations(3, 3);
         bullet = dynamic_cast<btConvexConvexAlgorithm::CreateFunc*>(
             configuration.getCollisionAlgorithmCreateFunc(TRIANGLE_SHAPE_PROXYTYPE, CUSTOM_CONVEX_SHAPE_TYPE));
-        layer = std::make_unique<ConvexTriangleCollision::CreateFunc>(*bullet);
+        layer = std::make_unique<ConvexTriangleCollision::CreateFunc>(
+            *bullet, configuration.getCollisionAlgorithmPool()->getElementSize());
         triangleObject.setCollisionShape(&triangle);
         triangleObject.setWorldTransform(btTransform::getIdentity());
     }
