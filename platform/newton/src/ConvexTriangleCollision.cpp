@@ -73,9 +73,11 @@ btScalar separationLowerBound(const btTriangleShape& triangle, const btTransform
 // least separation - shift apart, and so is every point GJK reports for them.
 // Each point is then turned back onto the unturned shape and its depth measured
 // along the normal again: the point moves by at most turn times its distance
-// from the origin, which is within r + 2 depth of it (GJK may report its normal
-// reversed, or a depth beyond its points), so the depth drops by at most
-// shift + 2 turn depth. The unturned run reports at least the separation.
+// from the origin, which is within r + 2 (depth + margins) of it (GJK may
+// report its normal reversed, or a depth beyond its points, or points found by
+// its fallback whose gap is not along the normal), so the depth drops by at
+// most shift + 2 turn (depth + margins). The unturned run reports at least the
+// separation.
 bool addsNoContact(const btTriangleShape& triangle, const btTransform& triangleWorld, const btConvexShape& convex,
                    const btTransform& convexWorld, btScalar breakingThreshold)
 {
@@ -84,7 +86,8 @@ bool addsNoContact(const btTriangleShape& triangle, const btTransform& triangleW
     const btScalar disc = btMin(triangle.getAngularMotionDisc(), convex.getAngularMotionDisc());
     const btScalar turn = disc > 0 ? btMin(gContactBreakingThreshold / disc, kMaxTurn) : kMaxTurn;
     const btScalar shift = disc * turn;
-    const btScalar nearest = (separation - shift) * (1 - 2 * turn) - shift;
+    const btScalar margins = triangle.getMargin() + convex.getMargin();
+    const btScalar nearest = (separation - shift) * (1 - 2 * turn) - shift - 2 * turn * margins;
     btScalar scale = largestCoordinate(convexWorld.getOrigin());
     for (const btVector3& corner : triangle.m_vertices1) scale = btMax(scale, largestCoordinate(triangleWorld(corner)));
     return nearest > breakingThreshold + kAbsoluteSlack + kRelativeSlack * scale;
