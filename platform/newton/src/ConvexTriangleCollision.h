@@ -19,6 +19,9 @@
 //   else; only whether the turned runs are made depends on the manifold. The
 //   reports are kept, and while neither shape has moved (bit for bit) they are
 //   handed to the manifold again in Bullet's order instead of running GJK.
+//
+// A pair belongs to one world and runs on the thread that steps it; the
+// triangle may come first or second.
 #pragma once
 
 #include <memory>
