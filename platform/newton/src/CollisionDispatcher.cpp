@@ -25,6 +25,15 @@ CollisionDispatcher::CollisionDispatcher(btCollisionConfiguration* configuration
     // edges inside a flat stretch of the mesh; spheres keep Bullet's own pair with spheres.
     registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE, &m_sphereTriangle);
     registerCollisionCreateFunc(TRIANGLE_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &m_sphereTriangle);
+    if (auto* bullet = dynamic_cast<btConvexConvexAlgorithm::CreateFunc*>(
+            configuration->getCollisionAlgorithmCreateFunc(TRIANGLE_SHAPE_PROXYTYPE, CUSTOM_CONVEX_SHAPE_TYPE))) {
+        m_convexTriangle = std::make_unique<ConvexTriangleCollision::CreateFunc>(
+            *bullet, configuration->getCollisionAlgorithmPool()->getElementSize());
+        for (int other : {CYLINDER_SHAPE_PROXYTYPE, CUSTOM_CONVEX_SHAPE_TYPE}) {
+            registerCollisionCreateFunc(TRIANGLE_SHAPE_PROXYTYPE, other, m_convexTriangle.get());
+            registerCollisionCreateFunc(other, TRIANGLE_SHAPE_PROXYTYPE, m_convexTriangle.get());
+        }
+    }
     for (int other : {BOX_SHAPE_PROXYTYPE, CYLINDER_SHAPE_PROXYTYPE, CUSTOM_CONVEX_SHAPE_TYPE}) {
         registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, other, &m_spherePairs);
         registerCollisionCreateFunc(other, SPHERE_SHAPE_PROXYTYPE, &m_spherePairs);

@@ -7,7 +7,10 @@
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 
+#include <memory>
+
 #include "BoxTriangleCollision.h"
+#include "ConvexTriangleCollision.h"
 #include "SphereTriangleCollision.h"
 
 namespace newton {
@@ -49,6 +52,10 @@ private:
         btGjkEpaPenetrationDepthSolver m_depth;
     };
 
+    // A convex part without faces of its own (a sheared box, a cylinder) meets a
+    // mesh triangle through Bullet's convex pair, skipped where it can find no
+    // contact (ConvexTriangleCollision).
+    std::unique_ptr<ConvexTriangleCollision::CreateFunc> m_convexTriangle;
     CompoundPairs m_compoundPairs;
     SpherePairs m_spherePairs;
     BoxTriangleCollision::CreateFunc m_boxTriangle;
