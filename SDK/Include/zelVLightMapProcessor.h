@@ -134,7 +134,8 @@ private:
     // The per-light octree leaves, looked up before any lumel thread starts.
     void FindLightLeaves();
     // Every face of the model builds its edge planes, which shadow rays would otherwise build
-    // lazily from several threads at once.
+    // lazily from several threads at once, and every partition writes the normals and tangents
+    // a move left owed, which the threads' first reads would otherwise write.
     void EnsureEdgePlanes();
     void LogShadowRay(const ZelLightMapRay& ray);
 

@@ -12,15 +12,28 @@
 // held at once, any other lock excludes every further lock of that part, and a conflicting
 // request fails at once. While a part is locked its arrays neither move nor are freed, which is
 // all a reader needs to walk them. Blocks are never freed singly; Clear empties the chain.
+//
+// A moved partition may leave its normals and tangents owed (CZelVVtx3List_Partition's
+// SetMatrix registers it with DeferDirections on the first heap): GetNormals, GetTangents and
+// Clear first have every owed partition of the chain write them, so whoever reads or drops them
+// sees what a transform at the move would have written. The partition that writes its own
+// directions asks with GetStoredNormals and GetStoredTangents, which write nothing.
+//
+// Threads: registering and writing owed directions belong to the thread that uses the models;
+// readers on other threads (a light-map bake's workers) may call GetNormals and GetTangents only
+// while nothing is owed.
 #pragma once
 
 #include <atomic>
 
+#include "zelArray.h"
 #include "zelMathTypes.h"
 #include "zelObject.h"
 #include "zelSync.h"
 #include "zelTypes.h"
 #include "zelVideoTypes.h"
+
+class CZelVVtx3List_Partition;
 
 class ZEL_API CZelVVertexBuffer : public CZelObject
 {
@@ -35,14 +48,15 @@ public:
     // Arrays for 128 elements each, growth allowed, threading mode 0, no chain.
     CZelVVertexBuffer();
     // Frees every array of the chain, locked or not: a heap is destroyed only when its last
-    // reference goes, and the scope lock holds a reference for as long as it locks.
+    // reference goes, and the scope lock holds a reference for as long as it locks. Partitions
+    // still owing directions forget them: nobody can read them any more.
     ~CZelVVertexBuffer() override;
 
     // Two heaps never share arrays.
     CZelVVertexBuffer(const CZelVVertexBuffer&) = delete;
     CZelVVertexBuffer& operator=(const CZelVVertexBuffer&) = delete;
 
-    // Empties the chain. A locked part keeps its arrays and count; an overflow heap is dropped
+    // Empties the chain, after owed directions are written. A locked part keeps its arrays and count; an overflow heap is dropped
     // only when it holds no lock, otherwise it is emptied and kept so that its locked arrays
     // stay valid. Handles issued before a clear must not be used afterwards.
     virtual void Clear();
@@ -67,6 +81,17 @@ public:
     virtual VDouble* GetTexCoords(void* handle);
     virtual VTriple* GetTangents(void* handle);
     virtual ZELWORD* GetIndices(void* handle);
+    // GetNormals and GetTangents without having owed directions written first.
+    VTriple* GetStoredNormals(void* handle);
+    VTriple* GetStoredTangents(void* handle);
+
+    // Owed directions (see above), kept on the first heap of the chain whichever heap is asked.
+    // DeferDirections registers a partition once and remembers the heap in it; cancelling
+    // unregisters it without writing. ResolveDeferredDirections has every registered partition
+    // write its directions.
+    void DeferDirections(CZelVVtx3List_Partition* partition);
+    void CancelDeferredDirections(CZelVVtx3List_Partition* partition);
+    void ResolveDeferredDirections();
     // Take or release one lock on the vertex part (or the index part) of the whole chain; 1 when
     // granted. A vertex lock needs flags with bit 1 or bit 2 set; an index lock accepts any
     // flags on a free index part.
@@ -143,6 +168,12 @@ private:
     ZELDWORD m_nVertexAllocated = 0;
     ZELDWORD m_nIndexAllocated = 0;
     CZelVVertexBuffer* m_pSpareOverflow = nullptr;
+    CZelVVertexBuffer* FirstHeap();
+
+    // The partitions owing directions (first heap only; no references: a partition cancels on
+    // its destruction) and their number, read without lock on the way to every normal.
+    T_ZELArray<CZelVVtx3List_Partition*> m_DeferredDirections;
+    std::atomic<ZELDWORD> m_nDeferredDirections{0};
     // Tangents below this count are zero or written by callers; the rest are not yet cleared.
     std::atomic<ZELDWORD> m_nTangentsZeroed{0};
     ZELMUTEX m_hTangentMutex = nullptr;

@@ -16,6 +16,13 @@
 // and before anything writes the partition's vertices again (its next move, a write lock of its
 // list, a write view) the planes still owed are computed from the vertices the move wrote.
 //
+// Normals and tangents follow lazily too, on a heap list: a move keeps the normal matrix and
+// registers the partition with its heap (zelVVertexBuffer.h), whose GetNormals and GetTangents
+// have the partition write them from the originals, with the same code and data as at the move,
+// before anyone reads them. Whatever changes what that write would use (the range, the list, the
+// originals, the list's vertices) has them written first. A move made while someone else holds
+// a lock of the heap, or with SetEagerFaceWork on, writes them at once.
+//
 // A ray query passes over the faces of a partition that all lie farther from the ray's origin
 // than the query's limit: each partition keeps, from its untransformed vertices, a centre and the
 // least distance from it to any of its faces (the face reach), which a rigid placement carries
@@ -42,7 +49,9 @@ class CZelVFace;
 class CZelVStateNode;
 class CZelVSubdivisionInfo;
 class CZelVTexture;
+class CZelVVertexBuffer;
 class CZelVVtx3List;
+class CZelVVtx3List_PartitionVertices;
 struct ZelFindPolyIn;
 struct ZelFindPolyResult;
 
@@ -92,9 +101,17 @@ public:
     // Leaves the old list's related partitions and joins the new list's.
     void SetVtx3List(CZelVVtx3List* list);
     ZELDWORD GetStart() const { return m_nStart; }
-    void SetStart(ZELDWORD start) { m_nStart = start; }
+    void SetStart(ZELDWORD start)
+    {
+        ResolvePendingDirections();
+        m_nStart = start;
+    }
     ZELDWORD GetEnd() const { return m_nEnd; }
-    void SetEnd(ZELDWORD end) { m_nEnd = end; }
+    void SetEnd(ZELDWORD end)
+    {
+        ResolvePendingDirections();
+        m_nEnd = end;
+    }
 
     int GetVisible() const { return m_bVisible; }
     void SetVisible(int visible) { m_bVisible = visible; }
@@ -204,12 +221,21 @@ public:
     // Computes the faces' stale planes now (one lock for the partition).
     void ResolveStaleFacePlanes();
     // What anything about to write the partition's vertices calls first (CZelVVtx3List's
-    // PrepareVertexWrite): stale planes are computed from the vertices as they stand, and the
-    // vertices no longer count as placed from the originals, so the face reach is not used.
+    // PrepareVertexWrite): owed normals and tangents are written, stale planes are computed from
+    // the vertices as they stand, and the vertices no longer count as placed from the originals,
+    // so the face reach is not used.
     void PrepareForVertexWrite();
-    // Moves compute every plane at once and ray queries test every face when eager is 1, as a
-    // benchmark's baseline does; 0 (the default) keeps planes stale until read and lets queries
-    // pass over faces beyond their limit. Set it while no model is in use.
+    // Writes the normals and tangents the last move left owed, if any.
+    void ResolvePendingDirections()
+    {
+        if (m_pDirectionsHeap != nullptr)
+            WritePendingDirections();
+    }
+    // 1 while a move's normals and tangents are owed.
+    int HasPendingDirections() const { return m_pDirectionsHeap != nullptr ? 1 : 0; }
+    // Moves compute every plane, normal and tangent at once and ray queries test every face when
+    // eager is 1, as a benchmark's baseline does; 0 (the default) keeps planes stale and
+    // directions owed until read and lets queries pass over faces beyond their limit. Set it while no model is in use.
     static void SetEagerFaceWork(int eager);
     // Replaces the faces with those of a face chunk's data; 1 when the data had a known width.
     // Faces whose corners lie past the list's vertices are skipped.
@@ -276,6 +302,17 @@ private:
     // Save's original positions and normals records (0xC0000156, 0xC0000157).
     void AppendOriginals(CZelChunkSet* set) const;
 
+    friend class CZelVVertexBuffer;
+    // The normal matrix applied to the originals' normals and tangents, written through the view.
+    void TransformStoredDirections(const CZelVVtx3List_PartitionVertices& view);
+    // ResolvePendingDirections's work: unregisters and writes.
+    void WritePendingDirections();
+    // The heap's side, once it has unregistered the partition: the normal matrix applied to the
+    // originals, as SetMatrix would have done it.
+    void WriteDeferredDirections();
+    // The heap goes: what was owed can no longer be read.
+    void ForgetDeferredDirections() { m_pDirectionsHeap = nullptr; }
+
     // Releases the faces; a stale face that someone else holds computes its plane first.
     void ReleaseFaces();
     // The faces were replaced, added or removed.
@@ -337,5 +374,7 @@ private:
     int m_bFacePlanesStale = 0;
     ZELDWORD m_nFacesGeneration = 0;
     SPlacement m_Placement;
+    // The first heap that holds the partition as owing normals and tangents, or null.
+    CZelVVertexBuffer* m_pDirectionsHeap = nullptr;
     std::unique_ptr<SFaceReach, SFaceReachDelete> m_pReach;
 };

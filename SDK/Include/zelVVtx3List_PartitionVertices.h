@@ -24,7 +24,8 @@ public:
     // view; with write access, the list's PrepareVertexWrite comes first.
     CZelVVtx3List_PartitionVertices(CZelVVtx3List_Partition* partition, int flags);
     // The view a moving partition writes through: vertices only, no index lock held and no
-    // indices handed out (GetIndices is null). On a heap list the range's index values are
+    // indices handed out (GetIndices is null); its normals and tangents are the heap's as stored,
+    // without other partitions' owed directions written first. On a heap list the range's index values are
     // walked only when the list's blocks, counts or the range differ from the last such view of
     // the partition; the vertex range found then is checked against the list every time.
     struct SMoving
@@ -100,4 +101,6 @@ private:
     mutable VTriple* m_pTangents = nullptr;
     int m_bVertexLocked = 0;
     int m_bIndexLocked = 0;
+    // A moving view asks the heap for normals and tangents as stored (GetStoredNormals).
+    int m_bStored = 0;
 };

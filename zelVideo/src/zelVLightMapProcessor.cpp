@@ -212,7 +212,11 @@ void CZelVLightMapProcessor::EnsureEdgePlanes()
         for (ZELDWORD p = 0; p < s->GetPartitionCount(); ++p)
         {
             if (CZelVVtx3List_Partition* partition = s->GetPartition(p))
+            {
                 partition->EnsureEdgeList();
+                // The workers ask the heap for normals at once: nothing may be owed then.
+                partition->ResolvePendingDirections();
+            }
         }
     }
 }

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "zelCheck.h"
 #include "zelMemory.h"
+#include "zelVVtx3List_Partition.h"
 #include "zelVVertexBufferMutexLock.h"
 
 using zelVideoNamespace::EZelVThreadingMode;
@@ -88,6 +90,9 @@ CZelVVertexBuffer::CZelVVertexBuffer()
 
 CZelVVertexBuffer::~CZelVVertexBuffer()
 {
+    for (ZELDWORD i = 0; i < m_DeferredDirections.GetSize(); ++i)
+        m_DeferredDirections[i]->ForgetDeferredDirections();
+    m_DeferredDirections.ClearAndFreeHeap();
     if (m_pOverflow != nullptr)
     {
         m_pOverflow->Release();
@@ -251,6 +256,8 @@ CZelVVertexBuffer* CZelVVertexBuffer::CreateOverflowHeap()
 
 void CZelVVertexBuffer::Clear()
 {
+    // Written before the mutex is taken: the partitions ask the heap for their arrays.
+    ResolveDeferredDirections();
     CZelVVertexBufferMutexLock guard(this);
     if (m_pOverflow != nullptr)
     {
@@ -388,6 +395,12 @@ VTriple* CZelVVertexBuffer::GetVertices(void* handle)
 
 VTriple* CZelVVertexBuffer::GetNormals(void* handle)
 {
+    ResolveDeferredDirections();
+    return GetStoredNormals(handle);
+}
+
+VTriple* CZelVVertexBuffer::GetStoredNormals(void* handle)
+{
     CZelVVertexBufferMutexLock guard(this);
     ZELDWORD position = 0;
     CZelVVertexBuffer* heap = Resolve(handle, &position);
@@ -407,6 +420,12 @@ VDouble* CZelVVertexBuffer::GetTexCoords(void* handle)
 }
 
 VTriple* CZelVVertexBuffer::GetTangents(void* handle)
+{
+    ResolveDeferredDirections();
+    return GetStoredTangents(handle);
+}
+
+VTriple* CZelVVertexBuffer::GetStoredTangents(void* handle)
 {
     CZelVVertexBufferMutexLock guard(this);
     ZELDWORD position = 0;
@@ -518,6 +537,59 @@ void CZelVVertexBuffer::SetThreadingMode(EZelVThreadingMode mode)
     m_eThreadingMode.store(mode);
     if (m_pOverflow != nullptr)
         m_pOverflow->SetThreadingMode(mode);
+}
+
+CZelVVertexBuffer* CZelVVertexBuffer::FirstHeap()
+{
+    CZelVVertexBuffer* root = this;
+    while (root->m_pParent != nullptr)
+        root = root->m_pParent;
+    return root;
+}
+
+void CZelVVertexBuffer::DeferDirections(CZelVVtx3List_Partition* partition)
+{
+    CZelVVertexBuffer* root = FirstHeap();
+    if (partition == nullptr || partition->m_pDirectionsHeap == root)
+        return;
+    ZEL_CHECK(partition->m_pDirectionsHeap == nullptr, "a partition owes directions to one heap at a time");
+    root->m_DeferredDirections.Add(partition);
+    root->m_nDeferredDirections.store(root->m_DeferredDirections.GetSize(), std::memory_order_release);
+    partition->m_pDirectionsHeap = root;
+}
+
+void CZelVVertexBuffer::CancelDeferredDirections(CZelVVtx3List_Partition* partition)
+{
+    CZelVVertexBuffer* root = FirstHeap();
+    if (partition == nullptr || partition->m_pDirectionsHeap != root)
+        return;
+    partition->m_pDirectionsHeap = nullptr;
+    T_ZELArray<CZelVVtx3List_Partition*>& owed = root->m_DeferredDirections;
+    for (ZELDWORD i = owed.GetSize(); i-- > 0;)
+        if (owed[i] == partition)
+        {
+            owed.RemoveAt(i);
+            break;
+        }
+    root->m_nDeferredDirections.store(owed.GetSize(), std::memory_order_release);
+}
+
+void CZelVVertexBuffer::ResolveDeferredDirections()
+{
+    CZelVVertexBuffer* root = FirstHeap();
+    if (root->m_nDeferredDirections.load(std::memory_order_acquire) == 0)
+        return;
+    // Partitions of one list never owe at once (a move has the list's other partitions write
+    // theirs first), and different lists have disjoint blocks: the order does not matter.
+    T_ZELArray<CZelVVtx3List_Partition*>& owed = root->m_DeferredDirections;
+    while (owed.GetSize() != 0)
+    {
+        CZelVVtx3List_Partition* partition = owed[owed.GetSize() - 1];
+        owed.RemoveAt(owed.GetSize() - 1);
+        root->m_nDeferredDirections.store(owed.GetSize(), std::memory_order_release);
+        partition->m_pDirectionsHeap = nullptr;
+        partition->WriteDeferredDirections();
+    }
 }
 
 int CZelVVertexBuffer::RemapIndices(ZELDWORD first, ZELDWORD last, ZELWORD delta)

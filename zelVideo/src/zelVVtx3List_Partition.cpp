@@ -151,6 +151,8 @@ CZelVVtx3List_Partition::CZelVVtx3List_Partition(CZelVSubdivisionInfo* subdivisi
 
 CZelVVtx3List_Partition::~CZelVVtx3List_Partition()
 {
+    // The list outlives the partition: it gets what the last move owes it.
+    ResolvePendingDirections();
     ReleaseFaces();
     ClearLightMap();
     FreeOriginalTangents();
@@ -162,6 +164,7 @@ CZelVVtx3List_Partition::~CZelVVtx3List_Partition()
 
 void CZelVVtx3List_Partition::SetVtx3List(CZelVVtx3List* list)
 {
+    ResolvePendingDirections();
     if (list == m_pList)
         return;
     if (m_pList != nullptr)
@@ -228,6 +231,7 @@ void CZelVVtx3List_Partition::ClearLightMap()
 
 int CZelVVtx3List_Partition::SetOriginalLists(ZELDWORD count, const VTriple* positions, const VTriple* normals)
 {
+    ResolvePendingDirections();
     VTriple* newPositions = nullptr;
     VTriple* newNormals = nullptr;
     if (count != 0)
@@ -254,6 +258,7 @@ int CZelVVtx3List_Partition::SetOriginalLists(ZELDWORD count, const VTriple* pos
 
 void CZelVVtx3List_Partition::ClearOriginalLists()
 {
+    ResolvePendingDirections();
     if (m_bOwnsOriginals)
     {
         zelFree(m_pOriginalPositions);
@@ -268,6 +273,7 @@ void CZelVVtx3List_Partition::ClearOriginalLists()
 
 void CZelVVtx3List_Partition::FreeOriginalTangents()
 {
+    ResolvePendingDirections();
     zelFree(m_pOriginalTangents);
     m_pOriginalTangents = nullptr;
     m_nOriginalTangentCount = 0;
@@ -345,6 +351,9 @@ void CZelVVtx3List_Partition::SetMatrix(const float* matrix, const float* normal
     if (!recompute)
         ResolveStaleFacePlanes();
     const bool eager = recompute && s_bEagerFaceWork;
+    // Normals and tangents wait for their first reader on a heap list, whose readers all ask the
+    // heap for them.
+    const bool owedDirections = !s_bEagerFaceWork && m_pList != nullptr && m_pList->GetVertexHeap() != nullptr;
     {
         CZelVVtx3List_PartitionVertices view(this, CZelVVertexBuffer::kLockWrite,
                                              CZelVVtx3List_PartitionVertices::SMoving{});
@@ -372,10 +381,15 @@ void CZelVVtx3List_Partition::SetMatrix(const float* matrix, const float* normal
         }
         if (normalMatrix != nullptr)
         {
-            if (view.GetNormals() != nullptr && view.GetOriginalNormals() != nullptr)
-                TransformDirections(m_NormalMatrix, view.GetOriginalNormals(), view.GetNormals(), count);
-            if (m_pOriginalTangents != nullptr && view.GetTangents() != nullptr && count == m_nOriginalTangentCount)
-                TransformDirections(m_NormalMatrix, m_pOriginalTangents, view.GetTangents(), count);
+            // Someone else's lock may be a reader that asked the heap for the arrays already.
+            if (owedDirections && view.HasVertexLock())
+                m_pList->GetVertexHeap()->DeferDirections(this);
+            else
+            {
+                if (m_pDirectionsHeap != nullptr)
+                    m_pDirectionsHeap->CancelDeferredDirections(this);
+                TransformStoredDirections(view);
+            }
         }
         // Another holder's write lock would refuse the planes' read locks later: they are
         // computed now, through the vertices this view holds.
@@ -398,6 +412,31 @@ void CZelVVtx3List_Partition::SetMatrix(const float* matrix, const float* normal
     }
 }
 
+void CZelVVtx3List_Partition::TransformStoredDirections(const CZelVVtx3List_PartitionVertices& view)
+{
+    const ZELDWORD count = view.GetCount();
+    if (view.GetNormals() != nullptr && view.GetOriginalNormals() != nullptr)
+        TransformDirections(m_NormalMatrix, view.GetOriginalNormals(), view.GetNormals(), count);
+    if (m_pOriginalTangents != nullptr && view.GetTangents() != nullptr && count == m_nOriginalTangentCount)
+        TransformDirections(m_NormalMatrix, m_pOriginalTangents, view.GetTangents(), count);
+}
+
+void CZelVVtx3List_Partition::WritePendingDirections()
+{
+    if (m_pDirectionsHeap != nullptr)
+        m_pDirectionsHeap->CancelDeferredDirections(this);
+    WriteDeferredDirections();
+}
+
+void CZelVVtx3List_Partition::WriteDeferredDirections()
+{
+    // No lock is taken: this runs on the way to a reader, who may hold one, and the arrays do
+    // not move while anyone does. The view asks for the arrays as stored.
+    constexpr int kNoLock = 0;
+    CZelVVtx3List_PartitionVertices view(this, kNoLock, CZelVVtx3List_PartitionVertices::SMoving{});
+    TransformStoredDirections(view);
+}
+
 void CZelVVtx3List_Partition::ResolveStaleFacePlanes()
 {
     if (!m_bFacePlanesStale)
@@ -408,6 +447,7 @@ void CZelVVtx3List_Partition::ResolveStaleFacePlanes()
 
 void CZelVVtx3List_Partition::PrepareForVertexWrite()
 {
+    ResolvePendingDirections();
     ResolveStaleFacePlanes();
     m_Placement.valid = false;
 }
@@ -690,6 +730,7 @@ CZelVVtx3List_Partition* CZelVVtx3List_Partition::Split(ZELDWORD position, int r
         return nullptr;
     if (m_pSubdivision != nullptr && m_pSubdivision->GetAnimationInfo() != nullptr)
         return nullptr;
+    ResolvePendingDirections();
     EnsureOriginalLists();
     CZelVVtx3List_Partition* split =
         new CZelVVtx3List_Partition(m_pSubdivision, m_pList, position, m_nEnd, 0, nullptr, nullptr);

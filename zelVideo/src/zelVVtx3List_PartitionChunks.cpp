@@ -109,6 +109,8 @@ CZelChunkSet* CZelVVtx3List_Partition::Save(const T_ZELMap<CZelVTexture*, ZELDWO
 
 int CZelVVtx3List_Partition::ReadRecord(ZELDWORD tag, const void* data, ZELDWORD size)
 {
+    // Records replace the range, the originals or the matrices the owed directions need.
+    ResolvePendingDirections();
     ZELDWORD value = 0;
     switch (tag)
     {

@@ -72,8 +72,10 @@ CZelVVtx3List_PartitionVertices::CZelVVtx3List_PartitionVertices(CZelVVtx3List_P
     void* vertices = list->GetVertexHandle();
     void* indices = list->GetIndexHandle();
     m_bVertexLocked = m_pHeap->LockVertexBuffer(flags);
+    // The moving partition writes these: what other partitions owe stays owed.
+    m_bStored = 1;
     m_pListPositions = m_pHeap->GetVertices(vertices);
-    m_pListNormals = m_pHeap->GetNormals(vertices);
+    m_pListNormals = m_pHeap->GetStoredNormals(vertices);
     m_hVertices = vertices;
     m_bFetched = 0;
     m_nIndexBase = m_pHeap->GetIndexValueBase(vertices);
@@ -223,7 +225,7 @@ void CZelVVtx3List_PartitionVertices::FetchTexCoordsAndTangents() const
         return;
     m_bFetched = 1;
     m_pListTexCoords = m_pHeap->GetTexCoords(m_hVertices);
-    m_pListTangents = m_pHeap->GetTangents(m_hVertices);
+    m_pListTangents = m_bStored ? m_pHeap->GetStoredTangents(m_hVertices) : m_pHeap->GetTangents(m_hVertices);
     if (m_nCount == 0)
         return;
     if (m_pListTexCoords != nullptr)
