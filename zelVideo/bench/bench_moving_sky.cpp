@@ -1,10 +1,12 @@
 // A turning sky: each frame turns a sky dome of 800 triangles (a UV sphere of 20 bands, radius
 // 1000, as a level's sky) a little with its planes to be recomputed, as a level with a laser
 // does, then casts one ray that meets a box 16 away, as the laser's beam does. The baseline,
-// in the same run, computes every plane at each move and tests every face of the dome by its
-// plane (SetEagerFaceWork); the default leaves the planes for their readers and passes over the
-// dome beyond the hit. Reports frames/s of the mean and of the worst window of 1,000 frames, the
-// ratio, and whether both answered every ray alike.
+// in the same run, computes every plane, normal and tangent at each move and tests every face
+// of the dome by its plane (SetEagerFaceWork); the default leaves planes and directions for
+// their readers and passes over the dome beyond the hit. A second pair of runs only turns the
+// dome, as a headless check's frames do, to show what the moves alone cost. Reports frames/s
+// of the mean and of the worst window of 1,000 frames, the ratio, and whether both answered
+// every ray alike and left the same normals and tangents.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -18,7 +20,10 @@
 #include "zelVModel.h"
 #include "zelVStateNode.h"
 #include "zelVTestDriver.h"
+#include "zelVVertexBuffer.h"
+#include "zelVVtx3List.h"
 #include "zelVVtx3List_Partition.h"
+#include "zelVVtxBufferLock.h"
 #include "zelVideoInit.h"
 
 namespace
@@ -36,7 +41,20 @@ struct Timing
     double mean = 0;  // frames per second over all frames
     double worst = 0; // frames per second of the slowest window
     std::vector<float> answers;
+    // The dome's normals and tangents after the last frame, as a reader gets them.
+    std::vector<float> directions;
 };
+
+// The list's normals and tangents, read as the renderer does.
+std::vector<float> Directions(CZelVVtx3List* list)
+{
+    std::vector<float> out;
+    CZelVVtxBufferLock lock(list->GetVertexHeap(), CZelVVertexBuffer::kLockRead);
+    for (const VTriple* a : {list->GetBufferNormals(), list->GetBufferTangents()})
+        for (ZELDWORD i = 0; a != nullptr && i < list->GetVtxCount(); ++i)
+            out.insert(out.end(), {a[i].x, a[i].y, a[i].z});
+    return out;
+}
 
 void Sphere(std::vector<float>& positions, std::vector<ZELWORD>& indices)
 {
@@ -68,7 +86,7 @@ void Box(std::vector<float>& positions, std::vector<ZELWORD>& indices)
                2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
 }
 
-Timing Run(CZelVModel* model, CZelVVtx3List_Partition* sky, int eager)
+Timing Run(CZelVModel* model, CZelVVtx3List_Partition* sky, int eager, bool cast)
 {
     CZelVVtx3List_Partition::SetEagerFaceWork(eager);
     ZelFindPolyIn beam;
@@ -89,6 +107,8 @@ Timing Run(CZelVModel* model, CZelVVtx3List_Partition* sky, int eager)
             MatrixMultiply(world, turn, turned);
             MatrixCopy(world, turned);
             sky->SetMatrix(world, world, 1);
+            if (!cast)
+                continue;
             ZelFindPolyResult r;
             t.answers.push_back(model->FindClosestPolygon(beam, r) ? r.distance : -1.0f);
         }
@@ -96,6 +116,7 @@ Timing Run(CZelVModel* model, CZelVVtx3List_Partition* sky, int eager)
         total += s;
         slowest = std::max(slowest, s);
     }
+    t.directions = Directions(sky->GetVtx3List());
     CZelVVtx3List_Partition::SetEagerFaceWork(0);
     t.mean = double(kFrames) / total;
     t.worst = double(kWindow) / slowest;
@@ -124,19 +145,33 @@ int main()
                                  nullptr, indices.data(), ZELDWORD(indices.size()), "sky", 0, &open);
     zelBenchPrintf("turning sky: %d frames, windows of %d, a dome of %zu triangles and a box 16 away\n", kFrames,
                    kWindow, indices.size() / 3);
-    const Timing eager = Run(model, sky, 1);
-    const Timing lazy = Run(model, sky, 0);
-    const bool same = eager.answers.size() == lazy.answers.size() &&
-                      std::memcmp(eager.answers.data(), lazy.answers.data(), eager.answers.size() * sizeof(float)) == 0;
-    zelBenchPrintf("  planes at each move, all faces searched:%10.0f frames/s mean, %10.0f frames/s worst window\n",
-                   eager.mean, eager.worst);
-    zelBenchPrintf("  planes when read, far faces passed:     %10.0f frames/s mean, %10.0f frames/s worst window\n",
-                   lazy.mean, lazy.worst);
-    zelBenchPrintf("  ratio: %.1fx mean, %.1fx worst window; answers %s\n", lazy.mean / eager.mean,
-                   lazy.worst / eager.worst, same ? "the same" : "DIFFER");
+    // A normal-mapped sky: its tangents turn with it too.
+    sky->EnsureTangentVectors();
+    const auto same = [](const std::vector<float>& a, const std::vector<float>& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+    };
+    bool allSame = true;
+    for (const bool cast : {true, false})
+    {
+        const Timing eager = Run(model, sky, 1, cast);
+        const Timing lazy = Run(model, sky, 0, cast);
+        const bool sameAnswers = same(eager.answers, lazy.answers);
+        const bool sameDirections = same(eager.directions, lazy.directions) && !eager.directions.empty();
+        allSame = allSame && sameAnswers && sameDirections;
+        zelBenchPrintf("%s\n", cast ? " turn and cast the beam:" : " turn only:");
+        zelBenchPrintf("  planes, normals at each move, all faces searched:%10.0f frames/s mean, %10.0f frames/s worst "
+                       "window\n",
+                       eager.mean, eager.worst);
+        zelBenchPrintf("  planes, normals when read, far faces passed:     %10.0f frames/s mean, %10.0f frames/s worst "
+                       "window\n",
+                       lazy.mean, lazy.worst);
+        zelBenchPrintf("  ratio: %.1fx mean, %.1fx worst window; answers %s, normals and tangents %s\n",
+                       lazy.mean / eager.mean, lazy.worst / eager.worst, sameAnswers ? "the same" : "DIFFER",
+                       sameDirections ? "the same" : "DIFFER");
+    }
     engine->FreeModel(model);
     engine->Destroy();
     engine->Release();
     zelVideoDestroy();
-    return same ? 0 : 1;
+    return allSame ? 0 : 1;
 }

@@ -63,7 +63,9 @@ public:
     // Corners the caller already holds.
     CornerSource(const VTriple* held, ZELDWORD heldCount) : positions(held), count(held != nullptr ? heldCount : 0) {}
 
-    explicit CornerSource(const CZelVFace& face)
+    // The face's corners; normals only when wanted, since asking the heap for them has the
+    // normals a move left owed written (zelVVertexBuffer.h), which planes never need.
+    explicit CornerSource(const CZelVFace& face, bool wantNormals = false)
     {
         if (face.m_pPartition == nullptr)
         {
@@ -81,7 +83,7 @@ public:
         {
             lock.Lock(list->GetVertexHeap(), CZelVVertexBuffer::kLockRead);
             positions = list->GetBufferVertices();
-            normals = list->GetBufferNormals();
+            normals = wantNormals ? list->GetBufferNormals() : nullptr;
             texCoords = list->GetBufferTexCoords();
         }
         else
@@ -246,7 +248,7 @@ VTriple CZelVFace::GetVertex(ZELDWORD i) const
 VTriple CZelVFace::GetNormal(ZELDWORD i) const
 {
     // Only a list carries normals.
-    const CornerSource source(*this);
+    const CornerSource source(*this, true);
     if (m_pPartition == nullptr || source.normals == nullptr || i >= CornerCount() || CornerIndex(i) >= source.count)
         return VTriple{0.0f, 0.0f, 0.0f};
     return source.normals[CornerIndex(i)];
@@ -306,6 +308,10 @@ void CZelVFace::MarkPlanesStale(const T_ZELArray<CZelVFace*>& faces)
     for (ZELDWORD i = 0; i < faces.GetSize(); ++i)
     {
         CZelVFace* face = faces[i];
+        // A face still stale from the last move has nothing to drop: a partition turning every
+        // frame with nobody reading its planes only reads its faces here.
+        if (face->m_bPlaneStale && face->m_EdgePlanes.GetSize() == 0 && !face->m_bEdgesBuilt)
+            continue;
         face->m_bPlaneStale = 1;
         face->m_EdgePlanes.Clear();
         face->m_bEdgesBuilt = 0;
