@@ -161,9 +161,10 @@ public:
     // Null past the end.
     CZelVVtx3List_Partition* GetRelatedPartition(ZELDWORD n) const;
     void AddPartitionDependency(CZelVVtx3List_Partition* partition);
-    // Before the vertices are written: each related partition but mover computes its stale face
-    // planes and stops counting its vertices as placed (CZelVVtx3List_Partition's
-    // PrepareForVertexWrite). Call it before taking the write lock, whose holder blocks the
+    // Before the vertices are written or the block replaced (a load, a free, a copy, a write
+    // lock): each related partition but mover writes the normals and tangents its last move
+    // owes, computes its stale face planes and stops counting its vertices as placed
+    // (CZelVVtx3List_Partition's PrepareForVertexWrite). Call it before taking the write lock, whose holder blocks the
     // planes' read locks.
     void PrepareVertexWrite(const CZelVVtx3List_Partition* mover = nullptr);
     void RemovePartitionDependency(CZelVVtx3List_Partition* partition);

@@ -71,6 +71,7 @@ int CZelVVtx3List::Copy(const CZelVVtx3List* source, int deep)
 {
     if (source == nullptr || source == this)
         return 1;
+    PrepareVertexWrite();
     VTriple* vertices = source->m_pVertices;
     VTriple* normals = source->m_pNormals;
     VDouble* texCoords = source->m_pTexCoords;
@@ -119,6 +120,8 @@ int CZelVVtx3List::LoadVertices(const VTriple* positions, const VTriple* normals
 {
     if (m_pHeap == nullptr)
         return 0;
+    // What the partitions owe goes to the block they moved, not to a new one.
+    PrepareVertexWrite();
     // The heap may store 0 in a refused handle: the list keeps its block until one is granted.
     void* handle = m_hVertices;
     if (!m_pHeap->LoadVertices(positions, normals, texCoords, count, &handle))
@@ -168,6 +171,7 @@ void CZelVVtx3List::UnlockIndexBuffer()
 
 void CZelVVtx3List::FreeVertexBuffer()
 {
+    PrepareVertexWrite();
     if (m_pHeap != nullptr)
         m_pHeap->FreeVertices(m_hVertices);
     m_nVtxCount = 0;

@@ -1,13 +1,16 @@
 // Faces of moved partitions: planes read after moves are those a computation at each move would
 // have given, through every reader and whatever came between; a stale plane read under another
 // holder's write lock stops the run; ray queries pass over a turned dome beyond the nearest hit
-// with the same answers, and never over a partition that may hold a nearer face.
+// with the same answers, and never over a partition that may hold a nearer face. Normals and
+// tangents of moved partitions likewise read as a transform at each move would have written them.
 #include <cstring>
 #include <functional>
 
 #include "octree_test_support.h"
 #include "zelCheck.h"
 #include "zelVMath.h"
+#include "zelVVtx3List_PartitionVertices.h"
+#include "zelVVtxBufferLock.h"
 
 namespace
 {
@@ -403,4 +406,232 @@ TEST_F(MovedFacesTest, RayQueriesPassOverPartitionsOnlyWhenNoFaceCanBeNearer)
         else
             EXPECT_EQ(want.partition, dome);
     }
+}
+
+// Normals and tangents of moved partitions: what every reader gets after moves is what a
+// transform at each move would have written, bit for bit, whatever came between.
+class MovedDirectionsTest : public MovedFacesTest
+{
+protected:
+    // A box whose corners carry normals pointing out through them, and tangents built.
+    CZelVVtx3List_Partition* NormalBox(const char* name)
+    {
+        const std::vector<float> positions = BoxCorners(0, 0, 0, 3);
+        std::vector<float> normals;
+        for (const float(&c)[3] : kCornerSigns)
+            normals.insert(normals.end(), {c[0] * 0.57735f, c[1] * 0.57735f, c[2] * 0.57735f});
+        CZelVVtx3List_Partition* p = model->AddPolygonToModel(
+            ZEL_MESH_TRIANGLES, ZELDWORD(positions.size() / 3), positions.data(), normals.data(), nullptr, nullptr,
+            kBoxSides.data(), ZELDWORD(kBoxSides.size()), name, 0, &open);
+        if (p != nullptr)
+        {
+            p->EnsureFaceList(1);
+            p->EnsureTangentVectors();
+        }
+        return p;
+    }
+};
+
+namespace
+{
+void AddDirections(std::vector<float>& out, const VTriple* a, ZELDWORD count)
+{
+    for (ZELDWORD i = 0; a != nullptr && i < count; ++i)
+        out.insert(out.end(), {a[i].x, a[i].y, a[i].z});
+}
+} // namespace
+
+TEST_F(MovedDirectionsTest, NormalsAndTangentsReadAfterMovesAreThoseOfTheMoveThroughEveryReader)
+{
+    const std::vector<float> first = Rotation({1, 2, 3}, 0.3f, {0.5f, -0.3f, 0.2f});
+    const std::vector<float> second = Rotation({0, 1, 0}, 1.1f, {-0.4f, 0.6f, 0.1f});
+    struct Timing
+    {
+        const char* what;
+        Steps steps;
+    };
+    const Timing timings[] = {
+        {"right after a move", [&](CZelVVtx3List_Partition*, auto move) { move(first, 1); }},
+        {"after two moves",
+         [&](CZelVVtx3List_Partition*, auto move) {
+             move(first, 1);
+             move(second, 1);
+         }},
+        {"after a move and a move that keeps the planes",
+         [&](CZelVVtx3List_Partition*, auto move) {
+             move(first, 1);
+             move(second, 0);
+         }},
+        {"after a move and a move of the positions only",
+         [&](CZelVVtx3List_Partition* p, auto move) {
+             move(first, 1);
+             p->SetMatrix(second.data(), nullptr, 1);
+         }},
+        {"after a move made while another holder read-locks the heap",
+         [&](CZelVVtx3List_Partition* p, auto move) {
+             CZelVVertexBuffer* heap = p->GetVtx3List()->GetVertexHeap();
+             ASSERT_EQ(heap->LockVertexBuffer(CZelVVertexBuffer::kLockRead), 1);
+             move(first, 1);
+             heap->UnlockVertexBuffer();
+         }},
+        {"after a move and a normal written through the list's lock",
+         [&](CZelVVtx3List_Partition* p, auto move) {
+             move(first, 1);
+             CZelVVtx3List* list = p->GetVtx3List();
+             ASSERT_EQ(list->LockVertexBuffer(CZelVVertexBuffer::kLockRead | CZelVVertexBuffer::kLockWrite), 1);
+             list->GetBufferNormals()[0].x += 0.5f;
+             list->UnlockVertexBuffer();
+         }},
+        {"after a move and new originals",
+         [&](CZelVVtx3List_Partition* p, auto move) {
+             move(first, 1);
+             std::vector<VTriple> normals(p->GetOriginalVtxCount(), VTriple{0, 0, 1});
+             ASSERT_EQ(p->SetOriginalLists(p->GetOriginalVtxCount(), p->GetOriginalVertices(), normals.data()), 1);
+         }},
+        {"after a move and the list's block reloaded",
+         [&](CZelVVtx3List_Partition* p, auto move) {
+             move(first, 1);
+             CZelVVtx3List* list = p->GetVtx3List();
+             std::vector<VTriple> positions(list->GetVtxCount(), VTriple{1, 2, 3});
+             std::vector<VTriple> normals(list->GetVtxCount(), VTriple{0, 1, 0});
+             ASSERT_EQ(list->LoadVertices(positions.data(), normals.data(), nullptr, list->GetVtxCount()), 1);
+         }},
+        {"after a move and a shorter range",
+         [&](CZelVVtx3List_Partition* p, auto move) {
+             move(first, 1);
+             p->SetEnd(p->GetEnd() - 3);
+         }},
+    };
+    struct Read
+    {
+        const char* what;
+        Reader read;
+    };
+    const Read readers[] = {
+        {"the list under a read lock",
+         [](CZelVVtx3List_Partition* p) {
+             CZelVVtx3List* list = p->GetVtx3List();
+             CZelVVtxBufferLock lock(list->GetVertexHeap(), CZelVVertexBuffer::kLockRead);
+             std::vector<float> out;
+             AddDirections(out, list->GetBufferNormals(), list->GetVtxCount());
+             AddDirections(out, list->GetBufferTangents(), list->GetVtxCount());
+             return out;
+         }},
+        {"the heap from its base, as the renderer binds it",
+         [](CZelVVtx3List_Partition* p) {
+             CZelVVtx3List* list = p->GetVtx3List();
+             CZelVVertexBuffer* heap = list->GetVertexHeap();
+             CZelVVtxBufferLock lock(heap, CZelVVertexBuffer::kLockRead);
+             void* base = heap->GetBaseHandle(list->GetVertexHandle());
+             const ZELDWORD first = heap->GetIndexValueBase(list->GetVertexHandle());
+             std::vector<float> out;
+             AddDirections(out, heap->GetNormals(base) + first, list->GetVtxCount());
+             AddDirections(out, heap->GetTangents(base) + first, list->GetVtxCount());
+             return out;
+         }},
+        {"a read view of the partition",
+         [](CZelVVtx3List_Partition* p) {
+             CZelVVtx3List_PartitionVertices view(p, CZelVVertexBuffer::kLockRead);
+             // A view that no longer fits the list (after a reload) hands out nothing.
+             std::vector<float> out = {float(view.GetCount())};
+             AddDirections(out, view.GetNormals(), view.GetCount());
+             AddDirections(out, view.GetTangents(), view.GetCount());
+             return out;
+         }},
+        {"the faces' corners",
+         [](CZelVVtx3List_Partition* p) {
+             std::vector<float> out;
+             for (const CZelVFace* face : Faces(p))
+                 for (ZELDWORD i = 0; i < face->GetIndexCount(); ++i)
+                 {
+                     const VTriple n = face->GetNormal(i);
+                     out.insert(out.end(), {n.x, n.y, n.z});
+                 }
+             return out;
+         }},
+        {"the list after the partition is split in two",
+         [](CZelVVtx3List_Partition* p) {
+             std::vector<float> out = {float(p->Split(p->GetStart() + 18, 1) != nullptr)};
+             CZelVVtx3List* list = p->GetVtx3List();
+             CZelVVtxBufferLock lock(list->GetVertexHeap(), CZelVVertexBuffer::kLockRead);
+             AddDirections(out, list->GetBufferNormals(), list->GetVtxCount());
+             return out;
+         }},
+    };
+    int n = 0;
+    for (const Timing& timing : timings)
+        for (const Read& reader : readers)
+        {
+            SCOPED_TRACE(std::string(timing.what) + ", read through " + reader.what);
+            const std::string name = "directions" + std::to_string(n++);
+            CZelVVtx3List_Partition* waiting = NormalBox((name + "lazy").c_str());
+            CZelVVtx3List_Partition* eager = NormalBox((name + "eager").c_str());
+            ASSERT_NE(waiting, nullptr);
+            ASSERT_NE(eager, nullptr);
+            ASSERT_NE(waiting->GetOriginalTangents(), nullptr);
+            timing.steps(waiting, [&](const std::vector<float>& m, int recompute) {
+                waiting->SetMatrix(m.data(), m.data(), recompute);
+            });
+            timing.steps(eager, [&](const std::vector<float>& m, int recompute) { MoveEagerly(eager, m, recompute); });
+            const std::vector<float> got = reader.read(waiting);
+            const std::vector<float> want = reader.read(eager);
+            ASSERT_FALSE(want.empty());
+            EXPECT_TRUE(SameBits(got, want));
+        }
+}
+
+TEST_F(MovedDirectionsTest, AMoveLeavesNormalsForTheirFirstReaderOnly)
+{
+    CZelVVtx3List_Partition* box = NormalBox("box");
+    CZelVVtx3List_Partition* other = NormalBox("other");
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(other, nullptr);
+    CZelVVertexBuffer* heap = box->GetVtx3List()->GetVertexHeap();
+    ASSERT_EQ(heap, other->GetVtx3List()->GetVertexHeap());
+    const std::vector<float> m = Rotation({0, 0, 1}, 0.5f);
+    box->SetMatrix(m.data(), m.data(), 1);
+    EXPECT_EQ(box->HasPendingDirections(), 1);
+    // Another partition's move and its planes leave them owed.
+    other->SetMatrix(m.data(), m.data(), 1);
+    box->GetFace(0)->GetPlane();
+    EXPECT_EQ(box->HasPendingDirections(), 1);
+    EXPECT_EQ(other->HasPendingDirections(), 1);
+    // Any normal asked of the heap has every owed partition of it write them.
+    other->GetVtx3List()->GetBufferNormals();
+    EXPECT_EQ(box->HasPendingDirections(), 0);
+    EXPECT_EQ(other->HasPendingDirections(), 0);
+    // A move made while another holder locks the heap writes them at once.
+    ASSERT_EQ(heap->LockVertexBuffer(CZelVVertexBuffer::kLockRead), 1);
+    box->SetMatrix(m.data(), m.data(), 1);
+    EXPECT_EQ(box->HasPendingDirections(), 0);
+    heap->UnlockVertexBuffer();
+    // As does every move of the baseline.
+    MoveEagerly(box, Rotation({0, 1, 0}, 0.2f), 1);
+    EXPECT_EQ(box->HasPendingDirections(), 0);
+}
+
+TEST_F(MovedDirectionsTest, APartitionThatGoesWritesWhatItOwesToTheListThatStays)
+{
+    const std::vector<float> m = Rotation({1, 0, 0}, 0.7f);
+    CZelVVtx3List_Partition* eager = NormalBox("eager");
+    CZelVVtx3List_Partition* waiting = NormalBox("waiting");
+    ASSERT_NE(eager, nullptr);
+    ASSERT_NE(waiting, nullptr);
+    MoveEagerly(eager, m, 1);
+    waiting->SetMatrix(m.data(), m.data(), 1);
+    ASSERT_EQ(waiting->HasPendingDirections(), 1);
+    CZelVVtx3List* list = waiting->GetVtx3List();
+    list->AddRef();
+    // The partition leaves its list as the subdivision lets go of it.
+    waiting->SetVtx3List(nullptr);
+    EXPECT_EQ(waiting->HasPendingDirections(), 0);
+    std::vector<float> got, want;
+    {
+        CZelVVtxBufferLock lock(list->GetVertexHeap(), CZelVVertexBuffer::kLockRead);
+        AddDirections(got, list->GetBufferNormals(), list->GetVtxCount());
+        AddDirections(want, eager->GetVtx3List()->GetBufferNormals(), eager->GetVtx3List()->GetVtxCount());
+    }
+    EXPECT_TRUE(SameBits(got, want));
+    waiting->SetVtx3List(list);
+    list->Release();
 }
