@@ -45,15 +45,16 @@ public:
     ZELDWORD GetCount() const { return m_nCount; }
     ZELDWORD GetFirst() const { return m_nFirst; }
 
-    // The view's vertices (tangents only on a heap list); null when absent. Texture coordinates
-    // and tangents are asked of the heap when first wanted: moving a partition needs neither.
+    // The view's vertices (tangents only on a heap list); null when absent. Normals, texture
+    // coordinates and tangents are asked of the heap when first wanted: moving a partition needs
+    // no texture coordinates, and a reader of positions alone leaves owed normals owed.
     VTriple* GetPositions() const { return m_pPositions; }
-    VTriple* GetNormals() const { return m_pNormals; }
+    VTriple* GetNormals() const;
     VDouble* GetTexCoords() const;
     VTriple* GetTangents() const;
     // The list's own arrays from vertex 0, its stored indices and their value base.
     VTriple* GetListPositions() const { return m_pListPositions; }
-    VTriple* GetListNormals() const { return m_pListNormals; }
+    VTriple* GetListNormals() const;
     VDouble* GetListTexCoords() const;
     VTriple* GetListTangents() const;
     ZELWORD* GetIndices() const { return m_pIndices; }
@@ -75,6 +76,8 @@ private:
     int Place(CZelVVtx3List_Partition* partition, ZELDWORD first, ZELDWORD count);
     // Hands out nothing.
     void Empty();
+    // Asks the heap for the normals once (a read view's; other views have them from the start).
+    void FetchNormals() const;
     // Asks the heap for the texture coordinates and tangents once.
     void FetchTexCoordsAndTangents() const;
 
@@ -84,7 +87,8 @@ private:
     ZELDWORD m_nCount = 0;
     ZELDWORD m_nFirst = 0;
     VTriple* m_pListPositions = nullptr;
-    VTriple* m_pListNormals = nullptr;
+    mutable VTriple* m_pListNormals = nullptr;
+    mutable int m_bNormalsFetched = 1;
     void* m_hVertices = nullptr;
     mutable int m_bFetched = 1;
     mutable VDouble* m_pListTexCoords = nullptr;
@@ -96,7 +100,7 @@ private:
     VTriple* m_pOriginalPositions = nullptr;
     VTriple* m_pOriginalNormals = nullptr;
     VTriple* m_pPositions = nullptr;
-    VTriple* m_pNormals = nullptr;
+    mutable VTriple* m_pNormals = nullptr;
     mutable VDouble* m_pTexCoords = nullptr;
     mutable VTriple* m_pTangents = nullptr;
     int m_bVertexLocked = 0;

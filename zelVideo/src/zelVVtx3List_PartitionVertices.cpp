@@ -27,7 +27,8 @@ CZelVVtx3List_PartitionVertices::CZelVVtx3List_PartitionVertices(CZelVVtx3List_P
         if (indices != nullptr)
             m_bIndexLocked = m_pHeap->LockIndexBuffer(flags);
         m_pListPositions = m_pHeap->GetVertices(vertices);
-        m_pListNormals = m_pHeap->GetNormals(vertices);
+        // Normals are asked for when first wanted: asking has what moves owe written.
+        m_bNormalsFetched = 0;
         m_hVertices = vertices;
         m_bFetched = 0;
         m_pIndices = indices != nullptr ? m_pHeap->GetIndices(indices) : nullptr;
@@ -120,6 +121,7 @@ void CZelVVtx3List_PartitionVertices::Empty()
     m_pListTexCoords = nullptr;
     m_pListTangents = nullptr;
     m_bFetched = 1;
+    m_bNormalsFetched = 1;
     m_pIndices = nullptr;
     m_nIndexCount = 0;
     m_nCount = 0;
@@ -193,7 +195,7 @@ int CZelVVtx3List_PartitionVertices::Place(CZelVVtx3List_Partition* partition, Z
 
     if (m_pListPositions != nullptr)
         m_pPositions = m_pListPositions + first;
-    if (m_pListNormals != nullptr)
+    if (m_bNormalsFetched && m_pListNormals != nullptr)
         m_pNormals = m_pListNormals + first;
     if (m_bFetched && m_pListTexCoords != nullptr)
         m_pTexCoords = m_pListTexCoords + first;
@@ -232,6 +234,28 @@ void CZelVVtx3List_PartitionVertices::FetchTexCoordsAndTangents() const
         m_pTexCoords = m_pListTexCoords + m_nFirst;
     if (m_pListTangents != nullptr)
         m_pTangents = m_pListTangents + m_nFirst;
+}
+
+void CZelVVtx3List_PartitionVertices::FetchNormals() const
+{
+    if (m_bNormalsFetched)
+        return;
+    m_bNormalsFetched = 1;
+    m_pListNormals = m_pHeap->GetNormals(m_hVertices);
+    if (m_nCount != 0 && m_pListNormals != nullptr)
+        m_pNormals = m_pListNormals + m_nFirst;
+}
+
+VTriple* CZelVVtx3List_PartitionVertices::GetNormals() const
+{
+    FetchNormals();
+    return m_pNormals;
+}
+
+VTriple* CZelVVtx3List_PartitionVertices::GetListNormals() const
+{
+    FetchNormals();
+    return m_pListNormals;
 }
 
 VDouble* CZelVVtx3List_PartitionVertices::GetTexCoords() const
