@@ -2,6 +2,7 @@
 // subdivision record; its faces' index copies, drawing, record and copies.
 #include <cstring>
 #include <new>
+#include <unordered_map>
 #include <utility>
 
 #include "TxChunkSet.h"
@@ -37,6 +38,55 @@ std::int64_t FirstVertex(const CZelVVtx3List_Partition* partition)
 {
     const CZelVVtx3List* list = partition->GetVtx3List();
     return list != nullptr && list->GetIdxCount() == 0 ? partition->GetStart() : 0;
+}
+
+// A face's key in the index: FNV-1a over its partition, count and indices.
+std::uint64_t FaceKey(std::uint32_t count, const unsigned short* indices, const CZelVVtx3List_Partition* partition)
+{
+    constexpr std::uint64_t kOffset = 14695981039346656037ull;
+    constexpr std::uint64_t kPrime = 1099511628211ull;
+    std::uint64_t key = kOffset;
+    const auto mix = [&key](std::uint64_t value) { key = (key ^ value) * kPrime; };
+    mix(reinterpret_cast<std::uintptr_t>(partition));
+    mix(count);
+    for (std::uint32_t k = 0; k < count; ++k)
+        mix(indices[k]);
+    return key;
+}
+
+bool SameFace(const TxPolyCollisionFace& face, std::uint32_t count, const unsigned short* indices,
+              const CZelVVtx3List_Partition* partition)
+{
+    return face.indexCount == count && face.partition == partition &&
+           std::memcmp(face.indices, indices, count * sizeof(unsigned short)) == 0;
+}
+
+} // namespace
+
+// Each face's position in the list under its key.
+struct TxCollisionFaceIndex
+{
+    std::unordered_multimap<std::uint64_t, ZELDWORD> positions;
+};
+
+namespace
+{
+
+// The index of the faces, or null when memory runs out (the faces are then walked).
+std::unique_ptr<TxCollisionFaceIndex> IndexFaces(const T_ZELArray<TxPolyCollisionFace>& faces)
+{
+    try
+    {
+        auto index = std::make_unique<TxCollisionFaceIndex>();
+        index->positions.reserve(faces.GetSize());
+        for (ZELDWORD i = 0; i < faces.GetSize(); ++i)
+            index->positions.emplace(FaceKey(faces[i].indexCount, faces[i].indices, faces[i].partition), i);
+        return index;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
 }
 
 } // namespace
@@ -190,16 +240,25 @@ void CTxPolyVolume::UnlockCollisionVertices()
 }
 
 std::int32_t CTxPolyVolume::FindCollisionFace(std::uint32_t count, const unsigned short* indices,
-                                              CZelVVtx3List_Partition* partition) const
+                                              CZelVVtx3List_Partition* partition)
 {
-    for (ZELDWORD i = 0; i < m_Faces.GetSize(); ++i)
+    if (m_pFaceIndex == nullptr)
+        m_pFaceIndex = IndexFaces(m_Faces);
+    if (m_pFaceIndex == nullptr)
     {
-        const TxPolyCollisionFace& face = m_Faces[i];
-        if (face.indexCount == count && face.partition == partition &&
-            std::memcmp(face.indices, indices, count * sizeof(unsigned short)) == 0)
-            return static_cast<std::int32_t>(i);
+        for (ZELDWORD i = 0; i < m_Faces.GetSize(); ++i)
+            if (SameFace(m_Faces[i], count, indices, partition))
+                return static_cast<std::int32_t>(i);
+        return -1;
     }
-    return -1;
+    // The first equal face in the list, as the walk above would find it.
+    std::int32_t first = -1;
+    const auto [from, to] = m_pFaceIndex->positions.equal_range(FaceKey(count, indices, partition));
+    for (auto it = from; it != to; ++it)
+        if (SameFace(m_Faces[it->second], count, indices, partition) &&
+            (first < 0 || it->second < static_cast<ZELDWORD>(first)))
+            first = static_cast<std::int32_t>(it->second);
+    return first;
 }
 
 void CTxPolyVolume::AddCollisionFace(std::uint32_t count, const unsigned short* indices,
@@ -218,6 +277,16 @@ void CTxPolyVolume::AddCollisionFace(std::uint32_t count, const unsigned short* 
         return;
     std::memcpy(copy, indices, count * sizeof(unsigned short));
     m_Faces.Add(TxPolyCollisionFace{count, copy, partition});
+    if (m_pFaceIndex == nullptr)
+        return;
+    try
+    {
+        m_pFaceIndex->positions.emplace(FaceKey(count, copy, partition), m_Faces.GetSize() - 1);
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_pFaceIndex.reset(); // made again, whole, at the next check
+    }
 }
 
 void CTxPolyVolume::RemoveCollisionFace(std::uint32_t count, const unsigned short* indices,
@@ -230,6 +299,7 @@ void CTxPolyVolume::RemoveCollisionFace(std::uint32_t count, const unsigned shor
         return;
     delete[] m_Faces[at].indices;
     m_Faces.RemoveAt(at);
+    m_pFaceIndex.reset(); // the later faces moved up
 }
 
 void CTxPolyVolume::AddCollisionFace(const TxFace* face)
@@ -252,6 +322,7 @@ void CTxPolyVolume::ClearAllCollisionFaces()
     for (ZELDWORD i = 0; i < m_Faces.GetSize(); ++i)
         delete[] m_Faces[i].indices;
     m_Faces.Clear();
+    m_pFaceIndex.reset();
 }
 
 void CTxPolyVolume::FillAllCollisionFaces()
