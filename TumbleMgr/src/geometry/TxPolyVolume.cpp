@@ -1,9 +1,10 @@
 // The polygon collision volume: chosen faces of the owner's own model part, bound through a model
 // subdivision record; its faces' index copies, drawing, record and copies.
+#include <algorithm>
 #include <cstring>
 #include <new>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "TxChunkSet.h"
 #include "TxPhysicsModule.h"
@@ -63,10 +64,55 @@ bool SameFace(const TxPolyCollisionFace& face, std::uint32_t count, const unsign
 
 } // namespace
 
-// Each face's position in the list under its key.
+// The faces' positions by key in an open-addressed table: two flat arrays, so that a volume's
+// index costs two blocks to make and to free.
 struct TxCollisionFaceIndex
 {
-    std::unordered_multimap<std::uint64_t, ZELDWORD> positions;
+    std::vector<std::uint64_t> keys;  // each face's key, by position
+    std::vector<std::uint32_t> slots; // a position + 1, or 0 for a free slot; a power of two long
+
+    // The first position in the list whose face is equal to the one given, or -1.
+    std::int32_t Find(const T_ZELArray<TxPolyCollisionFace>& faces, std::uint64_t key, std::uint32_t count,
+                      const unsigned short* indices, const CZelVVtx3List_Partition* partition) const
+    {
+        std::int32_t first = -1;
+        if (slots.empty())
+            return first; // nothing filed yet
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t at = key & mask; slots[at] != 0; at = (at + 1) & mask)
+        {
+            const std::uint32_t position = slots[at] - 1;
+            if (keys[position] == key && SameFace(faces[position], count, indices, partition) &&
+                (first < 0 || position < static_cast<std::uint32_t>(first)))
+                first = static_cast<std::int32_t>(position);
+        }
+        return first;
+    }
+    // Files the next position under the key, the table doubled first when half full.
+    void Add(std::uint64_t key)
+    {
+        if (2 * (keys.size() + 1) > slots.size())
+            Grow();
+        keys.push_back(key);
+        Place(key, static_cast<std::uint32_t>(keys.size()));
+    }
+
+private:
+    static constexpr std::size_t kFirstSlots = 16;
+    void Place(std::uint64_t key, std::uint32_t entry)
+    {
+        const std::size_t mask = slots.size() - 1;
+        std::size_t at = key & mask;
+        while (slots[at] != 0)
+            at = (at + 1) & mask;
+        slots[at] = entry;
+    }
+    void Grow()
+    {
+        slots.assign(std::max(kFirstSlots, 2 * slots.size()), 0u);
+        for (std::size_t position = 0; position < keys.size(); ++position)
+            Place(keys[position], static_cast<std::uint32_t>(position + 1));
+    }
 };
 
 namespace
@@ -78,9 +124,9 @@ std::unique_ptr<TxCollisionFaceIndex> IndexFaces(const T_ZELArray<TxPolyCollisio
     try
     {
         auto index = std::make_unique<TxCollisionFaceIndex>();
-        index->positions.reserve(faces.GetSize());
+        index->keys.reserve(faces.GetSize());
         for (ZELDWORD i = 0; i < faces.GetSize(); ++i)
-            index->positions.emplace(FaceKey(faces[i].indexCount, faces[i].indices, faces[i].partition), i);
+            index->Add(FaceKey(faces[i].indexCount, faces[i].indices, faces[i].partition));
         return index;
     }
     catch (const std::bad_alloc&)
@@ -252,13 +298,7 @@ std::int32_t CTxPolyVolume::FindCollisionFace(std::uint32_t count, const unsigne
         return -1;
     }
     // The first equal face in the list, as the walk above would find it.
-    std::int32_t first = -1;
-    const auto [from, to] = m_pFaceIndex->positions.equal_range(FaceKey(count, indices, partition));
-    for (auto it = from; it != to; ++it)
-        if (SameFace(m_Faces[it->second], count, indices, partition) &&
-            (first < 0 || it->second < static_cast<ZELDWORD>(first)))
-            first = static_cast<std::int32_t>(it->second);
-    return first;
+    return m_pFaceIndex->Find(m_Faces, FaceKey(count, indices, partition), count, indices, partition);
 }
 
 void CTxPolyVolume::AddCollisionFace(std::uint32_t count, const unsigned short* indices,
@@ -281,7 +321,7 @@ void CTxPolyVolume::AddCollisionFace(std::uint32_t count, const unsigned short* 
         return;
     try
     {
-        m_pFaceIndex->positions.emplace(FaceKey(count, copy, partition), m_Faces.GetSize() - 1);
+        m_pFaceIndex->Add(FaceKey(count, copy, partition));
     }
     catch (const std::bad_alloc&)
     {
