@@ -205,15 +205,26 @@ public:
     // --- camera points and camera paths (TxCameraPaths.cpp) ---
     // The level's camera points, looked up among its objects by their hint, in collection order.
     void GetCameraPoints(std::uint32_t hint, T_ZELArray<CTxFlyByPoint*>& points);
+    // How a new camera point ends. Aimed, it looks at its centre marker (the editor's and the
+    // scripts' points). Placed by the caller, it is left as it stood before its marker's last move
+    // and the caller sets its matrix next with SetMatrix_Raw (the level reader, which keeps the
+    // stored one): the point's matrix, model and bounds are then what an aimed point gets from that
+    // call, and its markers are the same in either case, so the last re-aims are not made.
+    enum class ENewPointAim
+    {
+        AimAtCentre,
+        PlacedByCaller,
+    };
     // A checkpoint with key 0 takes the next free key; null without a matrix, when all 36 keys
     // are taken (logged) or when the checkpoint refuses the key (logged). Its centre marker is
     // put 100 units ahead, then on the ideal centre for its view.
-    CTxCheckpoint* AddCheckpoint(unsigned char key, const float* matrix);
-    CTxObjective* AddObjective(const char* description, const float* matrix);
+    CTxCheckpoint* AddCheckpoint(unsigned char key, const float* matrix, ENewPointAim aim = ENewPointAim::AimAtCentre);
+    CTxObjective* AddObjective(const char* description, const float* matrix,
+                               ENewPointAim aim = ENewPointAim::AimAtCentre);
     // The hint's two centres go 5 units to each side of the point 100 units ahead.
-    CTxHint* AddHint(const char* text, const float* matrix);
-    CTxFlyByPoint* AddFlyByPoint(const float* matrix);
-    CTxFlyByPoint* AddChasePoint(const float* matrix);
+    CTxHint* AddHint(const char* text, const float* matrix, ENewPointAim aim = ENewPointAim::AimAtCentre);
+    CTxFlyByPoint* AddFlyByPoint(const float* matrix, ENewPointAim aim = ENewPointAim::AimAtCentre);
+    CTxFlyByPoint* AddChasePoint(const float* matrix, ENewPointAim aim = ENewPointAim::AimAtCentre);
     // Moves the overhead camera (key 255), or makes it.
     void SetOverheadCameraMatrix(const float* matrix);
     // The first of A..Z, 0..9 no checkpoint uses; 0 when all 36 are taken.

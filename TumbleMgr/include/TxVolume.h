@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "TxMesh.h"
 #include "TxWorldObject.h"
@@ -18,6 +19,7 @@
 class CTxChunkSet;
 class CTxModelSubdivisionInfo;
 class CTxPBody;
+struct TxCollisionFaceIndex;
 class CZelVVtx3List_Partition;
 
 // Records of the volumes (all unnamed).
@@ -226,10 +228,14 @@ protected:
 private:
     void BindToOwner();
     void ReleaseBinding();
+    // The first equal face's position, or -1 (makes the index when there is none).
     std::int32_t FindCollisionFace(std::uint32_t count, const unsigned short* indices,
-                                   CZelVVtx3List_Partition* partition) const;
+                                   CZelVVtx3List_Partition* partition);
     void CopyCollisionFacesTo(CTxPolyVolume& target);
 
     CTxModelSubdivisionInfo* m_pBinding = nullptr; // owned
     T_ZELArray<TxPolyCollisionFace> m_Faces;       // each face's indices owned
+    // The faces by their contents, for the equal-face check of each new face (a mesh volume holds
+    // hundreds); made at the first check, kept while faces are added, dropped when one goes.
+    std::unique_ptr<TxCollisionFaceIndex> m_pFaceIndex;
 };

@@ -1,8 +1,10 @@
 // The polygon collision volume: chosen faces of the owner's own model part, bound through a model
 // subdivision record; its faces' index copies, drawing, record and copies.
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "TxChunkSet.h"
 #include "TxPhysicsModule.h"
@@ -37,6 +39,100 @@ std::int64_t FirstVertex(const CZelVVtx3List_Partition* partition)
 {
     const CZelVVtx3List* list = partition->GetVtx3List();
     return list != nullptr && list->GetIdxCount() == 0 ? partition->GetStart() : 0;
+}
+
+// A face's key in the index: FNV-1a over its partition, count and indices.
+std::uint64_t FaceKey(std::uint32_t count, const unsigned short* indices, const CZelVVtx3List_Partition* partition)
+{
+    constexpr std::uint64_t kOffset = 14695981039346656037ull;
+    constexpr std::uint64_t kPrime = 1099511628211ull;
+    std::uint64_t key = kOffset;
+    const auto mix = [&key](std::uint64_t value) { key = (key ^ value) * kPrime; };
+    mix(reinterpret_cast<std::uintptr_t>(partition));
+    mix(count);
+    for (std::uint32_t k = 0; k < count; ++k)
+        mix(indices[k]);
+    return key;
+}
+
+bool SameFace(const TxPolyCollisionFace& face, std::uint32_t count, const unsigned short* indices,
+              const CZelVVtx3List_Partition* partition)
+{
+    return face.indexCount == count && face.partition == partition &&
+           std::memcmp(face.indices, indices, count * sizeof(unsigned short)) == 0;
+}
+
+} // namespace
+
+// The faces' positions by key in an open-addressed table: two flat arrays, so that a volume's
+// index costs two blocks to make and to free.
+struct TxCollisionFaceIndex
+{
+    std::vector<std::uint64_t> keys;  // each face's key, by position
+    std::vector<std::uint32_t> slots; // a position + 1, or 0 for a free slot; a power of two long
+
+    // The first position in the list whose face is equal to the one given, or -1.
+    std::int32_t Find(const T_ZELArray<TxPolyCollisionFace>& faces, std::uint64_t key, std::uint32_t count,
+                      const unsigned short* indices, const CZelVVtx3List_Partition* partition) const
+    {
+        std::int32_t first = -1;
+        if (slots.empty())
+            return first; // nothing filed yet
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t at = key & mask; slots[at] != 0; at = (at + 1) & mask)
+        {
+            const std::uint32_t position = slots[at] - 1;
+            if (keys[position] == key && SameFace(faces[position], count, indices, partition) &&
+                (first < 0 || position < static_cast<std::uint32_t>(first)))
+                first = static_cast<std::int32_t>(position);
+        }
+        return first;
+    }
+    // Files the next position under the key, the table doubled first when half full.
+    void Add(std::uint64_t key)
+    {
+        if (2 * (keys.size() + 1) > slots.size())
+            Grow();
+        keys.push_back(key);
+        Place(key, static_cast<std::uint32_t>(keys.size()));
+    }
+
+private:
+    static constexpr std::size_t kFirstSlots = 16;
+    void Place(std::uint64_t key, std::uint32_t entry)
+    {
+        const std::size_t mask = slots.size() - 1;
+        std::size_t at = key & mask;
+        while (slots[at] != 0)
+            at = (at + 1) & mask;
+        slots[at] = entry;
+    }
+    void Grow()
+    {
+        slots.assign(std::max(kFirstSlots, 2 * slots.size()), 0u);
+        for (std::size_t position = 0; position < keys.size(); ++position)
+            Place(keys[position], static_cast<std::uint32_t>(position + 1));
+    }
+};
+
+namespace
+{
+
+// The index of the faces, or null when memory runs out (the faces are then walked).
+std::unique_ptr<TxCollisionFaceIndex> IndexFaces(const T_ZELArray<TxPolyCollisionFace>& faces)
+{
+    try
+    {
+        auto index = std::make_unique<TxCollisionFaceIndex>();
+        index->keys.reserve(faces.GetSize());
+        for (ZELDWORD i = 0; i < faces.GetSize(); ++i)
+            index->Add(FaceKey(faces[i].indexCount, faces[i].indices, faces[i].partition));
+        return index;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
 }
 
 } // namespace
@@ -190,16 +286,19 @@ void CTxPolyVolume::UnlockCollisionVertices()
 }
 
 std::int32_t CTxPolyVolume::FindCollisionFace(std::uint32_t count, const unsigned short* indices,
-                                              CZelVVtx3List_Partition* partition) const
+                                              CZelVVtx3List_Partition* partition)
 {
-    for (ZELDWORD i = 0; i < m_Faces.GetSize(); ++i)
+    if (m_pFaceIndex == nullptr)
+        m_pFaceIndex = IndexFaces(m_Faces);
+    if (m_pFaceIndex == nullptr)
     {
-        const TxPolyCollisionFace& face = m_Faces[i];
-        if (face.indexCount == count && face.partition == partition &&
-            std::memcmp(face.indices, indices, count * sizeof(unsigned short)) == 0)
-            return static_cast<std::int32_t>(i);
+        for (ZELDWORD i = 0; i < m_Faces.GetSize(); ++i)
+            if (SameFace(m_Faces[i], count, indices, partition))
+                return static_cast<std::int32_t>(i);
+        return -1;
     }
-    return -1;
+    // The first equal face in the list, as the walk above would find it.
+    return m_pFaceIndex->Find(m_Faces, FaceKey(count, indices, partition), count, indices, partition);
 }
 
 void CTxPolyVolume::AddCollisionFace(std::uint32_t count, const unsigned short* indices,
@@ -218,6 +317,16 @@ void CTxPolyVolume::AddCollisionFace(std::uint32_t count, const unsigned short* 
         return;
     std::memcpy(copy, indices, count * sizeof(unsigned short));
     m_Faces.Add(TxPolyCollisionFace{count, copy, partition});
+    if (m_pFaceIndex == nullptr)
+        return;
+    try
+    {
+        m_pFaceIndex->Add(FaceKey(count, copy, partition));
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_pFaceIndex.reset(); // made again, whole, at the next check
+    }
 }
 
 void CTxPolyVolume::RemoveCollisionFace(std::uint32_t count, const unsigned short* indices,
@@ -230,6 +339,7 @@ void CTxPolyVolume::RemoveCollisionFace(std::uint32_t count, const unsigned shor
         return;
     delete[] m_Faces[at].indices;
     m_Faces.RemoveAt(at);
+    m_pFaceIndex.reset(); // the later faces moved up
 }
 
 void CTxPolyVolume::AddCollisionFace(const TxFace* face)
@@ -252,6 +362,7 @@ void CTxPolyVolume::ClearAllCollisionFaces()
     for (ZELDWORD i = 0; i < m_Faces.GetSize(); ++i)
         delete[] m_Faces[i].indices;
     m_Faces.Clear();
+    m_pFaceIndex.reset();
 }
 
 void CTxPolyVolume::FillAllCollisionFaces()

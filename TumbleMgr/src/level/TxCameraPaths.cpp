@@ -44,6 +44,22 @@ void PlaceCamera(CTxCamera* camera, const VTriple& eye, const VTriple& centre, c
     camera->Look();
 }
 
+// Puts a new point's centre marker at p. The point's last re-aim at its marker is left out when
+// the caller sets the point's matrix next: that call overwrites all the re-aim changes (matrix,
+// model placement, bounds), and the marker moves the same either way.
+void PlaceLastCentre(CTxCheckpointCenter* centre, const VTriple& p, CDominoSet::ENewPointAim aim)
+{
+    if (aim == CDominoSet::ENewPointAim::AimAtCentre)
+    {
+        centre->SetCenter(p);
+        return;
+    }
+    const int percolate = centre->GetPercolateTransforms();
+    centre->SetPercolateTransforms(0);
+    centre->SetCenter(p);
+    centre->SetPercolateTransforms(percolate);
+}
+
 void DeletePaths(T_ZELArray<CTxFlyByPathFinder*>& paths)
 {
     for (ZELDWORD i = 0; i < paths.GetSize(); ++i)
@@ -64,7 +80,7 @@ void CDominoSet::GetCameraPoints(std::uint32_t hint, T_ZELArray<CTxFlyByPoint*>&
                 points.Add(point);
 }
 
-CTxCheckpoint* CDominoSet::AddCheckpoint(unsigned char key, const float* matrix)
+CTxCheckpoint* CDominoSet::AddCheckpoint(unsigned char key, const float* matrix, ENewPointAim aim)
 {
     if (key == 0)
         key = GetNextFreeCheckpointKey();
@@ -90,13 +106,14 @@ CTxCheckpoint* CDominoSet::AddCheckpoint(unsigned char key, const float* matrix)
     checkpoint->Release(); // the level holds its own reference
     if (CTxCheckpointCenter* centre = checkpoint->GetCheckpointCenter())
     {
+        // Aimed at the first spot: the ideal centre is sought from where that aim leaves the point.
         centre->SetCenter(PointInFrame(matrix, 0.0f, 0.0f, 100.0f));
-        centre->SetCenter(FindIdealCheckpointCenter(checkpoint));
+        PlaceLastCentre(centre, FindIdealCheckpointCenter(checkpoint), aim);
     }
     return checkpoint;
 }
 
-CTxObjective* CDominoSet::AddObjective(const char* description, const float* matrix)
+CTxObjective* CDominoSet::AddObjective(const char* description, const float* matrix, ENewPointAim aim)
 {
     if (matrix == nullptr)
         return nullptr;
@@ -112,12 +129,12 @@ CTxObjective* CDominoSet::AddObjective(const char* description, const float* mat
     if (CTxCheckpointCenter* centre = objective->GetCheckpointCenter())
     {
         centre->SetCenter(PointInFrame(matrix, 0.0f, 0.0f, 100.0f));
-        centre->SetCenter(FindIdealCheckpointCenter(objective));
+        PlaceLastCentre(centre, FindIdealCheckpointCenter(objective), aim);
     }
     return objective;
 }
 
-CTxHint* CDominoSet::AddHint(const char* text, const float* matrix)
+CTxHint* CDominoSet::AddHint(const char* text, const float* matrix, ENewPointAim aim)
 {
     if (matrix == nullptr)
         return nullptr;
@@ -132,13 +149,13 @@ CTxHint* CDominoSet::AddHint(const char* text, const float* matrix)
     FileCameraPoint(hint);
     hint->Release();
     if (CTxCheckpointCenter* centre = hint->GetCheckpointCenter())
-        centre->SetCenter(PointInFrame(matrix, -5.0f, 0.0f, 100.0f));
+        PlaceLastCentre(centre, PointInFrame(matrix, -5.0f, 0.0f, 100.0f), aim);
     if (CTxHintCenter* centre = hint->GetHintCenter())
         centre->SetCenter(PointInFrame(matrix, 5.0f, 0.0f, 100.0f));
     return hint;
 }
 
-CTxFlyByPoint* CDominoSet::AddFlyByPoint(const float* matrix)
+CTxFlyByPoint* CDominoSet::AddFlyByPoint(const float* matrix, ENewPointAim aim)
 {
     if (matrix == nullptr)
         return nullptr;
@@ -152,11 +169,11 @@ CTxFlyByPoint* CDominoSet::AddFlyByPoint(const float* matrix)
     FileCameraPoint(point);
     point->Release();
     if (CTxCheckpointCenter* centre = point->GetCheckpointCenter())
-        centre->SetCenter(PointInFrame(matrix, 0.0f, 0.0f, 100.0f));
+        PlaceLastCentre(centre, PointInFrame(matrix, 0.0f, 0.0f, 100.0f), aim);
     return point;
 }
 
-CTxFlyByPoint* CDominoSet::AddChasePoint(const float* matrix)
+CTxFlyByPoint* CDominoSet::AddChasePoint(const float* matrix, ENewPointAim aim)
 {
     if (matrix == nullptr)
         return nullptr;
@@ -172,7 +189,7 @@ CTxFlyByPoint* CDominoSet::AddChasePoint(const float* matrix)
     FileCameraPoint(point);
     point->Release();
     if (CTxCheckpointCenter* centre = point->GetCheckpointCenter())
-        centre->SetCenter(PointInFrame(matrix, 0.0f, 0.0f, 100.0f));
+        PlaceLastCentre(centre, PointInFrame(matrix, 0.0f, 0.0f, 100.0f), aim);
     return point;
 }
 

@@ -722,17 +722,19 @@ void ReadPreview(CTxBasicDominoSet* set, CTxStream* stream, std::uint64_t end)
 // Makes the objective, hint, fly-by or chase point of a record at the matrix, named after the
 // record (an unnamed record keeps the name the level gave). A fly-by or chase point takes the id
 // of the record; the level's id counter stays as the file set it. Null when the level makes none.
+// The point is not aimed at its marker's last spot: the reader sets its stored matrix next.
 CTxCheckpoint* MakeCameraPoint(CDominoSet* level, ZELDWORD tag, const CZelString& name, const float* matrix,
                                std::uint32_t id)
 {
+    constexpr auto kPlaced = CDominoSet::ENewPointAim::PlacedByCaller;
     CTxCheckpoint* point = nullptr;
     switch (tag)
     {
     case TX_CHUNK_LEVEL_OBJECTIVE:
-        point = level->AddObjective("", matrix);
+        point = level->AddObjective("", matrix, kPlaced);
         break;
     case TX_CHUNK_LEVEL_HINT:
-        point = level->AddHint("", matrix);
+        point = level->AddHint("", matrix, kPlaced);
         break;
     case TX_CHUNK_LEVEL_FLYBY:
     case TX_CHUNK_LEVEL_CHASE:
@@ -740,7 +742,7 @@ CTxCheckpoint* MakeCameraPoint(CDominoSet* level, ZELDWORD tag, const CZelString
         const ZELDWORD counter = tag == TX_CHUNK_LEVEL_FLYBY ? TX_CHUNK_LEVEL_FLYBY_ID : TX_CHUNK_LEVEL_CHASE_ID;
         const std::int32_t next = level->GetIDCounter(counter);
         CTxFlyByPoint* flyBy =
-            tag == TX_CHUNK_LEVEL_FLYBY ? level->AddFlyByPoint(matrix) : level->AddChasePoint(matrix);
+            tag == TX_CHUNK_LEVEL_FLYBY ? level->AddFlyByPoint(matrix, kPlaced) : level->AddChasePoint(matrix, kPlaced);
         level->SetIDCounter(counter, next);
         if (flyBy != nullptr)
             flyBy->SetID(static_cast<std::int32_t>(id & 0x7FFFFFFFu));
@@ -807,7 +809,7 @@ int ReadCameraPointRecord(CDominoSet* level, CTxStream* stream, std::uint64_t en
                 break; // the checkpoint has its key
             else if (!haveMatrix)
                 refused = "a key before the matrix";
-            else if ((point = level->AddCheckpoint(key, matrix)) == nullptr)
+            else if ((point = level->AddCheckpoint(key, matrix, CDominoSet::ENewPointAim::PlacedByCaller)) == nullptr)
                 refused = "the level made no checkpoint";
             break;
         }
@@ -860,8 +862,8 @@ int ReadCameraPointRecord(CDominoSet* level, CTxStream* stream, std::uint64_t en
         }
         if (point != nullptr && point->IsLoading() == 0)
         {
-            // Made just now: the matrix as stored (placing the centre marker aimed the point at it),
-            // and no key checks against the level while the record is read.
+            // Made just now (and not aimed at its marker's last spot): the matrix as stored, and no
+            // key checks against the level while the record is read.
             point->SetLoadingFlag(1);
             point->SetMatrix_Raw(matrix, 1);
         }

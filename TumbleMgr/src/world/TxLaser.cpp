@@ -225,7 +225,9 @@ void CTxLaser::RecalculatePath()
     {
         CTxWorldObject* hit = nullptr;
         ZelFindPolyResult result;
-        if (set->FindClosestObject(origin, direction, hit, result, mask, 0, 0) == 0 || result.distance > remaining)
+        // A hit beyond the length left ends the beam as no hit does: nothing farther is searched.
+        if (set->FindClosestObjectWithin(origin, direction, remaining, hit, result, mask, 0, 0) == 0 ||
+            result.distance > remaining)
         {
             ReleaseEndContact();
             break;

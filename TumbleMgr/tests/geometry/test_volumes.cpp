@@ -85,6 +85,26 @@ protected:
         return object;
     }
 
+    // An object whose part has three faces of their own planes: the flat part of FlatOwner, a wall
+    // standing on its far edge and a slanted triangle leaning on the wall.
+    CTxWorldObject* FoldedOwner(const char* name)
+    {
+        auto* object = Keep(new CTxWorldObject());
+        object->SetName(name);
+        void* model = video->gfxLoadModel(nullptr, 0, nullptr, TXMODEL_EMPTY, 0, nullptr);
+        std::vector<TXVtx3> v = {
+            {{0, 0, 0}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},  {{0, 0, 2}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
+            {{4, 0, 0}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},  {{4, 0, 2}, {0, 1, 0}, 0, 0, {1, 1, 1, 1}},
+            {{4, 0, 0}, {-1, 0, 0}, 0, 0, {1, 1, 1, 1}}, {{4, 0, 2}, {-1, 0, 0}, 0, 0, {1, 1, 1, 1}},
+            {{4, 3, 0}, {-1, 0, 0}, 0, 0, {1, 1, 1, 1}}, {{4, 3, 2}, {-1, 0, 0}, 0, 0, {1, 1, 1, 1}},
+            {{4, 3, 0}, {0, 0, 1}, 0, 0, {1, 1, 1, 1}},  {{2, 0, 1}, {0, 0, 1}, 0, 0, {1, 1, 1, 1}},
+            {{4, 0, 1}, {0, 0, 1}, 0, 0, {1, 1, 1, 1}}};
+        unsigned short indices[15] = {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7, 8, 9, 10};
+        video->gfxAttachPolygonToModel(model, TXPOLY_TRIANGLES, 11, v.data(), 15, indices, name, nullptr);
+        object->SetModel(static_cast<CZelVModel*>(model), 1);
+        return object;
+    }
+
     std::vector<CTxObject*> owned;
 };
 
@@ -314,6 +334,61 @@ TEST_F(VolumeTest, PolygonFacesAreAddedOnceSavedAndDrawn)
     unbound->AddCollisionFace(3, missing, nullptr);
     EXPECT_EQ(0u, unbound->GetCollisionFaceCount());
     EXPECT_EQ(0xFFFFFFFFu, unbound->GetIndexFromFace(nullptr));
+}
+
+// The equal-face check looks faces up by their contents: it must still find every face after
+// faces were removed (the later ones move up) and added again, and tell apart faces that differ
+// only in their partition, their count or the order of their indices.
+TEST_F(VolumeTest, EqualFacesAreFoundAfterRemovalsAndOthersAreKept)
+{
+    CTxPolyVolume* volume = Keep(new CTxPolyVolume(FoldedOwner("Fold")));
+    volume->FillAllCollisionFaces();
+    const std::uint32_t faces = volume->GetCollisionFaceCount();
+    ASSERT_GE(faces, 3u);
+    const TxPolyCollisionFace first = volume->GetCollisionFace(0);
+    ASSERT_GE(first.indexCount, 3u);
+    const std::vector<unsigned short> corners(first.indices, first.indices + first.indexCount);
+
+    // The first face goes; each face of the binding added again brings back only that one, last.
+    volume->RemoveCollisionFace(volume->GetFaceFromIndex(0));
+    ASSERT_EQ(faces - 1, volume->GetCollisionFaceCount());
+    for (std::uint32_t i = 0; i < volume->GetFaceCount(); ++i)
+        volume->AddCollisionFace(volume->GetFaceFromIndex(i));
+    ASSERT_EQ(faces, volume->GetCollisionFaceCount());
+    const TxPolyCollisionFace last = volume->GetCollisionFace(faces - 1);
+    EXPECT_EQ(std::vector<unsigned short>(last.indices, last.indices + last.indexCount), corners);
+
+    std::vector<unsigned short> reversed(corners.rbegin(), corners.rend());
+    const struct
+    {
+        const char* what;
+        std::vector<unsigned short> indices;
+        CZelVVtx3List_Partition* partition;
+        bool added;
+    } cases[] = {
+        {"the same face", corners, first.partition, false},
+        {"its indices without a partition", corners, nullptr, true},
+        {"the same without a partition again", corners, nullptr, false},
+        {"its indices turned the other way", reversed, first.partition, true},
+        {"its first two indices", {corners[0], corners[1]}, first.partition, true},
+        {"the turned face again", reversed, first.partition, false},
+    };
+    std::uint32_t count = volume->GetCollisionFaceCount();
+    for (const auto& c : cases)
+    {
+        volume->AddCollisionFace(static_cast<std::uint32_t>(c.indices.size()), c.indices.data(), c.partition);
+        count += c.added ? 1 : 0;
+        EXPECT_EQ(count, volume->GetCollisionFaceCount()) << c.what;
+    }
+    // A face from the middle goes: the faces after it are still found where they now are.
+    volume->RemoveCollisionFace(volume->GetFaceFromIndex(faces / 2));
+    --count;
+    for (std::uint32_t i = 0; i < volume->GetFaceCount(); ++i)
+        if (i != faces / 2)
+            volume->AddCollisionFace(volume->GetFaceFromIndex(i));
+    EXPECT_EQ(count, volume->GetCollisionFaceCount());
+    volume->RemoveCollisionFace(static_cast<std::uint32_t>(reversed.size()), reversed.data(), first.partition);
+    EXPECT_EQ(count - 1, volume->GetCollisionFaceCount());
 }
 
 TEST_F(VolumeTest, CopiesKeepKindMatrixAndMatchingFaces)

@@ -1,5 +1,6 @@
 // The concrete level's side of the level file: its camera points read back exactly (keys, the
-// overhead view, markers, ids, scripts, properties; a child of the wrong size fails the load), its
+// overhead view, markers, ids, scripts, properties; a child of the wrong size fails the load; a
+// point the reader places itself ends as an aimed one given the same matrix), its
 // lights travel with the world model, and the level's file operations (loading from a path, linked
 // files and the objects loaded from them, the load's records, an imported model).
 #include <gtest/gtest.h>
@@ -26,8 +27,13 @@
 #include "TxWorldObjectGroup.h"
 #include "TxWorldObjectIterator.h"
 #include "level_file_fixture.h"
+#include "zelVFace.h"
 #include "zelVLight.h"
 #include "zelVModel.h"
+#include "zelVSubdivisionInfo.h"
+#include "zelVVertexBuffer.h"
+#include "zelVVtx3List_Partition.h"
+#include "zelVVtx3List_PartitionVertices.h"
 
 namespace
 {
@@ -105,6 +111,54 @@ protected:
     HeadlessVideo headless;
     LoadFunction load = nullptr;
 };
+
+// A camera frame pitched by angle about x (looking down for a positive angle), at the position.
+std::vector<float> Pitched(float angle, VTriple at)
+{
+    const float c = std::cos(angle), s = std::sin(angle);
+    return {1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, at.x, at.y, at.z, 1};
+}
+
+// The bits of the floats, appended: equal states compare equal bit for bit.
+void AppendBits(std::vector<std::uint32_t>& to, const float* values, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &values[i], sizeof bits);
+        to.push_back(bits);
+    }
+}
+
+// Everything an object's placement decides: its matrix and bounds, and for each part of its model
+// in the model's order, each partition's matrices, drawn vertices and normals and face planes.
+std::vector<std::uint32_t> PlacementOf(CTxWorldObject* object)
+{
+    std::vector<std::uint32_t> state;
+    AppendBits(state, object->GetMatrix(), 16);
+    VTriple bounds[2];
+    object->GetBounds(bounds[0], bounds[1]);
+    AppendBits(state, &bounds[0].x, 6);
+    CZelVModel* model = object->GetModel();
+    EXPECT_NE(model, nullptr) << object->GetName();
+    for (CZelVSubdivisionInfo* part = model != nullptr ? model->GetFirstSubdivision() : nullptr; part != nullptr;
+         part = part->GetNext())
+        for (ZELDWORD p = 0; p < part->GetPartitionCount(); ++p)
+        {
+            CZelVVtx3List_Partition* partition = part->GetPartition(p);
+            AppendBits(state, partition->GetMatrix(), 16);
+            AppendBits(state, partition->GetNormalMatrix(), 16);
+            for (ZELDWORD f = 0; f < partition->GetFaceCount(); ++f)
+                AppendBits(state, &partition->GetFace(f)->GetPlane().a, 4);
+            CZelVVtx3List_PartitionVertices view(partition, CZelVVertexBuffer::kLockRead);
+            EXPECT_NE(view.GetCount(), 0u) << object->GetName();
+            if (view.GetPositions() != nullptr)
+                AppendBits(state, &view.GetPositions()[0].x, 3 * std::size_t(view.GetCount()));
+            if (view.GetNormals() != nullptr)
+                AppendBits(state, &view.GetNormals()[0].x, 3 * std::size_t(view.GetCount()));
+        }
+    return state;
+}
 
 // The root's children as (tag, name), in file order.
 std::vector<std::pair<std::uint32_t, std::string>> RootChildren(const std::vector<std::uint8_t>& bytes)
@@ -248,6 +302,68 @@ TEST_F(CameraRecordsTest, CameraPointsReadBackExactlyInTheFilesOrder)
     // The next checkpoint a level editor adds takes the first free key.
     EXPECT_EQ('B', read->GetNextFreeCheckpointKey());
     TumbleMgr_DestroyObject(read);
+}
+
+// The reader makes each camera point without its last re-aim at the marker, since it sets the
+// stored matrix next: the point's matrix, bounds and model, and its markers, must then be what an
+// aimed point given the same matrix has, bit for bit. Before the matrix is set the two differ, so
+// the aim left out is real work.
+TEST_F(CameraRecordsTest, APointPlacedByTheReaderEndsAsAnAimedOne)
+{
+    using Aim = CDominoSet::ENewPointAim;
+    using Maker = CTxCheckpoint* (*)(CDominoSet*, const float*, Aim);
+    const struct
+    {
+        const char* kind;
+        Maker make;
+    } kinds[] = {
+        {"checkpoint", [](CDominoSet* l, const float* m, Aim a) { return l->AddCheckpoint('B', m, a); }},
+        {"objective",
+         [](CDominoSet* l, const float* m, Aim a) -> CTxCheckpoint* { return l->AddObjective("Goal", m, a); }},
+        {"hint", [](CDominoSet* l, const float* m, Aim a) -> CTxCheckpoint* { return l->AddHint("Look", m, a); }},
+        {"fly-by", [](CDominoSet* l, const float* m, Aim a) -> CTxCheckpoint* { return l->AddFlyByPoint(m, a); }},
+        {"chase", [](CDominoSet* l, const float* m, Aim a) -> CTxCheckpoint* { return l->AddChasePoint(m, a); }},
+    };
+    // Looking level (the marker stays 100 ahead), down (it drops to the ground) and turned.
+    const std::vector<float> frames[] = {Frame(0.7f, 0.2f, {3, 12, -40}), Pitched(0.6f, {-10, 30, 5}),
+                                         Frame(-2.1f, -0.3f, {25, 4, 18})};
+    const VTriple storedCentre{4, 1, 9};
+    const float storedHintCentre[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -6, 2, 11, 1};
+    for (const auto& kind : kinds)
+        for (const std::vector<float>& frame : frames)
+        {
+            SCOPED_TRACE(kind.kind);
+            CDominoSet* aimed = NewLevel();
+            CDominoSet* placed = NewLevel();
+            ASSERT_TRUE(aimed != nullptr && placed != nullptr);
+            CTxCheckpoint* points[2] = {kind.make(aimed, frame.data(), Aim::AimAtCentre),
+                                        kind.make(placed, frame.data(), Aim::PlacedByCaller)};
+            ASSERT_TRUE(points[0] != nullptr && points[1] != nullptr);
+            EXPECT_NE(PlacementOf(points[0]), PlacementOf(points[1]));
+            EXPECT_EQ(PlacementOf(points[0]->GetCheckpointCenter()), PlacementOf(points[1]->GetCheckpointCenter()));
+            // As the reader goes on: the stored matrix, then the stored markers.
+            for (CTxCheckpoint* point : points)
+            {
+                point->SetLoadingFlag(1);
+                point->SetMatrix_Raw(frame.data(), 1);
+                CTxCheckpointCenter* centre = point->GetCheckpointCenter();
+                centre->SetPercolateTransforms(0);
+                centre->SetCenter(storedCentre);
+                centre->SetPercolateTransforms(1);
+                if (auto* hint = dynamic_cast<CTxHint*>(point))
+                    hint->GetHintCenter()->SetMatrix(storedHintCentre, 1);
+                point->SetLoadingFlag(0);
+            }
+            EXPECT_EQ(PlacementOf(points[0]), PlacementOf(points[1]));
+            EXPECT_EQ(PlacementOf(points[0]->GetCheckpointCenter()), PlacementOf(points[1]->GetCheckpointCenter()));
+            if (auto* hint = dynamic_cast<CTxHint*>(points[0]))
+            {
+                EXPECT_EQ(PlacementOf(hint->GetHintCenter()),
+                          PlacementOf(dynamic_cast<CTxHint*>(points[1])->GetHintCenter()));
+            }
+            TumbleMgr_DestroyObject(aimed);
+            TumbleMgr_DestroyObject(placed);
+        }
 }
 
 // Hand-made records: a matrix, key, centre or hint centre of another size, a key before its
