@@ -7,6 +7,7 @@
 #include <LinearMath/btPoolAllocator.h>
 
 #include "Body.h"
+#include "CompoundCompoundCollision.h"
 #include "ContactVeto.h"
 #include "MaterialTable.h"
 #include "OnePartCompoundCollision.h"
@@ -54,6 +55,15 @@ btCollisionAlgorithm* CollisionDispatcher::CompoundPairs::CreateCollisionAlgorit
                 ? dispatcher->allocateCollisionAlgorithm(int(size))
                 : btAlignedAlloc(size, 16);
         return new (memory) OnePartCompoundCollision(info);
+    }
+    if (first->getDynamicAabbTree() && second->getDynamicAabbTree()) {
+        auto* dispatcher = static_cast<CollisionDispatcher*>(info.m_dispatcher1);
+        const std::size_t size = sizeof(CompoundCompoundCollision);
+        void* memory =
+            size <= std::size_t(dispatcher->m_collisionConfiguration->getCollisionAlgorithmPool()->getElementSize())
+                ? dispatcher->allocateCollisionAlgorithm(int(size))
+                : btAlignedAlloc(size, 16);
+        return new (memory) CompoundCompoundCollision(info, a, b);
     }
     bool swapped = first->getNumChildShapes() > second->getNumChildShapes();
     void* memory = info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(btCompoundCompoundCollisionAlgorithm));
