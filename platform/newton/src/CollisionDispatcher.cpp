@@ -35,6 +35,13 @@ CollisionDispatcher::CollisionDispatcher(btCollisionConfiguration* configuration
             registerCollisionCreateFunc(other, TRIANGLE_SHAPE_PROXYTYPE, m_convexTriangle.get());
         }
     }
+    m_convexCompound = std::make_unique<ConvexCompoundCollision::CreateFunc>(
+        configuration->getCollisionAlgorithmPool()->getElementSize());
+    for (int convex :
+         {BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, CYLINDER_SHAPE_PROXYTYPE, CUSTOM_CONVEX_SHAPE_TYPE}) {
+        registerCollisionCreateFunc(convex, COMPOUND_SHAPE_PROXYTYPE, m_convexCompound.get());
+        registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, convex, m_convexCompound.get());
+    }
     for (int other : {BOX_SHAPE_PROXYTYPE, CYLINDER_SHAPE_PROXYTYPE, CUSTOM_CONVEX_SHAPE_TYPE}) {
         registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, other, &m_spherePairs);
         registerCollisionCreateFunc(other, SPHERE_SHAPE_PROXYTYPE, &m_spherePairs);

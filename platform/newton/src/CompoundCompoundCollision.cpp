@@ -47,7 +47,10 @@ CompoundCompoundCollision::CompoundCompoundCollision(const btCollisionAlgorithmC
 {
 }
 
-CompoundCompoundCollision::~CompoundCompoundCollision() { removeChildAlgorithms(); }
+CompoundCompoundCollision::~CompoundCompoundCollision()
+{
+    removeChildAlgorithms();
+}
 
 void CompoundCompoundCollision::removeChildAlgorithms()
 {
@@ -200,8 +203,7 @@ private:
         const btScalar t = m_result->m_closestPointDistanceThreshold;
         low0 -= btVector3(t, t, t);
         high0 += btVector3(t, t, t);
-        if (gCompoundCompoundChildShapePairCallback && !gCompoundCompoundChildShapePairCallback(shape0, shape1))
-            return;
+        if (gCompoundCompoundChildShapePairCallback && !gCompoundCompoundChildShapePairCallback(shape0, shape1)) return;
         if (!TestAabbAgainstAabb2(low0, high0, low1, high1)) return;
         if (btCollisionAlgorithm* algorithm =
                 m_pair.runChildPair(m_body0, m_body1, child0, child1, nullptr, m_info, m_result))

@@ -77,7 +77,7 @@ private:
     int m_revision1;
     std::vector<Met> m_met;
     Standing m_standing{};
-    bool m_canRepeat = false;  // m_met and m_standing tell the last contact step
+    bool m_canRepeat = false;             // m_met and m_standing tell the last contact step
     std::vector<btDbvt::sStkNN> m_stack;  // scratch
     btManifoldArray m_manifolds;          // scratch
 };

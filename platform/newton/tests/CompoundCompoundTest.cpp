@@ -1,6 +1,7 @@
-// Two compounds of several parts each: the layer's pair must leave every child
-// pair's contacts exactly as Bullet's algorithm for two compounds does, step
-// after step, whether the compounds moved since the last step or stood still.
+// Two compounds of several parts each, and one part against a compound: the
+// layer's pairs must leave every child pair's contacts exactly as Bullet's
+// algorithms for compounds do, step after step, whether the two moved since
+// the last step or stood still.
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
@@ -17,11 +19,13 @@
 #include <BulletCollision/CollisionShapes/btCylinderShape.h>
 
 #include "CompoundCompoundCollision.h"
+#include "ConvexCompoundCollision.h"
 
 namespace newton_test {
 namespace {
 
 using newton::CompoundCompoundCollision;
+using newton::ConvexCompoundCollision;
 
 // A gear-like wheel: a hub and eight teeth around it, in the plane x = 0.
 struct Wheel {
@@ -60,13 +64,12 @@ protected:
         blockObject.setCollisionShape(&block.shape);
     }
 
-    // Runs one pair on the wheel where it stands and returns its manifolds.
-    btManifoldArray run(btCollisionAlgorithm& pair)
+    // Runs one pair where its bodies stand and returns its manifolds.
+    btManifoldArray run(btCollisionAlgorithm& pair, const btCollisionObjectWrapper* w0,
+                        const btCollisionObjectWrapper* w1)
     {
-        btCollisionObjectWrapper w0(nullptr, &wheel.shape, &wheelObject, wheelObject.getWorldTransform(), -1, -1);
-        btCollisionObjectWrapper w1(nullptr, &block.shape, &blockObject, blockObject.getWorldTransform(), -1, -1);
-        btManifoldResult result(&w0, &w1);
-        pair.processCollision(&w0, &w1, info, &result);
+        btManifoldResult result(w0, w1);
+        pair.processCollision(w0, w1, info, &result);
         btManifoldArray manifolds;
         pair.getAllContactManifolds(manifolds);
         return manifolds;
@@ -137,13 +140,58 @@ TEST_F(CompoundCompoundTest, GivesBulletsContactsWhetherItMovedOrNot)
             btTransform(btQuaternion(btVector3(1, 0, 0), s.turn), btVector3(0, s.height, s.z)));
         for (int r = 0; r < s.repeats; ++r) {
             SCOPED_TRACE(r);
-            btManifoldArray a = run(bullet);
-            btManifoldArray b = run(layer);
+            btManifoldArray a = run(bullet, &w0, &w1);
+            btManifoldArray b = run(layer, &w0, &w1);
             expectSame(a, b);
             for (int m = 0; m < a.size(); ++m) contacts += a[m]->getNumContacts();
         }
     }
     EXPECT_GT(contacts, 0) << "the wheel never touched the block";
+}
+
+// One tooth alone against the block, the block first or second, as it comes
+// down, rests, slides along the block over the seams of its parts and leaves it.
+TEST_F(CompoundCompoundTest, OnePartGetsBulletsContactsWhetherItMovedOrNot)
+{
+    struct Step {
+        const char* name;
+        btScalar height;  // of the tooth's centre above the block's top
+        btScalar z;
+        int repeats;
+    };
+    const Step steps[] = {
+        {"well above", 3, 0, 2},       {"just touching", 0.42f, -1.5f, 1},   {"resting", 0.38f, -1.5f, 4},
+        {"over a seam", 0.38f, -2, 3}, {"sunk in a little", 0.3f, -2.1f, 3}, {"off the end", 0.38f, 9, 2},
+        {"back on", 0.38f, 2, 3},
+    };
+    for (bool blockFirst : {true, false}) {
+        SCOPED_TRACE(blockFirst ? "block first" : "block second");
+        btCollisionObject toothObject;
+        toothObject.setCollisionShape(&wheel.tooth);
+        btCollisionObjectWrapper blockWrap(nullptr, &block.shape, &blockObject, blockObject.getWorldTransform(), -1,
+                                           -1);
+        btCollisionObjectWrapper toothWrap(nullptr, &wheel.tooth, &toothObject, toothObject.getWorldTransform(), -1,
+                                           -1);
+        const btCollisionObjectWrapper* w0 = blockFirst ? &blockWrap : &toothWrap;
+        const btCollisionObjectWrapper* w1 = blockFirst ? &toothWrap : &blockWrap;
+        btCollisionAlgorithmConstructionInfo construction(&dispatcher, 0);
+        btCompoundCollisionAlgorithm bullet(construction, w0, w1, !blockFirst);
+        ConvexCompoundCollision layer(construction, w0, w1, !blockFirst);
+        int contacts = 0;
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.name);
+            toothObject.setWorldTransform(
+                btTransform(btQuaternion(btVector3(0, 1, 0), 0.2f), btVector3(0, s.height, s.z)));
+            for (int r = 0; r < s.repeats; ++r) {
+                SCOPED_TRACE(r);
+                btManifoldArray a = run(bullet, w0, w1);
+                btManifoldArray l = run(layer, w0, w1);
+                expectSame(a, l);
+                for (int m = 0; m < a.size(); ++m) contacts += a[m]->getNumContacts();
+            }
+        }
+        EXPECT_GT(contacts, 0) << "the tooth never touched the block";
+    }
 }
 
 }  // namespace
