@@ -34,6 +34,15 @@ CollisionDispatcher::CollisionDispatcher(btCollisionConfiguration* configuration
             registerCollisionCreateFunc(TRIANGLE_SHAPE_PROXYTYPE, other, m_convexTriangle.get());
             registerCollisionCreateFunc(other, TRIANGLE_SHAPE_PROXYTYPE, m_convexTriangle.get());
         }
+        // Two such parts (a gear's teeth against another gear's) keep what
+        // Bullet's pair reported while neither moves, where Bullet would use
+        // that same pair.
+        for (int a : {CYLINDER_SHAPE_PROXYTYPE, CUSTOM_CONVEX_SHAPE_TYPE}) {
+            for (int b : {CYLINDER_SHAPE_PROXYTYPE, CUSTOM_CONVEX_SHAPE_TYPE}) {
+                if (configuration->getCollisionAlgorithmCreateFunc(a, b) == bullet)
+                    registerCollisionCreateFunc(a, b, m_convexTriangle.get());
+            }
+        }
     }
     m_convexCompound = std::make_unique<ConvexCompoundCollision::CreateFunc>(
         configuration->getCollisionAlgorithmPool()->getElementSize());

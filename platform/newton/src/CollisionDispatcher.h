@@ -56,7 +56,8 @@ private:
 
     // A convex part without faces of its own (a sheared box, a cylinder) meets a
     // mesh triangle through Bullet's convex pair, skipped where it can find no
-    // contact (ConvexTriangleCollision).
+    // contact (ConvexTriangleCollision); two such parts meet through the same
+    // pair, which hands on what Bullet's reported while neither moves.
     std::unique_ptr<ConvexTriangleCollision::CreateFunc> m_convexTriangle;
     // A convex part meets a compound (a gear's tooth against a block's region of
     // triangles) through a copy of Bullet's pair that runs the same children

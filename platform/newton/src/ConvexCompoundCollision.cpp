@@ -38,7 +38,10 @@ ConvexCompoundCollision::ConvexCompoundCollision(const btCollisionAlgorithmConst
     m_childAlgorithms.resize(compound->getNumChildShapes(), nullptr);
 }
 
-ConvexCompoundCollision::~ConvexCompoundCollision() { removeChildAlgorithms(); }
+ConvexCompoundCollision::~ConvexCompoundCollision()
+{
+    removeChildAlgorithms();
+}
 
 void ConvexCompoundCollision::removeChildAlgorithms()
 {
@@ -59,9 +62,8 @@ void ConvexCompoundCollision::getAllContactManifolds(btManifoldArray& manifolds)
     }
 }
 
-void ConvexCompoundCollision::runChild(const btCollisionObjectWrapper* compound,
-                                       const btCollisionObjectWrapper* other, int child,
-                                       const btDispatcherInfo& info, btManifoldResult* result)
+void ConvexCompoundCollision::runChild(const btCollisionObjectWrapper* compound, const btCollisionObjectWrapper* other,
+                                       int child, const btDispatcherInfo& info, btManifoldResult* result)
 {
     const btCompoundShape* shape = compoundOf(compound);
     const btCollisionShape* childShape = shape->getChildShape(child);
@@ -104,8 +106,8 @@ void ConvexCompoundCollision::runChild(const btCollisionObjectWrapper* compound,
 // The walk of the compound's tree, as Bullet's leaf callback: each child whose
 // box meets the part's is run and noted.
 struct ConvexCompoundCollision::Walk : btDbvt::ICollide {
-    Walk(ConvexCompoundCollision& pair, const btCollisionObjectWrapper* compound,
-         const btCollisionObjectWrapper* other, const btDispatcherInfo& info, btManifoldResult* result)
+    Walk(ConvexCompoundCollision& pair, const btCollisionObjectWrapper* compound, const btCollisionObjectWrapper* other,
+         const btDispatcherInfo& info, btManifoldResult* result)
         : m_pair(pair), m_compound(compound), m_other(other), m_info(info), m_result(result)
     {
     }

@@ -80,8 +80,8 @@ private:
     btAlignedObjectArray<btCollisionAlgorithm*> m_childAlgorithms;
     std::vector<Met> m_met;
     Standing m_standing{};
-    bool m_canRepeat = false;  // m_met and m_standing tell the last contact step
-    btNodeStack m_stack;       // scratch
+    bool m_canRepeat = false;     // m_met and m_standing tell the last contact step
+    btNodeStack m_stack;          // scratch
     btManifoldArray m_manifolds;  // scratch
 };
 
