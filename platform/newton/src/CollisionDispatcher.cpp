@@ -7,6 +7,7 @@
 #include <LinearMath/btPoolAllocator.h>
 
 #include "Body.h"
+#include "CompoundCompoundCollision.h"
 #include "ContactVeto.h"
 #include "MaterialTable.h"
 #include "OnePartCompoundCollision.h"
@@ -33,6 +34,22 @@ CollisionDispatcher::CollisionDispatcher(btCollisionConfiguration* configuration
             registerCollisionCreateFunc(TRIANGLE_SHAPE_PROXYTYPE, other, m_convexTriangle.get());
             registerCollisionCreateFunc(other, TRIANGLE_SHAPE_PROXYTYPE, m_convexTriangle.get());
         }
+        // Two such parts (a gear's teeth against another gear's) keep what
+        // Bullet's pair reported while neither moves, where Bullet would use
+        // that same pair.
+        for (int a : {CYLINDER_SHAPE_PROXYTYPE, CUSTOM_CONVEX_SHAPE_TYPE}) {
+            for (int b : {CYLINDER_SHAPE_PROXYTYPE, CUSTOM_CONVEX_SHAPE_TYPE}) {
+                if (configuration->getCollisionAlgorithmCreateFunc(a, b) == bullet)
+                    registerCollisionCreateFunc(a, b, m_convexTriangle.get());
+            }
+        }
+    }
+    m_convexCompound = std::make_unique<ConvexCompoundCollision::CreateFunc>(
+        configuration->getCollisionAlgorithmPool()->getElementSize());
+    for (int convex :
+         {BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, CYLINDER_SHAPE_PROXYTYPE, CUSTOM_CONVEX_SHAPE_TYPE}) {
+        registerCollisionCreateFunc(convex, COMPOUND_SHAPE_PROXYTYPE, m_convexCompound.get());
+        registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, convex, m_convexCompound.get());
     }
     for (int other : {BOX_SHAPE_PROXYTYPE, CYLINDER_SHAPE_PROXYTYPE, CUSTOM_CONVEX_SHAPE_TYPE}) {
         registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, other, &m_spherePairs);
@@ -54,6 +71,15 @@ btCollisionAlgorithm* CollisionDispatcher::CompoundPairs::CreateCollisionAlgorit
                 ? dispatcher->allocateCollisionAlgorithm(int(size))
                 : btAlignedAlloc(size, 16);
         return new (memory) OnePartCompoundCollision(info);
+    }
+    if (first->getDynamicAabbTree() && second->getDynamicAabbTree()) {
+        auto* dispatcher = static_cast<CollisionDispatcher*>(info.m_dispatcher1);
+        const std::size_t size = sizeof(CompoundCompoundCollision);
+        void* memory =
+            size <= std::size_t(dispatcher->m_collisionConfiguration->getCollisionAlgorithmPool()->getElementSize())
+                ? dispatcher->allocateCollisionAlgorithm(int(size))
+                : btAlignedAlloc(size, 16);
+        return new (memory) CompoundCompoundCollision(info, a, b);
     }
     bool swapped = first->getNumChildShapes() > second->getNumChildShapes();
     void* memory = info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(btCompoundCompoundCollisionAlgorithm));

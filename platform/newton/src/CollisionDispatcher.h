@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "BoxTriangleCollision.h"
+#include "ConvexCompoundCollision.h"
 #include "ConvexTriangleCollision.h"
 #include "SphereTriangleCollision.h"
 
@@ -26,11 +27,12 @@ public:
 
 private:
     // A compound of one part meets another compound through the layer's own
-    // pair (OnePartCompoundCollision). Otherwise Bullet's algorithm for two
-    // compounds is used, which sizes a table it never uses by the first
-    // compound's children. A floor's compound has hundreds, and every body
-    // on the floor would carry that table: the side with fewer children goes first
-    // (the algorithm treats both sides alike).
+    // pair (OnePartCompoundCollision); two compounds with their bounding trees
+    // meet through the layer's copy of Bullet's pair (CompoundCompoundCollision).
+    // Otherwise Bullet's algorithm for two compounds is used, which sizes a
+    // table it never uses by the first compound's children. A floor's compound
+    // has hundreds, and every body on the floor would carry that table: the
+    // side with fewer children goes first (the algorithm treats both sides alike).
     struct CompoundPairs : btCollisionAlgorithmCreateFunc {
         btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
                                                        const btCollisionObjectWrapper* a,
@@ -54,8 +56,13 @@ private:
 
     // A convex part without faces of its own (a sheared box, a cylinder) meets a
     // mesh triangle through Bullet's convex pair, skipped where it can find no
-    // contact (ConvexTriangleCollision).
+    // contact (ConvexTriangleCollision); two such parts meet through the same
+    // pair, which hands on what Bullet's reported while neither moves.
     std::unique_ptr<ConvexTriangleCollision::CreateFunc> m_convexTriangle;
+    // A convex part meets a compound (a gear's tooth against a block's region of
+    // triangles) through a copy of Bullet's pair that runs the same children
+    // again while neither has moved (ConvexCompoundCollision).
+    std::unique_ptr<ConvexCompoundCollision::CreateFunc> m_convexCompound;
     CompoundPairs m_compoundPairs;
     SpherePairs m_spherePairs;
     BoxTriangleCollision::CreateFunc m_boxTriangle;

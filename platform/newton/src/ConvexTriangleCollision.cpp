@@ -206,12 +206,15 @@ ConvexTriangleCollision::Found& ConvexTriangleCollision::foundFor(const btCollis
     found.threshold = manifold.getContactBreakingThreshold();
     found.turnReach = gContactBreakingThreshold;
     found.known = true;
+    // Two parts without a triangle are always searched.
     const bool triangleFirst = shapes[0]->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
+    const bool withTriangle = triangleFirst || shapes[1]->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
     const btCollisionObjectWrapper* triangle = triangleFirst ? body0 : body1;
     const btCollisionObjectWrapper* convex = triangleFirst ? body1 : body0;
-    found.apart = addsNoContact(
-        *static_cast<const btTriangleShape*>(triangle->getCollisionShape()), triangle->getWorldTransform(),
-        *static_cast<const btConvexShape*>(convex->getCollisionShape()), convex->getWorldTransform(), found.threshold);
+    found.apart = withTriangle && addsNoContact(*static_cast<const btTriangleShape*>(triangle->getCollisionShape()),
+                                                triangle->getWorldTransform(),
+                                                *static_cast<const btConvexShape*>(convex->getCollisionShape()),
+                                                convex->getWorldTransform(), found.threshold);
     if (!found.apart) report(body0, body1, info, manifold, 0, found);
     return found;
 }

@@ -20,6 +20,10 @@
 //   reports are kept, and while neither shape has moved (bit for bit) they are
 //   handed to the manifold again in Bullet's order instead of running GJK.
 //
+// Two such parts against each other (a gear's teeth against another gear's)
+// go the same way, without the separating axes: their reports are handed on
+// while neither has moved.
+//
 // A pair belongs to one world and runs on the thread that steps it; the
 // triangle may come first or second.
 #pragma once

@@ -19,7 +19,14 @@
 // same faces (the same corners bit for bit, in the same order) shares them, in
 // whatever world: a level that is loaded again builds none of its meshes anew.
 // The meshes of the last trees released are kept for a while (see
-// tuning::kTreeMeshesKept) for that reason.
+// tuning::kTreeMeshesKept) for that reason. A kept mesh holds everything the
+// build made (the triangles with their marked edges, the regions and their
+// bounding trees, the top compound), so a tree of the same faces built again
+// only compares its faces with those of the kept meshes.
+//
+// Trees are built by whichever thread makes its world's bodies: the list of
+// kept meshes has its own lock, and a mesh, shared by reference count, lives
+// while a tree (held by every body made from it) or the list holds it.
 #pragma once
 
 #include <memory>

@@ -196,6 +196,46 @@ TEST_F(ConvexTriangleTest, GivesBulletsContactsWhetherItSkipsOrNot)
     }
 }
 
+// Two parts against each other (a gear's teeth against another's) take the
+// same pair: a part comes down onto a sheared box, rests there unmoved for
+// several steps, slides a little, lifts off and comes back, and the layer's
+// manifold matches Bullet's at every step, point for point.
+TEST_F(ConvexTriangleTest, TwoPartsGetBulletsContactsWhetherTheyMovedOrNot)
+{
+    struct Place {
+        btScalar x, gap, z;
+        int steps;
+    };
+    const Place places[] = {
+        {0, 0.01f, 0, 1}, {0, -0.02f, 0, 4}, {0.3f, -0.02f, 0.1f, 3}, {0.3f, 2, 0.1f, 2}, {0, 0, 0, 3}};
+    const std::unique_ptr<btConvexShape> below = shearedBox();
+    const std::unique_ptr<btConvexShape> box = shearedBox();
+    const std::unique_ptr<btConvexShape> cylinder = lyingCylinder();
+    // The part below has its top at y = 0.
+    const btScalar top = below->localGetSupportingVertexWithoutMargin(btVector3(0, 1, 0)).y() + below->getMargin();
+    triangleObject.setCollisionShape(below.get());
+    triangleObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -top, 0)));
+    for (const btConvexShape* part : {box.get(), cylinder.get()}) {
+        SCOPED_TRACE(part == box.get() ? "a sheared box on a sheared box" : "a cylinder on a sheared box");
+        partObject.setCollisionShape(const_cast<btConvexShape*>(part));
+        Pair ours, theirs;
+        int contacts = 0;
+        for (const Place& p : places) {
+            place(*part, p.x, p.gap, p.z);
+            for (int i = 0; i < p.steps; ++i) {
+                step(ours, *layer, true);
+                step(theirs, *bullet, true);
+                ASSERT_TRUE(ours.manifold() && theirs.manifold());
+                expectSameContacts(*ours.manifold(), *theirs.manifold());
+                contacts += theirs.manifold()->getNumContacts();
+            }
+        }
+        EXPECT_GT(contacts, 0) << "the parts never touched";
+        release(ours);
+        release(theirs);
+    }
+}
+
 // The bound never claims more room than there is: for a part turned and placed
 // about the triangle, it stays at or below the distance GJK measures.
 TEST_F(ConvexTriangleTest, SeparationBoundStaysBelowTheDistance)
