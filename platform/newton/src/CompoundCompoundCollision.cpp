@@ -11,21 +11,10 @@
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 #include <LinearMath/btAabbUtil2.h>
 
+#include "Standing.h"
+
 namespace newton {
 namespace {
-
-const btCompoundShape* compoundOf(const btCollisionObjectWrapper* body)
-{
-    return static_cast<const btCompoundShape*>(body->getCollisionShape());
-}
-
-void writePlace(const btTransform& t, btScalar* out)
-{
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) out[r * 3 + c] = t.getBasis()[r][c];
-        out[9 + r] = t.getOrigin()[r];
-    }
-}
 
 // Whether node b, placed by `place` in a's space and grown by `threshold`, meets node a.
 bool nodesMeet(const btDbvtAabbMm& a, const btDbvtAabbMm& b, const btTransform& place, btScalar threshold)

@@ -9,23 +9,9 @@
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <LinearMath/btAabbUtil2.h>
 
+#include "Standing.h"
+
 namespace newton {
-namespace {
-
-const btCompoundShape* compoundOf(const btCollisionObjectWrapper* body)
-{
-    return static_cast<const btCompoundShape*>(body->getCollisionShape());
-}
-
-void writePlace(const btTransform& t, btScalar* out)
-{
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) out[r * 3 + c] = t.getBasis()[r][c];
-        out[9 + r] = t.getOrigin()[r];
-    }
-}
-
-}  // namespace
 
 ConvexCompoundCollision::ConvexCompoundCollision(const btCollisionAlgorithmConstructionInfo& info,
                                                  const btCollisionObjectWrapper* body0,

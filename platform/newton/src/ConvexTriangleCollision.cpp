@@ -10,6 +10,8 @@
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 
+#include "Standing.h"
+
 namespace newton {
 namespace {
 
@@ -121,14 +123,6 @@ struct ConvexTriangleCollision::Found {
 };
 
 namespace {
-
-void writePlace(const btTransform& t, btScalar* out)
-{
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) out[r * 3 + c] = t.getBasis()[r][c];
-        out[9 + r] = t.getOrigin()[r];
-    }
-}
 
 // Keeps what a run reports instead of adding it to a manifold.
 struct Recorder : btManifoldResult {
