@@ -11,6 +11,9 @@
 // without the walk, and none can have parted. A hinged gear resting against
 // its neighbour or hanging over a block stays put for many steps at a time.
 //
+// Its steps follow Bullet Physics' btCompoundCompoundCollisionAlgorithm (zlib licence); this is an
+// altered version written for the layer, not the original.
+//
 // A pair belongs to one world and runs on the thread that steps it.
 #pragma once
 

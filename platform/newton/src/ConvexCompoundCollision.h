@@ -9,6 +9,9 @@
 // compound has moved (bit for bit) since the last step, the same children are
 // run again in the same order without the walk, and none can have parted.
 //
+// Its steps follow Bullet Physics' btCompoundCollisionAlgorithm (zlib licence); this is an
+// altered version written for the layer, not the original.
+//
 // A pair belongs to one world and runs on the thread that steps it.
 #pragma once
 
