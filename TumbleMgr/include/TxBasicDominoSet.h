@@ -553,19 +553,10 @@ public:
         return 0;
     }
     // The kinds of the hint mask in a fixed order (world model, lasers, dominoes, ...); a later
-    // kind wins only when strictly nearer. 0 at once for mask 0. The world model and the dominoes
-    // are searched here directly (not through the two searches above), a later one only for
-    // faces no farther than the best hit so far.
+    // kind wins only when strictly nearer. 0 at once for mask 0.
     virtual int FindClosestObject(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
                                   ZelFindPolyResult& result, std::uint32_t hintMask, std::uint32_t dominoFlags,
                                   int worldFlag);
-    // The same pick for a caller that takes no hit farther than farthest along the ray (in
-    // multiples of the direction; negative: any), as a beam with that much length left: the
-    // world model and the dominoes are searched only that far. Within that reach the answer is
-    // FindClosestObject's; beyond it, a hit farther than farthest or none.
-    int FindClosestObjectWithin(const VTriple& origin, const VTriple& direction, float farthest, CTxWorldObject*& out,
-                                ZelFindPolyResult& result, std::uint32_t hintMask, std::uint32_t dominoFlags,
-                                int worldFlag);
     // Aims at a domino (smart-snappable ones unless allDominoes) no farther than 7.4 and takes
     // the nearest of its snap rays that points against the view; the point is the distance along
     // it unless something lies nearer than 3.7 beyond it. With move the object's centre is moved
@@ -802,12 +793,6 @@ protected:
 
     int FindClosestObjectInArray(const T_ZELArray<CTxWorldObject*>& objects, const VTriple& origin,
                                  const VTriple& direction, CTxWorldObject*& out, ZelFindPolyResult& result);
-    // The world model's and the dominoes' searches, only faces within the reach (in multiples of
-    // the direction; negative: any) answering.
-    int PickWorldModel(const VTriple& origin, const VTriple& direction, float reach, CTxWorldObject*& out,
-                       ZelFindPolyResult& result, int flag);
-    int PickDomino(const VTriple& origin, const VTriple& direction, float reach, CTxWorldObject*& out,
-                   ZelFindPolyResult& result, std::uint32_t flags);
     int FindClosestObjectInMap(T_ZELMap<CZelString, CTxWorldObject*>& objects, const VTriple& origin,
                                const VTriple& direction, CTxWorldObject*& out, ZelFindPolyResult& result);
     // Gives back the level's reference of every object of the collection and empties it.

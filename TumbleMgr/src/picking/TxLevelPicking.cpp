@@ -33,33 +33,6 @@ bool Better(int hit, const ZelFindPolyResult& candidate, float best)
     return hit != 0 && (best < 0.0f || candidate.distance < best);
 }
 
-// The reach a later search needs: no farther than the caller's limit nor than the best hit so far
-// (a tie loses to the earlier hit anyway). Negative: any.
-float Reach(float farthest, float best)
-{
-    if (best < 0.0f)
-        return farthest;
-    return farthest < 0.0f ? best : std::fmin(farthest, best);
-}
-
-// The model's nearest face on the ray from origin through origin + direction, only a face within
-// the reach (in multiples of the direction; negative: any) an answer. The query is the video
-// bridge's for that ray, so that within the reach the answer is the bridge's, bit for bit.
-int ModelHit(CTxVideoModule* video, CZelVModel* model, const VTriple& origin, const VTriple& direction, float reach,
-             int flags, ZelFindPolyResult& hit)
-{
-    VTriple start = origin;
-    VTriple end = VecAdd(origin, direction);
-    if (reach < 0.0f)
-        return video->gfxFindClosestPolygon(model, nullptr, start, end, nullptr, hit, flags);
-    ZelFindPolyIn query{};
-    query.origin = start;
-    query.direction = VTriple{end.x - start.x, end.y - start.y, end.z - start.z};
-    query.flags = static_cast<ZELDWORD>(flags);
-    query.farthest = reach;
-    return model->FindClosestPolygon(query, hit);
-}
-
 } // namespace
 
 int CTxBasicDominoSet::FindClosestObjectInArray(const T_ZELArray<CTxWorldObject*>& objects, const VTriple& origin,
@@ -104,18 +77,14 @@ int CTxBasicDominoSet::FindClosestObjectInMap(T_ZELMap<CZelString, CTxWorldObjec
 int CTxBasicDominoSet::FindClosestWorldModelSubdivision(const VTriple& origin, const VTriple& direction,
                                                         CTxWorldObject*& out, ZelFindPolyResult& result, int flag)
 {
-    return PickWorldModel(origin, direction, -1.0f, out, result, flag);
-}
-
-int CTxBasicDominoSet::PickWorldModel(const VTriple& origin, const VTriple& direction, float reach,
-                                      CTxWorldObject*& out, ZelFindPolyResult& result, int flag)
-{
     CZelVModel* model = GetModel();
     CTxVideoModule* video = GetVideoModule();
     if (model == nullptr || video == nullptr)
         return 0;
+    VTriple start = origin;
+    VTriple end = VecAdd(origin, direction);
     ZelFindPolyResult hit;
-    if (ModelHit(video, model, origin, direction, reach, flag, hit) == 0)
+    if (video->gfxFindClosestPolygon(model, nullptr, start, end, nullptr, hit, flag) == 0)
         return 0;
     CTxWorldObject* object = nullptr;
     if (hit.subdivisionName != nullptr && hit.subdivisionName[0] != '\0')
@@ -137,12 +106,6 @@ void CTxBasicDominoSet::RefreshStalePickFaces()
 
 int CTxBasicDominoSet::FindClosestDomino(const VTriple& origin, const VTriple& direction, CTxWorldObject*& out,
                                          ZelFindPolyResult& result, std::uint32_t flags)
-{
-    return PickDomino(origin, direction, -1.0f, out, result, flags);
-}
-
-int CTxBasicDominoSet::PickDomino(const VTriple& origin, const VTriple& direction, float reach, CTxWorldObject*& out,
-                                  ZelFindPolyResult& result, std::uint32_t flags)
 {
     RefreshStalePickFaces();
     CTxVideoModule* video = GetVideoModule();
@@ -170,8 +133,13 @@ int CTxBasicDominoSet::PickDomino(const VTriple& origin, const VTriple& directio
         if (best < 0.0f)
             return 0;
     }
-    else if (video == nullptr || ModelHit(video, m_pDominoModel, origin, direction, reach, 0, hit) == 0)
-        return 0;
+    else
+    {
+        VTriple start = origin;
+        VTriple end = VecAdd(origin, direction);
+        if (video == nullptr || video->gfxFindClosestPolygon(m_pDominoModel, nullptr, start, end, nullptr, hit, 0) == 0)
+            return 0;
+    }
     if (hit.indices == nullptr)
         return 0;
     const long id = static_cast<long>(hit.indices[0] / CTxDomino::GetVertexCount()) + 1;
@@ -250,13 +218,6 @@ int CTxBasicDominoSet::FindClosestObject(const VTriple& origin, const VTriple& d
                                          ZelFindPolyResult& result, std::uint32_t hintMask, std::uint32_t dominoFlags,
                                          int worldFlag)
 {
-    return FindClosestObjectWithin(origin, direction, -1.0f, out, result, hintMask, dominoFlags, worldFlag);
-}
-
-int CTxBasicDominoSet::FindClosestObjectWithin(const VTriple& origin, const VTriple& direction, float farthest,
-                                               CTxWorldObject*& out, ZelFindPolyResult& result, std::uint32_t hintMask,
-                                               std::uint32_t dominoFlags, int worldFlag)
-{
     if (hintMask == 0)
         return 0;
     using Search = int (CTxBasicDominoSet::*)(const VTriple&, const VTriple&, CTxWorldObject*&, ZelFindPolyResult&);
@@ -295,9 +256,9 @@ int CTxBasicDominoSet::FindClosestObjectWithin(const VTriple& origin, const VTri
         ZelFindPolyResult candidate;
         int hit = 0;
         if (step.bit == 0x2u)
-            hit = PickWorldModel(origin, direction, Reach(farthest, best), object, candidate, worldFlag);
+            hit = FindClosestWorldModelSubdivision(origin, direction, object, candidate, worldFlag);
         else if (step.bit == 0x1u)
-            hit = PickDomino(origin, direction, Reach(farthest, best), object, candidate, dominoFlags);
+            hit = FindClosestDomino(origin, direction, object, candidate, dominoFlags);
         else
             hit = (this->*step.search)(origin, direction, object, candidate);
         if (Better(hit, candidate, best))

@@ -225,9 +225,7 @@ void CTxLaser::RecalculatePath()
     {
         CTxWorldObject* hit = nullptr;
         ZelFindPolyResult result;
-        // A hit beyond the length left ends the beam as no hit does: nothing farther is searched.
-        if (set->FindClosestObjectWithin(origin, direction, remaining, hit, result, mask, 0, 0) == 0 ||
-            result.distance > remaining)
+        if (set->FindClosestObject(origin, direction, hit, result, mask, 0, 0) == 0 || result.distance > remaining)
         {
             ReleaseEndContact();
             break;

@@ -1,17 +1,12 @@
 // Laser beams traced through a level: the free beam, mirrors and the reflection limit, blocking
 // and transparent objects, dominoes only when the laser meets them, the end contact told when it
-// starts and stops being one, a turned laser, the beam's pick searching no farther than its length
-// left, and the particles drawn from the seeded source.
+// starts and stops being one, a turned laser, and the particles drawn from the seeded source.
 #include <cmath>
-#include <cstring>
-#include <utility>
-#include <vector>
 
 #include "TxLaser.h"
 #include "TxRandom.h"
 #include "dominoes/domino_fixture.h"
 #include "level/hum_recorder.h"
-#include "zelVFindPoly.h"
 #include "zelVModel.h"
 #include "zelVSubdivisionInfo.h"
 
@@ -207,95 +202,6 @@ TEST_F(LaserTest, DominoesBlockOnlyWithDominoCollisions)
         laser->RecalculatePath();
         EXPECT_EQ(collisions != 0 ? 1u : 0u, laser->GetPathNodeCount());
         EXPECT_EQ(collisions != 0 ? dominoes[0] : nullptr, laser->GetEndContact());
-    }
-}
-
-// The beam's pick searches the world model and the dominoes only as far as the beam has length
-// left, and the level's pick searches the dominoes only as far as the world model's hit. Within
-// the reach each must answer exactly what the full search of each kind, the nearer winning and a
-// tie going to the world model, answers: the same object, distance, point and face, bit for bit;
-// beyond it, nothing or a hit farther than the reach.
-TEST_F(LaserTest, ThePickWithinAReachAnswersAsTheFullPickWithinIt)
-{
-    auto dominoes = Dominoes({Triple(0, 0, 0), Triple(6, 0, 0)});
-    WallAtZ("Back", -6, TX_LASER_BLOCK);
-    WallAtX("Side", 8, TX_LASER_BLOCK);
-    const struct
-    {
-        VTriple origin, direction;
-    } rays[] = {
-        {{0, 2.5f, 10}, {0, 0, -1}},                        // a domino, the back wall behind it
-        {{3, 2.5f, 10}, {0, 0, -1}},                        // between the dominoes: the back wall only
-        {{-20, 2.5f, 0}, {1, 0, 0}},                        // both dominoes in a row, then the side wall
-        {{0, 2.5f, 10}, {0, 0, -2.5f}},                     // distances in multiples of a longer direction
-        {{7, 1, -2}, {1, 0.1f, 0}},                         // the side wall alone, slanting
-        {{0.13f, 2.3f, 10.3f}, {0.0131f, -0.0107f, -1.1f}}, // numbers whose sums round
-        {{0, 2.5f, 10}, {0, 0, 1}},                         // away from everything
-    };
-    const auto bits = [](float value)
-    {
-        std::uint32_t b = 0;
-        std::memcpy(&b, &value, sizeof b);
-        return b;
-    };
-    for (const auto& ray : rays)
-    {
-        SCOPED_TRACE(testing::Message() << ray.origin.x << " " << ray.origin.z << " " << ray.direction.x);
-        // Each kind searched in full, then joined as the level's order has it.
-        CTxWorldObject* wallObject = nullptr;
-        CTxWorldObject* dominoObject = nullptr;
-        ZelFindPolyResult wall, domino;
-        const int wallHit = level->FindClosestWorldModelSubdivision(ray.origin, ray.direction, wallObject, wall, 0);
-        const int dominoHit = level->FindClosestDomino(ray.origin, ray.direction, dominoObject, domino, 0);
-        const bool dominoWins = dominoHit != 0 && (wallHit == 0 || domino.distance < wall.distance);
-        const int anyHit = wallHit != 0 || dominoHit != 0;
-        const ZelFindPolyResult& expected = dominoWins ? domino : wall;
-        CTxWorldObject* expectedObject = dominoWins ? dominoObject : wallObject;
-
-        CTxWorldObject* fullObject = nullptr;
-        ZelFindPolyResult full;
-        ASSERT_EQ(anyHit, level->FindClosestObject(ray.origin, ray.direction, fullObject, full, 0x3u, 0, 0));
-        std::vector<float> reaches = {-1.0f, 0.5f, 9.0f, 12.0f, 16.0f, 1000.0f};
-        if (anyHit != 0)
-        {
-            EXPECT_EQ(expectedObject, fullObject);
-            EXPECT_EQ(bits(expected.distance), bits(full.distance));
-            EXPECT_EQ(expected.face, full.face);
-            reaches.push_back(expected.distance); // the hit exactly at the reach still answers
-            reaches.push_back(std::nextafter(expected.distance, 0.0f));
-        }
-        for (float reach : reaches)
-        {
-            SCOPED_TRACE(reach);
-            CTxWorldObject* object = nullptr;
-            ZelFindPolyResult within;
-            const int hit =
-                level->FindClosestObjectWithin(ray.origin, ray.direction, reach, object, within, 0x3u, 0, 0);
-            if (anyHit != 0 && (reach < 0.0f || expected.distance <= reach))
-            {
-                ASSERT_EQ(1, hit);
-                EXPECT_EQ(expectedObject, object);
-                EXPECT_EQ(bits(expected.distance), bits(within.distance));
-                for (int k = 0; k < 3; ++k)
-                    EXPECT_EQ(bits(expected.hitPoint[k]), bits(within.hitPoint[k]));
-                EXPECT_EQ(expected.face, within.face);
-                EXPECT_EQ(expected.plane, within.plane);
-            }
-            else if (hit != 0)
-            {
-                EXPECT_GT(within.distance, reach);
-            }
-        }
-    }
-    // A beam shorter than the way to the domino ends free; a longer one ends on it.
-    CTxLaser* laser = Laser(0, 2.5f, 10, true);
-    laser->SetProperty("DominoCollisions", CTxVariant(1));
-    for (const auto& [length, contact] : {std::pair<float, CTxWorldObject*>{5.0f, nullptr}, {12.0f, dominoes[0]}})
-    {
-        laser->SetProperty("MaxLength", CTxVariant(length));
-        laser->RecalculatePath();
-        EXPECT_EQ(contact, laser->GetEndContact()) << length;
-        EXPECT_EQ(contact != nullptr ? 1u : 0u, laser->GetPathNodeCount()) << length;
     }
 }
 
