@@ -15,6 +15,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -160,4 +161,12 @@ __attribute__((format(printf, 1, 2))) inline int zelBenchPrintf(const char* form
         pending.clear();
     }
     return printed;
+}
+
+// The process's own processor seconds so far, which other programs on a busy machine do not inflate.
+inline double zelBenchProcessorSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }

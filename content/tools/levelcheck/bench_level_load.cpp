@@ -42,13 +42,6 @@ constexpr int kPerWindow = 4;
 // The value type of a record whose data are child records.
 constexpr unsigned char kContainerType = 7;
 
-double ProcessorSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 // One stage's time, gathered over the windows: per level, in milliseconds.
 struct Timing
 {
@@ -78,9 +71,9 @@ template <typename Body>
 auto Timed(Timing& timing, Body&& body)
 {
     const auto start = Clock::now();
-    const double processor = ProcessorSeconds();
+    const double processor = zelBenchProcessorSeconds();
     auto result = body();
-    timing.Add(std::chrono::duration<double>(Clock::now() - start).count(), ProcessorSeconds() - processor);
+    timing.Add(std::chrono::duration<double>(Clock::now() - start).count(), zelBenchProcessorSeconds() - processor);
     return result;
 }
 

@@ -13,8 +13,6 @@
 // The small walled row made in code (its wall moved aside, then the push) is always checked;
 // compiled levels are checked when given.
 
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -40,14 +38,6 @@ constexpr int kFullChecks = 5;
 constexpr double kFullCheckTarget = 1.0;
 constexpr ETxScenario kCheckScenarios[] = {ETxScenario::Idle,     ETxScenario::Empty,       ETxScenario::PushOnly,
                                            ETxScenario::Solution, ETxScenario::Determinism, ETxScenario::Robustness};
-
-// The process's processor seconds so far.
-double ProcessorSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 // Mean and slowest of a set of timings.
 struct Spread
@@ -100,9 +90,9 @@ void CheckLevel(const Level& level, double rawDominoSecondsPerSecond)
     for (int i = 0; i < kSolutionRuns; ++i)
     {
         const auto start = Clock::now();
-        const double processor = ProcessorSeconds();
+        const double processor = zelBenchProcessorSeconds();
         const TxRunResult run = checker.Run(ETxScenario::Solution, 1.0f / 60.0f);
-        solutionProcessor.Add(ProcessorSeconds() - processor);
+        solutionProcessor.Add(zelBenchProcessorSeconds() - processor);
         solutionWall.Add(std::chrono::duration<double>(Clock::now() - start).count());
         simulated = run.simulated;
     }
@@ -117,10 +107,10 @@ void CheckLevel(const Level& level, double rawDominoSecondsPerSecond)
     {
         CTxLevelChecker fresh(level.source, level.solution);
         const auto start = Clock::now();
-        const double processor = ProcessorSeconds();
+        const double processor = zelBenchProcessorSeconds();
         for (ETxScenario scenario : kCheckScenarios)
             fresh.Check(scenario);
-        fullProcessor.Add(ProcessorSeconds() - processor);
+        fullProcessor.Add(zelBenchProcessorSeconds() - processor);
         fullWall.Add(std::chrono::duration<double>(Clock::now() - start).count());
     }
     zelBenchPrintf("%-14s full check x%d  processor mean %8.3f s  slowest %8.3f s  wall mean %8.3f s  slowest "
