@@ -391,7 +391,19 @@ TxRunResult CTxLevelChecker::Run(ETxScenario scenario, float frameStep)
         EndRun(level);
     }
     m_Source.release(level);
+    TraceRun(scenario, frameStep, result);
     return result;
+}
+
+void CTxLevelChecker::TraceRun(ETxScenario scenario, float frameStep, const TxRunResult& run) const
+{
+    if (m_pRunTrace == nullptr)
+        return;
+    std::fprintf(m_pRunTrace, "run %s %a: %s won %d at %a, simulated %a, %u of %u fell, hash %016llx%s%s\n",
+                 TxScenarioName(scenario), static_cast<double>(frameStep), run.completed ? "completed" : "stopped",
+                 run.won ? 1 : 0, static_cast<double>(run.winTime), static_cast<double>(run.simulated), run.fallen,
+                 run.visible, static_cast<unsigned long long>(run.hash), run.error.empty() ? "" : ": ",
+                 run.error.c_str());
 }
 
 namespace

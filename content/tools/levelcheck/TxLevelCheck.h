@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -90,9 +91,15 @@ public:
     TxRunResult Run(ETxScenario scenario, float frameStep);
     // A scenario, judged; frameStep is the step of the single-run scenarios.
     TxScenarioResult Check(ETxScenario scenario, float frameStep = 1.0f / 60.0f);
+    // Every run then writes one line to out (null: none): its scenario, frame length, outcome and
+    // end-state hash, with times in hexadecimal floats, so that two builds' runs compare bit for bit.
+    void SetRunTrace(std::FILE* out) { m_pRunTrace = out; }
 
 private:
+    void TraceRun(ETxScenario scenario, float frameStep, const TxRunResult& run) const;
+
     TxLevelSource m_Source;
+    std::FILE* m_pRunTrace = nullptr;
     TxSolution m_Solution;
     bool m_bHaveSolutionRun = false;
     // The 1/60 s solution run once the solution scenario saw it win: the determinism scenario

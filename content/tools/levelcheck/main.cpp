@@ -4,7 +4,7 @@
 //
 //   txlevelcheck <level.set> --solution <file.sol> --std <std.ats>
 //                [--scenarios idle,empty,push,solution,determinism,robustness,cutscene] [--frame <seconds>]
-//                [--physics <folder of zelnewton>] [--verbose]
+//                [--physics <folder of zelnewton>] [--verbose] [--trace-runs]
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,7 +24,7 @@ int Usage()
     std::fprintf(stderr, "usage: txlevelcheck <level.set> --solution <file.sol> --std <std.ats>\n"
                          "       [--scenarios idle,empty,push,solution,determinism,robustness,cutscene]\n"
                          "       [--frame <seconds>]\n"
-                         "       [--physics <folder>] [--verbose]\n");
+                         "       [--physics <folder>] [--verbose] [--trace-runs]\n");
     return 2;
 }
 
@@ -43,6 +43,7 @@ int main(int argc, char** argv)
     std::string scenarios = "idle,empty,push,solution,determinism,robustness";
     float frame = 1.0f / 60.0f;
     bool verbose = false;
+    bool traceRuns = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -64,6 +65,8 @@ int main(int argc, char** argv)
         }
         else if (arg == "--verbose")
             verbose = true;
+        else if (arg == "--trace-runs")
+            traceRuns = true;
         else if (!arg.empty() && arg[0] != '-' && levelPath.empty())
             levelPath = arg;
         else
@@ -106,6 +109,8 @@ int main(int argc, char** argv)
         return 2;
     }
     CTxLevelChecker checker(environment.FileSource(levelPath), solution);
+    if (traceRuns)
+        checker.SetRunTrace(stdout);
     int failures = 0;
     double wall = 0.0, simulated = 0.0;
     for (ETxScenario scenario : wanted)
