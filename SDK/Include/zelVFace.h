@@ -75,6 +75,7 @@ public:
     {
         m_Plane = plane;
         m_bPlaneStale = 0;
+        PlaneOrEdgesChanged();
     }
     // 1 while the plane waits for its first reader after a move.
     int IsPlaneStale() const { return m_bPlaneStale; }
@@ -111,8 +112,10 @@ public:
     static void CalculatePlanes(const T_ZELArray<CZelVFace*>& faces, const CZelVVtx3List_Partition* partition,
                                 const VTriple* positions, ZELDWORD count);
     // What CalculatePlanes does for each face, left to the first reader of each plane: the edge
-    // planes are dropped (their storage kept) and the planes marked stale.
-    static void MarkPlanesStale(const T_ZELArray<CZelVFace*>& faces);
+    // planes are dropped (their storage kept) and the planes marked stale. 1 when every face is
+    // over the given partition (not null): the partition then knows its faces stay as marked
+    // until one of them computes its plane or has its edges set, which tells the partition.
+    static int MarkPlanesStale(const T_ZELArray<CZelVFace*>& faces, const CZelVVtx3List_Partition* partition = nullptr);
     // Computes the stale planes among the faces, those over the first stale one's partition under
     // one lock.
     static void ResolveStalePlanes(const T_ZELArray<CZelVFace*>& faces);
@@ -174,6 +177,9 @@ private:
                                 const CornerSource& shared, bool staleOnly);
     // Turns an unindexed face into an indexed one with the same corners.
     int EnsureIndices();
+    // The plane was computed or set, or the edge planes changed: the face's partition no longer
+    // counts every face as marked stale (MarkPlanesStale).
+    void PlaneOrEdgesChanged();
 
     int m_bOwnsVertices;
     int m_bEdgesBuilt;

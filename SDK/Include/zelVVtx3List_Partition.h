@@ -24,10 +24,12 @@
 // a lock of the heap, or with SetEagerFaceWork on, writes them at once.
 //
 // A ray query passes over the faces of a partition that all lie farther from the ray's origin
-// than the query's limit: each partition keeps, from its untransformed vertices, a centre and the
-// least distance from it to any of its faces (the face reach), which a rigid placement carries
-// to where the faces stand. Faces the reach cannot bound safely (slivers, bent or concave
-// polygons) are tested one by one.
+// than the query's limit: each partition keeps, from its untransformed vertices, a centre, the
+// least distance from it to any of its faces (the face reach) and the farthest vertex from it,
+// which a rigid placement carries to where the faces stand; an origin inside is bounded by the
+// reach, one outside by the farthest vertex. Faces the reach cannot bound safely (slivers, bent
+// or concave polygons) are tested one by one; faces two of whose first three corners are one
+// place (the top of a sphere) have no plane and are never met.
 //
 // Threads: like every model part, a partition is used from one thread at a time.
 //
@@ -303,6 +305,8 @@ private:
     void AppendOriginals(CZelChunkSet* set) const;
 
     friend class CZelVVertexBuffer;
+    // A face tells its partition when its plane or edge planes change (m_bFacesAllMarked).
+    friend class CZelVFace;
     // The normal matrix applied to the originals' normals and tangents, written through the view.
     void TransformStoredDirections(const CZelVVtx3List_PartitionVertices& view);
     // ResolvePendingDirections's work: unregisters and writes.
@@ -372,6 +376,10 @@ private:
     SMoveCheck m_MoveCheck;
     // Some face's plane may be stale.
     int m_bFacePlanesStale = 0;
+    // Every face is over this partition and stays as the last move's MarkPlanesStale left it
+    // (plane stale, no edge planes): a move that marks them again has nothing to do. Faces clear
+    // it when they compute a plane or take edge planes; adding or dropping faces clears it.
+    int m_bFacesAllMarked = 0;
     ZELDWORD m_nFacesGeneration = 0;
     SPlacement m_Placement;
     // The first heap that holds the partition as owing normals and tangents, or null.

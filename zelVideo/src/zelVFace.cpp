@@ -303,11 +303,13 @@ void CZelVFace::CalculatePlanes(const T_ZELArray<CZelVFace*>& faces, const CZelV
     }
 }
 
-void CZelVFace::MarkPlanesStale(const T_ZELArray<CZelVFace*>& faces)
+int CZelVFace::MarkPlanesStale(const T_ZELArray<CZelVFace*>& faces, const CZelVVtx3List_Partition* partition)
 {
+    int allOfPartition = 1;
     for (ZELDWORD i = 0; i < faces.GetSize(); ++i)
     {
         CZelVFace* face = faces[i];
+        allOfPartition = allOfPartition && partition != nullptr && face->m_pPartition == partition;
         // A face still stale from the last move has nothing to drop: a partition turning every
         // frame with nobody reading its planes only reads its faces here.
         if (face->m_bPlaneStale && face->m_EdgePlanes.GetSize() == 0 && !face->m_bEdgesBuilt)
@@ -316,6 +318,7 @@ void CZelVFace::MarkPlanesStale(const T_ZELArray<CZelVFace*>& faces)
         face->m_EdgePlanes.Clear();
         face->m_bEdgesBuilt = 0;
     }
+    return allOfPartition;
 }
 
 namespace
@@ -347,6 +350,7 @@ void CZelVFace::ResolveStalePlane()
 void CZelVFace::CalculatePlane(const CornerSource& source)
 {
     m_bPlaneStale = 0;
+    PlaneOrEdgesChanged();
     VTriple p0, p1, p2;
     if (!ReadCorner(source, 0, &p0) || !ReadCorner(source, 1, &p1) || !ReadCorner(source, 2, &p2))
     {
@@ -409,16 +413,25 @@ const Plane4* CZelVFace::GetEdgePlane(ZELDWORD i) const
 void CZelVFace::SetEdgeCount(ZELDWORD n)
 {
     m_EdgePlanes.SetSize(n);
+    PlaneOrEdgesChanged();
 }
 
 void CZelVFace::AddEdge(const Plane4& plane)
 {
     m_EdgePlanes.Add(plane);
+    PlaneOrEdgesChanged();
 }
 
 void CZelVFace::SetEdge(ZELDWORD i, const Plane4& plane)
 {
     m_EdgePlanes.SetAt(i, plane);
+    PlaneOrEdgesChanged();
+}
+
+void CZelVFace::PlaneOrEdgesChanged()
+{
+    if (m_pPartition != nullptr)
+        m_pPartition->m_bFacesAllMarked = 0;
 }
 
 int CZelVFace::EnsureIndices()

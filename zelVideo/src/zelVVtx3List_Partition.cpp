@@ -78,7 +78,46 @@ void TransformPositions(const float* matrix, const VTriple* source, VTriple* tar
         TransformPoints(source, target, m, count);
         return;
     }
-    for (ZELDWORD i = 0; i < count; ++i)
+    ZELDWORD i = 0;
+#if defined(__SSE2__)
+    // Four points at a time, each coordinate with the same products and sums in the same order
+    // as one by one below, so every bit is the same; only the points are shuffled into lanes.
+    const __m128 row[3][4] = {
+        {_mm_set1_ps(m[0]), _mm_set1_ps(m[4]), _mm_set1_ps(m[8]), _mm_set1_ps(m[12])},
+        {_mm_set1_ps(m[1]), _mm_set1_ps(m[5]), _mm_set1_ps(m[9]), _mm_set1_ps(m[13])},
+        {_mm_set1_ps(m[2]), _mm_set1_ps(m[6]), _mm_set1_ps(m[10]), _mm_set1_ps(m[14])},
+    };
+    const auto place = [&](const __m128(&r)[4], __m128 x, __m128 y, __m128 z) {
+        return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, r[0]), _mm_mul_ps(y, r[1])), _mm_mul_ps(z, r[2])), r[3]);
+    };
+    for (; i + 4 <= count; i += 4)
+    {
+        const float* in = &source[i].x;
+        // a = x0 y0 z0 x1, b = y1 z1 x2 y2, c = z2 x3 y3 z3.
+        const __m128 a = _mm_loadu_ps(in);
+        const __m128 b = _mm_loadu_ps(in + 4);
+        const __m128 c = _mm_loadu_ps(in + 8);
+        const __m128 x = _mm_shuffle_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(0, 0, 3, 0)),
+                                        _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 1, 0));
+        const __m128 y = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 0, 1)),
+                                        _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 z = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)),
+                                        _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 px = place(row[0], x, y, z);
+        const __m128 py = place(row[1], x, y, z);
+        const __m128 pz = place(row[2], x, y, z);
+        float* out = &target[i].x;
+        _mm_storeu_ps(out, _mm_shuffle_ps(_mm_shuffle_ps(px, py, _MM_SHUFFLE(0, 0, 0, 0)),
+                                          _mm_shuffle_ps(pz, px, _MM_SHUFFLE(1, 1, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm_storeu_ps(out + 4,
+                      _mm_shuffle_ps(_mm_shuffle_ps(py, pz, _MM_SHUFFLE(1, 1, 1, 1)),
+                                     _mm_shuffle_ps(px, py, _MM_SHUFFLE(2, 2, 2, 2)), _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm_storeu_ps(out + 8,
+                      _mm_shuffle_ps(_mm_shuffle_ps(pz, px, _MM_SHUFFLE(3, 3, 2, 2)),
+                                     _mm_shuffle_ps(py, pz, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0)));
+    }
+#endif
+    for (; i < count; ++i)
     {
         const VTriple p = source[i];
         target[i] = VTriple{p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12], p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],
@@ -407,7 +446,9 @@ void CZelVVtx3List_Partition::SetMatrix(const float* matrix, const float* normal
     }
     else if (recompute)
     {
-        CZelVFace::MarkPlanesStale(m_Faces);
+        // A partition turning every frame with nobody reading its planes marks them once.
+        if (!m_bFacesAllMarked)
+            m_bFacesAllMarked = CZelVFace::MarkPlanesStale(m_Faces, this);
         m_bFacePlanesStale = m_Faces.GetSize() != 0 ? 1 : 0;
     }
 }
@@ -827,6 +868,7 @@ void CZelVVtx3List_Partition::ReleaseFaces()
 void CZelVVtx3List_Partition::FacesChanged()
 {
     ++m_nFacesGeneration;
+    m_bFacesAllMarked = 0;
     m_Placement.valid = false;
 }
 

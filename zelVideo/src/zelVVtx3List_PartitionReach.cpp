@@ -86,6 +86,8 @@ struct FaceShape
 {
     T_ZELArray<Vec> corners;
     double shortestSide = 0.0;
+    // How far the corners lie from the plane of the first three.
+    double bend = 0.0;
 };
 
 // The least distance from c to the face, less what the face's bend and the edge tolerance allow;
@@ -116,6 +118,7 @@ bool FaceBound(const Vec& c, FaceShape& face, double& bound)
         const double off = std::fabs(Dot(n, Sub(p[i], p[0])));
         bend = off > bend ? off : bend;
     }
+    face.bend = bend;
     if (bend > kMaxBend * face.shortestSide)
         return false;
     const double height = Dot(n, Sub(c, p[0]));
@@ -135,6 +138,25 @@ bool FaceBound(const Vec& c, FaceShape& face, double& bound)
     }
     bound = distance - bend - kEdgeMargin;
     return true;
+}
+
+// A face's plane is computed from its first three corners (CZelVFace::CalculatePlane): when two
+// of them are the same original vertex, or originals with the same bits, any one placement
+// writes them the same bits, their difference is zero, and so is the plane's normal (a zero or
+// non-finite cross product normalises to zero). The ray test passes over a face whose normal
+// meets the ray's direction at zero. The caller has checked that every corner is an original.
+bool HasNoPlane(const CZelVFace* face, const VTriple* originals, ZELDWORD first)
+{
+    if (face->GetIndexCount() < 3)
+        return false;
+    const ZELWORD* corners = face->GetIndices();
+    const VTriple* p[3] = {&originals[corners[0] - first], &originals[corners[1] - first],
+                           &originals[corners[2] - first]};
+    for (int i = 0; i < 3; ++i)
+        for (int j = i + 1; j < 3; ++j)
+            if (std::memcmp(p[i], p[j], sizeof(VTriple)) == 0)
+                return true;
+    return false;
 }
 
 bool IsRigid(const float* m)
@@ -174,7 +196,10 @@ struct CZelVVtx3List_Partition::SFaceReach
     double nearest = 0.0;
     double extent = 0.0;
     double shortestSide = 0.0;
-    // The faces tested one by one (the partition holds their references).
+    // The most a bounded face's corners lie off its plane.
+    double bend = 0.0;
+    // The faces tested one by one (the partition holds their references). Faces with no plane
+    // (HasNoPlane) are in neither group: no ray meets them.
     T_ZELArray<CZelVFace*> unbounded;
 };
 
@@ -243,6 +268,11 @@ int CZelVVtx3List_Partition::EnsureFaceReach()
             if (readable)
                 shape.corners.Add(ToVec(originals[v - first]));
         }
+        // Two of the corners that give the plane at the same place: whatever placement writes the
+        // positions, they stay at one place, and the plane's normal is zero; a ray never meets
+        // such a face.
+        if (readable && HasNoPlane(face, originals, first))
+            continue;
         double bound = 0.0;
         // A short side lets rounding turn the face's plane: such faces are tested one by one.
         if (!readable || !FaceBound(reach.centre, shape, bound) ||
@@ -254,6 +284,7 @@ int CZelVVtx3List_Partition::EnsureFaceReach()
         reach.bounded = true;
         reach.nearest = bound < reach.nearest ? bound : reach.nearest;
         reach.shortestSide = shape.shortestSide < reach.shortestSide ? shape.shortestSide : reach.shortestSide;
+        reach.bend = shape.bend > reach.bend ? shape.bend : reach.bend;
     }
     return reach.bounded ? 1 : 0;
 }
@@ -271,9 +302,14 @@ const T_ZELArray<CZelVFace*>& CZelVVtx3List_Partition::FacesToSearch(const ZelFi
     const double scale = reach.extent + Length(reach.centre) + Length(translation) + Length(origin);
     if (reach.shortestSide < kMinSideToScale * scale)
         return m_Faces;
-    // Every bounded face lies at least this far from the ray's origin; a hit is t lengths of the
-    // direction away, and hits beyond the limit (t > farthest) are not answers.
-    const double nearest = reach.nearest - Length(Sub(origin, centre)) - kSlackToScale * scale;
+    // Every bounded face lies at least this far from the ray's origin: no nearer than the reach
+    // allows from inside, and from outside no nearer than the farthest vertex from the centre
+    // (a hit on a face lies among its corners, within their bend and the edge margin). A hit is t lengths of
+    // the direction away, and hits beyond the limit (t > farthest) are not answers.
+    const double fromCentre = Length(Sub(origin, centre));
+    const double inner = reach.nearest - fromCentre;
+    const double outer = fromCentre - reach.extent - reach.bend - kEdgeMargin;
+    const double nearest = (inner > outer ? inner : outer) - kSlackToScale * scale;
     const double limit = double(query.farthest) * Length(ToVec(query.direction));
     return nearest > limit ? reach.unbounded : m_Faces;
 }

@@ -30,9 +30,10 @@ std::vector<float> BoxCorners(float x, float y, float z, float h)
     return out;
 }
 
-// A UV sphere of n bands about the origin, faces wound outward; the rows at the poles repeat the
-// pole (exactly at the top, rounded at the bottom), as the game's sky dome does.
-void Sphere(int n, float radius, std::vector<float>& positions, std::vector<ZELWORD>& indices)
+// A UV sphere of n bands about the origin, faces wound outward (or inward, as a sky seen from
+// inside is); the rows at the poles repeat the pole (exactly at the top, rounded at the bottom),
+// as the game's sky dome does.
+void Sphere(int n, float radius, std::vector<float>& positions, std::vector<ZELWORD>& indices, bool inward = false)
 {
     const float step = 6.2831853f / float(n);
     for (int row = 0; row <= n; ++row)
@@ -49,7 +50,10 @@ void Sphere(int n, float radius, std::vector<float>& positions, std::vector<ZELW
         {
             const auto a = ZELWORD(row * (n + 1) + column);
             const auto b = ZELWORD(a + n + 1);
-            indices.insert(indices.end(), {a, ZELWORD(a + 1), b, ZELWORD(a + 1), ZELWORD(b + 1), b});
+            if (inward)
+                indices.insert(indices.end(), {a, b, ZELWORD(a + 1), ZELWORD(a + 1), b, ZELWORD(b + 1)});
+            else
+                indices.insert(indices.end(), {a, ZELWORD(a + 1), b, ZELWORD(a + 1), ZELWORD(b + 1), b});
         }
 }
 
@@ -116,11 +120,11 @@ protected:
         return p;
     }
 
-    CZelVVtx3List_Partition* Dome(const char* name, int n, float radius)
+    CZelVVtx3List_Partition* Dome(const char* name, int n, float radius, bool inward = false)
     {
         std::vector<float> positions;
         std::vector<ZELWORD> indices;
-        Sphere(n, radius, positions, indices);
+        Sphere(n, radius, positions, indices, inward);
         CZelVVtx3List_Partition* p = AddTriangles(name, positions, indices, &open);
         if (p != nullptr)
             p->EnsureFaceList(1);
@@ -289,6 +293,15 @@ TEST_F(MovedFacesTest, AMoveLeavesPlanesForTheirFirstReader)
     EXPECT_EQ(box->GetFace(0)->GetEdgeCount(), 0u) << "the edge planes of the old place are dropped";
     box->GetFace(0)->GetPlane();
     EXPECT_EQ(StaleCount(box), box->GetFaceCount() - 1);
+    // A face read or given edge planes since the last move is marked again by the next one.
+    box->GetFace(1)->EnsureEdges();
+    box->SetMatrix(m.data(), m.data(), 1);
+    EXPECT_EQ(StaleCount(box), box->GetFaceCount());
+    EXPECT_EQ(box->GetFace(1)->GetEdgeCount(), 0u);
+    box->GetFace(2)->AddEdge(Plane4{1, 0, 0, 0});
+    box->SetMatrix(m.data(), m.data(), 1);
+    EXPECT_EQ(box->GetFace(2)->GetEdgeCount(), 0u);
+    box->GetFace(0)->GetPlane();
     // A move that keeps the planes leaves none waiting: they are those of the first move.
     box->SetMatrix(m.data(), m.data(), 0);
     EXPECT_EQ(StaleCount(box), 0u);
@@ -320,30 +333,77 @@ TEST_F(MovedFacesDeathTest, AStalePlaneReadUnderAnotherHoldersWriteLockStopsTheR
 #endif
 
 // A dome of radius 50 round the origin turned as a sky is, a box whose near wall lies 16 away
-// along +x, and what a ray from near the origin answers.
+// from the ray's origin, and what a ray answers: the nearest face, and for a query collecting
+// hits every part it meets.
 TEST_F(MovedFacesTest, RayQueriesPassOverPartitionsOnlyWhenNoFaceCanBeNearer)
 {
     struct Case
     {
         const char* what;
         std::vector<float> domePlace; // the dome's matrix (with planes recomputed)
+        VTriple origin;
         VTriple direction;
+        float boxX;     // the box's centre on the x axis
+        bool inward;    // the dome's faces wound inward, as a sky's are
         bool slab;      // a long slab from x = 5 to 300 round the ray, added last
         int passedOver; // whether the dome's bounded faces stay stale
     };
     std::vector<float> scaled = Rotation({0, 1, 0}, 0.2f);
     for (int i : {0, 1, 2, 4, 5, 6, 8, 9, 10})
         scaled[i] *= 0.9f;
+    const VTriple inside{0.5f, 0.25f, -0.25f};
     const Case cases[] = {
-        {"turned dome, near hit", Rotation({0, 1, 0}, 0.3f), {1, 0, 0}, false, 1},
-        {"turned and moved dome, near hit", Rotation({0, 1, 0}, 2.0f, {3, -1, 2}), {1, 0, 0}, false, 1},
-        {"turned dome, nothing near: the dome answers", Rotation({0, 1, 0}, 0.3f), {-1, 0.2f, 0}, false, 0},
+        {"turned dome, near hit", Rotation({0, 1, 0}, 0.3f), inside, {1, 0, 0}, 19, false, false, 1},
+        {"turned dome wound inward, near hit", Rotation({0, 1, 0}, 0.3f), inside, {1, 0, 0}, 19, true, false, 1},
+        {"turned and moved dome, near hit",
+         Rotation({0, 1, 0}, 2.0f, {3, -1, 2}),
+         inside,
+         {1, 0, 0},
+         19,
+         false,
+         false,
+         1},
+        {"turned dome, nothing near: the dome answers",
+         Rotation({0, 1, 0}, 0.3f),
+         inside,
+         {-1, 0.2f, 0},
+         19,
+         false,
+         false,
+         0},
+        {"turned dome wound inward, nothing near: the dome answers",
+         Rotation({0, 1, 0}, 0.3f),
+         inside,
+         {-1, 0.2f, 0},
+         19,
+         true,
+         false,
+         0},
         {"a slab whose centre lies beyond the near hit but whose end lies nearer",
          Rotation({0, 1, 0}, 0.3f),
+         inside,
          {1, 0, 0},
+         19,
+         false,
          true,
          1},
-        {"scaled dome: never passed over", scaled, {1, 0, 0}, false, 0},
+        {"scaled dome: never passed over", scaled, inside, {1, 0, 0}, 19, false, false, 0},
+        {"ray from outside the dome, away from it, near hit",
+         Rotation({0, 1, 0}, 0.3f),
+         {80.5f, 0.25f, -0.25f},
+         {1, 0, 0},
+         99.5f,
+         false,
+         false,
+         1},
+        {"ray from outside the dome, into it: the dome answers before the box",
+         Rotation({0, 1, 0}, 0.3f),
+         {80.5f, 0.25f, -0.25f},
+         {-1, 0, 0},
+         19,
+         true,
+         false,
+         0},
     };
     int n = 0;
     for (const Case& c : cases)
@@ -352,11 +412,14 @@ TEST_F(MovedFacesTest, RayQueriesPassOverPartitionsOnlyWhenNoFaceCanBeNearer)
         const std::string prefix = "c" + std::to_string(n++);
         for (CZelVSubdivisionInfo* s = model->GetFirstSubdivision(); s != nullptr; s = s->GetNext())
             s->SetAllowRayDetection(0);
-        CZelVVtx3List_Partition* box = Box((prefix + "box").c_str(), 19, 0, 0, 3);
-        CZelVVtx3List_Partition* dome = Dome((prefix + "dome").c_str(), 12, 50);
+        CZelVVtx3List_Partition* box = Box((prefix + "box").c_str(), c.boxX, 0, 0, 3);
+        CZelVVtx3List_Partition* dome = Dome((prefix + "dome").c_str(), 12, 50, c.inward);
         CZelVVtx3List_Partition* slab = c.slab ? Box((prefix + "slab").c_str(), 152.5f, 0, 0, 1) : nullptr;
         ASSERT_NE(box, nullptr);
         ASSERT_NE(dome, nullptr);
+        // A face's first ray test builds its edges, which computes its plane from its corners
+        // again: every query below then meets the box's planes as they stay.
+        box->EnsureEdgeList();
         if (slab != nullptr)
         {
             // Stretched along x to [5, 300] and placed rigidly: its centre lies far beyond the
@@ -370,12 +433,15 @@ TEST_F(MovedFacesTest, RayQueriesPassOverPartitionsOnlyWhenNoFaceCanBeNearer)
                 originals[v].x = originals[v].x < 152.5f ? 5.0f : 300.0f;
             slab->SetMatrix(along.data(), along.data(), 1);
         }
-        const ZelFindPolyIn ray = Ray({0.5f, 0.25f, -0.25f}, c.direction);
+        const ZelFindPolyIn ray = Ray(c.origin, c.direction);
+        const ZelFindPolyIn collecting = Ray(c.origin, c.direction, ZEL_FINDPOLY_COLLECT);
 
         MoveEagerly(dome, c.domePlace, 1);
         CZelVVtx3List_Partition::SetEagerFaceWork(1);
         ZelFindPolyResult want;
         const int wantHit = model->FindClosestPolygon(ray, want);
+        ZelFindPolyResult wantAll;
+        model->FindClosestPolygon(collecting, wantAll);
         CZelVVtx3List_Partition::SetEagerFaceWork(0);
 
         // Each query here comes after a move, as the game's laser does after the sky turns.
@@ -394,10 +460,26 @@ TEST_F(MovedFacesTest, RayQueriesPassOverPartitionsOnlyWhenNoFaceCanBeNearer)
             EXPECT_TRUE(SameBits({got.plane->a, got.plane->b, got.plane->c, got.plane->d},
                                  {want.plane->a, want.plane->b, want.plane->c, want.plane->d}));
             if (c.passedOver)
-                // Only faces too thin to bound (at the poles) are tested one by one.
-                EXPECT_GE(StaleCount(dome), faces - 2 * 12) << "query " << query;
+                // Only the slivers at the rounded bottom pole are tested one by one: the top
+                // pole's repeat one vertex and have no plane a ray can meet.
+                EXPECT_GE(StaleCount(dome), faces - 12) << "query " << query;
             else
                 EXPECT_LT(StaleCount(dome), faces / 2) << "query " << query;
+
+            // A query collecting hits sees every part the ray meets, at the same distances.
+            dome->SetMatrix(c.domePlace.data(), c.domePlace.data(), 1);
+            ZelFindPolyResult all;
+            model->FindClosestPolygon(collecting, all);
+            ASSERT_EQ(all.hitSubdivisions.GetSize(), wantAll.hitSubdivisions.GetSize());
+            for (ZELDWORD h = 0; h < all.hitSubdivisions.GetSize(); ++h)
+            {
+                EXPECT_EQ(all.hitSubdivisions[h], wantAll.hitSubdivisions[h]);
+                EXPECT_TRUE(SameBits({all.hitDistances[h]}, {wantAll.hitDistances[h]}));
+            }
+            const bool domeMet = c.origin.x < 50 || c.direction.x < 0;
+            const bool boxMet = c.direction.x > 0 || c.boxX < c.origin.x;
+            EXPECT_EQ(wantAll.hitSubdivisions.DoesExist(dome->GetSubInfo()) != 0, domeMet);
+            EXPECT_EQ(wantAll.hitSubdivisions.DoesExist(box->GetSubInfo()) != 0, boxMet);
         }
         if (slab != nullptr)
             EXPECT_EQ(want.partition, slab) << "the slab's end at x = 5 is the nearest hit";

@@ -137,6 +137,41 @@ TEST_F(Partitions, TransformTwiceEqualsSetMatrixOfTheProductAndNormalsFollowTheN
     EXPECT_NEAR(Length3(column), 1.0f, 1e-4f);
 }
 
+// Moved positions are the matrix applied to each original, coordinate by coordinate in one
+// order (x m0 + y m4 + z m8 + m12, and so on), bit for bit whatever the count: the moves are
+// done several points at a time with a rest one by one.
+TEST_F(Partitions, MovedPositionsAreEachOriginalThroughTheMatrixBitForBit)
+{
+    std::vector<float> m(16);
+    MatrixRotationAxis(VTriple{0.3f, 1.0f, -0.2f}, 0.7f, m.data());
+    for (int i : {0, 1, 2})
+        m[i] *= 1.5f;
+    m[12] = 1000.25f;
+    m[13] = -3.5f;
+    m[14] = 0.001f;
+    for (ZELDWORD count : {1u, 3u, 4u, 5u, 8u, 9u, 11u})
+    {
+        SCOPED_TRACE(count);
+        std::vector<VTriple> originals;
+        for (ZELDWORD i = 0; i < count; ++i)
+            originals.push_back(VTriple{std::sin(float(i)) * 997.0f, -0.0f + float(i) * 0.37f,
+                                        i % 3 == 0 ? -0.0f : std::cos(float(i)) * 1e-3f});
+        CZelVVtx3List* list = HeapList(originals, {}, std::vector<VTriple>(count, VTriple{0, 1, 0}));
+        CZelVVtx3List_Partition* p = Partition(list);
+        p->SetMatrix(m.data(), nullptr, 0);
+        const std::vector<VTriple> got = Positions(list);
+        ASSERT_EQ(got.size(), count);
+        for (ZELDWORD i = 0; i < count; ++i)
+        {
+            const VTriple& o = originals[i];
+            const float want[3] = {o.x * m[0] + o.y * m[4] + o.z * m[8] + m[12],
+                                   o.x * m[1] + o.y * m[5] + o.z * m[9] + m[13],
+                                   o.x * m[2] + o.y * m[6] + o.z * m[10] + m[14]};
+            EXPECT_EQ(std::memcmp(&got[i], want, sizeof want), 0) << "vertex " << i;
+        }
+    }
+}
+
 TEST_F(Partitions, OriginalsAreTakenOnceSoTransformsNeverAccumulate)
 {
     CZelVVtx3List* list = HeapList(CubeCorners(), CubeIndices(), std::vector<VTriple>(8, VTriple{1, 0, 0}));
