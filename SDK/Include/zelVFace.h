@@ -113,9 +113,15 @@ public:
                                 const VTriple* positions, ZELDWORD count);
     // What CalculatePlanes does for each face, left to the first reader of each plane: the edge
     // planes are dropped (their storage kept) and the planes marked stale. 1 when every face is
-    // over the given partition (not null): the partition then knows its faces stay as marked
-    // until one of them computes its plane or has its edges set, which tells the partition.
+    // over the given partition (not null): each face then adds itself once to the partition's
+    // touched faces when it computes its plane or has its edge planes set, so that the
+    // partition's next move marks only those (MarkTouchedPlanesStale), until the partition
+    // stops its faces' watch (StopWatching) as it lets them go.
     static int MarkPlanesStale(const T_ZELArray<CZelVFace*>& faces, const CZelVVtx3List_Partition* partition = nullptr);
+    // Marks the touched faces stale again and empties the array.
+    static void MarkTouchedPlanesStale(T_ZELArray<CZelVFace*>& touched);
+    // The face's own partition lets it go: it no longer tells that partition of changes.
+    void StopWatching(const CZelVVtx3List_Partition* partition);
     // Computes the stale planes among the faces, those over the first stale one's partition under
     // one lock.
     static void ResolveStalePlanes(const T_ZELArray<CZelVFace*>& faces);
@@ -177,14 +183,17 @@ private:
                                 const CornerSource& shared, bool staleOnly);
     // Turns an unindexed face into an indexed one with the same corners.
     int EnsureIndices();
-    // The plane was computed or set, or the edge planes changed: the face's partition no longer
-    // counts every face as marked stale (MarkPlanesStale).
+    // The plane was computed or set, or the edge planes changed: a watched face joins its
+    // partition's touched faces (MarkPlanesStale).
     void PlaneOrEdgesChanged();
 
     int m_bOwnsVertices;
     int m_bEdgesBuilt;
     // Stale implies the edge planes are not built: the mark drops them.
     int m_bPlaneStale;
+    // Watched by its partition after a marking of all its faces, and touched since.
+    int m_bMarkWatched = 0;
+    int m_bTouched = 0;
     Plane4 m_Plane;
     T_ZELArray<Plane4> m_EdgePlanes;
     VTriple* m_pVertices;

@@ -305,7 +305,7 @@ private:
     void AppendOriginals(CZelChunkSet* set) const;
 
     friend class CZelVVertexBuffer;
-    // A face tells its partition when its plane or edge planes change (m_bFacesAllMarked).
+    // A face tells its partition when its plane or edge planes change (m_TouchedFaces).
     friend class CZelVFace;
     // The normal matrix applied to the originals' normals and tangents, written through the view.
     void TransformStoredDirections(const CZelVVtx3List_PartitionVertices& view);
@@ -376,10 +376,11 @@ private:
     SMoveCheck m_MoveCheck;
     // Some face's plane may be stale.
     int m_bFacePlanesStale = 0;
-    // Every face is over this partition and stays as the last move's MarkPlanesStale left it
-    // (plane stale, no edge planes): a move that marks them again has nothing to do. Faces clear
-    // it when they compute a plane or take edge planes; adding or dropping faces clears it.
+    // Every face is over this partition and watched, and all but the touched ones stay as the
+    // last move's MarkPlanesStale left them (plane stale, no edge planes): a move marks only the
+    // touched ones again. Adding or dropping faces clears it.
     int m_bFacesAllMarked = 0;
+    T_ZELArray<CZelVFace*> m_TouchedFaces;
     ZELDWORD m_nFacesGeneration = 0;
     SPlacement m_Placement;
     // The first heap that holds the partition as owing normals and tangents, or null.

@@ -309,7 +309,7 @@ int CZelVFace::MarkPlanesStale(const T_ZELArray<CZelVFace*>& faces, const CZelVV
     for (ZELDWORD i = 0; i < faces.GetSize(); ++i)
     {
         CZelVFace* face = faces[i];
-        allOfPartition = allOfPartition && partition != nullptr && face->m_pPartition == partition;
+        allOfPartition = allOfPartition && face->m_pPartition == partition;
         // A face still stale from the last move has nothing to drop: a partition turning every
         // frame with nobody reading its planes only reads its faces here.
         if (face->m_bPlaneStale && face->m_EdgePlanes.GetSize() == 0 && !face->m_bEdgesBuilt)
@@ -318,7 +318,14 @@ int CZelVFace::MarkPlanesStale(const T_ZELArray<CZelVFace*>& faces, const CZelVV
         face->m_EdgePlanes.Clear();
         face->m_bEdgesBuilt = 0;
     }
-    return allOfPartition;
+    if (partition == nullptr || !allOfPartition)
+        return 0;
+    for (ZELDWORD i = 0; i < faces.GetSize(); ++i)
+    {
+        faces[i]->m_bMarkWatched = 1;
+        faces[i]->m_bTouched = 0;
+    }
+    return 1;
 }
 
 namespace
@@ -430,8 +437,26 @@ void CZelVFace::SetEdge(ZELDWORD i, const Plane4& plane)
 
 void CZelVFace::PlaneOrEdgesChanged()
 {
-    if (m_pPartition != nullptr)
-        m_pPartition->m_bFacesAllMarked = 0;
+    if (!m_bMarkWatched || m_bTouched)
+        return;
+    m_bTouched = 1;
+    m_pPartition->m_TouchedFaces.Add(this);
+}
+
+void CZelVFace::MarkTouchedPlanesStale(T_ZELArray<CZelVFace*>& touched)
+{
+    MarkPlanesStale(touched);
+    for (ZELDWORD i = 0; i < touched.GetSize(); ++i)
+        touched[i]->m_bTouched = 0;
+    touched.Clear();
+}
+
+void CZelVFace::StopWatching(const CZelVVtx3List_Partition* partition)
+{
+    if (m_pPartition != partition)
+        return;
+    m_bMarkWatched = 0;
+    m_bTouched = 0;
 }
 
 int CZelVFace::EnsureIndices()

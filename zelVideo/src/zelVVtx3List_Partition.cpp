@@ -447,7 +447,9 @@ void CZelVVtx3List_Partition::SetMatrix(const float* matrix, const float* normal
     else if (recompute)
     {
         // A partition turning every frame with nobody reading its planes marks them once.
-        if (!m_bFacesAllMarked)
+        if (m_bFacesAllMarked)
+            CZelVFace::MarkTouchedPlanesStale(m_TouchedFaces);
+        else
             m_bFacesAllMarked = CZelVFace::MarkPlanesStale(m_Faces, this);
         m_bFacePlanesStale = m_Faces.GetSize() != 0 ? 1 : 0;
     }
@@ -858,6 +860,7 @@ void CZelVVtx3List_Partition::ReleaseFaces()
         // plane later from other vertices, or from none.
         if (m_Faces[i]->IsPlaneStale() && m_Faces[i]->GetRefCount() > 1)
             m_Faces[i]->GetPlane();
+        m_Faces[i]->StopWatching(this);
         m_Faces[i]->Release();
     }
     m_Faces.ClearAndFreeHeap();
@@ -869,6 +872,7 @@ void CZelVVtx3List_Partition::FacesChanged()
 {
     ++m_nFacesGeneration;
     m_bFacesAllMarked = 0;
+    m_TouchedFaces.Clear();
     m_Placement.valid = false;
 }
 

@@ -141,9 +141,10 @@ bool FaceBound(const Vec& c, FaceShape& face, double& bound)
 }
 
 // A face's plane is computed from its first three corners (CZelVFace::CalculatePlane): when two
-// of them are the same original vertex, or originals with the same bits, any one placement
-// writes them the same bits, their difference is zero, and so is the plane's normal (a zero or
-// non-finite cross product normalises to zero). The ray test passes over a face whose normal
+// of them are originals of equal value (a zero's sign aside, as at a sphere's pole), any one
+// placement writes them equal values (float arithmetic on equal values gives equal values, a
+// division by zero aside, which gives no finite value), their difference is zero or not finite,
+// and the plane's normal is zero (a zero or non-finite cross product normalises to zero). The ray test passes over a face whose normal
 // meets the ray's direction at zero. The caller has checked that every corner is an original.
 bool HasNoPlane(const CZelVFace* face, const VTriple* originals, ZELDWORD first)
 {
@@ -154,7 +155,7 @@ bool HasNoPlane(const CZelVFace* face, const VTriple* originals, ZELDWORD first)
                            &originals[corners[2] - first]};
     for (int i = 0; i < 3; ++i)
         for (int j = i + 1; j < 3; ++j)
-            if (std::memcmp(p[i], p[j], sizeof(VTriple)) == 0)
+            if (p[i]->x == p[j]->x && p[i]->y == p[j]->y && p[i]->z == p[j]->z)
                 return true;
     return false;
 }
