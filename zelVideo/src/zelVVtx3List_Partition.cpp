@@ -67,29 +67,23 @@ inline VTriple Normalised(const VTriple& v)
     return VTriple{v.x * scale, v.y * scale, v.z * scale};
 }
 
-// Points through the matrix with the division by w. A matrix whose last row is (0, 0, 0, 1)
-// gives w = 1 exactly, so the division changes nothing and is left out.
-void TransformPositions(const float* matrix, const VTriple* source, VTriple* target, ZELDWORD count)
-{
-    float m[16];
-    std::memcpy(m, matrix, sizeof(m));
-    if (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f)
-    {
-        TransformPoints(source, target, m, count);
-        return;
-    }
-    ZELDWORD i = 0;
 #if defined(__SSE2__)
-    // Four points at a time, each coordinate with the same products and sums in the same order
-    // as one by one below, so every bit is the same; only the points are shuffled into lanes.
-    const __m128 row[3][4] = {
+// Points source[0..count / 4 * 4) through the matrix, four at a time, each coordinate with the
+// same products and sums in the same order as TransformPoints (and, with divide, the same
+// division by w and zero where w is 0), so every bit is the same; only the points are shuffled
+// into lanes. Returns how many points were done.
+ZELDWORD TransformFourAtATime(const float* m, const VTriple* source, VTriple* target, ZELDWORD count, bool divide)
+{
+    const __m128 row[4][4] = {
         {_mm_set1_ps(m[0]), _mm_set1_ps(m[4]), _mm_set1_ps(m[8]), _mm_set1_ps(m[12])},
         {_mm_set1_ps(m[1]), _mm_set1_ps(m[5]), _mm_set1_ps(m[9]), _mm_set1_ps(m[13])},
         {_mm_set1_ps(m[2]), _mm_set1_ps(m[6]), _mm_set1_ps(m[10]), _mm_set1_ps(m[14])},
+        {_mm_set1_ps(m[3]), _mm_set1_ps(m[7]), _mm_set1_ps(m[11]), _mm_set1_ps(m[15])},
     };
-    const auto place = [&](const __m128(&r)[4], __m128 x, __m128 y, __m128 z) {
+    const auto place = [](const __m128(&r)[4], __m128 x, __m128 y, __m128 z) {
         return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, r[0]), _mm_mul_ps(y, r[1])), _mm_mul_ps(z, r[2])), r[3]);
     };
+    ZELDWORD i = 0;
     for (; i + 4 <= count; i += 4)
     {
         const float* in = &source[i].x;
@@ -103,9 +97,17 @@ void TransformPositions(const float* matrix, const VTriple* source, VTriple* tar
                                         _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
         const __m128 z = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)),
                                         _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
-        const __m128 px = place(row[0], x, y, z);
-        const __m128 py = place(row[1], x, y, z);
-        const __m128 pz = place(row[2], x, y, z);
+        __m128 px = place(row[0], x, y, z);
+        __m128 py = place(row[1], x, y, z);
+        __m128 pz = place(row[2], x, y, z);
+        if (divide)
+        {
+            const __m128 w = place(row[3], x, y, z);
+            const __m128 zero = _mm_cmpeq_ps(w, _mm_setzero_ps());
+            px = _mm_andnot_ps(zero, _mm_div_ps(px, w));
+            py = _mm_andnot_ps(zero, _mm_div_ps(py, w));
+            pz = _mm_andnot_ps(zero, _mm_div_ps(pz, w));
+        }
         float* out = &target[i].x;
         _mm_storeu_ps(out, _mm_shuffle_ps(_mm_shuffle_ps(px, py, _MM_SHUFFLE(0, 0, 0, 0)),
                                           _mm_shuffle_ps(pz, px, _MM_SHUFFLE(1, 1, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0)));
@@ -116,8 +118,28 @@ void TransformPositions(const float* matrix, const VTriple* source, VTriple* tar
                       _mm_shuffle_ps(_mm_shuffle_ps(pz, px, _MM_SHUFFLE(3, 3, 2, 2)),
                                      _mm_shuffle_ps(py, pz, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0)));
     }
+    return i;
+}
 #endif
-    for (; i < count; ++i)
+
+// Points through the matrix with the division by w. A matrix whose last row is (0, 0, 0, 1)
+// gives w = 1 exactly, so the division changes nothing and is left out. Every moving partition's
+// positions go through here each time it moves.
+void TransformPositions(const float* matrix, const VTriple* source, VTriple* target, ZELDWORD count)
+{
+    float m[16];
+    std::memcpy(m, matrix, sizeof(m));
+    const bool divide = m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f;
+    ZELDWORD done = 0;
+#if defined(__SSE2__)
+    done = TransformFourAtATime(m, source, target, count, divide);
+#endif
+    if (divide)
+    {
+        TransformPoints(source + done, target + done, m, count - done);
+        return;
+    }
+    for (ZELDWORD i = done; i < count; ++i)
     {
         const VTriple p = source[i];
         target[i] = VTriple{p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12], p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],

@@ -138,38 +138,52 @@ TEST_F(Partitions, TransformTwiceEqualsSetMatrixOfTheProductAndNormalsFollowTheN
 }
 
 // Moved positions are the matrix applied to each original, coordinate by coordinate in one
-// order (x m0 + y m4 + z m8 + m12, and so on), bit for bit whatever the count: the moves are
-// done several points at a time with a rest one by one.
+// order (x m0 + y m4 + z m8 + m12, and so on, divided by w unless the last row is (0, 0, 0, 1),
+// zero where w is 0), bit for bit whatever the count: the moves are done several points at a
+// time with a rest one by one.
 TEST_F(Partitions, MovedPositionsAreEachOriginalThroughTheMatrixBitForBit)
 {
-    std::vector<float> m(16);
-    MatrixRotationAxis(VTriple{0.3f, 1.0f, -0.2f}, 0.7f, m.data());
+    std::vector<float> rigid(16);
+    MatrixRotationAxis(VTriple{0.3f, 1.0f, -0.2f}, 0.7f, rigid.data());
     for (int i : {0, 1, 2})
-        m[i] *= 1.5f;
-    m[12] = 1000.25f;
-    m[13] = -3.5f;
-    m[14] = 0.001f;
-    for (ZELDWORD count : {1u, 3u, 4u, 5u, 8u, 9u, 11u})
-    {
-        SCOPED_TRACE(count);
-        std::vector<VTriple> originals;
-        for (ZELDWORD i = 0; i < count; ++i)
-            originals.push_back(VTriple{std::sin(float(i)) * 997.0f, -0.0f + float(i) * 0.37f,
-                                        i % 3 == 0 ? -0.0f : std::cos(float(i)) * 1e-3f});
-        CZelVVtx3List* list = HeapList(originals, {}, std::vector<VTriple>(count, VTriple{0, 1, 0}));
-        CZelVVtx3List_Partition* p = Partition(list);
-        p->SetMatrix(m.data(), nullptr, 0);
-        const std::vector<VTriple> got = Positions(list);
-        ASSERT_EQ(got.size(), count);
-        for (ZELDWORD i = 0; i < count; ++i)
+        rigid[i] *= 1.5f;
+    rigid[12] = 1000.25f;
+    rigid[13] = -3.5f;
+    rigid[14] = 0.001f;
+    std::vector<float> nearlyRigid = rigid;
+    nearlyRigid[15] = 1.0000002f;
+    // w = (x - 1) / 2: zero at the first original.
+    std::vector<float> projective = rigid;
+    projective[3] = 0.5f;
+    projective[15] = -0.5f;
+    for (const std::vector<float>& m : {rigid, nearlyRigid, projective})
+        for (ZELDWORD count : {1u, 3u, 4u, 5u, 8u, 9u, 11u})
         {
-            const VTriple& o = originals[i];
-            const float want[3] = {o.x * m[0] + o.y * m[4] + o.z * m[8] + m[12],
-                                   o.x * m[1] + o.y * m[5] + o.z * m[9] + m[13],
-                                   o.x * m[2] + o.y * m[6] + o.z * m[10] + m[14]};
-            EXPECT_EQ(std::memcmp(&got[i], want, sizeof want), 0) << "vertex " << i;
+            SCOPED_TRACE(testing::Message() << "count " << count << ", m15 " << m[15]);
+            std::vector<VTriple> originals{{1.0f, 2.0f, 3.0f}};
+            for (ZELDWORD i = 1; i < count; ++i)
+                originals.push_back(VTriple{std::sin(float(i)) * 997.0f, -0.0f + float(i) * 0.37f,
+                                            i % 3 == 0 ? -0.0f : std::cos(float(i)) * 1e-3f});
+            CZelVVtx3List* list = HeapList(originals, {}, std::vector<VTriple>(count, VTriple{0, 1, 0}));
+            CZelVVtx3List_Partition* p = Partition(list);
+            p->SetMatrix(m.data(), nullptr, 0);
+            const std::vector<VTriple> got = Positions(list);
+            ASSERT_EQ(got.size(), count);
+            for (ZELDWORD i = 0; i < count; ++i)
+            {
+                const VTriple& o = originals[i];
+                float want[3] = {o.x * m[0] + o.y * m[4] + o.z * m[8] + m[12],
+                                 o.x * m[1] + o.y * m[5] + o.z * m[9] + m[13],
+                                 o.x * m[2] + o.y * m[6] + o.z * m[10] + m[14]};
+                if (m[3] != 0.0f || m[15] != 1.0f)
+                {
+                    const float w = o.x * m[3] + o.y * m[7] + o.z * m[11] + m[15];
+                    for (float& coordinate : want)
+                        coordinate = w == 0.0f ? 0.0f : coordinate / w;
+                }
+                EXPECT_EQ(std::memcmp(&got[i], want, sizeof want), 0) << "vertex " << i;
+            }
         }
-    }
 }
 
 TEST_F(Partitions, OriginalsAreTakenOnceSoTransformsNeverAccumulate)
