@@ -184,8 +184,13 @@ private:
     // Turns an unindexed face into an indexed one with the same corners.
     int EnsureIndices();
     // The plane was computed or set, or the edge planes changed: a watched face joins its
-    // partition's touched faces (MarkPlanesStale).
-    void PlaneOrEdgesChanged();
+    // partition's touched faces once (MarkPlanesStale).
+    void PlaneOrEdgesChanged()
+    {
+        if (m_bMarkWatched && !m_bTouched)
+            Touch();
+    }
+    void Touch();
 
     int m_bOwnsVertices;
     int m_bEdgesBuilt;

@@ -28,8 +28,7 @@
 // least distance from it to any of its faces (the face reach) and the farthest vertex from it,
 // which a rigid placement carries to where the faces stand; an origin inside is bounded by the
 // reach, one outside by the farthest vertex. Faces the reach cannot bound safely (slivers, bent
-// or concave polygons) are tested one by one; faces two of whose first three corners are one
-// place (the top of a sphere) have no plane and are never met.
+// or concave polygons) are tested one by one.
 //
 // Threads: like every model part, a partition is used from one thread at a time.
 //

@@ -211,7 +211,8 @@ int CZelVFace::SetSelfSustaining()
     return 1;
 }
 
-ZELDWORD CZelVFace::CornerCount() const
+// Inline: only this file reads corners, once per corner of every plane it computes.
+inline ZELDWORD CZelVFace::CornerCount() const
 {
     if (m_pIndices != nullptr)
         return m_nIndexCount;
@@ -219,12 +220,12 @@ ZELDWORD CZelVFace::CornerCount() const
     return m_pPartition == nullptr && m_pVertices != nullptr ? m_nVertexCount : 0;
 }
 
-ZELDWORD CZelVFace::CornerIndex(ZELDWORD i) const
+inline ZELDWORD CZelVFace::CornerIndex(ZELDWORD i) const
 {
     return m_pIndices != nullptr ? m_pIndices[i] : i;
 }
 
-int CZelVFace::ReadCorner(const CornerSource& source, ZELDWORD i, VTriple* position) const
+inline int CZelVFace::ReadCorner(const CornerSource& source, ZELDWORD i, VTriple* position) const
 {
     if (i >= CornerCount() || source.positions == nullptr)
         return 0;
@@ -435,10 +436,8 @@ void CZelVFace::SetEdge(ZELDWORD i, const Plane4& plane)
     PlaneOrEdgesChanged();
 }
 
-void CZelVFace::PlaneOrEdgesChanged()
+void CZelVFace::Touch()
 {
-    if (!m_bMarkWatched || m_bTouched)
-        return;
     m_bTouched = 1;
     m_pPartition->m_TouchedFaces.Add(this);
 }

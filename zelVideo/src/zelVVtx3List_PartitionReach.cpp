@@ -140,26 +140,6 @@ bool FaceBound(const Vec& c, FaceShape& face, double& bound)
     return true;
 }
 
-// A face's plane is computed from its first three corners (CZelVFace::CalculatePlane): when two
-// of them are originals of equal value (a zero's sign aside, as at a sphere's pole), any one
-// placement writes them equal values (float arithmetic on equal values gives equal values, a
-// division by zero aside, which gives no finite value), their difference is zero or not finite,
-// and the plane's normal is zero (a zero or non-finite cross product normalises to zero). The ray test passes over a face whose normal
-// meets the ray's direction at zero. The caller has checked that every corner is an original.
-bool HasNoPlane(const CZelVFace* face, const VTriple* originals, ZELDWORD first)
-{
-    if (face->GetIndexCount() < 3)
-        return false;
-    const ZELWORD* corners = face->GetIndices();
-    const VTriple* p[3] = {&originals[corners[0] - first], &originals[corners[1] - first],
-                           &originals[corners[2] - first]};
-    for (int i = 0; i < 3; ++i)
-        for (int j = i + 1; j < 3; ++j)
-            if (p[i]->x == p[j]->x && p[i]->y == p[j]->y && p[i]->z == p[j]->z)
-                return true;
-    return false;
-}
-
 bool IsRigid(const float* m)
 {
     if (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f)
@@ -199,8 +179,7 @@ struct CZelVVtx3List_Partition::SFaceReach
     double shortestSide = 0.0;
     // The most a bounded face's corners lie off its plane.
     double bend = 0.0;
-    // The faces tested one by one (the partition holds their references). Faces with no plane
-    // (HasNoPlane) are in neither group: no ray meets them.
+    // The faces tested one by one (the partition holds their references).
     T_ZELArray<CZelVFace*> unbounded;
 };
 
@@ -269,11 +248,6 @@ int CZelVVtx3List_Partition::EnsureFaceReach()
             if (readable)
                 shape.corners.Add(ToVec(originals[v - first]));
         }
-        // Two of the corners that give the plane at the same place: whatever placement writes the
-        // positions, they stay at one place, and the plane's normal is zero; a ray never meets
-        // such a face.
-        if (readable && HasNoPlane(face, originals, first))
-            continue;
         double bound = 0.0;
         // A short side lets rounding turn the face's plane: such faces are tested one by one.
         if (!readable || !FaceBound(reach.centre, shape, bound) ||

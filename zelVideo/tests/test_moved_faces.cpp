@@ -460,8 +460,8 @@ TEST_F(MovedFacesTest, RayQueriesPassOverPartitionsOnlyWhenNoFaceCanBeNearer)
             EXPECT_TRUE(SameBits({got.plane->a, got.plane->b, got.plane->c, got.plane->d},
                                  {want.plane->a, want.plane->b, want.plane->c, want.plane->d}));
             if (c.passedOver)
-                // Only the slivers at the rounded bottom pole are tested one by one: the top
-                // pole's repeat one vertex and have no plane a ray can meet.
+                // Only the slivers at the rounded bottom pole are tested one by one (the top
+                // pole's triangles repeat one vertex and make no faces).
                 EXPECT_GE(StaleCount(dome), faces - 12) << "query " << query;
             else
                 EXPECT_LT(StaleCount(dome), faces / 2) << "query " << query;
