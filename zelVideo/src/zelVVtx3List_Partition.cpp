@@ -472,7 +472,10 @@ void CZelVVtx3List_Partition::SetMatrix(const float* matrix, const float* normal
         if (m_bFacesAllMarked)
             CZelVFace::MarkTouchedPlanesStale(m_TouchedFaces);
         else
+        {
             m_bFacesAllMarked = CZelVFace::MarkPlanesStale(m_Faces, this);
+            m_TouchedFaces.Clear();
+        }
         m_bFacePlanesStale = m_Faces.GetSize() != 0 ? 1 : 0;
     }
 }
