@@ -18,8 +18,9 @@
 // (ZEL_CHECK): the writer computes the planes through its own view instead.
 //
 // Threads: the video engine's models, their partitions and faces are used from one thread at a
-// time. Reading a stale plane writes the face; several threads may read faces at once only when
-// no plane is stale and every edge plane is built (a light-map bake builds them all first).
+// time. Reading a stale plane writes the face (and may add it to its partition's touched faces);
+// several threads may read faces at once only when no plane is stale and every edge plane is
+// built (a light-map bake builds them all first).
 #pragma once
 
 #include <cstddef>
