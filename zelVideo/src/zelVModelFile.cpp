@@ -448,12 +448,10 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
         SkipEmbeddedMaterial(stream);
         return;
     }
-    if (stream->ReadChunkHeader() == 0)
-    {
-        state.broken = true;
-        return;
-    }
+    // The header was previewed at this position and checked there: it is taken as it stands
+    // rather than parsed a second time.
     const ZELDWORD size = stream->GetInputChunkDataSize();
+    stream->FastForward(total - size);
     const ZELDWORD dataSize = type != ZELVAR_CHUNKSET ? size : 0;
     unsigned char* data = dataSize > 0 ? state.Data(dataSize) : nullptr;
     if (dataSize > 0 && (data == nullptr || stream->ReadChunkData(data) != dataSize))

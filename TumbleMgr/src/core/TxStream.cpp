@@ -46,6 +46,19 @@ ZELDWORD CTxStream::PreviewChunkHeader()
     return m_pStream->PreviewChunkHeader();
 }
 
+ZELDWORD CTxStream::ReadChunkHeaderWithin(std::uint64_t end)
+{
+    const std::uint64_t at = GetTotalBytesProcessed();
+    if (at >= end)
+        return 0;
+    const ZELDWORD total = PreviewChunkHeader();
+    if (total == 0 || at + total > end)
+        return 0;
+    // A previewed header reads back unchanged: step over it instead of parsing it again.
+    FastForward(total - GetInputChunkDataSize());
+    return total;
+}
+
 ZELDWORD CTxStream::WriteChunk(ZELDWORD size, ZELDWORD tag, const char* name, TXVarType type, const void* data)
 {
     return m_pStream->WriteChunk(size, tag, name, static_cast<ZelVarType>(type), data);
