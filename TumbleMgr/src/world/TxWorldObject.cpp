@@ -345,7 +345,9 @@ void CTxWorldObject::SetName(const char* name)
 {
     const std::string oldName(GetName());
     CTxObject::SetName(name);
-    if ((GetHint() & TX_HINT_NAMED_PART_KINDS) == 0 || m_pModel == nullptr)
+    // The same name again leaves the part as it is (renaming it would only make the model index
+    // its parts anew).
+    if ((GetHint() & TX_HINT_NAMED_PART_KINDS) == 0 || m_pModel == nullptr || oldName == GetName())
         return;
     for (CZelVSubdivisionInfo* part = m_pModel->GetFirstSubdivision(); part != nullptr; part = part->GetNext())
     {
