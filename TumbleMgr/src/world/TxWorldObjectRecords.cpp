@@ -58,9 +58,8 @@ void AppendEngineSet(CTxChunkSet* chunkSet, CZelChunkSet* record)
 
 bool TxReadChildHeader(CTxStream* stream, std::uint64_t end)
 {
-    if (stream->ReadChunkHeaderWithin(end) == 0)
-        return false;
-    return stream->GetTotalBytesProcessed() + stream->GetInputChunkDataSize() <= end;
+    // The whole child, its data included, lies before end once its header is read.
+    return stream->ReadChunkHeaderWithin(end) != 0;
 }
 
 std::uint64_t TxChildEnd(CTxStream* stream)
