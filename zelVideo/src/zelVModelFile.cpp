@@ -579,11 +579,14 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
         if (state.state == nullptr || m_pEngine == nullptr)
             break;
         CZelVMaterial* material = nullptr;
+        // The message is written only for a material that is missing.
         char message[400];
         if (tag == ZEL_CHUNK_STATE_MATERIAL_NAME)
         {
             material = m_pEngine->GetMaterial(name);
-            std::snprintf(message, sizeof message, "Could not find material matching name '%s' for model\r\n", name);
+            if (material == nullptr)
+                std::snprintf(message, sizeof message, "Could not find material matching name '%s' for model\r\n",
+                              name);
         }
         else
         {
@@ -594,8 +597,9 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
             if (!zelIsValidGUID(&guid))
                 break;
             material = m_pEngine->GetMaterial(guid);
-            std::snprintf(message, sizeof message, "Could not find material matching GUID %s for model\r\n",
-                          zelFormatGUID(&guid).GetString());
+            if (material == nullptr)
+                std::snprintf(message, sizeof message, "Could not find material matching GUID %s for model\r\n",
+                              zelFormatGUID(&guid).GetString());
         }
         if (material == nullptr)
         {
