@@ -218,9 +218,11 @@ ZELDWORD CTxMemoryStream::GetTotalStreamSize()
 {
     return Memory()->GetTotalStreamSize();
 }
+// The wrapped stream is always the memory stream made by the constructors: the position and the
+// skip, asked for around every record, are called on it directly rather than looked up again.
 ZELDWORD CTxMemoryStream::GetTotalBytesProcessed()
 {
-    return Memory()->GetTotalBytesProcessed();
+    return static_cast<CZelMemoryStream*>(m_pStream)->CZelMemoryStream::GetTotalBytesProcessed();
 }
 int CTxMemoryStream::IsValid()
 {
@@ -236,7 +238,7 @@ ZELDWORD CTxMemoryStream::ReadDirect(ZELDWORD count, void* buffer)
 }
 ZELDWORD CTxMemoryStream::FastForward(ZELDWORD count)
 {
-    return Memory()->FastForward(count);
+    return static_cast<CZelMemoryStream*>(m_pStream)->CZelMemoryStream::FastForward(count);
 }
 int CTxMemoryStream::Rewind()
 {
