@@ -102,6 +102,9 @@ struct CZelVModel::ReaderState
 namespace
 {
 
+// The bytes of a record's name a state takes before a number that makes it unique.
+constexpr std::size_t kStateNameBytes = 255;
+
 // Thrown inside the reader only; caught by LoadZelModel.
 struct ReadFailure
 {};
@@ -480,7 +483,10 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
     {
         const char* base = name[0] != '\0' ? name : "unnamed";
         char candidate[300];
-        std::snprintf(candidate, sizeof candidate, "%.255s", base);
+        // The name itself (at most 255 bytes) first; a number is added only when it is taken.
+        const std::size_t baseLength = strnlen(base, kStateNameBytes);
+        std::memcpy(candidate, base, baseLength);
+        candidate[baseLength] = '\0';
         for (unsigned n = 2;; ++n)
         {
             bool taken = false;
