@@ -8,6 +8,7 @@
 // TxChunkLoop.h). A stream is used by one thread at a time.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "TxObject.h"
@@ -73,6 +74,11 @@ public:
     virtual ZELDWORD Preview(ZELDWORD count, void* buffer);
     virtual ZELDWORD FastForward(ZELDWORD count) = 0;
     virtual int Rewind() = 0;
+
+    // Reads the next record's header only when the whole record, header included, lies before
+    // stream position end; a record that would cross it is left unread. The record's total size,
+    // or 0. The header is parsed once (previewed, then taken as previewed).
+    ZELDWORD ReadChunkHeaderWithin(std::uint64_t end);
 
     void SetProcessedChunkFlag(int processed);
     int GetProcessedChunkFlag() const;

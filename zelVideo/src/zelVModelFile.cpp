@@ -102,6 +102,9 @@ struct CZelVModel::ReaderState
 namespace
 {
 
+// The bytes of a record's name a state takes before a number that makes it unique.
+constexpr std::size_t kStateNameBytes = 255;
+
 // Thrown inside the reader only; caught by LoadZelModel.
 struct ReadFailure
 {};
@@ -448,12 +451,10 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
         SkipEmbeddedMaterial(stream);
         return;
     }
-    if (stream->ReadChunkHeader() == 0)
-    {
-        state.broken = true;
-        return;
-    }
+    // The header was previewed at this position and checked there: it is taken as it stands
+    // rather than parsed a second time.
     const ZELDWORD size = stream->GetInputChunkDataSize();
+    stream->FastForward(total - size);
     const ZELDWORD dataSize = type != ZELVAR_CHUNKSET ? size : 0;
     unsigned char* data = dataSize > 0 ? state.Data(dataSize) : nullptr;
     if (dataSize > 0 && (data == nullptr || stream->ReadChunkData(data) != dataSize))
@@ -482,7 +483,10 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
     {
         const char* base = name[0] != '\0' ? name : "unnamed";
         char candidate[300];
-        std::snprintf(candidate, sizeof candidate, "%.255s", base);
+        // The name itself (at most 255 bytes) first; a number is added only when it is taken.
+        const std::size_t baseLength = strnlen(base, kStateNameBytes);
+        std::memcpy(candidate, base, baseLength);
+        candidate[baseLength] = '\0';
         for (unsigned n = 2;; ++n)
         {
             bool taken = false;
@@ -581,11 +585,14 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
         if (state.state == nullptr || m_pEngine == nullptr)
             break;
         CZelVMaterial* material = nullptr;
+        // The message is written only for a material that is missing.
         char message[400];
         if (tag == ZEL_CHUNK_STATE_MATERIAL_NAME)
         {
             material = m_pEngine->GetMaterial(name);
-            std::snprintf(message, sizeof message, "Could not find material matching name '%s' for model\r\n", name);
+            if (material == nullptr)
+                std::snprintf(message, sizeof message, "Could not find material matching name '%s' for model\r\n",
+                              name);
         }
         else
         {
@@ -596,8 +603,9 @@ void CZelVModel::ProcessChunk(CZelStream* stream, ReaderState& state)
             if (!zelIsValidGUID(&guid))
                 break;
             material = m_pEngine->GetMaterial(guid);
-            std::snprintf(message, sizeof message, "Could not find material matching GUID %s for model\r\n",
-                          zelFormatGUID(&guid).GetString());
+            if (material == nullptr)
+                std::snprintf(message, sizeof message, "Could not find material matching GUID %s for model\r\n",
+                              zelFormatGUID(&guid).GetString());
         }
         if (material == nullptr)
         {

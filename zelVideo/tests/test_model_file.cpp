@@ -207,6 +207,17 @@ TEST_F(ModelFileTest, StateContainersAreNamedUniquelyAndGetOneSubdivisionEachInR
     zelFree(unique);
 }
 
+TEST_F(ModelFileTest, LongStateNamesKeepTheirFirst255BytesBeforeTheNumber)
+{
+    const std::string name(300, 'x');
+    RecordWriter file;
+    for (int i = 0; i < 2; ++i)
+        file.Add(RecordWriter::State(name.c_str()));
+    CZelVModel* loaded = Read(file.Bytes());
+    const std::string kept(255, 'x');
+    EXPECT_EQ(StateNames(loaded), (std::vector<std::string>{kept, kept + "_2"}));
+}
+
 TEST_F(ModelFileTest, UnknownContainersAreReadInPlace)
 {
     RecordWriter file;

@@ -110,13 +110,7 @@ void SkipTo(CTxStream* stream, std::uint64_t end)
 // that would cross the end of its parent is left unread.
 bool ReadHeaderWithin(CTxStream* stream, std::uint64_t end)
 {
-    const std::uint64_t at = Position(stream);
-    if (at >= end)
-        return false;
-    const ZELDWORD total = stream->PreviewChunkHeader();
-    if (total == 0 || at + total > end)
-        return false;
-    return stream->ReadChunkHeader() != 0;
+    return stream->ReadChunkHeaderWithin(end) != 0;
 }
 
 // Reads a fixed-size record whose header was just read: exactly size bytes of the given type.

@@ -46,6 +46,19 @@ ZELDWORD CTxStream::PreviewChunkHeader()
     return m_pStream->PreviewChunkHeader();
 }
 
+ZELDWORD CTxStream::ReadChunkHeaderWithin(std::uint64_t end)
+{
+    const std::uint64_t at = GetTotalBytesProcessed();
+    if (at >= end)
+        return 0;
+    const ZELDWORD total = PreviewChunkHeader();
+    if (total == 0 || at + total > end)
+        return 0;
+    // A previewed header reads back unchanged: step over it instead of parsing it again.
+    FastForward(total - GetInputChunkDataSize());
+    return total;
+}
+
 ZELDWORD CTxStream::WriteChunk(ZELDWORD size, ZELDWORD tag, const char* name, TXVarType type, const void* data)
 {
     return m_pStream->WriteChunk(size, tag, name, static_cast<ZelVarType>(type), data);
@@ -205,9 +218,11 @@ ZELDWORD CTxMemoryStream::GetTotalStreamSize()
 {
     return Memory()->GetTotalStreamSize();
 }
+// The wrapped stream is always the memory stream made by the constructors: the position and the
+// skip, asked for around every record, are called on it directly rather than looked up again.
 ZELDWORD CTxMemoryStream::GetTotalBytesProcessed()
 {
-    return Memory()->GetTotalBytesProcessed();
+    return static_cast<CZelMemoryStream*>(m_pStream)->CZelMemoryStream::GetTotalBytesProcessed();
 }
 int CTxMemoryStream::IsValid()
 {
@@ -223,7 +238,7 @@ ZELDWORD CTxMemoryStream::ReadDirect(ZELDWORD count, void* buffer)
 }
 ZELDWORD CTxMemoryStream::FastForward(ZELDWORD count)
 {
-    return Memory()->FastForward(count);
+    return static_cast<CZelMemoryStream*>(m_pStream)->CZelMemoryStream::FastForward(count);
 }
 int CTxMemoryStream::Rewind()
 {

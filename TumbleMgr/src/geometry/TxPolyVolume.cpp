@@ -304,7 +304,14 @@ std::int32_t CTxPolyVolume::FindCollisionFace(std::uint32_t count, const unsigne
 void CTxPolyVolume::AddCollisionFace(std::uint32_t count, const unsigned short* indices,
                                      CZelVVtx3List_Partition* partition)
 {
-    if (m_pBinding == nullptr || count == 0 || indices == nullptr || FindCollisionFace(count, indices, partition) >= 0)
+    if (m_pBinding == nullptr || count == 0 || indices == nullptr)
+        return;
+    // One key serves the equal-face check and the filing of the new face.
+    if (m_pFaceIndex == nullptr)
+        m_pFaceIndex = IndexFaces(m_Faces);
+    const std::uint64_t key = FaceKey(count, indices, partition);
+    if (m_pFaceIndex != nullptr ? m_pFaceIndex->Find(m_Faces, key, count, indices, partition) >= 0
+                                : FindCollisionFace(count, indices, partition) >= 0)
         return;
     // A face must address vertices its partition's list has (a read or copied index list may not).
     const CZelVVtx3List* list = partition != nullptr ? partition->GetVtx3List() : nullptr;
@@ -321,7 +328,7 @@ void CTxPolyVolume::AddCollisionFace(std::uint32_t count, const unsigned short* 
         return;
     try
     {
-        m_pFaceIndex->Add(FaceKey(count, copy, partition));
+        m_pFaceIndex->Add(key);
     }
     catch (const std::bad_alloc&)
     {

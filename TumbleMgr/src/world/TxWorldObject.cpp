@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <string>
 
 #include "TumbleMgr.h"
 #include "TxBasicDominoSet.h"
@@ -149,7 +150,7 @@ int CTxWorldObject::Init()
 {
     m_nPreparedEvents = 0;
     for (CZelString& name : m_LuaEventNames)
-        name = CZelString();
+        name.Clear();
     m_TimerIds.Clear();
     m_TimerDue.Clear();
     m_pSet = nullptr;
@@ -342,13 +343,17 @@ int CTxWorldObject::HasValidToyBoxItemSourceGUID() const
 
 void CTxWorldObject::SetName(const char* name)
 {
-    const CZelString oldName(GetName());
+    const std::string oldName(GetName());
     CTxObject::SetName(name);
-    if ((GetHint() & TX_HINT_NAMED_PART_KINDS) == 0 || m_pModel == nullptr)
+    // The same name again leaves the part as it is (renaming it would only make the model index
+    // its parts anew).
+    if ((GetHint() & TX_HINT_NAMED_PART_KINDS) == 0 || m_pModel == nullptr || oldName == GetName())
         return;
     for (CZelVSubdivisionInfo* part = m_pModel->GetFirstSubdivision(); part != nullptr; part = part->GetNext())
     {
-        if (oldName == part->GetName())
+        // Names compare byte for byte (a null part name as the empty name), as texts do.
+        const char* partName = part->GetName();
+        if (oldName == (partName != nullptr ? partName : ""))
         {
             part->SetName(GetName());
             return;
@@ -447,12 +452,24 @@ void CTxWorldObject::SetDefaultProperties()
 
 void CTxWorldObject::SetDefaultPropertyDisplayNames()
 {
+    // One lookup per entry; a category's text is made once for the run of entries sharing it.
+    CZelString category;
+    const char* categoryMadeFrom = nullptr;
     for (const DisplayEntry& entry : kDisplayNames)
     {
+        CTxProperty* property = GetPropertyObject(entry.name);
+        if (property == nullptr)
+            continue;
         if (entry.displayName != nullptr)
-            SetPropertyDisplayName(entry.name, entry.displayName);
-        if (entry.category != nullptr)
-            SetPropertyCategory(entry.name, CZelString(entry.category));
+            property->SetDisplayName(entry.displayName);
+        if (entry.category == nullptr)
+            continue;
+        if (categoryMadeFrom == nullptr || std::strcmp(categoryMadeFrom, entry.category) != 0)
+        {
+            category = entry.category;
+            categoryMadeFrom = entry.category;
+        }
+        property->SetCategory(category);
     }
 }
 

@@ -249,38 +249,39 @@ bool CTxWorldObject::ReactShadows(const char* name, const CTxVariant& value)
 bool CTxWorldObject::ReactEnumerated(const char* name, const CTxVariant& value)
 {
     const bool text = IsText(value);
-    const CZelString held = text ? value.GetString() : CZelString();
+    // The value's text, made only for the names that read it.
+    const auto held = [&] { return text ? value.GetString() : CZelString(); };
     if (std::strcmp(name, "Instance") == 0)
     {
         std::int32_t type = 0;
-        if (text && TxBodyTypeFromText(held, &type))
+        if (text && TxBodyTypeFromText(held(), &type))
             SetPhysicsBodyType(static_cast<ETXPhysicsBodyType>(type), 0);
         return true;
     }
     if (std::strcmp(name, "LaserBehavior") == 0)
     {
         std::int32_t behaviour = 0;
-        if (text && TxLaserBehaviorFromText(held, &behaviour))
+        if (text && TxLaserBehaviorFromText(held(), &behaviour))
             SetLaserBehavior(static_cast<ETXLaserBehaviorType>(behaviour), 0);
         return true;
     }
     if (std::strcmp(name, "MotionSound") == 0)
     {
         if (text)
-            SetMotionSound(held, 0);
+            SetMotionSound(held(), 0);
         return true;
     }
     if (std::strcmp(name, "CollisionSound") == 0)
     {
         std::int32_t bits = 0;
-        if (text && TxCollisionSoundFromText(held, &bits))
+        if (text && TxCollisionSoundFromText(held(), &bits))
             SetCollisionSound(static_cast<ETXCollisionSound>(bits), 0);
         return true;
     }
     if (std::strcmp(name, "PulleySound") == 0)
     {
         if (text)
-            SetPulleySound(held, 0);
+            SetPulleySound(held(), 0);
         return true;
     }
     static const char* const kTextureNames[] = {"TexURepeat1", "TexVRepeat1", "TexUVRotation1", "TexUOrigin1",

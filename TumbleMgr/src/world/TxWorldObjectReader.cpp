@@ -4,6 +4,7 @@
 // object made so far is released and the caller gets null.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "TumbleMgr.h"
@@ -15,6 +16,7 @@
 #include "TxVolume.h"
 #include "TxWorldObject.h"
 #include "TxWorldObjectRecords.h"
+#include "TxWorldObjectValues.h"
 #include "TxZelScriptingModule.h"
 #include "zelMemoryStream.h"
 #include "zelScriptObject.h"
@@ -225,8 +227,17 @@ CTxWorldObject* ReadWorldObjectChunk(CTxBasicDominoSet* set, CZelVModel* model, 
         object->SetModel(model, 0);
     object->SetName(name);
     object->SetEditorModule(GetCoreEditorHandle());
+    // Were an obsolete name a system property, the world object would keep it; none is (tested
+    // once), so they go without that test for every object.
+    static const bool obsoleteIsSystem =
+        std::any_of(std::begin(kObsoleteProperties), std::end(kObsoleteProperties), TxIsSystemProperty);
     for (const char* obsolete : kObsoleteProperties)
-        object->DeleteProperty(obsolete);
+    {
+        if (obsoleteIsSystem)
+            object->DeleteProperty(obsolete);
+        else
+            object->CTxObject::DeleteProperty(obsolete);
+    }
     object->SetDefaultPropertyDisplayNames();
     object->ResyncVideoProperties();
     const VTriple centre = object->GetCenter();

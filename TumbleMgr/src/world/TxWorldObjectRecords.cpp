@@ -58,15 +58,8 @@ void AppendEngineSet(CTxChunkSet* chunkSet, CZelChunkSet* record)
 
 bool TxReadChildHeader(CTxStream* stream, std::uint64_t end)
 {
-    const std::uint64_t at = stream->GetTotalBytesProcessed();
-    if (at >= end)
-        return false;
-    const ZELDWORD total = stream->PreviewChunkHeader();
-    if (total == 0 || at + total > end)
-        return false;
-    if (stream->ReadChunkHeader() == 0)
-        return false;
-    return stream->GetTotalBytesProcessed() + stream->GetInputChunkDataSize() <= end;
+    // The whole child, its data included, lies before end once its header is read.
+    return stream->ReadChunkHeaderWithin(end) != 0;
 }
 
 std::uint64_t TxChildEnd(CTxStream* stream)
@@ -379,6 +372,13 @@ ZELDWORD CTxWorldObject::ReadVolumeChunkData(CTxStream* stream, ZELDWORD end)
 
     const std::uint64_t limit = std::min<std::uint64_t>(end, stream->GetTotalStreamSize());
     CZelVVtx3List_Partition* partition = nullptr;
+    // The object's part, looked up at the first partition record and again after a subdivision
+    // record (which may change the model's parts).
+    CZelVSubdivisionInfo* ownPart = nullptr;
+    bool ownPartKnown = false;
+    // One face's record and its indices, reused from face to face.
+    std::vector<unsigned char> bytes;
+    std::vector<unsigned short> indices;
     ZELDWORD result = TX_READ_OK;
     while (result == TX_READ_OK && TxReadChildHeader(stream, limit))
     {
@@ -400,8 +400,12 @@ ZELDWORD CTxWorldObject::ReadVolumeChunkData(CTxStream* stream, ZELDWORD end)
             ZELDWORD id = 0;
             if (!TxReadFixedChild(stream, kWordBytes, &id))
                 break;
-            CZelVSubdivisionInfo* part = GetOwnSubdivision();
-            partition = part != nullptr ? part->GetPartitionByID(id) : nullptr;
+            if (!ownPartKnown)
+            {
+                ownPart = GetOwnSubdivision();
+                ownPartKnown = true;
+            }
+            partition = ownPart != nullptr ? ownPart->GetPartitionByID(id) : nullptr;
             break;
         }
         case TX_CHUNK_VOLUME_FACE:
@@ -409,8 +413,8 @@ ZELDWORD CTxWorldObject::ReadVolumeChunkData(CTxStream* stream, ZELDWORD end)
             if (polygon == nullptr || polygon->GetFaceCount() == 0 || polygon->GetFaceCount() == 0xFFFFFFFFu ||
                 size < sizeof(unsigned short))
                 break;
-            std::vector<unsigned short> indices(size / sizeof(unsigned short));
-            std::vector<unsigned char> bytes(size);
+            indices.resize(size / sizeof(unsigned short));
+            bytes.resize(size);
             if (stream->ReadChunkData(bytes.data()) != size)
                 break;
             std::memcpy(indices.data(), bytes.data(), indices.size() * sizeof(unsigned short));
@@ -439,6 +443,7 @@ ZELDWORD CTxWorldObject::ReadVolumeChunkData(CTxStream* stream, ZELDWORD end)
                 result = TX_READ_FAILED;
                 break;
             }
+            ownPartKnown = false;
             CTxModelSubdivisionInfo* read = ReadSubdivisionChunk(stream, static_cast<ZELDWORD>(childEnd));
             if (read == nullptr)
                 result = TX_READ_FAILED;

@@ -169,3 +169,61 @@ TEST(TxStreams, MemoryStreamOverCallerBytesPreviewsWithoutConsuming)
     CTxMemoryStream empty;
     EXPECT_EQ(0u, empty.ReadChunkHeader());
 }
+
+// A header read within an end: a record wholly before the end is read once and leaves the stream
+// on its data, as ReadChunkHeader does; a record crossing the end, a stream already at the end and
+// a malformed header read nothing. Memory and file streams (the file's header comes through its
+// read-ahead) agree.
+TEST(TxStreams, ChunkHeaderWithinAnEndReadsOnlyWholeRecords)
+{
+    const Bytes record = Record(0x80000001u, "abc", 3, LE32(7));
+    const Bytes malformed = {4, 0, 0, 0, 1, 0, 0, 0x80, 0, 3};
+    struct Case
+    {
+        const char* what;
+        Bytes bytes;
+        std::uint64_t end;
+        bool read;
+    };
+    const Case cases[] = {
+        {"whole record", record, record.size(), true},
+        {"end past the record", record, record.size() + 8, true},
+        {"end inside the data", record, record.size() - 1, false},
+        {"end inside the header", record, 6, false},
+        {"already at the end", record, 0, false},
+        {"malformed header", malformed, malformed.size(), false},
+    };
+    const std::string path = (std::filesystem::temp_directory_path() / "tumblemgr_streams_within.bin").string();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        {
+            CTxFileStream out(CZelString(path.c_str()), TX_FILESTREAM_CREATE);
+            ASSERT_EQ(c.bytes.size(), out.WriteDirect(static_cast<ZELDWORD>(c.bytes.size()), c.bytes.data()));
+        }
+        CTxMemoryStream memory(c.bytes.data(), static_cast<ZELDWORD>(c.bytes.size()), 0);
+        CTxFileStream file(CZelString(path.c_str()), TX_FILESTREAM_READ);
+        ASSERT_TRUE(file.IsValid());
+        for (CTxStream* stream : {static_cast<CTxStream*>(&memory), static_cast<CTxStream*>(&file)})
+        {
+            const ZELDWORD total = stream->ReadChunkHeaderWithin(c.end);
+            if (!c.read)
+            {
+                EXPECT_EQ(0u, total);
+                EXPECT_EQ(0u, stream->GetTotalBytesProcessed());
+                continue;
+            }
+            EXPECT_EQ(record.size(), total);
+            EXPECT_EQ(0x80000001u, stream->GetInputChunkTag());
+            EXPECT_STREQ("abc", stream->GetInputChunkName());
+            EXPECT_EQ(4u, stream->GetInputChunkDataSize());
+            EXPECT_EQ(record.size() - 4, stream->GetTotalBytesProcessed());
+            ZELDWORD value = 0;
+            EXPECT_EQ(4u, stream->ReadChunkData(&value));
+            EXPECT_EQ(7u, value);
+            EXPECT_EQ(0u, stream->ReadChunkHeaderWithin(c.end));
+        }
+        file.Close();
+    }
+    std::remove(path.c_str());
+}
