@@ -1,10 +1,11 @@
 #include "CZelPNewtonPolyVolume.h"
 
 #include <cmath>
+#include <vector>
 
 #include "ZelNewtonMatrix.h"
-#include "zelMemory.h"
 #include "zelVFace.h"
+#include "zelVVertexBuffer.h"
 #include "zelVVtx3List.h"
 #include "zelVVtxBufferLock.h"
 
@@ -28,6 +29,81 @@ bool SamePlane(const Plane4& a, const Plane4& b)
 void AddToTree(void* context, int count, const float* corners)
 {
     NewtonTreeCollisionAddFace(static_cast<const NewtonCollision*>(context), count, corners, 3 * sizeof(float), 1);
+}
+
+// The vertices faces of heap lists index, read under a read lock of their heap: the heap
+// holds its vertex block still only while locked. The faces of a volume come from one model,
+// whose lists share a heap, so one lock serves them all, taken at the first face and kept
+// until another heap's face or the end of the walk.
+class CornerReader
+{
+public:
+    // The list's vertices, the list on its heap (null: the caller reads the face's own).
+    const VTriple* Vertices(CZelVVtx3List* list)
+    {
+        CZelVVertexBuffer* heap = list->GetVertexHeap();
+        if (m_lock.GetHeap() != heap)
+        {
+            m_lock.Lock(heap, kReadAccess);
+            m_pList = nullptr;
+        }
+        if (m_pList != list)
+        {
+            m_pList = list;
+            m_pVertices = list->GetBufferVertices();
+        }
+        return m_pVertices;
+    }
+
+    void Unlock()
+    {
+        m_lock.Unlock();
+        m_pList = nullptr;
+    }
+
+private:
+    CZelVVtxBufferLock m_lock;
+    CZelVVtx3List* m_pList = nullptr;
+    const VTriple* m_pVertices = nullptr;
+};
+
+// The corners of one face placed by the matrix, three floats each, into corners; false (corners
+// undefined) when the face has no readable corners.
+bool PlaceCorners(CZelVFace* face, const float* matrix, CornerReader& reader, std::vector<float>& corners)
+{
+    const ZELDWORD indexCount = face->GetIndexCount();
+    const ZELDWORD cornerCount = indexCount > 0 ? indexCount : face->GetVertexCount();
+    if (cornerCount == 0)
+        return false;
+
+    const VTriple* vertices = face->GetVertices();
+    ZELDWORD vertexCount = face->GetVertexCount();
+    if (indexCount > 0)
+    {
+        CZelVVtx3List* list = face->GetVertexListObject();
+        if (list && list->GetVertexHeap())
+        {
+            vertices = reader.Vertices(list);
+            vertexCount = list->GetVtxCount();
+        }
+    }
+    const ZELWORD* indices = face->GetIndices();
+    if (!vertices || (indexCount > 0 && !indices))
+        return false;
+
+    corners.resize(std::size_t(cornerCount) * 3);
+    for (ZELDWORD k = 0; k < cornerCount; ++k)
+    {
+        const ZELDWORD index = indexCount > 0 ? indices[k] : k;
+        // Faces come from stored models: an index past the vertices must not read beyond them.
+        if (index >= vertexCount)
+            return false;
+        const VTriple placed = ZelNewtonMatrix::TransformPoint(vertices[index], matrix);
+        corners[3 * k] = placed.x;
+        corners[3 * k + 1] = placed.y;
+        corners[3 * k + 2] = placed.z;
+    }
+    return true;
 }
 
 } // namespace
@@ -70,64 +146,18 @@ void CZelPNewtonPolyVolume::ForEachPolygon(PFNPOLYGONSINK sink, void* context)
         return;
     bool coplanar = true;
     const Plane4 first = m_aFaces[0]->GetPlane();
+    CornerReader reader;
+    std::vector<float> corners;
     for (ZELDWORD i = 0; i < m_aFaces.GetSize(); ++i)
     {
         CZelVFace* face = m_aFaces[i];
         if (i > 0 && !SamePlane(face->GetPlane(), first))
             coplanar = false;
-        int count = 0;
-        float* corners = PlaceCorners(face, &count);
-        if (!corners)
+        if (!PlaceCorners(face, m_afMatrix, reader, corners))
             continue;
-        sink(context, count, corners);
-        zelFree(corners);
+        sink(context, static_cast<int>(corners.size() / 3), corners.data());
     }
+    reader.Unlock();
     if (coplanar)
         sink(context, 4, kDeepPolygon);
-}
-
-float* CZelPNewtonPolyVolume::PlaceCorners(CZelVFace* face, int* count)
-{
-    const ZELDWORD indexCount = face->GetIndexCount();
-    const ZELDWORD cornerCount = indexCount > 0 ? indexCount : face->GetVertexCount();
-    if (cornerCount == 0)
-        return nullptr;
-
-    // A face of a heap list reads the heap's vertex block, which holds still only while locked.
-    CZelVVtxBufferLock lock;
-    const VTriple* vertices = face->GetVertices();
-    ZELDWORD vertexCount = face->GetVertexCount();
-    if (indexCount > 0)
-    {
-        CZelVVtx3List* list = face->GetVertexListObject();
-        if (list && list->GetVertexHeap())
-        {
-            lock.Lock(list->GetVertexHeap(), kReadAccess);
-            vertices = list->GetBufferVertices();
-            vertexCount = list->GetVtxCount();
-        }
-    }
-    const ZELWORD* indices = face->GetIndices();
-    if (!vertices || (indexCount > 0 && !indices))
-        return nullptr;
-
-    auto* corners = static_cast<float*>(zelAllocateBuffer(cornerCount * 3 * sizeof(float), __FILE__, __LINE__));
-    if (!corners)
-        return nullptr;
-    for (ZELDWORD k = 0; k < cornerCount; ++k)
-    {
-        const ZELDWORD index = indexCount > 0 ? indices[k] : k;
-        // Faces come from stored models: an index past the vertices must not read beyond them.
-        if (index >= vertexCount)
-        {
-            zelFree(corners);
-            return nullptr;
-        }
-        const VTriple placed = ZelNewtonMatrix::TransformPoint(vertices[index], m_afMatrix);
-        corners[3 * k] = placed.x;
-        corners[3 * k + 1] = placed.y;
-        corners[3 * k + 2] = placed.z;
-    }
-    *count = static_cast<int>(cornerCount);
-    return corners;
 }

@@ -24,13 +24,11 @@ public:
 
     // Hands every polygon the tree is built from, in order, to the sink: each face's corners
     // placed by the matrix, then the deep polygon when the faces are coplanar. A face whose
-    // corners cannot all be read (no vertex array, an index past its end) is left out.
+    // corners cannot all be read (no vertex array, an index past its end) is left out. Faces
+    // over heap lists are read under a read lock of their heap, held from one such face to the
+    // next of the same heap while the walk lasts (the sink must not write-lock that heap).
     void ForEachPolygon(PFNPOLYGONSINK sink, void* context);
 
 private:
-    // The placed corners of one face into a buffer from zelAllocateBuffer (the caller frees it);
-    // null when the face has no readable corners.
-    float* PlaceCorners(CZelVFace* face, int* count);
-
     T_ZELArray<CZelVFace*> m_aFaces;
 };

@@ -4,6 +4,10 @@
 #include "CZelPNewtonPolyVolume.h"
 #include "PhysicsFixture.h"
 #include "zelVFace.h"
+#include "zelVVertexBuffer.h"
+#include "zelVVtx3List.h"
+#include "zelVVtx3List_Partition.h"
+#include "zelVideoInit.h"
 
 using namespace physics_test;
 
@@ -140,4 +144,76 @@ TEST_F(PolyVolume, BoxRestsOnAPlacedMesh)
     CZelPBody* box = MakeBox(2, 2, 2, 0, 6, 0, 1.0f, &owner);
     Run(2.0f);
     EXPECT_NEAR(Position(box).y, 3.0f, 0.05f);
+}
+
+TEST_F(PolyVolume, FacesOverHeapListsReadTheirOwnListsVertices)
+{
+    zelVideoInit();
+    // Two lists on one heap (after a few vertices of another list) and one on a heap of its
+    // own, each with its own corners: faces taking turns between them read the right ones.
+    CZelVVertexBuffer* shared = new CZelVVertexBuffer();
+    CZelVVertexBuffer* own = new CZelVVertexBuffer();
+    void* handle = nullptr;
+    shared->LoadVertices(nullptr, nullptr, nullptr, 5, &handle);
+    const std::vector<VTriple> low = {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}};
+    const std::vector<VTriple> high = {{0, 3, 0}, {0, 3, 2}, {2, 3, 2}};
+    const std::vector<VTriple> far = {{9, 1, 9}, {9, 1, 8}, {8, 1, 8}};
+    struct Source
+    {
+        CZelVVertexBuffer* heap;
+        const std::vector<VTriple>& corners;
+        CZelVVtx3List* list = nullptr;
+        CZelVVtx3List_Partition* partition = nullptr;
+    } sources[] = {{shared, low}, {shared, high}, {own, far}};
+    for (Source& source : sources)
+    {
+        source.list = new CZelVVtx3List(source.heap);
+        ASSERT_EQ(source.list->LoadVertices(source.corners.data(), nullptr, nullptr, ZELDWORD(source.corners.size())),
+                  1);
+        source.partition = new CZelVVtx3List_Partition(nullptr, source.list, 0, 0, 0, nullptr, nullptr);
+    }
+    struct FaceCase
+    {
+        int source;
+        std::vector<ZELWORD> indices;
+    } cases[] = {{0, {0, 1, 2}}, {1, {2, 1, 0}}, {0, {0, 2, 3}}, {0, {0, 1, 7}}, {2, {0, 1, 2}}, {1, {0, 1, 2}}};
+    T_ZELArray<CZelVFace*> faces;
+    Polygons expected;
+    for (const FaceCase& c : cases)
+    {
+        const Source& source = sources[c.source];
+        faces.Add(new CZelVFace(source.partition, ZELDWORD(c.indices.size()), c.indices.data(), 0, nullptr));
+        // An index past its list leaves the face out; the others are lifted by 1 in y.
+        if (c.indices.back() >= source.corners.size())
+            continue;
+        std::vector<float> polygon;
+        for (ZELWORD index : c.indices)
+            polygon.insert(polygon.end(),
+                           {source.corners[index].x, source.corners[index].y + 1, source.corners[index].z});
+        expected.push_back(polygon);
+    }
+    float lift[16];
+    Translation(lift, 0, 1, 0);
+    auto* volume = static_cast<CZelPNewtonPolyVolume*>(engine->CreatePolyVolume(faces, lift));
+    for (ZELDWORD i = 0; i < faces.GetSize(); ++i)
+        faces[i]->Release();
+    Polygons polygons;
+    volume->ForEachPolygon(&Collect, &polygons);
+    EXPECT_EQ(polygons, expected);
+    // The walk leaves no lock behind: each heap can be locked for writing at once.
+    for (CZelVVertexBuffer* heap : {shared, own})
+    {
+        EXPECT_EQ(heap->LockVertexBuffer(CZelVVertexBuffer::kLockWrite), 1);
+        heap->UnlockVertexBuffer();
+    }
+    volume->Release();
+
+    for (Source& source : sources)
+    {
+        source.partition->Release();
+        source.list->Release();
+    }
+    shared->Release();
+    own->Release();
+    zelVideoDestroy();
 }

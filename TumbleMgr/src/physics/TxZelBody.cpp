@@ -105,6 +105,23 @@ void BodyMoved(CZelPBody* body, const float*)
         data->body->SyncWorldObject();
 }
 
+// Each face's plane, computed as the face would compute its own: the faces of one partition
+// that follow one another share one read of its list.
+void CalculateFacePlanes(const T_ZELArray<CZelVFace*>& faces)
+{
+    T_ZELArray<CZelVFace*> run;
+    for (ZELDWORD i = 0; i < faces.GetSize(); ++i)
+    {
+        if (run.GetSize() != 0 && faces[i]->GetPartition() != run[0]->GetPartition())
+        {
+            CZelVFace::CalculatePlanes(run);
+            run.Clear();
+        }
+        run.Add(faces[i]);
+    }
+    CZelVFace::CalculatePlanes(run);
+}
+
 void RefuseObject(CTxWorldObject* object, const char* what)
 {
     CTxWorldObject::Log(TX_MSG_WARNING, "Physics: \"%s\" gets no body: %s\n", object->GetName(), what);
@@ -208,12 +225,15 @@ void CTxZelBody::AddVolume(CTxPolyVolume* volume)
         return;
     volume->EnsureFaceList();
     T_ZELArray<CZelVFace*> faces;
+    // The planes are computed below, those of a partition's faces under one lock of its heap.
+    const Plane4 computedBelow{0.0f, 0.0f, 0.0f, 0.0f};
     for (std::uint32_t i = 0; i < volume->GetCollisionFaceCount(); ++i)
     {
         const TxPolyCollisionFace face = volume->GetCollisionFace(i);
         if (face.partition != nullptr && face.indices != nullptr && face.indexCount >= 3)
-            faces.Add(new CZelVFace(face.partition, face.indexCount, face.indices, 0, nullptr));
+            faces.Add(new CZelVFace(face.partition, face.indexCount, face.indices, 0, &computedBelow));
     }
+    CalculateFacePlanes(faces);
     // The faces are in world space and the engine body carries the unscaled object matrix.
     float unscaled[16], placement[16];
     Unscaled(m_pObject->GetMatrix(), unscaled);

@@ -139,6 +139,10 @@ void TreeCollision::addFace(int vertexCount, const float* vertices, int strideIn
 {
     if (!m_building || vertexCount < 3 || !vertices || strideInBytes < int(3 * sizeof(float))) return;
     m_faceCounts.push_back(vertexCount);
+    if (strideInBytes == int(3 * sizeof(float))) {
+        m_faceCorners.insert(m_faceCorners.end(), vertices, vertices + 3 * std::size_t(vertexCount));
+        return;
+    }
     for (int i = 0; i < vertexCount; ++i) {
         float p[3];
         std::memcpy(p, reinterpret_cast<const char*>(vertices) + std::size_t(i) * strideInBytes, sizeof p);
