@@ -151,7 +151,8 @@ void CZelPNewtonPolyVolume::ForEachPolygon(PFNPOLYGONSINK sink, void* context)
     for (ZELDWORD i = 0; i < m_aFaces.GetSize(); ++i)
     {
         CZelVFace* face = m_aFaces[i];
-        if (i > 0 && !SamePlane(face->GetPlane(), first))
+        // Once two faces differ, no plane is needed any more: a stale one stays unread.
+        if (coplanar && i > 0 && !SamePlane(face->GetPlane(), first))
             coplanar = false;
         if (!PlaceCorners(face, m_afMatrix, reader, corners))
             continue;

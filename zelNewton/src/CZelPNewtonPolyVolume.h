@@ -27,6 +27,7 @@ public:
     // corners cannot all be read (no vertex array, an index past its end) is left out. Faces
     // over heap lists are read under a read lock of their heap, held from one such face to the
     // next of the same heap while the walk lasts (the sink must not write-lock that heap).
+    // Planes are read (a stale one computed) only until two faces are found in different planes.
     void ForEachPolygon(PFNPOLYGONSINK sink, void* context);
 
 private:

@@ -43,6 +43,8 @@ Polygons PolygonsOf(CZelPNewtonEngine* engine, std::vector<CZelVFace*> faces, co
     return polygons;
 }
 
+const Plane4 kNoPlane{0, 0, 0, 0};
+
 const std::vector<VTriple> kSquare = {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}};
 
 } // namespace
@@ -172,6 +174,31 @@ TEST_F(PolyVolume, FacesOverHeapListsReadTheirOwnListsVertices)
                   1);
         source.partition = new CZelVVtx3List_Partition(nullptr, source.list, 0, 0, 0, nullptr, nullptr);
     }
+    // Planes left stale are read where they decide the deep polygon: two faces of the low list
+    // lie in one plane, a face of each list do not.
+    struct PlaneCase
+    {
+        const char* name;
+        int second;
+        size_t polygons;
+    } planeCases[] = {{"one plane", 0, 3}, {"two planes", 1, 2}};
+    for (const PlaneCase& c : planeCases)
+    {
+        SCOPED_TRACE(c.name);
+        const ZELWORD indices[3] = {0, 1, 2};
+        T_ZELArray<CZelVFace*> stale;
+        stale.Add(new CZelVFace(sources[0].partition, 3, indices, 0, &kNoPlane));
+        stale.Add(new CZelVFace(sources[c.second].partition, 3, indices, 0, &kNoPlane));
+        CZelVFace::MarkPlanesStale(stale);
+        CZelPVolume* volume = engine->CreatePolyVolume(stale, nullptr);
+        for (ZELDWORD i = 0; i < stale.GetSize(); ++i)
+            stale[i]->Release();
+        Polygons polygons;
+        static_cast<CZelPNewtonPolyVolume*>(volume)->ForEachPolygon(&Collect, &polygons);
+        EXPECT_EQ(polygons.size(), c.polygons);
+        volume->Release();
+    }
+
     struct FaceCase
     {
         int source;

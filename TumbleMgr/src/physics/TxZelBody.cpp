@@ -105,23 +105,6 @@ void BodyMoved(CZelPBody* body, const float*)
         data->body->SyncWorldObject();
 }
 
-// Each face's plane, computed as the face would compute its own: the faces of one partition
-// that follow one another share one read of its list.
-void CalculateFacePlanes(const T_ZELArray<CZelVFace*>& faces)
-{
-    T_ZELArray<CZelVFace*> run;
-    for (ZELDWORD i = 0; i < faces.GetSize(); ++i)
-    {
-        if (run.GetSize() != 0 && faces[i]->GetPartition() != run[0]->GetPartition())
-        {
-            CZelVFace::CalculatePlanes(run);
-            run.Clear();
-        }
-        run.Add(faces[i]);
-    }
-    CZelVFace::CalculatePlanes(run);
-}
-
 void RefuseObject(CTxWorldObject* object, const char* what)
 {
     CTxWorldObject::Log(TX_MSG_WARNING, "Physics: \"%s\" gets no body: %s\n", object->GetName(), what);
@@ -225,15 +208,16 @@ void CTxZelBody::AddVolume(CTxPolyVolume* volume)
         return;
     volume->EnsureFaceList();
     T_ZELArray<CZelVFace*> faces;
-    // The planes are computed below, those of a partition's faces under one lock of its heap.
-    const Plane4 computedBelow{0.0f, 0.0f, 0.0f, 0.0f};
+    // The planes are left to their first reader: the engine reads them only while it still
+    // finds the faces in one plane, which few meshes are past their first faces.
+    const Plane4 stale{0.0f, 0.0f, 0.0f, 0.0f};
     for (std::uint32_t i = 0; i < volume->GetCollisionFaceCount(); ++i)
     {
         const TxPolyCollisionFace face = volume->GetCollisionFace(i);
         if (face.partition != nullptr && face.indices != nullptr && face.indexCount >= 3)
-            faces.Add(new CZelVFace(face.partition, face.indexCount, face.indices, 0, &computedBelow));
+            faces.Add(new CZelVFace(face.partition, face.indexCount, face.indices, 0, &stale));
     }
-    CalculateFacePlanes(faces);
+    CZelVFace::MarkPlanesStale(faces);
     // The faces are in world space and the engine body carries the unscaled object matrix.
     float unscaled[16], placement[16];
     Unscaled(m_pObject->GetMatrix(), unscaled);
