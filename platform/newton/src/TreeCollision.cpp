@@ -268,6 +268,13 @@ class CornerNumbers {
 public:
     int numberOf(const btVector3& corner)
     {
+        // A corner met again bit for bit that took a number of its own has it still: no corner
+        // numbered since lies within the weld of it, since such a corner would have found it
+        // (the cells and the distance are symmetric) and taken its number. Most corners are
+        // shared by several triangles, and this spares them the search of 27 cells.
+        const Bits bits = bitsOf(corner);
+        const auto again = m_own.find(bits);
+        if (again != m_own.end()) return again->second;
         // Coordinates beyond this many cells are left unmatched (their own number).
         constexpr btScalar kMaxCells = btScalar(1e12);
         Cell cell;
@@ -289,11 +296,27 @@ public:
             }
         }
         m_cells[cell].push_back({corner, m_count});
+        m_own.emplace(bits, m_count);
         return m_count++;
     }
     int count() const { return m_count; }
 
 private:
+    using Bits = std::array<std::uint32_t, 3>;
+    struct BitsHash {
+        std::size_t operator()(const Bits& b) const
+        {
+            return std::size_t(b[0] * 73856093u ^ b[1] * 19349663u ^ b[2] * 83492791u);
+        }
+    };
+    static Bits bitsOf(const btVector3& corner)
+    {
+        static_assert(sizeof(btScalar) == sizeof(std::uint32_t), "a corner's bits are three floats");
+        Bits bits;
+        std::memcpy(bits.data(), corner.m_floats, sizeof bits);
+        return bits;
+    }
+
     using Cell = std::array<std::int64_t, 3>;
     struct CellHash {
         std::size_t operator()(const Cell& c) const
@@ -307,6 +330,8 @@ private:
         int number;
     };
     std::unordered_map<Cell, std::vector<Numbered>, CellHash> m_cells;
+    // The corners that took a number of their own, by their bits.
+    std::unordered_map<Bits, int, BitsHash> m_own;
     int m_count = 0;
 };
 
