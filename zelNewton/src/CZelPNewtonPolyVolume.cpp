@@ -7,6 +7,7 @@
 #include "zelVFace.h"
 #include "zelVVertexBuffer.h"
 #include "zelVVtx3List.h"
+#include "zelVVtx3List_Partition.h"
 #include "zelVVtxBufferLock.h"
 
 namespace
@@ -106,7 +107,49 @@ bool PlaceCorners(CZelVFace* face, const float* matrix, CornerReader& reader, st
     return true;
 }
 
+// The corners of a face over the partition, placed by the matrix, into corners; false (corners
+// undefined) when they cannot all be read. What PlaceCorners does for a face made from the
+// record: a face over a partition reads its list on a heap, and has no corners of its own.
+bool PlaceRecordCorners(CZelVVtx3List_Partition* partition, const ZELWORD* indices, ZELDWORD count, const float* matrix,
+                        CornerReader& reader, std::vector<float>& corners)
+{
+    CZelVVtx3List* list = partition->GetVtx3List();
+    if (!list || !list->GetVertexHeap())
+        return false;
+    const VTriple* vertices = reader.Vertices(list);
+    const ZELDWORD vertexCount = list->GetVtxCount();
+    if (!vertices)
+        return false;
+    corners.resize(std::size_t(count) * 3);
+    for (ZELDWORD k = 0; k < count; ++k)
+    {
+        const ZELDWORD index = indices[k];
+        // Faces come from stored models: an index past the vertices must not read beyond them.
+        if (index >= vertexCount)
+            return false;
+        const VTriple placed = ZelNewtonMatrix::TransformPoint(vertices[index], matrix);
+        corners[3 * k] = placed.x;
+        corners[3 * k + 1] = placed.y;
+        corners[3 * k + 2] = placed.z;
+    }
+    return true;
+}
+
 } // namespace
+
+CZelPNewtonPolyVolume::CZelPNewtonPolyVolume(const NewtonWorld* world, const ZelPMeshFace* faces, ZELDWORD count,
+                                             const float* matrix)
+    : CZelPNewtonVolume(world, matrix)
+{
+    for (ZELDWORD i = 0; faces && i < count; ++i)
+    {
+        const ZelPMeshFace& face = faces[i];
+        if (!face.partition || !face.indices || face.indexCount < 3)
+            continue;
+        m_Records.push_back({face.partition, m_Indices.size(), face.indexCount});
+        m_Indices.insert(m_Indices.end(), face.indices, face.indices + face.indexCount);
+    }
+}
 
 CZelPNewtonPolyVolume::CZelPNewtonPolyVolume(const NewtonWorld* world, T_ZELArray<CZelVFace*>& faces,
                                              const float* matrix)
@@ -127,9 +170,35 @@ CZelPNewtonPolyVolume::~CZelPNewtonPolyVolume()
         m_aFaces[i]->Release();
 }
 
+ZELDWORD CZelPNewtonPolyVolume::FaceCount() const
+{
+    return m_Records.empty() ? m_aFaces.GetSize() : static_cast<ZELDWORD>(m_Records.size());
+}
+
+Plane4 CZelPNewtonPolyVolume::PlaneOf(ZELDWORD i) const
+{
+    if (m_Records.empty())
+        return m_aFaces[i]->GetPlane();
+    // The face's own computation of its plane, so that both kinds decide the deep polygon alike.
+    const Record& record = m_Records[i];
+    CZelVFace* face = new CZelVFace(record.partition, record.count, &m_Indices[record.first], 0, nullptr);
+    const Plane4 plane = face->GetPlane();
+    face->Release();
+    return plane;
+}
+
+template <class Reader>
+bool CZelPNewtonPolyVolume::PlaceCornersOf(ZELDWORD i, Reader& reader, std::vector<float>& corners) const
+{
+    if (m_Records.empty())
+        return PlaceCorners(m_aFaces[i], m_afMatrix, reader, corners);
+    const Record& record = m_Records[i];
+    return PlaceRecordCorners(record.partition, &m_Indices[record.first], record.count, m_afMatrix, reader, corners);
+}
+
 NewtonCollision* CZelPNewtonPolyVolume::CreateCollision()
 {
-    if (m_aFaces.GetSize() == 0)
+    if (FaceCount() == 0)
         return nullptr;
     NewtonCollision* tree = NewtonCreateTreeCollision(m_pWorld, nullptr);
     if (!tree)
@@ -142,19 +211,19 @@ NewtonCollision* CZelPNewtonPolyVolume::CreateCollision()
 
 void CZelPNewtonPolyVolume::ForEachPolygon(PFNPOLYGONSINK sink, void* context)
 {
-    if (m_aFaces.GetSize() == 0)
+    const ZELDWORD count = FaceCount();
+    if (count == 0)
         return;
     bool coplanar = true;
-    const Plane4 first = m_aFaces[0]->GetPlane();
+    const Plane4 first = PlaneOf(0);
     CornerReader reader;
     std::vector<float> corners;
-    for (ZELDWORD i = 0; i < m_aFaces.GetSize(); ++i)
+    for (ZELDWORD i = 0; i < count; ++i)
     {
-        CZelVFace* face = m_aFaces[i];
         // Once two faces differ, no plane is needed any more: a stale one stays unread.
-        if (coplanar && i > 0 && !SamePlane(face->GetPlane(), first))
+        if (coplanar && i > 0 && !SamePlane(PlaneOf(i), first))
             coplanar = false;
-        if (!PlaceCorners(face, m_afMatrix, reader, corners))
+        if (!PlaceCornersOf(i, reader, corners))
             continue;
         sink(context, static_cast<int>(corners.size() / 3), corners.data());
     }

@@ -2,10 +2,17 @@
 //
 // Each face becomes one polygon of a tree collision. A mesh whose faces all lie in one plane gets
 // one more polygon far below the level, so that the tree never collapses to a flat slab.
+//
+// The faces are either face objects or records of faces over partitions (ZelPMeshFace), which
+// make the same mesh as faces made from them without a face object each: a record's plane is
+// computed, through a face made for the moment, only where the deep polygon depends on it.
 #pragma once
+
+#include <vector>
 
 #include "CZelPNewtonVolume.h"
 #include "zelArray.h"
+#include "zelPhysicsEngine.h"
 
 class CZelVFace;
 
@@ -17,6 +24,10 @@ public:
 
     // Holds a reference to each face (null entries are left out).
     CZelPNewtonPolyVolume(const NewtonWorld* world, T_ZELArray<CZelVFace*>& faces, const float* matrix);
+    // Copies the records' indices (entries without partition, without indices or of fewer than
+    // three corners are left out). The partitions are not held: like a face's, each must outlive
+    // the volume.
+    CZelPNewtonPolyVolume(const NewtonWorld* world, const ZelPMeshFace* faces, ZELDWORD count, const float* matrix);
     ~CZelPNewtonPolyVolume() override;
 
     // The tree of the faces; null without faces.
@@ -31,5 +42,20 @@ public:
     void ForEachPolygon(PFNPOLYGONSINK sink, void* context);
 
 private:
+    // A face given as a record: its corners are m_Indices[first] onwards.
+    struct Record
+    {
+        CZelVVtx3List_Partition* partition;
+        std::size_t first;
+        ZELDWORD count;
+    };
+
+    ZELDWORD FaceCount() const;
+    Plane4 PlaneOf(ZELDWORD i) const;
+    template <class Reader>
+    bool PlaceCornersOf(ZELDWORD i, Reader& reader, std::vector<float>& corners) const;
+
     T_ZELArray<CZelVFace*> m_aFaces;
+    std::vector<Record> m_Records;
+    std::vector<ZELWORD> m_Indices;
 };
