@@ -41,6 +41,8 @@ class KeptBoxes {
 public:
     void use(const std::shared_ptr<btBoxShape>& box)
     {
+        // Bodies come in runs of one size (a level's dominoes).
+        if (!m_boxes.empty() && m_boxes.front() == box) return;
         auto found = std::find(m_boxes.begin(), m_boxes.end(), box);
         if (found == m_boxes.end()) {
             if (m_boxes.size() == std::size_t(tuning::kBoxShapesKept)) m_boxes.pop_back();
