@@ -266,6 +266,14 @@ namespace {
 // corner's match lies in its own cell or a neighbouring one.
 class CornerNumbers {
 public:
+    // Room for the corners of this many triangles, so that the tables grow no more.
+    explicit CornerNumbers(std::size_t triangles)
+    {
+        m_own.reserve(triangles);
+        m_cells.reserve(triangles);
+        m_known.reserve(triangles);
+    }
+
     int numberOf(const btVector3& corner)
     {
         // A corner met again bit for bit that took a number of its own has it still: no corner
@@ -289,13 +297,21 @@ public:
                 for (int dz = -1; dz <= 1; ++dz) {
                     auto found = m_cells.find({cell[0] + dx, cell[1] + dy, cell[2] + dz});
                     if (found == m_cells.end()) continue;
-                    for (const Numbered& known : found->second) {
+                    for (int at = found->second.first; at >= 0; at = m_known[std::size_t(at)].next) {
+                        const Numbered& known = m_known[std::size_t(at)];
                         if (known.corner.distance2(corner) <= reach2) return known.number;
                     }
                 }
             }
         }
-        m_cells[cell].push_back({corner, m_count});
+        // Appended to its cell's run, which is searched in the order the corners came.
+        const int at = int(m_known.size());
+        m_known.push_back({corner, m_count, -1});
+        const auto [run, fresh] = m_cells.try_emplace(cell, Run{at, at});
+        if (!fresh) {
+            m_known[std::size_t(run->second.last)].next = at;
+            run->second.last = at;
+        }
         m_own.emplace(bits, m_count);
         return m_count++;
     }
@@ -325,11 +341,17 @@ private:
                                std::uint64_t(c[2]) * 83492791u);
         }
     };
+    // The corners with a number of their own, each cell's a run linked by next (-1 ends it).
     struct Numbered {
         btVector3 corner;
         int number;
+        int next;
     };
-    std::unordered_map<Cell, std::vector<Numbered>, CellHash> m_cells;
+    struct Run {
+        int first, last;
+    };
+    std::vector<Numbered> m_known;
+    std::unordered_map<Cell, Run, CellHash> m_cells;
     // The corners that took a number of their own, by their bits.
     std::unordered_map<Bits, int, BitsHash> m_own;
     int m_count = 0;
@@ -435,7 +457,7 @@ bool valleyCorner(const Triangles& triangles, const std::vector<Side>& sides, co
 
 void TreeMesh::markInternalFeatures()
 {
-    CornerNumbers numbers;
+    CornerNumbers numbers(m_triangleShapes.size());
     std::vector<std::array<int, 3>> corners(m_triangleShapes.size());
     std::vector<Side> sides;
     sides.reserve(3 * m_triangleShapes.size());
