@@ -146,7 +146,7 @@ void CTxWorldObjectGroup::PrepareLuaEvents()
     m_nPreparedEvents = 0;
     for (int event = 0; event < GROUP_EVENT_COUNT; ++event)
     {
-        m_LuaEventNames[event] = prefix + kGroupEventNames[event];
+        TxKeepScriptProcName(m_LuaEventNames[event], prefix, kGroupEventNames[event]);
         if (L != nullptr && ZelLuaIsFunc(L, m_LuaEventNames[event].GetString()))
             m_nPreparedEvents |= 1u << event;
     }

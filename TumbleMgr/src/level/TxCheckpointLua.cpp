@@ -139,7 +139,7 @@ void CTxCheckpoint::PushLuaSelf(lua_State* L)
 void CTxCheckpoint::OnSimulationBegin()
 {
     PrepareLuaEvents();
-    m_AnimationDoneHandler = TxGetScriptProcPrefix(this) + kAnimationDoneEvent;
+    TxKeepScriptProcName(m_AnimationDoneHandler, TxGetScriptProcPrefix(this), kAnimationDoneEvent);
     lua_State* L = TxGetLuaState(TX_DOMINO_SET_STATE);
     m_bAnimationDoneHandler = L != nullptr && ZelLuaIsFunc(L, m_AnimationDoneHandler.GetString()) ? 1 : 0;
 

@@ -4,6 +4,7 @@
 #include "TxScriptBridge.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "TumbleMgr.h"
@@ -48,6 +49,27 @@ CZelString TxGetScriptProcPrefix(const void* object)
     char text[40];
     std::snprintf(text, sizeof(text), "TX%lx_", static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(object)));
     return CZelString(text);
+}
+
+void TxKeepScriptProcName(CZelString& name, const CZelString& prefix, const char* event)
+{
+    const char* current = name.GetString();
+    const std::size_t prefixLength = static_cast<std::size_t>(prefix.GetLength());
+    if (std::strncmp(current, prefix.GetString(), prefixLength) == 0 && std::strcmp(current + prefixLength, event) == 0)
+        return;
+    // Composed in place and copied once: a handler name is a prefix of some twenty characters
+    // and an event's name.
+    constexpr std::size_t kComposedCapacity = 128;
+    const std::size_t eventLength = std::strlen(event);
+    if (prefixLength + eventLength >= kComposedCapacity)
+    {
+        name = prefix + event;
+        return;
+    }
+    char text[kComposedCapacity];
+    std::memcpy(text, prefix.GetString(), prefixLength);
+    std::memcpy(text + prefixLength, event, eventLength + 1);
+    name = text;
 }
 
 CZelString TxMassageScriptContent(const CZelString& text, const CZelString& prefix)

@@ -59,7 +59,7 @@ void CTxWorldObject::PrepareLuaEvents()
     m_nPreparedEvents = 0;
     for (int event = 0; event < LUA_EVENT_COUNT; ++event)
     {
-        m_LuaEventNames[event] = prefix + kEventNames[event];
+        TxKeepScriptProcName(m_LuaEventNames[event], prefix, kEventNames[event]);
         if (L != nullptr && ZelLuaIsFunc(L, m_LuaEventNames[event].GetString()))
             m_nPreparedEvents |= 1u << event;
     }
