@@ -33,9 +33,10 @@ public:
 
 protected:
     // Register's steps 1 to 5; leaves the method table and then the metatable on the stack and
-    // returns the method table's index.
+    // returns the method table's index. The method table is made with room for methodCount
+    // methods beside "new", so filling it never grows it.
     static int BeginRegister(lua_State* L, const char* className, lua_CFunction construct, lua_CFunction collect,
-                             lua_CFunction toString);
+                             lua_CFunction toString, int methodCount);
     static int PushObject(lua_State* L, void* object, const char* className, bool luaOwned);
     static void* CheckObject(lua_State* L, int index, const char* className);
     // The object behind argument 1 of a method closure (upvalue 2 is the class metatable); raises
@@ -62,7 +63,10 @@ public:
 
     static void Register(lua_State* L)
     {
-        const int methods = BeginRegister(L, T::luaclassName, &Construct, &Collect, &ToString);
+        int count = 0;
+        for (const LuaRegType* entry = T::luamethods; entry->name != nullptr; ++entry)
+            ++count;
+        const int methods = BeginRegister(L, T::luaclassName, &Construct, &Collect, &ToString, count);
         for (const LuaRegType* entry = T::luamethods; entry->name != nullptr; ++entry)
         {
             lua_pushlightuserdata(L, const_cast<LuaRegType*>(entry));

@@ -19,6 +19,16 @@ class CZelPJoint;
 class CZelPMaterial;
 class CZelPVolume;
 class CZelVFace;
+class CZelVVtx3List_Partition;
+
+// One face of a mesh volume: indexCount corners, each the index of a vertex of the partition's
+// vertex list, counted from the list's first vertex.
+struct ZelPMeshFace
+{
+    CZelVVtx3List_Partition* partition;
+    ZELDWORD indexCount;
+    const ZELWORD* indices;
+};
 
 // Called for each contact point of two touching bodies whose materials carry the engine's contact
 // handling. Nonzero keeps the contact; 0 makes the solver ignore it for this step.
@@ -85,6 +95,10 @@ public:
     virtual CZelPVolume* CreateCylinderVolume(const float* matrix) = 0;
     // A static triangle mesh from video-engine faces, placed by the matrix.
     virtual CZelPVolume* CreatePolyVolume(T_ZELArray<CZelVFace*>& faces, const float* matrix) = 0;
+    // The mesh CreatePolyVolume makes of faces over partitions made from these records, without
+    // making the faces: the indices are copied, the partitions held (entries without partition,
+    // without indices or of fewer than three corners are left out).
+    virtual CZelPVolume* CreateMeshVolume(const ZelPMeshFace* faces, ZELDWORD count, const float* matrix) = 0;
     // Angles in radians; 0 for both leaves the cone free. The pin is the cone's axis.
     virtual CZelPJoint* CreateBallAndSocketJoint(CZelPBody* body0, CZelPBody* body1, const VTriple& pivot,
                                                  float maxConeAngle, float maxTwistAngle, const VTriple& pin,

@@ -371,6 +371,9 @@ protected:
     CZelVVtx3List* FindMatchingList(const CZelVModel* unused, const CZelVVtx3List* list) const;
 
 private:
+    // The destructor's first step: owed normals and tangents of the heaps that go with the model
+    // are dropped unwritten (zelVModel.cpp).
+    void DropOwedDirections();
     // FindClosestPolygon without octree, matrix, subdivision name or collecting: the same answer,
     // with subdivisions holding the ray's origin searched last for nearer faces only.
     int FindNearestOutsideFirst(const ZelFindPolyIn& query, ZelFindPolyResult& result);

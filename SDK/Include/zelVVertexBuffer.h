@@ -92,6 +92,9 @@ public:
     void DeferDirections(CZelVVtx3List_Partition* partition);
     void CancelDeferredDirections(CZelVVtx3List_Partition* partition);
     void ResolveDeferredDirections();
+    // Unregisters every owed partition of the chain without having it write: for the holder of
+    // the heap's last reference, about to let it go, when nobody is left to read them.
+    void DropDeferredDirections();
     // Take or release one lock on the vertex part (or the index part) of the whole chain; 1 when
     // granted. A vertex lock needs flags with bit 1 or bit 2 set; an index lock accepts any
     // flags on a free index part.

@@ -701,7 +701,7 @@ private:
     ETXCollisionSound m_eCollisionSound;
     T_ZELArray<CTxVolume*> m_Volumes;            // owned
     void* m_hScriptModule = nullptr;             // not owned
-    CZelString m_LuaEventNames[LUA_EVENT_COUNT]; // as of the last preparation
+    CZelString m_LuaEventNames[LUA_EVENT_COUNT]; // of the handlers found by the last preparation
     T_ZELArray<CTxObject*> m_ReleaseAfterScript; // one reference each
     void* (*m_pfnDestructionProc)(void*) = nullptr;
     // Steps of Action before the script events.

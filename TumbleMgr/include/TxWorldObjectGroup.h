@@ -287,7 +287,7 @@ private:
     template <class Push> void CallLuaEvent(ETxGroupLuaEvent event, Push push);
     // Each member's script method of that name, with the arguments of this call.
     int ForEachMember(lua_State* L, int (CTxWorldObject::*method)(lua_State*));
-    CZelString m_LuaEventNames[GROUP_EVENT_COUNT];
+    CZelString m_LuaEventNames[GROUP_EVENT_COUNT]; // of the handlers found by the last preparation
     std::uint32_t m_nPreparedEvents = 0;
     T_ZELArray<std::int32_t> m_TimerIds;
     T_ZELArray<float> m_TimerDue;

@@ -204,6 +204,11 @@ CZelPVolume* CZelPNewtonEngine::CreatePolyVolume(T_ZELArray<CZelVFace*>& faces, 
     return new CZelPNewtonPolyVolume(m_pWorld, faces, matrix);
 }
 
+CZelPVolume* CZelPNewtonEngine::CreateMeshVolume(const ZelPMeshFace* faces, ZELDWORD count, const float* matrix)
+{
+    return new CZelPNewtonPolyVolume(m_pWorld, faces, count, matrix);
+}
+
 CZelPJoint* CZelPNewtonEngine::CreateBallAndSocketJoint(CZelPBody* body0, CZelPBody* body1, const VTriple& pivot,
                                                         float maxConeAngle, float maxTwistAngle, const VTriple& pin,
                                                         int collide)

@@ -42,6 +42,7 @@ public:
     CZelPVolume* CreateSphereVolume(const float* matrix) override;
     CZelPVolume* CreateCylinderVolume(const float* matrix) override;
     CZelPVolume* CreatePolyVolume(T_ZELArray<CZelVFace*>& faces, const float* matrix) override;
+    CZelPVolume* CreateMeshVolume(const ZelPMeshFace* faces, ZELDWORD count, const float* matrix) override;
     CZelPJoint* CreateBallAndSocketJoint(CZelPBody* body0, CZelPBody* body1, const VTriple& pivot, float maxConeAngle,
                                          float maxTwistAngle, const VTriple& pin, int collide) override;
     CZelPJoint* CreateHingeJoint(CZelPBody* body0, CZelPBody* body1, const VTriple& pivot, const VTriple& axis,

@@ -1,9 +1,15 @@
 // The triangle-mesh volume: which polygons its tree gets, and a body resting on it.
+#include <algorithm>
 #include <vector>
 
 #include "CZelPNewtonPolyVolume.h"
 #include "PhysicsFixture.h"
+#include "zelMemory.h"
 #include "zelVFace.h"
+#include "zelVVertexBuffer.h"
+#include "zelVVtx3List.h"
+#include "zelVVtx3List_Partition.h"
+#include "zelVideoInit.h"
 
 using namespace physics_test;
 
@@ -38,6 +44,8 @@ Polygons PolygonsOf(CZelPNewtonEngine* engine, std::vector<CZelVFace*> faces, co
     volume->Release();
     return polygons;
 }
+
+const Plane4 kNoPlane{0, 0, 0, 0};
 
 const std::vector<VTriple> kSquare = {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}};
 
@@ -140,4 +148,203 @@ TEST_F(PolyVolume, BoxRestsOnAPlacedMesh)
     CZelPBody* box = MakeBox(2, 2, 2, 0, 6, 0, 1.0f, &owner);
     Run(2.0f);
     EXPECT_NEAR(Position(box).y, 3.0f, 0.05f);
+}
+
+namespace
+{
+
+// Faces over partitions of lists with their own corners: two lists on one heap (after a few
+// vertices of another list), one on a heap of its own, and one of plain arrays without heap.
+class HeapPolyVolume : public PhysicsFixture
+{
+protected:
+    enum
+    {
+        kLow,
+        kHigh,
+        kFar,
+        kPlain
+    };
+
+    struct Source
+    {
+        std::vector<VTriple> corners;
+        CZelVVtx3List* list = nullptr;
+        CZelVVtx3List_Partition* partition = nullptr;
+    };
+
+    void SetUp() override
+    {
+        PhysicsFixture::SetUp();
+        zelVideoInit();
+        shared = new CZelVVertexBuffer();
+        own = new CZelVVertexBuffer();
+        void* handle = nullptr;
+        shared->LoadVertices(nullptr, nullptr, nullptr, 5, &handle);
+        sources[kLow].corners = {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}};
+        sources[kHigh].corners = {{0, 3, 0}, {0, 3, 2}, {2, 3, 2}};
+        sources[kFar].corners = {{9, 1, 9}, {9, 1, 8}, {8, 1, 8}};
+        sources[kPlain].corners = {{0, 0, 0}, {0, 0, 5}, {5, 0, 5}};
+        CZelVVertexBuffer* heaps[] = {shared, shared, own, nullptr};
+        for (int i = 0; i < 4; ++i)
+        {
+            Source& source = sources[i];
+            source.list = new CZelVVtx3List(heaps[i]);
+            const ZELDWORD count = ZELDWORD(source.corners.size());
+            if (heaps[i])
+            {
+                ASSERT_EQ(source.list->LoadVertices(source.corners.data(), nullptr, nullptr, count), 1);
+            }
+            else
+            {
+                auto* plain = static_cast<VTriple*>(zelAllocateBuffer(count * sizeof(VTriple), __FILE__, __LINE__));
+                std::copy(source.corners.begin(), source.corners.end(), plain);
+                source.list->SetVtxAry(plain);
+                source.list->SetVtxCount(count);
+            }
+            source.partition = new CZelVVtx3List_Partition(nullptr, source.list, 0, 0, 0, nullptr, nullptr);
+        }
+    }
+
+    void TearDown() override
+    {
+        for (Source& source : sources)
+        {
+            if (source.partition)
+                source.partition->Release();
+            if (source.list)
+                source.list->Release();
+        }
+        shared->Release();
+        own->Release();
+        zelVideoDestroy();
+        PhysicsFixture::TearDown();
+    }
+
+    // The polygons of a volume made from faces over the sources, or from records of the same.
+    Polygons MeshOf(const std::vector<std::pair<int, std::vector<ZELWORD>>>& faces, bool records,
+                    const float* matrix = nullptr)
+    {
+        CZelPVolume* volume = nullptr;
+        if (records)
+        {
+            std::vector<ZelPMeshFace> list;
+            for (const auto& face : faces)
+                list.push_back({sources[face.first].partition, ZELDWORD(face.second.size()), face.second.data()});
+            volume = engine->CreateMeshVolume(list.data(), ZELDWORD(list.size()), matrix);
+        }
+        else
+        {
+            T_ZELArray<CZelVFace*> list;
+            for (const auto& face : faces)
+                list.Add(new CZelVFace(sources[face.first].partition, ZELDWORD(face.second.size()), face.second.data(),
+                                       0, nullptr));
+            volume = engine->CreatePolyVolume(list, matrix);
+            for (ZELDWORD i = 0; i < list.GetSize(); ++i)
+                list[i]->Release();
+        }
+        Polygons polygons;
+        static_cast<CZelPNewtonPolyVolume*>(volume)->ForEachPolygon(&Collect, &polygons);
+        volume->Release();
+        return polygons;
+    }
+
+    CZelVVertexBuffer* shared = nullptr;
+    CZelVVertexBuffer* own = nullptr;
+    Source sources[4];
+};
+
+} // namespace
+
+TEST_F(HeapPolyVolume, FacesReadTheirOwnListsVertices)
+{
+    // Faces taking turns between the lists read the right ones; an index past its list and a
+    // list without heap leave the face out. The others are lifted by 1 in y.
+    const std::vector<std::pair<int, std::vector<ZELWORD>>> faces = {
+        {kLow, {0, 1, 2}}, {kHigh, {2, 1, 0}},  {kLow, {0, 2, 3}}, {kLow, {0, 1, 7}},
+        {kFar, {0, 1, 2}}, {kPlain, {0, 1, 2}}, {kHigh, {0, 1, 2}}};
+    Polygons expected;
+    for (const auto& face : faces)
+    {
+        const Source& source = sources[face.first];
+        if (face.first == kPlain || face.second.back() >= source.corners.size())
+            continue;
+        std::vector<float> polygon;
+        for (ZELWORD index : face.second)
+            polygon.insert(polygon.end(),
+                           {source.corners[index].x, source.corners[index].y + 1, source.corners[index].z});
+        expected.push_back(polygon);
+    }
+    float lift[16];
+    Translation(lift, 0, 1, 0);
+    for (bool records : {false, true})
+    {
+        SCOPED_TRACE(records ? "records" : "faces");
+        EXPECT_EQ(MeshOf(faces, records, lift), expected);
+        // The walk leaves no lock behind: each heap can be locked for writing at once.
+        for (CZelVVertexBuffer* heap : {shared, own})
+        {
+            EXPECT_EQ(heap->LockVertexBuffer(CZelVVertexBuffer::kLockWrite), 1);
+            heap->UnlockVertexBuffer();
+        }
+    }
+}
+
+TEST_F(HeapPolyVolume, RecordsMakeTheMeshTheirFacesMake)
+{
+    // Faces in one plane get the deep polygon, whether their planes are read from faces, left
+    // stale on them, or computed for records; a face left out of the corners for want of a heap
+    // still has its plane.
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int, std::vector<ZELWORD>>> faces;
+        size_t polygons;
+    } cases[] = {
+        {"one plane", {{kLow, {0, 1, 2}}, {kLow, {0, 2, 3}}}, 3},
+        {"two planes", {{kLow, {0, 1, 2}}, {kHigh, {0, 1, 2}}}, 2},
+        {"one plane, a face without heap", {{kLow, {0, 1, 2}}, {kPlain, {0, 1, 2}}}, 2},
+        {"two planes, the first without heap", {{kPlain, {0, 1, 2}}, {kHigh, {0, 1, 2}}}, 1},
+        // A corner past the list leaves the face without a plane too, so it lies in none.
+        {"an index past the list", {{kLow, {0, 1, 2}}, {kLow, {0, 1, 9}}}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Polygons fromFaces = MeshOf(c.faces, false);
+        EXPECT_EQ(fromFaces.size(), c.polygons);
+        EXPECT_EQ(MeshOf(c.faces, true), fromFaces);
+
+        T_ZELArray<CZelVFace*> stale;
+        for (const auto& face : c.faces)
+            stale.Add(new CZelVFace(sources[face.first].partition, ZELDWORD(face.second.size()), face.second.data(), 0,
+                                    &kNoPlane));
+        CZelVFace::MarkPlanesStale(stale);
+        CZelPVolume* volume = engine->CreatePolyVolume(stale, nullptr);
+        for (ZELDWORD i = 0; i < stale.GetSize(); ++i)
+            stale[i]->Release();
+        Polygons fromStale;
+        static_cast<CZelPNewtonPolyVolume*>(volume)->ForEachPolygon(&Collect, &fromStale);
+        volume->Release();
+        EXPECT_EQ(fromStale, fromFaces);
+    }
+}
+
+TEST_F(HeapPolyVolume, RecordsLeaveOutWhatNoFaceCouldBe)
+{
+    // Records without partition, without indices or of fewer than three corners are left out;
+    // with nothing left there is no shape.
+    const ZELWORD indices[3] = {0, 1, 2};
+    const ZelPMeshFace broken[] = {
+        {nullptr, 3, indices}, {sources[kLow].partition, 3, nullptr}, {sources[kLow].partition, 2, indices}};
+    CZelPVolume* volume = engine->CreateMeshVolume(broken, 3, nullptr);
+    EXPECT_EQ(engine->CreateBody(volume), nullptr);
+    volume->Release();
+
+    const ZelPMeshFace mixed[] = {broken[0], {sources[kLow].partition, 3, indices}, broken[2]};
+    volume = engine->CreateMeshVolume(mixed, 3, nullptr);
+    Polygons polygons;
+    static_cast<CZelPNewtonPolyVolume*>(volume)->ForEachPolygon(&Collect, &polygons);
+    volume->Release();
+    EXPECT_EQ(polygons, MeshOf({{kLow, {0, 1, 2}}}, false));
 }

@@ -11,6 +11,13 @@ namespace
 const char kUserdataTable[] = "userdata";
 const char kDoNotTrashTable[] = "do not trash";
 
+// The fields a class's tables get: "new" in the method table; "__metatable", "__index",
+// "__tostring", "__gc" and the "userdata" and "do not trash" tables in the metatable; "__call"
+// in the method table's own metatable.
+constexpr int kConstructorFields = 1;
+constexpr int kMetatableFields = 6;
+constexpr int kCallFields = 1;
+
 // Every live userdata block of a bound object, by object: what ZelLuaDetachObject clears. States
 // of different threads bind objects at the same time, so the map has a lock of its own.
 class DetachRegistry
@@ -108,11 +115,20 @@ void CZelLuaBinderBase::SetField(lua_State* L, int tableIndex, const char* name)
 }
 
 int CZelLuaBinderBase::BeginRegister(lua_State* L, const char* className, lua_CFunction construct,
-                                     lua_CFunction collect, lua_CFunction toString)
+                                     lua_CFunction collect, lua_CFunction toString, int methodCount)
 {
-    lua_newtable(L);
+    lua_createtable(L, 0, methodCount + kConstructorFields);
     const int methods = lua_gettop(L);
-    luaL_newmetatable(L, className);
+    // luaL_newmetatable's steps, with the table made at its final size: an existing metatable
+    // of the name is kept and used.
+    luaL_getmetatable(L, className);
+    if (lua_isnil(L, -1))
+    {
+        lua_pop(L, 1);
+        lua_createtable(L, 0, kMetatableFields);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, LUA_REGISTRYINDEX, className);
+    }
     const int metatable = methods + 1;
 
     lua_pushvalue(L, methods);
@@ -129,7 +145,7 @@ int CZelLuaBinderBase::BeginRegister(lua_State* L, const char* className, lua_CF
 
     lua_pushcfunction(L, construct);
     SetField(L, methods, "new");
-    lua_newtable(L);
+    lua_createtable(L, 0, kCallFields);
     lua_pushcfunction(L, construct);
     SetField(L, -2, "__call");
     lua_setmetatable(L, methods);

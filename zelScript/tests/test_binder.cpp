@@ -131,6 +131,23 @@ TEST_F(BinderTest, RegistrationBuildsTheClassTablesAndWeakTables)
     lua_settop(L, 0);
 }
 
+TEST_F(BinderTest, RegisteringAgainKeepsTheMetatableItsObjectsCarry)
+{
+    Widget widget;
+    widget.value = 7;
+    SetGlobal("w", &widget, false);
+    luaL_getmetatable(L, "Widget");
+    const void* before = lua_topointer(L, -1);
+    lua_settop(L, 0);
+    CZelLuaBinder<Widget>::Register(L);
+    luaL_getmetatable(L, "Widget");
+    EXPECT_EQ(lua_topointer(L, -1), before);
+    lua_getglobal(L, "w");
+    EXPECT_EQ(CZelLuaBinder<Widget>::check(L, -1), &widget);
+    lua_settop(L, 0);
+    EXPECT_EQ(Run("assert(w:Get() == 7 and rawequal(getmetatable(w), Widget))"), "ok");
+}
+
 TEST_F(BinderTest, OneUserdataPerLiveObjectAndProgramObjectsOutliveTheCollector)
 {
     Widget widget;

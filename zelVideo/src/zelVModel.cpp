@@ -70,6 +70,7 @@ CZelVModel::~CZelVModel()
         m_pfnFinalRelease(this);
     // The octree points into the subdivisions' faces: it goes first.
     FreeOctree();
+    DropOwedDirections();
     // Clear releases the subdivisions before the state nodes: partitions point at the lists the
     // state nodes own.
     Clear();
@@ -78,6 +79,37 @@ CZelVModel::~CZelVModel()
     m_pHeap = nullptr;
     zelDestroyMutex(&m_hBakeLock);
     delete m_pSubdivisionIndex;
+}
+
+namespace
+{
+
+// 1 when heap starts its chain and every heap of the chain has one holder: the model for the
+// first, the heap before it for each overflow heap.
+int HeldOnlyByModel(CZelVVertexBuffer* heap)
+{
+    if (heap == nullptr || heap->GetParentHeap() != nullptr)
+        return 0;
+    for (; heap != nullptr; heap = heap->GetOverflowHeap())
+        if (heap->GetRefCount() != 1)
+            return 0;
+    return 1;
+}
+
+} // namespace
+
+void CZelVModel::DropOwedDirections()
+{
+    // The normals and tangents moved partitions still owe live only in the heaps' arrays. A heap
+    // this model holds the last reference to goes with it, and with it every list carved from
+    // it (a model whose lists use another's heap holds a reference to that heap): nothing can
+    // read them, so the partitions going next need not write them. A heap held elsewhere too
+    // keeps what it is owed.
+    if (HeldOnlyByModel(m_pHeap))
+        m_pHeap->DropDeferredDirections();
+    for (ZELDWORD i = 0; i < m_aHeldHeaps.GetSize(); ++i)
+        if (HeldOnlyByModel(m_aHeldHeaps[i]))
+            m_aHeldHeaps[i]->DropDeferredDirections();
 }
 
 void CZelVModel::AddState(CZelVStateNode* node)

@@ -592,6 +592,16 @@ void CZelVVertexBuffer::ResolveDeferredDirections()
     }
 }
 
+void CZelVVertexBuffer::DropDeferredDirections()
+{
+    CZelVVertexBuffer* root = FirstHeap();
+    T_ZELArray<CZelVVtx3List_Partition*>& owed = root->m_DeferredDirections;
+    for (ZELDWORD i = 0; i < owed.GetSize(); ++i)
+        owed[i]->ForgetDeferredDirections();
+    owed.Clear();
+    root->m_nDeferredDirections.store(0, std::memory_order_release);
+}
+
 int CZelVVertexBuffer::RemapIndices(ZELDWORD first, ZELDWORD last, ZELWORD delta)
 {
     CZelVVertexBuffer* root = this;

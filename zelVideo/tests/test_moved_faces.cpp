@@ -495,16 +495,19 @@ TEST_F(MovedFacesTest, RayQueriesPassOverPartitionsOnlyWhenNoFaceCanBeNearer)
 class MovedDirectionsTest : public MovedFacesTest
 {
 protected:
-    // A box whose corners carry normals pointing out through them, and tangents built.
-    CZelVVtx3List_Partition* NormalBox(const char* name)
+    // A box whose corners carry normals pointing out through them, and tangents built; in the
+    // fixture's model unless another is given.
+    CZelVVtx3List_Partition* NormalBox(const char* name, CZelVModel* into = nullptr)
     {
         const std::vector<float> positions = BoxCorners(0, 0, 0, 3);
         std::vector<float> normals;
         for (const float(&c)[3] : kCornerSigns)
             normals.insert(normals.end(), {c[0] * 0.57735f, c[1] * 0.57735f, c[2] * 0.57735f});
-        CZelVVtx3List_Partition* p = model->AddPolygonToModel(
-            ZEL_MESH_TRIANGLES, ZELDWORD(positions.size() / 3), positions.data(), normals.data(), nullptr, nullptr,
-            kBoxSides.data(), ZELDWORD(kBoxSides.size()), name, 0, &open);
+        CZelVVtx3List_Partition* p =
+            (into != nullptr ? into : model)
+                ->AddPolygonToModel(ZEL_MESH_TRIANGLES, ZELDWORD(positions.size() / 3), positions.data(),
+                                    normals.data(), nullptr, nullptr, kBoxSides.data(), ZELDWORD(kBoxSides.size()),
+                                    name, 0, &open);
         if (p != nullptr)
         {
             p->EnsureFaceList(1);
@@ -716,4 +719,43 @@ TEST_F(MovedDirectionsTest, APartitionThatGoesWritesWhatItOwesToTheListThatStays
     EXPECT_TRUE(SameBits(got, want));
     waiting->SetVtx3List(list);
     list->Release();
+}
+
+TEST_F(MovedDirectionsTest, AModelThatGoesWritesWhatItsPartitionsOweOnlyToAHeapStillHeldElsewhere)
+{
+    const std::vector<float> m = Rotation({0, 1, 1}, 0.9f);
+    CZelVVtx3List_Partition* eager = NormalBox("eager");
+    ASSERT_NE(eager, nullptr);
+    MoveEagerly(eager, m, 1);
+    std::vector<float> want;
+    {
+        CZelVVtxBufferLock lock(eager->GetVtx3List()->GetVertexHeap(), CZelVVertexBuffer::kLockRead);
+        AddDirections(want, eager->GetVtx3List()->GetBufferNormals(), eager->GetVtx3List()->GetVtxCount());
+    }
+    for (const bool heldElsewhere : {true, false})
+    {
+        SCOPED_TRACE(heldElsewhere ? "a reader locks the heap as the model goes" : "the heap goes with the model");
+        CZelVModel* doomed = engine->CreateModel();
+        ASSERT_NE(doomed, nullptr);
+        CZelVVtx3List_Partition* waiting = NormalBox("waiting", doomed);
+        ASSERT_NE(waiting, nullptr);
+        waiting->SetMatrix(m.data(), m.data(), 1);
+        ASSERT_EQ(waiting->HasPendingDirections(), 1);
+        CZelVVtx3List* list = waiting->GetVtx3List();
+        CZelVVertexBuffer* heap = list->GetVertexHeap();
+        void* block = list->GetVertexHandle();
+        const ZELDWORD count = list->GetVtxCount();
+        CZelVVtxBufferLock reader;
+        if (heldElsewhere)
+            reader.Lock(heap, CZelVVertexBuffer::kLockRead);
+        // Without a reader the heap's arrays go with the model (the sanitized build checks that
+        // nothing writes them afterwards); with one, its locked arrays stay readable.
+        engine->FreeModel(doomed);
+        if (heldElsewhere)
+        {
+            std::vector<float> got;
+            AddDirections(got, heap->GetStoredNormals(block), count);
+            EXPECT_TRUE(SameBits(got, want));
+        }
+    }
 }

@@ -146,9 +146,12 @@ void CTxWorldObjectGroup::PrepareLuaEvents()
     m_nPreparedEvents = 0;
     for (int event = 0; event < GROUP_EVENT_COUNT; ++event)
     {
-        m_LuaEventNames[event] = prefix + kGroupEventNames[event];
-        if (L != nullptr && ZelLuaIsFunc(L, m_LuaEventNames[event].GetString()))
+        // Only a handler that exists is ever called, so only its name is kept.
+        if (TxScriptProcExists(L, prefix, kGroupEventNames[event]))
+        {
             m_nPreparedEvents |= 1u << event;
+            TxKeepScriptProcName(m_LuaEventNames[event], prefix, kGroupEventNames[event]);
+        }
     }
 }
 

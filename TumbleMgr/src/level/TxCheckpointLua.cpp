@@ -139,9 +139,10 @@ void CTxCheckpoint::PushLuaSelf(lua_State* L)
 void CTxCheckpoint::OnSimulationBegin()
 {
     PrepareLuaEvents();
-    m_AnimationDoneHandler = TxGetScriptProcPrefix(this) + kAnimationDoneEvent;
-    lua_State* L = TxGetLuaState(TX_DOMINO_SET_STATE);
-    m_bAnimationDoneHandler = L != nullptr && ZelLuaIsFunc(L, m_AnimationDoneHandler.GetString()) ? 1 : 0;
+    const CZelString prefix = TxGetScriptProcPrefix(this);
+    m_bAnimationDoneHandler = TxScriptProcExists(TxGetLuaState(TX_DOMINO_SET_STATE), prefix, kAnimationDoneEvent);
+    if (m_bAnimationDoneHandler)
+        TxKeepScriptProcName(m_AnimationDoneHandler, prefix, kAnimationDoneEvent);
 
     RememberPreSimulationState();
     MatCopy(m_SimStartMatrix, GetMatrix());

@@ -1,6 +1,7 @@
 // One world object's engine body: its shape, mass, inertia, material and start matrix from the
 // object, gravity each step, and the engine's moves copied back into the object.
 #include <cmath>
+#include <vector>
 
 #include "TxDomino.h"
 #include "TxMatrix.h"
@@ -9,7 +10,6 @@
 #include "TxWorldObject.h"
 #include "TxZelPhysicsModule.h"
 #include "zelPhysics.h"
-#include "zelVFace.h"
 
 namespace
 {
@@ -207,24 +207,23 @@ void CTxZelBody::AddVolume(CTxPolyVolume* volume)
         m_pObject->GetPhysicsBodyType() != TX_BODY_IMMOBILE)
         return;
     volume->EnsureFaceList();
-    T_ZELArray<CZelVFace*> faces;
+    // The engine reads the faces straight from the partitions, in the volume's order.
+    std::vector<ZelPMeshFace> faces;
+    faces.reserve(volume->GetCollisionFaceCount());
     for (std::uint32_t i = 0; i < volume->GetCollisionFaceCount(); ++i)
     {
         const TxPolyCollisionFace face = volume->GetCollisionFace(i);
         if (face.partition != nullptr && face.indices != nullptr && face.indexCount >= 3)
-            faces.Add(new CZelVFace(face.partition, face.indexCount, face.indices, 0, nullptr));
+            faces.push_back(ZelPMeshFace{face.partition, face.indexCount, face.indices});
     }
+    if (faces.empty())
+        return;
     // The faces are in world space and the engine body carries the unscaled object matrix.
     float unscaled[16], placement[16];
     Unscaled(m_pObject->GetMatrix(), unscaled);
     MatInvert(unscaled, placement);
-    if (faces.GetSize() != 0)
-    {
-        if (CZelPVolume* engineVolume = engine->CreatePolyVolume(faces, placement))
-            m_Volumes.Add(engineVolume);
-    }
-    for (ZELDWORD i = 0; i < faces.GetSize(); ++i)
-        faces[i]->Release();
+    if (CZelPVolume* engineVolume = engine->CreateMeshVolume(faces.data(), ZELDWORD(faces.size()), placement))
+        m_Volumes.Add(engineVolume);
 }
 
 void CTxZelBody::Initialize()

@@ -4,6 +4,7 @@
 #include "TxScriptBridge.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "TumbleMgr.h"
@@ -48,6 +49,50 @@ CZelString TxGetScriptProcPrefix(const void* object)
     char text[40];
     std::snprintf(text, sizeof(text), "TX%lx_", static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(object)));
     return CZelString(text);
+}
+
+namespace
+{
+
+// Composes prefix and event into text, which holds capacity bytes; false when it does not fit.
+bool ComposeScriptProcName(char* text, std::size_t capacity, const CZelString& prefix, const char* event)
+{
+    const std::size_t prefixLength = static_cast<std::size_t>(prefix.GetLength());
+    const std::size_t eventLength = std::strlen(event);
+    if (prefixLength + eventLength >= capacity)
+        return false;
+    std::memcpy(text, prefix.GetString(), prefixLength);
+    std::memcpy(text + prefixLength, event, eventLength + 1);
+    return true;
+}
+
+// A handler name is a prefix of some twenty characters and an event's name: it is composed on
+// the stack, and only a longer one is built as a string.
+constexpr std::size_t kComposedCapacity = 128;
+
+} // namespace
+
+void TxKeepScriptProcName(CZelString& name, const CZelString& prefix, const char* event)
+{
+    const char* current = name.GetString();
+    const std::size_t prefixLength = static_cast<std::size_t>(prefix.GetLength());
+    if (std::strncmp(current, prefix.GetString(), prefixLength) == 0 && std::strcmp(current + prefixLength, event) == 0)
+        return;
+    char text[kComposedCapacity];
+    if (ComposeScriptProcName(text, sizeof(text), prefix, event))
+        name = text;
+    else
+        name = prefix + event;
+}
+
+int TxScriptProcExists(lua_State* L, const CZelString& prefix, const char* event)
+{
+    if (L == nullptr)
+        return 0;
+    char text[kComposedCapacity];
+    if (ComposeScriptProcName(text, sizeof(text), prefix, event))
+        return ZelLuaIsFunc(L, text);
+    return ZelLuaIsFunc(L, (prefix + event).GetString());
 }
 
 CZelString TxMassageScriptContent(const CZelString& text, const CZelString& prefix)

@@ -19,6 +19,12 @@ lua_State* TxGetLuaState(const char* name);
 void TxLuaFreeState(const char* name);
 // "TX", the object's address in lower-case hexadecimal, "_".
 CZelString TxGetScriptProcPrefix(const void* object);
+// Makes name the prefix followed by event, writing it only when it reads otherwise: an owner
+// prepared again for a new level state keeps the names it already has.
+void TxKeepScriptProcName(CZelString& name, const CZelString& prefix, const char* event);
+// 1 when the state's global of that name (the prefix followed by event) is a function; read
+// raw, as ZelLuaIsFunc does.
+int TxScriptProcExists(lua_State* L, const CZelString& prefix, const char* event);
 // Every "function " of the text becomes "function " followed by the prefix.
 CZelString TxMassageScriptContent(const CZelString& text, const CZelString& prefix);
 // Registers the core's bound classes in the state (TxLuaClasses.h) when they are not there yet,

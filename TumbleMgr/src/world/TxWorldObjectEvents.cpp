@@ -59,9 +59,12 @@ void CTxWorldObject::PrepareLuaEvents()
     m_nPreparedEvents = 0;
     for (int event = 0; event < LUA_EVENT_COUNT; ++event)
     {
-        m_LuaEventNames[event] = prefix + kEventNames[event];
-        if (L != nullptr && ZelLuaIsFunc(L, m_LuaEventNames[event].GetString()))
+        // Only a handler that exists is ever called, so only its name is kept.
+        if (TxScriptProcExists(L, prefix, kEventNames[event]))
+        {
             m_nPreparedEvents |= 1u << event;
+            TxKeepScriptProcName(m_LuaEventNames[event], prefix, kEventNames[event]);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "BodyShape.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -33,19 +34,46 @@ btScalar marginFor(btScalar smallestHalfExtent)
     return btMin(tuning::kConvexMargin, smallestHalfExtent * btScalar(0.2));
 }
 
+// The boxes made or found lately, the most recently used first: they outlive the
+// world whose bodies used them, so a level loaded again (a restart, the level
+// checker's dozens of runs) finds its boxes with their faces already built.
+class KeptBoxes {
+public:
+    void use(const std::shared_ptr<btBoxShape>& box)
+    {
+        // Bodies come in runs of one size (a level's dominoes).
+        if (!m_boxes.empty() && m_boxes.front() == box) return;
+        auto found = std::find(m_boxes.begin(), m_boxes.end(), box);
+        if (found == m_boxes.end()) {
+            if (m_boxes.size() == std::size_t(tuning::kBoxShapesKept)) m_boxes.pop_back();
+            m_boxes.insert(m_boxes.begin(), box);
+        } else {
+            std::rotate(m_boxes.begin(), found, found + 1);
+        }
+    }
+
+private:
+    std::vector<std::shared_ptr<btBoxShape>> m_boxes;
+};
+
 // Bodies made from boxes of one size share one box shape: its face data is the
 // largest part of a box body's memory, and a level holds thousands of equal
-// dominoes. Shapes never change once built; a shape goes with its last body.
+// dominoes. Shapes never change once built; a shape goes with its last body or
+// when it drops out of the kept boxes, whichever is later.
 std::shared_ptr<btCollisionShape> sharedBox(const btVector3& half, btScalar margin)
 {
     static std::mutex lock;
     static std::map<std::array<std::uint32_t, 4>, std::weak_ptr<btBoxShape>> boxes;
+    static KeptBoxes kept;
     std::array<std::uint32_t, 4> key;
     const float values[4] = {float(half.x()), float(half.y()), float(half.z()), float(margin)};
     std::memcpy(key.data(), values, sizeof values);
 
     std::lock_guard<std::mutex> guard(lock);
-    if (std::shared_ptr<btBoxShape> found = boxes[key].lock()) return found;
+    if (std::shared_ptr<btBoxShape> found = boxes[key].lock()) {
+        kept.use(found);
+        return found;
+    }
     // Bullet's own allocation keeps the shape aligned.
     std::shared_ptr<btBoxShape> box(new btBoxShape(half));
     box->setMargin(margin);
@@ -55,6 +83,7 @@ std::shared_ptr<btCollisionShape> sharedBox(const btVector3& half, btScalar marg
     // contact (BoxTriangleCollision), which clips its face too.
     box->initializePolyhedralFeatures();
     boxes[key] = box;
+    kept.use(box);
     // Sizes no body uses any more are dropped now and then.
     if ((boxes.size() & (boxes.size() - 1)) == 0) {
         for (auto it = boxes.begin(); it != boxes.end();) it = it->second.expired() ? boxes.erase(it) : std::next(it);

@@ -139,6 +139,10 @@ void TreeCollision::addFace(int vertexCount, const float* vertices, int strideIn
 {
     if (!m_building || vertexCount < 3 || !vertices || strideInBytes < int(3 * sizeof(float))) return;
     m_faceCounts.push_back(vertexCount);
+    if (strideInBytes == int(3 * sizeof(float))) {
+        m_faceCorners.insert(m_faceCorners.end(), vertices, vertices + 3 * std::size_t(vertexCount));
+        return;
+    }
     for (int i = 0; i < vertexCount; ++i) {
         float p[3];
         std::memcpy(p, reinterpret_cast<const char*>(vertices) + std::size_t(i) * strideInBytes, sizeof p);
@@ -262,8 +266,23 @@ namespace {
 // corner's match lies in its own cell or a neighbouring one.
 class CornerNumbers {
 public:
+    // Room for the corners of this many triangles, so that the tables grow no more.
+    explicit CornerNumbers(std::size_t triangles)
+    {
+        m_own.reserve(triangles);
+        m_cells.reserve(triangles);
+        m_known.reserve(triangles);
+    }
+
     int numberOf(const btVector3& corner)
     {
+        // A corner met again bit for bit that took a number of its own has it still: no corner
+        // numbered since lies within the weld of it, since such a corner would have found it
+        // (the cells and the distance are symmetric) and taken its number. Most corners are
+        // shared by several triangles, and this spares them the search of 27 cells.
+        const Bits bits = bitsOf(corner);
+        const auto again = m_own.find(bits);
+        if (again != m_own.end()) return again->second;
         // Coordinates beyond this many cells are left unmatched (their own number).
         constexpr btScalar kMaxCells = btScalar(1e12);
         Cell cell;
@@ -278,18 +297,42 @@ public:
                 for (int dz = -1; dz <= 1; ++dz) {
                     auto found = m_cells.find({cell[0] + dx, cell[1] + dy, cell[2] + dz});
                     if (found == m_cells.end()) continue;
-                    for (const Numbered& known : found->second) {
+                    for (int at = found->second.first; at >= 0; at = m_known[std::size_t(at)].next) {
+                        const Numbered& known = m_known[std::size_t(at)];
                         if (known.corner.distance2(corner) <= reach2) return known.number;
                     }
                 }
             }
         }
-        m_cells[cell].push_back({corner, m_count});
+        // Appended to its cell's run, which is searched in the order the corners came.
+        const int at = int(m_known.size());
+        m_known.push_back({corner, m_count, -1});
+        const auto [run, fresh] = m_cells.try_emplace(cell, Run{at, at});
+        if (!fresh) {
+            m_known[std::size_t(run->second.last)].next = at;
+            run->second.last = at;
+        }
+        m_own.emplace(bits, m_count);
         return m_count++;
     }
     int count() const { return m_count; }
 
 private:
+    using Bits = std::array<std::uint32_t, 3>;
+    struct BitsHash {
+        std::size_t operator()(const Bits& b) const
+        {
+            return std::size_t(b[0] * 73856093u ^ b[1] * 19349663u ^ b[2] * 83492791u);
+        }
+    };
+    static Bits bitsOf(const btVector3& corner)
+    {
+        static_assert(sizeof(btScalar) == sizeof(std::uint32_t), "a corner's bits are three floats");
+        Bits bits;
+        std::memcpy(bits.data(), corner.m_floats, sizeof bits);
+        return bits;
+    }
+
     using Cell = std::array<std::int64_t, 3>;
     struct CellHash {
         std::size_t operator()(const Cell& c) const
@@ -298,11 +341,19 @@ private:
                                std::uint64_t(c[2]) * 83492791u);
         }
     };
+    // The corners with a number of their own, each cell's a run linked by next (-1 ends it).
     struct Numbered {
         btVector3 corner;
         int number;
+        int next;
     };
-    std::unordered_map<Cell, std::vector<Numbered>, CellHash> m_cells;
+    struct Run {
+        int first, last;
+    };
+    std::vector<Numbered> m_known;
+    std::unordered_map<Cell, Run, CellHash> m_cells;
+    // The corners that took a number of their own, by their bits.
+    std::unordered_map<Bits, int, BitsHash> m_own;
     int m_count = 0;
 };
 
@@ -406,7 +457,7 @@ bool valleyCorner(const Triangles& triangles, const std::vector<Side>& sides, co
 
 void TreeMesh::markInternalFeatures()
 {
-    CornerNumbers numbers;
+    CornerNumbers numbers(m_triangleShapes.size());
     std::vector<std::array<int, 3>> corners(m_triangleShapes.size());
     std::vector<Side> sides;
     sides.reserve(3 * m_triangleShapes.size());

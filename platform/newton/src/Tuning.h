@@ -46,6 +46,10 @@ inline constexpr btScalar kTreeCellSize = kMaxTriangleEdge * btScalar(0.70710678
 // same faces made later (a level loaded again); about 250 bytes each.
 inline constexpr int kTreeMeshesKept = 200000;
 
+// Box shapes (with their face data) kept after their last body is gone, for bodies
+// of the same sizes made later (a level loaded again); a level uses a few dozen sizes.
+inline constexpr int kBoxShapesKept = 128;
+
 // Edge of the cubic regions whose triangles form one chunk of a tree collision.
 inline constexpr btScalar kTreeChunkSize = 100.0f;
 

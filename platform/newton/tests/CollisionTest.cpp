@@ -1,5 +1,10 @@
 #include <cmath>
 
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include <BulletCollision/CollisionShapes/btConvexPolyhedron.h>
+
+#include "BodyShape.h"
 #include "WorldFixture.h"
 
 namespace newton_test {
@@ -244,6 +249,34 @@ TEST_F(CollisionTest, TreesOfTheSameFacesShareOneMeshAndOthersBuildTheirOwn)
         NewtonDestroyBody(world, box);
         NewtonDestroyBody(world, floor);
     }
+}
+
+// A box shape outlives the last body of its size, so that a level loaded again finds it with its
+// face data: it is still whole once that body's shape is gone (the sanitized build would catch
+// a read of freed memory), the next body of its size takes it again, and another size its own.
+// The bodies are of two parts, whose compound is their own.
+TEST(BoxShapes, OutliveTheirLastBodyForTheNextOfTheirSize)
+{
+    auto boxOf = [](const std::unique_ptr<newton::BodyShape>& shape) {
+        return static_cast<btBoxShape*>(static_cast<btCompoundShape*>(shape->root())->getChildShape(0));
+    };
+    newton::ConvexPart box, ball;
+    box.size = btVector3(1.25f, 2.5f, 0.375f);
+    ball.kind = newton::PrimitiveKind::Sphere;
+    ball.placement.origin = btVector3(0, 4, 0);
+    std::unique_ptr<newton::BodyShape> first = newton::BodyShape::fromParts({box, ball});
+    ASSERT_NE(first, nullptr);
+    btBoxShape* kept = boxOf(first);
+    first.reset();
+    ASSERT_NE(kept->getConvexPolyhedron(), nullptr);
+    EXPECT_EQ(kept->getConvexPolyhedron()->m_faces.size(), 6);
+    EXPECT_EQ(kept->getHalfExtentsWithMargin(), box.size);
+
+    std::unique_ptr<newton::BodyShape> again = newton::BodyShape::fromParts({box, ball});
+    EXPECT_EQ(boxOf(again), kept);
+    box.size = btVector3(1.25f, 2.5f, 0.5f);
+    std::unique_ptr<newton::BodyShape> other = newton::BodyShape::fromParts({box, ball});
+    EXPECT_NE(boxOf(other), kept);
 }
 
 }  // namespace
