@@ -96,6 +96,18 @@ void MatInvert(const float m[16], float out[16])
         out[i] = adjugate[i] * scale;
 }
 
+float MatInvertIfRegular(const float m[16], float out[16])
+{
+    float adjugate[16];
+    const float determinant = MatrixAdjugate(m, adjugate);
+    if (determinant == 0.0f || !std::isfinite(determinant))
+        return determinant;
+    const float scale = 1.0f / determinant;
+    for (int i = 0; i < 16; ++i)
+        out[i] = adjugate[i] * scale;
+    return determinant;
+}
+
 void MatTransformVertices(const VTriple* in, VTriple* out, const float m[16], unsigned long count)
 {
     for (unsigned long i = 0; i < count; ++i)

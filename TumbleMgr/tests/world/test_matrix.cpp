@@ -144,6 +144,19 @@ TEST(TxMatrix, InverseUndoesAMatrixAndSingularOnesAreLeftToTheCaller)
     for (float value : inverse)
         nonFinite = nonFinite || !std::isfinite(value);
     EXPECT_TRUE(nonFinite);
+
+    // The one-pass form: the same determinant and, for a regular matrix, the same inverse to the
+    // bit; a singular matrix leaves the output as it was.
+    float once[16];
+    EXPECT_EQ(MatDeterminant(m), MatInvertIfRegular(m, once));
+    MatInvert(m, inverse);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(inverse[i], once[i]) << i;
+    for (float& value : once)
+        value = 7.0f;
+    EXPECT_EQ(0.0f, MatInvertIfRegular(flat, once));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(7.0f, once[i]) << i;
 }
 
 TEST(TxMatrix, TransformDividesByWExceptAZeroW)
