@@ -60,7 +60,12 @@ public:
 private:
     // Closes the forgotten states whose calls have all returned.
     void CloseRetiredStates();
+    void Remember(const CZelString& name, lua_State* L);
 
     T_ZELMap<CZelString, lua_State*> m_States;
     T_ZELArray<lua_State*> m_RetiredStates;
+    // The state the last lookup found and its name: the frame asks for the same state once per
+    // script event. Forgotten whenever a state leaves the map.
+    CZelString m_LastName;
+    lua_State* m_pLastState = nullptr;
 };

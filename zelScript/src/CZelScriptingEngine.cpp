@@ -42,6 +42,7 @@ void CZelScriptingEngine::Destroy()
             lua_close(L);
     }
     m_States.Clear();
+    m_pLastState = nullptr;
     for (ZELDWORD i = 0; i < m_RetiredStates.GetSize(); ++i)
         lua_close(m_RetiredStates[i]);
     m_RetiredStates.Clear();
@@ -63,10 +64,17 @@ void CZelScriptingEngine::CloseRetiredStates()
 
 lua_State* CZelScriptingEngine::GetLuaState(const char* name)
 {
-    const CZelString key(name != nullptr ? name : "");
+    if (name == nullptr)
+        name = "";
+    if (m_pLastState != nullptr && std::strcmp(name, m_LastName.GetString()) == 0)
+        return m_pLastState;
+    const CZelString key(name);
     lua_State* L = nullptr;
     if (m_States.Lookup(key, L) && L != nullptr)
+    {
+        Remember(key, L);
         return L;
+    }
     CloseRetiredStates();
     L = ZelLuaNewSandbox();
     if (L == nullptr)
@@ -77,7 +85,14 @@ lua_State* CZelScriptingEngine::GetLuaState(const char* name)
         return nullptr;
     }
     m_States.SetAt(key, L);
+    Remember(key, L);
     return L;
+}
+
+void CZelScriptingEngine::Remember(const CZelString& name, lua_State* L)
+{
+    m_LastName = name;
+    m_pLastState = L;
 }
 
 int CZelScriptingEngine::CallGuarded(lua_State* L, int nargs, int nresults)
@@ -127,6 +142,7 @@ void CZelScriptingEngine::LuaFreeState(const char* name)
     if (!m_States.Lookup(key, L) || L == nullptr)
         return;
     m_States.RemoveKey(key);
+    m_pLastState = nullptr;
     const ZelLuaSandboxState* state = ZelLuaSandboxState::Of(L);
     if (state != nullptr && state->m_nDepth > 0)
         m_RetiredStates.Add(L); // its script is still on the C stack below us

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "script_test_support.h"
@@ -31,6 +32,29 @@ TEST(ScriptingEngine, StatesAreMadeOnFirstUseAndForgottenWhenFreed)
     engine.Destroy();
     // After Destroy the map is empty and states are made again on demand.
     EXPECT_NE(engine.GetLuaState("level"), nullptr);
+}
+
+// The engine answers a repeated name from its last lookup: that answer must never be another
+// name's state, nor a state that was freed or destroyed since (ASan catches a closed one).
+TEST(ScriptingEngine, ARepeatedLookupIsOnlyEverTheLiveStateOfThatName)
+{
+    CZelScriptingEngine engine;
+    lua_State* level = engine.GetLuaState("level");
+    ASSERT_NE(level, nullptr);
+    engine.LuaParse("level", "kept = 1");
+    for (const char* other : {"level2", "leve", "Level", ""})
+        EXPECT_NE(engine.GetLuaState(other), level) << other;
+    EXPECT_EQ(engine.GetLuaState(nullptr), engine.GetLuaState(""));
+    EXPECT_EQ(engine.GetLuaState("level"), level);
+
+    engine.LuaFreeState("level");
+    lua_State* remade = engine.GetLuaState("level");
+    ASSERT_NE(remade, nullptr);
+    EXPECT_EQ(GlobalText(remade, "kept"), "nil");
+
+    engine.LuaParse("level", "kept = 2");
+    engine.Destroy();
+    EXPECT_EQ(GlobalText(engine.GetLuaState("level"), "kept"), "nil");
 }
 
 TEST(ScriptingEngine, LuaParseIsSilentAndKeepsWhatRanBeforeAnError)

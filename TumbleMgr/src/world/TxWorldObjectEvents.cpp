@@ -131,14 +131,16 @@ int CTxWorldObject::OnSimulationCollide(CTxWorldObject* other)
         PushOther(L, other);
         return 1;
     };
+    // Every contact of a step comes here: an object without the handlers asks no more than that.
     if (!m_bInitialCollisionReported)
     {
         // Armed until a contact gets past it.
-        if (CallLuaEvent(LUA_EVENT_INITIAL_COLLISION, pushOther, true))
+        if (IsLuaEventPrepared(LUA_EVENT_INITIAL_COLLISION) &&
+            CallLuaEvent(LUA_EVENT_INITIAL_COLLISION, pushOther, true))
             return 0;
         m_bInitialCollisionReported = 1;
     }
-    if (CallLuaEvent(LUA_EVENT_COLLIDE, pushOther, true))
+    if (IsLuaEventPrepared(LUA_EVENT_COLLIDE) && CallLuaEvent(LUA_EVENT_COLLIDE, pushOther, true))
         return 0;
     m_fLastCollisionTime = m_pSet != nullptr ? m_pSet->GetElapsedTime() : 0.0f;
     return 1;
@@ -158,6 +160,10 @@ int CTxWorldObject::SetTimer(std::int32_t id, float delay)
 int CTxWorldObject::Action(float dt)
 {
     ActionMotion(dt);
+    // A step walks every object of the level, and most have neither the action loop nor timers:
+    // their walk stays a few instructions each.
+    if (!m_bActionLoop && m_TimerIds.GetSize() == 0)
+        return 0;
     return ActionScripts(dt);
 }
 

@@ -32,17 +32,32 @@ int Integer(double value)
     return static_cast<int>(std::trunc(value));
 }
 
-// A table of exactly 16 entries; entries that are not numbers read 0.
+constexpr int kMatrixEntries = 16;
+
+// A table of exactly 16 entries; entries that are not numbers read 0. The entries are pushed
+// together and read in place, with one pop for all of them where the stack has the room.
 bool ReadMatrix(lua_State* L, int index, float out[16])
 {
-    if (lua_type(L, index) != LUA_TTABLE || lua_objlen(L, index) != 16)
+    if (lua_type(L, index) != LUA_TTABLE || lua_objlen(L, index) != kMatrixEntries)
         return false;
-    for (int i = 0; i < 16; ++i)
+    const int top = lua_gettop(L);
+    if (index < 0 && index > LUA_REGISTRYINDEX)
+        index = top + 1 + index;
+    if (!lua_checkstack(L, kMatrixEntries))
     {
-        lua_rawgeti(L, index, i + 1);
-        out[i] = static_cast<float>(lua_tonumber(L, -1));
-        lua_pop(L, 1);
+        for (int i = 0; i < kMatrixEntries; ++i)
+        {
+            lua_rawgeti(L, index, i + 1);
+            out[i] = static_cast<float>(lua_tonumber(L, -1));
+            lua_pop(L, 1);
+        }
+        return true;
     }
+    for (int i = 0; i < kMatrixEntries; ++i)
+        lua_rawgeti(L, index, i + 1);
+    for (int i = 0; i < kMatrixEntries; ++i)
+        out[i] = static_cast<float>(lua_tonumber(L, top + 1 + i));
+    lua_settop(L, top);
     return true;
 }
 

@@ -433,6 +433,45 @@ TEST_F(EventTest, MethodsFollowTheirArgumentConventions)
     }
 }
 
+TEST_F(EventTest, AMatrixIsATableOfExactlySixteenEntriesReadAsNumbers)
+{
+    float start[16];
+    Translation(1, 1, 1, start);
+    ASSERT_EQ(1, TxLuaParse(TX_DOMINO_SET_STATE, ""));
+    lua_State* L = TxGetLuaState(TX_DOMINO_SET_STATE);
+    ASSERT_NE(nullptr, L);
+    CZelLuaBinder<CTxWorldObject>::push(L, object, false);
+    lua_setglobal(L, "obj");
+    struct Case
+    {
+        const char* code;
+        float x, y, z; // the translation after the call
+    };
+    const Case cases[] = {
+        // Text that reads as a number counts as that number; any other entry reads 0.
+        {"obj:SetMatrix({1,0,0,0, 0,1,0,0, 0,0,1,0, 4,'5','x',1}, 0)", 4, 5, 0},
+        // Arguments past the matrix leave the entries where they are.
+        {"obj:SetMatrix({1,0,0,0, 0,1,0,0, 0,0,1,0, 6,7,8,1}, 0, 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20)",
+         6, 7, 8},
+        {"local m = {} for i = 1, 16 do m[i] = i == 13 and 2 or 0 end m[1] = 1 m[6] = 1 m[11] = 1 m[16] = 1 "
+         "obj:SetMatrix(m, 0)",
+         2, 0, 0},
+        // Not a matrix: the object stays where it was.
+        {"obj:SetMatrix({1,0,0,0, 0,1,0,0, 0,0,1,0, 9,9,9}, 0)", 1, 1, 1},
+        {"obj:SetMatrix({1,0,0,0, 0,1,0,0, 0,0,1,0, 9,9,9,1, 1}, 0)", 1, 1, 1},
+        {"obj:SetMatrix('matrix', 0)", 1, 1, 1},
+        {"obj:SetMatrix(nil, 0)", 1, 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        object->SetMatrix(start, 0);
+        ASSERT_EQ(1, TxLuaParse(TX_DOMINO_SET_STATE, c.code)) << c.code;
+        EXPECT_FLOAT_EQ(c.x, object->GetMatrix()[12]) << c.code;
+        EXPECT_FLOAT_EQ(c.y, object->GetMatrix()[13]) << c.code;
+        EXPECT_FLOAT_EQ(c.z, object->GetMatrix()[14]) << c.code;
+    }
+}
+
 TEST_F(EventTest, AMissingRequiredArgumentIsLoggedByTheRunningEvent)
 {
     Script("function OnSimulationBegin(o) o:SetAllowStacking() end");
