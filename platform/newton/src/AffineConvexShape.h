@@ -1,6 +1,11 @@
 // A convex primitive seen through a general affine map (non-uniform scale, shear).
 // Collision runs through its support function (GJK/EPA), so it is only used where
 // no native Bullet shape with a rigid placement can represent the part exactly.
+// A box keeps its eight placed corners: its support is one of them, picked by
+// the signs of the direction in the box's own space, the very point the map
+// would give.
+//
+// The shape never changes once made; any thread may read it.
 #pragma once
 
 #include <BulletCollision/CollisionShapes/btConvexInternalShape.h>
@@ -9,7 +14,7 @@
 
 namespace newton {
 
-class AffineConvexShape : public btConvexInternalShape {
+class AffineConvexShape final : public btConvexInternalShape {
 public:
     AffineConvexShape(const ConvexPart& part, btScalar margin);
 
@@ -25,9 +30,13 @@ public:
 
 private:
     btVector3 primitiveSupport(const btVector3& dir) const;
+    // The corner of a box for a direction in its own space: bit 0 set for
+    // x >= 0, bit 1 for y >= 0, bit 2 for z >= 0.
+    static int cornerIndex(const btVector3& dir);
 
     ConvexPart m_part;
     btMatrix3x3 m_linearTransposed;
+    btVector3 m_corners[8];  // a box's, placed
     btVector3 m_localMin;
     btVector3 m_localMax;
 };

@@ -236,6 +236,34 @@ TEST_F(ConvexTriangleTest, TwoPartsGetBulletsContactsWhetherTheyMovedOrNot)
     }
 }
 
+// A sheared box's farthest point along any direction is the corner the map
+// places for the signs of that direction in the box's own space, to the bit:
+// along axes, edges and faces (zero components, either sign of zero) too.
+TEST_F(ConvexTriangleTest, ShearedBoxSupportIsItsPlacedCorner)
+{
+    newton::ConvexPart part;
+    part.kind = newton::PrimitiveKind::Box;
+    part.size = btVector3(1, 0.4f, 0.6f);
+    part.placement.linear.setValue(1, 0.5f, 0, 0, 1, 0, 0.2f, 0, 1);
+    part.placement.origin = btVector3(0.3f, -2, 5);
+    const AffineConvexShape box(part, 0.01f);
+    const btScalar values[] = {-1, -0.25f, -0.0f, 0, 0.3f, 1};
+    const btMatrix3x3 toLocal = part.placement.linear.transpose();
+    for (btScalar x : values) {
+        for (btScalar y : values) {
+            for (btScalar z : values) {
+                const btVector3 dir(x, y, z);
+                const btVector3 local = toLocal * dir;
+                const btVector3 corner(local.x() >= 0 ? 1 : -1, local.y() >= 0 ? 0.4f : -0.4f,
+                                       local.z() >= 0 ? 0.6f : -0.6f);
+                const btVector3 expected = part.placement.linear * corner + part.placement.origin;
+                const btVector3 support = box.localGetSupportingVertexWithoutMargin(dir);
+                for (int k = 0; k < 3; ++k) EXPECT_EQ(support[k], expected[k]) << x << ", " << y << ", " << z;
+            }
+        }
+    }
+}
+
 // The bound never claims more room than there is: for a part turned and placed
 // about the triangle, it stays at or below the distance GJK measures.
 TEST_F(ConvexTriangleTest, SeparationBoundStaysBelowTheDistance)
