@@ -19,6 +19,11 @@
 //   else; only whether the turned runs are made depends on the manifold. The
 //   reports are kept, and while neither shape has moved (bit for bit) they are
 //   handed to the manifold again in Bullet's order instead of running GJK.
+// - The turned runs depend on the first run only through its separating axis.
+//   The layer makes Bullet's runs itself (Bullet's GJK, Bullet's sums), so
+//   turned runs asked for after the first run do not repeat it.
+// The pair makes and owns its manifold as Bullet's pair does, at the start of
+// its first step; that moment decides the manifold's place in the world's list.
 //
 // Two such parts against each other (a gear's teeth against another gear's)
 // go the same way, without the separating axes: their reports are handed on
@@ -48,6 +53,7 @@ public:
 
     void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                           const btDispatcherInfo& info, btManifoldResult* result) override;
+    void getAllContactManifolds(btManifoldArray& manifolds) override;
 
     // Makes the pair with the solver and extra runs of Bullet's own convex pair
     // (read when each pair is made). With a manifold lent by its caller the
@@ -72,14 +78,20 @@ private:
     // from the last step when neither moved, found again otherwise.
     Found& foundFor(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                     const btDispatcherInfo& info, const btPersistentManifold& manifold);
-    // Runs Bullet's convex pair on a manifold that never fills, keeping what it reports.
+    // Runs Bullet's convex pair on a manifold that never fills, keeping what it
+    // reports: for shapes Bullet searches its own way (two polyhedra).
     void report(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                 const btDispatcherInfo& info, const btPersistentManifold& manifold, int turns, Found& found);
+    // Makes Bullet's plain runs, the first or, once it is known, the turned ones,
+    // keeping what they report.
+    void search(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                const btDispatcherInfo& info, const btPersistentManifold& manifold, bool turned, Found& found);
 
     btConvexPenetrationDepthSolver* m_solver;
     int m_turns;
     int m_fewestPoints;
-    std::unique_ptr<Found> m_found;  // made on the second step
+    std::unique_ptr<Found> m_found;              // made on the first step
+    btPersistentManifold* m_manifold = nullptr;  // the pair's own, made on the first step
 };
 
 // A lower bound of the distance between a triangle and a convex shape, each
