@@ -42,11 +42,6 @@ btVector3 AffineConvexShape::primitiveSupport(const btVector3& d) const
     return btVector3(0, 0, 0);
 }
 
-int AffineConvexShape::cornerIndex(const btVector3& d)
-{
-    return (d.x() >= 0 ? 1 : 0) | (d.y() >= 0 ? 2 : 0) | (d.z() >= 0 ? 4 : 0);
-}
-
 // Support of L*S + t in direction d is L * support_S(L^T d) + t.
 btVector3 AffineConvexShape::localGetSupportingVertexWithoutMargin(const btVector3& dir) const
 {

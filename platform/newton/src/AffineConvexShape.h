@@ -32,7 +32,10 @@ private:
     btVector3 primitiveSupport(const btVector3& dir) const;
     // The corner of a box for a direction in its own space: bit 0 set for
     // x >= 0, bit 1 for y >= 0, bit 2 for z >= 0.
-    static int cornerIndex(const btVector3& dir);
+    static int cornerIndex(const btVector3& d)
+    {
+        return (d.x() >= 0 ? 1 : 0) | (d.y() >= 0 ? 2 : 0) | (d.z() >= 0 ? 4 : 0);
+    }
 
     ConvexPart m_part;
     btMatrix3x3 m_linearTransposed;

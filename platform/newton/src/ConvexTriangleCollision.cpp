@@ -71,6 +71,32 @@ btScalar separationLowerBound(const btTriangleShape& triangle, const btTransform
     return best;
 }
 
+btScalar separationAlong(const btConvexShape& a, const btTransform& aWorld, const btConvexShape& b,
+                         const btTransform& bWorld, const btVector3& direction)
+{
+    const btScalar length2 = direction.length2();
+    if (!(length2 > SIMD_EPSILON * SIMD_EPSILON) || !std::isfinite(length2)) return -BT_LARGE_FLOAT;
+    const btVector3 axis = direction / btSqrt(length2);
+    // b beyond a along the axis, or a beyond b.
+    return btMax(lowest(b, bWorld, axis) + lowest(a, aWorld, -axis),
+                 lowest(a, aWorld, axis) + lowest(b, bWorld, -axis));
+}
+
+namespace {
+
+// Whether no run can add a contact to a manifold of the breaking threshold,
+// for shapes at least `separation` apart (see addsNoContact).
+bool beyondTurns(btScalar separation, btScalar disc, btScalar margins, btScalar scale, btScalar breakingThreshold)
+{
+    if (!(separation > breakingThreshold)) return false;
+    const btScalar turn = disc > 0 ? btMin(gContactBreakingThreshold / disc, kMaxTurn) : kMaxTurn;
+    const btScalar shift = disc * turn;
+    const btScalar nearest = (separation - shift) * (1 - 2 * turn) - shift - 2 * turn * margins;
+    return nearest > breakingThreshold + kAbsoluteSlack + kRelativeSlack * scale;
+}
+
+}  // namespace
+
 // Bullet's extra runs turn the shape whose angular motion disc r is the smaller
 // about its origin, by turn = min(gContactBreakingThreshold / r, kMaxTurn). No
 // point of it moves by more than shift = r turn, so the turned shapes are at
@@ -88,13 +114,25 @@ bool addsNoContact(const btTriangleShape& triangle, const btTransform& triangleW
     const btScalar separation = separationLowerBound(triangle, triangleWorld, convex, convexWorld);
     if (!(separation > breakingThreshold)) return false;
     const btScalar disc = btMin(triangle.getAngularMotionDisc(), convex.getAngularMotionDisc());
-    const btScalar turn = disc > 0 ? btMin(gContactBreakingThreshold / disc, kMaxTurn) : kMaxTurn;
-    const btScalar shift = disc * turn;
-    const btScalar margins = triangle.getMargin() + convex.getMargin();
-    const btScalar nearest = (separation - shift) * (1 - 2 * turn) - shift - 2 * turn * margins;
     btScalar scale = largestCoordinate(convexWorld.getOrigin());
     for (const btVector3& corner : triangle.m_vertices1) scale = btMax(scale, largestCoordinate(triangleWorld(corner)));
-    return nearest > breakingThreshold + kAbsoluteSlack + kRelativeSlack * scale;
+    return beyondTurns(separation, disc, triangle.getMargin() + convex.getMargin(), scale, breakingThreshold);
+}
+
+// The same for two parts, with the separation along the given axes. Every
+// point either part reaches lies within its angular motion disc of its origin.
+bool partsAddNoContact(const btConvexShape& a, const btTransform& aWorld, const btConvexShape& b,
+                       const btTransform& bWorld, const btVector3* axes, int count, btScalar breakingThreshold)
+{
+    btScalar separation = -BT_LARGE_FLOAT;
+    for (int i = 0; i < count && !(separation > breakingThreshold); ++i)
+        separation = btMax(separation, separationAlong(a, aWorld, b, bWorld, axes[i]));
+    if (!(separation > breakingThreshold)) return false;
+    const btScalar discA = a.getAngularMotionDisc();
+    const btScalar discB = b.getAngularMotionDisc();
+    const btScalar scale =
+        btMax(largestCoordinate(aWorld.getOrigin()) + discA, largestCoordinate(bWorld.getOrigin()) + discB);
+    return beyondTurns(separation, btMin(discA, discB), a.getMargin() + b.getMargin(), scale, breakingThreshold);
 }
 
 // One contact a run reports, as it reports it.
@@ -123,6 +161,7 @@ struct ConvexTriangleCollision::Found {
     // separating axis, from which the turns are taken.
     bool ownSearch = false;
     btVector3 axis{0, 0, 0};
+    bool axisKnown = false;
     bool turnedKnown = false;  // the turned runs' contacts, once they were needed
     int turnedCount = 0;
     Report turned[kMostTurns];
@@ -227,6 +266,7 @@ void ConvexTriangleCollision::search(const btCollisionObjectWrapper* body0, cons
         found.hasFirst = recorder.count > 0;
         if (found.hasFirst) found.first = recorder.reports[0];
         found.axis = gjk.getCachedSeparatingAxis();
+        found.axisKnown = true;
         return;
     }
     found.turnedKnown = true;
@@ -305,22 +345,40 @@ ConvexTriangleCollision::Found& ConvexTriangleCollision::foundFor(const btCollis
         found.threshold == manifold.getContactBreakingThreshold() && found.turnReach == gContactBreakingThreshold)
         return found;
 
+    // The last separating axis, a good guess at one for where they stand now.
+    const btVector3 lastAxis = found.axis;
+    const bool hadAxis = found.axisKnown;
     found = Found();
+    found.axis = lastAxis;
+    found.axisKnown = hadAxis;
     found.places = places;
     found.shapes[0] = shapes[0];
     found.shapes[1] = shapes[1];
     found.threshold = manifold.getContactBreakingThreshold();
     found.turnReach = gContactBreakingThreshold;
     found.known = true;
-    // Two parts without a triangle are always searched.
     const bool triangleFirst = shapes[0]->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
     const bool withTriangle = triangleFirst || shapes[1]->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
     const btCollisionObjectWrapper* triangle = triangleFirst ? body0 : body1;
     const btCollisionObjectWrapper* convex = triangleFirst ? body1 : body0;
-    found.apart = withTriangle && addsNoContact(*static_cast<const btTriangleShape*>(triangle->getCollisionShape()),
-                                                triangle->getWorldTransform(),
-                                                *static_cast<const btConvexShape*>(convex->getCollisionShape()),
-                                                convex->getWorldTransform(), found.threshold);
+    if (withTriangle) {
+        found.apart = addsNoContact(*static_cast<const btTriangleShape*>(triangle->getCollisionShape()),
+                                    triangle->getWorldTransform(),
+                                    *static_cast<const btConvexShape*>(convex->getCollisionShape()),
+                                    convex->getWorldTransform(), found.threshold);
+    } else {
+        // Two parts: along the last separating axis, and between their boxes' centres.
+        btVector3 axes[2];
+        int count = 0;
+        if (hadAxis) axes[count++] = lastAxis;
+        btVector3 low0, high0, low1, high1;
+        shapes[0]->getAabb(body0->getWorldTransform(), low0, high0);
+        shapes[1]->getAabb(body1->getWorldTransform(), low1, high1);
+        axes[count++] = (low1 + high1) - (low0 + high0);
+        found.apart = partsAddNoContact(*static_cast<const btConvexShape*>(shapes[0]), body0->getWorldTransform(),
+                                        *static_cast<const btConvexShape*>(shapes[1]), body1->getWorldTransform(), axes,
+                                        count, found.threshold);
+    }
     found.ownSearch =
         plainSearch(*static_cast<const btConvexShape*>(shapes[0]), *static_cast<const btConvexShape*>(shapes[1]));
     if (found.apart) return found;

@@ -26,8 +26,8 @@
 // its first step; that moment decides the manifold's place in the world's list.
 //
 // Two such parts against each other (a gear's teeth against another gear's)
-// go the same way, without the separating axes: their reports are handed on
-// while neither has moved.
+// go the same way; their separating axes are the last step's separating axis
+// and the line between their boxes' centres.
 //
 // A pair belongs to one world and runs on the thread that steps it; the
 // triangle may come first or second.
@@ -105,5 +105,17 @@ btScalar separationLowerBound(const btTriangleShape& triangle, const btTransform
 // to a manifold of this breaking threshold.
 bool addsNoContact(const btTriangleShape& triangle, const btTransform& triangleWorld, const btConvexShape& convex,
                    const btTransform& convexWorld, btScalar breakingThreshold);
+
+// A lower bound of the distance between two convex shapes, each grown by its
+// margin, along one axis (either way); negative when the axis does not
+// separate them, never above the true distance but for rounding.
+btScalar separationAlong(const btConvexShape& a, const btTransform& aWorld, const btConvexShape& b,
+                         const btTransform& bWorld, const btVector3& direction);
+
+// Whether Bullet's convex pair, with its extra turned runs, can add no contact
+// to a manifold of this breaking threshold for two parts, judged along the
+// given axes.
+bool partsAddNoContact(const btConvexShape& a, const btTransform& aWorld, const btConvexShape& b,
+                       const btTransform& bWorld, const btVector3* axes, int count, btScalar breakingThreshold);
 
 }  // namespace newton

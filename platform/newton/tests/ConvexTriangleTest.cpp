@@ -287,5 +287,39 @@ TEST_F(ConvexTriangleTest, SeparationBoundStaysBelowTheDistance)
     }
 }
 
+// The same for two parts: along the line between their boxes' centres and
+// along GJK's own separating axis, the bound stays at or below the distance.
+TEST_F(ConvexTriangleTest, PartsSeparationStaysBelowTheDistance)
+{
+    const std::unique_ptr<btConvexShape> box = shearedBox();
+    const std::unique_ptr<btConvexShape> cylinder = lyingCylinder();
+    btVoronoiSimplexSolver simplex;
+    int separated = 0;
+    for (int i = 0; i < 200; ++i) {
+        const btScalar x = btScalar(i % 10) * 0.6f - 3, z = btScalar((i / 10) % 10) * 0.6f - 3;
+        const btScalar y = btScalar(i % 7) * 0.5f - 1.5f;
+        btTransform at(btQuaternion(btVector3(1, btScalar(i % 3), 0.5f), btScalar(i) * 0.37f), btVector3(x, y, z));
+        const btTransform still(btQuaternion(btVector3(0, 1, 0), 0.3f), btVector3(0.2f, 0, -0.1f));
+        const btConvexShape& other = i % 2 ? *cylinder : *box;
+        btGjkPairDetector gjk(box.get(), &other, &simplex, nullptr);
+        btGjkPairDetector::ClosestPointInput input;
+        input.m_transformA = still;
+        input.m_transformB = at;
+        btPointCollector distance;
+        gjk.getClosestPoints(input, distance, nullptr);
+        if (!distance.m_hasResult || distance.m_distance <= 0) continue;
+        ++separated;
+        btVector3 low0, high0, low1, high1;
+        box->getAabb(still, low0, high0);
+        other.getAabb(at, low1, high1);
+        const btVector3 axes[] = {(low1 + high1) - (low0 + high0), gjk.getCachedSeparatingAxis()};
+        for (const btVector3& axis : axes) {
+            EXPECT_LE(newton::separationAlong(*box, still, other, at, axis), distance.m_distance + 1e-4f)
+                << "at " << x << ", " << y << ", " << z;
+        }
+    }
+    EXPECT_GT(separated, 20) << "too few placements apart to tell";
+}
+
 }  // namespace
 }  // namespace newton_test
