@@ -25,8 +25,8 @@
 // The pair makes and owns its manifold as Bullet's pair does, at the start of
 // its first step; that moment decides the manifold's place in the world's list.
 //
-// Two such parts against each other (a gear's teeth against another gear's)
-// go the same way; their separating axes are the last step's separating axis
+// Two such parts against each other (a gear's teeth against another gear's),
+// or a box against one (a domino against a tooth), go the same way; their separating axes are the last step's separating axis
 // and the line between their boxes' centres.
 //
 // A pair belongs to one world and runs on the thread that steps it; the

@@ -10,6 +10,7 @@
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCylinderShape.h>
 #include <LinearMath/btPoolAllocator.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
@@ -196,8 +197,8 @@ TEST_F(ConvexTriangleTest, GivesBulletsContactsWhetherItSkipsOrNot)
     }
 }
 
-// Two parts against each other (a gear's teeth against another's) take the
-// same pair: a part comes down onto a sheared box, rests there unmoved for
+// Two parts against each other (a gear's teeth against another's, a domino
+// against a tooth) take the same pair: a part comes down onto a sheared box, rests there unmoved for
 // several steps, slides a little, lifts off and comes back, and the layer's
 // manifold matches Bullet's at every step, point for point.
 TEST_F(ConvexTriangleTest, TwoPartsGetBulletsContactsWhetherTheyMovedOrNot)
@@ -211,12 +212,17 @@ TEST_F(ConvexTriangleTest, TwoPartsGetBulletsContactsWhetherTheyMovedOrNot)
     const std::unique_ptr<btConvexShape> below = shearedBox();
     const std::unique_ptr<btConvexShape> box = shearedBox();
     const std::unique_ptr<btConvexShape> cylinder = lyingCylinder();
+    btBoxShape plainBox(btVector3(0.5f, 0.3f, 0.4f));
     // The part below has its top at y = 0.
     const btScalar top = below->localGetSupportingVertexWithoutMargin(btVector3(0, 1, 0)).y() + below->getMargin();
     triangleObject.setCollisionShape(below.get());
     triangleObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -top, 0)));
-    for (const btConvexShape* part : {box.get(), cylinder.get()}) {
-        SCOPED_TRACE(part == box.get() ? "a sheared box on a sheared box" : "a cylinder on a sheared box");
+    for (const btConvexShape* part :
+         {static_cast<const btConvexShape*>(box.get()), static_cast<const btConvexShape*>(cylinder.get()),
+          static_cast<const btConvexShape*>(&plainBox)}) {
+        SCOPED_TRACE(part == box.get()   ? "a sheared box on a sheared box"
+                     : part == &plainBox ? "a box on a sheared box"
+                                         : "a cylinder on a sheared box");
         partObject.setCollisionShape(const_cast<btConvexShape*>(part));
         Pair ours, theirs;
         int contacts = 0;
