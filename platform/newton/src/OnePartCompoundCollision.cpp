@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <BulletCollision/BroadphaseCollision/btDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
+
+#include "Standing.h"
 
 namespace newton {
 namespace {
@@ -63,6 +66,54 @@ void OnePartCompoundCollision::refreshContacts(btManifoldResult* result)
     }
 }
 
+void OnePartCompoundCollision::checkStill(const btCollisionObject* many, const btCompoundShape* shape,
+                                          const btTransform& world)
+{
+    btScalar place[12];
+    writePlace(world, place);
+    if (many == m_manyObject && shape == m_manyShape && shape->getUpdateRevision() == m_manyRevision &&
+        std::memcmp(place, m_manyPlace, sizeof place) == 0)
+        return;
+    std::memcpy(m_manyPlace, place, sizeof place);
+    m_manyObject = many;
+    m_manyShape = shape;
+    m_manyRevision = shape->getUpdateRevision();
+    m_regions.clear();
+    for (ChildPair& pair : m_pairs) pair.placed = false;
+}
+
+OnePartCompoundCollision::Placed OnePartCompoundCollision::placeOf(std::int64_t key, const btCompoundShape* manyShape,
+                                                                   const btTransform& manyWorld,
+                                                                   const ChildPair* kept) const
+{
+    if (kept && kept->placed) return kept->place;
+    const int high = int(key >> 32), low = int(std::uint32_t(key)) - 1;
+    const int child = low < 0 ? high : low;
+    const btCompoundShape* owner = manyShape;
+    Placed placed;
+    placed.ownerWorld = manyWorld;
+    if (low >= 0) {
+        owner = static_cast<const btCompoundShape*>(manyShape->getChildShape(high));
+        placed.ownerWorld = placed.ownerWorld * manyShape->getChildTransform(high);
+    }
+    placed.world = placed.ownerWorld * owner->getChildTransform(child);
+    owner->getChildShape(child)->getAabb(placed.world, placed.min, placed.max);
+    return placed;
+}
+
+const OnePartCompoundCollision::Region& OnePartCompoundCollision::regionOf(int child, const btCompoundShape* manyShape,
+                                                                           const btTransform& manyWorld)
+{
+    auto at = std::lower_bound(m_regions.begin(), m_regions.end(), child,
+                               [](const Region& region, int c) { return region.child < c; });
+    if (at != m_regions.end() && at->child == child) return *at;
+    Region region;
+    region.child = child;
+    region.world = manyWorld * manyShape->getChildTransform(child);
+    manyShape->getChildShape(child)->getAabb(region.world, region.min, region.max);
+    return *m_regions.insert(at, region);
+}
+
 void OnePartCompoundCollision::processCollision(const btCollisionObjectWrapper* body0,
                                                 const btCollisionObjectWrapper* body1, const btDispatcherInfo& info,
                                                 btManifoldResult* result)
@@ -78,6 +129,7 @@ void OnePartCompoundCollision::processCollision(const btCollisionObjectWrapper* 
     auto* manyShape = firstIsOne ? compound1 : compound0;
 
     refreshContacts(result);
+    checkStill(many->getCollisionObject(), manyShape, many->getWorldTransform());
 
     const btCollisionShape* part = oneShape->getChildShape(0);
     const btTransform partWorld = one->getWorldTransform() * oneShape->getChildTransform(0);
@@ -117,11 +169,10 @@ void OnePartCompoundCollision::processCollision(const btCollisionObjectWrapper* 
             m_near.push_back(key);
             continue;
         }
-        const btTransform world = many->getWorldTransform() * manyShape->getChildTransform(child);
-        btVector3 regionMin, regionMax;
-        shape->getAabb(world, regionMin, regionMax);
-        if (TestAabbAgainstAabb2(partMin, partMax, regionMin, regionMax))
-            gather(static_cast<const btCompoundShape*>(shape), world, child, m_near);
+        // Copied: the list of regions may grow in the gather.
+        const Region region = regionOf(child, manyShape, many->getWorldTransform());
+        if (TestAabbAgainstAabb2(partMin, partMax, region.min, region.max))
+            gather(static_cast<const btCompoundShape*>(shape), region.world, child, m_near);
     }
 
     m_kept.clear();
@@ -134,19 +185,15 @@ void OnePartCompoundCollision::processCollision(const btCollisionObjectWrapper* 
         // The child, or the region and its child.
         const int high = int(key >> 32), low = int(std::uint32_t(key)) - 1;
         const int child = low < 0 ? high : low;
-        const btCompoundShape* owner = manyShape;
-        btTransform ownerWorld = many->getWorldTransform();
-        if (low >= 0) {
-            owner = static_cast<const btCompoundShape*>(manyShape->getChildShape(high));
-            ownerWorld = ownerWorld * manyShape->getChildTransform(high);
-        }
+        const btCompoundShape* owner =
+            low < 0 ? manyShape : static_cast<const btCompoundShape*>(manyShape->getChildShape(high));
+        const Placed placed = placeOf(key, manyShape, many->getWorldTransform(), algorithm ? &*found : nullptr);
+        const btTransform& ownerWorld = placed.ownerWorld;
         const btCollisionShape* other = owner->getChildShape(child);
-        const btTransform otherWorld = ownerWorld * owner->getChildTransform(child);
-        btVector3 otherMin, otherMax;
-        other->getAabb(otherWorld, otherMin, otherMax);
+        const btTransform& otherWorld = placed.world;
         // A pair that parted goes with the others left over, after the new ones
         // are made, as in Bullet (the order the world's contact lists keep).
-        if (!TestAabbAgainstAabb2(partMin, partMax, otherMin, otherMax)) {
+        if (!TestAabbAgainstAabb2(partMin, partMax, placed.min, placed.max)) {
             if (algorithm) found->algorithm = algorithm;
             continue;
         }
@@ -163,7 +210,7 @@ void OnePartCompoundCollision::processCollision(const btCollisionObjectWrapper* 
         const btCollisionObjectWrapper* second = low < 0 ? wrap1 : &partWrap;
         if (!algorithm) algorithm = m_dispatcher->findAlgorithm(first, second, nullptr, BT_CONTACT_POINT_ALGORITHMS);
         if (!algorithm) continue;
-        m_kept.push_back({key, algorithm});
+        m_kept.push_back({key, algorithm, true, placed});
 
         const btCollisionObjectWrapper* saved0 = result->getBody0Wrap();
         const btCollisionObjectWrapper* saved1 = result->getBody1Wrap();
