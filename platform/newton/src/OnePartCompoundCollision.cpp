@@ -153,7 +153,7 @@ void OnePartCompoundCollision::processCollision(const btCollisionObjectWrapper* 
             localMin -= btVector3(threshold, threshold, threshold);
             localMax += btVector3(threshold, threshold, threshold);
             NearChildren collector(out, outer);
-            tree->collideTV(tree->m_root, btDbvtVolume::FromMM(localMin, localMax), collector);
+            tree->collideTVNoStackAlloc(tree->m_root, btDbvtVolume::FromMM(localMin, localMax), m_stack, collector);
         } else {
             for (int i = 0; i < compound->getNumChildShapes(); ++i) out.push_back(keyOf(outer, i));
         }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include <BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h>
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 #include <LinearMath/btTransform.h>
@@ -81,6 +82,7 @@ private:
     std::vector<ChildPair> m_kept;         // scratch
     std::vector<std::int64_t> m_near;      // scratch
     std::vector<std::int64_t> m_children;  // scratch
+    btNodeStack m_stack;                   // scratch
     btManifoldArray m_manifolds;           // scratch
     // The compound with many parts as its kept placements saw it.
     btScalar m_manyPlace[12] = {};
