@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <BulletCollision/BroadphaseCollision/btDispatcher.h>
@@ -21,12 +22,24 @@ std::int64_t keyOf(int outer, int child)
     return outer < 0 ? std::int64_t(child) << 32 : (std::int64_t(outer) << 32) | std::int64_t(child + 1);
 }
 
-struct NearChildren : btDbvt::ICollide {
-    NearChildren(std::vector<std::int64_t>& out, int outer) : keys(out), outer(outer) {}
-    void Process(const btDbvtNode* leaf) override { keys.push_back(keyOf(outer, leaf->dataAsInt)); }
-    std::vector<std::int64_t>& keys;
-    int outer;
+struct Leaves : btDbvt::ICollide {
+    explicit Leaves(std::vector<const btDbvtNode*>& out) : leaves(out) {}
+    void Process(const btDbvtNode* leaf) override { leaves.push_back(leaf); }
+    std::vector<const btDbvtNode*>& leaves;
 };
+
+// How far a walk's box reaches past the part's box on every side, as a share
+// of the part's box's longest side: a part moving less than that in a step
+// meets leaves among the ones kept.
+constexpr btScalar kNearbyReach = btScalar(0.25);
+
+bool contains(const btDbvtVolume& outer, const btDbvtVolume& inner)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!(outer.Mins()[axis] <= inner.Mins()[axis] && inner.Maxs()[axis] <= outer.Maxs()[axis])) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -74,6 +87,8 @@ void OnePartCompoundCollision::checkStill(const btCollisionObject* many, const b
     if (many == m_manyObject && shape == m_manyShape && shape->getUpdateRevision() == m_manyRevision &&
         std::memcmp(place, m_manyPlace, sizeof place) == 0)
         return;
+    // The kept leaves are in the trees' own spaces: only another shape drops them.
+    if (shape != m_manyShape || shape->getUpdateRevision() != m_manyRevision) m_nearby.clear();
     std::memcpy(m_manyPlace, place, sizeof place);
     m_manyObject = many;
     m_manyShape = shape;
@@ -99,6 +114,16 @@ OnePartCompoundCollision::Placed OnePartCompoundCollision::placeOf(std::int64_t 
     placed.world = placed.ownerWorld * owner->getChildTransform(child);
     owner->getChildShape(child)->getAabb(placed.world, placed.min, placed.max);
     return placed;
+}
+
+OnePartCompoundCollision::Nearby& OnePartCompoundCollision::nearbyFor(int outer)
+{
+    auto at = std::lower_bound(m_nearby.begin(), m_nearby.end(), outer,
+                               [](const Nearby& nearby, int o) { return nearby.outer < o; });
+    if (at != m_nearby.end() && at->outer == outer) return *at;
+    Nearby fresh;
+    fresh.outer = outer;
+    return *m_nearby.insert(at, std::move(fresh));
 }
 
 const OnePartCompoundCollision::Region& OnePartCompoundCollision::regionOf(int child, const btCompoundShape* manyShape,
@@ -152,8 +177,24 @@ void OnePartCompoundCollision::processCollision(const btCollisionObjectWrapper* 
             part->getAabb(world.inverse() * partWorld, localMin, localMax);
             localMin -= btVector3(threshold, threshold, threshold);
             localMax += btVector3(threshold, threshold, threshold);
-            NearChildren collector(out, outer);
-            tree->collideTVNoStackAlloc(tree->m_root, btDbvtVolume::FromMM(localMin, localMax), m_stack, collector);
+            const btDbvtVolume bounds = btDbvtVolume::FromMM(localMin, localMax);
+            // The leaves the walk with `bounds` would meet, in its order: those
+            // of a walk with a larger box that meet `bounds` (a leaf's box lies
+            // inside every box above it in the tree).
+            Nearby& nearby = nearbyFor(outer);
+            if (nearby.tree != tree || !contains(nearby.reach, bounds)) {
+                const btScalar grow =
+                    (localMax - localMin).absolute()[(localMax - localMin).absolute().maxAxis()] * kNearbyReach;
+                const btVector3 margin(grow, grow, grow);
+                nearby.tree = tree;
+                nearby.reach = btDbvtVolume::FromMM(localMin - margin, localMax + margin);
+                nearby.leaves.clear();
+                Leaves collector(nearby.leaves);
+                tree->collideTVNoStackAlloc(tree->m_root, nearby.reach, m_stack, collector);
+            }
+            for (const btDbvtNode* leaf : nearby.leaves) {
+                if (Intersect(leaf->volume, bounds)) out.push_back(keyOf(outer, leaf->dataAsInt));
+            }
         } else {
             for (int i = 0; i < compound->getNumChildShapes(); ++i) out.push_back(keyOf(outer, i));
         }

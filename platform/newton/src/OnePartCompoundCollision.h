@@ -14,7 +14,9 @@
 // Where a kept child stands and its bounds depend on the compound's placement
 // only; while the compound has not moved (bit for bit), as a level's floor
 // never does, they are taken from the last step instead of placed again, and
-// so are a region's.
+// so are a region's. A walk of a bounding tree keeps the leaves a somewhat
+// larger box met; while the part's box stays inside that box, the leaves it
+// meets are picked from those, in the walk's order, without walking again.
 //
 // A pair belongs to one world and runs on the thread that steps it.
 #pragma once
@@ -67,6 +69,14 @@ private:
         btTransform world;
         btVector3 min, max;
     };
+    // The leaves of one tree (the compound's, outer -1, or a region's) that a
+    // box around the part met, in the walk's order.
+    struct Nearby {
+        int outer = -1;
+        const btDbvt* tree = nullptr;
+        btDbvtVolume reach;
+        std::vector<const btDbvtNode*> leaves;
+    };
 
     void refreshContacts(btManifoldResult* result);
     void release(btCollisionAlgorithm* algorithm);
@@ -75,6 +85,7 @@ private:
     // Where the child of `key` stands, kept or found now.
     Placed placeOf(std::int64_t key, const btCompoundShape* manyShape, const btTransform& manyWorld,
                    const ChildPair* kept) const;
+    Nearby& nearbyFor(int outer);
     // A region's placement and bounds, kept or found now.
     const Region& regionOf(int child, const btCompoundShape* manyShape, const btTransform& manyWorld);
 
@@ -90,6 +101,7 @@ private:
     const btCompoundShape* m_manyShape = nullptr;
     int m_manyRevision = -1;
     std::vector<Region> m_regions;  // by child, for m_manyPlace
+    std::vector<Nearby> m_nearby;   // by outer, for m_manyShape
 };
 
 }  // namespace newton
