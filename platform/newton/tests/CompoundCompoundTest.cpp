@@ -208,10 +208,16 @@ TEST_F(CompoundCompoundTest, OnePartFollowsAManyPartBodyThatMoves)
         int repeats;
     };
     const Step steps[] = {
-        {"at rest", 0, 0, 3},           {"slid a little", 0, 0.3f, 2},
-        {"at rest again", 0, 0.3f, 3},  {"risen into the box", 0.05f, 0.3f, 2},
-        {"slid back", 0.05f, -0.2f, 2}, {"dropped away", -3, -0.2f, 2},
+        {"at rest", 0, 0, 3},
+        {"slid a little", 0, 0.3f, 2},
+        {"at rest again", 0, 0.3f, 3},
+        {"risen into the box", 0.05f, 0.3f, 2},
+        {"slid back", 0.05f, -0.2f, 2},
+        {"dropped away", -3, -0.2f, 2},
         {"back under", 0, 0, 3},
+        {"onto the next part", 0, -2.2f, 2},
+        {"across the seam", 0, -1.8f, 2},
+        {"back again", 0, 0, 2},
     };
     btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
     btCompoundShape one(true, 1);
