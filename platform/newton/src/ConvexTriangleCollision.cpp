@@ -125,8 +125,7 @@ bool partsAddNoContact(const btConvexShape& a, const btTransform& aWorld, const 
                        const btTransform& bWorld, const btVector3* axes, int count, btScalar breakingThreshold)
 {
     btScalar separation = -BT_LARGE_FLOAT;
-    for (int i = 0; i < count; ++i)
-        separation = btMax(separation, separationAlong(a, aWorld, b, bWorld, axes[i]));
+    for (int i = 0; i < count; ++i) separation = btMax(separation, separationAlong(a, aWorld, b, bWorld, axes[i]));
     if (!(separation > breakingThreshold)) return false;
     const btScalar discA = a.getAngularMotionDisc();
     const btScalar discB = b.getAngularMotionDisc();
