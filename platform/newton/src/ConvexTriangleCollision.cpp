@@ -347,6 +347,10 @@ ConvexTriangleCollision::Found& ConvexTriangleCollision::foundFor(const btCollis
     // The last separating axis, a good guess at one for where they stand now.
     const btVector3 lastAxis = found.axis;
     const bool hadAxis = found.axisKnown;
+    // Two shapes whose last search found a contact within reach most likely
+    // touch still: no bound would show them apart, so none is tried (the
+    // search gives Bullet's answer either way).
+    const bool touched = found.known && !found.apart && found.hasFirst && found.first.depth <= found.threshold;
     found = Found();
     found.axis = lastAxis;
     found.axisKnown = hadAxis;
@@ -360,7 +364,9 @@ ConvexTriangleCollision::Found& ConvexTriangleCollision::foundFor(const btCollis
     const bool withTriangle = triangleFirst || shapes[1]->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
     const btCollisionObjectWrapper* triangle = triangleFirst ? body0 : body1;
     const btCollisionObjectWrapper* convex = triangleFirst ? body1 : body0;
-    if (withTriangle) {
+    if (touched) {
+        found.apart = false;
+    } else if (withTriangle) {
         found.apart = addsNoContact(*static_cast<const btTriangleShape*>(triangle->getCollisionShape()),
                                     triangle->getWorldTransform(),
                                     *static_cast<const btConvexShape*>(convex->getCollisionShape()),
