@@ -5,7 +5,7 @@
 // the signs of the direction in the box's own space, the very point the map
 // would give.
 //
-// The shape never changes once made; any thread may read it.
+// It does not change once made: it is read, never written, by the pairs that meet it.
 #pragma once
 
 #include <BulletCollision/CollisionShapes/btConvexInternalShape.h>
