@@ -10,6 +10,10 @@ AffineConvexShape::AffineConvexShape(const ConvexPart& part, btScalar margin) : 
     m_shapeType = CUSTOM_CONVEX_SHAPE_TYPE;
     m_collisionMargin = margin;
     m_linearTransposed = part.placement.linear.transpose();
+    for (int corner = 0; corner < 8; ++corner) {
+        const btVector3 toward((corner & 1) ? 1 : -1, (corner & 2) ? 1 : -1, (corner & 4) ? 1 : -1);
+        if (part.kind == PrimitiveKind::Box) m_corners[corner] = part.placement.apply(primitiveSupport(toward));
+    }
     for (int axis = 0; axis < 3; ++axis) {
         btVector3 d(0, 0, 0);
         d[axis] = 1;
@@ -41,7 +45,9 @@ btVector3 AffineConvexShape::primitiveSupport(const btVector3& d) const
 // Support of L*S + t in direction d is L * support_S(L^T d) + t.
 btVector3 AffineConvexShape::localGetSupportingVertexWithoutMargin(const btVector3& dir) const
 {
-    return m_part.placement.apply(primitiveSupport(m_linearTransposed * dir));
+    const btVector3 local = m_linearTransposed * dir;
+    if (m_part.kind == PrimitiveKind::Box) return m_corners[cornerIndex(local)];
+    return m_part.placement.apply(primitiveSupport(local));
 }
 
 void AffineConvexShape::batchedUnitVectorGetSupportingVertexWithoutMargin(const btVector3* dirs, btVector3* out,

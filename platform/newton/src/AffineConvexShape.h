@@ -1,6 +1,11 @@
 // A convex primitive seen through a general affine map (non-uniform scale, shear).
 // Collision runs through its support function (GJK/EPA), so it is only used where
 // no native Bullet shape with a rigid placement can represent the part exactly.
+// A box keeps its eight placed corners: its support is one of them, picked by
+// the signs of the direction in the box's own space, the very point the map
+// would give.
+//
+// It does not change once made: it is read, never written, by the pairs that meet it.
 #pragma once
 
 #include <BulletCollision/CollisionShapes/btConvexInternalShape.h>
@@ -9,7 +14,7 @@
 
 namespace newton {
 
-class AffineConvexShape : public btConvexInternalShape {
+class AffineConvexShape final : public btConvexInternalShape {
 public:
     AffineConvexShape(const ConvexPart& part, btScalar margin);
 
@@ -25,9 +30,16 @@ public:
 
 private:
     btVector3 primitiveSupport(const btVector3& dir) const;
+    // The corner of a box for a direction in its own space: bit 0 set for
+    // x >= 0, bit 1 for y >= 0, bit 2 for z >= 0.
+    static int cornerIndex(const btVector3& d)
+    {
+        return (d.x() >= 0 ? 1 : 0) | (d.y() >= 0 ? 2 : 0) | (d.z() >= 0 ? 4 : 0);
+    }
 
     ConvexPart m_part;
     btMatrix3x3 m_linearTransposed;
+    btVector3 m_corners[8];  // a box's, placed
     btVector3 m_localMin;
     btVector3 m_localMax;
 };

@@ -1,5 +1,7 @@
 #include "CollisionDispatcher.h"
 
+#include <utility>
+
 #include <BulletCollision/CollisionDispatch/btCollisionConfiguration.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
@@ -34,13 +36,17 @@ CollisionDispatcher::CollisionDispatcher(btCollisionConfiguration* configuration
             registerCollisionCreateFunc(TRIANGLE_SHAPE_PROXYTYPE, other, m_convexTriangle.get());
             registerCollisionCreateFunc(other, TRIANGLE_SHAPE_PROXYTYPE, m_convexTriangle.get());
         }
-        // Two such parts (a gear's teeth against another gear's) keep what
-        // Bullet's pair reported while neither moves, where Bullet would use
-        // that same pair.
-        for (int a : {CYLINDER_SHAPE_PROXYTYPE, CUSTOM_CONVEX_SHAPE_TYPE}) {
+        // Two such parts (a gear's teeth against another gear's), or a box
+        // against one (a domino against a gear's tooth), keep what Bullet's
+        // pair reported while neither moves, where Bullet would use that same
+        // pair. Two boxes stay with Bullet's box pair: two polyhedra are
+        // searched another way.
+        for (int a : {BOX_SHAPE_PROXYTYPE, CYLINDER_SHAPE_PROXYTYPE, CUSTOM_CONVEX_SHAPE_TYPE}) {
             for (int b : {CYLINDER_SHAPE_PROXYTYPE, CUSTOM_CONVEX_SHAPE_TYPE}) {
-                if (configuration->getCollisionAlgorithmCreateFunc(a, b) == bullet)
-                    registerCollisionCreateFunc(a, b, m_convexTriangle.get());
+                for (const auto& [first, second] : {std::pair{a, b}, std::pair{b, a}}) {
+                    if (configuration->getCollisionAlgorithmCreateFunc(first, second) == bullet)
+                        registerCollisionCreateFunc(first, second, m_convexTriangle.get());
+                }
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "ConvexCompoundCollision.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <BulletCollision/BroadphaseCollision/btDispatcher.h>
@@ -48,16 +49,32 @@ void ConvexCompoundCollision::getAllContactManifolds(btManifoldArray& manifolds)
     }
 }
 
+const ConvexCompoundCollision::Placed& ConvexCompoundCollision::placedOf(const btCollisionObjectWrapper* compound,
+                                                                         int child)
+{
+    auto at = std::lower_bound(m_placed.begin(), m_placed.end(), child,
+                               [](const Placed& placed, int c) { return placed.child < c; });
+    if (at != m_placed.end() && at->child == child) return *at;
+    const btCompoundShape* shape = compoundOf(compound);
+    const btTransform& childPlace = shape->getChildTransform(child);
+    Placed placed;
+    placed.child = child;
+    placed.place = compound->getWorldTransform() * childPlace;
+    placed.preTransform = childPlace;
+    if (compound->m_preTransform) placed.preTransform = placed.preTransform * (*compound->m_preTransform);
+    shape->getChildShape(child)->getAabb(placed.place, placed.min, placed.max);
+    return *m_placed.insert(at, placed);
+}
+
 void ConvexCompoundCollision::runChild(const btCollisionObjectWrapper* compound, const btCollisionObjectWrapper* other,
                                        int child, const btDispatcherInfo& info, btManifoldResult* result)
 {
     const btCompoundShape* shape = compoundOf(compound);
     const btCollisionShape* childShape = shape->getChildShape(child);
-    const btTransform& childPlace = shape->getChildTransform(child);
-    const btTransform place = compound->getWorldTransform() * childPlace;
-    btTransform preTransform = childPlace;
-    if (compound->m_preTransform) preTransform = preTransform * (*compound->m_preTransform);
-    btCollisionObjectWrapper wrap(compound, childShape, compound->getCollisionObject(), place, preTransform, -1, child);
+    // Copied: the list of placed children may grow while the child's pair runs.
+    const Placed placed = placedOf(compound, child);
+    btCollisionObjectWrapper wrap(compound, childShape, compound->getCollisionObject(), placed.place,
+                                  placed.preTransform, -1, child);
 
     btCollisionAlgorithm* algorithm = nullptr;
     const bool query = result->m_closestPointDistanceThreshold > 0;
@@ -106,13 +123,12 @@ struct ConvexCompoundCollision::Walk : btDbvt::ICollide {
         if (gCompoundChildShapePairCallback &&
             !gCompoundChildShapePairCallback(m_other->getCollisionShape(), childShape))
             return;
-        btVector3 low0, high0, low1, high1;
-        childShape->getAabb(m_compound->getWorldTransform() * shape->getChildTransform(child), low0, high0);
+        const Placed& placed = m_pair.placedOf(m_compound, child);
+        btVector3 low0 = placed.min, high0 = placed.max;
         const btScalar t = m_result->m_closestPointDistanceThreshold;
         low0 -= btVector3(t, t, t);
         high0 += btVector3(t, t, t);
-        m_other->getCollisionShape()->getAabb(m_other->getWorldTransform(), low1, high1);
-        if (!TestAabbAgainstAabb2(low0, high0, low1, high1)) return;
+        if (!TestAabbAgainstAabb2(low0, high0, m_pair.m_otherMin, m_pair.m_otherMax)) return;
         m_pair.runChild(m_compound, m_other, child, m_info, m_result);
         if (!(t > 0)) m_pair.m_met.push_back({child, m_pair.m_childAlgorithms[child]});
     }
@@ -132,10 +148,8 @@ bool ConvexCompoundCollision::dropPartedChildren(const btCollisionObjectWrapper*
     for (int i = 0; i < m_childAlgorithms.size(); ++i) {
         btCollisionAlgorithm* algorithm = m_childAlgorithms[i];
         if (!algorithm) continue;
-        btVector3 low0, high0, low1, high1;
-        shape->getChildShape(i)->getAabb(compound->getWorldTransform() * shape->getChildTransform(i), low0, high0);
-        other->getCollisionShape()->getAabb(other->getWorldTransform(), low1, high1);
-        if (TestAabbAgainstAabb2(low0, high0, low1, high1)) continue;
+        const Placed& placed = placedOf(compound, i);
+        if (TestAabbAgainstAabb2(placed.min, placed.max, m_otherMin, m_otherMax)) continue;
         for (const Met& met : m_met) droppedMet = droppedMet || met.algorithm == algorithm;
         algorithm->~btCollisionAlgorithm();
         m_dispatcher->freeCollisionAlgorithm(algorithm);
@@ -186,6 +200,16 @@ void ConvexCompoundCollision::processCollision(const btCollisionObjectWrapper* b
     now.objects[1] = other->getCollisionObject();
     now.shapes[0] = shape;
     now.shapes[1] = other->getCollisionShape();
+    // The children's placements hold while the compound stands where it stood.
+    if (std::memcmp(now.places, m_placedAt, sizeof m_placedAt) != 0 ||
+        std::memcmp(now.prePlace, m_placedPre, sizeof m_placedPre) != 0 || shape != m_placedShape ||
+        shape->getUpdateRevision() != m_placedRevision) {
+        m_placed.clear();
+        std::memcpy(m_placedAt, now.places, sizeof m_placedAt);
+        std::memcpy(m_placedPre, now.prePlace, sizeof m_placedPre);
+        m_placedShape = shape;
+        m_placedRevision = shape->getUpdateRevision();
+    }
     if (contactStep && m_canRepeat && std::memcmp(&now, &m_standing, sizeof now) == 0) {
         for (const Met& met : m_met) runChild(compound, other, met.child, info, result);
         return;
@@ -193,6 +217,7 @@ void ConvexCompoundCollision::processCollision(const btCollisionObjectWrapper* b
     m_canRepeat = false;
     m_met.clear();
 
+    other->getCollisionShape()->getAabb(other->getWorldTransform(), m_otherMin, m_otherMax);
     btVector3 low, high;
     const btTransform otherInCompound = compound->getWorldTransform().inverse() * other->getWorldTransform();
     other->getCollisionShape()->getAabb(otherInCompound, low, high);

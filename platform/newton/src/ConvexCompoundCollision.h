@@ -8,6 +8,9 @@
 // child's box again to drop those that parted. While neither the part nor the
 // compound has moved (bit for bit) since the last step, the same children are
 // run again in the same order without the walk, and none can have parted.
+// While the compound alone has not moved (a block's region of triangles under
+// a turning gear), where its children stand and their boxes are taken from the
+// last step instead of placed again.
 //
 // Its steps follow Bullet Physics' btCompoundCollisionAlgorithm (zlib licence); this is an
 // altered version written for the layer, not the original.
@@ -21,6 +24,7 @@
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
+#include <LinearMath/btTransform.h>
 
 class btCollisionShape;
 class btCompoundShape;
@@ -68,6 +72,15 @@ private:
         const btCollisionShape* shapes[2];
     };
     struct Walk;
+    // Where a child stands (and its pre-transform, as Bullet gives it), and its box.
+    struct Placed {
+        int child;
+        btTransform place;
+        btTransform preTransform;
+        btVector3 min, max;
+    };
+    // The child's placement for where the compound stands, kept or found now.
+    const Placed& placedOf(const btCollisionObjectWrapper* compound, int child);
 
     void removeChildAlgorithms();
     // Runs one child against the part as Bullet's leaf callback does, after its box test.
@@ -86,6 +99,14 @@ private:
     bool m_canRepeat = false;     // m_met and m_standing tell the last contact step
     btNodeStack m_stack;          // scratch
     btManifoldArray m_manifolds;  // scratch
+    // The children placed for the compound standing at m_placedAt (and
+    // m_placedPre, as in Standing), by child.
+    std::vector<Placed> m_placed;
+    btScalar m_placedAt[12] = {};
+    btScalar m_placedPre[13] = {};
+    const btCompoundShape* m_placedShape = nullptr;
+    int m_placedRevision = -1;
+    btVector3 m_otherMin, m_otherMax;  // the part's box in this step's walk
 };
 
 }  // namespace newton

@@ -19,10 +19,15 @@
 //   else; only whether the turned runs are made depends on the manifold. The
 //   reports are kept, and while neither shape has moved (bit for bit) they are
 //   handed to the manifold again in Bullet's order instead of running GJK.
+// - The turned runs depend on the first run only through its separating axis.
+//   The layer makes Bullet's runs itself (Bullet's GJK, Bullet's sums), so
+//   turned runs asked for after the first run do not repeat it.
+// The pair makes and owns its manifold as Bullet's pair does, at the start of
+// its first step; that moment decides the manifold's place in the world's list.
 //
-// Two such parts against each other (a gear's teeth against another gear's)
-// go the same way, without the separating axes: their reports are handed on
-// while neither has moved.
+// Two such parts against each other (a gear's teeth against another gear's),
+// or a box against one (a domino against a tooth), go the same way; their separating axes are the last step's separating axis
+// and the line between their boxes' centres.
 //
 // A pair belongs to one world and runs on the thread that steps it; the
 // triangle may come first or second.
@@ -48,6 +53,7 @@ public:
 
     void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                           const btDispatcherInfo& info, btManifoldResult* result) override;
+    void getAllContactManifolds(btManifoldArray& manifolds) override;
 
     // Makes the pair with the solver and extra runs of Bullet's own convex pair
     // (read when each pair is made). With a manifold lent by its caller the
@@ -72,14 +78,20 @@ private:
     // from the last step when neither moved, found again otherwise.
     Found& foundFor(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                     const btDispatcherInfo& info, const btPersistentManifold& manifold);
-    // Runs Bullet's convex pair on a manifold that never fills, keeping what it reports.
+    // Runs Bullet's convex pair on a manifold that never fills, keeping what it
+    // reports: for shapes Bullet searches its own way (two polyhedra).
     void report(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                 const btDispatcherInfo& info, const btPersistentManifold& manifold, int turns, Found& found);
+    // Makes Bullet's plain runs, the first or, once it is known, the turned ones,
+    // keeping what they report.
+    void search(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                const btDispatcherInfo& info, const btPersistentManifold& manifold, bool turned, Found& found);
 
     btConvexPenetrationDepthSolver* m_solver;
     int m_turns;
     int m_fewestPoints;
-    std::unique_ptr<Found> m_found;  // made on the second step
+    std::unique_ptr<Found> m_found;              // made on the first step
+    btPersistentManifold* m_manifold = nullptr;  // the pair's own, made on the first step
 };
 
 // A lower bound of the distance between a triangle and a convex shape, each
@@ -93,5 +105,17 @@ btScalar separationLowerBound(const btTriangleShape& triangle, const btTransform
 // to a manifold of this breaking threshold.
 bool addsNoContact(const btTriangleShape& triangle, const btTransform& triangleWorld, const btConvexShape& convex,
                    const btTransform& convexWorld, btScalar breakingThreshold);
+
+// A lower bound of the distance between two convex shapes, each grown by its
+// margin, along one axis (either way); negative when the axis does not
+// separate them, never above the true distance but for rounding.
+btScalar separationAlong(const btConvexShape& a, const btTransform& aWorld, const btConvexShape& b,
+                         const btTransform& bWorld, const btVector3& direction);
+
+// Whether Bullet's convex pair, with its extra turned runs, can add no contact
+// to a manifold of this breaking threshold for two parts, judged along the
+// given axes.
+bool partsAddNoContact(const btConvexShape& a, const btTransform& aWorld, const btConvexShape& b,
+                       const btTransform& bWorld, const btVector3* axes, int count, btScalar breakingThreshold);
 
 }  // namespace newton

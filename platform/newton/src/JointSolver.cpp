@@ -243,17 +243,18 @@ void JointSolver::gather()
 void JointSolver::forEachGroup(void (JointSolver::*work)(const std::vector<Link>&))
 {
     // Group number of each union-find root, in order of first appearance.
-    std::vector<int> groupOfRoot(m_states.size(), -1);
-    int groups = 0;
+    m_groupOfRoot.assign(m_states.size(), -1);
+    std::size_t groups = 0;
     m_groupOf.resize(m_links.size());
     for (std::size_t i = 0; i < m_links.size(); ++i) {
         int root = find(m_links[i].child >= 0 ? m_links[i].child : m_links[i].parent);
-        if (groupOfRoot[root] < 0) groupOfRoot[root] = groups++;
-        m_groupOf[i] = groupOfRoot[root];
+        if (m_groupOfRoot[root] < 0) m_groupOfRoot[root] = int(groups++);
+        m_groupOf[i] = m_groupOfRoot[root];
     }
-    std::vector<std::vector<Link>> grouped(groups);
-    for (std::size_t i = 0; i < m_links.size(); ++i) grouped[m_groupOf[i]].push_back(m_links[i]);
-    for (const std::vector<Link>& group : grouped) (this->*work)(group);
+    if (m_grouped.size() < groups) m_grouped.resize(groups);
+    for (std::size_t g = 0; g < groups; ++g) m_grouped[g].clear();
+    for (std::size_t i = 0; i < m_links.size(); ++i) m_grouped[m_groupOf[i]].push_back(m_links[i]);
+    for (std::size_t g = 0; g < groups; ++g) (this->*work)(m_grouped[g]);
 }
 
 void JointSolver::addRow(const Link& link, const btVector3& lin0, const btVector3& ang0, const btVector3& lin1,
@@ -471,17 +472,19 @@ btScalar JointSolver::positionRows(const std::vector<Link>& links)
 void JointSolver::solvePositions(const std::vector<Link>& links)
 {
     collectMembers(links);
-    std::vector<double> rhs, lambda;
-    std::vector<std::pair<btVector3, btQuaternion>> saved(m_members.size());
+    std::vector<double>& rhs = m_rhs;
+    std::vector<double>& lambda = m_lambda;
+    std::vector<std::pair<btVector3, btQuaternion>>& saved = m_saved;
+    saved.resize(m_members.size());
     btScalar worst = positionRows(links);
     double damping = kFirstDamping;
     for (int iteration = 0; iteration < kPositionIterations && worst > kPositionTolerance; ++iteration) {
         for (std::size_t m = 0; m < m_members.size(); ++m)
             saved[m] = {m_states[m_members[m]].position, m_states[m_members[m]].orientation};
-        const std::vector<Row> rows = m_rows;
+        m_savedRows = m_rows;
         bool better = false;
         for (int attempt = 0; attempt < kDampingRetries && !better; ++attempt) {
-            m_rows = rows;
+            m_rows = m_savedRows;
             rhs.resize(m_rows.size());
             for (std::size_t i = 0; i < m_rows.size(); ++i) {
                 const Row& row = m_rows[i];
@@ -565,7 +568,8 @@ void JointSolver::solveVelocities(const std::vector<Link>& links)
     }
     m_rows.resize(keep);
 
-    std::vector<double> rhs, lambda;
+    std::vector<double>& rhs = m_rhs;
+    std::vector<double>& lambda = m_lambda;
     for (int round = 0; round < kActiveSetRounds; ++round) {
         rhs.resize(m_rows.size());
         for (std::size_t i = 0; i < m_rows.size(); ++i) rhs[i] = m_rows[i].target - speedOf(m_rows[i]);

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
@@ -125,14 +126,19 @@ private:
     std::vector<Row> m_rows;
     std::vector<double> m_matrix;  // the rows' envelopes one after another, factored in place
     std::vector<double> m_diagonal;
-    std::vector<double> m_weight;            // K's diagonal before damping
-    std::vector<int> m_first;                // first column of each row's envelope
-    std::vector<std::size_t> m_offset;       // where each row's envelope starts in m_matrix
-    std::vector<int> m_firstRowOf;           // per state: the first row that moves it
-    std::vector<btVector3> m_shift, m_turn;  // position pass: per-state moves
-    std::vector<int> m_members;              // the states of one group
-    std::vector<char> m_listed;              // per state: already among the members
-    std::vector<int> m_groupOf;              // per link: its group
+    std::vector<double> m_weight;              // K's diagonal before damping
+    std::vector<int> m_first;                  // first column of each row's envelope
+    std::vector<std::size_t> m_offset;         // where each row's envelope starts in m_matrix
+    std::vector<int> m_firstRowOf;             // per state: the first row that moves it
+    std::vector<btVector3> m_shift, m_turn;    // position pass: per-state moves
+    std::vector<int> m_members;                // the states of one group
+    std::vector<char> m_listed;                // per state: already among the members
+    std::vector<int> m_groupOf;                // per link: its group
+    std::vector<int> m_groupOfRoot;            // per state: the group of a root, -1 before it is met
+    std::vector<std::vector<Link>> m_grouped;  // the links of each group; only the step's first groups count
+    std::vector<double> m_rhs, m_lambda;       // one solve's
+    std::vector<Row> m_savedRows;              // position pass: the rows before an attempt
+    std::vector<std::pair<btVector3, btQuaternion>> m_saved;  // position pass: the members' places
 };
 
 }  // namespace newton

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <BulletCollision/BroadphaseCollision/btDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
+
+#include "Standing.h"
 
 namespace newton {
 namespace {
@@ -18,12 +22,24 @@ std::int64_t keyOf(int outer, int child)
     return outer < 0 ? std::int64_t(child) << 32 : (std::int64_t(outer) << 32) | std::int64_t(child + 1);
 }
 
-struct NearChildren : btDbvt::ICollide {
-    NearChildren(std::vector<std::int64_t>& out, int outer) : keys(out), outer(outer) {}
-    void Process(const btDbvtNode* leaf) override { keys.push_back(keyOf(outer, leaf->dataAsInt)); }
-    std::vector<std::int64_t>& keys;
-    int outer;
+struct Leaves : btDbvt::ICollide {
+    explicit Leaves(std::vector<const btDbvtNode*>& out) : leaves(out) {}
+    void Process(const btDbvtNode* leaf) override { leaves.push_back(leaf); }
+    std::vector<const btDbvtNode*>& leaves;
 };
+
+// How far a walk's box reaches past the part's box on every side, as a share
+// of the part's box's longest side: a part moving less than that in a step
+// meets leaves among the ones kept.
+constexpr btScalar kNearbyReach = btScalar(0.25);
+
+bool contains(const btDbvtVolume& outer, const btDbvtVolume& inner)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!(outer.Mins()[axis] <= inner.Mins()[axis] && inner.Maxs()[axis] <= outer.Maxs()[axis])) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -63,6 +79,66 @@ void OnePartCompoundCollision::refreshContacts(btManifoldResult* result)
     }
 }
 
+void OnePartCompoundCollision::checkStill(const btCollisionObject* many, const btCompoundShape* shape,
+                                          const btTransform& world)
+{
+    btScalar place[12];
+    writePlace(world, place);
+    if (many == m_manyObject && shape == m_manyShape && shape->getUpdateRevision() == m_manyRevision &&
+        std::memcmp(place, m_manyPlace, sizeof place) == 0)
+        return;
+    // The kept leaves are in the trees' own spaces: only another shape drops them.
+    if (shape != m_manyShape || shape->getUpdateRevision() != m_manyRevision) m_nearby.clear();
+    std::memcpy(m_manyPlace, place, sizeof place);
+    m_manyObject = many;
+    m_manyShape = shape;
+    m_manyRevision = shape->getUpdateRevision();
+    m_regions.clear();
+    for (ChildPair& pair : m_pairs) pair.placed = false;
+}
+
+OnePartCompoundCollision::Placed OnePartCompoundCollision::placeOf(std::int64_t key, const btCompoundShape* manyShape,
+                                                                   const btTransform& manyWorld,
+                                                                   const ChildPair* kept) const
+{
+    if (kept && kept->placed) return kept->place;
+    const int high = int(key >> 32), low = int(std::uint32_t(key)) - 1;
+    const int child = low < 0 ? high : low;
+    const btCompoundShape* owner = manyShape;
+    Placed placed;
+    placed.ownerWorld = manyWorld;
+    if (low >= 0) {
+        owner = static_cast<const btCompoundShape*>(manyShape->getChildShape(high));
+        placed.ownerWorld = placed.ownerWorld * manyShape->getChildTransform(high);
+    }
+    placed.world = placed.ownerWorld * owner->getChildTransform(child);
+    owner->getChildShape(child)->getAabb(placed.world, placed.min, placed.max);
+    return placed;
+}
+
+OnePartCompoundCollision::Nearby& OnePartCompoundCollision::nearbyFor(int outer)
+{
+    auto at = std::lower_bound(m_nearby.begin(), m_nearby.end(), outer,
+                               [](const Nearby& nearby, int o) { return nearby.outer < o; });
+    if (at != m_nearby.end() && at->outer == outer) return *at;
+    Nearby fresh;
+    fresh.outer = outer;
+    return *m_nearby.insert(at, std::move(fresh));
+}
+
+const OnePartCompoundCollision::Region& OnePartCompoundCollision::regionOf(int child, const btCompoundShape* manyShape,
+                                                                           const btTransform& manyWorld)
+{
+    auto at = std::lower_bound(m_regions.begin(), m_regions.end(), child,
+                               [](const Region& region, int c) { return region.child < c; });
+    if (at != m_regions.end() && at->child == child) return *at;
+    Region region;
+    region.child = child;
+    region.world = manyWorld * manyShape->getChildTransform(child);
+    manyShape->getChildShape(child)->getAabb(region.world, region.min, region.max);
+    return *m_regions.insert(at, region);
+}
+
 void OnePartCompoundCollision::processCollision(const btCollisionObjectWrapper* body0,
                                                 const btCollisionObjectWrapper* body1, const btDispatcherInfo& info,
                                                 btManifoldResult* result)
@@ -78,6 +154,7 @@ void OnePartCompoundCollision::processCollision(const btCollisionObjectWrapper* 
     auto* manyShape = firstIsOne ? compound1 : compound0;
 
     refreshContacts(result);
+    checkStill(many->getCollisionObject(), manyShape, many->getWorldTransform());
 
     const btCollisionShape* part = oneShape->getChildShape(0);
     const btTransform partWorld = one->getWorldTransform() * oneShape->getChildTransform(0);
@@ -100,8 +177,24 @@ void OnePartCompoundCollision::processCollision(const btCollisionObjectWrapper* 
             part->getAabb(world.inverse() * partWorld, localMin, localMax);
             localMin -= btVector3(threshold, threshold, threshold);
             localMax += btVector3(threshold, threshold, threshold);
-            NearChildren collector(out, outer);
-            tree->collideTV(tree->m_root, btDbvtVolume::FromMM(localMin, localMax), collector);
+            const btDbvtVolume bounds = btDbvtVolume::FromMM(localMin, localMax);
+            // The leaves the walk with `bounds` would meet, in its order: those
+            // of a walk with a larger box that meet `bounds` (a leaf's box lies
+            // inside every box above it in the tree).
+            Nearby& nearby = nearbyFor(outer);
+            if (nearby.tree != tree || !contains(nearby.reach, bounds)) {
+                const btScalar grow =
+                    (localMax - localMin).absolute()[(localMax - localMin).absolute().maxAxis()] * kNearbyReach;
+                const btVector3 margin(grow, grow, grow);
+                nearby.tree = tree;
+                nearby.reach = btDbvtVolume::FromMM(localMin - margin, localMax + margin);
+                nearby.leaves.clear();
+                Leaves collector(nearby.leaves);
+                tree->collideTVNoStackAlloc(tree->m_root, nearby.reach, m_stack, collector);
+            }
+            for (const btDbvtNode* leaf : nearby.leaves) {
+                if (Intersect(leaf->volume, bounds)) out.push_back(keyOf(outer, leaf->dataAsInt));
+            }
         } else {
             for (int i = 0; i < compound->getNumChildShapes(); ++i) out.push_back(keyOf(outer, i));
         }
@@ -117,11 +210,10 @@ void OnePartCompoundCollision::processCollision(const btCollisionObjectWrapper* 
             m_near.push_back(key);
             continue;
         }
-        const btTransform world = many->getWorldTransform() * manyShape->getChildTransform(child);
-        btVector3 regionMin, regionMax;
-        shape->getAabb(world, regionMin, regionMax);
-        if (TestAabbAgainstAabb2(partMin, partMax, regionMin, regionMax))
-            gather(static_cast<const btCompoundShape*>(shape), world, child, m_near);
+        // Copied: the list of regions may grow in the gather.
+        const Region region = regionOf(child, manyShape, many->getWorldTransform());
+        if (TestAabbAgainstAabb2(partMin, partMax, region.min, region.max))
+            gather(static_cast<const btCompoundShape*>(shape), region.world, child, m_near);
     }
 
     m_kept.clear();
@@ -134,19 +226,15 @@ void OnePartCompoundCollision::processCollision(const btCollisionObjectWrapper* 
         // The child, or the region and its child.
         const int high = int(key >> 32), low = int(std::uint32_t(key)) - 1;
         const int child = low < 0 ? high : low;
-        const btCompoundShape* owner = manyShape;
-        btTransform ownerWorld = many->getWorldTransform();
-        if (low >= 0) {
-            owner = static_cast<const btCompoundShape*>(manyShape->getChildShape(high));
-            ownerWorld = ownerWorld * manyShape->getChildTransform(high);
-        }
+        const btCompoundShape* owner =
+            low < 0 ? manyShape : static_cast<const btCompoundShape*>(manyShape->getChildShape(high));
+        const Placed placed = placeOf(key, manyShape, many->getWorldTransform(), algorithm ? &*found : nullptr);
+        const btTransform& ownerWorld = placed.ownerWorld;
         const btCollisionShape* other = owner->getChildShape(child);
-        const btTransform otherWorld = ownerWorld * owner->getChildTransform(child);
-        btVector3 otherMin, otherMax;
-        other->getAabb(otherWorld, otherMin, otherMax);
+        const btTransform& otherWorld = placed.world;
         // A pair that parted goes with the others left over, after the new ones
         // are made, as in Bullet (the order the world's contact lists keep).
-        if (!TestAabbAgainstAabb2(partMin, partMax, otherMin, otherMax)) {
+        if (!TestAabbAgainstAabb2(partMin, partMax, placed.min, placed.max)) {
             if (algorithm) found->algorithm = algorithm;
             continue;
         }
@@ -163,7 +251,7 @@ void OnePartCompoundCollision::processCollision(const btCollisionObjectWrapper* 
         const btCollisionObjectWrapper* second = low < 0 ? wrap1 : &partWrap;
         if (!algorithm) algorithm = m_dispatcher->findAlgorithm(first, second, nullptr, BT_CONTACT_POINT_ALGORITHMS);
         if (!algorithm) continue;
-        m_kept.push_back({key, algorithm});
+        m_kept.push_back({key, algorithm, true, placed});
 
         const btCollisionObjectWrapper* saved0 = result->getBody0Wrap();
         const btCollisionObjectWrapper* saved1 = result->getBody1Wrap();

@@ -20,12 +20,14 @@
 
 #include "CompoundCompoundCollision.h"
 #include "ConvexCompoundCollision.h"
+#include "OnePartCompoundCollision.h"
 
 namespace newton_test {
 namespace {
 
 using newton::CompoundCompoundCollision;
 using newton::ConvexCompoundCollision;
+using newton::OnePartCompoundCollision;
 
 // A gear-like wheel: a hub and eight teeth around it, in the plane x = 0.
 struct Wheel {
@@ -191,6 +193,98 @@ TEST_F(CompoundCompoundTest, OnePartGetsBulletsContactsWhetherItMovedOrNot)
             }
         }
         EXPECT_GT(contacts, 0) << "the tooth never touched the block";
+    }
+}
+
+// One tooth held still while the block moves under it, rests, and moves on:
+// where the block's parts stand is taken again only while the block stays.
+TEST_F(CompoundCompoundTest, OnePartUnderWhichTheBlockMovesGetsBulletsContacts)
+{
+    struct Step {
+        const char* name;
+        btScalar y, z;  // the block's place
+        int repeats;
+    };
+    const Step steps[] = {
+        {"at rest", 0, 0, 3},          {"slid a little", 0, 0.4f, 2}, {"at rest again", 0, 0.4f, 3},
+        {"under a seam", 0, -0.5f, 2}, {"risen", 0.06f, -0.5f, 2},    {"dropped away", -3, -0.5f, 2},
+        {"back under", 0, 0, 3},
+    };
+    btCollisionObject toothObject;
+    toothObject.setCollisionShape(&wheel.tooth);
+    toothObject.setWorldTransform(btTransform(btQuaternion(btVector3(0, 1, 0), 0.2f), btVector3(0, 0.38f, -1.5f)));
+    btCollisionObjectWrapper blockWrap(nullptr, &block.shape, &blockObject, blockObject.getWorldTransform(), -1, -1);
+    btCollisionObjectWrapper toothWrap(nullptr, &wheel.tooth, &toothObject, toothObject.getWorldTransform(), -1, -1);
+    btCollisionAlgorithmConstructionInfo construction(&dispatcher, 0);
+    btCompoundCollisionAlgorithm bullet(construction, &blockWrap, &toothWrap, false);
+    ConvexCompoundCollision layer(construction, &blockWrap, &toothWrap, false);
+    int contacts = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        blockObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, s.y, s.z)));
+        for (int r = 0; r < s.repeats; ++r) {
+            SCOPED_TRACE(r);
+            btManifoldArray a = run(bullet, &blockWrap, &toothWrap);
+            btManifoldArray l = run(layer, &blockWrap, &toothWrap);
+            expectSame(a, l);
+            for (int m = 0; m < a.size(); ++m) contacts += a[m]->getNumContacts();
+        }
+    }
+    EXPECT_GT(contacts, 0) << "the tooth never touched the block";
+}
+
+// A body of one box resting on the block while the block itself moves under
+// it, stands still, and moves again: where the block's kept parts stand is
+// taken again only while the block has not moved, and the contacts stay
+// Bullet's at every step.
+TEST_F(CompoundCompoundTest, OnePartFollowsAManyPartBodyThatMoves)
+{
+    struct Step {
+        const char* name;
+        btScalar y, z;  // the block's place
+        int repeats;
+    };
+    const Step steps[] = {
+        {"at rest", 0, 0, 3},
+        {"slid a little", 0, 0.3f, 2},
+        {"at rest again", 0, 0.3f, 3},
+        {"risen into the box", 0.05f, 0.3f, 2},
+        {"slid back", 0.05f, -0.2f, 2},
+        {"dropped away", -3, -0.2f, 2},
+        {"back under", 0, 0, 3},
+        {"onto the next part", 0, -2.2f, 2},
+        {"across the seam", 0, -1.8f, 2},
+        {"back again", 0, 0, 2},
+    };
+    btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
+    btCompoundShape one(true, 1);
+    one.addChildShape(btTransform::getIdentity(), &box);
+    btCollisionObject boxObject;
+    boxObject.setCollisionShape(&one);
+    boxObject.setWorldTransform(btTransform(btQuaternion(btVector3(0, 1, 0), 0.3f), btVector3(0.4f, 0.49f, -6)));
+    for (bool blockFirst : {true, false}) {
+        SCOPED_TRACE(blockFirst ? "block first" : "block second");
+        btCollisionObjectWrapper blockWrap(nullptr, &block.shape, &blockObject, blockObject.getWorldTransform(), -1,
+                                           -1);
+        btCollisionObjectWrapper boxWrap(nullptr, &one, &boxObject, boxObject.getWorldTransform(), -1, -1);
+        const btCollisionObjectWrapper* w0 = blockFirst ? &blockWrap : &boxWrap;
+        const btCollisionObjectWrapper* w1 = blockFirst ? &boxWrap : &blockWrap;
+        btCollisionAlgorithmConstructionInfo construction(&dispatcher, 0);
+        btCompoundCompoundCollisionAlgorithm bullet(construction, w0, w1, false);
+        OnePartCompoundCollision layer(construction);
+        int contacts = 0;
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.name);
+            blockObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, s.y, s.z)));
+            for (int r = 0; r < s.repeats; ++r) {
+                SCOPED_TRACE(r);
+                btManifoldArray a = run(bullet, w0, w1);
+                btManifoldArray l = run(layer, w0, w1);
+                expectSame(a, l);
+                for (int m = 0; m < a.size(); ++m) contacts += a[m]->getNumContacts();
+            }
+        }
+        EXPECT_GT(contacts, 0) << "the box never touched the block";
     }
 }
 

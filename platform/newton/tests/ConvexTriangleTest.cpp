@@ -10,6 +10,7 @@
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCylinderShape.h>
 #include <LinearMath/btPoolAllocator.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
@@ -196,8 +197,8 @@ TEST_F(ConvexTriangleTest, GivesBulletsContactsWhetherItSkipsOrNot)
     }
 }
 
-// Two parts against each other (a gear's teeth against another's) take the
-// same pair: a part comes down onto a sheared box, rests there unmoved for
+// Two parts against each other (a gear's teeth against another's, a domino
+// against a tooth) take the same pair: a part comes down onto a sheared box, rests there unmoved for
 // several steps, slides a little, lifts off and comes back, and the layer's
 // manifold matches Bullet's at every step, point for point.
 TEST_F(ConvexTriangleTest, TwoPartsGetBulletsContactsWhetherTheyMovedOrNot)
@@ -211,12 +212,17 @@ TEST_F(ConvexTriangleTest, TwoPartsGetBulletsContactsWhetherTheyMovedOrNot)
     const std::unique_ptr<btConvexShape> below = shearedBox();
     const std::unique_ptr<btConvexShape> box = shearedBox();
     const std::unique_ptr<btConvexShape> cylinder = lyingCylinder();
+    btBoxShape plainBox(btVector3(0.5f, 0.3f, 0.4f));
     // The part below has its top at y = 0.
     const btScalar top = below->localGetSupportingVertexWithoutMargin(btVector3(0, 1, 0)).y() + below->getMargin();
     triangleObject.setCollisionShape(below.get());
     triangleObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -top, 0)));
-    for (const btConvexShape* part : {box.get(), cylinder.get()}) {
-        SCOPED_TRACE(part == box.get() ? "a sheared box on a sheared box" : "a cylinder on a sheared box");
+    for (const btConvexShape* part :
+         {static_cast<const btConvexShape*>(box.get()), static_cast<const btConvexShape*>(cylinder.get()),
+          static_cast<const btConvexShape*>(&plainBox)}) {
+        SCOPED_TRACE(part == box.get()   ? "a sheared box on a sheared box"
+                     : part == &plainBox ? "a box on a sheared box"
+                                         : "a cylinder on a sheared box");
         partObject.setCollisionShape(const_cast<btConvexShape*>(part));
         Pair ours, theirs;
         int contacts = 0;
@@ -233,6 +239,34 @@ TEST_F(ConvexTriangleTest, TwoPartsGetBulletsContactsWhetherTheyMovedOrNot)
         EXPECT_GT(contacts, 0) << "the parts never touched";
         release(ours);
         release(theirs);
+    }
+}
+
+// A sheared box's farthest point along any direction is the corner the map
+// places for the signs of that direction in the box's own space, to the bit:
+// along axes, edges and faces (zero components, either sign of zero) too.
+TEST_F(ConvexTriangleTest, ShearedBoxSupportIsItsPlacedCorner)
+{
+    newton::ConvexPart part;
+    part.kind = newton::PrimitiveKind::Box;
+    part.size = btVector3(1, 0.4f, 0.6f);
+    part.placement.linear.setValue(1, 0.5f, 0, 0, 1, 0, 0.2f, 0, 1);
+    part.placement.origin = btVector3(0.3f, -2, 5);
+    const AffineConvexShape box(part, 0.01f);
+    const btScalar values[] = {-1, -0.25f, -0.0f, 0, 0.3f, 1};
+    const btMatrix3x3 toLocal = part.placement.linear.transpose();
+    for (btScalar x : values) {
+        for (btScalar y : values) {
+            for (btScalar z : values) {
+                const btVector3 dir(x, y, z);
+                const btVector3 local = toLocal * dir;
+                const btVector3 corner(local.x() >= 0 ? 1 : -1, local.y() >= 0 ? 0.4f : -0.4f,
+                                       local.z() >= 0 ? 0.6f : -0.6f);
+                const btVector3 expected = part.placement.linear * corner + part.placement.origin;
+                const btVector3 support = box.localGetSupportingVertexWithoutMargin(dir);
+                for (int k = 0; k < 3; ++k) EXPECT_EQ(support[k], expected[k]) << x << ", " << y << ", " << z;
+            }
+        }
     }
 }
 
@@ -257,6 +291,40 @@ TEST_F(ConvexTriangleTest, SeparationBoundStaysBelowTheDistance)
         if (!distance.m_hasResult || distance.m_distance <= 0) continue;
         EXPECT_LE(bound, distance.m_distance + 1e-4f) << "at " << x << ", " << y << ", " << z;
     }
+}
+
+// The same for two parts: along the line between their boxes' centres and
+// along GJK's own separating axis, the bound stays at or below the distance.
+TEST_F(ConvexTriangleTest, PartsSeparationStaysBelowTheDistance)
+{
+    const std::unique_ptr<btConvexShape> box = shearedBox();
+    const std::unique_ptr<btConvexShape> cylinder = lyingCylinder();
+    btVoronoiSimplexSolver simplex;
+    int separated = 0;
+    for (int i = 0; i < 200; ++i) {
+        const btScalar x = btScalar(i % 10) * 0.6f - 3, z = btScalar((i / 10) % 10) * 0.6f - 3;
+        const btScalar y = btScalar(i % 7) * 0.5f - 1.5f;
+        btTransform at(btQuaternion(btVector3(1, btScalar(i % 3), 0.5f), btScalar(i) * 0.37f), btVector3(x, y, z));
+        const btTransform still(btQuaternion(btVector3(0, 1, 0), 0.3f), btVector3(0.2f, 0, -0.1f));
+        const btConvexShape& other = i % 2 ? *cylinder : *box;
+        btGjkPairDetector gjk(box.get(), &other, &simplex, nullptr);
+        btGjkPairDetector::ClosestPointInput input;
+        input.m_transformA = still;
+        input.m_transformB = at;
+        btPointCollector distance;
+        gjk.getClosestPoints(input, distance, nullptr);
+        if (!distance.m_hasResult || distance.m_distance <= 0) continue;
+        ++separated;
+        btVector3 low0, high0, low1, high1;
+        box->getAabb(still, low0, high0);
+        other.getAabb(at, low1, high1);
+        const btVector3 axes[] = {(low1 + high1) - (low0 + high0), gjk.getCachedSeparatingAxis()};
+        for (const btVector3& axis : axes) {
+            EXPECT_LE(newton::separationAlong(*box, still, other, at, axis), distance.m_distance + 1e-4f)
+                << "at " << x << ", " << y << ", " << z;
+        }
+    }
+    EXPECT_GT(separated, 20) << "too few placements apart to tell";
 }
 
 }  // namespace
