@@ -29,6 +29,9 @@
 // or a box against one (a domino against a tooth), go the same way; their separating axes are the last step's separating axis
 // and the line between their boxes' centres.
 //
+// Its runs follow Bullet Physics' btConvexConvexAlgorithm (zlib licence); this
+// is an altered version written for the layer, not the original.
+//
 // A pair belongs to one world and runs on the thread that steps it; the
 // triangle may come first or second.
 #pragma once
