@@ -77,6 +77,7 @@ public:
     CTxDomino(CTxBasicDominoSet* world, CTxBasicDominoSet* level, ZELDWORD vertexCount, VTriple* vertexBase,
               VTriple* ownVertices, ZELDWORD indexCount, ZELWORD* ownIndices, VTriple* ownNormals);
     ~CTxDomino() override;
+    CTxDomino* AsDomino() override { return this; }
 
     static ZELDWORD GetVertexCount() { return 16; }
     static ZELDWORD GetIndexCount() { return 36; }

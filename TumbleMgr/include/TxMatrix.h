@@ -23,6 +23,9 @@ TX_API void MatBuildAxisRotation(const VTriple& axis, float angle, float out[16]
 // (MatDeterminant).
 TX_API void MatInvert(const float m[16], float out[16]);
 TX_API float MatDeterminant(const float m[16]);
+// MatDeterminant and MatInvert in one pass: returns the determinant and writes the inverse only
+// when the determinant is finite and not zero (out is left as it was otherwise).
+TX_API float MatInvertIfRegular(const float m[16], float out[16]);
 // Maps count points and divides by w; a w of exactly 0 gives (0, 0, 0). in and out may be the
 // same array.
 TX_API void MatTransformVertices(const VTriple* in, VTriple* out, const float m[16], unsigned long count);

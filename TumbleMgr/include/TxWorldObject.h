@@ -32,6 +32,7 @@
 class CTxBasicDominoSet;
 class CTxChunkSet;
 class CTxCircuit;
+class CTxDomino;
 class CTxModelSubdivisionInfo;
 class CTxOrientationTrack;
 class CTxPBody;
@@ -254,6 +255,9 @@ public:
     virtual void RecenterModelAndMatrix();
     virtual int FindClosestPolygon(VTriple& start, VTriple& end, ZelFindPolyResult& result);
     virtual int IsDomino() const { return GetHint() == TX_HINT_DOMINO ? 1 : 0; }
+    // The object as a CTxDomino, null for any other class (whatever its hint): what a
+    // dynamic_cast gives, for the paths that ask it of many objects every frame.
+    virtual CTxDomino* AsDomino() { return nullptr; }
     virtual void CreatePhysicsBody();
     virtual void UpdateLightMapFlag();
     virtual int GetAllowLightMapping();

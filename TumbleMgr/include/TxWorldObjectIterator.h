@@ -10,6 +10,38 @@
 #include "zelMap.h"
 #include "zelString.h"
 
+// A short list kept inside its owner: a walk names a handful of sources, and the level walks its
+// objects several times a frame, so the first few entries take no heap. Entries past the inline
+// ones go to a growable array; an allocation failure there drops the entry, as T_ZELArray does.
+template <typename T, ZELDWORD N> class T_TxShortList
+{
+public:
+    void Add(const T& x)
+    {
+        if (m_nCount < N)
+        {
+            m_Inline[m_nCount++] = x;
+            return;
+        }
+        const ZELDWORD before = m_Overflow.GetSize();
+        m_Overflow.Add(x);
+        if (m_Overflow.GetSize() != before)
+            ++m_nCount;
+    }
+    void Clear()
+    {
+        m_nCount = 0;
+        m_Overflow.Clear();
+    }
+    ZELDWORD GetSize() const { return m_nCount; }
+    T operator[](ZELDWORD i) const { return i < N ? m_Inline[i] : m_Overflow[i - N]; }
+
+private:
+    T m_Inline[N] = {};
+    T_ZELArray<T> m_Overflow;
+    ZELDWORD m_nCount = 0;
+};
+
 // The sources of a walk that are not linked lists: single objects first (first added first),
 // then arrays (element by element), then maps (in their traversal order). Every object is asked
 // for by the level's walk each frame, so the step inside an array is kept inline and short: the
@@ -94,9 +126,10 @@ private:
         return 0;
     }
 
-    T_ZELArray<T_ZELMap<K, V>*> m_Maps;  // not owned
-    T_ZELArray<T_ZELArray<V>*> m_Arrays; // not owned
-    T_ZELArray<V> m_Singles;
+    static constexpr ZELDWORD kInlineSources = 8;
+    T_TxShortList<T_ZELMap<K, V>*, kInlineSources> m_Maps;  // not owned
+    T_TxShortList<T_ZELArray<V>*, kInlineSources> m_Arrays; // not owned
+    T_TxShortList<V, kInlineSources> m_Singles;
     ZELDWORD m_nMap = 0;    // the map being walked
     ZELDWORD m_nArray = 0;  // the array being walked
     ZELDWORD m_nSingle = 0; // the next single object
@@ -129,7 +162,7 @@ private:
     CTxWorldObject* GetNextWorldObjectFromSources();
 
     T_ZELIterator<CZelString, CTxWorldObject*> m_Sources;
-    T_ZELArray<CTxWorldObject*> m_PendingLists;
+    T_TxShortList<CTxWorldObject*, 4> m_PendingLists;
     ZELDWORD m_nPendingList = 0;          // the next linked list to walk
     CTxWorldObject* m_pCurrent = nullptr; // inside the linked list being walked
 };

@@ -85,7 +85,7 @@ void CTxDomino::ApplyToppleImpulse(const VTriple& direction, CTxWorldObject* cau
 
 int CTxDomino::OnSimulationCollide(CTxWorldObject* other)
 {
-    auto* otherDomino = dynamic_cast<CTxDomino*>(other);
+    CTxDomino* otherDomino = other != nullptr ? other->AsDomino() : nullptr;
     // With two neighbours or more, only they may touch this domino.
     if (otherDomino != nullptr && m_Neighbors.GetSize() >= 2 && !IsToppleNeighbor(otherDomino->GetID()))
         return 0;

@@ -32,7 +32,10 @@ void BuildDominoFaceList(CZelVVtx3List_Partition* partition, CTxDomino* domino)
         // The planes follow the vertices now; the edge planes are rebuilt by the first ray that
         // reaches a face's plane (every pick ensures them), so a move of many dominoes pays for
         // the few faces a later ray tests, not for every edge of every face.
-        T_ZELArray<CZelVFace*> moved;
+        // One list per thread, kept with its room: a beam brings every moved domino's faces here
+        // each frame.
+        thread_local T_ZELArray<CZelVFace*> moved;
+        moved.Clear();
         for (ZELDWORD face = 0; face < faceCount; ++face)
             if (CZelVFace* built = partition->GetFace(static_cast<ZELDWORD>(place) * faceCount + face))
                 moved.Add(built);

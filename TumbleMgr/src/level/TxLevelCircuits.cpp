@@ -344,7 +344,7 @@ void CTxBasicDominoSet::RecalculateLaserPaths()
     // Dominoes that moved during the run are met where they now stand.
     if (m_Lasers.GetSize() != 0)
         for (ZELDWORD i = 0; i < m_Dominoes.GetSize(); ++i)
-            if (auto* domino = dynamic_cast<CTxDomino*>(m_Dominoes[i]);
+            if (CTxDomino* domino = m_Dominoes[i] != nullptr ? m_Dominoes[i]->AsDomino() : nullptr;
                 domino != nullptr && domino->HasStalePickFaces())
                 domino->RefreshPickFaces();
     for (ZELDWORD i = 0; i < m_Lasers.GetSize(); ++i)

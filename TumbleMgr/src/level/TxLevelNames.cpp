@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -46,11 +47,17 @@ CTxWorldObject* CTxBasicDominoSet::GetObject(const char* name, CTxWorldObject* s
 {
     if (name == nullptr)
         return nullptr;
+    // Names that differ in their first letter are passed over before the full comparison: the
+    // laser asks for the object its beam meets every frame.
+    const int first = std::tolower(static_cast<unsigned char>(name[0]));
     CTxWorldObjectIterator iterator;
     for (CTxWorldObject* object = GetFirstObject(hintMask & ~TX_HINT_DOMINO, iterator); object != nullptr;
          object = GetNextObject(iterator))
     {
-        if (object != skip && strcasecmp(object->GetName(), name) == 0)
+        if (object == skip)
+            continue;
+        const char* candidate = object->GetName();
+        if (std::tolower(static_cast<unsigned char>(candidate[0])) == first && strcasecmp(candidate, name) == 0)
             return object;
     }
     return nullptr;

@@ -46,12 +46,34 @@ const char* const kLevelEventNames[] = {
 };
 
 // Lists a walk has finished with, kept with their room for the next walk: a step walks every
-// object of the level at least once, and a 4,096-domino level would otherwise grow a new list
-// from nothing each time. One set per thread; a walk inside a walk takes a list of its own.
-std::vector<std::vector<CTxWorldObject*>>& SpareObjectLists()
+// object and group of the level at least once, and a 4,096-domino level would otherwise grow a
+// new list from nothing each time. One set per thread and kind; a walk inside a walk takes a list
+// of its own.
+template <typename T> std::vector<std::vector<T*>>& SpareLists()
 {
-    thread_local std::vector<std::vector<CTxWorldObject*>> spare;
+    thread_local std::vector<std::vector<T*>> spare;
     return spare;
+}
+
+template <typename T> std::vector<T*> TakeSpareList()
+{
+    std::vector<std::vector<T*>>& spare = SpareLists<T>();
+    std::vector<T*> list;
+    if (!spare.empty())
+    {
+        list.swap(spare.back());
+        spare.pop_back();
+    }
+    return list;
+}
+
+// Releases the list's entries and keeps the emptied list for the next walk.
+template <typename T> void GiveBackList(std::vector<T*>& list)
+{
+    for (T* entry : list)
+        entry->Release();
+    list.clear();
+    SpareLists<T>().push_back(std::move(list));
 }
 
 // The objects of the mask in the level's walk order, each held for the walk: a step may add or
@@ -59,14 +81,8 @@ std::vector<std::vector<CTxWorldObject*>>& SpareObjectLists()
 class HeldObjects
 {
 public:
-    HeldObjects(CTxBasicDominoSet* level, std::uint32_t mask)
+    HeldObjects(CTxBasicDominoSet* level, std::uint32_t mask) : m_Objects(TakeSpareList<CTxWorldObject>())
     {
-        std::vector<std::vector<CTxWorldObject*>>& spare = SpareObjectLists();
-        if (!spare.empty())
-        {
-            m_Objects.swap(spare.back());
-            spare.pop_back();
-        }
         CTxWorldObjectIterator iterator;
         for (CTxWorldObject* object = level->GetFirstObject(mask, iterator); object != nullptr;
              object = level->GetNextObject(iterator))
@@ -75,13 +91,7 @@ public:
             m_Objects.push_back(object);
         }
     }
-    ~HeldObjects()
-    {
-        for (CTxWorldObject* object : m_Objects)
-            object->Release();
-        m_Objects.clear();
-        SpareObjectLists().push_back(std::move(m_Objects));
-    }
+    ~HeldObjects() { GiveBackList(m_Objects); }
     HeldObjects(const HeldObjects&) = delete;
     HeldObjects& operator=(const HeldObjects&) = delete;
     ZELDWORD GetSize() const { return static_cast<ZELDWORD>(m_Objects.size()); }
@@ -95,7 +105,7 @@ private:
 class HeldGroups
 {
 public:
-    explicit HeldGroups(T_ZELArray<CTxWorldObjectGroup*>* groups)
+    explicit HeldGroups(T_ZELArray<CTxWorldObjectGroup*>* groups) : m_Groups(TakeSpareList<CTxWorldObjectGroup>())
     {
         if (groups == nullptr)
             return;
@@ -103,21 +113,17 @@ public:
             if (CTxWorldObjectGroup* group = (*groups)[i])
             {
                 group->AddRef();
-                m_Groups.Add(group);
+                m_Groups.push_back(group);
             }
     }
-    ~HeldGroups()
-    {
-        for (ZELDWORD i = 0; i < m_Groups.GetSize(); ++i)
-            m_Groups[i]->Release();
-    }
+    ~HeldGroups() { GiveBackList(m_Groups); }
     HeldGroups(const HeldGroups&) = delete;
     HeldGroups& operator=(const HeldGroups&) = delete;
-    ZELDWORD GetSize() const { return m_Groups.GetSize(); }
+    ZELDWORD GetSize() const { return static_cast<ZELDWORD>(m_Groups.size()); }
     CTxWorldObjectGroup* operator[](ZELDWORD i) const { return m_Groups[i]; }
 
 private:
-    T_ZELArray<CTxWorldObjectGroup*> m_Groups;
+    std::vector<CTxWorldObjectGroup*> m_Groups;
 };
 
 } // namespace

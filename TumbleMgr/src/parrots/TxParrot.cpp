@@ -474,15 +474,22 @@ void CTxParrot::AnimateThoughtCloud(float dt)
         bubble.particle->SetMatrix(bubbleMatrices[i], 1);
     }
     const float f = std::sin(Clamp(p - 0.45f, 0.0f, 1.0f) * 1.570795f / 0.55f);
+    // Before the cloud swells (and after it has shrunk away) its puffs have no size and draw
+    // nothing: they are not placed then, and every frame that shows them places them afresh. The
+    // last one, the balloon, is placed always: the cloud's drawing is done relative to it.
+    const ZELDWORD balloon = m_Thoughts.GetSize() - 1;
     for (ZELDWORD i = 3; i < m_Thoughts.GetSize(); ++i)
     {
         ParrotParticle& puff = m_Thoughts[i];
-        float offset[16];
-        float placed[16];
-        Translation(puff.offset.x * f, puff.offset.y * f, puff.offset.z * f, offset);
-        MatMultiply(offset, cloud, placed);
         puff.particle->SetSize((std::cos(puff.phase) * puff.size * 0.1f + puff.size) * f);
-        puff.particle->SetMatrix(placed, 1);
+        if (f != 0.0f || i == balloon)
+        {
+            float offset[16];
+            float placed[16];
+            Translation(puff.offset.x * f, puff.offset.y * f, puff.offset.z * f, offset);
+            MatMultiply(offset, cloud, placed);
+            puff.particle->SetMatrix(placed, 1);
+        }
         puff.phase += (static_cast<float>(Rand(100)) / 100.0f + 2.0f) * dt;
     }
 }

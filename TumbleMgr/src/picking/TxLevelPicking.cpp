@@ -100,7 +100,8 @@ void CTxBasicDominoSet::RefreshStalePickFaces()
         return;
     m_bStalePickFaces = 0;
     for (ZELDWORD i = 0; i < m_Dominoes.GetSize(); ++i)
-        if (auto* domino = dynamic_cast<CTxDomino*>(m_Dominoes[i]); domino != nullptr && domino->HasStalePickFaces())
+        if (CTxDomino* domino = m_Dominoes[i] != nullptr ? m_Dominoes[i]->AsDomino() : nullptr;
+            domino != nullptr && domino->HasStalePickFaces())
             domino->RefreshPickFaces();
 }
 

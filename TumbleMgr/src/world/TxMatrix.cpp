@@ -2,14 +2,40 @@
 #include "TxMatrix.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "zelMath.h"
 
+namespace
+{
+
+constexpr float kIdentity[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
+                                 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+
+bool Overlaps(const float* a, const float* b)
+{
+    const auto x = reinterpret_cast<std::uintptr_t>(a);
+    const auto y = reinterpret_cast<std::uintptr_t>(b);
+    constexpr std::uintptr_t kBytes = 16 * sizeof(float);
+    return x < y + kBytes && y < x + kBytes;
+}
+
+// The product into storage that shares nothing with either factor: the same sums in the same
+// order as the general loop, free to be worked on four columns at a time.
+void MultiplyApart(const float* __restrict a, const float* __restrict b, float* __restrict out)
+{
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            out[4 * i + j] =
+                a[4 * i] * b[j] + a[4 * i + 1] * b[4 + j] + a[4 * i + 2] * b[8 + j] + a[4 * i + 3] * b[12 + j];
+}
+
+} // namespace
+
 void MatIdentity(float m[16])
 {
-    for (int i = 0; i < 16; ++i)
-        m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    std::memcpy(m, kIdentity, sizeof(kIdentity));
 }
 
 void MatCopy(float destination[16], const float source[16])
@@ -19,6 +45,12 @@ void MatCopy(float destination[16], const float source[16])
 
 void MatMultiply(const float a[16], const float b[16], float out[16])
 {
+    if (!Overlaps(out, a) && !Overlaps(out, b))
+    {
+        MultiplyApart(a, b, out);
+        return;
+    }
+    // The product written over a factor: each element is read as the earlier writes left it.
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
             out[4 * i + j] =
@@ -62,6 +94,18 @@ void MatInvert(const float m[16], float out[16])
     const float scale = 1.0f / determinant;
     for (int i = 0; i < 16; ++i)
         out[i] = adjugate[i] * scale;
+}
+
+float MatInvertIfRegular(const float m[16], float out[16])
+{
+    float adjugate[16];
+    const float determinant = MatrixAdjugate(m, adjugate);
+    if (determinant == 0.0f || !std::isfinite(determinant))
+        return determinant;
+    const float scale = 1.0f / determinant;
+    for (int i = 0; i < 16; ++i)
+        out[i] = adjugate[i] * scale;
+    return determinant;
 }
 
 void MatTransformVertices(const VTriple* in, VTriple* out, const float m[16], unsigned long count)

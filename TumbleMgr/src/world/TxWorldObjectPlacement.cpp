@@ -103,14 +103,13 @@ int CTxWorldObject::GetLocalMatrix(const float m[16], float out[16])
         MatCopy(out, m);
         return 1;
     }
-    const float determinant = MatDeterminant(group->GetMatrix());
+    float inverse[16];
+    const float determinant = MatInvertIfRegular(group->GetMatrix(), inverse);
     if (determinant == 0.0f || !std::isfinite(determinant))
     {
         MatCopy(out, m);
         return 0;
     }
-    float inverse[16];
-    MatInvert(group->GetMatrix(), inverse);
     const VTriple& c = group->GetPreToppleCenter();
     float toCentre[16];
     float back[16];
@@ -236,12 +235,11 @@ void CTxWorldObject::SyncWithPhysicsMatrix(const float b0[16], const float b1[16
     float local1[16];
     if (!GetLocalMatrix(b0, local0) || !GetLocalMatrix(b1, local1))
         return;
-    const float determinant = MatDeterminant(local0);
+    float inverse[16];
+    const float determinant = MatInvertIfRegular(local0, inverse);
     if (determinant == 0.0f || !std::isfinite(determinant))
         return;
-    float inverse[16];
     float delta[16];
-    MatInvert(local0, inverse);
     MatMultiply(inverse, local1, delta);
     if (IsFinite(delta))
         Transform(delta, 0);

@@ -52,6 +52,34 @@ TEST(TxMatrix, PointsAreRowVectorsAndProductsApplyTheLeftMatrixFirst)
     ExpectNear(VTriple{-2, 1, 3}, Map(VTriple{0, 0, 0}, both));
 }
 
+// Each element of a product is the four terms summed left to right, in single precision: a replay
+// of a level is bit-identical only while every product rounds the same way.
+TEST(TxMatrix, ProductSumsItsTermsLeftToRight)
+{
+    float a[16], b[16], out[16];
+    for (int i = 0; i < 16; ++i)
+        b[i] = 1.0f;
+    const float row[4] = {1e8f, 1.0f, -1e8f, 0.5f};
+    for (int i = 0; i < 16; ++i)
+        a[i] = row[i % 4];
+    MatMultiply(a, b, out);
+    // ((1e8 + 1) - 1e8) + 0.5: the 1 is lost in the first sum; any other order keeps it or loses
+    // the 0.5.
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(0.5f, out[i]) << i;
+    // A factor that is the identity gives the other back exactly, whichever side it is on.
+    float identity[16], m[16];
+    MatIdentity(identity);
+    for (int i = 0; i < 16; ++i)
+        m[i] = static_cast<float>(i) * 0.37f - 2.0f;
+    MatMultiply(identity, m, out);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(m[i], out[i]) << i;
+    MatMultiply(m, identity, out);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(m[i], out[i]) << i;
+}
+
 TEST(TxMatrix, AxisRotationFollowsItsTable)
 {
     struct Case
@@ -116,6 +144,19 @@ TEST(TxMatrix, InverseUndoesAMatrixAndSingularOnesAreLeftToTheCaller)
     for (float value : inverse)
         nonFinite = nonFinite || !std::isfinite(value);
     EXPECT_TRUE(nonFinite);
+
+    // The one-pass form: the same determinant and, for a regular matrix, the same inverse to the
+    // bit; a singular matrix leaves the output as it was.
+    float once[16];
+    EXPECT_EQ(MatDeterminant(m), MatInvertIfRegular(m, once));
+    MatInvert(m, inverse);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(inverse[i], once[i]) << i;
+    for (float& value : once)
+        value = 7.0f;
+    EXPECT_EQ(0.0f, MatInvertIfRegular(flat, once));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(7.0f, once[i]) << i;
 }
 
 TEST(TxMatrix, TransformDividesByWExceptAZeroW)

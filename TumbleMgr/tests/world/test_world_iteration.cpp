@@ -111,6 +111,62 @@ TEST_F(WorldIteration, SourcesAddedInsideAnArrayKeepTheirPlaces)
     EXPECT_EQ(nullptr, walk.GetNextWorldObject());
 }
 
+// A walk keeps its first few sources of each kind inside itself and the rest in growable lists:
+// a walk over many of every kind still yields them all, in the order of the rule above, and so
+// does the same walk cleared and filled again.
+TEST_F(WorldIteration, ManySourcesOfEveryKindAreWalkedInOrder)
+{
+    constexpr int kSources = 13;
+    std::vector<CTxWorldObject*> made;
+    auto make = [&made](const std::string& name)
+    {
+        auto* object = new CTxWorldObject();
+        object->SetName(name.c_str());
+        made.push_back(object);
+        return object;
+    };
+    std::vector<T_ZELArray<CTxWorldObject*>> arrays(kSources);
+    std::vector<T_ZELMap<CZelString, CTxWorldObject*>> maps(kSources);
+    std::vector<CTxWorldObject*> lists;
+    std::vector<CTxWorldObject*> singles;
+    std::string expected;
+    auto expect = [&expected](const std::string& name) { expected += (expected.empty() ? "" : ",") + name; };
+    for (int i = 0; i < kSources; ++i)
+    {
+        CTxWorldObject* head = make("L" + std::to_string(i));
+        head->SetNext(make("L" + std::to_string(i) + "b"));
+        lists.push_back(head);
+        singles.push_back(make("S" + std::to_string(i)));
+        arrays[i].Add(make("A" + std::to_string(i)));
+        maps[i].SetAt(CZelString("k"), make("M" + std::to_string(i)));
+    }
+    for (int i = 0; i < kSources; ++i)
+    {
+        expect("L" + std::to_string(i));
+        expect("L" + std::to_string(i) + "b");
+    }
+    for (const char kind : {'S', 'A', 'M'})
+        for (int i = 0; i < kSources; ++i)
+            expect(kind + std::to_string(i));
+
+    CTxWorldObjectIterator walk;
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        walk.Clear();
+        for (int i = 0; i < kSources; ++i)
+        {
+            walk.AddMap(&maps[i]);
+            walk.AddArray(&arrays[i]);
+            walk.AddObject(singles[i]);
+            walk.AddLinkedList(lists[i]);
+        }
+        EXPECT_EQ(expected, Walk(walk));
+    }
+    for (CTxWorldObject* object : made)
+        object->Release();
+}
+
 TEST_F(WorldIteration, NothingAddedWalksNothing)
 {
     CTxWorldObjectIterator walk;
