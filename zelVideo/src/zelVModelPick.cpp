@@ -2,6 +2,7 @@
 // octree when the model has one), and the model's octree hooks.
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "zelMap.h"
 #include "zelVContext.h"
@@ -116,6 +117,7 @@ int CZelVVtx3List_Partition::FindClosestPolygon(const ZelFindPolyIn& query, ZelF
     const int backFaces = (query.flags & (ZEL_FINDPOLY_BACK_FACES | ZEL_FINDPOLY_ALL)) != 0;
     const int collect = (query.flags & (ZEL_FINDPOLY_COLLECT | ZEL_FINDPOLY_ALL)) != 0;
     const float* matrix = query.matrix;
+    const int lock = (query.flags & ZEL_FINDPOLY_NO_LOCK) == 0;
     const T_ZELArray<CZelVFace*>& faces = FacesToSearch(query);
     // Planes owed to a move are computed for the faces to test, under one lock.
     if (matrix == nullptr && &faces == &m_Faces)
@@ -143,15 +145,19 @@ int CZelVVtx3List_Partition::FindClosestPolygon(const ZelFindPolyIn& query, ZelF
             if (!(t > 0.0f) || (!collect && best != -1.0f && !(t < best)) || Beyond(query, t))
                 continue;
         }
-        ZelOctreeFaceCorners corners(face, (query.flags & ZEL_FINDPOLY_NO_LOCK) == 0);
-        const ZELDWORD cornerCount = corners.GetCornerCount();
+        // A face whose edge planes are built needs no corners unless it is hit: most faces whose
+        // plane the ray meets lie beside it, and reading their corners would cost a lock each.
+        std::optional<ZelOctreeFaceCorners> corners;
+        if (matrix != nullptr || !face->AreEdgesBuilt())
+            corners.emplace(face, lock);
+        const ZELDWORD cornerCount = corners ? corners->GetCornerCount() : 0;
         if (matrix != nullptr)
         {
-            if (cornerCount < 3 || !corners.GetCorner(0) || !corners.GetCorner(1) || !corners.GetCorner(2))
+            if (cornerCount < 3 || !corners->GetCorner(0) || !corners->GetCorner(1) || !corners->GetCorner(2))
                 continue;
-            const VTriple c0 = TransformPoint(matrix, *corners.GetCorner(0));
-            const VTriple c1 = TransformPoint(matrix, *corners.GetCorner(1));
-            const VTriple c2 = TransformPoint(matrix, *corners.GetCorner(2));
+            const VTriple c0 = TransformPoint(matrix, *corners->GetCorner(0));
+            const VTriple c1 = TransformPoint(matrix, *corners->GetCorner(1));
+            const VTriple c2 = TransformPoint(matrix, *corners->GetCorner(2));
             n = Cross(Minus(c1, c0), Minus(c2, c0));
             VectorNormalize(n);
             d = -VectorDotProduct(n, c0);
@@ -167,7 +173,8 @@ int CZelVVtx3List_Partition::FindClosestPolygon(const ZelFindPolyIn& query, ZelF
         int inside = 1;
         if (matrix == nullptr)
         {
-            face->EnsureEdges(corners.GetPositions(), corners.GetVertexCount());
+            if (corners)
+                face->EnsureEdges(corners->GetPositions(), corners->GetVertexCount());
             const ZELDWORD edges = face->GetEdgeCount();
             if (edges == 0)
                 continue;
@@ -183,8 +190,8 @@ int CZelVVtx3List_Partition::FindClosestPolygon(const ZelFindPolyIn& query, ZelF
                 continue;
             for (ZELDWORD i = 0; i < cornerCount && inside; ++i)
             {
-                const VTriple* pa = corners.GetCorner(i);
-                const VTriple* pb = corners.GetCorner((i + 1) % cornerCount);
+                const VTriple* pa = corners->GetCorner(i);
+                const VTriple* pb = corners->GetCorner((i + 1) % cornerCount);
                 if (pa == nullptr || pb == nullptr)
                 {
                     inside = 0;
@@ -208,7 +215,9 @@ int CZelVVtx3List_Partition::FindClosestPolygon(const ZelFindPolyIn& query, ZelF
         {
             best = t;
             result.subdivisionName = m_pSubdivision != nullptr ? m_pSubdivision->GetName() : nullptr;
-            result.vertices = corners.GetPositions();
+            if (!corners)
+                corners.emplace(face, lock);
+            result.vertices = corners->GetPositions();
             result.indices = face->GetIndices();
             result.plane = &face->GetPlane();
             result.hitPoint[0] = h.x;
