@@ -1,10 +1,13 @@
 // Picking: the nearest face a ray hits, per partition, per subdivision and per model (through the
 // octree when the model has one), and the model's octree hooks.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "zelMap.h"
+#include "zelMath.h"
 #include "zelVContext.h"
 #include "zelVFace.h"
 #include "zelVFindPoly.h"
@@ -84,6 +87,56 @@ bool BoxHolds(const VTriple& low, const VTriple& high, const VTriple& point)
     return point.x >= low.x && point.x <= high.x && point.y >= low.y && point.y <= high.y && point.z >= low.z &&
            point.z <= high.z;
 }
+
+// How far a point lies from a box, squared (0 inside).
+double BoxDistanceSquared(const VTriple& low, const VTriple& high, const VTriple& point)
+{
+    auto outside = [](double p, double lo, double hi) { return p < lo ? lo - p : (p > hi ? p - hi : 0.0); };
+    const double x = outside(point.x, low.x, high.x);
+    const double y = outside(point.y, low.y, high.y);
+    const double z = outside(point.z, low.z, high.z);
+    return x * x + y * y + z * z;
+}
+
+// Every field of the answer but the hit lists.
+void TakeAnswer(ZelFindPolyResult& result, const ZelFindPolyResult& from)
+{
+    result.subdivisionName = from.subdivisionName;
+    result.vertices = from.vertices;
+    result.indices = from.indices;
+    result.plane = from.plane;
+    result.hitPoint[0] = from.hitPoint[0];
+    result.hitPoint[1] = from.hitPoint[1];
+    result.hitPoint[2] = from.hitPoint[2];
+    result.value16 = from.value16;
+    result.value32 = from.value32;
+    result.partition = from.partition;
+    result.face = from.face;
+    result.distance = from.distance;
+}
+
+// A subdivision the ray's search visits: those holding the origin last, the others nearest box
+// first, list order breaking ties.
+struct RayCandidate
+{
+    bool around;
+    double distanceSquared;
+    ZELDWORD index;
+    CZelVSubdivisionInfo* sub;
+
+    bool operator<(const RayCandidate& other) const
+    {
+        if (around != other.around)
+            return !around;
+        if (distanceSquared != other.distanceSquared)
+            return distanceSquared < other.distanceSquared;
+        return index < other.index;
+    }
+};
+
+// The ray search's candidates, kept per thread so that a query allocates nothing once warm (a
+// nested query on the same thread takes a fresh one).
+thread_local std::vector<RayCandidate> t_RayCandidates;
 } // namespace
 
 void ZelFindPolyResult::CopyFrom(const ZelFindPolyResult& other)
@@ -238,6 +291,11 @@ int CZelVSubdivisionInfo::FindClosestPolygon(const ZelFindPolyIn& query, ZelFind
         return 0;
     if (query.matrix == nullptr && !RayIntersectsBounds(query.origin, query.direction))
         return 0;
+    return SearchPartitions(query, result);
+}
+
+int CZelVSubdivisionInfo::SearchPartitions(const ZelFindPolyIn& query, ZelFindPolyResult& result)
+{
     float best = -1.0f;
     // Once a partition has answered, the rest are asked for nearer faces only (a tie still
     // answers, and the first partition keeps it).
@@ -278,49 +336,48 @@ int CZelVModel::FindClosestPolygon(const ZelFindPolyIn& query, ZelFindPolyResult
 
 int CZelVModel::FindNearestOutsideFirst(const ZelFindPolyIn& query, ZelFindPolyResult& result)
 {
-    // The subdivisions the ray starts outside of are searched first, then those whose bounds hold
-    // its origin (a sky dome round the level, a room), each for faces no farther than the nearest
-    // hit so far: a ray that meets a near object first tests a dome's faces by their planes alone.
-    // The answer is the one list order gives: the nearest face, a tie going to the subdivision
-    // first in the list.
-    T_ZELArray<CZelVSubdivisionInfo*> around;
-    T_ZELArray<ZELDWORD> aroundIndex;
-    float best = -1.0f;
-    ZELDWORD bestIndex = 0;
-    ZelFindPolyIn nearer = query;
-    auto search = [&](CZelVSubdivisionInfo* sub, ZELDWORD index) {
-        ZelFindPolyResult fresh;
-        if (!sub->FindClosestPolygon(nearer, fresh))
-            return;
-        if (best == -1.0f || fresh.distance < best || (fresh.distance == best && index < bestIndex))
-        {
-            // The caller's hit lists stay as they came (nothing is collected here).
-            T_ZELArray<CZelVSubdivisionInfo*> subs;
-            T_ZELArray<float> distances;
-            subs.Copy(result.hitSubdivisions);
-            distances.Copy(result.hitDistances);
-            result = fresh;
-            result.hitSubdivisions.Copy(subs);
-            result.hitDistances.Copy(distances);
-            best = fresh.distance;
-            bestIndex = index;
-            nearer.farthest = best;
-        }
-    };
+    // The subdivisions whose bounds the ray meets are searched nearest box first, then those
+    // whose bounds hold its origin (a sky dome round the level, a room), each for faces no
+    // farther than the nearest hit so far: a ray that meets a near object first tests the
+    // farther ones' faces by their planes alone. The answer does not depend on the order: it is
+    // the nearest face, a tie going to the subdivision first in the list.
+    std::vector<RayCandidate> candidates;
+    candidates.swap(t_RayCandidates);
+    candidates.clear();
     ZELDWORD index = 0;
     for (CZelVSubdivisionInfo* sub = m_pSubdivisions; sub != nullptr; sub = sub->GetNext(), ++index)
     {
-        VTriple low, high;
-        if (sub->GetBounds(low, high) && BoxHolds(low, high, query.origin))
-        {
-            around.Add(sub);
-            aroundIndex.Add(index);
+        if (!sub->GetAllowRayDetection())
             continue;
-        }
-        search(sub, index);
+        VTriple low, high;
+        const int notEmpty = sub->GetBounds(low, high);
+        VTriple entry;
+        if (!RayIntersectsBox(query.origin, query.direction, VBox{low, high}, &entry))
+            continue;
+        const bool around = notEmpty && BoxHolds(low, high, query.origin);
+        candidates.push_back(
+            RayCandidate{around, around ? 0.0 : BoxDistanceSquared(low, high, query.origin), index, sub});
     }
-    for (ZELDWORD i = 0; i < around.GetSize(); ++i)
-        search(around[i], aroundIndex[i]);
+    std::sort(candidates.begin(), candidates.end());
+
+    float best = -1.0f;
+    ZELDWORD bestIndex = 0;
+    ZelFindPolyIn nearer = query;
+    ZelFindPolyResult fresh;
+    for (const RayCandidate& candidate : candidates)
+    {
+        if (!candidate.sub->SearchPartitions(nearer, fresh))
+            continue;
+        if (best == -1.0f || fresh.distance < best || (fresh.distance == best && candidate.index < bestIndex))
+        {
+            // The caller's hit lists stay as they came (nothing is collected here).
+            TakeAnswer(result, fresh);
+            best = fresh.distance;
+            bestIndex = candidate.index;
+            nearer.farthest = best;
+        }
+    }
+    candidates.swap(t_RayCandidates);
     return best != -1.0f ? 1 : 0;
 }
 
