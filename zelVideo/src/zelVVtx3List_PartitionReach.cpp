@@ -181,16 +181,6 @@ struct CZelVVtx3List_Partition::SFaceReach
     double bend = 0.0;
     // The faces tested one by one (the partition holds their references).
     T_ZELArray<CZelVFace*> unbounded;
-    // What a query needs of the last rigid placement it was asked under: a partition left in
-    // place answers many queries without working them out again.
-    struct Placed
-    {
-        bool valid = false;
-        float world[16] = {};
-        // The centre placed, and extent + |centre| + |translation|.
-        Vec centre{0.0, 0.0, 0.0};
-        double scale = 0.0;
-    } placed;
 };
 
 void CZelVVtx3List_Partition::SFaceReachDelete::operator()(SFaceReach* reach) const
@@ -277,28 +267,14 @@ int CZelVVtx3List_Partition::EnsureFaceReach()
 const T_ZELArray<CZelVFace*>& CZelVVtx3List_Partition::FacesToSearch(const ZelFindPolyIn& query)
 {
     if (s_bEagerFaceWork || query.matrix != nullptr || !(query.farthest >= 0.0f) || !m_Placement.valid ||
-        m_Placement.list != m_pList || m_Placement.start != m_nStart || m_Placement.end != m_nEnd)
+        m_Placement.list != m_pList || m_Placement.start != m_nStart || m_Placement.end != m_nEnd ||
+        !IsRigid(m_Placement.world) || !EnsureFaceReach())
         return m_Faces;
-    const auto samePlacement = [this](const SFaceReach::Placed& placed) {
-        return placed.valid && std::memcmp(placed.world, m_Placement.world, sizeof placed.world) == 0;
-    };
-    // Only a rigid placement is ever kept.
-    if (!(m_pReach && samePlacement(m_pReach->placed)) && !IsRigid(m_Placement.world))
-        return m_Faces;
-    if (!EnsureFaceReach())
-        return m_Faces;
-    SFaceReach& reach = *m_pReach;
-    if (!samePlacement(reach.placed))
-    {
-        const Vec translation{m_Placement.world[12], m_Placement.world[13], m_Placement.world[14]};
-        reach.placed.valid = true;
-        std::memcpy(reach.placed.world, m_Placement.world, sizeof reach.placed.world);
-        reach.placed.centre = Place(m_Placement.world, reach.centre);
-        reach.placed.scale = reach.extent + Length(reach.centre) + Length(translation);
-    }
+    const SFaceReach& reach = *m_pReach;
     const Vec origin = ToVec(query.origin);
-    const Vec& centre = reach.placed.centre;
-    const double scale = reach.placed.scale + Length(origin);
+    const Vec centre = Place(m_Placement.world, reach.centre);
+    const Vec translation{m_Placement.world[12], m_Placement.world[13], m_Placement.world[14]};
+    const double scale = reach.extent + Length(reach.centre) + Length(translation) + Length(origin);
     if (reach.shortestSide < kMinSideToScale * scale)
         return m_Faces;
     // Every bounded face lies at least this far from the ray's origin: no nearer than the reach
