@@ -210,6 +210,8 @@ public:
     int ReadEnvMappingRecord(const void* data, ZELDWORD size);
 
 private:
+    // SearchPartitions for a query that collects nothing.
+    int SearchPartitionsForNearest(const ZelFindPolyIn& query, ZelFindPolyResult& result);
     void EnsureIdentityBounds();
     void EnsureBounds();
     // Bounds of the vertices as the partitions use them (original vertices off).

@@ -296,6 +296,8 @@ int CZelVSubdivisionInfo::FindClosestPolygon(const ZelFindPolyIn& query, ZelFind
 
 int CZelVSubdivisionInfo::SearchPartitions(const ZelFindPolyIn& query, ZelFindPolyResult& result)
 {
+    if ((query.flags & (ZEL_FINDPOLY_COLLECT | ZEL_FINDPOLY_ALL)) == 0)
+        return SearchPartitionsForNearest(query, result);
     float best = -1.0f;
     // Once a partition has answered, the rest are asked for nearer faces only (a tie still
     // answers, and the first partition keeps it).
@@ -306,6 +308,24 @@ int CZelVSubdivisionInfo::SearchPartitions(const ZelFindPolyIn& query, ZelFindPo
         if (m_Partitions[i]->FindClosestPolygon(nearer, fresh) && TakeIfNearer(result, fresh, best) &&
             (query.flags & (ZEL_FINDPOLY_COLLECT | ZEL_FINDPOLY_ALL)) == 0)
             nearer.farthest = best;
+    }
+    return best != -1.0f ? 1 : 0;
+}
+
+int CZelVSubdivisionInfo::SearchPartitionsForNearest(const ZelFindPolyIn& query, ZelFindPolyResult& result)
+{
+    // Nothing is collected: the hit lists stay as they came, and one answer record serves every
+    // partition (a partition that answers writes each field a hit gives).
+    float best = -1.0f;
+    ZelFindPolyIn nearer = query;
+    ZelFindPolyResult fresh;
+    for (ZELDWORD i = 0; i < m_Partitions.GetSize(); ++i)
+    {
+        if (!m_Partitions[i]->FindClosestPolygon(nearer, fresh) || !(best == -1.0f || fresh.distance < best))
+            continue;
+        TakeAnswer(result, fresh);
+        best = fresh.distance;
+        nearer.farthest = best;
     }
     return best != -1.0f ? 1 : 0;
 }
