@@ -375,7 +375,9 @@ private:
     // are dropped unwritten (zelVModel.cpp).
     void DropOwedDirections();
     // FindClosestPolygon without octree, matrix, subdivision name or collecting: the same answer,
-    // with subdivisions holding the ray's origin searched last for nearer faces only.
+    // with the subdivisions whose bounds the ray meets searched nearest box first and those
+    // holding the ray's origin last, each for nearer faces only. Its list of them is kept per
+    // thread, so queries on several threads do not share it.
     int FindNearestOutsideFirst(const ZelFindPolyIn& query, ZelFindPolyResult& result);
     // Reader steps (zelVModelFile.cpp).
     struct ReaderState;

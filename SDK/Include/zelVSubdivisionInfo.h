@@ -175,6 +175,9 @@ public:
     // (zelVModelPick.cpp); 1 on a hit. Nothing with ray detection off, nor, without a query
     // matrix, when the ray misses the bounds.
     int FindClosestPolygon(const ZelFindPolyIn& query, ZelFindPolyResult& result);
+    // FindClosestPolygon past its ray-detection and bounds tests, for the model's search that
+    // has made them itself.
+    int SearchPartitions(const ZelFindPolyIn& query, ZelFindPolyResult& result);
     // 0 when all eight corners of the bounds lie outside one of the six planes (a corner p is
     // outside when a p.x + b p.y + c p.z < -d), else 1. With the model's dirty-box rendering on,
     // the same planes as last time give the last answer while the bounds have not changed.
@@ -207,6 +210,8 @@ public:
     int ReadEnvMappingRecord(const void* data, ZELDWORD size);
 
 private:
+    // SearchPartitions for a query that collects nothing.
+    int SearchPartitionsForNearest(const ZelFindPolyIn& query, ZelFindPolyResult& result);
     void EnsureIdentityBounds();
     void EnsureBounds();
     // Bounds of the vertices as the partitions use them (original vertices off).

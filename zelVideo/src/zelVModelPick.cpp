@@ -1,9 +1,13 @@
 // Picking: the nearest face a ray hits, per partition, per subdivision and per model (through the
 // octree when the model has one), and the model's octree hooks.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "zelMap.h"
+#include "zelMath.h"
 #include "zelVContext.h"
 #include "zelVFace.h"
 #include "zelVFindPoly.h"
@@ -83,6 +87,56 @@ bool BoxHolds(const VTriple& low, const VTriple& high, const VTriple& point)
     return point.x >= low.x && point.x <= high.x && point.y >= low.y && point.y <= high.y && point.z >= low.z &&
            point.z <= high.z;
 }
+
+// How far a point lies from a box, squared (0 inside).
+double BoxDistanceSquared(const VTriple& low, const VTriple& high, const VTriple& point)
+{
+    auto outside = [](double p, double lo, double hi) { return p < lo ? lo - p : (p > hi ? p - hi : 0.0); };
+    const double x = outside(point.x, low.x, high.x);
+    const double y = outside(point.y, low.y, high.y);
+    const double z = outside(point.z, low.z, high.z);
+    return x * x + y * y + z * z;
+}
+
+// Every field of the answer but the hit lists.
+void TakeAnswer(ZelFindPolyResult& result, const ZelFindPolyResult& from)
+{
+    result.subdivisionName = from.subdivisionName;
+    result.vertices = from.vertices;
+    result.indices = from.indices;
+    result.plane = from.plane;
+    result.hitPoint[0] = from.hitPoint[0];
+    result.hitPoint[1] = from.hitPoint[1];
+    result.hitPoint[2] = from.hitPoint[2];
+    result.value16 = from.value16;
+    result.value32 = from.value32;
+    result.partition = from.partition;
+    result.face = from.face;
+    result.distance = from.distance;
+}
+
+// A subdivision the ray's search visits: those holding the origin last, the others nearest box
+// first, list order breaking ties.
+struct RayCandidate
+{
+    bool around;
+    double distanceSquared;
+    ZELDWORD index;
+    CZelVSubdivisionInfo* sub;
+
+    bool operator<(const RayCandidate& other) const
+    {
+        if (around != other.around)
+            return !around;
+        if (distanceSquared != other.distanceSquared)
+            return distanceSquared < other.distanceSquared;
+        return index < other.index;
+    }
+};
+
+// The ray search's candidates, kept per thread so that a query allocates nothing once warm (a
+// nested query on the same thread takes a fresh one).
+thread_local std::vector<RayCandidate> t_RayCandidates;
 } // namespace
 
 void ZelFindPolyResult::CopyFrom(const ZelFindPolyResult& other)
@@ -116,6 +170,7 @@ int CZelVVtx3List_Partition::FindClosestPolygon(const ZelFindPolyIn& query, ZelF
     const int backFaces = (query.flags & (ZEL_FINDPOLY_BACK_FACES | ZEL_FINDPOLY_ALL)) != 0;
     const int collect = (query.flags & (ZEL_FINDPOLY_COLLECT | ZEL_FINDPOLY_ALL)) != 0;
     const float* matrix = query.matrix;
+    const int lock = (query.flags & ZEL_FINDPOLY_NO_LOCK) == 0;
     const T_ZELArray<CZelVFace*>& faces = FacesToSearch(query);
     // Planes owed to a move are computed for the faces to test, under one lock.
     if (matrix == nullptr && &faces == &m_Faces)
@@ -143,15 +198,19 @@ int CZelVVtx3List_Partition::FindClosestPolygon(const ZelFindPolyIn& query, ZelF
             if (!(t > 0.0f) || (!collect && best != -1.0f && !(t < best)) || Beyond(query, t))
                 continue;
         }
-        ZelOctreeFaceCorners corners(face, (query.flags & ZEL_FINDPOLY_NO_LOCK) == 0);
-        const ZELDWORD cornerCount = corners.GetCornerCount();
+        // A face whose edge planes are built needs no corners unless it is hit: most faces whose
+        // plane the ray meets lie beside it, and reading their corners would cost a lock each.
+        std::optional<ZelOctreeFaceCorners> corners;
+        if (matrix != nullptr || !face->AreEdgesBuilt())
+            corners.emplace(face, lock);
+        const ZELDWORD cornerCount = corners ? corners->GetCornerCount() : 0;
         if (matrix != nullptr)
         {
-            if (cornerCount < 3 || !corners.GetCorner(0) || !corners.GetCorner(1) || !corners.GetCorner(2))
+            if (cornerCount < 3 || !corners->GetCorner(0) || !corners->GetCorner(1) || !corners->GetCorner(2))
                 continue;
-            const VTriple c0 = TransformPoint(matrix, *corners.GetCorner(0));
-            const VTriple c1 = TransformPoint(matrix, *corners.GetCorner(1));
-            const VTriple c2 = TransformPoint(matrix, *corners.GetCorner(2));
+            const VTriple c0 = TransformPoint(matrix, *corners->GetCorner(0));
+            const VTriple c1 = TransformPoint(matrix, *corners->GetCorner(1));
+            const VTriple c2 = TransformPoint(matrix, *corners->GetCorner(2));
             n = Cross(Minus(c1, c0), Minus(c2, c0));
             VectorNormalize(n);
             d = -VectorDotProduct(n, c0);
@@ -167,7 +226,8 @@ int CZelVVtx3List_Partition::FindClosestPolygon(const ZelFindPolyIn& query, ZelF
         int inside = 1;
         if (matrix == nullptr)
         {
-            face->EnsureEdges(corners.GetPositions(), corners.GetVertexCount());
+            if (corners)
+                face->EnsureEdges(corners->GetPositions(), corners->GetVertexCount());
             const ZELDWORD edges = face->GetEdgeCount();
             if (edges == 0)
                 continue;
@@ -183,8 +243,8 @@ int CZelVVtx3List_Partition::FindClosestPolygon(const ZelFindPolyIn& query, ZelF
                 continue;
             for (ZELDWORD i = 0; i < cornerCount && inside; ++i)
             {
-                const VTriple* pa = corners.GetCorner(i);
-                const VTriple* pb = corners.GetCorner((i + 1) % cornerCount);
+                const VTriple* pa = corners->GetCorner(i);
+                const VTriple* pb = corners->GetCorner((i + 1) % cornerCount);
                 if (pa == nullptr || pb == nullptr)
                 {
                     inside = 0;
@@ -208,7 +268,9 @@ int CZelVVtx3List_Partition::FindClosestPolygon(const ZelFindPolyIn& query, ZelF
         {
             best = t;
             result.subdivisionName = m_pSubdivision != nullptr ? m_pSubdivision->GetName() : nullptr;
-            result.vertices = corners.GetPositions();
+            if (!corners)
+                corners.emplace(face, lock);
+            result.vertices = corners->GetPositions();
             result.indices = face->GetIndices();
             result.plane = &face->GetPlane();
             result.hitPoint[0] = h.x;
@@ -229,6 +291,13 @@ int CZelVSubdivisionInfo::FindClosestPolygon(const ZelFindPolyIn& query, ZelFind
         return 0;
     if (query.matrix == nullptr && !RayIntersectsBounds(query.origin, query.direction))
         return 0;
+    return SearchPartitions(query, result);
+}
+
+int CZelVSubdivisionInfo::SearchPartitions(const ZelFindPolyIn& query, ZelFindPolyResult& result)
+{
+    if ((query.flags & (ZEL_FINDPOLY_COLLECT | ZEL_FINDPOLY_ALL)) == 0)
+        return SearchPartitionsForNearest(query, result);
     float best = -1.0f;
     // Once a partition has answered, the rest are asked for nearer faces only (a tie still
     // answers, and the first partition keeps it).
@@ -239,6 +308,24 @@ int CZelVSubdivisionInfo::FindClosestPolygon(const ZelFindPolyIn& query, ZelFind
         if (m_Partitions[i]->FindClosestPolygon(nearer, fresh) && TakeIfNearer(result, fresh, best) &&
             (query.flags & (ZEL_FINDPOLY_COLLECT | ZEL_FINDPOLY_ALL)) == 0)
             nearer.farthest = best;
+    }
+    return best != -1.0f ? 1 : 0;
+}
+
+int CZelVSubdivisionInfo::SearchPartitionsForNearest(const ZelFindPolyIn& query, ZelFindPolyResult& result)
+{
+    // Nothing is collected: the hit lists stay as they came, and one answer record serves every
+    // partition (a partition that answers writes each field a hit gives).
+    float best = -1.0f;
+    ZelFindPolyIn nearer = query;
+    ZelFindPolyResult fresh;
+    for (ZELDWORD i = 0; i < m_Partitions.GetSize(); ++i)
+    {
+        if (!m_Partitions[i]->FindClosestPolygon(nearer, fresh) || !(best == -1.0f || fresh.distance < best))
+            continue;
+        TakeAnswer(result, fresh);
+        best = fresh.distance;
+        nearer.farthest = best;
     }
     return best != -1.0f ? 1 : 0;
 }
@@ -269,49 +356,48 @@ int CZelVModel::FindClosestPolygon(const ZelFindPolyIn& query, ZelFindPolyResult
 
 int CZelVModel::FindNearestOutsideFirst(const ZelFindPolyIn& query, ZelFindPolyResult& result)
 {
-    // The subdivisions the ray starts outside of are searched first, then those whose bounds hold
-    // its origin (a sky dome round the level, a room), each for faces no farther than the nearest
-    // hit so far: a ray that meets a near object first tests a dome's faces by their planes alone.
-    // The answer is the one list order gives: the nearest face, a tie going to the subdivision
-    // first in the list.
-    T_ZELArray<CZelVSubdivisionInfo*> around;
-    T_ZELArray<ZELDWORD> aroundIndex;
-    float best = -1.0f;
-    ZELDWORD bestIndex = 0;
-    ZelFindPolyIn nearer = query;
-    auto search = [&](CZelVSubdivisionInfo* sub, ZELDWORD index) {
-        ZelFindPolyResult fresh;
-        if (!sub->FindClosestPolygon(nearer, fresh))
-            return;
-        if (best == -1.0f || fresh.distance < best || (fresh.distance == best && index < bestIndex))
-        {
-            // The caller's hit lists stay as they came (nothing is collected here).
-            T_ZELArray<CZelVSubdivisionInfo*> subs;
-            T_ZELArray<float> distances;
-            subs.Copy(result.hitSubdivisions);
-            distances.Copy(result.hitDistances);
-            result = fresh;
-            result.hitSubdivisions.Copy(subs);
-            result.hitDistances.Copy(distances);
-            best = fresh.distance;
-            bestIndex = index;
-            nearer.farthest = best;
-        }
-    };
+    // The subdivisions whose bounds the ray meets are searched nearest box first, then those
+    // whose bounds hold its origin (a sky dome round the level, a room), each for faces no
+    // farther than the nearest hit so far: a ray that meets a near object first tests the
+    // farther ones' faces by their planes alone. The answer does not depend on the order: it is
+    // the nearest face, a tie going to the subdivision first in the list.
+    std::vector<RayCandidate> candidates;
+    candidates.swap(t_RayCandidates);
+    candidates.clear();
     ZELDWORD index = 0;
     for (CZelVSubdivisionInfo* sub = m_pSubdivisions; sub != nullptr; sub = sub->GetNext(), ++index)
     {
-        VTriple low, high;
-        if (sub->GetBounds(low, high) && BoxHolds(low, high, query.origin))
-        {
-            around.Add(sub);
-            aroundIndex.Add(index);
+        if (!sub->GetAllowRayDetection())
             continue;
-        }
-        search(sub, index);
+        VTriple low, high;
+        const int notEmpty = sub->GetBounds(low, high);
+        VTriple entry;
+        if (!RayIntersectsBox(query.origin, query.direction, VBox{low, high}, &entry))
+            continue;
+        const bool around = notEmpty && BoxHolds(low, high, query.origin);
+        candidates.push_back(
+            RayCandidate{around, around ? 0.0 : BoxDistanceSquared(low, high, query.origin), index, sub});
     }
-    for (ZELDWORD i = 0; i < around.GetSize(); ++i)
-        search(around[i], aroundIndex[i]);
+    std::sort(candidates.begin(), candidates.end());
+
+    float best = -1.0f;
+    ZELDWORD bestIndex = 0;
+    ZelFindPolyIn nearer = query;
+    ZelFindPolyResult fresh;
+    for (const RayCandidate& candidate : candidates)
+    {
+        if (!candidate.sub->SearchPartitions(nearer, fresh))
+            continue;
+        if (best == -1.0f || fresh.distance < best || (fresh.distance == best && candidate.index < bestIndex))
+        {
+            // The caller's hit lists stay as they came (nothing is collected here).
+            TakeAnswer(result, fresh);
+            best = fresh.distance;
+            bestIndex = candidate.index;
+            nearer.farthest = best;
+        }
+    }
+    candidates.swap(t_RayCandidates);
     return best != -1.0f ? 1 : 0;
 }
 

@@ -490,6 +490,38 @@ TEST_F(MovedFacesTest, RayQueriesPassOverPartitionsOnlyWhenNoFaceCanBeNearer)
     }
 }
 
+// A partition keeps what queries need of its last placement: each move to another place must
+// be followed, or a query would pass over faces by where the dome used to be. Here the dome's
+// wall lies nearer than the box in one place and farther in the other.
+TEST_F(MovedFacesTest, RayQueriesFollowADomeToEachNewPlace)
+{
+    CZelVVtx3List_Partition* box = Box("box", -19, 0, 0, 3);
+    CZelVVtx3List_Partition* dome = Dome("dome", 12, 50, true);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(dome, nullptr);
+    const ZelFindPolyIn ray = Ray(VTriple{0.5f, 0.25f, -0.25f}, VTriple{-1, 0, 0});
+    const std::vector<float> centred = Rotation({0, 1, 0}, 0.3f);
+    const std::vector<float> shifted = Rotation({0, 1, 0}, 0.3f, {35, 0, 0});
+    for (const std::vector<float>* place : {&centred, &shifted, &centred, &shifted, &shifted})
+    {
+        const bool domeNearer = place == &shifted;
+        MoveEagerly(dome, *place, 1);
+        CZelVVtx3List_Partition::SetEagerFaceWork(1);
+        ZelFindPolyResult want;
+        ASSERT_TRUE(model->FindClosestPolygon(ray, want));
+        CZelVVtx3List_Partition::SetEagerFaceWork(0);
+        ASSERT_EQ(want.partition, domeNearer ? dome : box);
+
+        dome->SetMatrix(place->data(), place->data(), 1);
+        ZelFindPolyResult got;
+        ASSERT_TRUE(model->FindClosestPolygon(ray, got));
+        EXPECT_EQ(got.partition, want.partition) << (domeNearer ? "shifted" : "centred");
+        EXPECT_EQ(got.face, want.face);
+        EXPECT_TRUE(SameBits({got.distance, got.hitPoint[0], got.hitPoint[1], got.hitPoint[2]},
+                             {want.distance, want.hitPoint[0], want.hitPoint[1], want.hitPoint[2]}));
+    }
+}
+
 // Normals and tangents of moved partitions: what every reader gets after moves is what a
 // transform at each move would have written, bit for bit, whatever came between.
 class MovedDirectionsTest : public MovedFacesTest

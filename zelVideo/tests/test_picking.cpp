@@ -262,6 +262,62 @@ TEST_F(PickingTest, ADomeRoundTheOriginAnswersOnlyWhenNothingNearerIsHit)
     EXPECT_TRUE(dome->FindClosestPolygon(limited, r));
 }
 
+// Subdivisions the ray starts outside of are searched nearest box first, which must not change
+// the answer: the nearest face wins whichever box is nearer, and a tie goes to the subdivision
+// first in the list even when a later one's box is nearer and is searched first. A hit face
+// gives the corners it was hit through, also once its edge planes are built.
+TEST_F(PickingTest, NearerBoxesAreSearchedFirstWithoutChangingTheAnswer)
+{
+    CZelVStateNode open;
+    open.SetCull(ZEL_CULL_NONE);
+    struct Case
+    {
+        const char* what;
+        bool reachingFirstInList;
+        VTriple origin, direction;
+        const char* answer;
+        float t;
+    };
+    // "reaching" holds a triangle at z = 1 on the ray's path and one at z = 4 beside it, so its
+    // box reaches nearer to an origin above; "flat" holds a triangle at z = 1 only; "deep" one at
+    // z = -1.
+    const Case cases[] = {
+        {"a tie, the nearer box later in the list", false, {0.25f, 0.25f, 5}, {0, 0, -1}, "flat", 4},
+        {"a tie, the nearer box first in the list", true, {0.25f, 0.25f, 5}, {0, 0, -1}, "reaching", 4},
+        {"from below, the nearest face only", false, {0.25f, 0.25f, -5}, {0, 0, 1}, "deep", 4},
+        {"from below, past a gap", true, {0.25f, 0.25f, -5}, {0, 0, 1}, "deep", 4},
+    };
+    for (const Case& c : cases)
+    {
+        // A model of its own for each case.
+        engine->FreeModel(model);
+        model = engine->CreateModel();
+        ASSERT_NE(model, nullptr);
+        const std::vector<float> reaching{0, 0, 1, 1, 0, 1, 0, 1, 1, 5, 0, 4, 6, 0, 4, 5, 1, 4};
+        const std::vector<ZELWORD> twoTriangles{0, 1, 2, 3, 4, 5};
+        // The subdivision added last heads the list.
+        if (!c.reachingFirstInList)
+            ASSERT_NE(AddTriangles("reaching", reaching, twoTriangles, &open), nullptr);
+        ASSERT_NE(AddFloorTriangle("flat", 0, 0, 1, 1, &open), nullptr);
+        ASSERT_NE(AddFloorTriangle("deep", 0, 0, 1, -1, &open), nullptr);
+        if (c.reachingFirstInList)
+            ASSERT_NE(AddTriangles("reaching", reaching, twoTriangles, &open), nullptr);
+        for (int round = 0; round < 2; ++round)
+        {
+            ZelFindPolyResult r;
+            ASSERT_TRUE(model->FindClosestPolygon(Ray(c.origin, c.direction), r)) << c.what;
+            EXPECT_STREQ(r.subdivisionName, c.answer) << c.what << " round " << round;
+            EXPECT_EQ(r.distance, c.t) << c.what;
+            EXPECT_EQ(r.hitPoint[0], 0.25f) << c.what;
+            ASSERT_NE(r.face, nullptr) << c.what;
+            ASSERT_NE(r.vertices, nullptr) << c.what << " round " << round;
+            ASSERT_NE(r.indices, nullptr) << c.what;
+            EXPECT_EQ(r.vertices[r.indices[0]].z, c.origin.z + c.t * c.direction.z) << c.what;
+            EXPECT_TRUE(r.face->AreEdgesBuilt()) << c.what;
+        }
+    }
+}
+
 TEST_F(PickingTest, CollectingListsEveryHitSubdivisionOnce)
 {
     AddUnitTriangle("low", ZEL_CULL_NONE, 0);
