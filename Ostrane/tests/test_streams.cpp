@@ -262,6 +262,9 @@ TEST(StreamRead, MalformedHeadersReturnZeroAndConsumeNothing)
         {"size max", withSize(0xFFFFFFFFu), ZEL_CHUNK_SIZE_TOO_LARGE},
         {"size one past the data", withSize(ZELDWORD(good.size() + 1)), ZEL_CHUNK_SIZE_TOO_LARGE},
         {"name without NUL", noNul, ZEL_CHUNK_NAME_UNTERMINATED},
+        // The name must end inside the record even when a NUL follows in the bytes behind it.
+        {"NUL just past the record", withSize(12), ZEL_CHUNK_NAME_UNTERMINATED},
+        {"NUL as the record's last byte, no type byte", withSize(13), ZEL_CHUNK_NAME_UNTERMINATED},
         {"long name without NUL", longUnterminated, ZEL_CHUNK_NAME_UNTERMINATED},
     };
     for (const Case& c : cases)

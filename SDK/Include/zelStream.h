@@ -133,6 +133,9 @@ private:
     // Parses a header from the read-ahead without consuming; searches names up to nameLimit.
     // direct tells that the header was parsed in the source's own bytes rather than the read-ahead.
     EZelChunkStatus PeekHeader(ZELDWORD window, ZELDWORD nameLimit, ZelChunkHeader& header, bool& direct);
+    // Parses a header in the source's own bytes, held of them unread.
+    static EZelChunkStatus ParseInPlace(const unsigned char* p, ZELDWORD held, ZELDWORD nameLimit,
+                                        ZelChunkHeader& header);
     void RecordInput(const ZelChunkHeader& header);
     void ForgetInput(EZelChunkStatus status);
     ZELDWORD WritePieces(const void* header, ZELDWORD headerLength, const void* data, ZELDWORD dataLength);
