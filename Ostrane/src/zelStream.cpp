@@ -175,6 +175,20 @@ ZELDWORD CZelStream::Preview(ZELDWORD count, void* buffer)
 {
     if (count == 0)
         return 0;
+    if (m_nAheadCount == 0)
+    {
+        // Bytes held in memory are shown where they are: copying them into the read-ahead would
+        // only make the records after them parse through it too.
+        ZELDWORD available = 0;
+        const void* view = GetSourceView(available);
+        if (view != nullptr)
+        {
+            const ZELDWORD have = count < available ? count : available;
+            if (buffer && have)
+                std::memcpy(buffer, view, have);
+            return have;
+        }
+    }
     const unsigned char* held = nullptr;
     const ZELDWORD have = FillReadAhead(count, held);
     if (buffer && have)
@@ -186,7 +200,7 @@ ZELDWORD CZelStream::ReadDirect(ZELDWORD count, void* buffer)
 {
     if (count == 0 || !buffer)
         return 0;
-    const ZELDWORD fromAhead = TakeReadAhead(count, buffer);
+    const ZELDWORD fromAhead = m_nAheadCount != 0 ? TakeReadAhead(count, buffer) : 0;
     if (fromAhead == count)
         return count;
     unsigned char* rest = static_cast<unsigned char*>(buffer) + fromAhead;
@@ -457,7 +471,13 @@ int CZelStream::IsChunk()
     if (m_pInName)
         m_pInName[0] = 0;
     const unsigned char* p = nullptr;
-    const ZELDWORD held = FillReadAhead(kPreviewWindow, p);
+    ZELDWORD held = 0;
+    if (m_nAheadCount == 0)
+        p = static_cast<const unsigned char*>(GetSourceView(held));
+    if (p != nullptr)
+        held = held < kPreviewWindow ? held : kPreviewWindow;
+    else
+        held = FillReadAhead(kPreviewWindow, p);
     if (held < ZEL_CHUNK_MIN_SIZE)
         return 0;
     if (zelLoadLE32(p) == 0 || !(zelLoadLE32(p + ZEL_CHUNK_TAG_OFFSET) & ZEL_CHUNK_TAG_HIGH_BIT))

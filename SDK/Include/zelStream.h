@@ -96,8 +96,9 @@ public:
     // Reads one line up to its line feed; the text without the line end becomes the string's
     // 8-bit text. Returns the bytes consumed, or 0 (string untouched) when no line feed came.
     virtual ZELDWORD ReadStringDirect(CZelString& text);
-    // Makes count bytes available in the read-ahead and copies the held bytes (at most count)
-    // into buffer when it is not null. Returns how many are held; consumes nothing.
+    // Makes count bytes available in the read-ahead (a source held in memory shows them in
+    // place) and copies the held bytes (at most count) into buffer when it is not null. Returns
+    // how many are held; consumes nothing.
     virtual ZELDWORD Preview(ZELDWORD count, void* buffer);
     // Skips held read-ahead bytes; returns how many remain to be skipped in the source.
     virtual ZELDWORD FastForward(ZELDWORD count);
