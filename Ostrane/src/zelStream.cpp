@@ -357,26 +357,30 @@ EZelChunkStatus CZelStream::ParseInPlace(const unsigned char* p, ZELDWORD held, 
 
 EZelChunkStatus CZelStream::PeekHeader(ZELDWORD window, ZELDWORD nameLimit, ZelChunkHeader& header, bool& direct)
 {
-    header = ZelChunkHeader();
-    direct = false;
-
     // A source that is memory already is parsed in place; others through the read-ahead.
-    const unsigned char* p = nullptr;
-    ZELDWORD held = 0;
     if (m_nAheadCount == 0)
     {
-        p = static_cast<const unsigned char*>(GetSourceView(held));
-        if (p != nullptr)
+        ZELDWORD available = 0;
+        const void* view = GetSourceView(available);
+        if (view != nullptr)
         {
             direct = true;
-            return ParseInPlace(p, held, nameLimit, header);
+            return ParseInPlace(static_cast<const unsigned char*>(view), available, nameLimit, header);
         }
     }
+    direct = false;
+    return PeekThroughReadAhead(window, nameLimit, header);
+}
+
+EZelChunkStatus CZelStream::PeekThroughReadAhead(ZELDWORD window, ZELDWORD nameLimit, ZelChunkHeader& header)
+{
+    header = ZelChunkHeader();
     // Everything not yet consumed, the read-ahead included, is what the record may span.
     const ZELDWORD total = GetTotalStreamSize();
     const ZELDWORD processed = GetTotalBytesProcessed();
     const ZELDWORD unread = total > processed ? total - processed : 0;
-    held = FillReadAhead(window < 8 ? 8 : window, p);
+    const unsigned char* p = nullptr;
+    ZELDWORD held = FillReadAhead(window < 8 ? 8 : window, p);
     if (held == 0)
         return ZEL_CHUNK_END;
     if (held < 8)

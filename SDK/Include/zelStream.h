@@ -131,9 +131,12 @@ private:
     // Ensures count bytes are held when the source has them; returns the bytes held and sets
     // held to point at them.
     ZELDWORD FillReadAhead(ZELDWORD count, const unsigned char*& held);
-    // Parses a header from the read-ahead without consuming; searches names up to nameLimit.
-    // direct tells that the header was parsed in the source's own bytes rather than the read-ahead.
+    // Parses the next header without consuming; searches names up to nameLimit. direct tells
+    // that it was parsed in the source's own bytes rather than the read-ahead. header is filled
+    // only when the result is ZEL_CHUNK_OK.
     EZelChunkStatus PeekHeader(ZELDWORD window, ZELDWORD nameLimit, ZelChunkHeader& header, bool& direct);
+    // The same through the read-ahead, starting with window bytes and widening as names need.
+    EZelChunkStatus PeekThroughReadAhead(ZELDWORD window, ZELDWORD nameLimit, ZelChunkHeader& header);
     // Parses a header in the source's own bytes, held of them unread.
     static EZelChunkStatus ParseInPlace(const unsigned char* p, ZELDWORD held, ZELDWORD nameLimit,
                                         ZelChunkHeader& header);
