@@ -151,14 +151,19 @@ int CZelVVtx3List_Partition::LoadFaces(const void* data, ZELDWORD size)
         if (!reader.Get(count, bytes) || count > reader.Remaining() / 2)
             break;
         corners.SetSize(count);
-        bool fits = count >= 3;
+        if (corners.GetSize() != count)
+            break;
+        ZELWORD* corner = corners.GetData();
+        // The count was checked against the bytes left: every corner is there.
+        ZELDWORD highest = 0;
         for (ZELDWORD k = 0; k < count; ++k)
         {
-            ZELDWORD corner = 0;
-            reader.Get(corner, 2);
-            corners[k] = static_cast<ZELWORD>(corner);
-            fits = fits && corner < vertices;
+            ZELDWORD value = 0;
+            reader.Get(value, 2);
+            corner[k] = static_cast<ZELWORD>(value);
+            highest = std::max(highest, value);
         }
+        const bool fits = count >= 3 && highest < vertices;
         Plane4 plane{};
         if (!reader.GetPlane(plane))
             break;
@@ -175,10 +180,13 @@ int CZelVVtx3List_Partition::LoadFaces(const void* data, ZELDWORD size)
         CZelVFace* face = new CZelVFace(this, count, corners.GetData(), 0, &plane);
         // As many edge planes as are stored and the data holds, sized once.
         const ZELDWORD stored = haveEdges ? std::min(edges, reader.Remaining() / 16) : 0;
-        face->SetEdgeCount(stored);
-        Plane4 edge{};
-        for (ZELDWORD e = 0; e < stored && reader.GetPlane(edge); ++e)
-            face->SetEdge(e, edge);
+        if (stored != 0)
+        {
+            face->SetEdgeCount(stored);
+            Plane4 edge{};
+            for (ZELDWORD e = 0; e < stored && reader.GetPlane(edge); ++e)
+                face->SetEdge(e, edge);
+        }
         m_Faces.Add(face);
         if (!haveEdges)
             break;
