@@ -19,6 +19,43 @@ constexpr ZELDWORD kKeptReadAhead = 65536;
 
 constexpr const char* kOrigin = "zelStream";
 
+// Parses a header in the source's own bytes, held of them unread.
+EZelChunkStatus ParseInPlace(const unsigned char* p, ZELDWORD held, ZELDWORD nameLimit, ZelChunkHeader& header)
+{
+    // The whole unread source is at hand: a record that fits it holds its longest possible
+    // header, so a name is either terminated within the bound or not at all.
+    if (held == 0)
+        return ZEL_CHUNK_END;
+    if (held < 8)
+        return ZEL_CHUNK_TRUNCATED;
+    const ZELDWORD size = zelLoadLE32(p);
+    if (size < ZEL_CHUNK_MIN_SIZE)
+        return ZEL_CHUNK_SIZE_TOO_SMALL;
+    if (size > held)
+        return ZEL_CHUNK_SIZE_TOO_LARGE;
+    ZELDWORD nameBound = size - ZEL_CHUNK_MIN_SIZE;
+    if (nameBound > nameLimit)
+        nameBound = nameLimit;
+    // The NUL may sit at most at offset 8 + nameBound, leaving the type byte inside the record.
+    const unsigned char* name = p + ZEL_CHUNK_NAME_OFFSET;
+    ZELDWORD nameLength = 0;
+    if (name[0] != 0)
+    {
+        const void* nul = std::memchr(name, 0, nameBound + 1);
+        if (!nul)
+            return ZEL_CHUNK_NAME_UNTERMINATED;
+        nameLength = ZELDWORD(static_cast<const unsigned char*>(nul) - name);
+    }
+    header.size = size;
+    header.tag = zelLoadLE32(p + ZEL_CHUNK_TAG_OFFSET);
+    header.name = reinterpret_cast<const char*>(name);
+    header.nameLength = nameLength;
+    header.type = name[nameLength + 1];
+    header.headerSize = ZEL_CHUNK_MIN_SIZE + nameLength;
+    header.dataSize = size - header.headerSize;
+    return ZEL_CHUNK_OK;
+}
+
 } // namespace
 
 CZelStream::CZelStream()
@@ -316,43 +353,6 @@ const void* CZelStream::GetSourceView(ZELDWORD& available)
 {
     available = 0;
     return nullptr;
-}
-
-EZelChunkStatus CZelStream::ParseInPlace(const unsigned char* p, ZELDWORD held, ZELDWORD nameLimit,
-                                         ZelChunkHeader& header)
-{
-    // The whole unread source is at hand: a record that fits it holds its longest possible
-    // header, so a name is either terminated within the bound or not at all.
-    if (held == 0)
-        return ZEL_CHUNK_END;
-    if (held < 8)
-        return ZEL_CHUNK_TRUNCATED;
-    const ZELDWORD size = zelLoadLE32(p);
-    if (size < ZEL_CHUNK_MIN_SIZE)
-        return ZEL_CHUNK_SIZE_TOO_SMALL;
-    if (size > held)
-        return ZEL_CHUNK_SIZE_TOO_LARGE;
-    ZELDWORD nameBound = size - ZEL_CHUNK_MIN_SIZE;
-    if (nameBound > nameLimit)
-        nameBound = nameLimit;
-    // The NUL may sit at most at offset 8 + nameBound, leaving the type byte inside the record.
-    const unsigned char* name = p + ZEL_CHUNK_NAME_OFFSET;
-    ZELDWORD nameLength = 0;
-    if (name[0] != 0)
-    {
-        const void* nul = std::memchr(name, 0, nameBound + 1);
-        if (!nul)
-            return ZEL_CHUNK_NAME_UNTERMINATED;
-        nameLength = ZELDWORD(static_cast<const unsigned char*>(nul) - name);
-    }
-    header.size = size;
-    header.tag = zelLoadLE32(p + ZEL_CHUNK_TAG_OFFSET);
-    header.name = reinterpret_cast<const char*>(name);
-    header.nameLength = nameLength;
-    header.type = name[nameLength + 1];
-    header.headerSize = ZEL_CHUNK_MIN_SIZE + nameLength;
-    header.dataSize = size - header.headerSize;
-    return ZEL_CHUNK_OK;
 }
 
 EZelChunkStatus CZelStream::PeekHeader(ZELDWORD window, ZELDWORD nameLimit, ZelChunkHeader& header, bool& direct)

@@ -137,9 +137,6 @@ private:
     EZelChunkStatus PeekHeader(ZELDWORD window, ZELDWORD nameLimit, ZelChunkHeader& header, bool& direct);
     // The same through the read-ahead, starting with window bytes and widening as names need.
     EZelChunkStatus PeekThroughReadAhead(ZELDWORD window, ZELDWORD nameLimit, ZelChunkHeader& header);
-    // Parses a header in the source's own bytes, held of them unread.
-    static EZelChunkStatus ParseInPlace(const unsigned char* p, ZELDWORD held, ZELDWORD nameLimit,
-                                        ZelChunkHeader& header);
     void RecordInput(const ZelChunkHeader& header);
     void ForgetInput(EZelChunkStatus status);
     ZELDWORD WritePieces(const void* header, ZELDWORD headerLength, const void* data, ZELDWORD dataLength);
