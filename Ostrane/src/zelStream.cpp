@@ -19,6 +19,43 @@ constexpr ZELDWORD kKeptReadAhead = 65536;
 
 constexpr const char* kOrigin = "zelStream";
 
+// Parses a header in the source's own bytes, held of them unread.
+EZelChunkStatus ParseInPlace(const unsigned char* p, ZELDWORD held, ZELDWORD nameLimit, ZelChunkHeader& header)
+{
+    // The whole unread source is at hand: a record that fits it holds its longest possible
+    // header, so a name is either terminated within the bound or not at all.
+    if (held == 0)
+        return ZEL_CHUNK_END;
+    if (held < 8)
+        return ZEL_CHUNK_TRUNCATED;
+    const ZELDWORD size = zelLoadLE32(p);
+    if (size < ZEL_CHUNK_MIN_SIZE)
+        return ZEL_CHUNK_SIZE_TOO_SMALL;
+    if (size > held)
+        return ZEL_CHUNK_SIZE_TOO_LARGE;
+    ZELDWORD nameBound = size - ZEL_CHUNK_MIN_SIZE;
+    if (nameBound > nameLimit)
+        nameBound = nameLimit;
+    // The NUL may sit at most at offset 8 + nameBound, leaving the type byte inside the record.
+    const unsigned char* name = p + ZEL_CHUNK_NAME_OFFSET;
+    ZELDWORD nameLength = 0;
+    if (name[0] != 0)
+    {
+        const void* nul = std::memchr(name, 0, nameBound + 1);
+        if (!nul)
+            return ZEL_CHUNK_NAME_UNTERMINATED;
+        nameLength = ZELDWORD(static_cast<const unsigned char*>(nul) - name);
+    }
+    header.size = size;
+    header.tag = zelLoadLE32(p + ZEL_CHUNK_TAG_OFFSET);
+    header.name = reinterpret_cast<const char*>(name);
+    header.nameLength = nameLength;
+    header.type = name[nameLength + 1];
+    header.headerSize = ZEL_CHUNK_MIN_SIZE + nameLength;
+    header.dataSize = size - header.headerSize;
+    return ZEL_CHUNK_OK;
+}
+
 } // namespace
 
 CZelStream::CZelStream()
@@ -175,6 +212,20 @@ ZELDWORD CZelStream::Preview(ZELDWORD count, void* buffer)
 {
     if (count == 0)
         return 0;
+    if (m_nAheadCount == 0)
+    {
+        // Bytes held in memory are shown where they are: copying them into the read-ahead would
+        // only make the records after them parse through it too.
+        ZELDWORD available = 0;
+        const void* view = GetSourceView(available);
+        if (view != nullptr)
+        {
+            const ZELDWORD have = count < available ? count : available;
+            if (buffer && have)
+                std::memcpy(buffer, view, have);
+            return have;
+        }
+    }
     const unsigned char* held = nullptr;
     const ZELDWORD have = FillReadAhead(count, held);
     if (buffer && have)
@@ -186,7 +237,7 @@ ZELDWORD CZelStream::ReadDirect(ZELDWORD count, void* buffer)
 {
     if (count == 0 || !buffer)
         return 0;
-    const ZELDWORD fromAhead = TakeReadAhead(count, buffer);
+    const ZELDWORD fromAhead = m_nAheadCount != 0 ? TakeReadAhead(count, buffer) : 0;
     if (fromAhead == count)
         return count;
     unsigned char* rest = static_cast<unsigned char*>(buffer) + fromAhead;
@@ -282,7 +333,8 @@ void CZelStream::RecordInput(const ZelChunkHeader& header)
     if (m_pInName)
     {
         const ZELDWORD n = header.nameLength < m_nInNameCapacity ? header.nameLength : m_nInNameCapacity - 1;
-        std::memcpy(m_pInName, header.name, n);
+        if (n != 0)
+            std::memcpy(m_pInName, header.name, n);
         m_pInName[n] = 0;
     }
     m_nInSize = header.size;
@@ -305,27 +357,30 @@ const void* CZelStream::GetSourceView(ZELDWORD& available)
 
 EZelChunkStatus CZelStream::PeekHeader(ZELDWORD window, ZELDWORD nameLimit, ZelChunkHeader& header, bool& direct)
 {
-    header = ZelChunkHeader();
-    direct = false;
-
     // A source that is memory already is parsed in place; others through the read-ahead.
-    const unsigned char* p = nullptr;
-    ZELDWORD held = 0;
-    ZELDWORD unread = 0;
     if (m_nAheadCount == 0)
     {
-        p = static_cast<const unsigned char*>(GetSourceView(held));
-        direct = p != nullptr;
-        unread = held;
+        ZELDWORD available = 0;
+        const void* view = GetSourceView(available);
+        if (view != nullptr)
+        {
+            direct = true;
+            return ParseInPlace(static_cast<const unsigned char*>(view), available, nameLimit, header);
+        }
     }
-    if (!direct)
-    {
-        // Everything not yet consumed, the read-ahead included, is what the record may span.
-        const ZELDWORD total = GetTotalStreamSize();
-        const ZELDWORD processed = GetTotalBytesProcessed();
-        unread = total > processed ? total - processed : 0;
-        held = FillReadAhead(window < 8 ? 8 : window, p);
-    }
+    direct = false;
+    return PeekThroughReadAhead(window, nameLimit, header);
+}
+
+EZelChunkStatus CZelStream::PeekThroughReadAhead(ZELDWORD window, ZELDWORD nameLimit, ZelChunkHeader& header)
+{
+    header = ZelChunkHeader();
+    // Everything not yet consumed, the read-ahead included, is what the record may span.
+    const ZELDWORD total = GetTotalStreamSize();
+    const ZELDWORD processed = GetTotalBytesProcessed();
+    const ZELDWORD unread = total > processed ? total - processed : 0;
+    const unsigned char* p = nullptr;
+    ZELDWORD held = FillReadAhead(window < 8 ? 8 : window, p);
     if (held == 0)
         return ZEL_CHUNK_END;
     if (held < 8)
@@ -342,9 +397,7 @@ EZelChunkStatus CZelStream::PeekHeader(ZELDWORD window, ZELDWORD nameLimit, ZelC
         nameBound = nameLimit;
     // Longest header this record can have: size and tag, the name, its NUL and the type byte.
     const ZELDWORD longest = ZEL_CHUNK_NAME_OFFSET + nameBound + 2;
-    if (direct)
-        window = held;
-    else if (window > longest)
+    if (window > longest)
         window = longest;
     ZELDWORD searched = ZEL_CHUNK_NAME_OFFSET;
     for (;;)
@@ -358,7 +411,7 @@ EZelChunkStatus CZelStream::PeekHeader(ZELDWORD window, ZELDWORD nameLimit, ZelC
             if (at + 1 >= held)
             {
                 // The NUL is the last byte held: fetch the type byte behind it.
-                if (direct || held < window)
+                if (held < window)
                     return ZEL_CHUNK_TRUNCATED;
                 window = at + 2;
                 searched = at;
@@ -376,7 +429,7 @@ EZelChunkStatus CZelStream::PeekHeader(ZELDWORD window, ZELDWORD nameLimit, ZelC
         }
         if (searchEnd > searched)
             searched = searchEnd;
-        if (held < window || direct)
+        if (held < window)
             return held >= longest ? ZEL_CHUNK_NAME_UNTERMINATED : ZEL_CHUNK_TRUNCATED;
         if (window >= longest)
             return ZEL_CHUNK_NAME_UNTERMINATED;
@@ -422,7 +475,13 @@ int CZelStream::IsChunk()
     if (m_pInName)
         m_pInName[0] = 0;
     const unsigned char* p = nullptr;
-    const ZELDWORD held = FillReadAhead(kPreviewWindow, p);
+    ZELDWORD held = 0;
+    if (m_nAheadCount == 0)
+        p = static_cast<const unsigned char*>(GetSourceView(held));
+    if (p != nullptr)
+        held = held < kPreviewWindow ? held : kPreviewWindow;
+    else
+        held = FillReadAhead(kPreviewWindow, p);
     if (held < ZEL_CHUNK_MIN_SIZE)
         return 0;
     if (zelLoadLE32(p) == 0 || !(zelLoadLE32(p + ZEL_CHUNK_TAG_OFFSET) & ZEL_CHUNK_TAG_HIGH_BIT))

@@ -262,6 +262,9 @@ TEST(StreamRead, MalformedHeadersReturnZeroAndConsumeNothing)
         {"size max", withSize(0xFFFFFFFFu), ZEL_CHUNK_SIZE_TOO_LARGE},
         {"size one past the data", withSize(ZELDWORD(good.size() + 1)), ZEL_CHUNK_SIZE_TOO_LARGE},
         {"name without NUL", noNul, ZEL_CHUNK_NAME_UNTERMINATED},
+        // The name must end inside the record even when a NUL follows in the bytes behind it.
+        {"NUL just past the record", withSize(12), ZEL_CHUNK_NAME_UNTERMINATED},
+        {"NUL as the record's last byte, no type byte", withSize(13), ZEL_CHUNK_NAME_UNTERMINATED},
         {"long name without NUL", longUnterminated, ZEL_CHUNK_NAME_UNTERMINATED},
     };
     for (const Case& c : cases)
@@ -283,22 +286,34 @@ TEST(StreamRead, MalformedHeadersReturnZeroAndConsumeNothing)
 TEST(StreamRead, PreviewThenReadDeliversTheSameBytes)
 {
     const char text[] = "0123456789abcdef";
-    CZelMemoryStream in(text, 16, 1);
-    char peek[8] = {}, got[8] = {};
-    EXPECT_EQ(8u, in.Preview(8, peek));
-    EXPECT_EQ(0u, in.GetTotalBytesProcessed());
-    EXPECT_EQ(8u, in.ReadDirect(8, got));
-    EXPECT_EQ(0, std::memcmp(peek, got, 8));
-    EXPECT_EQ(0, std::memcmp("01234567", got, 8));
+    CZelMemoryStream inPlace(text, 16, 1);
+    ReadAheadStream throughReadAhead(text, 16, 1);
+    // A skip over previewed bytes moves a memory stream's own position (they stay where they
+    // are); through the read-ahead it takes them from there, nothing moving in the source.
+    const struct
+    {
+        CZelStream* in;
+        ZELDWORD sourceSkipped;
+    } streams[] = {{&inPlace, 2}, {&throughReadAhead, 0}};
+    for (const auto& s : streams)
+    {
+        CZelStream& in = *s.in;
+        char peek[8] = {}, got[8] = {};
+        EXPECT_EQ(8u, in.Preview(8, peek));
+        EXPECT_EQ(0u, in.GetTotalBytesProcessed());
+        EXPECT_EQ(8u, in.ReadDirect(8, got));
+        EXPECT_EQ(0, std::memcmp(peek, got, 8));
+        EXPECT_EQ(0, std::memcmp("01234567", got, 8));
 
-    // Past the end, preview holds what there is; a huge request allocates nothing big.
-    EXPECT_EQ(8u, in.Preview(0xFFFFFFF0u, nullptr));
-    EXPECT_EQ(0u, in.Preview(0, nullptr));
-    EXPECT_EQ(0u, in.FastForward(2)); // taken from the read-ahead: nothing moved in the source
-    EXPECT_EQ(10u, in.GetTotalBytesProcessed());
-    char rest[6] = {};
-    EXPECT_EQ(6u, in.ReadDirect(100, rest));
-    EXPECT_EQ(0, std::memcmp("abcdef", rest, 6));
+        // Past the end, preview holds what there is; a huge request allocates nothing big.
+        EXPECT_EQ(8u, in.Preview(0xFFFFFFF0u, nullptr));
+        EXPECT_EQ(0u, in.Preview(0, nullptr));
+        EXPECT_EQ(s.sourceSkipped, in.FastForward(2));
+        EXPECT_EQ(10u, in.GetTotalBytesProcessed());
+        char rest[6] = {};
+        EXPECT_EQ(6u, in.ReadDirect(100, rest));
+        EXPECT_EQ(0, std::memcmp("abcdef", rest, 6));
+    }
 }
 
 TEST(StreamRead, Lines)

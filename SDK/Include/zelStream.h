@@ -96,8 +96,9 @@ public:
     // Reads one line up to its line feed; the text without the line end becomes the string's
     // 8-bit text. Returns the bytes consumed, or 0 (string untouched) when no line feed came.
     virtual ZELDWORD ReadStringDirect(CZelString& text);
-    // Makes count bytes available in the read-ahead and copies the held bytes (at most count)
-    // into buffer when it is not null. Returns how many are held; consumes nothing.
+    // Makes count bytes available in the read-ahead (a source held in memory shows them in
+    // place) and copies the held bytes (at most count) into buffer when it is not null. Returns
+    // how many are held; consumes nothing.
     virtual ZELDWORD Preview(ZELDWORD count, void* buffer);
     // Skips held read-ahead bytes; returns how many remain to be skipped in the source.
     virtual ZELDWORD FastForward(ZELDWORD count);
@@ -130,9 +131,12 @@ private:
     // Ensures count bytes are held when the source has them; returns the bytes held and sets
     // held to point at them.
     ZELDWORD FillReadAhead(ZELDWORD count, const unsigned char*& held);
-    // Parses a header from the read-ahead without consuming; searches names up to nameLimit.
-    // direct tells that the header was parsed in the source's own bytes rather than the read-ahead.
+    // Parses the next header without consuming; searches names up to nameLimit. direct tells
+    // that it was parsed in the source's own bytes rather than the read-ahead. header is filled
+    // only when the result is ZEL_CHUNK_OK.
     EZelChunkStatus PeekHeader(ZELDWORD window, ZELDWORD nameLimit, ZelChunkHeader& header, bool& direct);
+    // The same through the read-ahead, starting with window bytes and widening as names need.
+    EZelChunkStatus PeekThroughReadAhead(ZELDWORD window, ZELDWORD nameLimit, ZelChunkHeader& header);
     void RecordInput(const ZelChunkHeader& header);
     void ForgetInput(EZelChunkStatus status);
     ZELDWORD WritePieces(const void* header, ZELDWORD headerLength, const void* data, ZELDWORD dataLength);

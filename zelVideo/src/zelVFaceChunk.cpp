@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "zelChunk.h"
 #include "zelVFace.h"
 #include "zelVVtx3List.h"
 #include "zelVVtx3List_Partition.h"
@@ -49,9 +50,7 @@ public:
     {
         if (Remaining() < static_cast<ZELDWORD>(bytes))
             return false;
-        value = 0;
-        for (int i = 0; i < bytes; ++i)
-            value |= static_cast<ZELDWORD>(m_pData[m_nAt + i]) << (8 * i);
+        value = Load(m_pData + m_nAt, bytes);
         m_nAt += static_cast<ZELDWORD>(bytes);
         return true;
     }
@@ -60,18 +59,39 @@ public:
     {
         if (Remaining() < 16)
             return false;
-        float values[4];
-        for (float& v : values)
-        {
-            ZELDWORD bits = 0;
-            Get(bits, 4);
-            std::memcpy(&v, &bits, 4);
-        }
-        plane = Plane4{values[0], values[1], values[2], values[3]};
+        const unsigned char* at = m_pData + m_nAt;
+        plane = Plane4{LoadFloat(at), LoadFloat(at + 4), LoadFloat(at + 8), LoadFloat(at + 12)};
+        m_nAt += 16;
         return true;
     }
 
 private:
+    // Little-endian values of 1, 2 or 4 bytes (the widths a face record uses).
+    static ZELDWORD Load(const unsigned char* at, int bytes)
+    {
+        switch (bytes)
+        {
+        case 1: return at[0];
+        case 2: return ZELDWORD(at[0]) | (ZELDWORD(at[1]) << 8);
+        case 4: return zelLoadLE32(at);
+        default:
+        {
+            ZELDWORD value = 0;
+            for (int i = 0; i < bytes; ++i)
+                value |= static_cast<ZELDWORD>(at[i]) << (8 * i);
+            return value;
+        }
+        }
+    }
+
+    static float LoadFloat(const unsigned char* at)
+    {
+        const ZELDWORD bits = zelLoadLE32(at);
+        float value;
+        std::memcpy(&value, &bits, 4);
+        return value;
+    }
+
     const unsigned char* m_pData;
     ZELDWORD m_nSize;
     ZELDWORD m_nAt = 0;
@@ -131,14 +151,19 @@ int CZelVVtx3List_Partition::LoadFaces(const void* data, ZELDWORD size)
         if (!reader.Get(count, bytes) || count > reader.Remaining() / 2)
             break;
         corners.SetSize(count);
-        bool fits = count >= 3;
+        if (corners.GetSize() != count)
+            break;
+        ZELWORD* corner = corners.GetData();
+        // The count was checked against the bytes left: every corner is there.
+        ZELDWORD highest = 0;
         for (ZELDWORD k = 0; k < count; ++k)
         {
-            ZELDWORD corner = 0;
-            reader.Get(corner, 2);
-            corners[k] = static_cast<ZELWORD>(corner);
-            fits = fits && corner < vertices;
+            ZELDWORD value = 0;
+            reader.Get(value, 2);
+            corner[k] = static_cast<ZELWORD>(value);
+            highest = std::max(highest, value);
         }
+        const bool fits = count >= 3 && highest < vertices;
         Plane4 plane{};
         if (!reader.GetPlane(plane))
             break;
@@ -155,10 +180,13 @@ int CZelVVtx3List_Partition::LoadFaces(const void* data, ZELDWORD size)
         CZelVFace* face = new CZelVFace(this, count, corners.GetData(), 0, &plane);
         // As many edge planes as are stored and the data holds, sized once.
         const ZELDWORD stored = haveEdges ? std::min(edges, reader.Remaining() / 16) : 0;
-        face->SetEdgeCount(stored);
-        Plane4 edge{};
-        for (ZELDWORD e = 0; e < stored && reader.GetPlane(edge); ++e)
-            face->SetEdge(e, edge);
+        if (stored != 0)
+        {
+            face->SetEdgeCount(stored);
+            Plane4 edge{};
+            for (ZELDWORD e = 0; e < stored && reader.GetPlane(edge); ++e)
+                face->SetEdge(e, edge);
+        }
         m_Faces.Add(face);
         if (!haveEdges)
             break;

@@ -1,4 +1,5 @@
 // The vertex list's records in a model file: writing its chunk set and reading each record.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -90,12 +91,19 @@ int CZelVVtx3List::ReadIndexRecord(const void* data, ZELDWORD size)
     if (m_pHeap == nullptr || m_pIndices != nullptr || data == nullptr || size == 0 || size % 2 != 0)
         return 0;
     const ZELDWORD count = size / 2;
-    std::vector<ZELWORD> values(count);
-    std::memcpy(values.data(), data, size);
-    // Indices must name vertices of the list's own block.
-    for (ZELWORD v : values)
-        if (v >= m_nVtxCount)
-            return 0;
+    // Record data need not be aligned for ZELWORD: each value is read as bytes, in place.
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    const auto valueAt = [bytes](ZELDWORD i) {
+        ZELWORD v;
+        std::memcpy(&v, bytes + 2 * std::size_t(i), 2);
+        return v;
+    };
+    // Indices must name vertices of the list's own block: the highest decides.
+    ZELWORD highest = 0;
+    for (ZELDWORD i = 0; i < count; ++i)
+        highest = std::max(highest, valueAt(i));
+    if (highest >= m_nVtxCount)
+        return 0;
     const ZELWORD base = GetIndexValueBase();
     if (!LoadIndices(nullptr, count))
         return 0;
@@ -104,7 +112,7 @@ int CZelVVtx3List::ReadIndexRecord(const void* data, ZELDWORD size)
     ZELWORD* target = GetBufferIndices();
     if (target != nullptr)
         for (ZELDWORD i = 0; i < count; ++i)
-            target[i] = static_cast<ZELWORD>(base + values[i]);
+            target[i] = static_cast<ZELWORD>(base + valueAt(i));
     UnlockIndexBuffer();
     return target != nullptr ? 1 : 0;
 }

@@ -1,4 +1,5 @@
 // The partition's records in a model file: writing its chunk set and reading each record.
+#include <cstdint>
 #include <cstring>
 
 #include "zelChunkSet.h"
@@ -39,13 +40,17 @@ ZELDWORD ChainPosition(const CZelVVtx3List* list)
     return position;
 }
 
-// Record data need not be aligned for T: it is copied as bytes into a fresh array.
+// Record data need not be aligned for T: it is copied as bytes into a fresh array, which the
+// copy fills whole (so it is not cleared first). Null for no count or no memory.
 template <class T>
 T* CopyRecord(const void* data, ZELDWORD count)
 {
-    T* copy = zelVideoGeometry::AllocateZeroed<T>(count);
+    const std::uint64_t bytes = static_cast<std::uint64_t>(count) * sizeof(T);
+    if (count == 0 || bytes > SIZE_MAX)
+        return nullptr;
+    T* copy = static_cast<T*>(zelAllocateBuffer(static_cast<std::size_t>(bytes), __FILE__, __LINE__));
     if (copy != nullptr)
-        std::memcpy(static_cast<void*>(copy), data, static_cast<std::size_t>(count) * sizeof(T));
+        std::memcpy(static_cast<void*>(copy), data, static_cast<std::size_t>(bytes));
     return copy;
 }
 
