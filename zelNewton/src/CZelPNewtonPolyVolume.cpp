@@ -68,6 +68,26 @@ private:
     const VTriple* m_pVertices = nullptr;
 };
 
+// count corners placed by the matrix, three floats each, into corners: vertex indices[k], or
+// vertex k without indices. False (corners undefined) when an index is past the vertices: faces
+// come from stored models and must not read beyond them.
+bool PlaceIndexed(const VTriple* vertices, ZELDWORD vertexCount, const ZELWORD* indices, ZELDWORD count,
+                  const float* matrix, std::vector<float>& corners)
+{
+    corners.resize(std::size_t(count) * 3);
+    for (ZELDWORD k = 0; k < count; ++k)
+    {
+        const ZELDWORD index = indices != nullptr ? indices[k] : k;
+        if (index >= vertexCount)
+            return false;
+        const VTriple placed = ZelNewtonMatrix::TransformPoint(vertices[index], matrix);
+        corners[3 * k] = placed.x;
+        corners[3 * k + 1] = placed.y;
+        corners[3 * k + 2] = placed.z;
+    }
+    return true;
+}
+
 // The corners of one face placed by the matrix, three floats each, into corners; false (corners
 // undefined) when the face has no readable corners.
 bool PlaceCorners(CZelVFace* face, const float* matrix, CornerReader& reader, std::vector<float>& corners)
@@ -92,19 +112,7 @@ bool PlaceCorners(CZelVFace* face, const float* matrix, CornerReader& reader, st
     if (!vertices || (indexCount > 0 && !indices))
         return false;
 
-    corners.resize(std::size_t(cornerCount) * 3);
-    for (ZELDWORD k = 0; k < cornerCount; ++k)
-    {
-        const ZELDWORD index = indexCount > 0 ? indices[k] : k;
-        // Faces come from stored models: an index past the vertices must not read beyond them.
-        if (index >= vertexCount)
-            return false;
-        const VTriple placed = ZelNewtonMatrix::TransformPoint(vertices[index], matrix);
-        corners[3 * k] = placed.x;
-        corners[3 * k + 1] = placed.y;
-        corners[3 * k + 2] = placed.z;
-    }
-    return true;
+    return PlaceIndexed(vertices, vertexCount, indexCount > 0 ? indices : nullptr, cornerCount, matrix, corners);
 }
 
 // The corners of a face over the partition, placed by the matrix, into corners; false (corners
@@ -120,19 +128,7 @@ bool PlaceRecordCorners(CZelVVtx3List_Partition* partition, const ZELWORD* indic
     const ZELDWORD vertexCount = list->GetVtxCount();
     if (!vertices)
         return false;
-    corners.resize(std::size_t(count) * 3);
-    for (ZELDWORD k = 0; k < count; ++k)
-    {
-        const ZELDWORD index = indices[k];
-        // Faces come from stored models: an index past the vertices must not read beyond them.
-        if (index >= vertexCount)
-            return false;
-        const VTriple placed = ZelNewtonMatrix::TransformPoint(vertices[index], matrix);
-        corners[3 * k] = placed.x;
-        corners[3 * k + 1] = placed.y;
-        corners[3 * k + 2] = placed.z;
-    }
-    return true;
+    return PlaceIndexed(vertices, vertexCount, indices, count, matrix, corners);
 }
 
 } // namespace
